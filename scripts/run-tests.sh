@@ -33,7 +33,7 @@ tsan_suites=(
   'PlayerTests SceneLoadingTest|PreloadGlobalManagersTest'
   'MonoTests ScriptRegistryThreads'
   'GfxDeviceTests GfxCommandStream|GfxDeviceClientThreads'
-  'ShadersTests ShaderParseThreads'
+  'ShadersTests ShaderParseThreads|PropertyNameThreads'
   'RenderingTests SceneCullingFixture'
   'LightingTests ShadowCasterJobs'
   'PhysicsTests PhysicsStepThreads'

@@ -6,10 +6,13 @@
 // asks of the machine comes from the platform table (Runtime/Foundation/Platform/PlatformServices.h),
 // the settings' Direct3D 11 choice ("m_UseDX11") from the player settings directly. The texture
 // layer fills releaseAllRenderTextures and reloadAllTextures (RegisterTextureClasses), the shader
-// layer reloadAllShaders (InitializeShaderLayer), for ApplyDeviceResetFlags.
+// layer reloadAllShaders (InitializeShaderLayer), for ApplyDeviceResetFlags. The texture layer
+// also fills readPixelsIntoImage and decompressTextureLevel (RegisterTextureClasses), through
+// which devices read back and decode compressed formats their drivers lack.
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class GfxDevice;
+class ImageReference;
 namespace Tintral
 {
 class ShaderPassContext;
@@ -41,6 +44,17 @@ struct GfxDeviceHooks
     void (*releaseAllRenderTextures)() = nullptr;
     void (*reloadAllTextures)() = nullptr;
     void (*reloadAllShaders)() = nullptr;
+    // Device read-back into an image: `read` fills `pixels` with the rectangle's width x height
+    // pixels, rows bottom first, in the texture format it is asked for (20, RGBA floats, for an
+    // image of a float or half format, first; 4, RGBA bytes, otherwise or when `read` refuses the
+    // floats) and answers whether it did; the pixels are then converted into the image with
+    // their first at (destX, destY). False when the image holds no pixels or nothing was read.
+    bool (*readPixelsIntoImage)(ImageReference& image, int destX, int destY, int width, int height, void* context,
+                                bool (*read)(void* context, int format, void* pixels)) = nullptr;
+    // Decodes one level of a block-compressed texture format into width x height RGBA bytes
+    // (rows in the level's order) for a device whose driver lacks the format; false for a format
+    // the texture layer cannot decode. Filled by the texture layer (RegisterTextureClasses).
+    bool (*decompressTextureLevel)(int format, int width, int height, const uint8_t* source, uint8_t* rgba32) = nullptr;
 };
 
 // Device reset flags of ApplyDeviceResetFlags.

@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include <atomic>
 #include <thread>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
@@ -260,3 +261,14 @@ bool SelectAndCreateGfxDevice()
         TellPluginsOfDevice(*device, kGfxDeviceEventInitialize);
     return device != nullptr;
 }
+
+namespace
+{
+std::atomic<int> s_PresentVSyncCount{0};
+std::atomic<int> s_PresentAntiAliasing{0};
+}
+
+void SetPresentVSyncCount(int count) { s_PresentVSyncCount = count < 0 ? 0 : (count > 4 ? 4 : count); }
+int GetPresentVSyncCount() { return s_PresentVSyncCount; }
+void SetPresentAntiAliasing(int samples) { s_PresentAntiAliasing = samples < 0 ? 0 : samples; }
+int GetPresentAntiAliasing() { return s_PresentAntiAliasing; }

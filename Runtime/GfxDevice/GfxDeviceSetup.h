@@ -111,3 +111,12 @@ GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, uint32_t flags);
 // the choice). Selection and DestroyGfxDevice tell the native plug-ins of the device's creation
 // and shutdown (events 0 and 1, with its native pointer and renderer), whatever the back-end.
 bool SelectAndCreateGfxDevice();
+
+// What presentation is asked for by the current quality level: the vertical-sync count (0 none)
+// and the window's sample count (0 or 1 none). The quality settings set both whenever a level is
+// applied or one of them changes; devices read them when they make their window contexts and
+// (the vertical sync) before each presentation.
+void SetPresentVSyncCount(int count);
+int GetPresentVSyncCount();
+void SetPresentAntiAliasing(int samples);
+int GetPresentAntiAliasing();

@@ -26,6 +26,7 @@ struct GraphicsCaps
     int32_t shaderCaps = 20; // 30 and more: the shader-model-3 class
     float videoMemoryMB = 16.0f;
     int32_t maxAnisoLevel = 1;
+    int32_t maxVSyncInterval = 0; // the most vertical-sync intervals the device's presentation waits for
     int32_t maxTextureSize = 256; // pixels
     int32_t maxCubeMapSize = 64;
     int32_t maxRenderTextureSize = 128;

@@ -266,7 +266,8 @@ void* BufferStateGLES::BeginWrite(size_t offset, size_t bytes)
         bytes = size;
     if (GetGraphicsCapsGLES().hasMapBufferRange)
     {
-        EnsureBufferObject(bytes);
+        // A write behind others (the dynamic buffer's ring) needs the storage up to its end.
+        EnsureBufferObject(offset + bytes);
         void* pointer = buffer->Map(offset, bytes,
                                     kGLES_MAP_WRITE_BIT | kGLES_MAP_INVALIDATE_BUFFER_BIT |
                                         kGLES_MAP_FLUSH_EXPLICIT_BIT | kGLES_MAP_UNSYNCHRONIZED_BIT);

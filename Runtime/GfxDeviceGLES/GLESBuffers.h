@@ -119,6 +119,7 @@ public:
     bool IsStorageLost() const override { return m_State.buffer == nullptr; }
     BufferStateGLES& State() { return m_State; }
     int& Mode() { return m_Mode; }
+    size_t& Capacity() { return m_Capacity; }
 
 private:
     BufferStateGLES m_State;
@@ -137,6 +138,7 @@ public:
     bool IsStorageLost() const override { return m_State.buffer == nullptr; }
     BufferStateGLES& State() { return m_State; }
     int& Mode() { return m_Mode; }
+    size_t& Capacity() { return m_Capacity; }
 
 private:
     BufferStateGLES m_State;

@@ -15,6 +15,8 @@
 #include "Runtime/GfxDeviceGLES/GLESPrograms.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/Shaders/GpuProgramFactory.h"
+#include "Runtime/Shaders/GpuProgramParameters.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 
 namespace
@@ -131,6 +133,40 @@ void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const programs[kShaderStage
     s.userValues.assign(values, values != nullptr ? values + size : values);
     program->ApplyGpuProgram(*this, *params, values != nullptr ? s.userValues.data() : nullptr);
     s.matrixOwner = params;
+}
+
+void GfxDeviceGLES::SetMaterialProperties(const MaterialPropertyBlock& block)
+{
+    // A bound program takes the block's values over the pass's, in the order they were added (a
+    // name added again takes its last value); textures go to the units their samplers use.
+    DeviceStateGLES& s = m_State;
+    if (s.userProgram == nullptr || s.userParameters == nullptr || block.IsEmpty())
+        return;
+    UseProgramGLES(s.userProgram->GetProgram());
+    UniformCacheGLES& cache = s.userProgram->GetUniformCache();
+    const float* values = block.GetBufferBegin();
+    for (const MaterialPropertyBlock::Property* property = block.GetPropertiesBegin();
+         property != block.GetPropertiesEnd(); ++property)
+    {
+        if (property->texDim != 0)
+        {
+            for (const GpuProgramParameters::TextureParameter& texture : s.userParameters->GetTextureParams())
+                if (texture.name == property->nameIndex)
+                    SetTexture(kShaderStageFragment, texture.unit, texture.unit, block.GetTextureValue(*property),
+                               TextureDimension(property->texDim), INFINITY);
+            continue;
+        }
+        if (property->rows != 1 || (property->cols != 1 && property->cols != 4))
+            continue;
+        int constantBuffer = -1;
+        const GpuProgramParameters::ValueParameter* value =
+            s.userParameters->FindParam(property->nameIndex, &constantBuffer);
+        if (value == nullptr || constantBuffer >= 0 || value->isMatrix || value->rows >= 2)
+            continue;
+        float vector[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        memcpy(vector, values + property->offset, sizeof(float) * size_t(property->cols));
+        cache.SetVector(cache.GetKind(value->registerIndex), value->registerIndex, vector, value->cols);
+    }
 }
 
 GpuProgram* GfxDeviceGLES::CreateGpuProgram(const char* source, GpuProgramCreation& output)

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
 namespace
 {
@@ -129,6 +130,7 @@ struct EGLCalls
     EGLBoolean(EGLAPIENTRY* makeCurrent)(EGLDisplay, EGLSurface, EGLSurface,
                                          EGLContext) = EGLEntry<decltype(makeCurrent)>("eglMakeCurrent");
     EGLBoolean(EGLAPIENTRY* swapBuffers)(EGLDisplay, EGLSurface) = EGLEntry<decltype(swapBuffers)>("eglSwapBuffers");
+    EGLBoolean(EGLAPIENTRY* swapInterval)(EGLDisplay, EGLint) = EGLEntry<decltype(swapInterval)>("eglSwapInterval");
     EGLint(EGLAPIENTRY* getError)() = EGLEntry<decltype(getError)>("eglGetError");
 };
 
@@ -149,8 +151,9 @@ EGLDisplay OpenEGLDisplay(const EGLCalls& egl)
     return egl.getDisplay ? egl.getDisplay(EGL_DEFAULT_DISPLAY) : EGL_NO_DISPLAY;
 }
 
-// The attribute list of the configuration; without the native-renderable pair when asked.
-int BuildConfigAttributes(EGLint (&attributes)[24], int level, bool withNativeRenderable)
+// The attribute list of the configuration; without the native-renderable pair when asked, with
+// the sample count given (0 or 1: none).
+int BuildConfigAttributes(EGLint (&attributes)[24], int level, bool withNativeRenderable, int samples)
 {
     int count = 0;
     const auto add = [&](EGLint name, EGLint value) {
@@ -165,7 +168,8 @@ int BuildConfigAttributes(EGLint (&attributes)[24], int level, bool withNativeRe
     add(EGL_DEPTH_SIZE, 16);
     add(EGL_ALPHA_SIZE, 1);
     add(EGL_STENCIL_SIZE, 1);
-    add(EGL_SAMPLES, 0);
+    add(EGL_SAMPLE_BUFFERS, samples > 1 ? 1 : 0);
+    add(EGL_SAMPLES, samples > 1 ? samples : 0);
     attributes[count++] = EGL_NONE;
     return count;
 }
@@ -254,6 +258,7 @@ namespace
 {
 const GLESWindowContextHooks* s_WindowHooks = nullptr;
 bool s_OnWindow = false;
+int s_SwapInterval = -1; // the interval set on the window surface last (-1: none yet)
 }
 
 void SetGLESWindowContextHooks(const GLESWindowContextHooks* hooks) { s_WindowHooks = hooks; }
@@ -277,6 +282,7 @@ bool InitializeEGLContext(int level)
         s_Context = window.context;
         s_Surface = window.surface;
         s_OnWindow = true;
+        s_SwapInterval = -1;
         printf_console("GLES: drawing into the window's surface\n");
         return true;
     }
@@ -287,7 +293,9 @@ bool InitializeEGLContext(int level)
         return false;
     }
     EGLint attributes[24];
-    BuildConfigAttributes(attributes, level, true);
+    // The quality level's antialiasing decides the samples of the surface.
+    int samples = GetPresentAntiAliasing() > 1 ? GetPresentAntiAliasing() : 0;
+    BuildConfigAttributes(attributes, level, true, samples);
 
     s_Display = OpenEGLDisplay(egl);
     if (s_Display == EGL_NO_DISPLAY)
@@ -302,9 +310,17 @@ bool InitializeEGLContext(int level)
     {
         // Drivers that never render natively (Mesa) offer nothing for EGL_NATIVE_RENDERABLE false.
         printf_console("GLES30: no EGL configuration is native-renderable; choosing without that attribute\n");
-        BuildConfigAttributes(attributes, level, false);
+        BuildConfigAttributes(attributes, level, false, samples);
         if (!egl.chooseConfig(s_Display, attributes, &s_Config, 1, &count))
             return ReportEGLFailure("eglChooseConfig");
+        if (count < 1 && samples > 0)
+        {
+            printf_console("GLES30: no EGL configuration has %d samples; choosing one without\n", samples);
+            samples = 0;
+            BuildConfigAttributes(attributes, level, false, samples);
+            if (!egl.chooseConfig(s_Display, attributes, &s_Config, 1, &count))
+                return ReportEGLFailure("eglChooseConfig");
+        }
         if (count < 1)
         {
             s_Config = nullptr;
@@ -362,6 +378,11 @@ bool CheckEGLContext(bool& recreated)
 bool SwapEGLBuffers()
 {
     const EGLCalls egl;
+    // A window surface presents with the quality level's vertical sync, set again whenever it
+    // changed (a pbuffer is never shown).
+    const int wanted = GetPresentVSyncCount();
+    if (s_OnWindow && egl.swapInterval && s_SwapInterval != wanted && egl.swapInterval(s_Display, wanted))
+        s_SwapInterval = wanted;
     return egl.swapBuffers && egl.swapBuffers(s_Display, s_Surface);
 }
 

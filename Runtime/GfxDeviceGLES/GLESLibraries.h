@@ -51,7 +51,8 @@ int ReleaseEGLContextFromThread();
 bool IsEGLContextValid();
 // Clears recreated (this layer never recreates a context) and answers IsEGLContextValid.
 bool CheckEGLContext(bool& recreated);
-// eglSwapBuffers of the display and surface.
+// eglSwapBuffers of the display and surface; on a window surface first eglSwapInterval with the
+// quality level's vertical-sync count (GetPresentVSyncCount) when it changed since the last swap.
 bool SwapEGLBuffers();
 // With a display: nothing current, the context and surface destroyed; then all four handles
 // cleared. The display itself stays initialised (EGL shares it across the process).

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDeviceGLES/GLESCaps.h"
@@ -134,6 +135,20 @@ void GfxDeviceGLES::SetTextureName(TextureID texture, const char* name)
     GetGLESExtFunctions().LabelObject(GL_TEXTURE, api, 0, name);
 }
 
+namespace
+{
+// The formats the device's own decoder (DXT) does not know go to the texture layer's decoders.
+bool DecompressWithTextureLayerGLES(int format, int width, int height, const uint8_t* pixels,
+                                    std::vector<uint8_t>& buffer)
+{
+    const auto decompress = GetGfxDeviceHooks().decompressTextureLevel;
+    if (decompress == nullptr)
+        return false;
+    buffer.assign(size_t(width) * size_t(height) * 4, 0);
+    return decompress(format, width, height, pixels, buffer.data());
+}
+}
+
 int GfxDeviceGLES::UploadTextureFace(GLenum target, TextureDimension dim, int format, const uint8_t* data, int width,
                                      int height, int depth, int mipCount, bool srgb)
 {
@@ -154,7 +169,8 @@ int GfxDeviceGLES::UploadTextureFace(GLenum target, TextureDimension dim, int fo
         if (pixels && decompress)
         {
             int rowBytes = 0;
-            if (!PrepareTextureConversionBuffer(w, h, format, pixels, buffer, rowBytes))
+            if (!PrepareTextureConversionBuffer(w, h, format, pixels, buffer, rowBytes) &&
+                !DecompressWithTextureLayerGLES(format, w, h, pixels, buffer))
             {
                 printf_console("OpenGL ES: texture format %d cannot be decompressed on this device; level %d left "
                                "empty\n",

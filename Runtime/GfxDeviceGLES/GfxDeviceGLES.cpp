@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/Color.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/GfxDeviceGLES/GLESBuffers.h"
@@ -48,6 +49,8 @@ GfxDeviceGLES::GfxDeviceGLES(GfxDeviceRenderer renderer)
     ResetDeviceState();
     InvalidateState();
     m_IsThreadable = true;
+    // A window surface waits for the vertical sync itself (one interval at least).
+    GetGraphicsCaps().maxVSyncInterval = IsEGLContextOnWindow() ? 1 : 0;
     m_UsesOpenGLTextureCoords = true;
     m_UsesHalfTexelOffset = false;
     m_GlobalDepthBias = 0.0f;
@@ -618,6 +621,7 @@ void GfxDeviceGLES::UpdateIndexBuffer(IndexBuffer& buffer, int mode, size_t byte
 {
     IndexBufferGLES& gles = static_cast<IndexBufferGLES&>(buffer);
     gles.State().Update(gles.Mode(), mode, bytes, data);
+    gles.Capacity() = bytes;
 }
 
 void* GfxDeviceGLES::BeginWriteIndices(IndexBuffer& buffer, size_t offset, size_t bytes)
@@ -650,6 +654,7 @@ void GfxDeviceGLES::UpdateVertexBuffer(VertexBuffer& buffer, int mode, size_t by
 {
     VertexBufferGLES& gles = static_cast<VertexBufferGLES&>(buffer);
     gles.State().Update(gles.Mode(), mode, bytes, data);
+    gles.Capacity() = bytes;
 }
 
 void* GfxDeviceGLES::BeginWriteVertices(VertexBuffer& buffer, size_t offset, size_t bytes)
@@ -669,6 +674,14 @@ void GfxDeviceGLES::DeleteVertexBuffer(VertexBuffer* buffer)
         return;
     m_VertexBuffers.Remove(buffer);
     KAVRI_DELETE(static_cast<VertexBufferGLES*>(buffer), kMemGfxDevice);
+}
+
+DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
+{
+    // The device's own buffer objects, every chunk written from their start: ES has no base
+    // vertex for indexed draws, and a buffer object a draw may still read is replaced, not
+    // written, so chunks never overwrite one another.
+    return KAVRI_NEW(DynamicVBO, kMemGfxDevice)(*this, kGfxBufferModeDynamic, size_t(0), size_t(0));
 }
 
 void GfxDeviceGLES::SetFFLighting(bool on, bool separateSpecular, int colorMaterial)

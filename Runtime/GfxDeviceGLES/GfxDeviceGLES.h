@@ -3,12 +3,13 @@
 // EGL context (GLESLibraries.h). Every ES call goes through the function table (GLESFunctions.h);
 // every cached API state lives in DeviceStateGLES so that only changes reach the driver.
 //
-// What the device does not do yet keeps the null device's answers (it derives from it): sparse
-// textures, compute, GPU skinning.
+// It derives from the device base: immediate mode and dynamic batching reach the driver through
+// the device's own buffers; what ES cannot do (sparse textures, compute, wireframe) keeps the
+// base's empty answers.
 #include <cstring>
 #include <map>
 #include <vector>
-#include "Runtime/GfxDevice/null/NullGfxDevice.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDeviceGLCommon/GLStateTables.h"
 #include "Runtime/GfxDeviceGLCommon/GLTextureCombiners.h"
 #include "Runtime/GfxDeviceGLCommon/GLVertexDeclarations.h"
@@ -156,7 +157,7 @@ struct DeviceStateGLES
     bool drawHasVertexColor = true;
 };
 
-class GfxDeviceGLES : public NullGfxDevice
+class GfxDeviceGLES : public GfxDevice
 {
 public:
     explicit GfxDeviceGLES(GfxDeviceRenderer renderer);
@@ -175,6 +176,12 @@ public:
     void SetDepthState(const DeviceDepthState* state) override;
     void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
     void SetUserBackfaceMode(bool enable) override;
+    void SetInvertProjectionMatrix(bool) override {}
+    // ES has no sRGB write switch nor polygon modes: both are kept as asked and answered.
+    void SetSRGBWrite(bool enable) override { m_SRGBWrite = enable; }
+    bool GetSRGBWrite() override { return m_SRGBWrite; }
+    void SetWireframe(bool wire) override { m_Wireframe = wire; }
+    bool GetWireframe() const override { return m_Wireframe; }
     void SetForceCullMode(int cullMode) override;
     void SetBackfaceMode(bool oddNegativeScale) override;
     void SetViewport(const RectInt& rect) override;
@@ -200,6 +207,18 @@ public:
     void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
     void SetRenderTargets(const GfxRenderTargetSetup& setup) override;
     void DiscardContents(RenderSurfaceHandle& surface) override;
+    void SetSurfaceFlags(RenderSurfaceHandle surface, uint32_t flags, uint32_t mask) override;
+    // Multisampled colour into a single-sampled texture surface (blit at ES 3.0, the resolve
+    // extension at ES 2.0); depth into a depth texture by blit.
+    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
+    void ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth) override;
+    // Reads the bound target's rectangle into the image (a multisampled target through a
+    // temporary resolve); false for an image format it cannot read into.
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                       int destY) override;
+    // Copies the bound target's rectangle into the colour surface's texture.
+    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
+                               int height) override;
     RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override;
     RenderSurfaceHandle GetActiveRenderDepthSurface() const override;
     int GetActiveRenderTargetCount() const override { return m_Pending.colorCount; }
@@ -259,7 +278,13 @@ public:
     // Forgets what unit 0 holds after another user bound a texture there.
     void ForgetTextureUnit(int unit);
 
+    // The streaming buffer pair on the device's own buffer objects.
+    DynamicVBO* CreateDynamicVBO() override;
+    // A property block's values onto the bound user program (textures through SetTexture).
+    void SetMaterialProperties(const MaterialPropertyBlock& block) override;
+
     // Frames and the context.
+    bool IsThreaded() const override { return false; }
     void BeginFrame() override;
     void EndFrame() override;
     void PresentBackBuffer() override;
@@ -327,6 +352,22 @@ private:
     void InitBackBuffer();
     void SetRenderTargetsInternal(const GfxRenderTargetSetup& setup);
     void DestroySurfaceFramebuffers(RenderSurfaceBase* surface);
+    // Whether reading the colour surface needs a resolve first (a multisampled renderbuffer, or a
+    // window with samples).
+    bool NeedsResolve(const RenderSurfaceBase* source) const;
+    // The framebuffer of one colour surface and a depth surface (either may be null).
+    GLuint GetSurfaceFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+    // A single-sampled copy of the committed colour surface 0, its framebuffer left bound, when
+    // reading it needs a resolve; else nothing.
+    struct TemporaryResolveGLES
+    {
+        GLuint framebuffer = 0;
+        GLuint renderBuffer = 0;
+        bool floatColor = false;
+    };
+    TemporaryResolveGLES MakeTemporaryResolve();
+    // Deletes the copy and binds the committed framebuffer again.
+    void ReleaseTemporaryResolve(const TemporaryResolveGLES& resolve);
     void BindTexture(int unit, GLenum target, GLuint name);
     int UploadTextureFace(GLenum target, TextureDimension dim, int format, const uint8_t* data, int width, int height,
                           int depth, int mipCount, bool srgb);
@@ -349,6 +390,8 @@ private:
     bool m_PendingDiscardColor = false;
     bool m_PendingDiscardDepth = false;
     std::map<GLESTargetKey, GLuint> m_Framebuffers;
+    bool m_SRGBWrite = false;
+    bool m_Wireframe = false;
 };
 
 // The two creators device selection calls for renderers 8 and 11: load the libraries when not

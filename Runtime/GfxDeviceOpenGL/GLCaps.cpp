@@ -280,6 +280,7 @@ void InitGLFramebufferCaps(GraphicsCaps& caps)
     caps.gl.maxSamples = caps.hasMultiSample ? GetGLInteger(GL_MAX_SAMPLES, 1) : 1;
 
     caps.gl.hasWGLSwapControl = QueryWGLExtension("WGL_EXT_swap_control");
+    caps.maxVSyncInterval = caps.gl.hasWGLSwapControl ? 4 : 0;
     caps.hasSRGBReadWrite = QueryGLExtension("GL_EXT_texture_sRGB") && QueryGLExtension("GL_EXT_framebuffer_sRGB");
     caps.hasRenderToTexture = QueryGLExtension("GL_EXT_framebuffer_object");
     caps.hasRenderToCubemap = caps.hasRenderToTexture;

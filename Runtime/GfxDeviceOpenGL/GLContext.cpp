@@ -292,8 +292,9 @@ GraphicsContextHandle CreateGraphicsContext(HWND window, int width, int height, 
         ReleaseDC(window, dc);
         return GraphicsContextHandle();
     }
-    if (GetGraphicsCaps().gl.hasWGLSwapControl)
-        wglSwapIntervalEXT(0);
+    const int swapInterval = GetGraphicsCaps().gl.hasWGLSwapControl ? GetPresentVSyncCount() : -1;
+    if (swapInterval >= 0)
+        wglSwapIntervalEXT(swapInterval);
     if (s_MasterContext.IsValid() && !wglShareLists(s_MasterContext.object->hglrc, context))
     {
         snprintf(message, sizeof(message), "GLContext: failed to share context %p: %s", static_cast<void*>(context),
@@ -306,6 +307,7 @@ GraphicsContextHandle CreateGraphicsContext(HWND window, int width, int height, 
     record->hdc = wglGetCurrentDC();
     record->hglrc = wglGetCurrentContext();
     record->hwnd = window;
+    record->swapInterval = swapInterval;
     if (GetGLContexts().count(*record) != 0)
         ErrorString("GetGLContexts().count(*ctx)");
     GetGLContexts().insert(*record);
@@ -438,11 +440,26 @@ bool ActivateMasterGraphicsContext()
     return ActivateGraphicsContext(s_MasterContext, false, 0);
 }
 
+namespace
+{
+void ApplySwapInterval(GLContext& context)
+{
+    // The quality level's vertical-sync count, set again whenever it changed since the last frame.
+    const int wanted = GetPresentVSyncCount();
+    if (!GetGraphicsCaps().gl.hasWGLSwapControl || context.swapInterval == wanted)
+        return;
+    if (wglSwapIntervalEXT(wanted))
+        context.swapInterval = wanted;
+}
+}
+
 void PresentGraphicsContext(GraphicsContextHandle context)
 {
     ScopedDeviceOwnership ownership;
-    if (context.IsValid())
-        SwapBuffers(context.object->hdc); // a failure is ignored: the next frame tries again
+    if (!context.IsValid())
+        return;
+    ApplySwapInterval(*context.object);
+    SwapBuffers(context.object->hdc); // a failure is ignored: the next frame tries again
 }
 
 bool SetupOpenGLWindowContext(HWND window, int width, int height, int samples, int& glSamples)

@@ -10,7 +10,8 @@ struct GLContext
 {
     HDC hdc = nullptr;
     HGLRC hglrc = nullptr;
-    HWND hwnd = nullptr; // null in a record that only describes what is current
+    HWND hwnd = nullptr;   // null in a record that only describes what is current
+    int swapInterval = -1; // the vertical-sync interval set on it last (-1: none yet)
 };
 
 // A pointer to a context record; null is the invalid handle.

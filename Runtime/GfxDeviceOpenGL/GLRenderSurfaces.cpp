@@ -3,6 +3,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDeviceOpenGL/GLTextureFormats.h"
 #include "Runtime/GfxDeviceOpenGL/GfxDeviceGL.h"
@@ -386,14 +387,15 @@ void GfxDeviceGL::ReadPixels(int x, int y, int width, int height, GLenum format,
 {
     const GLFunctions& gl = GetGLFunctions();
     GLint current = 0;
-    if (m_BackBufferFramebuffer != 0)
-        gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &current);
-    if (m_BackBufferFramebuffer == 0 || GLuint(current) != m_BackBufferFramebuffer)
+    gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &current);
+    const RenderSurfaceBase* active = m_ActiveColor[0];
+    const bool multisampled = active != nullptr && active->samples >= 2 && !active->backBuffer;
+    if (!multisampled && (m_BackBufferFramebuffer == 0 || GLuint(current) != m_BackBufferFramebuffer))
     {
         gl.ReadPixels(x, y, width, height, format, type, destination);
         return;
     }
-    // A framebuffer-backed screen: copy the rectangle out of it first.
+    // A framebuffer-backed screen or a multisampled target: copy the rectangle out of it first.
     const GraphicsCaps& caps = GetGraphicsCaps();
     if (!caps.gl.hasFramebufferBlit)
     {
@@ -416,15 +418,43 @@ void GfxDeviceGL::ReadPixels(int x, int y, int width, int height, GLenum format,
     gl.GenFramebuffers(1, &framebuffer);
     gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_BackBufferFramebuffer);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(current));
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
     gl.BlitFramebuffer(x, y, x + width, y + height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl.ReadPixels(0, 0, width, height, format, type, destination);
     gl.BindTexture(GL_TEXTURE_2D, GLuint(boundTexture));
-    gl.BindFramebuffer(GL_FRAMEBUFFER, m_BackBufferFramebuffer);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, GLuint(current));
     gl.DeleteFramebuffers(1, &framebuffer);
     gl.DeleteTextures(1, &texture);
+}
+
+namespace
+{
+struct ReadRequestGL
+{
+    GfxDeviceGL* device;
+    int left, bottom, width, height;
+};
+}
+
+bool GfxDeviceGL::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                                int destY)
+{
+    const auto readIntoImage = GetGfxDeviceHooks().readPixelsIntoImage;
+    if (readIntoImage == nullptr || width <= 0 || height <= 0)
+        return false;
+    ReadRequestGL request{this, left, bottom, width, height};
+    return readIntoImage(image, destX, destY, width, height, &request, [](void* context, int format, void* pixels) {
+        const ReadRequestGL& r = *static_cast<const ReadRequestGL*>(context);
+        const GLFunctions& gl = GetGLFunctions();
+        gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+        gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+        // GL converts any colour buffer to floats or bytes as asked.
+        r.device->ReadPixels(r.left, r.bottom, r.width, r.height, GL_RGBA,
+                             format == kTexFormatRGBAFloat ? GLenum(GL_FLOAT) : GLenum(GL_UNSIGNED_BYTE), pixels);
+        return true;
+    });
 }
 
 bool GfxDeviceGL::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)

@@ -320,7 +320,10 @@ public:
     bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
     // Images live in the texture layer above this one; read-back goes through CaptureScreenshot
     // and ReadPixels until that layer hands the device its pixels.
-    bool ReadbackImage(ImageReference&, int, int, int, int, int, int) override { return false; }
+    // Reads the bound target's rectangle into the image through the texture layer's read-back
+    // hook (floats for float images, else bytes); a multisampled target is resolved first.
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                       int destY) override;
     // Reads the rectangle of the current target (a framebuffer-backed screen first copied out)
     // into rows of `destination`, bottom row first.
     void ReadPixels(int x, int y, int width, int height, GLenum format, GLenum type, void* destination);

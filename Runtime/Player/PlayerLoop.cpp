@@ -9,6 +9,7 @@
 #include "Runtime/Foundation/Platform/PlatformServices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/ObjectModel/Behaviour/BehaviourManager.h"
 #include "Runtime/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/Input/InputEvent.h"
@@ -221,22 +222,26 @@ FrameRateLimit ComputeFrameRateLimit(int targetFrameRate, int vSyncCount, int re
     return limit;
 }
 
+FrameRateLimit CurrentFrameRateLimit()
+{
+    ScreenManager& screen = GetScreenManager();
+    // The quality level's vertical-sync count (none while nothing is presented: the null device),
+    // and the most intervals the device waits for itself.
+    const bool presents = IsGfxDevice() && GetGfxDevice().GetRenderer() != kGfxRendererNull;
+    const int vSync = presents ? GetPresentVSyncCount() : 0;
+    const int deviceLimit = GetGraphicsCaps().maxVSyncInterval;
+    const bool windowed = !screen.IsFullscreen();
+    const bool d3d9 = IsGfxDevice() && GetGfxDevice().GetRenderer() == kGfxRendererD3D9;
+    const int refreshRate = screen.GetCurrentResolution().refreshRate;
+    return ComputeFrameRateLimit(s_TargetFrameRate, vSync, refreshRate, deviceLimit, windowed && d3d9);
+}
+
 void ApplyTargetFrameRate()
 {
     TimeManager* time = GetTimeManagerPtr();
     if (time == nullptr)
         return;
-    ScreenManager& screen = GetScreenManager();
-    // Quality settings: QualitySettings::GetCurrent ().vSyncCount; 0 until they exist.
-    const int vSync = 0;
-    // Graphics caps: maxVSyncInterval, the most intervals the device applies itself; 0 until the
-    // device reports it.
-    const int deviceLimit = 0;
-    const bool windowed = !screen.IsFullscreen();
-    const bool d3d9 = IsGfxDevice() && GetGfxDevice().GetRenderer() == kGfxRendererD3D9;
-    const int refreshRate = screen.GetCurrentResolution().refreshRate;
-    const FrameRateLimit limit =
-        ComputeFrameRateLimit(s_TargetFrameRate, vSync, refreshRate, deviceLimit, windowed && d3d9);
+    const FrameRateLimit limit = CurrentFrameRateLimit();
     if (limit.waitForRate)
         time->WaitForTargetFrameRate(limit.rate);
     time->Update();

@@ -30,6 +30,10 @@ struct FrameRateLimit
 // the device applies itself; windowedD3D9: such a device applies at most one interval.
 FrameRateLimit ComputeFrameRateLimit(int targetFrameRate, int vSyncCount, int refreshRate, int deviceVSyncLimit,
                                      bool windowedD3D9);
+// The limit of the coming frame from the scripts' target, the quality level's vertical-sync count
+// (GetPresentVSyncCount; none on the null device, which presents nothing), the device's
+// maxVSyncInterval and the screen's refresh rate.
+FrameRateLimit CurrentFrameRateLimit();
 
 // Application.targetFrameRate: any value is stored; -1 (the default) means no limit of its own.
 int GetTargetFrameRate();

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Containers/stl_allocator.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
@@ -55,6 +56,9 @@ struct PropertyNameState
 // A plain pointer, zero before any constructor runs, so that static initialisers anywhere may
 // intern names.
 PropertyNameState* s_State = nullptr;
+// Names are interned on the main, loading and render threads: every use of the state holds this
+// lock (constant-initialised, so it is usable from static initialisers too).
+std::mutex s_StateLock;
 
 PropertyNameState& GetState()
 {
@@ -71,6 +75,14 @@ PropertyNameState& GetState()
     return *s_State;
 }
 
+// The state made under the lock; its built-in lists never change afterwards, so they are read
+// without it.
+const PropertyNameState& GetBuiltinLists()
+{
+    std::lock_guard<std::mutex> lock(s_StateLock);
+    return GetState();
+}
+
 const char* NameOrNull(const char* const* names, int count, int index)
 {
     return index >= 0 && index < count ? names[index] : nullptr;
@@ -81,6 +93,7 @@ namespace Tintral
 {
 void FastPropertyName::Init(const char* name)
 {
+    std::lock_guard<std::mutex> lock(s_StateLock);
     PropertyNameState& state = GetState();
     NameMap::const_iterator found = state.names.find(name);
     if (found != state.names.end())
@@ -118,8 +131,12 @@ const char* FastPropertyName::GetName() const
             case kBuiltinMatrixTag: name = GetBuiltinMatrixName(BuiltinIndex()); break;
             case kBuiltinTextureTag: name = GetBuiltinTextureName(BuiltinIndex()); break;
             default:
+            {
+                // The text itself never moves; the list of texts may grow meanwhile.
+                std::lock_guard<std::mutex> lock(s_StateLock);
                 if (s_State && size_t(index) < s_State->ordinaryNames.size())
                     name = s_State->ordinaryNames[size_t(index)];
+            }
         }
     }
     return name ? name : "<noninit>";
@@ -130,6 +147,7 @@ uint32_t FastPropertyName::HashName(const char* name) { return ComputeCRC32(name
 void FastPropertyName::InitFromHash(uint32_t hash)
 {
     index = -1;
+    std::lock_guard<std::mutex> lock(s_StateLock);
     if (!s_State)
         return;
     for (const auto& entry : s_State->names)
@@ -138,10 +156,13 @@ void FastPropertyName::InitFromHash(uint32_t hash)
 }
 }
 
-bool FindBuiltinObjectMatrix(const char* name, int& outIndex) { return GetState().objectMatrices.Find(name, outIndex); }
-bool FindBuiltinVector(const char* name, int& outIndex) { return GetState().vectors.Find(name, outIndex); }
-bool FindBuiltinMatrix(const char* name, int& outIndex) { return GetState().matrices.Find(name, outIndex); }
-bool FindBuiltinTexture(const char* name, int& outIndex) { return GetState().textures.Find(name, outIndex); }
+bool FindBuiltinObjectMatrix(const char* name, int& outIndex)
+{
+    return GetBuiltinLists().objectMatrices.Find(name, outIndex);
+}
+bool FindBuiltinVector(const char* name, int& outIndex) { return GetBuiltinLists().vectors.Find(name, outIndex); }
+bool FindBuiltinMatrix(const char* name, int& outIndex) { return GetBuiltinLists().matrices.Find(name, outIndex); }
+bool FindBuiltinTexture(const char* name, int& outIndex) { return GetBuiltinLists().textures.Find(name, outIndex); }
 
 const char* GetBuiltinObjectMatrixName(int index)
 {

@@ -128,6 +128,7 @@ public:
     uint32_t GetValuesSize() const { return m_ValuesSize; }
     const BuiltinMatrixParamIndices& GetBuiltinParams() const { return m_BuiltinParams; }
     const std::vector<ValueParameter>& GetValueParams() const { return m_Values; }
+    const std::vector<TextureParameter>& GetTextureParams() const { return m_Textures; }
     // Constant buffers by the number their value parameters refer to.
     const std::vector<ConstantBuffer>& GetConstantBuffers() const { return m_ConstantBuffers; }
     Status GetStatus() const { return m_Status; }

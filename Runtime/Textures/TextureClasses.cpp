@@ -3,6 +3,7 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/Textures/ImageOperations.h"
+#include "Runtime/Textures/ImageReadback.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/SparseTexture.h"
@@ -92,6 +93,10 @@ void RegisterTextureClasses()
     // A device reset or change releases the render textures' surfaces and reloads textures.
     GetGfxDeviceHooks().releaseAllRenderTextures = &ReleaseAllRenderTextures;
     GetGfxDeviceHooks().reloadAllTextures = &ReloadAllTexturesAfterReset;
+    // Devices read their targets back into images, and decode the compressed formats their
+    // drivers lack, through the texture layer's conversions.
+    GetGfxDeviceHooks().readPixelsIntoImage = &ReadPixelsIntoImage;
+    GetGfxDeviceHooks().decompressTextureLevel = &DecompressTextureLevelToRGBA32;
     // The platform's capture devices behind the web camera textures.
     if (GetVideoCaptureBackendHooks().createBackend == nullptr)
         GetVideoCaptureBackendHooks().createBackend = &CreateV4L2VideoCaptureBackend;

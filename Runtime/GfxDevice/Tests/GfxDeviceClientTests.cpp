@@ -614,6 +614,37 @@ TEST(GfxDeviceClientThreads, ARecordedMaterialPlaysAsSetMaterialWithNamedValuesR
     }
 }
 
+TEST(GfxDeviceClientThreads, AFenceInsertedWhileRecordingIsCountedOnceWhateverTheListsPlays)
+{
+    RecordingGfxDevice real;
+    GfxDeviceClient client(true, false, 64 * 1024);
+    client.AdoptRealDevice(real, true);
+    struct Case
+    {
+        const char* what;
+        int plays;
+    };
+    const Case cases[] = {{"a list never played", 0}, {"a list played twice", 2}};
+    uint32_t expected = 0;
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(client.BeginRecording());
+        client.SetViewport(RectInt(1, 1, 1, 1));
+        const uint32_t fence = client.InsertCPUFence();
+        EXPECT_EQ(fence, ++expected) << c.what;
+        GfxDisplayList* list = nullptr;
+        ASSERT_TRUE(client.EndRecording(&list, NoPassContext())) << c.what;
+        for (int i = 0; i < c.plays; ++i)
+            list->Call(NoPassContext());
+        // Returns: the render thread has counted the fence without the list being played.
+        client.WaitOnCPUFence(fence);
+        client.FinishRendering();
+        EXPECT_EQ(client.GetWorker()->GetHandshake().GetFenceCount(), fence) << c.what;
+        EXPECT_EQ(client.GetNextCPUFence(), fence + 1) << c.what;
+        list->Release();
+    }
+}
+
 TEST(GfxDeviceClientThreads, AListThatCallsAListPlaysBothEveryTime)
 {
     for (const ClientModeCase& mode : kClientModes)

@@ -90,6 +90,15 @@ uint32_t GfxDeviceClient::InsertCPUFence()
 {
     if (!m_Threaded)
         return 0;
+    if (m_RecordingDepth > 0)
+    {
+        // A fence is counted once, where it is inserted: inside a recording it goes to the render
+        // thread's queue, not into the list, which may be played any number of times or never.
+        ThreadedStreamBuffer& queue = m_Contexts[0].stream;
+        WriteGfxCommand(queue, kGfxCmd_InsertCPUFence);
+        PublishGfxCommand<kGfxCmd_InsertCPUFence>(queue);
+        return ++m_FenceCount;
+    }
     PublishGfxCommand<kGfxCmd_InsertCPUFence>(Write(kGfxCmd_InsertCPUFence));
     return ++m_FenceCount;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Pixel-test helpers both GL device test programs use on Mesa's software renderer: a pixel read
 // back from the active target and its comparison with a colour the test computes, a quad over the
-// whole target in static buffers, channel assignments, and programs owned by the test.
+// whole target in static buffers, channel assignments, programs owned by the test, and a stand-in
+// for the texture layer's read-back hook.
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
 #include "Runtime/Shaders/GpuProgramFactory.h"
@@ -165,6 +167,61 @@ struct ModulateCombinerScene
     ModulateCombinerScene(const ModulateCombinerScene&) = delete;
     ModulateCombinerScene& operator=(const ModulateCombinerScene&) = delete;
 };
+
+// Stands in for the texture layer's read-back hook: asks the device for the formats it is told
+// to, keeps what it got. The image the device passes on is never touched.
+struct ReadbackRecorder
+{
+    static inline std::vector<int> asked;
+    static inline int refusals = 0;
+    static inline std::vector<uint8_t> bytes;
+    static inline std::vector<float> floats;
+    static inline int width = 0, height = 0;
+    static inline bool askFloatsFirst = false;
+
+    static bool Read(ImageReference&, int, int, int w, int h, void* context, bool (*read)(void*, int, void*))
+    {
+        width = w;
+        height = h;
+        if (askFloatsFirst)
+        {
+            floats.assign(size_t(w) * size_t(h) * 4, -1.0f);
+            asked.push_back(kTexFormatRGBAFloat);
+            if (read(context, kTexFormatRGBAFloat, floats.data()))
+                return true;
+            ++refusals;
+        }
+        bytes.assign(size_t(w) * size_t(h) * 4, 0xCD);
+        asked.push_back(kTexFormatRGBA32);
+        return read(context, kTexFormatRGBA32, bytes.data());
+    }
+    static void Reset(bool floatsFirst)
+    {
+        asked.clear();
+        refusals = 0;
+        bytes.clear();
+        floats.clear();
+        askFloatsFirst = floatsFirst;
+    }
+};
+
+// Installs the recorder as the read-back hook for a test's life.
+struct ReadbackHookScope
+{
+    decltype(GfxDeviceHooks::readPixelsIntoImage) previous = GetGfxDeviceHooks().readPixelsIntoImage;
+    explicit ReadbackHookScope(bool floatsFirst)
+    {
+        ReadbackRecorder::Reset(floatsFirst);
+        GetGfxDeviceHooks().readPixelsIntoImage = &ReadbackRecorder::Read;
+    }
+    ~ReadbackHookScope() { GetGfxDeviceHooks().readPixelsIntoImage = previous; }
+};
+
+inline ImageReference& UntouchedImage()
+{
+    static uint64_t storage[8] = {};
+    return *reinterpret_cast<ImageReference*>(storage);
+}
 
 // Programs are made with the engine's allocator: they go back to it.
 struct ProgramDeleter

@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDeviceGLCommon/Tests/GLPixelTestSupport.h"
@@ -152,6 +153,65 @@ TEST_P(GLESDrawPixelDevice, MeshesWithoutProgramsDrawTheirVertexColoursOrTheFixe
     quad.Draw(AssignChannels({{kShaderChannelVertex, 0}}));
     ExpectPixelNear(At(3, 3), 0.0f, 0.5f, 1.0f, "fixed colour");
     EXPECT_FALSE(m_Device->IsShaderActive(kShaderStageVertex));
+}
+
+TEST_P(GLESDrawPixelDevice, DynamicBufferChunksAndImmediateModeDrawThroughTheDeviceBuffers)
+{
+    // Sprite batches, dynamic batches and immediate mode all draw chunks of the dynamic buffer: a
+    // chunk must reach the draw as a buffer object of this device.
+    UseNoTextureStages();
+    struct ChunkVertex
+    {
+        float position[3];
+        uint8_t color[4];
+    };
+    VertexChannelsLayout layout;
+    layout.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+    layout.channels[kShaderChannelColor] = {0, 12, kChannelFormatColor, 4};
+    VertexDeclaration* decl = m_Device->GetVertexDeclaration(layout);
+    const ChannelAssigns channels = AssignChannels({{kShaderChannelVertex, 0}, {kShaderChannelColor, 1}});
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    struct ChunkCase
+    {
+        const char* what;
+        GfxPrimitiveType topology;
+        int indexCount;
+        uint8_t color[4];
+    };
+    const ChunkCase cases[] = {
+        {"indexed triangles", kPrimitiveTriangles, 6, {255, 0, 0, 255}},
+        {"quads without indices, made triangles", kPrimitiveQuads, 0, {0, 255, 0, 255}},
+        {"indexed triangles again, over the chunks drawn before", kPrimitiveTriangles, 6, {0, 0, 255, 255}},
+    };
+    DynamicVBO& vbo = m_Device->GetDynamicVBO();
+    for (const ChunkCase& c : cases)
+    {
+        void* vertices = nullptr;
+        uint16_t* indices = nullptr;
+        ASSERT_TRUE(vbo.GetChunk(sizeof(ChunkVertex), 4, uint32_t(c.indexCount), c.topology, &vertices,
+                                 c.indexCount ? &indices : nullptr))
+            << c.what;
+        ChunkVertex* out = static_cast<ChunkVertex*>(vertices);
+        for (int i = 0; i < 4; ++i)
+            out[i] =
+                ChunkVertex{{corners[i][0], corners[i][1], 0.5f}, {c.color[0], c.color[1], c.color[2], c.color[3]}};
+        if (c.indexCount)
+        {
+            const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
+            memcpy(indices, triangles, sizeof(triangles));
+        }
+        vbo.ReleaseChunk(4, uint32_t(c.indexCount));
+        vbo.DrawChunk(channels, decl);
+        ExpectPixelNear(At(2, 5), c.color[0] / 255.0f, c.color[1] / 255.0f, c.color[2] / 255.0f, c.what);
+    }
+
+    // Immediate mode: a quad of one colour over the whole target.
+    m_Device->ImmediateBegin(kPrimitiveQuads, &channels);
+    m_Device->ImmediateColor(1.0f, 1.0f, 0.0f, 1.0f);
+    for (const auto& corner : corners)
+        m_Device->ImmediateVertex(corner[0], corner[1], 0.5f);
+    m_Device->ImmediateEnd();
+    ExpectPixelNear(At(6, 1), 1.0f, 1.0f, 0.0f, "immediate quad");
 }
 
 TEST_P(GLESDrawPixelDevice, AModulateCombinerMultipliesTheTextureByThePrimaryColour)

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDeviceGLES/GLESLibraries.h"
 #include "Tests/Support/ConsoleCapture.h"
 
@@ -21,6 +22,10 @@ struct ScriptedEGL
     bool refuseNativeRenderable = true; // no configuration when EGL_NATIVE_RENDERABLE is asked for
     std::vector<std::string> lookedUp;
     std::vector<EGLint> renderableTypes; // EGL_RENDERABLE_TYPE of each eglChooseConfig
+    std::vector<EGLint> samplesAsked;    // EGL_SAMPLES of each eglChooseConfig
+    std::vector<EGLint> swapIntervals;   // each eglSwapInterval
+    int swaps = 0;
+    EGLint maxSamples = 16; // no configuration with more samples
     std::vector<EGLint> contextVersions;
     int chooseCalls = 0;
 };
@@ -39,14 +44,21 @@ EGLBoolean EGLAPIENTRY FakeChooseConfig(EGLDisplay, const EGLint* attributes, EG
 {
     ++s_ScriptedEGL.chooseCalls;
     bool asksNative = false;
+    bool tooManySamples = false;
     for (const EGLint* a = attributes; *a != EGL_NONE; a += 2)
     {
         if (a[0] == EGL_NATIVE_RENDERABLE)
             asksNative = true;
         if (a[0] == EGL_RENDERABLE_TYPE)
             s_ScriptedEGL.renderableTypes.push_back(a[1]);
+        if (a[0] == EGL_SAMPLES)
+        {
+            s_ScriptedEGL.samplesAsked.push_back(a[1]);
+            tooManySamples = a[1] > s_ScriptedEGL.maxSamples;
+        }
     }
-    *count = (asksNative && s_ScriptedEGL.refuseNativeRenderable) || Fails("no configuration") ? 0 : 1;
+    *count =
+        (asksNative && s_ScriptedEGL.refuseNativeRenderable) || tooManySamples || Fails("no configuration") ? 0 : 1;
     *config = *count ? EGLConfig(&s_FakeConfig) : nullptr;
     return !Fails("eglChooseConfig");
 }
@@ -68,6 +80,16 @@ EGLBoolean EGLAPIENTRY FakeMakeCurrent(EGLDisplay, EGLSurface, EGLSurface, EGLCo
 EGLBoolean EGLAPIENTRY FakeSucceeds(EGLDisplay) { return EGL_TRUE; }
 EGLBoolean EGLAPIENTRY FakeDestroy(EGLDisplay, void*) { return EGL_TRUE; }
 EGLBoolean EGLAPIENTRY FakeBindAPI(EGLenum) { return EGL_TRUE; }
+EGLBoolean EGLAPIENTRY FakeSwapInterval(EGLDisplay, EGLint interval)
+{
+    s_ScriptedEGL.swapIntervals.push_back(interval);
+    return EGL_TRUE;
+}
+EGLBoolean EGLAPIENTRY FakeSwapBuffers(EGLDisplay display, EGLSurface surface)
+{
+    ++s_ScriptedEGL.swaps;
+    return display != EGL_NO_DISPLAY && surface != EGL_NO_SURFACE; // as EGL answers without a surface
+}
 void FakeESFunction() {}
 void FakeEGLOnlyFunction() {}
 
@@ -105,6 +127,8 @@ void* ScriptedSymbol(void* library, const char* name)
         {"eglDestroyContext", reinterpret_cast<void*>(&FakeDestroy)},
         {"eglDestroySurface", reinterpret_cast<void*>(&FakeDestroy)},
         {"eglBindAPI", reinterpret_cast<void*>(&FakeBindAPI)},
+        {"eglSwapInterval", reinterpret_cast<void*>(&FakeSwapInterval)},
+        {"eglSwapBuffers", reinterpret_cast<void*>(&FakeSwapBuffers)},
         {"eglGetError", reinterpret_cast<void*>(&FakeEGLOnlyFunction)},
     };
     for (const Entry& entry : kEntries)
@@ -188,6 +212,40 @@ TEST_F(GLESLibrariesScripted, TheContextFallsBackWhenNoConfigurationIsNativeRend
     ASSERT_TRUE(InitializeEGLContext(3));
     EXPECT_EQ(s_ScriptedEGL.renderableTypes, std::vector<EGLint>{EGL_OPENGL_ES3_BIT_KHR});
     EXPECT_FALSE(log.Contains("native-renderable"));
+}
+
+TEST_F(GLESLibrariesScripted, TheSurfaceTakesTheQualityLevelsSamplesOrNoneWhenTheDriverLacksThem)
+{
+    ASSERT_TRUE(LoadGLESLibraries());
+    const int previous = GetPresentAntiAliasing();
+    struct Case
+    {
+        const char* what;
+        int antiAliasing;
+        EGLint maxSamples;
+        std::vector<EGLint> asked; // the native-renderable choice, then the choices without it
+        bool fallbackMessage;
+    };
+    const Case cases[] = {
+        {"no antialiasing", 0, 16, {0, 0}, false},
+        {"one sample is none", 1, 16, {0, 0}, false},
+        {"four samples", 4, 16, {4, 4}, false},
+        {"eight samples on a driver with four", 8, 4, {8, 8, 0}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SetPresentAntiAliasing(c.antiAliasing);
+        s_ScriptedEGL.samplesAsked.clear();
+        s_ScriptedEGL.maxSamples = c.maxSamples;
+        ConsoleCapture console;
+        EXPECT_TRUE(InitializeEGLContext(3)) << c.what;
+        EXPECT_EQ(s_ScriptedEGL.samplesAsked, c.asked) << c.what;
+        EXPECT_EQ(console.Contains("no EGL configuration has 8 samples; choosing one without"), c.fallbackMessage)
+            << c.what;
+        ShutdownEGLContext();
+    }
+    s_ScriptedEGL.maxSamples = 16;
+    SetPresentAntiAliasing(previous);
 }
 
 TEST_F(GLESLibrariesScripted, EachEGLFailureIsReportedAndKeepsTheHandlesMadeBeforeIt)
@@ -300,5 +358,40 @@ TEST_F(GLESLibrariesScripted, AWindowOnADisplayGivesTheContextHeadlessKeepsThePb
         EXPECT_FALSE(IsEGLContextOnWindow());
     }
     EXPECT_EQ(s_ScriptedWindow.levels, (std::vector<int>{3, 3}));
+    SetGLESWindowContextHooks(nullptr);
+}
+
+TEST_F(GLESLibrariesScripted, AWindowSurfacePresentsWithTheQualityLevelsVerticalSync)
+{
+    ASSERT_TRUE(LoadGLESLibraries());
+    s_ScriptedWindow = ScriptedWindowSide();
+    SetGLESWindowContextHooks(&kScriptedWindowHooks);
+    const int previous = GetPresentVSyncCount();
+    struct Case
+    {
+        const char* what;
+        bool hasDisplay;
+        std::vector<int> counts;       // the count before each swap
+        std::vector<EGLint> intervals; // what reaches eglSwapInterval
+    };
+    const Case cases[] = {
+        {"a window: set at the first swap and after each change", true, {1, 1, 2, 0, 0}, {1, 2, 0}},
+        {"headless: a pbuffer is never shown", false, {1, 2}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        s_ScriptedWindow.hasDisplay = c.hasDisplay;
+        s_ScriptedEGL.swapIntervals.clear();
+        s_ScriptedEGL.swaps = 0;
+        ASSERT_TRUE(InitializeEGLContext(3)) << c.what;
+        for (int count : c.counts)
+        {
+            SetPresentVSyncCount(count);
+            EXPECT_TRUE(SwapEGLBuffers()) << c.what;
+        }
+        EXPECT_EQ(s_ScriptedEGL.swapIntervals, c.intervals) << c.what;
+        ShutdownEGLContext();
+    }
+    SetPresentVSyncCount(previous);
     SetGLESWindowContextHooks(nullptr);
 }

@@ -7,8 +7,11 @@
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDeviceGLCommon/Tests/GLPixelTestSupport.h"
+#include "Runtime/GfxDeviceGLES/GLESCaps.h"
 #include "Runtime/GfxDeviceGLES/GLESFunctions.h"
 #include "Runtime/GfxDeviceGLES/GLESLibraries.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
@@ -54,6 +57,136 @@ GfxRenderTargetSetup TargetOf(RenderSurfaceHandle color, RenderSurfaceHandle dep
     setup.depth = depth;
     return setup;
 }
+
+// Stands in for the texture layer's decoder: every texel of an ETC1 level one colour.
+struct FakeETCDecoder
+{
+    static inline int calls = 0;
+    static bool Decode(int format, int width, int height, const uint8_t*, uint8_t* rgba32)
+    {
+        ++calls;
+        if (format != kTexFormatETC_RGB4)
+            return false;
+        for (int i = 0; i < width * height; ++i)
+        {
+            const uint8_t texel[4] = {200, 100, 50, 255};
+            memcpy(rgba32 + i * 4, texel, 4);
+        }
+        return true;
+    }
+};
+
+void ExpectRGBA(const uint8_t* p, int r, int g, int b, const char* what)
+{
+    EXPECT_EQ(p[0], r) << what;
+    EXPECT_EQ(p[1], g) << what;
+    EXPECT_EQ(p[2], b) << what;
+}
+}
+
+TEST_P(GLESPixelDevice, ReadbackImageReadsTheBoundTargetsRectangle)
+{
+    {
+        // Without the texture layer's hook nothing can be read.
+        decltype(GfxDeviceHooks::readPixelsIntoImage) previous = GetGfxDeviceHooks().readPixelsIntoImage;
+        GetGfxDeviceHooks().readPixelsIntoImage = nullptr;
+        EXPECT_FALSE(m_Device->ReadbackImage(GLPixelTesting::UntouchedImage(), 0, 0, 1, 1, 0, 0));
+        GetGfxDeviceHooks().readPixelsIntoImage = previous;
+    }
+    const TextureID texture = GfxDevice::AllocateTextureID();
+    RenderSurfaceHandle color = m_Device->CreateRenderColorSurface(texture, 4, 4, 1, 0, kTexDim2D, 0, 0);
+    RenderSurfaceHandle depth = m_Device->CreateRenderDepthSurface(0, 4, 4, 1, kTexDim2D, 1, 0);
+    m_Device->SetRenderTargets(TargetOf(color, depth));
+    m_Device->Clear(kGfxClearAll, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    m_Device->SetScissorRect(RectInt(2, 0, 2, 4));
+    m_Device->Clear(kGfxClearColor, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+    m_Device->DisableScissor();
+
+    {
+        // A byte image: the 3 x 2 rectangle at (1, 1), red then blue along each row.
+        GLPixelTesting::ReadbackHookScope hook(false);
+        EXPECT_TRUE(m_Device->ReadbackImage(GLPixelTesting::UntouchedImage(), 1, 1, 3, 2, 0, 0));
+        ASSERT_EQ(GLPixelTesting::ReadbackRecorder::bytes.size(), 3u * 2u * 4u);
+        ExpectRGBA(&GLPixelTesting::ReadbackRecorder::bytes[0], 255, 0, 0, "x 1");
+        ExpectRGBA(&GLPixelTesting::ReadbackRecorder::bytes[4], 0, 0, 255, "x 2");
+        ExpectRGBA(&GLPixelTesting::ReadbackRecorder::bytes[(3 + 2) * 4], 0, 0, 255, "x 3, second row");
+    }
+    {
+        // A float image over a byte target: the floats are refused, the bytes read.
+        GLPixelTesting::ReadbackHookScope hook(true);
+        EXPECT_TRUE(m_Device->ReadbackImage(GLPixelTesting::UntouchedImage(), 0, 0, 4, 4, 0, 0));
+        EXPECT_EQ(GLPixelTesting::ReadbackRecorder::refusals, 1);
+        ASSERT_EQ(GLPixelTesting::ReadbackRecorder::bytes.size(), 64u);
+        ExpectRGBA(&GLPixelTesting::ReadbackRecorder::bytes[0], 255, 0, 0, "fallback to bytes");
+    }
+    if (GetGraphicsCaps().supportsRenderTextureFormat[2] && GetParam() == kGfxRendererOpenGLES30)
+    {
+        // A half-float target reads as floats, beyond the byte range.
+        const TextureID hdrTexture = GfxDevice::AllocateTextureID();
+        RenderSurfaceHandle hdr = m_Device->CreateRenderColorSurface(hdrTexture, 2, 2, 1, 0, kTexDim2D, 2, 0);
+        m_Device->SetRenderTargets(TargetOf(hdr, depth));
+        m_Device->Clear(kGfxClearColor, ColorRGBAf(2.5f, 0.25f, 0.0f, 1.0f), 1.0f, 0);
+        GLPixelTesting::ReadbackHookScope hook(true);
+        EXPECT_TRUE(m_Device->ReadbackImage(GLPixelTesting::UntouchedImage(), 0, 0, 2, 2, 0, 0));
+        EXPECT_EQ(GLPixelTesting::ReadbackRecorder::refusals, 0);
+        ASSERT_EQ(GLPixelTesting::ReadbackRecorder::floats.size(), 16u);
+        EXPECT_FLOAT_EQ(GLPixelTesting::ReadbackRecorder::floats[0], 2.5f);
+        EXPECT_FLOAT_EQ(GLPixelTesting::ReadbackRecorder::floats[1], 0.25f);
+        m_Device->SetRenderTargets(TargetOf(color, depth));
+        m_Device->DestroyRenderSurface(hdr);
+        m_Device->DeleteTexture(hdrTexture);
+    }
+    m_Device->SetRenderTargets(TargetOf(m_Device->GetBackBufferColorSurface(), m_Device->GetBackBufferDepthSurface()));
+    m_Device->DestroyRenderSurface(color);
+    m_Device->DestroyRenderSurface(depth);
+    m_Device->DeleteTexture(texture);
+}
+
+TEST_P(GLESPixelDevice, AMultisampledTargetResolvesReadsBackAndGrabs)
+{
+    if (!GetGraphicsCaps().hasMultiSample || GetGraphicsCapsGLES().maxSamples < 4 ||
+        !(GetGraphicsCapsGLES().hasBlitFramebuffer || GetGraphicsCapsGLES().hasMSAAApple))
+        GTEST_SKIP() << "the driver offers no 4x multisampling with a resolve at this level";
+    // A 4x colour renderbuffer, its single-sampled texture, and a texture surface to grab into.
+    RenderSurfaceHandle msaa = m_Device->CreateRenderColorSurface(0, 4, 4, 4, 0, kTexDim2D, 0, 0);
+    RenderSurfaceHandle msaaDepth = m_Device->CreateRenderDepthSurface(0, 4, 4, 4, kTexDim2D, 1, 0);
+    const TextureID resolvedTexture = GfxDevice::AllocateTextureID();
+    RenderSurfaceHandle resolved = m_Device->CreateRenderColorSurface(resolvedTexture, 4, 4, 1, 0, kTexDim2D, 0, 0);
+    const TextureID grabTexture = GfxDevice::AllocateTextureID();
+    RenderSurfaceHandle grabbed = m_Device->CreateRenderColorSurface(grabTexture, 4, 4, 1, 0, kTexDim2D, 0, 0);
+    RenderSurfaceHandle plainDepth = m_Device->CreateRenderDepthSurface(0, 4, 4, 1, kTexDim2D, 1, 0);
+    ASSERT_TRUE(msaa.IsValid() && resolved.IsValid() && grabbed.IsValid());
+
+    m_Device->SetRenderTargets(TargetOf(msaa, msaaDepth));
+    m_Device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
+    {
+        // Reading the multisampled target goes through a temporary resolve.
+        GLPixelTesting::ReadbackHookScope hook(false);
+        EXPECT_TRUE(m_Device->ReadbackImage(GLPixelTesting::UntouchedImage(), 0, 0, 4, 4, 0, 0));
+        ASSERT_EQ(GLPixelTesting::ReadbackRecorder::bytes.size(), 64u);
+        ExpectRGBA(&GLPixelTesting::ReadbackRecorder::bytes[5 * 4], 0, 255, 0, "read back through a resolve");
+    }
+    m_Device->GrabIntoRenderTexture(grabbed, RenderSurfaceHandle(), 0, 0, 4, 4);
+    m_Device->ResolveColorSurface(msaa, resolved);
+    // The multisampled target stays bound and drawable after both.
+    m_Device->Clear(kGfxClearColor, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    {
+        GLPixelTesting::ReadbackHookScope hook(false);
+        EXPECT_TRUE(m_Device->ReadbackImage(GLPixelTesting::UntouchedImage(), 0, 0, 4, 4, 0, 0));
+        ExpectRGBA(&GLPixelTesting::ReadbackRecorder::bytes[0], 255, 0, 0, "the target after the resolve");
+    }
+    for (RenderSurfaceHandle surface : {resolved, grabbed})
+    {
+        m_Device->SetRenderTargets(TargetOf(surface, plainDepth));
+        static_cast<GfxDeviceGLES*>(m_Device)->CommitRenderTarget();
+        const std::vector<uint8_t> pixels = ReadPixels(4, 4);
+        ExpectRGBA(&pixels[(2 * 4 + 1) * 4], 0, 255, 0, surface.object == resolved.object ? "resolved" : "grabbed");
+    }
+    m_Device->SetRenderTargets(TargetOf(m_Device->GetBackBufferColorSurface(), m_Device->GetBackBufferDepthSurface()));
+    for (RenderSurfaceHandle* surface : {&msaa, &msaaDepth, &resolved, &grabbed, &plainDepth})
+        m_Device->DestroyRenderSurface(*surface);
+    m_Device->DeleteTexture(resolvedTexture);
+    m_Device->DeleteTexture(grabTexture);
 }
 
 TEST_P(GLESPixelDevice, AClearIntoARenderTextureReadsBack)
@@ -130,6 +263,41 @@ TEST_P(GLESPixelDevice, UploadsConvertToTheLayoutTheDeviceSamples)
         m_Device->DeleteTexture(texture);
         EXPECT_EQ(TextureIdMap::Find(texture), nullptr);
     }
+    m_Device->InvalidateState();
+}
+
+TEST_P(GLESPixelDevice, ACompressedFormatTheDriverLacksIsDecodedByTheTextureLayer)
+{
+    // The driver is told to lack ETC1; the texture layer's decoder stands in as a fake that
+    // paints every texel one colour, so the upload shows whether it was asked.
+    GetGraphicsCaps().supportsTextureFormat[kTexFormatETC_RGB4] = false;
+    const auto previous = GetGfxDeviceHooks().decompressTextureLevel;
+    KAVRI_GLES_CALLS;
+    for (const bool withDecoder : {true, false})
+    {
+        GetGfxDeviceHooks().decompressTextureLevel = withDecoder ? &FakeETCDecoder::Decode : nullptr;
+        FakeETCDecoder::calls = 0;
+        const uint8_t block[8] = {0xF8, 0x80, 0x40, 0x02, 0, 0, 0, 0};
+        const TextureID texture = GfxDevice::AllocateTextureID();
+        m_Device->UploadTexture2D(texture, kTexDim2D, block, sizeof(block), 4, 4, kTexFormatETC_RGB4, 1, 0, 0, 0);
+        const GLuint name = GLuint(reinterpret_cast<uintptr_t>(TextureIdMap::Find(texture)));
+        GLuint framebuffer = 0;
+        gles.GenFramebuffers(1, &framebuffer);
+        gles.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        gles.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+        uint8_t pixel[4] = {};
+        gles.ReadPixels(2, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        EXPECT_EQ(FakeETCDecoder::calls, withDecoder ? 1 : 0);
+        // Decoded: the decoder's colour; without a decoder the level is left empty (zeros).
+        const uint8_t expected[4] = {uint8_t(withDecoder ? 200 : 0), uint8_t(withDecoder ? 100 : 0),
+                                     uint8_t(withDecoder ? 50 : 0), uint8_t(withDecoder ? 255 : 0)};
+        EXPECT_EQ(memcmp(pixel, expected, 4), 0) << (withDecoder ? "decoded" : "no decoder") << ": " << int(pixel[0])
+                                                 << " " << int(pixel[1]) << " " << int(pixel[2]);
+        gles.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        gles.DeleteFramebuffers(1, &framebuffer);
+        m_Device->DeleteTexture(texture);
+    }
+    GetGfxDeviceHooks().decompressTextureLevel = previous;
     m_Device->InvalidateState();
 }
 

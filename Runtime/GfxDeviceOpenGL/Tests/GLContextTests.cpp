@@ -2,6 +2,8 @@
 #include <memory>
 #include "External/Win32/Window.h"
 #include "Runtime/Foundation/Math/Color.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDeviceOpenGL/Tests/GLTestTables.h"
 
 using GLTestTables::RealGLDevice;
@@ -86,4 +88,27 @@ TEST(GLDeviceLifetimeTests, FramebuffersAreDeletedOnlyWhenTheyWereMade)
         device.reset();
         EXPECT_EQ(gl.CountOf("DeleteFramebuffers"), c.deletions) << "render texture used: " << c.renderTexture;
     }
+}
+
+TEST(GLContextTests, AWindowContextPresentsWithTheQualityLevelsVerticalSync)
+{
+    RealGLDevice real;
+    KAVRI_REQUIRE_OPENGL(real);
+    if (!GetGraphicsCaps().gl.hasWGLSwapControl)
+        GTEST_SKIP() << "the driver has no swap control";
+    EXPECT_EQ(GetGraphicsCaps().maxVSyncInterval, 4);
+    const int previous = GetPresentVSyncCount();
+    GLTestWindow window(32, 32);
+    ASSERT_NE(window.window, nullptr);
+    SetPresentVSyncCount(2);
+    int glSamples = -1;
+    GraphicsContextHandle main = CreateMainGraphicsContext(window.window, 32, 32, 0, &glSamples);
+    ASSERT_TRUE(main.IsValid()) << GetLastWGLErrorText();
+    EXPECT_EQ(main.object->swapInterval, 2) << "set when the context is made";
+    // A change (QualitySettings.vSyncCount) reaches the context at its next presentation.
+    SetPresentVSyncCount(0);
+    PresentGraphicsContext(main);
+    EXPECT_EQ(main.object->swapInterval, 0);
+    DestroyMainGraphicsContext();
+    SetPresentVSyncCount(previous);
 }

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstring>
 #include "Runtime/Foundation/Math/Color.h"
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDeviceGLCommon/Tests/GLPixelTestSupport.h"
 #include "Runtime/GfxDeviceGLCommon/TextureUploadConversion.h"
 #include "Runtime/GfxDeviceOpenGL/Tests/GLTestTables.h"
 
@@ -220,4 +222,74 @@ TEST(GLPixelTests, MultisampledTargetsResolveIntoTheirTexture)
         ASSERT_EQ(pixel, ToRgba(color));
     device.DestroyRenderSurface(samples);
     device.DestroyRenderSurface(destination);
+}
+
+TEST(GLPixelTests, ReadbackImageReadsTheBoundTargetsRectangleAsBytesOrFloats)
+{
+    RealGLDevice real;
+    KAVRI_REQUIRE_OPENGL(real);
+    GfxDeviceGL& device = *real.Get();
+    using GLPixelTesting::ReadbackRecorder;
+    {
+        // Without the texture layer's hook nothing can be read.
+        decltype(GfxDeviceHooks::readPixelsIntoImage) previous = GetGfxDeviceHooks().readPixelsIntoImage;
+        GetGfxDeviceHooks().readPixelsIntoImage = nullptr;
+        EXPECT_FALSE(device.ReadbackImage(GLPixelTesting::UntouchedImage(), 0, 0, 1, 1, 0, 0));
+        GetGfxDeviceHooks().readPixelsIntoImage = previous;
+    }
+    PixelTarget target(device, 4, 4);
+    device.Clear(kGfxClearAll, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    device.SetScissorRect(RectInt(2, 0, 2, 4));
+    device.Clear(kGfxClearColor, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+    device.DisableScissor();
+    {
+        GLPixelTesting::ReadbackHookScope hook(false);
+        EXPECT_TRUE(device.ReadbackImage(GLPixelTesting::UntouchedImage(), 1, 1, 3, 2, 0, 0));
+        ASSERT_EQ(ReadbackRecorder::bytes.size(), 24u);
+        EXPECT_EQ(ReadbackRecorder::bytes[0], 255) << "x 1 is red";
+        EXPECT_EQ(ReadbackRecorder::bytes[4 + 2], 255) << "x 2 is blue";
+        EXPECT_EQ(ReadbackRecorder::bytes[(3 + 2) * 4 + 2], 255) << "x 3 of the second row is blue";
+    }
+    {
+        // Float images get floats.
+        GLPixelTesting::ReadbackHookScope hook(true);
+        EXPECT_TRUE(device.ReadbackImage(GLPixelTesting::UntouchedImage(), 0, 0, 4, 4, 0, 0));
+        EXPECT_EQ(ReadbackRecorder::refusals, 0);
+        ASSERT_EQ(ReadbackRecorder::floats.size(), 64u);
+        EXPECT_FLOAT_EQ(ReadbackRecorder::floats[0], 1.0f);
+        EXPECT_FLOAT_EQ(ReadbackRecorder::floats[3 * 4 + 2], 1.0f);
+    }
+}
+
+TEST(GLPixelTests, ReadbackImageOfAMultisampledTargetReadsItsResolvedPixels)
+{
+    RealGLDevice real;
+    KAVRI_REQUIRE_OPENGL(real);
+    GfxDeviceGL& device = *real.Get();
+    using GLPixelTesting::ReadbackRecorder;
+    if (!GetGraphicsCaps().hasMultiSample || !GetGraphicsCaps().gl.hasFramebufferBlit)
+        GTEST_SKIP() << "the driver has no multisampled framebuffers with blits";
+    RenderSurfaceHandle samples = device.CreateRenderColorSurface(0, 4, 4, 4, 0, kTexDim2D, 0, 0);
+    GfxRenderTargetSetup setup;
+    setup.color[0] = samples;
+    setup.colorCount = 1;
+    device.SetRenderTargets(setup);
+    device.SetViewport(RectInt(0, 0, 4, 4));
+    device.Clear(kGfxClearColor, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
+    {
+        GLPixelTesting::ReadbackHookScope hook(false);
+        EXPECT_TRUE(device.ReadbackImage(GLPixelTesting::UntouchedImage(), 0, 0, 4, 4, 0, 0));
+        ASSERT_EQ(ReadbackRecorder::bytes.size(), 64u);
+        EXPECT_EQ(ReadbackRecorder::bytes[5 * 4 + 1], 255);
+        EXPECT_EQ(ReadbackRecorder::bytes[5 * 4 + 0], 0);
+    }
+    // The multisampled target stays bound: a second clear reads back too.
+    device.Clear(kGfxClearColor, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    {
+        GLPixelTesting::ReadbackHookScope hook(false);
+        EXPECT_TRUE(device.ReadbackImage(GLPixelTesting::UntouchedImage(), 0, 0, 4, 4, 0, 0));
+        EXPECT_EQ(ReadbackRecorder::bytes[0], 255);
+    }
+    device.SetRenderTargets(GfxRenderTargetSetup());
+    device.DestroyRenderSurface(samples);
 }

@@ -5,6 +5,8 @@
 
 #include <string>
 #include <vector>
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Player/Tests/PlayerTestSupport.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Tests/Support/LogCapture.h"
@@ -310,6 +312,53 @@ TEST(FrameRateLimit, RateAndWaitFollowTargetVSyncAndDevice)
         EXPECT_FLOAT_EQ(c.rate, limit.rate) << c.target << " " << c.vSync << " " << c.refresh;
         EXPECT_EQ(c.wait, limit.waitForRate) << c.target << " " << c.vSync << " " << c.refresh;
     }
+}
+
+namespace
+{
+// A device that presents to a screen (renderer 0), so that the vertical sync counts.
+class PresentingTracingDevice : public TracingGfxDevice
+{
+public:
+    PresentingTracingDevice() { m_Renderer = kGfxRendererOpenGL; }
+};
+}
+
+TEST_F(PlayerLoopTest, TheFrameLimitFollowsTheQualityLevelsVerticalSyncAndTheDevice)
+{
+    const int previousCount = GetPresentVSyncCount();
+    const int previousLimit = GetGraphicsCaps().maxVSyncInterval;
+    const int refresh = GetScreenManager().GetCurrentResolution().refreshRate;
+    const float frameRate = float(refresh > 0 ? refresh : 60);
+    struct Case
+    {
+        const char* what;
+        bool presenting;
+        int vSync, deviceLimit;
+        float rate;
+        bool wait;
+    };
+    const Case cases[] = {
+        {"no vertical sync: no target, 1000 a second", true, 0, 4, 1000.0f, true},
+        {"two intervals the device waits for itself", true, 2, 4, frameRate / 2, false},
+        {"a device that cannot wait: the time manager does", true, 1, 0, frameRate, true},
+        {"the null device presents nothing: no vertical sync", false, 2, 0, 1000.0f, true},
+    };
+    for (const Case& c : cases)
+    {
+        GfxDevice* device =
+            c.presenting ? static_cast<GfxDevice*>(KAVRI_NEW_ALIGNED(PresentingTracingDevice, kMemGfxDevice, 32)())
+                         : KAVRI_NEW_ALIGNED(TracingGfxDevice, kMemGfxDevice, 32)();
+        SetGfxDevice(device);
+        SetPresentVSyncCount(c.vSync);
+        GetGraphicsCaps().maxVSyncInterval = c.deviceLimit;
+        const FrameRateLimit limit = CurrentFrameRateLimit();
+        EXPECT_FLOAT_EQ(c.rate, limit.rate) << c.what;
+        EXPECT_EQ(c.wait, limit.waitForRate) << c.what;
+        DestroyGfxDevice();
+    }
+    SetPresentVSyncCount(previousCount);
+    GetGraphicsCaps().maxVSyncInterval = previousLimit;
 }
 
 TEST_F(PlayerLoopTest, ADeviceWithoutRenderThreadPresentsEachFrameAtTheStartOfTheNext)

@@ -1,6 +1,7 @@
 #include "Runtime/Rendering/Settings/QualitySettings.h"
 
 #include <algorithm>
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/LODGroupManager.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
@@ -205,6 +206,9 @@ bool QualitySettings::ApplySettings(int previous, bool applyExpensive)
     m_AppliedMaximumLODLevel = maximumLOD;
     GetLODGroupManager().SetLODBias(level.lodBias);
     GetLODGroupManager().SetMaximumLOD(maximumLOD);
+    // What the device presents with follows the level.
+    SetPresentVSyncCount(level.vSyncCount);
+    SetPresentAntiAliasing(level.antiAliasing);
     if (!applyExpensive || previous < 0 || previous >= GetQualitySettingsCount())
         return false;
     const QualitySetting& before = m_QualitySettings[size_t(previous)];
@@ -252,6 +256,7 @@ bool QualitySettings::SetVSyncCount(int count)
         return false;
     Current().vSyncCount = count;
     CheckConsistency();
+    SetPresentVSyncCount(Current().vSyncCount);
     return true;
 }
 
@@ -261,6 +266,7 @@ bool QualitySettings::SetAntiAliasing(int samples)
         return false;
     Current().antiAliasing = samples;
     CheckConsistency();
+    SetPresentAntiAliasing(Current().antiAliasing);
     return true;
 }
 

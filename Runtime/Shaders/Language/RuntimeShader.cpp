@@ -52,28 +52,56 @@ int GetLightModeGroup(int lightMode)
 
 void RuntimePass::UpdateLightMode()
 {
+    // Any "RequireOptions" value that names soft vegetation, in any case, asks for it.
     const int options = TagValue(tags, "RequireOptions");
-    requiredOptions =
-        options != -1 && CompareCaseInsensitiveASCII(GetShaderTagName(options).c_str(), "SoftVegetation") == 0
-            ? static_cast<uint32_t>(kPassRequiresSoftVegetation)
-            : 0u;
-    lightMode = kLightModeAlways;
-    int value = TagValue(tags, "LightMode");
+    std::string optionText = options != -1 ? GetShaderTagName(options) : std::string();
+    for (char& c : optionText)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    requiredOptions = optionText.find("SOFTVEGETATION") != std::string::npos
+                          ? static_cast<uint32_t>(kPassRequiresSoftVegetation)
+                          : 0u;
+    // Untagged passes: a lit one is a per-vertex lit pass, drawn by the forward loop with lights.
+    const int value = TagValue(tags, "LightMode");
     if (value == -1)
+    {
+        lightMode = state.lighting ? kLightModeVertex : kLightModeAlways;
         return;
+    }
     const std::string text = GetShaderTagName(value);
     for (int mode = 0; mode < kLightModeCount; ++mode)
         if (CompareCaseInsensitiveASCII(text.c_str(), kLightModes[mode].name) == 0)
+        {
             lightMode = mode;
+            return;
+        }
+    ErrorString(("Invalid lightMode: " + text).c_str());
+    lightMode = kLightModeAlways;
 }
 
-bool RuntimePass::IsSupported(const ShaderBuildTarget& target) const
+bool RuntimePass::IsSupported(const ShaderBuildTarget& target, const std::string& shaderName) const
 {
     if (kind != kRuntimePassNormal)
         return true;
+    // Without fixed function a pass must bring both of its programs.
+    if (!target.hasFixedFunction && (!programs[kProgramStageVertex] || !programs[kProgramStageFragment]))
+    {
+        WarnUnsupported("Unsupported: '%s' - Pass '%s' has no shader programs (Fixed-Function not supported)\n",
+                        shaderName, name);
+        return false;
+    }
     if (programsUnsupported)
         return false;
-    return IsBlendStateSupported(MakeDeviceDescriptions(state, nullptr, nullptr).blend, target);
+    if (!IsBlendStateSupported(MakeDeviceDescriptions(state, nullptr, nullptr).blend, target))
+        return false;
+    if (stages.size() > size_t(kMaxPassTextureStages))
+    {
+        printf_console("WARNING: Shader ");
+        printf_console("Unsupported: '%s' - Too many SetTexture combiners used (maximum is %d)\n", shaderName.c_str(),
+                       kMaxPassTextureStages);
+        return false;
+    }
+    return true;
 }
 
 void RuntimeSubShader::AddPass(RuntimePassRef pass)
@@ -177,7 +205,7 @@ bool IsSubShaderSupported(RuntimeSubShader& subShader, const ShaderBuildTarget& 
     {
         const RuntimePass& pass = *subShader.passes[i];
         const bool shadow = IsShadowPass(pass);
-        if (pass.IsSupported(target))
+        if (pass.IsSupported(target, shaderName))
         {
             sharedShadowFlag |= shadow;
             ++i;

@@ -17,6 +17,9 @@ namespace Tintral
 class SubProgramList;
 }
 
+// The most texture stages (SetTexture combiners) a fixed-function pass may have.
+constexpr int kMaxPassTextureStages = 4;
+
 enum RuntimePassKind
 {
     kRuntimePassNormal = 0,
@@ -99,8 +102,10 @@ public:
     // Sets the light mode from the "LightMode" tag and the required options from the
     // "RequireOptions" tag.
     void UpdateLightMode();
-    // Programs usable and the blend state within the target's capabilities.
-    bool IsSupported(const ShaderBuildTarget& target) const;
+    // Programs usable (both of them where the target has no fixed function; a warning names the
+    // shader and the pass), the blend state within the target's capabilities, and at most
+    // kMaxPassTextureStages texture stages (a warning says so).
+    bool IsSupported(const ShaderBuildTarget& target, const std::string& shaderName) const;
 };
 
 using RuntimePassRef = std::shared_ptr<RuntimePass>;

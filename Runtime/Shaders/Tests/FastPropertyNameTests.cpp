@@ -1,7 +1,9 @@
 // Interned property names: built-in tags and aliases, ordinary numbering, reading names back
-// and lookup by hash.
+// and lookup by hash, and interning on several threads at once.
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
+#include <vector>
 #include "Runtime/Shaders/FastPropertyName.h"
 
 namespace
@@ -80,4 +82,35 @@ TEST(FastPropertyName, InitFromHashFindsAnInternedName)
     found.InitFromHash(0x0ABCDEF1u ^ Tintral::FastPropertyName::HashName("_TestHashedName"));
     EXPECT_EQ(found.index, -1);
 }
+}
+
+TEST(PropertyNameThreads, NamesInternedOnSeveralThreadsAtOnceGetOneIndexEachAndKeepTheirText)
+{
+    // The main, loading and render threads intern names at the same time: each thread interns
+    // names of its own and names all of them share, then reads every text back.
+    const int kThreads = 4, kNames = 400;
+    std::vector<std::vector<int32_t>> shared(kThreads, std::vector<int32_t>(kNames));
+    std::vector<int> mismatches(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t, &shared, &mismatches] {
+            for (int i = 0; i < kNames; ++i)
+            {
+                const std::string own = "_ThreadOwn" + std::to_string(t) + "_" + std::to_string(i);
+                const std::string common = "_ThreadShared" + std::to_string(i);
+                Tintral::FastPropertyName ownName, commonName;
+                ownName.Init(own.c_str());
+                commonName.Init(common.c_str());
+                shared[size_t(t)][size_t(i)] = commonName.index;
+                if (own != ownName.GetName() || common != commonName.GetName())
+                    ++mismatches[size_t(t)];
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+    {
+        EXPECT_EQ(mismatches[size_t(t)], 0) << "thread " << t;
+        EXPECT_EQ(shared[size_t(t)], shared[0]) << "thread " << t << ": one index per shared name";
+    }
 }

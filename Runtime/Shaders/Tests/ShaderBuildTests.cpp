@@ -750,3 +750,93 @@ TEST(IsSubShaderSupported, PassesOfAGroupGoTogether)
     EXPECT_EQ(shader->subShaders[0].passes[0]->lightMode, kLightModeVertex);
 }
 }
+
+TEST(RuntimePass, LightModeAndRequiredOptionsComeFromTheTagsAndLighting)
+{
+    struct Case
+    {
+        const char* pass;
+        int lightMode;
+        uint32_t requiredOptions;
+        const char* error; // logged, or null
+    };
+    const Case cases[] = {
+        {"Pass { }", kLightModeAlways, 0, nullptr},
+        {"Pass { Lighting On }", kLightModeVertex, 0, nullptr},
+        {"Pass { Lighting Off }", kLightModeAlways, 0, nullptr},
+        {"Pass { Tags { \"LightMode\" = \"forwardbase\" } Lighting On }", kLightModeForwardBase, 0, nullptr},
+        {"Pass { Tags { \"LightMode\" = \"Forward\" } }", kLightModeAlways, 0, "Invalid lightMode: Forward"},
+        {"Pass { Tags { \"RequireOptions\" = \"softvegetation\" } }", kLightModeAlways, kPassRequiresSoftVegetation,
+         nullptr},
+        {"Pass { Tags { \"RequireOptions\" = \"NeedsSoftVegetationToo\" } }", kLightModeAlways,
+         kPassRequiresSoftVegetation, nullptr},
+        {"Pass { Tags { \"RequireOptions\" = \"SoftVeg\" } }", kLightModeAlways, 0, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        KavriTestSupport::LogCapture log;
+        ShaderLibraryFixture library;
+        ShaderErrorList errors;
+        auto shader = library.Build(std::string("Shader \"L\" { SubShader { ") + c.pass + " } }", errors);
+        ASSERT_TRUE(shader) << c.pass;
+        ASSERT_EQ(shader->subShaders[0].passes.size(), 1u) << c.pass;
+        const RuntimePass& pass = *shader->subShaders[0].passes[0];
+        EXPECT_EQ(pass.lightMode, c.lightMode) << c.pass;
+        EXPECT_EQ(pass.requiredOptions, c.requiredOptions) << c.pass;
+        if (c.error)
+            EXPECT_TRUE(log.Contains(c.error)) << c.pass << ": " << log.Text();
+        else
+            EXPECT_FALSE(log.Contains("Invalid lightMode")) << c.pass;
+    }
+}
+
+TEST(RuntimePass, SupportNeedsBothProgramsWithoutFixedFunctionAndAtMostFourTextureStages)
+{
+    const std::string stage = "SetTexture [_MainTex] { combine texture } ";
+    std::string four, five;
+    for (int i = 0; i < 4; ++i)
+        four += stage;
+    five = four + stage;
+    const std::string fragmentOnly = "Program \"fp\" { SubProgram \"opengl \" { \"!!GLSL f\" } }";
+    struct Case
+    {
+        const char* what;
+        std::string pass;
+        bool fixedFunction;
+        bool supported;
+        const char* warning; // printed, or null
+    };
+    const Case cases[] = {
+        {"a fixed-function pass with fixed function", "Pass { Name \"P\" }", true, true, nullptr},
+        {"a fixed-function pass without it", "Pass { Name \"P\" }", false, false,
+         "WARNING: Shader Unsupported: 'S' - Pass 'P' has no shader programs (Fixed-Function not supported)"},
+        {"a fragment program alone without fixed function", "Pass { Name \"P\" " + fragmentOnly + " }", false, false,
+         "Pass 'P' has no shader programs"},
+        {"four texture stages", "Pass { Name \"P\" " + four + "}", true, true, nullptr},
+        {"five texture stages", "Pass { Name \"P\" " + five + "}", true, false,
+         "WARNING: Shader Unsupported: 'S' - Too many SetTexture combiners used (maximum is 4)"},
+    };
+    for (const Case& c : cases)
+    {
+        ShaderLibraryFixture library;
+        ShaderBuildTarget target = library.Target();
+        target.renderer = kGfxRendererOpenGL;
+        ShaderErrorList errors;
+        ConsoleCapture console;
+        // Built where fixed function runs, then asked about the case's target; a pass no target
+        // can run leaves the build without sub-shaders.
+        auto shader = library.Build("Shader \"S\" { SubShader { " + c.pass + " } }", errors, &target);
+        if (!shader)
+            EXPECT_FALSE(c.supported) << c.what << ": the build refused it";
+        else
+        {
+            ASSERT_EQ(shader->subShaders[0].passes.size(), 1u) << c.what;
+            target.hasFixedFunction = c.fixedFunction;
+            EXPECT_EQ(shader->subShaders[0].passes[0]->IsSupported(target, "S"), c.supported) << c.what;
+        }
+        if (c.warning)
+            EXPECT_TRUE(console.Contains(c.warning)) << c.what << ": " << console.Text();
+        else
+            EXPECT_FALSE(console.Contains("Unsupported")) << c.what;
+    }
+}
