@@ -220,15 +220,17 @@ bool Font::GetCharacterBitmap(unsigned character, int size, int style, GlyphBitm
     if (size == 0)
         size = m_FontSize;
     FT_Face face = FindFaceForCharacter(m_FaceCache, m_FontNames, m_FallbackFonts, style, character);
-    if (face == nullptr && this != GetDefaultFont())
-    {
-        Font* fallback = GetDefaultFont();
-        face = FindFaceForCharacter(fallback->m_FaceCache, fallback->m_FontNames, fallback->m_FallbackFonts, style,
-                                    character);
-    }
-    if (face == nullptr)
+    if (face != nullptr && RenderGlyphBitmap(face, character, size, style, m_FontRenderingMode, m_Ascent, glyph))
+        return true;
+    // No face has the character, or the one that claims it cannot render it (a damaged font
+    // file): the default font's faces are tried.
+    Font* fallback = GetDefaultFont();
+    if (fallback == this)
         return false;
-    return RenderGlyphBitmap(face, character, size, style, m_FontRenderingMode, m_Ascent, glyph);
+    FT_Face other = FindFaceForCharacter(fallback->m_FaceCache, fallback->m_FontNames, fallback->m_FallbackFonts,
+                                         style, character);
+    return other != nullptr && other != face &&
+           RenderGlyphBitmap(other, character, size, style, m_FontRenderingMode, m_Ascent, glyph);
 }
 
 std::unique_ptr<Font> CreateDynamicFontFromData(std::vector<uint8_t> fontData, const std::vector<std::string>& names,

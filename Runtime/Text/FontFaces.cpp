@@ -15,10 +15,20 @@ std::unique_ptr<InstalledFontTable> s_InstalledFontTable;
 FT_Bitmap s_GlyphConversionBitmap;
 bool s_GlyphConversionBitmapUsed = false;
 
-const char* CanonicalStyleName(int style)
+// The names a family gives the face that stands for the style: "Regular" and its common
+// synonyms (many installed families call their regular face "Book"), "Oblique" for italic.
+bool IsCanonicalStyleName(int style, const char* name)
 {
-    static const char* const names[] = {"Regular", "Bold", "Italic", "Bold Italic"};
-    return names[style & 3];
+    if (name == nullptr)
+        return false;
+    static const char* const names[4][4] = {{"Regular", "Book", "Normal", "Roman"},
+                                            {"Bold", "Bold", "Bold", "Bold"},
+                                            {"Italic", "Oblique", "Italic", "Oblique"},
+                                            {"Bold Italic", "Bold Oblique", "Bold Italic", "Bold Oblique"}};
+    for (const char* canonical : names[style & 3])
+        if (std::string(name) == canonical)
+            return true;
+    return false;
 }
 
 void EraseFirst(std::string& name, const char* part, int& style, int bit)
@@ -103,8 +113,7 @@ void AddFontFilesToInstalledFontTable(const std::vector<std::string>& files, Ins
             {
                 const int style = GetFaceStyle(face);
                 const FontRef key{face->family_name, style};
-                const bool canonical =
-                    face->style_name != nullptr && std::string(face->style_name) == CanonicalStyleName(style);
+                const bool canonical = IsCanonicalStyleName(style, face->style_name);
                 auto found = table.find(key);
                 if (found == table.end())
                     table[key] = InstalledFontFace{path, static_cast<int>(j)};

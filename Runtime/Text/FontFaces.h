@@ -36,7 +36,8 @@ typedef std::map<FontRef, InstalledFontFace> InstalledFontTable;
 
 // Fills the table from font files: every scalable face with a family name, keyed by (family,
 // style of the face). A later face of the same key replaces the entry only when its style name
-// is the canonical one ("Regular", "Bold", "Italic", "Bold Italic").
+// is the canonical one ("Regular" or "Book", "Bold", "Italic" or "Oblique", "Bold Italic"), so a
+// family's light or condensed cuts do not stand in for its regular face.
 void AddFontFilesToInstalledFontTable(const std::vector<std::string>& files, InstalledFontTable& table);
 // The table of the system's font files, built on first use.
 const InstalledFontTable& GetInstalledFontTable();
