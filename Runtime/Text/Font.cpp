@@ -227,8 +227,8 @@ bool Font::GetCharacterBitmap(unsigned character, int size, int style, GlyphBitm
     Font* fallback = GetDefaultFont();
     if (fallback == this)
         return false;
-    FT_Face other = FindFaceForCharacter(fallback->m_FaceCache, fallback->m_FontNames, fallback->m_FallbackFonts,
-                                         style, character);
+    FT_Face other =
+        FindFaceForCharacter(fallback->m_FaceCache, fallback->m_FontNames, fallback->m_FallbackFonts, style, character);
     return other != nullptr && other != face &&
            RenderGlyphBitmap(other, character, size, style, m_FontRenderingMode, m_Ascent, glyph);
 }

@@ -99,7 +99,10 @@ struct HostileFontCase
     std::vector<uint8_t> (*make)();
 };
 
-std::vector<uint8_t> DejaVuBytes() { return TextTestFonts::ReadFileBytes(TextTestFonts::InstalledFontPath("DejaVu Sans")); }
+std::vector<uint8_t> DejaVuBytes()
+{
+    return TextTestFonts::ReadFileBytes(TextTestFonts::InstalledFontPath("DejaVu Sans"));
+}
 
 std::vector<uint8_t> TruncatedFont()
 {

@@ -53,8 +53,8 @@ TEST(Font, LooksCharactersUpThroughOffsetAndCaseConversion)
 TEST(Font, DuplicateRecordsKeepTheLaterDirectAndTheFirstSortedOne)
 {
     Font font;
-    font.m_CharacterRects = {FontRecord(65, 1.0f), FontRecord(65, 2.0f), FontRecord(300, 3.0f), FontRecord(300, 4.0f),
-                             FontRecord(0xffffffffu, 5.0f), FontRecord(0xffffffffu, 6.0f)};
+    font.m_CharacterRects = {FontRecord(65, 1.0f),  FontRecord(65, 2.0f),          FontRecord(300, 3.0f),
+                             FontRecord(300, 4.0f), FontRecord(0xffffffffu, 5.0f), FontRecord(0xffffffffu, 6.0f)};
     font.CacheRects();
     EXPECT_EQ(font.GetCharacterAdvance(65, 0, 0), 2.0f);
     EXPECT_EQ(font.GetCharacterAdvance(300, 0, 0), 3.0f);

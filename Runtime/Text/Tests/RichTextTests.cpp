@@ -21,8 +21,8 @@ std::string DescribeRecords(const std::vector<TextFormatChange>& changes)
     {
         if (!text.empty())
             text += ' ';
-        text += std::to_string(change.position) + ":" + std::to_string(change.length) + ":" +
-                std::to_string(change.flags);
+        text +=
+            std::to_string(change.position) + ":" + std::to_string(change.length) + ":" + std::to_string(change.flags);
     }
     return text;
 }
@@ -69,8 +69,8 @@ struct RichTextColorCase
 };
 
 const RichTextColorCase kRichTextColorCases[] = {
-    {"#f00", 0xff0000ff},   {"#ff0000", 0xff0000ff},   {"RED", 0xff0000ff},      {"#ff000080", 0xff000080},
-    {"#F00A", 0xff0000aa},  {"nosuchcolour", 0xffffffff}, {"#ff00", 0xffff0000}, {"#12345", 0xffffffff},
+    {"#f00", 0xff0000ff},     {"#ff0000", 0xff0000ff},      {"RED", 0xff0000ff},   {"#ff000080", 0xff000080},
+    {"#F00A", 0xff0000aa},    {"nosuchcolour", 0xffffffff}, {"#ff00", 0xffff0000}, {"#12345", 0xffffffff},
     {"darkblue", 0x0000a0ff}, {"'#00ff00'", 0x00ff00ff},
 };
 

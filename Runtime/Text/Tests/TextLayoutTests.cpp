@@ -53,9 +53,9 @@ struct LayoutCase
     int alignment;
     float wrapWidth;
     const char* lineStarts;
-    int probe;         // a character index whose quad is checked
-    float probeLeft;   // its quad's left edge
-    float probeTop;    // its quad's top edge
+    int probe;       // a character index whose quad is checked
+    float probeLeft; // its quad's left edge
+    float probeTop;  // its quad's top edge
     float boundsX;
     float boundsWidth;
 };
@@ -65,18 +65,18 @@ const LayoutCase kLayoutCases[] = {
     {"a newline at the end leaves an empty second line", "a\n", kTextAlignLeft, 0.0f, "0 2", 0, 0.0f, 0.0f, 0.0f,
      10.0f},
     // The bounds of a wrapped line reach the start of the moved word, the space before it included.
-    {"a word that does not fit moves whole to the next line", "aaa aaa", kTextAlignLeft, 50.0f, "0 4", 4, 0.0f,
-     12.0f, 0.0f, 40.0f},
+    {"a word that does not fit moves whole to the next line", "aaa aaa", kTextAlignLeft, 50.0f, "0 4", 4, 0.0f, 12.0f,
+     0.0f, 40.0f},
     {"a word longer than the width breaks where it stops fitting", "aaaaaaa", kTextAlignLeft, 50.0f, "0 5", 5, 0.0f,
      12.0f, 0.0f, 50.0f},
-    {"a glyph wider than the width leaves an empty line before it", "W", kTextAlignLeft, 20.0f, "0 0", 0, 0.0f,
-     12.0f, 0.0f, 30.0f},
-    {"spaces before a wrap do not count for the alignment", "aa   aa", kTextAlignRight, 60.0f, "0 5", 0, -20.0f,
-     0.0f, -50.0f, 50.0f},
+    {"a glyph wider than the width leaves an empty line before it", "W", kTextAlignLeft, 20.0f, "0 0", 0, 0.0f, 12.0f,
+     0.0f, 30.0f},
+    {"spaces before a wrap do not count for the alignment", "aa   aa", kTextAlignRight, 60.0f, "0 5", 0, -20.0f, 0.0f,
+     -50.0f, 50.0f},
     {"centre alignment with pixel correct rounds the line's half width", "i", kTextAlignCenter, 0.0f, "0", 0, -2.0f,
      0.0f, -3.0f, 5.0f},
-    {"right alignment moves each line by its width", "aa\na", kTextAlignRight, 0.0f, "0 3", 3, -10.0f, 12.0f,
-     -20.0f, 20.0f},
+    {"right alignment moves each line by its width", "aa\na", kTextAlignRight, 0.0f, "0 3", 3, -10.0f, 12.0f, -20.0f,
+     20.0f},
     {"a tab moves the pen to the next stop of four space widths", "\ta", kTextAlignLeft, 0.0f, "0", 1, 40.0f, 0.0f,
      0.0f, 50.0f},
     {"a tab exactly on a stop moves to the next one", "aaaa\ta", kTextAlignLeft, 0.0f, "0", 5, 80.0f, 0.0f, 0.0f,
