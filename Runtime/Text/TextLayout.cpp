@@ -76,6 +76,7 @@ bool TextLayout::Prepare()
         m_SpaceWidth = 4.0f;
     m_TabPixels = static_cast<int>(static_cast<float>(m_Settings.tabSize) * m_SpaceWidth);
     m_DefaultLineHeight = Round(m_Settings.lineSpacing * FontLineHeight(minSize));
+    m_FormatLineHeight = Round(m_Settings.lineSpacing * FontLineHeight(m_Formats.back().size));
     m_LineHeight = m_DefaultLineHeight;
 
     m_Length = m_Settings.length;
@@ -147,6 +148,7 @@ void TextLayout::ApplyFormatChanges(int& i)
         {
             if (m_Formats.size() > 1)
                 m_Formats.pop_back();
+            m_FormatLineHeight = Round(m_Settings.lineSpacing * FontLineHeight(m_Formats.back().size));
             continue;
         }
         TextFormat format = m_Formats.back();
@@ -161,10 +163,11 @@ void TextLayout::ApplyFormatChanges(int& i)
         if (change.flags & kFormatMaterial)
             format.material = change.material;
         m_Formats.push_back(format);
+        m_FormatLineHeight = Round(m_Settings.lineSpacing * FontLineHeight(format.size));
         if ((change.flags & kFormatQuad) && i > first)
             WriteImageQuad(change, i);
     }
-    m_CharacterLineHeights[i] = Round(m_Settings.lineSpacing * FontLineHeight(m_Formats.back().size));
+    m_CharacterLineHeights[i] = m_FormatLineHeight;
 }
 
 void TextLayout::WriteEmptyQuad(int i)

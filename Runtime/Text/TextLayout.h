@@ -126,6 +126,7 @@ private:
     size_t m_NextChange = 0;
     std::vector<TextFormat> m_Formats;
     std::vector<float> m_CharacterLineHeights;
+    float m_FormatLineHeight = 0.0f; // the line height of the top format
     float m_SpaceWidth = 0.0f;
     int m_TabPixels = 0;
     bool m_Fits = true;
