@@ -219,6 +219,10 @@ bool Font::GetCharacterBitmap(unsigned character, int size, int style, GlyphBitm
     glyph = GlyphBitmap();
     if (size == 0)
         size = m_FontSize;
+    // A glyph larger than the largest atlas could never be placed; rendering it would only cost
+    // (a rich-text size tag of a million pixels asks for a bitmap of terabytes).
+    if (size <= 0 || size > kFontTextureSizeLimit)
+        return false;
     FT_Face face = FindFaceForCharacter(m_FaceCache, m_FontNames, m_FallbackFonts, style, character);
     if (face != nullptr && RenderGlyphBitmap(face, character, size, style, m_FontRenderingMode, m_Ascent, glyph))
         return true;

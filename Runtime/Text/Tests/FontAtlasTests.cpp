@@ -179,3 +179,20 @@ TEST(FontAtlas, RichTextSizesAndStylesAreRequestedToo)
     EXPECT_FALSE(font->IsCharacterCached('<', 0, 0)) << "tag characters are not drawn";
 }
 }
+
+namespace
+{
+TEST(FontAtlas, SizesNoAtlasCouldHoldAreNotRendered)
+{
+    std::unique_ptr<Font> font = CreateDynamicFont({"DejaVu Sans"}, 16);
+    GlyphBitmap glyph;
+    EXPECT_FALSE(font->GetCharacterBitmap('A', 1000000, 0, glyph));
+    EXPECT_FALSE(font->GetCharacterBitmap('A', -20, 0, glyph));
+    EXPECT_EQ(glyph.pixels, nullptr);
+    const std::u16string text = u"<size=1000000>A</size>b";
+    const std::vector<TextFormatChange> changes = ParseRichText(text.data(), static_cast<int>(text.size()), 1.0f);
+    EXPECT_TRUE(font->CacheFontForText(text.data(), static_cast<int>(text.size()), 0, 0, changes))
+        << "an empty glyph is recorded and the rest of the text is drawn";
+    EXPECT_TRUE(font->IsCharacterCached('b', 0, 0));
+}
+}
