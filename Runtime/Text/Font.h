@@ -47,13 +47,16 @@ struct CharacterInfo
 };
 
 // The glyph atlas of a dynamic font: one byte of coverage per texel, row by row from y 0.
-// revision grows with every change, so the uploader sees what to send to the device.
+// revision grows with every change; the texels changed since the last upload lie in the dirty
+// rectangle (all of them after a reset), so the uploader sends only those (FontAtlasTexture.h).
 struct FontAtlasImage
 {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> pixels;
     unsigned revision = 0;
+    int dirtyMinX = 0, dirtyMinY = 0, dirtyMaxX = 0, dirtyMaxY = 0; // empty when min = max
+    bool resized = true; // reset since the last upload: the whole texture goes again
 };
 
 class Font

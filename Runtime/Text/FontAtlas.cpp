@@ -76,6 +76,7 @@ bool Font::ResetCachedTexture()
     m_Texture->height = m_TexHeight;
     m_Texture->pixels.assign(static_cast<size_t>(m_TexWidth) * static_cast<size_t>(m_TexHeight), 0);
     ++m_Texture->revision;
+    m_Texture->resized = true;
     ResetPacker();
     m_TileIndex = 0;
     if (m_FontSize > 0)
@@ -135,6 +136,15 @@ void Font::FillTexture(int x, int y, int width, int height, const uint8_t* pixel
         }
     }
     ++image.revision;
+    const int minX = std::max(x, 0), minY = std::max(y, 0);
+    const int maxX = std::min(x + width, image.width), maxY = std::min(y + height, image.height);
+    if (minX >= maxX || minY >= maxY)
+        return;
+    const bool empty = image.dirtyMinX >= image.dirtyMaxX || image.dirtyMinY >= image.dirtyMaxY;
+    image.dirtyMinX = empty ? minX : std::min(image.dirtyMinX, minX);
+    image.dirtyMinY = empty ? minY : std::min(image.dirtyMinY, minY);
+    image.dirtyMaxX = empty ? maxX : std::max(image.dirtyMaxX, maxX);
+    image.dirtyMaxY = empty ? maxY : std::max(image.dirtyMaxY, maxY);
 }
 
 bool Font::AddCharacterToTexture(unsigned character, int size, int style)

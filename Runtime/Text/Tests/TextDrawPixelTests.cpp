@@ -1,5 +1,5 @@
-// A generated text drawn by the OpenGL device on Mesa's software renderer: its font atlas
-// uploaded as an Alpha8 texture, its quads through one modulating texture stage. The frame's
+// Generated texts drawn by the OpenGL device on Mesa's software renderer: the font atlas kept on
+// the device as an Alpha8 texture (FontAtlasTexture), the quads through one modulating stage. The frame's
 // alpha channel is compared with FreeType's own rendering of the same string, placed by
 // FreeType's own metrics: a check that does not come from the layout's output.
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include "Runtime/GfxDeviceGLCommon/Tests/GLPixelTestSupport.h"
 #include "Runtime/GfxDeviceOpenGL/Tests/GLTestTables.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/FontAtlasTexture.h"
 #include "Runtime/Text/Tests/TextTestFonts.h"
 #include "Runtime/Text/TextMeshGenerator.h"
 
@@ -57,93 +58,136 @@ struct TextFrameVertex
     float uv[2];
 };
 
-TEST(TextDrawPixels, AGeneratedTextDrawsFreeTypesGlyphsFromTheAtlas)
+// A render target of the frame's size with identity matrices, and the atlas texture of a font
+// behind one modulating texture stage.
+class TextDrawFrame
+{
+public:
+    explicit TextDrawFrame(GfxDeviceGL& device) : m_Device(device)
+    {
+        m_Color = device.CreateRenderColorSurface(device.CreateTextureID(), kTextFrameWidth, kTextFrameHeight, 1, 0,
+                                                  kTexDim2D, 0, 0);
+        GfxRenderTargetSetup setup;
+        setup.color[0] = m_Color;
+        setup.colorCount = 1;
+        device.SetRenderTargets(setup);
+        device.SetViewport(RectInt(0, 0, kTextFrameWidth, kTextFrameHeight));
+        device.SetProjectionMatrix(Matrix4x4f());
+        device.SetViewMatrix(Matrix4x4f());
+    }
+    ~TextDrawFrame()
+    {
+        m_Device.DeleteTextureCombiners(m_Combiners);
+        DeleteFontAtlasTexture(m_Device, m_Atlas);
+        m_Device.DestroyRenderSurface(m_Color);
+    }
+    TextDrawFrame(const TextDrawFrame&) = delete;
+    TextDrawFrame& operator=(const TextDrawFrame&) = delete;
+
+    // Clears the frame, brings the atlas texture up to date and draws the text's quads; returns the
+    // frame's alpha channel, rows from the top.
+    std::vector<int> Draw(Font& font, const std::string& text)
+    {
+        m_Device.Clear(kGfxClearColor, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
+        TextMeshGenerator* generator = TextMeshGenerator::Get(TextTestFonts::ToUTF16(text), &font, 0, 0, 0.0f, 4.0f,
+                                                              1.0f, false, true, ColorRGBA32(255, 255, 255, 255), 0, 0);
+        const TextMeshData& mesh = generator->GetMesh();
+        const TextureID texture = UpdateFontAtlasTexture(m_Device, *font.m_Texture, m_Atlas);
+        BindAtlas(texture);
+        DrawMesh(mesh);
+        std::vector<uint8_t> frame(size_t(kTextFrameWidth) * kTextFrameHeight * 4);
+        EXPECT_TRUE(m_Device.CaptureScreenshot(0, 0, kTextFrameWidth, kTextFrameHeight, frame.data()));
+        std::vector<int> alpha(size_t(kTextFrameWidth) * kTextFrameHeight);
+        for (int y = 0; y < kTextFrameHeight; ++y)
+            for (int x = 0; x < kTextFrameWidth; ++x)
+                alpha[size_t(y) * kTextFrameWidth + x] =
+                    frame[(size_t(kTextFrameHeight - 1 - y) * kTextFrameWidth + x) * 4 + 3];
+        return alpha;
+    }
+
+private:
+    void BindAtlas(TextureID texture)
+    {
+        RuntimeTextureStage stage;
+        stage.texture = 0;
+        stage.colorCombiner = 0x01010103u; // texture x primary colour
+        stage.alphaCombiner = 0x01010103u;
+        m_Properties.SetTextureWithTexel(Tintral::FastPropertyName::FromIndex(0), texture, m_Atlas.width,
+                                         m_Atlas.height, 1.0f / m_Atlas.width, 1.0f / m_Atlas.height, 1.0f, 1.0f);
+        m_Device.DeleteTextureCombiners(m_Combiners);
+        m_Combiners = m_Device.CreateTextureCombiners(1, &stage, &m_Properties, false, false);
+        ASSERT_NE(m_Combiners, nullptr);
+        m_Device.SetTextureCombiners(m_Combiners, m_Properties);
+    }
+
+    // Layout space (pixels, y down) to clip space, at the margin.
+    void DrawMesh(const TextMeshData& mesh)
+    {
+        std::vector<TextFrameVertex> vertices(mesh.positions.size());
+        for (size_t k = 0; k < vertices.size(); ++k)
+        {
+            const float x = mesh.positions[k].x + kTextFrameMargin, y = mesh.positions[k].y + kTextFrameMargin;
+            vertices[k] = TextFrameVertex{{x / kTextFrameWidth * 2.0f - 1.0f, 1.0f - y / kTextFrameHeight * 2.0f, 0.0f},
+                                          {mesh.colors[k].r, mesh.colors[k].g, mesh.colors[k].b, mesh.colors[k].a},
+                                          {mesh.uvs[k].x, mesh.uvs[k].y}};
+        }
+        const std::vector<uint16_t>& triangles = mesh.subMeshes[0];
+        VertexBuffer* vertexBuffer = m_Device.CreateVertexBuffer();
+        m_Device.UpdateVertexBuffer(*vertexBuffer, kGfxBufferModeStatic, vertices.size() * sizeof(TextFrameVertex),
+                                    vertices.data());
+        IndexBuffer* indexBuffer = m_Device.CreateIndexBuffer();
+        m_Device.UpdateIndexBuffer(*indexBuffer, kGfxBufferModeStatic, triangles.size() * sizeof(uint16_t),
+                                   triangles.data());
+        VertexChannelsLayout layout;
+        layout.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+        layout.channels[kShaderChannelColor] = {0, 12, kChannelFormatColor, 4};
+        layout.channels[kShaderChannelTexCoord0] = {0, 16, kChannelFormatFloat, 2};
+        VertexStreamSource stream{vertexBuffer, sizeof(TextFrameVertex)};
+        DrawBuffersRange range;
+        range.indexCount = static_cast<uint32_t>(triangles.size());
+        range.vertexCount = static_cast<uint32_t>(vertices.size());
+        m_Device.DrawBuffers(indexBuffer, &stream, 1, &range, 1, m_Device.GetVertexDeclaration(layout),
+                             GLPixelTesting::AssignChannels({{kShaderChannelVertex, kGLTargetVertex},
+                                                             {kShaderChannelColor, kGLTargetColor},
+                                                             {kShaderChannelTexCoord0, kGLTargetTexCoord0}}));
+        m_Device.DeleteVertexBuffer(vertexBuffer);
+        m_Device.DeleteIndexBuffer(indexBuffer);
+    }
+
+    GfxDeviceGL& m_Device;
+    RenderSurfaceHandle m_Color;
+    FontAtlasTexture m_Atlas;
+    Tintral::PropertySheet m_Properties;
+    TextureCombinersHandle m_Combiners = nullptr;
+};
+
+// Pixels whose alpha differs from FreeType's coverage by more than 2, and the inked ones.
+std::pair<int, int> CompareWithFreeType(const std::vector<int>& alpha, const std::string& text, int size)
+{
+    const std::vector<int> expected = FreeTypeCoverage(text, size);
+    int mismatched = 0, inked = 0;
+    for (size_t k = 0; k < expected.size(); ++k)
+    {
+        inked += expected[k] > 0;
+        mismatched += std::abs(alpha[k] - expected[k]) > 2;
+    }
+    return {mismatched, inked};
+}
+
+TEST(TextDrawPixels, GeneratedTextsDrawFreeTypesGlyphsFromTheAtlasTexture)
 {
     GLTestTables::RealGLDevice real;
     KAVRI_REQUIRE_OPENGL(real);
-    GfxDeviceGL& device = *real.Get();
-    RenderSurfaceHandle color = device.CreateRenderColorSurface(device.CreateTextureID(), kTextFrameWidth,
-                                                                kTextFrameHeight, 1, 0, kTexDim2D, 0, 0);
-    GfxRenderTargetSetup setup;
-    setup.color[0] = color;
-    setup.colorCount = 1;
-    device.SetRenderTargets(setup);
-    device.SetViewport(RectInt(0, 0, kTextFrameWidth, kTextFrameHeight));
-    device.SetProjectionMatrix(Matrix4x4f());
-    device.SetViewMatrix(Matrix4x4f());
-    device.Clear(kGfxClearColor, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
-
     std::unique_ptr<Font> font = TextTestFonts::MakeDejaVuFont(24);
-    const std::string text = "Hi!";
-    TextMeshGenerator* generator = TextMeshGenerator::Get(TextTestFonts::ToUTF16(text), font.get(), 0, 0, 0.0f, 4.0f,
-                                                          1.0f, false, true, ColorRGBA32(255, 255, 255, 255), 0, 0);
-    const TextMeshData& mesh = generator->GetMesh();
-    const FontAtlasImage& atlas = *font->m_Texture;
-
-    TextureID texture = device.CreateTextureID();
-    device.UploadTexture2D(texture, kTexDim2D, atlas.pixels.data(), int(atlas.pixels.size()), atlas.width, atlas.height,
-                           kTexFormatAlpha8, 1, 0, 0, 0);
-    device.SetTextureParams(texture, kTexDim2D, 0, 0, 1, false, 0);
-    RuntimeTextureStage stage;
-    stage.texture = 0;
-    stage.colorCombiner = 0x01010103u; // texture x primary colour
-    stage.alphaCombiner = 0x01010103u;
-    Tintral::PropertySheet properties;
-    properties.SetTextureWithTexel(Tintral::FastPropertyName::FromIndex(0), texture, atlas.width, atlas.height,
-                                   1.0f / atlas.width, 1.0f / atlas.height, 1.0f, 1.0f);
-    TextureCombinersHandle combiners = device.CreateTextureCombiners(1, &stage, &properties, false, false);
-    ASSERT_NE(combiners, nullptr);
-    device.SetTextureCombiners(combiners, properties);
-
-    // Layout space (pixels, y down) to clip space, at the margin.
-    std::vector<TextFrameVertex> vertices(mesh.positions.size());
-    for (size_t k = 0; k < vertices.size(); ++k)
+    TextDrawFrame frame(*real.Get());
+    for (const char* text : {"Hi!", "Ok?", "Hi!"})
     {
-        const float x = mesh.positions[k].x + kTextFrameMargin, y = mesh.positions[k].y + kTextFrameMargin;
-        vertices[k] = TextFrameVertex{{x / kTextFrameWidth * 2.0f - 1.0f, 1.0f - y / kTextFrameHeight * 2.0f, 0.0f},
-                                      {mesh.colors[k].r, mesh.colors[k].g, mesh.colors[k].b, mesh.colors[k].a},
-                                      {mesh.uvs[k].x, mesh.uvs[k].y}};
+        // The second text adds glyphs: only their rectangle is uploaded, and the first text's
+        // glyphs stay where they were.
+        const auto [mismatched, inked] = CompareWithFreeType(frame.Draw(*font, text), text, 24);
+        EXPECT_GT(inked, 100) << text;
+        EXPECT_EQ(mismatched, 0) << text << ": of " << kTextFrameWidth * kTextFrameHeight << " pixels";
     }
-    const std::vector<uint16_t>& triangles = mesh.subMeshes[0];
-    VertexBuffer* vertexBuffer = device.CreateVertexBuffer();
-    device.UpdateVertexBuffer(*vertexBuffer, kGfxBufferModeStatic, vertices.size() * sizeof(TextFrameVertex),
-                              vertices.data());
-    IndexBuffer* indexBuffer = device.CreateIndexBuffer();
-    device.UpdateIndexBuffer(*indexBuffer, kGfxBufferModeStatic, triangles.size() * sizeof(uint16_t), triangles.data());
-    VertexChannelsLayout layout;
-    layout.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
-    layout.channels[kShaderChannelColor] = {0, 12, kChannelFormatColor, 4};
-    layout.channels[kShaderChannelTexCoord0] = {0, 16, kChannelFormatFloat, 2};
-    VertexStreamSource stream{vertexBuffer, sizeof(TextFrameVertex)};
-    DrawBuffersRange range;
-    range.indexCount = static_cast<uint32_t>(triangles.size());
-    range.vertexCount = static_cast<uint32_t>(vertices.size());
-    device.DrawBuffers(indexBuffer, &stream, 1, &range, 1, device.GetVertexDeclaration(layout),
-                       GLPixelTesting::AssignChannels({{kShaderChannelVertex, kGLTargetVertex},
-                                                       {kShaderChannelColor, kGLTargetColor},
-                                                       {kShaderChannelTexCoord0, kGLTargetTexCoord0}}));
-
-    std::vector<uint8_t> frame(size_t(kTextFrameWidth) * kTextFrameHeight * 4);
-    ASSERT_TRUE(device.CaptureScreenshot(0, 0, kTextFrameWidth, kTextFrameHeight, frame.data()));
-    const std::vector<int> expected = FreeTypeCoverage(text, 24);
-    int inked = 0, mismatched = 0;
-    for (int y = 0; y < kTextFrameHeight; ++y)
-        for (int x = 0; x < kTextFrameWidth; ++x)
-        {
-            const int seen = frame[(size_t(kTextFrameHeight - 1 - y) * kTextFrameWidth + x) * 4 + 3];
-            const int want = expected[size_t(y) * kTextFrameWidth + x];
-            inked += want > 0;
-            if (std::abs(seen - want) > 2)
-                ++mismatched;
-        }
-    EXPECT_GT(inked, 100);
-    EXPECT_EQ(mismatched, 0) << "of " << kTextFrameWidth * kTextFrameHeight << " pixels";
-
-    device.DeleteTextureCombiners(combiners);
-    device.DeleteTexture(texture);
-    device.DeleteVertexBuffer(vertexBuffer);
-    device.DeleteIndexBuffer(indexBuffer);
-    device.DestroyRenderSurface(color);
     TextMeshGenerator::DestroyAll();
 }
 }
