@@ -3,6 +3,7 @@
 #include <cmath>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Text/Font.h"
 
 namespace
@@ -196,7 +197,7 @@ void TextLayout::WriteImageQuad(const TextFormatChange& change, int i)
     {
         quad[k].position = Vector3f(positions[k].x, positions[k].y, 0.0f);
         quad[k].uv0 = uvs[k];
-        quad[k].color = format.color;
+        quad[k].color = VertexColor(format.color);
     }
     m_Pen.x += Round(w);
     m_LineWidth = m_Pen.x;
@@ -205,6 +206,13 @@ void TextLayout::WriteImageQuad(const TextFormatChange& change, int i)
     const uint16_t order[6] = {1, 2, 0, 2, 3, 0};
     for (uint16_t corner : order)
         m_Indices[format.material].push_back(static_cast<uint16_t>(base + corner));
+}
+
+ColorRGBA32 TextLayout::VertexColor(ColorRGBA32 color) const
+{
+    if (m_Settings.convertColors && GetGraphicsCaps().needsToSwizzleVertexColors)
+        std::swap(color.r, color.b);
+    return color;
 }
 
 float TextLayout::KerningOffset(char16_t c) const
@@ -258,8 +266,9 @@ bool TextLayout::GlyphStep(int i, char16_t c)
     quad[3].uv0 = Vector2f(uv.x, uv.y);
     if (flipped)
         std::swap(quad[0].uv0, quad[2].uv0);
+    const ColorRGBA32 color = VertexColor(format.color);
     for (int k = 0; k < 4; ++k)
-        quad[k].color = format.color;
+        quad[k].color = color;
     m_VertexCount += 4;
     const int base = 4 * i;
     const int order[6] = {1, 2, 0, 2, 3, 0};

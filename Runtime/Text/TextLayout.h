@@ -55,6 +55,9 @@ struct TextLayoutSettings
     int tabSize = 4; // in space widths
     bool pixelCorrect = false;
     float scale = 1.0f; // multiplies the font size and every size tag
+    // Write colours in the device's vertex-colour byte order (blue, green, red, alpha on a
+    // device that exchanges red and blue).
+    bool convertColors = false;
     bool generateOutOfBounds = false;
 };
 
@@ -117,6 +120,7 @@ private:
     void OffsetCharacters(int first, int end, float dx, float dy);
     float MaxLineHeight(int first, int end, float start) const;
     float KerningOffset(char16_t c) const;
+    ColorRGBA32 VertexColor(ColorRGBA32 color) const;
 
     TextLayoutSettings m_Settings;
     int m_PixelSize = 0;

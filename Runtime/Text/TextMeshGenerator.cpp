@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextFrameCount.h"
 #include "Runtime/Text/TextLayout.h"
@@ -95,6 +96,7 @@ void TextMeshGenerator::Generate()
     settings.alignment = m_Alignment;
     settings.tabSize = static_cast<int>(m_TabSize);
     settings.pixelCorrect = m_PixelCorrect;
+    settings.convertColors = true;
     TextLayout layout(settings, vertices);
     layout.Prepare();
     layout.Run();
@@ -112,6 +114,7 @@ void TextMeshGenerator::Generate()
         m_Mesh.uvs[k] = vertices[k].uv0;
     }
     m_Mesh.subMeshes.assign(layout.m_Indices, layout.m_Indices + layout.m_MaterialCount);
+    m_Mesh.colorsSwizzled = GetGraphicsCaps().needsToSwizzleVertexColors;
     m_Mesh.boundsMin = Vector3f(std::min(0.0f, m_Rect.x), std::min(0.0f, m_Rect.y), 0.0f);
     m_Mesh.boundsMax =
         Vector3f(std::max(0.0f, m_Rect.x + m_Rect.width), std::max(0.0f, m_Rect.y + m_Rect.height), 0.0f);

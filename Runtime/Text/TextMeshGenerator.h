@@ -23,6 +23,7 @@ struct TextMeshData
     std::vector<ColorRGBA32> colors;
     std::vector<Vector2f> uvs;
     std::vector<std::vector<uint16_t>> subMeshes;
+    bool colorsSwizzled = false; // colours stored blue, green, red, alpha for the device
     Vector3f boundsMin;
     Vector3f boundsMax;
 };

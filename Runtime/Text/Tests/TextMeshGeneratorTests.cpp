@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "Runtime/Foundation/Modules/ITextRendering.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/Tests/TextTestFonts.h"
@@ -84,6 +85,20 @@ TEST_F(TextMeshGeneratorCache, BuildsOneSubMeshPerMaterialAndBoundsFromTheOrigin
     EXPECT_EQ(generator->GetRect(), Rectf(-30.0f, 0.0f, 30.0f, 12.0f)) << "right aligned";
     EXPECT_EQ(mesh.boundsMin, Vector3f(-30.0f, 0.0f, 0.0f));
     EXPECT_EQ(mesh.boundsMax, Vector3f(0.0f, 12.0f, 0.0f));
+}
+
+TEST_F(TextMeshGeneratorCache, WritesColoursInTheDevicesByteOrder)
+{
+    const ColorRGBA32 orange(255, 128, 0, 200);
+    const ColorRGBA32 plain = GetGrid(u"a", 0, 0, orange)->GetMesh().colors[0];
+    EXPECT_EQ(plain.GetUInt32(), orange.GetUInt32());
+    TextMeshGenerator::DestroyAll();
+    const bool previous = GetGraphicsCaps().needsToSwizzleVertexColors;
+    GetGraphicsCaps().needsToSwizzleVertexColors = true;
+    const TextMeshData& mesh = GetGrid(u"a", 0, 0, orange)->GetMesh();
+    GetGraphicsCaps().needsToSwizzleVertexColors = previous;
+    EXPECT_TRUE(mesh.colorsSwizzled);
+    EXPECT_EQ(mesh.colors[0].GetUInt32(), ColorRGBA32(0, 128, 255, 200).GetUInt32());
 }
 
 struct CursorCase
