@@ -7,6 +7,7 @@
 #include "Runtime/Text/FreeTypeLibrary.h"
 #include "Runtime/Text/SystemFonts.h"
 #include "Runtime/Text/TextFrameCount.h"
+#include "Runtime/Text/TextMeshGenerator.h"
 
 namespace
 {
@@ -44,7 +45,13 @@ std::unique_ptr<Font> s_DefaultFont;
 
 Font::Font() : m_DirectCharacterTable(256) { ResetPacker(); }
 
-Font::~Font() { CloseFontFaces(m_FaceCache); }
+Font::~Font()
+{
+    // A cached layout of this font would keep a dangling font and, at the same address, could
+    // answer for another font's text.
+    TextMeshGenerator::DestroyGeneratorsOfFont(this);
+    CloseFontFaces(m_FaceCache);
+}
 
 void Font::Reset()
 {

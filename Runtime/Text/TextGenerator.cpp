@@ -11,7 +11,7 @@ namespace
 {
 float RoundPopulated(float value) { return static_cast<float>(std::floor(static_cast<double>(value) + 0.5)); }
 
-void ResetPopulatedVertices(std::vector<UIVertex>& vertices, size_t textBytes)
+void MakeRoomForPopulatedVertices(std::vector<UIVertex>& vertices, size_t textBytes)
 {
     UIVertex blank;
     blank.position = Vector3f(0.0f, 0.0f, 0.0f);
@@ -20,7 +20,10 @@ void ResetPopulatedVertices(std::vector<UIVertex>& vertices, size_t textBytes)
     blank.uv0 = Vector2f(0.0f, 0.0f);
     blank.uv1 = Vector2f(0.0f, 0.0f);
     blank.tangent = Vector4f(1.0f, 0.0f, 0.0f, -1.0f);
-    vertices.assign(4 * textBytes + 4, blank);
+    // Elements the array already holds keep what they have; the layout writes their positions,
+    // colours and first texture coordinates anew.
+    if (vertices.size() < 4 * textBytes + 4)
+        vertices.resize(4 * textBytes + 4, blank);
 }
 
 std::u16string ConvertTextToUTF16(const char* text)
@@ -79,7 +82,7 @@ void PopulateTextGenerator(NativeTextGenerator& generator, const char* text, con
     float scale = 1.0f;
     bool done = false;
     const size_t textBytes = std::strlen(text);
-    ResetPopulatedVertices(generator.vertices, textBytes);
+    MakeRoomForPopulatedVertices(generator.vertices, textBytes);
     const std::u16string utf16 = ConvertTextToUTF16(text);
     std::unique_ptr<TextLayout> layout;
     for (;;)
@@ -95,7 +98,7 @@ void PopulateTextGenerator(NativeTextGenerator& generator, const char* text, con
         if (hi < lo)
             lo = hi = settings.minSize;
         current = lo + static_cast<int>(std::ceil((hi - lo) / 2.0));
-        ResetPopulatedVertices(generator.vertices, textBytes);
+        MakeRoomForPopulatedVertices(generator.vertices, textBytes);
         if (hi == lo)
         {
             current = best;

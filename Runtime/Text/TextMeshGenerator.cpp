@@ -11,10 +11,12 @@
 
 namespace
 {
+// Never destroyed: fonts held in other statics leave the cache in their destructors at exit,
+// whatever the order of destruction.
 std::vector<std::unique_ptr<TextMeshGenerator>>& TextMeshGeneratorCache()
 {
-    static std::vector<std::unique_ptr<TextMeshGenerator>> cache;
-    return cache;
+    static auto* cache = new std::vector<std::unique_ptr<TextMeshGenerator>>();
+    return *cache;
 }
 
 float RoundTextOffset(float value, bool pixelCorrect)
@@ -131,6 +133,13 @@ void TextMeshGenerator::CollectUnusedGenerators()
 }
 
 void TextMeshGenerator::DestroyAll() { TextMeshGeneratorCache().clear(); }
+
+void TextMeshGenerator::DestroyGeneratorsOfFont(const Font* font)
+{
+    auto& cache = TextMeshGeneratorCache();
+    cache.erase(std::remove_if(cache.begin(), cache.end(), [font](const auto& g) { return g->m_Font == font; }),
+                cache.end());
+}
 
 size_t TextMeshGenerator::GetCachedCount() { return TextMeshGeneratorCache().size(); }
 

@@ -43,6 +43,8 @@ public:
     // Destroys every generator unused for more than 5 frames.
     static void CollectUnusedGenerators();
     static void DestroyAll();
+    // Destroys the generators laid out with the font (it is going away).
+    static void DestroyGeneratorsOfFont(const Font* font);
     static size_t GetCachedCount();
 
     // Where the layout origin lies inside rect for the anchor and the text's height.

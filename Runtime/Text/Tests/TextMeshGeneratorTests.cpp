@@ -101,6 +101,16 @@ TEST_F(TextMeshGeneratorCache, WritesColoursInTheDevicesByteOrder)
     EXPECT_EQ(mesh.colors[0].GetUInt32(), ColorRGBA32(0, 128, 255, 200).GetUInt32());
 }
 
+TEST_F(TextMeshGeneratorCache, AFontThatGoesAwayTakesItsGeneratorsAlong)
+{
+    std::unique_ptr<Font> other = TextTestFonts::MakeGridFont();
+    TextMeshGenerator::Get(u"gone", other.get(), 0, 0, 0.0f, 4.0f, 1.0f, false, true, kGeneratorWhite, 0, 0);
+    GetGrid(u"kept");
+    other.reset();
+    ASSERT_EQ(TextMeshGenerator::GetCachedCount(), 1u);
+    EXPECT_EQ(GetGrid(u"kept")->GetFont(), m_Font.get());
+}
+
 struct CursorCase
 {
     const char* what;
