@@ -12,6 +12,7 @@
 #include "Runtime/Rendering/Camera/Camera.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Text/TextRenderingModule.h"
 #include "Runtime/Textures/Texture.h"
 
 void RegisterPlayerCoreClasses()
@@ -33,6 +34,10 @@ void RegisterPlayerCoreClasses()
     gPlayerLoopCallbacks.physicsFixedUpdate = physics.simulate;
     gPlayerLoopCallbacks.physicsInterpolate = physics.interpolate;
     gPlayerLoopCallbacks.physicsFirstFixedStep = physics.firstFixedStep;
+    // The text module starts with the modules; the frame counts its frames and forgets the text
+    // layouts nothing drew lately.
+    RegisterTextRenderingModule();
+    gPlayerLoopCallbacks.textRenderingFrameStart = &TextRenderingFrameStart;
     // Script behaviours with "OnRenderImage" register with their camera's render loop.
     InstallImageFilterHooks();
 }

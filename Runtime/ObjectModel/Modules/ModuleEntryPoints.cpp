@@ -81,9 +81,30 @@ void RegisterModule_Audio()
     manager.AddCleanupAllModulesCallback(&CleanupAudioModule);
 }
 
+TextRenderingModuleHooks& GetTextRenderingModuleHooks()
+{
+    static TextRenderingModuleHooks s_Hooks = {};
+    return s_Hooks;
+}
+
+static void SetupTextRenderingModule()
+{
+    if (GetTextRenderingModuleHooks().setup != nullptr)
+        GetTextRenderingModuleHooks().setup();
+}
+
+static void CleanupTextRenderingModule()
+{
+    if (GetTextRenderingModuleHooks().cleanup != nullptr)
+        GetTextRenderingModuleHooks().cleanup();
+}
+
 void RegisterModule_TextRendering()
 {
-    ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_TextRendering);
+    ModuleManager& manager = ModuleManager::Get();
+    manager.AddRegisterClassesCallback(&RegisterModuleClasses_TextRendering);
+    manager.AddSetupCallback(&SetupTextRenderingModule);
+    manager.AddCleanupAllModulesCallback(&CleanupTextRenderingModule);
 }
 
 OcclusionModuleHooks& GetOcclusionModuleHooks()

@@ -40,5 +40,13 @@ struct AudioModuleHooks
 };
 AudioModuleHooks& GetAudioModuleHooks();
 
+// The text module's start and stop, filled by the text library when the player registers it.
+struct TextRenderingModuleHooks
+{
+    void (*setup)();
+    void (*cleanup)();
+};
+TextRenderingModuleHooks& GetTextRenderingModuleHooks();
+
 // The 13 entry functions above, in the order the module manager loads them.
 const ModuleEntryFunction* GetPlayerModuleEntryFunctions(int& count);

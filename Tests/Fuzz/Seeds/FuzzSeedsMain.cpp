@@ -34,6 +34,7 @@
 #include "Tests/Fuzz/Seeds/AudioSeeds.h"
 #include "Tests/Fuzz/Seeds/MeshSeeds.h"
 #include "Tests/Fuzz/Seeds/OcclusionSeeds.h"
+#include "Tests/Fuzz/Seeds/TextSeeds.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -358,6 +359,7 @@ int main(int argc, char** argv)
     WriteMeshSeeds(&Emit);
     WriteOcclusionSeeds(&Emit);
     WriteAudioSeeds(&Emit);
+    WriteTextSeeds(&Emit);
     std::printf("%d seeds written to %s\n", s_Count, s_Root.c_str());
     return 0;
 }

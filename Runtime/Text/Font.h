@@ -1,0 +1,176 @@
+#pragma once
+// Font: the asset every text drawer takes its glyphs from. A static font has a fixed glyph list
+// (CharacterInfo records) over a texture made beforehand; a dynamic font (m_ConvertCase -2)
+// renders glyphs on demand through FreeType from its embedded font file, its family names,
+// its fallback fonts and the installed fonts, and packs them into its Alpha8 atlas
+// (FontAtlas.cpp). Glyphs with index 0 to 255 at the default size and style sit in a direct
+// table; every other glyph in one array sorted by (index, size, style). Main thread only.
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+#include "Runtime/Foundation/Math/Rect.h"
+#include "Runtime/Text/FontFaces.h"
+#include "Runtime/Text/RichText.h"
+
+enum FontStyle
+{
+    kFontStyleNormal = 0,
+    kFontStyleBold = 1,
+    kFontStyleItalic = 2,
+    kFontStyleBoldAndItalic = 3
+};
+
+enum FontRenderingMode
+{
+    kFontRenderingSmooth = 0,       // unhinted, anti-aliased
+    kFontRenderingHintedSmooth = 1, // hinted, anti-aliased
+    kFontRenderingHintedRaster = 2, // hinted, 1-bit
+    kFontRenderingSystemDefault = 3 // the desktop's smoothing
+};
+
+const int kDynamicFontConvertCase = -2;
+const int kFontTextureSizeLimit = 4096;
+
+struct CharacterInfo
+{
+    uint32_t index = 0xffffffffu; // character code minus the font's m_AsciiStartOffset
+    Rectf uv;                     // normalised; run-time glyphs have a negative height
+    Rectf vert;                   // relative to the pen, y up: top-left corner, negative height
+    float width = 0.0f;           // advance before the font's m_Kerning
+    int size = 0;                 // pixels; 0 for the font's default size
+    int style = 0;                // FontStyle
+    int lastUsedFrame = 0;
+    bool flipped = false; // stored rotated by 90 degrees in the atlas
+};
+
+// The glyph atlas of a dynamic font: one byte of coverage per texel, row by row from y 0.
+// revision grows with every change; the texels changed since the last upload lie in the dirty
+// rectangle (all of them after a reset), so the uploader sends only those (FontAtlasTexture.h).
+struct FontAtlasImage
+{
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+    unsigned revision = 0;
+    int dirtyMinX = 0, dirtyMinY = 0, dirtyMaxX = 0, dirtyMaxY = 0; // empty when min = max
+    bool resized = true; // reset since the last upload: the whole texture goes again
+};
+
+class Font
+{
+public:
+    Font();
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    // Kerning 1, line spacing 0.1, no start offset, no case conversion.
+    void Reset();
+
+    bool IsDynamic() const { return m_ConvertCase == kDynamicFontConvertCase; }
+
+    // Character queries; size 0 (or m_FontSize) is the default size.
+    void GetCharacterRenderInfo(unsigned character, int size, int style, Rectf& vert, Rectf& uv, bool& flipped) const;
+    bool IsCharacterCached(unsigned character, int size, int style); // stamps the glyph's frame
+    bool HasCharacter(unsigned character, int size, int style);
+    float GetCharacterAdvance(unsigned character, int size, int style) const;
+    // Leading characters whose advances sum to at most width; -1 at a missing character.
+    int GetCharacterCountThatFits(const char16_t* text, int length, float width, int size, int style);
+    float LineSpacingToFontSize(float value) const { return value * m_FontSize / m_LineSpacing; }
+    // Rebuilds the direct and sorted tables from m_CharacterRects.
+    void CacheRects();
+    // Dynamic fonts only ("Font.names can only be set for dynamic fonts."); a change resets the
+    // atlas.
+    void SetFontNames(const std::vector<std::string>& names);
+
+    // Opens the embedded face and computes m_Ascent and m_LineSpacing when they are not stored.
+    void SetupDynamicFont();
+    // The glyph at the size (0: m_FontSize) and style, from the first face that has it.
+    bool GetCharacterBitmap(unsigned character, int size, int style, GlyphBitmap& glyph);
+
+    // The atlas (FontAtlas.cpp).
+    bool CacheFontForText(const char16_t* text, int length, int size, int style,
+                          const std::vector<TextFormatChange>& changes);
+    bool ResetCachedTexture();
+    bool AddCharacterToTexture(unsigned character, int size, int style);
+    void GrowTexture(int largestSize);
+    bool IsRectFree(int x, int y, int width, int height) const;
+    void ResetPacker();
+
+    std::string m_Name;
+    float m_LineSpacing = 0.1f;
+    int m_FontSize = 0;
+    std::vector<std::pair<std::pair<uint16_t, uint16_t>, float>> m_KerningValues; // stored order
+    float m_Kerning = 1.0f;
+    int m_CharacterSpacing = 1;
+    int m_CharacterPadding = 0;
+    int m_AsciiStartOffset = 0;
+    int m_ConvertCase = 0;
+    float m_PixelScale = 0.1f;
+    std::vector<CharacterInfo> m_CharacterRects;
+    std::vector<uint8_t> m_FontData;
+    std::vector<std::string> m_FontNames;
+    std::vector<Font*> m_FallbackFonts; // not owned
+    unsigned m_DefaultStyle = 0;
+    float m_Ascent = 0.0f;
+    int m_FontRenderingMode = kFontRenderingSmooth;
+
+    // The atlas: a dynamic font made by CreateDynamicFont has one; a font without one draws nothing.
+    std::unique_ptr<FontAtlasImage> m_Texture;
+    int m_TexWidth = 256;
+    int m_TexHeight = 256;
+
+    FontFaceCache m_FaceCache;
+
+private:
+    struct PackerPositionOrder
+    {
+        bool operator()(const std::pair<int, int>& a, const std::pair<int, int>& b) const
+        {
+            const int sumA = a.first + a.second, sumB = b.first + b.second;
+            return sumA != sumB ? sumA < sumB : a.first < b.first;
+        }
+    };
+    typedef std::set<std::pair<int, int>, PackerPositionOrder> PackerCandidates;
+    struct PackedRect
+    {
+        int x, y, width, height;
+    };
+
+    // The record of a query, or null; size and style already normalised.
+    const CharacterInfo* FindCharacter(unsigned character, int size, int style) const;
+    CharacterInfo* FindCharacter(unsigned character, int size, int style);
+    uint32_t CharacterIndex(unsigned character) const;
+    void NormalizeSizeAndStyle(int& size, int& style) const;
+    void InsertCharacter(const CharacterInfo& info);
+    bool PlaceGlyphRect(int width, int height, int& x, int& y);
+    void FillTexture(int x, int y, int width, int height, const uint8_t* pixels);
+    void CollectUsedCharacters(std::vector<char16_t>& characters, std::vector<int>& sizes, std::vector<int>& styles,
+                               const char16_t* text, int length);
+    bool CachePass(const char16_t* text, int length, int size, int style, const std::vector<TextFormatChange>& changes,
+                   const std::vector<int>* sizes, const std::vector<int>* styles, int& largestSize);
+
+    std::vector<CharacterInfo> m_CharacterTable; // sorted by (index, size, style)
+    std::vector<CharacterInfo> m_DirectCharacterTable;
+    std::vector<PackedRect> m_PlacedRects;
+    PackerCandidates m_Candidates;
+    PackerCandidates::iterator m_SearchStart;
+    int m_TileSize = 1;
+    int m_TileIndex = 0;
+    std::vector<uint8_t> m_GlyphScratch;
+};
+
+// A dynamic font with an atlas, named after its first family name, at the pixel size.
+std::unique_ptr<Font> CreateDynamicFont(const std::vector<std::string>& names, int size);
+// A dynamic font over font file bytes (TrueType, OpenType or anything FreeType reads), with the
+// family names to look for when the file lacks a character.
+std::unique_ptr<Font> CreateDynamicFontFromData(std::vector<uint8_t> fontData, const std::vector<std::string>& names,
+                                                int size);
+
+// The player's default font "Arial.ttf": a dynamic font whose name has no installed face, so
+// its glyphs come from the fallback families. Made on first use.
+Font* GetDefaultFont();
+void DestroyDefaultFont();
