@@ -268,7 +268,8 @@ template<class T> int AnimationCurveTpl<T>::FindIndex(float time) const
     const int n = int(m_Curve.size());
     if (n == 0 || !(m_Curve.front().time < time && time < m_Curve.back().time))
         return -1;
-    const int bound = int(std::lower_bound(m_Curve.begin(), m_Curve.end(), time, KeyTimeLess<Keyframe>) - m_Curve.begin());
+    const int bound =
+        int(std::lower_bound(m_Curve.begin(), m_Curve.end(), time, KeyTimeLess<Keyframe>) - m_Curve.begin());
     return std::max(std::min(bound - 1, n - 2), 0);
 }
 
@@ -291,7 +292,8 @@ template<class T> int AnimationCurveTpl<T>::FindIndex(const Cache& cache, float 
                     return i + j;
         }
     }
-    const int bound = int(std::lower_bound(m_Curve.begin(), m_Curve.end(), time, KeyTimeLess<Keyframe>) - m_Curve.begin());
+    const int bound =
+        int(std::lower_bound(m_Curve.begin(), m_Curve.end(), time, KeyTimeLess<Keyframe>) - m_Curve.begin());
     return std::max(std::min(bound - 1, n - 2), 0);
 }
 
@@ -316,8 +318,14 @@ int ScriptModeOfWrapCode(int32_t code)
 }
 } // namespace
 
-template<class T> void AnimationCurveTpl<T>::SetPreInfinity(int mode) { SetPreInfinityInternal(WrapCodeOfScriptMode(mode)); }
-template<class T> void AnimationCurveTpl<T>::SetPostInfinity(int mode) { SetPostInfinityInternal(WrapCodeOfScriptMode(mode)); }
+template<class T> void AnimationCurveTpl<T>::SetPreInfinity(int mode)
+{
+    SetPreInfinityInternal(WrapCodeOfScriptMode(mode));
+}
+template<class T> void AnimationCurveTpl<T>::SetPostInfinity(int mode)
+{
+    SetPostInfinityInternal(WrapCodeOfScriptMode(mode));
+}
 template<class T> int AnimationCurveTpl<T>::GetPreInfinity() const { return ScriptModeOfWrapCode(m_PreInfinity); }
 template<class T> int AnimationCurveTpl<T>::GetPostInfinity() const { return ScriptModeOfWrapCode(m_PostInfinity); }
 
@@ -335,7 +343,8 @@ template<class T> void AnimationCurveTpl<T>::SetPostInfinityInternal(int code)
 
 bool operator==(const AnimationCurve& a, const AnimationCurve& b)
 {
-    if (a.GetKeyCount() != b.GetKeyCount() || a.m_PreInfinity != b.m_PreInfinity || a.m_PostInfinity != b.m_PostInfinity)
+    if (a.GetKeyCount() != b.GetKeyCount() || a.m_PreInfinity != b.m_PreInfinity ||
+        a.m_PostInfinity != b.m_PostInfinity)
         return false;
     for (int i = 0; i < a.GetKeyCount(); ++i)
     {

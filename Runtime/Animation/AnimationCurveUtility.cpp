@@ -91,7 +91,9 @@ int MoveKey(AnimationCurve& curve, int index, const AnimationCurve::Keyframe& ke
     if (b != -1)
     {
         const int n = curve.GetKeyCount();
-        auto near = [&](int k) { return k >= 0 && k < n && std::fabs(curve.GetKey(k).time - key.time) < kCurveTimeTolerance; };
+        auto near = [&](int k) {
+            return k >= 0 && k < n && std::fabs(curve.GetKey(k).time - key.time) < kCurveTimeTolerance;
+        };
         if (near(b - 1) || near(b) || near(b + 1) || near(n - 1))
             moved.time = oldTime;
     }
@@ -151,9 +153,10 @@ template<class T> KeyframeTpl<T> InterpolateKeyframe(const KeyframeTpl<T>& lhs, 
         }
         const float p0 = CurveComponents(lhs.value)[i];
         const float p1 = CurveComponents(rhs.value)[i];
-        CurveComponents(slope)[i] = ((6.0f * u2 - 6.0f * u) * p0 + (3.0f * u2 - 4.0f * u + 1.0f) * CurveComponents(m0)[i] +
-                                     (3.0f * u2 - 2.0f * u) * CurveComponents(m1)[i] + (6.0f * u - 6.0f * u2) * p1) /
-                                    dt;
+        CurveComponents(slope)[i] =
+            ((6.0f * u2 - 6.0f * u) * p0 + (3.0f * u2 - 4.0f * u + 1.0f) * CurveComponents(m0)[i] +
+             (3.0f * u2 - 2.0f * u) * CurveComponents(m1)[i] + (6.0f * u - 6.0f * u2) * p1) /
+            dt;
     }
     ApplySteppedSlope(lhs, rhs, slope);
     return KeyframeTpl<T>(t, value, slope, slope);
@@ -181,11 +184,12 @@ AnimationCurve::Keyframe FloatKeyAt(const AnimationCurve& source, float time)
         return AnimationCurve::Keyframe(time, 0.0f);
     if (n == 1)
         return AnimationCurve::Keyframe(time, source.GetKey(0).value);
-    const int lhs = std::clamp(
-        int(std::upper_bound(source.begin(), source.end(), time,
-                             [](float t, const AnimationCurve::Keyframe& key) { return t < key.time; }) -
-            source.begin()) - 1,
-        0, n - 2);
+    const int lhs =
+        std::clamp(int(std::upper_bound(source.begin(), source.end(), time,
+                                        [](float t, const AnimationCurve::Keyframe& key) { return t < key.time; }) -
+                       source.begin()) -
+                       1,
+                   0, n - 2);
     const AnimationCurve::Keyframe& left = source.GetKey(lhs);
     const AnimationCurve::Keyframe& right = source.GetKey(lhs + 1);
     if (std::fabs(left.time - time) <= kCurveMergeTolerance)
@@ -237,7 +241,8 @@ template<class T> void CombineCurve(const AnimationCurve& source, int component,
         const int lhs = SegmentOf(target, key.time);
         const KeyframeTpl<T> left = target.GetKey(lhs);
         const KeyframeTpl<T> right = target.GetKey(lhs + 1);
-        if (std::fabs(left.time - key.time) > kCurveMergeTolerance && std::fabs(right.time - key.time) > kCurveMergeTolerance)
+        if (std::fabs(left.time - key.time) > kCurveMergeTolerance &&
+            std::fabs(right.time - key.time) > kCurveMergeTolerance)
             target.AddKey(InterpolateKeyframe(left, right, key.time));
     }
     for (KeyframeTpl<T>& key : target)

@@ -10,12 +10,19 @@
 // ((c0·d + c1)·d + c2)·d + c3 in d = time since the frame's time. A key replaces its curve's
 // segment until a later frame keys the curve again. The first frame keys every curve; the
 // stream ends with a frame at +infinity.
+//
+// The Transfer bodies (stored names as the members; blob arrays as "vector") are compiled with
+// the muscle constant's in ClipMuscleConstant.cpp; readers allocate from the AnimationMemoryList
+// the transfer's user data points at.
 #include <cstdint>
 #include <limits>
 #include "Runtime/Animation/OffsetPtr.h"
 
 struct StreamedClip
 {
+    static const char* GetTypeString() { return "StreamedClip"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer);
     BlobArray<uint32_t> data; // the key stream
     uint32_t curveCount = 0;
 };
@@ -23,6 +30,9 @@ struct StreamedClip
 // m_FrameCount frames of m_CurveCount values, m_SampleRate frames a second from m_BeginTime.
 struct DenseClip
 {
+    static const char* GetTypeString() { return "DenseClip"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer);
     int32_t m_FrameCount = 0;
     uint32_t m_CurveCount = 0;
     float m_SampleRate = 0.0f;
@@ -32,6 +42,9 @@ struct DenseClip
 
 struct ConstantClip
 {
+    static const char* GetTypeString() { return "ConstantClip"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer);
     BlobArray<float> data; // one value per constant curve
 };
 
@@ -39,6 +52,9 @@ struct ConstantClip
 // an index.
 struct ValueConstant
 {
+    static const char* GetTypeString() { return "ValueConstant"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer);
     uint32_t m_ID = 0;
     uint32_t m_TypeID = 0;
     uint32_t m_Type = 10;
@@ -47,18 +63,27 @@ struct ValueConstant
 
 struct ValueArrayConstant
 {
+    static const char* GetTypeString() { return "ValueArrayConstant"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer);
     BlobArray<ValueConstant> m_ValueArray;
 };
 
 // A curve's value at the start and at the end of the clip.
 struct ValueDelta
 {
+    static const char* GetTypeString() { return "ValueDelta"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer);
     float m_Start = 0.0f;
     float m_Stop = 0.0f;
 };
 
 struct Clip
 {
+    static const char* GetTypeString() { return "Clip"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer);
     StreamedClip m_StreamedClip;
     DenseClip m_DenseClip;
     ConstantClip m_ConstantClip;

@@ -94,9 +94,8 @@ float DenseSample(const DenseClip& clip, uint32_t frame, uint32_t column)
 void CreateStreamedClipCache(const Clip& clip, AnimationMemoryList& memory, StreamedClipCache& cache)
 {
     cache.segmentCount = clip.m_StreamedClip.curveCount;
-    cache.segments = cache.segmentCount == 0
-                         ? nullptr
-                         : AnimationMemoryListNew<StreamedCurveSegment>(memory, cache.segmentCount);
+    cache.segments =
+        cache.segmentCount == 0 ? nullptr : AnimationMemoryListNew<StreamedCurveSegment>(memory, cache.segmentCount);
     for (uint32_t i = 0; i < cache.segmentCount; ++i)
         cache.segments[i] = StreamedCurveSegment{0.0f, {0.0f, 0.0f, 0.0f, 0.0f}};
     ResetStreamedClipCache(cache);

@@ -84,8 +84,7 @@ bool CompressedAnimationCurve::DecompressQuatCurve(QuaternionCurve& destination)
         {
             CurveComponents(key.value)[c] = values[size_t(i) * 4 + size_t(c)];
             CurveComponents(key.inSlope)[c] = slopes[size_t(i) * 4 + size_t(c)];
-            CurveComponents(key.outSlope)[c] =
-                slopes[(separateOut ? size_t(n) * 4 : 0) + size_t(i) * 4 + size_t(c)];
+            CurveComponents(key.outSlope)[c] = slopes[(separateOut ? size_t(n) * 4 : 0) + size_t(i) * 4 + size_t(c)];
         }
     }
     curve.InvalidateCache();

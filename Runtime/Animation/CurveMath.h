@@ -32,10 +32,7 @@ template<class T> inline float* CurveComponents(T& value)
     static_assert(sizeof(T) == sizeof(float) * CurveValueTraits<T>::kComponents);
     return reinterpret_cast<float*>(&value);
 }
-template<class T> inline const float* CurveComponents(const T& value)
-{
-    return reinterpret_cast<const float*>(&value);
-}
+template<class T> inline const float* CurveComponents(const T& value) { return reinterpret_cast<const float*>(&value); }
 
 // A value with every component set to the same float (zero for "no value": also for rotations).
 template<class T> inline T CurveValueFill(float each)

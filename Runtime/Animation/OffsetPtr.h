@@ -25,7 +25,8 @@ public:
     // Null for no target.
     void Set(T* target)
     {
-        m_Offset = target == nullptr ? 0 : int32_t(reinterpret_cast<intptr_t>(target) - reinterpret_cast<intptr_t>(&m_Offset));
+        m_Offset =
+            target == nullptr ? 0 : int32_t(reinterpret_cast<intptr_t>(target) - reinterpret_cast<intptr_t>(&m_Offset));
         m_DebugPtr = uint32_t(reinterpret_cast<uintptr_t>(target));
     }
     bool IsNull() const { return m_Offset == 0; }

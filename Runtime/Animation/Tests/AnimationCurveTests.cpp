@@ -41,7 +41,8 @@ AnimationCurve CurveOf(const std::vector<Key>& keys, int pre = kCurveWrapClamp, 
     return curve;
 }
 
-const std::vector<Key> kWave = {Key(0.0f, 0.0f, 0.0f, 2.0f), Key(1.0f, 1.0f, -1.0f, 0.5f), Key(3.0f, -2.0f, 0.0f, 0.0f)};
+const std::vector<Key> kWave = {Key(0.0f, 0.0f, 0.0f, 2.0f), Key(1.0f, 1.0f, -1.0f, 0.5f),
+                                Key(3.0f, -2.0f, 0.0f, 0.0f)};
 
 TEST(AnimationCurve, EvaluatesTheHermiteSplineInsideItsKeysForwardBackwardAndScattered)
 {
@@ -111,7 +112,8 @@ TEST(AnimationCurve, LoopedTimesOfOneRepetitionAreAnsweredByTheShiftedSegment)
 TEST(AnimationCurve, StepsHoldTheLeftValuePerComponentAndWholeForRotations)
 {
     const float inf = std::numeric_limits<float>::infinity();
-    AnimationCurve steps = CurveOf({Key(0.0f, 1.0f, 0.0f, inf), Key(1.0f, 5.0f, 0.0f, 0.0f), Key(2.0f, 3.0f, inf, 0.0f)});
+    AnimationCurve steps =
+        CurveOf({Key(0.0f, 1.0f, 0.0f, inf), Key(1.0f, 5.0f, 0.0f, 0.0f), Key(2.0f, 3.0f, inf, 0.0f)});
     EXPECT_FLOAT_EQ(steps.Evaluate(0.9f), 1.0f);
     EXPECT_FLOAT_EQ(steps.Evaluate(1.5f), 5.0f);
     EXPECT_FLOAT_EQ(steps.Evaluate(2.0f), 3.0f);
@@ -192,7 +194,10 @@ TEST(AnimationCurve, ScriptWrapModesMapToTheStoredCodesAndBack)
         int set;
         int32_t stored;
         int readBack;
-    } const cases[] = {{2, kCurveWrapLoop, 2}, {4, kCurveWrapPingPong, 4}, {8, kCurveWrapClamp, 8}, {1, kCurveWrapClamp, 8},
+    } const cases[] = {{2, kCurveWrapLoop, 2},
+                       {4, kCurveWrapPingPong, 4},
+                       {8, kCurveWrapClamp, 8},
+                       {1, kCurveWrapClamp, 8},
                        {0, kCurveWrapClamp, 8}};
     for (const auto& c : cases)
     {

@@ -116,7 +116,8 @@ TEST(CompressedAnimationCurve, IdentityAndEqualSlopesStoreTheirExactItems)
     compressed.CompressQuatCurve(RotationCurve({QKey(0.0f, Quaternionf(), slope, slope)}));
     // Header 3 (w largest, positive), then 255 in 9 bits and 511, 511 in 10 bits.
     const uint32_t word = uint32_t(compressed.m_Values.bits.data[0]) | uint32_t(compressed.m_Values.bits.data[1]) << 8 |
-                          uint32_t(compressed.m_Values.bits.data[2]) << 16 | uint32_t(compressed.m_Values.bits.data[3]) << 24;
+                          uint32_t(compressed.m_Values.bits.data[2]) << 16 |
+                          uint32_t(compressed.m_Values.bits.data[3]) << 24;
     EXPECT_EQ(word & 7u, 3u);
     EXPECT_EQ((word >> 3) & 511u, 255u);
     EXPECT_EQ((word >> 12) & 1023u, 511u);
@@ -163,8 +164,8 @@ template<bool kSwap> void ExpectCompressedFormRoundTrips()
 {
     CompressedAnimationCurve compressed;
     const Quaternionf slope(0.5f, -0.5f, 0.0f, 1.0f);
-    compressed.CompressQuatCurve(RotationCurve({QKey(0.0f, Normalized(1, 2, 3, 4), slope, slope),
-                                                QKey(0.3f, Normalized(-1, 0, 2, 1), slope, slope)}));
+    compressed.CompressQuatCurve(RotationCurve(
+        {QKey(0.0f, Normalized(1, 2, 3, 4), slope, slope), QKey(0.3f, Normalized(-1, 0, 2, 1), slope, slope)}));
     const dynamic_array<uint8_t> bytes = TransferTest::WriteValue<kSwap>(compressed);
     // Path (4 + 8 bytes); times (count, 4 + 2 bytes + align, bit size + align); values (4 + 4 + 8);
     // slopes (count, range, start, 4 + 6 bytes + align, bit size + align); the two wrap codes.
