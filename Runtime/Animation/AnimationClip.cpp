@@ -191,7 +191,7 @@ static bool SetTransformCurve(AnimationClip& clip, std::vector<Record>& records,
     return true;
 }
 
-void AnimationClip::SetCurve(const KavriStr& relativePath, int classID, PPtr<MonoScript> script,
+void AnimationClip::SetCurve(const KavriStr& relativePath, int classID, ClipScriptReference script,
                              const KavriStr& propertyName, const AnimationCurve* curve)
 {
     if (!IsLegacy())

@@ -96,7 +96,7 @@ public:
 
     // Sets, replaces or (curve null) removes one curve; only legacy clips take curves. classID −1
     // names a type that is no component. Errors are logged and change nothing.
-    void SetCurve(const KavriStr& relativePath, int classID, PPtr<MonoScript> script, const KavriStr& propertyName,
+    void SetCurve(const KavriStr& relativePath, int classID, ClipScriptReference script, const KavriStr& propertyName,
                   const AnimationCurve* curve);
     void ClearCurves();
     void EnsureQuaternionContinuity();

@@ -7,8 +7,17 @@
 #include <vector>
 #include "Runtime/Animation/AnimationCurve.h"
 #include "Runtime/Foundation/Containers/KavriString.h"
-#include "Runtime/ObjectModel/ForwardPPtrTypeNames.h"
 #include "Runtime/ObjectModel/PPtr.h"
+
+// The script class of a script property's curve: an object reference stored under the script
+// asset's pointer type (the scripting host defines the class above this library).
+class ClipScriptReference : public PPtr<Object>
+{
+public:
+    ClipScriptReference() = default;
+    explicit ClipScriptReference(int instanceID) : PPtr<Object>(instanceID) {}
+    static const char* GetTypeString() { return "PPtr<MonoScript>"; }
+};
 
 struct QuaternionCurve
 {
@@ -45,7 +54,7 @@ struct FloatCurve
     KavriStr path;
     KavriStr attribute; // the animated property: a field name or a dotted path such as m_LocalPosition.x
     int32_t classID = 0;
-    PPtr<MonoScript> script; // the script class when classID is 114
+    ClipScriptReference script; // the script class when classID is 114
     AnimationCurve curve;
     int32_t hash = 0;
 
@@ -81,7 +90,7 @@ struct PPtrCurve
     KavriStr path;
     KavriStr attribute;
     int32_t classID = 0;
-    PPtr<MonoScript> script;
+    ClipScriptReference script;
     std::vector<PPtrKeyframe> curve;
 
     static const char* GetTypeString() { return "PPtrCurve"; }

@@ -5,7 +5,6 @@
 #include "Runtime/Foundation/Containers/KavriString.h"
 #include "Runtime/Foundation/Utility/Hash128.h"
 #include "Runtime/Mono/MonoTypes.h"
-#include "Runtime/ObjectModel/ForwardPPtrTypeNames.h"
 #include "Runtime/ObjectModel/TextAsset/TextAsset.h"
 
 struct MonoScriptCache;

@@ -10,11 +10,3 @@ template<> struct PPtrTypeName<Texture2D>
 {
     static const char* Get() { return "PPtr<Texture2D>"; }
 };
-
-// The script asset (the scripting host), named by the float and object-reference curves of
-// animation clips.
-class MonoScript;
-template<> struct PPtrTypeName<MonoScript>
-{
-    static const char* Get() { return "PPtr<MonoScript>"; }
-};

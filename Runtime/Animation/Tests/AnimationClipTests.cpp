@@ -75,18 +75,18 @@ TEST_F(ClipAsset, SetCurveEditsLegacyClipsAndLogsEachRefusal)
     LogCapture log;
 
     AnimationClip& animator = NewClip(false);
-    animator.SetCurve("Arm", transform, PPtr<MonoScript>(), "localPosition.x", &first);
+    animator.SetCurve("Arm", transform, ClipScriptReference(), "localPosition.x", &first);
     EXPECT_TRUE(log.Contains("Can't use AnimationClip::SetCurve at Runtime on non Legacy AnimationClips"));
     EXPECT_TRUE(animator.GetPositionCurves().empty());
 
     AnimationClip& clip = NewClip();
-    clip.SetCurve("Arm", -1, PPtr<MonoScript>(), "speed", &first);
+    clip.SetCurve("Arm", -1, ClipScriptReference(), "speed", &first);
     EXPECT_TRUE(log.Contains("Can't assign curve because the type does not inherit from Component."));
     EXPECT_EQ(s_Modifications, 0);
 
     // Two curves on one component: the keys of both, x from the second everywhere.
-    clip.SetCurve("Arm", transform, PPtr<MonoScript>(), "localPosition.x", &first);
-    clip.SetCurve("Arm", transform, PPtr<MonoScript>(), "localPosition.x", &second);
+    clip.SetCurve("Arm", transform, ClipScriptReference(), "localPosition.x", &first);
+    clip.SetCurve("Arm", transform, ClipScriptReference(), "localPosition.x", &second);
     ASSERT_EQ(clip.GetPositionCurves().size(), 1u);
     const AnimationCurveVec3& merged = clip.GetPositionCurves()[0].curve;
     ASSERT_EQ(merged.GetKeyCount(), 3);
@@ -94,30 +94,30 @@ TEST_F(ClipAsset, SetCurveEditsLegacyClipsAndLogsEachRefusal)
         EXPECT_EQ(key.value.x, 7.0f);
     EXPECT_EQ(s_Modifications, 2);
 
-    clip.SetCurve("Arm", transform, PPtr<MonoScript>(), "m_LocalPosition.y", nullptr);
+    clip.SetCurve("Arm", transform, ClipScriptReference(), "m_LocalPosition.y", nullptr);
     EXPECT_TRUE(log.Contains("Can't remove individual position animation curve m_LocalPosition.y you must remove the "
                              "entire animation curve with m_LocalPosition."));
     EXPECT_EQ(clip.GetPositionCurves().size(), 1u);
-    clip.SetCurve("Leg", transform, PPtr<MonoScript>(), "m_LocalPosition", nullptr);
+    clip.SetCurve("Leg", transform, ClipScriptReference(), "m_LocalPosition", nullptr);
     EXPECT_EQ(s_Modifications, 2);
-    clip.SetCurve("Arm", transform, PPtr<MonoScript>(), "m_LocalPosition", nullptr);
+    clip.SetCurve("Arm", transform, ClipScriptReference(), "m_LocalPosition", nullptr);
     EXPECT_TRUE(clip.GetPositionCurves().empty());
     EXPECT_EQ(s_Modifications, 3);
 
-    clip.SetCurve("Hand", transform, PPtr<MonoScript>(), "m_LocalRotation.v", &first);
+    clip.SetCurve("Hand", transform, ClipScriptReference(), "m_LocalRotation.v", &first);
     EXPECT_TRUE(log.Contains("Can't assign curve because m_LocalRotation.v is not a valid Transform property."));
     ASSERT_EQ(clip.GetRotationCurves().size(), 1u);
     EXPECT_EQ(clip.GetRotationCurves()[0].curve.GetKeyCount(), 0);
     EXPECT_EQ(s_Modifications, 4);
 
     // Float curves differ by any of path, attribute, class and script.
-    clip.SetCurve("", 114, PPtr<MonoScript>(10), "speed", &first);
-    clip.SetCurve("", 114, PPtr<MonoScript>(12), "speed", &first);
-    clip.SetCurve("", 114, PPtr<MonoScript>(10), "speed", &second);
+    clip.SetCurve("", 114, ClipScriptReference(10), "speed", &first);
+    clip.SetCurve("", 114, ClipScriptReference(12), "speed", &first);
+    clip.SetCurve("", 114, ClipScriptReference(10), "speed", &second);
     ASSERT_EQ(clip.GetFloatCurves().size(), 2u);
     EXPECT_EQ(clip.GetFloatCurves()[0].curve.GetKeyCount(), 1);
     // A rect transform's position is a float curve.
-    clip.SetCurve("", ClassID(RectTransform), PPtr<MonoScript>(), "m_LocalPosition.x", &first);
+    clip.SetCurve("", ClassID(RectTransform), ClipScriptReference(), "m_LocalPosition.x", &first);
     EXPECT_EQ(clip.GetFloatCurves().size(), 3u);
     clip.ClearCurves();
     EXPECT_TRUE(clip.GetFloatCurves().empty());
@@ -147,7 +147,7 @@ TEST_F(ClipAsset, RangeCoversCurvesObjectKeysAndEvents)
 
     AnimationClip& curves = NewClip();
     const AnimationCurve span = ClipTestCurve({Key(0.5f, 0), Key(2.0f, 1)});
-    curves.SetCurve("", 114, PPtr<MonoScript>(), "speed", &span);
+    curves.SetCurve("", 114, ClipScriptReference(), "speed", &span);
     EXPECT_EQ(curves.GetLength(), 2.0f);
 }
 
@@ -221,9 +221,9 @@ TEST_F(ClipAsset, StoredFormRoundTripsInBothByteOrdersPlainAndCompressed)
         {
             AnimationClip& clip = NewClip();
             const AnimationCurve x = ClipTestCurve({Key(0, 0, 1, 1), Key(0.5f, 1, 0, 0), Key(1, 0.5f)});
-            clip.SetCurve("Root/Arm", ClassID(Transform), PPtr<MonoScript>(), "m_LocalRotation.w", &x);
-            clip.SetCurve("Root", ClassID(Transform), PPtr<MonoScript>(), "m_LocalScale.z", &x);
-            clip.SetCurve("", 114, PPtr<MonoScript>(), "speed", &x);
+            clip.SetCurve("Root/Arm", ClassID(Transform), ClipScriptReference(), "m_LocalRotation.w", &x);
+            clip.SetCurve("Root", ClassID(Transform), ClipScriptReference(), "m_LocalScale.z", &x);
+            clip.SetCurve("", 114, ClipScriptReference(), "speed", &x);
             AnimationEvent event;
             event.time = 0.25f;
             event.functionName = "Step";
@@ -289,8 +289,8 @@ TEST_F(ClipAsset, CompressedRotationsAreSkippedUnderTheAssetWalkFlagAndWarnAbout
     AnimationClip& clip = NewClip();
     clip.SetCompressed(true);
     const AnimationCurve early = ClipTestCurve({Key(-0.5f, 1), Key(0.5f, 0)});
-    clip.SetCurve("A", ClassID(Transform), PPtr<MonoScript>(), "m_LocalRotation.x", &early);
-    clip.SetCurve("B", ClassID(Transform), PPtr<MonoScript>(), "m_LocalRotation.x", &early);
+    clip.SetCurve("A", ClassID(Transform), ClipScriptReference(), "m_LocalRotation.x", &early);
+    clip.SetCurve("B", ClassID(Transform), ClipScriptReference(), "m_LocalRotation.x", &early);
     LogCapture log;
     const dynamic_array<uint8_t> bytes = TransferTest::WriteValue<false>(clip);
     EXPECT_EQ(log.Count("contains negative time keys"), 1);

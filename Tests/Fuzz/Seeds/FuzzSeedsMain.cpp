@@ -32,6 +32,7 @@
 #include "Runtime/Textures/Image.h"
 #include "Tests/Fuzz/FuzzEngine.h"
 #include "Tests/Fuzz/Seeds/AudioSeeds.h"
+#include "Tests/Fuzz/Seeds/AnimationClipSeeds.h"
 #include "Tests/Fuzz/Seeds/MeshSeeds.h"
 #include "Tests/Fuzz/Seeds/OcclusionSeeds.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -356,6 +357,7 @@ int main(int argc, char** argv)
     WriteImageFiles();
     WriteShaderTexts();
     WriteMeshSeeds(&Emit);
+    WriteAnimationClipSeeds(&Emit);
     WriteOcclusionSeeds(&Emit);
     WriteAudioSeeds(&Emit);
     std::printf("%d seeds written to %s\n", s_Count, s_Root.c_str());
