@@ -1,10 +1,18 @@
+// KavriEngine.AnimationClip: the clip asset's calls (the common shape of engine objects).
 // KavriEngine.AnimationCurve: a wrapper of a native curve the managed object owns. Keys are
 // copied as the managed Keyframe (four floats) and kept sorted by time, no two at one time; wrap
 // modes cross in the managed numbering (2 loop, 4 ping-pong, 8 clamp) and are stored in the
 // curve's own. Calls by key index check the index first (a negative one before the curve) and
 // raise System.IndexOutOfRangeException with the call's name. Every change goes through the
 // curve's own operations, which drop its evaluation caches.
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationCurveUtility.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Mono/ICallString.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingBindingSupport.h"
+#include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "artifacts/generated/WrappedValueBinding.h"
 
@@ -114,5 +122,90 @@ int32_t AnimationCurve_Get_Custom_PropPostWrapMode(MonoObject* self)
 void AnimationCurve_Set_Custom_PropPostWrapMode(MonoObject* self, int32_t mode)
 {
     WrappedValueSelf<AnimationCurve>(self).SetPostInfinity(mode);
+}
+
+// --- AnimationClip ---
+
+void AnimationClip_CUSTOM_Internal_CreateAnimationClip(MonoObject* self)
+{
+    AnimationClip* clip =
+        static_cast<AnimationClip*>(Object::Produce(ClassID(AnimationClip), 0, kMemBaseObject, kCreationDefault));
+    clip->Reset();
+    ConnectScriptingWrapperToObject(self, clip);
+    clip->AwakeFromLoad(kCreatedFromCodeAwakeFromLoad);
+}
+
+float AnimationClip_Get_Custom_PropLength(MonoObject* self) { return ScriptingSelf<AnimationClip>(self).GetLength(); }
+float AnimationClip_Get_Custom_PropStartTime(MonoObject* self)
+{
+    return ScriptingSelf<AnimationClip>(self).GetRange().first;
+}
+float AnimationClip_Get_Custom_PropStopTime(MonoObject* self)
+{
+    return ScriptingSelf<AnimationClip>(self).GetRange().second;
+}
+float AnimationClip_Get_Custom_PropFrameRate(MonoObject* self)
+{
+    return ScriptingSelf<AnimationClip>(self).GetSampleRate();
+}
+void AnimationClip_Set_Custom_PropFrameRate(MonoObject* self, float rate)
+{
+    ScriptingSelf<AnimationClip>(self).SetSampleRate(rate);
+}
+int32_t AnimationClip_Get_Custom_PropWrapMode(MonoObject* self)
+{
+    return ScriptingSelf<AnimationClip>(self).GetWrapMode();
+}
+void AnimationClip_Set_Custom_PropWrapMode(MonoObject* self, int32_t mode)
+{
+    ScriptingSelf<AnimationClip>(self).SetWrapMode(mode);
+}
+bool AnimationClip_Get_Custom_PropLegacy(MonoObject* self) { return ScriptingSelf<AnimationClip>(self).IsLegacy(); }
+void AnimationClip_Set_Custom_PropLegacy(MonoObject* self, bool legacy)
+{
+    ScriptingSelf<AnimationClip>(self).SetLegacy(legacy);
+}
+bool AnimationClip_Get_Custom_PropHumanMotion(MonoObject* self)
+{
+    return ScriptingSelf<AnimationClip>(self).IsHumanMotion();
+}
+
+// The managed type becomes an engine class ID (-1 for a type that is no engine class); a script
+// class (114) names its script, which must exist.
+void AnimationClip_CUSTOM_SetCurve(MonoObject* self, ICallString relativePath, MonoObject* type,
+                                   ICallString propertyName, MonoObject* curve)
+{
+    AnimationClip& clip = ScriptingSelf<AnimationClip>(self);
+    if (type == nullptr)
+        Scripting::RaiseNullException("(null)");
+    MonoClass* klass = scripting_class_from_systemtype(type);
+    const uintptr_t word = klass != nullptr ? scripting_class_get_class_id_word(klass) : 0;
+    int classID = (word & 1) != 0 ? int(word >> 2) : -1;
+    ClipScriptReference script;
+    if (classID == -1 && klass != nullptr)
+    {
+        MonoScript* found = GetScriptingManager().GetMonoScriptManager().FindRuntimeScript(klass);
+        if (found == nullptr)
+        {
+            ErrorString("The script class couldn't be found");
+            return;
+        }
+        classID = ClassID(MonoBehaviour);
+        script = ClipScriptReference(found->GetInstanceID());
+    }
+    if (classID != -1 && !Object::IsDerivedFromClassID(classID, ClassID(Component)))
+        classID = -1;
+    const AnimationCurve* native = curve != nullptr ? &WrappedValueSelf<AnimationCurve>(curve) : nullptr;
+    clip.SetCurve(relativePath.AsUTF8(), classID, script, propertyName.AsUTF8(), native);
+}
+
+void AnimationClip_CUSTOM_INTERNAL_CALL_EnsureQuaternionContinuity(MonoObject* self)
+{
+    ScriptingSelf<AnimationClip>(self).EnsureQuaternionContinuity();
+}
+
+void AnimationClip_CUSTOM_INTERNAL_CALL_ClearCurves(MonoObject* self)
+{
+    ScriptingSelf<AnimationClip>(self).ClearCurves();
 }
 } // namespace
