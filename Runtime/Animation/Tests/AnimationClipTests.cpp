@@ -246,7 +246,8 @@ TEST_F(ClipAsset, StoredFormRoundTripsInBothByteOrdersPlainAndCompressed)
             EXPECT_EQ(read.GetRotationCurves()[0].path, "Root/Arm");
             const Quaternionf rotation = read.GetRotationCurves()[0].curve.Evaluate(0.5f);
             EXPECT_NEAR(rotation.w, 1.0f, compressed ? 0.01f : 0.0f);
-            EXPECT_EQ(read.GetScaleCurves()[0].curve.Evaluate(0.25f).z, clip.GetScaleCurves()[0].curve.Evaluate(0.25f).z);
+            EXPECT_EQ(read.GetScaleCurves()[0].curve.Evaluate(0.25f).z,
+                      clip.GetScaleCurves()[0].curve.Evaluate(0.25f).z);
             ASSERT_EQ(read.GetFloatCurves().size(), 1u);
             EXPECT_TRUE(read.GetFloatCurves()[0].curve == x);
             ASSERT_EQ(read.GetEvents().size(), 1u);
