@@ -19,46 +19,40 @@ public:
     static const char* GetTypeString() { return "PPtr<MonoScript>"; }
 };
 
-struct QuaternionCurve
+// A curve of a transform field, addressed by the transform's path.
+template<class CurveType> struct TransformCurveRecord
 {
     KavriStr path;
-    AnimationCurveQuat curve;
+    CurveType curve;
     int32_t hash = 0;
 
+    static constexpr bool MightContainPPtr() { return false; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(curve, "curve");
+        transfer.Transfer(path, "path");
+    }
+};
+
+struct QuaternionCurve : TransformCurveRecord<AnimationCurveQuat>
+{
     static const char* GetTypeString() { return "QuaternionCurve"; }
-    static constexpr bool MightContainPPtr() { return false; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(curve, "curve");
-        transfer.Transfer(path, "path");
-    }
 };
 
-struct Vector3Curve
+struct Vector3Curve : TransformCurveRecord<AnimationCurveVec3>
 {
-    KavriStr path;
-    AnimationCurveVec3 curve;
-    int32_t hash = 0;
-
     static const char* GetTypeString() { return "Vector3Curve"; }
-    static constexpr bool MightContainPPtr() { return false; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(curve, "curve");
-        transfer.Transfer(path, "path");
-    }
 };
 
-struct FloatCurve
+// A curve of a component's property, addressed by path, class, attribute and (for scripts) script.
+template<class CurveType> struct PropertyCurveRecord
 {
     KavriStr path;
     KavriStr attribute; // the animated property: a field name or a dotted path such as m_LocalPosition.x
     int32_t classID = 0;
     ClipScriptReference script; // the script class when classID is 114
-    AnimationCurve curve;
-    int32_t hash = 0;
+    CurveType curve;
 
-    static const char* GetTypeString() { return "FloatCurve"; }
     static constexpr bool MightContainPPtr() { return true; }
     template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
@@ -68,6 +62,12 @@ struct FloatCurve
         transfer.Transfer(classID, "classID");
         transfer.Transfer(script, "script");
     }
+};
+
+struct FloatCurve : PropertyCurveRecord<AnimationCurve>
+{
+    int32_t hash = 0;
+    static const char* GetTypeString() { return "FloatCurve"; }
 };
 
 // A key of an object-reference curve: from `time` on the property holds `value`.
@@ -85,22 +85,7 @@ struct PPtrKeyframe
     }
 };
 
-struct PPtrCurve
+struct PPtrCurve : PropertyCurveRecord<std::vector<PPtrKeyframe>>
 {
-    KavriStr path;
-    KavriStr attribute;
-    int32_t classID = 0;
-    ClipScriptReference script;
-    std::vector<PPtrKeyframe> curve;
-
     static const char* GetTypeString() { return "PPtrCurve"; }
-    static constexpr bool MightContainPPtr() { return true; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(curve, "curve");
-        transfer.Transfer(attribute, "attribute");
-        transfer.Transfer(path, "path");
-        transfer.Transfer(classID, "classID");
-        transfer.Transfer(script, "script");
-    }
 };
