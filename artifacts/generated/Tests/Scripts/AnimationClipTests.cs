@@ -17,7 +17,8 @@ namespace KavriBindingTests
         {
             var clip = new AnimationClip();
             var text = new StringBuilder();
-            text.Append(clip.legacy).Append(" ").Append(F(clip.length)).Append(" ").Append(F(clip.frameRate)).Append(" | ");
+            text.Append(clip.legacy).Append(" ").Append(F(clip.length)).Append(" ");
+            text.Append(F(clip.frameRate)).Append(" | ");
             var curve = new AnimationCurve(new Keyframe(0.5f, 1), new Keyframe(2, 3));
             clip.SetCurve("Arm", typeof(Transform), "localPosition.x", curve);
             text.Append(F(clip.length)).Append(" | ");
