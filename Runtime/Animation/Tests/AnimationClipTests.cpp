@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationClipRange.h"
 #include "Runtime/Animation/ClipBuilder.h"
 #include "Runtime/Animation/ClipMuscleConstant.h"
 #include "Runtime/Animation/ClipSampling.h"
@@ -303,6 +304,33 @@ TEST_F(ClipAsset, CompressedRotationsAreSkippedUnderTheAssetWalkFlagAndWarnAbout
     const dynamic_array<uint8_t> walkBytes = TransferTest::WriteValue<false>(clip, kUnusedAssetWalk);
     TransferTest::ReadValue<false>(walkBytes, walked, kUnusedAssetWalk);
     EXPECT_TRUE(walked.GetRotationCurves().empty());
+}
+
+TEST_F(ClipAsset, RangeCopiesCutEveryCurveAndCloseTheLoopOneSampleLater)
+{
+    AnimationClip& source = NewClip();
+    source.SetSampleRate(30.0f);
+    const AnimationCurve ramp = ClipTestCurve({Key(0, 2, 1, 1), Key(0.5f, 3, 1, 1), Key(2, 4, 1, 1)});
+    source.SetCurve("Arm", ClassID(Transform), ClipScriptReference(), "m_LocalPosition.y", &ramp);
+    source.SetCurve("", 114, ClipScriptReference(), "speed", &ramp);
+    AnimationEvent event;
+    source.AddEvent(event);
+    AnimationClip& copy = NewClip();
+    CopyAnimationClipRange(source, copy, 1.0f, 0.0f, true);
+    ASSERT_EQ(copy.GetPositionCurves().size(), 1u);
+    ASSERT_EQ(copy.GetFloatCurves().size(), 1u);
+    EXPECT_TRUE(copy.GetEvents().empty());
+    const AnimationCurve& speed = copy.GetFloatCurves()[0].curve;
+    EXPECT_EQ(copy.GetFloatCurves()[0].attribute, "speed");
+    ASSERT_EQ(speed.GetKeyCount(), 4);
+    EXPECT_FLOAT_EQ(speed.GetKey(3).time, 1.0f + 1.0f / 30.0f);
+    EXPECT_EQ(speed.GetKey(3).value, speed.GetKey(0).value);
+    EXPECT_FLOAT_EQ(speed.GetKey(2).value, ramp.Evaluate(1.0f));
+    EXPECT_EQ(speed.GetPreInfinityInternal(), kCurveWrapClamp);
+    // A range wholly before the keys cuts nothing.
+    AnimationClip& none = NewClip();
+    CopyAnimationClipRange(source, none, -3.0f, -2.0f, false);
+    EXPECT_TRUE(none.GetFloatCurves().empty());
 }
 
 template<bool kSwap> void ExpectConstantRoundTrips()
