@@ -1,4 +1,5 @@
 #include "Runtime/Player/PlayerCoreClasses.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Lighting/Light.h"
@@ -29,6 +30,7 @@ void RegisterPlayerCoreClasses()
     RegisterRenderingCoreClasses();
     RegisterRenderersCoreClasses();
     RegisterPhysicsClasses();
+    RegisterAnimationClasses();
     // The frame reaches the physics step, the interpolation and the pre-step through its hooks.
     const PhysicsFrameHooks physics = GetPhysicsFrameHooks();
     gPlayerLoopCallbacks.physicsFixedUpdate = physics.simulate;

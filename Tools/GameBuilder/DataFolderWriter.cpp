@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/TextureAssets.h"
+#include "Tools/GameBuilder/AnimationClipAssets.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/AudioSettingsWriter.h"
 
@@ -201,6 +202,7 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
     WriteMaterialAssets(game, builtinResources, resources);
     WriteBillboardAssets(game, resources);
     WritePhysicMaterialAssets(game, resources);
+    WriteAnimationClipAssets(game, resources);
     return SaveFile(resources, folder / kResourcesFileName, error);
 }
 

@@ -327,6 +327,37 @@ struct AudioSettingsDescription
     bool disableAudio = false;
 };
 
+// An animation clip stored among the game's resources (AnimationClipAssets.h).
+struct AnimationClipCurveDescription
+{
+    std::string path; // the transform path below the animated object ("" for itself)
+    int32_t classID = 0;
+    std::string property;
+    std::vector<float> keys; // four floats a key: time, value, inSlope, outSlope
+    int32_t preWrap = 8;     // the scripting numbering: 2 loop, 4 ping-pong, 8 clamp
+    int32_t postWrap = 8;
+};
+
+struct AnimationClipEventDescription
+{
+    float time = 0.0f;
+    std::string function;
+    std::string text;
+    float floatValue = 0.0f;
+    int32_t intValue = 0;
+};
+
+struct AnimationClipAssetDescription
+{
+    std::string path;
+    bool legacy = true;
+    bool compressed = false;
+    float frameRate = 60.0f;
+    int32_t wrapMode = 0;
+    std::vector<AnimationClipCurveDescription> curves;
+    std::vector<AnimationClipEventDescription> events;
+};
+
 struct GameDescription
 {
     std::string companyName;
@@ -351,6 +382,7 @@ struct GameDescription
     std::vector<MaterialAssetDescription> materials;             // after the sprites
     std::vector<BillboardAssetDescription> billboards;           // after the materials
     std::vector<PhysicMaterialAssetDescription> physicMaterials; // after the billboards
+    std::vector<AnimationClipAssetDescription> animationClips;   // after the physic materials
     PhysicsSettingsDescription physics;
     QualityDescription quality;
     std::vector<InputAxis> inputAxes = MakeDefaultInputAxes(); // the game's own, or the 18 defaults

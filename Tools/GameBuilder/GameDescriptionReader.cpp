@@ -1,5 +1,6 @@
 #include "Tools/GameBuilder/GameDescriptionReader.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
+#include "Tools/GameBuilder/AnimationClipAssets.h"
 #include "Tools/GameBuilder/InputAxesReader.h"
 #include "Tools/GameBuilder/AudioSettingsWriter.h"
 
@@ -604,10 +605,11 @@ void ReadGame(const json& root, GameDescription& game)
 {
     const Place place;
     RequireObject(root, place, "the description");
-    CheckKeys(root, place, {"companyName", "productName", "settings",  "tags",       "sortingLayers",
-                            "scripts",     "textAssets",  "textures",  "meshes",     "renderTextures",
-                            "shaders",     "sprites",     "materials", "billboards", "physicMaterials",
-                            "physics",     "quality",     "input",     "audio",      "scenes"});
+    CheckKeys(root, place,
+              {"companyName", "productName", "settings",        "tags",           "sortingLayers", "scripts",
+               "textAssets",  "textures",    "meshes",          "renderTextures", "shaders",       "sprites",
+               "materials",   "billboards",  "physicMaterials", "animationClips", "physics",       "quality",
+               "input",       "audio",       "scenes"});
     game.companyName = ReadString(root, "companyName", place, true);
     game.productName = ReadString(root, "productName", place, true);
     if (const json* settings = Find(root, "settings"))
@@ -647,6 +649,8 @@ void ReadGame(const json& root, GameDescription& game)
         ReadBillboardAssets(*billboards, game);
     if (const json* physicMaterials = Find(root, "physicMaterials"))
         ReadPhysicMaterialAssets(*physicMaterials, game);
+    if (const json* clips = Find(root, "animationClips"))
+        ReadAnimationClipAssets(*clips, game);
     if (const json* physics = Find(root, "physics"))
         ReadPhysicsSettings(*physics, game);
     game.quality.levels.clear();

@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/MeshAssets.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -156,6 +157,7 @@ void EnsureMeshClassRegistered()
         RegisterTextureClasses();
         RegisterMeshesCoreClasses();
         RegisterShaderClasses(); // whichever writer comes first registers both
+        RegisterAnimationClasses();
         RegisterAllCoreClasses();
         Object::InitializeAllClasses();
     }

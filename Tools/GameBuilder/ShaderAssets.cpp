@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/ShaderAssets.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -34,6 +35,7 @@ void EnsureShaderClassRegistered()
     {
         RegisterShaderClasses();
         RegisterMeshesCoreClasses(); // whichever writer comes first registers both
+        RegisterAnimationClasses();
         RegisterAllCoreClasses();
         Object::InitializeAllClasses();
     }

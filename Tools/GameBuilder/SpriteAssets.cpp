@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/SpriteAssets.h"
+#include "Runtime/Animation/AnimationClip.h"
 
 #include <cstring>
 #include "Runtime/Foundation/Strings/WordUtilities.h"
@@ -84,6 +85,7 @@ void EnsureSpriteClassesRegistered()
     {
         RegisterTextureClasses();
         RegisterMeshesCoreClasses();
+        RegisterAnimationClasses();
         RegisterAllCoreClasses();
         Object::InitializeAllClasses();
     }

@@ -64,6 +64,25 @@ namespace KavriEngine
         }
 
         /// <summary>
+        /// The curve's value at <paramref name="time"/>: the cubic Hermite spline through the
+        /// neighbouring keys, wrapped before the first and after the last key by the wrap modes.
+        /// </summary>
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern float Evaluate(float time);
+
+        /// <summary>
+        /// Adds a key of <paramref name="value"/> at <paramref name="time"/> and smooths its
+        /// tangents and its neighbours'; returns its index, or -1, adding nothing, when a key
+        /// already lies at that time.
+        /// </summary>
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern int AddKey(float time, float value);
+
+        /// <summary>
+        /// Sets both tangents of the key at <paramref name="index"/> to the weighted mean of the
+        /// slopes to its neighbours: 0 the plain mean, 1 the incoming slope, -1 the outgoing one.
+        /// </summary>
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void SmoothTangents(int index, float weight);
+
+        /// <summary>
         /// Adds the key in time order and returns its index; -1, adding nothing, when a key already
         /// lies at its time.
         /// </summary>

@@ -3,8 +3,6 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/ObjectModel/Classes/StandInClasses.h"
 
-IMPLEMENT_PLACEHOLDER_CLASS(Motion)
-IMPLEMENT_PLACEHOLDER_CLASS(AnimationClip)
 IMPLEMENT_PLACEHOLDER_CLASS(Avatar)
 IMPLEMENT_PLACEHOLDER_CLASS(RuntimeAnimatorController)
 IMPLEMENT_PLACEHOLDER_CLASS(AnimatorController)
@@ -15,8 +13,6 @@ IMPLEMENT_PLACEHOLDER_CLASS(Animation)
 void RegisterAnimationStandIns()
 {
     SetClassRegistrations({
-        {ClassID(Motion), &RegisterClass_Motion},
-        {ClassID(AnimationClip), &RegisterClass_AnimationClip},
         {ClassID(Avatar), &RegisterClass_Avatar},
         {ClassID(RuntimeAnimatorController), &RegisterClass_RuntimeAnimatorController},
         {ClassID(AnimatorController), &RegisterClass_AnimatorController},

@@ -1,13 +1,11 @@
 #pragma once
-// Stand-ins for animation clips, the legacy animation component, animators, controllers and
-// avatars (the animation work replaces them). Each is the least that lets the class be registered
-// and produced: its identity, a constructor and an empty transfer body.
+// Stand-ins for the legacy animation component, animators, controllers and avatars (the
+// animation work replaces them; clips and motions are the animation library's own). Each is the least that lets the
+// class be registered and produced: its identity, a constructor and an empty transfer body.
 #include "Runtime/ObjectModel/Classes/PlaceholderClass.h"
 #include "Runtime/ObjectModel/BaseObject/NamedObject.h"
 #include "Runtime/ObjectModel/Classes/ObjectModelClasses.h"
 
-DECLARE_PLACEHOLDER_CLASS(Motion, NamedObject, REGISTER_ABSTRACT_CLASS)
-DECLARE_PLACEHOLDER_CLASS(AnimationClip, Motion, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(Avatar, NamedObject, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(RuntimeAnimatorController, NamedObject, REGISTER_ABSTRACT_CLASS)
 DECLARE_PLACEHOLDER_CLASS(AnimatorController, RuntimeAnimatorController, REGISTER_CLASS)

@@ -98,6 +98,9 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     143,
     146,
     154,
+    // Animation data: motions and animation clips.
+    74,
+    207,
 };
 
 class ClassRegistry : public ::testing::Test
@@ -305,7 +308,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 73;
+    bool matches = above.size() == 75;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);

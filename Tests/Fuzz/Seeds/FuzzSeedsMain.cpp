@@ -32,6 +32,7 @@
 #include "Runtime/Textures/Image.h"
 #include "Tests/Fuzz/FuzzEngine.h"
 #include "Tests/Fuzz/Seeds/AudioSeeds.h"
+#include "Tests/Fuzz/Seeds/AnimationClipSeeds.h"
 #include "Tests/Fuzz/Seeds/MeshSeeds.h"
 #include "Tests/Fuzz/Seeds/OcclusionSeeds.h"
 #include "Tests/Fuzz/Seeds/TextSeeds.h"
@@ -357,6 +358,7 @@ int main(int argc, char** argv)
     WriteImageFiles();
     WriteShaderTexts();
     WriteMeshSeeds(&Emit);
+    WriteAnimationClipSeeds(&Emit);
     WriteOcclusionSeeds(&Emit);
     WriteAudioSeeds(&Emit);
     WriteTextSeeds(&Emit);

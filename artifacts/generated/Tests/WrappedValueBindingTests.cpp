@@ -24,6 +24,10 @@ TEST(WrappedValueBindings, EachCallAnswersAsItsClassDefines)
          "-1 2 (0 0)(1 10)(1.5 15)(2 20) | 0 3 (0 7)(1.5 15)(3 30) 30 | IndexOutOfRange:GetKey "
          "IndexOutOfRange:GetKey IndexOutOfRange:RemoveKey IndexOutOfRange:MoveKey "
          "IndexOutOfRange:RemoveKey GetRef"},
+        // Looping after the keys; before them the first key's value holds.
+        {"CurveEvaluatesAsTheHermiteSpline", "close 0 0.671875"},
+        // Keys at 0, 2, then 1 between them: slopes 1, 0, -1; weight 1 takes the incoming 1.
+        {"CurveAddKeySmoothsAndSmoothTangentsWeighs", "0 1 1 -1 1 0 -1 | 1 0.75 | SmoothTangents"},
         // Colour keys read alpha 255; evaluation clamps the time to 0..1.
         {"GradientOfNewKeysAndEvaluation", "(1 1 1 255)@0 (1 1 1 255)@1 1@0 1@1 | (0 0 1 0.600000024) (0 0 1 "
                                            "0.600000024) (1 0 0 0.200000003) (1 0 0 0.200000003)"},

@@ -98,6 +98,61 @@ namespace KavriBindingTests
             return text.ToString();
         }
 
+        // The cubic Hermite spline between two keys, written from its basis functions.
+        static float ReferenceHermite(Keyframe a, Keyframe b, float t)
+        {
+            float dt = b.time - a.time;
+            float u = (t - a.time) / dt;
+            float u2 = u * u;
+            float u3 = u2 * u;
+            return (2 * u3 - 3 * u2 + 1) * a.value + (u3 - 2 * u2 + u) * dt * a.outTangent
+                 + (u3 - u2) * dt * b.inTangent + (3 * u2 - 2 * u3) * b.value;
+        }
+
+        // Evaluates a curve inside its keys, after them (looping) and before them (clamped), and
+        // answers the largest difference from the reference, then the end values.
+        public static string CurveEvaluatesAsTheHermiteSpline()
+        {
+            var keys = new[] { new Keyframe(0, 0, 0, 2), new Keyframe(1, 1, -1, 0.5f), new Keyframe(3, -2, 0, 0) };
+            var curve = new AnimationCurve(keys);
+            curve.postWrapMode = WrapMode.Loop;
+            float worst = 0;
+            for (int step = 0; step < 90; step++)
+            {
+                float t = step * 0.05f;
+                float inside = t % 3;
+                int left = inside < 1 ? 0 : 1;
+                float expected = ReferenceHermite(keys[left], keys[left + 1], inside);
+                worst = Math.Max(worst, Math.Abs(curve.Evaluate(t) - expected));
+            }
+            string verdict = worst < 1e-4f ? "close" : "off by " + F(worst);
+            return verdict + " " + F(curve.Evaluate(-5)) + " " + F(curve.Evaluate(4.5f));
+        }
+
+        // AddKey by time and value smooths the new key and its neighbours; SmoothTangents weighs
+        // the neighbour slopes and names itself for a bad index.
+        public static string CurveAddKeySmoothsAndSmoothTangentsWeighs()
+        {
+            var curve = new AnimationCurve();
+            var text = new StringBuilder();
+            text.Append(curve.AddKey(0, 0)).Append(" ").Append(curve.AddKey(2, 0)).Append(" ");
+            text.Append(curve.AddKey(1, 1)).Append(" ").Append(curve.AddKey(1, 5)).Append(" ");
+            text.Append(F(curve[0].outTangent)).Append(" ").Append(F(curve[1].inTangent)).Append(" ");
+            text.Append(F(curve[2].inTangent)).Append(" | ");
+            curve.SmoothTangents(1, 1);
+            text.Append(F(curve[1].outTangent)).Append(" ").Append(F(curve.Evaluate(1.5f))).Append(" | ");
+            try
+            {
+                curve.SmoothTangents(3, 0);
+                text.Append("none");
+            }
+            catch (IndexOutOfRangeException e)
+            {
+                text.Append(e.Message);
+            }
+            return text.ToString();
+        }
+
         public static string GradientOfNewKeysAndEvaluation()
         {
             var gradient = new Gradient();

@@ -1,65 +1,24 @@
+// KavriEngine.AnimationClip: the clip asset's calls (the common shape of engine objects).
 // KavriEngine.AnimationCurve: a wrapper of a native curve the managed object owns. Keys are
 // copied as the managed Keyframe (four floats) and kept sorted by time, no two at one time; wrap
 // modes cross in the managed numbering (2 loop, 4 ping-pong, 8 clamp) and are stored in the
 // curve's own. Calls by key index check the index first (a negative one before the curve) and
-// raise System.IndexOutOfRangeException with the call's name.
-#include <algorithm>
-#include <cmath>
+// raise System.IndexOutOfRangeException with the call's name. Every change goes through the
+// curve's own operations, which drop its evaluation caches.
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationCurveUtility.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Mono/ICallString.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingBindingSupport.h"
+#include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/Serialization/AnimationCurve.h"
 #include "artifacts/generated/WrappedValueBinding.h"
 
 namespace
 {
-enum ManagedWrapMode : int32_t
-{
-    kManagedWrapLoop = 2,
-    kManagedWrapPingPong = 4,
-    kManagedWrapClampForever = 8
-};
-
-int32_t StoredWrapMode(int32_t managed)
-{
-    switch (managed)
-    {
-        case kManagedWrapLoop: return kCurveWrapLoop;
-        case kManagedWrapPingPong: return kCurveWrapPingPong;
-        default: return kCurveWrapClamp;
-    }
-}
-
-int32_t ManagedWrapMode(int32_t stored)
-{
-    switch (stored)
-    {
-        case kCurveWrapLoop: return kManagedWrapLoop;
-        case kCurveWrapPingPong: return kManagedWrapPingPong;
-        default: return kManagedWrapClampForever;
-    }
-}
-
 typedef AnimationCurve::Keyframe Keyframe;
-
-// Keys closer in time than this count as one time when a key is moved.
-constexpr float kMoveKeyTimeTolerance = 0.00001f;
-
-void SortKeysByTime(AnimationCurve& curve)
-{
-    std::sort(curve.m_Curve.begin(), curve.m_Curve.end(),
-              [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
-}
-
-// Inserts the key in time order; -1 when a key with its time exists.
-int32_t AddKey(AnimationCurve& curve, const Keyframe& key)
-{
-    auto at = std::lower_bound(curve.m_Curve.begin(), curve.m_Curve.end(), key.time,
-                               [](const Keyframe& each, float time) { return each.time < time; });
-    if (at != curve.m_Curve.end() && at->time == key.time)
-        return -1;
-    const int32_t index = int32_t(at - curve.m_Curve.begin());
-    curve.m_Curve.insert(at, key);
-    return index;
-}
 
 // The curve when the index names one of its keys; raises with the call's name otherwise.
 AnimationCurve& CurveWithKey(MonoObject* self, int32_t index, const char* callName)
@@ -67,9 +26,17 @@ AnimationCurve& CurveWithKey(MonoObject* self, int32_t index, const char* callNa
     if (index < 0)
         Scripting::RaiseOutOfRangeException("%s", callName);
     AnimationCurve& curve = WrappedValueSelf<AnimationCurve>(self);
-    if (size_t(index) >= curve.m_Curve.size())
+    if (index >= curve.GetKeyCount())
         Scripting::RaiseOutOfRangeException("%s", callName);
     return curve;
+}
+
+// Replaces the keys by the array's (null: none) and sorts them by time.
+void SetCurveKeys(AnimationCurve& curve, MonoArray* keys)
+{
+    const std::vector<Keyframe> values = CopyManagedValues<Keyframe>(keys);
+    curve.Assign(values.data(), values.data() + values.size());
+    curve.Sort();
 }
 
 // The keys, when given, are set as SetKeys sets them.
@@ -77,45 +44,44 @@ void AnimationCurve_CUSTOM_Init(MonoObject* self, MonoArray* keys)
 {
     InitWrappedValue<AnimationCurve>(self);
     if (keys != nullptr)
-    {
-        AnimationCurve& curve = WrappedValueSelf<AnimationCurve>(self);
-        curve.m_Curve = CopyManagedValues<Keyframe>(keys);
-        SortKeysByTime(curve);
-    }
+        SetCurveKeys(WrappedValueSelf<AnimationCurve>(self), keys);
+}
+
+float AnimationCurve_CUSTOM_Evaluate(MonoObject* self, float time)
+{
+    return WrappedValueSelf<AnimationCurve>(self).Evaluate(time);
+}
+
+// A key with flat tangents, then the new key and its neighbours smoothed.
+int32_t AnimationCurve_CUSTOM_AddKey(MonoObject* self, float time, float value)
+{
+    return AddKeySmooth(WrappedValueSelf<AnimationCurve>(self), time, value);
 }
 
 int32_t AnimationCurve_CUSTOM_INTERNAL_CALL_AddKey_Internal(MonoObject* self, const Keyframe& key)
 {
-    return AddKey(WrappedValueSelf<AnimationCurve>(self), key);
+    return WrappedValueSelf<AnimationCurve>(self).AddKey(key);
 }
 
 // The moved key keeps the old key's time when another key lies at its new time.
 int32_t AnimationCurve_CUSTOM_INTERNAL_CALL_MoveKey(MonoObject* self, int32_t index, const Keyframe& key)
 {
-    AnimationCurve& curve = CurveWithKey(self, index, "MoveKey");
-    const float oldTime = curve.m_Curve[size_t(index)].time;
-    curve.m_Curve.erase(curve.m_Curve.begin() + index);
-    Keyframe moved = key;
-    for (const Keyframe& other : curve.m_Curve)
-    {
-        if (std::fabs(other.time - key.time) < kMoveKeyTimeTolerance)
-        {
-            moved.time = oldTime;
-            break;
-        }
-    }
-    return AddKey(curve, moved);
+    return MoveKey(CurveWithKey(self, index, "MoveKey"), index, key);
 }
 
 void AnimationCurve_CUSTOM_RemoveKey(MonoObject* self, int32_t index)
 {
-    AnimationCurve& curve = CurveWithKey(self, index, "RemoveKey");
-    curve.m_Curve.erase(curve.m_Curve.begin() + index);
+    CurveWithKey(self, index, "RemoveKey").RemoveKeys(index, index + 1);
 }
 
 Keyframe AnimationCurve_CUSTOM_GetKey_Internal(MonoObject* self, int32_t index)
 {
-    return CurveWithKey(self, index, "GetKey").m_Curve[size_t(index)];
+    return CurveWithKey(self, index, "GetKey").GetKey(index);
+}
+
+void AnimationCurve_CUSTOM_SmoothTangents(MonoObject* self, int32_t index, float weight)
+{
+    SmoothTangents(CurveWithKey(self, index, "SmoothTangents"), index, weight);
 }
 
 void AnimationCurve_CUSTOM_Cleanup(MonoObject* self) { CleanupWrappedValue<AnimationCurve>(self); }
@@ -130,33 +96,116 @@ MonoArray* AnimationCurve_CUSTOM_GetKeys(MonoObject* self)
 
 void AnimationCurve_CUSTOM_SetKeys(MonoObject* self, MonoArray* keys)
 {
-    AnimationCurve& curve = WrappedValueSelf<AnimationCurve>(self);
-    curve.m_Curve = CopyManagedValues<Keyframe>(keys);
-    SortKeysByTime(curve);
+    SetCurveKeys(WrappedValueSelf<AnimationCurve>(self), keys);
 }
 
 int32_t AnimationCurve_Get_Custom_PropLength(MonoObject* self)
 {
-    return int32_t(WrappedValueSelf<AnimationCurve>(self).m_Curve.size());
+    return WrappedValueSelf<AnimationCurve>(self).GetKeyCount();
 }
 
 int32_t AnimationCurve_Get_Custom_PropPreWrapMode(MonoObject* self)
 {
-    return ManagedWrapMode(WrappedValueSelf<AnimationCurve>(self).m_PreInfinity);
+    return WrappedValueSelf<AnimationCurve>(self).GetPreInfinity();
 }
 
 void AnimationCurve_Set_Custom_PropPreWrapMode(MonoObject* self, int32_t mode)
 {
-    WrappedValueSelf<AnimationCurve>(self).m_PreInfinity = StoredWrapMode(mode);
+    WrappedValueSelf<AnimationCurve>(self).SetPreInfinity(mode);
 }
 
 int32_t AnimationCurve_Get_Custom_PropPostWrapMode(MonoObject* self)
 {
-    return ManagedWrapMode(WrappedValueSelf<AnimationCurve>(self).m_PostInfinity);
+    return WrappedValueSelf<AnimationCurve>(self).GetPostInfinity();
 }
 
 void AnimationCurve_Set_Custom_PropPostWrapMode(MonoObject* self, int32_t mode)
 {
-    WrappedValueSelf<AnimationCurve>(self).m_PostInfinity = StoredWrapMode(mode);
+    WrappedValueSelf<AnimationCurve>(self).SetPostInfinity(mode);
+}
+
+// --- AnimationClip ---
+
+void AnimationClip_CUSTOM_Internal_CreateAnimationClip(MonoObject* self)
+{
+    AnimationClip* clip =
+        static_cast<AnimationClip*>(Object::Produce(ClassID(AnimationClip), 0, kMemBaseObject, kCreationDefault));
+    clip->Reset();
+    ConnectScriptingWrapperToObject(self, clip);
+    clip->AwakeFromLoad(kCreatedFromCodeAwakeFromLoad);
+}
+
+float AnimationClip_Get_Custom_PropLength(MonoObject* self) { return ScriptingSelf<AnimationClip>(self).GetLength(); }
+float AnimationClip_Get_Custom_PropStartTime(MonoObject* self)
+{
+    return ScriptingSelf<AnimationClip>(self).GetRange().first;
+}
+float AnimationClip_Get_Custom_PropStopTime(MonoObject* self)
+{
+    return ScriptingSelf<AnimationClip>(self).GetRange().second;
+}
+float AnimationClip_Get_Custom_PropFrameRate(MonoObject* self)
+{
+    return ScriptingSelf<AnimationClip>(self).GetSampleRate();
+}
+void AnimationClip_Set_Custom_PropFrameRate(MonoObject* self, float rate)
+{
+    ScriptingSelf<AnimationClip>(self).SetSampleRate(rate);
+}
+int32_t AnimationClip_Get_Custom_PropWrapMode(MonoObject* self)
+{
+    return ScriptingSelf<AnimationClip>(self).GetWrapMode();
+}
+void AnimationClip_Set_Custom_PropWrapMode(MonoObject* self, int32_t mode)
+{
+    ScriptingSelf<AnimationClip>(self).SetWrapMode(mode);
+}
+bool AnimationClip_Get_Custom_PropLegacy(MonoObject* self) { return ScriptingSelf<AnimationClip>(self).IsLegacy(); }
+void AnimationClip_Set_Custom_PropLegacy(MonoObject* self, bool legacy)
+{
+    ScriptingSelf<AnimationClip>(self).SetLegacy(legacy);
+}
+bool AnimationClip_Get_Custom_PropHumanMotion(MonoObject* self)
+{
+    return ScriptingSelf<AnimationClip>(self).IsHumanMotion();
+}
+
+// The managed type becomes an engine class ID (-1 for a type that is no engine class); a script
+// class (114) names its script, which must exist.
+void AnimationClip_CUSTOM_SetCurve(MonoObject* self, ICallString relativePath, MonoObject* type,
+                                   ICallString propertyName, MonoObject* curve)
+{
+    AnimationClip& clip = ScriptingSelf<AnimationClip>(self);
+    if (type == nullptr)
+        Scripting::RaiseNullException("(null)");
+    MonoClass* klass = scripting_class_from_systemtype(type);
+    const uintptr_t word = klass != nullptr ? scripting_class_get_class_id_word(klass) : 0;
+    int classID = (word & 1) != 0 ? int(word >> 2) : -1;
+    ClipScriptReference script;
+    if (classID == -1 && klass != nullptr)
+    {
+        MonoScript* found = GetScriptingManager().GetMonoScriptManager().FindRuntimeScript(klass);
+        if (found == nullptr)
+        {
+            ErrorString("The script class couldn't be found");
+            return;
+        }
+        classID = ClassID(MonoBehaviour);
+        script = ClipScriptReference(found->GetInstanceID());
+    }
+    if (classID != -1 && !Object::IsDerivedFromClassID(classID, ClassID(Component)))
+        classID = -1;
+    const AnimationCurve* native = curve != nullptr ? &WrappedValueSelf<AnimationCurve>(curve) : nullptr;
+    clip.SetCurve(relativePath.AsUTF8(), classID, script, propertyName.AsUTF8(), native);
+}
+
+void AnimationClip_CUSTOM_INTERNAL_CALL_EnsureQuaternionContinuity(MonoObject* self)
+{
+    ScriptingSelf<AnimationClip>(self).EnsureQuaternionContinuity();
+}
+
+void AnimationClip_CUSTOM_INTERNAL_CALL_ClearCurves(MonoObject* self)
+{
+    ScriptingSelf<AnimationClip>(self).ClearCurves();
 }
 } // namespace

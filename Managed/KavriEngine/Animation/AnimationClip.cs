@@ -1,0 +1,80 @@
+using System;
+using System.Runtime.CompilerServices;
+
+namespace KavriEngine
+{
+    /// <summary>
+    /// Keyed curves over time for transforms and properties, with a frame rate, a wrap mode, local
+    /// bounds and events. Scripts may change the curves of legacy clips only.
+    /// </summary>
+    public sealed class AnimationClip : Motion
+    {
+        /// <summary>A new, empty clip.</summary>
+        public AnimationClip()
+        {
+            Internal_CreateAnimationClip(this);
+        }
+
+        /// <summary>
+        /// The clip's length in seconds: the end of its last curve or event for a legacy clip, the
+        /// compiled duration otherwise.
+        /// </summary>
+        public extern float length { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        internal extern float startTime { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        internal extern float stopTime { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        /// <summary>The frames a second the clip's keys were sampled at.</summary>
+        public extern float frameRate
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>What legacy animation does when it plays past the clip's ends.</summary>
+        public extern WrapMode wrapMode
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>Whether the clip is played by the legacy <c>Animation</c> component.</summary>
+        public extern bool legacy
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>Whether the clip drives a humanoid body.</summary>
+        public extern bool humanMotion { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        /// <summary>
+        /// Sets the curve of a property of the object at <paramref name="relativePath"/> below the
+        /// animated object; a null curve removes it. Transform properties name one component
+        /// ("localPosition.x"); the whole name removes the whole curve.
+        /// </summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetCurve(string relativePath, Type type, string propertyName, AnimationCurve curve);
+
+        /// <summary>Makes the rotation keys take the shorter way between neighbouring keys.</summary>
+        public void EnsureQuaternionContinuity()
+        {
+            INTERNAL_CALL_EnsureQuaternionContinuity(this);
+        }
+
+        /// <summary>Removes every curve.</summary>
+        public void ClearCurves()
+        {
+            INTERNAL_CALL_ClearCurves(this);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_CreateAnimationClip(AnimationClip self);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_EnsureQuaternionContinuity(AnimationClip self);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_ClearCurves(AnimationClip self);
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The block allocator of compiled animation data: pieces are carved from chained blocks and never
+// freed one by one; AnimationMemoryListFree releases every block at once. A clip reserves its
+// stored blob size first so that the whole blob lands in one block.
+#include <cstddef>
+#include <cstdint>
+
+struct AnimationMemoryBlock;
+
+struct AnimationMemoryList
+{
+    uint32_t m_DefaultBlockSize = 4096; // usable bytes of a block the list chains by itself
+    AnimationMemoryBlock* m_First = nullptr;
+    AnimationMemoryBlock* m_Current = nullptr;
+    uint8_t* m_Cursor = nullptr; // next free byte in the current block
+
+    AnimationMemoryList() = default;
+    explicit AnimationMemoryList(uint32_t defaultBlockSize) : m_DefaultBlockSize(defaultBlockSize) {}
+    AnimationMemoryList(const AnimationMemoryList&) = delete;
+    AnimationMemoryList& operator=(const AnimationMemoryList&) = delete;
+    ~AnimationMemoryList();
+};
+
+// size bytes aligned to alignment (a power of two, at most 16).
+void* AnimationMemoryListAllocate(AnimationMemoryList& list, size_t size, size_t alignment);
+// The next allocations of up to length bytes fit in one block; 0 does nothing.
+void AnimationMemoryListReserve(AnimationMemoryList& list, size_t length);
+void AnimationMemoryListFree(AnimationMemoryList& list);
+
+template<class T> T* AnimationMemoryListNew(AnimationMemoryList& list, size_t count = 1)
+{
+    T* items = static_cast<T*>(AnimationMemoryListAllocate(list, sizeof(T) * count, alignof(T) < 4 ? 4 : alignof(T)));
+    for (size_t i = 0; i < count; ++i)
+        new (items + i) T();
+    return items;
+}

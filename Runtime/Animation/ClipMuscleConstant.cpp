@@ -1,0 +1,233 @@
+#include "Runtime/Animation/ClipMuscleConstant.h"
+#include <algorithm>
+#include <vector>
+#include "Runtime/Animation/AnimationMemoryList.h"
+#include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
+
+namespace
+{
+// A fixed-capacity array's stored form: a vector under the type name "staticvector".
+template<class T> struct StaticVectorField : std::vector<T>
+{
+};
+
+// The list readers allocate from; the owner sets it before transferring the constant.
+template<class TransferFunction> AnimationMemoryList& ClipMemoryOf(TransferFunction& transfer)
+{
+    return *static_cast<AnimationMemoryList*>(transfer.GetUserData());
+}
+
+// Written with its capacity as count; a stored count that differs fills what fits.
+template<class T, int N, class TransferFunction>
+void TransferStaticVector(T (&values)[N], const char* name, TransferFunction& transfer)
+{
+    StaticVectorField<T> stored;
+    stored.assign(values, values + N);
+    transfer.Transfer(static_cast<StaticVectorField<T>&>(stored), name);
+    if (transfer.IsReading())
+        std::copy(stored.begin(), stored.begin() + std::min<size_t>(stored.size(), N), values);
+}
+
+template<class T, class TransferFunction>
+void TransferBlobArray(BlobArray<T>& blob, const char* name, TransferFunction& transfer)
+{
+    std::vector<T> stored(blob.begin(), blob.end());
+    transfer.Transfer(stored, name);
+    if (!transfer.IsReading())
+        return;
+    blob.count = uint32_t(stored.size());
+    if (stored.empty())
+        return blob.data.Set(nullptr);
+    T* items = AnimationMemoryListNew<T>(ClipMemoryOf(transfer), stored.size());
+    std::copy(stored.begin(), stored.end(), items);
+    blob.data.Set(items);
+}
+
+// A relative pointer to one structure is stored as its target alone (a node "data"); a reader
+// allocates the target when there is none yet, a writer of a null pointer writes a default one.
+template<class T> struct OffsetPtrField
+{
+    OffsetPtr<T>& pointer;
+    static const char* GetTypeString() { return "OffsetPtr"; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        if (pointer.IsNull() && transfer.IsReading())
+            pointer.Set(AnimationMemoryListNew<T>(ClipMemoryOf(transfer)));
+        if (pointer.IsNull())
+        {
+            T empty;
+            transfer.Transfer(empty, "data");
+            return;
+        }
+        transfer.Transfer(*pointer, "data");
+    }
+};
+
+template<class T, class TransferFunction>
+void TransferOffsetPtr(OffsetPtr<T>& pointer, const char* name, TransferFunction& transfer)
+{
+    OffsetPtrField<T> field{pointer};
+    transfer.Transfer(field, name);
+}
+} // namespace
+
+template<class T> struct SerializeTraits<StaticVectorField<T>> : SerializeTraits<std::vector<T>>
+{
+    static const char* GetTypeString(const void* = nullptr) { return "staticvector"; }
+};
+
+template<class T> struct SerializeTraits<OffsetPtrField<T>>
+{
+    typedef OffsetPtrField<T> value_type;
+    static const char* GetTypeString(const void* = nullptr) { return "OffsetPtr"; }
+    static constexpr bool IsBasicType() { return false; }
+    static constexpr bool MightContainPPtr() { return false; }
+    static constexpr bool AllowTransferOptimization() { return false; }
+    static constexpr size_t MinimumStoredSize() { return 0; }
+    template<class TransferFunction> static void Transfer(value_type& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
+};
+
+template<class F> void float4::Transfer(F& transfer)
+{
+    transfer.Transfer(x, "x");
+    transfer.Transfer(y, "y");
+    transfer.Transfer(z, "z");
+    transfer.Transfer(w, "w");
+}
+
+template<class F> void xform::Transfer(F& transfer)
+{
+    transfer.Transfer(t, "t");
+    transfer.Transfer(q, "q");
+    transfer.Transfer(s, "s");
+}
+
+template<class F> void HumanGoal::Transfer(F& transfer)
+{
+    transfer.Transfer(m_X, "m_X");
+    transfer.Transfer(m_WeightT, "m_WeightT");
+    transfer.Transfer(m_WeightR, "m_WeightR");
+    transfer.Transfer(m_HintT, "m_HintT");
+    transfer.Transfer(m_HintWeightT, "m_HintWeightT");
+}
+
+template<class F> void HandPose::Transfer(F& transfer)
+{
+    transfer.Transfer(m_GrabX, "m_GrabX");
+    TransferStaticVector(m_DoFArray, "m_DoFArray", transfer);
+    transfer.Transfer(m_Override, "m_Override");
+    transfer.Transfer(m_CloseOpen, "m_CloseOpen");
+    transfer.Transfer(m_InOut, "m_InOut");
+    transfer.Transfer(m_Grab, "m_Grab");
+}
+
+template<class F> void HumanPose::Transfer(F& transfer)
+{
+    transfer.Transfer(m_RootX, "m_RootX");
+    transfer.Transfer(m_LookAtPosition, "m_LookAtPosition");
+    transfer.Transfer(m_LookAtWeight, "m_LookAtWeight");
+    TransferStaticVector(m_GoalArray, "m_GoalArray", transfer);
+    transfer.Transfer(m_LeftHandPose, "m_LeftHandPose");
+    transfer.Transfer(m_RightHandPose, "m_RightHandPose");
+    TransferStaticVector(m_DoFArray, "m_DoFArray", transfer);
+}
+
+template<class F> void StreamedClip::Transfer(F& transfer)
+{
+    TransferBlobArray(data, "data", transfer);
+    transfer.Transfer(curveCount, "curveCount");
+}
+
+template<class F> void DenseClip::Transfer(F& transfer)
+{
+    transfer.Transfer(m_FrameCount, "m_FrameCount");
+    transfer.Transfer(m_CurveCount, "m_CurveCount");
+    transfer.Transfer(m_SampleRate, "m_SampleRate");
+    transfer.Transfer(m_BeginTime, "m_BeginTime");
+    TransferBlobArray(m_SampleArray, "m_SampleArray", transfer);
+}
+
+template<class F> void ConstantClip::Transfer(F& transfer) { TransferBlobArray(data, "data", transfer); }
+
+template<class F> void ValueConstant::Transfer(F& transfer)
+{
+    transfer.Transfer(m_ID, "m_ID");
+    transfer.Transfer(m_TypeID, "m_TypeID");
+    transfer.Transfer(m_Type, "m_Type");
+    transfer.Transfer(m_Index, "m_Index");
+}
+
+template<class F> void ValueArrayConstant::Transfer(F& transfer)
+{
+    TransferBlobArray(m_ValueArray, "m_ValueArray", transfer);
+}
+
+template<class F> void ValueDelta::Transfer(F& transfer)
+{
+    transfer.Transfer(m_Start, "m_Start");
+    transfer.Transfer(m_Stop, "m_Stop");
+}
+
+template<class F> void Clip::Transfer(F& transfer)
+{
+    transfer.Transfer(m_StreamedClip, "m_StreamedClip");
+    transfer.Transfer(m_DenseClip, "m_DenseClip");
+    transfer.Transfer(m_ConstantClip, "m_ConstantClip");
+    TransferOffsetPtr(m_Binding, "m_Binding", transfer);
+}
+
+template<class F> void ClipMuscleConstant::Transfer(F& transfer)
+{
+    transfer.SetVersion(2);
+    transfer.Transfer(m_DeltaPose, "m_DeltaPose");
+    transfer.Transfer(m_StartX, "m_StartX");
+    transfer.Transfer(m_LeftFootStartX, "m_LeftFootStartX");
+    transfer.Transfer(m_RightFootStartX, "m_RightFootStartX");
+    transfer.Transfer(m_AverageSpeed, "m_AverageSpeed");
+    TransferOffsetPtr(m_Clip, "m_Clip", transfer);
+    transfer.Transfer(m_StartTime, "m_StartTime");
+    transfer.Transfer(m_StopTime, "m_StopTime");
+    transfer.Transfer(m_OrientationOffsetY, "m_OrientationOffsetY");
+    transfer.Transfer(m_Level, "m_Level");
+    transfer.Transfer(m_CycleOffset, "m_CycleOffset");
+    transfer.Transfer(m_AverageAngularSpeed, "m_AverageAngularSpeed");
+    TransferStaticVector(m_IndexArray, "m_IndexArray", transfer);
+    TransferBlobArray(m_ValueArrayDelta, "m_ValueArrayDelta", transfer);
+    transfer.Transfer(m_Mirror, "m_Mirror");
+    transfer.Transfer(m_LoopTime, "m_LoopTime");
+    transfer.Transfer(m_LoopBlend, "m_LoopBlend");
+    transfer.Transfer(m_LoopBlendOrientation, "m_LoopBlendOrientation");
+    transfer.Transfer(m_LoopBlendPositionY, "m_LoopBlendPositionY");
+    transfer.Transfer(m_LoopBlendPositionXZ, "m_LoopBlendPositionXZ");
+    transfer.Transfer(m_KeepOriginalOrientation, "m_KeepOriginalOrientation");
+    transfer.Transfer(m_KeepOriginalPositionY, "m_KeepOriginalPositionY");
+    transfer.Transfer(m_KeepOriginalPositionXZ, "m_KeepOriginalPositionXZ");
+    transfer.Transfer(m_HeightFromFeet, "m_HeightFromFeet");
+    transfer.Align();
+}
+
+ClipMuscleConstant* ClipMuscleConstantCreate(AnimationMemoryList& memory)
+{
+    void* place = AnimationMemoryListAllocate(memory, sizeof(ClipMuscleConstant), 16);
+    return new (place) ClipMuscleConstant();
+}
+
+template<class TransferFunction>
+void TransferClipMuscleConstant(ClipMuscleConstant& constant, AnimationMemoryList& memory, TransferFunction& transfer)
+{
+    void* previous = transfer.GetUserData();
+    transfer.SetUserData(&memory);
+    transfer.Transfer(constant, "m_MuscleClip");
+    transfer.SetUserData(previous);
+}
+
+template void TransferClipMuscleConstant(ClipMuscleConstant&, AnimationMemoryList&, SafeBinaryRead&);
+template void TransferClipMuscleConstant(ClipMuscleConstant&, AnimationMemoryList&, StreamedBinaryRead<false>&);
+template void TransferClipMuscleConstant(ClipMuscleConstant&, AnimationMemoryList&, StreamedBinaryRead<true>&);
+template void TransferClipMuscleConstant(ClipMuscleConstant&, AnimationMemoryList&, StreamedBinaryWrite<false>&);
+template void TransferClipMuscleConstant(ClipMuscleConstant&, AnimationMemoryList&, StreamedBinaryWrite<true>&);
+template void TransferClipMuscleConstant(ClipMuscleConstant&, AnimationMemoryList&, ProxyTransfer&);
+template void TransferClipMuscleConstant(ClipMuscleConstant&, AnimationMemoryList&, RemapPPtrTransfer&);

@@ -1,0 +1,24 @@
+#pragma once
+// Animation clips of the description, stored among the game's resources after the physic
+// materials and written by the engine's own clip class:
+//
+//   "animationClips": [{"path": "Anim/Spin", "legacy": true, "frameRate": 30, "wrapMode": "loop",
+//                       "compressed": false,
+//                       "curves": [{"path": "Arm", "type": "Transform", "property": "localPosition.x",
+//                                   "keys": [[0, 0], [1, 2, 0.5, 0.5]], "preWrap": "clamp", "postWrap": "loop"}],
+//                       "events": [{"time": 0.5, "function": "Step", "string": "left", "float": 1,
+//                                   "int": 2}]}]
+//
+// A key is [time, value] (flat tangents) or [time, value, inSlope, outSlope]; keys come in
+// increasing time. "type" names an engine component class; transform curves name one component
+// ("localPosition.x", "m_LocalRotation.w") and merge into the clip's position, rotation or scale
+// curve of their path. Faults name the description, the clip, the curve or event and the field.
+#include <cstdint>
+#include "Tools/GameBuilder/DescriptionReading.h"
+
+class SerializedFileWriter;
+struct GameDescription;
+
+void ReadAnimationClipAssets(const DescriptionReading::json& given, GameDescription& game);
+int64_t AnimationClipAssetPathID(const GameDescription& game, size_t index);
+void WriteAnimationClipAssets(const GameDescription& game, SerializedFileWriter& file);

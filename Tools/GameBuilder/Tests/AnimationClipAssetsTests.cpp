@@ -1,0 +1,110 @@
+// Animation clips written by the game builder: read back by the player's own clip class from
+// "resources.assets" (curves merged per transform path, float curves, wrap codes, events, the
+// clip's settings, compressed rotations), and the faults of a description, each naming the file,
+// the clip, the curve or event and the field.
+#include <gtest/gtest.h>
+
+#include <string>
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Serialization/Resources/ResourceManager.h"
+#include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
+
+namespace
+{
+const char* const kDanceGame = R"({"companyName": "Studio", "productName": "Dance",
+  "animationClips": [
+    {"path": "Anim/Spin", "frameRate": 30, "wrapMode": "loop", "compressed": true,
+     "curves": [
+       {"path": "Arm", "type": "Transform", "property": "localPosition.x", "keys": [[0, 0], [1, 2, 0.5, 0.5]],
+        "postWrap": "pingPong"},
+       {"path": "Arm", "type": "Transform", "property": "localPosition.y", "keys": [[0.5, 3]]},
+       {"path": "Arm", "type": "Transform", "property": "m_LocalRotation.w", "keys": [[0, 1], [2, 1]]},
+       {"path": "", "type": "Light", "property": "m_Intensity", "keys": [[0, 1], [1.5, 0]]}],
+     "events": [{"time": 1, "function": "Clap", "string": "loud", "int": 2}, {"time": 0.25, "function": "Step"}]}],
+  "scenes": [{"name": "Main", "objects": [{"name": "Thing", "components": []}]}]})";
+
+class AnimationClipAssetsTest : public WrittenResourcesTest
+{
+protected:
+    AnimationClip* LoadClip(const char* path)
+    {
+        auto* resources = dynamic_pptr_cast<ResourceManager>(LoadFirst(ClassID(ResourceManager)));
+        if (resources == nullptr)
+            return nullptr;
+        const ResourceManager::range entries = resources->GetPathRange(path);
+        return std::distance(entries.first, entries.second) == 1
+                   ? dynamic_pptr_cast<AnimationClip>(PPtrToObject(entries.first->second.GetInstanceID()))
+                   : nullptr;
+    }
+};
+
+TEST_F(AnimationClipAssetsTest, ClipsReadBackWithTheirCurvesEventsAndSettings)
+{
+    WriteGame(kDanceGame);
+    AnimationClip* clip = LoadClip("anim/spin");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_STREQ(clip->GetName(), "Spin");
+    EXPECT_TRUE(clip->IsLegacy());
+    EXPECT_TRUE(clip->IsCompressed());
+    EXPECT_EQ(clip->GetSampleRate(), 30.0f);
+    EXPECT_EQ(clip->GetWrapMode(), 2);
+    ASSERT_EQ(clip->GetPositionCurves().size(), 1u);
+    const AnimationCurveVec3& position = clip->GetPositionCurves()[0].curve;
+    ASSERT_EQ(position.GetKeyCount(), 3);
+    EXPECT_EQ(position.GetKey(2).value.x, 2.0f);
+    EXPECT_EQ(position.GetKey(1).value.y, 3.0f);
+    EXPECT_EQ(position.GetPostInfinityInternal(), kCurveWrapPingPong);
+    ASSERT_EQ(clip->GetRotationCurves().size(), 1u);
+    EXPECT_NEAR(clip->GetRotationCurves()[0].curve.Evaluate(1.0f).w, 1.0f, 0.01f);
+    ASSERT_EQ(clip->GetFloatCurves().size(), 1u);
+    EXPECT_EQ(clip->GetFloatCurves()[0].attribute, "m_Intensity");
+    EXPECT_EQ(clip->GetFloatCurves()[0].classID, ClassID(Light));
+    ASSERT_EQ(clip->GetEvents().size(), 2u);
+    EXPECT_EQ(clip->GetEvents()[0].functionName, "Step");
+    EXPECT_EQ(clip->GetEvents()[1].data, "loud");
+    EXPECT_EQ(clip->GetEvents()[1].intParameter, 2);
+    EXPECT_EQ(clip->GetLength(), 2.0f);
+}
+
+TEST(AnimationClipAssetFaults, EachNamesTheClipTheCurveOrEventAndTheField)
+{
+    const struct
+    {
+        const char* what;
+        const char* clips;
+        const char* message;
+    } cases[] = {
+        {"not an array", R"({})", "game.json: field 'animationClips' must be an array of animation clips"},
+        {"no path", R"([{}])", "game.json: animation clip #1: field 'path' is missing"},
+        {"a misspelt field", R"([{"path": "A", "curvs": []}])",
+         "game.json: animation clip #1: unknown field 'curvs' (did you mean 'curves'?)"},
+        {"a wrap mode", R"([{"path": "A", "wrapMode": "loops"}])",
+         "game.json: animation clip #1 ('A'): field 'wrapMode'"},
+        {"a class", R"([{"path": "A", "curves": [{"type": "Material", "property": "x", "keys": [[0, 1]]}]}])",
+         "game.json: animation clip #1 ('A'), curve #1: field 'type' names 'Material', which is not an engine "
+         "component class"},
+        {"no keys", R"([{"path": "A", "curves": [{"type": "Transform", "property": "m_LocalScale.x", "keys": []}]}])",
+         "game.json: animation clip #1 ('A'), curve #1: field 'keys' must be a non-empty array"},
+        {"a short key",
+         R"([{"path": "A", "curves": [{"type": "Transform", "property": "m_LocalScale.x", "keys": [[0, 1, 2]]}]}])",
+         "game.json: animation clip #1 ('A'), curve #1: field 'keys[0]' must be [time, value] or [time, value, "
+         "inSlope, outSlope]"},
+        {"keys out of order",
+         R"([{"path": "A", "curves": [{"type": "Light", "property": "m_Range", "keys": [[1, 1], [0.5, 2]]}]}])",
+         "game.json: animation clip #1 ('A'), curve #1: field 'keys[1]' must have a time later than the key before it"},
+        {"an event without a function", R"([{"path": "A", "events": [{"time": 1}]}])",
+         "game.json: animation clip #1 ('A'), event #1: field 'function' is missing"},
+        {"a path taken", R"([{"path": "A"}, {"path": "a"}])",
+         "game.json: animation clip #2: field 'path' names 'a', which another animation clip has already"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string text = R"({"companyName": "Studio", "productName": "Dance", "animationClips": )" +
+                                 std::string(c.clips) + R"(, "scenes": [{"name": "Main", "objects": []}]})";
+        GameDescription game;
+        std::string error;
+        EXPECT_FALSE(ReadGameDescription(text, "game.json", game, error)) << c.what;
+        EXPECT_EQ(0u, error.find(c.message)) << c.what << ": " << error;
+    }
+}
+} // namespace
