@@ -67,6 +67,7 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     147,
     150,
     152,
+    157,
     158,
     171,
     185,
@@ -305,7 +306,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 73;
+    bool matches = above.size() == 74;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);

@@ -1,6 +1,7 @@
 // Diffuse lighting of the main texture tinted by the material colour.
 // The first sub-shader lights per pixel on OpenGL: the base pass adds the ambient light (the
-// object's spherical harmonics) to the main directional light, darkened by its shadow (read from
+// object's spherical harmonics, or its baked lightmap under LIGHTMAP_ON) to the main directional
+// light, darkened by its shadow (read from
 // the screen-space shadow texture the light's shadow was collected into; ForwardBase.glslinc);
 // the additive pass adds one further light each (shaped by its cookie, a spot light within its
 // cone), darkened by a spot light's shadow map or a point light's cube of distances
@@ -32,6 +33,16 @@ Shader "Kavri/Diffuse" {
 #include \"ForwardBase.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "SHADOWS_SCREEN" } "!!GLSL
+#define SHADOWS_SCREEN
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "SHADOWS_OFF" } "!!GLSL
+#define LIGHTMAP_ON
+#define SHADOWS_OFF
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLSL
+#define LIGHTMAP_ON
 #define SHADOWS_SCREEN
 #include \"ForwardBase.glslinc\"
 " }

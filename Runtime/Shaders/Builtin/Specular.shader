@@ -33,6 +33,18 @@ Shader "Kavri/Specular" {
 #define SHADOWS_SCREEN
 #include \"ForwardBase.glslinc\"
 " }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "SHADOWS_OFF" } "!!GLSL
+#define SPECULAR_HIGHLIGHT
+#define LIGHTMAP_ON
+#define SHADOWS_OFF
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLSL
+#define SPECULAR_HIGHLIGHT
+#define LIGHTMAP_ON
+#define SHADOWS_SCREEN
+#include \"ForwardBase.glslinc\"
+" }
             }
         }
         Pass {
