@@ -44,22 +44,11 @@ private:
     Object* m_Saved;
 };
 
-// One inner cell over probes at (1, 0, 0), (0, 1, 0), (0, 0, 1) and the origin: a position's
-// weights are (x, y, z, 1 - x - y - z). Probe k's red constant is k + 1, its green y term
+// The corner cell (MakeCornerCellProbeData); probe k's red constant is k + 1, its green y term
 // 10·(k + 1).
 void FillCornerProbes(LightProbes& probes)
 {
-    LightProbeData data;
-    const Vector3f positions[4] = {Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, 0)};
-    data.m_Positions.assign(positions, positions + 4);
-    Tetrahedron cell;
-    cell.indices[0] = 0;
-    cell.indices[1] = 1;
-    cell.indices[2] = 2;
-    cell.indices[3] = 3;
-    cell.matrix.e[0][0] = cell.matrix.e[1][1] = cell.matrix.e[2][2] = 1.0f;
-    data.m_Tetrahedralization.m_Tetrahedra.push_back(cell);
-    probes.SetData(data);
+    probes.SetData(MakeCornerCellProbeData());
     SphericalHarmonicsL2 coefficients[4];
     for (int k = 0; k < 4; ++k)
     {

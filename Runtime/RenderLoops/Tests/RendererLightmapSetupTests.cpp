@@ -242,15 +242,7 @@ TEST_F(RendererLightmapSetup, TheForwardLoopDrawsWithTheObjectsLightmapOrProbes)
     // One cell over (1, 0, 0), (0, 1, 0), (0, 0, 1) and the origin, red constants 1 to 4: at
     // (0.25, 0.25, 0.25) every probe weighs a quarter.
     LightingTests::ScopedObject<LightProbes> probes;
-    LightProbeData data;
-    const Vector3f corners[4] = {Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, 0)};
-    data.m_Positions.assign(corners, corners + 4);
-    Tetrahedron cell;
-    for (int i = 0; i < 4; ++i)
-        cell.indices[i] = i;
-    cell.matrix.e[0][0] = cell.matrix.e[1][1] = cell.matrix.e[2][2] = 1.0f;
-    data.m_Tetrahedralization.m_Tetrahedra.push_back(cell);
-    probes->SetData(data);
+    probes->SetData(LightingTests::MakeCornerCellProbeData());
     SphericalHarmonicsL2 coefficients[4];
     for (int k = 0; k < 4; ++k)
     {
