@@ -503,6 +503,31 @@ INSTANTIATE_TEST_SUITE_P(
                    {244, 120, 240, 20, 160},
                    {190, 60, 240, 20, 160},
                    {160, 120, 0, 0, 0}}},
+        // Games/LightmapsDeferred.json and Games/LightmapsPrePass.json: the same quads with the
+        // camera on the G-buffer and the light pre-pass paths, whose passes read the lightmaps
+        // as the forward base pass does: the same frame and probes.
+        FrameCase{"LightmapsDeferred",
+                  "Lightmaps",
+                  3,
+                  nullptr,
+                  {{40, 84, 200, 40, 40},
+                   {112, 84, 40, 200, 40},
+                   {40, 156, 40, 40, 200},
+                   {112, 156, 120, 120, 120},
+                   {244, 120, 240, 20, 160},
+                   {190, 60, 240, 20, 160},
+                   {160, 120, 0, 0, 0}}},
+        FrameCase{"LightmapsPrePass",
+                  "Lightmaps",
+                  3,
+                  nullptr,
+                  {{40, 84, 200, 40, 40},
+                   {112, 84, 40, 200, 40},
+                   {40, 156, 40, 40, 200},
+                   {112, 156, 120, 120, 120},
+                   {244, 120, 240, 20, 160},
+                   {190, 60, 240, 20, 160},
+                   {160, 120, 0, 0, 0}}},
         // Games/LightProbes.json: two spheres of the default diffuse material lit only by the
         // scene's light probes (no light; the white ambient does not reach probe-lit objects), in
         // linear colour space, seen by an orthographic camera of half-height 1 on black. Four

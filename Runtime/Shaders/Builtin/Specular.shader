@@ -161,6 +161,17 @@ void main() { gl_FragColor = vec4(normalize(v_normal) * 0.5 + 0.5, _Shininess); 
 #define KAVRI_HDR_ON
 #include \"PrePassFinal.glslinc\"
 " }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" } "!!GLSL
+#define SPECULAR_HIGHLIGHT
+#define LIGHTMAP_ON
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLSL
+#define SPECULAR_HIGHLIGHT
+#define KAVRI_HDR_ON
+#define LIGHTMAP_ON
+#include \"PrePassFinal.glslinc\"
+" }
             }
         }
         Pass {
@@ -174,6 +185,17 @@ void main() { gl_FragColor = vec4(normalize(v_normal) * 0.5 + 0.5, _Shininess); 
                 SubProgram "opengl " { Keywords { "KAVRI_HDR_ON" } "!!GLSL
 #define GBUFFER_SPECULAR
 #define GBUFFER_HDR
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" } "!!GLSL
+#define GBUFFER_SPECULAR
+#define LIGHTMAP_ON
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLSL
+#define GBUFFER_SPECULAR
+#define GBUFFER_HDR
+#define LIGHTMAP_ON
 #include \"GBufferPass.glslinc\"
 " }
             }
