@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/RendererLightingSetup.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Rendering/Camera/CameraUtil.h"
@@ -37,11 +38,11 @@ const ActiveLight** LightsOf(dynamic_array<uint8_t>& buffer, size_t offset)
     return reinterpret_cast<const ActiveLight**>(buffer.data() + offset + sizeof(ForwardLightsBlock));
 }
 
-// The scene's light-probe flags come with the lightmap settings; until they exist no scene has
-// light probes, so no object is lit by them.
-bool NodeUsesLightProbes(const VisibleNode& node)
+// With the scene's light-probe flags of the settings.
+bool NodeUsesLightProbes(const VisibleNode& node, const ForwardLightSettings& settings)
 {
-    return node.renderer != nullptr && RendererUsesLightProbes(*node.renderer, false, false);
+    return node.renderer != nullptr &&
+           RendererUsesLightProbes(*node.renderer, settings.probesTetrahedralized, settings.probesPresent);
 }
 
 // The direction towards a directional light: its transform's (0, 0, -1).
@@ -182,7 +183,7 @@ void SetupObjectLights(dynamic_array<uint8_t>& buffer, const PerObjectLight* lig
                        const ActiveLights& activeLights, const VisibleNode& node, const ForwardLightSettings& settings)
 {
     const uint32_t layerMask = 1u << (node.renderer != nullptr ? (node.renderer->GetLayer() & 31) : 0);
-    const bool usesProbes = NodeUsesLightProbes(node);
+    const bool usesProbes = NodeUsesLightProbes(node, settings);
     const bool skipMixedMain = usesProbes && (settings.flags & kForwardLightsMixedMainOnProbes) == 0;
     const bool vertexLit = (settings.flags & kForwardLightsVertexLit) != 0;
 
@@ -278,6 +279,15 @@ void SetupObjectLights(dynamic_array<uint8_t>& buffer, const PerObjectLight* lig
     BlockAt(buffer, offset).vertexLightCount = vertexCount;
 
     ComputeLightFades(lastPixel, lights, count, activeLights, lightmapped, buffer, offset, node);
+
+    // A probe-lit object takes the probes' lighting at its centre in place of the ambient light.
+    SphericalHarmonicsL2 probe;
+    if (usesProbes && GetRendererLightProbeSH(*node.renderer, node.transform.worldAABB.GetCenter(), probe))
+    {
+        float* sh = BlockAt(buffer, offset).sh;
+        for (int k = 0; k < SphericalHarmonicsL2::kFloatCount; ++k)
+            sh[k] += probe.sh[k];
+    }
 }
 
 void SetupForwardBaseLights(const ForwardLightsBlock& block, Tintral::ShaderPassContext& context)

@@ -11,6 +11,7 @@
 #include "Runtime/Foundation/Math/LightVolumes.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/RendererLightingSetup.h"
 #include "Runtime/Lighting/ShadowCasterJobs.h"
 #include "Runtime/Rendering/Occlusion/IUmbra.h"
 #include "Runtime/Rendering/Culling/SceneCulling.h"
@@ -493,6 +494,10 @@ void CullLights(const SceneCullingParameters& parameters, CullResults& results)
     ActiveLights& out = results.activeLights;
     out.Reset();
     results.lightCullingData.clear();
+    // The per-object light lists and the loops read which renderers the scene's probes light.
+    const SceneLightProbeFlags probes = GetSceneLightProbeFlags();
+    results.lightProbesTetrahedralized = probes.tetrahedralized;
+    results.lightProbesPresent = probes.present;
     const LightManager* manager = GetLightManagerPtr();
     if (manager == nullptr || manager->Empty() || results.shadowCullData == nullptr)
         return;

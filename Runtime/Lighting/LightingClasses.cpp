@@ -1,18 +1,21 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/Rendering/Culling/LightCullingHooks.h"
 #include "Runtime/Rendering/Settings/LightUpdateHooks.h"
 
 void RegisterClass_Light();
 void RegisterClass_LightProbes();
+void RegisterClass_LightmapSettings();
 
 void RegisterLightingCoreClasses()
 {
     SetClassRegistrations({
         {ClassID(Light), &RegisterClass_Light},
         {ClassID(LightProbes), &RegisterClass_LightProbes},
+        {ClassID(LightmapSettings), &RegisterClass_LightmapSettings},
     });
 
     // The light manager is this layer's: the render settings below cannot make it, so the

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include "Runtime/Foundation/Math/AABB.h"
+#include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Lighting/RendererLightingSetup.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/BaseRenderer.h"
@@ -26,6 +28,17 @@
 
 namespace
 {
+// The scene's light-probe flags as the cull noted them (looked up afresh without a cull).
+SceneLightProbeFlags DeferredSceneProbeFlags(const RenderLoop& loop)
+{
+    if (loop.m_CullResults == nullptr)
+        return GetSceneLightProbeFlags();
+    SceneLightProbeFlags flags;
+    flags.tetrahedralized = loop.m_CullResults->lightProbesTetrahedralized;
+    flags.present = loop.m_CullResults->lightProbesPresent;
+    return flags;
+}
+
 bool DeferredObjectBefore(const RenderObjectData& a, const RenderObjectData& b, bool usePriority)
 {
     if (a.sortingKey != b.sortingKey)
@@ -143,6 +156,11 @@ void RenderObjectsWithStencil(RenderLoop& loop, std::vector<RenderObjectData>& o
     ambientSH.SetZero();
     if (settings != nullptr)
         ambientSH = settings->GetFinalAmbientProbe();
+    const LightmapSettings* lightmapSettings = GetLightmapSettingsPtr();
+    if (perObjectProperties)
+        SetLightmapDecodeVectors(lightmapSettings, device);
+    const SceneLightProbeFlags probes = DeferredSceneProbeFlags(loop);
+    SphericalHarmonicsL2 objectSH;
     forward.reserve(objects.size() / 16);
     forwardReceivers = false;
 
@@ -181,7 +199,8 @@ void RenderObjectsWithStencil(RenderLoop& loop, std::vector<RenderObjectData>& o
         if (perObjectProperties)
         {
             lightmapCache.Apply(renderer, object.staticBatchIndex);
-            shCache.Apply(ambientSH);
+            GetRendererProbeSH(node, ambientSH, probes.present, objectSH);
+            shCache.Apply(objectSH);
         }
         // Each object's reflection probes (the manager's choice for its bounds), bound when they
         // differ from the last object's.
@@ -190,7 +209,7 @@ void RenderObjectsWithStencil(RenderLoop& loop, std::vector<RenderObjectData>& o
         // The pre-pass reads the renderer's static lightmap index, the G-buffer pass the record's.
         const bool lightmapped = perObjectProperties ? (object.lightmapIndices & 0xFFFF) < 0xFFFE
                                                      : (renderer.GetLightmapIndices().GetPacked() & 0xFFFE) != 0xFFFE;
-        const bool probeLit = RendererUsesLightProbes(renderer, false, false);
+        const bool probeLit = RendererUsesLightProbes(renderer, probes.tetrahedralized, probes.present);
         const RuntimeSubShader& sub = object.shader->subShaders[size_t(subShader)];
         for (size_t j = 0; j < sub.passes.size(); ++j)
         {
@@ -205,6 +224,7 @@ void RenderObjectsWithStencil(RenderLoop& loop, std::vector<RenderObjectData>& o
             }
             if (setUp)
             {
+                SetupRendererLightmaps(lightmapSettings, object.lightmapIndices, context, device);
                 channels = SetPassWithShader(*object.material, int(j), *object.shader, context, subShader);
                 device.SetStencilState(baseStencil, int(uint32_t(device.GetInactiveStencilRef()) | stencil));
                 lastPass = int(j);
@@ -259,6 +279,10 @@ void PrePassFinalPass(RenderLoop& loop, std::vector<RenderObjectData>& objects, 
     ambientSH.SetZero();
     if (const RenderSettings* settings = GetRenderSettingsPtr())
         ambientSH = settings->GetFinalAmbientProbe();
+    const LightmapSettings* lightmapSettings = GetLightmapSettingsPtr();
+    SetLightmapDecodeVectors(lightmapSettings, device);
+    const SceneLightProbeFlags probes = DeferredSceneProbeFlags(loop);
+    SphericalHarmonicsL2 objectSH;
     DeferredBatchKey key;
     int lastPass = -1;
     const ChannelAssigns* channels = nullptr;
@@ -279,7 +303,8 @@ void PrePassFinalPass(RenderLoop& loop, std::vector<RenderObjectData>& objects, 
             SetupLODFadeKeywords(device, context, node.lodFade);
         }
         lightmapCache.Apply(renderer, object.staticBatchIndex);
-        shCache.Apply(ambientSH);
+        GetRendererProbeSH(node, ambientSH, probes.present, objectSH);
+        shCache.Apply(objectSH);
         const RuntimeSubShader& sub = object.shader->subShaders[size_t(subShader)];
         for (size_t j = 0; j < sub.passes.size(); ++j)
         {
@@ -293,7 +318,10 @@ void PrePassFinalPass(RenderLoop& loop, std::vector<RenderObjectData>& objects, 
                 lastPass = int(j);
             }
             if (setUp)
+            {
+                SetupRendererLightmaps(lightmapSettings, object.lightmapIndices, context, device);
                 channels = SetPassWithShader(*object.material, int(j), *object.shader, context, subShader);
+            }
             if (channels != nullptr)
                 batch.Add(renderer, node, object.subsetIndex, *channels);
         }

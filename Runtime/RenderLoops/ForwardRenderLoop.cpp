@@ -17,6 +17,8 @@
 #include "Runtime/RenderLoops/ForwardPassSorting.h"
 #include "Runtime/RenderLoops/ForwardShadows.h"
 #include "Runtime/Lighting/ForwardLightSetup.h"
+#include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Lighting/RendererLightingSetup.h"
 #include "Runtime/RenderLoops/CameraRender.h"
 #include "Runtime/Rendering/Drawing/MaterialPass.h"
 #include "Runtime/Rendering/Drawing/PerObjectProperties.h"
@@ -161,6 +163,7 @@ struct ForwardRun
     GfxDevice& device;
     CullResults* cull;
     const RenderSettings* settings;
+    const LightmapSettings* lightmapSettings;
     ForwardLoopScratch& scratch;
     bool opaque;
     bool disableDynamicBatching;
@@ -179,9 +182,9 @@ struct ForwardRun
 ForwardRun::ForwardRun(RenderLoop& renderLoop, std::vector<RenderObjectData>& runObjects, bool opaqueRun,
                        bool noDynamicBatching, bool linear, bool vertexLit)
     : loop(renderLoop), objects(runObjects), device(GetGfxDevice()), cull(renderLoop.m_CullResults),
-      settings(GetRenderSettingsPtr()), scratch(renderLoop.GetForwardScratch()), opaque(opaqueRun),
-      disableDynamicBatching(noDynamicBatching), linearColorSpace(linear), vertexLoop(vertexLit),
-      firstBit(vertexLit ? kVertexFirstPass : kForwardFirstPass),
+      settings(GetRenderSettingsPtr()), lightmapSettings(GetLightmapSettingsPtr()),
+      scratch(renderLoop.GetForwardScratch()), opaque(opaqueRun), disableDynamicBatching(noDynamicBatching),
+      linearColorSpace(linear), vertexLoop(vertexLit), firstBit(vertexLit ? kVertexFirstPass : kForwardFirstPass),
       multiBit(vertexLit ? kVertexMultiPass : kForwardMultiPass), lightBlocks(kMemTempAlloc)
 {
     scratch.blockOffsets.assign(objects.size(), kNoLightBlock);
@@ -193,6 +196,8 @@ ForwardRun::ForwardRun(RenderLoop& renderLoop, std::vector<RenderObjectData>& ru
     objectLights = cull != nullptr;
     if (objectLights)
     {
+        lightSettings.probesTetrahedralized = cull->lightProbesTetrahedralized;
+        lightSettings.probesPresent = cull->lightProbesPresent;
         lightBlocks.reserve(objects.size() * (vertexLoop ? 16 : 140));
         SyncJobGroup(cull->perObjectLightsJob);
     }
@@ -346,6 +351,8 @@ void BeginForwardWalk(ForwardRun& run, ForwardShadows& shadows, Tintral::ShaderP
         ClearCameraNoSkybox(camera, false);
     if (run.settings != nullptr)
         run.settings->SetupAmbient();
+    if (!run.vertexLoop)
+        SetLightmapDecodeVectors(run.lightmapSettings, run.device);
     InvokeCameraEvent(camera, run.opaque ? kCameraEventBeforeForwardOpaque : kCameraEventBeforeForwardAlpha);
 }
 
@@ -572,6 +579,8 @@ void ForwardWalk::DrawEntry(size_t e)
     if (m_Run.vertexLoop)
         device.SetWorldMatrix(Matrix4x4f::identity);
     ApplyObjectValues(object, lightMode, block);
+    if (stateChanged)
+        SetupRendererLightmaps(m_Run.lightmapSettings, object.lightmapIndices, m_Context, device);
     if (lightMode == kLightModeForwardAdd && !m_Run.vertexLoop)
     {
         DrawAdditiveLights(object, block, passIndex, next.receivesShadows);

@@ -717,7 +717,69 @@ INSTANTIATE_TEST_SUITE_P(
                   3,
                   nullptr,
                   {{106, 120, 0, 255, 0}, {214, 120, 26, 51, 102}, {20, 20, 26, 51, 102}},
-                  kFlatFramePixels}),
+                  kFlatFramePixels},
+        // Games/Lightmaps.json: two quads of the default diffuse material, lit only by the
+        // scene's baked lightmaps (no light; the flat grey ambient does not reach lightmapped
+        // objects), seen by an orthographic camera of half-height 1 (120 pixels a unit, x = 160 +
+        // 120 X, y = 120 - 120 Y) on black. Both lightmaps are 2 x 2, point-filtered, marked as
+        // double-range lightmaps: the decode vector is (2, 0.01), so a pixel is twice its texel
+        // (alpha 1). The left quad (X -1.3 to -0.1, Y -0.6 to 0.6) takes lightmap 0 whole: its
+        // quarters show the texels (100, 20, 20) top left, (20, 100, 20) top right, (20, 20,
+        // 100) bottom left and (60, 60, 60) bottom right, doubled. The right quad takes lightmap 1
+        // through the scale/offset (0.5, 0.5, 0.5, 0.5): only its top-right texel (120, 10, 80),
+        // doubled to (240, 20, 160), everywhere. The probes: each quarter's centre, two points of
+        // the right quad and the black gap between the quads.
+        FrameCase{"Lightmaps",
+                  "Lightmaps",
+                  3,
+                  nullptr,
+                  {{40, 84, 200, 40, 40},
+                   {112, 84, 40, 200, 40},
+                   {40, 156, 40, 40, 200},
+                   {112, 156, 120, 120, 120},
+                   {244, 120, 240, 20, 160},
+                   {190, 60, 240, 20, 160},
+                   {160, 120, 0, 0, 0}}},
+        // Games/LightmapsDeferred.json and Games/LightmapsPrePass.json: the same quads with the
+        // camera on the G-buffer and the light pre-pass paths, whose passes read the lightmaps
+        // as the forward base pass does: the same frame and probes.
+        FrameCase{"LightmapsDeferred",
+                  "Lightmaps",
+                  3,
+                  nullptr,
+                  {{40, 84, 200, 40, 40},
+                   {112, 84, 40, 200, 40},
+                   {40, 156, 40, 40, 200},
+                   {112, 156, 120, 120, 120},
+                   {244, 120, 240, 20, 160},
+                   {190, 60, 240, 20, 160},
+                   {160, 120, 0, 0, 0}}},
+        FrameCase{"LightmapsPrePass",
+                  "Lightmaps",
+                  3,
+                  nullptr,
+                  {{40, 84, 200, 40, 40},
+                   {112, 84, 40, 200, 40},
+                   {40, 156, 40, 40, 200},
+                   {112, 156, 120, 120, 120},
+                   {244, 120, 240, 20, 160},
+                   {190, 60, 240, 20, 160},
+                   {160, 120, 0, 0, 0}}},
+        // Games/LightProbes.json: two spheres of the default diffuse material lit only by the
+        // scene's light probes (no light; the white ambient does not reach probe-lit objects), in
+        // linear colour space, seen by an orthographic camera of half-height 1 on black. Four
+        // probes make one cell; the left sphere sits on probe 0, the right one halfway between
+        // probes 1 and 2, so it takes half of each. A sphere's centre pixel faces the camera
+        // (normal (0, 0, -1)), where the harmonics give c0 - c2 + 2 c6: probe 0 holds red c0 0.3
+        // and c2 -0.2, green 0.1, blue 0.05 (constants), so (0.5, 0.1, 0.05); probes 1 and 2 hold
+        // the constants (0, 0.6, 0.1) and (0.2, 0, 0.5), so (0.1, 0.3, 0.3). The frame stores
+        // them in sRGB: 0.5 -> 188, 0.3 -> 149, 0.1 -> 89, 0.05 -> 63. The probes: both centres
+        // and the black gap between the spheres.
+        FrameCase{"LightProbes",
+                  "LightProbes",
+                  3,
+                  nullptr,
+                  {{76, 120, 188, 89, 63}, {244, 120, 89, 149, 149}, {160, 120, 0, 0, 0}}}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });
 
 // A super-sized screenshot renders each tile again with the cameras' projection shifted by a

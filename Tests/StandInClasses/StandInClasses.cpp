@@ -31,6 +31,7 @@ IMPLEMENT_PLACEHOLDER_CLASS(InputManager)
 IMPLEMENT_PLACEHOLDER_CLASS(RenderSettings)
 IMPLEMENT_PLACEHOLDER_CLASS(SceneSettings)
 IMPLEMENT_PLACEHOLDER_CLASS(HaloManager)
+IMPLEMENT_PLACEHOLDER_CLASS(LightmapSettings)
 IMPLEMENT_PLACEHOLDER_CLASS(PhysicsManager)
 IMPLEMENT_PLACEHOLDER_CLASS(Rigidbody)
 IMPLEMENT_PLACEHOLDER_CLASS(Collider)
@@ -77,6 +78,7 @@ const ClassRegistration kStandInRegistrations[] = {
     {ClassID(RenderSettings), &RegisterClass_RenderSettings},
     {ClassID(SceneSettings), &RegisterClass_SceneSettings},
     {ClassID(HaloManager), &RegisterClass_HaloManager},
+    {ClassID(LightmapSettings), &RegisterClass_LightmapSettings},
     {ClassID(PhysicsManager), &RegisterClass_PhysicsManager},
     {ClassID(Rigidbody), &RegisterClass_Rigidbody},
     {ClassID(Collider), &RegisterClass_Collider},

@@ -39,7 +39,7 @@ DECLARE_PLACEHOLDER_CLASS(MeshFilter, Kavri::Component, REGISTER_CLASS)
 // The audio manager.
 DECLARE_PLACEHOLDER_CLASS(AudioManager, GlobalGameManager, REGISTER_CLASS)
 
-// Cameras, lights and the rendering settings.
+// Cameras, lights and the rendering and lightmap settings.
 DECLARE_PLACEHOLDER_BEHAVIOUR(Camera, REGISTER_SEALED_CLASS)
 DECLARE_PLACEHOLDER_BEHAVIOUR(Light, REGISTER_SEALED_CLASS)
 DECLARE_PLACEHOLDER_BEHAVIOUR(FlareLayer, REGISTER_CLASS)
@@ -49,6 +49,7 @@ DECLARE_PLACEHOLDER_CLASS(InputManager, GlobalGameManager, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(RenderSettings, LevelGameManager, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(SceneSettings, LevelGameManager, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(HaloManager, LevelGameManager, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(LightmapSettings, LevelGameManager, REGISTER_CLASS)
 
 // 3D physics: the manager, rigid bodies, the collider family, physic materials and constant
 // forces.

@@ -16,6 +16,7 @@
 #include "Tools/GameBuilder/LineTrailAndLODWriters.h"
 #include "Tools/GameBuilder/OcclusionWriters.h"
 #include "Tools/GameBuilder/ReflectionProbeWriters.h"
+#include "Tools/GameBuilder/LightmapWriters.h"
 #include "Tools/GameBuilder/RenderSettingsWriters.h"
 #include "Tools/GameBuilder/RendererWriters.h"
 #include "Tools/GameBuilder/SkinAndSpriteWriters.h"
@@ -203,8 +204,11 @@ struct SceneDescription
     SceneOcclusionDescription occlusion;
     std::vector<uint8_t> occlusionData;       // the image, built once the objects are read
     bool hasRenderSettings = false;           // without: the player makes default render settings
-    RenderSettingsDescription renderSettings; // stored last
+    RenderSettingsDescription renderSettings; // stored after the scene settings
     MaterialReference skyboxTarget;           // the render settings' sky material, resolved
+    bool hasLightmaps = false;
+    SceneLightmapsDescription lightmaps; // with the light probes: the lightmap settings, stored last
+    bool HasLightmapSettings() const { return hasLightmaps || hasLightProbes; }
 };
 
 // The values the player reads from its settings managers.
@@ -251,6 +255,9 @@ struct TextureAssetDescription
     // ETC2_RGB (45); half RHalf (15) or RGBAHalf (17); float RFloat (18) or RGBAFloat (20).
     int format = 4;
     bool linear = false; // the texels are data (normal maps, masks), not sRGB colours
+    // How shaders decode the texels: 0 as they are, 1 a lightmap at double range, 2 an RGBM
+    // lightmap (colour times alpha times 5).
+    int usage = 0;
     bool mipmaps = false;
     int filterMode = 1; // 0 point, 1 bilinear, 2 trilinear
     int wrapMode = 0;   // 0 repeat, 1 clamp

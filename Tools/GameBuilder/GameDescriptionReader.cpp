@@ -327,13 +327,16 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
         if (other.name == scene.name)
             place.Fail("another scene has the same name");
     }
-    CheckKeys(given, place, {"name", "objects", "lightProbes", "flares", "occlusion", "renderSettings"});
+    CheckKeys(given, place, {"name", "objects", "lightProbes", "lightmaps", "flares", "occlusion", "renderSettings"});
+    std::vector<std::string> texturePaths;
+    for (const TextureAssetDescription& texture : game.textures)
+        texturePaths.push_back(texture.path);
     if (const json* flares = Find(given, "flares"))
-    {
-        std::vector<std::string> texturePaths;
-        for (const TextureAssetDescription& texture : game.textures)
-            texturePaths.push_back(texture.path);
         ReadFlareAssets(*flares, place, texturePaths, scene.flares);
+    if (const json* lightmaps = Find(given, "lightmaps"))
+    {
+        ReadSceneLightmaps(*lightmaps, place, texturePaths, scene.lightmaps);
+        scene.hasLightmaps = true;
     }
     if (const json* occlusion = Find(given, "occlusion"))
     {
@@ -374,6 +377,15 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
         scene.objects.push_back(description);
     }
     CheckLODGroupRenderers(scene, place);
+    for (const GameObjectDescription& object : scene.objects)
+    {
+        const int32_t index = object.meshRenderer.lightmapIndex;
+        if (object.hasMeshRenderer && index >= 0 && size_t(index) >= scene.lightmaps.maps.size())
+            place.Inside("object '" + object.name + "'")
+                .Inside("component MeshRenderer")
+                .FailField("lightmapIndex", "is " + std::to_string(index) + ", but the scene has " +
+                                                std::to_string(scene.lightmaps.maps.size()) + " lightmaps");
+    }
     for (const GameObjectDescription& object : scene.objects)
     {
         for (const ScriptComponentDescription& script : object.scripts)

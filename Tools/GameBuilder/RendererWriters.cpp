@@ -37,7 +37,7 @@ void ReadMeshRendererComponent(const json& component, const Place& place, MeshRe
 {
     CheckKeys(component, place,
               {"type", "enabled", "castShadows", "receiveShadows", "useLightProbes", "reflectionProbes", "sortingLayer",
-               "sortingOrder", "materials"});
+               "sortingOrder", "materials", "lightmapIndex", "lightmapScaleOffset"});
     renderer.enabled = ReadBool(component, "enabled", place, true);
     renderer.castShadows = ReadNamedChoice(component, "castShadows", place, 1,
                                            {{"off", 0}, {"on", 1}, {"twoSided", 2}, {"shadowsOnly", 3}});
@@ -47,6 +47,9 @@ void ReadMeshRendererComponent(const json& component, const Place& place, MeshRe
                                                     {{"off", 0}, {"blend", 1}, {"blendAndSkybox", 2}, {"simple", 3}});
     renderer.sortingLayer = ReadString(component, "sortingLayer", place, false);
     renderer.sortingOrder = int16_t(ReadInteger(component, "sortingOrder", place, 0, -32768, 32767));
+    renderer.lightmapIndex = int32_t(ReadInteger(component, "lightmapIndex", place, -1, -1, 253));
+    if (const json* scaleOffset = Find(component, "lightmapScaleOffset"))
+        ReadNumbers(*scaleOffset, "lightmapScaleOffset", place, renderer.lightmapScaleOffset, 4);
     ReadMaterialNames(component, place, renderer.materials);
 }
 
@@ -168,9 +171,11 @@ void WriteRendererBaseFields(const MeshRendererDescription& renderer, const std:
     out.UInt8("m_CastShadows", uint8_t(renderer.castShadows));
     out.Bool("m_ReceiveShadows", renderer.receiveShadows);
     out.Align();
-    out.UInt16("m_LightmapIndex", 0xFFFF, kLightmapFieldFlags);
+    out.UInt16("m_LightmapIndex", renderer.lightmapIndex < 0 ? 0xFFFF : uint16_t(renderer.lightmapIndex),
+               kLightmapFieldFlags);
     out.UInt16("m_LightmapIndexDynamic", 0xFFFF, kLightmapFieldFlags);
-    out.Floats("Vector4f", "m_LightmapTilingOffset", kVectorNames, noScaleOffset, 4, kLightmapFieldFlags);
+    out.Floats("Vector4f", "m_LightmapTilingOffset", kVectorNames, renderer.lightmapScaleOffset, 4,
+               kLightmapFieldFlags);
     out.Floats("Vector4f", "m_LightmapTilingOffsetDynamic", kVectorNames, noScaleOffset, 4, kLightmapFieldFlags);
     out.Array("vector", "m_Materials", renderer.materialTargets.size(), [&](size_t i) {
         if (i == ObjectDataBuilder::kDescribeElement)

@@ -4,7 +4,7 @@
 //   {"type": "MeshFilter", "mesh": "Cube"}
 //   {"type": "MeshRenderer", "enabled": true, "castShadows": "on", "receiveShadows": true,
 //    "useLightProbes": true, "reflectionProbes": "blend", "sortingLayer": "Default",
-//    "sortingOrder": 0, "materials": []}
+//    "sortingOrder": 0, "materials": [], "lightmapIndex": -1, "lightmapScaleOffset": [1, 1, 0, 0]}
 //
 // A mesh filter's "mesh" names a built-in primitive ("Cube", "Sphere", "Capsule", "Cylinder",
 // "Plane", "Quad"), stored as a reference into the engine's built-in resources, or the resource
@@ -15,6 +15,8 @@
 // "sortingOrder" is a signed 16-bit order. "materials" lists the renderer's materials in order, one
 // a sub-mesh: each a built-in material by name ("Default-Diffuse", "Sprites-Default") or the
 // resource path of one of the game's "materials" (letter case aside), or null for an empty slot.
+// "lightmapIndex" picks one of the scene's "lightmaps" (-1, the default: none) and
+// "lightmapScaleOffset" places the mesh's second UV set in it (scale x, y, then offset x, y).
 // At most one filter and one renderer an object; they follow the object's lights among its
 // components.
 #include <cstdint>
@@ -41,6 +43,8 @@ struct MeshRendererDescription
     std::string sortingLayer;   // as named; empty for "Default"
     int32_t sortingLayerID = 0; // its unique ID among the game's sorting layers
     int16_t sortingOrder = 0;
+    int32_t lightmapIndex = -1;
+    float lightmapScaleOffset[4] = {1, 1, 0, 0};
     std::vector<std::string> materials;             // as named; empty for a null slot
     std::vector<MaterialReference> materialTargets; // resolved against the game's materials
 };

@@ -50,6 +50,8 @@ SceneLayout LayOutScene(const SceneDescription& scene, int64_t firstPathID)
         layout.sceneSettings = next++;
     if (scene.hasRenderSettings)
         layout.renderSettings = next++;
+    if (scene.HasLightmapSettings())
+        layout.lightmapSettings = next++;
     layout.end = next;
     return layout;
 }
@@ -328,6 +330,16 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
         const MaterialReference& sky = scene.skyboxTarget;
         WriteRenderSettings(scene.renderSettings, sky.pathID != 0 ? MaterialFileIndex(sky, file) : 0, sky.pathID, out);
         AddBuiltObject(file, layout.renderSettings, kClassIDRenderSettings, out, kClassIDRenderSettings);
+    }
+    if (scene.HasLightmapSettings())
+    {
+        ObjectDataBuilder out("LightmapSettings");
+        std::vector<int64_t> texturePathIDs;
+        for (size_t t = 0; t < game.textures.size(); ++t)
+            texturePathIDs.push_back(TextureAssetPathID(game, t));
+        WriteLightmapSettings(scene.lightmaps, scene.hasLightProbes ? layout.lightProbes : 0, resourcesFileIndex,
+                              texturePathIDs, out);
+        AddBuiltObject(file, layout.lightmapSettings, kClassIDLightmapSettings, out, kClassIDLightmapSettings);
     }
     return layout.end;
 }

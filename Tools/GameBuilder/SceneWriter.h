@@ -54,10 +54,11 @@ struct SceneLayout
     std::vector<int64_t> cameras; // after every script; 0 for an object without a camera
     // Per object, per row of the component table, the path IDs of its components of that kind.
     std::vector<std::vector<std::vector<int64_t>>> components;
-    int64_t lightProbes = 0;     // after every component, when the scene has probes
-    std::vector<int64_t> flares; // the scene's flare assets
-    int64_t sceneSettings = 0;   // when the scene has occlusion data
-    int64_t renderSettings = 0;  // when the scene gives them
+    int64_t lightProbes = 0;      // after every component, when the scene has probes
+    std::vector<int64_t> flares;  // the scene's flare assets
+    int64_t sceneSettings = 0;    // when the scene has occlusion data
+    int64_t renderSettings = 0;   // when the scene gives them
+    int64_t lightmapSettings = 0; // when the scene has lightmaps or light probes
     int64_t end = 0;
 
     // The path ID of the object's first component of the given kind (the row's type), 0 for none.

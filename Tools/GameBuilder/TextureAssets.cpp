@@ -37,6 +37,7 @@ const NamedValue kFormats[] = {{"RGBA32", 4},    {"ARGB32", 5},  {"RGB24", 3},  
                                {"DXT1", 10},     {"DXT5", 12},   {"ETC2_RGB", 45}, {"RHalf", 15},
                                {"RGBAHalf", 17}, {"RFloat", 18}, {"RGBAFloat", 20}};
 const NamedValue kColorSpaces[] = {{"sRGB", 1}, {"linear", 0}};
+const NamedValue kTextureUsages[] = {{"default", 0}, {"lightmapDoubleLDR", 1}, {"lightmapRGBM", 2}};
 // The colour formats of render textures by their numbers.
 const NamedValue kRenderTextureFormats[] = {
     {"UNorm8x4", 0},   {"Depth", 1},   {"Half4", 2},         {"Shadowmap", 3},  {"Packed565", 4},  {"Packed4444", 5},
@@ -230,13 +231,14 @@ void ReadTextureAssets(const json& textures, GameDescription& game)
         RequireObject(given, place, "every entry of 'textures'");
         CheckKeys(given, place,
                   {"file", "faces", "slices", "path", "format", "colorSpace", "mipmaps", "filter", "wrap", "aniso",
-                   "readable"});
+                   "readable", "usage"});
         TextureAssetDescription texture;
         ReadTextureFiles(given, place, texture);
         texture.path = ReadString(given, "path", place, true);
         CheckResourcePath(game, texture.path, "texture", place);
         texture.format = ReadChoice(given, "format", place, kFormats, texture.format);
         texture.linear = ReadChoice(given, "colorSpace", place, kColorSpaces, 1) == 0;
+        texture.usage = ReadChoice(given, "usage", place, kTextureUsages, 0);
         texture.mipmaps = ReadBool(given, "mipmaps", place, texture.mipmaps);
         texture.filterMode = ReadChoice(given, "filter", place, kFilterModes, texture.filterMode);
         texture.wrapMode = ReadChoice(given, "wrap", place, kWrapModes, texture.wrapMode);
@@ -419,7 +421,7 @@ void WriteTexture2DObject(const TextureAssetDescription& texture, const std::str
     out.Int("m_ImageCount", cube ? 6 : 1, kTextureSizeFlags);
     out.Int("m_TextureDimension", cube ? 4 : 2, kTextureKindFlags);
     WriteTextureSettings(out, texture.filterMode, texture.anisoLevel, texture.wrapMode);
-    out.Int("m_LightmapFormat", 0);
+    out.Int("m_LightmapFormat", texture.usage);
     out.Int("m_ColorSpace", texture.linear ? 0 : 1);
     out.TypelessData("image data", texture.pixels, kTextureKindFlags);
     out.Align();

@@ -87,6 +87,21 @@ private:
     T* m_Object;
 };
 
+// Probes at (1, 0, 0), (0, 1, 0), (0, 0, 1) and the origin in one inner cell: a position's
+// weights are (x, y, z, 1 - x - y - z).
+inline LightProbeData MakeCornerCellProbeData()
+{
+    LightProbeData data;
+    const Vector3f corners[4] = {Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, 0)};
+    data.m_Positions.assign(corners, corners + 4);
+    Tetrahedron cell;
+    for (int i = 0; i < 4; ++i)
+        cell.indices[i] = i;
+    cell.matrix.e[0][0] = cell.matrix.e[1][1] = cell.matrix.e[2][2] = 1.0f;
+    data.m_Tetrahedralization.m_Tetrahedra.push_back(cell);
+    return data;
+}
+
 inline TypeTree BuildObjectTypeTree(Object& object)
 {
     TypeTree tree;

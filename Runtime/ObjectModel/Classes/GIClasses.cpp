@@ -3,13 +3,11 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/ObjectModel/Classes/StandInClasses.h"
 
-IMPLEMENT_PLACEHOLDER_CLASS(LightmapSettings)
 IMPLEMENT_PLACEHOLDER_CLASS(LightProbeGroup)
 
 void RegisterGIStandIns()
 {
     SetClassRegistrations({
-        {ClassID(LightmapSettings), &RegisterClass_LightmapSettings},
         {ClassID(LightProbeGroup), &RegisterClass_LightProbeGroup},
     });
 }

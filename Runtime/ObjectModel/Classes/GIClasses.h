@@ -1,9 +1,8 @@
 #pragma once
-// Stand-ins for lightmap settings and light probe groups (the realtime-GI work replaces them).
-// Each is the least that lets the class be registered and produced: its identity, a constructor
-// and an empty transfer body.
+// Stand-in for light probe groups (the realtime-GI work replaces it): the least that lets the
+// class be registered and produced: its identity, a constructor and an empty transfer body. The
+// lightmap settings are the lighting library's.
 #include "Runtime/ObjectModel/Classes/PlaceholderClass.h"
 #include "Runtime/ObjectModel/Classes/ObjectModelClasses.h"
 
-DECLARE_PLACEHOLDER_CLASS(LightmapSettings, LevelGameManager, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_BEHAVIOUR(LightProbeGroup, REGISTER_CLASS)

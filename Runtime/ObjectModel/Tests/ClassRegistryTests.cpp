@@ -67,6 +67,7 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     147,
     150,
     152,
+    157,
     158,
     171,
     185,
@@ -308,7 +309,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 75;
+    bool matches = above.size() == 76;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);

@@ -211,6 +211,10 @@ public:
     dynamic_array<PerObjectLight> perObjectLights;
     dynamic_array<int32_t> perObjectLightOffsets;
     ShadowCullData* shadowCullData = nullptr; // made by the camera's cull when it culls lights
+    // The scene's light probes (from its lightmap settings, noted by the light culling): some can
+    // be interpolated (cells), some exist at all.
+    bool lightProbesTetrahedralized = false;
+    bool lightProbesPresent = false;
     // The lights that cast shadows into the view, with their casters (ActiveLight::shadowedLight
     // points into this array, which does not grow once light culling has filled it).
     dynamic_array<ShadowedLight> shadowedLights;

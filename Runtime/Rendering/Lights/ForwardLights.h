@@ -36,6 +36,9 @@ struct ForwardLightSettings
     uint32_t flags = 0;
     int32_t pixelLightLimit = 4; // the quality level's pixel light count
     float ambientSH[27] = {};    // the render settings' ambient probe
+    // The scene's light-probe flags (CullResults): which renderers are lit by probes.
+    bool probesTetrahedralized = false;
+    bool probesPresent = false;
 };
 
 // Blocks and vertex-lit records start at pointer alignment: a reader passes the buffer's size

@@ -29,15 +29,15 @@ struct PerObjectLightsJobData
 };
 
 // A renderer counts as lightmapped when its static lightmap index is valid, or when it is lit
-// by light probes off the vertex-lit path. The scene's light-probe flags come with the lightmap
-// settings; until they exist no scene has light probes.
-bool NodeCountsAsLightmapped(const VisibleNode& node, int renderingPath)
+// by light probes off the vertex-lit path (the scene's probe flags of the cull).
+bool NodeCountsAsLightmapped(const VisibleNode& node, int renderingPath, const CullResults& results)
 {
     if (node.renderer == nullptr)
         return false;
     if (node.renderer->GetLightmapIndices().IsStaticLightmapped())
         return true;
-    return renderingPath != 0 && RendererUsesLightProbes(*node.renderer, false, false);
+    return renderingPath != 0 &&
+           RendererUsesLightProbes(*node.renderer, results.lightProbesTetrahedralized, results.lightProbesPresent);
 }
 
 // The deferred paths light opaque objects of deferred-capable shaders themselves: a node takes
@@ -116,8 +116,8 @@ void PerObjectLightsRangeJob(void* userData, unsigned index)
             node.receivedOffscreenLights = false;
             continue;
         }
-        node.receivedOffscreenLights =
-            CollectNodeLights(*job.lights, node, NodeCountsAsLightmapped(node, job.renderingPath), output);
+        node.receivedOffscreenLights = CollectNodeLights(
+            *job.lights, node, NodeCountsAsLightmapped(node, job.renderingPath, *job.results), output);
     }
 }
 

@@ -1,6 +1,7 @@
 // Diffuse lighting of the main texture tinted by the material colour.
 // The first sub-shader lights per pixel on OpenGL: the base pass adds the ambient light (the
-// object's spherical harmonics) to the main directional light, darkened by its shadow (read from
+// object's spherical harmonics, or its baked lightmap under LIGHTMAP_ON) to the main directional
+// light, darkened by its shadow (read from
 // the screen-space shadow texture the light's shadow was collected into; ForwardBase.glslinc);
 // the additive pass adds one further light each (shaped by its cookie, a spot light within its
 // cone), darkened by a spot light's shadow map or a point light's cube of distances
@@ -12,7 +13,8 @@
 // (PrePassFinal.glslinc) lights the texture with the light buffer (the LDR buffer's 2^-light read
 // back with -log2; an HDR camera's buffer, under "KAVRI_HDR_ON", holds the light itself) and the
 // flat ambient colour. Under the G-buffer path the deferred pass writes the albedo, the normal
-// and the flat ambient light into the G-buffer (GBufferPass.glslinc). Elsewhere the second
+// and the flat ambient light into the G-buffer (GBufferPass.glslinc). On both paths a lightmapped
+// object ("LIGHTMAP_ON") takes its baked lightmap in place of the ambient colour. Elsewhere the second
 // sub-shader lights per vertex: the lit colour is doubled so that a fully lit white surface shows
 // the texture at full brightness.
 Shader "Kavri/Diffuse" {
@@ -32,6 +34,16 @@ Shader "Kavri/Diffuse" {
 #include \"ForwardBase.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "SHADOWS_SCREEN" } "!!GLSL
+#define SHADOWS_SCREEN
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "SHADOWS_OFF" } "!!GLSL
+#define LIGHTMAP_ON
+#define SHADOWS_OFF
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLSL
+#define LIGHTMAP_ON
 #define SHADOWS_SCREEN
 #include \"ForwardBase.glslinc\"
 " }
@@ -180,6 +192,15 @@ void main() { gl_FragColor = vec4(normalize(v_normal) * 0.5 + 0.5, 0.0); }
 #define KAVRI_HDR_ON
 #include \"PrePassFinal.glslinc\"
 " }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" } "!!GLSL
+#define LIGHTMAP_ON
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLSL
+#define KAVRI_HDR_ON
+#define LIGHTMAP_ON
+#include \"PrePassFinal.glslinc\"
+" }
             }
         }
         Pass {
@@ -191,6 +212,15 @@ void main() { gl_FragColor = vec4(normalize(v_normal) * 0.5 + 0.5, 0.0); }
 " }
                 SubProgram "opengl " { Keywords { "KAVRI_HDR_ON" } "!!GLSL
 #define GBUFFER_HDR
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" } "!!GLSL
+#define LIGHTMAP_ON
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLSL
+#define GBUFFER_HDR
+#define LIGHTMAP_ON
 #include \"GBufferPass.glslinc\"
 " }
             }

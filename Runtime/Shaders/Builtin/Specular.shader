@@ -33,6 +33,18 @@ Shader "Kavri/Specular" {
 #define SHADOWS_SCREEN
 #include \"ForwardBase.glslinc\"
 " }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "SHADOWS_OFF" } "!!GLSL
+#define SPECULAR_HIGHLIGHT
+#define LIGHTMAP_ON
+#define SHADOWS_OFF
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLSL
+#define SPECULAR_HIGHLIGHT
+#define LIGHTMAP_ON
+#define SHADOWS_SCREEN
+#include \"ForwardBase.glslinc\"
+" }
             }
         }
         Pass {
@@ -149,6 +161,17 @@ void main() { gl_FragColor = vec4(normalize(v_normal) * 0.5 + 0.5, _Shininess); 
 #define KAVRI_HDR_ON
 #include \"PrePassFinal.glslinc\"
 " }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" } "!!GLSL
+#define SPECULAR_HIGHLIGHT
+#define LIGHTMAP_ON
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLSL
+#define SPECULAR_HIGHLIGHT
+#define KAVRI_HDR_ON
+#define LIGHTMAP_ON
+#include \"PrePassFinal.glslinc\"
+" }
             }
         }
         Pass {
@@ -162,6 +185,17 @@ void main() { gl_FragColor = vec4(normalize(v_normal) * 0.5 + 0.5, _Shininess); 
                 SubProgram "opengl " { Keywords { "KAVRI_HDR_ON" } "!!GLSL
 #define GBUFFER_SPECULAR
 #define GBUFFER_HDR
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" } "!!GLSL
+#define GBUFFER_SPECULAR
+#define LIGHTMAP_ON
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLSL
+#define GBUFFER_SPECULAR
+#define GBUFFER_HDR
+#define LIGHTMAP_ON
 #include \"GBufferPass.glslinc\"
 " }
             }

@@ -302,9 +302,9 @@ TEST_F(BuiltinShaders, FallbacksShareTheirPasses)
 }
 
 // The per-pixel sub-shaders: base, additive and shadow-caster passes, the base pass with a
-// program variant for unshadowed and for screen-space shadowed main lights, then the light
-// pre-pass path's base and final passes and the G-buffer pass (a variant for LDR and one for HDR
-// cameras).
+// program variant for unshadowed and for screen-space shadowed main lights (each again for
+// lightmapped objects), then the light pre-pass path's base and final passes and the G-buffer pass
+// (a variant for LDR and one for HDR cameras, each again for lightmapped objects).
 TEST_F(BuiltinShaders, PixelLitShadersHaveTheirPassesAndVariants)
 {
     const RuntimeShader& specular = BuiltinShader("Kavri/Specular");
@@ -324,9 +324,17 @@ TEST_F(BuiltinShaders, PixelLitShadersHaveTheirPassesAndVariants)
         }
         const RuntimeProgram* base = pixelLit.passes[0]->programs[kProgramStageVertex].get();
         ASSERT_NE(base, nullptr) << shader->name;
-        ASSERT_EQ(base->variants.size(), 2u) << shader->name;
-        EXPECT_TRUE(base->variants[0].parsed.keywords.IsEnabled(CreateShaderKeyword("SHADOWS_OFF"))) << shader->name;
-        EXPECT_TRUE(base->variants[1].parsed.keywords.IsEnabled(CreateShaderKeyword("SHADOWS_SCREEN"))) << shader->name;
+        const int lightmapOn = CreateShaderKeyword("LIGHTMAP_ON");
+        ASSERT_EQ(base->variants.size(), 4u) << shader->name;
+        for (size_t i = 0; i < 4; ++i)
+        {
+            const ParsedSubProgram& variant = base->variants[i].parsed;
+            EXPECT_EQ(variant.keywords.IsEnabled(CreateShaderKeyword(i % 2 == 0 ? "SHADOWS_OFF" : "SHADOWS_SCREEN")),
+                      true)
+                << shader->name << " base variant " << i;
+            EXPECT_EQ(variant.keywords.IsEnabled(lightmapOn), i >= 2) << shader->name << " base variant " << i;
+            EXPECT_EQ(variant.source.find("#define LIGHTMAP_ON") != std::string::npos, i >= 2) << shader->name;
+        }
         // The additive pass: a point or directional light (no keyword), a spot light, a
         // directional light's cookie or a point light's cube cookie, unshadowed or with its
         // shadow, each shadowed variant with a soft twin that defines the macro for the body.
@@ -366,21 +374,25 @@ TEST_F(BuiltinShaders, PixelLitShadersHaveTheirPassesAndVariants)
         // whose light buffer holds the light itself; only the specular shader adds a highlight.
         const RuntimeProgram* finalPass = pixelLit.passes[4]->programs[kProgramStageVertex].get();
         ASSERT_NE(finalPass, nullptr) << shader->name;
-        ASSERT_EQ(finalPass->variants.size(), 2u) << shader->name;
+        ASSERT_EQ(finalPass->variants.size(), 4u) << shader->name;
         const int hdr = CreateShaderKeyword("KAVRI_HDR_ON");
-        for (size_t i = 0; i < 2; ++i)
+        for (size_t i = 0; i < 4; ++i)
         {
             const ParsedSubProgram& variant = finalPass->variants[i].parsed;
-            EXPECT_EQ(variant.keywords.IsEnabled(hdr), i == 1) << shader->name;
-            EXPECT_EQ(variant.source.find("#define KAVRI_HDR_ON") != std::string::npos, i == 1) << shader->name;
+            EXPECT_EQ(variant.keywords.IsEnabled(hdr), i % 2 == 1) << shader->name;
+            EXPECT_EQ(variant.source.find("#define KAVRI_HDR_ON") != std::string::npos, i % 2 == 1) << shader->name;
+            EXPECT_EQ(variant.keywords.IsEnabled(lightmapOn), i >= 2) << shader->name;
             EXPECT_EQ(variant.source.find("#define SPECULAR_HIGHLIGHT") != std::string::npos, shader == &specular)
                 << shader->name;
         }
         const RuntimeProgram* gbuffer = pixelLit.passes[5]->programs[kProgramStageVertex].get();
         ASSERT_NE(gbuffer, nullptr) << shader->name;
-        ASSERT_EQ(gbuffer->variants.size(), 2u) << shader->name;
-        EXPECT_TRUE(gbuffer->variants[1].parsed.keywords.IsEnabled(CreateShaderKeyword("KAVRI_HDR_ON")))
-            << shader->name;
+        ASSERT_EQ(gbuffer->variants.size(), 4u) << shader->name;
+        for (size_t i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(gbuffer->variants[i].parsed.keywords.IsEnabled(hdr), i % 2 == 1) << shader->name;
+            EXPECT_EQ(gbuffer->variants[i].parsed.keywords.IsEnabled(lightmapOn), i >= 2) << shader->name;
+        }
     }
 }
 

@@ -53,18 +53,18 @@ void Scene_RemoveTransform(MonoObject* gameObject)
 }
 
 // Tags by number: the test environment loads no tag names.
-// Gives the test run a scene's render settings (a fresh default manager each time), or takes
-// them away (destroyed), as loading and leaving a scene would.
-void Scene_UseRenderSettings(bool use)
+// Gives the test run a scene's manager of the slot (a fresh default manager each time), or takes
+// it away (destroyed), as loading and leaving a scene would.
+void UseSceneManager(int slot, bool use)
 {
-    if (Object* old = GetManagerPtrFromContext(ManagerContext::kRenderSettings))
+    if (Object* old = GetManagerPtrFromContext(slot))
         DestroySingleObject(old);
-    SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
+    SetManagerPtrInContext(slot, nullptr);
     if (use)
-        SetManagerPtrInContext(
-            ManagerContext::kRenderSettings,
-            CreateDefaultManager(GetManagerContext().m_ManagerClassIDs[ManagerContext::kRenderSettings]));
+        SetManagerPtrInContext(slot, CreateDefaultManager(GetManagerContext().m_ManagerClassIDs[slot]));
 }
+void Scene_UseRenderSettings(bool use) { UseSceneManager(ManagerContext::kRenderSettings, use); }
+void Scene_UseLightmapSettings(bool use) { UseSceneManager(ManagerContext::kLightmapSettings, use); }
 
 MonoString* Scene_LineColors(MonoObject* line)
 {
@@ -171,6 +171,7 @@ void RegisterBindingTestHooks()
         {"KavriBindingTests.Scene::SetTagNumber", reinterpret_cast<const void*>(&Scene_SetTagNumber)},
         {"KavriBindingTests.Scene::RemoveTransform", reinterpret_cast<const void*>(&Scene_RemoveTransform)},
         {"KavriBindingTests.Scene::UseRenderSettings", reinterpret_cast<const void*>(&Scene_UseRenderSettings)},
+        {"KavriBindingTests.Scene::UseLightmapSettings", reinterpret_cast<const void*>(&Scene_UseLightmapSettings)},
         {"KavriBindingTests.Scene::LineColors", reinterpret_cast<const void*>(&Scene_LineColors)},
         {"KavriBindingTests.Scene::LineState", reinterpret_cast<const void*>(&Scene_LineState)},
         {"KavriBindingTests.Scene::TakeFrameRenderers", reinterpret_cast<const void*>(&Scene_TakeFrameRenderers)},

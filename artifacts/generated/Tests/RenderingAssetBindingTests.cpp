@@ -22,6 +22,10 @@ TEST(RenderingAssetBindings, ScriptsReadAndChangeTrailsProbesAndBillboards)
         {"ProbeValues", "3 0 0,0 1,2 2,4 1 2 3 9|Coefficients array must have the same amount of elements as the "
                         "probe count."},
         {"InterpolatedProbeWithoutSceneProbes", "0"},
+        {"InterpolatedSceneProbe", "True 0 True True True"},
+        {"LightmapSettingsValues",
+         "2 True True True True|Element 1 is null|2 SeparateDirectional|Invalid value for "
+         "lightmaps mode|Invalid value for lightmaps mode Single 0 CombinedDirectional|no scene"},
         {"DestroyedProbes", "System.NullReferenceException: "},
         // Sizes, counts; NaN and negative values stored; a destroyed material clears the slot.
         {"BillboardValues", "2 3 1 2 4 6 True -2 True True"},

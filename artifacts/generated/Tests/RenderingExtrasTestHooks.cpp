@@ -59,6 +59,29 @@ MonoObject* RenderingAssets_MakeLightProbes(int count)
     return Scripting::ScriptingWrapperFor(&probes);
 }
 
+// Probes at (1, 0, 0), (0, 1, 0), (0, 0, 1) and the origin joined by one cell (a position's
+// weights are x, y, z and the rest); only probe 0 has light: red constant 1.
+MonoObject* RenderingAssets_MakeCellLightProbes()
+{
+    LightProbes& probes = ProduceTestAsset<LightProbes>(ClassID(LightProbes));
+    LightProbeData data;
+    const Vector3f corners[4] = {Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, 0)};
+    data.m_Positions.assign(corners, corners + 4);
+    Tetrahedron cell;
+    for (int i = 0; i < 4; ++i)
+        cell.indices[i] = i;
+    cell.matrix.e[0][0] = cell.matrix.e[1][1] = cell.matrix.e[2][2] = 1.0f;
+    data.m_Tetrahedralization.m_Tetrahedra.push_back(cell);
+    std::vector<SphericalHarmonicsL2> coefficients(4);
+    for (SphericalHarmonicsL2& coefficient : coefficients)
+        coefficient.SetZero();
+    coefficients[0].sh[0] = 1.0f;
+    probes.SetData(data);
+    probes.SetBakedCoefficients(coefficients.data(), coefficients.size());
+    probes.AwakeFromLoad(kCreatedFromCodeAwakeFromLoad);
+    return Scripting::ScriptingWrapperFor(&probes);
+}
+
 MonoObject* RenderingAssets_MakeBillboard()
 {
     BillboardAsset& billboard = ProduceTestAsset<BillboardAsset>(ClassID(BillboardAsset));
@@ -120,6 +143,8 @@ void RegisterRenderingExtrasTestHooks()
                                     reinterpret_cast<const void*>(&Immediate_DeviceMatrixValue));
     MonoApi::mono_add_internal_call("KavriBindingTests.RenderingAssetTests::MakeLightProbes",
                                     reinterpret_cast<const void*>(&RenderingAssets_MakeLightProbes));
+    MonoApi::mono_add_internal_call("KavriBindingTests.RenderingAssetTests::MakeCellLightProbes",
+                                    reinterpret_cast<const void*>(&RenderingAssets_MakeCellLightProbes));
     MonoApi::mono_add_internal_call("KavriBindingTests.RenderingAssetTests::MakeBillboard",
                                     reinterpret_cast<const void*>(&RenderingAssets_MakeBillboard));
     MonoApi::mono_add_internal_call("KavriBindingTests.ReflectionProbeTests::TakeRequests",

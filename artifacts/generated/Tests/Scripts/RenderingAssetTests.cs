@@ -14,6 +14,11 @@ namespace KavriBindingTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern LightProbes MakeLightProbes(int count);
 
+        // Probes at (1, 0, 0), (0, 1, 0), (0, 0, 1) and the origin in one cell; only the first has
+        // light (red constant 1).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern LightProbes MakeCellLightProbes();
+
         // A billboard 2 wide, 3 high, 1 above the ground: a square outline of 4 vertices and two
         // triangles (0 1 2, 0 2 3), two views.
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -94,12 +99,92 @@ namespace KavriBindingTests
             return seen;
         }
 
-        // No scene has probes yet: the given probe comes back as it was.
+        // A scene without probes: the given probe comes back as it was.
         public static string InterpolatedProbeWithoutSceneProbes()
         {
             SphericalHarmonicsL2 probe;
             LightProbes.GetInterpolatedProbe(Vector3.zero, null, out probe);
             return F(probe.shr0);
+        }
+
+        // The scene's probes: none at a probe without light, some inside the cell, the most at the
+        // lit probe; the renderer's last cell is only a start.
+        public static string InterpolatedSceneProbe()
+        {
+            Scene.UseLightmapSettings(true);
+            LightProbes probes = MakeCellLightProbes();
+            LightmapSettings.lightProbes = probes;
+            SphericalHarmonicsL2 atDark, inside, atLit;
+            LightProbes.GetInterpolatedProbe(new Vector3(0, 1, 0), null, out atDark);
+            LightProbes.GetInterpolatedProbe(new Vector3(0.25f, 0.25f, 0.25f), null, out inside);
+            Renderer renderer = Scene.CreateGameObject("Probed").AddComponent<MeshRenderer>();
+            LightProbes.GetInterpolatedProbe(new Vector3(1, 0, 0), renderer, out atLit);
+            string seen = (LightmapSettings.lightProbes == probes) + " " + F(atDark.shr0) + " " + (inside.shr0 > 0) +
+                          " " + (atLit.shr0 > inside.shr0);
+            LightmapSettings.lightProbes = null;
+            seen += " " + (LightmapSettings.lightProbes == null);
+            Object.DestroyImmediate(renderer.gameObject);
+            Object.DestroyImmediate(probes);
+            Scene.UseLightmapSettings(false);
+            return seen;
+        }
+
+        // The lightmaps come back as given; a null entry is refused and changes nothing; the mode
+        // takes 0 to 2 only; the legacy mode stays Single; Reset brings the mode back.
+        public static string LightmapSettingsValues()
+        {
+            Scene.UseLightmapSettings(true);
+            Texture2D near = new Texture2D(2, 2), far = new Texture2D(2, 2);
+            LightmapData first = new LightmapData();
+            first.lightmap = near;
+            first.indirectLightmap = far;
+            LightmapData second = new LightmapData();
+            second.lightmap = far;
+            LightmapSettings.lightmaps = new LightmapData[] { first, second };
+            LightmapData[] back = LightmapSettings.lightmaps;
+            string seen = back.Length + " " + (back[0].lightmap == near) + " " + (back[0].indirectLightmap == far) +
+                          " " + (back[1].lightmap == far) + " " + (back[1].indirectLightmap == null);
+            try
+            {
+                LightmapSettings.lightmaps = new LightmapData[] { first, null };
+                seen += " no exception";
+            }
+            catch (NullReferenceException e)
+            {
+                seen += "|" + e.Message + "|" + LightmapSettings.lightmaps.Length;
+            }
+            LightmapSettings.lightmapsMode = LightmapsMode.SeparateDirectional;
+            seen += " " + LightmapSettings.lightmapsMode;
+            foreach (int mode in new int[] { 3, -1 })
+            {
+                try
+                {
+                    LightmapSettings.lightmapsMode = (LightmapsMode)mode;
+                    seen += " no exception";
+                }
+                catch (ArgumentException e)
+                {
+                    seen += "|" + e.Message;
+                }
+            }
+            LightmapSettings.lightmapsModeLegacy = LightmapsModeLegacy.Dual;
+            seen += " " + LightmapSettings.lightmapsModeLegacy;
+            LightmapSettings.lightmaps = null;
+            seen += " " + LightmapSettings.lightmaps.Length;
+            LightmapSettings.Reset();
+            seen += " " + LightmapSettings.lightmapsMode;
+            Object.DestroyImmediate(near);
+            Object.DestroyImmediate(far);
+            Scene.UseLightmapSettings(false);
+            try
+            {
+                seen += " " + LightmapSettings.lightmapsMode;
+            }
+            catch (NullReferenceException)
+            {
+                seen += "|no scene";
+            }
+            return seen;
         }
 
         public static string DestroyedProbes()

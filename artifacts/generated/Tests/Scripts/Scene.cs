@@ -65,6 +65,10 @@ namespace KavriBindingTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void UseRenderSettings(bool use);
 
+        // Gives the run a scene's default lightmap settings (true) or none (false).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void UseLightmapSettings(bool use);
+
         // The line renderer's stored start and end colours as bytes: "r g b a|r g b a".
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern string LineColors(LineRenderer line);
