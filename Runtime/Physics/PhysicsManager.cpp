@@ -7,6 +7,8 @@
 #include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
+#include "Runtime/Physics/PhysicsContacts.h"
+#include "Runtime/Physics/PhysicsFilter.h"
 #include "Runtime/Physics/PhysicsKitServices.h"
 #include "Runtime/SerializationTransfer/SafeBinaryRead/AllowNameConversions.h"
 #include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
@@ -32,6 +34,8 @@ void CreateMainScene(bool adaptiveForce)
     desc.scale = s_Kit.sdk->getTolerancesScale();
     desc.gravity = PhysicsKit::Vec3(kDefaultGravity.x, kDefaultGravity.y, kDefaultGravity.z);
     desc.cpuDispatcher = &GetPhysicsCpuDispatcher();
+    desc.filterShader = &PhysicsFilterShader;
+    desc.simulationEventCallback = &GetPhysicsEventRecorder();
     desc.flags = PhysicsKit::kSceneEnableCCD | (adaptiveForce ? PhysicsKit::kSceneAdaptiveForce : 0u);
     s_Kit.scene = s_Kit.sdk->createScene(desc);
     if (s_Kit.defaultMaterial == nullptr)
@@ -112,6 +116,8 @@ void PhysicsManager::RecreateSceneIfEmpty()
         material->ReleaseKitMaterial();
     s_Kit.scene->release();
     s_Kit.scene = nullptr;
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->ForgetCollisionRecords();
     PhysicsManager* manager = GetPhysicsManagerPtr();
     CreateMainScene(manager != nullptr && manager->GetEnableAdaptiveForce());
     for (PhysicMaterial* material : materials)
@@ -136,6 +142,8 @@ void PhysicsManager::CleanupClass()
     {
         s_Kit.scene->fetchResults(true);
         s_Kit.scene->release();
+        if (PhysicsManager* manager = GetPhysicsManagerPtr())
+            manager->ForgetCollisionRecords();
     }
     s_Kit.sdk->release();
     s_Kit.foundation->release();

@@ -13,6 +13,7 @@
 #include "Runtime/ObjectModel/Managers/GameManager.h"
 #include "Runtime/ObjectModel/PPtr.h"
 
+class Collider;
 class PhysicMaterial;
 class Rigidbody;
 class TimeManager;
@@ -75,6 +76,15 @@ public:
     bool GetRaycastsHitTriggers() const { return m_RaycastsHitTriggers; }
     bool GetEnableAdaptiveForce() const { return m_EnableAdaptiveForce; }
     const std::vector<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
+    void SetRaycastsHitTriggers(bool hit) { m_RaycastsHitTriggers = hit; }
+
+    // --- Filtering (PhysicsFilter.cpp) ---
+    // True when layers a and b do not collide; layers outside 0-31 are logged and give false.
+    bool GetIgnoreLayerCollision(int a, int b) const;
+    // Changes the matrix both ways and filters the affected dynamic actors again.
+    void IgnoreLayerCollision(int a, int b, bool ignore);
+    // Both colliders need shapes (else logged, nothing changes).
+    void IgnoreCollision(Collider& a, Collider& b, bool ignore);
     PPtr<PhysicMaterial> GetDefaultMaterialReference() const { return m_DefaultMaterial; }
     void SetDefaultMaterialReference(PPtr<PhysicMaterial> material) { m_DefaultMaterial = material; }
 
@@ -107,6 +117,15 @@ public:
     // The interpolation between steps at the given frame and fixed times.
     void InterpolateAt(float time, float fixedTime, float fixedDeltaTime);
     void ResetInterpolationPoses();
+
+    // --- Collision messages (PhysicsContacts.cpp), after the write-back of each step ---
+    void ProcessTriggerEvents();
+    void ProcessTriggerStays();
+    void ProcessContacts();
+    // The three above in that order, immediate destruction refused meanwhile.
+    void DeliverCollisionMessages();
+    // Drops recorded reports and trigger stays (the scene they came from is gone).
+    void ForgetCollisionRecords();
 
     // The frame's hooks (they fetch the manager themselves).
     static void Simulate();
