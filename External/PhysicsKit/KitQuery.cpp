@@ -339,9 +339,47 @@ btConvexShape* MakeQueryShape(const Geometry& geometry)
     }
 }
 
+// A sweep that starts inside a shape meets it at distance 0, against the direction (the library's
+// sweep does not see shapes it starts in).
+struct InitialOverlapCallback : btCollisionWorld::ContactResultCallback
+{
+    InitialOverlapCallback(const btCollisionObject& query, KitSweepCallback& sweep) : m_Query(query), m_Sweep(sweep) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return object != &m_Query && m_Sweep.needsCollision(proxy);
+    }
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrapper0, int, int,
+                             const btCollisionObjectWrapper* wrapper1, int, int) override
+    {
+        const btCollisionObject* other = wrapper0->getCollisionObject() == &m_Query ? wrapper1->getCollisionObject()
+                                                                                    : wrapper0->getCollisionObject();
+        if (m_Stopped || other == m_Last || point.getDistance() > 0)
+            return 0;
+        m_Last = other;
+        const Shape& shape = *static_cast<const Shape*>(other->getUserPointer());
+        QueryHit hit;
+        hit.shape = const_cast<Shape*>(&shape);
+        hit.actor = shape.getActor();
+        hit.position = FromLibrary(m_Query.getWorldTransform().getOrigin());
+        hit.normal = FromLibrary(-m_Sweep.m_Direction);
+        m_Stopped = !TakeHit(hit, m_Sweep.m_Candidate.type, m_Sweep.m_Hits, m_Sweep.m_FilterData, m_Sweep.m_Filter);
+        return 0;
+    }
+    const btCollisionObject& m_Query;
+    KitSweepCallback& m_Sweep;
+    const btCollisionObject* m_Last = nullptr;
+    bool m_Stopped = false;
+};
+
 void SweepOneShape(const btCollisionWorld& world, const btConvexShape& shape, const btTransform& from,
                    const btVector3& direction, float distance, KitSweepCallback& callback)
 {
+    btCollisionObject start;
+    start.setCollisionShape(const_cast<btConvexShape*>(&shape));
+    start.setWorldTransform(from);
+    InitialOverlapCallback overlaps(start, callback);
+    const_cast<btCollisionWorld&>(world).contactTest(&start, overlaps);
     btTransform to = from;
     to.setOrigin(from.getOrigin() + direction * distance);
     callback.m_From = from.getOrigin();

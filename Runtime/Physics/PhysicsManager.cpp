@@ -156,6 +156,8 @@ PhysicsManager::PhysicsManager(MemLabelId label, ObjectCreationMode mode)
       m_InterpolatingPoses(false), m_CurrentDefaultMaterial(nullptr), m_SolverIterationCount(6),
       m_LayerCollisionMatrix(32, 0xFFFFFFFFu), m_SimulatedTime(0), m_RigidbodyRegistered(false)
 {
+    m_QueryHits.reserve(128);
+    m_OverlapColliders.reserve(128);
     if (!IsPhysicsKitUp())
         return;
     SetupDefaultMaterial();
