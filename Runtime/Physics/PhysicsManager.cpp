@@ -10,6 +10,7 @@
 #include "Runtime/Physics/PhysicsContacts.h"
 #include "Runtime/Physics/PhysicsFilter.h"
 #include "Runtime/Physics/PhysicsKitServices.h"
+#include "Runtime/Physics/PhysicsRaycastInterface.h"
 #include "Runtime/SerializationTransfer/SafeBinaryRead/AllowNameConversions.h"
 #include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 
@@ -84,6 +85,7 @@ PhysicsManager& GetPhysicsManager() { return *GetPhysicsManagerPtr(); }
 
 void PhysicsManager::InitializeClass()
 {
+    PublishPhysicsRaycastInterface();
     RegisterAllowNameConversion("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
     s_Kit.foundation =
         PhysicsKit::CreateFoundation(PhysicsKit::kKitVersion, GetPhysicsAllocator(), GetPhysicsErrorReporter());
@@ -128,6 +130,7 @@ void PhysicsManager::RecreateSceneIfEmpty()
 
 void PhysicsManager::CleanupClass()
 {
+    WithdrawPhysicsRaycastInterface();
     if (s_Kit.sdk == nullptr)
     {
         if (s_Kit.foundation != nullptr)

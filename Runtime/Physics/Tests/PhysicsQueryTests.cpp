@@ -3,6 +3,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include "Runtime/Foundation/Math/Ray.h"
+#include "Runtime/Foundation/Modules/IRaycast.h"
+#include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/Physics/PhysicsQueries.h"
 #include "Runtime/Physics/Tests/PhysicsTestSupport.h"
 
@@ -137,4 +139,47 @@ TEST(PhysicsQueries, BodySweepsHitWhatTheirLayerCollidesWithButNeverThemselves)
     ASSERT_TRUE(physics.manager().SweepTest(body.GetActor(), Vector3f(0, 0, 1), 100, 3, hit));
     EXPECT_STREQ("Far", HitName(hit));
     EXPECT_EQ(1u, physics.manager().SweepTestAll(body.GetActor(), Vector3f(0, 0, 1), 100, 3).size());
+}
+
+TEST(PhysicsRaycastInterface, BatchedRaysTable)
+{
+    PhysicsFixture physics;
+    QueryScene scene(physics);
+    GameObject& body = physics.Make("Body", Vector3f(3, 0, 5), {"Rigidbody", "BoxCollider"});
+    Get<Rigidbody>(body).SetIsKinematic(true);
+    IRaycast* raycast = GetRaycastInterface();
+    ASSERT_NE(nullptr, raycast);
+    struct Case
+    {
+        const char* name;
+        Vector3f start, end;
+        bool staticOnly;
+        const char* expected; // null: no result
+    };
+    const Case cases[] = {
+        {"nothing in the batch's box", Vector3f(0, 5, 0), Vector3f(0, 6, 0), false, nullptr},
+        {"the nearer of two, the trigger not hiding it", Vector3f(0, 0, 0), Vector3f(0, 0, 20), false, "Near"},
+        {"a ray too short", Vector3f(0, 0, 5), Vector3f(0, 0, 5.0000005f), false, nullptr},
+        {"a body", Vector3f(3, 0, 0), Vector3f(3, 0, 10), false, "Body"},
+        {"static only leaves the body out", Vector3f(3, 0, 0), Vector3f(3, 0, 10), true, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        BatchedRaycast rays[1] = {{7, c.start, c.end}};
+        BatchedRaycastResult results[1];
+        size_t count = raycast->BatchIntersect(rays, 1, results, 0xFFFFFFFFu, c.staticOnly);
+        ASSERT_EQ(c.expected != nullptr ? 1u : 0u, count) << c.name;
+        if (count == 0)
+            continue;
+        EXPECT_EQ(0, results[0].index) << c.name;
+        Object* hit = Object::IDToPointer(results[0].bodyInstanceID);
+        ASSERT_NE(nullptr, hit) << c.name;
+        EXPECT_STREQ(c.expected, static_cast<Kavri::Component*>(hit)->GetGameObject().GetName()) << c.name;
+    }
+    RaycastHit hit;
+    ASSERT_TRUE(raycast->Raycast(Ray(Vector3f(3, 0, 0), Vector3f(0, 0, 1)), 100, -1, hit));
+    EXPECT_EQ(&body, raycast->GetHitGameObject(hit));
+    std::vector<RaycastHit> all(1);
+    raycast->RaycastAll(Ray(Vector3f(0, 0, 0), Vector3f(0, 0, 1)), 100, -1, all);
+    EXPECT_EQ(4u, all.size()) << "appended to what the caller had";
 }
