@@ -9,6 +9,7 @@
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsContacts.h"
 #include "Runtime/Physics/PhysicsFilter.h"
+#include "Runtime/Physics/MeshCooking.h"
 #include "Runtime/Physics/PhysicsKitServices.h"
 #include "Runtime/Physics/PhysicsRaycastInterface.h"
 #include "Runtime/SerializationTransfer/SafeBinaryRead/AllowNameConversions.h"
@@ -131,6 +132,7 @@ void PhysicsManager::RecreateSceneIfEmpty()
 void PhysicsManager::CleanupClass()
 {
     WithdrawPhysicsRaycastInterface();
+    ReleasePhysicsCooking();
     if (s_Kit.sdk == nullptr)
     {
         if (s_Kit.foundation != nullptr)

@@ -14,12 +14,14 @@
 #include "Runtime/ObjectModel/Messages/MessageData.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsClasses.h"
 #include "Runtime/Physics/PhysicsContacts.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PrimitiveColliders.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Textures/Texture.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace PhysicsTests
@@ -71,6 +73,8 @@ inline void EnsurePhysicsClassesRegistered()
     if (Object::ClassIDToRTTI(ClassID(GameObject)) != nullptr)
         return;
     RegisterPhysicsClasses();
+    RegisterTextureClasses();
+    RegisterMeshesCoreClasses();
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     Kavri::GameObject::InitializeMessageIdentifiers();
