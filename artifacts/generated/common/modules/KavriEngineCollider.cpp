@@ -1,5 +1,5 @@
 // KavriEngine.Collider (enabled, body, trigger, contact offset, bounds, its own ray test) and the
-// box, sphere and capsule colliders' stored sizes; setters go through the components, which
+// box, sphere, capsule and mesh colliders' stored sizes; setters go through the components, which
 // rebuild their shapes.
 #include <algorithm>
 #include "External/PhysicsKit/KitPhysics.h"
@@ -8,7 +8,9 @@
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Mono/ScriptingBindingSupport.h"
 #include "Runtime/Mono/ScriptingGlue.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsMath.h"
 #include "Runtime/Physics/PrimitiveColliders.h"
@@ -127,5 +129,19 @@ int CapsuleCollider_Get_Custom_PropDirection(MonoObject* self)
 void CapsuleCollider_Set_Custom_PropDirection(MonoObject* self, int value)
 {
     ScriptingSelf<CapsuleCollider>(self).SetDirection(value);
+}
+
+MonoObject* MeshCollider_Get_Custom_PropSharedMesh(MonoObject* self)
+{
+    return Scripting::ScriptingWrapperFor(static_cast<Mesh*>(ScriptingSelf<MeshCollider>(self).GetSharedMesh()));
+}
+void MeshCollider_Set_Custom_PropSharedMesh(MonoObject* self, MonoObject* mesh)
+{
+    ScriptingSelf<MeshCollider>(self).SetSharedMesh(PPtr<Mesh>(GetInstanceIDFromScriptingWrapper(mesh)));
+}
+bool MeshCollider_Get_Custom_PropConvex(MonoObject* self) { return ScriptingSelf<MeshCollider>(self).GetConvex(); }
+void MeshCollider_Set_Custom_PropConvex(MonoObject* self, bool value)
+{
+    ScriptingSelf<MeshCollider>(self).SetConvex(value);
 }
 } // namespace
