@@ -67,7 +67,9 @@ inline void ListenWithTransforms()
                                               kExitTrigger.parameterClassID);
 }
 
-inline void EnsurePhysicsClassesRegistered()
+// The first call registers the classes; registerListeners adds the message handlers that hear
+// collisions and triggers (the tests' own by default).
+inline void EnsurePhysicsClassesRegistered(void (*registerListeners)() = &ListenWithTransforms)
 {
     RunStaticInitializers();
     if (Object::ClassIDToRTTI(ClassID(GameObject)) != nullptr)
@@ -79,7 +81,7 @@ inline void EnsurePhysicsClassesRegistered()
     Object::InitializeAllClasses();
     Kavri::GameObject::InitializeMessageIdentifiers();
     Object::CallInitializeClass();
-    ListenWithTransforms();
+    registerListeners();
     Kavri::GameObject::InitializeMessageHandlers();
 }
 
