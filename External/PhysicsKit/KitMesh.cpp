@@ -44,6 +44,16 @@ uint32_t IndexAt(const TriangleMeshDesc& desc, uint32_t triangle, uint32_t corne
     return index;
 }
 
+} // namespace
+
+bool IsCookablePoint(const Vec3& p)
+{
+    return IsFinite(p) && std::fabs(p.x) <= kMaxCookedCoordinate && std::fabs(p.y) <= kMaxCookedCoordinate &&
+           std::fabs(p.z) <= kMaxCookedCoordinate;
+}
+
+namespace
+{
 bool CheckPoints(const BoundedData& points, const char* what)
 {
     if (points.count == 0 || points.data == nullptr || points.stride < sizeof(Vec3))
@@ -58,9 +68,10 @@ bool CheckPoints(const BoundedData& points, const char* what)
         return false;
     }
     for (uint32_t i = 0; i < points.count; ++i)
-        if (!IsFinite(PointAt(points, i)))
+        if (!IsCookablePoint(PointAt(points, i)))
         {
-            KIT_REPORT(kErrorInvalidParameter, "%s: point %u is not finite", what, i);
+            KIT_REPORT(kErrorInvalidParameter, "%s: point %u is not finite or beyond %g", what, i,
+                       double(kMaxCookedCoordinate));
             return false;
         }
     return true;
@@ -231,7 +242,7 @@ TriangleMesh* TriangleMesh::Read(InputStream& stream)
                 ReadAll(stream, mesh->m_Triangles.data(), mesh->m_Triangles.size() * sizeof(uint32_t)) &&
                 ReadAll(stream, mesh->m_Remap.data(), mesh->m_Remap.size() * sizeof(uint32_t));
     for (size_t i = 0; read && i < mesh->m_Vertices.size(); ++i)
-        read = IsFinite(mesh->m_Vertices[i]);
+        read = IsCookablePoint(mesh->m_Vertices[i]);
     for (size_t i = 0; read && i < mesh->m_Triangles.size(); ++i)
         read = mesh->m_Triangles[i] < header[1];
     if (!read)
@@ -265,7 +276,7 @@ ConvexMesh* ConvexMesh::Read(InputStream& stream)
     mesh->m_Vertices.resize(header[1]);
     bool read = ReadAll(stream, mesh->m_Vertices.data(), mesh->m_Vertices.size() * sizeof(Vec3));
     for (size_t i = 0; read && i < mesh->m_Vertices.size(); ++i)
-        read = IsFinite(mesh->m_Vertices[i]);
+        read = IsCookablePoint(mesh->m_Vertices[i]);
     if (!read)
     {
         KIT_REPORT(kErrorInvalidParameter, "ConvexMesh: the cooked data is cut short or corrupt");

@@ -71,11 +71,15 @@ struct CookingParams
 // The most triangles and points cooking accepts; larger meshes are refused as invalid.
 constexpr uint32_t kMaxCookedTriangles = 500000;
 constexpr uint32_t kMaxCookedPoints = 1500000;
+// The largest coordinate a mesh point may have: beyond it the library's bounds arithmetic breaks.
+constexpr float kMaxCookedCoordinate = 1.0e7f;
+bool IsCookablePoint(const Vec3& point);
 
 class Cooking
 {
 public:
-    // Refuses (reports, false) points that are not finite, indices past the point count and
+    // Refuses (reports, false) points that are not finite or beyond kMaxCookedCoordinate, indices
+    // past the point count and
     // meshes above the limits; drops triangles of no area (reported as a debug warning).
     bool cookTriangleMesh(const TriangleMeshDesc& desc, OutputStream& stream) const;
     // The hull of the points, cut down to the vertex limit; false (reported) for points that
