@@ -50,7 +50,7 @@ public:
             const PhysicsKit::ContactPair& pair = pairs[i];
             if (pair.shapes[0] == nullptr || pair.shapes[1] == nullptr)
                 continue;
-            Collision record;
+            Collision& record = contacts.emplace_back();
             record.events = pair.events;
             record.bodies[0] = static_cast<Rigidbody*>(header.actors[0]->userData);
             record.bodies[1] = static_cast<Rigidbody*>(header.actors[1]->userData);
@@ -62,7 +62,6 @@ public:
                 record.contacts[p] = {record.colliders[0], record.colliders[1], FromKit(pair.points[p].position),
                                       FromKit(pair.points[p].normal)};
             record.contactCount = static_cast<int>(points);
-            contacts.push_back(record);
         }
     }
 
@@ -138,8 +137,7 @@ PhysicsKit::SimulationEventCallback& GetPhysicsEventRecorder() { return s_EventR
 
 void PhysicsManager::ProcessTriggerEvents()
 {
-    std::vector<TriggerEvent> events;
-    events.swap(s_EventRecorder.triggerEvents);
+    std::vector<TriggerEvent>& events = s_EventRecorder.triggerEvents;
     for (const TriggerEvent& event : events)
     {
         if (event.trigger == nullptr || event.other == nullptr || event.trigger->GetShape() == nullptr ||
@@ -157,6 +155,7 @@ void PhysicsManager::ProcessTriggerEvents()
             SendTriggerMessage(kExitTrigger, *event.trigger, *event.other);
         }
     }
+    events.clear();
 }
 
 void PhysicsManager::ProcessTriggerStays()
@@ -186,8 +185,9 @@ void PhysicsManager::ProcessTriggerStays()
 
 void PhysicsManager::ProcessContacts()
 {
-    std::vector<Collision> records;
-    records.swap(s_EventRecorder.contacts);
+    // Reports arrive only while a step's results are fetched, never during delivery: the list is
+    // walked in place and emptied after, keeping its memory for the next step.
+    std::vector<Collision>& records = s_EventRecorder.contacts;
     for (Collision& record : records)
     {
         if ((record.events & PhysicsKit::kPairNotifyTouchFound) != 0)
@@ -197,6 +197,7 @@ void PhysicsManager::ProcessContacts()
         if ((record.events & PhysicsKit::kPairNotifyTouchPersists) != 0)
             SendCollisionToBothSides(kStayContact, record);
     }
+    records.clear();
 }
 
 void PhysicsManager::DeliverCollisionMessages()
