@@ -15,6 +15,9 @@ inline Transform FromLibrary(const btTransform& t)
     return Transform(FromLibrary(t.getOrigin()), FromLibrary(t.getRotation()));
 }
 
+// The library's shape of a geometry (null for kinds the kit does not make).
+btCollisionShape* MakeLibraryShape(const Geometry& geometry);
+
 struct SceneReports;
 SceneReports* CreateSceneReports();
 void DestroySceneReports(SceneReports* reports);

@@ -164,106 +164,111 @@ void TriangleCoordinates(const Shape& shape, const btTransform& pose, int triang
     v = (d11 * p2 - d12 * p1) / denominator;
 }
 
-struct KitRayCallback : btCollisionWorld::RayResultCallback
+// What a ray and a sweep share: the filter that picks the candidates, and the hits' delivery.
+struct CastFiltering
 {
-    KitRayCallback(const btVector3& from, const btVector3& direction, float distance, HitCallback& hits,
-                   uint32_t hitFlags, const QueryFilterData& filterData, QueryFilterCallback* filter)
-        : m_From(from), m_Direction(direction), m_Distance(distance), m_Hits(hits), m_FilterData(filterData),
-          m_Filter(filter)
-    {
-        if ((hitFlags & kHitMeshBothSides) == 0)
-            m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
-    }
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override
-    {
-        m_Candidate =
-            PreFilter(static_cast<const btCollisionObject*>(proxy->m_clientObject), m_FilterData, m_Filter, nullptr);
-        return m_Candidate.type != QueryHitType::kNone;
-    }
-
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorld) override
-    {
-        const btCollisionObject* object = result.m_collisionObject;
-        const Shape& shape = *static_cast<const Shape*>(object->getUserPointer());
-        QueryHit hit;
-        hit.shape = const_cast<Shape*>(&shape);
-        hit.actor = shape.getActor();
-        hit.distance = result.m_hitFraction * m_Distance;
-        btVector3 point = m_From + m_Direction * hit.distance;
-        btVector3 normal =
-            normalInWorld ? result.m_hitNormalLocal : object->getWorldTransform().getBasis() * result.m_hitNormalLocal;
-        if (normal.length2() > 0)
-            normal.normalize();
-        hit.position = FromLibrary(point);
-        hit.normal = FromLibrary(normal);
-        if (shape.getGeometryType() == GeometryType::kTriangleMesh && result.m_localShapeInfo != nullptr)
-        {
-            hit.faceIndex = result.m_localShapeInfo->m_triangleIndex;
-            TriangleCoordinates(shape, object->getWorldTransform(), hit.faceIndex, point, hit.u, hit.v);
-        }
-        if (!TakeHit(hit, m_Candidate.type, m_Hits, m_FilterData, m_Filter))
-            m_closestHitFraction = 0;
-        else if (m_Hits.hasBlock)
-            m_closestHitFraction = m_Distance > 0 ? m_Hits.block.distance / m_Distance : 0;
-        m_collisionObject = object;
-        return m_closestHitFraction;
-    }
-
-    btVector3 m_From, m_Direction;
-    float m_Distance;
-    HitCallback& m_Hits;
-    const QueryFilterData& m_FilterData;
-    QueryFilterCallback* m_Filter;
-    mutable QueryCandidate m_Candidate;
-};
-
-struct KitSweepCallback : btCollisionWorld::ConvexResultCallback
-{
-    KitSweepCallback(const btVector3& from, const btVector3& direction, float distance, HitCallback& hits,
-                     const QueryFilterData& filterData, QueryFilterCallback* filter, const RigidActor* leaveOut)
-        : m_From(from), m_Direction(direction), m_Distance(distance), m_Hits(hits), m_FilterData(filterData),
-          m_Filter(filter), m_LeaveOut(leaveOut)
+    CastFiltering(float distance, HitCallback& hits, const QueryFilterData& filterData, QueryFilterCallback* filter,
+                  const RigidActor* leaveOut)
+        : m_Distance(distance), m_Hits(hits), m_FilterData(filterData), m_Filter(filter), m_LeaveOut(leaveOut)
     {
     }
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override
+    bool Accepts(btBroadphaseProxy* proxy) const
     {
         m_Candidate =
             PreFilter(static_cast<const btCollisionObject*>(proxy->m_clientObject), m_FilterData, m_Filter, m_LeaveOut);
         return m_Candidate.type != QueryHitType::kNone;
     }
 
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorld) override
+    // A hit on the object at the fraction of the cast, its normal turned into world space.
+    QueryHit StartHit(const btCollisionObject& object, float fraction, btVector3 normal, bool normalInWorld) const
     {
-        const btCollisionObject* object = result.m_hitCollisionObject;
-        const Shape& shape = *static_cast<const Shape*>(object->getUserPointer());
+        const Shape& shape = *static_cast<const Shape*>(object.getUserPointer());
         QueryHit hit;
         hit.shape = const_cast<Shape*>(&shape);
         hit.actor = shape.getActor();
-        hit.distance = result.m_hitFraction * m_Distance;
-        btVector3 normal =
-            normalInWorld ? result.m_hitNormalLocal : object->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+        hit.distance = fraction * m_Distance;
+        if (!normalInWorld)
+            normal = object.getWorldTransform().getBasis() * normal;
         if (normal.length2() > 0)
             normal.normalize();
-        hit.position = FromLibrary(result.m_hitPointLocal);
         hit.normal = FromLibrary(normal);
-        if (shape.getGeometryType() == GeometryType::kTriangleMesh && result.m_localShapeInfo != nullptr)
-            hit.faceIndex = result.m_localShapeInfo->m_triangleIndex;
-        if (!TakeHit(hit, m_Candidate.type, m_Hits, m_FilterData, m_Filter))
-            m_closestHitFraction = 0;
-        else if (m_Hits.hasBlock)
-            m_closestHitFraction = m_Distance > 0 ? m_Hits.block.distance / m_Distance : 0;
-        return m_closestHitFraction;
+        return hit;
     }
 
-    btVector3 m_From, m_Direction;
+    // Hands the hit over; gives the fraction of the cast still worth testing.
+    float Deliver(QueryHit& hit)
+    {
+        if (!TakeHit(hit, m_Candidate.type, m_Hits, m_FilterData, m_Filter))
+            return 0;
+        if (m_Hits.hasBlock)
+            return m_Distance > 0 ? m_Hits.block.distance / m_Distance : 0;
+        return 1;
+    }
+
     float m_Distance;
     HitCallback& m_Hits;
     const QueryFilterData& m_FilterData;
     QueryFilterCallback* m_Filter;
     const RigidActor* m_LeaveOut;
     mutable QueryCandidate m_Candidate;
+};
+
+struct KitRayCallback : btCollisionWorld::RayResultCallback
+{
+    KitRayCallback(const btVector3& from, const btVector3& direction, float distance, HitCallback& hits,
+                   uint32_t hitFlags, const QueryFilterData& filterData, QueryFilterCallback* filter)
+        : m_From(from), m_Direction(direction), m_Cast(distance, hits, filterData, filter, nullptr)
+    {
+        if ((hitFlags & kHitMeshBothSides) == 0)
+            m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return m_Cast.Accepts(proxy); }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorld) override
+    {
+        const btCollisionObject& object = *result.m_collisionObject;
+        QueryHit hit = m_Cast.StartHit(object, result.m_hitFraction, result.m_hitNormalLocal, normalInWorld);
+        btVector3 point = m_From + m_Direction * hit.distance;
+        hit.position = FromLibrary(point);
+        if (hit.shape->getGeometryType() == GeometryType::kTriangleMesh && result.m_localShapeInfo != nullptr)
+        {
+            hit.faceIndex = result.m_localShapeInfo->m_triangleIndex;
+            TriangleCoordinates(*hit.shape, object.getWorldTransform(), hit.faceIndex, point, hit.u, hit.v);
+        }
+        m_closestHitFraction = std::fmin(m_closestHitFraction, m_Cast.Deliver(hit));
+        m_collisionObject = &object;
+        return m_closestHitFraction;
+    }
+
+    btVector3 m_From, m_Direction;
+    CastFiltering m_Cast;
+};
+
+struct KitSweepCallback : btCollisionWorld::ConvexResultCallback
+{
+    KitSweepCallback(const btVector3& direction, float distance, HitCallback& hits, const QueryFilterData& filterData,
+                     QueryFilterCallback* filter, const RigidActor* leaveOut)
+        : m_Direction(direction), m_Cast(distance, hits, filterData, filter, leaveOut)
+    {
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return m_Cast.Accepts(proxy); }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorld) override
+    {
+        QueryHit hit =
+            m_Cast.StartHit(*result.m_hitCollisionObject, result.m_hitFraction, result.m_hitNormalLocal, normalInWorld);
+        hit.position = FromLibrary(result.m_hitPointLocal);
+        if (hit.shape->getGeometryType() == GeometryType::kTriangleMesh && result.m_localShapeInfo != nullptr)
+            hit.faceIndex = result.m_localShapeInfo->m_triangleIndex;
+        m_closestHitFraction = std::fmin(m_closestHitFraction, m_Cast.Deliver(hit));
+        return m_closestHitFraction;
+    }
+
+    btVector3 m_Direction;
+    CastFiltering m_Cast;
 };
 
 // Overlaps: every object whose contact with the query object is at no distance.
@@ -322,21 +327,8 @@ struct KitOverlapCallback : btCollisionWorld::ContactResultCallback
 // A library shape of a primitive or convex geometry for sweeps and overlaps (null otherwise).
 btConvexShape* MakeQueryShape(const Geometry& geometry)
 {
-    switch (geometry.type)
-    {
-        case GeometryType::kBox: return new btBoxShape(ToLibrary(geometry.halfExtents));
-        case GeometryType::kSphere: return new btSphereShape(geometry.radius);
-        case GeometryType::kCapsule: return new btCapsuleShapeX(geometry.radius, 2.0f * geometry.halfHeight);
-        case GeometryType::kConvexMesh:
-        {
-            const ConvexMesh& mesh = *geometry.convexMesh;
-            auto* hull =
-                new btConvexHullShape(&mesh.getVertices()[0].x, static_cast<int>(mesh.getNbVertices()), sizeof(Vec3));
-            hull->setLocalScaling(ToLibrary(geometry.scale));
-            return hull;
-        }
-        default: return nullptr;
-    }
+    return geometry.type == GeometryType::kTriangleMesh ? nullptr
+                                                        : static_cast<btConvexShape*>(MakeLibraryShape(geometry));
 }
 
 // A sweep that starts inside a shape meets it at distance 0, against the direction (the library's
@@ -363,7 +355,7 @@ struct InitialOverlapCallback : btCollisionWorld::ContactResultCallback
         hit.actor = shape.getActor();
         hit.position = FromLibrary(m_Query.getWorldTransform().getOrigin());
         hit.normal = FromLibrary(-m_Sweep.m_Direction);
-        m_Stopped = !TakeHit(hit, m_Sweep.m_Candidate.type, m_Sweep.m_Hits, m_Sweep.m_FilterData, m_Sweep.m_Filter);
+        m_Stopped = m_Sweep.m_Cast.Deliver(hit) == 0;
         return 0;
     }
     const btCollisionObject& m_Query;
@@ -382,7 +374,6 @@ void SweepOneShape(const btCollisionWorld& world, const btConvexShape& shape, co
     const_cast<btCollisionWorld&>(world).contactTest(&start, overlaps);
     btTransform to = from;
     to.setOrigin(from.getOrigin() + direction * distance);
-    callback.m_From = from.getOrigin();
     world.convexSweepTest(&shape, from, to, callback);
 }
 } // namespace
@@ -423,7 +414,7 @@ bool Scene::sweep(const Geometry& geometry, const Transform& pose, const Vec3& u
     btConvexShape* shape = MakeQueryShape(geometry);
     float length = std::fmin(distance, 1.0e18f);
     btVector3 direction = ToLibrary(unitDirection);
-    KitSweepCallback callback(ToLibrary(pose.p), direction, length, hits, filterData, filter, nullptr);
+    KitSweepCallback callback(direction, length, hits, filterData, filter, nullptr);
     SweepOneShape(*GetQueryWorld(), *shape, ToLibrary(pose), direction, length, callback);
     delete shape;
     hits.Finish();
@@ -439,7 +430,7 @@ bool Scene::sweepActor(const RigidActor& actor, const Vec3& unitDirection, float
     float length = std::fmin(distance, 1.0e18f);
     btVector3 direction = ToLibrary(unitDirection);
     btTransform pose = ToLibrary(actor.getGlobalPose());
-    KitSweepCallback callback(pose.getOrigin(), direction, length, hits, filterData, filter, &actor);
+    KitSweepCallback callback(direction, length, hits, filterData, filter, &actor);
     Shape* shapes[64];
     uint32_t count = actor.getShapes(shapes, 64);
     for (uint32_t i = 0; i < count; ++i)
@@ -486,7 +477,7 @@ bool Scene::raycastShape(const Shape& shape, const Vec3& origin, const Vec3& uni
     HitCallback hits(&touch, 0);
     btVector3 from = ToLibrary(origin), direction = ToLibrary(unitDirection);
     KitRayCallback callback(from, direction, distance, hits, kHitPosition | kHitNormal, filterData, nullptr);
-    callback.m_Candidate.type = QueryHitType::kBlock;
+    callback.m_Cast.m_Candidate.type = QueryHitType::kBlock;
     btTransform start(btQuaternion::getIdentity(), from), end(btQuaternion::getIdentity(), from + direction * distance);
     btCollisionWorld::rayTestSingle(start, end, object, object->getCollisionShape(), object->getWorldTransform(),
                                     callback);

@@ -9,8 +9,6 @@
 
 namespace PhysicsKit
 {
-namespace
-{
 btCollisionShape* MakeLibraryShape(const Geometry& geometry)
 {
     switch (geometry.type)
@@ -38,6 +36,8 @@ btCollisionShape* MakeLibraryShape(const Geometry& geometry)
     }
 }
 
+namespace
+{
 void AcquireGeometryMesh(const Geometry& geometry)
 {
     if (geometry.convexMesh != nullptr)
