@@ -271,6 +271,28 @@ struct KitSweepCallback : btCollisionWorld::ConvexResultCallback
     CastFiltering m_Cast;
 };
 
+// The object a contact of the query object touches, once per object (contacts of one object come
+// together) and only at no distance; null otherwise.
+const btCollisionObject* NewOverlapPartner(const btCollisionObject& query, const btCollisionObjectWrapper* wrapper0,
+                                           const btCollisionObjectWrapper* wrapper1, const btManifoldPoint& point,
+                                           const btCollisionObject*& last)
+{
+    const btCollisionObject* other =
+        wrapper0->getCollisionObject() == &query ? wrapper1->getCollisionObject() : wrapper0->getCollisionObject();
+    if (other == last || point.getDistance() > 0)
+        return nullptr;
+    last = other;
+    return other;
+}
+
+QueryHit HitOnObject(const btCollisionObject& object)
+{
+    QueryHit hit;
+    hit.shape = static_cast<Shape*>(object.getUserPointer());
+    hit.actor = hit.shape->getActor();
+    return hit;
+}
+
 // Overlaps: every object whose contact with the query object is at no distance.
 struct KitOverlapCallback : btCollisionWorld::ContactResultCallback
 {
@@ -292,15 +314,10 @@ struct KitOverlapCallback : btCollisionWorld::ContactResultCallback
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrapper0, int, int,
                              const btCollisionObjectWrapper* wrapper1, int, int) override
     {
-        const btCollisionObject* other = wrapper0->getCollisionObject() == &m_Query ? wrapper1->getCollisionObject()
-                                                                                    : wrapper0->getCollisionObject();
-        if (m_Stopped || other == m_Last || point.getDistance() > 0)
+        const btCollisionObject* other = NewOverlapPartner(m_Query, wrapper0, wrapper1, point, m_Last);
+        if (m_Stopped || other == nullptr)
             return 0;
-        m_Last = other;
-        const Shape& shape = *static_cast<const Shape*>(other->getUserPointer());
-        QueryHit hit;
-        hit.shape = const_cast<Shape*>(&shape);
-        hit.actor = shape.getActor();
+        QueryHit hit = HitOnObject(*other);
         QueryHitType type = m_Candidate.type;
         // Overlaps have no distance for a post-filter to judge.
         if (type == QueryHitType::kTouch)
@@ -344,15 +361,10 @@ struct InitialOverlapCallback : btCollisionWorld::ContactResultCallback
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrapper0, int, int,
                              const btCollisionObjectWrapper* wrapper1, int, int) override
     {
-        const btCollisionObject* other = wrapper0->getCollisionObject() == &m_Query ? wrapper1->getCollisionObject()
-                                                                                    : wrapper0->getCollisionObject();
-        if (m_Stopped || other == m_Last || point.getDistance() > 0)
+        const btCollisionObject* other = NewOverlapPartner(m_Query, wrapper0, wrapper1, point, m_Last);
+        if (m_Stopped || other == nullptr)
             return 0;
-        m_Last = other;
-        const Shape& shape = *static_cast<const Shape*>(other->getUserPointer());
-        QueryHit hit;
-        hit.shape = const_cast<Shape*>(&shape);
-        hit.actor = shape.getActor();
+        QueryHit hit = HitOnObject(*other);
         hit.position = FromLibrary(m_Query.getWorldTransform().getOrigin());
         hit.normal = FromLibrary(-m_Sweep.m_Direction);
         m_Stopped = m_Sweep.m_Cast.Deliver(hit) == 0;
