@@ -5,6 +5,7 @@
 #include "External/PhysicsKit/KitActor.h"
 #include "External/PhysicsKit/KitFoundation.h"
 #include "External/PhysicsKit/KitLibrary.h"
+#include "External/PhysicsKit/KitShape.h"
 
 namespace PhysicsKit
 {
@@ -88,8 +89,8 @@ uint32_t Scene::RunFilterShader(const Shape& a, const Shape& b, uint32_t& pairFl
     pairFlags = kPairSolveContact | kPairDetectDiscreteContact;
     if (m_FilterShader == nullptr)
         return kFilterDefault;
-    uint32_t attributesA = (a.getFlags() & kShapeTrigger) != 0 ? kFilterObjectTrigger : 0;
-    uint32_t attributesB = (b.getFlags() & kShapeTrigger) != 0 ? kFilterObjectTrigger : 0;
+    uint32_t attributesA = (a.getFlags() & kShapeTrigger) != 0 ? uint32_t(kFilterObjectTrigger) : 0u;
+    uint32_t attributesB = (b.getFlags() & kShapeTrigger) != 0 ? uint32_t(kFilterObjectTrigger) : 0u;
     pairFlags = 0;
     return m_FilterShader(attributesA, a.getSimulationFilterData(), attributesB, b.getSimulationFilterData(), pairFlags,
                           nullptr, 0);

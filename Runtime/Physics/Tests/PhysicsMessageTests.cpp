@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
+#include "External/PhysicsKit/KitFilter.h"
 #include "Runtime/Physics/PhysicsFilter.h"
 #include "Runtime/Physics/Tests/PhysicsTestSupport.h"
 
@@ -230,6 +231,8 @@ TEST(PhysicsFilterShader, CombinesLayersDetectionSwitchesTriggersAndContinuousMo
         uint32_t pairFlags = 0;
         EXPECT_EQ(c.result, PhysicsFilterShader(c.attributes0, c.a, 0, c.b, pairFlags, nullptr, 0)) << c.name;
         if (c.result == PhysicsKit::kFilterDefault)
+        {
             EXPECT_EQ(c.pairFlags, pairFlags) << c.name;
+        }
     }
 }

@@ -2,6 +2,7 @@
 #include <cfloat>
 #include <cmath>
 #include <gtest/gtest.h>
+#include "External/PhysicsKit/KitActor.h"
 #include "Runtime/Foundation/Math/Ray.h"
 #include "Runtime/Foundation/Modules/IRaycast.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
