@@ -65,6 +65,7 @@ void RigidActor::setGlobalPose(const Transform& pose, bool autowake)
     if (!IsValid(pose))
         return KIT_REPORT(kErrorInvalidParameter, "RigidActor::setGlobalPose: pose is not valid");
     m_Body->setCenterOfMassTransform(ToLibrary(pose) * ToLibrary(getMassFrame()));
+    SyncQueryObjects();
     if (autowake && m_Scene != nullptr)
         WakeUpInternal();
 }
@@ -160,5 +161,6 @@ void RigidActor::ShapesChanged()
             world->getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(proxy, world->getDispatcher());
         world->updateSingleAabb(m_Body);
     }
+    SyncQueryObjects();
 }
 } // namespace PhysicsKit

@@ -48,6 +48,9 @@ public:
     // Internal to the kit.
     btRigidBody* getLibraryBody() const { return m_Body; }
     void ShapesChanged();
+    // Places the shapes' query objects at the actor's pose (making the missing ones).
+    void SyncQueryObjects();
+    void RemoveQueryObjects();
     void SetScene(Scene* scene) { m_Scene = scene; }
     // The actor's place in its scene's list.
     uint32_t GetSceneIndex() const { return m_SceneIndex; }

@@ -15,7 +15,17 @@ inline Transform FromLibrary(const btTransform& t)
     return Transform(FromLibrary(t.getOrigin()), FromLibrary(t.getRotation()));
 }
 
+// The library's shape of a geometry (null for kinds the kit does not make).
+btCollisionShape* MakeLibraryShape(const Geometry& geometry);
+
+struct SceneReports;
+SceneReports* CreateSceneReports();
+void DestroySceneReports(SceneReports* reports);
+
 // Installs the contact hook that combines the materials of each new contact point.
 void InstallContactMaterialHook();
 void RemoveContactMaterialHook();
+// Installs the per-shape pair filter of actors with several shapes.
+void InstallChildPairFilter();
+void RemoveChildPairFilter();
 } // namespace PhysicsKit

@@ -3,6 +3,7 @@
 #include "External/PhysicsKit/KitActor.h"
 #include "External/PhysicsKit/KitFoundation.h"
 #include "External/PhysicsKit/KitLibrary.h"
+#include "External/PhysicsKit/KitMesh.h"
 #include "External/PhysicsKit/KitShape.h"
 
 namespace PhysicsKit
@@ -24,8 +25,25 @@ CapsuleParts CapsuleVolumes(const Geometry& g)
 }
 } // namespace
 
+// A convex mesh counts as the box of its scaled vertices' bounds.
+Geometry ConvexBoundsBox(const Geometry& g)
+{
+    btVector3 low(0, 0, 0), high(0, 0, 0);
+    const Vec3* vertices = g.convexMesh->getVertices();
+    for (uint32_t i = 0; i < g.convexMesh->getNbVertices(); ++i)
+    {
+        btVector3 v = ToLibrary(vertices[i]) * ToLibrary(g.scale);
+        low = i == 0 ? v : low, high = i == 0 ? v : high;
+        low.setMin(v), high.setMax(v);
+    }
+    btVector3 half = (high - low) * 0.5f;
+    return Geometry::Box(Vec3(half.x(), half.y(), half.z()));
+}
+
 float GeometryVolume(const Geometry& g)
 {
+    if (g.type == GeometryType::kConvexMesh)
+        return GeometryVolume(ConvexBoundsBox(g));
     switch (g.type)
     {
         case GeometryType::kBox: return 8.0f * g.halfExtents.x * g.halfExtents.y * g.halfExtents.z;
@@ -41,6 +59,8 @@ float GeometryVolume(const Geometry& g)
 
 Vec3 GeometryUnitInertia(const Geometry& g)
 {
+    if (g.type == GeometryType::kConvexMesh)
+        return GeometryUnitInertia(ConvexBoundsBox(g));
     switch (g.type)
     {
         case GeometryType::kBox:

@@ -26,6 +26,7 @@ Physics* CreatePhysics(uint32_t version, Foundation& foundation, const Tolerance
     if (s_Physics != nullptr)
     {
         InstallContactMaterialHook();
+        InstallChildPairFilter();
         // Seconds of low energy before sleep (the kit's test in RigidDynamic::AfterStep).
         gDeactivationTime = kWakeCounterReset;
     }
@@ -34,11 +35,15 @@ Physics* CreatePhysics(uint32_t version, Foundation& foundation, const Tolerance
 
 Physics* GetPhysics() { return s_Physics; }
 
+TriangleMesh* Physics::createTriangleMesh(InputStream& stream) { return TriangleMesh::Read(stream); }
+ConvexMesh* Physics::createConvexMesh(InputStream& stream) { return ConvexMesh::Read(stream); }
+
 void Physics::release()
 {
     while (!m_Materials.empty())
         m_Materials.back()->release();
     RemoveContactMaterialHook();
+    RemoveChildPairFilter();
     s_Physics = nullptr;
     KitDelete(this);
 }

@@ -7,6 +7,7 @@
 #include "External/PhysicsKit/KitArray.h"
 #include "External/PhysicsKit/KitFoundation.h"
 #include "External/PhysicsKit/KitMaterial.h"
+#include "External/PhysicsKit/KitMesh.h"
 #include "External/PhysicsKit/KitScene.h"
 #include "External/PhysicsKit/KitShape.h"
 #include "External/PhysicsKit/KitTypes.h"
@@ -24,6 +25,9 @@ public:
     RigidStatic* createRigidStatic(const Transform& pose);
     RigidDynamic* createRigidDynamic(const Transform& pose);
     Scene* createScene(const SceneDesc& desc);
+    // Meshes from cooked bytes (Cooking); null (reported) for bytes that are not such a mesh.
+    TriangleMesh* createTriangleMesh(InputStream& stream);
+    ConvexMesh* createConvexMesh(InputStream& stream);
     const TolerancesScale& getTolerancesScale() const { return m_Scale; }
     void release();
 

@@ -5,31 +5,107 @@
 #include "External/PhysicsKit/KitActor.h"
 #include "External/PhysicsKit/KitFoundation.h"
 #include "External/PhysicsKit/KitLibrary.h"
+#include "External/PhysicsKit/KitShape.h"
 
 namespace PhysicsKit
 {
-// The simulation library's world and the parts it is made of.
+namespace
+{
+// Asks the scene's filter shader whether two actors may touch at all: when every pair of their
+// simulation shapes is suppressed the library never looks at the pair.
+class FilteringDispatcher : public btCollisionDispatcher
+{
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) override
+    {
+        if (!btCollisionDispatcher::needsCollision(body0, body1))
+            return false;
+        auto* a = static_cast<const RigidActor*>(body0->getUserPointer());
+        auto* b = static_cast<const RigidActor*>(body1->getUserPointer());
+        if (a == nullptr || b == nullptr || a->getScene() == nullptr)
+            return true;
+        return ActorsMayTouch(*a->getScene(), *a, *b);
+    }
+
+private:
+    static bool ActorsMayTouch(const Scene& scene, const RigidActor& a, const RigidActor& b)
+    {
+        Shape* shapesA[16];
+        Shape* shapesB[16];
+        uint32_t countA = a.getShapes(shapesA, 16), countB = b.getShapes(shapesB, 16);
+        if (a.getNbShapes() > 16 || b.getNbShapes() > 16)
+            return true; // many shapes: the per-shape test of the compound decides
+        for (uint32_t i = 0; i < countA; ++i)
+            for (uint32_t j = 0; j < countB; ++j)
+            {
+                if ((shapesA[i]->getFlags() & kShapeSimulation) == 0 ||
+                    (shapesB[j]->getFlags() & kShapeSimulation) == 0)
+                    continue;
+                uint32_t pairFlags = 0;
+                if (scene.RunFilterShader(*shapesA[i], *shapesB[j], pairFlags) == kFilterDefault)
+                    return true;
+            }
+        return false;
+    }
+};
+} // namespace
+
+// The simulation library's world and the parts it is made of, and the world of one collision
+// object per shape that the queries and the trigger tests use.
 struct SceneWorld
 {
     btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
+    FilteringDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    btCollisionDispatcher queryDispatcher{&configuration};
+    btDbvtBroadphase queryBroadphase;
+    btCollisionWorld queryWorld{&queryDispatcher, &queryBroadphase, &configuration};
 };
 
 Scene::Scene(Physics& physics, const SceneDesc& desc)
     : m_Physics(&physics), m_World(KitNew<SceneWorld>("SceneWorld")), m_Gravity(desc.gravity),
       m_BounceThreshold(desc.bounceThresholdVelocity), m_Flags(desc.flags), m_TaskManager(desc.cpuDispatcher),
-      m_StepTask(*this)
+      m_StepTask(*this), m_FilterShader(desc.filterShader), m_EventCallback(desc.simulationEventCallback),
+      m_Reports(CreateSceneReports())
 {
     m_World->world.setGravity(ToLibrary(m_Gravity));
     m_World->world.getSolverInfo().m_numIterations = 4;
 }
 
-Scene::~Scene() { KitDelete(m_World); }
+Scene::~Scene()
+{
+    DestroySceneReports(m_Reports);
+    KitDelete(m_World);
+}
 
 btDiscreteDynamicsWorld* Scene::getLibraryWorld() const { return &m_World->world; }
+btCollisionWorld* Scene::GetQueryWorld() const { return &m_World->queryWorld; }
+
+uint32_t Scene::RunFilterShader(const Shape& a, const Shape& b, uint32_t& pairFlags) const
+{
+    pairFlags = kPairSolveContact | kPairDetectDiscreteContact;
+    if (m_FilterShader == nullptr)
+        return kFilterDefault;
+    uint32_t attributesA = (a.getFlags() & kShapeTrigger) != 0 ? uint32_t(kFilterObjectTrigger) : 0u;
+    uint32_t attributesB = (b.getFlags() & kShapeTrigger) != 0 ? uint32_t(kFilterObjectTrigger) : 0u;
+    pairFlags = 0;
+    return m_FilterShader(attributesA, a.getSimulationFilterData(), attributesB, b.getSimulationFilterData(), pairFlags,
+                          nullptr, 0);
+}
+
+void Scene::resetFiltering(RigidActor& actor)
+{
+    if (m_Simulating)
+        return KIT_REPORT(kErrorInvalidOperation, "Scene::resetFiltering: not allowed while the scene simulates");
+    if (actor.getScene() != this)
+        return KIT_REPORT(kErrorInvalidParameter, "Scene::resetFiltering: the actor is not in this scene");
+    if (btBroadphaseProxy* proxy = actor.getLibraryBody()->getBroadphaseHandle())
+        m_World->broadphase.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &m_World->dispatcher);
+    actor.WakeUpInternal();
+}
 
 void Scene::release()
 {
@@ -50,6 +126,7 @@ void Scene::addActor(RigidActor& actor)
     m_World->world.addRigidBody(body);
     actor.SetScene(this);
     actor.SetSceneIndex(static_cast<uint32_t>(m_Actors.size()));
+    actor.SyncQueryObjects();
     m_Actors.push_back(&actor);
     if ((actor.getActorFlags() & kActorDisableGravity) != 0)
         body->setGravity(btVector3(0, 0, 0));
@@ -90,6 +167,7 @@ void Scene::removeActor(RigidActor& actor, bool wakeOnLostTouch)
         m_World->broadphase.aabbTest(low, high, wake);
     }
     m_World->world.removeRigidBody(actor.getLibraryBody());
+    actor.RemoveQueryObjects();
     m_Actors[index] = m_Actors.back();
     m_Actors[index]->SetSceneIndex(index);
     m_Actors.pop_back();
@@ -171,6 +249,7 @@ bool Scene::fetchResults(bool block)
         std::this_thread::yield();
     }
     m_Simulating = false;
+    DeliverReports();
     return true;
 }
 
@@ -196,7 +275,11 @@ void Scene::RunStep()
     m_World->world.stepSimulation(dt, 0, dt);
     for (RigidActor* actor : m_Actors)
         if (actor->getType() == ActorType::kRigidDynamic)
+        {
             static_cast<RigidDynamic*>(actor)->AfterStep(dt);
+            actor->SyncQueryObjects();
+        }
+    GatherReports();
 }
 
 void Scene::StepTask::run() { m_Scene.RunStep(); }

@@ -6,16 +6,21 @@
 #include <atomic>
 #include <cstdint>
 #include "External/PhysicsKit/KitArray.h"
+#include "External/PhysicsKit/KitFilter.h"
+#include "External/PhysicsKit/KitQuery.h"
 #include "External/PhysicsKit/KitTasks.h"
 #include "External/PhysicsKit/KitTypes.h"
 
 class btDiscreteDynamicsWorld;
+class btCollisionWorld;
 
 namespace PhysicsKit
 {
 class RigidActor;
 class Physics;
+class Shape;
 struct SceneWorld;
+struct SceneReports;
 
 enum SceneFlag : uint32_t
 {
@@ -37,6 +42,10 @@ struct SceneDesc
     CpuDispatcher* cpuDispatcher = nullptr;
     uint32_t flags = 0;
     float bounceThresholdVelocity = 2;
+    // Decides which shape pairs touch and what they report; without one every pair touches and
+    // reports nothing.
+    FilterShader filterShader = nullptr;
+    SimulationEventCallback* simulationEventCallback = nullptr;
 };
 
 class Scene
@@ -63,11 +72,42 @@ public:
     bool fetchResults(bool block);
     bool isSimulating() const { return m_Simulating; }
 
+    // Receives the step's contact and trigger reports while fetchResults runs.
+    void setSimulationEventCallback(SimulationEventCallback* callback) { m_EventCallback = callback; }
+    SimulationEventCallback* getSimulationEventCallback() const { return m_EventCallback; }
+    // Asks the filter shader again about every pair of the actor's shapes, dropping their
+    // contacts; a pair the shader now suppresses stops touching in the next step.
+    void resetFiltering(RigidActor& actor);
+
+    // Queries (KitQuery.h): false when they found no blocking hit; touches go to the callback.
+    // Directions are of unit length; refused (reported) otherwise or for distances below 0.
+    bool raycast(const Vec3& origin, const Vec3& unitDirection, float distance, HitCallback& hits, uint32_t hitFlags,
+                 const QueryFilterData& filterData, QueryFilterCallback* filter) const;
+    // Moves a box, sphere, capsule or convex mesh geometry from pose along the direction.
+    bool sweep(const Geometry& geometry, const Transform& pose, const Vec3& unitDirection, float distance,
+               HitCallback& hits, uint32_t hitFlags, const QueryFilterData& filterData,
+               QueryFilterCallback* filter) const;
+    // The shapes that overlap the geometry at pose (as touches, or one block with kQueryAnyHit).
+    bool overlap(const Geometry& geometry, const Transform& pose, HitCallback& hits, const QueryFilterData& filterData,
+                 QueryFilterCallback* filter) const;
+    // Moves every shape of the actor along the direction; the actor's own shapes are never hit.
+    bool sweepActor(const RigidActor& actor, const Vec3& unitDirection, float distance, HitCallback& hits,
+                    uint32_t hitFlags, const QueryFilterData& filterData, QueryFilterCallback* filter) const;
+    // One ray against one shape of this scene, whatever its flags.
+    bool raycastShape(const Shape& shape, const Vec3& origin, const Vec3& unitDirection, float distance,
+                      QueryHit& hit) const;
+
     void release();
 
     // Internal to the kit.
     void RunStep();
     btDiscreteDynamicsWorld* getLibraryWorld() const;
+    btCollisionWorld* GetQueryWorld() const;
+    void QueryWorldChanged() { m_QueryWorldDirty = true; }
+    // The shader's answer for two shapes (kFilterDefault without a shader); fills the pair flags.
+    uint32_t RunFilterShader(const Shape& a, const Shape& b, uint32_t& pairFlags) const;
+    // Forgets the shape's touching pairs (it is going away or leaving the scene).
+    void ForgetShape(const Shape& shape);
 
 private:
     template<class T, class... Args> friend T* KitNew(const char*, Args&&...);
@@ -98,6 +138,13 @@ private:
     TaskManager m_TaskManager;
     StepTask m_StepTask;
     float m_StepDt = 0;
+    FilterShader m_FilterShader;
+    SimulationEventCallback* m_EventCallback;
+    SceneReports* m_Reports;
+    mutable bool m_QueryWorldDirty = false;
+    void GatherReports();
+    void DeliverReports();
+    void PrepareQueries() const;
     bool m_Simulating = false;
     std::atomic<bool> m_StepDone{false};
 };

@@ -4,10 +4,10 @@
 #include "External/PhysicsKit/KitFoundation.h"
 #include "External/PhysicsKit/KitLibrary.h"
 #include "External/PhysicsKit/KitMaterial.h"
+#include "External/PhysicsKit/KitMesh.h"
+#include "External/PhysicsKit/KitScene.h"
 
 namespace PhysicsKit
-{
-namespace
 {
 btCollisionShape* MakeLibraryShape(const Geometry& geometry)
 {
@@ -20,8 +20,38 @@ btCollisionShape* MakeLibraryShape(const Geometry& geometry)
         }
         case GeometryType::kSphere: return new btSphereShape(geometry.radius);
         case GeometryType::kCapsule: return new btCapsuleShapeX(geometry.radius, 2.0f * geometry.halfHeight);
+        case GeometryType::kConvexMesh:
+        {
+            const ConvexMesh& mesh = *geometry.convexMesh;
+            auto* hull =
+                new btConvexHullShape(&mesh.getVertices()[0].x, static_cast<int>(mesh.getNbVertices()), sizeof(Vec3));
+            hull->setLocalScaling(ToLibrary(geometry.scale));
+            hull->setMargin(0.005f);
+            return hull;
+        }
+        case GeometryType::kTriangleMesh:
+            return new btScaledBvhTriangleMeshShape(geometry.triangleMesh->getLibraryShape(),
+                                                    ToLibrary(geometry.scale));
         default: return nullptr;
     }
+}
+
+namespace
+{
+void AcquireGeometryMesh(const Geometry& geometry)
+{
+    if (geometry.convexMesh != nullptr)
+        geometry.convexMesh->acquireReference();
+    if (geometry.triangleMesh != nullptr)
+        geometry.triangleMesh->acquireReference();
+}
+
+void ReleaseGeometryMesh(const Geometry& geometry)
+{
+    if (geometry.convexMesh != nullptr)
+        geometry.convexMesh->release();
+    if (geometry.triangleMesh != nullptr)
+        geometry.triangleMesh->release();
 }
 } // namespace
 
@@ -29,12 +59,23 @@ Shape::Shape(RigidActor& actor, const Geometry& geometry, Material& material, ui
     : m_Actor(&actor), m_Geometry(geometry), m_Material(&material), m_Flags(flags)
 {
     m_Material->acquireReference();
+    AcquireGeometryMesh(m_Geometry);
     RebuildLibraryShape();
 }
 
 Shape::~Shape()
 {
+    if (m_QueryObject != nullptr)
+    {
+        if (Scene* scene = m_Actor->getScene())
+        {
+            scene->GetQueryWorld()->removeCollisionObject(m_QueryObject);
+            scene->ForgetShape(*this);
+        }
+        delete m_QueryObject;
+    }
     delete m_LibraryShape;
+    ReleaseGeometryMesh(m_Geometry);
     m_Material->releaseReference();
 }
 
@@ -60,6 +101,8 @@ bool Shape::setGeometry(const Geometry& geometry)
         KIT_REPORT(kErrorInvalidParameter, "Shape::setGeometry: invalid geometry");
         return false;
     }
+    AcquireGeometryMesh(geometry);
+    ReleaseGeometryMesh(m_Geometry);
     m_Geometry = geometry;
     RebuildLibraryShape();
     m_Actor->ShapesChanged();
@@ -85,9 +128,9 @@ void Shape::setFlags(uint32_t flags)
 {
     if ((flags & kShapeTrigger) != 0 && (flags & kShapeSimulation) != 0)
         return KIT_REPORT(kErrorInvalidParameter, "Shape::setFlags: a trigger shape cannot be a simulation shape");
-    bool simulationChanged = ((flags ^ m_Flags) & kShapeSimulation) != 0;
+    bool changed = flags != m_Flags;
     m_Flags = flags;
-    if (simulationChanged)
+    if (changed)
         m_Actor->ShapesChanged();
 }
 

@@ -5,6 +5,7 @@
 #include "External/PhysicsKit/KitTypes.h"
 
 class btCollisionShape;
+class btCollisionObject;
 
 namespace PhysicsKit
 {
@@ -41,6 +42,8 @@ public:
 
     // The simulation library's shape (internal to the kit).
     btCollisionShape* getLibraryShape() const { return m_LibraryShape; }
+    // The shape's object in its scene's query world (null outside a scene).
+    btCollisionObject* GetQueryObject() const { return m_QueryObject; }
 
 private:
     template<class T, class... Args> friend T* KitNew(const char*, Args&&...);
@@ -60,5 +63,6 @@ private:
     float m_ContactOffset = 0.02f;
     float m_RestOffset = 0;
     btCollisionShape* m_LibraryShape = nullptr;
+    btCollisionObject* m_QueryObject = nullptr;
 };
 } // namespace PhysicsKit

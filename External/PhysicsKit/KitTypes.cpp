@@ -43,6 +43,24 @@ Geometry Geometry::Capsule(float radius, float halfHeight)
     return g;
 }
 
+Geometry Geometry::Convex(ConvexMesh& mesh, const Vec3& scale)
+{
+    Geometry g;
+    g.type = GeometryType::kConvexMesh;
+    g.convexMesh = &mesh;
+    g.scale = scale;
+    return g;
+}
+
+Geometry Geometry::Triangles(TriangleMesh& mesh, const Vec3& scale)
+{
+    Geometry g;
+    g.type = GeometryType::kTriangleMesh;
+    g.triangleMesh = &mesh;
+    g.scale = scale;
+    return g;
+}
+
 static bool IsValidGeometrySize(float size) { return std::isfinite(size) && size > 0 && size <= kMaxGeometrySize; }
 
 bool IsValid(const Geometry& geometry)
@@ -53,6 +71,14 @@ bool IsValid(const Geometry& geometry)
             return IsValidGeometrySize(geometry.halfExtents.x) && IsValidGeometrySize(geometry.halfExtents.y) &&
                    IsValidGeometrySize(geometry.halfExtents.z);
         case GeometryType::kSphere: return IsValidGeometrySize(geometry.radius);
+        case GeometryType::kConvexMesh:
+        case GeometryType::kTriangleMesh:
+        {
+            bool hasMesh = geometry.type == GeometryType::kConvexMesh ? geometry.convexMesh != nullptr
+                                                                      : geometry.triangleMesh != nullptr;
+            return hasMesh && IsValidGeometrySize(geometry.scale.x) && IsValidGeometrySize(geometry.scale.y) &&
+                   IsValidGeometrySize(geometry.scale.z);
+        }
         case GeometryType::kCapsule:
             return IsValidGeometrySize(geometry.radius) && IsValidGeometrySize(geometry.halfHeight);
         default: return false;

@@ -48,22 +48,33 @@ enum class GeometryType : int32_t
 
 // A shape's geometry. Capsules lie along their local X axis: a cylinder of half length
 // halfHeight between two hemispheres of the radius.
+class ConvexMesh;
+class TriangleMesh;
+
+// A shape's geometry. Capsules lie along their local X axis: a cylinder of half length
+// halfHeight between two hemispheres of the radius. Convex and triangle meshes are scaled by
+// `scale` (each component positive) in the shape's frame.
 struct Geometry
 {
     GeometryType type = GeometryType::kSphere;
     Vec3 halfExtents;
     float radius = 0;
     float halfHeight = 0;
+    Vec3 scale = Vec3(1, 1, 1);
+    ConvexMesh* convexMesh = nullptr;
+    TriangleMesh* triangleMesh = nullptr;
 
     static Geometry Box(const Vec3& halfExtents);
     static Geometry Sphere(float radius);
     static Geometry Capsule(float radius, float halfHeight);
+    static Geometry Convex(ConvexMesh& mesh, const Vec3& scale = Vec3(1, 1, 1));
+    static Geometry Triangles(TriangleMesh& mesh, const Vec3& scale = Vec3(1, 1, 1));
 };
 
 // The largest size (half extent, radius, half height) the kit accepts; larger sizes are refused
 // as invalid parameters, since they break the broad phase's bounds arithmetic.
 constexpr float kMaxGeometrySize = 1.0e6f;
-// Sizes positive, finite and not above kMaxGeometrySize; only primitive kinds.
+// Sizes positive, finite and not above kMaxGeometrySize; meshes present with such a scale.
 bool IsValid(const Geometry& geometry);
 
 // Four filter words carried by every shape for simulation and for queries.

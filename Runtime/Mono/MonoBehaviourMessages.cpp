@@ -4,6 +4,7 @@
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingCollisionHooks.h"
 #include "Runtime/Mono/ScriptingGlue.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingManager.h"
@@ -11,6 +12,12 @@
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Messages/MessageDispatch.h"
 #include "Runtime/SerializationTransfer/SafeBinaryRead/AllowNameConversions.h"
+
+ScriptingCollisionHooks& GetScriptingCollisionHooks()
+{
+    static ScriptingCollisionHooks hooks;
+    return hooks;
+}
 
 namespace
 {
@@ -46,8 +53,14 @@ bool AddMessageArgument(ScriptingInvocation& invocation, const MessageData& data
         case kBoolMessageParameter: invocation.arguments.AddBoolean(data.GetBool()); return true;
         case kFloatMessageParameter: invocation.arguments.AddFloat(data.GetFloat()); return true;
         case kCollisionMessageParameter:
+        {
+            ScriptingCollisionHooks& hooks = GetScriptingCollisionHooks();
+            invocation.arguments.AddObject(
+                hooks.convertCollision != nullptr ? hooks.convertCollision(data.GetRecord<const void>()) : nullptr);
+            return true;
+        }
         case kCollision2DMessageParameter:
-            // The physics modules convert their collision records; without them nothing is passed.
+            // The 2D physics module converts its collision records; without it nothing is passed.
             invocation.arguments.AddObject(nullptr);
             return true;
         case kScriptObjectMessageParameter:

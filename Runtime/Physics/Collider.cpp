@@ -10,6 +10,7 @@
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Physics/PhysicMaterial.h"
+#include "Runtime/Physics/PhysicsFilter.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsMath.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -471,6 +472,8 @@ void Collider::SetIgnoring(Collider* other, bool ignore)
         m_IgnoredColliders.insert(position, other);
     else if (!ignore && present)
         m_IgnoredColliders.erase(position);
+    if (ignore != present)
+        SetColliderPairIgnored(GetInstanceID(), other->GetInstanceID(), ignore);
 }
 
 template<class TransferFunction> void Collider::Transfer(TransferFunction& transfer)

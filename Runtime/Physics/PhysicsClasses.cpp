@@ -2,6 +2,7 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/Physics/ConstantForce.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsStandIns.h"
@@ -14,7 +15,6 @@
     IMPLEMENT_REGISTER_CLASS(TYPE) \
     IMPLEMENT_OBJECT_SERIALIZE(TYPE)
 
-IMPLEMENT_COLLIDER_STAND_IN(MeshCollider)
 IMPLEMENT_COLLIDER_STAND_IN(WheelCollider)
 IMPLEMENT_COLLIDER_STAND_IN(CharacterController)
 IMPLEMENT_COLLIDER_STAND_IN(TerrainCollider)
@@ -25,6 +25,7 @@ void RegisterClass_Collider();
 void RegisterClass_BoxCollider();
 void RegisterClass_SphereCollider();
 void RegisterClass_CapsuleCollider();
+void RegisterClass_MeshCollider();
 void RegisterClass_PhysicMaterial();
 void RegisterClass_ConstantForce();
 

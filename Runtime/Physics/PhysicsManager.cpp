@@ -7,7 +7,11 @@
 #include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
+#include "Runtime/Physics/PhysicsContacts.h"
+#include "Runtime/Physics/PhysicsFilter.h"
+#include "Runtime/Physics/MeshCooking.h"
 #include "Runtime/Physics/PhysicsKitServices.h"
+#include "Runtime/Physics/PhysicsRaycastInterface.h"
 #include "Runtime/SerializationTransfer/SafeBinaryRead/AllowNameConversions.h"
 #include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 
@@ -32,6 +36,8 @@ void CreateMainScene(bool adaptiveForce)
     desc.scale = s_Kit.sdk->getTolerancesScale();
     desc.gravity = PhysicsKit::Vec3(kDefaultGravity.x, kDefaultGravity.y, kDefaultGravity.z);
     desc.cpuDispatcher = &GetPhysicsCpuDispatcher();
+    desc.filterShader = &PhysicsFilterShader;
+    desc.simulationEventCallback = &GetPhysicsEventRecorder();
     desc.flags = PhysicsKit::kSceneEnableCCD | (adaptiveForce ? PhysicsKit::kSceneAdaptiveForce : 0u);
     s_Kit.scene = s_Kit.sdk->createScene(desc);
     if (s_Kit.defaultMaterial == nullptr)
@@ -80,6 +86,7 @@ PhysicsManager& GetPhysicsManager() { return *GetPhysicsManagerPtr(); }
 
 void PhysicsManager::InitializeClass()
 {
+    PublishPhysicsRaycastInterface();
     RegisterAllowNameConversion("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
     s_Kit.foundation =
         PhysicsKit::CreateFoundation(PhysicsKit::kKitVersion, GetPhysicsAllocator(), GetPhysicsErrorReporter());
@@ -112,6 +119,8 @@ void PhysicsManager::RecreateSceneIfEmpty()
         material->ReleaseKitMaterial();
     s_Kit.scene->release();
     s_Kit.scene = nullptr;
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->ForgetCollisionRecords();
     PhysicsManager* manager = GetPhysicsManagerPtr();
     CreateMainScene(manager != nullptr && manager->GetEnableAdaptiveForce());
     for (PhysicMaterial* material : materials)
@@ -122,6 +131,8 @@ void PhysicsManager::RecreateSceneIfEmpty()
 
 void PhysicsManager::CleanupClass()
 {
+    WithdrawPhysicsRaycastInterface();
+    ReleasePhysicsCooking();
     if (s_Kit.sdk == nullptr)
     {
         if (s_Kit.foundation != nullptr)
@@ -136,6 +147,8 @@ void PhysicsManager::CleanupClass()
     {
         s_Kit.scene->fetchResults(true);
         s_Kit.scene->release();
+        if (PhysicsManager* manager = GetPhysicsManagerPtr())
+            manager->ForgetCollisionRecords();
     }
     s_Kit.sdk->release();
     s_Kit.foundation->release();
@@ -148,6 +161,8 @@ PhysicsManager::PhysicsManager(MemLabelId label, ObjectCreationMode mode)
       m_InterpolatingPoses(false), m_CurrentDefaultMaterial(nullptr), m_SolverIterationCount(6),
       m_LayerCollisionMatrix(32, 0xFFFFFFFFu), m_SimulatedTime(0), m_RigidbodyRegistered(false)
 {
+    m_QueryHits.reserve(128);
+    m_OverlapColliders.reserve(128);
     if (!IsPhysicsKitUp())
         return;
     SetupDefaultMaterial();

@@ -10,14 +10,18 @@
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Foundation/Containers/KavriString.h"
+#include "Runtime/Foundation/Modules/RaycastHit.h"
 #include "Runtime/ObjectModel/Managers/GameManager.h"
 #include "Runtime/ObjectModel/PPtr.h"
 
+class Collider;
 class PhysicMaterial;
+class Ray;
 class Rigidbody;
 class TimeManager;
 namespace PhysicsKit
 {
+class RigidActor;
 class Physics;
 class Scene;
 class Material;
@@ -75,6 +79,15 @@ public:
     bool GetRaycastsHitTriggers() const { return m_RaycastsHitTriggers; }
     bool GetEnableAdaptiveForce() const { return m_EnableAdaptiveForce; }
     const std::vector<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
+    void SetRaycastsHitTriggers(bool hit) { m_RaycastsHitTriggers = hit; }
+
+    // --- Filtering (PhysicsFilter.cpp) ---
+    // True when layers a and b do not collide; layers outside 0-31 are logged and give false.
+    bool GetIgnoreLayerCollision(int a, int b) const;
+    // Changes the matrix both ways and filters the affected dynamic actors again.
+    void IgnoreLayerCollision(int a, int b, bool ignore);
+    // Both colliders need shapes (else logged, nothing changes).
+    void IgnoreCollision(Collider& a, Collider& b, bool ignore);
     PPtr<PhysicMaterial> GetDefaultMaterialReference() const { return m_DefaultMaterial; }
     void SetDefaultMaterialReference(PPtr<PhysicMaterial> material) { m_DefaultMaterial = material; }
 
@@ -108,6 +121,35 @@ public:
     void InterpolateAt(float time, float fixedTime, float fixedDeltaTime);
     void ResetInterpolationPoses();
 
+    // --- Scene queries (PhysicsQueries.cpp); directions are of unit length. The "All" forms and
+    // OverlapSphere give the manager's own vectors, emptied by the next such query. ---
+    bool Raycast(const Ray& ray, float maxDistance, RaycastHit& hit, uint32_t layerMask);
+    bool RaycastTest(const Ray& ray, float maxDistance, uint32_t layerMask);
+    const std::vector<RaycastHit>& RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask);
+    bool CapsuleCast(const Vector3f& p1, const Vector3f& p2, float radius, const Vector3f& direction, float maxDistance,
+                     RaycastHit& hit, uint32_t layerMask);
+    const std::vector<RaycastHit>& CapsuleCastAll(const Vector3f& p1, const Vector3f& p2, float radius,
+                                                  const Vector3f& direction, float maxDistance, uint32_t layerMask);
+    bool CheckSphere(const Vector3f& centre, float radius, uint32_t layerMask);
+    bool CheckCapsule(const Vector3f& start, const Vector3f& end, float radius, uint32_t layerMask);
+    const std::vector<Collider*>& OverlapSphere(const Vector3f& centre, float radius, uint32_t layerMask);
+    // A body's sweep of its own shapes against the layers its layer collides with.
+    bool SweepTest(const PhysicsKit::RigidActor* actor, const Vector3f& direction, float maxDistance, int layer,
+                   RaycastHit& hit);
+    const std::vector<RaycastHit>& SweepTestAll(const PhysicsKit::RigidActor* actor, const Vector3f& direction,
+                                                float maxDistance, int layer);
+    // The matrix word of the layer (every layer for layers outside 0-31).
+    uint32_t LayerMaskOfLayer(int layer) const;
+
+    // --- Collision messages (PhysicsContacts.cpp), after the write-back of each step ---
+    void ProcessTriggerEvents();
+    void ProcessTriggerStays();
+    void ProcessContacts();
+    // The three above in that order, immediate destruction refused meanwhile.
+    void DeliverCollisionMessages();
+    // Drops recorded reports and trigger stays (the scene they came from is gone).
+    void ForgetCollisionRecords();
+
     // The frame's hooks (they fetch the manager themselves).
     static void Simulate();
     static void Interpolate(TimeManager& time);
@@ -133,6 +175,8 @@ private:
     std::vector<std::pair<KavriStr, int>> m_DeferredErrors;
     double m_SimulatedTime;
     bool m_RigidbodyRegistered;
+    std::vector<RaycastHit> m_QueryHits;
+    std::vector<Collider*> m_OverlapColliders;
 };
 
 // Null before the global settings are loaded.

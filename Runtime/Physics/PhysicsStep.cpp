@@ -101,6 +101,7 @@ void PhysicsManager::SimulateStep(float dt)
     m_SimulatedTime += dt;
 
     WriteBackPoses();
+    DeliverCollisionMessages();
 }
 
 void PhysicsManager::WriteBackPoses()

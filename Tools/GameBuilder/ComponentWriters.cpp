@@ -264,6 +264,20 @@ const std::vector<ComponentWriter> kComponentWriters = {
     PrimitiveColliderRow<0>("BoxCollider", kClassIDBoxCollider, 2),
     PrimitiveColliderRow<1>("SphereCollider", kClassIDSphereCollider, 2),
     PrimitiveColliderRow<2>("CapsuleCollider", kClassIDCapsuleCollider, 1),
+    {"MeshCollider", kClassIDMeshCollider, 2, false,
+     [](const GameObjectDescription& o) { return o.meshColliders.size(); },
+     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
+         ReadMeshColliderComponent(component, place, context.game, object.meshColliders.emplace_back());
+     },
+     [](const ComponentWriteContext& context, size_t element, ObjectDataBuilder& out) {
+         const MeshColliderDescription& collider = context.Object().meshColliders[element];
+         const int32_t meshFile =
+             collider.meshPathID == 0
+                 ? 0
+                 : context.ExternalFileIndex(collider.meshBuiltin ? kBuiltinResourcePath : kResourcesFileName);
+         WriteMeshColliderComponent(context.game, collider, context.resourcesFileIndex, meshFile, context.gameObject,
+                                    out);
+     }},
     {"ConstantForce", kClassIDConstantForce, 1, true,
      [](const GameObjectDescription& o) { return One(o.hasConstantForce); },
      [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {

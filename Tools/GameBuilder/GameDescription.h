@@ -191,6 +191,7 @@ struct GameObjectDescription
     std::vector<PrimitiveColliderDescription> boxColliders;
     std::vector<PrimitiveColliderDescription> sphereColliders;
     std::vector<PrimitiveColliderDescription> capsuleColliders;
+    std::vector<MeshColliderDescription> meshColliders;
 };
 
 struct SceneDescription

@@ -5,6 +5,7 @@
 #include "Tools/GameBuilder/BillboardAssets.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
+#include "Tools/GameBuilder/RendererWriters.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -246,6 +247,41 @@ void WritePrimitiveColliderComponent(const GameDescription& game, const Primitiv
             out.Int("m_Direction", collider.direction);
             out.Vector3("m_Center", collider.center);
     }
+}
+
+void ReadMeshColliderComponent(const json& component, const Place& place, const GameDescription& game,
+                               MeshColliderDescription& collider)
+{
+    CheckKeys(component, place, {"type", "enabled", "isTrigger", "material", "convex", "mesh"});
+    collider.enabled = ReadBool(component, "enabled", place, true);
+    collider.isTrigger = ReadBool(component, "isTrigger", place, false);
+    collider.convex = ReadBool(component, "convex", place, false);
+    if (collider.isTrigger && !collider.convex)
+        place.FailField("isTrigger", "only a convex mesh collider can be a trigger (set \"convex\": true)");
+    collider.material = ReadString(component, "material", place, false);
+    if (!collider.material.empty())
+        FindPhysicMaterial(game, collider.material, place, "material");
+    MeshFilterDescription mesh;
+    mesh.mesh = ReadString(component, "mesh", place, false);
+    collider.mesh = mesh.mesh;
+    const StoredMeshReference target = ResolveMeshReference(game, mesh, place);
+    collider.meshBuiltin = target.builtin;
+    collider.meshPathID = target.pathID;
+}
+
+void WriteMeshColliderComponent(const GameDescription& game, const MeshColliderDescription& collider,
+                                int32_t resourcesFileIndex, int32_t meshFileIndex, int64_t gameObjectPathID,
+                                ObjectDataBuilder& out)
+{
+    out.Version(2);
+    out.PPtr("GameObject", "m_GameObject", 0, gameObjectPathID, kPhysicsOwnerLinkFlags);
+    WriteMaterialReference(game, collider.material, resourcesFileIndex, "m_Material", out);
+    out.Bool("m_IsTrigger", collider.isTrigger, kMetaStoredHint);
+    out.Bool("m_Enabled", collider.enabled, kMetaBooleanByte | kMetaInnerField);
+    out.Align();
+    out.Bool("m_Convex", collider.convex);
+    out.Align();
+    out.PPtr("Mesh", "m_Mesh", collider.meshPathID != 0 ? meshFileIndex : 0, collider.meshPathID);
 }
 
 void ReadConstantForceComponent(const json& component, const Place& place, ConstantForceDescription& push)

@@ -1,6 +1,6 @@
 #pragma once
 // 3D physics in a game description: the physics settings, physic material assets, rigid bodies
-// and the box, sphere and capsule colliders, with their stored layouts.
+// and the box, sphere, capsule and mesh colliders, with their stored layouts.
 //
 //   "physics": {"gravity": [0, -9.81, 0], "defaultMaterial": "Physics/Rubber",
 //               "bounceThreshold": 2, "sleepThreshold": 0.005, "defaultContactOffset": 0.01,
@@ -14,9 +14,12 @@
 //    "material": "Physics/Rubber", "enabled": true}
 //   {"type": "SphereCollider", "center": [0, 0, 0], "radius": 0.5, ...}
 //   {"type": "CapsuleCollider", "center": [0, 0, 0], "radius": 0.5, "height": 2, "direction": "y", ...}
+//   {"type": "MeshCollider", "mesh": "Cube", "convex": false, "isTrigger": false, "material": ..., "enabled": true}
 //   {"type": "ConstantForce", "force": [0, 0, 0], "relativeForce": [0, 0, 0], "torque": [0, 0, 0],
 //    "relativeTorque": [0, 0, 0], "enabled": true}
 //
+// A mesh collider's "mesh" is a built-in primitive (Cube, Sphere, Capsule, Cylinder, Plane, Quad)
+// or the path of one of the game's meshes; only a convex one may be a trigger.
 // Physic materials are resources (loadable with Resources.Load) stored in "resources.assets";
 // "defaultMaterial" and a collider's "material" name one by its path. Combine modes are
 // "average", "multiply", "minimum" or "maximum". "ignoreLayerCollisions" lists layer pairs (0-31)
@@ -82,6 +85,18 @@ struct PrimitiveColliderDescription
     int32_t direction = 1;
 };
 
+// A mesh collider: the mesh (resolved to its file and path ID), convex or not.
+struct MeshColliderDescription
+{
+    bool enabled = true;
+    bool isTrigger = false;
+    bool convex = false;
+    std::string material;
+    std::string mesh;
+    bool meshBuiltin = false;
+    int64_t meshPathID = 0; // 0: no mesh
+};
+
 // A constant force: world-space and body-space forces and torques, pushed onto the object's
 // Rigidbody every fixed step.
 struct ConstantForceDescription
@@ -103,6 +118,12 @@ void WritePhysicsManager(const GameDescription& game, int32_t resourcesFileIndex
 void ReadRigidbodyComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place,
                             RigidbodyDescription& body);
 void WriteRigidbodyComponent(const RigidbodyDescription& body, int64_t gameObjectPathID, ObjectDataBuilder& out);
+void ReadMeshColliderComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place,
+                               const GameDescription& game, MeshColliderDescription& collider);
+// meshFileIndex: the file the mesh lies in (the built-in resources or the game's resources).
+void WriteMeshColliderComponent(const GameDescription& game, const MeshColliderDescription& collider,
+                                int32_t resourcesFileIndex, int32_t meshFileIndex, int64_t gameObjectPathID,
+                                ObjectDataBuilder& out);
 // kind: 0 box, 1 sphere, 2 capsule.
 void ReadPrimitiveColliderComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place,
                                     const GameDescription& game, int kind, PrimitiveColliderDescription& collider);

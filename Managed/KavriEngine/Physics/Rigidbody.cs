@@ -433,5 +433,24 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
+        /// <summary>Moves the body's colliders along the direction (nothing moves) and gives the first
+        /// collider they would hit of the layers the body's layer collides with.</summary>
+        public bool SweepTest(Vector3 direction, out RaycastHit hitInfo, float maxDistance = Mathf.Infinity)
+        {
+            return INTERNAL_CALL_SweepTest(this, ref direction, out hitInfo, maxDistance);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern bool INTERNAL_CALL_SweepTest(Rigidbody self, ref Vector3 direction, out RaycastHit hitInfo,
+                                                   float maxDistance);
+
+        /// <summary>Every collider the body's colliders would hit moving along the direction.</summary>
+        public RaycastHit[] SweepTestAll(Vector3 direction, float maxDistance = Mathf.Infinity)
+        {
+            return INTERNAL_CALL_SweepTestAll(this, ref direction, maxDistance);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern RaycastHit[] INTERNAL_CALL_SweepTestAll(Rigidbody self, ref Vector3 direction, float maxDistance);
     }
 }

@@ -566,5 +566,14 @@ namespace KavriEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern bool Internal_RenderToCubemapTexture(Cubemap cubemap, int faceMask);
+        // The game object under the ray within the distance, in the layers the camera draws and
+        // sends mouse events to (never "Ignore Raycast"); null without 3D physics.
+        internal GameObject RaycastTry(Ray ray, float distance)
+        {
+            return INTERNAL_CALL_RaycastTry(this, ref ray, distance);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern GameObject INTERNAL_CALL_RaycastTry(Camera self, ref Ray ray, float distance);
     }
 }

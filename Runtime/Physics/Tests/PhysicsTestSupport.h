@@ -2,6 +2,7 @@
 // Helpers of the physics tests: the object model brought up once with the physics classes and
 // the kit started by the manager's class initialisation, a physics manager in its context slot,
 // and game objects with bodies and colliders destroyed with their holder.
+#include <string>
 #include <vector>
 #include <gtest/gtest.h>
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
@@ -10,28 +11,77 @@
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
+#include "Runtime/ObjectModel/Messages/MessageData.h"
+#include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsClasses.h"
+#include "Runtime/Physics/PhysicsContacts.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PrimitiveColliders.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Textures/Texture.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace PhysicsTests
 {
 using KavriTestSupport::LogCapture;
 
-inline void EnsurePhysicsClassesRegistered()
+// The collision and trigger messages heard by the tests' game objects (their transforms stand for
+// a script that answers them): "<receiver>.<message>(<other>)".
+inline std::vector<std::string>& HeardMessages()
+{
+    static std::vector<std::string> heard;
+    return heard;
+}
+
+template<const MessageIdentifier* Message> void RecordHeardMessage(Object* receiver, int, MessageData& data)
+{
+    std::string other;
+    if (data.type == kCollisionMessageParameter)
+    {
+        Collider* collider = data.GetRecord<Collision>()->OtherCollider();
+        other = collider != nullptr ? collider->GetGameObject().GetName() : "null";
+    }
+    else if (Object* object = data.GetObject())
+        other = static_cast<Kavri::Component*>(object)->GetGameObject().GetName();
+    HeardMessages().push_back(std::string(static_cast<Kavri::Component*>(receiver)->GetGameObject().GetName()) + "." +
+                              Message->name + "(" + other + ")");
+}
+
+inline void ListenWithTransforms()
+{
+    const int id = ClassID(Transform);
+    Kavri::GameObject::RegisterMessageHandler(id, kEnterContact, &RecordHeardMessage<&kEnterContact>,
+                                              kEnterContact.parameterClassID);
+    Kavri::GameObject::RegisterMessageHandler(id, kStayContact, &RecordHeardMessage<&kStayContact>,
+                                              kStayContact.parameterClassID);
+    Kavri::GameObject::RegisterMessageHandler(id, kExitContact, &RecordHeardMessage<&kExitContact>,
+                                              kExitContact.parameterClassID);
+    Kavri::GameObject::RegisterMessageHandler(id, kEnterTrigger, &RecordHeardMessage<&kEnterTrigger>,
+                                              kEnterTrigger.parameterClassID);
+    Kavri::GameObject::RegisterMessageHandler(id, kStayTrigger, &RecordHeardMessage<&kStayTrigger>,
+                                              kStayTrigger.parameterClassID);
+    Kavri::GameObject::RegisterMessageHandler(id, kExitTrigger, &RecordHeardMessage<&kExitTrigger>,
+                                              kExitTrigger.parameterClassID);
+}
+
+// The first call registers the classes; registerListeners adds the message handlers that hear
+// collisions and triggers (the tests' own by default).
+inline void EnsurePhysicsClassesRegistered(void (*registerListeners)() = &ListenWithTransforms)
 {
     RunStaticInitializers();
     if (Object::ClassIDToRTTI(ClassID(GameObject)) != nullptr)
         return;
     RegisterPhysicsClasses();
+    RegisterTextureClasses();
+    RegisterMeshesCoreClasses();
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     Kavri::GameObject::InitializeMessageIdentifiers();
     Object::CallInitializeClass();
+    registerListeners();
     Kavri::GameObject::InitializeMessageHandlers();
 }
 

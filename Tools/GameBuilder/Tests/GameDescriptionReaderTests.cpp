@@ -237,6 +237,16 @@ std::vector<FaultCase> FaultCases()
         {"capsule axis",
          withObject(R"({"name": "Player", "components": [{"type": "CapsuleCollider", "direction": "w"}]})"),
          where + ", component CapsuleCollider: field 'direction' is 'w', which is not one of 'x', 'y', 'z'"},
+        {"concave trigger mesh",
+         withObject(
+             R"({"name": "Player", "components": [{"type": "MeshCollider", "mesh": "Cube", "isTrigger": true}]})"),
+         where + ", component MeshCollider: field 'isTrigger' only a convex mesh collider can be a trigger (set "
+                 "\"convex\": true)"},
+        {"unknown collision mesh",
+         withObject(R"({"name": "Player", "components": [{"type": "MeshCollider", "mesh": "Cub"}]})"),
+         where + ", component MeshCollider: field 'mesh' names 'Cub', which is neither a built-in primitive (Cube, "
+                 "Sphere, Capsule, Cylinder, Plane, Quad) nor the path of one of the game's meshes (did you mean "
+                 "'Cube'?)"},
         {"bouncy material",
          Description(R"([{"name": "A", "objects": []}])",
                      R"("physicMaterials": [{"path": "Physics/Ball", "bounciness": 1.5}], )"),

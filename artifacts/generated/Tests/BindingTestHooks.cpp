@@ -9,6 +9,7 @@
 #include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
+#include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Renderers/LineRenderer.h"
 #include "Runtime/Rendering/Camera/Camera.h"
 #include "Runtime/Rendering/Culling/RendererScene.h"
@@ -42,6 +43,14 @@ void Scene_PutFirst(MonoObject* component)
     Kavri::Component& self = ScriptingSelf<Kavri::Component>(component);
     Kavri::GameObject& gameObject = self.GetGameObject();
     gameObject.SwapComponentsInternal(0, gameObject.GetComponentIndex(&self));
+}
+
+// Runs the physics manager's fixed step the given number of times (1/50 s each), messages and all.
+void Scene_StepPhysics(int steps)
+{
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        for (int i = 0; i < steps; ++i)
+            manager->SimulateStep(0.02f);
 }
 
 // Takes the transform out of the game object's list and destroys it.
@@ -168,6 +177,7 @@ void RegisterBindingTestHooks()
         {"KavriBindingTests.Scene::AsGameObject", reinterpret_cast<const void*>(&Scene_Unchecked)},
         {"KavriBindingTests.Scene::AsTextAsset", reinterpret_cast<const void*>(&Scene_Unchecked)},
         {"KavriBindingTests.Scene::PutFirst", reinterpret_cast<const void*>(&Scene_PutFirst)},
+        {"KavriBindingTests.Scene::StepPhysics", reinterpret_cast<const void*>(&Scene_StepPhysics)},
         {"KavriBindingTests.Scene::SetTagNumber", reinterpret_cast<const void*>(&Scene_SetTagNumber)},
         {"KavriBindingTests.Scene::RemoveTransform", reinterpret_cast<const void*>(&Scene_RemoveTransform)},
         {"KavriBindingTests.Scene::UseRenderSettings", reinterpret_cast<const void*>(&Scene_UseRenderSettings)},

@@ -41,6 +41,10 @@ namespace KavriBindingTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void PutFirst(Component component);
 
+        // Runs the physics step the given number of times (1/50 s each), collision messages included.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void StepPhysics(int steps);
+
         // Tags the game object by number (5: "MainCamera").
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetTagNumber(GameObject gameObject, int tag);

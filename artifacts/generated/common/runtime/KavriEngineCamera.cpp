@@ -14,6 +14,8 @@
 #include "Runtime/Foundation/Math/Vector2.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Foundation/Math/Vector4.h"
+#include "Runtime/Foundation/Modules/IRaycast.h"
+#include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ICallString.h"
 #include "Runtime/Mono/ScriptingArrays.h"
@@ -504,4 +506,22 @@ MonoArray* Camera_CUSTOM_GetCommandBuffers(MonoObject* self, int event)
 }
 
 int Camera_Get_Custom_PropCommandBufferCount(MonoObject* self) { return GetRenderEventCBCount(CameraSelf(self)); }
+
+// The game object under the ray, through the 3D physics module's raycast interface.
+MonoObject* Camera_CUSTOM_INTERNAL_CALL_RaycastTry(MonoObject* self, const Ray& ray, float distance)
+{
+    IRaycast* raycast = GetRaycastInterface();
+    if (raycast == nullptr || distance < 1.1920929e-7f)
+        return nullptr;
+    const Vector3f& d = ray.GetDirection();
+    const float length = static_cast<float>(std::sqrt(double(d.x) * d.x + double(d.y) * d.y + double(d.z) * d.z));
+    if (!(length > 0.00001f))
+        return nullptr;
+    const Camera& camera = CameraSelf(self);
+    const int32_t mask = static_cast<int32_t>(camera.GetCullingMask() & camera.GetEventMask() & ~4u);
+    RaycastHit hit;
+    if (!raycast->Raycast(Ray(ray.GetOrigin(), d / length), distance, mask, hit))
+        return nullptr;
+    return Scripting::ScriptingWrapperFor(raycast->GetHitGameObject(hit));
+}
 } // namespace

@@ -1,0 +1,500 @@
+// Scene queries over the scene's query world: one collision object per shape, placed at the
+// actor's pose, carrying the kit shape as its user pointer.
+#include <cmath>
+#include "External/PhysicsKit/KitActor.h"
+#include "External/PhysicsKit/KitFoundation.h"
+#include "External/PhysicsKit/KitLibrary.h"
+#include "External/PhysicsKit/KitMesh.h"
+#include "External/PhysicsKit/KitScene.h"
+#include "External/PhysicsKit/KitShape.h"
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+namespace PhysicsKit
+{
+void RigidActor::SyncQueryObjects()
+{
+    if (m_Scene == nullptr)
+        return;
+    btCollisionWorld* world = m_Scene->GetQueryWorld();
+    btTransform pose = ToLibrary(getGlobalPose());
+    for (Shape* shape : m_Shapes)
+    {
+        btCollisionObject*& object = shape->m_QueryObject;
+        if (object == nullptr)
+        {
+            object = new btCollisionObject();
+            object->setUserPointer(shape);
+            object->setCollisionShape(shape->getLibraryShape());
+            object->setWorldTransform(pose * ToLibrary(shape->getLocalPose()));
+            world->addCollisionObject(object);
+            m_Scene->QueryWorldChanged();
+            continue;
+        }
+        if (object->getCollisionShape() != shape->getLibraryShape())
+        {
+            world->removeCollisionObject(object);
+            object->setCollisionShape(shape->getLibraryShape());
+            object->setWorldTransform(pose * ToLibrary(shape->getLocalPose()));
+            world->addCollisionObject(object);
+            m_Scene->QueryWorldChanged();
+            continue;
+        }
+        object->setWorldTransform(pose * ToLibrary(shape->getLocalPose()));
+        world->updateSingleAabb(object);
+    }
+}
+
+void RigidActor::RemoveQueryObjects()
+{
+    if (m_Scene == nullptr)
+        return;
+    for (Shape* shape : m_Shapes)
+    {
+        if (shape->m_QueryObject == nullptr)
+            continue;
+        m_Scene->GetQueryWorld()->removeCollisionObject(shape->m_QueryObject);
+        delete shape->m_QueryObject;
+        shape->m_QueryObject = nullptr;
+        m_Scene->ForgetShape(*shape);
+    }
+    m_Scene->QueryWorldChanged();
+}
+
+bool HitCallback::AddTouch(const QueryHit& hit)
+{
+    if (stopped || maxNbTouches == 0)
+        return false;
+    if (nbTouches == maxNbTouches)
+    {
+        if (!processTouches(touches, nbTouches))
+        {
+            stopped = true;
+            return false;
+        }
+        nbTouches = 0;
+    }
+    touches[nbTouches++] = hit;
+    return true;
+}
+
+void HitCallback::Finish()
+{
+    if (nbTouches != 0 && !stopped)
+        processTouches(touches, nbTouches);
+}
+
+namespace
+{
+bool IsUnit(const Vec3& v)
+{
+    return IsFinite(v) && std::fabs(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z) - 1.0f) < 1e-3f;
+}
+
+bool CheckCast(const Vec3& direction, float distance, const char* what)
+{
+    if (!IsUnit(direction) || std::isnan(distance) || distance < 0)
+    {
+        KIT_REPORT(kErrorInvalidParameter, "%s: the direction is not of unit length or the distance is negative", what);
+        return false;
+    }
+    return true;
+}
+
+// The query's side of one candidate object: its shape, the actor and whether the filter takes it.
+struct QueryCandidate
+{
+    const Shape* shape = nullptr;
+    QueryHitType type = QueryHitType::kNone;
+};
+
+QueryCandidate PreFilter(const btCollisionObject* object, const QueryFilterData& filterData,
+                         QueryFilterCallback* filter, const RigidActor* leaveOut)
+{
+    QueryCandidate candidate;
+    auto* shape = static_cast<const Shape*>(object->getUserPointer());
+    if (shape == nullptr || (shape->getFlags() & kShapeSceneQuery) == 0 || shape->getActor() == leaveOut)
+        return candidate;
+    bool dynamic = shape->getActor()->getType() == ActorType::kRigidDynamic;
+    if ((filterData.flags & (dynamic ? kQueryDynamic : kQueryStatic)) == 0)
+        return candidate;
+    candidate.shape = shape;
+    candidate.type = QueryHitType::kBlock;
+    if (filter != nullptr && (filterData.flags & kQueryPrefilter) != 0)
+        candidate.type = filter->preFilter(filterData.data, *shape, *shape->getActor());
+    return candidate;
+}
+
+// Gives the hit to the callback after the post-filter; false when the query should stop.
+bool TakeHit(QueryHit& hit, QueryHitType type, HitCallback& hits, const QueryFilterData& filterData,
+             QueryFilterCallback* filter)
+{
+    if (filter != nullptr && (filterData.flags & kQueryPostfilter) != 0)
+        type = filter->postFilter(filterData.data, hit);
+    if (type == QueryHitType::kTouch)
+        return hits.AddTouch(hit);
+    if (type == QueryHitType::kBlock && (!hits.hasBlock || hit.distance < hits.block.distance))
+    {
+        hits.hasBlock = true;
+        hits.block = hit;
+        return (filterData.flags & kQueryAnyHit) == 0;
+    }
+    return true;
+}
+
+// The barycentric coordinates of a point on a triangle of a mesh shape, from the point in the
+// shape's world frame.
+void TriangleCoordinates(const Shape& shape, const btTransform& pose, int triangle, const btVector3& point, float& u,
+                         float& v)
+{
+    const Geometry& geometry = shape.getGeometry();
+    const TriangleMesh& mesh = *geometry.triangleMesh;
+    if (triangle < 0 || uint32_t(triangle) >= mesh.getNbTriangles())
+        return;
+    btVector3 scale = ToLibrary(geometry.scale);
+    btVector3 local = pose.invXform(point) / scale;
+    const uint32_t* corners = mesh.getTriangles() + 3 * triangle;
+    btVector3 a = ToLibrary(mesh.getVertices()[corners[0]]), b = ToLibrary(mesh.getVertices()[corners[1]]),
+              c = ToLibrary(mesh.getVertices()[corners[2]]);
+    btVector3 e1 = b - a, e2 = c - a, p = local - a;
+    float d11 = e1.dot(e1), d12 = e1.dot(e2), d22 = e2.dot(e2), p1 = p.dot(e1), p2 = p.dot(e2);
+    float denominator = d11 * d22 - d12 * d12;
+    if (!(std::fabs(denominator) > 0))
+        return;
+    u = (d22 * p1 - d12 * p2) / denominator;
+    v = (d11 * p2 - d12 * p1) / denominator;
+}
+
+// What a ray and a sweep share: the filter that picks the candidates, and the hits' delivery.
+struct CastFiltering
+{
+    CastFiltering(float distance, HitCallback& hits, const QueryFilterData& filterData, QueryFilterCallback* filter,
+                  const RigidActor* leaveOut)
+        : m_Distance(distance), m_Hits(hits), m_FilterData(filterData), m_Filter(filter), m_LeaveOut(leaveOut)
+    {
+    }
+
+    bool Accepts(btBroadphaseProxy* proxy) const
+    {
+        m_Candidate =
+            PreFilter(static_cast<const btCollisionObject*>(proxy->m_clientObject), m_FilterData, m_Filter, m_LeaveOut);
+        return m_Candidate.type != QueryHitType::kNone;
+    }
+
+    // A hit on the object at the fraction of the cast, its normal turned into world space.
+    QueryHit StartHit(const btCollisionObject& object, float fraction, btVector3 normal, bool normalInWorld) const
+    {
+        const Shape& shape = *static_cast<const Shape*>(object.getUserPointer());
+        QueryHit hit;
+        hit.shape = const_cast<Shape*>(&shape);
+        hit.actor = shape.getActor();
+        hit.distance = fraction * m_Distance;
+        if (!normalInWorld)
+            normal = object.getWorldTransform().getBasis() * normal;
+        if (normal.length2() > 0)
+            normal.normalize();
+        hit.normal = FromLibrary(normal);
+        return hit;
+    }
+
+    // Hands the hit over; gives the fraction of the cast still worth testing.
+    float Deliver(QueryHit& hit)
+    {
+        if (!TakeHit(hit, m_Candidate.type, m_Hits, m_FilterData, m_Filter))
+            return 0;
+        if (m_Hits.hasBlock)
+            return m_Distance > 0 ? m_Hits.block.distance / m_Distance : 0;
+        return 1;
+    }
+
+    float m_Distance;
+    HitCallback& m_Hits;
+    const QueryFilterData& m_FilterData;
+    QueryFilterCallback* m_Filter;
+    const RigidActor* m_LeaveOut;
+    mutable QueryCandidate m_Candidate;
+};
+
+struct KitRayCallback : btCollisionWorld::RayResultCallback
+{
+    KitRayCallback(const btVector3& from, const btVector3& direction, float distance, HitCallback& hits,
+                   uint32_t hitFlags, const QueryFilterData& filterData, QueryFilterCallback* filter)
+        : m_From(from), m_Direction(direction), m_Cast(distance, hits, filterData, filter, nullptr)
+    {
+        if ((hitFlags & kHitMeshBothSides) == 0)
+            m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return m_Cast.Accepts(proxy); }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorld) override
+    {
+        const btCollisionObject& object = *result.m_collisionObject;
+        QueryHit hit = m_Cast.StartHit(object, result.m_hitFraction, result.m_hitNormalLocal, normalInWorld);
+        btVector3 point = m_From + m_Direction * hit.distance;
+        hit.position = FromLibrary(point);
+        if (hit.shape->getGeometryType() == GeometryType::kTriangleMesh && result.m_localShapeInfo != nullptr)
+        {
+            hit.faceIndex = result.m_localShapeInfo->m_triangleIndex;
+            TriangleCoordinates(*hit.shape, object.getWorldTransform(), hit.faceIndex, point, hit.u, hit.v);
+        }
+        m_closestHitFraction = std::fmin(m_closestHitFraction, m_Cast.Deliver(hit));
+        m_collisionObject = &object;
+        return m_closestHitFraction;
+    }
+
+    btVector3 m_From, m_Direction;
+    CastFiltering m_Cast;
+};
+
+struct KitSweepCallback : btCollisionWorld::ConvexResultCallback
+{
+    KitSweepCallback(const btVector3& direction, float distance, HitCallback& hits, const QueryFilterData& filterData,
+                     QueryFilterCallback* filter, const RigidActor* leaveOut)
+        : m_Direction(direction), m_Cast(distance, hits, filterData, filter, leaveOut)
+    {
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return m_Cast.Accepts(proxy); }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorld) override
+    {
+        QueryHit hit =
+            m_Cast.StartHit(*result.m_hitCollisionObject, result.m_hitFraction, result.m_hitNormalLocal, normalInWorld);
+        hit.position = FromLibrary(result.m_hitPointLocal);
+        if (hit.shape->getGeometryType() == GeometryType::kTriangleMesh && result.m_localShapeInfo != nullptr)
+            hit.faceIndex = result.m_localShapeInfo->m_triangleIndex;
+        m_closestHitFraction = std::fmin(m_closestHitFraction, m_Cast.Deliver(hit));
+        return m_closestHitFraction;
+    }
+
+    btVector3 m_Direction;
+    CastFiltering m_Cast;
+};
+
+// The object a contact of the query object touches, once per object (contacts of one object come
+// together) and only at no distance; null otherwise.
+const btCollisionObject* NewOverlapPartner(const btCollisionObject& query, const btCollisionObjectWrapper* wrapper0,
+                                           const btCollisionObjectWrapper* wrapper1, const btManifoldPoint& point,
+                                           const btCollisionObject*& last)
+{
+    const btCollisionObject* other =
+        wrapper0->getCollisionObject() == &query ? wrapper1->getCollisionObject() : wrapper0->getCollisionObject();
+    if (other == last || point.getDistance() > 0)
+        return nullptr;
+    last = other;
+    return other;
+}
+
+QueryHit HitOnObject(const btCollisionObject& object)
+{
+    QueryHit hit;
+    hit.shape = static_cast<Shape*>(object.getUserPointer());
+    hit.actor = hit.shape->getActor();
+    return hit;
+}
+
+// Overlaps: every object whose contact with the query object is at no distance.
+struct KitOverlapCallback : btCollisionWorld::ContactResultCallback
+{
+    KitOverlapCallback(const btCollisionObject& query, HitCallback& hits, const QueryFilterData& filterData,
+                       QueryFilterCallback* filter, const RigidActor* leaveOut)
+        : m_Query(query), m_Hits(hits), m_FilterData(filterData), m_Filter(filter), m_LeaveOut(leaveOut)
+    {
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (m_Stopped || object == &m_Query)
+            return false;
+        m_Candidate = PreFilter(object, m_FilterData, m_Filter, m_LeaveOut);
+        return m_Candidate.type != QueryHitType::kNone;
+    }
+
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrapper0, int, int,
+                             const btCollisionObjectWrapper* wrapper1, int, int) override
+    {
+        const btCollisionObject* other = NewOverlapPartner(m_Query, wrapper0, wrapper1, point, m_Last);
+        if (m_Stopped || other == nullptr)
+            return 0;
+        QueryHit hit = HitOnObject(*other);
+        QueryHitType type = m_Candidate.type;
+        // Overlaps have no distance for a post-filter to judge.
+        if (type == QueryHitType::kTouch)
+            m_Stopped = !m_Hits.AddTouch(hit);
+        else if (type == QueryHitType::kBlock && !m_Hits.hasBlock)
+        {
+            m_Hits.hasBlock = true;
+            m_Hits.block = hit;
+            m_Stopped = (m_FilterData.flags & kQueryAnyHit) != 0;
+        }
+        return 0;
+    }
+
+    const btCollisionObject& m_Query;
+    HitCallback& m_Hits;
+    const QueryFilterData& m_FilterData;
+    QueryFilterCallback* m_Filter;
+    const RigidActor* m_LeaveOut;
+    mutable QueryCandidate m_Candidate;
+    const btCollisionObject* m_Last = nullptr;
+    bool m_Stopped = false;
+};
+
+// A library shape of a primitive or convex geometry for sweeps and overlaps (null otherwise).
+btConvexShape* MakeQueryShape(const Geometry& geometry)
+{
+    return geometry.type == GeometryType::kTriangleMesh ? nullptr
+                                                        : static_cast<btConvexShape*>(MakeLibraryShape(geometry));
+}
+
+// A sweep that starts inside a shape meets it at distance 0, against the direction (the library's
+// sweep does not see shapes it starts in).
+struct InitialOverlapCallback : btCollisionWorld::ContactResultCallback
+{
+    InitialOverlapCallback(const btCollisionObject& query, KitSweepCallback& sweep) : m_Query(query), m_Sweep(sweep) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return object != &m_Query && m_Sweep.needsCollision(proxy);
+    }
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrapper0, int, int,
+                             const btCollisionObjectWrapper* wrapper1, int, int) override
+    {
+        const btCollisionObject* other = NewOverlapPartner(m_Query, wrapper0, wrapper1, point, m_Last);
+        if (m_Stopped || other == nullptr)
+            return 0;
+        QueryHit hit = HitOnObject(*other);
+        hit.position = FromLibrary(m_Query.getWorldTransform().getOrigin());
+        hit.normal = FromLibrary(-m_Sweep.m_Direction);
+        m_Stopped = m_Sweep.m_Cast.Deliver(hit) == 0;
+        return 0;
+    }
+    const btCollisionObject& m_Query;
+    KitSweepCallback& m_Sweep;
+    const btCollisionObject* m_Last = nullptr;
+    bool m_Stopped = false;
+};
+
+void SweepOneShape(const btCollisionWorld& world, const btConvexShape& shape, const btTransform& from,
+                   const btVector3& direction, float distance, KitSweepCallback& callback)
+{
+    btCollisionObject start;
+    start.setCollisionShape(const_cast<btConvexShape*>(&shape));
+    start.setWorldTransform(from);
+    InitialOverlapCallback overlaps(start, callback);
+    const_cast<btCollisionWorld&>(world).contactTest(&start, overlaps);
+    btTransform to = from;
+    to.setOrigin(from.getOrigin() + direction * distance);
+    world.convexSweepTest(&shape, from, to, callback);
+}
+} // namespace
+
+void Scene::PrepareQueries() const
+{
+    if (!m_QueryWorldDirty)
+        return;
+    m_QueryWorldDirty = false;
+    static_cast<btDbvtBroadphase*>(GetQueryWorld()->getBroadphase())->optimize();
+}
+
+bool Scene::raycast(const Vec3& origin, const Vec3& unitDirection, float distance, HitCallback& hits, uint32_t hitFlags,
+                    const QueryFilterData& filterData, QueryFilterCallback* filter) const
+{
+    if (!IsFinite(origin) || !CheckCast(unitDirection, distance, "Scene::raycast"))
+        return false;
+    PrepareQueries();
+    btVector3 from = ToLibrary(origin), direction = ToLibrary(unitDirection);
+    // Distances past the library's range are cut to what its arithmetic holds.
+    float length = std::fmin(distance, 1.0e18f);
+    KitRayCallback callback(from, direction, length, hits, hitFlags, filterData, filter);
+    GetQueryWorld()->rayTest(from, from + direction * length, callback);
+    hits.Finish();
+    return hits.hasBlock;
+}
+
+bool Scene::sweep(const Geometry& geometry, const Transform& pose, const Vec3& unitDirection, float distance,
+                  HitCallback& hits, uint32_t, const QueryFilterData& filterData, QueryFilterCallback* filter) const
+{
+    if (!IsValid(pose) || !IsValid(geometry) || geometry.type == GeometryType::kTriangleMesh ||
+        !CheckCast(unitDirection, distance, "Scene::sweep"))
+    {
+        KIT_REPORT(kErrorInvalidParameter, "Scene::sweep: invalid geometry or pose");
+        return false;
+    }
+    PrepareQueries();
+    btConvexShape* shape = MakeQueryShape(geometry);
+    float length = std::fmin(distance, 1.0e18f);
+    btVector3 direction = ToLibrary(unitDirection);
+    KitSweepCallback callback(direction, length, hits, filterData, filter, nullptr);
+    SweepOneShape(*GetQueryWorld(), *shape, ToLibrary(pose), direction, length, callback);
+    delete shape;
+    hits.Finish();
+    return hits.hasBlock;
+}
+
+bool Scene::sweepActor(const RigidActor& actor, const Vec3& unitDirection, float distance, HitCallback& hits, uint32_t,
+                       const QueryFilterData& filterData, QueryFilterCallback* filter) const
+{
+    if (!CheckCast(unitDirection, distance, "Scene::sweepActor"))
+        return false;
+    PrepareQueries();
+    float length = std::fmin(distance, 1.0e18f);
+    btVector3 direction = ToLibrary(unitDirection);
+    btTransform pose = ToLibrary(actor.getGlobalPose());
+    KitSweepCallback callback(direction, length, hits, filterData, filter, &actor);
+    Shape* shapes[64];
+    uint32_t count = actor.getShapes(shapes, 64);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        btConvexShape* shape = MakeQueryShape(shapes[i]->getGeometry());
+        if (shape == nullptr)
+            continue;
+        SweepOneShape(*GetQueryWorld(), *shape, pose * ToLibrary(shapes[i]->getLocalPose()), direction, length,
+                      callback);
+        delete shape;
+    }
+    hits.Finish();
+    return hits.hasBlock;
+}
+
+bool Scene::overlap(const Geometry& geometry, const Transform& pose, HitCallback& hits,
+                    const QueryFilterData& filterData, QueryFilterCallback* filter) const
+{
+    if (!IsValid(pose) || !IsValid(geometry) || geometry.type == GeometryType::kTriangleMesh)
+    {
+        KIT_REPORT(kErrorInvalidParameter, "Scene::overlap: invalid geometry or pose");
+        return false;
+    }
+    PrepareQueries();
+    btConvexShape* shape = MakeQueryShape(geometry);
+    btCollisionObject query;
+    query.setCollisionShape(shape);
+    query.setWorldTransform(ToLibrary(pose));
+    KitOverlapCallback callback(query, hits, filterData, filter, nullptr);
+    GetQueryWorld()->contactTest(&query, callback);
+    delete shape;
+    hits.Finish();
+    return hits.hasBlock;
+}
+
+bool Scene::raycastShape(const Shape& shape, const Vec3& origin, const Vec3& unitDirection, float distance,
+                         QueryHit& hit) const
+{
+    btCollisionObject* object = shape.GetQueryObject();
+    if (object == nullptr || !CheckCast(unitDirection, distance, "Scene::raycastShape"))
+        return false;
+    QueryFilterData filterData;
+    QueryHit touch;
+    HitCallback hits(&touch, 0);
+    btVector3 from = ToLibrary(origin), direction = ToLibrary(unitDirection);
+    KitRayCallback callback(from, direction, distance, hits, kHitPosition | kHitNormal, filterData, nullptr);
+    callback.m_Cast.m_Candidate.type = QueryHitType::kBlock;
+    btTransform start(btQuaternion::getIdentity(), from), end(btQuaternion::getIdentity(), from + direction * distance);
+    btCollisionWorld::rayTestSingle(start, end, object, object->getCollisionShape(), object->getWorldTransform(),
+                                    callback);
+    if (hits.hasBlock)
+        hit = hits.block;
+    return hits.hasBlock;
+}
+} // namespace PhysicsKit

@@ -1,0 +1,54 @@
+namespace KavriEngine
+{
+    /// <summary>Where a ray or a sweep met a collider.</summary>
+    public struct RaycastHit
+    {
+        // The engine's own record, field for field.
+        // Written by the engine.
+#pragma warning disable 649
+        private Vector3 m_Point;
+        private Vector3 m_Normal;
+        private int m_FaceID;
+        private float m_Distance;
+        private Vector2 m_UV;
+        private Collider m_Collider;
+#pragma warning restore 649
+
+        /// <summary>The point of impact in world space.</summary>
+        public Vector3 point { get { return m_Point; } set { m_Point = value; } }
+
+        /// <summary>The surface normal at the point.</summary>
+        public Vector3 normal { get { return m_Normal; } set { m_Normal = value; } }
+
+        /// <summary>The barycentric coordinate of the point in the hit triangle.</summary>
+        public Vector3 barycentricCoordinate
+        {
+            get { return new Vector3(1.0f - (m_UV.y + m_UV.x), m_UV.x, m_UV.y); }
+            set { m_UV = new Vector2(value.y, value.z); }
+        }
+
+        /// <summary>The distance from the query's origin to the point.</summary>
+        public float distance { get { return m_Distance; } set { m_Distance = value; } }
+
+        /// <summary>The index of the hit triangle of a mesh collider's mesh; -1 for other colliders.</summary>
+        public int triangleIndex { get { return m_FaceID; } }
+
+        /// <summary>The collider that was hit.</summary>
+        public Collider collider { get { return m_Collider; } }
+
+        /// <summary>The rigid body of the hit collider, or null.</summary>
+        public Rigidbody rigidbody { get { return m_Collider != null ? m_Collider.attachedRigidbody : null; } }
+
+        /// <summary>The transform of the hit body, else of the hit collider.</summary>
+        public Transform transform
+        {
+            get
+            {
+                Rigidbody body = rigidbody;
+                if (body != null)
+                    return body.transform;
+                return m_Collider != null ? m_Collider.transform : null;
+            }
+        }
+    }
+}

@@ -1,0 +1,74 @@
+// Scene queries, layer switches, colliders and collision messages as scripts use them, through the
+// physics bindings on the real runtime.
+#include <gtest/gtest.h>
+#include <string>
+#include "artifacts/generated/Tests/BindingTestSupport.h"
+#include "Runtime/ObjectModel/Managers/ManagerContext.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Tests/Support/LogCapture.h"
+
+using BindingTests::RunManaged;
+
+namespace
+{
+// The project's physics settings, as a player loads them with its global managers.
+class ScopedPhysicsManager
+{
+public:
+    ScopedPhysicsManager()
+    {
+        m_Manager = static_cast<PhysicsManager*>(Object::Produce(ClassID(PhysicsManager)));
+        m_Manager->Reset();
+        SetManagerPtrInContext(ManagerContext::kPhysicsManager, m_Manager);
+        m_Manager->AwakeFromLoad(kDefaultAwakeFromLoad);
+    }
+    ~ScopedPhysicsManager()
+    {
+        SetManagerPtrInContext(ManagerContext::kPhysicsManager, nullptr);
+        DestroySingleObject(m_Manager);
+    }
+    ScopedPhysicsManager(const ScopedPhysicsManager&) = delete;
+    ScopedPhysicsManager& operator=(const ScopedPhysicsManager&) = delete;
+
+private:
+    PhysicsManager* m_Manager;
+};
+
+std::string RunPhysicsQueryTest(const char* method)
+{
+    ScopedPhysicsManager manager;
+    return RunManaged((std::string("KavriBindingTests.PhysicsQueryTests::") + method).c_str());
+}
+} // namespace
+
+TEST(PhysicsQueryBindings, ScriptsCastRaysSweepsAndOverlaps)
+{
+    // Scene.Text writes numbers times 1000. A direction of length 0.000001 casts nothing and leaves
+    // the hit's collider null; a zero direction gives an empty array.
+    EXPECT_EQ("True Near 4500 -1|True Far|False null|0 2|0 2|True True Near 4000|1", RunPhysicsQueryTest("Rays"));
+}
+
+TEST(PhysicsQueryBindings, CameraFindsTheGameObjectUnderARay)
+{
+    EXPECT_EQ("Near True True", RunPhysicsQueryTest("CameraRaycast"));
+}
+
+TEST(PhysicsQueryBindings, LayerSwitchesAndTheirMisuse)
+{
+    KavriTestSupport::LogCapture log;
+    EXPECT_EQ("False True False", RunPhysicsQueryTest("LayerSwitches"));
+    EXPECT_EQ(1, log.Count("layer numbers must be between 0 and 31")) << log.Text();
+    EXPECT_EQ("System.NullReferenceException: ", RunPhysicsQueryTest("IgnoreCollisionWithNull"));
+}
+
+TEST(PhysicsQueryBindings, ScriptsHearCollisionsWithTheirRecord)
+{
+    EXPECT_EQ("Ball.TriggerEnter(Zone) Ball.Enter(Ground 1 Ground up) Ball.Exit(Ground)",
+              RunPhysicsQueryTest("BallHearsItsCollisions"));
+}
+
+TEST(PhysicsQueryBindings, CollidersAnswerTheirSettings)
+{
+    EXPECT_EQ("(2000 4000 6000) (1000 3000 3000) True 10000 True (2000 3000 3000)",
+              RunPhysicsQueryTest("ColliderProperties"));
+}
