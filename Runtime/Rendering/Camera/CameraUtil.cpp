@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include "Runtime/Foundation/Math/CullingPlanes.h"
+#include "Runtime/Foundation/Math/FloatConversion.h"
 #include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -59,10 +60,11 @@ DeviceViewProjectionMatrices::~DeviceViewProjectionMatrices()
 RectInt RoundRectToInt(const Rectf& rect)
 {
     RectInt result;
-    result.x = int(std::floor(rect.x + 0.5f));
-    result.y = int(std::floor(rect.y + 0.5f));
-    result.width = int(rect.x + rect.width + 0.5f) - result.x;
-    result.height = int(rect.y + rect.height + 0.5f) - result.y;
+    // Saturated: a script's rectangle may hold NaN or values beyond int's range.
+    result.x = SaturatedTruncateToInt(std::floor(rect.x + 0.5f));
+    result.y = SaturatedTruncateToInt(std::floor(rect.y + 0.5f));
+    result.width = SaturatedTruncateToInt(double(SaturatedTruncateToInt(rect.x + rect.width + 0.5f)) - result.x);
+    result.height = SaturatedTruncateToInt(double(SaturatedTruncateToInt(rect.y + rect.height + 0.5f)) - result.y);
     return result;
 }
 
