@@ -1,6 +1,8 @@
 #include "Runtime/Rendering/Camera/CameraUtil.h"
 
 #include <cmath>
+#include <cstdint>
+#include <utility>
 #include "Runtime/Foundation/Math/CullingPlanes.h"
 #include "Runtime/Foundation/Math/FloatConversion.h"
 #include "Runtime/Foundation/Math/Vector4.h"
@@ -76,12 +78,13 @@ void FlipViewportRectIfNeeded(const GfxDevice& device, RectInt& rect, int screen
     const bool reportsTargetHeight =
         renderer == kGfxRendererD3D9 || renderer == kGfxRendererD3D11 || int(renderer) == 16;
     const int height = reportsTargetHeight ? device.GetCurrentTargetHeight() : screenHeight;
-    int top = height - rect.y;
-    int bottom = height - rect.y - rect.height;
+    // In 64 bits, then saturated: a script's rectangle may reach int's ends.
+    int64_t top = int64_t(height) - rect.y;
+    int64_t bottom = int64_t(height) - rect.y - rect.height;
     if (top < bottom)
         std::swap(top, bottom);
-    rect.y = bottom > 0 ? bottom : 0;
-    rect.height = top - rect.y > 0 ? top - rect.y : 0;
+    rect.y = bottom > 0 ? SaturatedTruncateToInt(double(bottom)) : 0;
+    rect.height = top - rect.y > 0 ? SaturatedTruncateToInt(double(top - rect.y)) : 0;
 }
 
 void MakePixelOrthoMatrix(const Rectf& rect, Matrix4x4f& out)
