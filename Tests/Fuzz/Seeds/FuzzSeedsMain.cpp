@@ -32,6 +32,7 @@
 #include "Runtime/Textures/Image.h"
 #include "Tests/Fuzz/FuzzEngine.h"
 #include "Tests/Fuzz/Seeds/AudioSeeds.h"
+#include "Tests/Fuzz/Seeds/DescriptionAndOutlineSeeds.h"
 #include "Tests/Fuzz/Seeds/MeshSeeds.h"
 #include "Tests/Fuzz/Seeds/OcclusionSeeds.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -358,6 +359,8 @@ int main(int argc, char** argv)
     WriteMeshSeeds(&Emit);
     WriteOcclusionSeeds(&Emit);
     WriteAudioSeeds(&Emit);
+    WriteGameDescriptionSeeds(&Emit);
+    WriteSpriteOutlineSeeds(&Emit);
     std::printf("%d seeds written to %s\n", s_Count, s_Root.c_str());
     return 0;
 }

@@ -23,10 +23,29 @@ protected:
 };
 
 const char* const kSweptTypes[] = {
-    "GL",       "Graphics",    "QualitySettings", "RenderSettings", "Screen",     "Shader",
-    "Texture",  "GeometryUtility", "Camera",      "Light",          "LineRenderer",
-    "TrailRenderer", "Texture2D", "RenderTexture", "Cubemap",      "Texture3D",  "Mesh",
-    "Material", "MaterialPropertyBlock", "CommandBuffer", "Projector", "LensFlare", "LODGroup",
+    "GL",
+    "Graphics",
+    "QualitySettings",
+    "RenderSettings",
+    "Screen",
+    "Shader",
+    "Texture",
+    "GeometryUtility",
+    "Camera",
+    "Light",
+    "LineRenderer",
+    "TrailRenderer",
+    "Texture2D",
+    "RenderTexture",
+    "Cubemap",
+    "Texture3D",
+    "Mesh",
+    "Material",
+    "MaterialPropertyBlock",
+    "CommandBuffer",
+    "Projector",
+    "LensFlare",
+    "LODGroup",
     "ReflectionProbe",
 };
 } // namespace

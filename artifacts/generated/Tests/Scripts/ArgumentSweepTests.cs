@@ -104,7 +104,8 @@ namespace KavriBindingTests
         {
             Type result = method.ReturnType;
             bool internalCall = (method.GetMethodImplementationFlags() & MethodImplAttributes.InternalCall) != 0;
-            return internalCall && result.IsValueType && !result.IsPrimitive && !result.IsEnum && result != typeof(void);
+            bool structure = result.IsValueType && !result.IsPrimitive && !result.IsEnum && result != typeof(void);
+            return internalCall && structure;
         }
 
         static int SweepMembers(Type type, object target)
@@ -177,8 +178,14 @@ namespace KavriBindingTests
             }
             foreach (Type type in SweptInstances)
             {
-                if (type.Name == name)
-                    calls += SweepMembers(type, Instance(type));
+                if (type.Name != name)
+                    continue;
+                object instance = Instance(type);
+                calls += SweepMembers(type, instance);
+                // Native memory a finalizer would free only after the test program is gone.
+                IDisposable disposable = instance as IDisposable;
+                if (disposable != null)
+                    disposable.Dispose();
             }
             return calls.ToString();
         }
