@@ -272,9 +272,9 @@ void Mesh::SetSubMeshCount(size_t count, bool recalculateBounds)
 {
     if (count > kMaxSubMeshCount)
     {
-        ErrorStringObject(Format("Mesh '%s' can't have %zu sub-meshes: at most %d.", GetName(), count,
-                                 int(kMaxSubMeshCount)),
-                          GetInstanceID());
+        ErrorStringObject(
+            Format("Mesh '%s' can't have %zu sub-meshes: at most %d.", GetName(), count, int(kMaxSubMeshCount)),
+            GetInstanceID());
         return;
     }
     UnshareMeshData();

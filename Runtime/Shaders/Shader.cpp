@@ -150,22 +150,21 @@ void Shader::Parse(const char* text, size_t length)
         const RuntimeShader& error = *GetErrorShader();
         if (active.needsDefaultPass && !error.subShaders.empty() && !error.subShaders[0].passes.empty())
         {
-            printf_console("WARNING: Shader Unsupported: '%s' - Inserting default pass.\n",
-                           NameForMessages(shownName));
+            printf_console("WARNING: Shader Unsupported: '%s' - Inserting default pass.\n", NameForMessages(shownName));
             active.AddPass(error.subShaders[0].passes[0]);
         }
     }
     if (built == nullptr)
     {
-        printf_console("WARNING: Shader Unsupported: '%s' - Setting to default shader.\n",
-                       NameForMessages(shownName));
+        printf_console("WARNING: Shader Unsupported: '%s' - Setting to default shader.\n", NameForMessages(shownName));
         UseErrorShader();
     }
     else if (built->subShaders.empty())
     {
         printf_console("ERROR: Shader %s - Has No SubShaders - Setting to default shader.\n",
                        NameForMessages(shownName));
-        ErrorStringObject(Format("No valid subshaders in '%.200s'.shader", NameForMessages(shownName)), GetInstanceID());
+        ErrorStringObject(Format("No valid subshaders in '%.200s'.shader", NameForMessages(shownName)),
+                          GetInstanceID());
         UseErrorShader();
     }
     else

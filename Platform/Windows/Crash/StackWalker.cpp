@@ -116,12 +116,17 @@ void ComposeManagedMethodName(MonoMethod* method, char* out)
 // and the engine's allocators and the C++ operators by the start of their mangled names.
 bool IsAllocatorFunction(const char* name)
 {
-    static const char* const kNames[] = {"malloc",        "calloc",        "realloc",         "free",
-                                         "posix_memalign", "aligned_alloc", "memalign",        "valloc",
-                                         "__libc_malloc",  "__libc_calloc", "__libc_realloc",  "__libc_free",
-                                         "_int_malloc",    "_int_free",     "_int_realloc",    "_int_memalign"};
-    static const char* const kPrefixes[] = {"_Znw", "_Zna", "_Zdl", "_Zda", "_ZN6__asan9Allocator",
-                                            "_ZN11__sanitizer14RunMallocHooks", "_ZN13MemoryManager"};
+    static const char* const kNames[] = {"malloc",         "calloc",        "realloc",        "free",
+                                         "posix_memalign", "aligned_alloc", "memalign",       "valloc",
+                                         "__libc_malloc",  "__libc_calloc", "__libc_realloc", "__libc_free",
+                                         "_int_malloc",    "_int_free",     "_int_realloc",   "_int_memalign"};
+    static const char* const kPrefixes[] = {"_Znw",
+                                            "_Zna",
+                                            "_Zdl",
+                                            "_Zda",
+                                            "_ZN6__asan9Allocator",
+                                            "_ZN11__sanitizer14RunMallocHooks",
+                                            "_ZN13MemoryManager"};
     for (const char* known : kNames)
     {
         if (strcmp(name, known) == 0)

@@ -62,9 +62,9 @@ private:
     int ScanForReturnAddresses(uint64_t sp, int maxFrames);
 
     int m_Fd;
-    void* m_Domain;       // the managed domain, asked once per walk; null without the runtime
-    bool m_InCrash = false;               // walking from a signal's context: nothing may allocate
-    bool m_CrashInsideAllocator = false;  // ... and the crashed thread is inside an allocator
+    void* m_Domain;                      // the managed domain, asked once per walk; null without the runtime
+    bool m_InCrash = false;              // walking from a signal's context: nothing may allocate
+    bool m_CrashInsideAllocator = false; // ... and the crashed thread is inside an allocator
 };
 
 // Whether pc lies in code the managed runtime compiled (false when the runtime is not running).

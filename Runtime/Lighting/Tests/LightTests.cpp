@@ -120,10 +120,10 @@ TEST(LightComponent, StoredNumbersThatAreNotFiniteGoBackToTheDefaultsWithAWarnin
     const Case cases[] = {
         {"spot angle", [](Light& l, float v) { l.SetSpotAngle(v); }, [](const Light& l) { return l.GetSpotAngle(); },
          nan, 30},
-        {"cookie size", [](Light& l, float v) { l.SetCookieSize(v); },
-         [](const Light& l) { return l.GetCookieSize(); }, -inf, 10},
-        {"shadow bias", [](Light& l, float v) { l.SetShadowBias(v); },
-         [](const Light& l) { return l.GetShadowBias(); }, nan, 0.05f},
+        {"cookie size", [](Light& l, float v) { l.SetCookieSize(v); }, [](const Light& l) { return l.GetCookieSize(); },
+         -inf, 10},
+        {"shadow bias", [](Light& l, float v) { l.SetShadowBias(v); }, [](const Light& l) { return l.GetShadowBias(); },
+         nan, 0.05f},
         {"shadow normal bias", [](Light& l, float v) { l.SetShadowNormalBias(v); },
          [](const Light& l) { return l.GetShadowNormalBias(); }, inf, 0.4f},
     };

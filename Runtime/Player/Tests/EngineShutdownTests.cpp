@@ -138,7 +138,7 @@ void RunCleanupAfterIntermediateDraws()
     mesh->SetVertices(positions, 3);
     for (int i = 0; i < 3; ++i)
         AddMeshIntermediateRendererUsingMeshBounds(Matrix4x4f::identity, mesh, PPtr<Kavri::Material>(), 0,
-                                                  kShadowCastingOff, false, 0, nullptr);
+                                                   kShadowCastingOff, false, 0, nullptr);
     CleanupRuntime();
     std::_Exit(0);
 }

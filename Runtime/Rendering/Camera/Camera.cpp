@@ -114,8 +114,8 @@ void Camera::CheckConsistency()
     if (!m_Orthographic && m_NearClip < 0.01f)
         m_NearClip = CheckLoadedFloat(*this, "near clip plane", m_NearClip, 0.01f, anyFinite, 0.01f);
     if (m_NearClip + 0.01f > m_FarClip)
-        m_FarClip = CheckLoadedFloat(*this, "far clip plane", m_FarClip, m_NearClip + 0.01f, anyFinite,
-                                     m_NearClip + 0.01f);
+        m_FarClip =
+            CheckLoadedFloat(*this, "far clip plane", m_FarClip, m_NearClip + 0.01f, anyFinite, m_NearClip + 0.01f);
 }
 
 void Camera::AwakeFromLoad(AwakeFromLoadMode mode)

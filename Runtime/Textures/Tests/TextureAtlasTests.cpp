@@ -270,8 +270,8 @@ TEST(AtlasNodeInsert, NegativeOrNaNArgumentsNeverSplitWithoutEnd)
         bool fits;
     };
     const Case cases[] = {
-        {8, 8, -1, true}, {8, 8, nan, true}, {8, 8, -inf, true}, {8, 8, inf, false},
-        {nan, 8, 0, false}, {8, nan, 0, false}, {-1, 8, 0, false}, {inf, 8, 0, false},
+        {8, 8, -1, true},   {8, 8, nan, true},  {8, 8, -inf, true}, {8, 8, inf, false},
+        {nan, 8, 0, false}, {8, nan, 0, false}, {-1, 8, 0, false},  {inf, 8, 0, false},
     };
     for (const Case& c : cases)
     {

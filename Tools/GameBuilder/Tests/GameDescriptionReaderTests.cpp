@@ -402,8 +402,8 @@ std::vector<FaultCase> FaultCases()
         {"number beyond a double", WithComponent(R"({"type": "Transform", "position": [1, 1e400, 0]})"),
          "sample.json: field 'scenes[0].objects[0].components[0].position[1]' is 1e400, beyond the range of a "
          "number"},
-        {"number beyond a double in a field of an object", Description(R"([{"name": "A", "objects": []}])",
-                                                                       R"("settings": {"timeScale": -2E+999}, )"),
+        {"number beyond a double in a field of an object",
+         Description(R"([{"name": "A", "objects": []}])", R"("settings": {"timeScale": -2E+999}, )"),
          "sample.json: field 'settings.timeScale' is -2E+999, beyond the range of a number"},
         {"position beyond a float", WithComponent(R"({"type": "Transform", "position": [1, 3.5e38, 0]})"),
          where + ", component Transform: field 'position' holds 3.5e+38, beyond the range of a float "
