@@ -49,7 +49,11 @@ void WriteSpriteOutlineSeeds(DescriptionSeedEmitter emit)
         bool (*opaque)(int x, int y);
     };
     const Shape shapes[] = {
-        {"ring", 24, 24, {0, 1, 156, 3}, [](int x, int y) {
+        {"ring",
+         24,
+         24,
+         {0, 1, 156, 3},
+         [](int x, int y) {
              const int dx = x - 12, dy = y - 12;
              return dx * dx + dy * dy < 100 && dx * dx + dy * dy > 16;
          }},
