@@ -1,12 +1,14 @@
 #include "Runtime/Lighting/Light.h"
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/FloatConversion.h"
 #include "Runtime/GfxDevice/ActiveColorSpace.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/ObjectModel/BaseObject/LoadedValueChecks.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -175,6 +177,16 @@ void Light::CheckConsistency()
         m_Cookie = PPtr<Texture>();
     }
     m_Type = std::clamp(m_Type, 0, 3);
+    // Stored numbers that are not finite go back to the defaults, with a warning naming the light;
+    // the ranges below then hold.
+    const float anyFinite = std::numeric_limits<float>::max();
+    m_Intensity = CheckLoadedFloat(*this, "intensity", m_Intensity, -anyFinite, anyFinite, 1.0f);
+    m_Range = CheckLoadedFloat(*this, "range", m_Range, -anyFinite, anyFinite, 10.0f);
+    m_SpotAngle = CheckLoadedFloat(*this, "spot angle", m_SpotAngle, -anyFinite, anyFinite, 30.0f);
+    m_CookieSize = CheckLoadedFloat(*this, "cookie size", m_CookieSize, -anyFinite, anyFinite, 10.0f);
+    m_Shadows.m_Bias = CheckLoadedFloat(*this, "shadow bias", m_Shadows.m_Bias, -anyFinite, anyFinite, 0.05f);
+    m_Shadows.m_NormalBias =
+        CheckLoadedFloat(*this, "shadow normal bias", m_Shadows.m_NormalBias, -anyFinite, anyFinite, 0.4f);
     const int lowBits = m_Lightmapping & 7;
     if (lowBits == 0 || (m_Lightmapping & (m_Lightmapping - 1)) != 0)
         m_Lightmapping = kLightmappingRealtimeOnly;

@@ -25,6 +25,9 @@ enum
 {
     // Indices are 16-bit: a mesh holds at most 65535 vertices through SetVertices.
     kMaxMeshVertexCount = 65535,
+    // A renderer draws one material slot per sub-mesh; beyond this many a script's count is a
+    // fault (a hundred million empty sub-meshes would take gigabytes and minutes to make).
+    kMaxSubMeshCount = 65535,
     kMeshDynamicBatchVertexLimit = 300
 };
 
@@ -228,10 +231,15 @@ public:
     void SetColors(const ColorRGBA32* colors, size_t count);
     void SetColors(const ColorRGBAf* colors, size_t count);
     void SetUv(int set, const float* values, int dimension, size_t count);
-    void SetUv(int set, const Vector2f* values, size_t count) { SetUv(set, &values->x, 2, count); }
+    // values may be null (with count 0): the channel goes.
+    void SetUv(int set, const Vector2f* values, size_t count)
+    {
+        SetUv(set, reinterpret_cast<const float*>(values), 2, count);
+    }
     void SetBindposes(const Matrix4x4f* poses, size_t count);
     bool SetBoneWeights(const BoneInfluence* weights, size_t count);
 
+    // A count above kMaxSubMeshCount is logged (with the mesh) and changes nothing.
     void SetSubMeshCount(size_t count, bool recalculateBounds);
     bool SetIndicesComplex(const void* indices, size_t count, size_t subMesh, int topology, uint32_t flags);
     bool SetIndices(const uint32_t* indices, size_t count, size_t subMesh, int topology)

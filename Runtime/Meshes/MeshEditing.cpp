@@ -5,6 +5,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Math/Matrix3x3.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/TriangleStrips.h"
@@ -269,6 +270,13 @@ bool Mesh::SetBoneWeights(const BoneInfluence* weights, size_t count)
 
 void Mesh::SetSubMeshCount(size_t count, bool recalculateBounds)
 {
+    if (count > kMaxSubMeshCount)
+    {
+        ErrorStringObject(
+            Format("Mesh '%s' can't have %zu sub-meshes: at most %d.", GetName(), count, int(kMaxSubMeshCount)),
+            GetInstanceID());
+        return;
+    }
     UnshareMeshData();
     if (count == 0)
     {
@@ -284,12 +292,9 @@ void Mesh::SetSubMeshCount(size_t count, bool recalculateBounds)
         m_SubMeshes.resize_uninitialized(count);
         return;
     }
-    while (m_SubMeshes.size() < count)
-    {
-        SubMesh subMesh;
-        subMesh.firstByte = uint32_t(m_Shared->indexBuffer.size());
-        m_SubMeshes.push_back(subMesh);
-    }
+    SubMesh empty;
+    empty.firstByte = uint32_t(m_Shared->indexBuffer.size());
+    m_SubMeshes.resize(count, empty);
     if (recalculateBounds)
         RecalculateBounds();
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/AABB.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -147,6 +148,15 @@ void LineRenderer::SetVertexCount(int count)
     {
         ErrorString("LineRenderer.SetVertexCount: Vertex count can't be set to negative value!");
         count = 0;
+    }
+    // Every point is two vertices of one strip with 16-bit indices: more could never be drawn,
+    // and a script's huge count would take gigabytes.
+    if (count > kMaxLineRendererVertexCount)
+    {
+        ErrorStringObject(Format("LineRenderer.SetVertexCount: Vertex count can't be set above %d (asked %d).",
+                                 kMaxLineRendererVertexCount, count),
+                          GetInstanceID());
+        return;
     }
     UpdateManagerState(true);
     m_Positions.resize(size_t(count), Vector3f(0, 0, 0));

@@ -42,6 +42,9 @@ void BuildLineStrip(const LineParameters& parameters, const Vector3f* points, in
 // The side of a ribbon at a view-space point a heading along b, times the half width (x, y only).
 Vector3f CalculateStripSideVector(const Vector3f& a, const Vector3f& b, float halfWidth);
 
+// The most points a line renderer takes (two strip vertices each must fit 16-bit indices).
+const int kMaxLineRendererVertexCount = 32767;
+
 class LineRenderer : public Renderer
 {
     REGISTER_CLASS(LineRenderer, Renderer)

@@ -140,8 +140,8 @@ void Shader::Parse(const char* text, size_t length)
     std::shared_ptr<RuntimeShader> built = BuildShaderFromText(text, length, target, *m_Errors, &parsed);
     m_ShaderName = built != nullptr ? built->name : parsed != nullptr ? parsed->name : std::string();
     // A text too broken to name its shader is reported under the asset's name.
-    LogParseProblems(*m_Errors, m_ShaderName.empty() ? std::string(NamedObject::GetName()) : m_ShaderName,
-                     GetInstanceID());
+    const std::string shownName = m_ShaderName.empty() ? std::string(NamedObject::GetName()) : m_ShaderName;
+    LogParseProblems(*m_Errors, shownName, GetInstanceID());
 
     if (built != nullptr && !built->subShaders.empty() && !target.hasFixedFunction)
     {
@@ -150,22 +150,21 @@ void Shader::Parse(const char* text, size_t length)
         const RuntimeShader& error = *GetErrorShader();
         if (active.needsDefaultPass && !error.subShaders.empty() && !error.subShaders[0].passes.empty())
         {
-            printf_console("WARNING: Shader Unsupported: '%s' - Inserting default pass.\n",
-                           NameForMessages(m_ShaderName));
+            printf_console("WARNING: Shader Unsupported: '%s' - Inserting default pass.\n", NameForMessages(shownName));
             active.AddPass(error.subShaders[0].passes[0]);
         }
     }
     if (built == nullptr)
     {
-        printf_console("WARNING: Shader Unsupported: '%s' - Setting to default shader.\n",
-                       NameForMessages(m_ShaderName));
+        printf_console("WARNING: Shader Unsupported: '%s' - Setting to default shader.\n", NameForMessages(shownName));
         UseErrorShader();
     }
     else if (built->subShaders.empty())
     {
         printf_console("ERROR: Shader %s - Has No SubShaders - Setting to default shader.\n",
-                       NameForMessages(m_ShaderName));
-        ErrorStringObject(Format("No valid subshaders in '%.200s'.shader", m_ShaderName.c_str()), GetInstanceID());
+                       NameForMessages(shownName));
+        ErrorStringObject(Format("No valid subshaders in '%.200s'.shader", NameForMessages(shownName)),
+                          GetInstanceID());
         UseErrorShader();
     }
     else

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Math/FloatConversion.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -267,8 +268,9 @@ void Texture2D::ReadPixels(int image, int left, int bottom, int width, int heigh
         const RenderTextureHooks& hooks = GetRenderTextureHooks();
         if (hooks.getWindowOrigin != nullptr && hooks.getWindowOrigin(originX, originY))
         {
-            left += originX;
-            bottom += originY;
+            // Saturated: a script's rectangle may reach int's ends.
+            left = SaturatedTruncateToInt(double(left) + originX);
+            bottom = SaturatedTruncateToInt(double(bottom) + originY);
         }
     }
     int copyWidth = left < 0 ? width + left : width;

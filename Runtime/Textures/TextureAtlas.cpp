@@ -170,6 +170,13 @@ int ChooseAtlasFormat(int mode, bool allFourFourFourFour)
 
 AtlasNode* AtlasNode::Insert(float w, float h, float padding, bool alignToFour)
 {
+    // A negative padding would make every split leave a left child narrower than the texture it
+    // was made for, and the insertion would split forever: no padding is the nearest sane value.
+    // Negative or NaN sizes fit nowhere.
+    if (!(padding >= 0.0f))
+        padding = 0.0f;
+    if (!(w >= 0.0f && h >= 0.0f))
+        return nullptr;
     if (left != nullptr)
     {
         if (AtlasNode* node = left->Insert(w, h, padding, alignToFour))
@@ -208,6 +215,7 @@ bool PackTexturesIntoAtlas(Texture2D& atlas, int atlasMaximumSize, int textureCo
                            Rectf* outRects, int padding, bool /*extraMipMap*/)
 {
     const int maxSize = std::max(atlasMaximumSize, 8);
+    padding = std::max(padding, 0); // as the insertion reads it; the blit must agree
     std::vector<PackedTexture> packed(static_cast<size_t>(textureCount));
     bool scaled = false;
     int mode = kAtlasDXT1Blocks;

@@ -14,7 +14,8 @@ struct AtlasNode
 {
     AtlasNode(float inX, float inY, float inWidth, float inHeight) : x(inX), y(inY), width(inWidth), height(inHeight) {}
     // The leaf that takes a width x height rectangle (with padding; corners on multiples of 4 when
-    // aligning), splitting free leaves as needed; null when none can.
+    // aligning), splitting free leaves as needed; null when none can. A negative or NaN padding
+    // counts as none; a negative or NaN size fits nowhere.
     AtlasNode* Insert(float w, float h, float padding, bool alignToFour);
 
     std::unique_ptr<AtlasNode> left;

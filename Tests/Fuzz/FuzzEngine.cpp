@@ -22,7 +22,13 @@
 
 // Damaged inputs are expected to ask for impossible sizes: the allocator answers null, as the
 // system's does, instead of stopping the process.
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1:detect_leaks=0"; }
+// A smaller quarantine than the default 256 MB: the loading targets free thousands of objects per
+// input, and keeping them all poisoned set the pace of the run (a freed block is still caught
+// while it is among the last 16 MB freed).
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1:detect_leaks=0:quarantine_size_mb=16";
+}
 
 namespace KavriFuzz
 {

@@ -40,7 +40,7 @@ std::vector<std::array<float, N>> ReadNumberRows(const json& given, const char* 
         {
             valid = row[k].is_number() && std::isfinite(row[k].get<double>());
             if (valid)
-                numbers[k] = row[k].get<float>();
+                numbers[k] = CheckedFloat(row[k], key, place);
         }
         if (!valid)
             place.FailField(key, "entry #" + std::to_string(i + 1) + " must be an array of " + std::to_string(N) +
@@ -58,7 +58,7 @@ float ReadCardSize(const json& given, const char* key, const Place& place)
         return 1.0f;
     if (!value->is_number() || !std::isfinite(value->get<double>()) || !(value->get<double>() > 0.0))
         place.FailField(key, "must be a number above 0");
-    return value->get<float>();
+    return CheckedFloat(*value, key, place);
 }
 
 void ReadBillboardShape(const json& given, const Place& place, BillboardAssetDescription& billboard)

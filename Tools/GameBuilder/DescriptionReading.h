@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -170,6 +171,20 @@ inline float ReadFloat(const json& object, const char* key, const Place& place, 
     return float(number);
 }
 
+// A finite number that a float cannot hold would be written as an infinity: refused, naming the
+// field. Call on values already known to be finite numbers.
+inline float CheckedFloat(const json& number, const std::string& key, const Place& place)
+{
+    const double value = number.get<double>();
+    if (std::fabs(value) > double(std::numeric_limits<float>::max()))
+    {
+        std::ostringstream rule;
+        rule << "holds " << value << ", beyond the range of a float (" << std::numeric_limits<float>::max() << ")";
+        place.FailField(key, rule.str());
+    }
+    return float(value);
+}
+
 // A fixed-length array of finite numbers into out.
 inline void ReadNumbers(const json& value, const std::string& key, const Place& place, float* out, size_t count)
 {
@@ -180,7 +195,7 @@ inline void ReadNumbers(const json& value, const std::string& key, const Place& 
     {
         if (!value[i].is_number() || !std::isfinite(value[i].get<double>()))
             place.FailField(key, rule);
-        out[i] = value[i].get<float>();
+        out[i] = CheckedFloat(value[i], key, place);
     }
 }
 // A key whose value is one of the named choices; the fallback when it is absent.

@@ -1,6 +1,7 @@
 #include "Tools/GameBuilder/GameDescriptionReader.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Tools/GameBuilder/AnimationClipAssets.h"
+#include "Tools/GameBuilder/DescriptionParser.h"
 #include "Tools/GameBuilder/InputAxesReader.h"
 #include "Tools/GameBuilder/AudioSettingsWriter.h"
 
@@ -776,13 +777,9 @@ bool ReadGameDescription(const std::string& text, const std::string& fileLabel, 
 {
     game = GameDescription();
     json root;
-    try
+    if (!ParseDescriptionText(text, root, error))
     {
-        root = json::parse(text);
-    }
-    catch (const json::parse_error& parseError)
-    {
-        error = fileLabel + ": not valid JSON: " + parseError.what();
+        error = fileLabel + ": " + error;
         return false;
     }
     try

@@ -74,7 +74,9 @@ void ReadLineRendererComponent(const json& component, const Place& place, const 
             const json& given = (*positions)[i];
             std::array<float, 3> point{};
             for (size_t k = 0; k < 3 && given.is_array() && given.size() == 3; ++k)
-                point[k] = given[k].is_number() ? given[k].get<float>() : NAN;
+                point[k] = given[k].is_number() && std::isfinite(given[k].get<double>())
+                               ? CheckedFloat(given[k], "positions", place)
+                               : NAN;
             if (!given.is_array() || given.size() != 3 || !std::isfinite(point[0]) || !std::isfinite(point[1]) ||
                 !std::isfinite(point[2]))
                 place.FailField("positions", "entry #" + std::to_string(i + 1) + " must be an array of 3 numbers");

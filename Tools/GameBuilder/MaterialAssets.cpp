@@ -106,7 +106,7 @@ void ReadMaterialAssets(const json& materials, GameDescription& game)
                 float number = 0.0f;
                 if (!value.is_number() || !std::isfinite(value.get<double>()))
                     place.FailField(field, "must be a number");
-                number = value.get<float>();
+                number = CheckedFloat(value, field, place);
                 return number;
             });
         material.textures = ReadPropertyTable<MaterialTextureDescription>(

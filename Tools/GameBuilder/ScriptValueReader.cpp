@@ -84,7 +84,8 @@ void ReadNumberList(const json& value, const std::string& what, const Place& pla
     {
         if (!number.is_number() || !std::isfinite(number.get<double>()))
             place.FailField(what, rule);
-        out.push_back(number.get<double>());
+        // Every value of several numbers (vectors, colours, rectangles, curve keys) is made of floats.
+        out.push_back(CheckedFloat(number, what, place));
     }
 }
 

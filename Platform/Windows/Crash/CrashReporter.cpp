@@ -377,14 +377,15 @@ void WriteCrashStackDump(int fd, uint64_t stackPointer, uint64_t stackEnd)
 
 void CopyLogFileToCrashFolder(const char* folderPath)
 {
-    const KavriStr log = GetLogFilePath();
-    if (log.empty())
+    // Runs inside the crash handling: the path comes from fixed storage, without a lock or a copy.
+    const char* log = GetLogFilePathForCrashHandler();
+    if (log[0] == '\0')
         return;
-    const int source = open(log.c_str(), O_RDONLY | O_CLOEXEC);
+    const int source = open(log, O_RDONLY | O_CLOEXEC);
     if (source < 0)
         return;
     char target[2048];
-    snprintf(target, sizeof(target), "%s%s", folderPath, BaseName(log.c_str()));
+    snprintf(target, sizeof(target), "%s%s", folderPath, BaseName(log));
     const int destination = open(target, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (destination >= 0)
     {

@@ -10,10 +10,12 @@
 #include <sys/utsname.h>
 #include <ucontext.h>
 #include <unistd.h>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include "Platform/Windows/Crash/CrashSafeIO.h"
+#include "Platform/Windows/Crash/ElfSymbols.h"
 #include "Runtime/Mono/MonoFunctions.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 
@@ -34,6 +36,109 @@ typedef void (*FreeSourceLocationFunction)(ManagedSourceLocation*);
 
 JitInfoGetMethodFunction s_JitInfoGetMethod = nullptr;
 JitInfoGetCodeStartFunction s_JitInfoGetCodeStart = nullptr;
+
+// Names of the managed runtime's primitive types as its own method names print them, by type code.
+const char* ManagedPrimitiveTypeName(int code)
+{
+    switch (code)
+    {
+        case 0x02: return "bool";
+        case 0x03: return "char";
+        case 0x04: return "sbyte";
+        case 0x05: return "byte";
+        case 0x06: return "int16";
+        case 0x07: return "uint16";
+        case 0x08: return "int";
+        case 0x09: return "uint";
+        case 0x0a: return "long";
+        case 0x0b: return "ulong";
+        case 0x0c: return "single";
+        case 0x0d: return "double";
+        case 0x0e: return "string";
+        case 0x18: return "intptr";
+        case 0x19: return "uintptr";
+        case 0x1c: return "object";
+        default: return nullptr;
+    }
+}
+
+// Appends text to out (2048 bytes) where it still fits.
+void AppendText(char* out, const char* text)
+{
+    const size_t used = strnlen(out, 2047);
+    snprintf(out + used, 2048 - used, "%s", text != nullptr ? text : "");
+}
+
+void AppendClassName(char* out, MonoClass* klass)
+{
+    const char* nameSpace = MonoApi::mono_class_get_namespace(klass);
+    if (nameSpace != nullptr && nameSpace[0] != '\0')
+    {
+        AppendText(out, nameSpace);
+        AppendText(out, ".");
+    }
+    AppendText(out, MonoApi::mono_class_get_name(klass));
+}
+
+// "Namespace.Class:Method (int,string)" from the runtime's metadata, which reading allocates
+// nothing (the runtime's own full-name function builds strings on the process's allocator). A
+// parameter of a kind without a plain name prints as "?".
+void ComposeManagedMethodName(MonoMethod* method, char* out)
+{
+    out[0] = '\0';
+    if (MonoClass* klass = MonoApi::mono_method_get_class(method))
+        AppendClassName(out, klass);
+    AppendText(out, ":");
+    AppendText(out, MonoApi::mono_method_get_name(method));
+    AppendText(out, " (");
+    if (MonoMethodSignature* signature = MonoApi::mono_method_signature(method))
+    {
+        void* iterator = nullptr;
+        bool first = true;
+        while (MonoType* type = MonoApi::mono_signature_get_params(signature, &iterator))
+        {
+            if (!first)
+                AppendText(out, ",");
+            first = false;
+            const int code = MonoApi::mono_type_get_type(type);
+            if (const char* primitive = ManagedPrimitiveTypeName(code))
+                AppendText(out, primitive);
+            else if ((code == 0x11 || code == 0x12) && MonoApi::mono_type_get_class(type) != nullptr)
+                AppendClassName(out, MonoApi::mono_type_get_class(type));
+            else
+                AppendText(out, "?");
+        }
+    }
+    AppendText(out, ")");
+}
+
+// Functions that run with an allocator's lock held: the C library's by name, the sanitizer's
+// and the engine's allocators and the C++ operators by the start of their mangled names.
+bool IsAllocatorFunction(const char* name)
+{
+    static const char* const kNames[] = {"malloc",         "calloc",        "realloc",        "free",
+                                         "posix_memalign", "aligned_alloc", "memalign",       "valloc",
+                                         "__libc_malloc",  "__libc_calloc", "__libc_realloc", "__libc_free",
+                                         "_int_malloc",    "_int_free",     "_int_realloc",   "_int_memalign"};
+    static const char* const kPrefixes[] = {"_Znw",
+                                            "_Zna",
+                                            "_Zdl",
+                                            "_Zda",
+                                            "_ZN6__asan9Allocator",
+                                            "_ZN11__sanitizer14RunMallocHooks",
+                                            "_ZN13MemoryManager"};
+    for (const char* known : kNames)
+    {
+        if (strcmp(name, known) == 0)
+            return true;
+    }
+    for (const char* prefix : kPrefixes)
+    {
+        if (strncmp(name, prefix, strlen(prefix)) == 0)
+            return true;
+    }
+    return false;
+}
 
 // Demangling writes into this buffer, made before any crash so the handler need not allocate
 // (the demangler grows it with realloc only for names longer than this).
@@ -210,11 +315,18 @@ bool CrashStackWalker::ResolveManagedFrame(uint64_t pc, CallstackEntry& entry)
     if (method == nullptr)
         return true;
     CopyText(entry.name, MonoApi::mono_method_get_name(method));
-    if (char* fullName = MonoApi::mono_method_full_name(method, 1))
+    if (m_InCrash)
+        ComposeManagedMethodName(method, entry.fullName);
+    else if (char* fullName = MonoApi::mono_method_full_name(method, 1))
     {
         CopyText(entry.fullName, fullName);
         MonoApi::g_free(fullName);
     }
+    // The runtime's source look-up allocates: inside a crash it runs only when the crashed thread
+    // is not inside an allocator, whose lock it may hold. Other threads go on running and let
+    // go of theirs.
+    if (m_InCrash && m_CrashInsideAllocator)
+        return true;
     if (s_JitInfoGetCodeStart != nullptr && MonoApi::mono_debug_lookup_source_location != nullptr)
     {
         const uint64_t start = reinterpret_cast<uint64_t>(s_JitInfoGetCodeStart(jit));
@@ -250,17 +362,31 @@ void CrashStackWalker::ResolveNativeFrame(uint64_t pc, void* cursor, CallstackEn
             entry.offset = pc - reinterpret_cast<uint64_t>(info.dli_saddr);
         }
     }
-    // The ELF symbol table also names functions the dynamic table does not export.
+    // The ELF symbol table also names functions the dynamic table does not export. Inside a crash
+    // it is read in place (libunwind's look-up allocates).
+    if (entry.name[0] == '\0' && m_InCrash)
+    {
+        uint64_t offset = 0;
+        if (FindElfFunctionSymbol(entry.loadedImageName, entry.imageBase, pc, entry.name, sizeof(entry.name), offset))
+            entry.offset = offset;
+    }
     unw_word_t offset = 0;
-    if (entry.name[0] == '\0' && cursor != nullptr &&
+    if (entry.name[0] == '\0' && !m_InCrash && cursor != nullptr &&
         unw_get_proc_name(static_cast<unw_cursor_t*>(cursor), entry.name, sizeof(entry.name), &offset) == 0)
         entry.offset = offset;
+    // The demangler allocates as it works: inside a crash the symbol is printed as found.
     if (entry.name[0] != '\0')
-        Demangle(entry.name, entry.fullName);
+    {
+        if (m_InCrash)
+            CopyText(entry.fullName, entry.name);
+        else
+            Demangle(entry.name, entry.fullName);
+    }
 }
 
 int CrashStackWalker::ShowCallstack(void* signalContext)
 {
+    m_InCrash = signalContext != nullptr;
     PrepareManagedLookup();
     m_Domain = nullptr;
     if (ManagedRuntimeUp())
@@ -288,6 +414,8 @@ int CrashStackWalker::ShowCallstack(void* signalContext)
         return 0;
     }
 
+    m_CrashInsideAllocator = m_InCrash && IsInsideAllocator(&cursor);
+
     int printed = 0;
     uint64_t previousSp = 0;
     for (int frame = 0; frame < kMaxFrames; ++frame)
@@ -309,6 +437,35 @@ int CrashStackWalker::ShowCallstack(void* signalContext)
             break;
     }
     return printed;
+}
+
+bool CrashStackWalker::IsInsideAllocator(const void* startCursor)
+{
+    // A copy: the walk itself starts from the same frame.
+    unw_cursor_t cursor = *static_cast<const unw_cursor_t*>(startCursor);
+    for (int frame = 0; frame < kMaxFrames; ++frame)
+    {
+        unw_word_t pc = 0;
+        unw_get_reg(&cursor, UNW_REG_IP, &pc);
+        if (pc == 0 || !CrashIsReadable(pc))
+            return false;
+        char name[256] = "";
+        Dl_info info;
+        if (dladdr(reinterpret_cast<void*>(pc), &info) != 0)
+        {
+            uint64_t offset = 0;
+            if (info.dli_sname != nullptr)
+                snprintf(name, sizeof(name), "%s", info.dli_sname);
+            else
+                FindElfFunctionSymbol(info.dli_fname, reinterpret_cast<uint64_t>(info.dli_fbase), pc, name,
+                                      sizeof(name), offset);
+        }
+        if (name[0] != '\0' && IsAllocatorFunction(name))
+            return true;
+        if (unw_step(&cursor) <= 0)
+            return false;
+    }
+    return false;
 }
 
 bool CrashStackWalker::PrintFrame(uint64_t pc, bool faultingFrame, void* cursor)

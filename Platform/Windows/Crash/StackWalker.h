@@ -39,7 +39,11 @@ public:
     void LoadModules();
 
     // Walks from a signal handler's context (a ucontext_t), or from the caller when null.
-    // Prints one line per frame and answers the number of frames printed.
+    // Prints one line per frame and answers the number of frames printed. From a signal's
+    // context nothing allocates: native symbols come from the files' symbol tables read in
+    // place and are printed as found (not demangled), managed method names are composed from
+    // the runtime's metadata, and managed source lines (whose look-up allocates) are left out
+    // when the crashed thread is inside an allocator.
     int ShowCallstack(void* signalContext);
 
     // Resolves the runtime functions the managed look-up needs beyond the bound table. Safe to
@@ -50,13 +54,17 @@ private:
     void Output(const char* text);
     bool ResolveManagedFrame(uint64_t pc, CallstackEntry& entry);
     void ResolveNativeFrame(uint64_t pc, void* cursor, CallstackEntry& entry);
+    // Whether a frame from the cursor's on is an allocator's function (by its symbol).
+    bool IsInsideAllocator(const void* cursor);
     // Prints one frame; true when it is managed.
     bool PrintFrame(uint64_t pc, bool faultingFrame, void* cursor);
     // Prints the words above sp that look like return addresses into code; the number printed.
     int ScanForReturnAddresses(uint64_t sp, int maxFrames);
 
     int m_Fd;
-    void* m_Domain; // the managed domain, asked once per walk; null without the runtime
+    void* m_Domain;                      // the managed domain, asked once per walk; null without the runtime
+    bool m_InCrash = false;              // walking from a signal's context: nothing may allocate
+    bool m_CrashInsideAllocator = false; // ... and the crashed thread is inside an allocator
 };
 
 // Whether pc lies in code the managed runtime compiled (false when the runtime is not running).

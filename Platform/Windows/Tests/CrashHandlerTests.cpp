@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <ucontext.h>
 #include <unistd.h>
+#include <pthread.h>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -20,8 +22,12 @@
 #include "Platform/Windows/Crash/StackWalker.h"
 #include "Platform/Windows/Startup/PlayerWinMain.h"
 #include "Runtime/Mono/MonoFunctions.h"
+#include "Runtime/Foundation/Utility/SanitizerBuild.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Tests/Support/TemporaryFolder.h"
+#if KAVRI_ADDRESS_SANITIZER
+#include <sanitizer/allocator_interface.h>
+#endif
 
 namespace
 {
@@ -44,8 +50,54 @@ __attribute__((noinline, no_sanitize("undefined"))) void CrashTestWriteThroughNu
 
 __attribute__((noinline)) void CrashTestAbort() { abort(); }
 
+// A fault inside the allocator: with the hook armed, the arming thread's next allocation faults
+// from within the allocator's call, and every allocation of that thread after that (the crash
+// report's, which must make none) leaves a line in the log. Other threads go on as they like.
+// Sanitizer builds only: the hook is the sanitizer's.
+const char* const kAllocationInReport = "an allocation while the crash was reported\n";
+std::atomic<int> g_AllocatorFault{0}; // 0 off, 1 armed, 2 faulted
+pthread_t g_AllocatorFaultThread;
+void FaultInsideTheAllocatorHook(const volatile void*, size_t)
+{
+    if (g_AllocatorFault.load() == 0 || !pthread_equal(pthread_self(), g_AllocatorFaultThread))
+        return;
+    if (g_AllocatorFault.load() == 1)
+    {
+        g_AllocatorFault.store(2);
+        CrashTestWriteThroughNull(nullptr);
+    }
+    else if (g_AllocatorFault.load() == 2)
+    {
+        [[maybe_unused]] ssize_t written = write(STDOUT_FILENO, kAllocationInReport, strlen(kAllocationInReport));
+    }
+}
+
+void IgnoreFreeHook(const volatile void*) {}
+
+__attribute__((noinline)) void CrashTestFaultInsideTheAllocator()
+{
+#if KAVRI_ADDRESS_SANITIZER
+    static const bool installed = // the sanitizer takes both hooks or none
+        __sanitizer_install_malloc_and_free_hooks(&FaultInsideTheAllocatorHook, &IgnoreFreeHook) != 0;
+    if (!installed)
+        return;
+#endif
+    g_AllocatorFaultThread = pthread_self();
+    g_AllocatorFault.store(1);
+    void* volatile block = malloc(24); // volatile: the pair must not be optimised away
+    free(block);
+}
+
 // The internal call behind CrashScripts.CrashNatively.
-__attribute__((noinline)) void CrashTestInternalCall() { CrashTestWriteThroughNull(nullptr); }
+bool g_InternalCallFaultsInsideTheAllocator = false;
+__attribute__((noinline)) void CrashTestInternalCall()
+{
+    if (g_InternalCallFaultsInsideTheAllocator)
+        CrashTestFaultInsideTheAllocator();
+    CrashTestWriteThroughNull(nullptr);
+}
+
+void NoCrashCallback(const char*) {}
 
 void CrashInsideCallback(const char*) { CrashTestWriteThroughNull(nullptr); }
 
@@ -256,6 +308,47 @@ TEST(CrashHandler, ASignalSentWhileTheReportIsWrittenLosesNothing)
         const std::string errorLog = TemporaryFolder::ReadFile(result.folder + "/error.log");
         EXPECT_NE(errorLog.find("caused an Access Violation (0xc0000005)"), std::string::npos) << errorLog;
         EXPECT_NE(errorLog.find("\r\n== [end of error.log] ==\r\n"), std::string::npos);
+    }
+}
+
+TEST(CrashHandler, AFaultInsideTheAllocatorIsReportedWithoutAllocating)
+{
+#if !KAVRI_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the allocation hook is the address sanitizer's";
+#endif
+    struct Case
+    {
+        const char* what;
+        bool managed; // below a script's call, whose frame names come from the runtime
+    };
+    for (const Case& c : {Case{"native", false}, Case{"below a script", true}})
+    {
+        SCOPED_TRACE(c.what);
+        TemporaryFolder folder;
+        const bool managed = c.managed;
+        const ChildResult result = RunCrashingChild(
+            folder,
+            [managed] {
+                if (!managed)
+                    CrashTestFaultInsideTheAllocator();
+                g_InternalCallFaultsInsideTheAllocator = true;
+                _exit(CallCrashScript("CrashInsideManagedCall", true) == -1 ? 3 : 4);
+            },
+            &NoCrashCallback);
+        ASSERT_EQ(result.terminatingSignal, SIGSEGV) << result.log;
+        const std::string trace = TraceOf(result.log);
+        EXPECT_NE(trace.find("FaultInsideTheAllocatorHook"), std::string::npos) << trace;
+        if (managed)
+        {
+            // The method's name comes from the runtime's metadata; its source line, whose look-up
+            // allocates, is left out while the crashed thread is inside the allocator.
+            EXPECT_NE(trace.find("CrashScripts:CrashInsideManagedCall ()"), std::string::npos) << trace;
+            EXPECT_EQ(trace.find("CrashScripts.cs:"), std::string::npos) << trace;
+        }
+        EXPECT_EQ(result.log.find(kAllocationInReport), std::string::npos) << result.log;
+        ASSERT_FALSE(result.folder.empty());
+        const std::string errorLog = TemporaryFolder::ReadFile(result.folder + "/error.log");
+        EXPECT_NE(errorLog.find("\r\n== [end of error.log] ==\r\n"), std::string::npos) << errorLog;
     }
 }
 

@@ -47,6 +47,10 @@ KavriStr& LogFilePath()
     return *path;
 }
 
+// A copy of the path in fixed storage, for the crash handler: reading it takes no lock and makes
+// no copy (the thread that crashed may hold the log's lock or the allocator's).
+char g_LogFilePathForCrashes[4096] = {};
+
 void RestoreStandardStreamsLocked()
 {
     if (g_SavedStdout < 0 && g_SavedStderr < 0)
@@ -72,6 +76,7 @@ void CloseLogFileLocked()
     g_ChosenStream.store(nullptr, std::memory_order_release);
     RestoreStandardStreamsLocked();
     KavriStr().swap(LogFilePath());
+    g_LogFilePathForCrashes[0] = '\0';
 }
 
 // Redirects standard output and standard error into the log file (appending) and chooses
@@ -203,8 +208,14 @@ KavriStr SetLogFilePath(const KavriStr& path)
     const char* fromEnvironment = std::getenv("KAVRI_LOG_FILE");
     if (!stored.empty() && fromEnvironment != nullptr && fromEnvironment[0] != '\0')
         stored = fromEnvironment;
+    const bool fits = stored.size() < sizeof(g_LogFilePathForCrashes);
+    std::memcpy(g_LogFilePathForCrashes, stored.c_str(), fits ? stored.size() + 1 : 1);
+    if (!fits)
+        g_LogFilePathForCrashes[0] = '\0';
     return stored;
 }
+
+const char* GetLogFilePathForCrashHandler() { return g_LogFilePathForCrashes; }
 
 KavriStr GetLogFilePath()
 {

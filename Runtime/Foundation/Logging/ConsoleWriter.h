@@ -25,6 +25,9 @@ void SetPlayerLogOption(PlayerLogOption option);
 // An empty path means no log file (output stays on standard output).
 KavriStr SetLogFilePath(const KavriStr& path);
 KavriStr GetLogFilePath();
+// The same path from fixed storage, safe to read in a signal handler (no lock, no allocation);
+// empty when there is none or it is longer than 4095 bytes.
+const char* GetLogFilePathForCrashHandler();
 
 // Undoes the redirection (standard output and standard error get their own descriptors
 // back), forgets the chosen stream and empties the path.

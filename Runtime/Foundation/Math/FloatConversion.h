@@ -59,5 +59,18 @@ inline int RoundToInt(float x)
     return static_cast<int>(sum);
 }
 
+// Truncation toward zero for values that come from outside (scripts, files): NaN gives 0 and a
+// value beyond int's range the nearest end, where the plain conversion is undefined.
+inline int SaturatedTruncateToInt(double x)
+{
+    if (!(x == x))
+        return 0;
+    if (x >= 2147483647.0)
+        return std::numeric_limits<int>::max();
+    if (x <= -2147483648.0)
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(x);
+}
+
 inline int FloorfToInt(float x) { return static_cast<int>(std::floor(x)); }
 inline int CeilfToInt(float x) { return static_cast<int>(std::ceil(x)); }

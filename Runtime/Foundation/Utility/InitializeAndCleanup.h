@@ -10,6 +10,19 @@
 //     static void CleanupWidgets() { ... }
 //     static RegisterRuntimeInitializeAndCleanup s_WidgetsCallbacks(InitializeWidgets, CleanupWidgets);
 
+// Orders follow ownership: an entry whose state holds memory that another entry's state owns
+// takes a higher order, so that it is set up after that entry and cleaned up before it. Entries
+// of one order run in registration order, which follows the link order and nothing else.
+enum RuntimeInitializeOrder
+{
+    // The storage others' objects live in: the static memory pools, the intern table, the
+    // once-printed message set.
+    kRuntimeInitializeOrderStorage = 0,
+    // State that holds objects made from that storage (the renderer scene's intermediate
+    // renderers come from the static pools).
+    kRuntimeInitializeOrderPoolUsers = 1
+};
+
 typedef void (*RuntimeInitializeCallback)();
 typedef void (*RuntimeCleanupCallback)();
 

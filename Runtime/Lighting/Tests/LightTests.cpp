@@ -2,6 +2,8 @@
 // stored form (every transfer kind, older versions), cookies and keywords, its derived values and
 // what enabling and moving it refresh.
 #include <cmath>
+#include <limits>
+#include <string>
 #include <gtest/gtest.h>
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Lighting/Tests/LightingTestSupport.h"
@@ -9,6 +11,7 @@
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Tests/Support/LogCapture.h"
 
 using namespace LightingTests;
 
@@ -101,6 +104,38 @@ TEST(LightComponent, TheConsistencyCheckRepairsStoredValues)
     EXPECT_EQ(0.0f, light.GetShadowNormalBias());
     EXPECT_EQ(7.0f, light.GetShadowStrength()) << "the strength is not clamped";
     EXPECT_EQ(kLightArea, light.GetType());
+}
+
+TEST(LightComponent, StoredNumbersThatAreNotFiniteGoBackToTheDefaultsWithAWarning)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* what;
+        void (*store)(Light&, float);
+        float (*read)(const Light&);
+        float stored, expected;
+    };
+    const Case cases[] = {
+        {"spot angle", [](Light& l, float v) { l.SetSpotAngle(v); }, [](const Light& l) { return l.GetSpotAngle(); },
+         nan, 30},
+        {"cookie size", [](Light& l, float v) { l.SetCookieSize(v); }, [](const Light& l) { return l.GetCookieSize(); },
+         -inf, 10},
+        {"shadow bias", [](Light& l, float v) { l.SetShadowBias(v); }, [](const Light& l) { return l.GetShadowBias(); },
+         nan, 0.05f},
+        {"shadow normal bias", [](Light& l, float v) { l.SetShadowNormalBias(v); },
+         [](const Light& l) { return l.GetShadowNormalBias(); }, inf, 0.4f},
+    };
+    for (const Case& c : cases)
+    {
+        ScopedLamp lamp;
+        KavriTestSupport::LogCapture log;
+        c.store(lamp.light(), c.stored);
+        lamp.light().CheckConsistency();
+        EXPECT_EQ(c.expected, c.read(lamp.light())) << c.what;
+        EXPECT_TRUE(log.Contains(std::string("Light 'Lamp': the stored ") + c.what)) << log.Text();
+    }
 }
 
 TEST(LightComponent, AttenuationFollowsTheEnginesFalloff)

@@ -207,6 +207,60 @@ TEST(MeshEditing, AttributeSettersNameTheirArrayWhenTheSizeIsWrong)
     }
 }
 
+TEST(MeshEditing, NullArraysRemoveTheirChannel)
+{
+    // Scripts hand null arrays through as a null pointer and a count of 0.
+    struct Case
+    {
+        const char* name;
+        void (*set)(Mesh&);
+        int channel;
+    };
+    const Case cases[] = {
+        {"uv", [](Mesh& m) { m.SetUv(0, static_cast<const Vector2f*>(nullptr), 0); }, kShaderChannelTexCoord0},
+        {"uv4", [](Mesh& m) { m.SetUv(3, static_cast<const Vector2f*>(nullptr), 0); }, kShaderChannelTexCoord3},
+        {"normals", [](Mesh& m) { m.SetNormals(nullptr, 0); }, kShaderChannelNormal},
+        {"colors", [](Mesh& m) { m.SetColors(static_cast<const ColorRGBA32*>(nullptr), 0); }, kShaderChannelColor},
+    };
+    static const Vector3f normals[4] = {};
+    static const Vector2f uvs[4] = {};
+    static const ColorRGBA32 colors[4] = {};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ScopedMesh mesh;
+        FillQuad(*mesh);
+        mesh->SetNormals(normals, 4);
+        mesh->SetUv(0, uvs, 4);
+        mesh->SetUv(3, uvs, 4);
+        mesh->SetColors(colors, 4);
+        ASSERT_TRUE(mesh->HasChannel(c.channel));
+        LogCapture log;
+        c.set(*mesh);
+        EXPECT_FALSE(mesh->HasChannel(c.channel));
+        EXPECT_EQ("", log.Text());
+        EXPECT_EQ(4u, mesh->GetVertexCount());
+    }
+}
+
+TEST(MeshEditing, SubMeshCountsBeyondWhatAMeshHoldsAreRefusedWithTheMesh)
+{
+    ScopedMesh mesh;
+    mesh->SetName("Ring");
+    FillMesh(*mesh, MeshEditingGrid(3), {0, 1, 2});
+    for (size_t count : {size_t(kMaxSubMeshCount) + 1, size_t(100000000), size_t(0xFFFFFFFFu) + 2})
+    {
+        LogCapture log;
+        mesh->SetSubMeshCount(count, true);
+        EXPECT_TRUE(log.Contains("Mesh 'Ring' can't have")) << log.Text();
+        EXPECT_EQ(1u, mesh->GetSubMeshCount());
+        EXPECT_EQ(3u, mesh->GetTotalIndexCount());
+    }
+    mesh->SetSubMeshCount(kMaxSubMeshCount, false);
+    EXPECT_EQ(size_t(kMaxSubMeshCount), mesh->GetSubMeshCount());
+    EXPECT_EQ(6u, mesh->GetSubMeshFast(kMaxSubMeshCount - 1).firstByte) << "new sub-meshes start empty at the end";
+}
+
 TEST(MeshEditing, IndexSettersCheckTheirInputAndShiftLaterSubMeshes)
 {
     ScopedMesh mesh;

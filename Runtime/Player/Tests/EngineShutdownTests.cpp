@@ -9,7 +9,10 @@
 #include "External/Win32/MessageQueue.h"
 #include "Runtime/Foundation/Jobs/JobQueue.h"
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Player/EngineInitialization.h"
+#include "Runtime/Player/RuntimeInitialization.h"
+#include "Runtime/Renderers/IntermediateRenderer.h"
 #include "Runtime/Player/Tests/PlayerTestSupport.h"
 
 using namespace PlayerTests;
@@ -124,6 +127,21 @@ void RunTeardownOfSurvivors()
         CHILD_EXPECT(GetManagerPtrFromContext(slot) == nullptr);
     std::_Exit(0);
 }
+
+// A script's draws of the last frame leave intermediate renderers in the renderer scene, which
+// lets go of them when the runtime is cleaned up: before the pools they were made in go.
+void RunCleanupAfterIntermediateDraws()
+{
+    new PlayerWorld();
+    Mesh* mesh = static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
+    const Vector3f positions[] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+    mesh->SetVertices(positions, 3);
+    for (int i = 0; i < 3; ++i)
+        AddMeshIntermediateRendererUsingMeshBounds(Matrix4x4f::identity, mesh, PPtr<Kavri::Material>(), 0,
+                                                   kShadowCastingOff, false, 0, nullptr);
+    CleanupRuntime();
+    std::_Exit(0);
+}
 } // namespace
 
 TEST(EngineShutdown, AQuitCancelledByAScriptKeepsRunningAndShutdownForcesIt)
@@ -136,6 +154,12 @@ TEST(EngineShutdown, AGrantedQuitPostsQuitAndShutdownDoesNotAskAgain)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(RunGrantedQuit(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(EngineShutdown, TheRuntimesCleanUpAfterIntermediateDrawsFreesEachRendererOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunCleanupAfterIntermediateDraws(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(EngineShutdown, DestroyingEverythingAtExitTakesSurvivorsAndEmptiesEveryManagerSlot)

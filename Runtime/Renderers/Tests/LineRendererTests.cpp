@@ -56,6 +56,21 @@ TEST_F(LineRendering, TheVertexCountDecidesVisibilityAndBadIndicesAreRefused)
     EXPECT_EQ(Vector3f(0, 0, 0), line.GetPositions()[1]);
 }
 
+TEST_F(LineRendering, CountsBeyondWhatALineCanDrawAreRefused)
+{
+    LineRenderer& line = MakeLine();
+    line.SetVertexCount(kMaxLineRendererVertexCount);
+    EXPECT_EQ(size_t(kMaxLineRendererVertexCount), line.GetPositions().size());
+    line.SetVertexCount(3);
+    for (int count : {kMaxLineRendererVertexCount + 1, 100000000, 2147483647})
+    {
+        KavriTestSupport::LogCapture log;
+        line.SetVertexCount(count);
+        EXPECT_TRUE(log.Contains("LineRenderer.SetVertexCount: Vertex count can't be set above 32767")) << log.Text();
+        EXPECT_EQ(3u, line.GetPositions().size()) << count;
+    }
+}
+
 TEST_F(LineRendering, TheBoundsAreThoseOfThePointsInTheirSpace)
 {
     LineRenderer& line = MakeLine();

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/CullingPlanes.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
+#include "Runtime/ObjectModel/BaseObject/LoadedValueChecks.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/ObjectModel/ClassRegistry/DerivedNameConversions.h"
@@ -102,10 +104,18 @@ void Camera::CheckConsistency()
         m_RenderingPath = -1;
     if (m_RenderingPath > 3)
         m_RenderingPath = 3;
+    // Stored values the projection and the shadow cascades cannot work with are replaced by the
+    // defaults, with a warning naming the camera; then the clip planes are ordered.
+    const float anyFinite = std::numeric_limits<float>::max();
+    m_NearClip = CheckLoadedFloat(*this, "near clip plane", m_NearClip, -anyFinite, anyFinite, 0.3f);
+    m_FarClip = CheckLoadedFloat(*this, "far clip plane", m_FarClip, -anyFinite, anyFinite, 1000.0f);
+    m_FieldOfView = CheckLoadedFloat(*this, "field of view", m_FieldOfView, 1.0e-5f, 179.999f, 60.0f);
+    m_OrthographicSize = CheckLoadedFloat(*this, "orthographic size", m_OrthographicSize, -anyFinite, anyFinite, 5.0f);
     if (!m_Orthographic && m_NearClip < 0.01f)
-        m_NearClip = 0.01f;
+        m_NearClip = CheckLoadedFloat(*this, "near clip plane", m_NearClip, 0.01f, anyFinite, 0.01f);
     if (m_NearClip + 0.01f > m_FarClip)
-        m_FarClip = m_NearClip + 0.01f;
+        m_FarClip =
+            CheckLoadedFloat(*this, "far clip plane", m_FarClip, m_NearClip + 0.01f, anyFinite, m_NearClip + 0.01f);
 }
 
 void Camera::AwakeFromLoad(AwakeFromLoadMode mode)

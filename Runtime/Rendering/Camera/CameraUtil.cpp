@@ -1,7 +1,10 @@
 #include "Runtime/Rendering/Camera/CameraUtil.h"
 
 #include <cmath>
+#include <cstdint>
+#include <utility>
 #include "Runtime/Foundation/Math/CullingPlanes.h"
+#include "Runtime/Foundation/Math/FloatConversion.h"
 #include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -59,10 +62,11 @@ DeviceViewProjectionMatrices::~DeviceViewProjectionMatrices()
 RectInt RoundRectToInt(const Rectf& rect)
 {
     RectInt result;
-    result.x = int(std::floor(rect.x + 0.5f));
-    result.y = int(std::floor(rect.y + 0.5f));
-    result.width = int(rect.x + rect.width + 0.5f) - result.x;
-    result.height = int(rect.y + rect.height + 0.5f) - result.y;
+    // Saturated: a script's rectangle may hold NaN or values beyond int's range.
+    result.x = SaturatedTruncateToInt(std::floor(rect.x + 0.5f));
+    result.y = SaturatedTruncateToInt(std::floor(rect.y + 0.5f));
+    result.width = SaturatedTruncateToInt(double(SaturatedTruncateToInt(rect.x + rect.width + 0.5f)) - result.x);
+    result.height = SaturatedTruncateToInt(double(SaturatedTruncateToInt(rect.y + rect.height + 0.5f)) - result.y);
     return result;
 }
 
@@ -74,12 +78,13 @@ void FlipViewportRectIfNeeded(const GfxDevice& device, RectInt& rect, int screen
     const bool reportsTargetHeight =
         renderer == kGfxRendererD3D9 || renderer == kGfxRendererD3D11 || int(renderer) == 16;
     const int height = reportsTargetHeight ? device.GetCurrentTargetHeight() : screenHeight;
-    int top = height - rect.y;
-    int bottom = height - rect.y - rect.height;
+    // In 64 bits, then saturated: a script's rectangle may reach int's ends.
+    int64_t top = int64_t(height) - rect.y;
+    int64_t bottom = int64_t(height) - rect.y - rect.height;
     if (top < bottom)
         std::swap(top, bottom);
-    rect.y = bottom > 0 ? bottom : 0;
-    rect.height = top - rect.y > 0 ? top - rect.y : 0;
+    rect.y = bottom > 0 ? SaturatedTruncateToInt(double(bottom)) : 0;
+    rect.height = top - rect.y > 0 ? SaturatedTruncateToInt(double(top - rect.y)) : 0;
 }
 
 void MakePixelOrthoMatrix(const Rectf& rect, Matrix4x4f& out)

@@ -24,7 +24,9 @@ void CleanupRendererScene()
     KAVRI_DELETE(gRendererScene, kMemRenderer);
     gRendererScene = nullptr;
 }
-RegisterRuntimeInitializeAndCleanup sRendererSceneCallbacks(&InitializeRendererScene, &CleanupRendererScene, 0);
+// Cleaned up before the static pools: the intermediate renderers it still holds at quit live there.
+RegisterRuntimeInitializeAndCleanup sRendererSceneCallbacks(&InitializeRendererScene, &CleanupRendererScene,
+                                                            kRuntimeInitializeOrderPoolUsers);
 } // namespace
 
 RendererScene::RendererScene()

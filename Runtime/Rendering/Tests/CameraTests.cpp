@@ -2,6 +2,7 @@
 // consistency clamps, explicit projections, the camera list by depth and the stored layout; the
 // warnings of a loaded HDR camera that cannot have HDR buffers.
 #include <cmath>
+#include <limits>
 #include <string>
 #include "Runtime/Foundation/Math/FloatConversion.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
@@ -204,6 +205,52 @@ TEST_F(CameraFixture, ConsistencyCheckClampsClipPlanesAndPath)
         EXPECT_FLOAT_EQ(c.expectedNear, camera.GetNear());
         EXPECT_FLOAT_EQ(c.expectedFar, camera.GetFar());
         EXPECT_EQ(c.expectedPath, camera.GetRenderingPath());
+    }
+}
+
+TEST_F(CameraFixture, StoredValuesItCannotUseAreReplacedWithAWarningNamingTheCamera)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* what;
+        bool orthographic;
+        float nearClip, farClip, fieldOfView, orthographicSize;
+        float expectedNear, expectedFar, expectedFieldOfView, expectedOrthographicSize;
+        const char* warning; // null: nothing logged
+    };
+    const Case cases[] = {
+        {"as made", false, 0.3f, 1000, 60, 5, 0.3f, 1000, 60, 5, nullptr},
+        {"far NaN", false, 0.3f, nan, 60, 5, 0.3f, 1000, 60, 5, "Camera 'camera': the stored far clip plane (nan)"},
+        {"far infinite", false, 0.3f, inf, 60, 5, 0.3f, 1000, 60, 5, "the stored far clip plane (inf)"},
+        {"near NaN", false, nan, 1000, 60, 5, 0.3f, 1000, 60, 5, "the stored near clip plane (nan)"},
+        {"near 0", false, 0, 1000, 60, 5, 0.01f, 1000, 60, 5, "the stored near clip plane (0) is out of range"},
+        {"far before near", false, 5, 4, 60, 5, 5, 5.01f, 60, 5, "the stored far clip plane (4) is out of range"},
+        {"field of view 180", false, 0.3f, 1000, 180, 5, 0.3f, 1000, 60, 5, "the stored field of view (180)"},
+        {"field of view NaN", true, 0.3f, 1000, nan, 5, 0.3f, 1000, 60, 5, "the stored field of view (nan)"},
+        {"size -inf", true, 0.3f, 1000, 60, -inf, 0.3f, 1000, 60, 5, "the stored orthographic size (-inf)"},
+        {"orthographic near 0", true, 0, 1000, 60, 5, 0, 1000, 60, 5, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Camera& camera = MakeCamera();
+        camera.SetOrthographic(c.orthographic);
+        camera.SetNear(c.nearClip);
+        camera.SetFar(c.farClip);
+        camera.SetFov(c.fieldOfView);
+        camera.SetOrthographicSize(c.orthographicSize);
+        KavriTestSupport::LogCapture log;
+        camera.CheckConsistency();
+        EXPECT_FLOAT_EQ(c.expectedNear, camera.GetNear());
+        EXPECT_FLOAT_EQ(c.expectedFar, camera.GetFar());
+        EXPECT_FLOAT_EQ(c.expectedFieldOfView, camera.GetFov());
+        EXPECT_FLOAT_EQ(c.expectedOrthographicSize, camera.GetOrthographicSize());
+        if (c.warning != nullptr)
+            EXPECT_TRUE(log.Contains(c.warning)) << log.Text();
+        else
+            EXPECT_EQ("", log.Text());
     }
 }
 

@@ -11,6 +11,8 @@ PreloadManagerHooks s_Hooks = {};
 const size_t kPreloadThreadTempAllocatorSize = 262144;
 const size_t kPreloadThreadStackSize = 131072;
 const double kCompletionPollSeconds = 0.01;
+// Stopping waits only for a thread already told to quit: it looks again far sooner.
+const double kStopPollSeconds = 0.0002;
 }
 
 void SetPreloadManagerHooks(const PreloadManagerHooks* hooks)
@@ -225,7 +227,7 @@ void PreloadManager::Stop()
             break;
         // Forced steps retire what the thread has taken, even without scene activation.
         RunIntegrationStep(true);
-        Thread::Sleep(kCompletionPollSeconds);
+        Thread::Sleep(kStopPollSeconds);
     }
 
     m_Thread.WaitForExit();

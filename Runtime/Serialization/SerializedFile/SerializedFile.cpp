@@ -653,9 +653,10 @@ public:
     ObjectStreamer& operator=(const ObjectStreamer&) = delete;
 
     // Reads object from [position, position + size) and returns the number of bytes read.
-    size_t Stream(Object& object, size_t position, size_t size)
+    size_t Stream(Object& object, size_t position, size_t size, int64_t pathID)
     {
         m_Transfer.Init(m_Transfer.GetFlags(), object.GetMemoryLabel());
+        m_Reader.SetReadingObject(object.GetClassName().c_str(), pathID);
         if (m_Reading)
             m_Reader.MoveToRange(position, size);
         else
@@ -723,6 +724,7 @@ void SerializedFile::ReadEntry(const ObjectEntry& entry, TransferInstructionFlag
         streamer.Pause();
         SafeBinaryRead transfer;
         CachedReader& reader = transfer.Init(type.type->Root(), position, size, flags, object.GetMemoryLabel());
+        reader.SetReadingObject(object.GetClassName().c_str(), entry.pathID);
         reader.BeginReading(m_Cacher, position, size);
         object.Reset();
         object.VirtualRedirectTransfer(transfer);
@@ -734,7 +736,7 @@ void SerializedFile::ReadEntry(const ObjectEntry& entry, TransferInstructionFlag
     }
     else
     {
-        const size_t read = streamer.Stream(object, position, size);
+        const size_t read = streamer.Stream(object, position, size, entry.pathID);
         if (read != size)
             ReportMismatch(object, entry.classID, read, entry.byteSize);
     }

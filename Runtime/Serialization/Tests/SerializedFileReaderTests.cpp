@@ -661,6 +661,21 @@ TEST_F(SerializedFileReaderTest, StreamedReadOfAnotherLengthIsReported)
         << log.GetText();
 }
 
+TEST_F(SerializedFileReaderTest, DamagedObjectDataNamesTheObjectBeingRead)
+{
+    Fixture f = Assets(14);
+    f.typeTreesPresent = false;
+    // The name claims 100000 characters where the file holds two.
+    f.objects[0].data = {0xA0, 0x86, 0x01, 0x00, 'a', 'b', 0, 0};
+    OpenedFile file(BuildFile(f));
+    ASSERT_TRUE(file.Ok());
+    LogCapture log;
+    ReadName(*file, 1);
+    EXPECT_TRUE(log.Contains("is corrupted! Remove it and launch kavri again!\n[Position out of bounds!]\n[While "
+                             "reading the PersistentTestNamedAsset of path ID 1]"))
+        << log.GetText();
+}
+
 TEST_F(SerializedFileReaderTest, ReadObjectAppliesTheFileOptions)
 {
     OpenedFile file(BuildFile(Assets(14, true)), kHideLoadedObjects);

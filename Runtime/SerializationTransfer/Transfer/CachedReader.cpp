@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/SerializationTransfer/Transfer/ResourceImage.h"
 
 CacheReaderBase::~CacheReaderBase() {}
@@ -119,6 +120,9 @@ void CachedReader::RangeCheckSlow(size_t position, size_t size)
         KavriStr message = "The file '";
         message += m_Cacher->GetSourceName();
         message += "' is corrupted! Remove it and launch kavri again!\n[Position out of bounds!]";
+        if (m_ReadingClassName != nullptr)
+            message += Format("\n[While reading the %s of path ID %lld]", m_ReadingClassName,
+                              static_cast<long long>(m_ReadingPathID));
         ErrorString(message);
         m_OutOfBoundsRead = true;
     };

@@ -144,6 +144,13 @@ public:
     bool IsOutOfBounds() const { return m_OutOfBoundsRead; }
 
     CacheReaderBase* GetCacher() const { return m_Cacher; }
+    // The object whose data is read, named in the message on damaged data (className must stay
+    // valid while it is set; null names none).
+    void SetReadingObject(const char* className, int64_t pathID)
+    {
+        m_ReadingClassName = className;
+        m_ReadingPathID = pathID;
+    }
     size_t GetMinimumPosition() const { return m_MinimumPosition; }
     size_t GetMaximumPosition() const { return m_MaximumPosition; }
 
@@ -192,6 +199,8 @@ private:
     size_t m_ReadableEnd;  // the smaller of the maximum and the source's length
     size_t m_SourceLength; // the source's length at BeginReading
     bool m_OutOfBoundsRead;
+    const char* m_ReadingClassName = nullptr;
+    int64_t m_ReadingPathID = 0;
     ActiveResourceImage m_ActiveResourceImageKind;
     ResourceImage* m_ResourceImageGroup[kResourceImageCount];
 };

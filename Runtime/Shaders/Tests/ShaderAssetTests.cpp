@@ -120,6 +120,8 @@ TEST(ShaderAsset, UnusableTextsDrawWithTheErrorShader)
          "Shader \"Test/OtherRenderer\" { SubShader { Pass { Program \"vp\" { SubProgram \"d3d9 \" { \"vs_2_0 x\" } "
          "} } } Fallback Off }",
          "WARNING: Shader Unsupported: 'Test/OtherRenderer' - Setting to default shader."},
+        // A text too damaged to name its shader is reported under the asset's own name.
+        {"no name at all", "Shader {", "WARNING: Shader Unsupported: 'broken.shader' - Setting to default shader."},
     };
     for (const FailureCase& test : cases)
     {

@@ -2,6 +2,7 @@
 // reach it by block copy or by blit.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 #include "Runtime/GfxDevice/GfxSharedData.h"
@@ -242,4 +243,39 @@ TEST(AtlasNodeInsert, LeavesSplitAlongTheirLongerFreeSideAndAlignToFour)
     AtlasNode tooSmall(0, 0, 8, 8);
     EXPECT_EQ(nullptr, tooSmall.Insert(8.6f, 4, 0, false));
     EXPECT_NE(nullptr, tooSmall.Insert(8.4f, 4, 0, false)) << "half a texel of slack";
+}
+
+TEST_F(TextureAtlasPacking, PaddingBelowZeroPacksAsNone)
+{
+    // A negative padding used to split the packing tree without end (a stack overflow).
+    AtlasInputs inputs;
+    Texture2D* list[] = {inputs.Add(32, 32, kTexFormatRGBA32), inputs.Add(16, 16, kTexFormatRGBA32)};
+    for (int padding : {-1, -7, -2147483647 - 1})
+    {
+        ScopedTexture<Texture2D> atlas;
+        Rectf rects[2];
+        ASSERT_TRUE(PackTextureAtlasSimple(atlas.Get(), 1024, 2, list, rects, padding, false, false)) << padding;
+        EXPECT_EQ(32, ToPixels(rects[0], *atlas).width) << padding;
+        EXPECT_EQ(16, ToPixels(rects[1], *atlas).width) << padding;
+    }
+}
+
+TEST(AtlasNodeInsert, NegativeOrNaNArgumentsNeverSplitWithoutEnd)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float w, h, padding;
+        bool fits;
+    };
+    const Case cases[] = {
+        {8, 8, -1, true},   {8, 8, nan, true},  {8, 8, -inf, true}, {8, 8, inf, false},
+        {nan, 8, 0, false}, {8, nan, 0, false}, {-1, 8, 0, false},  {inf, 8, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        AtlasNode root(0, 0, 64, 64);
+        EXPECT_EQ(c.fits, root.Insert(c.w, c.h, c.padding, false) != nullptr) << c.w << " " << c.h << " " << c.padding;
+    }
 }

@@ -33,6 +33,7 @@
 #include "Tests/Fuzz/FuzzEngine.h"
 #include "Tests/Fuzz/Seeds/AudioSeeds.h"
 #include "Tests/Fuzz/Seeds/AnimationClipSeeds.h"
+#include "Tests/Fuzz/Seeds/DescriptionAndOutlineSeeds.h"
 #include "Tests/Fuzz/Seeds/MeshSeeds.h"
 #include "Tests/Fuzz/Seeds/OcclusionSeeds.h"
 #include "Tests/Fuzz/Seeds/TextSeeds.h"
@@ -362,6 +363,8 @@ int main(int argc, char** argv)
     WriteOcclusionSeeds(&Emit);
     WriteAudioSeeds(&Emit);
     WriteTextSeeds(&Emit);
+    WriteGameDescriptionSeeds(&Emit);
+    WriteSpriteOutlineSeeds(&Emit);
     std::printf("%d seeds written to %s\n", s_Count, s_Root.c_str());
     return 0;
 }

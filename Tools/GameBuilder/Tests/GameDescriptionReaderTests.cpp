@@ -422,6 +422,18 @@ std::vector<FaultCase> FaultCases()
          Description(R"([{"name": "A", "objects": []}])",
                      R"("scripts": {"assembly": "KavriEngine.dll", "sources": ["A.cs"]}, )"),
          "sample.json: 'scripts': field 'assembly' must be a file name ending in \".dll\" (not KavriEngine.dll)"},
+        {"number beyond a double", WithComponent(R"({"type": "Transform", "position": [1, 1e400, 0]})"),
+         "sample.json: field 'scenes[0].objects[0].components[0].position[1]' is 1e400, beyond the range of a "
+         "number"},
+        {"number beyond a double in a field of an object",
+         Description(R"([{"name": "A", "objects": []}])", R"("settings": {"timeScale": -2E+999}, )"),
+         "sample.json: field 'settings.timeScale' is -2E+999, beyond the range of a number"},
+        {"position beyond a float", WithComponent(R"({"type": "Transform", "position": [1, 3.5e38, 0]})"),
+         where + ", component Transform: field 'position' holds 3.5e+38, beyond the range of a float "
+                 "(3.40282e+38)"},
+        {"script vector beyond a float",
+         WithComponent(R"({"type": "Script", "class": "Mover", "fields": {"dir": [0, -1e39, 0]}})"),
+         where + ", component Mover: field 'dir' holds -1e+39, beyond the range of a float (3.40282e+38)"},
         {"tag twice", Description(R"([{"name": "A", "objects": []}])", R"("tags": ["Player"], )"),
          "sample.json: field 'tags' names 'Player' twice (or a built-in tag)"},
     };

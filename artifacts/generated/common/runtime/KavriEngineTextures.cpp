@@ -10,6 +10,7 @@
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/Color.h"
+#include "Runtime/Foundation/Math/FloatConversion.h"
 #include "Runtime/Foundation/Math/Rect.h"
 #include "Runtime/Foundation/Math/Vector2.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
@@ -318,8 +319,11 @@ void Texture2D_CUSTOM_INTERNAL_CALL_ReadPixels(MonoObject* self, const Rectf& so
 {
     Texture2D& texture = ReadableTexture2DSelf(self);
     const bool flipped = IsGfxDevice() && GetGfxDevice().GetInvertProjectionMatrix();
-    texture.ReadPixels(0, int(source.x), int(source.y), int(source.width), int(source.height), destX, destY, flipped,
-                       recalculateMipMaps);
+    // Truncated toward zero; NaN reads as 0 and values beyond int's range as its ends, which the
+    // texture's own bounds checks then refuse or clip.
+    texture.ReadPixels(0, SaturatedTruncateToInt(source.x), SaturatedTruncateToInt(source.y),
+                       SaturatedTruncateToInt(source.width), SaturatedTruncateToInt(source.height), destX, destY,
+                       flipped, recalculateMipMaps);
 }
 
 MonoArray* BytesToManaged(const dynamic_array<uint8_t>& bytes)
@@ -375,7 +379,10 @@ ColorRGBAf Cubemap_CUSTOM_GetPixel(MonoObject* self, int face, int x, int y)
 }
 
 // The face's size at the level, at least 1 (the level itself is checked by the texture).
-int CubemapFaceSize(const Cubemap& cubemap, int mip) { return std::max(cubemap.GetDataWidth() >> std::max(mip, 0), 1); }
+int CubemapFaceSize(const Cubemap& cubemap, int mip)
+{
+    return std::max(cubemap.GetDataWidth() >> std::clamp(mip, 0, 31), 1);
+}
 
 MonoArray* Cubemap_CUSTOM_GetPixels(MonoObject* self, int face, int mip)
 {
@@ -434,7 +441,7 @@ int Texture3D_Get_Custom_PropFormat(MonoObject* self) { return Texture3DSelf(sel
 MonoArray* Texture3D_CUSTOM_GetPixels(MonoObject* self, int mip)
 {
     const Texture3D& texture = Texture3DSelf(self);
-    const int shift = std::max(mip, 0);
+    const int shift = std::clamp(mip, 0, 31); // a level past the last reads as one texel a side
     const size_t count = size_t(std::max(texture.GetDataWidth() >> shift, 1)) *
                          size_t(std::max(texture.GetDataHeight() >> shift, 1)) *
                          size_t(std::max(texture.GetDepth() >> shift, 1));

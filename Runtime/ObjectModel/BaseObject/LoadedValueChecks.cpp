@@ -1,0 +1,18 @@
+#include "Runtime/ObjectModel/BaseObject/LoadedValueChecks.h"
+
+#include <cmath>
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/ObjectModel/BaseObject/Object.h"
+
+float CheckLoadedFloat(const Object& object, const char* what, float value, float minimum, float maximum,
+                       float replacement)
+{
+    if (std::isfinite(value) && value >= minimum && value <= maximum)
+        return value;
+    const char* reason = std::isfinite(value) ? "out of range" : "not a finite number";
+    WarningStringObject(Format("%s '%s': the stored %s (%g) is %s; using %g.", object.GetClassName().c_str(),
+                               object.GetName(), what, double(value), reason, double(replacement)),
+                        object.GetInstanceID());
+    return replacement;
+}

@@ -1,0 +1,11 @@
+#pragma once
+// Checks of values read from data files that the object's own code cannot work with: a stored
+// value that is not a finite number, or outside what the object accepts, is replaced where it is
+// read, with a warning that names the object by its class and name, so damaged or hand-edited
+// data shows up in the log instead of as a camera that draws nothing.
+class Object;
+
+// The value when it is finite and within [minimum, maximum]; otherwise the replacement, after a
+// warning "<Class> '<name>': the stored <what> (<value>) is <reason>; using <replacement>.".
+float CheckLoadedFloat(const Object& object, const char* what, float value, float minimum, float maximum,
+                       float replacement);

@@ -1,0 +1,219 @@
+using System;
+using System.Collections.Generic;
+using System.Reflection;
+using KavriEngine;
+using KavriEngine.Rendering;
+using Object = KavriEngine.Object;
+
+namespace KavriBindingTests
+{
+    // Calls every public method and property setter of the rendering API whose parameters are
+    // numbers (or values made of numbers) with NaN, the infinities, negative and huge values. A
+    // call may raise or clamp; what it must never do is reach undefined behaviour in the engine,
+    // which the sanitizer build turns into the end of the process.
+    public static class ArgumentSweepTests
+    {
+        static readonly float[] HostileFloats =
+        {
+            float.NaN, float.PositiveInfinity, float.NegativeInfinity, -1f, -3.0e38f, 3.0e38f, 2147483648f, 1e9f
+        };
+        static readonly int[] HostileInts = { -1, int.MinValue, int.MaxValue, 1 << 30, 100000000 };
+
+        static object Filled(Type type, float value, int whole)
+        {
+            if (type == typeof(float))
+                return value;
+            if (type == typeof(double))
+                return (double)value;
+            if (type == typeof(int))
+                return whole;
+            if (type == typeof(uint))
+                return unchecked((uint)whole);
+            if (type == typeof(bool))
+                return false;
+            if (type == typeof(Vector2))
+                return new Vector2(value, value);
+            if (type == typeof(Vector3))
+                return new Vector3(value, value, value);
+            if (type == typeof(Vector4))
+                return new Vector4(value, value, value, value);
+            if (type == typeof(Quaternion))
+                return new Quaternion(value, value, value, value);
+            if (type == typeof(Color))
+                return new Color(value, value, value, value);
+            if (type == typeof(Rect))
+                return new Rect(value, value, value, value);
+            if (type == typeof(Matrix4x4))
+            {
+                Matrix4x4 m = new Matrix4x4();
+                for (int i = 0; i < 16; ++i)
+                    m[i] = value;
+                return m;
+            }
+            if (type.IsEnum)
+                return Enum.ToObject(type, whole);
+            return null;
+        }
+
+        static bool Sweepable(ParameterInfo[] parameters)
+        {
+            if (parameters.Length == 0)
+                return false;
+            foreach (ParameterInfo p in parameters)
+            {
+                if (p.ParameterType.IsByRef || Filled(p.ParameterType, 0, 0) == null)
+                    return false;
+            }
+            return true;
+        }
+
+        // Every argument takes each hostile value in turn, the others a harmless 1.
+        static int Call(MethodInfo method, object target, ParameterInfo[] parameters)
+        {
+            int calls = 0;
+            for (int at = 0; at < parameters.Length; ++at)
+            {
+                int rounds = Math.Max(HostileFloats.Length, HostileInts.Length);
+                for (int round = 0; round < rounds; ++round)
+                {
+                    object[] arguments = new object[parameters.Length];
+                    for (int i = 0; i < parameters.Length; ++i)
+                    {
+                        bool hostile = i == at;
+                        float value = hostile ? HostileFloats[round % HostileFloats.Length] : 1f;
+                        int whole = hostile ? HostileInts[round % HostileInts.Length] : 1;
+                        arguments[i] = Filled(parameters[i].ParameterType, value, whole);
+                    }
+                    try
+                    {
+                        method.Invoke(target, arguments);
+                    }
+                    catch (TargetInvocationException)
+                    {
+                    }
+                    ++calls;
+                }
+            }
+            return calls;
+        }
+
+        // The runtime's reflection cannot call an internal call that returns a structure by value
+        // (it crashes in its own invoke wrapper, whatever the arguments); scripts call those
+        // directly. Their arguments are whole numbers the engine checks against its bounds.
+        static bool ReturnsStructFromTheEngine(MethodInfo method)
+        {
+            Type result = method.ReturnType;
+            bool internalCall = (method.GetMethodImplementationFlags() & MethodImplAttributes.InternalCall) != 0;
+            bool structure = result.IsValueType && !result.IsPrimitive && !result.IsEnum && result != typeof(void);
+            return internalCall && structure;
+        }
+
+        static int SweepMembers(Type type, object target)
+        {
+            BindingFlags flags = BindingFlags.Public | BindingFlags.DeclaredOnly |
+                                 (target == null ? BindingFlags.Static : BindingFlags.Instance);
+            int calls = 0;
+            foreach (MethodInfo method in type.GetMethods(flags))
+            {
+                if (method.IsGenericMethodDefinition || ReturnsStructFromTheEngine(method))
+                    continue;
+                ParameterInfo[] parameters = method.GetParameters();
+                if (Sweepable(parameters))
+                    calls += Call(method, target, parameters);
+            }
+            return calls;
+        }
+
+        static object Instance(Type type)
+        {
+            if (typeof(Component).IsAssignableFrom(type))
+                return new GameObject("Swept " + type.Name).AddComponent(type);
+            if (type == typeof(Texture2D))
+                return new Texture2D(4, 4);
+            if (type == typeof(RenderTexture))
+                return new RenderTexture(4, 4, 16);
+            if (type == typeof(Cubemap))
+                return new Cubemap(4, TextureFormat.RGBA32, false);
+            if (type == typeof(Texture3D))
+                return new Texture3D(2, 2, 2, TextureFormat.RGBA32, false);
+            if (type == typeof(Mesh))
+            {
+                Mesh mesh = new Mesh();
+                mesh.vertices = new Vector3[] { Vector3.zero, Vector3.right, Vector3.up };
+                mesh.triangles = new int[] { 0, 1, 2 };
+                return mesh;
+            }
+            if (type == typeof(Material))
+                return new Material("Shader \"Test/Swept\" { SubShader { Pass { } } }");
+            if (type == typeof(MaterialPropertyBlock))
+                return new MaterialPropertyBlock();
+            if (type == typeof(CommandBuffer))
+                return new CommandBuffer();
+            return null;
+        }
+
+        static readonly Type[] SweptStatics =
+        {
+            typeof(GL), typeof(Graphics), typeof(QualitySettings), typeof(RenderSettings), typeof(Screen),
+            typeof(Shader), typeof(Texture), typeof(RenderTexture), typeof(GeometryUtility)
+        };
+
+        static readonly Type[] SweptInstances =
+        {
+            typeof(Camera), typeof(Light), typeof(LineRenderer), typeof(TrailRenderer),
+            typeof(Texture2D), typeof(RenderTexture), typeof(Cubemap), typeof(Texture3D), typeof(Mesh),
+            typeof(Material), typeof(MaterialPropertyBlock), typeof(CommandBuffer), typeof(Projector),
+            typeof(LensFlare), typeof(LODGroup), typeof(ReflectionProbe)
+        };
+
+        // One type's members, by name: its static ones and, for a type with instances, those of a
+        // new instance. Answers the number of calls made.
+        static string SweepType(string name)
+        {
+            int calls = 0;
+            foreach (Type type in SweptStatics)
+            {
+                if (type.Name == name)
+                    calls += SweepMembers(type, null);
+            }
+            foreach (Type type in SweptInstances)
+            {
+                if (type.Name != name)
+                    continue;
+                object instance = Instance(type);
+                calls += SweepMembers(type, instance);
+                // Native memory a finalizer would free only after the test program is gone.
+                IDisposable disposable = instance as IDisposable;
+                if (disposable != null)
+                    disposable.Dispose();
+            }
+            return calls.ToString();
+        }
+
+        // The swept types one by one, so a fault names its type.
+        public static string SweepGL() { return SweepType("GL"); }
+        public static string SweepGraphics() { return SweepType("Graphics"); }
+        public static string SweepQualitySettings() { return SweepType("QualitySettings"); }
+        public static string SweepRenderSettings() { return SweepType("RenderSettings"); }
+        public static string SweepScreen() { return SweepType("Screen"); }
+        public static string SweepShader() { return SweepType("Shader"); }
+        public static string SweepTexture() { return SweepType("Texture"); }
+        public static string SweepGeometryUtility() { return SweepType("GeometryUtility"); }
+        public static string SweepCamera() { return SweepType("Camera"); }
+        public static string SweepLight() { return SweepType("Light"); }
+        public static string SweepLineRenderer() { return SweepType("LineRenderer"); }
+        public static string SweepTrailRenderer() { return SweepType("TrailRenderer"); }
+        public static string SweepTexture2D() { return SweepType("Texture2D"); }
+        public static string SweepRenderTexture() { return SweepType("RenderTexture"); }
+        public static string SweepCubemap() { return SweepType("Cubemap"); }
+        public static string SweepTexture3D() { return SweepType("Texture3D"); }
+        public static string SweepMesh() { return SweepType("Mesh"); }
+        public static string SweepMaterial() { return SweepType("Material"); }
+        public static string SweepMaterialPropertyBlock() { return SweepType("MaterialPropertyBlock"); }
+        public static string SweepCommandBuffer() { return SweepType("CommandBuffer"); }
+        public static string SweepProjector() { return SweepType("Projector"); }
+        public static string SweepLensFlare() { return SweepType("LensFlare"); }
+        public static string SweepLODGroup() { return SweepType("LODGroup"); }
+        public static string SweepReflectionProbe() { return SweepType("ReflectionProbe"); }
+    }
+}
