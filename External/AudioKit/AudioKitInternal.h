@@ -51,6 +51,19 @@ struct SoundData : Sound
     OpenState openState = kOpenStateReady;
 };
 
+// A built-in unit's processing: parameters and the state it keeps between blocks.
+struct BuiltinEffect
+{
+    virtual ~BuiltinEffect() = default;
+    virtual int ParameterCount() const = 0;
+    virtual void SetParameter(int index, float value) = 0;
+    virtual float GetParameter(int index) const = 0;
+    // `frames` interleaved frames of `channels` at `rate` from `in` to `out` (never the same).
+    virtual void Process(const float* in, float* out, size_t frames, int channels, int rate) = 0;
+};
+// Null for a type the kit does not build.
+std::unique_ptr<BuiltinEffect> CreateBuiltinEffect(int type);
+
 struct DSPData : DSP
 {
     enum Kind
@@ -68,10 +81,12 @@ struct DSPData : DSP
     void* userData = nullptr;
     bool bypass = false;
     bool active = true;
-    GroupData* group = nullptr;     // kGroupHead
-    ChannelData* channel = nullptr; // kVoice
-    std::vector<float> mixBuffer;   // what the unit mixes from its inputs
-    std::vector<float> outBuffer;   // what its callback writes
+    GroupData* group = nullptr;            // kGroupHead
+    ChannelData* channel = nullptr;        // kVoice
+    std::vector<float> mixBuffer;          // what the unit mixes from its inputs
+    std::vector<float> outBuffer;          // what its callback writes
+    std::unique_ptr<BuiltinEffect> effect; // built-in units
+    ChannelData* playedBy = nullptr;       // the channel that plays this unit (playDSP)
 };
 
 struct GroupData : ChannelGroup
@@ -110,6 +125,15 @@ struct ChannelData : Channel
     void* userData = nullptr;
     SRC_STATE* resampler = nullptr;
     int resamplerChannels = 0;
+    DSPData* playedUnit = nullptr; // playDSP: the unit pulled in place of a sound
+    // 3D state (used while is3D).
+    bool is3D = false;
+    Vector position3D = {}, velocity3D = {};
+    float minDistance = 1.0f, maxDistance = 10000.0f;
+    float panLevel = 1.0f, dopplerLevel = 1.0f, spread = 0.0f;
+    // The last frames the channel mixed (after gains), a ring of outputChannels-wide frames.
+    std::vector<float> waveRing;
+    size_t waveAt = 0;
     uint64_t DelayClock(DelayType type) const { return (uint64_t(delayHigh[type]) << 32) | delayLow[type]; }
 };
 
@@ -141,7 +165,7 @@ struct SystemData : System
     int softwareChannels = 64;
     unsigned streamBufferSize = 16384;
     float dopplerScale = 1.0f, distanceFactor = 1.0f, rolloffScale = 1.0f;
-    Vector listener[4] = {};
+    Vector listener[4] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 1}, {0, 1, 0}}; // position, velocity, forward, up
     FileHooks files;
     SystemCallback* callback = nullptr;
     RolloffCallback* rolloff = nullptr;
@@ -153,10 +177,13 @@ struct SystemData : System
     std::vector<SoundData*> sounds;
     std::vector<float> resampleScratch;
     std::vector<float> sourceScratch;
+    std::vector<float> channelScratch;
 
     // Mixes one block of bufferLength frames into `out` (outputChannels wide) and advances the
     // clock. The caller holds the lock.
     void MixBlockLocked(float* out);
+    // The thread mixing a block (its callbacks may call back into the kit without the lock).
+    static bool IsMixingThread();
     // Ends channels the mixer finished and calls their callbacks outside the lock.
     void ReportEndedChannels();
 };

@@ -2,6 +2,7 @@
 // output rate copy their frames with their gain (bit-exact for float data at gain 1); others
 // resample through libsamplerate, one converter per channel, kept between blocks.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <samplerate.h>
 #include "External/AudioKit/AudioKitInternal.h"
@@ -10,6 +11,84 @@ namespace AudioKit
 {
 namespace
 {
+thread_local bool t_Mixing = false;
+
+// What a 3D channel's position and motion make of its volume, pan and pitch in this block.
+struct SpatialMix
+{
+    float gain = 1.0f;
+    float pan = 0.0f;
+    float pitch = 1.0f;
+};
+
+Vector Sub(const Vector& a, const Vector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+float Dot(const Vector& a, const Vector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vector Cross(const Vector& a, const Vector& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+const float kSpeedOfSound = 340.0f;
+
+// The listener's attributes are kept as position, velocity, forward, up (listener[0..3]).
+SpatialMix Spatialize(SystemData& s, ChannelData& c)
+{
+    SpatialMix mix;
+    const Vector& listenerPosition = s.listener[0];
+    const Vector& listenerVelocity = s.listener[1];
+    const Vector toSource = Sub(c.position3D, listenerPosition);
+    const float distance = std::sqrt(Dot(toSource, toSource));
+    float rolloff;
+    if (s.rolloff != nullptr)
+        rolloff = s.rolloff(&c, distance);
+    else
+        rolloff = c.minDistance / std::max(std::min(std::max(distance, c.minDistance), c.maxDistance), 1e-6f);
+    rolloff = std::isfinite(rolloff) ? std::clamp(rolloff, 0.0f, 1.0f) : 1.0f;
+    float side = 0.0f;
+    if (distance > 1e-6f)
+    {
+        // Left-handed axes: right = up x forward.
+        const Vector right = Cross(s.listener[3], s.listener[2]);
+        const float rightLength = std::sqrt(Dot(right, right));
+        if (rightLength > 1e-6f)
+            side = Dot(toSource, right) / (distance * rightLength);
+        const float narrowing = 1.0f - std::min(c.spread, 180.0f) / 180.0f;
+        side *= narrowing;
+        // Doppler: speeds along the line from the listener to the source, positive when the
+        // source moves away and when the listener moves towards the source.
+        const float k = s.dopplerScale * c.dopplerLevel;
+        if (k > 0.0f)
+        {
+            const float sourceAway = Dot(c.velocity3D, toSource) / distance;
+            const float listenerTowards = Dot(listenerVelocity, toSource) / distance;
+            const float numerator = std::max(kSpeedOfSound + k * listenerTowards, 1.0f);
+            const float denominator = std::max(kSpeedOfSound + k * sourceAway, 1.0f);
+            mix.pitch = numerator / denominator;
+        }
+    }
+    const float level = c.panLevel;
+    mix.gain = (1.0f - level) + level * rolloff;
+    mix.pan = std::clamp((1.0f - level) * c.pan + level * side, -1.0f, 1.0f);
+    mix.pitch = 1.0f + level * (mix.pitch - 1.0f);
+    return mix;
+}
+
+// Keeps what the channel added for getWaveData.
+void RecordWave(SystemData& s, ChannelData& c, const float* added, size_t frames)
+{
+    const size_t width = size_t(s.outputChannels);
+    const size_t ringFrames = std::max<size_t>(s.bufferLength, 1024);
+    if (c.waveRing.size() != ringFrames * width)
+    {
+        c.waveRing.assign(ringFrames * width, 0.0f);
+        c.waveAt = 0;
+    }
+    for (size_t i = 0; i < frames; ++i)
+    {
+        std::memcpy(&c.waveRing[c.waveAt * width], added + i * width, width * sizeof(float));
+        c.waveAt = (c.waveAt + 1) % ringFrames;
+    }
+}
 // Gains of a channel's source channels on the output channels: mono spreads by pan over the
 // first two outputs, a mono output averages, otherwise each source channel keeps its place.
 void SpeakerGains(int sourceChannels, int outChannels, float gain, float pan, float* gains /* [src*out] */)
@@ -79,11 +158,12 @@ size_t PullSourceFrames(ChannelData& c, size_t frames, float* out)
 
 // Renders `frames` frames of the channel (or fewer when it ends) into the system's scratch, at
 // the output rate. Returns the frames rendered.
-size_t RenderChannel(SystemData& s, ChannelData& c, size_t frames, float*& rendered)
+size_t RenderChannel(SystemData& s, ChannelData& c, size_t frames, float pitch, float*& rendered)
 {
     const int channels = c.sound->pcm.channels;
     s.sourceScratch.resize(frames * size_t(channels) * 2 + 64);
-    const double ratio = c.frequency > 0.0f ? double(s.sampleRate) / double(c.frequency) : 0.0;
+    const double frequency = double(c.frequency) * double(pitch);
+    const double ratio = frequency > 0.0 ? double(s.sampleRate) / frequency : 0.0;
     const PcmData& pcm = c.sound->pcm;
     const uint64_t at = uint64_t(c.position);
     if (ratio == 1.0 && pcm.format == kFormatPcmFloat && at < pcm.frames && (pcm.frames - at >= frames || !c.loop))
@@ -141,6 +221,8 @@ size_t RenderChannel(SystemData& s, ChannelData& c, size_t frames, float*& rende
     return made;
 }
 
+float* RenderUnit(SystemData& s, DSPData& unit, size_t frames, uint64_t blockStart);
+
 void MixChannel(SystemData& s, ChannelData& c, float* out, size_t frames, uint64_t blockStart)
 {
     if (!c.inUse || c.ended || c.paused)
@@ -154,18 +236,46 @@ void MixChannel(SystemData& s, ChannelData& c, float* out, size_t frames, uint64
             return;
         offset = size_t(start - blockStart);
     }
-    const int outChannels = s.outputChannels;
-    float* rendered = nullptr;
-    const size_t wanted = frames - offset;
-    const size_t made = RenderChannel(s, c, wanted, rendered);
-    if (made < wanted && !c.loop)
+    // A scheduled end stops the channel on its exact frame.
+    const uint64_t end = c.DelayClock(kDelayDspClockEnd);
+    size_t last = frames;
+    if (end != 0 && end < blockStart + frames)
+    {
+        last = end > blockStart ? size_t(end - blockStart) : 0;
         c.ended = true;
+        if (last <= offset)
+            return;
+    }
+    const int outChannels = s.outputChannels;
+    const SpatialMix spatial = c.is3D ? Spatialize(s, c) : SpatialMix{1.0f, c.pan, 1.0f};
+    float* rendered = nullptr;
+    const size_t wanted = last - offset;
+    size_t made;
+    int sourceChannels;
+    if (c.playedUnit != nullptr)
+    {
+        rendered = RenderUnit(s, *c.playedUnit, wanted, blockStart);
+        made = wanted;
+        sourceChannels = outChannels;
+    }
+    else
+    {
+        made = RenderChannel(s, c, wanted, spatial.pitch, rendered);
+        if (made < wanted && !c.loop)
+            c.ended = true;
+        sourceChannels = c.sound->pcm.channels;
+    }
     if (c.mute || made == 0)
         return;
     float gains[32 * 8];
-    const int sourceChannels = std::min(c.sound->pcm.channels, 32);
-    SpeakerGains(sourceChannels, outChannels, c.volume, c.pan, gains);
-    AddFrames(rendered, c.sound->pcm.channels, made, gains, outChannels, out + offset * size_t(outChannels));
+    SpeakerGains(std::min(sourceChannels, 32), outChannels, c.volume * spatial.gain, spatial.pan, gains);
+    float* target = out + offset * size_t(outChannels);
+    // Mixed through a zeroed scratch so that the channel's own frames can be kept for getWaveData.
+    s.channelScratch.assign(made * size_t(outChannels), 0.0f);
+    AddFrames(rendered, sourceChannels, made, gains, outChannels, s.channelScratch.data());
+    RecordWave(s, c, s.channelScratch.data(), made);
+    for (size_t i = 0; i < made * size_t(outChannels); ++i)
+        target[i] += s.channelScratch[i];
 }
 
 float* RenderUnit(SystemData& s, DSPData& unit, size_t frames, uint64_t blockStart)
@@ -193,7 +303,15 @@ float* RenderUnit(SystemData& s, DSPData& unit, size_t frames, uint64_t blockSta
                 v *= volume;
         return unit.mixBuffer.data();
     }
-    if (unit.kind != DSPData::kUnit || unit.read == nullptr || unit.bypass || !unit.active)
+    if (unit.kind != DSPData::kUnit || unit.bypass || !unit.active)
+        return unit.mixBuffer.data();
+    if (unit.effect != nullptr)
+    {
+        unit.outBuffer.resize(samples);
+        unit.effect->Process(unit.mixBuffer.data(), unit.outBuffer.data(), frames, s.outputChannels, s.sampleRate);
+        return unit.outBuffer.data();
+    }
+    if (unit.read == nullptr)
         return unit.mixBuffer.data();
     unit.outBuffer.resize(samples);
     DSPState state = {&unit, unit.userData};
@@ -204,8 +322,11 @@ float* RenderUnit(SystemData& s, DSPData& unit, size_t frames, uint64_t blockSta
 }
 } // namespace
 
+bool SystemData::IsMixingThread() { return t_Mixing; }
+
 void SystemData::MixBlockLocked(float* out)
 {
+    t_Mixing = true;
     const size_t samples = size_t(bufferLength) * size_t(outputChannels);
     const uint64_t blockStart = clock.load();
     if (master == nullptr)
@@ -216,5 +337,6 @@ void SystemData::MixBlockLocked(float* out)
         std::memcpy(out, mixed, samples * sizeof(float));
     }
     clock.store(blockStart + bufferLength);
+    t_Mixing = false;
 }
 } // namespace AudioKit
