@@ -84,8 +84,17 @@ Result MakeUserSound(SoundData& sound, CreateSoundExInfo& info)
     pcm.channels = info.numchannels;
     pcm.rate = info.defaultfrequency;
     pcm.frames = pcm.buffer.size / frameBytes;
-    if (info.pcmreadcallback != nullptr && pcm.buffer.size != 0)
-        return info.pcmreadcallback(&sound, pcm.buffer.bytes, unsigned(pcm.buffer.size));
+    // The create-info's user data is the sound's while the callback fills it, in pieces of at
+    // most 16384 bytes (whole frames): what a caller's reader is asked for at a time.
+    sound.userData = info.userdata;
+    const size_t piece = std::max<size_t>(frameBytes, 16384 / frameBytes * frameBytes);
+    for (size_t at = 0; info.pcmreadcallback != nullptr && at < pcm.buffer.size; at += piece)
+    {
+        const Result result =
+            info.pcmreadcallback(&sound, pcm.buffer.bytes + at, unsigned(std::min(piece, pcm.buffer.size - at)));
+        if (result != kOk)
+            return result;
+    }
     return kOk;
 }
 } // namespace

@@ -9,6 +9,7 @@
 // its empty result and audio is silent; the rest of the engine goes on.
 #include <cstdint>
 #include "Runtime/Foundation/Containers/KavriString.h"
+#include "Runtime/Foundation/Containers/LinkedList.h"
 #include "Runtime/ObjectModel/Managers/GameManager.h"
 
 namespace AudioKit
@@ -18,6 +19,12 @@ class ChannelGroup;
 } // namespace AudioKit
 class SoundManager;
 class AudioScriptBuffers;
+class AudioSource;
+class AudioListener;
+namespace Kavri
+{
+class GameObject;
+}
 
 // The five start-up settings as scripts see them (20 bytes).
 struct AudioConfiguration
@@ -104,6 +111,21 @@ public:
     // in seconds (net of pauses), a negative one a delay from `clockNow`; 0 means no delay.
     uint64_t ScheduledStartClock(double time, uint64_t clockNow) const;
 
+    // --- Component lists (entered while the components are active; walked oldest first) ---
+    void AddAudioSource(AudioSource& source);
+    // Leaves both the active and the scheduled lists.
+    void RemoveAudioSource(AudioSource& source);
+    void UnscheduleAudioSource(AudioSource& source);
+    // `time`: positive an absolute DSP time, negative a delay from now, 0 none; the start clock
+    // is set at the next update.
+    void ScheduleAudioSource(AudioSource& source, double time);
+    void AddAudioListener(AudioListener& listener);
+    void RemoveAudioListener(AudioListener& listener);
+    // The listener registered most recently; null when none.
+    AudioListener* GetActiveListener() const;
+    // 1 (fixed step) when the game object or an ancestor has a Rigidbody, else 2 (every frame).
+    static int GetAutomaticUpdateMode(Kavri::GameObject& gameObject);
+
     // --- Frame work ---
     void Update();
     void FixedUpdate();
@@ -125,6 +147,11 @@ private:
     bool InitSystem();
     void RerouteReverbDSP();
     void UpdatePauseState();
+    void ProcessScheduledSources();
+    // Sources, listeners and filters give their kit objects back before the kit stops, and take
+    // new ones after it restarts.
+    void ReleaseComponentKitObjects();
+    void RecreateComponentKitObjects();
     bool ConfigurationDiffers() const;
     // The five start-up settings become the active configuration.
     void ActivateConfiguration();
@@ -171,6 +198,10 @@ private:
     int32_t m_ConfigurationChangeDepth;
     // Written once under the creation lock, read without it (atomic pointer loads).
     AudioScriptBuffers* m_ScriptBuffers;
+
+    List<ListNode<AudioSource>> m_Sources;
+    List<ListNode<AudioSource>> m_ScheduledSources;
+    List<ListNode<AudioListener>> m_Listeners;
 };
 
 // The manager of manager-context slot 3; null before the global managers are loaded.
