@@ -101,5 +101,5 @@ template<class TransferFunction> void AudioListener::Transfer(TransferFunction& 
 
 IMPLEMENT_REGISTER_CLASS(AudioBehaviour)
 IMPLEMENT_OBJECT_SERIALIZE(AudioBehaviour)
-IMPLEMENT_REGISTER_CLASS(AudioListener)
+IMPLEMENT_REGISTER_CLASS_HAS_INIT(AudioListener)
 IMPLEMENT_OBJECT_SERIALIZE(AudioListener)

@@ -441,5 +441,5 @@ template<class TransferFunction> void AudioSource::Transfer(TransferFunction& tr
     transfer.Transfer(reverbZoneMixCustomCurve, "reverbZoneMixCustomCurve");
 }
 
-IMPLEMENT_REGISTER_CLASS(AudioSource)
+IMPLEMENT_REGISTER_CLASS_HAS_INIT(AudioSource)
 IMPLEMENT_OBJECT_SERIALIZE(AudioSource)
