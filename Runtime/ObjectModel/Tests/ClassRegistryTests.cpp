@@ -41,7 +41,16 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     45,
     47,
     48,
+    54,
+    55,
+    56,
+    64,
+    65,
     72,
+    75,
+    81,
+    82,
+    83,
     84,
     89,
     94,
@@ -62,13 +71,27 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     125,
     127,
     129,
+    134,
+    135,
+    136,
     137,
     141,
+    143,
+    146,
     147,
     150,
     152,
+    154,
     158,
+    164,
+    165,
+    166,
+    168,
+    169,
+    170,
     171,
+    180,
+    181,
     185,
     186,
     192,
@@ -82,22 +105,9 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     227,
     237,
     258,
+    271,
     280,
     300,
-    // 3D physics: the manager, rigid bodies, the collider family, physic materials and constant
-    // forces.
-    54,
-    55,
-    56,
-    64,
-    65,
-    75,
-    134,
-    135,
-    136,
-    143,
-    146,
-    154,
 };
 
 class ClassRegistry : public ::testing::Test
@@ -305,7 +315,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 73;
+    bool matches = above.size() == 85;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);
