@@ -159,7 +159,7 @@ TEST_F(ClassRegistry, DerivedFromQueriesFollowTheBaseChain)
         {ClassID(NamedObject), ClassID(Texture2D), false},
         {ClassID(Cubemap), ClassID(Texture), true},
         {ClassID(RectTransform), ClassID(Component), true},
-        {ClassID(AudioClip), ClassID(SampleClip), true},
+        {ClassID(AudioReverbZone), ClassID(Behaviour), true},
         {ClassID(Camera), ClassID(Renderer), false},
         {ClassID(GameObject), ClassID(Component), false},
         {7, ClassID(Object), false},   // not a registered class
