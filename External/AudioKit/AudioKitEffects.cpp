@@ -50,6 +50,8 @@ public:
     {
         if (m_Parameters.changed || rate != m_Rate)
             Design(rate);
+        if (channels == 2)
+            return ProcessStereo(in, out, frames);
         const int n = std::min(channels, kMaxEffectChannels);
         for (int ch = 0; ch < channels; ++ch)
         {
@@ -76,6 +78,34 @@ public:
     }
 
 private:
+    // Both channels in one pass (the common case: everything after panning is stereo).
+    void ProcessStereo(const float* in, float* out, size_t frames)
+    {
+        std::array<float, 4>& l = m_State[0];
+        std::array<float, 4>& r = m_State[1];
+        float lx1 = l[0], lx2 = l[1], ly1 = l[2], ly2 = l[3];
+        float rx1 = r[0], rx2 = r[1], ry1 = r[2], ry2 = r[3];
+        const float b0 = m_B0, b1 = m_B1, b2 = m_B2, a1 = m_A1, a2 = m_A2;
+        for (size_t i = 0; i < frames; ++i)
+        {
+            const float lx = in[2 * i], rx = in[2 * i + 1];
+            const float ly = b0 * lx + b1 * lx1 + b2 * lx2 - a1 * ly1 - a2 * ly2;
+            const float ry = b0 * rx + b1 * rx1 + b2 * rx2 - a1 * ry1 - a2 * ry2;
+            lx2 = lx1;
+            lx1 = lx;
+            ly2 = ly1;
+            ly1 = ly;
+            rx2 = rx1;
+            rx1 = rx;
+            ry2 = ry1;
+            ry1 = ry;
+            out[2 * i] = ly;
+            out[2 * i + 1] = ry;
+        }
+        l = {lx1, lx2, ly1, ly2};
+        r = {rx1, rx2, ry1, ry2};
+    }
+
     void Design(int rate)
     {
         m_Rate = rate;

@@ -73,7 +73,7 @@ SpatialMix Spatialize(SystemData& s, ChannelData& c)
     return mix;
 }
 
-// Keeps what the channel added for getWaveData.
+// Keeps what the channel added for getWaveData (the ring holds at least a block).
 void RecordWave(SystemData& s, ChannelData& c, const float* added, size_t frames)
 {
     const size_t width = size_t(s.outputChannels);
@@ -83,12 +83,17 @@ void RecordWave(SystemData& s, ChannelData& c, const float* added, size_t frames
         c.waveRing.assign(ringFrames * width, 0.0f);
         c.waveAt = 0;
     }
-    for (size_t i = 0; i < frames; ++i)
+    if (frames > ringFrames)
     {
-        std::memcpy(&c.waveRing[c.waveAt * width], added + i * width, width * sizeof(float));
-        c.waveAt = (c.waveAt + 1) % ringFrames;
+        added += (frames - ringFrames) * width;
+        frames = ringFrames;
     }
+    const size_t first = std::min(frames, ringFrames - c.waveAt);
+    std::memcpy(&c.waveRing[c.waveAt * width], added, first * width * sizeof(float));
+    std::memcpy(&c.waveRing[0], added + first * width, (frames - first) * width * sizeof(float));
+    c.waveAt = (c.waveAt + frames) % ringFrames;
 }
+
 // Gains of a channel's source channels on the output channels: mono spreads by pan over the
 // first two outputs, a mono output averages, otherwise each source channel keeps its place.
 void SpeakerGains(int sourceChannels, int outChannels, float gain, float pan, float* gains /* [src*out] */)
@@ -110,6 +115,32 @@ void SpeakerGains(int sourceChannels, int outChannels, float gain, float pan, fl
     }
     for (int s = 0; s < sourceChannels && s < outChannels; ++s)
         gains[s * outChannels + s] = gain * (s == 0 ? left : s == 1 ? right : 1.0f);
+}
+
+void AddFrames(const float* source, int sourceChannels, size_t frames, const float* gains, int outChannels, float* out);
+
+// The source's frames with their gains, written (not added) into `out`.
+void GainFrames(const float* source, int sourceChannels, size_t frames, const float* gains, int outChannels, float* out)
+{
+    if (sourceChannels == 1 && outChannels == 2)
+    {
+        const float g0 = gains[0], g1 = gains[1];
+        for (size_t i = 0; i < frames; ++i)
+        {
+            out[2 * i] = source[i] * g0;
+            out[2 * i + 1] = source[i] * g1;
+        }
+        return;
+    }
+    if (sourceChannels == 1 && outChannels == 1)
+    {
+        const float g = gains[0];
+        for (size_t i = 0; i < frames; ++i)
+            out[i] = source[i] * g;
+        return;
+    }
+    std::memset(out, 0, frames * size_t(outChannels) * sizeof(float));
+    AddFrames(source, sourceChannels, frames, gains, outChannels, out);
 }
 
 void AddFrames(const float* source, int sourceChannels, size_t frames, const float* gains, int outChannels, float* out)
@@ -223,17 +254,28 @@ size_t RenderChannel(SystemData& s, ChannelData& c, size_t frames, float pitch, 
 
 float* RenderUnit(SystemData& s, DSPData& unit, size_t frames, uint64_t blockStart);
 
-void MixChannel(SystemData& s, ChannelData& c, float* out, size_t frames, uint64_t blockStart)
+// Adds the channel's block to `out`; with `overwrite` writes every frame of `out` instead (the
+// channel's frames, zeros around them), which spares the caller clearing it.
+bool MixChannelFrames(SystemData& s, ChannelData& c, float* out, size_t frames, uint64_t blockStart, bool overwrite);
+
+void MixChannel(SystemData& s, ChannelData& c, float* out, size_t frames, uint64_t blockStart, bool overwrite)
+{
+    if (!MixChannelFrames(s, c, out, frames, blockStart, overwrite) && overwrite)
+        std::memset(out, 0, frames * size_t(s.outputChannels) * sizeof(float));
+}
+
+// False when it wrote nothing.
+bool MixChannelFrames(SystemData& s, ChannelData& c, float* out, size_t frames, uint64_t blockStart, bool overwrite)
 {
     if (!c.inUse || c.ended || c.paused)
-        return;
+        return false;
     // A scheduled start lands on its exact frame of the block; earlier blocks stay silent.
     const uint64_t start = c.DelayClock(kDelayDspClockStart);
     size_t offset = 0;
     if (start > blockStart)
     {
         if (start - blockStart >= frames)
-            return;
+            return false;
         offset = size_t(start - blockStart);
     }
     // A scheduled end stops the channel on its exact frame.
@@ -244,7 +286,7 @@ void MixChannel(SystemData& s, ChannelData& c, float* out, size_t frames, uint64
         last = end > blockStart ? size_t(end - blockStart) : 0;
         c.ended = true;
         if (last <= offset)
-            return;
+            return false;
     }
     const int outChannels = s.outputChannels;
     const SpatialMix spatial = c.is3D ? Spatialize(s, c) : SpatialMix{1.0f, c.pan, 1.0f};
@@ -266,35 +308,67 @@ void MixChannel(SystemData& s, ChannelData& c, float* out, size_t frames, uint64
         sourceChannels = c.sound->pcm.channels;
     }
     if (c.mute || made == 0)
-        return;
+        return false;
     float gains[32 * 8];
     SpeakerGains(std::min(sourceChannels, 32), outChannels, c.volume * spatial.gain, spatial.pan, gains);
     float* target = out + offset * size_t(outChannels);
-    // Mixed through a zeroed scratch so that the channel's own frames can be kept for getWaveData.
-    s.channelScratch.assign(made * size_t(outChannels), 0.0f);
-    AddFrames(rendered, sourceChannels, made, gains, outChannels, s.channelScratch.data());
+    const size_t width = size_t(outChannels);
+    if (overwrite)
+    {
+        // Straight into the caller's buffer, which then holds the channel's own frames.
+        std::memset(out, 0, offset * width * sizeof(float));
+        GainFrames(rendered, sourceChannels, made, gains, outChannels, target);
+        std::memset(target + made * width, 0, (frames - offset - made) * width * sizeof(float));
+        RecordWave(s, c, target, made);
+        return true;
+    }
+    // Through a scratch so that the channel's own frames can be kept for getWaveData.
+    s.channelScratch.resize(made * width);
+    GainFrames(rendered, sourceChannels, made, gains, outChannels, s.channelScratch.data());
     RecordWave(s, c, s.channelScratch.data(), made);
-    for (size_t i = 0; i < made * size_t(outChannels); ++i)
-        target[i] += s.channelScratch[i];
+    const float* own = s.channelScratch.data();
+    for (size_t i = 0; i < made * width; ++i)
+        target[i] += own[i];
+    return true;
+}
+
+// Mixes the unit's inputs. A unit (not a group head) with one input that is a unit itself reads
+// that input's buffer in place; otherwise the inputs are summed into the unit's mix buffer.
+const float* MixInputs(SystemData& s, DSPData& unit, size_t frames, uint64_t blockStart)
+{
+    const size_t samples = frames * size_t(s.outputChannels);
+    const bool silent = unit.kind == DSPData::kGroupHead && unit.group->paused;
+    if (!silent && unit.kind == DSPData::kUnit && unit.inputs.size() == 1 && unit.inputs[0]->kind != DSPData::kVoice)
+        return RenderUnit(s, *unit.inputs[0], frames, blockStart);
+    unit.mixBuffer.resize(samples);
+    float* mix = unit.mixBuffer.data();
+    bool filled = false;
+    for (size_t n = 0; !silent && n < unit.inputs.size(); ++n)
+    {
+        DSPData* input = unit.inputs[n];
+        if (input->kind == DSPData::kVoice)
+        {
+            MixChannel(s, *input->channel, mix, frames, blockStart, !filled);
+            filled = true;
+            continue;
+        }
+        const float* mixed = RenderUnit(s, *input, frames, blockStart);
+        if (!filled)
+            std::memcpy(mix, mixed, samples * sizeof(float));
+        else
+            for (size_t i = 0; i < samples; ++i)
+                mix[i] += mixed[i];
+        filled = true;
+    }
+    if (!filled)
+        std::memset(mix, 0, samples * sizeof(float));
+    return mix;
 }
 
 float* RenderUnit(SystemData& s, DSPData& unit, size_t frames, uint64_t blockStart)
 {
     const size_t samples = frames * size_t(s.outputChannels);
-    unit.mixBuffer.assign(samples, 0.0f);
-    const bool groupSilent = unit.kind == DSPData::kGroupHead && unit.group->paused;
-    if (!groupSilent)
-        for (DSPData* input : unit.inputs)
-        {
-            if (input->kind == DSPData::kVoice)
-            {
-                MixChannel(s, *input->channel, unit.mixBuffer.data(), frames, blockStart);
-                continue;
-            }
-            const float* mixed = RenderUnit(s, *input, frames, blockStart);
-            for (size_t i = 0; i < samples; ++i)
-                unit.mixBuffer[i] += mixed[i];
-        }
+    const float* in = MixInputs(s, unit, frames, blockStart);
     if (unit.kind == DSPData::kGroupHead)
     {
         const float volume = unit.group->mute ? 0.0f : unit.group->volume;
@@ -303,21 +377,20 @@ float* RenderUnit(SystemData& s, DSPData& unit, size_t frames, uint64_t blockSta
                 v *= volume;
         return unit.mixBuffer.data();
     }
-    if (unit.kind != DSPData::kUnit || unit.bypass || !unit.active)
-        return unit.mixBuffer.data();
+    const bool processes =
+        unit.kind == DSPData::kUnit && !unit.bypass && unit.active && (unit.effect != nullptr || unit.read != nullptr);
+    if (!processes)
+        return const_cast<float*>(in);
+    unit.outBuffer.resize(samples);
     if (unit.effect != nullptr)
     {
-        unit.outBuffer.resize(samples);
-        unit.effect->Process(unit.mixBuffer.data(), unit.outBuffer.data(), frames, s.outputChannels, s.sampleRate);
+        unit.effect->Process(in, unit.outBuffer.data(), frames, s.outputChannels, s.sampleRate);
         return unit.outBuffer.data();
     }
-    if (unit.read == nullptr)
-        return unit.mixBuffer.data();
-    unit.outBuffer.resize(samples);
     DSPState state = {&unit, unit.userData};
-    if (unit.read(&state, unit.mixBuffer.data(), unit.outBuffer.data(), unsigned(frames), s.outputChannels,
+    if (unit.read(&state, const_cast<float*>(in), unit.outBuffer.data(), unsigned(frames), s.outputChannels,
                   s.outputChannels) != kOk)
-        return unit.mixBuffer.data();
+        return const_cast<float*>(in);
     return unit.outBuffer.data();
 }
 } // namespace

@@ -201,6 +201,9 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
     WriteMaterialAssets(game, builtinResources, resources);
     WriteBillboardAssets(game, resources);
     WritePhysicMaterialAssets(game, resources);
+    WriteAudioClipAssets(game, resources);
+    if (!WriteAudioClipData(game, (folder / kAudioClipDataFileName).string(), error))
+        return false;
     return SaveFile(resources, folder / kResourcesFileName, error);
 }
 

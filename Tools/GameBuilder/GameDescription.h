@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 #include "Tools/GameBuilder/BillboardAssets.h"
+#include "Tools/GameBuilder/AudioWriters.h"
 #include "Tools/GameBuilder/PhysicsWriters.h"
 #include "Tools/GameBuilder/FlareWriters.h"
 #include "Tools/GameBuilder/LightWriters.h"
@@ -190,6 +191,11 @@ struct GameObjectDescription
     std::vector<PrimitiveColliderDescription> boxColliders;
     std::vector<PrimitiveColliderDescription> sphereColliders;
     std::vector<PrimitiveColliderDescription> capsuleColliders;
+    bool hasAudioSource = false;
+    AudioSourceDescription audioSource;
+    bool hasAudioListener = false;
+    bool audioListenerEnabled = true;
+    std::vector<AudioFilterDescription> audioFilters; // at most one of each kind
 };
 
 struct SceneDescription
@@ -351,6 +357,7 @@ struct GameDescription
     std::vector<MaterialAssetDescription> materials;             // after the sprites
     std::vector<BillboardAssetDescription> billboards;           // after the materials
     std::vector<PhysicMaterialAssetDescription> physicMaterials; // after the billboards
+    std::vector<AudioClipAssetDescription> audioClips;           // after the physic materials
     PhysicsSettingsDescription physics;
     QualityDescription quality;
     std::vector<InputAxis> inputAxes = MakeDefaultInputAxes(); // the game's own, or the 18 defaults

@@ -34,11 +34,12 @@ void CheckResourcePath(const GameDescription& game, const std::string& path, con
     CheckNotTaken(game.materials, key, path, takenBy("material"), place);
     CheckNotTaken(game.billboards, key, path, takenBy("billboard"), place);
     CheckNotTaken(game.physicMaterials, key, path, takenBy("physic material"), place);
+    CheckNotTaken(game.audioClips, key, path, takenBy("audio clip"), place);
 }
 
 bool HasResourceAssets(const GameDescription& game)
 {
     return !game.textAssets.empty() || !game.textures.empty() || !game.meshes.empty() || !game.renderTextures.empty() ||
            !game.shaders.empty() || !game.sprites.empty() || !game.materials.empty() || !game.billboards.empty() ||
-           !game.physicMaterials.empty();
+           !game.physicMaterials.empty() || !game.audioClips.empty();
 }
