@@ -84,9 +84,8 @@ Result MakeUserSound(SoundData& sound, CreateSoundExInfo& info)
     pcm.channels = info.numchannels;
     pcm.rate = info.defaultfrequency;
     pcm.frames = pcm.buffer.size / frameBytes;
-    // The create-info's user data is the sound's while the callback fills it, in pieces of at
-    // most 16384 bytes (whole frames): what a caller's reader is asked for at a time.
-    sound.userData = info.userdata;
+    // The callback fills the sound in pieces of at most 16384 bytes (whole frames): what a
+    // caller's reader is asked for at a time.
     const size_t piece = std::max<size_t>(frameBytes, 16384 / frameBytes * frameBytes);
     for (size_t at = 0; info.pcmreadcallback != nullptr && at < pcm.buffer.size; at += piece)
     {

@@ -102,8 +102,6 @@ SoundHandle AudioClip::CreateSound()
         info.format = AudioKit::SoundFormat(m_LegacyData->m_SoundFormat);
         info.suggestedsoundtype = AudioKit::SoundType(m_LegacyData->m_SoundType);
         info.pcmreadcallback = m_LegacyData->m_ReaderCallbacks ? &AudioClipScriptPCMReadCallback : nullptr;
-        SoundUserDataGeneric userData = SoundUserDataGeneric::Make("AudioClip", this);
-        info.userdata = &userData;
         const uint32_t mode = AudioKit::kModeOpenUser | AudioKit::kModeSoftware | AudioKit::kMode3D |
                               AudioKit::kModeLoopNormal |
                               (m_LegacyData->m_UserStream ? AudioKit::kModeCreateStream : AudioKit::kModeCreateSample);
@@ -260,7 +258,11 @@ AudioKit::Result AudioClipScriptPCMReadCallback(AudioKit::Sound* sound, void* da
 {
     void* userData = nullptr;
     sound->getUserData(&userData);
-    AudioClip* clip = static_cast<AudioClip*>(SoundUserDataGeneric::Get(userData, "AudioClip"));
+    // The sound manager's record of the sound names the clip by its instance ID.
+    AudioClip* clip = nullptr;
+    if (const SoundHandle::Instance* instance =
+            static_cast<const SoundHandle::Instance*>(SoundUserDataGeneric::Get(userData, "SoundHandle::Instance")))
+        clip = dynamic_pptr_cast<AudioClip>(Object::IDToPointerThreadSafe(instance->m_Clip));
     if (clip == nullptr)
         return AudioKit::kErrFileEof;
     if (!clip->IsLegacy())

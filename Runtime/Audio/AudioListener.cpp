@@ -1,9 +1,11 @@
 #include "Runtime/Audio/AudioListener.h"
 #include "External/AudioKit/AudioKit.h"
 #include "Runtime/Audio/AudioComponentSupport.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioErrorCheck.h"
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Messages/MessageData.h"
@@ -89,6 +91,22 @@ void AudioListener::ApplyFilters()
         Kavri::Component& component = gameObject.GetComponentAtIndex(i);
         AudioFilter* filter = dynamic_pptr_cast<AudioFilter>(&component);
         AudioKit::DSP* dsp = filter != nullptr ? filter->GetDSP() : nullptr;
+        if (filter == nullptr)
+            if (AudioCustomFilter* script = GetAudioCustomFilter(component, true))
+            {
+                if (script->playingSource != nullptr)
+                {
+                    WarningStringObject(
+                        "GameObject has both an AudioSource and an AudioListener attached. While built-in filters "
+                        "like lowpass are instantiated separately, the custom script DSP filter components may only "
+                        "be used by either the AudioSource or AudioListener at a time. In this case it was attached "
+                        "to the AudioListener first, so it remains connected to this.",
+                        GetInstanceID());
+                    continue;
+                }
+                script->listener = this;
+                dsp = script->dsp;
+            }
         if (dsp == nullptr)
             continue;
         CHECK_FMOD_ERROR(dsp->remove(), kListenerSource, "dsp->remove()");

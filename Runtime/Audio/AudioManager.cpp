@@ -2,6 +2,7 @@
 // shutdown are in AudioManagerKit.cpp.
 #include "Runtime/Audio/AudioManager.h"
 #include <vector>
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
@@ -248,6 +249,7 @@ void AudioManager::Update()
     if (m_FMODSystem == nullptr)
         return;
     // Mixers and reverb zones join here as they are built.
+    ReleaseOrphanAudioCustomFilters();
     ProcessScheduledSources();
     for (AudioListener* listener : Snapshot(m_Listeners))
         listener->Update();

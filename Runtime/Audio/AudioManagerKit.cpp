@@ -13,6 +13,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include <vector>
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -448,6 +449,7 @@ void AudioManager::ReleaseComponentKitObjects()
     Object::FindObjectsOfType(ClassID(AudioFilter), &objects);
     for (Object* filter : objects)
         static_cast<AudioFilter*>(filter)->ReleaseDSP();
+    ReleaseAllAudioCustomFilters();
     objects.clear();
     Object::FindObjectsOfType(ClassID(AudioClip), &objects);
     for (Object* clip : objects)

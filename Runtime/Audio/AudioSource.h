@@ -76,6 +76,8 @@ public:
     void CreateGroups();
     void ApplyRouting();
     void AddFilterDSPsToWetGroup();
+    // Puts script filters that have appeared since the chain was built into it.
+    void JoinNewScriptFilters();
     void ReleaseFiltersAndGroups();
     AudioKit::ChannelGroup* GetDryGroup() const { return m_dryGroup; }
     AudioKit::ChannelGroup* GetWetGroup() const { return m_wetGroup; }
@@ -143,6 +145,9 @@ private:
     };
 
     bool UpdateChannel3D(SoundChannel& channel);
+    // Plays the first script filter's output as the source's sound; false when the source must
+    // not play (logged).
+    bool PlayScriptFilter();
     void ForEachChannel(void (*apply)(SoundChannelInstance&, const AudioSource&));
     bool IsActiveAndEnabled() const;
     void ShiftScheduledDelays(int64_t ticks);

@@ -3,6 +3,7 @@
 #include <vector>
 #include "External/AudioKit/AudioKit.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioErrorCheck.h"
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -31,14 +32,31 @@ void OnSourceDidAddComponent(Object* receiver, int, MessageData&)
     static_cast<AudioSource*>(receiver)->AddFilterDSPsToWetGroup();
 }
 
-// The filter units of the game object's components, in component order.
-std::vector<DSP*> CollectFilterDSPs(Kavri::GameObject& gameObject)
+const char* const kSharedScriptFilterWarning =
+    "GameObject has both an AudioSource and an AudioListener attached. While built-in filters like lowpass are "
+    "instantiated separately, the custom script DSP filter components may only be used by either the AudioSource or "
+    "AudioListener at a time. In this case it was attached to the AudioListener first, so it remains connected to "
+    "this.";
+
+// The filter units of the game object's components, in component order: built-in filters' and
+// script filters' (made with `create`; those the listener already holds are left out).
+std::vector<DSP*> CollectFilterDSPs(Kavri::GameObject& gameObject, bool create = true)
 {
     std::vector<DSP*> units;
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-        if (AudioFilter* filter = dynamic_pptr_cast<AudioFilter>(&gameObject.GetComponentAtIndex(i)))
+    {
+        Kavri::Component& component = gameObject.GetComponentAtIndex(i);
+        if (AudioFilter* filter = dynamic_pptr_cast<AudioFilter>(&component))
+        {
             if (DSP* dsp = filter->GetDSP())
                 units.push_back(dsp);
+        }
+        else if (AudioCustomFilter* script = GetAudioCustomFilter(component, create))
+        {
+            if (script->listener == nullptr)
+                units.push_back(script->dsp);
+        }
+    }
     return units;
 }
 
@@ -143,6 +161,25 @@ void AudioSource::AddFilterDSPsToWetGroup()
     }
 }
 
+void AudioSource::JoinNewScriptFilters()
+{
+    // A script component gets its class after it was added (and told the source), so a script
+    // filter added while the source plays is found here, in the next frame.
+    if (m_wetGroup == nullptr)
+        return;
+    Kavri::GameObject& gameObject = GetGameObject();
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Kavri::Component& component = gameObject.GetComponentAtIndex(i);
+        if (dynamic_pptr_cast<AudioFilter>(&component) == nullptr &&
+            GetAudioCustomFilter(component, false) == nullptr && GetAudioCustomFilter(component, true) != nullptr)
+        {
+            AddFilterDSPsToWetGroup();
+            return;
+        }
+    }
+}
+
 void AudioSource::ReleaseFiltersAndGroups()
 {
     Stop(true);
@@ -190,14 +227,8 @@ void AudioSource::Play(double delay)
         if (m_Channel.IsValid())
             SetOwner(m_Channel, this);
     }
-    else if (!CollectFilterDSPs(GetGameObject()).empty())
-    {
-        // Built-in filters cannot be played: they make no sound of their own.
-        WarningString(Format("Only custom filters can be played. Please add a custom filter or an audioclip to the "
-                             "audiosource (%s).",
-                             GetGameObject().GetName()));
+    else if (!PlayScriptFilter())
         return;
-    }
     if (!m_Channel.IsValid())
         return;
     m_Channel->setChannelGroup(m_dryGroup);
@@ -208,6 +239,54 @@ void AudioSource::Play(double delay)
     manager->ScheduleAudioSource(*this, delay);
     m_Pause = false;
     UpdatePauseState();
+}
+
+bool AudioSource::PlayScriptFilter()
+{
+    const std::vector<DSP*> units = CollectFilterDSPs(GetGameObject());
+    if (units.empty())
+    {
+        // The script filter may be the listener's.
+        for (int i = 0; i < GetGameObject().GetComponentCount(); ++i)
+            if (AudioCustomFilter* script = GetAudioCustomFilter(GetGameObject().GetComponentAtIndex(i), false))
+                if (script->listener != nullptr)
+                {
+                    WarningStringObject(kSharedScriptFilterWarning, GetInstanceID());
+                    return false;
+                }
+        return true; // nothing to play
+    }
+    AudioCustomFilter* script = FindAudioCustomFilter(units.front());
+    if (script == nullptr)
+    {
+        // Built-in filters cannot be played: they make no sound of their own.
+        WarningString(Format("Only custom filters can be played. Please add a custom filter or an audioclip to the "
+                             "audiosource (%s).",
+                             GetGameObject().GetName()));
+        return false;
+    }
+    AudioManager& manager = GetAudioManager();
+    script->playingSource = this;
+    m_PlayingDSP = script->dsp;
+    CHECK_FMOD_ERROR(m_PlayingDSP->remove(), kSourceSource, "m_PlayingDSP->remove()");
+    AudioKit::Channel* channel = nullptr;
+    const AudioKit::Result result =
+        manager.GetFMODSystem()->playDSP(AudioKit::kChannelFree, m_PlayingDSP, true, &channel);
+    if (result == AudioKit::kErrChannelAlloc)
+        WarningString("Ran out of virtual channels. Sound will not be played.");
+    else if (result != AudioKit::kOk)
+        ErrorString(Format("Sound could not be played. FMOD Error: %s", AudioKit::ResultText(result)));
+    if (result != AudioKit::kOk)
+        return false;
+    CHECK_FMOD_ERROR(channel->setMode(AudioKit::kModeLoopNormal | AudioKit::kMode3D | AudioKit::kModeSoftware),
+                     kSourceSource, "fmodChannel->setMode (mode)");
+    m_Channel = SoundChannel::Create(SoundHandle(), true);
+    if (m_Channel.IsValid())
+    {
+        m_Channel->SetFMODChannel(channel);
+        SetOwner(m_Channel, this);
+    }
+    return true;
 }
 
 void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
@@ -275,12 +354,14 @@ void AudioSource::Stop(bool stopOneShots)
     if (m_PlayingDSP != nullptr)
     {
         CHECK_FMOD_ERROR(m_PlayingDSP->remove(), kSourceSource, "m_PlayingDSP->remove()");
+        if (AudioCustomFilter* script = FindAudioCustomFilter(m_PlayingDSP))
+            script->playingSource = nullptr;
         m_PlayingDSP = nullptr;
     }
     if (!m_OneShots.empty())
         return;
     if (GetGameObjectPtr() != nullptr && m_wetGroup != nullptr)
-        for (DSP* dsp : CollectFilterDSPs(GetGameObject()))
+        for (DSP* dsp : CollectFilterDSPs(GetGameObject(), false))
             CHECK_FMOD_ERROR(dsp->remove(), kSourceSource, "dsp->remove()");
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->RemoveAudioSource(*this);

@@ -140,6 +140,7 @@ void AudioSource::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void AudioSource::Update()
 {
+    JoinNewScriptFilters();
     if (m_VelocityUpdateMode == kVelocityUpdateAuto)
         m_VelocityUpdateMode = AudioManager::GetAutomaticUpdateMode(GetGameObject());
     if (m_VelocityUpdateMode == kVelocityUpdateDynamic)
