@@ -16,6 +16,7 @@
 #include "Runtime/ObjectModel/PPtr.h"
 
 class AudioClip;
+class AudioManager;
 namespace AudioKit
 {
 class ChannelGroup;
@@ -145,6 +146,9 @@ private:
     };
 
     bool UpdateChannel3D(SoundChannel& channel);
+    // The audio manager when the source may play (audio on, the source active and enabled: else
+    // logged), with its groups made; null otherwise.
+    AudioManager* ManagerToPlayWith();
     // Plays the first script filter's output as the source's sound; false when the source must
     // not play (logged).
     bool PlayScriptFilter();

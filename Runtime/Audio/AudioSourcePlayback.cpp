@@ -195,17 +195,25 @@ void AudioSource::ReleaseFiltersAndGroups()
     m_wetGroup = nullptr;
 }
 
-void AudioSource::Play(double delay)
+AudioManager* AudioSource::ManagerToPlayWith()
 {
     AudioManager* manager = GetAudioManagerPtr();
     if (manager == nullptr || manager->IsAudioDisabled())
-        return;
+        return nullptr;
     if (!IsActiveAndEnabled())
     {
         WarningStringObject("Can not play a disabled audio source", GetInstanceID());
-        return;
+        return nullptr;
     }
     CreateGroups();
+    return manager;
+}
+
+void AudioSource::Play(double delay)
+{
+    AudioManager* manager = ManagerToPlayWith();
+    if (manager == nullptr)
+        return;
     AudioClip* clip = GetClip();
     if (clip != nullptr && clip->GetLoadState() == SoundHandleShared::kUnloaded)
         clip->LoadAudioData();
@@ -291,15 +299,9 @@ bool AudioSource::PlayScriptFilter()
 
 void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
 {
-    AudioManager* manager = GetAudioManagerPtr();
-    if (manager == nullptr || manager->IsAudioDisabled())
+    AudioManager* manager = ManagerToPlayWith();
+    if (manager == nullptr)
         return;
-    if (!IsActiveAndEnabled())
-    {
-        WarningStringObject("Can not play a disabled audio source", GetInstanceID());
-        return;
-    }
-    CreateGroups();
     if (clip.GetLoadState() == SoundHandleShared::kUnloaded)
         clip.LoadAudioData();
     OneShot* oneShot = KAVRI_NEW(OneShot, kMemAudio)();

@@ -29,38 +29,19 @@ void WriteBehaviourBase(bool enabled, int64_t gameObjectPathID, ObjectDataBuilde
     out.Align();
 }
 
-// A curve of one key (time 0) with zero slopes.
-void WriteConstantCurve(const char* name, float value, ObjectDataBuilder& out)
+// A curve through the given (time, value) keys with zero slopes, clamped at both ends.
+void WriteCurve(const char* name, std::initializer_list<std::pair<float, float>> keys, ObjectDataBuilder& out)
 {
+    const std::vector<std::pair<float, float>> points(keys);
     out.Begin("AnimationCurve", name);
     out.Version(2);
     out.Array(
-        "vector", "m_Curve", 1,
-        [&](size_t) {
-            out.Begin("Keyframe", "data");
-            out.Float("time", 0);
-            out.Float("value", value);
-            out.Float("inSlope", 0);
-            out.Float("outSlope", 0);
-            out.End();
-        },
-        kMetaInnerField);
-    out.Int("m_PreInfinity", 2, kMetaInnerField);
-    out.Int("m_PostInfinity", 2, kMetaInnerField);
-    out.End();
-}
-
-// The curve from (0, 1) to (1, 0) that custom roll-off starts with.
-void WriteFallingCurve(const char* name, ObjectDataBuilder& out)
-{
-    out.Begin("AnimationCurve", name);
-    out.Version(2);
-    out.Array(
-        "vector", "m_Curve", 2,
+        "vector", "m_Curve", points.size(),
         [&](size_t i) {
+            const std::pair<float, float> key = i < points.size() ? points[i] : std::pair<float, float>();
             out.Begin("Keyframe", "data");
-            out.Float("time", i == 1 ? 1.0f : 0.0f);
-            out.Float("value", i == 1 ? 0.0f : 1.0f);
+            out.Float("time", key.first);
+            out.Float("value", key.second);
             out.Float("inSlope", 0);
             out.Float("outSlope", 0);
             out.End();
@@ -384,10 +365,10 @@ void WriteAudioSourceComponent(const GameDescription& game, const AudioSourceDes
     out.Bool("BypassListenerEffects", source.bypassListenerEffects);
     out.Bool("BypassReverbZones", source.bypassReverbZones);
     out.Align();
-    WriteFallingCurve("rolloffCustomCurve", out);
-    WriteConstantCurve("panLevelCustomCurve", source.spatialBlend, out);
-    WriteConstantCurve("spreadCustomCurve", source.spread / 360.0f, out);
-    WriteConstantCurve("reverbZoneMixCustomCurve", source.reverbZoneMix, out);
+    WriteCurve("rolloffCustomCurve", {{0.0f, 1.0f}, {1.0f, 0.0f}}, out); // custom roll-off starts falling
+    WriteCurve("panLevelCustomCurve", {{0.0f, source.spatialBlend}}, out);
+    WriteCurve("spreadCustomCurve", {{0.0f, source.spread / 360.0f}}, out);
+    WriteCurve("reverbZoneMixCustomCurve", {{0.0f, source.reverbZoneMix}}, out);
 }
 
 void WriteAudioListenerComponent(bool enabled, int64_t gameObjectPathID, ObjectDataBuilder& out)
@@ -446,5 +427,5 @@ void WriteAudioFilterComponent(const AudioFilterDescription& filter, int64_t gam
             out.Float(field.stored, filter.values[i]);
     }
     if (row.classID == kClassIDAudioLowPassFilter)
-        WriteConstantCurve("lowpassLevelCustomCurve", 1.0f - filter.values[0] / 22000.0f, out);
+        WriteCurve("lowpassLevelCustomCurve", {{0.0f, 1.0f - filter.values[0] / 22000.0f}}, out);
 }

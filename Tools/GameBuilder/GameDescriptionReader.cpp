@@ -582,11 +582,11 @@ void ReadGame(const json& root, GameDescription& game)
 {
     const Place place;
     RequireObject(root, place, "the description");
-    CheckKeys(root, place, {"companyName", "productName", "settings",  "tags",       "sortingLayers",
-                            "scripts",     "textAssets",  "textures",  "meshes",     "renderTextures",
-                            "shaders",     "sprites",     "materials", "billboards", "physicMaterials",
-                            "audioClips",  "physics",     "quality",   "input",      "audio",
-                            "scenes"});
+    CheckKeys(root, place,
+              {"companyName", "productName", "settings",        "tags",           "sortingLayers", "scripts",
+               "textAssets",  "textures",    "meshes",          "renderTextures", "shaders",       "sprites",
+               "materials",   "billboards",  "physicMaterials", "audioClips",     "physics",       "quality",
+               "input",       "audio",       "scenes"});
     game.companyName = ReadString(root, "companyName", place, true);
     game.productName = ReadString(root, "productName", place, true);
     if (const json* settings = Find(root, "settings"))

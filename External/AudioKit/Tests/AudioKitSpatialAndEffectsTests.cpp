@@ -16,19 +16,10 @@ namespace
 {
 const int kRate = 48000;
 const unsigned kBlock = 1024;
-const double kPi = 3.14159265358979323846;
 
 std::string SpatialWavPath(const char* name)
 {
     return std::string(::testing::TempDir()) + "kavri-audiokit-fx-" + name + "-" + std::to_string(getpid()) + ".wav";
-}
-
-std::vector<float> Sine(double frequency, size_t frames, float amplitude = 0.5f)
-{
-    std::vector<float> samples(frames);
-    for (size_t i = 0; i < frames; ++i)
-        samples[i] = amplitude * float(std::sin(2.0 * kPi * frequency * double(i) / kRate));
-    return samples;
 }
 
 // A kit writing `name`'s WAV file, a sound made from `samples` (mono) with `mode`, and its channel.
@@ -162,7 +153,8 @@ TEST(AudioKitSpatial, MotionAlongTheLineShiftsThePitch)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        RenderedKit kit(c.name, Sine(1000.0, kRate), kModeLoopNormal | kMode3D, kSpeakerModeMono);
+        RenderedKit kit(c.name, AudioKitTest::SineWave(1000.0, kRate, kRate), kModeLoopNormal | kMode3D,
+                        kSpeakerModeMono);
         const Vector position = {0, 0, 10}, velocity = {0, 0, c.sourceVelocityZ};
         const Vector listenerVelocity = {0, 0, c.listenerVelocityZ};
         ASSERT_EQ(kit.kit.system->set3DListenerAttributes(0, nullptr, &listenerVelocity, nullptr, nullptr), kOk);
@@ -194,16 +186,16 @@ TEST(AudioKitEffects, FiltersFollowTheirTransferFunctions)
         for (double frequency : {100.0, 1000.0, 8000.0})
         {
             SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(int(frequency)) + " Hz");
-            RenderedKit kit("filter", Sine(frequency, kRate), kModeLoopNormal, kSpeakerModeMono);
+            RenderedKit kit("filter", AudioKitTest::SineWave(frequency, kRate, kRate), kModeLoopNormal,
+                            kSpeakerModeMono);
             DSP* unit = nullptr;
             ASSERT_EQ(kit.kit.system->createDSPByType(c.type, &unit), kOk);
             ASSERT_EQ(unit->setParameter(0, c.cutoff), kOk);
             ASSERT_EQ(unit->setParameter(1, c.q), kOk);
             ASSERT_EQ(kit.Master()->addDSP(unit, nullptr), kOk);
             const std::vector<float> out = kit.Render(16);
-            const double x = std::tan(kPi * frequency / kRate) / std::tan(kPi * c.cutoff / kRate);
-            const double lowPass = 1.0 / std::sqrt((1 - x * x) * (1 - x * x) + (x / c.q) * (x / c.q));
-            const double expected = c.type == kDspTypeLowPass ? lowPass : x * x * lowPass;
+            const double expected =
+                AudioKitTest::TwoPoleGain(c.type == kDspTypeHighPass, frequency, c.cutoff, c.q, kRate);
             const double measured = Rms(out, 4096, out.size()) / (0.5 / std::sqrt(2.0));
             EXPECT_NEAR(measured, expected, std::max(0.01 * expected, 1e-4));
         }
@@ -249,32 +241,6 @@ TEST(AudioKitEffects, EchoRepeatsAtTheDelayScaledByTheDecay)
     EXPECT_EQ(out[4801], 0.0f);
 }
 
-// The decay time below the HF reference: the energy decay curve (backward-integrated squared
-// impulse response, low-passed at 500 Hz), fitted between -5 and -25 dB and extended to 60 dB.
-double DecayTime(const std::vector<float>& response)
-{
-    std::vector<double> low(response.size(), 0.0);
-    const double a = std::exp(-2.0 * kPi * 500.0 / kRate);
-    for (size_t i = 0; i < response.size(); ++i)
-        low[i] = (1.0 - a) * double(response[i]) + a * (i > 0 ? low[i - 1] : 0.0);
-    std::vector<double> energy(response.size() + 1, 0.0);
-    for (size_t i = response.size(); i-- > 0;)
-        energy[i] = energy[i + 1] + low[i] * low[i];
-    size_t at5 = 0, at25 = 0;
-    for (size_t i = 0; i < response.size(); ++i)
-    {
-        const double db = 10.0 * std::log10(energy[i] / energy[0]);
-        if (at5 == 0 && db <= -5.0)
-            at5 = i;
-        if (db <= -25.0)
-        {
-            at25 = i;
-            break;
-        }
-    }
-    return at25 > at5 ? 3.0 * double(at25 - at5) / kRate : 0.0;
-}
-
 TEST(AudioKitEffects, ReverbDecaysInItsDecayTime)
 {
     for (float decay : {0.5f, 1.49f, 3.0f})
@@ -293,7 +259,7 @@ TEST(AudioKitEffects, ReverbDecaysInItsDecayTime)
         unit->setParameter(7, 200.0f);
         ASSERT_EQ(kit.Master()->addDSP(unit, nullptr), kOk);
         const std::vector<float> out = kit.Render(int(decay * 2 * kRate / kBlock) + 8);
-        EXPECT_NEAR(DecayTime(out), decay, decay * 0.15);
+        EXPECT_NEAR(AudioKitTest::ReverbDecayTime(out, kRate), decay, decay * 0.15);
     }
 }
 

@@ -2,7 +2,10 @@ using System.Runtime.CompilerServices;
 
 namespace KavriEngine
 {
-    /// <summary>A sound that audio sources play: an asset, or one made by a script with <see cref="Create(string, int, int, int, bool)"/>.</summary>
+    /// <summary>
+    /// A sound that audio sources play: an asset, or one made by a script with <see cref="Create(string, int, int, int,
+    /// bool)"/>.
+    /// </summary>
     public sealed class AudioClip : Object
     {
         /// <summary>Fills <paramref name="data"/> with the clip's next samples (interleaved).</summary>

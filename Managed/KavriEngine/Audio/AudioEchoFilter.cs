@@ -2,7 +2,9 @@ using System.Runtime.CompilerServices;
 
 namespace KavriEngine
 {
-    /// <summary>Repeats the sound of the game object's source or listener after a delay, each repeat scaled by the decay ratio.</summary>
+    /// <summary>
+    /// Repeats the sound of the game object's source or listener after a delay, each repeat scaled by the decay ratio.
+    /// </summary>
     public sealed class AudioEchoFilter : Behaviour
     {
         /// <summary>The delay in milliseconds, 10 to 5000 (whole milliseconds).</summary>

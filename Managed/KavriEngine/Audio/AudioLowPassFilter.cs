@@ -2,7 +2,10 @@ using System.Runtime.CompilerServices;
 
 namespace KavriEngine
 {
-    /// <summary>Lets frequencies below the cutoff through (a two-pole filter on the sound of the game object's source or listener).</summary>
+    /// <summary>
+    /// Lets frequencies below the cutoff through (a two-pole filter on the sound of the game object's source or
+    /// listener).
+    /// </summary>
     public sealed class AudioLowPassFilter : Behaviour
     {
         /// <summary>The cutoff frequency in Hz, 10 to 22000.</summary>

@@ -2,7 +2,10 @@ using System.Runtime.CompilerServices;
 
 namespace KavriEngine
 {
-    /// <summary>Reverberates the sound of the game object's source or listener; a preset from 0 to 26 supplies most of the values, 27 uses the component's own.</summary>
+    /// <summary>
+    /// Reverberates the sound of the game object's source or listener; a preset from 0 to 26 supplies most of the
+    /// values, 27 uses the component's own.
+    /// </summary>
     public sealed class AudioReverbFilter : Behaviour
     {
         /// <summary>The original sound's level in mB, -10000 to 0.</summary>

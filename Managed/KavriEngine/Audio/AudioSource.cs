@@ -12,7 +12,9 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        /// <summary>The pitch; negative plays backwards where the clip allows it; NaN and infinities are refused.</summary>
+        /// <summary>
+        /// The pitch; negative plays backwards where the clip allows it; NaN and infinities are refused.
+        /// </summary>
         public extern float pitch
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
@@ -172,7 +174,9 @@ namespace KavriEngine
         /// <summary>Plays the clip now; a paused source resumes.</summary>
         public void Play() { Play(0UL); }
 
-        /// <summary>Deprecated: plays after <paramref name="delay"/> samples at 44.1 kHz (use <see cref="PlayDelayed"/>).</summary>
+        /// <summary>
+        /// Deprecated: plays after <paramref name="delay"/> samples at 44.1 kHz (use <see cref="PlayDelayed"/>).
+        /// </summary>
         /// <param name="delay">The delay in samples at 44.1 kHz.</param>
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Play(ulong delay);
@@ -182,7 +186,9 @@ namespace KavriEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void PlayDelayed(float delay);
 
-        /// <summary>Plays the clip at the audio clock's <paramref name="time"/> (<see cref="AudioSettings.dspTime"/>).</summary>
+        /// <summary>
+        /// Plays the clip at the audio clock's <paramref name="time"/> (<see cref="AudioSettings.dspTime"/>).
+        /// </summary>
         /// <param name="time">The start time on the audio clock in seconds.</param>
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void PlayScheduled(double time);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include "External/AudioKit/AudioKit.h"
+#include "External/AudioKit/Tests/AudioKitTestSupport.h"
 #include "Runtime/Audio/AudioBuiltinFilters.h"
 #include "Runtime/Audio/AudioReverbFilter.h"
 #include "Runtime/Audio/Tests/AudioSourceTestSupport.h"
@@ -13,15 +14,6 @@ using namespace AudioTests;
 
 namespace
 {
-const double kPi = 3.14159265358979323846;
-
-std::vector<float> Sine(double frequency, float amplitude = 0.5f)
-{
-    std::vector<float> samples(kComponentRate);
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = amplitude * float(std::sin(2.0 * kPi * frequency * double(i) / kComponentRate));
-    return samples;
-}
 
 // A 2D looping source of `samples` with the named filters, playing from the first rendered block.
 AudioSource& MakeFilteredSource(AudioComponentScene& scene, const std::vector<float>& samples,
@@ -78,7 +70,8 @@ TEST(AudioFilterComponents, LowAndHighPassFollowTheirTransferFunctionsAtThreeFre
         {
             SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(int(frequency)) + " Hz");
             AudioComponentScene scene;
-            AudioSource& source = MakeFilteredSource(scene, Sine(frequency), {"AudioSource", c.component});
+            AudioSource& source = MakeFilteredSource(
+                scene, AudioKitTest::SineWave(frequency, kComponentRate, kComponentRate), {"AudioSource", c.component});
             if (c.highPass)
             {
                 AudioHighPassFilter& filter = Get<AudioHighPassFilter>(source.GetGameObject());
@@ -92,11 +85,8 @@ TEST(AudioFilterComponents, LowAndHighPassFollowTheirTransferFunctionsAtThreeFre
                 filter.Update();
             }
             const std::vector<float> out = PlayAndRecord(scene, source, 12);
-            // Resonance 1: |H| = 1 / sqrt((1 - x^2)^2 + x^2), times x^2 for the high-pass, with
-            // x = tan(pi f / rate) / tan(pi cutoff / rate).
-            const double x = std::tan(kPi * frequency / kComponentRate) / std::tan(kPi * c.cutoff / kComponentRate);
-            const double lowPass = 1.0 / std::sqrt((1 - x * x) * (1 - x * x) + x * x);
-            const double expected = c.highPass ? x * x * lowPass : lowPass;
+            // Resonance 1 (the components' default).
+            const double expected = AudioKitTest::TwoPoleGain(c.highPass, frequency, c.cutoff, 1.0, kComponentRate);
             ASSERT_GT(out.size(), 11u * kComponentBlock);
             const double measured = Rms(out, 4096, 11 * kComponentBlock) / (0.5 / std::sqrt(2.0));
             EXPECT_NEAR(measured, expected, std::max(0.01 * expected, 2e-4));
@@ -123,29 +113,6 @@ TEST(AudioFilterComponents, EchoRepeatsTheSourceAtItsDelay)
     EXPECT_FLOAT_EQ(out[14400], 0.15f);
 }
 
-// The decay time below the HF reference from the energy decay curve of an impulse response
-// (low-passed at 500 Hz), fitted between -5 and -25 dB.
-double DecayTimeOf(const std::vector<float>& response)
-{
-    std::vector<double> low(response.size(), 0.0);
-    const double a = std::exp(-2.0 * kPi * 500.0 / kComponentRate);
-    for (size_t i = 0; i < response.size(); ++i)
-        low[i] = (1.0 - a) * double(response[i]) + a * (i > 0 ? low[i - 1] : 0.0);
-    std::vector<double> energy(low.size() + 1, 0.0);
-    for (size_t i = low.size(); i-- > 0;)
-        energy[i] = energy[i + 1] + low[i] * low[i];
-    size_t at5 = 0, at25 = 0;
-    for (size_t i = 0; i < low.size() && at25 == 0; ++i)
-    {
-        const double db = 10.0 * std::log10(energy[i] / energy[0]);
-        if (at5 == 0 && db <= -5.0)
-            at5 = i;
-        if (db <= -25.0)
-            at25 = i;
-    }
-    return 3.0 * double(at25 - at5) / kComponentRate;
-}
-
 TEST(AudioFilterComponents, AReverbPresetDecaysInItsDecayTime)
 {
     // Presets 1 (1.49 s) and 6 (2.31 s), without the dry signal.
@@ -161,7 +128,7 @@ TEST(AudioFilterComponents, AReverbPresetDecaysInItsDecayTime)
         reverb.SetReverbPreset(preset);
         const float decay = reverb.m_DecayTime;
         const std::vector<float> out = PlayAndRecord(scene, source, int(decay * 2 * kComponentRate / kComponentBlock));
-        EXPECT_NEAR(DecayTimeOf(out), decay, decay * 0.15);
+        EXPECT_NEAR(AudioKitTest::ReverbDecayTime(out, kComponentRate), decay, decay * 0.15);
     }
 }
 
