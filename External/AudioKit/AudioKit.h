@@ -301,6 +301,21 @@ public:
     Result createChannelGroup(const char* name, ChannelGroup** group);
     Result getMasterChannelGroup(ChannelGroup** group);
     Result createDSP(const DSPDescription* description, DSP** dsp);
+    // Recording drivers. The kit opens no capture device itself; the test capture device, set
+    // with the path of a WAV file (null removes it), is driver 0 ("Test capture (<file name>)"):
+    // as the mixer mixes, it writes the file's samples (looping) into the recording sound at
+    // that sound's rate. Its caps are 0x10 (16-bit) and the file's rate.
+    Result setRecordTestFile(const char* wavPath);
+    Result getRecordNumDrivers(int* count);
+    Result getRecordDriverInfo(int id, char* name, int nameLength);
+    Result getRecordDriverCaps(int id, unsigned* caps, int* minFrequency, int* maxFrequency);
+    // Records into a user sound (kModeOpenUser) from its start; without `loop` recording stops at
+    // the sound's end.
+    Result recordStart(int id, Sound* sound, bool loop);
+    Result recordStop(int id);
+    Result isRecording(int id, bool* recording);
+    // The next frame recording writes into the sound.
+    Result getRecordPosition(int id, unsigned* position);
     // A built-in unit (DSPType); kErrUnsupported for any other type.
     Result createDSPByType(int type, DSP** dsp);
     // Plays a unit's output on a free channel: the unit is pulled as the channel's source

@@ -145,6 +145,21 @@ struct FileHooks
     FileSeekCallback* seek = nullptr;
 };
 
+// The test capture device: a decoded WAV file written into a recording sound as blocks mix.
+struct RecordTestDevice
+{
+    std::string name;
+    PcmData input;
+    uint64_t inputAt = 0;       // next input frame
+    SoundData* sound = nullptr; // recording into, or null
+    bool loop = false;
+    uint64_t position = 0; // next frame of the sound
+    uint64_t owed = 0;     // output frames x the sound's rate not yet recorded
+    void Advance(unsigned outputFrames, int outputRate);
+};
+// Writes `frames` frames of float samples into the sound data at `frame` in its own format.
+void WriteFrames(PcmData& pcm, uint64_t frame, uint64_t frames, const float* in);
+
 struct SystemData : System
 {
     std::mutex lock;
@@ -178,6 +193,7 @@ struct SystemData : System
     std::vector<float> resampleScratch;
     std::vector<float> sourceScratch;
     std::vector<float> channelScratch;
+    std::unique_ptr<RecordTestDevice> recordTest;
 
     // Mixes one block of bufferLength frames into `out` (outputChannels wide) and advances the
     // clock. The caller holds the lock.

@@ -410,6 +410,8 @@ void SystemData::MixBlockLocked(float* out)
         std::memcpy(out, mixed, samples * sizeof(float));
     }
     clock.store(blockStart + bufferLength);
+    if (recordTest != nullptr)
+        recordTest->Advance(bufferLength, sampleRate);
     t_Mixing = false;
 }
 } // namespace AudioKit

@@ -174,6 +174,8 @@ Result Sound::release()
     for (ChannelData* channel : stopping)
         channel->stop();
     std::lock_guard<std::mutex> guard(s.lock);
+    if (s.recordTest != nullptr && s.recordTest->sound == &sound)
+        s.recordTest->sound = nullptr; // a released sound ends its recording
     s.sounds.erase(std::remove(s.sounds.begin(), s.sounds.end(), &sound), s.sounds.end());
     sound.pcm.buffer.Free();
     delete &sound;

@@ -43,6 +43,7 @@ Result System_Create(System** system)
 Result System::release()
 {
     close();
+    setRecordTestFile(nullptr);
     SystemData* data = &Data(this);
     delete data;
     return kOk;
@@ -364,6 +365,8 @@ Result System::close()
     if (output != nullptr)
         output->Stop(); // joins the mixer thread outside the lock it takes
     std::lock_guard<std::mutex> guard(s.lock);
+    if (s.recordTest != nullptr)
+        s.recordTest->sound = nullptr; // its sound is freed below
     for (std::unique_ptr<ChannelData>& channel : s.channels)
         FreeChannelResampler(*channel);
     s.channels.clear();

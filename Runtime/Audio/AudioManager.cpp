@@ -34,6 +34,7 @@ template<class T> std::vector<T*> Snapshot(List<ListNode<T>>& list)
 } // namespace
 
 const char* const kAudioOutputWavOption = "audio-output-wav";
+const char* const kAudioRecordTestWavOption = "audio-record-test-wav";
 
 AudioClockRecord& GetAudioClockRecord()
 {

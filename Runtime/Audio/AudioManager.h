@@ -8,6 +8,8 @@
 // when the settings differ from the active configuration. Without a kit every operation returns
 // its empty result and audio is silent; the rest of the engine goes on.
 #include <cstdint>
+#include <map>
+#include <vector>
 #include "Runtime/Foundation/Containers/KavriString.h"
 #include "Runtime/Foundation/Containers/LinkedList.h"
 #include "Runtime/ObjectModel/Managers/GameManager.h"
@@ -126,6 +128,19 @@ public:
     // 1 (fixed step) when the game object or an ancestor has a Rigidbody, else 2 (every frame).
     static int GetAutomaticUpdateMode(Kavri::GameObject& gameObject);
 
+    // --- Microphone (record drivers of the kit) ---
+    // The drivers' names, made unique with " 1", " 2", ...; refills the name map.
+    std::vector<KavriStr> GetRecordDevices();
+    // The driver of a name (the map filled first when empty); unknown names give 0.
+    int GetMicrophoneDeviceIDFromName(const KavriStr& name);
+    // Starts recording into a new clip named "Microphone" of one channel; its instance ID, 0 on
+    // failure (logged).
+    int StartRecord(int deviceID, bool loop, int lengthSec, int frequency);
+    void EndRecord(int deviceID);
+    bool IsRecording(int deviceID);
+    uint32_t GetRecordPosition(int deviceID);
+    void GetDeviceCaps(int deviceID, int* minFrequency, int* maxFrequency);
+
     // --- Frame work ---
     void Update();
     void FixedUpdate();
@@ -202,6 +217,7 @@ private:
     List<ListNode<AudioSource>> m_Sources;
     List<ListNode<AudioSource>> m_ScheduledSources;
     List<ListNode<AudioListener>> m_Listeners;
+    std::map<KavriStr, int> m_RecordDevices;
 };
 
 // The manager of manager-context slot 3; null before the global managers are loaded.
@@ -221,3 +237,6 @@ AudioScriptingHooks& GetAudioScriptingHooks();
 // The command-line option "audio-output-wav <file>": the kit mixes one block per frame into
 // that WAV file instead of playing it (a recording of the game's sound, frame by frame).
 extern const char* const kAudioOutputWavOption;
+// The command-line option "audio-record-test-wav <file>": the microphone's test capture device
+// (record driver 0) plays that WAV file as its input.
+extern const char* const kAudioRecordTestWavOption;

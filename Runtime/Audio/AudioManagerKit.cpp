@@ -241,6 +241,12 @@ bool AudioManager::InitSystem()
     const KavriStr wavPath = GetFirstValueForARGV(kAudioOutputWavOption);
     if (!wavPath.empty())
         m_FMODSystem->setOutput(kOutputWavWriterNrt);
+    // The option "audio-record-test-wav <file>" gives the microphone a test capture device that
+    // plays the file as its input.
+    const KavriStr recordPath = GetFirstValueForARGV(kAudioRecordTestWavOption);
+    if (!recordPath.empty())
+        ValidateFMODResult(m_FMODSystem->setRecordTestFile(recordPath.c_str()),
+                           "The test capture device could not read its WAV file");
     int drivers = 0;
     if (!ValidateFMODResult(m_FMODSystem->getNumDrivers(&drivers), "FMOD failed to get number of drivers ... "))
         return false;
