@@ -1,6 +1,7 @@
 // Audio sources, script-made clips and script filters from scripts on the real runtime, with the
 // audio manager recording its mix into a WAV file between the managed calls.
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <string>
 #include "External/AudioKit/Tests/AudioKitTestSupport.h"
 #include "Runtime/Audio/sound/SoundManager.h"
@@ -69,4 +70,30 @@ TEST(AudioComponentBindings, ScriptsPlayPauseAndStopSources)
     KavriTestSupport::LogCapture log;
     EXPECT_EQ(RunAudioComponentTest("PlayPauseAndStop"), "False 0 1 24000 True False False");
     EXPECT_TRUE(log.Contains("Attempt to set pitch to NaN value from script ignored!"));
+}
+
+TEST(AudioComponentBindings, ScriptsRecordFromTheTestCaptureDevice)
+{
+    TemporaryFolder folder;
+    const std::string input = folder / "voice.wav";
+    const std::vector<uint8_t> wav = AudioKitTest::MakeWavFloat(std::vector<float>(800, 0.25f), 1, 8000);
+    FILE* file = std::fopen(input.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(wav.data(), 1, wav.size(), file);
+    std::fclose(file);
+    // Mixed only when the test says so (the WAV writer), so the recording stands at 0.
+    const std::string mix = folder / "mix.wav";
+    const char* argv[] = {"BindingTests", "-audio-record-test-wav", input.c_str(), "-audio-output-wav", mix.c_str()};
+    SetupArgv(5, argv);
+    {
+        ScopedAudioManager audio;
+        EXPECT_EQ(RunAudioComponentTest("Microphones"),
+                  "1 Test capture (voice.wav) Microphone 8000 True 8000 8000 False 0");
+    }
+    const char* program = "BindingTests";
+    SetupArgv(1, &program);
+    ScopedAudioManager withoutDevice;
+    KavriTestSupport::LogCapture log;
+    EXPECT_EQ(RunAudioComponentTest("Microphones"), "0 null False 0 0 False 0");
+    EXPECT_TRUE(log.Contains("Failed to get record driver caps")) << log.Text();
 }

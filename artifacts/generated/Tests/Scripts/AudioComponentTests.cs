@@ -89,5 +89,21 @@ namespace KavriBindingTests
             Object.DestroyImmediate(speaker);
             return seen;
         }
+
+        // The devices, a recording into a clip named "Microphone", and its end.
+        public static string Microphones()
+        {
+            string[] devices = Microphone.devices;
+            string seen = devices.Length + (devices.Length > 0 ? " " + devices[0] : "");
+            AudioClip clip = Microphone.Start(null, false, 1, 8000);
+            seen += " " + (clip == null ? "null" : clip.name + " " + clip.samples) + " " + Microphone.IsRecording(null);
+            int minimum, maximum;
+            Microphone.GetDeviceCaps("Nobody", out minimum, out maximum);
+            Microphone.End(null);
+            seen += " " + minimum + " " + maximum + " " + Microphone.IsRecording(null) + " " + Microphone.GetPosition(null);
+            if (clip != null)
+                Object.DestroyImmediate(clip);
+            return seen;
+        }
     }
 }

@@ -1,5 +1,5 @@
-// KavriEngine.AudioSource, AudioClip, the listener's velocity mode and the built-in filters: the
-// script API of the audio components. A destroyed component or clip raises the null-reference
+// KavriEngine.AudioSource, AudioClip, the listener's velocity mode, the built-in filters and the
+// Microphone: the script API of the audio components. A destroyed component or clip raises the null-reference
 // exception; filter setters store the value as given (the component clamps at its next
 // consistency check) and send it to the unit. Registering this file also gives script-made clips
 // their managed PCM reader.
@@ -19,6 +19,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingMethod.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/ScriptingArrays.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 
 namespace
@@ -844,5 +845,52 @@ int32_t AudioReverbFilter_Get_Custom_PropReverbPreset(MonoObject* self)
 void AudioReverbFilter_Set_Custom_PropReverbPreset(MonoObject* self, int32_t value)
 {
     ScriptingSelf<AudioReverbFilter>(self).SetReverbPreset(value);
+}
+
+// The driver of a managed device name (null: the first).
+int MicrophoneDevice(AudioManager& manager, MonoString* name)
+{
+    return name != nullptr ? manager.GetMicrophoneDeviceIDFromName(scripting_cpp_string_for(name)) : 0;
+}
+
+MonoArray* Microphone_Get_Custom_PropDevices()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    return StringVectorToManagedArray(manager != nullptr ? manager->GetRecordDevices() : std::vector<KavriStr>());
+}
+
+MonoObject* Microphone_CUSTOM_Start(MonoString* deviceName, bool loop, int32_t lengthSec, int32_t frequency)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr)
+        return nullptr;
+    const int clip = manager->StartRecord(MicrophoneDevice(*manager, deviceName), loop, lengthSec, frequency);
+    return clip != 0 ? Scripting::ScriptingWrapperFor(Object::IDToPointer(clip)) : nullptr;
+}
+
+void Microphone_CUSTOM_End(MonoString* deviceName)
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->EndRecord(MicrophoneDevice(*manager, deviceName));
+}
+
+bool Microphone_CUSTOM_IsRecording(MonoString* deviceName)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    return manager != nullptr && manager->IsRecording(MicrophoneDevice(*manager, deviceName));
+}
+
+int32_t Microphone_CUSTOM_GetPosition(MonoString* deviceName)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    return manager != nullptr ? int32_t(manager->GetRecordPosition(MicrophoneDevice(*manager, deviceName))) : 0;
+}
+
+void Microphone_CUSTOM_GetDeviceCaps(MonoString* deviceName, int32_t* minFreq, int32_t* maxFreq)
+{
+    *minFreq = 0;
+    *maxFreq = 0;
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->GetDeviceCaps(MicrophoneDevice(*manager, deviceName), minFreq, maxFreq);
 }
 } // namespace
