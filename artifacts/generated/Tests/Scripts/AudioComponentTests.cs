@@ -100,7 +100,8 @@ namespace KavriBindingTests
             int minimum, maximum;
             Microphone.GetDeviceCaps("Nobody", out minimum, out maximum);
             Microphone.End(null);
-            seen += " " + minimum + " " + maximum + " " + Microphone.IsRecording(null) + " " + Microphone.GetPosition(null);
+            seen += " " + minimum + " " + maximum + " " + Microphone.IsRecording(null) + " " +
+                    Microphone.GetPosition(null);
             if (clip != null)
                 Object.DestroyImmediate(clip);
             return seen;
