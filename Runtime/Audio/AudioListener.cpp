@@ -50,6 +50,12 @@ void AudioListener::RemoveFromManager()
 {
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->RemoveAudioListener(*this);
+    // Script filters it held may go to a source of the game object again.
+    Kavri::GameObject* gameObject = GetGameObjectPtr();
+    for (int i = 0; gameObject != nullptr && i < gameObject->GetComponentCount(); ++i)
+        if (AudioCustomFilter* script = GetAudioCustomFilter(gameObject->GetComponentAtIndex(i), false))
+            if (script->listener == this)
+                script->listener = nullptr;
 }
 
 void AudioListener::Update()
