@@ -222,7 +222,7 @@ bool AudioManager::InitFMOD()
         return false;
     RerouteReverbDSP();
     ActivateConfiguration();
-    m_SoundManager = KAVRI_NEW_ALIGNED(SoundManager, kMemAudio, 16)();
+    m_SoundManager = KAVRI_NEW_ALIGNED(SoundManager, kMemAudio, 16)(m_FMODSystem);
     return true;
 }
 

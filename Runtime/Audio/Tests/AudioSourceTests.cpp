@@ -3,6 +3,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include "Runtime/Audio/Tests/AudioSourceTestSupport.h"
+#include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -307,4 +308,19 @@ TEST(AudioListenerFollow, SourcesMeasureFromTheListenersLastPosition)
     source.SetSpatialBlend(1);
     source.Play();
     EXPECT_NEAR(SteadyLevel(scene), 0.5f * 0.25f, 1e-5);
+}
+
+TEST(AudioShutdown, TheManagerShutsDownWithPlayingSourcesWhenItIsNoLongerInItsSlot)
+{
+    // The player takes the manager out of its context slot before cleaning it up; clips that
+    // still hold sounds dispose of them while the sound manager closes.
+    AudioComponentScene scene;
+    AudioSource& source = MakeConstantSource(scene, Vector3f(0, 0, 0));
+    source.Play();
+    scene.Render(1);
+    AudioManager& manager = scene.manager();
+    SetManagerPtrInContext(ManagerContext::kAudioManager, nullptr);
+    manager.MainThreadCleanup();
+    SetManagerPtrInContext(ManagerContext::kAudioManager, &manager);
+    EXPECT_FALSE(source.IsPlaying());
 }
