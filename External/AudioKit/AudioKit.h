@@ -129,6 +129,25 @@ enum DelayType : int
     kDelayDspClockPause = 3,
 };
 
+// Built-in DSP units (System::createDSPByType) and their parameters (DSP::setParameter):
+// low-pass and high-pass: 0 cutoff in Hz (10 to 22000), 1 resonance Q (1 to 10), a two-pole
+// filter; echo: 0 delay in ms (10 to 5000), 1 decay ratio per repeat, 2 unused, 3 dry mix, 4 wet
+// mix; distortion: 0 level (0 to 1); chorus: 0 dry mix, 1 to 3 the three taps' wet mixes, 4 delay
+// in ms, 5 rate in Hz, 6 depth (fraction of the delay); SFX reverb: 0 dry level, 1 room, 2 room
+// HF (mB), 3 decay time in s, 4 decay HF ratio, 5 reflections level (mB), 6 reflections delay in
+// s, 7 reverb level (mB), 8 reverb delay in s, 9 diffusion, 10 density (percent), 11 HF
+// reference, 12 room LF (mB), 13 LF reference (Hz).
+enum DSPType : int
+{
+    kDspTypeUnknown = 0,
+    kDspTypeLowPass = 3,
+    kDspTypeHighPass = 5,
+    kDspTypeEcho = 6,
+    kDspTypeDistortion = 8,
+    kDspTypeChorus = 12,
+    kDspTypeSfxReverb = 17,
+};
+
 enum : int
 {
     kChannelFree = -1,
@@ -177,6 +196,9 @@ typedef Result FileSeekCallback(void* handle, unsigned position, void* userData)
 typedef Result ChannelCallback(Channel* channel, ChannelCallbackType type, void* data1, void* data2);
 typedef Result SystemCallback(System* system, SystemCallbackType type, void* data1, void* data2);
 typedef Result PcmReadCallback(Sound* sound, void* data, unsigned byteLength);
+// Called on the mixer thread for every 3D channel and block with the listener distance; its
+// answer (0 to 1) replaces the kit's own logarithmic roll-off. Channel::getUserData may be called
+// from it.
 typedef float RolloffCallback(Channel* channel, float distance);
 
 // The allocation hooks every later allocation of sample data and DSP buffers goes through
@@ -279,6 +301,26 @@ public:
     Result createChannelGroup(const char* name, ChannelGroup** group);
     Result getMasterChannelGroup(ChannelGroup** group);
     Result createDSP(const DSPDescription* description, DSP** dsp);
+    // Recording drivers. The kit opens no capture device itself; the test capture device, set
+    // with the path of a WAV file (null removes it), is driver 0 ("Test capture (<file name>)"):
+    // as the mixer mixes, it writes the file's samples (looping) into the recording sound at
+    // that sound's rate. Its caps are 0x10 (16-bit) and the file's rate.
+    Result setRecordTestFile(const char* wavPath);
+    Result getRecordNumDrivers(int* count);
+    Result getRecordDriverInfo(int id, char* name, int nameLength);
+    Result getRecordDriverCaps(int id, unsigned* caps, int* minFrequency, int* maxFrequency);
+    // Records into a user sound (kModeOpenUser) from its start; without `loop` recording stops at
+    // the sound's end.
+    Result recordStart(int id, Sound* sound, bool loop);
+    Result recordStop(int id);
+    Result isRecording(int id, bool* recording);
+    // The next frame recording writes into the sound.
+    Result getRecordPosition(int id, unsigned* position);
+    // A built-in unit (DSPType); kErrUnsupported for any other type.
+    Result createDSPByType(int type, DSP** dsp);
+    // Plays a unit's output on a free channel: the unit is pulled as the channel's source
+    // (its inputs silent), at the output rate, looping until stopped.
+    Result playDSP(int channelIndex, DSP* dsp, bool paused, Channel** channel);
     Result setUserData(void* userData);
     Result getUserData(void** userData);
 
@@ -332,6 +374,11 @@ public:
     Result getChannelGroup(ChannelGroup** group);
     Result setReverbProperties(const ReverbChannelProperties* properties);
     Result getReverbProperties(ReverbChannelProperties* properties);
+    // 3D channels (a sound or channel mode with kMode3D): the listener-relative distance gives
+    // the roll-off gain (the system's roll-off callback, else min / max(distance, min)), the
+    // listener-relative side the pan, and the speeds along the line between them the Doppler
+    // shift (speed of sound 340 units per second); the pan level blends that with the 2D volume
+    // and pan (1 fully 3D), the spread (degrees) narrows the 3D pan (180 and more: centred).
     Result set3DAttributes(const Vector* position, const Vector* velocity);
     Result set3DConeOrientation(Vector* orientation);
     Result set3DConeSettings(float insideAngle, float outsideAngle, float outsideVolume);
@@ -340,6 +387,9 @@ public:
     Result set3DPanLevel(float level);
     Result set3DSpread(float angle);
     Result isPlaying(bool* playing);
+    // The last `count` frames the channel added to its group (after gains), of output channel
+    // `channelOffset`; zeros before the channel's first block.
+    Result getWaveData(float* data, int count, int channelOffset);
     Result setCallback(ChannelCallback* callback);
     Result setUserData(void* userData);
     Result getUserData(void** userData);
@@ -379,6 +429,7 @@ public:
     Result release();
     Result addInput(DSP* input, void* connection);
     Result disconnectAll(bool inputs, bool outputs);
+    // Takes the unit out of its chain: whatever read it reads its inputs instead.
     Result remove();
     Result getNumInputs(int* count);
     Result getNumOutputs(int* count);
@@ -390,6 +441,9 @@ public:
     Result getInfo(char* name, unsigned* version, int* channels, int* configWidth, int* configHeight);
     Result setUserData(void* userData);
     Result getUserData(void** userData);
+    // Parameters of built-in units (DSPType); others answer kErrInvalidParam.
+    Result setParameter(int index, float value);
+    Result getParameter(int index, float* value);
 
 protected:
     DSP() = default;

@@ -26,14 +26,11 @@ template<class Change> Result WithChannel(Channel* channel, Change change)
 bool IsFiniteValue(float value) { return std::isfinite(value); }
 } // namespace
 
-Result System::playSound(int channelIndex, Sound* sound, bool paused, Channel** channel)
+namespace
 {
-    SystemData& s = *static_cast<SystemData*>(this);
-    if (sound == nullptr || (channelIndex != kChannelFree && channelIndex != kChannelReuse))
-        return kErrInvalidParam;
-    std::lock_guard<std::mutex> guard(s.lock);
-    if (!s.initialized)
-        return kErrUninitialized;
+// A free channel of the pool set up to play from its start on the master group; null when none.
+ChannelData* TakeFreeChannelLocked(SystemData& s)
+{
     ChannelData* free = nullptr;
     for (std::unique_ptr<ChannelData>& candidate : s.channels)
         if (!candidate->inUse)
@@ -42,8 +39,7 @@ Result System::playSound(int channelIndex, Sound* sound, bool paused, Channel** 
             break;
         }
     if (free == nullptr)
-        return kErrChannelAlloc;
-    SoundData& played = *static_cast<SoundData*>(sound);
+        return nullptr;
     if (free->unit == nullptr)
     {
         free->unit = new DSPData();
@@ -55,16 +51,68 @@ Result System::playSound(int channelIndex, Sound* sound, bool paused, Channel** 
     free->unit->channel = free;
     free->inUse = true;
     free->ended = false;
-    free->sound = &played;
+    free->sound = nullptr;
+    free->playedUnit = nullptr;
     free->group = s.master;
     free->position = 0.0;
-    free->frequency = float(played.pcm.rate);
     free->volume = 1.0f;
     free->pan = 0.0f;
-    free->paused = paused;
     free->mute = false;
-    free->loop = (played.mode & kModeLoopNormal) != 0;
+    free->is3D = false;
+    free->position3D = free->velocity3D = Vector{0, 0, 0};
+    free->minDistance = 1.0f;
+    free->maxDistance = 10000.0f;
+    free->panLevel = 1.0f;
+    free->dopplerLevel = 1.0f;
+    free->spread = 0.0f;
+    free->waveRing.clear();
+    free->waveAt = 0;
     ConnectLocked(*s.master->head, *free->unit);
+    return free;
+}
+} // namespace
+
+Result System::playSound(int channelIndex, Sound* sound, bool paused, Channel** channel)
+{
+    SystemData& s = *static_cast<SystemData*>(this);
+    if (sound == nullptr || (channelIndex != kChannelFree && channelIndex != kChannelReuse))
+        return kErrInvalidParam;
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!s.initialized)
+        return kErrUninitialized;
+    ChannelData* free = TakeFreeChannelLocked(s);
+    if (free == nullptr)
+        return kErrChannelAlloc;
+    SoundData& played = *static_cast<SoundData*>(sound);
+    free->sound = &played;
+    free->frequency = float(played.pcm.rate);
+    free->paused = paused;
+    free->loop = (played.mode & kModeLoopNormal) != 0;
+    free->is3D = (played.mode & kMode3D) != 0;
+    if (channel != nullptr)
+        *channel = free;
+    return kOk;
+}
+
+Result System::playDSP(int channelIndex, DSP* dsp, bool paused, Channel** channel)
+{
+    SystemData& s = *static_cast<SystemData*>(this);
+    if (dsp == nullptr || (channelIndex != kChannelFree && channelIndex != kChannelReuse))
+        return kErrInvalidParam;
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!s.initialized)
+        return kErrUninitialized;
+    DSPData& unit = *static_cast<DSPData*>(dsp);
+    if (unit.kind != DSPData::kUnit || !unit.outputs.empty() || unit.playedBy != nullptr)
+        return kErrInvalidParam;
+    ChannelData* free = TakeFreeChannelLocked(s);
+    if (free == nullptr)
+        return kErrChannelAlloc;
+    free->playedUnit = &unit;
+    unit.playedBy = free;
+    free->frequency = float(s.sampleRate);
+    free->paused = paused;
+    free->loop = true;
     if (channel != nullptr)
         *channel = free;
     return kOk;
@@ -174,6 +222,10 @@ Result Channel::setMode(unsigned mode)
             c.loop = true;
         else if (mode & kModeLoopOff)
             c.loop = false;
+        if (mode & kMode3D)
+            c.is3D = true;
+        else if (mode & kMode2D)
+            c.is3D = false;
         return kOk;
     });
 }
@@ -181,6 +233,8 @@ Result Channel::setMode(unsigned mode)
 Result Channel::setPosition(unsigned position, TimeUnit unit)
 {
     return WithChannel(this, [&](ChannelData& c) {
+        if (c.sound == nullptr)
+            return position == 0 ? kOk : kErrInvalidParam;
         const PcmData& pcm = c.sound->pcm;
         uint64_t frame;
         if (unit == kTimeUnitPcm)
@@ -205,7 +259,10 @@ Result Channel::getPosition(unsigned* position, TimeUnit unit)
         if (unit == kTimeUnitPcm)
             *position = unsigned(frame);
         else if (unit == kTimeUnitMs)
-            *position = c.sound->pcm.rate > 0 ? unsigned(frame * 1000 / uint64_t(c.sound->pcm.rate)) : 0;
+        {
+            const int rate = c.sound != nullptr ? c.sound->pcm.rate : c.system->sampleRate;
+            *position = rate > 0 ? unsigned(frame * 1000 / uint64_t(rate)) : 0;
+        }
         else
             return kErrInvalidParam;
         return kOk;
@@ -278,13 +335,22 @@ Result Channel::getReverbProperties(ReverbChannelProperties* properties)
     });
 }
 
-// The 3D settings are kept for the engine's own spatial model; this kit mixes every channel as
-// a 2D one.
-Result Channel::set3DAttributes(const Vector*, const Vector*)
+Result Channel::set3DAttributes(const Vector* position, const Vector* velocity)
 {
-    return WithChannel(this, [](ChannelData&) { return kOk; });
+    const Vector* given[2] = {position, velocity};
+    for (const Vector* v : given)
+        if (v != nullptr && !(IsFiniteValue(v->x) && IsFiniteValue(v->y) && IsFiniteValue(v->z)))
+            return kErrInvalidParam;
+    return WithChannel(this, [&](ChannelData& c) {
+        if (position != nullptr)
+            c.position3D = *position;
+        if (velocity != nullptr)
+            c.velocity3D = *velocity;
+        return kOk;
+    });
 }
 
+// Cones are accepted and not applied: every source radiates the same way in all directions.
 Result Channel::set3DConeOrientation(Vector*)
 {
     return WithChannel(this, [](ChannelData&) { return kOk; });
@@ -295,30 +361,67 @@ Result Channel::set3DConeSettings(float, float, float)
     return WithChannel(this, [](ChannelData&) { return kOk; });
 }
 
-Result Channel::set3DDopplerLevel(float)
+Result Channel::set3DDopplerLevel(float level)
 {
-    return WithChannel(this, [](ChannelData&) { return kOk; });
+    if (!(level >= 0.0f && level <= 5.0f))
+        return kErrInvalidParam;
+    return WithChannel(this, [&](ChannelData& c) {
+        c.dopplerLevel = level;
+        return kOk;
+    });
 }
 
 Result Channel::set3DMinMaxDistance(float minimum, float maximum)
 {
-    if (!(minimum >= 0.0f) || !(maximum >= minimum))
+    if (!(minimum >= 0.0f) || !(maximum >= minimum) || !IsFiniteValue(maximum))
         return kErrInvalidParam;
-    return WithChannel(this, [](ChannelData&) { return kOk; });
+    return WithChannel(this, [&](ChannelData& c) {
+        c.minDistance = minimum;
+        c.maxDistance = maximum;
+        return kOk;
+    });
 }
 
 Result Channel::set3DPanLevel(float level)
 {
     if (!(level >= 0.0f && level <= 1.0f))
         return kErrInvalidParam;
-    return WithChannel(this, [](ChannelData&) { return kOk; });
+    return WithChannel(this, [&](ChannelData& c) {
+        c.panLevel = level;
+        return kOk;
+    });
 }
 
 Result Channel::set3DSpread(float angle)
 {
     if (!(angle >= 0.0f && angle <= 360.0f))
         return kErrInvalidParam;
-    return WithChannel(this, [](ChannelData&) { return kOk; });
+    return WithChannel(this, [&](ChannelData& c) {
+        c.spread = angle;
+        return kOk;
+    });
+}
+
+Result Channel::getWaveData(float* data, int count, int channelOffset)
+{
+    if (data == nullptr || count < 0)
+        return kErrInvalidParam;
+    return WithChannel(this, [&](ChannelData& c) {
+        const int width = c.system->outputChannels;
+        if (channelOffset < 0 || channelOffset >= width)
+            return kErrInvalidParam;
+        const size_t ringFrames = c.waveRing.size() / size_t(width);
+        for (int i = 0; i < count; ++i)
+        {
+            // Frame i of the last `count` frames, oldest first.
+            const size_t back = size_t(count - i);
+            data[i] =
+                back <= ringFrames
+                    ? c.waveRing[((c.waveAt + ringFrames - back) % ringFrames) * size_t(width) + size_t(channelOffset)]
+                    : 0.0f;
+        }
+        return kOk;
+    });
 }
 
 Result Channel::isPlaying(bool* playing)
@@ -351,7 +454,10 @@ Result Channel::setUserData(void* userData)
 Result Channel::getUserData(void** userData)
 {
     ChannelData& c = Data(this);
-    std::lock_guard<std::mutex> guard(c.system->lock);
+    // The roll-off callback asks from within the mix, which already holds the lock.
+    std::unique_lock<std::mutex> guard(c.system->lock, std::defer_lock);
+    if (!SystemData::IsMixingThread())
+        guard.lock();
     if (!c.inUse || userData == nullptr)
         return kErrInvalidHandle;
     *userData = c.userData;

@@ -2,6 +2,7 @@
 // callback and is not bypassed, processes the mix; a group's head mixes its channels and child
 // groups and applies the group's volume. Connections never form a cycle.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include "External/AudioKit/AudioKitInternal.h"
 
@@ -230,17 +231,15 @@ Result ChannelGroup::getNumChannels(int* count)
     return kOk;
 }
 
-Result DSP::release()
+namespace
 {
-    DSPData& unit = Unit(this);
-    SystemData& s = *unit.system;
-    std::lock_guard<std::mutex> guard(s.lock);
-    if (unit.kind != DSPData::kUnit)
-        return kErrInvalidHandle;
+// Takes a unit out of its chain: whatever read it reads its inputs instead, and a group whose
+// top it was has its input on top.
+void TakeOutOfChainLocked(SystemData& s, DSPData& unit)
+{
     for (GroupData* group : s.groups)
         if (group->top == &unit)
             group->top = unit.inputs.empty() ? group->head : unit.inputs.front();
-    // Whatever read the unit reads its inputs instead.
     for (DSPData* output : std::vector<DSPData*>(unit.outputs))
     {
         DisconnectLocked(*output, unit);
@@ -249,6 +248,23 @@ Result DSP::release()
     }
     for (DSPData* input : std::vector<DSPData*>(unit.inputs))
         DisconnectLocked(unit, *input);
+}
+} // namespace
+
+Result DSP::release()
+{
+    DSPData& unit = Unit(this);
+    SystemData& s = *unit.system;
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (unit.kind != DSPData::kUnit)
+        return kErrInvalidHandle;
+    TakeOutOfChainLocked(s, unit);
+    // A channel playing the unit ends with it.
+    if (unit.playedBy != nullptr)
+    {
+        unit.playedBy->playedUnit = nullptr;
+        unit.playedBy->ended = true;
+    }
     s.units.erase(std::remove(s.units.begin(), s.units.end(), &unit), s.units.end());
     delete &unit;
     return kOk;
@@ -278,7 +294,35 @@ Result DSP::disconnectAll(bool inputs, bool outputs)
     return kOk;
 }
 
-Result DSP::remove() { return disconnectAll(true, true); }
+Result DSP::remove()
+{
+    DSPData& unit = Unit(this);
+    std::lock_guard<std::mutex> guard(unit.system->lock);
+    if (unit.kind != DSPData::kUnit)
+        return kErrInvalidParam;
+    TakeOutOfChainLocked(*unit.system, unit);
+    return kOk;
+}
+
+Result DSP::setParameter(int index, float value)
+{
+    return WithUnitLocked(this, [&](DSPData& unit) {
+        if (unit.effect == nullptr || index < 0 || index >= unit.effect->ParameterCount() || !std::isfinite(value))
+            return kErrInvalidParam;
+        unit.effect->SetParameter(index, value);
+        return kOk;
+    });
+}
+
+Result DSP::getParameter(int index, float* value)
+{
+    return WithUnitLocked(this, [&](DSPData& unit) {
+        if (unit.effect == nullptr || index < 0 || index >= unit.effect->ParameterCount() || value == nullptr)
+            return kErrInvalidParam;
+        *value = unit.effect->GetParameter(index);
+        return kOk;
+    });
+}
 
 Result DSP::getNumInputs(int* count)
 {

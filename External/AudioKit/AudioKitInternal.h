@@ -51,6 +51,19 @@ struct SoundData : Sound
     OpenState openState = kOpenStateReady;
 };
 
+// A built-in unit's processing: parameters and the state it keeps between blocks.
+struct BuiltinEffect
+{
+    virtual ~BuiltinEffect() = default;
+    virtual int ParameterCount() const = 0;
+    virtual void SetParameter(int index, float value) = 0;
+    virtual float GetParameter(int index) const = 0;
+    // `frames` interleaved frames of `channels` at `rate` from `in` to `out` (never the same).
+    virtual void Process(const float* in, float* out, size_t frames, int channels, int rate) = 0;
+};
+// Null for a type the kit does not build.
+std::unique_ptr<BuiltinEffect> CreateBuiltinEffect(int type);
+
 struct DSPData : DSP
 {
     enum Kind
@@ -68,10 +81,12 @@ struct DSPData : DSP
     void* userData = nullptr;
     bool bypass = false;
     bool active = true;
-    GroupData* group = nullptr;     // kGroupHead
-    ChannelData* channel = nullptr; // kVoice
-    std::vector<float> mixBuffer;   // what the unit mixes from its inputs
-    std::vector<float> outBuffer;   // what its callback writes
+    GroupData* group = nullptr;            // kGroupHead
+    ChannelData* channel = nullptr;        // kVoice
+    std::vector<float> mixBuffer;          // what the unit mixes from its inputs
+    std::vector<float> outBuffer;          // what its callback writes
+    std::unique_ptr<BuiltinEffect> effect; // built-in units
+    ChannelData* playedBy = nullptr;       // the channel that plays this unit (playDSP)
 };
 
 struct GroupData : ChannelGroup
@@ -110,6 +125,15 @@ struct ChannelData : Channel
     void* userData = nullptr;
     SRC_STATE* resampler = nullptr;
     int resamplerChannels = 0;
+    DSPData* playedUnit = nullptr; // playDSP: the unit pulled in place of a sound
+    // 3D state (used while is3D).
+    bool is3D = false;
+    Vector position3D = {}, velocity3D = {};
+    float minDistance = 1.0f, maxDistance = 10000.0f;
+    float panLevel = 1.0f, dopplerLevel = 1.0f, spread = 0.0f;
+    // The last frames the channel mixed (after gains), a ring of outputChannels-wide frames.
+    std::vector<float> waveRing;
+    size_t waveAt = 0;
     uint64_t DelayClock(DelayType type) const { return (uint64_t(delayHigh[type]) << 32) | delayLow[type]; }
 };
 
@@ -120,6 +144,21 @@ struct FileHooks
     FileReadCallback* read = nullptr;
     FileSeekCallback* seek = nullptr;
 };
+
+// The test capture device: a decoded WAV file written into a recording sound as blocks mix.
+struct RecordTestDevice
+{
+    std::string name;
+    PcmData input;
+    uint64_t inputAt = 0;       // next input frame
+    SoundData* sound = nullptr; // recording into, or null
+    bool loop = false;
+    uint64_t position = 0; // next frame of the sound
+    uint64_t owed = 0;     // output frames x the sound's rate not yet recorded
+    void Advance(unsigned outputFrames, int outputRate);
+};
+// Writes `frames` frames of float samples into the sound data at `frame` in its own format.
+void WriteFrames(PcmData& pcm, uint64_t frame, uint64_t frames, const float* in);
 
 struct SystemData : System
 {
@@ -141,7 +180,7 @@ struct SystemData : System
     int softwareChannels = 64;
     unsigned streamBufferSize = 16384;
     float dopplerScale = 1.0f, distanceFactor = 1.0f, rolloffScale = 1.0f;
-    Vector listener[4] = {};
+    Vector listener[4] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 1}, {0, 1, 0}}; // position, velocity, forward, up
     FileHooks files;
     SystemCallback* callback = nullptr;
     RolloffCallback* rolloff = nullptr;
@@ -153,10 +192,14 @@ struct SystemData : System
     std::vector<SoundData*> sounds;
     std::vector<float> resampleScratch;
     std::vector<float> sourceScratch;
+    std::vector<float> channelScratch;
+    std::unique_ptr<RecordTestDevice> recordTest;
 
     // Mixes one block of bufferLength frames into `out` (outputChannels wide) and advances the
     // clock. The caller holds the lock.
     void MixBlockLocked(float* out);
+    // The thread mixing a block (its callbacks may call back into the kit without the lock).
+    static bool IsMixingThread();
     // Ends channels the mixer finished and calls their callbacks outside the lock.
     void ReportEndedChannels();
 };

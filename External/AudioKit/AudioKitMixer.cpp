@@ -2,6 +2,7 @@
 // output rate copy their frames with their gain (bit-exact for float data at gain 1); others
 // resample through libsamplerate, one converter per channel, kept between blocks.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <samplerate.h>
 #include "External/AudioKit/AudioKitInternal.h"
@@ -10,6 +11,89 @@ namespace AudioKit
 {
 namespace
 {
+thread_local bool t_Mixing = false;
+
+// What a 3D channel's position and motion make of its volume, pan and pitch in this block.
+struct SpatialMix
+{
+    float gain = 1.0f;
+    float pan = 0.0f;
+    float pitch = 1.0f;
+};
+
+Vector Sub(const Vector& a, const Vector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+float Dot(const Vector& a, const Vector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vector Cross(const Vector& a, const Vector& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+const float kSpeedOfSound = 340.0f;
+
+// The listener's attributes are kept as position, velocity, forward, up (listener[0..3]).
+SpatialMix Spatialize(SystemData& s, ChannelData& c)
+{
+    SpatialMix mix;
+    const Vector& listenerPosition = s.listener[0];
+    const Vector& listenerVelocity = s.listener[1];
+    const Vector toSource = Sub(c.position3D, listenerPosition);
+    const float distance = std::sqrt(Dot(toSource, toSource));
+    float rolloff;
+    if (s.rolloff != nullptr)
+        rolloff = s.rolloff(&c, distance);
+    else
+        rolloff = c.minDistance / std::max(std::min(std::max(distance, c.minDistance), c.maxDistance), 1e-6f);
+    rolloff = std::isfinite(rolloff) ? std::clamp(rolloff, 0.0f, 1.0f) : 1.0f;
+    float side = 0.0f;
+    if (distance > 1e-6f)
+    {
+        // Left-handed axes: right = up x forward.
+        const Vector right = Cross(s.listener[3], s.listener[2]);
+        const float rightLength = std::sqrt(Dot(right, right));
+        if (rightLength > 1e-6f)
+            side = Dot(toSource, right) / (distance * rightLength);
+        const float narrowing = 1.0f - std::min(c.spread, 180.0f) / 180.0f;
+        side *= narrowing;
+        // Doppler: speeds along the line from the listener to the source, positive when the
+        // source moves away and when the listener moves towards the source.
+        const float k = s.dopplerScale * c.dopplerLevel;
+        if (k > 0.0f)
+        {
+            const float sourceAway = Dot(c.velocity3D, toSource) / distance;
+            const float listenerTowards = Dot(listenerVelocity, toSource) / distance;
+            const float numerator = std::max(kSpeedOfSound + k * listenerTowards, 1.0f);
+            const float denominator = std::max(kSpeedOfSound + k * sourceAway, 1.0f);
+            mix.pitch = numerator / denominator;
+        }
+    }
+    const float level = c.panLevel;
+    mix.gain = (1.0f - level) + level * rolloff;
+    mix.pan = std::clamp((1.0f - level) * c.pan + level * side, -1.0f, 1.0f);
+    mix.pitch = 1.0f + level * (mix.pitch - 1.0f);
+    return mix;
+}
+
+// Keeps what the channel added for getWaveData (the ring holds at least a block).
+void RecordWave(SystemData& s, ChannelData& c, const float* added, size_t frames)
+{
+    const size_t width = size_t(s.outputChannels);
+    const size_t ringFrames = std::max<size_t>(s.bufferLength, 1024);
+    if (c.waveRing.size() != ringFrames * width)
+    {
+        c.waveRing.assign(ringFrames * width, 0.0f);
+        c.waveAt = 0;
+    }
+    if (frames > ringFrames)
+    {
+        added += (frames - ringFrames) * width;
+        frames = ringFrames;
+    }
+    const size_t first = std::min(frames, ringFrames - c.waveAt);
+    std::memcpy(&c.waveRing[c.waveAt * width], added, first * width * sizeof(float));
+    std::memcpy(&c.waveRing[0], added + first * width, (frames - first) * width * sizeof(float));
+    c.waveAt = (c.waveAt + frames) % ringFrames;
+}
+
 // Gains of a channel's source channels on the output channels: mono spreads by pan over the
 // first two outputs, a mono output averages, otherwise each source channel keeps its place.
 void SpeakerGains(int sourceChannels, int outChannels, float gain, float pan, float* gains /* [src*out] */)
@@ -31,6 +115,32 @@ void SpeakerGains(int sourceChannels, int outChannels, float gain, float pan, fl
     }
     for (int s = 0; s < sourceChannels && s < outChannels; ++s)
         gains[s * outChannels + s] = gain * (s == 0 ? left : s == 1 ? right : 1.0f);
+}
+
+void AddFrames(const float* source, int sourceChannels, size_t frames, const float* gains, int outChannels, float* out);
+
+// The source's frames with their gains, written (not added) into `out`.
+void GainFrames(const float* source, int sourceChannels, size_t frames, const float* gains, int outChannels, float* out)
+{
+    if (sourceChannels == 1 && outChannels == 2)
+    {
+        const float g0 = gains[0], g1 = gains[1];
+        for (size_t i = 0; i < frames; ++i)
+        {
+            out[2 * i] = source[i] * g0;
+            out[2 * i + 1] = source[i] * g1;
+        }
+        return;
+    }
+    if (sourceChannels == 1 && outChannels == 1)
+    {
+        const float g = gains[0];
+        for (size_t i = 0; i < frames; ++i)
+            out[i] = source[i] * g;
+        return;
+    }
+    std::memset(out, 0, frames * size_t(outChannels) * sizeof(float));
+    AddFrames(source, sourceChannels, frames, gains, outChannels, out);
 }
 
 void AddFrames(const float* source, int sourceChannels, size_t frames, const float* gains, int outChannels, float* out)
@@ -79,11 +189,12 @@ size_t PullSourceFrames(ChannelData& c, size_t frames, float* out)
 
 // Renders `frames` frames of the channel (or fewer when it ends) into the system's scratch, at
 // the output rate. Returns the frames rendered.
-size_t RenderChannel(SystemData& s, ChannelData& c, size_t frames, float*& rendered)
+size_t RenderChannel(SystemData& s, ChannelData& c, size_t frames, float pitch, float*& rendered)
 {
     const int channels = c.sound->pcm.channels;
     s.sourceScratch.resize(frames * size_t(channels) * 2 + 64);
-    const double ratio = c.frequency > 0.0f ? double(s.sampleRate) / double(c.frequency) : 0.0;
+    const double frequency = double(c.frequency) * double(pitch);
+    const double ratio = frequency > 0.0 ? double(s.sampleRate) / frequency : 0.0;
     const PcmData& pcm = c.sound->pcm;
     const uint64_t at = uint64_t(c.position);
     if (ratio == 1.0 && pcm.format == kFormatPcmFloat && at < pcm.frames && (pcm.frames - at >= frames || !c.loop))
@@ -141,50 +252,123 @@ size_t RenderChannel(SystemData& s, ChannelData& c, size_t frames, float*& rende
     return made;
 }
 
-void MixChannel(SystemData& s, ChannelData& c, float* out, size_t frames, uint64_t blockStart)
+float* RenderUnit(SystemData& s, DSPData& unit, size_t frames, uint64_t blockStart);
+
+// Adds the channel's block to `out`; with `overwrite` writes every frame of `out` instead (the
+// channel's frames, zeros around them), which spares the caller clearing it.
+bool MixChannelFrames(SystemData& s, ChannelData& c, float* out, size_t frames, uint64_t blockStart, bool overwrite);
+
+void MixChannel(SystemData& s, ChannelData& c, float* out, size_t frames, uint64_t blockStart, bool overwrite)
+{
+    if (!MixChannelFrames(s, c, out, frames, blockStart, overwrite) && overwrite)
+        std::memset(out, 0, frames * size_t(s.outputChannels) * sizeof(float));
+}
+
+// False when it wrote nothing.
+bool MixChannelFrames(SystemData& s, ChannelData& c, float* out, size_t frames, uint64_t blockStart, bool overwrite)
 {
     if (!c.inUse || c.ended || c.paused)
-        return;
+        return false;
     // A scheduled start lands on its exact frame of the block; earlier blocks stay silent.
     const uint64_t start = c.DelayClock(kDelayDspClockStart);
     size_t offset = 0;
     if (start > blockStart)
     {
         if (start - blockStart >= frames)
-            return;
+            return false;
         offset = size_t(start - blockStart);
     }
-    const int outChannels = s.outputChannels;
-    float* rendered = nullptr;
-    const size_t wanted = frames - offset;
-    const size_t made = RenderChannel(s, c, wanted, rendered);
-    if (made < wanted && !c.loop)
+    // A scheduled end stops the channel on its exact frame.
+    const uint64_t end = c.DelayClock(kDelayDspClockEnd);
+    size_t last = frames;
+    if (end != 0 && end < blockStart + frames)
+    {
+        last = end > blockStart ? size_t(end - blockStart) : 0;
         c.ended = true;
+        if (last <= offset)
+            return false;
+    }
+    const int outChannels = s.outputChannels;
+    const SpatialMix spatial = c.is3D ? Spatialize(s, c) : SpatialMix{1.0f, c.pan, 1.0f};
+    float* rendered = nullptr;
+    const size_t wanted = last - offset;
+    size_t made;
+    int sourceChannels;
+    if (c.playedUnit != nullptr)
+    {
+        rendered = RenderUnit(s, *c.playedUnit, wanted, blockStart);
+        made = wanted;
+        sourceChannels = outChannels;
+    }
+    else
+    {
+        made = RenderChannel(s, c, wanted, spatial.pitch, rendered);
+        if (made < wanted && !c.loop)
+            c.ended = true;
+        sourceChannels = c.sound->pcm.channels;
+    }
     if (c.mute || made == 0)
-        return;
+        return false;
     float gains[32 * 8];
-    const int sourceChannels = std::min(c.sound->pcm.channels, 32);
-    SpeakerGains(sourceChannels, outChannels, c.volume, c.pan, gains);
-    AddFrames(rendered, c.sound->pcm.channels, made, gains, outChannels, out + offset * size_t(outChannels));
+    SpeakerGains(std::min(sourceChannels, 32), outChannels, c.volume * spatial.gain, spatial.pan, gains);
+    float* target = out + offset * size_t(outChannels);
+    const size_t width = size_t(outChannels);
+    if (overwrite)
+    {
+        // Straight into the caller's buffer, which then holds the channel's own frames.
+        std::memset(out, 0, offset * width * sizeof(float));
+        GainFrames(rendered, sourceChannels, made, gains, outChannels, target);
+        std::memset(target + made * width, 0, (frames - offset - made) * width * sizeof(float));
+        RecordWave(s, c, target, made);
+        return true;
+    }
+    // Through a scratch so that the channel's own frames can be kept for getWaveData.
+    s.channelScratch.resize(made * width);
+    GainFrames(rendered, sourceChannels, made, gains, outChannels, s.channelScratch.data());
+    RecordWave(s, c, s.channelScratch.data(), made);
+    const float* own = s.channelScratch.data();
+    for (size_t i = 0; i < made * width; ++i)
+        target[i] += own[i];
+    return true;
+}
+
+// Mixes the unit's inputs. A unit (not a group head) with one input that is a unit itself reads
+// that input's buffer in place; otherwise the inputs are summed into the unit's mix buffer.
+const float* MixInputs(SystemData& s, DSPData& unit, size_t frames, uint64_t blockStart)
+{
+    const size_t samples = frames * size_t(s.outputChannels);
+    const bool silent = unit.kind == DSPData::kGroupHead && unit.group->paused;
+    if (!silent && unit.kind == DSPData::kUnit && unit.inputs.size() == 1 && unit.inputs[0]->kind != DSPData::kVoice)
+        return RenderUnit(s, *unit.inputs[0], frames, blockStart);
+    unit.mixBuffer.resize(samples);
+    float* mix = unit.mixBuffer.data();
+    bool filled = false;
+    for (size_t n = 0; !silent && n < unit.inputs.size(); ++n)
+    {
+        DSPData* input = unit.inputs[n];
+        if (input->kind == DSPData::kVoice)
+        {
+            MixChannel(s, *input->channel, mix, frames, blockStart, !filled);
+            filled = true;
+            continue;
+        }
+        const float* mixed = RenderUnit(s, *input, frames, blockStart);
+        if (!filled)
+            std::memcpy(mix, mixed, samples * sizeof(float));
+        else
+            for (size_t i = 0; i < samples; ++i)
+                mix[i] += mixed[i];
+        filled = true;
+    }
+    if (!filled)
+        std::memset(mix, 0, samples * sizeof(float));
+    return mix;
 }
 
 float* RenderUnit(SystemData& s, DSPData& unit, size_t frames, uint64_t blockStart)
 {
     const size_t samples = frames * size_t(s.outputChannels);
-    unit.mixBuffer.assign(samples, 0.0f);
-    const bool groupSilent = unit.kind == DSPData::kGroupHead && unit.group->paused;
-    if (!groupSilent)
-        for (DSPData* input : unit.inputs)
-        {
-            if (input->kind == DSPData::kVoice)
-            {
-                MixChannel(s, *input->channel, unit.mixBuffer.data(), frames, blockStart);
-                continue;
-            }
-            const float* mixed = RenderUnit(s, *input, frames, blockStart);
-            for (size_t i = 0; i < samples; ++i)
-                unit.mixBuffer[i] += mixed[i];
-        }
+    const float* in = MixInputs(s, unit, frames, blockStart);
     if (unit.kind == DSPData::kGroupHead)
     {
         const float volume = unit.group->mute ? 0.0f : unit.group->volume;
@@ -193,19 +377,29 @@ float* RenderUnit(SystemData& s, DSPData& unit, size_t frames, uint64_t blockSta
                 v *= volume;
         return unit.mixBuffer.data();
     }
-    if (unit.kind != DSPData::kUnit || unit.read == nullptr || unit.bypass || !unit.active)
-        return unit.mixBuffer.data();
+    const bool processes =
+        unit.kind == DSPData::kUnit && !unit.bypass && unit.active && (unit.effect != nullptr || unit.read != nullptr);
+    if (!processes)
+        return const_cast<float*>(in);
     unit.outBuffer.resize(samples);
+    if (unit.effect != nullptr)
+    {
+        unit.effect->Process(in, unit.outBuffer.data(), frames, s.outputChannels, s.sampleRate);
+        return unit.outBuffer.data();
+    }
     DSPState state = {&unit, unit.userData};
-    if (unit.read(&state, unit.mixBuffer.data(), unit.outBuffer.data(), unsigned(frames), s.outputChannels,
+    if (unit.read(&state, const_cast<float*>(in), unit.outBuffer.data(), unsigned(frames), s.outputChannels,
                   s.outputChannels) != kOk)
-        return unit.mixBuffer.data();
+        return const_cast<float*>(in);
     return unit.outBuffer.data();
 }
 } // namespace
 
+bool SystemData::IsMixingThread() { return t_Mixing; }
+
 void SystemData::MixBlockLocked(float* out)
 {
+    t_Mixing = true;
     const size_t samples = size_t(bufferLength) * size_t(outputChannels);
     const uint64_t blockStart = clock.load();
     if (master == nullptr)
@@ -216,5 +410,8 @@ void SystemData::MixBlockLocked(float* out)
         std::memcpy(out, mixed, samples * sizeof(float));
     }
     clock.store(blockStart + bufferLength);
+    if (recordTest != nullptr)
+        recordTest->Advance(bufferLength, sampleRate);
+    t_Mixing = false;
 }
 } // namespace AudioKit

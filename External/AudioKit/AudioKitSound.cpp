@@ -84,8 +84,16 @@ Result MakeUserSound(SoundData& sound, CreateSoundExInfo& info)
     pcm.channels = info.numchannels;
     pcm.rate = info.defaultfrequency;
     pcm.frames = pcm.buffer.size / frameBytes;
-    if (info.pcmreadcallback != nullptr && pcm.buffer.size != 0)
-        return info.pcmreadcallback(&sound, pcm.buffer.bytes, unsigned(pcm.buffer.size));
+    // The callback fills the sound in pieces of at most 16384 bytes (whole frames): what a
+    // caller's reader is asked for at a time.
+    const size_t piece = std::max<size_t>(frameBytes, 16384 / frameBytes * frameBytes);
+    for (size_t at = 0; info.pcmreadcallback != nullptr && at < pcm.buffer.size; at += piece)
+    {
+        const Result result =
+            info.pcmreadcallback(&sound, pcm.buffer.bytes + at, unsigned(std::min(piece, pcm.buffer.size - at)));
+        if (result != kOk)
+            return result;
+    }
     return kOk;
 }
 } // namespace
@@ -166,6 +174,8 @@ Result Sound::release()
     for (ChannelData* channel : stopping)
         channel->stop();
     std::lock_guard<std::mutex> guard(s.lock);
+    if (s.recordTest != nullptr && s.recordTest->sound == &sound)
+        s.recordTest->sound = nullptr; // a released sound ends its recording
     s.sounds.erase(std::remove(s.sounds.begin(), s.sounds.end(), &sound), s.sounds.end());
     sound.pcm.buffer.Free();
     delete &sound;

@@ -43,6 +43,7 @@ Result System_Create(System** system)
 Result System::release()
 {
     close();
+    setRecordTestFile(nullptr);
     SystemData* data = &Data(this);
     delete data;
     return kOk;
@@ -364,6 +365,8 @@ Result System::close()
     if (output != nullptr)
         output->Stop(); // joins the mixer thread outside the lock it takes
     std::lock_guard<std::mutex> guard(s.lock);
+    if (s.recordTest != nullptr)
+        s.recordTest->sound = nullptr; // its sound is freed below
     for (std::unique_ptr<ChannelData>& channel : s.channels)
         FreeChannelResampler(*channel);
     s.channels.clear();
@@ -419,6 +422,8 @@ void SystemData::ReportEndedChannels()
         if (channel->unit != nullptr)
             DetachUnitLocked(*channel->unit);
         FreeChannelResampler(*channel);
+        if (channel->playedUnit != nullptr)
+            channel->playedUnit->playedBy = nullptr;
         ChannelData fresh;
         fresh.system = this;
         fresh.unit = channel->unit;
@@ -495,6 +500,23 @@ Result System::createDSP(const DSPDescription* description, DSP** dsp)
     DSPData* unit = NewUnit(s, DSPData::kUnit, name);
     unit->read = description->read;
     unit->userData = description->userdata;
+    *dsp = unit;
+    return kOk;
+}
+
+Result System::createDSPByType(int type, DSP** dsp)
+{
+    SystemData& s = Data(this);
+    if (dsp == nullptr)
+        return kErrInvalidParam;
+    std::unique_ptr<BuiltinEffect> effect = CreateBuiltinEffect(type);
+    if (effect == nullptr)
+        return kErrUnsupported;
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!s.initialized)
+        return kErrUninitialized;
+    DSPData* unit = NewUnit(s, DSPData::kUnit, "Built-in");
+    unit->effect = std::move(effect);
     *dsp = unit;
     return kOk;
 }

@@ -1,6 +1,12 @@
 // The audio manager's settings, pause and DSP time, and frame work. The kit's start-up, reset and
 // shutdown are in AudioManagerKit.cpp.
 #include "Runtime/Audio/AudioManager.h"
+#include <vector>
+#include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Transform/Transform.h"
 #include <algorithm>
 #include <cmath>
 #include "External/AudioKit/AudioKit.h"
@@ -16,9 +22,19 @@
 namespace
 {
 template<class T> T ClampInto(T value, T low, T high) { return value < low ? low : value > high ? high : value; }
+
+// The members of a component list, so that the walk survives members leaving it.
+template<class T> std::vector<T*> Snapshot(List<ListNode<T>>& list)
+{
+    std::vector<T*> members;
+    for (ListNode<T>& node : list)
+        members.push_back(node.GetData());
+    return members;
+}
 } // namespace
 
 const char* const kAudioOutputWavOption = "audio-output-wav";
+const char* const kAudioRecordTestWavOption = "audio-record-test-wav";
 
 AudioClockRecord& GetAudioClockRecord()
 {
@@ -194,7 +210,8 @@ void AudioManager::UpdatePauseState()
         m_AccumulatedPauseTicks += clock - m_PauseStartTicks;
         m_PauseStartTicks = 0;
     }
-    // Audio sources follow the pause state here once they exist.
+    for (AudioSource* source : Snapshot(m_Sources))
+        source->UpdatePauseState();
 }
 
 uint64_t AudioManager::GetDSPClock() const
@@ -232,7 +249,13 @@ void AudioManager::Update()
 {
     if (m_FMODSystem == nullptr)
         return;
-    // Mixers, scheduled sources, listeners, sources and reverb zones join here as they are built.
+    // Mixers and reverb zones join here as they are built.
+    ReleaseOrphanAudioCustomFilters();
+    ProcessScheduledSources();
+    for (AudioListener* listener : Snapshot(m_Listeners))
+        listener->Update();
+    for (AudioSource* source : Snapshot(m_Sources))
+        source->Update();
     AudioClockRecord& record = GetAudioClockRecord();
     int rate = 0;
     m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -249,7 +272,68 @@ void AudioManager::Update()
 
 void AudioManager::FixedUpdate()
 {
-    // Listeners and sources with fixed-step velocity join here as they are built.
+    if (m_FMODSystem == nullptr)
+        return;
+    for (AudioListener* listener : Snapshot(m_Listeners))
+        listener->FixedUpdate();
+    for (AudioSource* source : Snapshot(m_Sources))
+        source->FixedUpdate();
+}
+
+void AudioManager::ProcessScheduledSources()
+{
+    const uint64_t clock = GetDSPClock();
+    for (AudioSource* source : Snapshot(m_ScheduledSources))
+    {
+        if (source->m_RequestedDelay != 0.0 && source->m_Channel.IsValid())
+        {
+            const uint64_t start = ScheduledStartClock(source->m_RequestedDelay, clock);
+            source->m_Channel->setDelay(AudioKit::kDelayDspClockStart, uint32_t(start >> 32), uint32_t(start));
+            source->m_HasScheduledStartDelay = true;
+        }
+        m_Sources.push_back(source->m_ManagerNode);
+        source->UpdatePauseState();
+    }
+    m_ScheduledSources.clear();
+}
+
+void AudioManager::AddAudioSource(AudioSource& source) { m_Sources.push_back(source.m_ManagerNode); }
+
+void AudioManager::RemoveAudioSource(AudioSource& source)
+{
+    source.m_ManagerNode.RemoveFromList();
+    source.m_ScheduledNode.RemoveFromList();
+}
+
+void AudioManager::UnscheduleAudioSource(AudioSource& source) { source.m_ScheduledNode.RemoveFromList(); }
+
+void AudioManager::ScheduleAudioSource(AudioSource& source, double time)
+{
+    source.m_ScheduledNode.RemoveFromList();
+    source.m_RequestedDelay = time;
+    m_ScheduledSources.push_back(source.m_ScheduledNode);
+}
+
+void AudioManager::AddAudioListener(AudioListener& listener) { m_Listeners.push_back(listener.m_ManagerNode); }
+
+void AudioManager::RemoveAudioListener(AudioListener& listener) { listener.m_ManagerNode.RemoveFromList(); }
+
+AudioListener* AudioManager::GetActiveListener() const
+{
+    return m_Listeners.empty() ? nullptr : m_Listeners.back().GetData();
+}
+
+int AudioManager::GetAutomaticUpdateMode(Kavri::GameObject& gameObject)
+{
+    const int rigidbody = 54; // Rigidbody, owned by the physics module
+    for (Transform* at = gameObject.QueryComponent<Transform>(); at != nullptr; at = at->GetParent())
+    {
+        Kavri::GameObject& holder = at->GetGameObject();
+        for (int i = 0; i < holder.GetComponentCount(); ++i)
+            if (holder.GetComponentAtIndex(i).GetClassID() == rigidbody)
+                return kVelocityUpdateFixed;
+    }
+    return kVelocityUpdateDynamic;
 }
 
 float AudioManager::FastComplementPow(float a, float b)

@@ -8,7 +8,10 @@
 // when the settings differ from the active configuration. Without a kit every operation returns
 // its empty result and audio is silent; the rest of the engine goes on.
 #include <cstdint>
+#include <map>
+#include <vector>
 #include "Runtime/Foundation/Containers/KavriString.h"
+#include "Runtime/Foundation/Containers/LinkedList.h"
 #include "Runtime/ObjectModel/Managers/GameManager.h"
 
 namespace AudioKit
@@ -18,6 +21,12 @@ class ChannelGroup;
 } // namespace AudioKit
 class SoundManager;
 class AudioScriptBuffers;
+class AudioSource;
+class AudioListener;
+namespace Kavri
+{
+class GameObject;
+}
 
 // The five start-up settings as scripts see them (20 bytes).
 struct AudioConfiguration
@@ -104,6 +113,34 @@ public:
     // in seconds (net of pauses), a negative one a delay from `clockNow`; 0 means no delay.
     uint64_t ScheduledStartClock(double time, uint64_t clockNow) const;
 
+    // --- Component lists (entered while the components are active; walked oldest first) ---
+    void AddAudioSource(AudioSource& source);
+    // Leaves both the active and the scheduled lists.
+    void RemoveAudioSource(AudioSource& source);
+    void UnscheduleAudioSource(AudioSource& source);
+    // `time`: positive an absolute DSP time, negative a delay from now, 0 none; the start clock
+    // is set at the next update.
+    void ScheduleAudioSource(AudioSource& source, double time);
+    void AddAudioListener(AudioListener& listener);
+    void RemoveAudioListener(AudioListener& listener);
+    // The listener registered most recently; null when none.
+    AudioListener* GetActiveListener() const;
+    // 1 (fixed step) when the game object or an ancestor has a Rigidbody, else 2 (every frame).
+    static int GetAutomaticUpdateMode(Kavri::GameObject& gameObject);
+
+    // --- Microphone (record drivers of the kit) ---
+    // The drivers' names, made unique with " 1", " 2", ...; refills the name map.
+    std::vector<KavriStr> GetRecordDevices();
+    // The driver of a name (the map filled first when empty); unknown names give 0.
+    int GetMicrophoneDeviceIDFromName(const KavriStr& name);
+    // Starts recording into a new clip named "Microphone" of one channel; its instance ID, 0 on
+    // failure (logged).
+    int StartRecord(int deviceID, bool loop, int lengthSec, int frequency);
+    void EndRecord(int deviceID);
+    bool IsRecording(int deviceID);
+    uint32_t GetRecordPosition(int deviceID);
+    void GetDeviceCaps(int deviceID, int* minFrequency, int* maxFrequency);
+
     // --- Frame work ---
     void Update();
     void FixedUpdate();
@@ -125,6 +162,11 @@ private:
     bool InitSystem();
     void RerouteReverbDSP();
     void UpdatePauseState();
+    void ProcessScheduledSources();
+    // Sources, listeners and filters give their kit objects back before the kit stops, and take
+    // new ones after it restarts.
+    void ReleaseComponentKitObjects();
+    void RecreateComponentKitObjects();
     bool ConfigurationDiffers() const;
     // The five start-up settings become the active configuration.
     void ActivateConfiguration();
@@ -171,6 +213,11 @@ private:
     int32_t m_ConfigurationChangeDepth;
     // Written once under the creation lock, read without it (atomic pointer loads).
     AudioScriptBuffers* m_ScriptBuffers;
+
+    List<ListNode<AudioSource>> m_Sources;
+    List<ListNode<AudioSource>> m_ScheduledSources;
+    List<ListNode<AudioListener>> m_Listeners;
+    std::map<KavriStr, int> m_RecordDevices;
 };
 
 // The manager of manager-context slot 3; null before the global managers are loaded.
@@ -190,3 +237,6 @@ AudioScriptingHooks& GetAudioScriptingHooks();
 // The command-line option "audio-output-wav <file>": the kit mixes one block per frame into
 // that WAV file instead of playing it (a recording of the game's sound, frame by frame).
 extern const char* const kAudioOutputWavOption;
+// The command-line option "audio-record-test-wav <file>": the microphone's test capture device
+// (record driver 0) plays that WAV file as its input.
+extern const char* const kAudioRecordTestWavOption;

@@ -11,6 +11,12 @@
 #include "External/AudioKit/AudioKit.h"
 #include "Runtime/Audio/AudioErrorCheck.h"
 #include "Runtime/Audio/AudioManager.h"
+#include <vector>
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/AudioScriptBuffers.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -172,7 +178,7 @@ bool AudioManager::InitFMOD()
                             "FMOD failed to initialize ... ") ||
         !ValidateFMODResult(m_FMODSystem->setCallback(&KitSystemCallback),
                             "FMOD failed to setup system callbacks ... ") ||
-        !ValidateFMODResult(m_FMODSystem->set3DRolloffCallback(nullptr),
+        !ValidateFMODResult(m_FMODSystem->set3DRolloffCallback(&AudioSourceRolloffCallback),
                             "FMOD failed to setup channel callbacks ... ") ||
         !ValidateFMODResult(m_FMODSystem->getMasterChannelGroup(&m_ChannelGroup_FMODMaster),
                             "FMOD failed to setup channel groups ... "))
@@ -216,7 +222,7 @@ bool AudioManager::InitFMOD()
         return false;
     RerouteReverbDSP();
     ActivateConfiguration();
-    m_SoundManager = KAVRI_NEW_ALIGNED(SoundManager, kMemAudio, 16)();
+    m_SoundManager = KAVRI_NEW_ALIGNED(SoundManager, kMemAudio, 16)(m_FMODSystem);
     return true;
 }
 
@@ -235,6 +241,12 @@ bool AudioManager::InitSystem()
     const KavriStr wavPath = GetFirstValueForARGV(kAudioOutputWavOption);
     if (!wavPath.empty())
         m_FMODSystem->setOutput(kOutputWavWriterNrt);
+    // The option "audio-record-test-wav <file>" gives the microphone a test capture device that
+    // plays the file as its input.
+    const KavriStr recordPath = GetFirstValueForARGV(kAudioRecordTestWavOption);
+    if (!recordPath.empty())
+        ValidateFMODResult(m_FMODSystem->setRecordTestFile(recordPath.c_str()),
+                           "The test capture device could not read its WAV file");
     int drivers = 0;
     if (!ValidateFMODResult(m_FMODSystem->getNumDrivers(&drivers), "FMOD failed to get number of drivers ... "))
         return false;
@@ -358,8 +370,8 @@ void AudioManager::CloseFMOD()
 {
     if (m_FMODSystem == nullptr)
         return;
-    // Sources, listeners, reverb zones, mixers and clips release their kit objects here as they
-    // are built.
+    // Reverb zones and mixers release their kit objects here as they are built.
+    ReleaseComponentKitObjects();
     for (ChannelGroup** group : {&m_ChannelGroup_FX_IgnoreVolume, &m_ChannelGroup_NoFX_IgnoreVolume,
                                  &m_ChannelGroup_FX_UseVolume, &m_ChannelGroup_NoFX_UseVolume})
     {
@@ -381,8 +393,8 @@ void AudioManager::ResetSystem()
     // A larger block length or more channels need a larger array for the script filters.
     if (m_ScriptBuffers != nullptr)
         m_ScriptBuffers->FitDSPReadArrayToKit(m_FMODSystem);
-    // Clips, sources, listeners, script filters and reverb zones re-create their kit objects here
-    // as they are built.
+    // Script filters and reverb zones re-create their kit objects here as they are built.
+    RecreateComponentKitObjects();
     m_ConfigurationChangePending = true;
     InvokeOnAudioConfigurationChanged();
 }
@@ -432,8 +444,43 @@ bool AudioManager::SetConfiguration(const AudioConfiguration& configuration)
     return m_FMODSystem != nullptr && m_FMODSystem->update() != kErrUninitialized;
 }
 
+void AudioManager::ReleaseComponentKitObjects()
+{
+    std::vector<Object*> objects;
+    Object::FindObjectsOfType(ClassID(AudioSource), &objects);
+    for (Object* source : objects)
+        static_cast<AudioSource*>(source)->ReleaseFiltersAndGroups();
+    // Filters on objects without a source (a listener's, or none yet) hold units too.
+    objects.clear();
+    Object::FindObjectsOfType(ClassID(AudioFilter), &objects);
+    for (Object* filter : objects)
+        static_cast<AudioFilter*>(filter)->ReleaseDSP();
+    ReleaseAllAudioCustomFilters();
+    objects.clear();
+    Object::FindObjectsOfType(ClassID(AudioClip), &objects);
+    for (Object* clip : objects)
+        static_cast<AudioClip*>(clip)->ReleaseSound();
+}
+
+void AudioManager::RecreateComponentKitObjects()
+{
+    std::vector<Object*> objects;
+    Object::FindObjectsOfType(ClassID(AudioClip), &objects);
+    for (Object* clip : objects)
+        static_cast<AudioClip*>(clip)->Reload();
+    objects.clear();
+    Object::FindObjectsOfType(ClassID(AudioSource), &objects);
+    for (Object* source : objects)
+        source->AwakeFromLoad(kDefaultAwakeFromLoad);
+    for (ListNode<AudioListener>& listener : m_Listeners)
+        listener->ApplyFilters();
+}
+
 void AudioManager::MainThreadCleanup()
 {
+    m_Sources.clear();
+    m_ScheduledSources.clear();
+    m_Listeners.clear();
     CloseFMOD();
     if (m_FMODSystem != nullptr)
         m_FMODSystem->release();

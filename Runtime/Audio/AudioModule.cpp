@@ -8,6 +8,18 @@
 #include "Runtime/ObjectModel/Modules/ModuleEntryPoints.h"
 
 void RegisterClass_AudioManager();
+void RegisterClass_AudioListener();
+void RegisterClass_AudioSource();
+void RegisterClass_AudioClip();
+void RegisterClass_AudioBehaviour();
+void RegisterClass_SampleClip();
+void RegisterClass_AudioReverbFilter();
+void RegisterClass_AudioHighPassFilter();
+void RegisterClass_AudioChorusFilter();
+void RegisterClass_AudioEchoFilter();
+void RegisterClass_AudioLowPassFilter();
+void RegisterClass_AudioDistortionFilter();
+void RegisterClass_AudioFilter();
 
 namespace
 {
@@ -62,7 +74,21 @@ void CleanupAudioModule()
 
 void RegisterAudioClasses()
 {
-    SetClassRegistrations({{ClassID(AudioManager), &RegisterClass_AudioManager}});
+    SetClassRegistrations({
+        {ClassID(AudioManager), &RegisterClass_AudioManager},
+        {ClassID(AudioListener), &RegisterClass_AudioListener},
+        {ClassID(AudioSource), &RegisterClass_AudioSource},
+        {ClassID(AudioClip), &RegisterClass_AudioClip},
+        {ClassID(AudioBehaviour), &RegisterClass_AudioBehaviour},
+        {ClassID(SampleClip), &RegisterClass_SampleClip},
+        {ClassID(AudioReverbFilter), &RegisterClass_AudioReverbFilter},
+        {ClassID(AudioHighPassFilter), &RegisterClass_AudioHighPassFilter},
+        {ClassID(AudioChorusFilter), &RegisterClass_AudioChorusFilter},
+        {ClassID(AudioEchoFilter), &RegisterClass_AudioEchoFilter},
+        {ClassID(AudioLowPassFilter), &RegisterClass_AudioLowPassFilter},
+        {ClassID(AudioDistortionFilter), &RegisterClass_AudioDistortionFilter},
+        {ClassID(AudioFilter), &RegisterClass_AudioFilter},
+    });
     AudioModuleHooks& hooks = GetAudioModuleHooks();
     hooks.setup = &SetupAudioModule;
     hooks.cleanup = &CleanupAudioModule;

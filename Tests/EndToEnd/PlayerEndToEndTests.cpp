@@ -159,8 +159,9 @@ TEST_F(PlayerEndToEndTest, AudioStartsInBatchModeAndRecordsItsSilentMixFrameByFr
 TEST_F(PlayerEndToEndTest, TheSampleGameRunsThroughTheScriptingApiAndQuitsByItself)
 {
     BuildGame(KAVRI_SAMPLE_GAME);
+    const std::string mix = (m_Folder / "mix.wav").string();
     PlayerProcess player;
-    ASSERT_TRUE(player.Start(m_Player, {"-batchmode", "-nolog"})) << player.Output();
+    ASSERT_TRUE(player.Start(m_Player, {"-batchmode", "-nolog", "-audio-output-wav", mix})) << player.Output();
     // The director loads the second scene after three seconds of game time, whose director
     // quits: no close request is needed.
     EXPECT_EQ(0, player.WaitForExit(kStartBound)) << player.Output();
@@ -185,10 +186,19 @@ TEST_F(PlayerEndToEndTest, TheSampleGameRunsThroughTheScriptingApiAndQuitsByItse
           // impulse, reads the settings and the mass, and after a second of fixed steps reads where
           // the physics put the crates: stacked on the floor, asleep.
           "[CrateStack] 3 crates, gravity -9.81, top crate mass 1.0", "[CrateStack] crate 0 rests at y -0.50 (asleep)",
-          "[CrateStack] crate 1 rests at y 0.50 (asleep)", "[CrateStack] crate 2 rests at y 1.50 (asleep)"})
+          "[CrateStack] crate 1 rests at y 0.50 (asleep)", "[CrateStack] crate 2 rests at y 1.50 (asleep)",
+          // The audio bindings: the sun's source plays, pauses, resumes, stops and is scheduled by
+          // a script, which reads its output; a clip made with a PCM reader plays as a one-shot.
+          "chime playing: True, clip 'Chime' of 11025 samples at 22050 Hz", "chime paused at ",
+          "chime resumed, its last output peaks at ", "chime stopped, then scheduled 0.1 s ahead; playing: True",
+          "made clip 'Tone' of 4410 samples; its reader was called 2 times"})
         EXPECT_NE(std::string::npos, output.find(line)) << line << "\n" << output;
     EXPECT_EQ(std::string::npos, output.find("script on this Behaviour is missing")) << output;
     EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
+    // The chime and the script's tone reach the recorded mix: some of its float samples are not 0.
+    const std::string bytes = ReadText(mix);
+    ASSERT_GT(bytes.size(), 58u + 1024u * 8u);
+    EXPECT_NE(bytes.find_first_not_of('\0', 58), std::string::npos);
 }
 
 TEST_F(PlayerEndToEndTest, ScriptsLoadLevelsInEveryWayAndEachLoadedLevelsScriptsRun)

@@ -1,5 +1,7 @@
 #include "Tools/GameBuilder/ComponentWriters.h"
 
+#include <algorithm>
+
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Tools/GameBuilder/BuiltinResourceFiles.h"
@@ -20,6 +22,28 @@ int32_t ComponentWriteContext::ExternalFileIndex(const char* name) const
 namespace
 {
 size_t One(bool present) { return present ? 1 : 0; }
+
+// The row of one built-in audio filter kind.
+template<int Kind> ComponentWriter AudioFilterRow()
+{
+    return {AudioFilterTypes()[Kind],
+            AudioFilterClassID(Kind),
+            AudioFilterVersion(Kind),
+            true,
+            [](const GameObjectDescription& o) {
+                return size_t(std::count_if(o.audioFilters.begin(), o.audioFilters.end(),
+                                            [](const AudioFilterDescription& f) { return f.kind == Kind; }));
+            },
+            [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
+                ReadAudioFilterComponent(component, place, Kind, object.audioFilters.emplace_back());
+            },
+            [](const ComponentWriteContext& context, size_t element, ObjectDataBuilder& out) {
+                size_t seen = 0;
+                for (const AudioFilterDescription& filter : context.Object().audioFilters)
+                    if (filter.kind == Kind && seen++ == element)
+                        WriteAudioFilterComponent(filter, context.gameObject, out);
+            }};
+}
 
 // The file a mesh filter's mesh lies in: the engine's built-in resources or the game's resources.
 void WriteMeshFilterRow(const ComponentWriteContext& context, size_t, ObjectDataBuilder& out)
@@ -287,6 +311,31 @@ const std::vector<ComponentWriter> kComponentWriters = {
      [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
          WriteConstantForceComponent(context.Object().constantForce, context.gameObject, out);
      }},
+    {"AudioSource", kClassIDAudioSource, 4, true, [](const GameObjectDescription& o) { return One(o.hasAudioSource); },
+     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
+         object.hasAudioSource = true;
+         ReadAudioSourceComponent(component, place, context.game, object.audioSource);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         WriteAudioSourceComponent(context.game, context.Object().audioSource, context.resourcesFileIndex,
+                                   context.gameObject, out);
+     }},
+    {"AudioListener", kClassIDAudioListener, 1, true,
+     [](const GameObjectDescription& o) { return One(o.hasAudioListener); },
+     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
+         DescriptionReading::CheckKeys(component, place, {"type", "enabled"});
+         object.hasAudioListener = true;
+         object.audioListenerEnabled = DescriptionReading::ReadBool(component, "enabled", place, true);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         WriteAudioListenerComponent(context.Object().audioListenerEnabled, context.gameObject, out);
+     }},
+    AudioFilterRow<0>(),
+    AudioFilterRow<1>(),
+    AudioFilterRow<2>(),
+    AudioFilterRow<3>(),
+    AudioFilterRow<4>(),
+    AudioFilterRow<5>(),
 };
 } // namespace
 

@@ -203,6 +203,9 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
     WriteBillboardAssets(game, resources);
     WritePhysicMaterialAssets(game, resources);
     WriteAnimationClipAssets(game, resources);
+    WriteAudioClipAssets(game, resources);
+    if (!WriteAudioClipData(game, (folder / kAudioClipDataFileName).string(), error))
+        return false;
     return SaveFile(resources, folder / kResourcesFileName, error);
 }
 

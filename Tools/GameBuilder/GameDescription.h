@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 #include "Tools/GameBuilder/BillboardAssets.h"
+#include "Tools/GameBuilder/AudioWriters.h"
 #include "Tools/GameBuilder/PhysicsWriters.h"
 #include "Tools/GameBuilder/FlareWriters.h"
 #include "Tools/GameBuilder/LightWriters.h"
@@ -192,6 +193,11 @@ struct GameObjectDescription
     std::vector<PrimitiveColliderDescription> sphereColliders;
     std::vector<PrimitiveColliderDescription> capsuleColliders;
     std::vector<MeshColliderDescription> meshColliders;
+    bool hasAudioSource = false;
+    AudioSourceDescription audioSource;
+    bool hasAudioListener = false;
+    bool audioListenerEnabled = true;
+    std::vector<AudioFilterDescription> audioFilters; // at most one of each kind
 };
 
 struct SceneDescription
@@ -391,6 +397,7 @@ struct GameDescription
     std::vector<BillboardAssetDescription> billboards;           // after the materials
     std::vector<PhysicMaterialAssetDescription> physicMaterials; // after the billboards
     std::vector<AnimationClipAssetDescription> animationClips;   // after the physic materials
+    std::vector<AudioClipAssetDescription> audioClips;           // after the animation clips
     PhysicsSettingsDescription physics;
     QualityDescription quality;
     std::vector<InputAxis> inputAxes = MakeDefaultInputAxes(); // the game's own, or the 18 defaults

@@ -621,7 +621,7 @@ void ReadGame(const json& root, GameDescription& game)
     CheckKeys(root, place,
               {"companyName", "productName", "settings",        "tags",           "sortingLayers", "scripts",
                "textAssets",  "textures",    "meshes",          "renderTextures", "shaders",       "sprites",
-               "materials",   "billboards",  "physicMaterials", "animationClips", "physics",       "quality",
+               "materials",   "billboards",  "physicMaterials", "animationClips", "audioClips", "physics",       "quality",
                "input",       "audio",       "scenes"});
     game.companyName = ReadString(root, "companyName", place, true);
     game.productName = ReadString(root, "productName", place, true);
@@ -666,6 +666,8 @@ void ReadGame(const json& root, GameDescription& game)
         ReadAnimationClipAssets(*clips, game);
     if (const json* physics = Find(root, "physics"))
         ReadPhysicsSettings(*physics, game);
+    if (const json* audioClips = Find(root, "audioClips"))
+        ReadAudioClipAssets(*audioClips, game);
     game.quality.levels.clear();
     for (int level = 0; level < QualitySettings::kDefaultLevelCount; ++level)
         game.quality.levels.push_back(DefaultQualityLevel(level));
@@ -807,5 +809,5 @@ bool ReadGameDescriptionFile(const std::string& path, GameDescription& game, std
     return ReadGameDescription(text.str(), path, game, error) && ReadTextAssetFiles(path, game, error) &&
            ReadTextureAssetFiles(path, game, error) && ReadShaderAssetFiles(path, game, error) &&
            CheckSpriteRectangles(path, game, error) && CheckMaterialAssets(path, game, error) &&
-           CheckLightCookies(path, game, error);
+           CheckLightCookies(path, game, error) && ReadAudioClipFiles(path, game, error);
 }

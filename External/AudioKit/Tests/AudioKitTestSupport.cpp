@@ -1,4 +1,5 @@
 #include "External/AudioKit/Tests/AudioKitTestSupport.h"
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -99,5 +100,44 @@ NrtSystem::~NrtSystem()
 {
     if (system != nullptr)
         system->release();
+}
+
+std::vector<float> SineWave(double frequency, size_t frames, int rate, float amplitude)
+{
+    const double pi = 3.14159265358979323846;
+    std::vector<float> samples(frames);
+    for (size_t i = 0; i < frames; ++i)
+        samples[i] = amplitude * float(std::sin(2.0 * pi * frequency * double(i) / rate));
+    return samples;
+}
+
+double ReverbDecayTime(const std::vector<float>& response, int rate)
+{
+    const double pi = 3.14159265358979323846;
+    std::vector<double> low(response.size(), 0.0);
+    const double a = std::exp(-2.0 * pi * 500.0 / rate);
+    for (size_t i = 0; i < response.size(); ++i)
+        low[i] = (1.0 - a) * double(response[i]) + a * (i > 0 ? low[i - 1] : 0.0);
+    std::vector<double> energy(low.size() + 1, 0.0);
+    for (size_t i = low.size(); i-- > 0;)
+        energy[i] = energy[i + 1] + low[i] * low[i];
+    size_t at5 = 0, at25 = 0;
+    for (size_t i = 0; i < low.size() && at25 == 0; ++i)
+    {
+        const double db = 10.0 * std::log10(energy[i] / energy[0]);
+        if (at5 == 0 && db <= -5.0)
+            at5 = i;
+        if (db <= -25.0)
+            at25 = i;
+    }
+    return at25 > at5 ? 3.0 * double(at25 - at5) / rate : 0.0;
+}
+
+double TwoPoleGain(bool highPass, double frequency, double cutoff, double q, int rate)
+{
+    const double pi = 3.14159265358979323846;
+    const double x = std::tan(pi * frequency / rate) / std::tan(pi * cutoff / rate);
+    const double lowPass = 1.0 / std::sqrt((1 - x * x) * (1 - x * x) + (x / q) * (x / q));
+    return highPass ? x * x * lowPass : lowPass;
 }
 } // namespace AudioKitTest

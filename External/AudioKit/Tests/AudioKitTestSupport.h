@@ -18,6 +18,17 @@ AudioKit::Result LoadSound(AudioKit::System* system, const std::vector<uint8_t>&
 // Reads the float samples of a WAV file written by the WAV writer output.
 bool ReadWavFloatFile(const std::string& path, std::vector<float>& samples, int& channels, int& rate);
 
+// Measurements shared by the kit's and the engine's audio tests.
+// A sine of `frames` samples at `rate`.
+std::vector<float> SineWave(double frequency, size_t frames, int rate, float amplitude = 0.5f);
+// The decay time below the HF reference of an impulse response: its energy decay curve
+// (backward-integrated square, low-passed at 500 Hz), fitted between -5 and -25 dB and extended
+// to 60 dB.
+double ReverbDecayTime(const std::vector<float>& response, int rate);
+// The gain of the two-pole (resonance Q) low-pass or high-pass filter at `frequency`: the
+// analog prototype's at x = tan(pi f / rate) / tan(pi cutoff / rate).
+double TwoPoleGain(bool highPass, double frequency, double cutoff, double q, int rate);
+
 // A non-real-time system at the given rate, speaker mode and block length.
 struct NrtSystem
 {

@@ -15,6 +15,13 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
+        /// <summary>When the listener measures its velocity.</summary>
+        public extern AudioVelocityUpdateMode velocityUpdateMode
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
         /// <summary>Pauses the game's audio; the audio clock stands still meanwhile.</summary>
         public static extern bool pause
         {

@@ -3,6 +3,7 @@
 #include "External/AudioKit/Tests/AudioKitTestSupport.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Foundation/Utility/CommandLine.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/ObjectModel/Tests/ObjectModelTestSupport.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileSystem.h"
@@ -20,6 +21,9 @@ void EnsureAudioClassesRegistered()
     FillEmptyClassRowsWithStandIns();
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
+    Kavri::GameObject::InitializeMessageIdentifiers();
+    Object::CallInitializeClass();
+    Kavri::GameObject::InitializeMessageHandlers();
 }
 
 StartedAudioManager::StartedAudioManager(const AudioSettingsRow& settings, std::vector<std::string> arguments)

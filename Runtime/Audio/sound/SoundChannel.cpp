@@ -157,7 +157,7 @@ SoundChannelInstance::SoundChannelInstance(const SoundHandle& sound, bool paused
 SoundChannelInstance::~SoundChannelInstance()
 {
     if (m_OnDestroyed != nullptr)
-        m_OnDestroyed(m_Owner);
+        m_OnDestroyed(m_Owner, this);
     m_SoundNode.RemoveFromList();
     m_QueueNode.RemoveFromList();
     m_ManagerNode.RemoveFromList();

@@ -141,7 +141,7 @@ public:
     bool m_Paused;
     bool m_IsOneShot;
     // The owner told when the channel is gone (an audio source once they exist).
-    void (*m_OnDestroyed)(void* owner);
+    void (*m_OnDestroyed)(void* owner, SoundChannelInstance* instance);
     void* m_Owner;
 
     ListNode<SoundChannelInstance> m_SoundNode;   // the sound instance's channels

@@ -12,11 +12,9 @@ using namespace AudioKit;
 namespace
 {
 const char* const kSoundManagerSource = "Runtime/Audio/sound/SoundManager";
-
-System* KitSystem() { return GetAudioManager().GetFMODSystem(); }
 } // namespace
 
-SoundManager::SoundManager() = default;
+SoundManager::SoundManager(System* system) : m_System(system) {}
 
 SoundManager::~SoundManager()
 {
@@ -27,7 +25,7 @@ SoundManager::~SoundManager()
         {
             guard.Check();
             Update();
-            KitSystem()->update();
+            m_System->update();
         }
     }
     {
@@ -75,11 +73,11 @@ SoundHandle SoundManager::GetHandle(const StreamedResource& resource, int subSou
     info.fileoffset = uint32_t(resource.m_Offset);
     info.length = uint32_t(resource.m_Size);
     info.userdata = &instance->m_UserData;
-    Result result = KitSystem()->createSound(resource.m_Source.c_str(), mode, &info, &instance->m_Sound);
+    Result result = m_System->createSound(resource.m_Source.c_str(), mode, &info, &instance->m_Sound);
     if (result == kErrFormat && info.suggestedsoundtype != kSoundTypeUnknown)
     {
         info.suggestedsoundtype = kSoundTypeUnknown;
-        result = KitSystem()->createSound(resource.m_Source.c_str(), mode, &info, &instance->m_Sound);
+        result = m_System->createSound(resource.m_Source.c_str(), mode, &info, &instance->m_Sound);
     }
     if (result != kOk)
     {
@@ -127,7 +125,7 @@ Result SoundManager::createSound(const char* name, uint32_t mode, CreateSoundExI
     LinkInstance(instance);
     if (info != nullptr)
         info->userdata = &instance->m_UserData;
-    const Result result = KitSystem()->createSound(name, mode, info, &instance->m_Sound);
+    const Result result = m_System->createSound(name, mode, info, &instance->m_Sound);
     if (result != kOk)
     {
         // A sound the kit refused leaves nothing behind (the instance would never be released).
@@ -232,7 +230,7 @@ void SoundManager::FlushDisposedSounds()
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         first = false;
         Update();
-        KitSystem()->update();
+        m_System->update();
     }
 }
 

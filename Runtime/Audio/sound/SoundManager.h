@@ -9,7 +9,9 @@
 class SoundManager
 {
 public:
-    SoundManager();
+    // Works with the audio manager's kit system, which outlives it (the manager may already be
+    // unreachable while it shuts the sound manager down).
+    explicit SoundManager(AudioKit::System* system);
     // Waits for pending loads, disposes every sound and flushes.
     ~SoundManager();
 
@@ -32,6 +34,7 @@ private:
     void DestroyInstance(SoundHandle::Instance* instance);
     void LinkInstance(SoundHandle::Instance* instance);
 
+    AudioKit::System* m_System;
     List<ListNode<SoundChannelInstance>> m_Channels;
     List<SoundHandle::Instance> m_PendingSounds;
     List<SoundHandle::Instance> m_Sounds;

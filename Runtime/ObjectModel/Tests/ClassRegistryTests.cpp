@@ -102,6 +102,19 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     // Animation data: motions and animation clips.
     74,
     207,
+    // Audio: clips, sources, the listener, filters and reverb.
+    81,
+    82,
+    83,
+    164,
+    165,
+    166,
+    168,
+    169,
+    170,
+    180,
+    181,
+    271,
 };
 
 class ClassRegistry : public ::testing::Test
@@ -153,7 +166,7 @@ TEST_F(ClassRegistry, DerivedFromQueriesFollowTheBaseChain)
         {ClassID(NamedObject), ClassID(Texture2D), false},
         {ClassID(Cubemap), ClassID(Texture), true},
         {ClassID(RectTransform), ClassID(Component), true},
-        {ClassID(AudioClip), ClassID(SampleClip), true},
+        {ClassID(AudioReverbZone), ClassID(Behaviour), true},
         {ClassID(Camera), ClassID(Renderer), false},
         {ClassID(GameObject), ClassID(Component), false},
         {7, ClassID(Object), false},   // not a registered class
@@ -309,7 +322,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 76;
+    bool matches = above.size() == 88;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);

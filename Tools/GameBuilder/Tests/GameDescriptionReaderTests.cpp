@@ -247,6 +247,28 @@ std::vector<FaultCase> FaultCases()
          where + ", component MeshCollider: field 'mesh' names 'Cub', which is neither a built-in primitive (Cube, "
                  "Sphere, Capsule, Cylinder, Plane, Quad) nor the path of one of the game's meshes (did you mean "
                  "'Cube'?)"},
+        {"audio source of an unknown clip",
+         withObject(R"({"name": "Player", "components": [{"type": "AudioSource", "clip": "Sounds/Bell"}]})"),
+         where + ", component AudioSource: field 'clip' names 'Sounds/Bell', which is not the path of one of the "
+                 "game's audio clips"},
+        {"audio source ranges inverted",
+         withObject(
+             R"({"name": "Player", "components": [{"type": "AudioSource", "minDistance": 5, "maxDistance": 2}]})"),
+         where + ", component AudioSource: field 'maxDistance' must be more than 'minDistance'"},
+        {"audio source roll-off by number",
+         withObject(R"({"name": "Player", "components": [{"type": "AudioSource", "rolloffMode": 1}]})"),
+         where + ", component AudioSource: field 'rolloffMode' must be one of 'logarithmic', 'linear', 'custom'"},
+        {"echo delay out of range",
+         withObject(R"({"name": "Player", "components": [{"type": "AudioEchoFilter", "delay": 6000}]})"),
+         where + ", component AudioEchoFilter: field 'delay' must be an integer from 10 to 5000"},
+        {"low-pass filter with a typo",
+         withObject(R"({"name": "Player", "components": [{"type": "AudioLowPassFilter", "cutoff": 100}]})"),
+         where + ", component AudioLowPassFilter: unknown field 'cutoff'"},
+        {"audio clip load type",
+         Description(R"([{"name": "A", "objects": []}])",
+                     R"("audioClips": [{"file": "a.wav", "path": "Sounds/A", "loadType": "stream"}], )"),
+         "sample.json: audio clip #1 ('Sounds/A'): field 'loadType' is 'stream', which is not one of "
+         "'decompressOnLoad', 'compressedInMemory', 'streaming' (did you mean 'streaming'?)"},
         {"bouncy material",
          Description(R"([{"name": "A", "objects": []}])",
                      R"("physicMaterials": [{"path": "Physics/Ball", "bounciness": 1.5}], )"),

@@ -1,0 +1,128 @@
+#pragma once
+// Audio clips: SampleClip (class 271) holds what describes a sound and its handle; AudioClip
+// (class 83) adds the stored form and, for clips made at run time (by scripts, from a kit sound
+// such as a recording), a legacy record. A clip creates its sound through the sound manager
+// (LoadSound / CreateSound) and hands channels to audio sources (CreateChannel). Main thread
+// only, except the PCM read callbacks of script-made clips, which run on the kit's threads.
+#include <cstdint>
+#include "Runtime/Audio/sound/SoundHandle.h"
+#include "Runtime/Foundation/Containers/KavriString.h"
+#include "Runtime/ObjectModel/BaseObject/NamedObject.h"
+#include "Runtime/SerializationTransfer/FileSystem/StreamedResource.h"
+
+class SoundChannel;
+struct AudioClipLegacyData;
+
+// How a clip's data is held while it plays.
+enum AudioClipLoadType : int32_t
+{
+    kDecompressOnLoad = 0,
+    kCompressedInMemory = 1,
+    kStreaming = 2,
+};
+
+class SampleClip : public NamedObject
+{
+    REGISTER_CLASS(SampleClip, NamedObject)
+    DECLARE_OBJECT_SERIALIZE(SampleClip)
+
+public:
+    SampleClip(MemLabelId label, ObjectCreationMode mode);
+
+    void MainThreadCleanup() override;
+    // The sound's load state (SoundHandleShared::LoadState).
+    virtual int GetLoadState() const;
+
+    int32_t m_Frequency;     // Hz
+    int32_t m_Channels;      // channel count
+    int32_t m_BitsPerSample; // of the stored data
+    bool m_IsTrackerFormat;  // IT, XM, S3M or MOD
+    float m_Length;          // seconds
+    int32_t m_LoadType;      // AudioClipLoadType
+    SoundHandle m_Sound;     // empty when there is none
+    int32_t m_SubsoundIndex; // inside the resource's sound bank
+    bool m_PreloadAudioData; // the sound is made at awake (default true)
+    bool m_LoadInBackground; // the kit opens the sound without blocking
+    bool m_Legacy3D;         // read by the audio source for data of older versions
+    StreamedResource m_Resource;
+    int32_t m_CompressionFormat; // 4 and 5 select the kit's hardware voices
+    bool m_LoadedOnRequest;      // set by LoadAudioData, cleared by UnloadAudioData
+};
+
+class AudioClip : public SampleClip
+{
+    REGISTER_CLASS(AudioClip, SampleClip)
+    DECLARE_OBJECT_SERIALIZE(AudioClip)
+
+public:
+    AudioClip(MemLabelId label, ObjectCreationMode mode);
+    ~AudioClip() override;
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void MainThreadCleanup() override;
+
+    // Makes m_Sound from the resource (when preloaded or loaded on request).
+    void LoadSound();
+    // A new handle for the clip's sound.
+    SoundHandle CreateSound();
+    // Releases the sound and creates it again; false when no sound came of it.
+    bool Reload();
+    // A channel of the clip's sound; a non-zero start time delays it to that DSP clock.
+    SoundChannel CreateChannel(bool paused, uint64_t startTime = 0);
+    bool IsReadyToPlay();
+    bool LoadAudioData();
+    bool UnloadAudioData();
+    void ReleaseSound() { m_Sound.Release(); }
+    int GetCompressionFormat() const { return m_CompressionFormat; }
+    int GetChannels() const;
+    int GetFrequency() const;
+    uint32_t GetSampleCount() const;
+    float GetLength() const;
+    bool GetData(float* data, uint32_t sampleCount, uint32_t offset) const;
+    bool SetData(const float* data, uint32_t sampleCount, uint32_t offset);
+    // The script API's load state: 0 unloaded, 1 loading, 2 loaded, 3 failed.
+    int GetScriptLoadState();
+
+    // --- Clips made at run time ---
+    bool IsLegacy() const { return m_LegacyData != nullptr; }
+    AudioClipLegacyData* GetLegacyData() const { return m_LegacyData; }
+    // A clip of float samples that game code fills (SetData) or a script's PCM reader fills
+    // (`readerCallbacks`: the managed reader is asked for every piece as the sound is made).
+    bool CreateUserSound(const char* name, int lengthSamples, int channels, int frequency, bool stream,
+                         bool readerCallbacks);
+    // Wraps an existing kit sound (a recording).
+    bool InitWithFMODSound(AudioKit::Sound* sound);
+
+private:
+    AudioClipLegacyData& EnsureLegacyData();
+
+    AudioClipLegacyData* m_LegacyData; // owned; null for clips stored as assets
+};
+
+// The record of a clip made at run time.
+struct AudioClipLegacyData
+{
+    int32_t m_SoundType = 0;
+    int32_t m_SoundFormat = 0; // 5: 32-bit float (script-made)
+    bool m_UserCreated = false;
+    int32_t m_UserLengthSamples = 0;
+    bool m_UserStream = true;
+    bool m_ReaderCallbacks = false; // the managed PCM reader fills the sound
+    int32_t m_SoundPending = 3;     // 3 while the sound still has to be made, 0 once it exists
+};
+
+// The kit's PCM read callback of script-made clips: the clip comes from the sound's user data.
+AudioKit::Result AudioClipScriptPCMReadCallback(AudioKit::Sound* sound, void* data, unsigned byteLength);
+
+// What script-made clips need of the scripting layer, filled by the audio bindings: the clip's
+// managed reader asked for `count` floats into `data` (on a kit thread); false when the reader
+// threw (logged) and the data must stay as it is.
+struct AudioClipScriptingHooks
+{
+    bool (*readPCM)(AudioClip& clip, float* data, uint32_t count);
+};
+AudioClipScriptingHooks& GetAudioClipScriptingHooks();
+
+// The kit sound type of a lower-cased file extension ("ogg", "mp3", "wav", tracker kinds); 0
+// for an unknown one.
+int AudioTypeFromExtension(const char* extension);

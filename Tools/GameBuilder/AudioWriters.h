@@ -1,0 +1,96 @@
+#pragma once
+// Audio in a game's description: clips among the game's resources, and the audio source,
+// listener and filter components.
+//
+//   "audioClips": [{"file": "Sounds/chime.wav", "path": "Sounds/Chime", "loadType": "decompressOnLoad",
+//                   "preload": true, "loadInBackground": false, "3D": true}]
+//
+// The file is WAV, Ogg Vorbis, MP3 or a tracker module (IT, XM, S3M, MOD), read with the audio
+// kit when the description is read (a file the kit cannot read is a fault naming the clip); its
+// bytes are stored as they are in "audioclips.resource" beside "mainData", and the clip object
+// (channels, rate, length, format) among the resources. `loadType` is "decompressOnLoad" (the
+// default), "compressedInMemory" or "streaming"; `preload` (true) makes the sound when the clip
+// loads; `loadInBackground` opens it without blocking; `3D` marks clips of older data.
+//
+//   {"type": "AudioSource", "clip": "Sounds/Chime", "playOnAwake": true, "volume": 1, "pitch": 1,
+//    "loop": false, "mute": false, "priority": 128, "dopplerLevel": 1, "minDistance": 1,
+//    "maxDistance": 500, "pan": 0, "spatialBlend": 0, "spread": 0, "reverbZoneMix": 1,
+//    "rolloffMode": "logarithmic", "bypassEffects": false, "bypassListenerEffects": false,
+//    "bypassReverbZones": false}
+//   {"type": "AudioListener"}
+//   {"type": "AudioLowPassFilter", "cutoffFrequency": 5000, "resonanceQ": 1}
+//   {"type": "AudioHighPassFilter", "cutoffFrequency": 5000, "resonanceQ": 1}
+//   {"type": "AudioEchoFilter", "delay": 500, "decayRatio": 0.5, "wetMix": 1, "dryMix": 1}
+//   {"type": "AudioDistortionFilter", "distortionLevel": 0.5}
+//   {"type": "AudioChorusFilter", "dryMix": 0.5, "wetMix1": 0.5, "wetMix2": 0.5, "wetMix3": 0.5,
+//    "delay": 40, "rate": 0.8, "depth": 0.03}
+//   {"type": "AudioReverbFilter", "reverbPreset": 27, "dryLevel": 0, "room": 0, "decayTime": 1, ...}
+// Every component may give "enabled". Filters need an AudioSource or AudioListener before them.
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "Tools/GameBuilder/DescriptionReading.h"
+
+struct GameDescription;
+class ObjectDataBuilder;
+class SerializedFileWriter;
+
+struct AudioClipAssetDescription
+{
+    std::string file;
+    std::string path;
+    int32_t loadType = 0;
+    bool preload = true;
+    bool loadInBackground = false;
+    bool legacy3D = true;
+    // Filled from the file when it is read.
+    std::vector<uint8_t> bytes;
+    int32_t channels = 0, frequency = 0, bitsPerSample = 16, compressionFormat = 0;
+    float length = 0;
+    bool tracker = false;
+    uint64_t offset = 0; // in "audioclips.resource"
+};
+
+struct AudioSourceDescription
+{
+    bool enabled = true;
+    std::string clip; // resource path; empty for none
+    bool playOnAwake = true, loop = false, mute = false;
+    bool bypassEffects = false, bypassListenerEffects = false, bypassReverbZones = false;
+    float volume = 1, pitch = 1, dopplerLevel = 1, minDistance = 1, maxDistance = 500, pan = 0;
+    float spatialBlend = 0, spread = 0, reverbZoneMix = 1;
+    int32_t priority = 128, rolloffMode = 0;
+};
+
+// A built-in filter: its kind (the row of the filter table) and its values in stored order.
+struct AudioFilterDescription
+{
+    int kind = 0;
+    bool enabled = true;
+    std::vector<float> values;
+};
+
+extern const char* const kAudioClipDataFileName;
+
+void ReadAudioClipAssets(const DescriptionReading::json& given, GameDescription& game);
+// Reads each clip's file (relative to the description's folder) and its shape; false with a
+// message naming the clip on a failure.
+bool ReadAudioClipFiles(const std::string& descriptionPath, GameDescription& game, std::string& error);
+int64_t AudioClipAssetPathID(const GameDescription& game, size_t index);
+void WriteAudioClipAssets(const GameDescription& game, SerializedFileWriter& file);
+// The clips' bytes, one after another.
+bool WriteAudioClipData(const GameDescription& game, const std::string& path, std::string& error);
+
+void ReadAudioSourceComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place,
+                              const GameDescription& game, AudioSourceDescription& source);
+void WriteAudioSourceComponent(const GameDescription& game, const AudioSourceDescription& source,
+                               int32_t resourcesFileIndex, int64_t gameObjectPathID, ObjectDataBuilder& out);
+void WriteAudioListenerComponent(bool enabled, int64_t gameObjectPathID, ObjectDataBuilder& out);
+
+// The filter kinds: their component types and class IDs, in the order of the table.
+const std::vector<const char*>& AudioFilterTypes();
+int AudioFilterClassID(int kind);
+int16_t AudioFilterVersion(int kind);
+void ReadAudioFilterComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place,
+                              int kind, AudioFilterDescription& filter);
+void WriteAudioFilterComponent(const AudioFilterDescription& filter, int64_t gameObjectPathID, ObjectDataBuilder& out);

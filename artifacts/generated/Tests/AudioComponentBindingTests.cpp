@@ -1,0 +1,99 @@
+// Audio sources, script-made clips and script filters from scripts on the real runtime, with the
+// audio manager recording its mix into a WAV file between the managed calls.
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <string>
+#include "External/AudioKit/Tests/AudioKitTestSupport.h"
+#include "Runtime/Audio/sound/SoundManager.h"
+#include "Runtime/Foundation/Utility/CommandLine.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/TemporaryFolder.h"
+#include "artifacts/generated/Tests/BindingTestSupport.h"
+#include "artifacts/generated/Tests/ScopedAudioManager.h"
+
+using BindingTests::RunManaged;
+
+namespace
+{
+std::string RunAudioComponentTest(const char* method)
+{
+    return RunManaged((std::string("KavriBindingTests.AudioComponentTests::") + method).c_str());
+}
+
+// The frame's audio work, one block each.
+void RenderAudioBlocks(AudioManager& manager, int blocks)
+{
+    for (int i = 0; i < blocks; ++i)
+    {
+        manager.Update();
+        manager.GetSoundManager()->Update();
+    }
+}
+} // namespace
+
+TEST(AudioComponentBindings, AScriptFilterThatDoublesTheSamplesDoublesTheOutput)
+{
+    TemporaryFolder folder;
+    const std::string mix = folder / "mix.wav";
+    const char* argv[] = {"BindingTests", "-audio-output-wav", mix.c_str()};
+    SetupArgv(3, argv);
+    size_t before = 0, after = 0;
+    {
+        ScopedAudioManager audio;
+        EXPECT_EQ(RunAudioComponentTest("PlaySteadyClip"), "True True 4800 1 48000");
+        RenderAudioBlocks(audio.Get(), 3);
+        before = size_t(audio.Get().GetDSPClock()) - 100;
+        EXPECT_EQ(RunAudioComponentTest("AddDoubler"), "added");
+        RenderAudioBlocks(audio.Get(), 3);
+        after = size_t(audio.Get().GetDSPClock()) - 100;
+        EXPECT_EQ(RunAudioComponentTest("Finish"), "done");
+    }
+    const char* program = "BindingTests";
+    SetupArgv(1, &program);
+    std::vector<float> samples;
+    int channels = 0, rate = 0;
+    ASSERT_TRUE(AudioKitTest::ReadWavFloatFile(mix, samples, channels, rate));
+    ASSERT_GT(samples.size(), after * size_t(channels));
+    EXPECT_FLOAT_EQ(samples[before * size_t(channels)], 0.25f);
+    EXPECT_FLOAT_EQ(samples[after * size_t(channels)], 0.5f);
+}
+
+TEST(AudioComponentBindings, AClipMadeWithAReaderHoldsWhatTheReaderWrote)
+{
+    ScopedAudioManager audio;
+    EXPECT_EQ(RunAudioComponentTest("ClipFromAReader"), "True True 0.208");
+}
+
+TEST(AudioComponentBindings, ScriptsPlayPauseAndStopSources)
+{
+    ScopedAudioManager audio;
+    KavriTestSupport::LogCapture log;
+    EXPECT_EQ(RunAudioComponentTest("PlayPauseAndStop"), "False 0 1 24000 True False False");
+    EXPECT_TRUE(log.Contains("Attempt to set pitch to NaN value from script ignored!"));
+}
+
+TEST(AudioComponentBindings, ScriptsRecordFromTheTestCaptureDevice)
+{
+    TemporaryFolder folder;
+    const std::string input = folder / "voice.wav";
+    const std::vector<uint8_t> wav = AudioKitTest::MakeWavFloat(std::vector<float>(800, 0.25f), 1, 8000);
+    FILE* file = std::fopen(input.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(wav.data(), 1, wav.size(), file);
+    std::fclose(file);
+    // Mixed only when the test says so (the WAV writer), so the recording stands at 0.
+    const std::string mix = folder / "mix.wav";
+    const char* argv[] = {"BindingTests", "-audio-record-test-wav", input.c_str(), "-audio-output-wav", mix.c_str()};
+    SetupArgv(5, argv);
+    {
+        ScopedAudioManager audio;
+        EXPECT_EQ(RunAudioComponentTest("Microphones"),
+                  "1 Test capture (voice.wav) Microphone 8000 True 8000 8000 False 0");
+    }
+    const char* program = "BindingTests";
+    SetupArgv(1, &program);
+    ScopedAudioManager withoutDevice;
+    KavriTestSupport::LogCapture log;
+    EXPECT_EQ(RunAudioComponentTest("Microphones"), "0 null False 0 0 False 0");
+    EXPECT_TRUE(log.Contains("Failed to get record driver caps")) << log.Text();
+}

@@ -1,0 +1,110 @@
+using System;
+using KavriEngine;
+using Object = KavriEngine.Object;
+
+namespace KavriBindingTests
+{
+    // A script filter that doubles every sample it is handed.
+    public class SampleDoubler : MonoBehaviour
+    {
+        private void OnAudioFilterRead(float[] data, int channels)
+        {
+            for (int i = 0; i < data.Length; ++i)
+                data[i] *= 2;
+        }
+    }
+
+    // Audio sources, clips and filters as scripts drive them; the native test renders the mix
+    // between the calls.
+    public static class AudioComponentTests
+    {
+        static GameObject s_Speaker;
+        static int s_ReaderCalls;
+
+        // A source looping a clip of 0.25 that the script fills with SetData.
+        public static string PlaySteadyClip()
+        {
+            s_Speaker = Scene.CreateGameObject("Speaker");
+            AudioSource source = s_Speaker.AddComponent<AudioSource>();
+            AudioClip clip = AudioClip.Create("Steady", 4800, 1, 48000, false);
+            float[] data = new float[4800];
+            for (int i = 0; i < data.Length; ++i)
+                data[i] = 0.25f;
+            bool written = clip.SetData(data, 0);
+            source.clip = clip;
+            source.loop = true;
+            source.Play();
+            return written + " " + source.isPlaying + " " + clip.samples + " " + clip.channels + " " + clip.frequency;
+        }
+
+        public static string AddDoubler()
+        {
+            s_Speaker.AddComponent<SampleDoubler>();
+            return "added";
+        }
+
+        public static string Finish()
+        {
+            Object.DestroyImmediate(s_Speaker);
+            return "done";
+        }
+
+        // A clip whose reader writes an index ramp; the samples read back are what it wrote.
+        public static string ClipFromAReader()
+        {
+            s_ReaderCalls = 0;
+            int next = 0;
+            AudioClip clip = AudioClip.Create("Ramp", 10000, 1, 48000, false, delegate(float[] data)
+            {
+                ++s_ReaderCalls;
+                for (int i = 0; i < data.Length; ++i)
+                    data[i] = (next++) / 10000.0f;
+            });
+            float[] back = new float[10000];
+            clip.GetData(back, 0);
+            bool same = true;
+            for (int i = 0; i < back.Length; ++i)
+                same &= Math.Abs(back[i] - i / 10000.0f) < 1e-6f;
+            return same + " " + (s_ReaderCalls > 1) + " " + clip.length;
+        }
+
+        // Playing, pausing, the play position and stopping, from a script.
+        public static string PlayPauseAndStop()
+        {
+            GameObject speaker = Scene.CreateGameObject("Speaker");
+            AudioSource source = speaker.AddComponent<AudioSource>();
+            source.PlayOneShot(null);
+            string seen = source.isPlaying + " " + source.time;
+            AudioClip clip = AudioClip.Create("Quiet", 48000, 1, 48000, false);
+            source.clip = clip;
+            source.pitch = float.NaN;
+            source.time = 0.5f;
+            seen += " " + source.pitch + " " + source.timeSamples;
+            source.PlayDelayed(-1);
+            seen += " " + source.isPlaying;
+            source.Pause();
+            seen += " " + source.isPlaying;
+            source.Stop();
+            seen += " " + source.isPlaying;
+            Object.DestroyImmediate(speaker);
+            return seen;
+        }
+
+        // The devices, a recording into a clip named "Microphone", and its end.
+        public static string Microphones()
+        {
+            string[] devices = Microphone.devices;
+            string seen = devices.Length + (devices.Length > 0 ? " " + devices[0] : "");
+            AudioClip clip = Microphone.Start(null, false, 1, 8000);
+            seen += " " + (clip == null ? "null" : clip.name + " " + clip.samples) + " " + Microphone.IsRecording(null);
+            int minimum, maximum;
+            Microphone.GetDeviceCaps("Nobody", out minimum, out maximum);
+            Microphone.End(null);
+            seen += " " + minimum + " " + maximum + " " + Microphone.IsRecording(null) + " " +
+                    Microphone.GetPosition(null);
+            if (clip != null)
+                Object.DestroyImmediate(clip);
+            return seen;
+        }
+    }
+}
