@@ -621,8 +621,8 @@ void ReadGame(const json& root, GameDescription& game)
     CheckKeys(root, place,
               {"companyName", "productName", "settings",        "tags",           "sortingLayers", "scripts",
                "textAssets",  "textures",    "meshes",          "renderTextures", "shaders",       "sprites",
-               "materials",   "billboards",  "physicMaterials", "animationClips", "audioClips", "physics",       "quality",
-               "input",       "audio",       "scenes"});
+               "materials",   "billboards",  "physicMaterials", "animationClips", "audioClips",    "physics",
+               "quality",     "input",       "audio",           "scenes"});
     game.companyName = ReadString(root, "companyName", place, true);
     game.productName = ReadString(root, "productName", place, true);
     if (const json* settings = Find(root, "settings"))

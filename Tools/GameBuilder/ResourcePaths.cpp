@@ -42,6 +42,5 @@ bool HasResourceAssets(const GameDescription& game)
 {
     return !game.textAssets.empty() || !game.textures.empty() || !game.meshes.empty() || !game.renderTextures.empty() ||
            !game.shaders.empty() || !game.sprites.empty() || !game.materials.empty() || !game.billboards.empty() ||
-           !game.physicMaterials.empty() || !game.animationClips.empty() ||
-           !game.audioClips.empty();
+           !game.physicMaterials.empty() || !game.animationClips.empty() || !game.audioClips.empty();
 }
