@@ -62,7 +62,7 @@ void AudioClip::LoadSound()
     if (m_IsTrackerFormat)
     {
         mode |= kModeAccurateTime;
-        extraFlags = m_LoadType == kCompressedInMemory ? kSoundPerChannel : 0;
+        extraFlags = m_LoadType == kCompressedInMemory ? uint32_t(kSoundPerChannel) : 0u;
         if (m_LoadInBackground)
             ErrorStringObject("At present background loading of tracked music files is not supported and will "
                               "therefore block the system. Consider changing the load type of the AudioClip such that "
