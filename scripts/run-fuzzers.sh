@@ -62,8 +62,13 @@ for target in "${targets[@]}"; do
   log=$build/$target.log
   parallel=()
   if [ "$jobs" -gt 1 ]; then parallel=(-jobs="$jobs" -workers="$jobs"); fi
+  # New inputs go to the corpus (the first folder); the seeds and the regression inputs, where a
+  # target has them, are read as a start.
+  inputs=("$corpus")
+  if [ -d "$build/seeds/$target" ]; then inputs+=("$build/seeds/$target"); fi
+  if [ -d "Tests/Fuzz/Regressions/$target" ]; then inputs+=("Tests/Fuzz/Regressions/$target"); fi
   if ! "$bin/$target" "${options[@]}" "${parallel[@]}" -max_total_time="$seconds" -artifact_prefix="$artifacts" \
-      "$corpus" "$build/seeds/$target" >"$log" 2>&1; then
+      "${inputs[@]}" >"$log" 2>&1; then
     tail -n 60 "$log"
     echo "$target failed; the input is in $artifacts" >&2
     exit 1
