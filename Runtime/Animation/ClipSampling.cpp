@@ -164,6 +164,10 @@ void SampleClip(const Clip& clip, StreamedClipCache& cache, float time, float* o
 
 bool IsClipDataConsistent(const Clip& clip)
 {
+    // Every streamed curve is keyed in the stream at least once (its first key), so a stream of
+    // fewer words than curves is damaged; trusting its count would size the sampling cache by it.
+    if (clip.m_StreamedClip.curveCount > clip.m_StreamedClip.data.count)
+        return false;
     const DenseClip& dense = clip.m_DenseClip;
     if (dense.m_FrameCount < 0 || (dense.m_CurveCount != 0 && dense.m_FrameCount == 0))
         return false;
