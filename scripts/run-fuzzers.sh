@@ -54,7 +54,12 @@ for target in "${targets[@]}"; do
   fi
 done
 
+# Replayed above but not fuzzed here yet: the clip reader's first fuzzing runs still turn up
+# allocations sized by damaged counts (each fixed and kept as a regression input); it is fuzzed on
+# its own (the program in the build's Tests/Fuzz) until a run finds nothing.
+not_fuzzed=" AnimationClipFuzzer "
 for target in "${targets[@]}"; do
+  if [[ $not_fuzzed == *" $target "* ]]; then continue; fi
   corpus=$build/corpus/$target
   artifacts=$build/artifacts/$target/
   mkdir -p "$corpus" "$artifacts"

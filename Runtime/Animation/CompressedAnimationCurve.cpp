@@ -64,6 +64,10 @@ bool CompressedAnimationCurve::DecompressQuatCurve(QuaternionCurve& destination)
     curve.SetPostInfinityInternal(m_PostInfinity);
     const uint32_t n = m_Times.bits.numItems;
     const uint32_t slopeItems = m_Slopes.bits.numItems;
+    // Each packed rotation takes 4 stored bytes, so the stored bytes bound every count below (a
+    // damaged count would otherwise size the buffers).
+    if (uint64_t(m_Values.bits.numItems) * 4 > m_Values.bits.data.size())
+        return false;
     if (m_Values.bits.numItems < n || (slopeItems != uint64_t(n) * 4 && slopeItems != uint64_t(n) * 8))
         return false;
     std::vector<uint32_t> steps(n);
