@@ -273,7 +273,10 @@ TEST(AudioKitRealTime, TheNoSoundOutputAdvancesTheClockOnItsThreadAndStopsAtClos
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_GE(low, 256u);
-    EXPECT_EQ(channel->isPlaying(nullptr), kErrInvalidHandle); // ended and reported by update
+    // The mixer may have run its last blocks between the loop's update and its clock read, so
+    // one more update reaps the channel that ended on the mixer's thread.
+    system->update();
+    EXPECT_EQ(channel->isPlaying(nullptr), kErrInvalidHandle);
     system->close();
     system->release();
 }
