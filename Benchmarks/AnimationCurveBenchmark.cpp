@@ -16,12 +16,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+#include "Benchmarks/Support/BenchmarkMain.h"
 #include "Runtime/Animation/AnimationCurve.h"
 #include "Runtime/Animation/AnimationMemoryList.h"
 #include "Runtime/Animation/ClipBuilder.h"
 #include "Runtime/Animation/ClipSampling.h"
-#include "Runtime/Foundation/Memory/MemoryManager.h"
-#include "Runtime/Foundation/Threads/Thread.h"
 
 namespace
 {
@@ -197,13 +196,7 @@ BENCHMARK(BM_ClipSample_Curves)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    Thread::mainThreadId = Thread::GetCurrentThreadID();
-    GetMemoryManager().ThreadInitialize(0);
+    BenchmarkMainThread mainThread;
     CheckAgreement();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunSelectedBenchmarks(argc, argv);
 }

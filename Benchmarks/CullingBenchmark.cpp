@@ -16,10 +16,9 @@
 #include <memory>
 #include <random>
 #include <vector>
+#include "Benchmarks/Support/BenchmarkMain.h"
 #include "Runtime/Foundation/Jobs/JobQueue.h"
 #include "Runtime/Foundation/Math/CullingPlanes.h"
-#include "Runtime/Foundation/Memory/MemoryManager.h"
-#include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Rendering/Culling/SceneCulling.h"
 #include "Benchmarks/Support/FixedBoundsRenderer.h"
 
@@ -172,14 +171,6 @@ BENCHMARK(BM_CullScene)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark:
 
 int main(int argc, char** argv)
 {
-    Thread::mainThreadId = Thread::GetCurrentThreadID();
-    GetMemoryManager().ThreadInitialize(0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    GetMemoryManager().FrameMaintenance(true);
-    GetMemoryManager().ThreadCleanup();
-    return 0;
+    BenchmarkMainThread mainThread;
+    return RunSelectedBenchmarks(argc, argv);
 }

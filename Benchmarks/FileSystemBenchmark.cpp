@@ -10,8 +10,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-#include "Runtime/Foundation/Memory/MemoryManager.h"
-#include "Runtime/Foundation/Threads/Thread.h"
+#include "Benchmarks/Support/BenchmarkMain.h"
 #include "Runtime/SerializationTransfer/FileSystem/File.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileAccessor.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileSystem.h"
@@ -125,25 +124,14 @@ BENCHMARK(BM_FileObjectRead)->Arg(64 << 10)->Arg(4 << 10)->Unit(benchmark::kMill
 int main(int argc, char** argv)
 {
     // The runtime comes up as the player brings it up: main thread, memory, then the file system.
-    Thread::mainThreadId = Thread::GetCurrentThreadID();
-    GetMemoryManager().ThreadInitialize(0);
+    BenchmarkMainThread mainThread;
     CreateFileSystem();
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    if (!CreateTestFile())
-    {
+    int result = 1;
+    if (CreateTestFile())
+        result = RunSelectedBenchmarks(argc, argv);
+    else
         std::fprintf(stderr, "could not create the 64 MB test file\n");
-        RemoveTestFile();
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     RemoveTestFile();
-
     DestroyFileSystem();
-    GetMemoryManager().FrameMaintenance(true);
-    GetMemoryManager().ThreadCleanup();
-    return 0;
+    return result;
 }

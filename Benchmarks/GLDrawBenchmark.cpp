@@ -11,11 +11,10 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <vector>
+#include "Benchmarks/Support/BenchmarkMain.h"
 #include "External/WGL/WGL.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
-#include "Runtime/Foundation/Memory/MemoryManager.h"
-#include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDeviceOpenGL/GfxDeviceGL.h"
@@ -181,17 +180,11 @@ BENCHMARK(BM_Draw_RawGL)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    Thread::mainThreadId = Thread::GetCurrentThreadID();
-    GetMemoryManager().ThreadInitialize(0);
+    BenchmarkMainThread mainThread;
     RunStaticInitializers();
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     if (!Scene().Start())
         fprintf(stderr, "GLDrawBenchmark: no EGL display with desktop OpenGL (%s)\n", GetLastWGLErrorText());
-    benchmark::RunSpecifiedBenchmarks();
+    const int result = RunSelectedBenchmarks(argc, argv);
     Scene().Stop();
-    benchmark::Shutdown();
-    return 0;
+    return result;
 }

@@ -22,10 +22,9 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "Benchmarks/Support/BenchmarkMain.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
-#include "Runtime/Foundation/Memory/MemoryManager.h"
-#include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDeviceGLES/GLESCaps.h"
@@ -324,17 +323,11 @@ BENCHMARK(BM_GLESProgram_CompileFromSourceAndFirstDraw)->Unit(benchmark::kMicros
 
 int main(int argc, char** argv)
 {
-    Thread::mainThreadId = Thread::GetCurrentThreadID();
-    GetMemoryManager().ThreadInitialize(0);
+    BenchmarkMainThread mainThread;
     RunStaticInitializers();
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     if (!Scene().Start())
         fprintf(stderr, "GLESDrawBenchmark: no OpenGL ES 3.0 context (libEGL/libGLESv2 or EGL missing)\n");
-    benchmark::RunSpecifiedBenchmarks();
+    const int result = RunSelectedBenchmarks(argc, argv);
     Scene().Stop();
-    benchmark::Shutdown();
-    return 0;
+    return result;
 }

@@ -15,9 +15,8 @@
 #include <boost/lockfree/spsc_queue.hpp>
 #include <cstring>
 #include <thread>
-#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Benchmarks/Support/BenchmarkMain.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
-#include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Threads/ThreadedStreamBuffer.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
@@ -159,14 +158,9 @@ BENCHMARK(BM_Throughput_SpscQueue)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 int main(int argc, char** argv)
 {
-    Thread::mainThreadId = Thread::GetCurrentThreadID();
-    GetMemoryManager().ThreadInitialize(0);
+    BenchmarkMainThread mainThread;
     RunStaticInitializers();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = RunSelectedBenchmarks(argc, argv);
     RunStaticCleanups();
-    return 0;
+    return result;
 }

@@ -14,10 +14,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "Benchmarks/Support/BenchmarkMain.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
-#include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
-#include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
@@ -189,14 +188,8 @@ BENCHMARK(BM_Properties_FlatVector);
 
 int main(int argc, char** argv)
 {
-    Thread::mainThreadId = Thread::GetCurrentThreadID();
-    GetMemoryManager().ThreadInitialize(0);
+    BenchmarkMainThread mainThread;
     RunStaticInitializers();
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunSelectedBenchmarks(argc, argv);
 }

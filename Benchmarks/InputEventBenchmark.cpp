@@ -25,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <vector>
+#include "Benchmarks/Support/BenchmarkMain.h"
 #include "External/Win32/Keyboard.h"
 #include "External/Win32/MessageQueue.h"
 #include "External/Win32/Window.h"
@@ -144,9 +145,7 @@ int main(int argc, char** argv)
     InputManager input(kMemBaseObject, kCreationDefault);
     s_Input = &input;
     InitializeWindowsInput(nullptr);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = RunSelectedBenchmarks(argc, argv);
     ShutdownWindowsInput();
-    return 0;
+    return result;
 }

@@ -16,8 +16,7 @@
 
 #include <cstdio>
 #include <vector>
-#include "Runtime/Foundation/Memory/MemoryManager.h"
-#include "Runtime/Foundation/Threads/Thread.h"
+#include "Benchmarks/Support/BenchmarkMain.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/ObjectModel/Behaviour/Behaviour.h"
@@ -111,8 +110,7 @@ int main(int argc, char** argv)
 {
     // The runtime comes up as the player brings it up: main thread, memory, start-up registry,
     // classes, the game-object lists and behaviour managers, the batch-deletion thread.
-    Thread::mainThreadId = Thread::GetCurrentThreadID();
-    GetMemoryManager().ThreadInitialize(0);
+    BenchmarkMainThread mainThread;
     RunStaticInitializers();
     RegisterPlayerCoreClasses();
     RegisterAllCoreClasses();
@@ -121,17 +119,11 @@ int main(int argc, char** argv)
     Behaviour::InitializeClass();
     StartBatchDeleteThread();
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = RunSelectedBenchmarks(argc, argv);
 
     StopBatchDeleteThread();
     Behaviour::CleanupClass();
     GameObject::CleanupClass();
     RunStaticCleanups();
-    GetMemoryManager().FrameMaintenance(true);
-    GetMemoryManager().ThreadCleanup();
-    return 0;
+    return result;
 }

@@ -15,10 +15,9 @@
 #include <tbb/partitioner.h>
 #include <cmath>
 #include <vector>
+#include "Benchmarks/Support/BenchmarkMain.h"
 #include "Runtime/Foundation/Jobs/JobQueue.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
-#include "Runtime/Foundation/Memory/MemoryManager.h"
-#include "Runtime/Foundation/Threads/Thread.h"
 
 namespace
 {
@@ -140,19 +139,12 @@ BENCHMARK(BM_JobQueueForEach_OneThread)->Apply(GrainArguments);
 
 int main(int argc, char** argv)
 {
-    Thread::mainThreadId = Thread::GetCurrentThreadID();
-    GetMemoryManager().ThreadInitialize(0);
+    BenchmarkMainThread mainThread;
     CreateJobQueue();
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = RunSelectedBenchmarks(argc, argv);
 
     KAVRI_DELETE(s_QueueWithoutWorkers, kMemThread);
     DestroyJobQueue();
-    GetMemoryManager().FrameMaintenance(true);
-    GetMemoryManager().ThreadCleanup();
-    return 0;
+    return result;
 }

@@ -18,9 +18,8 @@
 #include <memory>
 #include <random>
 #include <vector>
+#include "Benchmarks/Support/BenchmarkMain.h"
 #include "Runtime/Foundation/Jobs/JobQueue.h"
-#include "Runtime/Foundation/Memory/MemoryManager.h"
-#include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Rendering/Lights/PerObjectLights.h"
 #include "Runtime/Rendering/Culling/SceneCulling.h"
 #include "Benchmarks/Support/FixedBoundsRenderer.h"
@@ -163,14 +162,6 @@ BENCHMARK(BM_SchedulePerObjectLights)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::k
 
 int main(int argc, char** argv)
 {
-    Thread::mainThreadId = Thread::GetCurrentThreadID();
-    GetMemoryManager().ThreadInitialize(0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    GetMemoryManager().FrameMaintenance(true);
-    GetMemoryManager().ThreadCleanup();
-    return 0;
+    BenchmarkMainThread mainThread;
+    return RunSelectedBenchmarks(argc, argv);
 }

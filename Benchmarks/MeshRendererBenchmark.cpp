@@ -20,8 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <vector>
-#include "Runtime/Foundation/Memory/MemoryManager.h"
-#include "Runtime/Foundation/Threads/Thread.h"
+#include "Benchmarks/Support/BenchmarkMain.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -275,8 +274,7 @@ BENCHMARK(BM_SubmitAsOneRun)->ArgName("dynamic")->Arg(0)->Arg(1)->Unit(benchmark
 
 int main(int argc, char** argv)
 {
-    Thread::mainThreadId = Thread::GetCurrentThreadID();
-    GetMemoryManager().ThreadInitialize(0);
+    BenchmarkMainThread mainThread;
     RunStaticInitializers();
     RegisterRenderersCoreClasses();
     RegisterMeshesCoreClasses();
@@ -289,10 +287,5 @@ int main(int argc, char** argv)
     Object::CallPostInitializeClass();
     Kavri::GameObject::InitializeMessageHandlers();
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunSelectedBenchmarks(argc, argv);
 }

@@ -16,11 +16,10 @@
 
 #include <memory>
 #include <vector>
+#include "Benchmarks/Support/BenchmarkMain.h"
 #include "External/Occlusion/OcclusionDataWriter.h"
 #include "Runtime/Foundation/Jobs/JobQueue.h"
 #include "Runtime/Foundation/Math/CullingPlanes.h"
-#include "Runtime/Foundation/Memory/MemoryManager.h"
-#include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Rendering/Occlusion/IUmbra.h"
 #include "Runtime/Rendering/Occlusion/OcclusionClasses.h"
 #include "Runtime/Rendering/Culling/SceneCulling.h"
@@ -199,16 +198,12 @@ BENCHMARK(BM_OcclusionDynamicBoxes)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    Thread::mainThreadId = Thread::GetCurrentThreadID();
-    GetMemoryManager().ThreadInitialize(0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    GetIUmbra()->UnloadOcclusionData(Scene().data);
+    BenchmarkMainThread mainThread;
+    const int result = RunSelectedBenchmarks(argc, argv);
+    // The scene first: it registers the occlusion module the interface comes from (a listing run
+    // never made it).
+    OcclusionScene& scene = Scene();
+    GetIUmbra()->UnloadOcclusionData(scene.data);
     CleanupOcclusionModule();
-    GetMemoryManager().FrameMaintenance(true);
-    GetMemoryManager().ThreadCleanup();
-    return 0;
+    return result;
 }

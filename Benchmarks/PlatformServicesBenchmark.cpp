@@ -19,10 +19,10 @@
 #include <spawn.h>
 #include <unistd.h>
 #include <vector>
+#include "Benchmarks/Support/BenchmarkMain.h"
 #include "External/Win32/Registry.h"
 #include "Platform/Windows/Services/PlayerPrefs.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
-#include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/PlayerManagers/PlayerSettings.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileSystem.h"
@@ -195,8 +195,7 @@ BENCHMARK(BM_ReadDamagedPreferencesFile)->Arg(256 << 10)->Arg(1 << 20)->Unit(ben
 
 int main(int argc, char** argv)
 {
-    Thread::mainThreadId = Thread::GetCurrentThreadID();
-    GetMemoryManager().ThreadInitialize(0);
+    BenchmarkMainThread mainThread;
     RunStaticInitializers();
     CreateFileSystem();
     if (!CreateSource())
@@ -207,13 +206,11 @@ int main(int argc, char** argv)
     // The preferences go to a store inside the benchmark's folder, not the user's.
     setenv("XDG_CONFIG_HOME", (s_Folder + "/config").c_str(), 1);
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = RunSelectedBenchmarks(argc, argv);
 
     DestroyFileSystem();
     RunStaticCleanups();
     GetMemoryManager().ThreadCleanup();
     nftw(s_Folder.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
-    return 0;
+    return result;
 }

@@ -51,6 +51,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+#include "Benchmarks/Support/BenchmarkMain.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Utility/CommandLine.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -403,13 +404,9 @@ BENCHMARK(BM_BareSleepsAtFrameCap)->Unit(benchmark::kMillisecond)->Iterations(2)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = RunSelectedBenchmarks(argc, argv);
     RemoveSampleGame();
     std::error_code error;
     fs::remove_all(fs::path(KAVRI_BENCHMARK_WORK_FOLDER) / ("idle-" + std::to_string(getpid())), error);
-    return 0;
+    return result;
 }

@@ -24,9 +24,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include "Benchmarks/Support/BenchmarkMain.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
-#include "Runtime/Foundation/Memory/MemoryManager.h"
-#include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/SerializationTransfer/SafeBinaryRead/SafeBinaryRead.h"
 #include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
 #include "Runtime/SerializationTransfer/Transfer/StreamedBinaryRead.h"
@@ -324,12 +323,6 @@ BENCHMARK(BM_SafeBinaryReadManyObjects<false>)
 
 int main(int argc, char** argv)
 {
-    Thread::mainThreadId = Thread::GetCurrentThreadID();
-    GetMemoryManager().ThreadInitialize(0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    BenchmarkMainThread mainThread;
+    return RunSelectedBenchmarks(argc, argv);
 }

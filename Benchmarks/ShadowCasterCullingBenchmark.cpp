@@ -19,10 +19,9 @@
 #include <cmath>
 #include <random>
 #include <vector>
+#include "Benchmarks/Support/BenchmarkMain.h"
 #include "Benchmarks/Support/FixedBoundsRenderer.h"
 #include "Runtime/Foundation/Math/CullingPlanes.h"
-#include "Runtime/Foundation/Memory/MemoryManager.h"
-#include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Lighting/ShadowCasterCulling.h"
@@ -213,14 +212,6 @@ BENCHMARK(BM_CullShadowCasterRange)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMi
 
 int main(int argc, char** argv)
 {
-    Thread::mainThreadId = Thread::GetCurrentThreadID();
-    GetMemoryManager().ThreadInitialize(0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    GetMemoryManager().FrameMaintenance(true);
-    GetMemoryManager().ThreadCleanup();
-    return 0;
+    BenchmarkMainThread mainThread;
+    return RunSelectedBenchmarks(argc, argv);
 }

@@ -23,8 +23,7 @@
 #include <vector>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
-#include "Runtime/Foundation/Memory/MemoryManager.h"
-#include "Runtime/Foundation/Threads/Thread.h"
+#include "Benchmarks/Support/BenchmarkMain.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
@@ -272,17 +271,11 @@ BENCHMARK(BM_ChangeNotification)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     // The runtime as far as transforms need it: main thread, memory, start-up registry, classes.
-    Thread::mainThreadId = Thread::GetCurrentThreadID();
-    GetMemoryManager().ThreadInitialize(0);
+    BenchmarkMainThread mainThread;
     RunStaticInitializers();
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     CheckAgreement(GetScene());
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunSelectedBenchmarks(argc, argv);
 }

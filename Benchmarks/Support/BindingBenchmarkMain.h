@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include "Benchmarks/Support/BenchmarkMain.h"
 #include "artifacts/generated/BindingTestRunner.h"
 #include "Runtime/Mono/MonoFunctions.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -48,9 +49,7 @@ template<class Setup> int RunBindingBenchmarks(const char* program, int argc, ch
         StopBindingTestEnvironment();
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = RunSelectedBenchmarks(argc, argv);
     StopBindingTestEnvironment();
-    return 0;
+    return result;
 }

@@ -1,13 +1,11 @@
-#include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <cstdio>
+#include "Benchmarks/Support/BenchmarkMain.h"
 #include "Benchmarks/Support/ScriptingBenchmarkStartup.h"
 
 void RunBenchmarksAndExit(int& argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = RunSelectedBenchmarks(argc, argv);
     std::fflush(stdout);
-    _exit(0);
+    _exit(result);
 }
