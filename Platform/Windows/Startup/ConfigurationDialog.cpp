@@ -1,4 +1,5 @@
 #include "Platform/Windows/Startup/ConfigurationDialog.h"
+#include "Platform/Windows/Startup/InputRemapping.h"
 #include "Platform/Windows/Screen/Displays.h"
 #include "Platform/Windows/Services/PlayerPrefs.h"
 #include "Platform/Windows/Screen/ScreenSettings.h"
@@ -120,6 +121,7 @@ bool ShowConfigurationDialog(bool modifierKeyHeld)
     if (!ShouldShowConfigurationDialog(settings.displayResolutionDialog, modifierKeyHeld, settings.showScreenSelector))
         return true;
     CreateMissingConfigurationPreferences();
+    LoadInputRemapping();
     const ConfigurationDialogData data = PrepareConfigurationDialog();
     printf_console("Configuration dialog: %zu resolutions, %zu quality levels, %zu displays offered; no dialog window "
                    "on this platform yet, starting with the stored choices\n",

@@ -2,6 +2,9 @@
 // resolutions, quality levels and monitors offered and selected, and what "Play!" writes.
 #include <gtest/gtest.h>
 #include "Platform/Windows/Startup/ConfigurationDialog.h"
+#include "Platform/Windows/Startup/InputRemapping.h"
+#include "Runtime/Input/InputAxis.h"
+#include "Runtime/Input/KeyCodes.h"
 #include "Platform/Windows/Tests/ScreenTestSupport.h"
 
 namespace
@@ -100,4 +103,93 @@ TEST_F(ConfigurationDialogTest, PlayWritesTheChoicesAndAnEmptyListWritesNoResolu
     EXPECT_FALSE(PlayerPrefsHasKeyRegistry("Screenmanager Resolution Width"));
     EXPECT_EQ(PlayerPrefsGetIntRegistry("KavriGraphicsQuality", 0), 1); // out of range: the current level
     EXPECT_FALSE(PlayerPrefsHasKeyRegistry("KavriSelectMonitor"));
+}
+
+namespace
+{
+InputAxis KeyAxis(const char* name, int positive, int negative, int altPositive, int altNegative)
+{
+    InputAxis axis;
+    axis.m_Name = name;
+    axis.MakeDigitalAxis(positive, negative, altPositive, altNegative);
+    return axis;
+}
+
+InputAxis JoystickAxis(const char* name, int joystick, int index)
+{
+    InputAxis axis;
+    axis.m_Name = name;
+    axis.MakeJoystickAxis(index);
+    axis.joyNum = joystick;
+    return axis;
+}
+} // namespace
+
+TEST_F(ConfigurationDialogTest, InputPageListsEachDirectionOfKeyAndJoystickAxesWithTheirButtons)
+{
+    std::vector<InputAxis> axes = {
+        KeyAxis("Horizontal", StringToKey("right"), StringToKey("left"), StringToKey("d"), StringToKey("a")),
+        KeyAxis("Fire1", 323, 0, StringToKey("left ctrl"), 0), InputAxis(), JoystickAxis("Steer", 2, 3)};
+    axes[1].descriptiveName = "Shoot";
+    axes[2].m_Name = "Mouse X";
+    axes[2].MakeMouseAxis(0); // mouse movement is not listed
+    const std::vector<InputConfigurationRow> rows = ListInputConfigurationRows(axes);
+    struct Expected
+    {
+        size_t axis;
+        bool negative;
+        const char *control, *primary, *secondary;
+    };
+    const Expected expected[] = {{0, false, "Horizontal (+)", "right", "d"},
+                                 {0, true, "Horizontal (-)", "left", "a"},
+                                 {1, false, "Shoot", "Left Mouse", "left ctrl"},
+                                 {3, false, "Steer", "Joystick 2 axis 3", ""}};
+    ASSERT_EQ(rows.size(), std::size(expected));
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        EXPECT_EQ(rows[i].axis, expected[i].axis) << i;
+        EXPECT_EQ(rows[i].negative, expected[i].negative) << i;
+        const InputConfigurationCells cells = DescribeInputConfigurationRow(axes[rows[i].axis], rows[i].negative);
+        EXPECT_EQ(cells.control, expected[i].control) << i;
+        EXPECT_EQ(cells.primary, expected[i].primary) << i;
+        EXPECT_EQ(cells.secondary, expected[i].secondary) << i;
+    }
+}
+
+TEST_F(ConfigurationDialogTest, ChosenKeysAndJoystickAxesAreStoredAndAppliedAtTheNextStart)
+{
+    std::vector<InputAxis> axes = {KeyAxis("Horizontal", StringToKey("right"), StringToKey("left"), 0, 0),
+                                   JoystickAxis("Steer", 1, 0), KeyAxis("Jump", StringToKey("space"), 0, 0, 0)};
+    ChooseInputKey(axes[0], true, true, 325); // the negative direction's secondary cell
+    EXPECT_EQ(axes[0].altNegativeButton, 325);
+    EXPECT_EQ(PlayerPrefsGetStringRegistry("Horizontal__Input Key Pos", ""), "right");
+    EXPECT_EQ(PlayerPrefsGetStringRegistry("Horizontal__Input Key Neg", ""), "left");
+    EXPECT_EQ(PlayerPrefsGetStringRegistry("Horizontal__Input Key Alt Pos", ""), "");
+    // Stored by the input manager's key name, which reads back (the list's "Middle Mouse" would not).
+    EXPECT_EQ(PlayerPrefsGetStringRegistry("Horizontal__Input Key Alt Neg", ""), "mouse 2");
+    ChooseInputJoystickAxis(axes[1], 4, 7);
+    EXPECT_EQ(PlayerPrefsGetStringRegistry("Steer__Input Joystick Number ", ""), "4");
+    EXPECT_EQ(PlayerPrefsGetStringRegistry("Steer__Input Joystick Axis ", ""), "7");
+    // Unusable stored values leave the axis as it is.
+    PlayerPrefsSetStringRegistry("Jump__Input Key Pos", "no such key");
+    PlayerPrefsSetStringRegistry("Jump__Input Key Alt Pos", "j");
+
+    std::vector<InputAxis> fresh = {KeyAxis("Horizontal", StringToKey("right"), StringToKey("left"), 0, 0),
+                                    JoystickAxis("Steer", 1, 0), KeyAxis("Jump", StringToKey("space"), 0, 0, 0)};
+    ApplyInputRemapping(fresh);
+    EXPECT_EQ(fresh[0].positiveButton, StringToKey("right"));
+    EXPECT_EQ(fresh[0].negativeButton, StringToKey("left"));
+    EXPECT_EQ(fresh[0].altPositiveButton, 0);
+    EXPECT_EQ(fresh[0].altNegativeButton, StringToKey("mouse 2"));
+    EXPECT_EQ(fresh[1].joyNum, 4);
+    EXPECT_EQ(fresh[1].axis, 7);
+    EXPECT_EQ(fresh[2].positiveButton, StringToKey("space"));
+    EXPECT_EQ(fresh[2].altPositiveButton, StringToKey("j"));
+
+    PlayerPrefsSetStringRegistry("Steer__Input Joystick Number ", "2x");
+    PlayerPrefsSetStringRegistry("Steer__Input Joystick Axis ", "-1");
+    std::vector<InputAxis> again = {JoystickAxis("Steer", 1, 0)};
+    ApplyInputRemapping(again);
+    EXPECT_EQ(again[0].joyNum, 1);
+    EXPECT_EQ(again[0].axis, -1);
 }
