@@ -84,6 +84,8 @@ struct ScriptValue
         kTransform,       // the same object's transform
         kScriptReference, // a script component of an object of the scene, by the object's name (empty:
                           // null); elementClass names the script's class ("Namespace.Class")
+        kAssetReference,  // an asset of the game's resources, by its resource path (empty: null);
+                          // elementClass names its class ("Material")
         kAnimationCurve,
         kGradient,
         kRectOffset,

@@ -19,6 +19,7 @@
 #include "Tools/GameBuilder/BuiltinResourceFiles.h"
 #include "Tools/GameBuilder/ComponentWriters.h"
 #include "Tools/GameBuilder/DescriptionReading.h"
+#include "Tools/GameBuilder/ResourceAssetKinds.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/GameBuilder/ScriptValueReader.h"
 #include "Tools/GameBuilder/TextureAssets.h"
@@ -277,9 +278,16 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
 
 // A reference names exactly one object of its own scene (the objects of other scenes are not
 // loaded with it).
-void CheckReferences(const ScriptValue& value, const std::string& field, const SceneDescription& scene,
-                     const Place& place)
+void CheckReferences(const ScriptValue& value, const std::string& field, const GameDescription& game,
+                     const SceneDescription& scene, const Place& place)
 {
+    if (value.kind == ScriptValue::kAssetReference && !value.text.empty())
+    {
+        const ResourceAssetKind* kind = FindResourceAssetKind(value.elementClass);
+        if (ResourceAssetPathID(game, *kind, value.text) == 0)
+            place.FailField(field, "names '" + value.text + "', which is not the path of one of the game's " +
+                                       value.elementClass + " assets" + DidYouMean(value.text, kind->paths(game)));
+    }
     const bool isReference = value.kind == ScriptValue::kGameObject || value.kind == ScriptValue::kTransform ||
                              value.kind == ScriptValue::kScriptReference;
     if (isReference && !value.text.empty())
@@ -310,9 +318,9 @@ void CheckReferences(const ScriptValue& value, const std::string& field, const S
         }
     }
     for (const ScriptFieldValue& member : value.fields)
-        CheckReferences(member.value, field + "." + member.name, scene, place);
+        CheckReferences(member.value, field + "." + member.name, game, scene, place);
     for (size_t i = 0; i < value.elements.size(); ++i)
-        CheckReferences(value.elements[i], field + "[" + std::to_string(i) + "]", scene, place);
+        CheckReferences(value.elements[i], field + "[" + std::to_string(i) + "]", game, scene, place);
 }
 
 void ReadScene(const json& given, GameDescription& game, SceneDescription& scene)
@@ -394,7 +402,7 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
             const Place componentPlace =
                 place.Inside("object '" + object.name + "'").Inside("component " + script.FullClassName());
             for (const ScriptFieldValue& field : script.fields)
-                CheckReferences(field.value, field.name, scene, componentPlace);
+                CheckReferences(field.value, field.name, game, scene, componentPlace);
         }
     }
     if (scene.hasOcclusion)

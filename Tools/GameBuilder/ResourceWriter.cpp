@@ -4,19 +4,14 @@
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
-#include "Tools/GameBuilder/AnimationClipAssets.h"
-#include "Tools/GameBuilder/AudioWriters.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
-#include "Tools/GameBuilder/TextureAssets.h"
+#include "Tools/GameBuilder/ResourceAssetKinds.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
 // The text's meta flags in a text asset's stored layout.
 constexpr uint32_t kScriptTextFlags = 0x4000001;
-
-// The path ID of the i-th text asset in the resources file.
-int64_t TextAssetPathID(size_t index) { return int64_t(index) + 1; }
 
 // The resource path's last part.
 std::string TextAssetName(const TextAssetDescription& asset)
@@ -32,28 +27,12 @@ void WriteResourceManager(const GameDescription& game, int32_t resourcesFileInde
 {
     // The player keeps the container sorted by path; the reader refused paths that clash.
     std::map<std::string, int64_t> container;
-    for (size_t i = 0; i < game.textAssets.size(); ++i)
-        container.emplace(StringToLower(game.textAssets[i].path), TextAssetPathID(i));
-    for (size_t i = 0; i < game.textures.size(); ++i)
-        container.emplace(StringToLower(game.textures[i].path), TextureAssetPathID(game, i));
-    for (size_t i = 0; i < game.meshes.size(); ++i)
-        container.emplace(StringToLower(game.meshes[i].path), MeshAssetPathID(game, i));
-    for (size_t i = 0; i < game.renderTextures.size(); ++i)
-        container.emplace(StringToLower(game.renderTextures[i].path), RenderTextureAssetPathID(game, i));
-    for (size_t i = 0; i < game.shaders.size(); ++i)
-        container.emplace(StringToLower(game.shaders[i].path), ShaderAssetPathID(game, i));
-    for (size_t i = 0; i < game.sprites.size(); ++i)
-        container.emplace(StringToLower(game.sprites[i].path), SpriteAssetPathID(game, i));
-    for (size_t i = 0; i < game.materials.size(); ++i)
-        container.emplace(StringToLower(game.materials[i].path), MaterialAssetPathID(game, i));
-    for (size_t i = 0; i < game.billboards.size(); ++i)
-        container.emplace(StringToLower(game.billboards[i].path), BillboardAssetPathID(game, i));
-    for (size_t i = 0; i < game.physicMaterials.size(); ++i)
-        container.emplace(StringToLower(game.physicMaterials[i].path), PhysicMaterialAssetPathID(game, i));
-    for (size_t i = 0; i < game.animationClips.size(); ++i)
-        container.emplace(StringToLower(game.animationClips[i].path), AnimationClipAssetPathID(game, i));
-    for (size_t i = 0; i < game.audioClips.size(); ++i)
-        container.emplace(StringToLower(game.audioClips[i].path), AudioClipAssetPathID(game, i));
+    for (const ResourceAssetKind& kind : ResourceAssetKinds())
+    {
+        const std::vector<std::string> paths = kind.paths(game);
+        for (size_t i = 0; i < paths.size(); ++i)
+            container.emplace(StringToLower(paths[i]), kind.pathID(game, i));
+    }
     auto entry = container.begin();
     out.Array("map", "m_Container", container.size(), [&](size_t i) {
         const bool described = i == ObjectDataBuilder::kDescribeElement;
@@ -87,6 +66,6 @@ void WriteTextAssets(const GameDescription& game, SerializedFileWriter& file)
         const TextAssetDescription& asset = game.textAssets[i];
         ObjectDataBuilder out("TextAsset");
         WriteTextAssetFields(TextAssetName(asset), asset.text, asset.file, out);
-        AddBuiltObject(file, TextAssetPathID(i), kClassIDTextAsset, out, kClassIDTextAsset);
+        AddBuiltObject(file, TextAssetPathID(game, i), kClassIDTextAsset, out, kClassIDTextAsset);
     }
 }

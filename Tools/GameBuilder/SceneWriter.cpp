@@ -243,6 +243,8 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
     FileScriptTypes types;
     const SceneLayout layout = LayOutScene(scene, firstPathID);
     SceneObjectPathIDs objects;
+    objects.game = &game;
+    objects.resourcesFileIndex = resourcesFileIndex;
     for (size_t index = 0; index < scene.objects.size(); ++index)
     {
         const GameObjectDescription& object = scene.objects[index];

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <map>
 #include "Tools/GameBuilder/DescriptionReading.h"
+#include "Tools/GameBuilder/ResourceAssetKinds.h"
 
 using namespace DescriptionReading;
 
@@ -11,10 +12,11 @@ namespace
 const char* KindName(ScriptValue::Kind kind)
 {
     static const char* const kNames[] = {
-        "bool",       "sbyte",  "byte",           "short",    "ushort",     "char",     "int",       "uint",
-        "long",       "ulong",  "float",          "double",   "string",     "Vector2",  "Vector3",   "Vector4",
-        "Quaternion", "Rect",   "Color",          "Color32",  "Matrix4x4",  "Bounds",   "LayerMask", "GameObject",
-        "Transform",  "script", "AnimationCurve", "Gradient", "RectOffset", "GUIStyle", "class",     "array"};
+        "bool",     "sbyte",      "byte",       "short",     "ushort", "char",    "int",
+        "uint",     "long",       "ulong",      "float",     "double", "string",  "Vector2",
+        "Vector3",  "Vector4",    "Quaternion", "Rect",      "Color",  "Color32", "Matrix4x4",
+        "Bounds",   "LayerMask",  "GameObject", "Transform", "script", "object",  "AnimationCurve",
+        "Gradient", "RectOffset", "GUIStyle",   "class",     "array"};
     static_assert(std::size(kNames) == ScriptValue::kArray + 1, "a name for every kind");
     return kNames[kind];
 }
@@ -25,6 +27,8 @@ std::string ElementTypeName(ScriptValue::Kind kind, const std::string& className
         return "class " + className;
     if (kind == ScriptValue::kScriptReference)
         return "script " + className;
+    if (kind == ScriptValue::kAssetReference)
+        return "object " + className;
     return KindName(kind);
 }
 
@@ -110,7 +114,11 @@ private:
         const std::string given = ScriptValueTypeName(value);
         // A whole number given for a float field is stored as an int, which loads converted.
         const bool converts = type == "float" && value.kind == ScriptValue::kInt;
-        if (type.rfind("object ", 0) == 0)
+        // Engine objects the builder sets are the game's resource assets (a Material field, a
+        // Texture2D[] field).
+        const bool isArray = type.size() > 2 && type.compare(type.size() - 2, 2, "[]") == 0;
+        if (type.rfind("object ", 0) == 0 &&
+            FindResourceAssetKind(type.substr(7, type.size() - 7 - (isArray ? 2 : 0))) == nullptr)
             place.FailField(path, "is a " + type.substr(7) + " field of " + owner.FullName() +
                                       ", which the builder cannot set");
         if (given != type && !converts)

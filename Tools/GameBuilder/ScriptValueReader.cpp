@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include "Tools/GameBuilder/ResourceAssetKinds.h"
 
 using namespace DescriptionReading;
 
@@ -52,7 +53,16 @@ const std::map<std::string, KindInfo>& Kinds()
 const char kTypeList[] =
     "bool, sbyte, byte, short, ushort, char, int, uint, long, ulong, float, double, string, Vector2, Vector3, "
     "Vector4, Quaternion, Rect, Color, Color32, Matrix4x4, Bounds, LayerMask, GameObject, Transform, AnimationCurve, "
-    "Gradient, RectOffset, GUIStyle, \"class <Name>\", \"script <Namespace.Class>\", or any of them followed by \"[]\"";
+    "Gradient, RectOffset, GUIStyle, an asset class (";
+const char kTypeListEnd[] = "), \"class <Name>\", \"script <Namespace.Class>\", or any of them followed by \"[]\"";
+
+std::string TypeList()
+{
+    std::string list = kTypeList;
+    for (const ResourceAssetKind& kind : ResourceAssetKinds())
+        list += std::string(&kind == &ResourceAssetKinds().front() ? "" : ", ") + kind.type;
+    return list + kTypeListEnd;
+}
 
 void ReadField(const std::string& name, const json& given, const Place& place, ScriptValue& out);
 
@@ -286,8 +296,9 @@ void ReadTypedValue(const std::string& type, const json& value, const std::strin
     const bool isClass = single.rfind("class ", 0) == 0 && single.size() > 6;
     const bool isScript = single.rfind("script ", 0) == 0 && single.size() > 7;
     const auto kind = Kinds().find(single);
-    if (!isClass && !isScript && kind == Kinds().end())
-        place.FailField(what, "has the unknown type '" + type + "' (" + kTypeList + ")");
+    const ResourceAssetKind* asset = FindResourceAssetKind(single);
+    if (!isClass && !isScript && asset == nullptr && kind == Kinds().end())
+        place.FailField(what, "has the unknown type '" + type + "' (" + TypeList() + ")");
 
     auto readOne = [&](const json& element, const std::string& elementWhat, ScriptValue& target) {
         if (isClass)
@@ -305,6 +316,15 @@ void ReadTypedValue(const std::string& type, const json& value, const std::strin
                                                  " component, or be null");
             target.text = element.is_null() ? std::string() : element.get<std::string>();
         }
+        else if (asset != nullptr)
+        {
+            target.kind = ScriptValue::kAssetReference;
+            target.elementClass = asset->type;
+            if (!element.is_null() && (!element.is_string() || element.get<std::string>().empty()))
+                place.FailField(elementWhat, "must be the resource path of one of the game's " + target.elementClass +
+                                                 " assets, or be null");
+            target.text = element.is_null() ? std::string() : element.get<std::string>();
+        }
         else
         {
             ReadKindValue(kind->second, element, elementWhat, place, target);
@@ -318,8 +338,14 @@ void ReadTypedValue(const std::string& type, const json& value, const std::strin
     if (!value.is_array())
         place.FailField(what, "must be an array");
     out.kind = ScriptValue::kArray;
-    out.elementKind = isClass ? ScriptValue::kClass : isScript ? ScriptValue::kScriptReference : kind->second.kind;
-    out.elementClass = isClass ? single.substr(6) : isScript ? single.substr(7) : std::string();
+    out.elementKind = isClass            ? ScriptValue::kClass
+                      : isScript         ? ScriptValue::kScriptReference
+                      : asset != nullptr ? ScriptValue::kAssetReference
+                                         : kind->second.kind;
+    out.elementClass = isClass            ? single.substr(6)
+                       : isScript         ? single.substr(7)
+                       : asset != nullptr ? asset->type
+                                          : std::string();
     for (size_t i = 0; i < value.size(); ++i)
     {
         ScriptValue element;

@@ -3,6 +3,7 @@
 #include "Runtime/Foundation/Math/Gradient.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
+#include "Tools/GameBuilder/ResourceAssetKinds.h"
 
 namespace
 {
@@ -162,6 +163,16 @@ void WriteReference(const ScriptValue& value, const char* name, const SceneObjec
         out.PPtr(className.c_str(), name, 0, script == objects.scripts.end() ? 0 : script->second);
         return;
     }
+    if (value.kind == ScriptValue::kAssetReference)
+    {
+        // Stored as the player's own scripts store a reference to an engine object's class.
+        const ResourceAssetKind* kind = FindResourceAssetKind(value.elementClass);
+        const int64_t pathID = value.text.empty() || kind == nullptr || objects.game == nullptr
+                                   ? 0
+                                   : ResourceAssetPathID(*objects.game, *kind, value.text);
+        out.PPtr(("$" + value.elementClass).c_str(), name, pathID == 0 ? 0 : objects.resourcesFileIndex, pathID);
+        return;
+    }
     const auto found = value.text.empty() ? objects.gameObjects.end() : objects.gameObjects.find(value.text);
     const int64_t gameObject = found == objects.gameObjects.end() ? 0 : found->second;
     if (value.kind == ScriptValue::kGameObject)
@@ -224,7 +235,7 @@ ScriptValue DefaultElement(const ScriptValue& array)
         element.numbers.assign(kNumbers[element.kind], 0.0);
     if (element.kind == ScriptValue::kRectOffset)
         element.numbers.assign(4, 0.0);
-    if (element.kind == ScriptValue::kScriptReference)
+    if (element.kind == ScriptValue::kScriptReference || element.kind == ScriptValue::kAssetReference)
     {
         element.text.clear();
         element.elementClass = array.elementClass;
@@ -280,7 +291,8 @@ void WriteValue(const ScriptValue& value, const char* name, const SceneObjectPat
             break;
         case ScriptValue::kGameObject:
         case ScriptValue::kTransform:
-        case ScriptValue::kScriptReference: WriteReference(value, name, objects, out); break;
+        case ScriptValue::kScriptReference:
+        case ScriptValue::kAssetReference: WriteReference(value, name, objects, out); break;
         case ScriptValue::kAnimationCurve: WriteCurve(value, name, out); break;
         case ScriptValue::kGradient: WriteGradient(value, name, out); break;
         case ScriptValue::kRectOffset:
@@ -318,7 +330,7 @@ std::string ScriptValueLayout(const ScriptValue& value)
             layout += field.name + ":" + ScriptValueLayout(field.value) + ",";
         layout += "}";
     }
-    else if (value.kind == ScriptValue::kScriptReference)
+    else if (value.kind == ScriptValue::kScriptReference || value.kind == ScriptValue::kAssetReference)
     {
         layout += "<" + value.elementClass + ">";
     }

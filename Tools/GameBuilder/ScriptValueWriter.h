@@ -17,6 +17,10 @@ struct SceneObjectPathIDs
 {
     std::map<std::string, int64_t> gameObjects;
     std::map<std::pair<std::string, std::string>, int64_t> scripts;
+    // Asset references: the game whose resources they name, and the scene file's index of the
+    // resources file.
+    const GameDescription* game = nullptr;
+    int32_t resourcesFileIndex = 0;
 };
 
 void WriteScriptFieldValue(const ScriptFieldValue& field, const SceneObjectPathIDs& objects, ObjectDataBuilder& out);

@@ -381,8 +381,10 @@ std::vector<FaultCase> FaultCases()
                  "char, int, uint, long, "
                  "ulong, float, double, string, Vector2, Vector3, Vector4, Quaternion, Rect, Color, Color32, "
                  "Matrix4x4, Bounds, LayerMask, "
-                 "GameObject, Transform, AnimationCurve, Gradient, RectOffset, GUIStyle, \"class <Name>\", \"script "
-                 "<Namespace.Class>\", or any of them followed by \"[]\")"},
+                 "GameObject, Transform, AnimationCurve, Gradient, RectOffset, GUIStyle, an asset class (TextAsset, "
+                 "Texture2D, Mesh, RenderTexture, Shader, Sprite, Material, BillboardAsset, PhysicMaterial, "
+                 "AnimationClip, AudioClip), \"class <Name>\", \"script <Namespace.Class>\", or any of them followed "
+                 "by \"[]\")"},
         {"int field too large",
          WithComponent(
              R"({"type": "Script", "class": "Mover", "fields": {"count": {"type": "int", "value": 4294967296}}})"),
@@ -416,6 +418,22 @@ std::vector<FaultCase> FaultCases()
          WithComponent(
              R"({"type": "Script", "class": "Mover", "fields": {"target": {"type": "GameObject", "value": "Nobody"}}})"),
          where + ", component Mover: field 'target' names 'Nobody', which is not an object of the scene"},
+        {"asset reference to a path the game lacks",
+         Description(
+             R"([{"name": "A", "objects": [{"name": "Player", "components": [{"type": "Script", "class": "Mover", "fields": {"look": {"type": "Material", "value": "Materials/Plian"}}}]}]}])",
+             R"("scripts": {"sources": ["A.cs"]}, "materials": [{"path": "Materials/Plain", "shader": "Kavri/Unlit Color"}], )"),
+         "sample.json: scene 'A', object 'Player', component Mover: field 'look' names 'Materials/Plian', which is not "
+         "the path of one of the game's Material assets (did you mean 'Materials/Plain'?)"},
+        {"asset reference of the wrong kind of asset",
+         WithComponent(
+             R"({"type": "Script", "class": "Mover", "fields": {"clips": {"type": "AudioClip[]", "value": ["Materials/Plain"]}}})"),
+         where +
+             ", component Mover: field 'clips[0]' names 'Materials/Plain', which is not the path of one of the game's "
+             "AudioClip assets"},
+        {"asset reference of a number",
+         WithComponent(R"({"type": "Script", "class": "Mover", "fields": {"tex": {"type": "Texture2D", "value": 7}}})"),
+         where + ", component Mover: field 'tex' must be the resource path of one of the game's Texture2D assets, or "
+                 "be null"},
         {"curve key of three numbers",
          WithComponent(
              R"({"type": "Script", "class": "Mover", "fields": {"ease": {"type": "AnimationCurve", "value": {"keys": [[0, 1, 2]]}}}})"),

@@ -29,6 +29,10 @@ namespace Game
         public Mover partner;
         public GameObject target;
         public System.Collections.Generic.List<int> marks;
+        public Material look;
+        public Material[] looks;
+        public Texture art;
+        public Font face;
         [SerializeField] private int hidden;
         private int notStored;
         [System.NonSerialized] public int skipped;
@@ -99,7 +103,8 @@ TEST_F(ScriptClassChecks, TheCatalogListsTheStoredFieldsOfEachClass)
     const std::vector<std::string> expected = {
         "Game.Leg:3 steps=int at=Vector2",
         "Game.Mover:0 speed=float laps=int label=string leg=class Leg legs=class Leg[] partner=script Game.Mover "
-        "target=GameObject marks=int[] hidden=int",
+        "target=GameObject marks=int[] look=object Material looks=object Material[] art=object Texture face=object "
+        "Font hidden=int",
         "Game.Other:0",
         "Game.Base:1",
     };
@@ -112,7 +117,8 @@ TEST_F(ScriptClassChecks, MatchingComponentsPass)
         "speed": 2, "laps": 3, "label": "x", "hidden": 4, "target": {"type": "GameObject", "value": "Player"},
         "leg": {"type": "class Leg", "value": {"steps": 2, "at": [1, 2]}},
         "legs": {"type": "class Leg[]", "value": [{"steps": 1}]}, "marks": {"type": "int[]", "value": [1]},
-        "partner": {"type": "script Game.Mover", "value": "Player"}}})"));
+        "partner": {"type": "script Game.Mover", "value": "Player"}, "look": {"type": "Material", "value": null},
+        "looks": {"type": "Material[]", "value": [null]}}})"));
 }
 
 TEST_F(ScriptClassChecks, AMismatchNamesThePlaceAndTheClosestName)
@@ -164,6 +170,12 @@ TEST_F(ScriptClassChecks, AMismatchNamesThePlaceAndTheClosestName)
         {"script of another class",
          R"({"type": "Script", "class": "Game.Mover", "fields": {"partner": {"type": "script Game.Other", "value": "Player"}}})",
          mover + "'partner' is a script Game.Mover field of Game.Mover, but is given a script Game.Other value"},
+        {"texture for a field of the base class",
+         R"({"type": "Script", "class": "Game.Mover", "fields": {"art": {"type": "Texture2D", "value": null}}})",
+         mover + "'art' is a Texture field of Game.Mover, which the builder cannot set"},
+        {"engine object that is not a resource asset",
+         R"({"type": "Script", "class": "Game.Mover", "fields": {"face": {"type": "Material", "value": null}}})",
+         mover + "'face' is a Font field of Game.Mover, which the builder cannot set"},
     };
     for (const auto& test : kCases)
         EXPECT_EQ(test.message, Check(test.component)) << test.what;

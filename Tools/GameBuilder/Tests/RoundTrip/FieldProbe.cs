@@ -64,6 +64,11 @@ namespace Probe
         public Transform otherTransform;
         public GameObject[] others;
         public GameObject nobody;
+        public TextAsset lore;
+        public Material plain;
+        public Material[] materials;
+        public AnimationClip nod;
+        public AnimationClip noClip;
         public AnimationCurve curve;
         public Gradient gradient;
         public RectOffset padding;
@@ -159,6 +164,12 @@ namespace Probe
             Print("otherTransform", Name(otherTransform));
             Print("others", others.Length + " " + Name(others[0]) + " " + Name(others[1]));
             Print("nobody", Name(nobody));
+            Print("lore", Name(lore) + " " + (lore == null ? "" : lore.text.Trim()));
+            Print("plain", Name(plain) + " " + (plain == null ? "" : plain.shader.name));
+            Print("materials",
+                  materials.Length + " " + Name(materials[0]) + " " + Name(materials[1]) + " " + Name(materials[2]));
+            Print("nod", Name(nod) + " " + (nod == null ? "" : nod.length.ToString(CultureInfo.InvariantCulture)));
+            Print("noClip", Name(noClip));
             Print("curve", Curve(curve));
             var gradientText = new StringBuilder();
             foreach (var key in gradient.colorKeys)
