@@ -77,6 +77,9 @@ struct GraphicsCaps
     // Shadows: directional shadows are collected into a screen-sized texture; point-light cubes
     // in 8-bit colour; native shadow maps always filtered, or never; soft shadows not allowed.
     bool hasScreenSpaceShadows = false;
+    // Lightmaps stored as RGBM may be decoded by the fixed-function passes (the vertex-lit path's
+    // "VERTEXLMRGBM" passes, given three texture units); on unless the device clears it.
+    bool hasRGBMLightmaps = true;
     bool hasShadowCubes8Bit = false;
     bool shadowMapsAlwaysFiltered = false;
     bool shadowMapsNeverFiltered = false;

@@ -292,6 +292,8 @@ void InitGLESFormatCaps(GfxDeviceRenderer renderer, GraphicsCaps& caps, Graphics
     caps.hasShadowMaps = caps.hasNativeDepthTexture || caps.hasNativeShadowMap;
     // No screen-space collection and no soft shadows here: receivers sample the map itself.
     caps.hasScreenSpaceShadows = false;
+    // The emulated fixed-function passes have no RGBM decoding.
+    caps.hasRGBMLightmaps = false;
     caps.forbidsSoftShadows = true;
 
     bool* rtFormats = caps.supportsRenderTextureFormat;

@@ -23,6 +23,7 @@
 #include "Runtime/PlayerManagers/BuildSettings.h"
 #include "Runtime/PlayerManagers/TimeManager.h"
 #include "Runtime/RenderLoops/FrameRendering.h"
+#include "Runtime/Renderers/LevelLightmapMerge.h"
 #include "Runtime/Rendering/Settings/QualitySettings.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileOperations.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
@@ -317,6 +318,8 @@ void PlayerIntegrateAdditiveLevel(const KavriStr& path, AwakeFromLoadQueue& queu
 {
     queue.RegisterInstanceIDs();
     AwakeLoadedObjects(path, queue, mode);
+    // The added scene's lightmaps join the current scene's, its renderers' indices moved past them.
+    MergeLevelLightmaps(queue);
 }
 
 void PlayerIntegrateFirstScene(AwakeFromLoadQueue& queue)

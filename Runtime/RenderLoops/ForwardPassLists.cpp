@@ -1,6 +1,7 @@
 #include "Runtime/RenderLoops/ForwardPassLists.h"
 
 #include <algorithm>
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 
 namespace ForwardLoopImpl
@@ -19,9 +20,12 @@ bool AcceptPass(int lightMode, bool vertexLitSubShader, bool lightmapped, bool r
     }
 }
 
-void PassListCache::Reset(uint32_t options)
+bool RgbmLightmapPassesUsable(const GraphicsCaps& caps) { return caps.hasRGBMLightmaps && caps.maxTexUnits >= 3; }
+
+void PassListCache::Reset(uint32_t options, bool rgbmLightmaps)
 {
     m_Options = options;
+    m_RGBMLightmaps = rgbmLightmaps;
     m_Words.clear();
     m_Keys.clear();
     m_Lists.clear();
@@ -37,7 +41,7 @@ PassList PassListCache::Build(const Key& key, size_t slot, const RuntimeSubShade
     int accepted = 0;
     const auto drawn = [&](const RuntimePass& pass) {
         return (pass.requiredOptions & ~m_Options) == 0 &&
-               AcceptPass(pass.lightMode, vertexLitSubShader, lightmapped, false, hasPixelLights);
+               AcceptPass(pass.lightMode, vertexLitSubShader, lightmapped, m_RGBMLightmaps, hasPixelLights);
     };
     for (const RuntimePassRef& pass : sub.passes)
         if (drawn(*pass))

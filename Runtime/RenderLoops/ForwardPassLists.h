@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+struct GraphicsCaps;
 class RuntimeShader;
 class RuntimeSubShader;
 
@@ -47,8 +48,9 @@ class PassListCache
 {
 public:
     // options: what the run's quality level offers (PassRequiredOption bits); a pass requiring
-    // anything else is never drawn.
-    void Reset(uint32_t options);
+    // anything else is never drawn. rgbmLightmaps: lightmapped objects of the vertex-lit path draw
+    // their "VERTEXLMRGBM" passes instead of their "VERTEXLM" ones (RgbmLightmapPassesUsable).
+    void Reset(uint32_t options, bool rgbmLightmaps);
 
     PassList Find(const RuntimeShader* shader, int subShader, const RuntimeSubShader& sub, bool vertexLitSubShader,
                   bool lightmapped, bool hasPixelLights, bool vertexLoop, uint32_t firstBit, uint32_t multiBit)
@@ -87,9 +89,13 @@ private:
         kSlotCount = 64
     };
     uint32_t m_Options = 0;
+    bool m_RGBMLightmaps = false;
     std::vector<uint32_t> m_Words;
     std::vector<Key> m_Keys;
     std::vector<PassList> m_Lists;
     int m_Slots[kSlotCount] = {};
 };
+// Whether the device decodes RGBM lightmaps in the vertex-lit passes: it reports the capability and
+// has at least three fixed-function texture units.
+bool RgbmLightmapPassesUsable(const GraphicsCaps& caps);
 } // namespace ForwardLoopImpl

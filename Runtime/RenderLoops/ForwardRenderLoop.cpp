@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Jobs/JobScheduling.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/Rendering/Drawing/BatchRenderer.h"
 #include "Runtime/Rendering/Camera/Camera.h"
@@ -293,7 +294,8 @@ void CollectForwardEntries(ForwardRun& run, ForwardShadows& shadows)
     scratch.sortItems.reserve(objectCount * 2);
     scratch.layers.Reset(objectCount);
     scratch.states.Reset(objectCount * 2);
-    scratch.passLists.Reset(IsSoftVegetationEnabled() ? static_cast<uint32_t>(kPassRequiresSoftVegetation) : 0u);
+    scratch.passLists.Reset(IsSoftVegetationEnabled() ? static_cast<uint32_t>(kPassRequiresSoftVegetation) : 0u,
+                            RgbmLightmapPassesUsable(GetGraphicsCaps()));
     for (size_t i = 0; i < objectCount; ++i)
     {
         RenderObjectData& object = run.objects[i];

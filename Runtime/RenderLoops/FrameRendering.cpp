@@ -24,7 +24,8 @@ void RenderCameraList(const RenderManager::CameraContainer& cameras, bool onscre
     {
         if (manager.IsPendingRemoval(camera))
             continue;
-        if (onscreen && int64_t(camera->GetTargetDisplay()) >= int64_t(manager.GetDisplayCount()))
+        // A camera for another display renders only while that display is active.
+        if (onscreen && !manager.IsDisplayActive(camera->GetTargetDisplay()))
             continue;
         manager.SetCurrentCamera(camera);
         CullResults results;

@@ -1,5 +1,6 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/GfxDevice/ActiveColorSpace.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -88,6 +89,10 @@ template<class TransferFunction> void RenderTexture::Transfer(TransferFunction& 
     transfer.Transfer(m_SRGB, "m_SRGB");
     transfer.Align();
     transfer.Transfer(m_TextureSettings, "m_TextureSettings");
+    // The dimension and slice count come last: a cube or volume target made by the game builder
+    // loads as one, and a file stored without them reads the defaults (2D, one slice).
+    transfer.Transfer(m_Dimension, "m_Dimension");
+    transfer.Transfer(m_VolumeDepth, "m_VolumeDepth");
 }
 
 IMPLEMENT_REGISTER_CLASS(RenderTexture)
@@ -100,6 +105,14 @@ void RenderTexture::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
     m_Width = m_Width < 1 ? 1 : m_Width;
     m_Height = m_Height < 1 ? 1 : m_Height;
+    if (m_Dimension != kTexDim2D && m_Dimension != kTexDim3D && m_Dimension != kTexDimCube)
+    {
+        ErrorStringObject(Format("RenderTexture '%s' has an unknown dimension %d; it is used as a 2D texture.",
+                                 GetName(), m_Dimension)
+                              .c_str(),
+                          GetInstanceID());
+        m_Dimension = kTexDim2D;
+    }
     m_VolumeDepth = m_VolumeDepth < 1 ? 1 : m_VolumeDepth;
     m_AntiAliasing = m_AntiAliasing < 1 ? 1 : (m_AntiAliasing > 8 ? 8 : m_AntiAliasing);
     if (IsDepthRTFormat(m_ColorFormat))

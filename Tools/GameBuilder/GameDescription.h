@@ -293,6 +293,8 @@ struct RenderTextureAssetDescription
     bool sRGB = false;  // sRGB reads and writes (kept only while the player renders in linear space)
     int filterMode = 1; // 0 point, 1 bilinear, 2 trilinear
     int wrapMode = 1;   // 0 repeat, 1 clamp
+    int dimension = 2;  // 2 2D, 3 3D (volumeDepth slices), 4 cube (square, a power of two)
+    int volumeDepth = 1;
 };
 
 // One quality level, in the stored order of its fields.

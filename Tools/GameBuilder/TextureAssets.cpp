@@ -46,6 +46,7 @@ const NamedValue kRenderTextureFormats[] = {
     {"Int2", 18},      {"Int1", 19},   {"BGRA8", 20}};
 const NamedValue kFilterModes[] = {{"point", 0}, {"bilinear", 1}, {"trilinear", 2}};
 const NamedValue kWrapModes[] = {{"repeat", 0}, {"clamp", 1}};
+const NamedValue kRenderTextureDimensions[] = {{"2D", 2}, {"3D", 3}, {"cube", 4}};
 
 template<size_t N>
 int ReadChoice(const json& object, const char* key, const Place& place, const NamedValue (&choices)[N], int fallback)
@@ -354,7 +355,8 @@ void ReadRenderTextureAssets(const json& renderTextures, GameDescription& game)
         const Place place("render texture #" + std::to_string(game.renderTextures.size() + 1));
         RequireObject(given, place, "every entry of 'renderTextures'");
         CheckKeys(given, place,
-                  {"path", "width", "height", "format", "depth", "antiAliasing", "mipmaps", "sRGB", "filter", "wrap"});
+                  {"path", "width", "height", "format", "depth", "antiAliasing", "mipmaps", "sRGB", "filter", "wrap",
+                   "dimension", "volumeDepth"});
         RenderTextureAssetDescription texture;
         texture.path = ReadString(given, "path", place, true);
         CheckResourcePath(game, texture.path, "render texture", place);
@@ -374,6 +376,13 @@ void ReadRenderTextureAssets(const json& renderTextures, GameDescription& game)
         texture.sRGB = ReadBool(given, "sRGB", place, texture.sRGB);
         texture.filterMode = ReadChoice(given, "filter", place, kFilterModes, texture.filterMode);
         texture.wrapMode = ReadChoice(given, "wrap", place, kWrapModes, texture.wrapMode);
+        texture.dimension = ReadChoice(given, "dimension", place, kRenderTextureDimensions, texture.dimension);
+        // The player refuses to create a cube target that is not a square of a power of two.
+        if (texture.dimension == 4 && (texture.width != texture.height || (texture.width & (texture.width - 1)) != 0))
+            place.FailField("dimension", "'cube' needs a square size of a power of two (width and height equal)");
+        if (Find(given, "volumeDepth") != nullptr && texture.dimension != 3)
+            place.FailField("volumeDepth", "is only for render textures of dimension '3D'");
+        texture.volumeDepth = int(ReadInteger(given, "volumeDepth", place, texture.volumeDepth, 1, 2048));
         game.renderTextures.push_back(texture);
     }
 }
@@ -400,6 +409,8 @@ void WriteRenderTextureAssets(const GameDescription& game, SerializedFileWriter&
         out.Bool("m_SRGB", texture.sRGB);
         out.Align();
         WriteTextureSettings(out, texture.filterMode, 1, texture.wrapMode);
+        out.Int("m_Dimension", texture.dimension);
+        out.Int("m_VolumeDepth", texture.volumeDepth);
         AddBuiltObject(file, RenderTextureAssetPathID(game, i), kClassIDRenderTexture, out, kClassIDRenderTexture);
     }
 }

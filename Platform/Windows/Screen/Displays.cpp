@@ -9,9 +9,11 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Rendering/Camera/RenderManager.h"
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -24,6 +26,21 @@ struct DisplayTable
 };
 
 DisplayTable g_Displays;
+
+// Cameras read the displays' sizes and which are active from the render manager: the table is
+// handed over whenever it changes.
+void PublishDisplays()
+{
+    std::vector<RenderManager::Display> displays(size_t(g_Displays.count));
+    for (int i = 0; i < g_Displays.count; ++i)
+    {
+        const DisplayInfo& entry = g_Displays.entries[i];
+        displays[size_t(i)].width = entry.width;
+        displays[size_t(i)].height = entry.height;
+        displays[size_t(i)].active = entry.active;
+    }
+    GetRenderManager().SetDisplays(displays);
+}
 
 bool AssignMonitor(const MONITORINFOEX& monitor, LPARAM)
 {
@@ -82,6 +99,7 @@ bool EnumerateDisplays()
         g_Displays.entries[g_Displays.primary].connected = true;
         g_Displays.entries[g_Displays.primary].active = true;
     }
+    PublishDisplays();
     return true;
 }
 
@@ -138,6 +156,7 @@ bool ActivateDisplay(int index, int width, int height, int refreshRate)
             GetGfxDevice().ReleaseThreadOwnership();
     }
     ++g_Displays.activated;
+    PublishDisplays();
     const DisplayInfo& first = g_Displays.entries[0];
     SetWindowPos(screen.GetSetup().window, HWND_TOP, first.x, first.y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
     return true;
@@ -156,6 +175,7 @@ bool SetDisplayParams(int index, int width, int height, int x, int y)
         entry.height = newHeight;
         entry.x = entry.left + x;
         entry.y = entry.top + y;
+        PublishDisplays();
     }
     return false;
 }

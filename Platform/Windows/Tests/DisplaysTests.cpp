@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <cstdio>
 #include "Platform/Windows/Tests/ScreenTestSupport.h"
+#include "Runtime/Rendering/Camera/RenderManager.h"
 
 namespace
 {
@@ -77,6 +78,16 @@ TEST_F(DisplaysTest, ActivatingDisplayZeroMakesTheMainWindowBorderlessAtItsSizeO
     EXPECT_EQ(GetDisplayInfo(1)->height, 600);
     EXPECT_EQ(GetDisplayInfo(1)->refreshRate, 75);
     EXPECT_EQ(GetActivatedDisplayCount(), 1);
+
+    // Cameras see the table through the render manager: display 1 at its new size, not active
+    // while the device renders it not.
+    const RenderManager& manager = GetRenderManager();
+    EXPECT_EQ(manager.GetDisplayCount(), 2);
+    ASSERT_NE(manager.GetOtherDisplay(1), nullptr);
+    EXPECT_EQ(manager.GetOtherDisplay(1)->width, 1280);
+    EXPECT_EQ(manager.GetOtherDisplay(1)->height, 600);
+    EXPECT_FALSE(manager.IsDisplayActive(1));
+    EXPECT_TRUE(manager.IsDisplayActive(0));
 }
 
 TEST_F(DisplaysTest, TheDisplayUnderTheMouseAnswersCoordinatesFromItsBottomLeftCorner)

@@ -5,6 +5,7 @@
 #include <vector>
 #include <gtest/gtest.h>
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Lighting/ForwardLightSetup.h"
 #include "Runtime/Lighting/Tests/LightingTestSupport.h"
@@ -294,5 +295,52 @@ TEST_F(ForwardLoopLights, EachLoopDrawsTheSubShaderOfItsKind)
         ASSERT_FALSE(colours.empty()) << c.what;
         EXPECT_NE(std::string::npos, colours.back().find(c.colour)) << c.what << ": " << colours.back();
     }
+}
+} // namespace
+
+namespace
+{
+// A lightmapped object on the vertex-lit path draws its "VertexLMRGBM" pass where the device
+// decodes RGBM lightmaps with three texture units, its "VertexLM" pass elsewhere; an object
+// without a lightmap draws its "Vertex" pass.
+TEST_F(ForwardLoopLights, TheVertexLitLoopPicksTheLightmapPassTheDeviceCanDraw)
+{
+    Kavri::Material* material =
+        materials.Make("lightmap passes", "Shader \"Test/VertexLightmaps\" { SubShader { "
+                                          "Pass { Tags { \"LightMode\" = \"Vertex\" } Color (1, 0, 0, 1) } "
+                                          "Pass { Tags { \"LightMode\" = \"VertexLM\" } Color (0, 1, 0, 1) } "
+                                          "Pass { Tags { \"LightMode\" = \"VertexLMRGBM\" } Color (0, 0, 1, 1) } } }");
+    camera->SetRenderingPath(0);
+    const GraphicsCaps saved = GetGraphicsCaps();
+    const struct
+    {
+        const char* what;
+        bool lightmapped;
+        int textureUnits;
+        bool rgbm;
+        const char* colour;
+    } cases[] = {
+        {"no lightmap", false, 4, true, "[1 0 0 1]"},
+        {"RGBM with three units", true, 3, true, "[0 0 1 1]"},
+        {"RGBM with two units", true, 2, true, "[0 1 0 1]"},
+        {"no RGBM capability", true, 8, false, "[0 1 0 1]"},
+    };
+    for (const auto& c : cases)
+    {
+        GetGraphicsCaps().maxTexUnits = c.textureUnits;
+        GetGraphicsCaps().hasRGBMLightmaps = c.rgbm;
+        std::vector<std::string> log;
+        LitRenderer renderer(material, log);
+        renderer.SetLightmapIndexIntNoDirty(c.lightmapped ? 0 : 0xFFFF);
+        CullResults results;
+        FillCull(results, renderer, {}, {});
+        device.TakeCalls();
+        RenderCamera(*camera, results, GetDefaultPassContext(), kRenderFlagSetTargetAndViewport);
+        EXPECT_EQ(1u, log.size()) << c.what;
+        const std::vector<std::string> colours = device.CallsOf({"SetColor"});
+        ASSERT_FALSE(colours.empty()) << c.what;
+        EXPECT_NE(std::string::npos, colours.back().find(c.colour)) << c.what << ": " << colours.back();
+    }
+    GetGraphicsCaps() = saved;
 }
 } // namespace

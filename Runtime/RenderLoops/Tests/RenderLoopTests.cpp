@@ -459,6 +459,41 @@ TEST_F(RenderLoopTest, RenderManagerRendersOffscreenCamerasFirstThenByDepth)
     DestroySingleObject(texture);
 }
 
+// Cameras for other displays render only while their display is active; one for a display past
+// the table disables itself when added.
+TEST_F(RenderLoopTest, OnscreenCamerasOfInactiveDisplaysAreSkipped)
+{
+    RenderManager& manager = GetRenderManager();
+    std::vector<RenderManager::Display> displays(3);
+    displays[0] = {100, 100, true};
+    displays[1] = {64, 32, false};
+    displays[2] = {32, 64, true};
+    manager.SetDisplays(displays);
+    static DrawLog s_Order;
+    s_Order.clear();
+    struct Recorder
+    {
+        static void After(Camera& c, int, void*) { s_Order.push_back(c.GetGameObjectPtr()->GetName()); }
+    };
+    const char* const names[] = {"display 0", "display 1", "display 2", "display 3"};
+    std::vector<Camera*> cameras;
+    for (uint32_t display = 0; display < 4; ++display)
+    {
+        Camera& c = MakeCamera();
+        c.GetGameObjectPtr()->SetName(names[display]);
+        c.SetTargetDisplay(display);
+        c.AddEventCallback(kCameraEventAfterEverything, &Recorder::After, nullptr);
+        c.AddToManager();
+        cameras.push_back(&c);
+    }
+    EXPECT_FALSE(cameras[3]->GetEnabled()) << "display 3 is past the table";
+    RenderOnscreenCameras();
+    EXPECT_EQ((DrawLog{"display 0", "display 2"}), s_Order);
+    for (Camera* c : cameras)
+        c->RemoveFromManager();
+    manager.SetDisplays({});
+}
+
 // The depth, depth-normals and replacement-shader passes. Every draw names its target and the
 // colour its pass set, so a trace shows which objects each pass drew, with which pass, where.
 // Materials: "stone" (opaque, with a shadow caster, RenderType Opaque), "leaf" (cut-out, a shadow

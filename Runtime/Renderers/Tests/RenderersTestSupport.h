@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
+#include "Runtime/Lighting/Light.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/Sprites/Sprite.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
@@ -27,6 +28,7 @@ inline void EnsureRendererClassesRegistered()
 {
     RenderingTests::EnsureObjectModelWith([] {
         RegisterRenderersCoreClasses();
+        RegisterLightingCoreClasses();
         RegisterMeshesCoreClasses();
         RegisterRenderingCoreClasses();
         RegisterTextureClasses();

@@ -174,7 +174,11 @@ Rectf Camera::GetCameraTargetRect(bool zeroOrigin) const
     RenderSurfaceHandle colors[kMaxTargetColorBuffers], depth;
     if (GetTargetBufferSurfaces(count, colors, depth) && !IsScreenSurface(colors[0]))
         return Rectf(0, 0, float(colors[0].object->width), float(colors[0].object->height));
-    Rectf window = GetRenderManager().GetWindowRect();
+    const RenderManager& manager = GetRenderManager();
+    // A camera shown on another display fills that display.
+    if (const RenderManager::Display* display = manager.GetOtherDisplay(m_TargetDisplay))
+        return Rectf(0, 0, float(display->width), float(display->height));
+    Rectf window = manager.GetWindowRect();
     if (zeroOrigin)
         window.x = window.y = 0.0f;
     return window;

@@ -122,6 +122,19 @@ void RenderManager::SetWindowRect(const Rectf& rect)
             camera->WindowSizeHasChanged();
 }
 
+bool RenderManager::IsDisplayActive(uint32_t index) const
+{
+    if (index == 0)
+        return true;
+    const Display* display = GetOtherDisplay(index);
+    return display != nullptr && display->active;
+}
+
+const RenderManager::Display* RenderManager::GetOtherDisplay(uint32_t index) const
+{
+    return index > 0 && index < m_Displays.size() ? &m_Displays[index] : nullptr;
+}
+
 RenderManager& GetRenderManager()
 {
     static RenderManager manager;

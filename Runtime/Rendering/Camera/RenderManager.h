@@ -14,6 +14,7 @@
 // BeginRenderingCameras and EndRenderingCameras: each camera is culled into a CullResults of its
 // own and rendered from it. The camera renderables (projectors, halos) are called by the render
 // loops at their render queue.
+#include <cstdint>
 #include <map>
 #include <utility>
 #include <vector>
@@ -43,8 +44,20 @@ public:
     // its cameras then render both eyes.
     bool GetStereoscopic() const { return m_Stereoscopic; }
     void SetStereoscopic(bool stereoscopic) { m_Stereoscopic = stereoscopic; }
-    int GetDisplayCount() const { return m_DisplayCount; }
-    void SetDisplayCount(int count) { m_DisplayCount = count; }
+    // The player's displays as cameras see them: display 0 is the window, others have their own
+    // size and are rendered only once activated. The platform's display table sets them; without
+    // it there is one display, the window.
+    struct Display
+    {
+        int width = 0, height = 0;
+        bool active = false;
+    };
+    void SetDisplays(const std::vector<Display>& displays) { m_Displays = displays; }
+    int GetDisplayCount() const { return m_Displays.empty() ? 1 : int(m_Displays.size()); }
+    // Display 0 is always active (it is the window); an index outside the table is not.
+    bool IsDisplayActive(uint32_t index) const;
+    // Null for display 0 (its size is the window rectangle's) and outside the table.
+    const Display* GetOtherDisplay(uint32_t index) const;
 
     Camera* GetCurrentCamera() const { return m_CurrentCamera; }
     void SetCurrentCamera(Camera* camera) { m_CurrentCamera = camera; }
@@ -91,7 +104,7 @@ private:
     bool m_InsideRendering = false;
     RectInt m_CurrentViewport = RectInt(0, 0, 128, 128);
     Rectf m_WindowRect = Rectf(0, 0, 640, 480);
-    int m_DisplayCount = 1;
+    std::vector<Display> m_Displays;
     bool m_Stereoscopic = false;
     Camera* m_CurrentCamera = nullptr;
 };

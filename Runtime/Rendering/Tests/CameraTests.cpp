@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 #include "Runtime/Foundation/Math/FloatConversion.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -176,6 +177,48 @@ TEST_F(CameraFixture, ViewportRectanglesAreClampedIntoTheTarget)
     camera.SetScreenViewportRect(Rectf(25, 50, 50, 25));
     EXPECT_FLOAT_EQ(0.0f, camera.GetNormalizedViewportRect().width);
     EXPECT_FLOAT_EQ(1.0f, camera.GetAspect());
+}
+
+// A camera for another display fills that display's size; display 0 and a display outside the
+// table mean the window (100 x 100). Only active displays count as rendered (display 0 always).
+TEST_F(CameraFixture, ACameraOnAnotherDisplayFillsThatDisplay)
+{
+    RenderManager& manager = GetRenderManager();
+    std::vector<RenderManager::Display> displays(3);
+    displays[0] = {1920, 1080, true};
+    displays[1] = {640, 480, true};
+    displays[2] = {800, 200, false};
+    manager.SetDisplays(displays);
+    Camera& camera = MakeCamera();
+    camera.SetNormalizedViewportRect(Rectf(0.5f, 0, 0.5f, 1));
+    struct Case
+    {
+        uint32_t display;
+        float width, height; // the target's size
+        bool active;
+    };
+    const Case cases[] = {
+        {0, 100, 100, true},
+        {1, 640, 480, true},
+        {2, 800, 200, false},
+        {3, 100, 100, false},
+        {0xFFFFFFFFu, 100, 100, false},
+    };
+    for (const Case& c : cases)
+    {
+        camera.SetTargetDisplay(c.display);
+        camera.ResetAspect();
+        const Rectf target = camera.GetCameraTargetRect(true);
+        EXPECT_FLOAT_EQ(c.width, target.width) << c.display;
+        EXPECT_FLOAT_EQ(c.height, target.height) << c.display;
+        EXPECT_FLOAT_EQ(c.width / 2, camera.GetScreenViewportRect().x) << c.display;
+        EXPECT_FLOAT_EQ(c.width / 2 / c.height, camera.GetAspect()) << c.display;
+        EXPECT_EQ(c.active, manager.IsDisplayActive(c.display)) << c.display;
+    }
+    EXPECT_EQ(3, manager.GetDisplayCount());
+    manager.SetDisplays({});
+    EXPECT_EQ(1, manager.GetDisplayCount()) << "without a table the window is the one display";
+    EXPECT_FALSE(manager.IsDisplayActive(1));
 }
 
 TEST_F(CameraFixture, ConsistencyCheckClampsClipPlanesAndPath)

@@ -270,6 +270,15 @@ TEST_F(RenderTextureTest, AwakeNormalisesLoadedSettings)
     odd->AwakeFromLoad(kCreatedFromCodeAwakeFromLoad);
     EXPECT_EQ(1, odd->GetWidth());
     EXPECT_EQ(TextureSettings::kWrapClamp, odd->GetWrapMode()) << "a non-power-of-two size clamps";
+
+    // The dimension is stored: a damaged value loads as 2D, with a message naming the texture.
+    ScopedTexture<RenderTexture> damaged;
+    damaged->SetName("Broken");
+    damaged->SetDimension(7);
+    damaged->AwakeFromLoad(kCreatedFromCodeAwakeFromLoad);
+    EXPECT_EQ(kTexDim2D, damaged->GetDimension());
+    EXPECT_TRUE(log.Contains("RenderTexture 'Broken' has an unknown dimension 7; it is used as a 2D texture."))
+        << log.GetText();
 }
 
 TEST_F(RenderTextureTest, CreateChecksTheDeviceInOrderAndNamesTheFailure)

@@ -380,13 +380,15 @@ TEST_F(TextureResourcesTest, RenderTexturesAreStoredWithTheirSettingsAfterTheOth
     ASSERT_TRUE(Read(DescriptionWithRenderTextures(R"([
         {"path": "Targets/Mirror", "width": 512, "height": 128, "format": "Half4", "depth": 16, "antiAliasing": 4,
          "mipmaps": true, "sRGB": true, "filter": "trilinear", "wrap": "repeat"},
-        {"path": "Targets/Plain"}])"),
+        {"path": "Targets/Plain"},
+        {"path": "Targets/Sky", "width": 64, "height": 64, "dimension": "cube"},
+        {"path": "Targets/Fog", "width": 32, "height": 16, "dimension": "3D", "volumeDepth": 8}])"),
                      game, error))
         << error;
     ASSERT_TRUE(WriteGameFiles(game, m_Folder.Path(), error)) << error;
     ResourceManager* resources = LoadResourceManager();
     ASSERT_NE(nullptr, resources);
-    EXPECT_EQ(3u, resources->GetContainer().size());
+    EXPECT_EQ(5u, resources->GetContainer().size());
 
     const auto load = [&](const char* path) {
         const ResourceManager::range entries = resources->GetPathRange(path);
@@ -416,6 +418,18 @@ TEST_F(TextureResourcesTest, RenderTexturesAreStoredWithTheirSettingsAfterTheOth
     EXPECT_EQ(1, plain->GetAntiAliasing());
     EXPECT_FALSE(plain->GetSRGBReadWrite());
     EXPECT_EQ(1, plain->GetWrapMode());
+    EXPECT_EQ(kTexDim2D, plain->GetDimension());
+    EXPECT_EQ(1, plain->GetVolumeDepth());
+
+    RenderTexture* sky = load("targets/sky");
+    ASSERT_NE(nullptr, sky);
+    EXPECT_EQ(kTexDimCube, sky->GetDimension());
+    EXPECT_EQ(64, sky->GetHeight());
+    RenderTexture* fog = load("targets/fog");
+    ASSERT_NE(nullptr, fog);
+    EXPECT_EQ(kTexDim3D, fog->GetDimension());
+    EXPECT_EQ(8, fog->GetVolumeDepth());
+    EXPECT_EQ(16, fog->GetHeight());
 
     SerializedFile* resourcesFile = Manager().GetSerializedFile(KavriStr("resources.assets"));
     ASSERT_NE(nullptr, resourcesFile);
@@ -452,6 +466,15 @@ TEST_F(TextureResourcesTest, WrongRenderTexturesAreRefusedWithTheirPlaceAndField
          "render texture #1: field 'depth' must be 0, 16 or 24 (bits of the depth buffer)"},
         {"anti-aliasing", R"([{"path": "A", "antiAliasing": 3}])",
          "render texture #1: field 'antiAliasing' must be 1, 2, 4 or 8"},
+        {"dimension", R"([{"path": "A", "dimension": "2d"}])", "render texture #1: field 'dimension' must be one of"},
+        {"cube not square", R"([{"path": "A", "width": 64, "height": 32, "dimension": "cube"}])",
+         "render texture #1: field 'dimension' 'cube' needs a square size of a power of two"},
+        {"cube not a power of two", R"([{"path": "A", "width": 48, "height": 48, "dimension": "cube"}])",
+         "render texture #1: field 'dimension' 'cube' needs a square size of a power of two"},
+        {"slices of a 2D texture", R"([{"path": "A", "volumeDepth": 4}])",
+         "render texture #1: field 'volumeDepth' is only for render textures of dimension '3D'"},
+        {"no slices", R"([{"path": "A", "dimension": "3D", "volumeDepth": 0}])",
+         "render texture #1: field 'volumeDepth' must be an integer from 1 to 2048"},
         {"path of a text asset", R"([{"path": "notes"}])",
          "render texture #1: field 'path' names 'notes', which a text asset has already"},
         {"path twice", R"([{"path": "A"}, {"path": "a"}])",
