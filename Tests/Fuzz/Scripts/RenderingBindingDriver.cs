@@ -33,7 +33,8 @@ namespace KavriFuzz
         {
             Type result = method.ReturnType;
             bool internalCall = (method.GetMethodImplementationFlags() & MethodImplAttributes.InternalCall) != 0;
-            return internalCall && result.IsValueType && !result.IsPrimitive && !result.IsEnum && result != typeof(void);
+            bool structure = result.IsValueType && !result.IsPrimitive && !result.IsEnum && result != typeof(void);
+            return internalCall && structure;
         }
 
         // The public members of a type that take arguments, in a fixed order.
@@ -109,7 +110,8 @@ namespace KavriFuzz
             else if (type == typeof(CommandBuffer))
                 made = new CommandBuffer();
             else if (type == typeof(Sprite))
-                made = Sprite.Create((Texture2D)Make(typeof(Texture2D), input), new Rect(0, 0, 4, 4), Vector2.zero, 100f);
+                made = Sprite.Create((Texture2D)Make(typeof(Texture2D), input), new Rect(0, 0, 4, 4), Vector2.zero,
+                                     100f);
             else
                 made = null;
             input.instances[type] = made;
@@ -153,7 +155,8 @@ namespace KavriFuzz
                 // Structures of numbers (vectors, colours, rectangles, matrices, bounds): each
                 // field from the bytes.
                 object boxed = Activator.CreateInstance(type);
-                foreach (FieldInfo field in type.GetFields(BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Instance))
+                BindingFlags fields = BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Instance;
+                foreach (FieldInfo field in type.GetFields(fields))
                 {
                     if (field.FieldType.IsPrimitive || field.FieldType.IsEnum ||
                         (field.FieldType.IsValueType && depth < 2))
