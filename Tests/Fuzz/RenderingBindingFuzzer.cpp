@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "artifacts/generated/BindingTestRunner.h"
+#include "Runtime/Foundation/Logging/ConsoleWriter.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
@@ -22,6 +23,8 @@ namespace
 const uint8_t* s_Data = nullptr;
 size_t s_Size = 0;
 
+void DropConsoleRecord(LogType, const char*, void*) {}
+
 // The driver's internal call: the bytes of the input being run.
 MonoArray* InputBytes()
 {
@@ -34,6 +37,9 @@ MonoArray* InputBytes()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    // The refusals the calls provoke are logged; only a fault counts.
+    if (std::getenv("KAVRI_FUZZ_VERBOSE") == nullptr)
+        SetConsoleCapture(&DropConsoleRecord, nullptr);
     KavriStr error;
     if (!StartBindingTestEnvironment(KavriFuzz::ScriptingDataFolder(), "KavriRenderingFuzz.dll", error))
     {
