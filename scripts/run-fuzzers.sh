@@ -16,7 +16,7 @@ jobs=${KAVRI_FUZZ_JOBS:-1}
 build=${KAVRI_FUZZ_BUILD:-build/fuzz}
 targets=(SerializedFileLoadingFuzzer ScriptDataFuzzer ArchiveFuzzer TypeTreeFuzzer SafeBinaryReadFuzzer ImageDecodingFuzzer MeshDataFuzzer
   ShaderTextFuzzer OcclusionDataFuzzer AudioDecodingFuzzer FontAndRichTextFuzzer AnimationClipFuzzer
-  GameDescriptionFuzzer SpriteOutlineFuzzer CollisionMeshCookingFuzzer)
+  GameDescriptionFuzzer SpriteOutlineFuzzer CollisionMeshCookingFuzzer RenderingBindingFuzzer)
 
 if ! command -v clang++ >/dev/null || [ ! -d /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux ]; then
   bash scripts/setup.sh
@@ -39,6 +39,14 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # The targets switch LeakSanitizer off (the engine keeps caches across inputs), so libFuzzer's own
 # leak check could only run each new input a second time for nothing: it is off too.
 options=(-timeout=20 -rss_limit_mb=3072 -max_len=65536 -print_final_stats=1 -detect_leaks=0)
+# Options of one target's fuzzing. Each input of the loading target reaches tens of thousands of
+# coverage features: the entropic schedule's bookkeeping of their frequencies took a third of its
+# time, so it fuzzes with the plain schedule.
+target_options() {
+  case $1 in
+    SerializedFileLoadingFuzzer) echo -entropic=0 ;;
+  esac
+}
 
 for target in "${targets[@]}"; do
   regressions=Tests/Fuzz/Regressions/$target
@@ -72,7 +80,7 @@ for target in "${targets[@]}"; do
   inputs=("$corpus")
   if [ -d "$build/seeds/$target" ]; then inputs+=("$build/seeds/$target"); fi
   if [ -d "Tests/Fuzz/Regressions/$target" ]; then inputs+=("Tests/Fuzz/Regressions/$target"); fi
-  if ! "$bin/$target" "${options[@]}" "${parallel[@]}" -max_total_time="$seconds" -artifact_prefix="$artifacts" \
+  if ! "$bin/$target" "${options[@]}" $(target_options "$target") "${parallel[@]}" -max_total_time="$seconds" -artifact_prefix="$artifacts" \
       "${inputs[@]}" >"$log" 2>&1; then
     tail -n 60 "$log"
     echo "$target failed; the input is in $artifacts" >&2

@@ -55,7 +55,17 @@ private:
 // object per shape that the queries and the trigger tests use.
 struct SceneWorld
 {
-    btDefaultCollisionConfiguration configuration;
+    // Pools of 256 contact manifolds and pair algorithms instead of the library's 4,096: a scene
+    // that needs more takes them from the heap, and making a scene (every load of the physics
+    // settings) no longer fills megabytes of pool it may never use.
+    static btDefaultCollisionConstructionInfo PoolSizes()
+    {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 256;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        return info;
+    }
+    btDefaultCollisionConfiguration configuration{PoolSizes()};
     FilteringDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -1,6 +1,9 @@
 #include "Runtime/Renderers/Renderer.h"
 #include <cmath>
+#include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/ObjectModel/BaseObject/LoadedValueChecks.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Messages/MessageData.h"
@@ -128,6 +131,24 @@ void Renderer::CheckConsistency()
 {
     Super::CheckConsistency();
     HealSubsetIndices();
+    // Stored modes the shadow and probe code do not know, and lightmap scales and offsets that
+    // are not finite, go back to the defaults with a warning naming the renderer.
+    m_CastShadows = uint8_t(CheckLoadedInt(*this, "shadow casting mode", m_CastShadows, kShadowCastingOff,
+                                           kShadowCastingShadowsOnly, kShadowCastingOn));
+    m_ReflectionProbeUsage = CheckLoadedInt(*this, "reflection probe usage", m_ReflectionProbeUsage,
+                                            kReflectionProbesOff, kReflectionProbesSimple, kReflectionProbesOff);
+    const char* const lightmapNames[] = {"lightmap scale and offset", "realtime lightmap scale and offset"};
+    for (int type = 0; type < 2; ++type)
+    {
+        Vector4f& scaleOffset = m_LightmapTilingOffset[type];
+        if (std::isfinite(scaleOffset.x) && std::isfinite(scaleOffset.y) && std::isfinite(scaleOffset.z) &&
+            std::isfinite(scaleOffset.w))
+            continue;
+        WarningStringObject(Format("%s '%s': the stored %s is not a finite number; using (1, 1, 0, 0).",
+                                   GetClassName().c_str(), GetName(), lightmapNames[type]),
+                            GetInstanceID());
+        scaleOffset = Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
+    }
 }
 
 void Renderer::SmartReset()

@@ -362,7 +362,9 @@ void UploadTexture2DData(TextureID texture, const uint8_t* data, int dataSize, i
         GetGfxDevice().ReleaseSharedTextureData(decoded);
         return;
     }
-    int skip = std::min(masterTextureLimit, mipCount - 1);
+    // A negative limit (a script may set any) skips nothing: it would otherwise raise the level
+    // count handed to the device beyond the data.
+    int skip = std::max(std::min(masterTextureLimit, mipCount - 1), 0);
     while (skip > 0 && ((width >> skip) < 8 || (height >> skip) < 8))
         --skip;
     for (int level = 0; level < skip; ++level)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Math/FloatConversion.h"
 #include "Runtime/Meshes/Sprites/Polygon2D.h"
 #include "Runtime/Meshes/Sprites/SpriteOutline.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -15,8 +16,14 @@ void GenerateSpriteOutline(const Texture2D* texture, float pixelsToUnits, const 
     if (texture == nullptr)
         return;
     const int textureWidth = texture->GetDataWidth(), textureHeight = texture->GetDataHeight();
-    const int x0 = int(std::floor(rect.x)), y0 = int(std::floor(rect.y));
-    int x1 = int(std::ceil(rect.x + rect.width)), y1 = int(std::ceil(rect.y + rect.height));
+    // A script's rectangle may not be finite, or lie beyond int's range: the conversions saturate
+    // and such a rectangle fails the bounds test below.
+    if (!std::isfinite(rect.x) || !std::isfinite(rect.y) || !std::isfinite(rect.width) || !std::isfinite(rect.height))
+        return;
+    const int x0 = SaturatedTruncateToInt(std::floor(double(rect.x)));
+    const int y0 = SaturatedTruncateToInt(std::floor(double(rect.y)));
+    int x1 = SaturatedTruncateToInt(std::ceil(double(rect.x) + double(rect.width)));
+    int y1 = SaturatedTruncateToInt(std::ceil(double(rect.y) + double(rect.height)));
     if (x0 < 0 || y0 < 0 || x1 > textureWidth + 1 || y1 > textureHeight + 1)
         return;
     x1 = std::min(x1, textureWidth);

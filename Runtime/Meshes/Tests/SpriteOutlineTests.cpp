@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <limits>
 #include <vector>
 #include "External/Tess/tesselator.h"
 #include "Runtime/Meshes/Sprites/Polygon2D.h"
@@ -370,6 +371,12 @@ TEST(SpriteOutlineGenerator, ExtrusionAndRectangleLimits)
     const std::vector<std::vector<Vector2f>> twoPast = outlineOf(Rectf(0, 0, 66, 64), 1);
     ASSERT_EQ(1u, twoPast.size());
     EXPECT_EQ(Vector2f(-1, -1), twoPast[0][0]);
+    // Rectangles beyond int's range or not finite (a script's Sprite.Create) leave the default
+    // square too, without an undefined conversion.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const Rectf& hostile : {Rectf(3e9f, 0, 8, 8), Rectf(0, 0, 3e9f, 64), Rectf(-3e9f, 0, 8, 8),
+                                 Rectf(nan, 0, 8, 8), Rectf(0, 0, std::numeric_limits<float>::infinity(), 8)})
+        EXPECT_EQ(twoPast, outlineOf(hostile, 1));
 }
 
 TEST(SpriteOutlineGenerator, NoOpaquePixelKeepsTheMeshAndReportsTheWholeRectangle)

@@ -16,3 +16,13 @@ float CheckLoadedFloat(const Object& object, const char* what, float value, floa
                         object.GetInstanceID());
     return replacement;
 }
+
+int CheckLoadedInt(const Object& object, const char* what, int value, int minimum, int maximum, int replacement)
+{
+    if (value >= minimum && value <= maximum)
+        return value;
+    WarningStringObject(Format("%s '%s': the stored %s (%d) is out of range; using %d.", object.GetClassName().c_str(),
+                               object.GetName(), what, value, replacement),
+                        object.GetInstanceID());
+    return replacement;
+}

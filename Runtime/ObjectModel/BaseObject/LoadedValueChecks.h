@@ -9,3 +9,8 @@ class Object;
 // warning "<Class> '<name>': the stored <what> (<value>) is <reason>; using <replacement>.".
 float CheckLoadedFloat(const Object& object, const char* what, float value, float minimum, float maximum,
                        float replacement);
+
+// The same for a whole number: the value when it is within [minimum, maximum]; otherwise the
+// replacement, after a warning "<Class> '<name>': the stored <what> (<value>) is out of range;
+// using <replacement>.".
+int CheckLoadedInt(const Object& object, const char* what, int value, int minimum, int maximum, int replacement);

@@ -1,6 +1,7 @@
 // The renderer base: the sorting key with the tag manager's sorting layers, lightmap indices,
 // materials and sub-sets, the renderer scene protocol (deferred entry, immediate removal, node
 // fields, visibility events), the fallback transform, the property block and the stored form.
+#include <limits>
 #include <string>
 #include <vector>
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
@@ -169,6 +170,37 @@ TEST_F(RendererBase, LightmapIndicesOutsideTheRangeStoreNoLightmapWithAnError)
         EXPECT_EQ(c.stored, renderer.GetLightmapIndex(c.type)) << c.value;
         EXPECT_EQ(c.asInt, renderer.GetLightmapIndexInt(c.type)) << c.value;
         EXPECT_EQ(c.logged, log.Contains("Lightmap index must be less than 65535")) << c.value;
+    }
+}
+
+TEST_F(RendererBase, StoredModesAndLightmapScalesTheDrawingCannotUseGoBackToTheDefaults)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* what;
+        void (*store)(MeshRenderer&, float);
+        bool (*repaired)(const MeshRenderer&);
+    };
+    const Case cases[] = {
+        {"shadow casting mode", [](MeshRenderer& r, float) { r.SetShadowCastingMode(ShadowCastingMode(200)); },
+         [](const MeshRenderer& r) { return r.GetShadowCastingMode() == kShadowCastingOn; }},
+        {"reflection probe usage", [](MeshRenderer& r, float) { r.SetReflectionProbeUsage(-3); },
+         [](const MeshRenderer& r) { return r.GetReflectionProbeUsage() == kReflectionProbesOff; }},
+        {"lightmap scale and offset", [](MeshRenderer& r, float v) { r.SetLightmapST(Vector4f(1, v, 0, 0)); },
+         [](const MeshRenderer& r) { return r.GetLightmapSTArray()[kStaticLightmap] == Vector4f(1, 1, 0, 0); }},
+        {"realtime lightmap scale and offset",
+         [](MeshRenderer& r, float v) { r.SetLightmapST(Vector4f(v, 1, 0, 0), kDynamicLightmap); },
+         [](const MeshRenderer& r) { return r.GetLightmapSTArray()[kDynamicLightmap] == Vector4f(1, 1, 0, 0); }},
+    };
+    for (const Case& c : cases)
+    {
+        MeshRenderer& renderer = MakeRenderer("Damaged");
+        c.store(renderer, nan);
+        KavriTestSupport::LogCapture log;
+        renderer.CheckConsistency();
+        EXPECT_TRUE(c.repaired(renderer)) << c.what;
+        EXPECT_TRUE(log.Contains(std::string("MeshRenderer 'Damaged': the stored ") + c.what)) << log.Text();
     }
 }
 

@@ -1,8 +1,12 @@
 #include "Runtime/Rendering/Settings/QualitySettings.h"
 
 #include <algorithm>
+#include <limits>
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/LODGroupManager.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/ObjectModel/BaseObject/LoadedValueChecks.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
@@ -146,8 +150,35 @@ void QualitySettings::CheckConsistency()
 {
     Super::CheckConsistency();
     for (QualitySetting& level : m_QualitySettings)
+    {
+        CheckLevelNumbers(level);
         level.Clamp();
+    }
     EnsureCurrentLevel();
+}
+
+// Stored numbers of a level that the shadow cascades cannot work with (not finite, or splits
+// outside [0, 1]) go back to the defaults, with a warning naming the settings and the level; a NaN
+// would otherwise pass through the clamps into every shadow-casting light's cascades.
+void QualitySettings::CheckLevelNumbers(QualitySetting& level) const
+{
+    const float anyFinite = std::numeric_limits<float>::max();
+    const QualitySetting defaults;
+    auto check = [&](const char* what, float value, float minimum, float maximum, float replacement) {
+        const KavriStr named = Format("%s of level '%s'", what, level.name.c_str());
+        return CheckLoadedFloat(*this, named.c_str(), value, minimum, maximum, replacement);
+    };
+    level.shadowDistance =
+        check("shadow distance", level.shadowDistance, -anyFinite, anyFinite, defaults.shadowDistance);
+    level.lodBias = check("LOD bias", level.lodBias, -anyFinite, anyFinite, defaults.lodBias);
+    level.shadowCascade2Split =
+        check("two-cascade split", level.shadowCascade2Split, 0.0f, 1.0f, defaults.shadowCascade2Split);
+    for (int i = 0; i < 3; ++i)
+        level.shadowCascade4Split[i] =
+            check("four-cascade split", level.shadowCascade4Split[i], 0.0f, 1.0f, defaults.shadowCascade4Split[i]);
+    const KavriStr budget = Format("particle raycast budget of level '%s'", level.name.c_str());
+    level.particleRaycastBudget = CheckLoadedInt(*this, budget.c_str(), level.particleRaycastBudget, 0,
+                                                 std::numeric_limits<int>::max(), defaults.particleRaycastBudget);
 }
 
 void QualitySettings::EnsureCurrentLevel()

@@ -120,6 +120,8 @@ private:
     QualitySetting& Current() { return m_QualitySettings[size_t(m_CurrentQuality)]; }
     // At least one level, the "Good" one when there is none, and the current index within them.
     void EnsureCurrentLevel();
+    // Replaces a level's stored numbers the shadows and LOD code cannot work with, with a warning.
+    void CheckLevelNumbers(QualitySetting& level) const;
     void ReapplyCheapSettings()
     {
         CheckConsistency();

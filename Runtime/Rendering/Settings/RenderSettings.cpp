@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include "Runtime/GfxDevice/ActiveColorSpace.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/ObjectModel/BaseObject/LoadedValueChecks.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/DerivedNameConversions.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
@@ -148,6 +150,24 @@ void RenderSettings::Reset()
 void RenderSettings::CheckConsistency()
 {
     Super::CheckConsistency();
+    // Stored numbers that are not finite, and modes the fog and ambient code do not know, go back
+    // to the defaults with a warning naming the settings; the ranges below then hold (a NaN would
+    // pass through the clamps and reach the fog parameters of every shader).
+    const float anyFinite = std::numeric_limits<float>::max();
+    m_FogDensity = CheckLoadedFloat(*this, "fog density", m_FogDensity, -anyFinite, anyFinite, 0.01f);
+    m_HaloStrength = CheckLoadedFloat(*this, "halo strength", m_HaloStrength, -anyFinite, anyFinite, 0.5f);
+    m_LinearFogStart = CheckLoadedFloat(*this, "linear fog start", m_LinearFogStart, -anyFinite, anyFinite, 0.0f);
+    m_LinearFogEnd = CheckLoadedFloat(*this, "linear fog end", m_LinearFogEnd, -anyFinite, anyFinite, 300.0f);
+    m_AmbientIntensity = CheckLoadedFloat(*this, "ambient intensity", m_AmbientIntensity, -anyFinite, anyFinite, 1.0f);
+    m_ReflectionIntensity =
+        CheckLoadedFloat(*this, "reflection intensity", m_ReflectionIntensity, -anyFinite, anyFinite, 1.0f);
+    m_FlareStrength = CheckLoadedFloat(*this, "flare strength", m_FlareStrength, -anyFinite, anyFinite, 1.0f);
+    m_FlareFadeSpeed = CheckLoadedFloat(*this, "flare fade speed", m_FlareFadeSpeed, -anyFinite, anyFinite, 3.0f);
+    m_FogMode = CheckLoadedInt(*this, "fog mode", m_FogMode, kFogLinear, kFogExp2, kFogExp2);
+    m_AmbientMode =
+        CheckLoadedInt(*this, "ambient mode", m_AmbientMode, kAmbientSkybox, kAmbientCustom, kAmbientSkybox);
+    m_DefaultReflectionMode = CheckLoadedInt(*this, "default reflection mode", m_DefaultReflectionMode,
+                                             kReflectionSkybox, kReflectionCustom, kReflectionSkybox);
     m_FogDensity = std::clamp(m_FogDensity, 0.0f, 1.0f);
     m_HaloStrength = std::clamp(m_HaloStrength, 0.0f, 1.0f);
     m_DefaultReflectionResolution = std::max(m_DefaultReflectionResolution, 2);

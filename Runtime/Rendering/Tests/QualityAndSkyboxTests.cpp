@@ -1,11 +1,14 @@
 // Quality levels: defaults, the consistency clamps, the setters' clamps, level selection and
 // when a level change asks for a new screen mode; the skybox meshes' vertices and buffers.
 #include <cmath>
+#include <limits>
+#include <string>
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/Rendering/Settings/QualitySettings.h"
 #include "Runtime/Rendering/Sky/SkyboxMeshes.h"
 #include "Runtime/Rendering/Tests/RenderingTestSupport.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace
 {
@@ -98,6 +101,50 @@ TEST(QualitySettings, ConsistencyCheckClampsEveryLevel)
     EXPECT_EQ("Good", settings->GetCurrent().name);
     EXPECT_FLOAT_EQ(40.0f, settings->GetShadowDistance());
     EXPECT_EQ(0, settings->GetCurrentIndex());
+}
+
+// A NaN passes through the clamps above into the shadow cascades: numbers that are not finite and
+// splits outside [0, 1] go back to the defaults, with a warning naming the settings and the level.
+TEST(QualitySettings, StoredNumbersTheShadowsCannotUseGoBackToTheDefaults)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* what;
+        void (*store)(QualitySetting&);
+        bool (*repaired)(const QualitySetting&);
+    };
+    static float s_Nan, s_Inf;
+    s_Nan = nan;
+    s_Inf = inf;
+    const Case cases[] = {
+        {"shadow distance", [](QualitySetting& l) { l.shadowDistance = s_Nan; },
+         [](const QualitySetting& l) { return l.shadowDistance == 15.0f; }},
+        {"LOD bias", [](QualitySetting& l) { l.lodBias = s_Inf; },
+         [](const QualitySetting& l) { return l.lodBias == 0.3f; }},
+        {"two-cascade split", [](QualitySetting& l) { l.shadowCascade2Split = 4.0f; },
+         [](const QualitySetting& l) { return l.shadowCascade2Split == 1.0f / 3.0f; }},
+        {"four-cascade split", [](QualitySetting& l) { l.shadowCascade4Split.y = s_Nan; },
+         [](const QualitySetting& l) {
+             return l.shadowCascade4Split.y == 0.2f && l.shadowCascade4Split.x == 0.06666667f;
+         }},
+        {"particle raycast budget", [](QualitySetting& l) { l.particleRaycastBudget = -7; },
+         [](const QualitySetting& l) { return l.particleRaycastBudget == 4; }},
+    };
+    for (const Case& c : cases)
+    {
+        ScopedQualitySettings settings;
+        QualitySetting level;
+        level.name = "Damaged";
+        c.store(level);
+        KavriTestSupport::LogCapture log;
+        settings->SetQualitySettings({level}, 0);
+        EXPECT_TRUE(c.repaired(settings->GetCurrent())) << c.what;
+        EXPECT_TRUE(log.Contains(std::string("QualitySettings 'QualitySettings': the stored ") + c.what +
+                                 " of level 'Damaged'"))
+            << log.Text();
+    }
 }
 
 TEST(QualitySettings, SettersClampTheCurrentLevel)

@@ -2,6 +2,8 @@
 // factor, the final ambient probe of each ambient mode, the ambient values uploaded per camera
 // in both colour spaces, the stored-probe tolerance and the consistency clamps.
 #include <cmath>
+#include <limits>
+#include <string>
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Rendering/Drawing/BuiltinValues.h"
@@ -10,6 +12,7 @@
 #include "Runtime/Shaders/Language/PassApplication.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/Tests/LinearColorSpaceScope.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace
 {
@@ -246,5 +249,59 @@ TEST_F(RenderSettingsTest, ConsistencyClampsStoredValues)
     EXPECT_EQ(1.0f, settings->GetHaloStrength());
     EXPECT_EQ(0.0f, settings->GetFogDensity());
     EXPECT_NEAR(50.01f, settings->GetLinearFogEnd(), 1e-5f);
+}
+
+// A NaN passes through the clamps above: stored numbers that are not finite, and modes the fog
+// and ambient code do not know, go back to the defaults with a warning naming the settings.
+TEST_F(RenderSettingsTest, StoredValuesThatAreNotFiniteOrUnknownModesGoBackToTheDefaults)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    using Settings = RenderSettings;
+    struct Case
+    {
+        const char* what;
+        void (*store)(Settings&, float);
+        float (*read)(const Settings&);
+        float stored, expected;
+    };
+    const Case cases[] = {
+        {"fog density", [](Settings& r, float v) { r.SetFogDensity(v); },
+         [](const Settings& r) { return r.GetFogDensity(); }, nan, 0.01f},
+        {"halo strength", [](Settings& r, float v) { r.SetHaloStrength(v); },
+         [](const Settings& r) { return r.GetHaloStrength(); }, nan, 0.5f},
+        {"linear fog start", [](Settings& r, float v) { r.SetLinearFogStart(v); },
+         [](const Settings& r) { return r.GetLinearFogStart(); }, -inf, 0.0f},
+        {"linear fog end", [](Settings& r, float v) { r.SetLinearFogEnd(v); },
+         [](const Settings& r) { return r.GetLinearFogEnd(); }, nan, 300.0f},
+        {"ambient intensity", [](Settings& r, float v) { r.SetAmbientIntensity(v); },
+         [](const Settings& r) { return r.GetAmbientIntensity(); }, inf, 1.0f},
+        {"reflection intensity", [](Settings& r, float v) { r.SetReflectionIntensity(v); },
+         [](const Settings& r) { return r.GetReflectionIntensity(); }, nan, 1.0f},
+        {"flare strength", [](Settings& r, float v) { r.SetFlareStrength(v); },
+         [](const Settings& r) { return r.GetFlareStrength(); }, -inf, 1.0f},
+        {"flare fade speed", [](Settings& r, float v) { r.SetFlareFadeSpeed(v); },
+         [](const Settings& r) { return r.GetFlareFadeSpeed(); }, nan, 3.0f},
+        {"fog mode", [](Settings& r, float v) { r.SetFogMode(int(v)); },
+         [](const Settings& r) { return float(r.GetFogMode()); }, 77, float(Settings::kFogExp2)},
+        {"ambient mode", [](Settings& r, float v) { r.SetAmbientMode(int(v)); },
+         [](const Settings& r) { return float(r.GetAmbientMode()); }, -5, float(Settings::kAmbientSkybox)},
+        {"default reflection mode", [](Settings& r, float v) { r.SetDefaultReflectionMode(int(v)); },
+         [](const Settings& r) { return float(r.GetDefaultReflectionMode()); }, 9, float(Settings::kReflectionSkybox)},
+    };
+    for (const Case& c : cases)
+    {
+        KavriTestSupport::LogCapture log;
+        c.store(*settings, c.stored);
+        settings->CheckConsistency();
+        EXPECT_EQ(c.expected, c.read(*settings)) << c.what;
+        EXPECT_TRUE(log.Contains(std::string("RenderSettings 'RenderSettings': the stored ") + c.what)) << log.Text();
+    }
+    // The fog parameters every shader reads are finite again.
+    settings->SetUseFog(true);
+    settings->SetFogMode(Settings::kFogLinear);
+    settings->AwakeFromLoad(kDefaultAwakeFromLoad);
+    const Vector4f params = Builtin("kavri_FogParams");
+    EXPECT_TRUE(std::isfinite(params.x) && std::isfinite(params.z) && std::isfinite(params.w));
 }
 } // namespace

@@ -1,5 +1,6 @@
 // 2D textures: their pixel storage, device sizes, uploads (scaling and padding, the master texture
 // limit, the maximum size), readability, and their stored form in every transfer kind.
+#include <limits>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
@@ -209,7 +210,14 @@ TEST_F(Texture2DUpload, TheMasterTextureLimitSkipsTopLevelsButNeverBelowEightTex
         int uploadedMips;
     };
     const Case cases[] = {
-        {64, true, 2, 16, 5}, {16, true, 2, 8, 4}, {64, false, 2, 64, 1}, {64, true, 0, 64, 7}, {8, true, 3, 8, 4},
+        {64, true, 2, 16, 5},
+        {16, true, 2, 8, 4},
+        {64, false, 2, 64, 1},
+        {64, true, 0, 64, 7},
+        {8, true, 3, 8, 4},
+        // A negative limit (a script may set any) skips nothing.
+        {64, true, -1, 64, 7},
+        {64, true, std::numeric_limits<int>::min(), 64, 7},
     };
     for (const Case& c : cases)
     {
@@ -226,6 +234,7 @@ TEST_F(Texture2DUpload, TheMasterTextureLimitSkipsTopLevelsButNeverBelowEightTex
                                            : CalculateImageSize(c.size, c.size, kTexFormatRGBA32);
         EXPECT_EQ(size_t(expectedBytes), upload.bytes.size()) << c.size << " limit " << c.limit;
     }
+    Texture::SetMasterTextureLimit(0, false);
 }
 
 // A device that cannot sample ETC blocks gets the chain decoded into 32-bit pixels (the devices

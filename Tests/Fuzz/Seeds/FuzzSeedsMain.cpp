@@ -36,6 +36,7 @@
 #include "Tests/Fuzz/Seeds/DescriptionAndOutlineSeeds.h"
 #include "Tests/Fuzz/Seeds/MeshSeeds.h"
 #include "Tests/Fuzz/Seeds/OcclusionSeeds.h"
+#include "Tests/Fuzz/Seeds/RenderingBindingSeeds.h"
 #include "Tests/Fuzz/Seeds/TextSeeds.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -365,6 +366,7 @@ int main(int argc, char** argv)
     WriteTextSeeds(&Emit);
     WriteGameDescriptionSeeds(&Emit);
     WriteSpriteOutlineSeeds(&Emit);
+    WriteRenderingBindingSeeds(&Emit);
     std::printf("%d seeds written to %s\n", s_Count, s_Root.c_str());
     return 0;
 }

@@ -1,6 +1,7 @@
 // Every rendering binding that takes numbers, called by a script with NaN, infinities, negative
 // and huge values on the real runtime with a recording device: each call raises or clamps, and
 // none reaches undefined behaviour (the sanitizer build ends the process on the first that does).
+// The same for every member that takes an array, given null and empty arrays.
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <string>
@@ -48,6 +49,29 @@ const char* const kSweptTypes[] = {
     "LODGroup",
     "ReflectionProbe",
 };
+
+const char* const kArraySweptTypes[] = {
+    "Graphics",
+    "GeometryUtility",
+    "Camera",
+    "LightmapSettings",
+    "StaticBatchingUtility",
+    "Mesh",
+    "Texture2D",
+    "Cubemap",
+    "Texture3D",
+    "Material",
+    "CommandBuffer",
+    "Renderer",
+    "SkinnedMeshRenderer",
+    "LODGroup",
+    "Sprite",
+    "ShaderVariantCollection",
+};
+
+class NullArraySweep : public RenderingArgumentSweep
+{
+};
 } // namespace
 
 TEST_P(RenderingArgumentSweep, HostileNumbersAreRefusedOrClamped)
@@ -59,3 +83,16 @@ TEST_P(RenderingArgumentSweep, HostileNumbersAreRefusedOrClamped)
 }
 
 INSTANTIATE_TEST_SUITE_P(RenderingBindings, RenderingArgumentSweep, testing::ValuesIn(kSweptTypes));
+
+// The sweep answers "<calls> <unexpected exceptions>": every call either raises an argument,
+// null-reference or engine exception or changes nothing.
+TEST_P(NullArraySweep, NullAndEmptyArraysAreRefusedOrIgnored)
+{
+    KavriTestSupport::LogCapture log;
+    const std::string result =
+        RunManaged((std::string("KavriBindingTests.NullArraySweepTests::Sweep") + GetParam()).c_str());
+    EXPECT_GT(std::atoi(result.c_str()), 0) << result;
+    EXPECT_EQ(std::string::npos, result.find(':')) << result;
+}
+
+INSTANTIATE_TEST_SUITE_P(RenderingBindings, NullArraySweep, testing::ValuesIn(kArraySweptTypes));

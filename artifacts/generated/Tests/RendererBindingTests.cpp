@@ -25,7 +25,7 @@ TEST(RendererBindings, ScriptsSetUpRenderersAndTheirMaterials)
     const Case cases[] = {
         // A new renderer's one empty slot; the list as long as the array given; a sub-set beyond
         // the list grows it.
-        {"MaterialSlots", "True 1: null|1: A|3: C B C|2: B null B|6"},
+        {"MaterialSlots", "True 1: null|1: A|3: C B C|2: B null B|6|refused|refused 6"},
         // Each slot's own copy is made once and replaces the shared material in its slot.
         {"OwnMaterialCopies", "Shared (Instance) True True True 2: Shared (Instance) Shared (Instance) Shared"},
         {"NullMaterialArray", "System.NullReferenceException: material array is null"},

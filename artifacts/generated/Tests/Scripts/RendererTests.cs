@@ -30,7 +30,8 @@ namespace KavriBindingTests
             return text;
         }
 
-        // A new renderer has one empty slot; set_material replaces only the first of three.
+        // A new renderer has one empty slot; set_material replaces only the first of three; a sub-set slot
+        // beyond what a mesh can hold is refused.
         public static string MaterialSlots()
         {
             MeshRenderer renderer = NewMeshRenderer();
@@ -45,6 +46,18 @@ namespace KavriBindingTests
             seen += "|" + Names(renderer.sharedMaterials) + " " + renderer.sharedMaterial.name;
             renderer.SetSubsetIndex(5, 2);
             seen += "|" + renderer.sharedMaterials.Length;
+            foreach (int slot in new int[] { 1000000000, int.MaxValue })
+            {
+                try
+                {
+                    renderer.SetSubsetIndex(slot, 0);
+                }
+                catch (ArgumentException)
+                {
+                    seen += "|refused";
+                }
+            }
+            seen += " " + renderer.sharedMaterials.Length;
             Object.DestroyImmediate(renderer.gameObject);
             Object.DestroyImmediate(a);
             Object.DestroyImmediate(b);

@@ -45,9 +45,13 @@ bool Renderer_Get_Custom_PropIsPartOfStaticBatch(MonoObject* self)
     return RendererSelf(self).GetStaticBatchIndex() != 0;
 }
 
-// Grows the material list to hold the slot first.
+// Grows the material list to hold the slot first. A slot beyond the sub-meshes any mesh can hold
+// is refused: it would grow the list by gigabytes (and index + 1 overflows at the top).
 void Renderer_CUSTOM_SetSubsetIndex(MonoObject* self, int index, int subSetIndexForMaterial)
 {
+    if (index >= int(kMaxSubMeshCount))
+        Scripting::RaiseArgumentException("Material index %d is out of range: a renderer has at most %d materials.",
+                                          index, int(kMaxSubMeshCount));
     Renderer& renderer = RendererSelf(self);
     if (renderer.GetMaterialCount() < index + 1)
         renderer.SetMaterialCount(index + 1);
