@@ -70,13 +70,13 @@ bool Font::ResetCachedTexture()
         m_TexHeight = kFontTextureSizeLimit;
         return false;
     }
-    if (m_Texture == nullptr)
+    if (m_Atlas == nullptr)
         return false;
-    m_Texture->width = m_TexWidth;
-    m_Texture->height = m_TexHeight;
-    m_Texture->pixels.assign(static_cast<size_t>(m_TexWidth) * static_cast<size_t>(m_TexHeight), 0);
-    ++m_Texture->revision;
-    m_Texture->resized = true;
+    m_Atlas->width = m_TexWidth;
+    m_Atlas->height = m_TexHeight;
+    m_Atlas->pixels.assign(static_cast<size_t>(m_TexWidth) * static_cast<size_t>(m_TexHeight), 0);
+    ++m_Atlas->revision;
+    m_Atlas->resized = true;
     ResetPacker();
     m_TileIndex = 0;
     if (m_FontSize > 0)
@@ -122,7 +122,7 @@ bool Font::PlaceGlyphRect(int width, int height, int& x, int& y)
 
 void Font::FillTexture(int x, int y, int width, int height, const uint8_t* pixels)
 {
-    FontAtlasImage& image = *m_Texture;
+    FontAtlasImage& image = *m_Atlas;
     for (int row = 0; row < height; ++row)
     {
         const int ty = y + row;
@@ -185,7 +185,7 @@ bool Font::AddCharacterToTexture(unsigned character, int size, int style)
     const int t = m_TileSize * m_TileIndex;
     const int textureX = x + t % m_TexWidth;
     const int textureY = y + m_TileSize * (t / m_TexWidth);
-    if (pixels != nullptr && m_Texture != nullptr)
+    if (pixels != nullptr && m_Atlas != nullptr)
         FillTexture(textureX + p, textureY + p, w, h, pixels);
 
     CharacterInfo info;
@@ -272,7 +272,7 @@ bool Font::CacheFontForText(const char16_t* text, int length, int size, int styl
 {
     if (!IsDynamic())
         return true;
-    if (m_Texture == nullptr && !ResetCachedTexture())
+    if (m_Atlas == nullptr && !ResetCachedTexture())
         return false;
     int largestSize = 0;
     bool rebuilt = false;

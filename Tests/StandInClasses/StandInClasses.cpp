@@ -47,6 +47,7 @@ IMPLEMENT_PLACEHOLDER_CLASS(ConstantForce)
 IMPLEMENT_PLACEHOLDER_CLASS(MonoBehaviour)
 IMPLEMENT_PLACEHOLDER_CLASS(MonoScript)
 IMPLEMENT_PLACEHOLDER_CLASS(RuntimeInitializeOnLoadManager)
+IMPLEMENT_PLACEHOLDER_CLASS(Font)
 
 namespace
 {
@@ -94,6 +95,7 @@ const ClassRegistration kStandInRegistrations[] = {
     {ClassID(MonoBehaviour), &RegisterClass_MonoBehaviour},
     {ClassID(MonoScript), &RegisterClass_MonoScript},
     {ClassID(RuntimeInitializeOnLoadManager), &RegisterClass_RuntimeInitializeOnLoadManager},
+    {ClassID(Font), &RegisterClass_Font},
 };
 } // namespace
 } // namespace TestStandIns
