@@ -11,6 +11,7 @@
 #include <vector>
 #include "Tools/GameBuilder/BillboardAssets.h"
 #include "Tools/GameBuilder/AudioWriters.h"
+#include "Tools/GameBuilder/FontAssets.h"
 #include "Tools/GameBuilder/PhysicsWriters.h"
 #include "Tools/GameBuilder/FlareWriters.h"
 #include "Tools/GameBuilder/LightWriters.h"
@@ -398,6 +399,7 @@ struct GameDescription
     std::vector<PhysicMaterialAssetDescription> physicMaterials; // after the billboards
     std::vector<AnimationClipAssetDescription> animationClips;   // after the physic materials
     std::vector<AudioClipAssetDescription> audioClips;           // after the animation clips
+    std::vector<FontAssetDescription> fonts;                     // after the audio clips
     PhysicsSettingsDescription physics;
     QualityDescription quality;
     std::vector<InputAxis> inputAxes = MakeDefaultInputAxes(); // the game's own, or the 18 defaults

@@ -6,6 +6,7 @@
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/AnimationClipAssets.h"
 #include "Tools/GameBuilder/AudioWriters.h"
+#include "Tools/GameBuilder/FontAssets.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -54,6 +55,8 @@ void WriteResourceManager(const GameDescription& game, int32_t resourcesFileInde
         container.emplace(StringToLower(game.animationClips[i].path), AnimationClipAssetPathID(game, i));
     for (size_t i = 0; i < game.audioClips.size(); ++i)
         container.emplace(StringToLower(game.audioClips[i].path), AudioClipAssetPathID(game, i));
+    for (size_t i = 0; i < game.fonts.size(); ++i)
+        container.emplace(StringToLower(game.fonts[i].path), FontAssetPathID(game, i));
     auto entry = container.begin();
     out.Array("map", "m_Container", container.size(), [&](size_t i) {
         const bool described = i == ObjectDataBuilder::kDescribeElement;
