@@ -46,8 +46,6 @@ void Font::AwakeFromLoad(AwakeFromLoadMode mode)
             m_Atlas = std::make_unique<FontAtlasImage>();
         SetupDynamicFont();
         ResetCachedTexture();
-        if ((mode & kDidLoadFromDisk) != 0 && s_FontHooks.textureRebuilt != nullptr)
-            s_FontHooks.textureRebuilt(*this);
     }
     // A font changed in place: every text laid out with it is laid out again.
     if ((mode & kDidLoadFromDisk) == 0)

@@ -44,10 +44,11 @@ void DestroyAllTextMeshGenerators() { TextMeshGenerator::DestroyAll(); }
 }
 
 void RegisterClass_Font();
+void RegisterClass_TextMesh();
 
 void RegisterTextRenderingModule()
 {
-    SetClassRegistrations({{ClassID(Font), &RegisterClass_Font}});
+    SetClassRegistrations({{ClassID(Font), &RegisterClass_Font}, {ClassID(TextMesh), &RegisterClass_TextMesh}});
     TextRenderingModuleHooks& hooks = GetTextRenderingModuleHooks();
     hooks.setup = &InitializeTextRenderingModule;
     hooks.cleanup = &CleanupTextRenderingModule;

@@ -48,6 +48,7 @@ IMPLEMENT_PLACEHOLDER_CLASS(MonoBehaviour)
 IMPLEMENT_PLACEHOLDER_CLASS(MonoScript)
 IMPLEMENT_PLACEHOLDER_CLASS(RuntimeInitializeOnLoadManager)
 IMPLEMENT_PLACEHOLDER_CLASS(Font)
+IMPLEMENT_PLACEHOLDER_CLASS(TextMesh)
 
 namespace
 {
@@ -96,6 +97,7 @@ const ClassRegistration kStandInRegistrations[] = {
     {ClassID(MonoScript), &RegisterClass_MonoScript},
     {ClassID(RuntimeInitializeOnLoadManager), &RegisterClass_RuntimeInitializeOnLoadManager},
     {ClassID(Font), &RegisterClass_Font},
+    {ClassID(TextMesh), &RegisterClass_TextMesh},
 };
 } // namespace
 } // namespace TestStandIns

@@ -12,6 +12,7 @@
 #include "Tools/GameBuilder/BillboardAssets.h"
 #include "Tools/GameBuilder/AudioWriters.h"
 #include "Tools/GameBuilder/FontAssets.h"
+#include "Tools/GameBuilder/TextWriters.h"
 #include "Tools/GameBuilder/PhysicsWriters.h"
 #include "Tools/GameBuilder/FlareWriters.h"
 #include "Tools/GameBuilder/LightWriters.h"
@@ -169,6 +170,8 @@ struct GameObjectDescription
     bool flareLayerEnabled = true;
     bool hasOcclusionPortal = false;
     OcclusionPortalDescription occlusionPortal;
+    bool hasTextMesh = false;
+    TextMeshDescription textMesh;
     std::vector<ProjectorComponentDescription> projectors;
     bool hasMeshFilter = false;
     MeshFilterDescription meshFilter;

@@ -15,16 +15,12 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FreeTypeLibrary.h"
 #include "Runtime/Text/TextRenderingModule.h"
+#include "Runtime/Text/Tests/TextObjectTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace
 {
-void EnsureFontClassRegistered()
-{
-    RegisterTextRenderingModule();
-    ObjectModelTests::EnsureObjectModelInitialized();
-    StartFreeType();
-}
+void EnsureFontClassRegistered() { TextTestObjects::EnsureTextClassesRegistered(); }
 
 dynamic_array<uint8_t> WriteFont(Font& font)
 {

@@ -8,20 +8,30 @@
 #include <string>
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FreeTypeLibrary.h"
+#include "Runtime/Text/TextMesh.h"
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
 
 namespace
 {
 const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-std::string FontGame(const std::string& fonts)
+std::string FontGame(const std::string& fonts, const std::string& objects = "[]")
 {
     return R"({"companyName": "Studio", "productName": "Letters", "fonts": )" + fonts +
-           R"(, "scenes": [{"name": "Main", "objects": []}]})";
+           R"(, "scenes": [{"name": "Main", "objects": )" + objects + "}]}";
 }
+
+const char* const kSignObjects = R"([{"name": "Sign", "components": [
+    {"type": "TextMesh", "text": "Hi", "font": "Fonts/Sans", "characterSize": 0.5, "anchor": "middleCenter",
+     "alignment": "right", "offsetZ": 2, "fontSize": 30, "fontStyle": "italic", "richText": false,
+     "color": [1, 0, 0, 1]},
+    {"type": "MeshRenderer"}]}])";
 
 size_t FileSize(const char* path) { return size_t(std::filesystem::file_size(path)); }
 
@@ -38,7 +48,7 @@ protected:
              {"file": ")" + kDejaVuSans +
                                   R"(", "path": "Fonts/Spaced", "lineSpacing": 40}])";
         const std::filesystem::path description = std::filesystem::path(m_Folder.Path()) / "game.json";
-        std::ofstream(description) << FontGame(fonts);
+        std::ofstream(description) << FontGame(fonts, kSignObjects);
         GameDescription game;
         std::string error;
         ASSERT_TRUE(ReadGameDescriptionFile(description.string(), game, error)) << error;
@@ -82,19 +92,51 @@ TEST_F(FontAssetsTest, TheFontsComeBackDynamicWithTheirSettingsAndDrawGlyphsFrom
     EXPECT_EQ(0u, spaced->m_DefaultStyle);
 }
 
-TEST_F(FontAssetsTest, TheWrittenLayoutIsTheEnginesOwn)
+TEST_F(FontAssetsTest, ATextMeshComesBackWithItsSettingsAndItsFontAndFeedsItsRenderer)
+{
+    auto* text = dynamic_pptr_cast<TextMesh>(LoadFirst(ClassID(TextMesh)));
+    ASSERT_NE(nullptr, text);
+    EXPECT_EQ("Hi", text->GetText());
+    EXPECT_EQ(LoadFont("fonts/sans"), text->GetFont());
+    EXPECT_EQ(0.5f, text->GetCharacterSize());
+    EXPECT_EQ(4, text->GetAnchor());
+    EXPECT_EQ(2, text->GetAlignment());
+    EXPECT_EQ(2.0f, text->GetOffsetZ());
+    EXPECT_EQ(30, text->GetFontSize());
+    EXPECT_EQ(int(kFontStyleItalic), text->GetFontStyle());
+    EXPECT_FALSE(text->GetRichText());
+    EXPECT_TRUE(text->GetColor() == ColorRGBA32(255, 0, 0, 255));
+    // Objects read from a file outside a scene load stay inactive (the scene load wakes them):
+    // the mesh is built here as a setter builds it.
+    text->ApplyToMesh();
+    MeshRenderer* renderer = text->GetGameObjectPtr()->QueryComponentExactType<MeshRenderer>();
+    ASSERT_NE(nullptr, renderer);
+    EXPECT_EQ(text->GetMesh()->GetInstanceID(), renderer->GetSharedMesh().GetInstanceID());
+    EXPECT_GT(text->GetMesh()->GetVertexCount(), 4u) << "two glyphs and the end";
+}
+
+TEST_F(FontAssetsTest, TheWrittenLayoutsAreTheEnginesOwn)
 {
     ASSERT_NE(nullptr, LoadFont("fonts/sans"));
-    SerializedFile* file = Manager().GetSerializedFile(KavriStr("resources.assets"));
-    ASSERT_NE(nullptr, file);
-    const auto written = file->GetTypeMap().find(ClassID(Font));
-    ASSERT_NE(file->GetTypeMap().end(), written);
-    ASSERT_NE(nullptr, written->second.type);
-    Object* object = Object::Produce(ClassID(Font));
-    TypeTree engine;
-    BuildTypeTree(*object, engine);
-    DestroySingleObject(object);
-    EXPECT_TRUE(IsTypeTreeEqual(engine, *written->second.type));
+    ASSERT_NE(nullptr, LoadFirst(ClassID(TextMesh)));
+    const struct
+    {
+        const char* file;
+        int classID;
+    } stored[] = {{"resources.assets", ClassID(Font)}, {"mainData", ClassID(TextMesh)}};
+    for (const auto& kind : stored)
+    {
+        SerializedFile* file = Manager().GetSerializedFile(KavriStr(kind.file));
+        ASSERT_NE(nullptr, file) << kind.file;
+        const auto written = file->GetTypeMap().find(kind.classID);
+        ASSERT_NE(file->GetTypeMap().end(), written) << kind.classID;
+        ASSERT_NE(nullptr, written->second.type);
+        Object* object = Object::Produce(kind.classID);
+        TypeTree engine;
+        BuildTypeTree(*object, engine);
+        DestroySingleObject(object);
+        EXPECT_TRUE(IsTypeTreeEqual(engine, *written->second.type)) << kind.classID;
+    }
 }
 
 TEST(FontDescriptions, FaultsNameTheFileTheFontAndTheField)
@@ -111,6 +153,7 @@ TEST(FontDescriptions, FaultsNameTheFileTheFontAndTheField)
         const char* what;
         std::string fonts;
         std::string message;
+        std::string objects = "[]";
     } cases[] = {
         {"not an array", R"({})", "game.json: field 'fonts' must be an array of fonts"},
         {"no path", "[{" + sans + "}]", "game.json: font #1: field 'path' is missing"},
@@ -131,10 +174,18 @@ TEST(FontDescriptions, FaultsNameTheFileTheFontAndTheField)
          place + ": font 'F': file 'notes.ttf' is not a font the player can read"},
         {"truncated font", R"([{"file": "cut.ttf", "path": "F"}])",
          place + ": font 'F': file 'cut.ttf' is not a font the player can read"},
+        {"text mesh naming no font", "[{" + sans + R"(, "path": "F"}])",
+         "game.json: scene 'Main', object 'Sign', component TextMesh: field 'font' names 'G', which no entry of "
+         "'fonts' has",
+         R"([{"name": "Sign", "components": [{"type": "TextMesh", "font": "G"}]}])"},
+        {"text mesh colour", "[{" + sans + R"(, "path": "F"}])",
+         "game.json: scene 'Main', object 'Sign', component TextMesh: field 'color' must hold four numbers from 0 "
+         "to 1 (red, green, blue, alpha)",
+         R"([{"name": "Sign", "components": [{"type": "TextMesh", "color": [2, 0, 0, 1]}]}])"},
     };
     for (const auto& c : cases)
     {
-        std::ofstream(folder / "game.json") << FontGame(c.fonts);
+        std::ofstream(folder / "game.json") << FontGame(c.fonts, c.objects);
         GameDescription game;
         std::string error;
         EXPECT_FALSE(ReadGameDescriptionFile(place, game, error)) << c.what;
