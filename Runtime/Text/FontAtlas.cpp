@@ -7,6 +7,7 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/RichText.h"
 #include "Runtime/Text/TextFrameCount.h"
+#include "Runtime/Text/TextMesh.h"
 #include "Runtime/Text/TextMeshGenerator.h"
 
 namespace
@@ -19,8 +20,13 @@ int SmallestPowerOfTwoNotBelow(int value)
     return power;
 }
 
-// Discards every cached text generator: their meshes refer to the old atlas.
-void NotifyFontTextureChanged() { TextMeshGenerator::DestroyAll(); }
+// Discards every cached text generator and refills every text mesh: their meshes refer to the
+// old atlas.
+void NotifyFontTextureChanged()
+{
+    TextMeshGenerator::DestroyAll();
+    RebuildAllTextMeshes();
+}
 
 struct FontFormatState
 {

@@ -4,6 +4,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FontHooks.h"
+#include "Runtime/Text/TextMesh.h"
 #include "Runtime/Text/TextMeshGenerator.h"
 
 namespace
@@ -49,5 +50,8 @@ void Font::AwakeFromLoad(AwakeFromLoadMode mode)
     }
     // A font changed in place: every text laid out with it is laid out again.
     if ((mode & kDidLoadFromDisk) == 0)
+    {
         TextMeshGenerator::DestroyAll();
+        RebuildAllTextMeshes();
+    }
 }

@@ -1,4 +1,5 @@
 #include "Runtime/Text/TextMesh.h"
+#include <algorithm>
 #include <vector>
 #include "Runtime/Foundation/Math/AABB.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
@@ -19,6 +20,11 @@ namespace
 // Hidden and never saved: the mesh belongs to the component.
 const int kTextMeshMeshHideFlags = 61;
 
+// Every awoken text mesh, for the refills after an atlas rebuild (main thread).
+std::vector<TextMesh*> s_AwokenTextMeshes;
+bool s_RebuildingTextMeshes = false;
+bool s_RebuildRequestedAgain = false;
+
 void OnTextMeshDidAddComponent(Object* receiver, int, MessageData&)
 {
     static_cast<TextMesh*>(receiver)->SetupMeshRenderer();
@@ -37,7 +43,32 @@ std::u16string ToUtf16(const std::string& text)
 
 TextMesh::TextMesh(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
 
-TextMesh::~TextMesh() = default;
+TextMesh::~TextMesh()
+{
+    s_AwokenTextMeshes.erase(std::remove(s_AwokenTextMeshes.begin(), s_AwokenTextMeshes.end(), this),
+                             s_AwokenTextMeshes.end());
+}
+
+void RebuildAllTextMeshes()
+{
+    if (s_RebuildingTextMeshes)
+    {
+        s_RebuildRequestedAgain = true;
+        return;
+    }
+    s_RebuildingTextMeshes = true;
+    // A refill may grow the atlas once more; a few passes settle any text set.
+    for (int pass = 0; pass < 4; ++pass)
+    {
+        s_RebuildRequestedAgain = false;
+        const std::vector<TextMesh*> textMeshes = s_AwokenTextMeshes;
+        for (TextMesh* textMesh : textMeshes)
+            textMesh->ApplyToMesh();
+        if (!s_RebuildRequestedAgain)
+            break;
+    }
+    s_RebuildingTextMeshes = false;
+}
 
 void TextMesh::InitializeClass()
 {
@@ -67,6 +98,8 @@ void TextMesh::Reset()
 void TextMesh::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    if (std::find(s_AwokenTextMeshes.begin(), s_AwokenTextMeshes.end(), this) == s_AwokenTextMeshes.end())
+        s_AwokenTextMeshes.push_back(this);
     if (m_GameObject != nullptr && m_GameObject->IsActive())
     {
         SetupMeshRenderer();

@@ -81,3 +81,7 @@ private:
     bool m_RichText = true;
     Mesh* m_Mesh = nullptr;
 };
+
+// Refills the mesh of every awoken text mesh: a font's atlas was rebuilt (its glyphs moved) or a
+// font changed in place. A rebuild caused by the refills themselves starts the refills again.
+void RebuildAllTextMeshes();

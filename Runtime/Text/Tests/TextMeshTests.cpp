@@ -168,3 +168,35 @@ TEST_F(TextMeshTest, TheStoredFormKeepsTheFieldOrder)
     }
     EXPECT_EQ(3, tree.Root()->m_Version);
 }
+
+TEST_F(TextMeshTest, AnAtlasRebuildRefillsTheMeshWithTheGlyphsNewPlaces)
+{
+    std::unique_ptr<Font> dynamicFont = CreateDynamicFont({"DejaVu Sans"}, 64);
+    Object::AllocateAndAssignInstanceID(dynamicFont.get());
+    TextMesh& text = MakeTextMesh("cached");
+    text.SetFont(PPtr<Font>(dynamicFont.get()));
+    auto uvsOf = [](const Mesh& mesh) {
+        std::vector<float> uvs(mesh.GetVertexCount() * 2);
+        mesh.ExtractUvArray(0, uvs.data(), 2);
+        return uvs;
+    };
+    const std::vector<float> before = uvsOf(*text.GetMesh());
+    std::u16string alphabet;
+    for (char16_t c = u'A'; c <= u'Z'; ++c)
+        alphabet += c;
+    for (char16_t c = u'a'; c <= u'z'; ++c)
+        alphabet += c;
+    const int texels = dynamicFont->m_TexWidth * dynamicFont->m_TexHeight;
+    ASSERT_TRUE(dynamicFont->CacheFontForText(alphabet.data(), int(alphabet.size()), 0, 0, {}));
+    ASSERT_GT(dynamicFont->m_TexWidth * dynamicFont->m_TexHeight, texels) << "the atlas grew and was rebuilt";
+    const std::vector<float> after = uvsOf(*text.GetMesh());
+    EXPECT_NE(before, after);
+    const TextMeshData& fresh = TextMeshGenerator::Get(u"cached", dynamicFont.get(), 0, 0, 0.0f, 4.0f, 1.0f, true,
+                                                       false, ColorRGBA32(255, 255, 255, 255), 0, 0)
+                                    ->GetMesh();
+    ASSERT_EQ(fresh.uvs.size() * 2, after.size());
+    for (size_t i = 0; i < fresh.uvs.size(); ++i)
+        EXPECT_EQ(fresh.uvs[i].x, after[2 * i]) << i;
+    RenderingTests::DestroyTestGameObjects(m_Objects);
+    DetachObjectBeforeDelete(dynamicFont.get());
+}
