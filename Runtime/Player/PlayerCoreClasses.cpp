@@ -13,8 +13,19 @@
 #include "Runtime/Rendering/Camera/Camera.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Text/FontHooks.h"
 #include "Runtime/Text/TextRenderingModule.h"
 #include "Runtime/Textures/Texture.h"
+
+namespace
+{
+// A legacy grid font converts its glyphs with the width of its texture.
+int FontTextureDataWidth(int textureInstanceID)
+{
+    const Texture* texture = PPtr<Texture>(textureInstanceID);
+    return texture != nullptr ? texture->GetDataWidth() : 0;
+}
+} // namespace
 
 void RegisterPlayerCoreClasses()
 {
@@ -39,6 +50,7 @@ void RegisterPlayerCoreClasses()
     // The text module starts with the modules; the frame counts its frames and forgets the text
     // layouts nothing drew lately.
     RegisterTextRenderingModule();
+    GetFontHooks().textureDataWidth = &FontTextureDataWidth;
     gPlayerLoopCallbacks.textRenderingFrameStart = &TextRenderingFrameStart;
     // Script behaviours with "OnRenderImage" register with their camera's render loop.
     InstallImageFilterHooks();

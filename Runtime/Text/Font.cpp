@@ -43,7 +43,10 @@ bool ComputeFontLineMetrics(Font& font, const std::vector<std::string>& names)
 std::unique_ptr<Font> s_DefaultFont;
 }
 
-Font::Font() : m_DirectCharacterTable(256) { ResetPacker(); }
+Font::Font(MemLabelId label, ObjectCreationMode mode) : Super(label, mode), m_DirectCharacterTable(256)
+{
+    ResetPacker();
+}
 
 Font::~Font()
 {
@@ -250,11 +253,11 @@ std::unique_ptr<Font> CreateDynamicFontFromData(std::vector<uint8_t> fontData, c
     std::unique_ptr<Font> font(new Font());
     font->Reset();
     if (!names.empty())
-        font->m_Name = names.front();
+        font->SetName(names.front().c_str());
     font->m_ConvertCase = kDynamicFontConvertCase;
     font->m_FontNames = names;
     font->m_FontData = std::move(fontData);
-    font->m_Texture.reset(new FontAtlasImage());
+    font->m_Atlas = std::make_unique<FontAtlasImage>();
     font->m_FontSize = size;
     font->SetupDynamicFont();
     font->ResetCachedTexture();
@@ -271,7 +274,7 @@ Font* GetDefaultFont()
     if (s_DefaultFont == nullptr)
     {
         s_DefaultFont = CreateDynamicFont({"Arial"}, 16);
-        s_DefaultFont->m_Name = "Arial.ttf";
+        s_DefaultFont->SetName("Arial.ttf");
     }
     return s_DefaultFont.get();
 }

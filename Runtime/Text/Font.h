@@ -12,6 +12,9 @@
 #include <utility>
 #include <vector>
 #include "Runtime/Foundation/Math/Rect.h"
+#include "Runtime/ObjectModel/BaseObject/NamedObject.h"
+#include "Runtime/ObjectModel/PPtr.h"
+#include "Runtime/SerializationTransfer/Transfer/SerializeTraits.h"
 #include "Runtime/Text/FontFaces.h"
 #include "Runtime/Text/RichText.h"
 
@@ -44,6 +47,9 @@ struct CharacterInfo
     int style = 0;                // FontStyle
     int lastUsedFrame = 0;
     bool flipped = false; // stored rotated by 90 degrees in the atlas
+
+    // Stored: index, uv, vert, width, flipped (version 2; version 1 had no advance of its own).
+    DECLARE_SERIALIZE_NO_PPTR(CharacterInfo)
 };
 
 // The glyph atlas of a dynamic font: one byte of coverage per texel, row by row from y 0.
@@ -59,16 +65,24 @@ struct FontAtlasImage
     bool resized = true; // reset since the last upload: the whole texture goes again
 };
 
-class Font
+// The stored object (class 128). A font made outside the object registry (instance ID 0, as the
+// tests and the benchmark make them) works the same; only pointers to it cannot be stored.
+class Font : public NamedObject
 {
+    REGISTER_CLASS(Font, NamedObject)
+    DECLARE_OBJECT_SERIALIZE(Font)
+
 public:
-    Font();
-    ~Font();
+    explicit Font(MemLabelId label = kMemFont, ObjectCreationMode mode = kCreationDefault);
+    ~Font() override;
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
     // Kerning 1, line spacing 0.1, no start offset, no case conversion.
-    void Reset();
+    void Reset() override;
+    // Converts legacy grid fonts, rebuilds the character tables and, for a dynamic font, opens
+    // its faces and resets its atlas (every text user is told when the font changed in place).
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
 
     bool IsDynamic() const { return m_ConvertCase == kDynamicFontConvertCase; }
 
@@ -100,7 +114,6 @@ public:
     bool IsRectFree(int x, int y, int width, int height) const;
     void ResetPacker();
 
-    std::string m_Name;
     float m_LineSpacing = 0.1f;
     int m_FontSize = 0;
     std::vector<std::pair<std::pair<uint16_t, uint16_t>, float>> m_KerningValues; // stored order
@@ -113,13 +126,19 @@ public:
     std::vector<CharacterInfo> m_CharacterRects;
     std::vector<uint8_t> m_FontData;
     std::vector<std::string> m_FontNames;
-    std::vector<Font*> m_FallbackFonts; // not owned
+    std::vector<PPtr<Font>> m_FallbackFonts;
     unsigned m_DefaultStyle = 0;
     float m_Ascent = 0.0f;
     int m_FontRenderingMode = kFontRenderingSmooth;
 
-    // The atlas: a dynamic font made by CreateDynamicFont has one; a font without one draws nothing.
-    std::unique_ptr<FontAtlasImage> m_Texture;
+    // The stored material and glyph texture (the shader and texture layers above own their
+    // classes); text drawers use the atlas image below for dynamic fonts.
+    PPtr<Object> m_DefaultMaterial;
+    PPtr<Object> m_Texture;
+
+    // The atlas: a dynamic font made by CreateDynamicFont or loaded has one; a font without one
+    // draws nothing.
+    std::unique_ptr<FontAtlasImage> m_Atlas;
     int m_TexWidth = 256;
     int m_TexHeight = 256;
 

@@ -7,6 +7,7 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/RichText.h"
 #include "Runtime/Text/TextFrameCount.h"
+#include "Runtime/Text/TextMesh.h"
 #include "Runtime/Text/TextMeshGenerator.h"
 
 namespace
@@ -19,8 +20,13 @@ int SmallestPowerOfTwoNotBelow(int value)
     return power;
 }
 
-// Discards every cached text generator: their meshes refer to the old atlas.
-void NotifyFontTextureChanged() { TextMeshGenerator::DestroyAll(); }
+// Discards every cached text generator and refills every text mesh: their meshes refer to the
+// old atlas.
+void NotifyFontTextureChanged()
+{
+    TextMeshGenerator::DestroyAll();
+    RebuildAllTextMeshes();
+}
 
 struct FontFormatState
 {
@@ -70,13 +76,13 @@ bool Font::ResetCachedTexture()
         m_TexHeight = kFontTextureSizeLimit;
         return false;
     }
-    if (m_Texture == nullptr)
+    if (m_Atlas == nullptr)
         return false;
-    m_Texture->width = m_TexWidth;
-    m_Texture->height = m_TexHeight;
-    m_Texture->pixels.assign(static_cast<size_t>(m_TexWidth) * static_cast<size_t>(m_TexHeight), 0);
-    ++m_Texture->revision;
-    m_Texture->resized = true;
+    m_Atlas->width = m_TexWidth;
+    m_Atlas->height = m_TexHeight;
+    m_Atlas->pixels.assign(static_cast<size_t>(m_TexWidth) * static_cast<size_t>(m_TexHeight), 0);
+    ++m_Atlas->revision;
+    m_Atlas->resized = true;
     ResetPacker();
     m_TileIndex = 0;
     if (m_FontSize > 0)
@@ -122,7 +128,7 @@ bool Font::PlaceGlyphRect(int width, int height, int& x, int& y)
 
 void Font::FillTexture(int x, int y, int width, int height, const uint8_t* pixels)
 {
-    FontAtlasImage& image = *m_Texture;
+    FontAtlasImage& image = *m_Atlas;
     for (int row = 0; row < height; ++row)
     {
         const int ty = y + row;
@@ -185,7 +191,7 @@ bool Font::AddCharacterToTexture(unsigned character, int size, int style)
     const int t = m_TileSize * m_TileIndex;
     const int textureX = x + t % m_TexWidth;
     const int textureY = y + m_TileSize * (t / m_TexWidth);
-    if (pixels != nullptr && m_Texture != nullptr)
+    if (pixels != nullptr && m_Atlas != nullptr)
         FillTexture(textureX + p, textureY + p, w, h, pixels);
 
     CharacterInfo info;
@@ -272,7 +278,7 @@ bool Font::CacheFontForText(const char16_t* text, int length, int size, int styl
 {
     if (!IsDynamic())
         return true;
-    if (m_Texture == nullptr && !ResetCachedTexture())
+    if (m_Atlas == nullptr && !ResetCachedTexture())
         return false;
     int largestSize = 0;
     bool rebuilt = false;

@@ -146,13 +146,14 @@ std::vector<std::string> GetOSInstalledFontNames()
     return names;
 }
 
-FT_Face GetFace(FontFaceCache& cache, const FontRef& key, const std::vector<Font*>& fallbacks)
+FT_Face GetFace(FontFaceCache& cache, const FontRef& key, const std::vector<PPtr<Font>>& fallbacks)
 {
     auto cached = cache.find(key);
     if (cached != cache.end())
         return cached->second;
-    for (Font* fallback : fallbacks)
+    for (const PPtr<Font>& fallbackRef : fallbacks)
     {
+        Font* fallback = fallbackRef;
         if (fallback == nullptr)
             continue;
         auto found = fallback->m_FaceCache.find(key);
@@ -170,7 +171,7 @@ FT_Face GetFace(FontFaceCache& cache, const FontRef& key, const std::vector<Font
     return face;
 }
 
-FT_Face GetFaceWithCharacter(FontFaceCache& cache, const FontRef& key, const std::vector<Font*>& fallbacks,
+FT_Face GetFaceWithCharacter(FontFaceCache& cache, const FontRef& key, const std::vector<PPtr<Font>>& fallbacks,
                              unsigned character)
 {
     FT_Face face = GetFace(cache, key, fallbacks);
@@ -182,7 +183,7 @@ FT_Face GetFaceWithCharacter(FontFaceCache& cache, const FontRef& key, const std
 }
 
 FT_Face FindFaceForCharacter(FontFaceCache& cache, const std::vector<std::string>& names,
-                             const std::vector<Font*>& fallbacks, int style, unsigned character)
+                             const std::vector<PPtr<Font>>& fallbacks, int style, unsigned character)
 {
     for (const std::string& name : names)
     {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Foundation/Math/Rect.h"
+#include "Runtime/ObjectModel/PPtr.h"
 
 class Font;
 typedef struct FT_FaceRec_* FT_Face;
@@ -52,11 +53,11 @@ int GetFaceStyle(FT_Face face);
 // mode." and renders smooth and unhinted.
 int GetLoadFlags(int renderingMode);
 
-FT_Face GetFace(FontFaceCache& cache, const FontRef& key, const std::vector<Font*>& fallbacks);
-FT_Face GetFaceWithCharacter(FontFaceCache& cache, const FontRef& key, const std::vector<Font*>& fallbacks,
+FT_Face GetFace(FontFaceCache& cache, const FontRef& key, const std::vector<PPtr<Font>>& fallbacks);
+FT_Face GetFaceWithCharacter(FontFaceCache& cache, const FontRef& key, const std::vector<PPtr<Font>>& fallbacks,
                              unsigned character);
 FT_Face FindFaceForCharacter(FontFaceCache& cache, const std::vector<std::string>& names,
-                             const std::vector<Font*>& fallbacks, int style, unsigned character);
+                             const std::vector<PPtr<Font>>& fallbacks, int style, unsigned character);
 
 // One rendered glyph. pixels is null when there is no glyph or it is empty; it stays valid until
 // the next rendering.

@@ -2,6 +2,7 @@
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Modules/ITextRendering.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/Modules/ModuleEntryPoints.h"
 #include "Runtime/Text/Font.h"
@@ -42,8 +43,12 @@ public:
 void DestroyAllTextMeshGenerators() { TextMeshGenerator::DestroyAll(); }
 }
 
+void RegisterClass_Font();
+void RegisterClass_TextMesh();
+
 void RegisterTextRenderingModule()
 {
+    SetClassRegistrations({{ClassID(Font), &RegisterClass_Font}, {ClassID(TextMesh), &RegisterClass_TextMesh}});
     TextRenderingModuleHooks& hooks = GetTextRenderingModuleHooks();
     hooks.setup = &InitializeTextRenderingModule;
     hooks.cleanup = &CleanupTextRenderingModule;

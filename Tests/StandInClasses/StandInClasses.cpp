@@ -47,6 +47,8 @@ IMPLEMENT_PLACEHOLDER_CLASS(ConstantForce)
 IMPLEMENT_PLACEHOLDER_CLASS(MonoBehaviour)
 IMPLEMENT_PLACEHOLDER_CLASS(MonoScript)
 IMPLEMENT_PLACEHOLDER_CLASS(RuntimeInitializeOnLoadManager)
+IMPLEMENT_PLACEHOLDER_CLASS(Font)
+IMPLEMENT_PLACEHOLDER_CLASS(TextMesh)
 
 namespace
 {
@@ -94,6 +96,8 @@ const ClassRegistration kStandInRegistrations[] = {
     {ClassID(MonoBehaviour), &RegisterClass_MonoBehaviour},
     {ClassID(MonoScript), &RegisterClass_MonoScript},
     {ClassID(RuntimeInitializeOnLoadManager), &RegisterClass_RuntimeInitializeOnLoadManager},
+    {ClassID(Font), &RegisterClass_Font},
+    {ClassID(TextMesh), &RegisterClass_TextMesh},
 };
 } // namespace
 } // namespace TestStandIns

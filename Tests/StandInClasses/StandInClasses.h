@@ -70,6 +70,10 @@ DECLARE_PLACEHOLDER_BEHAVIOUR(ConstantForce, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_BEHAVIOUR(MonoBehaviour, REGISTER_SEALED_CLASS)
 DECLARE_PLACEHOLDER_CLASS(MonoScript, TextAsset, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(RuntimeInitializeOnLoadManager, GlobalGameManager, REGISTER_CLASS)
+
+// Fonts and text meshes.
+DECLARE_PLACEHOLDER_CLASS(Font, NamedObject, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(TextMesh, Kavri::Component, REGISTER_CLASS)
 } // namespace TestStandIns
 
 // Fills every row of the stand-ins above that no library of the program has filled. Call before

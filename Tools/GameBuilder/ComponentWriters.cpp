@@ -336,6 +336,15 @@ const std::vector<ComponentWriter> kComponentWriters = {
     AudioFilterRow<3>(),
     AudioFilterRow<4>(),
     AudioFilterRow<5>(),
+    {"TextMesh", kClassIDTextMesh, 3, true, [](const GameObjectDescription& o) { return One(o.hasTextMesh); },
+     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
+         object.hasTextMesh = true;
+         ReadTextMeshComponent(component, place, context.game, object.textMesh);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         WriteTextMeshComponent(context.game, context.Object().textMesh, context.gameObject, context.resourcesFileIndex,
+                                out);
+     }},
 };
 } // namespace
 

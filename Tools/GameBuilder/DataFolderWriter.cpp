@@ -2,6 +2,7 @@
 #include "Tools/GameBuilder/AnimationClipAssets.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/AudioSettingsWriter.h"
+#include "Tools/GameBuilder/FontAssets.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -204,6 +205,7 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
     WritePhysicMaterialAssets(game, resources);
     WriteAnimationClipAssets(game, resources);
     WriteAudioClipAssets(game, resources);
+    WriteFontAssets(game, resources);
     if (!WriteAudioClipData(game, (folder / kAudioClipDataFileName).string(), error))
         return false;
     return SaveFile(resources, folder / kResourcesFileName, error);

@@ -11,6 +11,8 @@
 #include <vector>
 #include "Tools/GameBuilder/BillboardAssets.h"
 #include "Tools/GameBuilder/AudioWriters.h"
+#include "Tools/GameBuilder/FontAssets.h"
+#include "Tools/GameBuilder/TextWriters.h"
 #include "Tools/GameBuilder/PhysicsWriters.h"
 #include "Tools/GameBuilder/FlareWriters.h"
 #include "Tools/GameBuilder/LightWriters.h"
@@ -170,6 +172,8 @@ struct GameObjectDescription
     bool flareLayerEnabled = true;
     bool hasOcclusionPortal = false;
     OcclusionPortalDescription occlusionPortal;
+    bool hasTextMesh = false;
+    TextMeshDescription textMesh;
     std::vector<ProjectorComponentDescription> projectors;
     bool hasMeshFilter = false;
     MeshFilterDescription meshFilter;
@@ -402,6 +406,7 @@ struct GameDescription
     std::vector<PhysicMaterialAssetDescription> physicMaterials; // after the billboards
     std::vector<AnimationClipAssetDescription> animationClips;   // after the physic materials
     std::vector<AudioClipAssetDescription> audioClips;           // after the animation clips
+    std::vector<FontAssetDescription> fonts;                     // after the audio clips
     PhysicsSettingsDescription physics;
     QualityDescription quality;
     std::vector<InputAxis> inputAxes = MakeDefaultInputAxes(); // the game's own, or the 18 defaults

@@ -4,6 +4,7 @@
 #include "Tools/GameBuilder/DescriptionParser.h"
 #include "Tools/GameBuilder/InputAxesReader.h"
 #include "Tools/GameBuilder/AudioSettingsWriter.h"
+#include "Tools/GameBuilder/FontAssets.h"
 
 #include <algorithm>
 #include <climits>
@@ -630,7 +631,7 @@ void ReadGame(const json& root, GameDescription& game)
               {"companyName", "productName", "settings",        "tags",           "sortingLayers", "scripts",
                "textAssets",  "textures",    "meshes",          "renderTextures", "shaders",       "sprites",
                "materials",   "billboards",  "physicMaterials", "animationClips", "audioClips",    "physics",
-               "quality",     "input",       "audio",           "scenes"});
+               "quality",     "input",       "audio",           "scenes",         "fonts"});
     game.companyName = ReadString(root, "companyName", place, true);
     game.productName = ReadString(root, "productName", place, true);
     if (const json* settings = Find(root, "settings"))
@@ -676,6 +677,8 @@ void ReadGame(const json& root, GameDescription& game)
         ReadPhysicsSettings(*physics, game);
     if (const json* audioClips = Find(root, "audioClips"))
         ReadAudioClipAssets(*audioClips, game);
+    if (const json* fonts = Find(root, "fonts"))
+        ReadFontAssets(*fonts, game);
     game.quality.levels.clear();
     for (int level = 0; level < QualitySettings::kDefaultLevelCount; ++level)
         game.quality.levels.push_back(DefaultQualityLevel(level));
@@ -817,5 +820,6 @@ bool ReadGameDescriptionFile(const std::string& path, GameDescription& game, std
     return ReadGameDescription(text.str(), path, game, error) && ReadTextAssetFiles(path, game, error) &&
            ReadTextureAssetFiles(path, game, error) && ReadShaderAssetFiles(path, game, error) &&
            CheckSpriteRectangles(path, game, error) && CheckMaterialAssets(path, game, error) &&
-           CheckLightCookies(path, game, error) && ReadAudioClipFiles(path, game, error);
+           CheckLightCookies(path, game, error) && ReadAudioClipFiles(path, game, error) &&
+           ReadFontFiles(path, game, error);
 }

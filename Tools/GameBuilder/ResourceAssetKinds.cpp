@@ -2,6 +2,7 @@
 #include "Tools/GameBuilder/AnimationClipAssets.h"
 #include "Tools/GameBuilder/AudioWriters.h"
 #include "Tools/GameBuilder/BillboardAssets.h"
+#include "Tools/GameBuilder/FontAssets.h"
 #include "Tools/GameBuilder/MaterialAssets.h"
 #include "Tools/GameBuilder/MeshAssets.h"
 #include "Tools/GameBuilder/PhysicsWriters.h"
@@ -39,6 +40,7 @@ const std::vector<ResourceAssetKind>& ResourceAssetKinds()
         {"AnimationClip", [](const GameDescription& game) { return Paths(game.animationClips); },
          &AnimationClipAssetPathID},
         {"AudioClip", [](const GameDescription& game) { return Paths(game.audioClips); }, &AudioClipAssetPathID},
+        {"Font", [](const GameDescription& game) { return Paths(game.fonts); }, &FontAssetPathID},
     };
     return kKinds;
 }

@@ -3,8 +3,6 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/ObjectModel/Classes/StandInClasses.h"
 
-IMPLEMENT_PLACEHOLDER_CLASS(Font)
-IMPLEMENT_PLACEHOLDER_CLASS(TextMesh)
 IMPLEMENT_PLACEHOLDER_CLASS(GUIText)
 IMPLEMENT_PLACEHOLDER_CLASS(Canvas)
 IMPLEMENT_PLACEHOLDER_CLASS(CanvasGroup)
@@ -13,8 +11,6 @@ IMPLEMENT_PLACEHOLDER_CLASS(CanvasRenderer)
 void RegisterTextAndUIStandIns()
 {
     SetClassRegistrations({
-        {ClassID(Font), &RegisterClass_Font},
-        {ClassID(TextMesh), &RegisterClass_TextMesh},
         {ClassID(GUIText), &RegisterClass_GUIText},
         {ClassID(Canvas), &RegisterClass_Canvas},
         {ClassID(CanvasGroup), &RegisterClass_CanvasGroup},

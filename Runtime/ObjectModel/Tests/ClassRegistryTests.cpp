@@ -115,6 +115,9 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     180,
     181,
     271,
+    // Text: fonts and text meshes.
+    128,
+    102,
 };
 
 class ClassRegistry : public ::testing::Test
@@ -322,7 +325,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 88;
+    bool matches = above.size() == 90;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);

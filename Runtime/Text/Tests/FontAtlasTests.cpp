@@ -40,11 +40,11 @@ TEST(FontAtlas, PacksGlyphsFromTheCornerAlongTheCandidates)
     EXPECT_EQ(o.x, l.width + font->m_CharacterSpacing) << "the next glyph goes right of a tall one";
     EXPECT_EQ(o.y, 0);
     // The texels under the glyph hold its coverage; the atlas is one byte a texel.
-    ASSERT_EQ(font->m_Texture->pixels.size(), 256u * 256u);
+    ASSERT_EQ(font->m_Atlas->pixels.size(), 256u * 256u);
     int covered = 0;
     for (int y = l.y; y < l.y + l.height; ++y)
         for (int x = l.x; x < l.x + l.width; ++x)
-            covered += font->m_Texture->pixels[y * 256 + x] != 0;
+            covered += font->m_Atlas->pixels[y * 256 + x] != 0;
     EXPECT_GT(covered, l.height);
 }
 
@@ -104,10 +104,10 @@ TEST(FontAtlas, ARepeatedRequestAddsNothing)
     std::unique_ptr<Font> font = CreateDynamicFont({"DejaVu Sans"}, 16);
     ASSERT_TRUE(RequestText(*font, u"Hello"));
     const size_t glyphs = font->m_CharacterRects.size();
-    const unsigned revision = font->m_Texture->revision;
+    const unsigned revision = font->m_Atlas->revision;
     ASSERT_TRUE(RequestText(*font, u"Hello"));
     EXPECT_EQ(font->m_CharacterRects.size(), glyphs);
-    EXPECT_EQ(font->m_Texture->revision, revision);
+    EXPECT_EQ(font->m_Atlas->revision, revision);
     ASSERT_TRUE(RequestText(*font, u"Hello", 24));
     EXPECT_EQ(font->m_CharacterRects.size(), glyphs + 4) << "another size is another glyph set (l once)";
 }
@@ -128,7 +128,7 @@ TEST(FontAtlas, AFullAtlasGrowsRebuildsAndDropsTheCachedTexts)
     EXPECT_EQ(TextMeshGenerator::GetCachedCount(), 0u) << "their glyphs moved";
     for (char16_t c : alphabet)
         EXPECT_TRUE(font->IsCharacterCached(c, 0, 0)) << char(c);
-    EXPECT_EQ(font->m_Texture->pixels.size(), size_t(font->m_TexWidth) * size_t(font->m_TexHeight));
+    EXPECT_EQ(font->m_Atlas->pixels.size(), size_t(font->m_TexWidth) * size_t(font->m_TexHeight));
 }
 
 TEST(FontAtlas, ARebuildKeepsTheGlyphsDrawnThisFrame)

@@ -92,7 +92,7 @@ public:
         TextMeshGenerator* generator = TextMeshGenerator::Get(TextTestFonts::ToUTF16(text), &font, 0, 0, 0.0f, 4.0f,
                                                               1.0f, false, true, ColorRGBA32(255, 255, 255, 255), 0, 0);
         const TextMeshData& mesh = generator->GetMesh();
-        const TextureID texture = UpdateFontAtlasTexture(m_Device, *font.m_Texture, m_Atlas);
+        const TextureID texture = UpdateFontAtlasTexture(m_Device, *font.m_Atlas, m_Atlas);
         BindAtlas(texture);
         DrawMesh(mesh);
         std::vector<uint8_t> frame(size_t(kTextFrameWidth) * kTextFrameHeight * 4);

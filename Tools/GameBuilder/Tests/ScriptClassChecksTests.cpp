@@ -32,7 +32,7 @@ namespace Game
         public Material look;
         public Material[] looks;
         public Texture art;
-        public Font face;
+        public Camera view;
         [SerializeField] private int hidden;
         private int notStored;
         [System.NonSerialized] public int skipped;
@@ -174,8 +174,8 @@ TEST_F(ScriptClassChecks, AMismatchNamesThePlaceAndTheClosestName)
          R"({"type": "Script", "class": "Game.Mover", "fields": {"art": {"type": "Texture2D", "value": null}}})",
          mover + "'art' is a Texture field of Game.Mover, which the builder cannot set"},
         {"engine object that is not a resource asset",
-         R"({"type": "Script", "class": "Game.Mover", "fields": {"face": {"type": "Material", "value": null}}})",
-         mover + "'face' is a Font field of Game.Mover, which the builder cannot set"},
+         R"({"type": "Script", "class": "Game.Mover", "fields": {"view": {"type": "Material", "value": null}}})",
+         mover + "'view' is a Camera field of Game.Mover, which the builder cannot set"},
     };
     for (const auto& test : kCases)
         EXPECT_EQ(test.message, Check(test.component)) << test.what;

@@ -1,0 +1,36 @@
+#pragma once
+// Fonts among the game's resources: each TrueType or OpenType file named in the description
+// becomes a dynamic font (its glyphs rendered by the player as texts need them).
+//   "fonts": [{"file": "Fonts/Sans.ttf", "path": "Fonts/Sans", "size": 32, "style": "bold",
+//              "lineSpacing": 40, "fallbackNames": ["DejaVu Sans"], "characters": "dynamic"}]
+// The file is read and opened with FreeType when the description is read: a file that is
+// missing or that FreeType cannot open is a fault naming the description, the font, its path and
+// the file. The ascent, and the line spacing when not given, come from the face at the size.
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "Tools/GameBuilder/DescriptionReading.h"
+
+struct GameDescription;
+class SerializedFileWriter;
+
+struct FontAssetDescription
+{
+    std::string file;
+    std::string path;
+    int32_t size = 16;
+    uint32_t style = 0;       // bit 0 bold, bit 1 italic
+    float lineSpacing = 0.0f; // 0: the face's own at the size
+    std::vector<std::string> fallbackNames;
+    // Filled from the file when it is read.
+    std::vector<uint8_t> bytes;
+    std::string family;
+    float ascent = 0.0f;
+};
+
+void ReadFontAssets(const DescriptionReading::json& given, GameDescription& game);
+bool ReadFontFiles(const std::string& descriptionPath, GameDescription& game, std::string& error);
+int64_t FontAssetPathID(const GameDescription& game, size_t index);
+// The resource path's font, or -1.
+int FontAssetIndex(const GameDescription& game, const std::string& path);
+void WriteFontAssets(const GameDescription& game, SerializedFileWriter& file);
