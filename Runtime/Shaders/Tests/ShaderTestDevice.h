@@ -44,6 +44,13 @@ public:
         return KAVRI_NEW(TestGpuProgram, kMemShader)(text.find("unsupported") == std::string::npos);
     }
 
+    // The device programs given back, as the device's own deletion of them counts them.
+    void DestroyGpuProgram(GpuProgram* program) override
+    {
+        destroyedPrograms += program != nullptr ? 1 : 0;
+        NullGfxDevice::DestroyGpuProgram(program);
+    }
+
     ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t bytes) override
     {
         computePrograms.emplace_back(code, code + bytes);
@@ -107,6 +114,7 @@ public:
     }
 
     std::vector<std::string> compiled; // the texts asked for, in order
+    int destroyedPrograms = 0;
     std::vector<std::vector<uint8_t>> computePrograms;
     int destroyedComputePrograms = 0;
     std::vector<uint32_t> constantBufferSizes;
