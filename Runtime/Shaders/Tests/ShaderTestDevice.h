@@ -41,6 +41,11 @@ public:
         if (text.find("fail") != std::string::npos)
             return nullptr;
         output.channels.Bind(kShaderChannelVertex, 0);
+        // "reads _Name" at the end of a text gives the program a float4 value bound to _Name, as a
+        // device finds a program's uniforms.
+        const size_t reads = text.find("reads ");
+        if (reads != std::string::npos)
+            output.parameters.AddValueParam(text.substr(reads + 6).c_str(), 0, 1, 1, 4, false, -1, output.ownerNames);
         return KAVRI_NEW(TestGpuProgram, kMemShader)(text.find("unsupported") == std::string::npos);
     }
 
