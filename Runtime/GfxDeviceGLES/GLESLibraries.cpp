@@ -258,7 +258,9 @@ namespace
 {
 const GLESWindowContextHooks* s_WindowHooks = nullptr;
 bool s_OnWindow = false;
-int s_SwapInterval = -1; // the interval set on the window surface last (-1: none yet)
+int s_ContextLevel = 3;          // the level of the context made last, for a recreation
+bool s_ContextRecreated = false; // until CheckEGLContext reports it
+int s_SwapInterval = -1;         // the interval set on the window surface last (-1: none yet)
 }
 
 void SetGLESWindowContextHooks(const GLESWindowContextHooks* hooks) { s_WindowHooks = hooks; }
@@ -273,6 +275,7 @@ bool InitializeEGLContext(int level)
         return false;
     }
     ShutdownEGLContext();
+    s_ContextLevel = level;
     // A window on a display: the platform's context renders into the window itself.
     EGLContextHandles window;
     if (s_WindowHooks != nullptr && s_WindowHooks->create != nullptr && s_WindowHooks->create(level, window))
@@ -350,8 +353,20 @@ bool MakeEGLContextCurrent()
     const EGLCalls egl;
     if (egl.bindAPI)
         egl.bindAPI(EGL_OPENGL_ES_API);
-    if (!egl.makeCurrent || !egl.makeCurrent(s_Display, s_Surface, s_Surface, s_Context))
-        return ReportEGLFailure("eglMakeCurrent");
+    if (egl.makeCurrent && egl.makeCurrent(s_Display, s_Surface, s_Surface, s_Context))
+        return true;
+    // A lost context (the system took it away) is made anew; the device rebuilds its objects.
+    if (egl.getError && egl.getError() == EGL_CONTEXT_LOST)
+        return RecreateEGLContext();
+    return ReportEGLFailure("eglMakeCurrent");
+}
+
+bool RecreateEGLContext()
+{
+    printf_console("GLES: the EGL context was lost; making a new one\n");
+    if (!InitializeEGLContext(s_ContextLevel))
+        return false;
+    s_ContextRecreated = true;
     return true;
 }
 
@@ -371,7 +386,8 @@ bool IsEGLContextValid()
 
 bool CheckEGLContext(bool& recreated)
 {
-    recreated = false;
+    recreated = s_ContextRecreated;
+    s_ContextRecreated = false;
     return IsEGLContextValid();
 }
 

@@ -43,13 +43,19 @@ void GetEGLSurfaceSize(int& width, int& height);
 // refuses EGL_NATIVE_RENDERABLE) is asked again without that attribute, saying so.
 bool InitializeEGLContext(int level);
 // eglMakeCurrent with the context's surface and context; false without a display (silently) or
-// when the call fails ("GLES30: eglMakeCurrent failed").
+// when the call fails ("GLES30: eglMakeCurrent failed"). A context the system lost
+// (EGL_CONTEXT_LOST) is recreated instead (RecreateEGLContext).
 bool MakeEGLContextCurrent();
+// Makes the context again at the level of the last InitializeEGLContext, saying so on the
+// console, and marks it recreated for the next CheckEGLContext: every object of the old context
+// is gone and the device must build its own again (GfxDeviceGLES::ReloadAfterContextLoss).
+bool RecreateEGLContext();
 // Releases the context from the calling thread; 0 without a display, else eglMakeCurrent's result.
 int ReleaseEGLContextFromThread();
 // True while the display, configuration, surface and context all exist.
 bool IsEGLContextValid();
-// Clears recreated (this layer never recreates a context) and answers IsEGLContextValid.
+// Sets recreated when the context was made anew since the last check (then clears that mark) and
+// answers IsEGLContextValid.
 bool CheckEGLContext(bool& recreated);
 // eglSwapBuffers of the display and surface; on a window surface first eglSwapInterval with the
 // quality level's vertical-sync count (GetPresentVSyncCount) when it changed since the last swap.

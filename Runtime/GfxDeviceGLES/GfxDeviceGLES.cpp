@@ -3,6 +3,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/GfxDeviceGLES/GLESBuffers.h"
@@ -588,12 +589,35 @@ bool GfxDeviceGLES::HandleInvalidState()
     bool recreated = false;
     if (!CheckEGLContext(recreated))
         return false;
+    if (recreated)
+        ReloadAfterContextLoss();
     InvalidateState();
     int width = 0, height = 0;
     GetEGLSurfaceSize(width, height);
     m_BackBufferColorSurface.width = m_BackBufferDepthSurface.width = width;
     m_BackBufferColorSurface.height = m_BackBufferDepthSurface.height = height;
     return true;
+}
+
+void GfxDeviceGLES::ReloadAfterContextLoss()
+{
+    // The old context's names mean nothing in the new one, and the new one has made nothing yet:
+    // deleting them here is harmless, and must happen before anything is made again.
+    // The device's own buffers go back to the pool first, so that emptying the pool takes them
+    // too and no later draw reuses one of their names.
+    ReleaseSharedBuffers();
+    DeleteDynamicVBO();
+    BufferManagerGLES::Get().ReleaseAll();
+    ReleaseSkinningProgramsGLES();
+    GetDynamicVBO();
+    ClearFixedFunctionCachesGLES();
+    m_State.constantBuffers.Release();
+    ForgetProgramGLES(0);
+    ApplyDeviceResetFlags(kGfxResetReloadTextures | kGfxResetReloadShaders | kGfxResetReleaseRenderTextures);
+    // The framebuffers of the old context are forgotten, the window's binding read again.
+    InitBackBuffer();
+    ResetDeviceState();
+    InvalidateState();
 }
 
 void GfxDeviceGLES::FinishRendering() { GetGLESFunctions().Finish(); }

@@ -290,6 +290,11 @@ public:
     void PresentBackBuffer() override;
     bool IsValidState() override;
     bool HandleInvalidState() override;
+    // After the EGL layer made the context anew: every API object of the old one is gone, so the
+    // device forgets or rebuilds its own (pooled buffers, skinning programs, the dynamic buffer,
+    // fixed-function programs, framebuffers) and asks the layers above to reload their textures
+    // and shaders and to release their render textures.
+    void ReloadAfterContextLoss();
     void FinishRendering() override;
     void AcquireThreadOwnership() override;
     void ReleaseThreadOwnership() override;

@@ -533,8 +533,6 @@ void GfxDeviceGL::DisableScissor()
     }
 }
 
-void GfxDeviceGL::PresentBackBuffer() { PresentGraphicsContext(GetMainGraphicsContext()); }
-
 void GfxDeviceGL::FinishRendering() { GetGLFunctions().Finish(); }
 
 void GfxDeviceGL::SetWorldMatrix(const Matrix4x4f& world)

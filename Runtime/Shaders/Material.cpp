@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/ActiveColorSpace.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/Shaders/Language/PassApplication.h"
+#include "Runtime/Shaders/Language/PassStateHash.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/Language/ShaderTags.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -499,8 +500,9 @@ void Material::UpdateHashes()
     if (runtime == nullptr)
         return;
     Tintral::ShaderPassContext& context = GetDefaultPassContext();
+    // The caster pass's state hash: what its programs are given for the material's keywords.
     if (const RuntimePass* caster = shader->GetShadowCasterPass())
-        m_ShadowCasterHash = HashStatePropertyValues(caster->state.statePropertyIDs, m_Properties, context);
+        m_ShadowCasterHash = ComputePassStateHash(*caster, m_ShaderKeywordSet, m_Properties, context);
     m_StateKeyHash = HashStatePropertyValues(runtime->statePropertyIDs, m_Properties, context);
 }
 
@@ -515,8 +517,11 @@ void Material::UpdateHashesOnPropertyChange(FastPropertyName name)
     auto holds = [&](const std::vector<int32_t>& ids) {
         return std::find(ids.begin(), ids.end(), name.index) != ids.end();
     };
+    // The caster's programs may read any property (their bindings are the variants'), so a caster
+    // with programs takes every change as one it may depend on.
     const RuntimePass* caster = shader->GetShadowCasterPass();
-    if ((caster != nullptr && holds(caster->state.statePropertyIDs)) || holds(runtime->statePropertyIDs))
+    if ((caster != nullptr && (PassStateHashReadsProperties(*caster) || holds(caster->state.statePropertyIDs))) ||
+        holds(runtime->statePropertyIDs))
         m_HashesDirty = true;
 }
 

@@ -162,7 +162,9 @@ void SubProgramList::AddVariant(SubProgram* variant)
     if (variant->GetProgram() != nullptr && !variant->GetProgram()->IsSupported() && !IsNullDevice())
     {
         m_Rejected.push_back(variant->GetKeywords());
-        DeleteSubProgram(variant);
+        // The device made the program (on the render thread when there is one), so the device
+        // takes it back, not whatever stands in front of it.
+        DestroyVariantOnDevice(variant);
         return;
     }
     m_Variants.push_back(variant);

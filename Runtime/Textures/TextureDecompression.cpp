@@ -1,6 +1,7 @@
 #include "Runtime/Textures/TextureDecompression.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Textures/BlockCompression.h"
+#include "Runtime/Textures/MobileBlockDecoders.h"
 
 namespace
 {
@@ -101,11 +102,17 @@ bool DecompressTextureBlocks(int format, int width, int height, const uint8_t* s
         case kTexFormatETC2_RGBA8:
             DecodeETC2RGBA8Image(destination, source, width, height, destinationWidth, destinationHeight);
             return true;
+        case kTexFormatPVRTC_RGB2:
+        case kTexFormatPVRTC_RGBA2: return DecodePVRTCImage(source, width, height, true, destinationWidth, destination);
+        case kTexFormatPVRTC_RGB4:
+        case kTexFormatPVRTC_RGBA4:
+            return DecodePVRTCImage(source, width, height, false, destinationWidth, destination);
         default: break;
     }
-    if (format != kTexFormatDXT1 && format != kTexFormatDXT3 && format != kTexFormatDXT5)
+    const bool atc = format == kTexFormatATC_RGB4 || format == kTexFormatATC_RGBA8;
+    if (format != kTexFormatDXT1 && format != kTexFormatDXT3 && format != kTexFormatDXT5 && !atc)
         return false;
-    const int blockBytes = format == kTexFormatDXT1 ? 8 : 16;
+    const int blockBytes = format == kTexFormatDXT1 || format == kTexFormatATC_RGB4 ? 8 : 16;
     const int blocksAcross = (width + 3) / 4;
     const int blocksDown = (height + 3) / 4;
     for (int by = 0; by < blocksDown; ++by)
@@ -113,12 +120,14 @@ bool DecompressTextureBlocks(int format, int width, int height, const uint8_t* s
         for (int bx = 0; bx < blocksAcross; ++bx, source += blockBytes)
         {
             ColorRGBA32* out = destination + static_cast<intptr_t>(by) * 4 * destinationWidth + bx * 4;
-            if (format == kTexFormatDXT1)
+            if (format == kTexFormatDXT1 || format == kTexFormatATC_RGB4)
             {
-                DecodeColorBlock(source, out, destinationWidth);
+                atc ? DecodeATCColorBlock(source, out, destinationWidth)
+                    : DecodeColorBlock(source, out, destinationWidth);
                 continue;
             }
-            DecodeColorBlock(source + 8, out, destinationWidth);
+            atc ? DecodeATCColorBlock(source + 8, out, destinationWidth)
+                : DecodeColorBlock(source + 8, out, destinationWidth);
             if (format == kTexFormatDXT3)
                 DecodeExplicitAlphaBlock(source, out, destinationWidth);
             else

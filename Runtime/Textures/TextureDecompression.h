@@ -1,8 +1,9 @@
 #pragma once
 // Software decoding of block-compressed images into 32-bit colours, for reading pixels of
-// compressed textures on the CPU. The S3TC formats (DXT1, DXT3, DXT5) are decoded here and the
-// ETC2 ones (ETC2_RGB, ETC2_RGBA1, ETC2_RGBA8) by BlockCompression.h; every other format answers
-// false with nothing written.
+// compressed textures on the CPU and for devices whose drivers lack a format. The S3TC formats
+// (DXT1, DXT3, DXT5) are decoded here, the ETC2 ones (ETC2_RGB, ETC2_RGBA1, ETC2_RGBA8) by
+// BlockCompression.h, ATC and PVRTC by MobileBlockDecoders.h; every other format (ASTC among
+// them) answers false with nothing written.
 #include <cstdint>
 #include "Runtime/Foundation/Math/Color.h"
 

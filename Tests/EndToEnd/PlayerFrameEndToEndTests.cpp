@@ -848,3 +848,80 @@ TEST(PlayerSuperSizeScreenshot, EveryTileIsRenderedAgainWithItsOwnSubPixelOffset
     if (!testing::Test::HasFailure())
         fs::remove_all(folder);
 }
+
+#ifndef KAVRI_SCREEN_PIXEL_EXECUTABLE
+#define KAVRI_SCREEN_PIXEL_EXECUTABLE "" // not built: the letterbox test skips
+#endif
+
+// Full screen at a game size other than the monitor's: the game renders into a back buffer of its
+// own size, which the screenshot reads (the game's size, as Screen.width and height say), and
+// each presented frame stretches it into the letterbox that keeps the game's aspect on the
+// monitor. On an 800 x 480 screen a 320 x 240 game fills (80, 0, 640, 480) at two screen pixels
+// a game pixel, with bars of 80 pixels left and right.
+TEST(PlayerLetterbox, AScaledFullScreenShowsTheScreenshotStretchedBetweenTheBars)
+{
+    if (!VirtualXServer::Available() || *KAVRI_SCREEN_PIXEL_EXECUTABLE == '\0')
+        GTEST_SKIP() << "Xvfb, xwininfo, xdotool or kavri-screen-pixel is missing (Debian xvfb, x11-utils, "
+                        "xdotool, libx11-dev)";
+    const fs::path folder = fs::path(KAVRI_END_TO_END_WORK_FOLDER) / ("Letterbox-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    const std::string player = InstallPlayerAs(KAVRI_PLAYER_EXECUTABLE, folder.string(), "Shapes");
+    ASSERT_FALSE(player.empty());
+    std::string output;
+    ASSERT_TRUE(BuildGameData(KAVRI_GAME_BUILDER_EXECUTABLE, std::string(KAVRI_END_TO_END_GAMES) + "/Shapes.json",
+                              (folder / "Shapes_Data").string(), output))
+        << output;
+    VirtualXServer server(800, 480);
+    ASSERT_TRUE(server.Started());
+    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    setenv("DISPLAY", server.Display().c_str(), 1);
+    const fs::path shot = folder / "frame.png";
+    PlayerProcess process;
+    const bool started = process.Start(player, {"-screen-width", "320", "-screen-height", "240", "-screen-fullscreen",
+                                                "1", "-screenshot", shot.string(), "3", "-nolog"});
+    const bool rendered = started && process.WaitForOutput("Screenshot of frame 3 taken", kStartBound);
+    // The screen as read from outside, once later frames have been presented.
+    auto screenPixel = [&](int x, int y) {
+        std::string line =
+            VirtualXServer::RunCommand("DISPLAY=" + server.Display() + " " + KAVRI_SCREEN_PIXEL_EXECUTABLE + " " +
+                                       std::to_string(x) + " " + std::to_string(y));
+        while (!line.empty() && line.back() == '\n')
+            line.pop_back();
+        return line;
+    };
+    // Game pixels (20, 20), (214, 120) and (300, 220): the background, the amber square, the background.
+    const struct
+    {
+        int x, y;
+        const char* rgb;
+    } kShown[] = {{121, 41, "26 51 102"}, {509, 241, "255 191 0"}, {681, 441, "26 51 102"}};
+    std::string seen[3];
+    for (int i = 0; rendered && i < 250 && seen[1] != kShown[1].rgb; ++i)
+    {
+        seen[1] = screenPixel(kShown[1].x, kShown[1].y);
+        usleep(20 * 1000);
+    }
+    seen[0] = screenPixel(kShown[0].x, kShown[0].y);
+    seen[2] = screenPixel(kShown[2].x, kShown[2].y);
+    const std::string bars[2] = {screenPixel(40, 240), screenPixel(760, 240)};
+    process.Signal(SIGTERM);
+    const int exitCode = started ? process.WaitForExit(kExitBound) : -1;
+    unsetenv("DISPLAY");
+    unsetenv("XDG_CONFIG_HOME");
+    ASSERT_TRUE(rendered) << process.Output();
+    ASSERT_EQ(0, exitCode) << process.Output();
+
+    RGBImage image;
+    ASSERT_TRUE(ReadPNG(shot.string(), image)) << process.Output();
+    EXPECT_EQ(image.width, 320);
+    EXPECT_EQ(image.height, 240);
+    const uint8_t* amber = &image.rgb[(size_t(120) * size_t(image.width) + 214) * 3];
+    EXPECT_NEAR(amber[0], 255, kChannelTolerance);
+    EXPECT_NEAR(amber[1], 191, kChannelTolerance);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(seen[i], kShown[i].rgb) << "screen pixel (" << kShown[i].x << ", " << kShown[i].y << ")";
+    for (const std::string& bar : bars)
+        EXPECT_NE(bar, "26 51 102") << "a bar shows the game's background";
+    if (!testing::Test::HasFailure())
+        fs::remove_all(folder);
+}

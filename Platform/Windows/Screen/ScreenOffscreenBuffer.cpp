@@ -72,8 +72,8 @@ unsigned GetScreenFramebuffer() { return g_ScreenFramebuffer; }
 void ScreenOffscreenBuffer::Create(int width, int height, bool linearColorSpace)
 {
     Destroy();
-    width = std::max(width, 1);
-    height = std::max(height, 1);
+    this->width = width = std::max(width, 1);
+    this->height = height = std::max(height, 1);
     color = OffscreenBufferRecord{0, false, linearColorSpace ? 1 : 0};
     depth = OffscreenBufferRecord{0, true, 2};
     if (g_Loaded)
@@ -103,6 +103,16 @@ void ScreenOffscreenBuffer::Create(int width, int height, bool linearColorSpace)
     }
     g_ScreenFramebuffer = framebuffer;
     active = true;
+}
+
+void ScreenOffscreenBuffer::Recreate()
+{
+    if (!active)
+        return;
+    color.name = depth.name = 0;
+    framebuffer = 0;
+    active = false;
+    Create(width, height, color.format == 1);
 }
 
 void ScreenOffscreenBuffer::SwitchOff()

@@ -27,6 +27,12 @@ struct ScreenOffscreenBuffer
     bool active = false;
     unsigned framebuffer = 0;
     OffscreenBufferRecord color, depth;
+    int width = 0, height = 0; // the size it was last asked for
+
+    // Builds the buffer again at the size and colour space it was last asked for, in the context
+    // now current; the former objects are forgotten without deleting them (they belonged to a
+    // context that is gone, whose names may now mean other objects). Nothing when switched off.
+    void Recreate();
 
     // Destroys any previous buffer, then builds a single-sampled colour texture and a depth
     // renderbuffer of the size, attaches them and makes the framebuffer the screen.

@@ -267,12 +267,10 @@ bool ScreenSetup::SwitchAttempt(ScreenSwitchPath path, int index, int& width, in
                 test.dmBitsPerPel = 32;
                 test.dmDisplayFrequency = rate;
                 accepted = ChangeDisplaySettings(&test, CDS_TEST) == DISP_CHANGE_SUCCESSFUL;
-                if (accepted)
-                {
-                    width = mode.width;
-                    height = mode.height;
-                }
             }
+            // The buffer holds the game's image, so the game's size decides and sizes it: the
+            // nearest listed mode may be larger than the game (a monitor that lists only its own
+            // mode), which would leave the game drawn unscaled in a corner of the window.
             if (!isFullscreen || (backBufferWidth <= width && backBufferHeight <= height))
                 offscreen.SwitchOff();
             else

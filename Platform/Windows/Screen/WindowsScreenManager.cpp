@@ -18,6 +18,9 @@
 
 namespace
 {
+// The screen manager whose offscreen back buffer the OpenGL device presents.
+WindowsScreenManager* s_PresentingScreen = nullptr;
+
 GfxDeviceRenderer CurrentRenderer() { return IsGfxDevice() ? GetGfxDevice().GetRenderer() : kGfxRendererNone; }
 
 // The OpenGL window path also serves the null device (the only one that starts until the
@@ -60,13 +63,53 @@ void WindowsScreenManager::UpdateCursorInsideWindow()
     SetCursorInsideWindow(inside);
 }
 
+WindowsScreenManager::WindowsScreenManager()
+{
+    s_PresentingScreen = this;
+    OpenGLPresentHooks hooks;
+    hooks.presentOffscreen = [] {
+        if (s_PresentingScreen != nullptr)
+            s_PresentingScreen->PresentOffscreen();
+    };
+    SetOpenGLPresentHooks(hooks);
+}
+
 WindowsScreenManager::~WindowsScreenManager()
 {
     if (CurrentRenderer() == kGfxRendererOpenGL)
     {
         GetGfxDevice().FinishRendering();
+        GetGfxDevice().AcquireThreadOwnership();
+        ReleaseOffscreenBuffer();
+        GetGfxDevice().ReleaseThreadOwnership();
         DestroyOpenGLWindowContext();
     }
+    if (s_PresentingScreen == this)
+    {
+        s_PresentingScreen = nullptr;
+        SetOpenGLPresentHooks(OpenGLPresentHooks());
+    }
+}
+
+void WindowsScreenManager::ReleaseOffscreenBuffer()
+{
+    if (!AreOffscreenGLFunctionsLoaded())
+        return;
+    const bool wasActive = m_Setup.offscreen.active;
+    m_Setup.offscreen.Destroy();
+    m_Setup.offscreen.active = wasActive; // still wanted: BuildOffscreenBuffer makes it again
+    SetOpenGLScreenFramebuffer(0);
+    LoadOffscreenGLFunctions(nullptr);
+}
+
+void WindowsScreenManager::BuildOffscreenBuffer()
+{
+    GetGfxDevice().AcquireThreadOwnership();
+    if (!LoadOffscreenGLFunctions(&GetOpenGLProcAddress))
+        printf_console_warning("Screen: the OpenGL driver lacks framebuffer objects; full screen is not scaled\n");
+    m_Setup.offscreen.Recreate();
+    SetOpenGLScreenFramebuffer(GetScreenFramebuffer());
+    GetGfxDevice().ReleaseThreadOwnership();
 }
 
 bool WindowsScreenManager::ApplyRequestedResolution()
@@ -123,7 +166,13 @@ bool WindowsScreenManager::SetResolutionImmediate(int width, int height, bool fu
     {
         const bool realDevice = renderer == kGfxRendererOpenGL;
         if (realDevice)
+        {
             GetGfxDevice().AcquireThreadOwnership();
+            // The window's context is made again below and a framebuffer lives only in the
+            // context that made it: the former buffer goes now, in its own context, and the
+            // switch only records what it wants until the new context exists.
+            ReleaseOffscreenBuffer();
+        }
         const bool switched = m_Setup.SwitchResolution(kScreenSwitchOpenGL, width, height, fullscreen, false, stereo,
                                                        refreshRate, params);
         if (realDevice)
@@ -144,6 +193,7 @@ bool WindowsScreenManager::SetResolutionImmediate(int width, int height, bool fu
                 FatalError("Couldn't setup OpenGL for the requested monitor resolution");
             }
             params[3] = glSamples;
+            BuildOffscreenBuffer();
         }
     }
     else if (renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES30)
@@ -267,10 +317,17 @@ bool WindowsScreenManager::OnWindowResized(int width, int height)
     {
         if (IsFullscreen())
         {
-            // The cameras draw into the rebuilt buffer, so their viewports, aspect and the
-            // screenshots follow the window's new size as they do in a window.
-            m_Setup.offscreen.Create(width, height, m_Setup.offscreen.color.format == 1);
-            GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(width), float(height)));
+            // The window covers the monitor (its own placement resizes it too) and the game keeps
+            // its resolution, so Screen.width and height, the cameras and the screenshots go on
+            // agreeing with what is drawn: only the letterbox the game is stretched into follows
+            // the window's new size.
+            m_Setup.backBufferWidth = std::max(width, 1);
+            m_Setup.backBufferHeight = std::max(height, 1);
+            const Letterbox box = ComputeLetterbox(m_Setup.backBufferWidth, m_Setup.backBufferHeight,
+                                                   m_Setup.currentWidth, m_Setup.currentHeight);
+            m_Setup.viewport.Set(box.x, box.y, box.width, box.height);
+            m_Setup.scaleX = box.scaleX;
+            m_Setup.scaleY = box.scaleY;
             return true;
         }
         if (IsGfxDevice())

@@ -12,7 +12,8 @@
 class WindowsScreenManager : public ScreenManager
 {
 public:
-    WindowsScreenManager() = default;
+    // Becomes the screen the OpenGL device presents through (OpenGLPresentHooks).
+    WindowsScreenManager();
     ~WindowsScreenManager() override;
 
     bool ApplyRequestedResolution() override;
@@ -57,6 +58,12 @@ public:
     bool IsSwitchInProgress() const { return m_SwitchInProgress; }
 
 private:
+    // The OpenGL offscreen back buffer around a change of the window's context: released in
+    // the context that made it (still wanted when it was active), then built in the new one
+    // and handed to the device as its screen.
+    void ReleaseOffscreenBuffer();
+    void BuildOffscreenBuffer();
+
     ScreenSetup m_Setup;
     bool m_SwitchInProgress = false;
     bool m_ShowCursorRequested = true;

@@ -85,23 +85,48 @@ TEST_F(ScreenManagerTest, ScaledFullScreenCoversTheMonitorAndLetterboxesTheGame)
     EXPECT_FALSE(screen.GetSetup().offscreen.active);
 }
 
-// A resize of the window, windowed or in full screen, reaches the render manager, whose window
-// rectangle the cameras' viewports and the screenshots are made from.
-TEST_F(ScreenManagerTest, AWindowResizeGivesTheRenderManagerTheWindowSize)
+TEST_F(ScreenManagerTest, TheOffscreenBufferTakesTheGameSizeWhateverModesTheMonitorLists)
+{
+    // A monitor listing only its own mode: the nearest mode to the game is the monitor itself,
+    // and the game is still drawn at its own size and stretched.
+    UseMonitors({TestMonitor("\\\\.\\DISPLAY1", 0, 0, 800, 480)}, {{800, 480, 60, 32}});
+    WindowsScreenManager& screen = StartScreen(640, 400);
+    screen.SetResolutionImmediate(320, 240, true, 0);
+    const ScreenSetup& setup = screen.GetSetup();
+    EXPECT_TRUE(setup.offscreen.active);
+    EXPECT_EQ(setup.offscreen.width, 320);
+    EXPECT_EQ(setup.offscreen.height, 240);
+    EXPECT_EQ(screen.GetWidth(), 320);
+    EXPECT_EQ(setup.viewport.x, 80);
+    EXPECT_EQ(setup.viewport.width, 640);
+    EXPECT_EQ(setup.viewport.height, 480);
+}
+
+// A resize of a window reaches the render manager, whose window rectangle the cameras' viewports
+// and the screenshots are made from. In full screen the game keeps its resolution (the window
+// covers the monitor): only the letterbox follows the window.
+TEST_F(ScreenManagerTest, AWindowResizeGivesTheRenderManagerTheWindowSizeOrMovesTheLetterbox)
 {
     const struct
     {
         bool fullscreen;
         int width, height;
-    } cases[] = {{false, 1024, 700}, {true, 1600, 900}};
+        Rectf game;
+        RectT<int> letterbox;
+    } cases[] = {{false, 1024, 700, Rectf(0, 0, 1024, 700), RectT<int>()},
+                 {true, 1600, 900, Rectf(0, 0, 1280, 720), RectT<int>(0, 0, 1600, 900)},
+                 {true, 1600, 1200, Rectf(0, 0, 1280, 720), RectT<int>(0, 150, 1600, 900)}};
     WindowsScreenManager& screen = StartScreen(800, 600);
     for (const auto& c : cases)
     {
         screen.SetResolutionImmediate(1280, 720, c.fullscreen, 0);
         ASSERT_EQ(screen.IsFullscreen(), c.fullscreen);
         EXPECT_TRUE(screen.OnWindowResized(c.width, c.height)) << c.fullscreen;
-        const Rectf& window = GetRenderManager().GetWindowRect();
-        EXPECT_EQ(window, Rectf(0.0f, 0.0f, float(c.width), float(c.height))) << "full screen " << c.fullscreen;
+        EXPECT_EQ(GetRenderManager().GetWindowRect(), c.game) << c.width << " x " << c.height;
+        if (!c.fullscreen)
+            continue;
+        EXPECT_EQ(screen.GetWidth(), 1280);
+        EXPECT_EQ(screen.GetSetup().viewport, c.letterbox) << c.width << " x " << c.height;
     }
 }
 

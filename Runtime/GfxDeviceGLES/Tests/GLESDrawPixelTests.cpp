@@ -18,6 +18,7 @@
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDeviceGLCommon/Tests/GLPixelTestSupport.h"
 #include "Runtime/GfxDeviceGLES/GLESCaps.h"
@@ -425,6 +426,87 @@ TEST_P(GLESDrawPixelDevice, AWarmBinaryCacheSkipsCompilingAndABadCacheFileFallsB
         // The rebuilt program's binary replaced the bad file.
         EXPECT_TRUE(buildAndDraw(std::string(damage.what) + ", rewritten")) << damage.what;
     }
+}
+
+namespace
+{
+// What a device asks of the layers above after its context was made anew, counted.
+struct ResetRequests
+{
+    static inline int textures = 0, shaders = 0, renderTextures = 0;
+    static void Textures() { ++textures; }
+    static void Shaders() { ++shaders; }
+    static void RenderTextures() { ++renderTextures; }
+};
+}
+
+TEST_P(GLESDrawPixelDevice, ARecreatedContextRebuildsTheDeviceObjectsAndAsksTheLayersAboveOnce)
+{
+    GfxDeviceHooks& hooks = GetGfxDeviceHooks();
+    const GfxDeviceHooks previous = hooks;
+    hooks.reloadAllTextures = &ResetRequests::Textures;
+    hooks.reloadAllShaders = &ResetRequests::Shaders;
+    hooks.releaseAllRenderTextures = &ResetRequests::RenderTextures;
+    ResetRequests::textures = ResetRequests::shaders = ResetRequests::renderTextures = 0;
+
+    // Draws the whole target in one colour through a chunk of the dynamic buffer.
+    VertexChannelsLayout layout;
+    layout.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+    layout.channels[kShaderChannelColor] = {0, 12, kChannelFormatColor, 4};
+    const ChannelAssigns channels = AssignChannels({{kShaderChannelVertex, 0}, {kShaderChannelColor, 1}});
+    auto drawChunk = [&](const uint8_t color[4]) {
+        UseNoTextureStages();
+        struct ChunkVertex
+        {
+            float position[3];
+            uint8_t color[4];
+        };
+        DynamicVBO& vbo = m_Device->GetDynamicVBO();
+        void* vertices = nullptr;
+        ASSERT_TRUE(vbo.GetChunk(sizeof(ChunkVertex), 4, 0, kPrimitiveQuads, &vertices, nullptr));
+        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (int i = 0; i < 4; ++i)
+            static_cast<ChunkVertex*>(vertices)[i] =
+                ChunkVertex{{corners[i][0], corners[i][1], 0.5f}, {color[0], color[1], color[2], color[3]}};
+        vbo.ReleaseChunk(4, 0);
+        vbo.DrawChunk(channels, m_Device->GetVertexDeclaration(layout));
+    };
+    const uint8_t green[4] = {0, 255, 0, 255}, red[4] = {255, 0, 0, 255};
+    drawChunk(green);
+    ExpectPixelNear(At(4, 4), 0.0f, 1.0f, 0.0f, "before the loss");
+
+    // A context that was never lost asks nothing.
+    ASSERT_TRUE(m_Device->HandleInvalidState());
+    EXPECT_EQ(ResetRequests::textures + ResetRequests::shaders + ResetRequests::renderTextures, 0);
+
+    ASSERT_TRUE(RecreateEGLContext());
+    ASSERT_TRUE(m_Device->HandleInvalidState());
+    EXPECT_EQ(ResetRequests::textures, 1);
+    EXPECT_EQ(ResetRequests::shaders, 1);
+    EXPECT_EQ(ResetRequests::renderTextures, 1);
+    EXPECT_EQ(m_Device->GetFramebufferCount(), 1u) << "only the window's framebuffer is known";
+    // Reported once.
+    ASSERT_TRUE(m_Device->HandleInvalidState());
+    EXPECT_EQ(ResetRequests::textures, 1);
+
+    // The render texture's owner makes it again (it was released above); the device's own
+    // buffers and programs work in the new context.
+    m_Device->DestroyRenderSurface(m_Color);
+    m_Color = m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), kGLESDrawTargetSize, kGLESDrawTargetSize,
+                                                 1, 0, kTexDim2D, 0, 0);
+    GfxRenderTargetSetup setup;
+    setup.color[0] = m_Color;
+    setup.colorCount = 1;
+    setup.depth = m_Device->GetBackBufferDepthSurface();
+    m_Device->SetRenderTargets(setup);
+    m_Device->SetViewport(RectInt(0, 0, kGLESDrawTargetSize, kGLESDrawTargetSize));
+    GfxRasterState noCulling;
+    noCulling.cullMode = kCullOff;
+    m_Device->SetRasterState(m_Device->CreateRasterState(noCulling));
+    m_Device->Clear(kGfxClearColor, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    drawChunk(red);
+    ExpectPixelNear(At(4, 4), 1.0f, 0.0f, 0.0f, "after the loss");
+    hooks = previous;
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, GLESDrawPixelDevice, ::testing::Values(kGfxRendererOpenGLES20, kGfxRendererOpenGLES30),

@@ -169,6 +169,50 @@ TEST_F(MaterialFixture, TheStateKeyHashFollowsOnlyPropertiesTheStateReads)
     EXPECT_EQ(material->GetStateKeyHash(), initial) << "the same values give the same key";
 }
 
+// A shadow caster whose vertex program reads _Tint in two keyword variants.
+const char* const kCasterShaderText = R"(Shader "Test/CasterHash" {
+    Properties { _Tint ("Tint", Color) = (1, 1, 1, 1) _Other ("Other", Float) = 0 }
+    SubShader {
+        Pass { Color [_Tint] }
+        Pass {
+            Tags { "LightMode" = "ShadowCaster" }
+            Program "vp" {
+                SubProgram "opengl " { Keywords { "CASTER_A" } Vector 0 [_Tint] "!!GLSL a reads _Tint" }
+                SubProgram "opengl " { Keywords { "CASTER_B" } Vector 0 [_Tint] "!!GLSL b reads _Tint" }
+            }
+        }
+    }
+})";
+
+TEST(MaterialCasterHash, TheShadowCasterHashFollowsWhatTheCastersProgramsAreGiven)
+{
+    ShaderTestDevice device;
+    Scoped<Shader> shader;
+    shader->SetSourceText(kCasterShaderText);
+    ASSERT_TRUE(shader->IsSupported()) << "the test shader builds";
+    Scoped<Material> material, twin;
+    for (Material* m : {material.get(), twin.get()})
+    {
+        m->SetShader(shader.get());
+        m->EnableKeyword("CASTER_A");
+    }
+    const uint32_t initial = material->GetShadowCasterHash();
+    EXPECT_EQ(twin->GetShadowCasterHash(), initial) << "the same values and keywords";
+
+    const FastPropertyName tint("_Tint"), other("_Other");
+    material->SetFloat(other, 5.0f);
+    EXPECT_EQ(material->GetShadowCasterHash(), initial) << "a value no program reads";
+    material->SetColor(tint, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f));
+    const uint32_t tinted = material->GetShadowCasterHash();
+    EXPECT_NE(tinted, initial) << "a value the caster's program reads";
+    twin->SetColor(tint, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f));
+    EXPECT_EQ(twin->GetShadowCasterHash(), tinted);
+
+    twin->DisableKeyword("CASTER_A");
+    twin->EnableKeyword("CASTER_B");
+    EXPECT_NE(twin->GetShadowCasterHash(), tinted) << "another variant";
+}
+
 TEST_F(MaterialFixture, KeywordsKeepSortedTextAndOnlyChangesDirtyTheHashes)
 {
     material->EnableKeyword("MAT_KW_B");

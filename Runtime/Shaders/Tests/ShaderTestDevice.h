@@ -41,7 +41,19 @@ public:
         if (text.find("fail") != std::string::npos)
             return nullptr;
         output.channels.Bind(kShaderChannelVertex, 0);
+        // "reads _Name" at the end of a text gives the program a float4 value bound to _Name, as a
+        // device finds a program's uniforms.
+        const size_t reads = text.find("reads ");
+        if (reads != std::string::npos)
+            output.parameters.AddValueParam(text.substr(reads + 6).c_str(), 0, 1, 1, 4, false, -1, output.ownerNames);
         return KAVRI_NEW(TestGpuProgram, kMemShader)(text.find("unsupported") == std::string::npos);
+    }
+
+    // The device programs given back, as the device's own deletion of them counts them.
+    void DestroyGpuProgram(GpuProgram* program) override
+    {
+        destroyedPrograms += program != nullptr ? 1 : 0;
+        NullGfxDevice::DestroyGpuProgram(program);
     }
 
     ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t bytes) override
@@ -107,6 +119,7 @@ public:
     }
 
     std::vector<std::string> compiled; // the texts asked for, in order
+    int destroyedPrograms = 0;
     std::vector<std::vector<uint8_t>> computePrograms;
     int destroyedComputePrograms = 0;
     std::vector<uint32_t> constantBufferSizes;

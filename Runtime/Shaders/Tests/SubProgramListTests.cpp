@@ -4,6 +4,8 @@
 #include <initializer_list>
 #include <string>
 #include <vector>
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/SubProgramList.h"
 #include "Runtime/Shaders/Tests/ShaderTestDevice.h"
@@ -196,6 +198,25 @@ TEST(SubProgramList, ACompiledUnsupportedVariantIsDroppedWhenAdded)
     ASSERT_EQ(holder.list->GetRejectedSets().size(), 1u);
     EXPECT_TRUE(holder.list->GetRejectedSets()[0] == VariantKeywords({"SPL_A"}));
     EXPECT_FALSE(holder.list->HasUsableVariants());
+}
+
+TEST(SubProgramList, ADroppedVariantsProgramGoesBackToTheDeviceBehindTheClient)
+{
+    // The device client stands in front of the device that made the program: the program goes
+    // back to that device (its own objects with it), not to the client.
+    ShaderTestDevice real;
+    {
+        GfxDeviceClient client(false, false, 64 * 1024);
+        client.AdoptRealDevice(real, false);
+        SetGfxDevice(&client);
+        VariantListHolder holder({});
+        auto* variant = KAVRI_NEW(SubProgram, kMemShader)("unsupported program", "Test/Variants", nullptr);
+        variant->EnsureCompiled();
+        ASSERT_NE(variant->GetProgram(), nullptr);
+        holder.list->AddVariant(variant);
+        EXPECT_EQ(real.destroyedPrograms, 1);
+        SetGfxDevice(&real);
+    }
 }
 
 TEST(SubProgramList, RemovingASetRemovesEveryVariantOfItAndClearsTheCache)

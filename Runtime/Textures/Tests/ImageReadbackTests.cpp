@@ -105,7 +105,7 @@ TEST(ImageReadbackTests, CompressedLevelsDecodeForDevicesWhoseDriversLackThem)
         {"ETC1, a whole block", kTexFormatETC_RGB4, 4, 4, true},
         {"ETC1, a 2 x 2 level cut from its block", kTexFormatETC_RGB4, 2, 2, true},
         {"the same bits as ETC2 colour", kTexFormatETC2_RGB, 4, 4, true},
-        {"PVRTC has no decoder here", kTexFormatPVRTC_RGB4, 4, 4, false},
+        {"ASTC has no decoder here", kTexFormatASTC_RGB_4x4, 4, 4, false},
     };
     for (const Case& c : cases)
     {

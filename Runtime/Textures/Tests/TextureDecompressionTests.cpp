@@ -79,12 +79,12 @@ TEST(TextureDecompression, AlphaBlocksReplaceOnlyTheAlpha)
     }
 }
 
-TEST(TextureDecompression, OnlyTheS3TCAndETC2FormatsDecodeAndOddSizesFillWholeBlocks)
+TEST(TextureDecompression, FormatsWithoutADecoderWriteNothingAndOddSizesFillWholeBlocks)
 {
     std::vector<ColorRGBA32> out(64, ColorRGBA32(1, 2, 3, 4));
     const std::vector<uint8_t> blocks(64, 0);
     for (int format :
-         {kTexFormatPVRTC_RGB4, kTexFormatETC_RGB4, kTexFormatRGBA32, kTexFormatATC_RGBA8, kTexFormatEAC_R})
+         {kTexFormatASTC_RGB_4x4, kTexFormatETC_RGB4, kTexFormatRGBA32, kTexFormatASTC_RGBA_8x8, kTexFormatEAC_R})
         EXPECT_FALSE(DecompressTextureBlocks(format, 4, 4, blocks.data(), 8, 8, out.data())) << format;
     EXPECT_EQ(ColorRGBA32(1, 2, 3, 4), out[0]);
 
