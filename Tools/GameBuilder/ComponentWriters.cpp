@@ -336,6 +336,15 @@ const std::vector<ComponentWriter> kComponentWriters = {
     AudioFilterRow<3>(),
     AudioFilterRow<4>(),
     AudioFilterRow<5>(),
+    {"Animation", kClassIDAnimation, 3, true, [](const GameObjectDescription& o) { return One(o.hasAnimation); },
+     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
+         object.hasAnimation = true;
+         ReadAnimationComponent(component, place, context.game, object.animation);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         WriteAnimationComponent(context.game, context.Object().animation, context.resourcesFileIndex,
+                                 context.gameObject, out);
+     }},
 };
 } // namespace
 

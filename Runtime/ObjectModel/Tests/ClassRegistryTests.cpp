@@ -115,6 +115,8 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     180,
     181,
     271,
+    // Legacy animation: the Animation component.
+    111,
 };
 
 class ClassRegistry : public ::testing::Test
@@ -322,7 +324,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 88;
+    bool matches = above.size() == 89;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);
