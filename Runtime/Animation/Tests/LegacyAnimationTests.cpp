@@ -436,3 +436,44 @@ TEST_F(LegacyAnimation, TheManagerAdvancesItsListAndSkipsWhatLeavesDuringThePass
     ExpectNear(arm->GetLocalPosition(), Vector3f(7.5f, 0, 0));
 }
 } // namespace
+
+namespace
+{
+class LegacyAnimationCulling : public LegacyAnimationTest::LegacyAnimationFixture
+{
+protected:
+    void SetUp() override
+    {
+        LegacyAnimationFixture::SetUp();
+        m_WasPlaying = Kavri::IsWorldPlaying;
+        Kavri::IsWorldPlaying = true;
+    }
+    void TearDown() override
+    {
+        Kavri::IsWorldPlaying = m_WasPlaying;
+        LegacyAnimationFixture::TearDown();
+    }
+    bool m_WasPlaying = false;
+};
+
+TEST_F(LegacyAnimationCulling, WhilePlayingOnlyAnimatingComponentsWithStatesAreInAList)
+{
+    // Without states the component stays out; culling by renderers without a visible renderer
+    // keeps it out; always animating puts it back, in the list its physics flag names.
+    AnimationManager& manager = *GetAnimationManagerPtr();
+    animation->AddToManager();
+    EXPECT_FALSE(animation->m_AnimationManagerNode.IsInList());
+    animation->SetCullingType(kCullingBasedOnRenderers);
+    Use({&NewClip("Walk")});
+    EXPECT_FALSE(animation->IsVisible());
+    EXPECT_FALSE(animation->m_AnimationManagerNode.IsInList());
+    animation->SetCullingType(3); // stored as culling by renderers
+    EXPECT_EQ(animation->GetCullingType(), int(kCullingBasedOnRenderers));
+    animation->SetAnimatePhysics(true);
+    animation->SetCullingType(kCullingAlwaysAnimate);
+    ASSERT_TRUE(animation->m_AnimationManagerNode.IsInList());
+    EXPECT_EQ(&manager.GetPhysicsList().front(), &animation->m_AnimationManagerNode);
+    animation->SetEnabled(false);
+    EXPECT_FALSE(animation->m_AnimationManagerNode.IsInList());
+}
+} // namespace
