@@ -5,13 +5,13 @@
 #include <cmath>
 #include <cstring>
 #include "Runtime/Animation/Legacy/Animation.h"
+#include "Runtime/Animation/Legacy/ClipCurveIdentifiers.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 
 namespace
 {
-constexpr int kAnimatedTransformClassID = ClassID(Transform);
 constexpr float kRotationEpsilon = 0.00001f;
 
 bool IsTransformBinding(int32_t bindType)
@@ -24,37 +24,6 @@ bool TakesPart(const AnimationState& state)
 {
     return state.GetClip() != nullptr && state.GetEnabled() && state.GetWeight() > kWeightThreshold &&
            state.GetBlendMode() == kAnimationBlend;
-}
-
-template<class Record>
-LegacyCurveIdentifier IdentifierOf(Record& record, int classID, const char* attribute, int script)
-{
-    LegacyCurveIdentifier identifier;
-    identifier.path = record.path.c_str();
-    identifier.classID = classID;
-    identifier.attribute = attribute;
-    identifier.script = script;
-    if (record.hash == 0)
-        record.hash = int32_t(HashLegacyCurveIdentifier(identifier.path, attribute));
-    identifier.hash = uint32_t(record.hash);
-    return identifier;
-}
-
-// Calls visit(identifier, curve pointer, key count, float curve?) for every curve of the clip.
-template<class Visit> void ForEachClipCurve(AnimationClip& clip, Visit&& visit)
-{
-    for (QuaternionCurve& record : clip.GetRotationCurves())
-        visit(IdentifierOf(record, kAnimatedTransformClassID, "m_LocalRotation", 0), &record.curve,
-              record.curve.GetKeyCount(), false);
-    for (Vector3Curve& record : clip.GetPositionCurves())
-        visit(IdentifierOf(record, kAnimatedTransformClassID, "m_LocalPosition", 0), &record.curve,
-              record.curve.GetKeyCount(), false);
-    for (Vector3Curve& record : clip.GetScaleCurves())
-        visit(IdentifierOf(record, kAnimatedTransformClassID, "m_LocalScale", 0), &record.curve,
-              record.curve.GetKeyCount(), false);
-    for (FloatCurve& record : clip.GetFloatCurves())
-        visit(IdentifierOf(record, record.classID, record.attribute.c_str(), record.script.GetInstanceID()),
-              &record.curve, record.curve.GetKeyCount(), true);
 }
 
 // Temporary arrays: small ones on the stack, the rest on the heap.
@@ -176,6 +145,8 @@ void WriteBlended(const AnimationBoundCurve& record, const BlendAccumulator& sum
     }
 }
 } // namespace
+
+using LegacyClipCurves::ForEachClipCurve;
 
 void Animation::SampleInternal()
 {

@@ -6,6 +6,7 @@
 #include <vector>
 #include "Runtime/Animation/AnimationEvent.h"
 #include "Runtime/Animation/Legacy/AnimationManager.h"
+#include "Runtime/Animation/Legacy/SampleAnimation.h"
 #include "Runtime/Animation/Tests/LegacyAnimationTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -475,5 +476,38 @@ TEST_F(LegacyAnimationCulling, WhilePlayingOnlyAnimatingComponentsWithStatesAreI
     EXPECT_EQ(&manager.GetPhysicsList().front(), &animation->m_AnimationManagerNode);
     animation->SetEnabled(false);
     EXPECT_FALSE(animation->m_AnimationManagerNode.IsInList());
+}
+} // namespace
+
+namespace
+{
+class SampleAnimationTest : public LegacyAnimationTest::LegacyAnimationFixture
+{
+};
+
+TEST_F(SampleAnimationTest, AClipSamplesOntoAHierarchyAtItsWrappedTime)
+{
+    struct Case
+    {
+        int wrapMode;
+        float time;
+        float expectedX;
+    };
+    const Case cases[] = {
+        {kWrapModeDefault, 0.25f, 2.5f}, {kWrapModeDefault, 1.5f, 10.0f},  {kWrapModeDefault, -1.0f, 0.0f},
+        {kWrapModeLoop, 1.25f, 2.5f},    {kWrapModePingPong, 1.25f, 7.5f},
+    };
+    AnimationClip& clip = NewClip("Walk", 1.0f, "Arm/Hand");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "wrap " << c.wrapMode << " at " << c.time);
+        clip.SetWrapMode(c.wrapMode);
+        SampleAnimationClip(clip, root->GetGameObject(), c.time);
+        EXPECT_NEAR(hand->GetLocalPosition().x, c.expectedX, 1e-4f);
+    }
+    // A clip naming paths the hierarchy lacks writes nothing.
+    leg->SetLocalPosition(Vector3f(1, 1, 1));
+    SampleAnimationClip(clip, leg->GetGameObject(), 0.5f);
+    EXPECT_EQ(leg->GetLocalPosition(), Vector3f(1, 1, 1));
 }
 } // namespace

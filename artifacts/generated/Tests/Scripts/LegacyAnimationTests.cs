@@ -55,6 +55,16 @@ namespace KavriBindingTests
 
             animation.Stop();
             text.Append(animation.isPlaying).Append(" ");
+            walk.clip.SampleAnimation(rig, 0.25f);
+            text.Append(F(arm.transform.localPosition.x)).Append(" ");
+            try
+            {
+                walk.clip.SampleAnimation(null, 0);
+            }
+            catch (NullReferenceException)
+            {
+                text.Append("null ");
+            }
             animation.RemoveClip("Wave");
             try
             {

@@ -12,6 +12,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationCurveUtility.h"
 #include "Runtime/Animation/Legacy/Animation.h"
+#include "Runtime/Animation/Legacy/SampleAnimation.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingGlue.h"
 #include "Runtime/Mono/SendMessage.h"
@@ -212,6 +213,16 @@ void AnimationClip_CUSTOM_SetCurve(MonoObject* self, ICallString relativePath, M
 void AnimationClip_CUSTOM_INTERNAL_CALL_EnsureQuaternionContinuity(MonoObject* self)
 {
     ScriptingSelf<AnimationClip>(self).EnsureQuaternionContinuity();
+}
+
+// A null or destroyed game object raises the null-object exception.
+void AnimationClip_CUSTOM_SampleAnimation(MonoObject* self, MonoObject* gameObject, float time)
+{
+    AnimationClip& clip = ScriptingSelf<AnimationClip>(self);
+    Kavri::GameObject* target = ScriptingObjectArgument<Kavri::GameObject>(gameObject);
+    if (target == nullptr)
+        Scripting::RaiseNullExceptionObject(gameObject);
+    SampleAnimationClip(clip, *target, time);
 }
 
 void AnimationClip_CUSTOM_INTERNAL_CALL_ClearCurves(MonoObject* self)
