@@ -87,7 +87,10 @@ namespace KavriEngine
         public extern void CrossFade(string animation, float fadeLength, PlayMode mode);
 
         /// <summary>Fades the state in and the others of its layer out over the fade length.</summary>
-        public void CrossFade(string animation, float fadeLength) { CrossFade(animation, fadeLength, PlayMode.StopSameLayer); }
+        public void CrossFade(string animation, float fadeLength)
+        {
+            CrossFade(animation, fadeLength, PlayMode.StopSameLayer);
+        }
 
         /// <summary>Fades the state in and the others of its layer out over 0.3 seconds.</summary>
         public void CrossFade(string animation) { CrossFade(animation, 0.3f, PlayMode.StopSameLayer); }
@@ -104,7 +107,8 @@ namespace KavriEngine
 
         /// <summary>Cross-fades a copy of the state after the others (or now); the copy, or null.</summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern AnimationState CrossFadeQueued(string animation, float fadeLength, QueueMode queue, PlayMode mode);
+        public extern AnimationState CrossFadeQueued(string animation, float fadeLength, QueueMode queue,
+                                                     PlayMode mode);
 
         /// <summary>Cross-fades a copy of the state after the others of its layer.</summary>
         public AnimationState CrossFadeQueued(string animation, float fadeLength, QueueMode queue)
@@ -135,7 +139,10 @@ namespace KavriEngine
         }
 
         /// <summary>Adds a legacy clip under the given name.</summary>
-        public void AddClip(AnimationClip clip, string newName) { AddClip(clip, newName, int.MinValue, int.MaxValue, false); }
+        public void AddClip(AnimationClip clip, string newName)
+        {
+            AddClip(clip, newName, int.MinValue, int.MaxValue, false);
+        }
 
         /// <summary>Adds the frames from first to last of a legacy clip under the given name.</summary>
         public void AddClip(AnimationClip clip, string newName, int firstFrame, int lastFrame)
@@ -145,7 +152,8 @@ namespace KavriEngine
 
         /// <summary>Adds the frames of a legacy clip, with a closing loop frame when asked.</summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern void AddClip(AnimationClip clip, string newName, int firstFrame, int lastFrame, bool addLoopFrame);
+        public extern void AddClip(AnimationClip clip, string newName, int firstFrame, int lastFrame,
+                                   bool addLoopFrame);
 
         /// <summary>Removes the clip and its states.</summary>
         [MethodImpl(MethodImplOptions.InternalCall)]

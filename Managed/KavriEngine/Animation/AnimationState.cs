@@ -93,7 +93,9 @@ namespace KavriEngine
         /// <summary>Restricts the state's transform curves to the transform and its descendants.</summary>
         public void AddMixingTransform(Transform mix) { AddMixingTransform(mix, true); }
 
-        /// <summary>Restricts the state's transform curves to the transform (and its descendants when recursive).</summary>
+        /// <summary>
+        /// Restricts the state's transform curves to the transform (and its descendants when recursive).
+        /// </summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void AddMixingTransform(Transform mix, bool recursive);
 
