@@ -35,7 +35,7 @@ enum AnimationCullingType
 
 class Animation : public Behaviour
 {
-    REGISTER_CLASS(Animation, Behaviour)
+    REGISTER_SEALED_CLASS(Animation, Behaviour)
     DECLARE_OBJECT_SERIALIZE(Animation)
 
 public:
