@@ -14,6 +14,7 @@
 // naming the clip, the curve and the field; compiled data whose counts disagree are dropped with a
 // warning; events without a finite time are dropped.
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 #include "Runtime/Animation/AnimationClipCurves.h"
@@ -160,7 +161,9 @@ private:
     ClipMuscleConstant* m_MuscleClip = nullptr;
     uint32_t m_MuscleClipSize = 0;
     AnimationClipBindingConstant m_ClipBindingConstant;
-    std::pair<float, float> m_CachedRange{0.0f, 0.0f};
+    // Stale (computed on first use) until then: curves may be filled in before any edit.
+    std::pair<float, float> m_CachedRange{std::numeric_limits<float>::infinity(),
+                                          -std::numeric_limits<float>::infinity()};
     AABB m_Bounds;
 };
 

@@ -174,11 +174,13 @@ IMPLEMENT_REGISTER_CLASS(AnimationClip)
 IMPLEMENT_OBJECT_SERIALIZE(AnimationClip)
 
 void RegisterClass_Motion();
+void RegisterClass_Animation();
 
 void RegisterAnimationClasses()
 {
     SetClassRegistrations({
         {ClassID(Motion), &RegisterClass_Motion},
         {ClassID(AnimationClip), &RegisterClass_AnimationClip},
+        {ClassID(Animation), &RegisterClass_Animation},
     });
 }

@@ -1,5 +1,6 @@
 #include "Runtime/Player/PlayerCoreClasses.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Legacy/AnimationManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Lighting/Light.h"
@@ -42,6 +43,9 @@ void RegisterPlayerCoreClasses()
     RegisterRenderersCoreClasses();
     RegisterPhysicsClasses();
     RegisterAnimationClasses();
+    // Legacy animation advances in both of its slots' calls: each fixed step and the frame update.
+    gPlayerLoopCallbacks.legacyAnimationSpare = &AnimationManagerUpdate;
+    gPlayerLoopCallbacks.legacyAnimationUpdate = &AnimationManagerUpdate;
     // The frame reaches the physics step, the interpolation and the pre-step through its hooks.
     const PhysicsFrameHooks physics = GetPhysicsFrameHooks();
     gPlayerLoopCallbacks.physicsFixedUpdate = physics.simulate;

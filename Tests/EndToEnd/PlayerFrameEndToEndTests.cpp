@@ -779,7 +779,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "LightProbes",
                   3,
                   nullptr,
-                  {{76, 120, 188, 89, 63}, {244, 120, 89, 149, 149}, {160, 120, 0, 0, 0}}}),
+                  {{76, 120, 188, 89, 63}, {244, 120, 89, 149, 149}, {160, 120, 0, 0, 0}}},
+        // Games/AnimatedCard.json: the Shapes scene with the amber card stored at x -3 and an
+        // Animation component playing a clamped clip that slides it to x 1.3 within 0.02 s. Game
+        // time steps by 1/50 second a frame (FixedFrames), so by frame 3 the clip holds its last
+        // key and the frame is Shapes' own: the card where the clip puts it, none of it left at
+        // its stored place. The probes: the card's centre in amber, its stored place (x -3:
+        // pixel 35) in the background's blue.
+        FrameCase{
+            "AnimatedCard", "Shapes", 3, nullptr, {{214, 120, 255, 191, 0}, {35, 120, 26, 51, 102}}, kFlatFramePixels}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });
 
 // A super-sized screenshot renders each tile again with the cameras' projection shifted by a

@@ -345,6 +345,15 @@ const std::vector<ComponentWriter> kComponentWriters = {
          WriteTextMeshComponent(context.game, context.Object().textMesh, context.gameObject, context.resourcesFileIndex,
                                 out);
      }},
+    {"Animation", kClassIDAnimation, 3, true, [](const GameObjectDescription& o) { return One(o.hasAnimation); },
+     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
+         object.hasAnimation = true;
+         ReadAnimationComponent(component, place, context.game, object.animation);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         WriteAnimationComponent(context.game, context.Object().animation, context.resourcesFileIndex,
+                                 context.gameObject, out);
+     }},
 };
 } // namespace
 

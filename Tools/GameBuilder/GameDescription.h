@@ -27,6 +27,7 @@
 #include "Tools/GameBuilder/MaterialAssets.h"
 #include "Tools/GameBuilder/ShaderAssets.h"
 #include "Tools/GameBuilder/SpriteAssets.h"
+#include "Tools/GameBuilder/AnimationComponentWriter.h"
 #include "Runtime/Input/InputAxis.h"
 
 struct ScriptFieldValue;
@@ -204,6 +205,8 @@ struct GameObjectDescription
     bool hasAudioListener = false;
     bool audioListenerEnabled = true;
     std::vector<AudioFilterDescription> audioFilters; // at most one of each kind
+    bool hasAnimation = false;
+    AnimationComponentDescription animation;
 };
 
 struct SceneDescription

@@ -16,6 +16,13 @@ namespace KavriEngine
         }
 
         /// <summary>
+        /// Samples the clip onto the game object's hierarchy at the time (wrapped by the clip's wrap mode), without
+        /// an Animation component.
+        /// </summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SampleAnimation(GameObject go, float time);
+
+        /// <summary>
         /// The clip's length in seconds: the end of its last curve or event for a legacy clip, the
         /// compiled duration otherwise.
         /// </summary>

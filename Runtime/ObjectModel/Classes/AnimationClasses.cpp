@@ -8,7 +8,6 @@ IMPLEMENT_PLACEHOLDER_CLASS(RuntimeAnimatorController)
 IMPLEMENT_PLACEHOLDER_CLASS(AnimatorController)
 IMPLEMENT_PLACEHOLDER_CLASS(AnimatorOverrideController)
 IMPLEMENT_PLACEHOLDER_CLASS(Animator)
-IMPLEMENT_PLACEHOLDER_CLASS(Animation)
 
 void RegisterAnimationStandIns()
 {
@@ -18,6 +17,5 @@ void RegisterAnimationStandIns()
         {ClassID(AnimatorController), &RegisterClass_AnimatorController},
         {ClassID(AnimatorOverrideController), &RegisterClass_AnimatorOverrideController},
         {ClassID(Animator), &RegisterClass_Animator},
-        {ClassID(Animation), &RegisterClass_Animation},
     });
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Stand-ins for the legacy animation component, animators, controllers and avatars (the
-// animation work replaces them; clips and motions are the animation library's own). Each is the least that lets the
+// Stand-ins for animators, controllers and avatars (the animation work replaces them; clips,
+// motions and the legacy Animation component are the animation libraries' own). Each is the least that lets the
 // class be registered and produced: its identity, a constructor and an empty transfer body.
 #include "Runtime/ObjectModel/Classes/PlaceholderClass.h"
 #include "Runtime/ObjectModel/BaseObject/NamedObject.h"
@@ -11,4 +11,3 @@ DECLARE_PLACEHOLDER_CLASS(RuntimeAnimatorController, NamedObject, REGISTER_ABSTR
 DECLARE_PLACEHOLDER_CLASS(AnimatorController, RuntimeAnimatorController, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(AnimatorOverrideController, RuntimeAnimatorController, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_BEHAVIOUR(Animator, REGISTER_CLASS)
-DECLARE_PLACEHOLDER_BEHAVIOUR(Animation, REGISTER_SEALED_CLASS)

@@ -118,6 +118,8 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     // Text: fonts and text meshes.
     128,
     102,
+    // Legacy animation: the Animation component.
+    111,
 };
 
 class ClassRegistry : public ::testing::Test
@@ -325,7 +327,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 90;
+    bool matches = above.size() == 91;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);

@@ -1,11 +1,13 @@
 // Animation clips written by the game builder: read back by the player's own clip class from
 // "resources.assets" (curves merged per transform path, float curves, wrap codes, events, the
 // clip's settings, compressed rotations), and the faults of a description, each naming the file,
-// the clip, the curve or event and the field.
+// the clip, the curve or event and the field. Animation components that play them: read back with
+// their clips and settings, and their faults naming the scene, object, component and field.
 #include <gtest/gtest.h>
 
 #include <string>
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Legacy/Animation.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
 
@@ -105,6 +107,65 @@ TEST(AnimationClipAssetFaults, EachNamesTheClipTheCurveOrEventAndTheField)
         std::string error;
         EXPECT_FALSE(ReadGameDescription(text, "game.json", game, error)) << c.what;
         EXPECT_EQ(0u, error.find(c.message)) << c.what << ": " << error;
+    }
+}
+
+const char* const kAnimatedGame = R"({"companyName": "Studio", "productName": "Dance",
+  "animationClips": [{"path": "Anim/Spin", "curves": [
+       {"path": "", "type": "Transform", "property": "localPosition.x", "keys": [[0, 0], [1, 2]]}]},
+     {"path": "Anim/Wave", "wrapMode": "once"}],
+  "scenes": [{"name": "Main", "objects": [{"name": "Dancer", "components": [
+    {"type": "Animation", "clips": ["Anim/Spin", "Anim/Wave"], "clip": "Anim/Wave", "playAutomatically": false,
+     "wrapMode": "pingPong", "animatePhysics": true, "cullingType": "basedOnRenderers"}]}]}]})";
+
+TEST_F(AnimationClipAssetsTest, AnimationComponentsReadBackWithTheirClipsAndSettings)
+{
+    WriteGame(kAnimatedGame);
+    Animation* animation = dynamic_pptr_cast<Animation>(LoadFirst(ClassID(Animation)));
+    ASSERT_NE(animation, nullptr);
+    ASSERT_EQ(animation->GetClips().size(), 2u);
+    AnimationClip* spin = animation->GetClips()[0];
+    ASSERT_NE(spin, nullptr);
+    EXPECT_STREQ(spin->GetName(), "Spin");
+    ASSERT_NE(animation->GetClip(), nullptr);
+    EXPECT_STREQ(animation->GetClip()->GetName(), "Wave");
+    EXPECT_FALSE(animation->GetPlayAutomatically());
+    EXPECT_EQ(animation->GetWrapMode(), 4);
+    EXPECT_TRUE(animation->GetAnimatePhysics());
+    EXPECT_EQ(animation->GetCullingType(), 1);
+}
+
+TEST(AnimationComponentFaults, EachNamesTheSceneObjectComponentAndField)
+{
+    const struct
+    {
+        const char* what;
+        const char* component;
+        const char* message;
+    } cases[] = {
+        {"a clip that is not the game's", R"({"type": "Animation", "clips": ["Anim/Spun"]})",
+         "field 'clips[0]' names 'Anim/Spun', which is not the path of one of the game's animation clips (did you "
+         "mean 'Anim/Spin'?)"},
+        {"clips not an array", R"({"type": "Animation", "clips": "Anim/Spin"})",
+         "field 'clips' must be an array of animation clip paths"},
+        {"a default clip not among the clips", R"({"type": "Animation", "clips": [], "clip": "Anim/Spin"})",
+         "field 'clip' names 'Anim/Spin', which is not one of the component's 'clips'"},
+        {"a wrap mode", R"({"type": "Animation", "wrapMode": "bounce"})", "field 'wrapMode'"},
+        {"a culling type", R"({"type": "Animation", "cullingType": "never"})", "field 'cullingType'"},
+        {"a misspelt field", R"({"type": "Animation", "clip": "Anim/Spin", "clps": []})", "unknown field 'clps'"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string text =
+            R"({"companyName": "Studio", "productName": "Dance", "animationClips": [{"path": "Anim/Spin"}],
+                "scenes": [{"name": "Main", "objects": [{"name": "Dancer", "components": [)" +
+            std::string(c.component) + "]}]}]}";
+        GameDescription game;
+        std::string error;
+        EXPECT_FALSE(ReadGameDescription(text, "game.json", game, error)) << c.what;
+        EXPECT_NE(error.find("Main"), std::string::npos) << c.what << ": " << error;
+        EXPECT_NE(error.find("Dancer"), std::string::npos) << c.what << ": " << error;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
     }
 }
 } // namespace

@@ -1,0 +1,97 @@
+#include "Tools/GameBuilder/AnimationComponentWriter.h"
+#include <algorithm>
+#include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
+#include "Tools/GameBuilder/AnimationClipAssets.h"
+#include "Tools/GameBuilder/GameDescription.h"
+#include "Tools/GameBuilder/ObjectDataBuilder.h"
+
+using namespace DescriptionReading;
+
+namespace
+{
+constexpr uint32_t kOwnerLinkFlags = kMetaOwnerLink | kMetaDependencyPPtr | kMetaInnerField;
+constexpr uint32_t kClipFieldFlags = 0x800;
+
+std::vector<std::string> ClipPaths(const GameDescription& game)
+{
+    std::vector<std::string> paths;
+    for (const AnimationClipAssetDescription& clip : game.animationClips)
+        paths.push_back(clip.path);
+    return paths;
+}
+
+void RequireClip(const std::string& path, const std::vector<std::string>& paths, const Place& place,
+                 const std::string& field)
+{
+    if (std::find(paths.begin(), paths.end(), path) == paths.end())
+        place.FailField(field, "names '" + path + "', which is not the path of one of the game's animation clips" +
+                                   DidYouMean(path, paths));
+}
+
+int64_t ClipPathID(const GameDescription& game, const std::string& path)
+{
+    for (size_t i = 0; i < game.animationClips.size(); ++i)
+        if (game.animationClips[i].path == path)
+            return AnimationClipAssetPathID(game, i);
+    return 0;
+}
+} // namespace
+
+void ReadAnimationComponent(const json& component, const Place& place, const GameDescription& game,
+                            AnimationComponentDescription& animation)
+{
+    CheckKeys(component, place,
+              {"type", "enabled", "clip", "clips", "playAutomatically", "wrapMode", "animatePhysics", "cullingType"});
+    animation.enabled = ReadBool(component, "enabled", place, true);
+    const std::vector<std::string> paths = ClipPaths(game);
+    if (const json* clips = Find(component, "clips"))
+    {
+        if (!clips->is_array())
+            place.FailField("clips", "must be an array of animation clip paths");
+        for (size_t i = 0; i < clips->size(); ++i)
+        {
+            const json& entry = (*clips)[i];
+            const std::string field = "clips[" + std::to_string(i) + "]";
+            if (!entry.is_string())
+                place.FailField(field, "must be the path of one of the game's animation clips");
+            animation.clips.push_back(entry.get<std::string>());
+            RequireClip(animation.clips.back(), paths, place, field);
+        }
+    }
+    animation.clip = ReadString(component, "clip", place, false);
+    if (!animation.clip.empty())
+    {
+        RequireClip(animation.clip, paths, place, "clip");
+        if (std::find(animation.clips.begin(), animation.clips.end(), animation.clip) == animation.clips.end())
+            place.FailField("clip", "names '" + animation.clip + "', which is not one of the component's 'clips'");
+    }
+    animation.playAutomatically = ReadBool(component, "playAutomatically", place, true);
+    animation.wrapMode =
+        ReadNamedChoice(component, "wrapMode", place, 0,
+                        {{"default", 0}, {"once", 1}, {"loop", 2}, {"pingPong", 4}, {"clampForever", 8}});
+    animation.animatePhysics = ReadBool(component, "animatePhysics", place, false);
+    animation.cullingType =
+        ReadNamedChoice(component, "cullingType", place, 0, {{"alwaysAnimate", 0}, {"basedOnRenderers", 1}});
+}
+
+void WriteAnimationComponent(const GameDescription& game, const AnimationComponentDescription& animation,
+                             int32_t resourcesFileIndex, int64_t gameObjectPathID, ObjectDataBuilder& out)
+{
+    out.PPtr("GameObject", "m_GameObject", 0, gameObjectPathID, kOwnerLinkFlags);
+    out.UInt8("m_Enabled", animation.enabled ? 1 : 0, kMetaBooleanByte | kMetaInnerField);
+    out.Align();
+    const int64_t defaultClip = animation.clip.empty() ? 0 : ClipPathID(game, animation.clip);
+    out.PPtr("AnimationClip", "m_Animation", defaultClip != 0 ? resourcesFileIndex : 0, defaultClip, kClipFieldFlags);
+    out.Array(
+        "vector", "m_Animations", animation.clips.size(),
+        [&](size_t i) {
+            const int64_t pathID = i == ObjectDataBuilder::kDescribeElement ? 0 : ClipPathID(game, animation.clips[i]);
+            out.PPtr("AnimationClip", "data", pathID != 0 ? resourcesFileIndex : 0, pathID);
+        },
+        kClipFieldFlags);
+    out.Int("m_WrapMode", animation.wrapMode);
+    out.Bool("m_PlayAutomatically", animation.playAutomatically, kClipFieldFlags);
+    out.Bool("m_AnimatePhysics", animation.animatePhysics);
+    out.Align();
+    out.Int("m_CullingType", animation.cullingType);
+}

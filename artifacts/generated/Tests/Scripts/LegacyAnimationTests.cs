@@ -1,0 +1,86 @@
+using System;
+using System.Globalization;
+using System.Text;
+using KavriEngine;
+
+namespace KavriBindingTests
+{
+    // The legacy Animation component and its states from a script: playing, sampling, cross-fading,
+    // queueing, the state values and a state whose component let it go.
+    public static class LegacyAnimationTests
+    {
+        static string F(float value)
+        {
+            return value.ToString("G6", CultureInfo.InvariantCulture);
+        }
+
+        // A legacy clip that moves "Arm" along one axis from 0 to 10 over a second.
+        static AnimationClip Line(string property)
+        {
+            var clip = new AnimationClip();
+            clip.legacy = true;
+            clip.SetCurve("Arm", typeof(Transform), property,
+                          new AnimationCurve(new Keyframe(0, 0, 10, 10), new Keyframe(1, 10, 10, 10)));
+            return clip;
+        }
+
+        public static string PlayCrossFadeQueueAndReadStates()
+        {
+            var rig = new GameObject("Rig");
+            var arm = new GameObject("Arm");
+            arm.transform.parent = rig.transform;
+            var animation = rig.AddComponent<Animation>();
+            animation.AddClip(Line("localPosition.x"), "Walk");
+            animation.AddClip(Line("localPosition.y"), "Wave");
+            var text = new StringBuilder();
+            text.Append(animation.GetClipCount()).Append(" ").Append(animation.isPlaying).Append(" | ");
+
+            animation.Play("Walk");
+            AnimationState walk = animation["Walk"];
+            walk.time = 0.5f;
+            animation.Sample();
+            text.Append(walk.name).Append(" ").Append(walk.enabled).Append(" ").Append(F(walk.weight)).Append(" ");
+            text.Append(F(walk.length)).Append(" ").Append(F(walk.normalizedTime)).Append(" ");
+            text.Append(F(arm.transform.localPosition.x)).Append(" | ");
+
+            animation.CrossFade("Wave", 0.5f);
+            AnimationState wave = animation["Wave"];
+            text.Append(wave.enabled).Append(" ").Append(F(wave.weight)).Append(" ").Append(walk.enabled).Append(" ");
+            text.Append(animation.IsPlaying("Walk")).Append(" | ");
+
+            AnimationState queued = animation.PlayQueued("Walk");
+            queued.speed = 2;
+            text.Append(queued.name).Append(" ").Append(queued.enabled).Append(" ").Append(F(queued.normalizedSpeed));
+            text.Append(" ").Append(animation["Walk"] == walk).Append(" | ");
+
+            animation.Stop();
+            text.Append(animation.isPlaying).Append(" ");
+            walk.clip.SampleAnimation(rig, 0.25f);
+            text.Append(F(arm.transform.localPosition.x)).Append(" ");
+            try
+            {
+                walk.clip.SampleAnimation(null, 0);
+            }
+            catch (NullReferenceException)
+            {
+                text.Append("null ");
+            }
+            animation.RemoveClip("Wave");
+            try
+            {
+                text.Append(F(wave.weight));
+            }
+            catch (NullReferenceException e)
+            {
+                text.Append(e.Message);
+            }
+            DestroyRig(rig);
+            return text.ToString();
+        }
+
+        static void DestroyRig(GameObject gameObject)
+        {
+            KavriEngine.Object.DestroyImmediate(gameObject);
+        }
+    }
+}
