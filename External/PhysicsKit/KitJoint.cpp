@@ -330,9 +330,9 @@ Transform Joint::getLocalPose(uint32_t actor) const { return actor <= 1 ? m_Loca
 
 void Joint::setBreakForce(float force, float torque)
 {
-    if (!(force > 0) || !(torque > 0) || std::isinf(force) || std::isinf(torque))
-        return KIT_REPORT(kErrorInvalidParameter, "Joint::setBreakForce: %f and %f must be positive and finite", force,
-                          torque);
+    if (!(force >= 0) || !(torque >= 0) || std::isinf(force) || std::isinf(torque))
+        return KIT_REPORT(kErrorInvalidParameter, "Joint::setBreakForce: %f and %f must be finite and not negative",
+                          force, torque);
     m_BreakForce = force;
     m_BreakTorque = torque;
 }

@@ -133,7 +133,7 @@ public:
     // The frame of actor index 0 or 1 relative to its actor (or to the world without one).
     void setLocalPose(uint32_t actor, const Transform& pose);
     Transform getLocalPose(uint32_t actor) const;
-    // Non-positive or non-finite values are refused; the largest float never breaks.
+    // Negative or non-finite values are refused; 0 breaks at any load, the largest float never.
     void setBreakForce(float force, float torque);
     void getBreakForce(float& force, float& torque) const;
     void setConstraintFlag(ConstraintFlag flag, bool value);

@@ -47,6 +47,12 @@ IMPLEMENT_PLACEHOLDER_CLASS(ConstantForce)
 IMPLEMENT_PLACEHOLDER_CLASS(MonoBehaviour)
 IMPLEMENT_PLACEHOLDER_CLASS(MonoScript)
 IMPLEMENT_PLACEHOLDER_CLASS(RuntimeInitializeOnLoadManager)
+IMPLEMENT_PLACEHOLDER_CLASS(Joint)
+IMPLEMENT_PLACEHOLDER_CLASS(HingeJoint)
+IMPLEMENT_PLACEHOLDER_CLASS(FixedJoint)
+IMPLEMENT_PLACEHOLDER_CLASS(CharacterJoint)
+IMPLEMENT_PLACEHOLDER_CLASS(SpringJoint)
+IMPLEMENT_PLACEHOLDER_CLASS(ConfigurableJoint)
 
 namespace
 {
@@ -94,6 +100,12 @@ const ClassRegistration kStandInRegistrations[] = {
     {ClassID(MonoBehaviour), &RegisterClass_MonoBehaviour},
     {ClassID(MonoScript), &RegisterClass_MonoScript},
     {ClassID(RuntimeInitializeOnLoadManager), &RegisterClass_RuntimeInitializeOnLoadManager},
+    {ClassID(Joint), &RegisterClass_Joint},
+    {ClassID(HingeJoint), &RegisterClass_HingeJoint},
+    {ClassID(FixedJoint), &RegisterClass_FixedJoint},
+    {ClassID(CharacterJoint), &RegisterClass_CharacterJoint},
+    {ClassID(SpringJoint), &RegisterClass_SpringJoint},
+    {ClassID(ConfigurableJoint), &RegisterClass_ConfigurableJoint},
 };
 } // namespace
 } // namespace TestStandIns

@@ -228,7 +228,7 @@ TEST_F(PhysicsKitJointTest, BadValuesAreRefusedWithoutHarm)
     Joint* joint = physics->createJoint(JointType::kRevolute, body, Transform(), nullptr, Transform(Vec3(0, 2, 0)));
     ASSERT_NE(nullptr, joint);
     size_t before = errors.reports.size();
-    joint->setBreakForce(0, 1);
+    joint->setBreakForce(-1, 1);
     joint->setBreakForce(1, -1);
     joint->setLocalPose(0, Transform(Vec3(nan, 0, 0)));
     JointAngularLimitPair crossed;

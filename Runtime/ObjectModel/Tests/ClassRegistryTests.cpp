@@ -115,6 +115,13 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     180,
     181,
     271,
+    // 3D physics: the joints.
+    57,
+    59,
+    138,
+    144,
+    145,
+    153,
 };
 
 class ClassRegistry : public ::testing::Test
@@ -322,7 +329,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 88;
+    bool matches = above.size() == 94;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);
