@@ -73,6 +73,7 @@ public:
     float getHeight() const { return m_Desc.height; }
     float getStepOffset() const { return m_Desc.stepOffset; }
     RigidDynamic* getActor() const { return m_Actor; }
+    Shape* getShape() const { return m_Shape; }
     void* getUserData() const { return m_Desc.userData; }
     void setUserData(void* userData) { m_Desc.userData = userData; }
     // Drops nothing: the kit keeps no cache between moves.

@@ -1,6 +1,7 @@
 #include "Runtime/Physics/PhysicsClasses.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
+#include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/ConfigurableJoint.h"
 #include "Runtime/Physics/ConstantForce.h"
 #include "Runtime/Physics/FixedJoint.h"
@@ -21,7 +22,6 @@
     IMPLEMENT_OBJECT_SERIALIZE(TYPE)
 
 IMPLEMENT_COLLIDER_STAND_IN(WheelCollider)
-IMPLEMENT_COLLIDER_STAND_IN(CharacterController)
 IMPLEMENT_COLLIDER_STAND_IN(TerrainCollider)
 
 CharacterJoint::CharacterJoint(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
