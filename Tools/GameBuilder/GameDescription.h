@@ -11,6 +11,7 @@
 #include <vector>
 #include "Tools/GameBuilder/BillboardAssets.h"
 #include "Tools/GameBuilder/AudioWriters.h"
+#include "Tools/GameBuilder/JointWriters.h"
 #include "Tools/GameBuilder/PhysicsWriters.h"
 #include "Tools/GameBuilder/FlareWriters.h"
 #include "Tools/GameBuilder/LightWriters.h"
@@ -198,6 +199,9 @@ struct GameObjectDescription
     bool hasAudioListener = false;
     bool audioListenerEnabled = true;
     std::vector<AudioFilterDescription> audioFilters; // at most one of each kind
+    std::vector<JointDescription> joints;             // every kind, in the order read
+    bool hasCharacterController = false;
+    CharacterControllerDescription characterController;
 };
 
 struct SceneDescription
