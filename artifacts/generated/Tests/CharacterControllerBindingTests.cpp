@@ -24,3 +24,8 @@ TEST(CharacterControllerBindings, SimpleMoveFallsUntilGrounded)
 {
     EXPECT_EQ("True True True 108 NullReferenceException", RunCharacterControllerTest("SimpleMove"));
 }
+
+TEST(CharacterControllerBindings, ScriptsHearTheHitsOfTheirController)
+{
+    EXPECT_EQ("Wall True True True;", RunCharacterControllerTest("Hits"));
+}

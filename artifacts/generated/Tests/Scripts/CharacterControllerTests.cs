@@ -4,6 +4,20 @@ using Object = KavriEngine.Object;
 
 namespace KavriBindingTests
 {
+    // Hears the hits of its game object's character controller.
+    public class ControllerHitListener : MonoBehaviour
+    {
+        public static string heard = "";
+
+        void OnControllerColliderHit(ControllerColliderHit hit)
+        {
+            string line = hit.collider.name + " " + (hit.controller.gameObject == gameObject) + " " +
+                          (hit.normal.x < -0.9f) + " " + (hit.moveLength > 0) + ";";
+            if (!heard.Contains(line))
+                heard += line;
+        }
+    }
+
     // Character controllers as scripts move them.
     public static class CharacterControllerTests
     {
@@ -43,6 +57,23 @@ namespace KavriBindingTests
             Object.DestroyImmediate(wall);
             Object.DestroyImmediate(step);
             Object.DestroyImmediate(ground);
+            return seen;
+        }
+
+        // Walking into a wall: the controller's script hears the wall with its normal.
+        public static string Hits()
+        {
+            GameObject wall = Box("Wall", new Vector3(1.5f, 2, 0), new Vector3(1, 4, 4));
+            GameObject walker = Scene.CreateGameObject("Walker");
+            walker.transform.position = new Vector3(0, 3, 0);
+            CharacterController controller = walker.AddComponent<CharacterController>();
+            walker.AddComponent<ControllerHitListener>();
+            ControllerHitListener.heard = "";
+            for (int i = 0; i < 20; ++i)
+                controller.Move(new Vector3(0.05f, 0, 0));
+            string seen = ControllerHitListener.heard;
+            Object.DestroyImmediate(walker);
+            Object.DestroyImmediate(wall);
             return seen;
         }
 
