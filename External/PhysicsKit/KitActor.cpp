@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include "External/PhysicsKit/KitFoundation.h"
+#include "External/PhysicsKit/KitJoint.h"
 #include "External/PhysicsKit/KitLibrary.h"
 #include "External/PhysicsKit/KitMaterial.h"
 #include "External/PhysicsKit/KitScene.h"
@@ -38,6 +39,12 @@ RigidActor::RigidActor(const Transform& pose, bool dynamic)
 
 RigidActor::~RigidActor()
 {
+    while (!m_Joints.empty())
+    {
+        Joint* joint = m_Joints.back();
+        m_Joints.pop_back();
+        joint->ActorGone(*this);
+    }
     for (Shape* shape : m_Shapes)
         KitDelete(shape);
     delete m_Body;
@@ -53,6 +60,13 @@ void RigidActor::release()
         m_Scene->removeActor(*this, true);
     }
     KitDelete(this);
+}
+
+void RigidActor::RemoveJoint(Joint& joint)
+{
+    auto found = std::find(m_Joints.begin(), m_Joints.end(), &joint);
+    if (found != m_Joints.end())
+        m_Joints.erase(found);
 }
 
 Transform RigidActor::getGlobalPose() const

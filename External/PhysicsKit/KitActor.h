@@ -18,6 +18,7 @@ class Material;
 class Scene;
 class Shape;
 class Physics;
+class Joint;
 
 // Seconds of low energy before an actor falls asleep; also what waking gives it.
 constexpr float kWakeCounterReset = 0.4f;
@@ -56,6 +57,10 @@ public:
     uint32_t GetSceneIndex() const { return m_SceneIndex; }
     void SetSceneIndex(uint32_t index) { m_SceneIndex = index; }
     virtual void WakeUpInternal() {}
+    // The joints that name this actor (they follow it in and out of scenes).
+    void AddJoint(Joint& joint) { m_Joints.push_back(&joint); }
+    void RemoveJoint(Joint& joint);
+    const KitArray<Joint*>& GetJoints() const { return m_Joints; }
 
 protected:
     template<class T, class... Args> friend T* KitNew(const char*, Args&&...);
@@ -69,6 +74,7 @@ protected:
     btRigidBody* m_Body = nullptr;
     btCompoundShape* m_Compound = nullptr;
     KitArray<Shape*> m_Shapes;
+    KitArray<Joint*> m_Joints;
     Scene* m_Scene = nullptr;
     uint32_t m_SceneIndex = 0;
     uint32_t m_ActorFlags = 0;

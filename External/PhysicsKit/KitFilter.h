@@ -11,6 +11,7 @@ namespace PhysicsKit
 {
 class RigidActor;
 class Shape;
+class Joint;
 
 // Bits of the filter object attributes given to the shader.
 enum FilterObjectFlag : uint32_t
@@ -78,5 +79,11 @@ public:
     virtual ~SimulationEventCallback() = default;
     virtual void onContact(const ContactPairHeader& header, const ContactPair* pairs, uint32_t count) = 0;
     virtual void onTrigger(const TriggerPair* pairs, uint32_t count) = 0;
+    // The joints that broke in the step, each reported once.
+    virtual void onConstraintBreak(Joint* const* joints, uint32_t count)
+    {
+        (void)joints;
+        (void)count;
+    }
 };
 } // namespace PhysicsKit

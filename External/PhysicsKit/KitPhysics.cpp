@@ -108,4 +108,16 @@ Scene* Physics::createScene(const SceneDesc& desc)
     }
     return KitNew<Scene>("Scene", *this, desc);
 }
+Joint* Physics::createJoint(JointType type, RigidActor* actor0, const Transform& frame0, RigidActor* actor1,
+                            const Transform& frame1)
+{
+    bool knownType = type == JointType::kD6 || type == JointType::kDistance || type == JointType::kFixed ||
+                     type == JointType::kRevolute;
+    if (!knownType || actor0 == actor1 || !IsValid(frame0) || !IsValid(frame1))
+    {
+        KIT_REPORT(kErrorInvalidParameter, "Physics::createJoint: invalid type, actors or frames");
+        return nullptr;
+    }
+    return KitNew<Joint>("Joint", type, actor0, frame0, actor1, frame1);
+}
 } // namespace PhysicsKit

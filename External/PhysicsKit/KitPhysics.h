@@ -6,6 +6,7 @@
 #include "External/PhysicsKit/KitActor.h"
 #include "External/PhysicsKit/KitArray.h"
 #include "External/PhysicsKit/KitFoundation.h"
+#include "External/PhysicsKit/KitJoint.h"
 #include "External/PhysicsKit/KitMaterial.h"
 #include "External/PhysicsKit/KitMesh.h"
 #include "External/PhysicsKit/KitScene.h"
@@ -25,6 +26,10 @@ public:
     RigidStatic* createRigidStatic(const Transform& pose);
     RigidDynamic* createRigidDynamic(const Transform& pose);
     Scene* createScene(const SceneDesc& desc);
+    // A joint of the type between two actors (either may be null for the world, not both, and
+    // not the same actor twice) with the frames relative to them; null (reported) otherwise.
+    Joint* createJoint(JointType type, RigidActor* actor0, const Transform& frame0, RigidActor* actor1,
+                       const Transform& frame1);
     // Meshes from cooked bytes (Cooking); null (reported) for bytes that are not such a mesh.
     TriangleMesh* createTriangleMesh(InputStream& stream);
     ConvexMesh* createConvexMesh(InputStream& stream);

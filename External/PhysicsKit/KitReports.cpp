@@ -292,5 +292,10 @@ void Scene::DeliverReports()
     }
     r.contacts.clear();
     r.triggerEvents.clear();
+    // A receiver may release joints: the list is taken out first.
+    KitArray<Joint*> broken;
+    broken.swap(m_BrokenJoints);
+    if (m_EventCallback != nullptr && !broken.empty())
+        m_EventCallback->onConstraintBreak(broken.data(), static_cast<uint32_t>(broken.size()));
 }
 } // namespace PhysicsKit

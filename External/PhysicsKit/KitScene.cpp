@@ -4,6 +4,7 @@
 #include <thread>
 #include "External/PhysicsKit/KitActor.h"
 #include "External/PhysicsKit/KitFoundation.h"
+#include "External/PhysicsKit/KitJoint.h"
 #include "External/PhysicsKit/KitLibrary.h"
 #include "External/PhysicsKit/KitShape.h"
 
@@ -142,6 +143,21 @@ void Scene::addActor(RigidActor& actor)
         body->setGravity(btVector3(0, 0, 0));
     actor.ShapesChanged();
     actor.WakeUpInternal();
+    for (Joint* joint : actor.GetJoints())
+        joint->Attach();
+}
+
+void Scene::AddJoint(Joint& joint) { m_Joints.push_back(&joint); }
+
+void Scene::RemoveJoint(Joint& joint)
+{
+    auto found = std::find(m_Joints.begin(), m_Joints.end(), &joint);
+    if (found != m_Joints.end())
+    {
+        *found = m_Joints.back();
+        m_Joints.pop_back();
+    }
+    m_BrokenJoints.erase(std::remove(m_BrokenJoints.begin(), m_BrokenJoints.end(), &joint), m_BrokenJoints.end());
 }
 
 namespace
@@ -176,6 +192,8 @@ void Scene::removeActor(RigidActor& actor, bool wakeOnLostTouch)
         WakeTouchingActors wake(actor);
         m_World->broadphase.aabbTest(low, high, wake);
     }
+    for (Joint* joint : actor.GetJoints())
+        joint->Detach();
     m_World->world.removeRigidBody(actor.getLibraryBody());
     actor.RemoveQueryObjects();
     m_Actors[index] = m_Actors.back();
@@ -281,8 +299,13 @@ void Scene::RunStep()
             iterations = std::max(iterations, position);
         }
     }
+    for (Joint* joint : m_Joints)
+        joint->BeforeStep();
     m_World->world.getSolverInfo().m_numIterations = static_cast<int>(iterations);
     m_World->world.stepSimulation(dt, 0, dt);
+    for (Joint* joint : m_Joints)
+        if ((joint->getConstraintFlags() & kConstraintBroken) == 0 && joint->AfterStep())
+            m_BrokenJoints.push_back(joint);
     for (RigidActor* actor : m_Actors)
         if (actor->getType() == ActorType::kRigidDynamic)
         {

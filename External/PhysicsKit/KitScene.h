@@ -17,6 +17,7 @@ class btCollisionWorld;
 namespace PhysicsKit
 {
 class RigidActor;
+class Joint;
 class Physics;
 class Shape;
 struct SceneWorld;
@@ -108,6 +109,10 @@ public:
     uint32_t RunFilterShader(const Shape& a, const Shape& b, uint32_t& pairFlags) const;
     // Forgets the shape's touching pairs (it is going away or leaving the scene).
     void ForgetShape(const Shape& shape);
+    // The joints acting in this scene (Joint::Attach and Joint::Detach keep the list).
+    void AddJoint(Joint& joint);
+    void RemoveJoint(Joint& joint);
+    uint32_t getNbJoints() const { return static_cast<uint32_t>(m_Joints.size()); }
 
 private:
     template<class T, class... Args> friend T* KitNew(const char*, Args&&...);
@@ -132,6 +137,8 @@ private:
     Physics* m_Physics;
     SceneWorld* m_World;
     KitArray<RigidActor*> m_Actors;
+    KitArray<Joint*> m_Joints;
+    KitArray<Joint*> m_BrokenJoints; // broken in the last step, reported at the fetch
     Vec3 m_Gravity;
     float m_BounceThreshold;
     uint32_t m_Flags;

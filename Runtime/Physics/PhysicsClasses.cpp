@@ -1,7 +1,13 @@
 #include "Runtime/Physics/PhysicsClasses.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
+#include "Runtime/Physics/CharacterController.h"
+#include "Runtime/Physics/ConfigurableJoint.h"
 #include "Runtime/Physics/ConstantForce.h"
+#include "Runtime/Physics/FixedJoint.h"
+#include "Runtime/Physics/HingeJoint.h"
+#include "Runtime/Physics/JointTransfer.h"
+#include "Runtime/Physics/SpringJoint.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
@@ -16,8 +22,16 @@
     IMPLEMENT_OBJECT_SERIALIZE(TYPE)
 
 IMPLEMENT_COLLIDER_STAND_IN(WheelCollider)
-IMPLEMENT_COLLIDER_STAND_IN(CharacterController)
 IMPLEMENT_COLLIDER_STAND_IN(TerrainCollider)
+
+CharacterJoint::CharacterJoint(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
+template<class TransferFunction> void CharacterJoint::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    TransferHead(transfer, true, true);
+}
+IMPLEMENT_REGISTER_CLASS(CharacterJoint)
+IMPLEMENT_OBJECT_SERIALIZE(CharacterJoint)
 
 void RegisterClass_PhysicsManager();
 void RegisterClass_Rigidbody();
@@ -28,6 +42,12 @@ void RegisterClass_CapsuleCollider();
 void RegisterClass_MeshCollider();
 void RegisterClass_PhysicMaterial();
 void RegisterClass_ConstantForce();
+void RegisterClass_Joint();
+void RegisterClass_FixedJoint();
+void RegisterClass_HingeJoint();
+void RegisterClass_SpringJoint();
+void RegisterClass_ConfigurableJoint();
+void RegisterClass_CharacterJoint();
 
 void RegisterPhysicsClasses()
 {
@@ -44,6 +64,12 @@ void RegisterPhysicsClasses()
         {ClassID(CharacterController), &RegisterClass_CharacterController},
         {ClassID(WheelCollider), &RegisterClass_WheelCollider},
         {ClassID(TerrainCollider), &RegisterClass_TerrainCollider},
+        {ClassID(Joint), &RegisterClass_Joint},
+        {ClassID(FixedJoint), &RegisterClass_FixedJoint},
+        {ClassID(HingeJoint), &RegisterClass_HingeJoint},
+        {ClassID(SpringJoint), &RegisterClass_SpringJoint},
+        {ClassID(ConfigurableJoint), &RegisterClass_ConfigurableJoint},
+        {ClassID(CharacterJoint), &RegisterClass_CharacterJoint},
     });
 }
 

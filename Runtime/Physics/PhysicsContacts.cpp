@@ -7,7 +7,10 @@
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Messages/MessageData.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
+#include "Runtime/ObjectModel/Instantiation/Instantiation.h"
+#include "Runtime/ObjectModel/PPtr.h"
 #include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/Joint.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsMath.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -72,9 +75,18 @@ public:
                                      static_cast<Collider*>(pairs[i].otherShape->userData)});
     }
 
+    // Joint components are kept by instance ID: one may be destroyed before the messages go out.
+    void onConstraintBreak(PhysicsKit::Joint* const* joints, uint32_t count) override
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            if (auto* joint = static_cast<Joint*>(joints[i]->userData))
+                jointBreaks.push_back(joint->GetInstanceID());
+    }
+
     std::vector<Collision> contacts;
     std::vector<TriggerEvent> triggerEvents;
     std::map<TriggerStayKey, TriggerStay> triggerStays;
+    std::vector<int> jointBreaks;
 };
 
 PhysicsEventRecorder s_EventRecorder;
@@ -200,12 +212,37 @@ void PhysicsManager::ProcessContacts()
     records.clear();
 }
 
+// Each broken joint's game object hears "OnJointBreak" with the joint's break force; the joints
+// still there afterwards are given back for destruction once immediate destruction is allowed.
+std::vector<int> SendJointBreaks()
+{
+    std::vector<int> breaks;
+    breaks.swap(s_EventRecorder.jointBreaks);
+    for (int instanceID : breaks)
+    {
+        Joint* joint = PPtr<Joint>(instanceID);
+        if (joint == nullptr || joint->GetGameObjectPtr() == nullptr)
+            continue;
+        MessageData data;
+        data.SetFloat(joint->GetBreakForce());
+        joint->SendMessageAny(kJointBreak, data);
+    }
+    return breaks;
+}
+
 void PhysicsManager::DeliverCollisionMessages()
 {
-    NoImmediateDestruction guard;
-    ProcessTriggerEvents();
-    ProcessTriggerStays();
-    ProcessContacts();
+    std::vector<int> brokenJoints;
+    {
+        NoImmediateDestruction guard;
+        ProcessTriggerEvents();
+        ProcessTriggerStays();
+        ProcessContacts();
+        brokenJoints = SendJointBreaks();
+    }
+    for (int instanceID : brokenJoints)
+        if (Joint* joint = PPtr<Joint>(instanceID))
+            DestroyObjectHighLevel(joint);
 }
 
 void PhysicsManager::ForgetCollisionRecords()
@@ -213,4 +250,5 @@ void PhysicsManager::ForgetCollisionRecords()
     s_EventRecorder.contacts.clear();
     s_EventRecorder.triggerEvents.clear();
     s_EventRecorder.triggerStays.clear();
+    s_EventRecorder.jointBreaks.clear();
 }

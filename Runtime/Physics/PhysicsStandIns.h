@@ -1,5 +1,5 @@
 #pragma once
-// Stand-ins for the colliders not built yet (wheel, character controller, and the terrain
+// Stand-ins for the colliders not built yet (the wheel and the terrain
 // collider of the terrain work): each derives
 // from the real Collider, so that every object of class 56 or derived is a Collider, stores the
 // Collider part of its data and makes no shape. Their own work replaces them: same name, class
@@ -21,5 +21,17 @@
     };
 
 DECLARE_COLLIDER_STAND_IN(WheelCollider, REGISTER_SEALED_CLASS, false, true)
-DECLARE_COLLIDER_STAND_IN(CharacterController, REGISTER_SEALED_CLASS, true, true)
 DECLARE_COLLIDER_STAND_IN(TerrainCollider, REGISTER_CLASS, true, false)
+
+// The character joint until its own work: a Joint that stores the joint part of its data and
+// makes no kit joint.
+#include "Runtime/Physics/Joint.h"
+class CharacterJoint : public Joint
+{
+    REGISTER_SEALED_CLASS(CharacterJoint, Joint)
+    DECLARE_OBJECT_SERIALIZE(CharacterJoint)
+
+public:
+    CharacterJoint(MemLabelId label, ObjectCreationMode mode);
+    void Create() override {}
+};

@@ -49,6 +49,12 @@ IMPLEMENT_PLACEHOLDER_CLASS(MonoScript)
 IMPLEMENT_PLACEHOLDER_CLASS(RuntimeInitializeOnLoadManager)
 IMPLEMENT_PLACEHOLDER_CLASS(Font)
 IMPLEMENT_PLACEHOLDER_CLASS(TextMesh)
+IMPLEMENT_PLACEHOLDER_CLASS(Joint)
+IMPLEMENT_PLACEHOLDER_CLASS(HingeJoint)
+IMPLEMENT_PLACEHOLDER_CLASS(FixedJoint)
+IMPLEMENT_PLACEHOLDER_CLASS(CharacterJoint)
+IMPLEMENT_PLACEHOLDER_CLASS(SpringJoint)
+IMPLEMENT_PLACEHOLDER_CLASS(ConfigurableJoint)
 
 namespace
 {
@@ -98,6 +104,12 @@ const ClassRegistration kStandInRegistrations[] = {
     {ClassID(RuntimeInitializeOnLoadManager), &RegisterClass_RuntimeInitializeOnLoadManager},
     {ClassID(Font), &RegisterClass_Font},
     {ClassID(TextMesh), &RegisterClass_TextMesh},
+    {ClassID(Joint), &RegisterClass_Joint},
+    {ClassID(HingeJoint), &RegisterClass_HingeJoint},
+    {ClassID(FixedJoint), &RegisterClass_FixedJoint},
+    {ClassID(CharacterJoint), &RegisterClass_CharacterJoint},
+    {ClassID(SpringJoint), &RegisterClass_SpringJoint},
+    {ClassID(ConfigurableJoint), &RegisterClass_ConfigurableJoint},
 };
 } // namespace
 } // namespace TestStandIns

@@ -74,6 +74,14 @@ DECLARE_PLACEHOLDER_CLASS(RuntimeInitializeOnLoadManager, GlobalGameManager, REG
 // Fonts and text meshes.
 DECLARE_PLACEHOLDER_CLASS(Font, NamedObject, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(TextMesh, Kavri::Component, REGISTER_CLASS)
+
+// Joints.
+DECLARE_PLACEHOLDER_CLASS(Joint, Kavri::Component, REGISTER_ABSTRACT_CLASS)
+DECLARE_PLACEHOLDER_CLASS(HingeJoint, Joint, REGISTER_SEALED_CLASS)
+DECLARE_PLACEHOLDER_CLASS(FixedJoint, Joint, REGISTER_SEALED_CLASS)
+DECLARE_PLACEHOLDER_CLASS(CharacterJoint, Joint, REGISTER_SEALED_CLASS)
+DECLARE_PLACEHOLDER_CLASS(SpringJoint, Joint, REGISTER_SEALED_CLASS)
+DECLARE_PLACEHOLDER_CLASS(ConfigurableJoint, Joint, REGISTER_SEALED_CLASS)
 } // namespace TestStandIns
 
 // Fills every row of the stand-ins above that no library of the program has filled. Call before

@@ -124,6 +124,32 @@ template<int Kind> const std::vector<PrimitiveColliderDescription>& CollidersOf(
     return Kind == 0 ? object.boxColliders : Kind == 1 ? object.sphereColliders : object.capsuleColliders;
 }
 
+// The joints of one class on an object, in the order they were read.
+std::vector<const JointDescription*> JointsOf(const GameObjectDescription& object, int classID)
+{
+    std::vector<const JointDescription*> joints;
+    for (const JointDescription& joint : object.joints)
+        if (joint.classID == classID)
+            joints.push_back(&joint);
+    return joints;
+}
+
+template<int ClassID> ComponentWriter JointRow(const char* type, int16_t version)
+{
+    return {type,
+            ClassID,
+            version,
+            false,
+            [](const GameObjectDescription& o) { return JointsOf(o, ClassID).size(); },
+            [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
+                ReadJointComponent(component, place, ClassID, object.joints.emplace_back());
+            },
+            [](const ComponentWriteContext& context, size_t element, ObjectDataBuilder& out) {
+                WriteJointComponent(*JointsOf(context.Object(), ClassID)[element], context.scene, context.layout,
+                                    context.object, context.gameObject, out);
+            }};
+}
+
 template<int Kind> ComponentWriter PrimitiveColliderRow(const char* type, int classID, int16_t version)
 {
     return {type,
@@ -353,6 +379,20 @@ const std::vector<ComponentWriter> kComponentWriters = {
      [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
          WriteAnimationComponent(context.game, context.Object().animation, context.resourcesFileIndex,
                                  context.gameObject, out);
+     }},
+    JointRow<kClassIDFixedJoint>("FixedJoint", 1),
+    JointRow<kClassIDHingeJoint>("HingeJoint", 1),
+    JointRow<kClassIDSpringJoint>("SpringJoint", 1),
+    JointRow<kClassIDConfigurableJoint>("ConfigurableJoint", 2),
+    {"CharacterController", kClassIDCharacterController, 2, true,
+     [](const GameObjectDescription& o) { return One(o.hasCharacterController); },
+     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
+         object.hasCharacterController = true;
+         ReadCharacterControllerComponent(component, place, context.game, object.characterController);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         WriteCharacterControllerComponent(context.game, context.Object().characterController,
+                                           context.resourcesFileIndex, context.gameObject, out);
      }},
 };
 } // namespace

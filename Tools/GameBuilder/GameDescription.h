@@ -13,6 +13,7 @@
 #include "Tools/GameBuilder/AudioWriters.h"
 #include "Tools/GameBuilder/FontAssets.h"
 #include "Tools/GameBuilder/TextWriters.h"
+#include "Tools/GameBuilder/JointWriters.h"
 #include "Tools/GameBuilder/PhysicsWriters.h"
 #include "Tools/GameBuilder/FlareWriters.h"
 #include "Tools/GameBuilder/LightWriters.h"
@@ -207,6 +208,9 @@ struct GameObjectDescription
     std::vector<AudioFilterDescription> audioFilters; // at most one of each kind
     bool hasAnimation = false;
     AnimationComponentDescription animation;
+    std::vector<JointDescription> joints;             // every kind, in the order read
+    bool hasCharacterController = false;
+    CharacterControllerDescription characterController;
 };
 
 struct SceneDescription

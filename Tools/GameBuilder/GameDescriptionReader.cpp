@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/GameDescriptionReader.h"
+#include "Tools/GameBuilder/JointWriters.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Tools/GameBuilder/AnimationClipAssets.h"
 #include "Tools/GameBuilder/DescriptionParser.h"
@@ -387,6 +388,7 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
         scene.objects.push_back(description);
     }
     CheckLODGroupRenderers(scene, place);
+    CheckJointBodies(scene);
     for (const GameObjectDescription& object : scene.objects)
     {
         const int32_t index = object.meshRenderer.lightmapIndex;

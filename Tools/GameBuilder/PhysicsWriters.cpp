@@ -307,3 +307,45 @@ void WriteConstantForceComponent(const ConstantForceDescription& push, int64_t g
     out.Vector3("m_Torque", push.torque);
     out.Vector3("m_RelativeTorque", push.relativeTorque);
 }
+
+void ReadCharacterControllerComponent(const json& component, const Place& place, const GameDescription& game,
+                                      CharacterControllerDescription& controller)
+{
+    CheckKeys(component, place,
+              {"type", "enabled", "isTrigger", "material", "height", "radius", "slopeLimit", "stepOffset", "skinWidth",
+               "minMoveDistance", "center"});
+    controller.enabled = ReadBool(component, "enabled", place, true);
+    if (ReadBool(component, "isTrigger", place, false))
+        place.FailField("isTrigger", "must be false: a character controller cannot be a trigger");
+    controller.material = ReadString(component, "material", place, false);
+    if (!controller.material.empty())
+        FindPhysicMaterial(game, controller.material, place, "material");
+    controller.height = ReadFloat(component, "height", place, controller.height, 1e-5, 1e6);
+    controller.radius = ReadFloat(component, "radius", place, controller.radius, 1e-5, 1e6);
+    controller.slopeLimit = ReadFloat(component, "slopeLimit", place, controller.slopeLimit, 0, 180);
+    controller.stepOffset = ReadFloat(component, "stepOffset", place, controller.stepOffset, 0, 1e6);
+    if (controller.stepOffset > controller.height)
+        place.FailField("stepOffset", "must not be greater than the height");
+    controller.skinWidth = ReadFloat(component, "skinWidth", place, controller.skinWidth, 1e-5, 1e6);
+    controller.minMoveDistance = ReadFloat(component, "minMoveDistance", place, controller.minMoveDistance, 0, 1e6);
+    if (const json* center = Find(component, "center"))
+        ReadNumbers(*center, "center", place, controller.center, 3);
+}
+
+void WriteCharacterControllerComponent(const GameDescription& game, const CharacterControllerDescription& controller,
+                                       int32_t resourcesFileIndex, int64_t gameObjectPathID, ObjectDataBuilder& out)
+{
+    out.Version(2);
+    out.PPtr("GameObject", "m_GameObject", 0, gameObjectPathID, kPhysicsOwnerLinkFlags);
+    WriteMaterialReference(game, controller.material, resourcesFileIndex, "m_Material", out);
+    out.Bool("m_IsTrigger", false, kMetaStoredHint);
+    out.Bool("m_Enabled", controller.enabled, kMetaBooleanByte | kMetaInnerField);
+    out.Align();
+    out.Float("m_Height", controller.height, kMetaStoredHint);
+    out.Float("m_Radius", controller.radius, kMetaStoredHint);
+    out.Float("m_SlopeLimit", controller.slopeLimit, kMetaStoredHint);
+    out.Float("m_StepOffset", controller.stepOffset, kMetaStoredHint);
+    out.Float("m_SkinWidth", controller.skinWidth, kMetaStoredHint);
+    out.Float("m_MinMoveDistance", controller.minMoveDistance);
+    out.Vector3("m_Center", controller.center);
+}

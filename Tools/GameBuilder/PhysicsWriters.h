@@ -17,6 +17,10 @@
 //   {"type": "MeshCollider", "mesh": "Cube", "convex": false, "isTrigger": false, "material": ..., "enabled": true}
 //   {"type": "ConstantForce", "force": [0, 0, 0], "relativeForce": [0, 0, 0], "torque": [0, 0, 0],
 //    "relativeTorque": [0, 0, 0], "enabled": true}
+//   {"type": "CharacterController", "height": 2, "radius": 0.3, "slopeLimit": 45, "stepOffset": 0.3,
+//    "skinWidth": 0.08, "minMoveDistance": 0.001, "center": [0, 0, 0], "material": ..., "enabled": true}
+// A character controller's radius, height and skin width are positive, its step offset within 0
+// and its height, its slope limit within 0 to 180; it cannot be a trigger.
 //
 // A mesh collider's "mesh" is a built-in primitive (Cube, Sphere, Capsule, Cylinder, Plane, Quad)
 // or the path of one of the game's meshes; only a convex one may be a trigger.
@@ -133,3 +137,17 @@ void ReadConstantForceComponent(const DescriptionReading::json& component, const
                                 ConstantForceDescription& push);
 void WriteConstantForceComponent(const ConstantForceDescription& push, int64_t gameObjectPathID,
                                  ObjectDataBuilder& out);
+
+struct CharacterControllerDescription
+{
+    bool enabled = true;
+    std::string material;
+    float height = 2, radius = 0.3f, slopeLimit = 45, stepOffset = 0.3f, skinWidth = 0.08f;
+    float minMoveDistance = 0.001f;
+    float center[3] = {0, 0, 0};
+};
+
+void ReadCharacterControllerComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place,
+                                      const GameDescription& game, CharacterControllerDescription& controller);
+void WriteCharacterControllerComponent(const GameDescription& game, const CharacterControllerDescription& controller,
+                                       int32_t resourcesFileIndex, int64_t gameObjectPathID, ObjectDataBuilder& out);

@@ -120,6 +120,13 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     102,
     // Legacy animation: the Animation component.
     111,
+    // 3D physics: the joints.
+    57,
+    59,
+    138,
+    144,
+    145,
+    153,
 };
 
 class ClassRegistry : public ::testing::Test
@@ -327,7 +334,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 91;
+    bool matches = above.size() == 97;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);

@@ -50,6 +50,13 @@ template<const MessageIdentifier* Message> void RecordHeardMessage(Object* recei
                               Message->name + "(" + other + ")");
 }
 
+// "<receiver>.OnJointBreak(<force>)" for the joint-break message and its float.
+inline void RecordJointBreak(Object* receiver, int, MessageData& data)
+{
+    HeardMessages().push_back(std::string(static_cast<Kavri::Component*>(receiver)->GetGameObject().GetName()) +
+                              ".OnJointBreak(" + std::to_string(data.GetFloat()) + ")");
+}
+
 inline void ListenWithTransforms()
 {
     const int id = ClassID(Transform);
@@ -65,6 +72,7 @@ inline void ListenWithTransforms()
                                               kStayTrigger.parameterClassID);
     Kavri::GameObject::RegisterMessageHandler(id, kExitTrigger, &RecordHeardMessage<&kExitTrigger>,
                                               kExitTrigger.parameterClassID);
+    Kavri::GameObject::RegisterMessageHandler(id, kJointBreak, &RecordJointBreak, kJointBreak.parameterClassID);
 }
 
 // The first call registers the classes; registerListeners adds the message handlers that hear

@@ -212,8 +212,8 @@ std::vector<FaultCase> FaultCases()
         {"two transforms",
          withObject(R"({"name": "Player", "components": [{"type": "Transform"}, {"type": "Transform"}]})"),
          where + ", component Transform: a game object has only one Transform"},
-        {"unknown component", withObject(R"({"name": "Player", "components": [{"type": "HingeJoint"}]})"),
-         where + ": component type 'HingeJoint' is not one the builder writes; it writes Transform, Camera, Script, "
+        {"unknown component", withObject(R"({"name": "Player", "components": [{"type": "Cloth"}]})"),
+         where + ": component type 'Cloth' is not one the builder writes; it writes Transform, Camera, Script, "
                  "Light, "},
         {"massless body", withObject(R"({"name": "Player", "components": [{"type": "Rigidbody", "mass": 0}]})"),
          where + ", component Rigidbody: field 'mass' must be a number from 1e-07 to 1e+09"},
@@ -477,6 +477,35 @@ std::vector<FaultCase> FaultCases()
          where + ", component Mover: field 'dir' holds -1e+39, beyond the range of a float (3.40282e+38)"},
         {"tag twice", Description(R"([{"name": "A", "objects": []}])", R"("tags": ["Player"], )"),
          "sample.json: field 'tags' names 'Player' twice (or a built-in tag)"},
+        {"negative break force", WithComponent(R"({"type": "HingeJoint", "breakForce": -1})"),
+         where + ", component HingeJoint: field 'breakForce' must be a number from 0 to inf"},
+        {"hinge limits crossed", WithComponent(R"({"type": "HingeJoint", "limits": {"min": 40, "max": 10}})"),
+         where + ", component HingeJoint: field 'limits' needs \"min\" at most \"max\""},
+        {"hinge limit beyond a half turn", WithComponent(R"({"type": "HingeJoint", "limits": {"min": -200}})"),
+         where + ", component HingeJoint, field 'limits': field 'min' must be a number from -180 to 180"},
+        {"hinge motor and spring", WithComponent(R"({"type": "HingeJoint", "useMotor": true, "useSpring": true})"),
+         where + ", component HingeJoint: field 'useSpring' cannot be true while \"useMotor\" is: a hinge has a "
+                 "motor or a spring"},
+        {"axis on a spring joint", WithComponent(R"({"type": "SpringJoint", "axis": [0, 1, 0]})"),
+         where + ", component SpringJoint: unknown field 'axis'"},
+        {"spring range crossed", WithComponent(R"({"type": "SpringJoint", "minDistance": 2, "maxDistance": 1})"),
+         where + ", component SpringJoint: field 'maxDistance' must not be less than \"minDistance\""},
+        {"negative linear limit", WithComponent(R"({"type": "ConfigurableJoint", "linearLimit": {"limit": -1}})"),
+         where + ", component ConfigurableJoint, field 'linearLimit': field 'limit' must be a number from 0 to "
+                 "3.40282e+38"},
+        {"unknown motion", WithComponent(R"({"type": "ConfigurableJoint", "xMotion": "loose"})"),
+         where + ", component ConfigurableJoint: field 'xMotion' is 'loose', which is not one of 'locked', 'limited', "
+                 "'free'"},
+        {"drive mode out of range", WithComponent(R"({"type": "ConfigurableJoint", "xDrive": {"mode": 4}})"),
+         where + ", component ConfigurableJoint, field 'xDrive': field 'mode' must be an integer from 0 to 3"},
+        {"controller as trigger", WithComponent(R"({"type": "CharacterController", "isTrigger": true})"),
+         where + ", component CharacterController: field 'isTrigger' must be false: a character controller "
+                 "cannot be a trigger"},
+        {"controller step above its height",
+         WithComponent(R"({"type": "CharacterController", "height": 1, "stepOffset": 1.5})"),
+         where + ", component CharacterController: field 'stepOffset' must not be greater than the height"},
+        {"controller of no radius", WithComponent(R"({"type": "CharacterController", "radius": 0})"),
+         where + ", component CharacterController: field 'radius' must be a number from 1e-05 to 1e+06"},
     };
 }
 } // namespace
