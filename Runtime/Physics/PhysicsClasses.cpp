@@ -1,10 +1,12 @@
 #include "Runtime/Physics/PhysicsClasses.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
+#include "Runtime/ObjectModel/Modules/ModuleEntryPoints.h"
 #include "Runtime/Physics/ConstantForce.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/PhysicsStandIns.h"
 #include "Runtime/Physics/PrimitiveColliders.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -45,6 +47,9 @@ void RegisterPhysicsClasses()
         {ClassID(WheelCollider), &RegisterClass_WheelCollider},
         {ClassID(TerrainCollider), &RegisterClass_TerrainCollider},
     });
+    PhysicsModuleHooks& hooks = GetPhysicsModuleHooks();
+    hooks.setup = &SetupPhysicsModule;
+    hooks.cleanup = &CleanupPhysicsModule;
 }
 
 PhysicsFrameHooks GetPhysicsFrameHooks()
