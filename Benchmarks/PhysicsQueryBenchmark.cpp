@@ -5,7 +5,9 @@
 //   (ClosestRayResultCallback). Goal: within 1.3x.
 // - The collision messages of 1,000 touching pairs in a step (records from the kit's reports,
 //   "OnCollisionStay" sent to both game objects of each pair) against a plain loop calling the
-//   same message handler with the same records. Goal: within 1.5x.
+//   same native message handler with the same records: the engine's own share of the dispatch.
+//   The same dispatch into scripts, against a plain loop invoking the same managed method, is
+//   PhysicsContactBenchmark (goal 1.5x).
 #include <cmath>
 #include <vector>
 #include <benchmark/benchmark.h>
