@@ -295,6 +295,8 @@ public:
     void* GetSharedKitMesh() { return m_CollisionMesh.GetTriangleMesh(*this); }
     void* GetSharedKitConvexMesh() { return m_CollisionMesh.GetConvexMesh(*this); }
     const CollisionMeshData& GetCollisionMeshData() const { return m_CollisionMesh; }
+    // Drops the shared collision meshes now (the physics kit shuts down before meshes go away).
+    void ReleaseCollisionMeshes() { m_CollisionMesh.Release(); }
 
     // The stored form's vertex count limit: larger stored counts are refused as damaged.
     static bool IsLoadableVertexCount(uint64_t vertexCount, uint64_t vertexSize);

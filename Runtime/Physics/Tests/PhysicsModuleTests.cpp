@@ -249,3 +249,18 @@ TEST(MeshColliders, HitsGiveTheTextureCoordinateUnderThePoint)
         EXPECT_EQ(Vector2f(0, 0), CalculateRaycastTexCoord(n.collider, Vector2f(0.2f, 0.3f), Vector3f(), n.face, 0))
             << n.name;
 }
+
+TEST(MeshColliders, KitShutdownTakesBackTheMeshesSharedCookedMeshes)
+{
+    EnsurePhysicsClassesRegistered();
+    QuadMesh quad;
+    ASSERT_NE(nullptr, quad.get()->GetSharedKitMesh());
+    ASSERT_NE(nullptr, quad.get()->GetSharedKitConvexMesh());
+    // The kit goes (as at the player's exit) while the mesh still exists: the mesh's copies go
+    // back through the kit's allocator before it is gone, and the mesh's own end frees nothing.
+    PhysicsManager::CleanupClass();
+    EXPECT_FALSE(quad.get()->GetCollisionMeshData().HasTriangleMesh());
+    EXPECT_FALSE(quad.get()->GetCollisionMeshData().HasConvexMesh());
+    PhysicsManager::InitializeClass();
+    EXPECT_NE(nullptr, quad.get()->GetSharedKitMesh()) << "cooked again with the new kit";
+}
