@@ -11,6 +11,9 @@
 //    same Collision argument through the same conversion and invokes the same managed method
 //    (mono_runtime_invoke).
 //
+// Measured (RelWithDebInfo, CPU time per step of 1,000 pairs, median of 5, a shared virtual
+// machine under load): ManagedContactDispatch 866 us, PlainManagedCalls 750 us: 1.15x (goal 1.5x).
+//
 // The runtime is started from the binding tests' data folder (KAVRI_BINDING_TEST_DATA).
 #include <vector>
 #include "Benchmarks/Support/BindingBenchmarkMain.h"

@@ -8,6 +8,12 @@
 //   same native message handler with the same records: the engine's own share of the dispatch.
 //   The same dispatch into scripts, against a plain loop invoking the same managed method, is
 //   PhysicsContactBenchmark (goal 1.5x).
+//
+// Measured (RelWithDebInfo, CPU time, median of 3, a shared virtual machine under load):
+// PhysicsRaycasts 166 ms, PlainBulletRaycasts 118 ms: 1.41x (goal 1.3x, not met: the kit's query
+// world, its filter callback for every candidate and the hit record's extra fields). The native
+// message dispatch takes 78 us per step; its plain loop (1 us) is folded by the compiler into a
+// counter and is no real anchor.
 #include <cmath>
 #include <vector>
 #include <benchmark/benchmark.h>
