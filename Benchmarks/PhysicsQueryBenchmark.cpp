@@ -10,8 +10,8 @@
 //   PhysicsContactBenchmark (goal 1.5x).
 //
 // Measured (RelWithDebInfo, CPU time, median of 3, a shared virtual machine under load):
-// PhysicsRaycasts 166 ms, PlainBulletRaycasts 118 ms: 1.41x (goal 1.3x, not met: the kit's query
-// world, its filter callback for every candidate and the hit record's extra fields). The native
+// PhysicsRaycasts 166 ms, PlainBulletRaycasts 118 ms: 1.41x (goal 1.3x, not met yet; the path
+// adds the kit's query filter callback for every candidate and the fuller hit record). The native
 // message dispatch takes 78 us per step; its plain loop (1 us) is folded by the compiler into a
 // counter and is no real anchor.
 #include <cmath>
