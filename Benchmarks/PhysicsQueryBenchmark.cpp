@@ -5,7 +5,15 @@
 //   (ClosestRayResultCallback). Goal: within 1.3x.
 // - The collision messages of 1,000 touching pairs in a step (records from the kit's reports,
 //   "OnCollisionStay" sent to both game objects of each pair) against a plain loop calling the
-//   same message handler with the same records. Goal: within 1.5x.
+//   same native message handler with the same records: the engine's own share of the dispatch.
+//   The same dispatch into scripts, against a plain loop invoking the same managed method, is
+//   PhysicsContactBenchmark (goal 1.5x).
+//
+// Measured (RelWithDebInfo, CPU time, median of 3, a shared virtual machine under load):
+// PhysicsRaycasts 166 ms, PlainBulletRaycasts 118 ms: 1.41x (goal 1.3x, not met yet; the path
+// adds the kit's query filter callback for every candidate and the fuller hit record). The native
+// message dispatch takes 78 us per step; its plain loop (1 us) is folded by the compiler into a
+// counter and is no real anchor.
 #include <cmath>
 #include <vector>
 #include <benchmark/benchmark.h>

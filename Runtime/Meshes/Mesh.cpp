@@ -99,6 +99,7 @@ void Mesh::MainThreadCleanup()
         user.RemoveFromList();
         user.OnMeshDeleted();
     }
+    m_CollisionMesh.Release();
     UnloadFromGfxDevice();
     ReleaseGeometry(m_Shared);
     m_Shared = NewGeometry(); // an empty record until the object goes away
@@ -110,6 +111,7 @@ void Mesh::MainThreadCleanup()
 void Mesh::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    m_CollisionMesh.Release();
     UploadMeshData(!m_IsReadable);
     if (m_InternalMeshID == 0)
         m_InternalMeshID = AllocateMeshID();
@@ -640,7 +642,10 @@ void Mesh::SetChannelsDirty(uint32_t channels, bool indicesChanged)
     m_VerticesDirty |= channels != 0;
     m_IndicesDirty |= indicesChanged;
     if ((channels & (1u << kShaderChannelVertex)) || indicesChanged)
+    {
         m_CachedBonesBounds.clear();
+        m_CollisionMesh.Release();
+    }
     NotifyObjectUsers(kDidModifyMesh);
 }
 
@@ -648,13 +653,17 @@ void Mesh::VerticesChanged(uint32_t channels)
 {
     m_VerticesDirty |= channels != 0;
     if (channels & (1u << kShaderChannelVertex))
+    {
         m_CachedBonesBounds.clear();
+        m_CollisionMesh.Release();
+    }
 }
 
 void Mesh::IndicesChanged()
 {
     m_IndicesDirty = true;
     m_CachedBonesBounds.clear();
+    m_CollisionMesh.Release();
 }
 
 bool Mesh::IsLoadableVertexCount(uint64_t vertexCount, uint64_t vertexSize)

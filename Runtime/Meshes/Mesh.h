@@ -16,6 +16,7 @@
 #include "Runtime/Meshes/VertexData.h"
 #include "Runtime/ObjectModel/BaseObject/NamedObject.h"
 #include "Runtime/ObjectModel/UserList.h"
+#include "Runtime/Meshes/CollisionMeshData.h"
 
 class IndexBuffer;
 class VertexBuffer;
@@ -287,6 +288,16 @@ public:
     size_t GetIntermediateUserCount() const { return m_IntermediateUsers.size_slow(); }
     void SetChannelsDirty(uint32_t channels, bool indicesChanged);
 
+    // --- Collision meshes (CollisionMeshData.h) ---
+    // The kit triangle or convex mesh that the mesh colliders of this mesh share, cooked on
+    // first use and dropped whenever the positions or triangles change; null without physics
+    // or for a mesh that cannot be cooked.
+    void* GetSharedKitMesh() { return m_CollisionMesh.GetTriangleMesh(*this); }
+    void* GetSharedKitConvexMesh() { return m_CollisionMesh.GetConvexMesh(*this); }
+    const CollisionMeshData& GetCollisionMeshData() const { return m_CollisionMesh; }
+    // Drops the shared collision meshes now (the physics kit shuts down before meshes go away).
+    void ReleaseCollisionMeshes() { m_CollisionMesh.Release(); }
+
     // The stored form's vertex count limit: larger stored counts are refused as damaged.
     static bool IsLoadableVertexCount(uint64_t vertexCount, uint64_t vertexSize);
 
@@ -326,6 +337,7 @@ private:
     AABB m_LocalAABB;
     UserList m_ObjectUsers;
     List<MeshIntermediateUser> m_IntermediateUsers;
+    CollisionMeshData m_CollisionMesh;
     int32_t m_OwnerID = 0;
     IndexBuffer* m_IndexBuffer = nullptr;
     VertexBuffer* m_VertexStreams[kMaxVertexStreams] = {};

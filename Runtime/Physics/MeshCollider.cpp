@@ -43,7 +43,7 @@ bool HasShearOrNegativeScale(const Matrix4x4f& m)
 } // namespace
 
 MeshCollider::MeshCollider(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode), m_Convex(false), m_BakedScale(false)
+    : Super(label, mode), m_Convex(false), m_BakedScale(false), m_UsesSharedKitMesh(false)
 {
 }
 
@@ -74,8 +74,15 @@ void* MeshCollider::MakeKitMesh(PhysicsKit::Geometry& geometry)
     {
         scale = Vector3f(std::max(delta.Get(0, 0), 1e-6f), std::max(delta.Get(1, 1), 1e-6f),
                          std::max(delta.Get(2, 2), 1e-6f));
-        kitMesh = CreateKitMesh(*mesh, m_Convex, Matrix4x4f::identity, 0);
+        // The mesh's own cooked copy, shared by every collider of the mesh; a player without
+        // the physics module object (no IPhysics) has none, and the collider cooks its own.
+        kitMesh = m_Convex ? mesh->GetSharedKitConvexMesh() : mesh->GetSharedKitMesh();
+        m_UsesSharedKitMesh = kitMesh != nullptr;
+        if (kitMesh == nullptr)
+            kitMesh = CreateKitMesh(*mesh, m_Convex, Matrix4x4f::identity, 0);
     }
+    if (m_BakedScale)
+        m_UsesSharedKitMesh = false;
     if (kitMesh == nullptr)
         return nullptr;
     geometry = m_Convex
@@ -84,9 +91,12 @@ void* MeshCollider::MakeKitMesh(PhysicsKit::Geometry& geometry)
     return kitMesh;
 }
 
-// The shape holds its own reference; the collider drops the one creation gave it.
+// The shape holds its own reference; the collider drops the one creation gave it. The mesh's
+// shared copy keeps the mesh's reference.
 void MeshCollider::ReleaseKitMesh(const PhysicsKit::Geometry& geometry)
 {
+    if (m_UsesSharedKitMesh)
+        return;
     if (geometry.convexMesh != nullptr)
         geometry.convexMesh->release();
     if (geometry.triangleMesh != nullptr)

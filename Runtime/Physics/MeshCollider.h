@@ -1,8 +1,9 @@
 #pragma once
 // MeshCollider (class 64): a collision shape made from a Mesh, either its triangles (static
-// colliders and kinematic bodies only; never a trigger) or their convex hull. The collider cooks
-// its own kit mesh from the mesh; the transform's scale goes to the kit geometry as a scale, or,
-// when it shears or mirrors, is baked into the cooked vertices.
+// colliders and kinematic bodies only; never a trigger) or their convex hull. The collider uses
+// the mesh's shared cooked mesh (Mesh::GetSharedKitMesh) with the transform's scale given to the
+// kit geometry; when the scale shears or mirrors, it cooks a mesh of its own with the scale baked
+// into the vertices.
 #include "Runtime/ObjectModel/PPtr.h"
 #include "Runtime/Physics/Collider.h"
 
@@ -28,6 +29,8 @@ public:
     bool GetConvex() const { return m_Convex; }
     // Whether the current shape's scale had to be baked into its own cooked vertices.
     bool GetBakedScale() const { return m_BakedScale; }
+    // Whether the current shape uses its mesh's shared cooked mesh (else one cooked for itself).
+    bool GetUsesSharedKitMesh() const { return m_UsesSharedKitMesh; }
 
 private:
     // A kit mesh for the current transform and the geometry scale to give it (null: no shape).
@@ -36,6 +39,7 @@ private:
 
     bool m_Convex;
     bool m_BakedScale;
+    bool m_UsesSharedKitMesh;
     PPtr<Mesh> m_Mesh;
     PPtr<Mesh> m_AppliedMesh;
 };

@@ -3,6 +3,7 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/ConfigurableJoint.h"
+#include "Runtime/ObjectModel/Modules/ModuleEntryPoints.h"
 #include "Runtime/Physics/ConstantForce.h"
 #include "Runtime/Physics/FixedJoint.h"
 #include "Runtime/Physics/HingeJoint.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/PhysicsStandIns.h"
 #include "Runtime/Physics/PrimitiveColliders.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -71,6 +73,9 @@ void RegisterPhysicsClasses()
         {ClassID(ConfigurableJoint), &RegisterClass_ConfigurableJoint},
         {ClassID(CharacterJoint), &RegisterClass_CharacterJoint},
     });
+    PhysicsModuleHooks& hooks = GetPhysicsModuleHooks();
+    hooks.setup = &SetupPhysicsModule;
+    hooks.cleanup = &CleanupPhysicsModule;
 }
 
 PhysicsFrameHooks GetPhysicsFrameHooks()

@@ -3,7 +3,8 @@
 class TimeManager;
 
 // Fills the class-table rows of the physics manager, rigid bodies, the collider family and
-// physic materials. Call before the classes are registered.
+// physic materials, and the module manager's physics hooks (the module's IPhysics object). Call
+// before the classes are registered.
 void RegisterPhysicsClasses();
 
 // What the frame calls: the simulation step in each fixed step, the interpolation after the

@@ -1,6 +1,7 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "External/PhysicsKit/KitPhysics.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
@@ -143,6 +144,11 @@ void PhysicsManager::CleanupClass()
     GlobalCallbacks::Get().afterSceneUnloaded.Unregister(&RecreateSceneIfEmpty);
     for (PhysicMaterial* material : LoadedPhysicMaterials())
         material->ReleaseKitMaterial();
+    // Meshes outlive the kit: their shared cooked meshes go back while the kit's allocator exists.
+    std::vector<Object*> meshes;
+    Object::FindObjectsOfType(ClassID(Mesh), &meshes);
+    for (Object* mesh : meshes)
+        static_cast<Mesh*>(mesh)->ReleaseCollisionMeshes();
     if (s_Kit.scene != nullptr)
     {
         s_Kit.scene->fetchResults(true);

@@ -1,3 +1,5 @@
+using System.Runtime.CompilerServices;
+
 namespace KavriEngine
 {
     /// <summary>Where a ray or a sweep met a collider.</summary>
@@ -26,6 +28,31 @@ namespace KavriEngine
             get { return new Vector3(1.0f - (m_UV.y + m_UV.x), m_UV.x, m_UV.y); }
             set { m_UV = new Vector2(value.y, value.z); }
         }
+
+        /// <summary>The texture coordinate at the point (first set) for a mesh collider's hit; (0, 0)
+        /// for other colliders.</summary>
+        public Vector2 textureCoord
+        {
+            get { return CalculateRaycastTexCoord(m_Collider, m_UV, m_Point, m_FaceID, 0); }
+        }
+
+        /// <summary>The texture coordinate at the point from the second set (the first when the mesh
+        /// has no second).</summary>
+        public Vector2 textureCoord2
+        {
+            get { return CalculateRaycastTexCoord(m_Collider, m_UV, m_Point, m_FaceID, 1); }
+        }
+
+        private static Vector2 CalculateRaycastTexCoord(Collider col, Vector2 uv, Vector3 point, int face,
+                                                        int textcoord)
+        {
+            return INTERNAL_CALL_CalculateRaycastTexCoord(col, ref uv, ref point, face, textcoord);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Vector2 INTERNAL_CALL_CalculateRaycastTexCoord(Collider col, ref Vector2 uv,
+                                                                              ref Vector3 point, int face,
+                                                                              int textcoord);
 
         /// <summary>The distance from the query's origin to the point.</summary>
         public float distance { get { return m_Distance; } set { m_Distance = value; } }

@@ -575,5 +575,14 @@ namespace KavriEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern GameObject INTERNAL_CALL_RaycastTry(Camera self, ref Ray ray, float distance);
+
+        // The same among the 2D colliders; null without 2D physics.
+        internal GameObject RaycastTry2D(Ray ray, float distance)
+        {
+            return INTERNAL_CALL_RaycastTry2D(this, ref ray, distance);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern GameObject INTERNAL_CALL_RaycastTry2D(Camera self, ref Ray ray, float distance);
     }
 }

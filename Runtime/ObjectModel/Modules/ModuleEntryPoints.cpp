@@ -43,10 +43,31 @@ void RegisterModule_TerrainPhysics()
 // The physics module's internal calls are bound by the bindings layer.
 static void RegisterPhysicsInternalCalls() { RegisterModuleBindings("Physics"); }
 
+PhysicsModuleHooks& GetPhysicsModuleHooks()
+{
+    static PhysicsModuleHooks s_Hooks = {};
+    return s_Hooks;
+}
+
+static void SetupPhysicsModule()
+{
+    if (GetPhysicsModuleHooks().setup != nullptr)
+        GetPhysicsModuleHooks().setup();
+}
+
+static void CleanupPhysicsModule()
+{
+    if (GetPhysicsModuleHooks().cleanup != nullptr)
+        GetPhysicsModuleHooks().cleanup();
+}
+
 void RegisterModule_Physics()
 {
-    ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_Physics);
-    ModuleManager::Get().AddRegisterICallsCallback(&RegisterPhysicsInternalCalls);
+    ModuleManager& manager = ModuleManager::Get();
+    manager.AddRegisterClassesCallback(&RegisterModuleClasses_Physics);
+    manager.AddRegisterICallsCallback(&RegisterPhysicsInternalCalls);
+    manager.AddSetupCallback(&SetupPhysicsModule);
+    manager.AddCleanupAllModulesCallback(&CleanupPhysicsModule);
 }
 
 void RegisterModule_Physics2D() { ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_Physics2D); }

@@ -48,5 +48,15 @@ struct TextRenderingModuleHooks
 };
 TextRenderingModuleHooks& GetTextRenderingModuleHooks();
 
+// The 3D physics module's work lives in the physics library, which fills this table at its
+// registration (RegisterPhysicsClasses): the module's setup (publishing its IPhysics object) and
+// clean-up (withdrawing it). Empty entries leave the module absent: no IPhysics.
+struct PhysicsModuleHooks
+{
+    void (*setup)();
+    void (*cleanup)();
+};
+PhysicsModuleHooks& GetPhysicsModuleHooks();
+
 // The 13 entry functions above, in the order the module manager loads them.
 const ModuleEntryFunction* GetPlayerModuleEntryFunctions(int& count);

@@ -50,7 +50,8 @@ TEST(PhysicsQueryBindings, ScriptsCastRaysSweepsAndOverlaps)
 
 TEST(PhysicsQueryBindings, CameraFindsTheGameObjectUnderARay)
 {
-    EXPECT_EQ("Near True True", RunPhysicsQueryTest("CameraRaycast"));
+    // Without a 2D physics module the 2D raycast finds nothing.
+    EXPECT_EQ("Near True True True", RunPhysicsQueryTest("CameraRaycast"));
 }
 
 TEST(PhysicsQueryBindings, LayerSwitchesAndTheirMisuse)
@@ -71,4 +72,9 @@ TEST(PhysicsQueryBindings, CollidersAnswerTheirSettings)
 {
     EXPECT_EQ("(2000 4000 6000) (1000 3000 3000) True 10000 True (2000 3000 3000)",
               RunPhysicsQueryTest("ColliderProperties"));
+}
+
+TEST(PhysicsQueryBindings, HitsGiveTheTextureCoordinateUnderThePoint)
+{
+    EXPECT_EQ("0 250 750|Box (0.0, 0.0)|(0.0, 0.0)", RunPhysicsQueryTest("TextureCoordinates"));
 }

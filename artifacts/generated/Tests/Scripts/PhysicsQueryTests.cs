@@ -73,9 +73,37 @@ namespace KavriBindingTests
             GameObject none = (GameObject)raycastTry.Invoke(camera, new object[] { ray, 0.0f });
             near.layer = 2;
             GameObject ignored = (GameObject)raycastTry.Invoke(camera, new object[] { ray, 100.0f });
-            string seen = (hit != null ? hit.name : "null") + " " + (none == null) + " " + (ignored == null);
+            var raycastTry2D = typeof(Camera).GetMethod("RaycastTry2D", System.Reflection.BindingFlags.NonPublic |
+                                                                            System.Reflection.BindingFlags.Instance);
+            GameObject flat = (GameObject)raycastTry2D.Invoke(camera, new object[] { ray, 100.0f });
+            string seen = (hit != null ? hit.name : "null") + " " + (none == null) + " " + (ignored == null) + " " +
+                          (flat == null);
             Object.DestroyImmediate(camera.gameObject);
             Object.DestroyImmediate(near);
+            return seen;
+        }
+
+        // The texture coordinate under hits: a quad mesh collider whose first set equals the
+        // positions' x and y, a box (always 0, 0) and a hit without a collider.
+        public static string TextureCoordinates()
+        {
+            var mesh = new Mesh();
+            mesh.vertices =
+                new[] { new Vector3(0, 0, 0), new Vector3(0, 1, 0), new Vector3(1, 1, 0), new Vector3(1, 0, 0) };
+            mesh.uv = new[] { new Vector2(0, 0), new Vector2(0, 1), new Vector2(1, 1), new Vector2(1, 0) };
+            mesh.triangles = new[] { 0, 1, 2, 0, 2, 3 };
+            GameObject quad = Scene.CreateGameObject("Quad");
+            quad.AddComponent<MeshCollider>().sharedMesh = mesh;
+            GameObject box = Box("Box", new Vector3(5, 0, 0));
+            string seen = "";
+            RaycastHit hit;
+            if (Physics.Raycast(new Ray(new Vector3(0.25f, 0.75f, -1), Vector3.forward), out hit, 2))
+                seen += hit.triangleIndex + " " + Scene.Text(hit.textureCoord.x) + " " + Scene.Text(hit.textureCoord.y);
+            if (Physics.Raycast(new Ray(new Vector3(5, 0, -2), Vector3.forward), out hit, 4))
+                seen += "|" + hit.collider.name + " " + hit.textureCoord;
+            seen += "|" + new RaycastHit().textureCoord2;
+            Object.DestroyImmediate(quad);
+            Object.DestroyImmediate(box);
             return seen;
         }
 

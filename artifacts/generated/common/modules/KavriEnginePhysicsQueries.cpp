@@ -1,5 +1,6 @@
 // KavriEngine.Physics's scene queries and its layer and collider-pair switches,
-// KavriEngine.Rigidbody's sweeps and KavriEngine.ContactPoint's collider lookup. Directions are
+// KavriEngine.Rigidbody's sweeps, KavriEngine.RaycastHit's texture coordinates and
+// KavriEngine.ContactPoint's collider lookup. Directions are
 // normalised here; a direction of length 0.00001 or less runs no query.
 #include <cstring>
 #include "Runtime/Foundation/Math/Ray.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicsContacts.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/RaycastTexCoord.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "artifacts/generated/PhysicsScriptingHits.h"
 
@@ -157,6 +159,14 @@ MonoArray* Rigidbody_CUSTOM_INTERNAL_CALL_SweepTestAll(MonoObject* self, const V
 MonoObject* ContactPoint_CUSTOM_ColliderFromInstanceId(int instanceID)
 {
     return Scripting::ScriptingWrapperFor(static_cast<Object*>(PPtr<Object>(instanceID)));
+}
+
+// The texture coordinate under a hit; a null or destroyed collider gives (0, 0), no exception.
+Vector2f RaycastHit_CUSTOM_INTERNAL_CALL_CalculateRaycastTexCoord(MonoObject* collider, const Vector2f& barycentric,
+                                                                  const Vector3f& point, int faceIndex, int texCoordSet)
+{
+    const Vector2f uv = barycentric;
+    return CalculateRaycastTexCoord(ScriptingObjectArgument<Collider>(collider), uv, point, faceIndex, texCoordSet);
 }
 
 // The managed "ContactPoint", field for field.

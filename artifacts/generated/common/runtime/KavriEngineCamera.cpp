@@ -14,6 +14,7 @@
 #include "Runtime/Foundation/Math/Vector2.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Foundation/Math/Vector4.h"
+#include "Runtime/Foundation/Modules/IPhysics2D.h"
 #include "Runtime/Foundation/Modules/IRaycast.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
@@ -523,5 +524,23 @@ MonoObject* Camera_CUSTOM_INTERNAL_CALL_RaycastTry(MonoObject* self, const Ray& 
     if (!raycast->Raycast(Ray(ray.GetOrigin(), d / length), distance, mask, hit))
         return nullptr;
     return Scripting::ScriptingWrapperFor(raycast->GetHitGameObject(hit));
+}
+
+// The game object under the ray among the 2D colliders, through the 2D physics module's interface.
+MonoObject* Camera_CUSTOM_INTERNAL_CALL_RaycastTry2D(MonoObject* self, const Ray& ray, float distance)
+{
+    IPhysics2D* physics2D = GetIPhysics2D();
+    if (physics2D == nullptr || distance < 1.1920929e-7f)
+        return nullptr;
+    const Vector3f& d = ray.GetDirection();
+    const float length = static_cast<float>(std::sqrt(double(d.x) * d.x + double(d.y) * d.y + double(d.z) * d.z));
+    if (!(length > 0.00001f))
+        return nullptr;
+    const Camera& camera = CameraSelf(self);
+    const int32_t mask = static_cast<int32_t>(camera.GetCullingMask() & camera.GetEventMask() & ~4u);
+    RaycastHit2D hit;
+    if (!physics2D->GetRayIntersection(ray.GetOrigin(), d / length, distance, mask, hit))
+        return nullptr;
+    return Scripting::ScriptingWrapperFor(physics2D->GetHitGameObject(hit));
 }
 } // namespace

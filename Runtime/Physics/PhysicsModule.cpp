@@ -1,0 +1,92 @@
+#include "Runtime/Physics/PhysicsModule.h"
+#include "External/PhysicsKit/KitMesh.h"
+#include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/Foundation/Modules/IPhysics.h"
+#include "Runtime/Foundation/Modules/ModuleInterface.h"
+#include "Runtime/Physics/MeshCollider.h"
+#include "Runtime/Physics/MeshCooking.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PrimitiveColliders.h"
+#include "Runtime/Physics/Rigidbody.h"
+
+namespace
+{
+// Every operation forwards to the physics object it names; nothing is kept here.
+class PhysicsModule final : public IPhysics
+{
+public:
+    void SetRigidbodyState(Rigidbody& body, const RigidbodyState& state) override
+    {
+        body.SetPosition(state.position);
+        body.SetRotation(state.rotation);
+        body.SetVelocity(state.velocity);
+        body.SetAngularVelocity(state.angularVelocity);
+    }
+    RigidbodyState GetRigidbodyState(const Rigidbody& body) override
+    {
+        RigidbodyState state;
+        state.position = body.GetPosition();
+        state.rotation = body.GetRotation();
+        state.velocity = body.GetVelocity();
+        state.angularVelocity = body.GetAngularVelocity();
+        return state;
+    }
+    Vector3f GetRigidbodyVelocity(const Rigidbody& body) override { return body.GetVelocity(); }
+    Vector3f GetGravity() override
+    {
+        const PhysicsManager* manager = GetPhysicsManagerPtr();
+        return manager != nullptr ? manager->GetGravity() : Vector3f(0, -9.81f, 0);
+    }
+    void SetCapsuleColliderHeight(CapsuleCollider& collider, float height) override { collider.SetHeight(height); }
+    // The scripting host builds "Collision" arguments through its own hook (filled by the
+    // physics bindings), which can reach the managed classes; this layer cannot.
+    void* ConvertCollisionToScripting(const void*) override { return nullptr; }
+    // The mesh filter belongs to the renderers, a layer above physics; nobody asks this yet.
+    int GetMeshFilterSharedMesh(MeshFilter&) override { return 0; }
+    int GetMeshColliderSharedMesh(const MeshCollider& collider) override
+    {
+        return collider.GetSharedMesh().GetInstanceID();
+    }
+    void* CreateKitMesh(const Mesh& mesh, bool convex, const Matrix4x4f& transform, int flags) override
+    {
+        return ::CreateKitMesh(mesh, convex, transform, flags);
+    }
+    void CookMeshToBytes(const Mesh& mesh, bool convex, bool otherPlatform, dynamic_array<uint8_t>& out) override
+    {
+        ::CookMeshToBytes(mesh, convex, otherPlatform, out);
+    }
+    // The kit has neither cloth nor height fields yet.
+    void UpdateClothSkinning(Cloth&, const void*, const void*, const void*, int, bool) override {}
+    void ReleaseKitHeightField(void*) override {}
+    void* CreateHeightField(const void*) override { return nullptr; }
+    void ReleaseKitTriangleMesh(void* mesh) override
+    {
+        if (mesh != nullptr)
+            static_cast<PhysicsKit::TriangleMesh*>(mesh)->release();
+    }
+    void ReleaseKitConvexMesh(void* mesh) override
+    {
+        if (mesh != nullptr)
+            static_cast<PhysicsKit::ConvexMesh*>(mesh)->release();
+    }
+    void* CreateKitMeshFromBytes(bool convex, const void* bytes, uint32_t size) override
+    {
+        return ::CreateKitMeshFromBytes(convex, bytes, size);
+    }
+    void FreeBytes(void* block) override { KAVRI_FREE(kMemPhysics, block); }
+};
+} // namespace
+
+void SetupPhysicsModule()
+{
+    if (GetIPhysics() == nullptr)
+        SetIPhysics(KAVRI_NEW(PhysicsModule, kMemPhysics)());
+}
+
+void CleanupPhysicsModule()
+{
+    IPhysics* physics = GetIPhysics();
+    SetIPhysics(nullptr);
+    if (physics != nullptr)
+        KAVRI_DELETE(physics, kMemPhysics);
+}
