@@ -89,6 +89,20 @@ struct DSPData : DSP
     ChannelData* playedBy = nullptr;       // the channel that plays this unit (playDSP)
 };
 
+// The last frames something mixed, a ring of outputChannels-wide frames (enough for the largest
+// spectrum: 16384 frames).
+struct WaveRing
+{
+    std::vector<float> frames;
+    size_t at = 0;
+    void Record(const float* added, size_t count, int width);
+    // The last `count` frames of output channel `channel`, oldest first; zeros before the first.
+    void Read(float* out, size_t count, int channel, int width) const;
+};
+// The magnitude spectrum of `2 x count` samples (count a power of two) through a window.
+void MagnitudeSpectrum(const float* samples, int count, int window, float* out);
+bool IsSpectrumSize(int count);
+
 struct GroupData : ChannelGroup
 {
     SystemData* system = nullptr;
@@ -100,6 +114,7 @@ struct GroupData : ChannelGroup
     float volume = 1.0f;
     bool mute = false;
     bool paused = false;
+    WaveRing wave; // what the group gave its parent
 };
 
 struct ChannelData : Channel
@@ -131,9 +146,7 @@ struct ChannelData : Channel
     Vector position3D = {}, velocity3D = {};
     float minDistance = 1.0f, maxDistance = 10000.0f;
     float panLevel = 1.0f, dopplerLevel = 1.0f, spread = 0.0f;
-    // The last frames the channel mixed (after gains), a ring of outputChannels-wide frames.
-    std::vector<float> waveRing;
-    size_t waveAt = 0;
+    WaveRing wave; // the last frames the channel mixed (after gains)
     uint64_t DelayClock(DelayType type) const { return (uint64_t(delayHigh[type]) << 32) | delayLow[type]; }
 };
 
@@ -159,6 +172,18 @@ struct RecordTestDevice
 };
 // Writes `frames` frames of float samples into the sound data at `frame` in its own format.
 void WriteFrames(PcmData& pcm, uint64_t frame, uint64_t frames, const float* in);
+
+struct ReverbData : Reverb
+{
+    SystemData* system = nullptr;
+    Vector position = {0, 0, 0};
+    float minDistance = 0.0f, maxDistance = 0.0f;
+    ReverbProperties properties = {};
+    bool active = true;
+    void* userData = nullptr;
+};
+// The reverb-off properties a new reverb starts with.
+ReverbProperties ReverbOffProperties();
 
 struct SystemData : System
 {
@@ -194,10 +219,24 @@ struct SystemData : System
     std::vector<float> sourceScratch;
     std::vector<float> channelScratch;
     std::unique_ptr<RecordTestDevice> recordTest;
+    std::vector<ReverbData*> reverbs;
+    // The 3D reverbs' mix: what channels send this block, the SFX reverb it goes through, its
+    // output; `reverbSending` while some reverb is active (channels add to the send only then).
+    bool reverbSending = false;
+    std::vector<float> reverbSend;
+    std::vector<float> reverbWet;
+    std::unique_ptr<BuiltinEffect> zoneReverb;
 
     // Mixes one block of bufferLength frames into `out` (outputChannels wide) and advances the
     // clock. The caller holds the lock.
     void MixBlockLocked(float* out);
+    // 3D reverbs: before a block, clears the send when a reverb is active; after it, adds the
+    // blended reverb of the send to `out`. The caller holds the lock.
+    void BeginReverbBlockLocked();
+    void FinishReverbBlockLocked(float* out);
+    // Adds a channel's own frames (from frame `offset` of the block) to the reverb send by its reverb level and its
+    // groups' gains.
+    void SendToReverbLocked(const ChannelData& channel, const float* frames, size_t count, size_t offset);
     // The thread mixing a block (its callbacks may call back into the kit without the lock).
     static bool IsMixingThread();
     // Ends channels the mixer finished and calls their callbacks outside the lock.

@@ -383,6 +383,10 @@ Result System::close()
         delete sound;
     }
     s.sounds.clear();
+    for (ReverbData* reverb : s.reverbs)
+        delete reverb;
+    s.reverbs.clear();
+    s.zoneReverb.reset();
     s.initialized = false;
     s.activeOutput = kOutputUnknown;
     s.clock = 0;
