@@ -23,7 +23,7 @@ namespace
 {
 size_t One(bool present) { return present ? 1 : 0; }
 
-// The row of one built-in audio filter kind.
+// The row of one built-in audio filter kind (or the reverb zone, stored alike).
 template<int Kind> ComponentWriter AudioFilterRow()
 {
     return {AudioFilterTypes()[Kind],
@@ -336,6 +336,7 @@ const std::vector<ComponentWriter> kComponentWriters = {
     AudioFilterRow<3>(),
     AudioFilterRow<4>(),
     AudioFilterRow<5>(),
+    AudioFilterRow<6>(), // AudioReverbZone
 };
 } // namespace
 

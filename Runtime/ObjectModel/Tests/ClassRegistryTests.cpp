@@ -115,6 +115,7 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     180,
     181,
     271,
+    167,
 };
 
 class ClassRegistry : public ::testing::Test
@@ -166,7 +167,7 @@ TEST_F(ClassRegistry, DerivedFromQueriesFollowTheBaseChain)
         {ClassID(NamedObject), ClassID(Texture2D), false},
         {ClassID(Cubemap), ClassID(Texture), true},
         {ClassID(RectTransform), ClassID(Component), true},
-        {ClassID(AudioReverbZone), ClassID(Behaviour), true},
+        {ClassID(LightProbeGroup), ClassID(Behaviour), true},
         {ClassID(Camera), ClassID(Renderer), false},
         {ClassID(GameObject), ClassID(Component), false},
         {7, ClassID(Object), false},   // not a registered class
@@ -322,7 +323,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 88;
+    bool matches = above.size() == 89;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);

@@ -97,3 +97,32 @@ TEST(AudioComponentBindings, ScriptsRecordFromTheTestCaptureDevice)
     EXPECT_EQ(RunAudioComponentTest("Microphones"), "0 null False 0 0 False 0");
     EXPECT_TRUE(log.Contains("Failed to get record driver caps")) << log.Text();
 }
+
+TEST(AudioComponentBindings, ScriptsReadTheSpectraOfASourceAndTheListener)
+{
+    TemporaryFolder folder;
+    const std::string mix = folder / "mix.wav";
+    const char* argv[] = {"BindingTests", "-audio-output-wav", mix.c_str()};
+    SetupArgv(3, argv);
+    {
+        ScopedAudioManager audio;
+        KavriTestSupport::LogCapture log;
+        EXPECT_EQ(RunAudioComponentTest("PlaySine"), "True");
+        RenderAudioBlocks(audio.Get(), 3);
+        EXPECT_EQ(RunAudioComponentTest("ReadSpectra"),
+                  "0.50 0.00 0.50 0.50 -1 AudioListener.GetOutputDataHelper failed; invalid channel");
+        EXPECT_TRUE(log.Contains("AudioSource.GetSpectrumData failed; the array's length (100) must be a power of two"))
+            << log.Text();
+        EXPECT_EQ(RunAudioComponentTest("Finish"), "done");
+    }
+    const char* program = "BindingTests";
+    SetupArgv(1, &program);
+}
+
+TEST(AudioComponentBindings, ScriptsSetReverbZones)
+{
+    ScopedAudioManager audio;
+    // Defaults (preset Generic); a maximum below the minimum, a room level below -10000, preset
+    // Hangar's decay; the user preset keeps values set afterwards, clamped.
+    EXPECT_EQ(RunAudioComponentTest("ReverbZone"), "10 15 Generic 1.49 20 -10000 10.05 20 1000 0");
+}
