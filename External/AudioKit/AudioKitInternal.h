@@ -173,6 +173,28 @@ struct RecordTestDevice
 // Writes `frames` frames of float samples into the sound data at `frame` in its own format.
 void WriteFrames(PcmData& pcm, uint64_t frame, uint64_t frames, const float* in);
 
+// A recording from one of SDL2's capture devices: the device's callback thread writes what it
+// captured into the sound (under the system's lock) until the sound is full (or forever, looping).
+struct CaptureRecording
+{
+    SoundData* sound = nullptr; // recording into, or null once it ended
+    bool loop = false;
+    uint64_t position = 0; // next frame of the sound
+    uint32_t device = 0;   // SDL2's device id (0: closed)
+    // Takes `frames` interleaved float frames of the sound's channel count.
+    void Write(const float* frames, size_t count);
+};
+// SDL2's capture devices by name (none without SDL2 or a device).
+std::vector<std::string> ListSdlCaptureDevices();
+// Opens the named capture device at the recording sound's rate and channel count in float
+// samples; its callback writes into `recording`, taking `lock`. 0 when it cannot be opened.
+uint32_t OpenSdlCapture(const std::string& name, CaptureRecording& recording, std::mutex& lock);
+// Closes the device (waits for its callback; the caller must not hold the system's lock).
+void CloseSdlCapture(uint32_t device);
+// Ends the recordings into `sound` (every recording when null); their open devices are added to
+// `closing` for the caller to close after it lets go of the lock. The caller holds the lock.
+void StopCapturesOf(SystemData& system, const SoundData* sound, std::vector<uint32_t>& closing);
+
 struct ReverbData : Reverb
 {
     SystemData* system = nullptr;
@@ -220,6 +242,10 @@ struct SystemData : System
     std::vector<float> channelScratch;
     std::unique_ptr<RecordTestDevice> recordTest;
     std::vector<ReverbData*> reverbs;
+    // SDL2's capture devices as record drivers (after the test device, when one is set): their
+    // names as listed by the last driver count, and the recordings, by driver.
+    std::vector<std::string> captureNames;
+    std::vector<std::unique_ptr<CaptureRecording>> captures;
     // The 3D reverbs' mix: what channels send this block, the SFX reverb it goes through, its
     // output; `reverbSending` while some reverb is active (channels add to the send only then).
     bool reverbSending = false;
