@@ -122,7 +122,7 @@ TEST(AudioComponentBindings, ScriptsReadTheSpectraOfASourceAndTheListener)
 TEST(AudioComponentBindings, ScriptsSetReverbZones)
 {
     ScopedAudioManager audio;
-    // Defaults (preset Generic); a maximum below the minimum, a room level below -10000, preset
-    // Hangar's decay; the user preset keeps values set afterwards, clamped.
-    EXPECT_EQ(RunAudioComponentTest("ReverbZone"), "10 15 Generic 1.49 20 -10000 10.05 20 1000 0");
+    // Defaults (preset Generic); a maximum below the minimum, a room level below -10000; preset
+    // Hangar's room and decay replace them; the user preset keeps values set afterwards, clamped.
+    EXPECT_EQ(RunAudioComponentTest("ReverbZone"), "10 15 Generic 1.49 20 -10000 -1000 10.05 20 1000 0");
 }

@@ -165,8 +165,9 @@ namespace KavriBindingTests
             zone.minDistance = 20;
             zone.maxDistance = 5;
             zone.room = -20000;
+            seen += " " + zone.maxDistance + " " + zone.room;
             zone.reverbPreset = AudioReverbPreset.Hangar;
-            seen += " " + zone.maxDistance + " " + zone.room + " " + zone.decayTime;
+            seen += " " + zone.room + " " + zone.decayTime;
             zone.reverbPreset = AudioReverbPreset.User;
             zone.decayTime = 50;
             zone.LFReference = 5000;
