@@ -463,6 +463,8 @@ public:
     Result getName(char* name, int length);
     Result getNumChannels(int* count);
     // What the group gave its parent (the master group: the whole output), as Channel's calls.
+    // The master group keeps its output always; another group from its first such call on
+    // (zeros before).
     Result getWaveData(float* data, int count, int channelOffset);
     Result getSpectrum(float* spectrum, int count, int channelOffset, int window);
 

@@ -114,7 +114,8 @@ struct GroupData : ChannelGroup
     float volume = 1.0f;
     bool mute = false;
     bool paused = false;
-    WaveRing wave; // what the group gave its parent
+    WaveRing wave;           // what the group gave its parent
+    bool waveWanted = false; // kept from the first wave or spectrum query on (the master: always)
 };
 
 struct ChannelData : Channel

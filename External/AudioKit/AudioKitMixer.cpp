@@ -359,7 +359,7 @@ float* RenderUnit(SystemData& s, DSPData& unit, size_t frames, uint64_t blockSta
             for (float& v : unit.mixBuffer)
                 v *= volume;
         // The master group's ring keeps the whole output instead (MixBlockLocked).
-        if (unit.group != s.master)
+        if (unit.group->waveWanted && unit.group != s.master)
             unit.group->wave.Record(unit.mixBuffer.data(), frames, s.outputChannels);
         return unit.mixBuffer.data();
     }

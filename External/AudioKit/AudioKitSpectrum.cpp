@@ -125,6 +125,7 @@ Result ChannelGroup::getWaveData(float* data, int count, int channelOffset)
     const int width = group.system->outputChannels;
     if (channelOffset < 0 || channelOffset >= width)
         return kErrInvalidParam;
+    group.waveWanted = true;
     group.wave.Read(data, size_t(count), channelOffset, width);
     return kOk;
 }
@@ -138,6 +139,7 @@ Result ChannelGroup::getSpectrum(float* spectrum, int count, int channelOffset, 
     const int width = group.system->outputChannels;
     if (channelOffset < 0 || channelOffset >= width)
         return kErrInvalidParam;
+    group.waveWanted = true;
     std::vector<float> samples(size_t(count) * 2);
     group.wave.Read(samples.data(), samples.size(), channelOffset, width);
     MagnitudeSpectrum(samples.data(), count, window, spectrum);
