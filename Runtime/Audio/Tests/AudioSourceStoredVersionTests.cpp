@@ -1,7 +1,8 @@
-// Audio sources stored by older versions, read through the version-tolerant reader: version 1's
-// volume range and roll-off factor become a custom roll-off curve; version 2's curves, keyed by
-// distance, are rescaled to distance / max distance.
+// Audio sources and low-pass filters stored by older versions, read through the version-tolerant
+// reader: version 1's volume range and roll-off factor become a custom roll-off curve; version 2's
+// curves, keyed by distance, are rescaled to distance / max distance.
 #include <gtest/gtest.h>
+#include "Runtime/Audio/AudioBuiltinFilters.h"
 #include "Runtime/Audio/Tests/AudioSourceTestSupport.h"
 #include "Runtime/SerializationTransfer/SafeBinaryRead/SafeBinaryRead.h"
 #include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
@@ -13,12 +14,11 @@ using namespace AudioTests;
 
 namespace
 {
-// The Behaviour part as every stored source begins.
+// The Behaviour part as every stored component begins (without "m_GameObject": the reader keeps
+// the component on the game object the test made).
 template<class TransferFunction> void TransferBehaviourPart(TransferFunction& transfer)
 {
-    PPtr<Object> gameObject;
     uint8_t enabled = 1;
-    transfer.Transfer(gameObject, "m_GameObject");
     transfer.Transfer(enabled, "m_Enabled");
     transfer.Align();
 }
@@ -64,8 +64,24 @@ struct StoredSourceVersion2
     }
 };
 
+struct StoredLowPassVersion2
+{
+    float cutoff = 3000.0f, resonance = 1.0f;
+    AnimationCurve level;
+    static const char* GetTypeString() { return "AudioLowPassFilter"; }
+    static constexpr bool MightContainPPtr() { return true; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        TransferBehaviourPart(transfer);
+        transfer.SetVersion(2);
+        transfer.Transfer(cutoff, "m_CutoffFrequency");
+        transfer.Transfer(resonance, "m_LowpassResonanceQ");
+        transfer.Transfer(level, "lowpassLevelCustomCurve");
+    }
+};
+
 // Writes `stored` with its type tree and reads it into the source with the tolerant reader.
-template<class Stored> void ReadStored(Stored& stored, AudioSource& source)
+template<class Stored, class Target> void ReadStored(Stored& stored, Target& target)
 {
     TypeTree tree;
     ProxyTransfer describe(tree, kNoTransferInstructionFlags, &stored, sizeof(stored));
@@ -80,7 +96,7 @@ template<class Stored> void ReadStored(Stored& stored, AudioSource& source)
     SafeBinaryRead read;
     read.Init(tree.Root(), 0, bytes.size(), kNoTransferInstructionFlags, kMemTempAlloc)
         .BeginReading(&reader, 0, bytes.size());
-    source.VirtualRedirectTransfer(read);
+    target.VirtualRedirectTransfer(read);
     read.GetCachedReader().EndReading();
 }
 } // namespace
@@ -120,4 +136,29 @@ TEST(AudioSourceStoredVersions, Version2sDistanceCurvesAreRescaledToTheMaxDistan
     EXPECT_FLOAT_EQ(source.GetRolloffGain(50.0f), 0.5f);
     EXPECT_NEAR(source.GetRolloffGain(25.0f), 0.75f, 1e-4f);
     EXPECT_FLOAT_EQ(source.GetRolloffGain(100.0f), 0.0f);
+}
+
+TEST(AudioSourceStoredVersions, AVersion2LowPassCurveFollowsTheSourcesMaxDistanceOnce)
+{
+    AudioComponentScene scene;
+    Kavri::GameObject& withSource = scene.Make("WithSource", Vector3f(0, 0, 0), {"AudioSource", "AudioLowPassFilter"});
+    Kavri::GameObject& alone = scene.Make("Alone", Vector3f(0, 0, 0), {"AudioListener", "AudioLowPassFilter"});
+    Get<AudioSource>(withSource).SetMaxDistance(100);
+    StoredLowPassVersion2 stored;
+    stored.level.AddKey(AnimationCurve::Keyframe(0.0f, 1.0f, 0.0f, -0.01f));
+    stored.level.AddKey(AnimationCurve::Keyframe(50.0f, 0.5f, -0.01f, 0.0f));
+    for (Kavri::GameObject* holder : {&withSource, &alone})
+    {
+        AudioLowPassFilter& filter = Get<AudioLowPassFilter>(*holder);
+        ReadStored(stored, filter);
+        filter.AwakeFromLoad(kDefaultAwakeFromLoad);
+        filter.AwakeFromLoad(kDefaultAwakeFromLoad); // a second awakening scales nothing again
+    }
+    const AnimationCurve& scaled = Get<AudioLowPassFilter>(withSource).lowpassLevelCustomCurve;
+    ASSERT_EQ(scaled.m_Curve.size(), 2u);
+    EXPECT_FLOAT_EQ(scaled.m_Curve[1].time, 0.5f);
+    EXPECT_FLOAT_EQ(scaled.m_Curve[1].inSlope, -1.0f);
+    EXPECT_FLOAT_EQ(Get<AudioLowPassFilter>(withSource).m_CutoffFrequency, 3000.0f);
+    // Without a source on its game object (a listener's filter) the curve keeps its stored keys.
+    EXPECT_FLOAT_EQ(Get<AudioLowPassFilter>(alone).lowpassLevelCustomCurve.m_Curve[1].time, 50.0f);
 }
