@@ -7,6 +7,7 @@
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Foundation/Utility/CommandLine.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ScopedEnvironmentVariable.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "artifacts/generated/Tests/BindingTestSupport.h"
 #include "artifacts/generated/Tests/ScopedAudioManager.h"
@@ -74,6 +75,8 @@ TEST(AudioComponentBindings, ScriptsPlayPauseAndStopSources)
 
 TEST(AudioComponentBindings, ScriptsRecordFromTheTestCaptureDevice)
 {
+    // An SDL2 audio driver that does not exist keeps the machine's own microphones out.
+    ScopedEnvironmentVariable noCaptureDevices("SDL_AUDIODRIVER", "no-such-driver");
     TemporaryFolder folder;
     const std::string input = folder / "voice.wav";
     const std::vector<uint8_t> wav = AudioKitTest::MakeWavFloat(std::vector<float>(800, 0.25f), 1, 8000);
