@@ -65,6 +65,36 @@ TEST(AudioComponentBindings, AClipMadeWithAReaderHoldsWhatTheReaderWrote)
     EXPECT_EQ(RunAudioComponentTest("ClipFromAReader"), "True True 0.208");
 }
 
+TEST(AudioComponentBindings, AClipMadeWithAReaderPlaysWhatTheReaderWrote)
+{
+    TemporaryFolder folder;
+    const std::string mix = folder / "mix.wav";
+    const char* argv[] = {"BindingTests", "-audio-output-wav", mix.c_str()};
+    SetupArgv(3, argv);
+    {
+        ScopedAudioManager audio;
+        EXPECT_EQ(RunAudioComponentTest("PlayRamp"), "True");
+        RenderAudioBlocks(audio.Get(), 4);
+        EXPECT_EQ(RunAudioComponentTest("Finish"), "done");
+    }
+    const char* program = "BindingTests";
+    SetupArgv(1, &program);
+    std::vector<float> samples;
+    int channels = 0, rate = 0;
+    ASSERT_TRUE(AudioKitTest::ReadWavFloatFile(mix, samples, channels, rate));
+    ASSERT_GT(channels, 0);
+    // The ramp starts where the mix first holds 1 / 10000; from there every frame is the next
+    // step, on every output channel.
+    size_t first = 0;
+    while (first < samples.size() && samples[first] != 1.0f / 10000.0f)
+        ++first;
+    const size_t start = first / size_t(channels);
+    ASSERT_LT((start + 2000) * size_t(channels), samples.size());
+    for (size_t k = 0; k < 2000; ++k)
+        for (int c = 0; c < channels; ++c)
+            ASSERT_EQ(samples[(start + k) * size_t(channels) + size_t(c)], float(k + 1) / 10000.0f) << "frame " << k;
+}
+
 TEST(AudioComponentBindings, ScriptsPlayPauseAndStopSources)
 {
     ScopedAudioManager audio;

@@ -68,6 +68,22 @@ namespace KavriBindingTests
             return same + " " + (s_ReaderCalls > 1) + " " + clip.length;
         }
 
+        // A source playing a clip whose reader writes a ramp: frame k is k / 10000.
+        public static string PlayRamp()
+        {
+            int next = 0;
+            AudioClip clip = AudioClip.Create("Ramp", 10000, 1, 48000, false, delegate(float[] data)
+            {
+                for (int i = 0; i < data.Length; ++i)
+                    data[i] = (next++) / 10000.0f;
+            });
+            s_Speaker = Scene.CreateGameObject("Ramp");
+            AudioSource source = s_Speaker.AddComponent<AudioSource>();
+            source.clip = clip;
+            source.Play();
+            return source.isPlaying.ToString();
+        }
+
         // Playing, pausing, the play position and stopping, from a script.
         public static string PlayPauseAndStop()
         {
