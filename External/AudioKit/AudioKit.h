@@ -185,6 +185,7 @@ class Sound;
 class Channel;
 class ChannelGroup;
 class DSP;
+class Reverb;
 
 typedef void* MemoryAllocCallback(unsigned size, unsigned type);
 typedef void* MemoryReallocCallback(void* pointer, unsigned size, unsigned type);
@@ -240,6 +241,38 @@ struct ReverbChannelProperties
     int room;
     unsigned flags;
     void* connectionPoint;
+};
+
+// A 3D reverb's properties (System::createReverb). Levels in millibels, times in seconds;
+// the kit's SFX reverb reads room, room HF and LF, decay time and HF ratio, reflections with
+// their delay, reverb with its delay, diffusion, density and the HF and LF references; the other
+// fields are kept and given back.
+struct ReverbProperties
+{
+    int instance;
+    int environment;
+    float envDiffusion;
+    int room, roomHF, roomLF;
+    float decayTime, decayHFRatio, decayLFRatio;
+    int reflections;
+    float reflectionsDelay;
+    int reverb;
+    float reverbDelay;
+    float modulationTime, modulationDepth;
+    float hfReference, lfReference;
+    float diffusion, density;
+    unsigned flags;
+};
+
+// Windows of the spectrum calls (Channel::getSpectrum, ChannelGroup::getSpectrum).
+enum FFTWindow : int
+{
+    kFFTWindowRect = 0,
+    kFFTWindowTriangle = 1,
+    kFFTWindowHamming = 2,
+    kFFTWindowHanning = 3,
+    kFFTWindowBlackman = 4,
+    kFFTWindowBlackmanHarris = 5,
 };
 
 // A DSP unit's process function: reads inChannels-wide frames, writes outChannels-wide frames.
@@ -321,6 +354,13 @@ public:
     // Plays a unit's output on a free channel: the unit is pulled as the channel's source
     // (its inputs silent), at the output rate, looping until stopped.
     Result playDSP(int channelIndex, DSP* dsp, bool paused, Channel** channel);
+    // A 3D reverb, active, with the reverb-off properties and no extent until it is given them.
+    // Every block the listener's position weighs the active reverbs: 1 within a reverb's minimum
+    // distance, falling linearly to 0 at its maximum. Their properties, averaged by weight, drive
+    // one SFX reverb that every channel sends to (by its reverb properties' room level, in
+    // millibels: 0 sends the channel as mixed, -10000 nothing); its output, scaled by the weights'
+    // sum (at most 1), joins the master group's.
+    Result createReverb(Reverb** reverb);
     Result setUserData(void* userData);
     Result getUserData(void** userData);
 
@@ -390,6 +430,11 @@ public:
     // The last `count` frames the channel added to its group (after gains), of output channel
     // `channelOffset`; zeros before the channel's first block.
     Result getWaveData(float* data, int count, int channelOffset);
+    // The magnitude spectrum of the last 2 x `count` frames the channel added (output channel
+    // `channelOffset`), through the window (FFTWindow): `count` bins from 0 Hz up to half the
+    // output rate, bin k centred on k x rate / (2 x count), scaled so that a sine of amplitude A
+    // on a bin reads A. `count` is a power of two from 64 to 8192, else kErrInvalidParam.
+    Result getSpectrum(float* spectrum, int count, int channelOffset, int window);
     Result setCallback(ChannelCallback* callback);
     Result setUserData(void* userData);
     Result getUserData(void** userData);
@@ -417,6 +462,11 @@ public:
     Result getDSPHead(DSP** dsp);
     Result getName(char* name, int length);
     Result getNumChannels(int* count);
+    // What the group gave its parent (the master group: the whole output), as Channel's calls.
+    // The master group keeps its output always; another group from its first such call on
+    // (zeros before).
+    Result getWaveData(float* data, int count, int channelOffset);
+    Result getSpectrum(float* spectrum, int count, int channelOffset, int window);
 
 protected:
     ChannelGroup() = default;
@@ -448,5 +498,25 @@ public:
 protected:
     DSP() = default;
     ~DSP() = default;
+};
+
+// A 3D reverb zone of the kit (System::createReverb); released with its system's close.
+class Reverb
+{
+public:
+    Result release();
+    // The centre and the two radii (minimum at most maximum, both at least 0).
+    Result set3DAttributes(const Vector* position, float minDistance, float maxDistance);
+    Result get3DAttributes(Vector* position, float* minDistance, float* maxDistance);
+    Result setProperties(const ReverbProperties* properties);
+    Result getProperties(ReverbProperties* properties);
+    Result setActive(bool active);
+    Result getActive(bool* active);
+    Result setUserData(void* userData);
+    Result getUserData(void** userData);
+
+protected:
+    Reverb() = default;
+    ~Reverb() = default;
 };
 } // namespace AudioKit

@@ -1,6 +1,8 @@
 // Channels: one playing sound each, taken from the pool of virtual channels. Every call checks
 // that the channel is in use: a channel whose sound ended answers kErrInvalidHandle.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include "External/AudioKit/AudioKitInternal.h"
 
 namespace AudioKit
@@ -65,8 +67,8 @@ ChannelData* TakeFreeChannelLocked(SystemData& s)
     free->panLevel = 1.0f;
     free->dopplerLevel = 1.0f;
     free->spread = 0.0f;
-    free->waveRing.clear();
-    free->waveAt = 0;
+    std::fill(free->wave.frames.begin(), free->wave.frames.end(), 0.0f);
+    free->wave.at = 0;
     ConnectLocked(*s.master->head, *free->unit);
     return free;
 }
@@ -410,16 +412,22 @@ Result Channel::getWaveData(float* data, int count, int channelOffset)
         const int width = c.system->outputChannels;
         if (channelOffset < 0 || channelOffset >= width)
             return kErrInvalidParam;
-        const size_t ringFrames = c.waveRing.size() / size_t(width);
-        for (int i = 0; i < count; ++i)
-        {
-            // Frame i of the last `count` frames, oldest first.
-            const size_t back = size_t(count - i);
-            data[i] =
-                back <= ringFrames
-                    ? c.waveRing[((c.waveAt + ringFrames - back) % ringFrames) * size_t(width) + size_t(channelOffset)]
-                    : 0.0f;
-        }
+        c.wave.Read(data, size_t(count), channelOffset, width);
+        return kOk;
+    });
+}
+
+Result Channel::getSpectrum(float* spectrum, int count, int channelOffset, int window)
+{
+    if (spectrum == nullptr || !IsSpectrumSize(count) || window < kFFTWindowRect || window > kFFTWindowBlackmanHarris)
+        return kErrInvalidParam;
+    return WithChannel(this, [&](ChannelData& c) {
+        const int width = c.system->outputChannels;
+        if (channelOffset < 0 || channelOffset >= width)
+            return kErrInvalidParam;
+        std::vector<float> samples(size_t(count) * 2);
+        c.wave.Read(samples.data(), samples.size(), channelOffset, width);
+        MagnitudeSpectrum(samples.data(), count, window, spectrum);
         return kOk;
     });
 }

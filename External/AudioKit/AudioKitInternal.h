@@ -89,6 +89,20 @@ struct DSPData : DSP
     ChannelData* playedBy = nullptr;       // the channel that plays this unit (playDSP)
 };
 
+// The last frames something mixed, a ring of outputChannels-wide frames (enough for the largest
+// spectrum: 16384 frames).
+struct WaveRing
+{
+    std::vector<float> frames;
+    size_t at = 0;
+    void Record(const float* added, size_t count, int width);
+    // The last `count` frames of output channel `channel`, oldest first; zeros before the first.
+    void Read(float* out, size_t count, int channel, int width) const;
+};
+// The magnitude spectrum of `2 x count` samples (count a power of two) through a window.
+void MagnitudeSpectrum(const float* samples, int count, int window, float* out);
+bool IsSpectrumSize(int count);
+
 struct GroupData : ChannelGroup
 {
     SystemData* system = nullptr;
@@ -100,6 +114,8 @@ struct GroupData : ChannelGroup
     float volume = 1.0f;
     bool mute = false;
     bool paused = false;
+    WaveRing wave;           // what the group gave its parent
+    bool waveWanted = false; // kept from the first wave or spectrum query on (the master: always)
 };
 
 struct ChannelData : Channel
@@ -131,9 +147,7 @@ struct ChannelData : Channel
     Vector position3D = {}, velocity3D = {};
     float minDistance = 1.0f, maxDistance = 10000.0f;
     float panLevel = 1.0f, dopplerLevel = 1.0f, spread = 0.0f;
-    // The last frames the channel mixed (after gains), a ring of outputChannels-wide frames.
-    std::vector<float> waveRing;
-    size_t waveAt = 0;
+    WaveRing wave; // the last frames the channel mixed (after gains)
     uint64_t DelayClock(DelayType type) const { return (uint64_t(delayHigh[type]) << 32) | delayLow[type]; }
 };
 
@@ -159,6 +173,40 @@ struct RecordTestDevice
 };
 // Writes `frames` frames of float samples into the sound data at `frame` in its own format.
 void WriteFrames(PcmData& pcm, uint64_t frame, uint64_t frames, const float* in);
+
+// A recording from one of SDL2's capture devices: the device's callback thread writes what it
+// captured into the sound (under the system's lock) until the sound is full (or forever, looping).
+struct CaptureRecording
+{
+    SoundData* sound = nullptr; // recording into, or null once it ended
+    bool loop = false;
+    uint64_t position = 0; // next frame of the sound
+    uint32_t device = 0;   // SDL2's device id (0: closed)
+    // Takes `frames` interleaved float frames of the sound's channel count.
+    void Write(const float* frames, size_t count);
+};
+// SDL2's capture devices by name (none without SDL2 or a device).
+std::vector<std::string> ListSdlCaptureDevices();
+// Opens the named capture device at the recording sound's rate and channel count in float
+// samples; its callback writes into `recording`, taking `lock`. 0 when it cannot be opened.
+uint32_t OpenSdlCapture(const std::string& name, CaptureRecording& recording, std::mutex& lock);
+// Closes the device (waits for its callback; the caller must not hold the system's lock).
+void CloseSdlCapture(uint32_t device);
+// Ends the recordings into `sound` (every recording when null); their open devices are added to
+// `closing` for the caller to close after it lets go of the lock. The caller holds the lock.
+void StopCapturesOf(SystemData& system, const SoundData* sound, std::vector<uint32_t>& closing);
+
+struct ReverbData : Reverb
+{
+    SystemData* system = nullptr;
+    Vector position = {0, 0, 0};
+    float minDistance = 0.0f, maxDistance = 0.0f;
+    ReverbProperties properties = {};
+    bool active = true;
+    void* userData = nullptr;
+};
+// The reverb-off properties a new reverb starts with.
+ReverbProperties ReverbOffProperties();
 
 struct SystemData : System
 {
@@ -194,10 +242,28 @@ struct SystemData : System
     std::vector<float> sourceScratch;
     std::vector<float> channelScratch;
     std::unique_ptr<RecordTestDevice> recordTest;
+    std::vector<ReverbData*> reverbs;
+    // SDL2's capture devices as record drivers (after the test device, when one is set): their
+    // names as listed by the last driver count, and the recordings, by driver.
+    std::vector<std::string> captureNames;
+    std::vector<std::unique_ptr<CaptureRecording>> captures;
+    // The 3D reverbs' mix: what channels send this block, the SFX reverb it goes through, its
+    // output; `reverbSending` while some reverb is active (channels add to the send only then).
+    bool reverbSending = false;
+    std::vector<float> reverbSend;
+    std::vector<float> reverbWet;
+    std::unique_ptr<BuiltinEffect> zoneReverb;
 
     // Mixes one block of bufferLength frames into `out` (outputChannels wide) and advances the
     // clock. The caller holds the lock.
     void MixBlockLocked(float* out);
+    // 3D reverbs: before a block, clears the send when a reverb is active; after it, adds the
+    // blended reverb of the send to `out`. The caller holds the lock.
+    void BeginReverbBlockLocked();
+    void FinishReverbBlockLocked(float* out);
+    // Adds a channel's own frames (from frame `offset` of the block) to the reverb send by its reverb level and its
+    // groups' gains.
+    void SendToReverbLocked(const ChannelData& channel, const float* frames, size_t count, size_t offset);
     // The thread mixing a block (its callbacks may call back into the kit without the lock).
     static bool IsMixingThread();
     // Ends channels the mixer finished and calls their callbacks outside the lock.

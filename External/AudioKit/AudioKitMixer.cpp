@@ -73,27 +73,6 @@ SpatialMix Spatialize(SystemData& s, ChannelData& c)
     return mix;
 }
 
-// Keeps what the channel added for getWaveData (the ring holds at least a block).
-void RecordWave(SystemData& s, ChannelData& c, const float* added, size_t frames)
-{
-    const size_t width = size_t(s.outputChannels);
-    const size_t ringFrames = std::max<size_t>(s.bufferLength, 1024);
-    if (c.waveRing.size() != ringFrames * width)
-    {
-        c.waveRing.assign(ringFrames * width, 0.0f);
-        c.waveAt = 0;
-    }
-    if (frames > ringFrames)
-    {
-        added += (frames - ringFrames) * width;
-        frames = ringFrames;
-    }
-    const size_t first = std::min(frames, ringFrames - c.waveAt);
-    std::memcpy(&c.waveRing[c.waveAt * width], added, first * width * sizeof(float));
-    std::memcpy(&c.waveRing[0], added + first * width, (frames - first) * width * sizeof(float));
-    c.waveAt = (c.waveAt + frames) % ringFrames;
-}
-
 // Gains of a channel's source channels on the output channels: mono spreads by pan over the
 // first two outputs, a mono output averages, otherwise each source channel keeps its place.
 void SpeakerGains(int sourceChannels, int outChannels, float gain, float pan, float* gains /* [src*out] */)
@@ -319,13 +298,17 @@ bool MixChannelFrames(SystemData& s, ChannelData& c, float* out, size_t frames, 
         std::memset(out, 0, offset * width * sizeof(float));
         GainFrames(rendered, sourceChannels, made, gains, outChannels, target);
         std::memset(target + made * width, 0, (frames - offset - made) * width * sizeof(float));
-        RecordWave(s, c, target, made);
+        c.wave.Record(target, made, outChannels);
+        if (s.reverbSending)
+            s.SendToReverbLocked(c, target, made, offset);
         return true;
     }
     // Through a scratch so that the channel's own frames can be kept for getWaveData.
     s.channelScratch.resize(made * width);
     GainFrames(rendered, sourceChannels, made, gains, outChannels, s.channelScratch.data());
-    RecordWave(s, c, s.channelScratch.data(), made);
+    c.wave.Record(s.channelScratch.data(), made, outChannels);
+    if (s.reverbSending)
+        s.SendToReverbLocked(c, s.channelScratch.data(), made, offset);
     const float* own = s.channelScratch.data();
     for (size_t i = 0; i < made * width; ++i)
         target[i] += own[i];
@@ -375,6 +358,9 @@ float* RenderUnit(SystemData& s, DSPData& unit, size_t frames, uint64_t blockSta
         if (volume != 1.0f)
             for (float& v : unit.mixBuffer)
                 v *= volume;
+        // The master group's ring keeps the whole output instead (MixBlockLocked).
+        if (unit.group->waveWanted && unit.group != s.master)
+            unit.group->wave.Record(unit.mixBuffer.data(), frames, s.outputChannels);
         return unit.mixBuffer.data();
     }
     const bool processes =
@@ -406,8 +392,11 @@ void SystemData::MixBlockLocked(float* out)
         std::memset(out, 0, samples * sizeof(float));
     else
     {
+        BeginReverbBlockLocked();
         const float* mixed = RenderUnit(*this, *master->top, bufferLength, blockStart);
         std::memcpy(out, mixed, samples * sizeof(float));
+        FinishReverbBlockLocked(out);
+        master->wave.Record(out, bufferLength, outputChannels);
     }
     clock.store(blockStart + bufferLength);
     if (recordTest != nullptr)

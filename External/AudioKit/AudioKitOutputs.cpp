@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 #include <SDL2/SDL.h>
@@ -143,7 +145,8 @@ private:
     X(SDL_GetNumAudioDevices) \
     X(SDL_OpenAudioDevice) \
     X(SDL_CloseAudioDevice) \
-    X(SDL_PauseAudioDevice)
+    X(SDL_PauseAudioDevice) \
+    X(SDL_GetAudioDeviceName)
 
 struct SdlAudioFunctions
 {
@@ -235,7 +238,91 @@ private:
     bool m_Initialized = false;
     std::vector<float> m_Block;
 };
+void CaptureCallback(void* userData, Uint8* stream, int length);
+
+// What a capture callback writes into: the recording and the system's lock.
+struct CaptureTarget
+{
+    CaptureRecording* recording;
+    std::mutex* lock;
+    int channels;
+};
+
+std::mutex g_CaptureTargetsLock;
+std::vector<std::pair<SDL_AudioDeviceID, std::unique_ptr<CaptureTarget>>> g_CaptureTargets;
+
+void CaptureCallback(void* userData, Uint8* stream, int length)
+{
+    CaptureTarget& target = *static_cast<CaptureTarget*>(userData);
+    const size_t frames = size_t(length) / sizeof(float) / size_t(target.channels);
+    std::lock_guard<std::mutex> guard(*target.lock);
+    target.recording->Write(reinterpret_cast<const float*>(stream), frames);
+}
 } // namespace
+
+std::vector<std::string> ListSdlCaptureDevices()
+{
+    std::vector<std::string> names;
+    const SdlAudioFunctions& sdl = SdlAudio();
+    if (!sdl.loaded || sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return names;
+    const int count = sdl.SDL_GetNumAudioDevices(1);
+    for (int i = 0; i < count; ++i)
+    {
+        const char* name = sdl.SDL_GetAudioDeviceName(i, 1);
+        names.push_back(name != nullptr ? name : "");
+    }
+    sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return names;
+}
+
+uint32_t OpenSdlCapture(const std::string& name, CaptureRecording& recording, std::mutex& lock)
+{
+    const SdlAudioFunctions& sdl = SdlAudio();
+    if (!sdl.loaded || recording.sound == nullptr || sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return 0;
+    auto target = std::make_unique<CaptureTarget>();
+    target->recording = &recording;
+    target->lock = &lock;
+    target->channels = recording.sound->pcm.channels;
+    SDL_AudioSpec wanted = {};
+    wanted.freq = recording.sound->pcm.rate;
+    wanted.channels = Uint8(target->channels);
+    wanted.format = AUDIO_F32SYS;
+    wanted.samples = 1024;
+    wanted.callback = &CaptureCallback;
+    wanted.userdata = target.get();
+    SDL_AudioSpec obtained = {};
+    // Without allowed changes SDL2 converts the device's own format, rate and channels to ours.
+    const SDL_AudioDeviceID device = sdl.SDL_OpenAudioDevice(name.c_str(), 1, &wanted, &obtained, 0);
+    if (device == 0)
+    {
+        sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return 0;
+    }
+    {
+        std::lock_guard<std::mutex> guard(g_CaptureTargetsLock);
+        g_CaptureTargets.emplace_back(device, std::move(target));
+    }
+    sdl.SDL_PauseAudioDevice(device, 0);
+    return device;
+}
+
+void CloseSdlCapture(uint32_t device)
+{
+    if (device == 0)
+        return;
+    const SdlAudioFunctions& sdl = SdlAudio();
+    sdl.SDL_CloseAudioDevice(device); // waits for the callback
+    sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    std::lock_guard<std::mutex> guard(g_CaptureTargetsLock);
+    for (auto it = g_CaptureTargets.begin(); it != g_CaptureTargets.end(); ++it)
+        if (it->first == device)
+        {
+            g_CaptureTargets.erase(it);
+            break;
+        }
+}
 
 std::unique_ptr<KitOutput> CreateNoSoundOutput(bool realTime) { return std::make_unique<NoSoundOutput>(realTime); }
 std::unique_ptr<KitOutput> CreateWavWriterOutput() { return std::make_unique<WavWriterOutput>(); }

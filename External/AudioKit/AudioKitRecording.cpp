@@ -1,8 +1,10 @@
-// Recording: the test capture device, driver 0 when a WAV file is set, writes the file's samples
-// into a recording sound as the mixer mixes blocks. The kit opens no capture device of its own.
+// Recording drivers: the test capture device, driver 0 when a WAV file is set, writes the file's
+// samples into a recording sound as the mixer mixes blocks; SDL2's capture devices follow it,
+// each writing what it captures from its own callback thread.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 #include "External/AudioKit/AudioKitInternal.h"
 
@@ -17,7 +19,60 @@ RecordTestDevice* DeviceLocked(SystemData& s, int id)
 {
     return id == 0 && s.recordTest != nullptr ? s.recordTest.get() : nullptr;
 }
+
+// The index among SDL2's capture devices that a driver id names, or -1; the caller holds the lock.
+int CaptureIndexLocked(SystemData& s, int id)
+{
+    const int index = id - (s.recordTest != nullptr ? 1 : 0);
+    return index >= 0 && index < int(s.captureNames.size()) ? index : -1;
+}
+
+CaptureRecording* CaptureLocked(SystemData& s, int id)
+{
+    const int index = CaptureIndexLocked(s, id);
+    if (index < 0)
+        return nullptr;
+    if (s.captures.size() < s.captureNames.size())
+        s.captures.resize(s.captureNames.size());
+    if (s.captures[size_t(index)] == nullptr)
+        s.captures[size_t(index)] = std::make_unique<CaptureRecording>();
+    return s.captures[size_t(index)].get();
+}
 } // namespace
+
+void CaptureRecording::Write(const float* frames, size_t count)
+{
+    while (count > 0 && sound != nullptr)
+    {
+        PcmData& target = sound->pcm;
+        if (position >= target.frames)
+        {
+            if (!loop)
+            {
+                sound = nullptr;
+                break;
+            }
+            position = 0;
+        }
+        const size_t n = size_t(std::min<uint64_t>(count, target.frames - position));
+        WriteFrames(target, position, n, frames);
+        position += n;
+        frames += n * size_t(target.channels);
+        count -= n;
+    }
+}
+
+void StopCapturesOf(SystemData& s, const SoundData* sound, std::vector<uint32_t>& closing)
+{
+    for (std::unique_ptr<CaptureRecording>& capture : s.captures)
+        if (capture != nullptr && (sound == nullptr || capture->sound == sound))
+        {
+            capture->sound = nullptr;
+            if (capture->device != 0)
+                closing.push_back(capture->device);
+            capture->device = 0;
+        }
+}
 
 void WriteFrames(PcmData& pcm, uint64_t frame, uint64_t frames, const float* in)
 {
@@ -119,8 +174,17 @@ Result System::getRecordNumDrivers(int* count)
     SystemData& s = Recorder(this);
     if (count == nullptr)
         return kErrInvalidParam;
+    // SDL2 is asked outside the lock; a list that changed while recording keeps the old one.
+    std::vector<std::string> names = ListSdlCaptureDevices();
     std::lock_guard<std::mutex> guard(s.lock);
-    *count = s.recordTest != nullptr ? 1 : 0;
+    const bool recording = std::any_of(s.captures.begin(), s.captures.end(),
+                                       [](const auto& capture) { return capture != nullptr && capture->device != 0; });
+    if (!recording)
+    {
+        s.captureNames = std::move(names);
+        s.captures.clear();
+    }
+    *count = (s.recordTest != nullptr ? 1 : 0) + int(s.captureNames.size());
     return kOk;
 }
 
@@ -128,10 +192,17 @@ Result System::getRecordDriverInfo(int id, char* name, int nameLength)
 {
     SystemData& s = Recorder(this);
     std::lock_guard<std::mutex> guard(s.lock);
-    RecordTestDevice* device = DeviceLocked(s, id);
-    if (device == nullptr || name == nullptr || nameLength <= 0)
+    if (name == nullptr || nameLength <= 0)
         return kErrInvalidParam;
-    std::snprintf(name, size_t(nameLength), "%s", device->name.c_str());
+    if (RecordTestDevice* device = DeviceLocked(s, id))
+    {
+        std::snprintf(name, size_t(nameLength), "%s", device->name.c_str());
+        return kOk;
+    }
+    const int capture = CaptureIndexLocked(s, id);
+    if (capture < 0)
+        return kErrInvalidParam;
+    std::snprintf(name, size_t(nameLength), "%s", s.captureNames[size_t(capture)].c_str());
     return kOk;
 }
 
@@ -140,40 +211,81 @@ Result System::getRecordDriverCaps(int id, unsigned* caps, int* minFrequency, in
     SystemData& s = Recorder(this);
     std::lock_guard<std::mutex> guard(s.lock);
     RecordTestDevice* device = DeviceLocked(s, id);
-    if (device == nullptr)
+    // SDL2 converts a capture device's own format and rate: float at any common rate.
+    const bool capture = device == nullptr && CaptureIndexLocked(s, id) >= 0;
+    if (device == nullptr && !capture)
         return kErrInvalidParam;
     if (caps != nullptr)
-        *caps = 0x10;
+        *caps = capture ? 0x80 : 0x10;
     if (minFrequency != nullptr)
-        *minFrequency = device->input.rate;
+        *minFrequency = capture ? 8000 : device->input.rate;
     if (maxFrequency != nullptr)
-        *maxFrequency = device->input.rate;
+        *maxFrequency = capture ? 48000 : device->input.rate;
     return kOk;
 }
 
 Result System::recordStart(int id, Sound* sound, bool loop)
 {
     SystemData& s = Recorder(this);
-    std::lock_guard<std::mutex> guard(s.lock);
-    RecordTestDevice* device = DeviceLocked(s, id);
     SoundData* target = static_cast<SoundData*>(sound);
-    if (device == nullptr || target == nullptr || (target->mode & kModeOpenUser) == 0 || target->pcm.frames == 0)
+    if (target == nullptr || (target->mode & kModeOpenUser) == 0 || target->pcm.frames == 0)
         return kErrInvalidParam;
-    device->sound = target;
-    device->loop = loop;
-    device->position = 0;
-    device->owed = 0;
+    std::string captureName;
+    CaptureRecording* capture = nullptr;
+    std::vector<uint32_t> closing;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (RecordTestDevice* device = DeviceLocked(s, id))
+        {
+            device->sound = target;
+            device->loop = loop;
+            device->position = 0;
+            device->owed = 0;
+            return kOk;
+        }
+        capture = CaptureLocked(s, id);
+        if (capture == nullptr)
+            return kErrInvalidParam;
+        captureName = s.captureNames[size_t(CaptureIndexLocked(s, id))];
+        if (capture->device != 0)
+            closing.push_back(capture->device);
+        capture->device = 0;
+        capture->sound = target;
+        capture->loop = loop;
+        capture->position = 0;
+    }
+    for (uint32_t device : closing)
+        CloseSdlCapture(device);
+    const uint32_t device = OpenSdlCapture(captureName, *capture, s.lock);
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (device == 0)
+    {
+        capture->sound = nullptr;
+        return kErrOutputInit;
+    }
+    capture->device = device;
     return kOk;
 }
 
 Result System::recordStop(int id)
 {
     SystemData& s = Recorder(this);
-    std::lock_guard<std::mutex> guard(s.lock);
-    RecordTestDevice* device = DeviceLocked(s, id);
-    if (device == nullptr)
-        return kErrInvalidParam;
-    device->sound = nullptr;
+    uint32_t closing = 0;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (RecordTestDevice* device = DeviceLocked(s, id))
+        {
+            device->sound = nullptr;
+            return kOk;
+        }
+        CaptureRecording* capture = CaptureLocked(s, id);
+        if (capture == nullptr)
+            return kErrInvalidParam;
+        capture->sound = nullptr;
+        closing = capture->device;
+        capture->device = 0;
+    }
+    CloseSdlCapture(closing); // outside the lock its callback takes
     return kOk;
 }
 
@@ -181,10 +293,17 @@ Result System::isRecording(int id, bool* recording)
 {
     SystemData& s = Recorder(this);
     std::lock_guard<std::mutex> guard(s.lock);
-    RecordTestDevice* device = DeviceLocked(s, id);
-    if (device == nullptr || recording == nullptr)
+    if (recording == nullptr)
         return kErrInvalidParam;
-    *recording = device->sound != nullptr;
+    if (RecordTestDevice* device = DeviceLocked(s, id))
+    {
+        *recording = device->sound != nullptr;
+        return kOk;
+    }
+    CaptureRecording* capture = CaptureLocked(s, id);
+    if (capture == nullptr)
+        return kErrInvalidParam;
+    *recording = capture->sound != nullptr;
     return kOk;
 }
 
@@ -192,10 +311,17 @@ Result System::getRecordPosition(int id, unsigned* position)
 {
     SystemData& s = Recorder(this);
     std::lock_guard<std::mutex> guard(s.lock);
-    RecordTestDevice* device = DeviceLocked(s, id);
-    if (device == nullptr || position == nullptr)
+    if (position == nullptr)
         return kErrInvalidParam;
-    *position = unsigned(device->position);
+    if (RecordTestDevice* device = DeviceLocked(s, id))
+    {
+        *position = unsigned(device->position);
+        return kOk;
+    }
+    CaptureRecording* capture = CaptureLocked(s, id);
+    if (capture == nullptr)
+        return kErrInvalidParam;
+    *position = unsigned(capture->position);
     return kOk;
 }
 } // namespace AudioKit

@@ -165,14 +165,18 @@ Result Sound::release()
     SoundData& sound = Data(this);
     SystemData& s = *sound.system;
     std::vector<ChannelData*> stopping;
+    std::vector<uint32_t> closing;
     {
         std::lock_guard<std::mutex> guard(s.lock);
         for (std::unique_ptr<ChannelData>& channel : s.channels)
             if (channel->inUse && channel->sound == &sound)
                 stopping.push_back(channel.get());
+        StopCapturesOf(s, &sound, closing); // a released sound ends its recordings
     }
     for (ChannelData* channel : stopping)
         channel->stop();
+    for (uint32_t device : closing)
+        CloseSdlCapture(device);
     std::lock_guard<std::mutex> guard(s.lock);
     if (s.recordTest != nullptr && s.recordTest->sound == &sound)
         s.recordTest->sound = nullptr; // a released sound ends its recording

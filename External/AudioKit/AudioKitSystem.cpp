@@ -356,15 +356,20 @@ Result System::close()
 {
     SystemData& s = Data(this);
     std::unique_ptr<KitOutput> output;
+    std::vector<uint32_t> closing;
     {
         std::lock_guard<std::mutex> guard(s.lock);
         if (!s.initialized)
             return kOk;
         output = std::move(s.output);
+        StopCapturesOf(s, nullptr, closing);
     }
     if (output != nullptr)
         output->Stop(); // joins the mixer thread outside the lock it takes
+    for (uint32_t device : closing)
+        CloseSdlCapture(device); // waits for the capture callbacks, which take the lock
     std::lock_guard<std::mutex> guard(s.lock);
+    s.captures.clear();
     if (s.recordTest != nullptr)
         s.recordTest->sound = nullptr; // its sound is freed below
     for (std::unique_ptr<ChannelData>& channel : s.channels)
@@ -383,6 +388,10 @@ Result System::close()
         delete sound;
     }
     s.sounds.clear();
+    for (ReverbData* reverb : s.reverbs)
+        delete reverb;
+    s.reverbs.clear();
+    s.zoneReverb.reset();
     s.initialized = false;
     s.activeOutput = kOutputUnknown;
     s.clock = 0;

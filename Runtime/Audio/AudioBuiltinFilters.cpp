@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "External/AudioKit/AudioKit.h"
 #include "Runtime/Audio/AudioComponentSupport.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 
 namespace
@@ -163,7 +164,8 @@ template<class TransferFunction> void AudioHighPassFilter::Transfer(TransferFunc
 
 // --- Low-pass ---
 
-AudioLowPassFilter::AudioLowPassFilter(MemLabelId label, ObjectCreationMode mode) : Super(label, mode)
+AudioLowPassFilter::AudioLowPassFilter(MemLabelId label, ObjectCreationMode mode)
+    : Super(label, mode), m_CurveNeedsRescale(false)
 {
     m_DSPType = AudioKit::kDspTypeLowPass;
     Reset();
@@ -201,10 +203,31 @@ void AudioLowPassFilter::DriveCutoffByDistance(float t)
     Update();
 }
 
+void AudioLowPassFilter::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    if (!m_CurveNeedsRescale)
+        return;
+    const AudioSource* source = GetGameObjectPtr() != nullptr ? QueryComponent<AudioSource>() : nullptr;
+    if (source == nullptr || !(source->GetMaxDistance() > 0.0f))
+        return;
+    const float maxDistance = source->GetMaxDistance();
+    for (AnimationCurve::Keyframe& key : lowpassLevelCustomCurve.m_Curve)
+    {
+        key.time /= maxDistance;
+        key.inSlope *= maxDistance;
+        key.outSlope *= maxDistance;
+    }
+    lowpassLevelCustomCurve.InvalidateCache();
+    m_CurveNeedsRescale = false; // a later awakening must not scale it again
+}
+
 template<class TransferFunction> void AudioLowPassFilter::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetVersion(3);
+    if (transfer.IsVersionSmallerOrEqual(2))
+        m_CurveNeedsRescale = true;
     transfer.Transfer(m_CutoffFrequency, "m_CutoffFrequency");
     transfer.Transfer(m_LowpassResonanceQ, "m_LowpassResonanceQ");
     transfer.Transfer(lowpassLevelCustomCurve, "lowpassLevelCustomCurve");

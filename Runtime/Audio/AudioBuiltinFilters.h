@@ -75,6 +75,10 @@ public:
     void Reset() override;
     void CheckConsistency() override;
     void Update() override;
+    // After the filter's own awakening: a level curve read from data of version 2 or older was
+    // keyed by distance and is rescaled to distance / the max distance of the game object's
+    // source (once; without a source it stays as it is).
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
     // With more than one key in the level curve: the cutoff becomes 22000 - 21990 x the curve at
     // the distance / max distance `t`, and is sent.
     void DriveCutoffByDistance(float t);
@@ -82,4 +86,5 @@ public:
     AnimationCurve lowpassLevelCustomCurve;
     float m_CutoffFrequency; // Hz
     float m_LowpassResonanceQ;
+    bool m_CurveNeedsRescale; // not stored: set by reading data of version 2 or older
 };

@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
+#include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 
 namespace
 {
@@ -30,7 +31,10 @@ int SampleClip::GetLoadState() const { return m_Sound.GetLoadState(); }
 
 template<class TransferFunction> void SampleClip::Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
 
-AudioClip::AudioClip(MemLabelId label, ObjectCreationMode mode) : Super(label, mode), m_LegacyData(nullptr) {}
+AudioClip::AudioClip(MemLabelId label, ObjectCreationMode mode)
+    : Super(label, mode), m_ModifiedClipNode(this), m_LegacyData(nullptr)
+{
+}
 
 AudioClip::~AudioClip()
 {
@@ -48,6 +52,7 @@ void AudioClip::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void AudioClip::MainThreadCleanup()
 {
+    m_ModifiedClipNode.RemoveFromList();
     m_Sound.Release();
     Super::MainThreadCleanup();
 }
@@ -155,6 +160,8 @@ bool AudioClip::LoadAudioData()
         return false;
     m_LoadedOnRequest = true;
     LoadSound();
+    if (SoundManager* sounds = GetSoundManagerPtr())
+        sounds->RegisterModifiedClip(*this);
     return true;
 }
 
@@ -200,7 +207,18 @@ bool AudioClip::GetData(float* data, uint32_t sampleCount, uint32_t offset) cons
 
 bool AudioClip::SetData(const float* data, uint32_t sampleCount, uint32_t offset)
 {
-    return m_Sound.SetData(data, sampleCount, offset);
+    if (!m_Sound.SetData(data, sampleCount, offset))
+        return false;
+    if (SoundManager* sounds = GetSoundManagerPtr())
+        sounds->RegisterModifiedClip(*this);
+    return true;
+}
+
+bool AudioClip::ReloadFromDisk()
+{
+    m_ModifiedClipNode.RemoveFromList();
+    PersistentManager* persistent = GetPersistentManagerPtr();
+    return persistent != nullptr && persistent->ReloadFromDisk(this);
 }
 
 int AudioClip::GetScriptLoadState()

@@ -6,6 +6,7 @@
 // only, except the PCM read callbacks of script-made clips, which run on the kit's threads.
 #include <cstdint>
 #include "Runtime/Audio/sound/SoundHandle.h"
+#include "Runtime/Foundation/Containers/LinkedList.h"
 #include "Runtime/Foundation/Containers/KavriString.h"
 #include "Runtime/ObjectModel/BaseObject/NamedObject.h"
 #include "Runtime/SerializationTransfer/FileSystem/StreamedResource.h"
@@ -82,6 +83,13 @@ public:
     bool SetData(const float* data, uint32_t sampleCount, uint32_t offset);
     // The script API's load state: 0 unloaded, 1 loading, 2 loaded, 3 failed.
     int GetScriptLoadState();
+    // Leaves the modified-clips list and reads the clip again from its file (false when it has
+    // none or the read fails).
+    bool ReloadFromDisk();
+
+    // In the sound manager's list while the clip's sound differs from the stored asset (loaded on
+    // request, or changed with SetData).
+    ListNode<AudioClip> m_ModifiedClipNode;
 
     // --- Clips made at run time ---
     bool IsLegacy() const { return m_LegacyData != nullptr; }

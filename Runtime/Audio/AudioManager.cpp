@@ -1,6 +1,7 @@
 // The audio manager's settings, pause and DSP time, and frame work. The kit's start-up, reset and
 // shutdown are in AudioManagerKit.cpp.
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include <vector>
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioListener.h"
@@ -249,13 +250,15 @@ void AudioManager::Update()
 {
     if (m_FMODSystem == nullptr)
         return;
-    // Mixers and reverb zones join here as they are built.
+    // Mixers join here as they are built.
     ReleaseOrphanAudioCustomFilters();
     ProcessScheduledSources();
     for (AudioListener* listener : Snapshot(m_Listeners))
         listener->Update();
     for (AudioSource* source : Snapshot(m_Sources))
         source->Update();
+    for (AudioReverbZone* zone : Snapshot(m_ReverbZones))
+        zone->Update();
     AudioClockRecord& record = GetAudioClockRecord();
     int rate = 0;
     m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -313,6 +316,14 @@ void AudioManager::ScheduleAudioSource(AudioSource& source, double time)
     source.m_RequestedDelay = time;
     m_ScheduledSources.push_back(source.m_ScheduledNode);
 }
+
+void AudioManager::AddReverbZone(AudioReverbZone& zone)
+{
+    if (!zone.m_ManagerNode.IsInList())
+        m_ReverbZones.push_back(zone.m_ManagerNode);
+}
+
+void AudioManager::RemoveReverbZone(AudioReverbZone& zone) { zone.m_ManagerNode.RemoveFromList(); }
 
 void AudioManager::AddAudioListener(AudioListener& listener) { m_Listeners.push_back(listener.m_ManagerNode); }
 

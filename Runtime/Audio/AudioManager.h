@@ -23,6 +23,7 @@ class SoundManager;
 class AudioScriptBuffers;
 class AudioSource;
 class AudioListener;
+class AudioReverbZone;
 namespace Kavri
 {
 class GameObject;
@@ -125,6 +126,10 @@ public:
     void RemoveAudioListener(AudioListener& listener);
     // The listener registered most recently; null when none.
     AudioListener* GetActiveListener() const;
+    // Reverb zones: in the list while enabled and active; each update moves their kit reverbs
+    // to their transforms.
+    void AddReverbZone(AudioReverbZone& zone);
+    void RemoveReverbZone(AudioReverbZone& zone);
     // 1 (fixed step) when the game object or an ancestor has a Rigidbody, else 2 (every frame).
     static int GetAutomaticUpdateMode(Kavri::GameObject& gameObject);
 
@@ -217,6 +222,7 @@ private:
     List<ListNode<AudioSource>> m_Sources;
     List<ListNode<AudioSource>> m_ScheduledSources;
     List<ListNode<AudioListener>> m_Listeners;
+    List<ListNode<AudioReverbZone>> m_ReverbZones;
     std::map<KavriStr, int> m_RecordDevices;
 };
 

@@ -11,6 +11,7 @@
 #include "External/AudioKit/AudioKit.h"
 #include "Runtime/Audio/AudioErrorCheck.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include <vector>
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
@@ -370,7 +371,7 @@ void AudioManager::CloseFMOD()
 {
     if (m_FMODSystem == nullptr)
         return;
-    // Reverb zones and mixers release their kit objects here as they are built.
+    // Mixers release their kit objects here as they are built.
     ReleaseComponentKitObjects();
     for (ChannelGroup** group : {&m_ChannelGroup_FX_IgnoreVolume, &m_ChannelGroup_NoFX_IgnoreVolume,
                                  &m_ChannelGroup_FX_UseVolume, &m_ChannelGroup_NoFX_UseVolume})
@@ -460,6 +461,10 @@ void AudioManager::ReleaseComponentKitObjects()
     Object::FindObjectsOfType(ClassID(AudioClip), &objects);
     for (Object* clip : objects)
         static_cast<AudioClip*>(clip)->ReleaseSound();
+    objects.clear();
+    Object::FindObjectsOfType(ClassID(AudioReverbZone), &objects);
+    for (Object* zone : objects)
+        static_cast<AudioReverbZone*>(zone)->ReleaseZoneReverb();
 }
 
 void AudioManager::RecreateComponentKitObjects()
@@ -474,6 +479,8 @@ void AudioManager::RecreateComponentKitObjects()
         source->AwakeFromLoad(kDefaultAwakeFromLoad);
     for (ListNode<AudioListener>& listener : m_Listeners)
         listener->ApplyFilters();
+    for (ListNode<AudioReverbZone>& zone : m_ReverbZones)
+        zone->InitZoneReverb();
 }
 
 void AudioManager::MainThreadCleanup()
@@ -481,6 +488,7 @@ void AudioManager::MainThreadCleanup()
     m_Sources.clear();
     m_ScheduledSources.clear();
     m_Listeners.clear();
+    m_ReverbZones.clear();
     CloseFMOD();
     if (m_FMODSystem != nullptr)
         m_FMODSystem->release();

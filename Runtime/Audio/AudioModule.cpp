@@ -20,6 +20,7 @@ void RegisterClass_AudioEchoFilter();
 void RegisterClass_AudioLowPassFilter();
 void RegisterClass_AudioDistortionFilter();
 void RegisterClass_AudioFilter();
+void RegisterClass_AudioReverbZone();
 
 namespace
 {
@@ -88,6 +89,7 @@ void RegisterAudioClasses()
         {ClassID(AudioLowPassFilter), &RegisterClass_AudioLowPassFilter},
         {ClassID(AudioDistortionFilter), &RegisterClass_AudioDistortionFilter},
         {ClassID(AudioFilter), &RegisterClass_AudioFilter},
+        {ClassID(AudioReverbZone), &RegisterClass_AudioReverbZone},
     });
     AudioModuleHooks& hooks = GetAudioModuleHooks();
     hooks.setup = &SetupAudioModule;

@@ -67,6 +67,9 @@ public:
     void SetTimeSamples(uint32_t samples);
     // The last `count` output frames of the main channel's output channel `channel`.
     void GetOutputData(float* data, int count, int channel) const;
+    // The magnitude spectrum of the main channel's last output (the kit's getSpectrum: `count`
+    // a power of two from 64 to 8192, `window` an FFT window); nothing without a channel.
+    void GetSpectrumData(float* data, int count, int channel, int window) const;
     AudioClip* GetClip() const;
     void SetClip(AudioClip* clip);
     int GetOneShotCount() const { return m_OneShots.size_slow(); }

@@ -524,6 +524,13 @@ void AudioSource::GetOutputData(float* data, int count, int channel) const
     m_Channel->GetFMODChannel()->getWaveData(data, count, channel);
 }
 
+void AudioSource::GetSpectrumData(float* data, int count, int channel, int window) const
+{
+    if (!m_Channel.IsValid() || m_Channel->GetFMODChannel() == nullptr)
+        return;
+    m_Channel->GetFMODChannel()->getSpectrum(data, count, channel, window);
+}
+
 AudioClip* AudioSource::GetClip() const { return m_audioClip; }
 
 void AudioSource::SetClip(AudioClip* clip)

@@ -410,10 +410,70 @@ float AudioSource::GetRolloffGain(float distance) const
 
 // --- Stored form ---
 
+namespace
+{
+// The roll-off of the first stored version as a custom curve: the volume falls as
+// 1 / ((d - 1) x factor + 1), kept between the minimum and maximum volume; keys at distance 0, at
+// 0.1 doubling up to the max distance, and at the max distance. The caller rescales it to
+// distance / max distance as the custom roll-off reads it (as data of version 2 is rescaled).
+void RebuildVersion1RolloffCurve(AnimationCurve& curve, float volume, float factor, float minVolume, float maxVolume,
+                                 float maxDistance)
+{
+    const auto gain = [&](float d) {
+        const float denominator = (d - 1.0f) * factor + 1.0f;
+        const float g = denominator > 0.0f ? 1.0f / denominator : 1.0f;
+        return std::max(minVolume, std::min(volume * g, maxVolume));
+    };
+    curve.m_Curve.clear();
+    curve.AddKey(AnimationCurve::Keyframe(0.0f, gain(0.0f), 0.0f, 0.0f));
+    if (maxDistance > 0.1f)
+        for (float d = 0.1f; d < maxDistance; d *= 2.0f)
+        {
+            const float e = d / 10.0f;
+            curve.AddKey(
+                AnimationCurve::Keyframe(d, gain(d), (gain(d) - gain(d - e)) / e, (gain(d + e) - gain(d)) / e));
+        }
+    curve.AddKey(AnimationCurve::Keyframe(maxDistance, gain(maxDistance), 0.0f, 0.0f));
+}
+
+// Curves stored against distance become curves against distance / max distance.
+void RescaleDistanceCurve(AnimationCurve& curve, float maxDistance)
+{
+    if (!(maxDistance > 0.0f))
+        return;
+    for (AnimationCurve::Keyframe& key : curve.m_Curve)
+    {
+        key.time /= maxDistance;
+        key.inSlope *= maxDistance;
+        key.outSlope *= maxDistance;
+    }
+    curve.InvalidateCache();
+}
+} // namespace
+
 template<class TransferFunction> void AudioSource::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetVersion(4);
+    if (transfer.IsReading() && !transfer.IsCurrentVersion())
+        m_LoadedFromOlderVersion = true;
+    if (transfer.IsOldVersion(1))
+    {
+        float minVolume = 0.0f, maxVolume = 1.0f, rolloffFactor = 1.0f;
+        transfer.Transfer(m_audioClip, "m_audioClip");
+        transfer.Transfer(m_PlayOnAwake, "m_PlayOnAwake");
+        transfer.Transfer(m_Volume, "m_Volume");
+        transfer.Transfer(m_Pitch, "m_Pitch");
+        transfer.Transfer(minVolume, "m_MinVolume");
+        transfer.Transfer(maxVolume, "m_MaxVolume");
+        transfer.Transfer(rolloffFactor, "m_RolloffFactor");
+        transfer.Transfer(Loop, "Loop");
+        std::lock_guard<std::mutex> guard(m_RolloffLock);
+        RebuildVersion1RolloffCurve(rolloffCustomCurve, m_Volume, rolloffFactor, minVolume, maxVolume, MaxDistance);
+        RescaleDistanceCurve(rolloffCustomCurve, MaxDistance);
+        rolloffMode = kRolloffCustom;
+        return;
+    }
     transfer.Transfer(OutputAudioMixerGroup, "OutputAudioMixerGroup");
     transfer.Transfer(m_audioClip, "m_audioClip");
     transfer.Transfer(m_PlayOnAwake, "m_PlayOnAwake", kMetaStoredHint);
@@ -440,6 +500,12 @@ template<class TransferFunction> void AudioSource::Transfer(TransferFunction& tr
     transfer.Transfer(panLevelCustomCurve, "panLevelCustomCurve");
     transfer.Transfer(spreadCustomCurve, "spreadCustomCurve");
     transfer.Transfer(reverbZoneMixCustomCurve, "reverbZoneMixCustomCurve");
+    if (transfer.IsOldVersion(2))
+    {
+        std::lock_guard<std::mutex> guard(m_RolloffLock);
+        for (AnimationCurve* curve : {&rolloffCustomCurve, &panLevelCustomCurve, &spreadCustomCurve})
+            RescaleDistanceCurve(*curve, MaxDistance);
+    }
 }
 
 IMPLEMENT_REGISTER_CLASS_HAS_INIT(AudioSource)

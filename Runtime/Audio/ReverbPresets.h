@@ -3,23 +3,9 @@
 // reverb properties (levels in millibels, times in seconds). Preset 0 switches reverb off; 27
 // and above mean "the component's own values".
 #include <cstdint>
+#include "External/AudioKit/AudioKit.h"
 
-struct ReverbProperties
-{
-    int32_t instance;
-    int32_t environment;
-    float envDiffusion;
-    int32_t room, roomHF, roomLF;
-    float decayTime, decayHFRatio, decayLFRatio;
-    int32_t reflections;
-    float reflectionsDelay;
-    int32_t reverb;
-    float reverbDelay;
-    float modulationTime, modulationDepth;
-    float hfReference, lfReference;
-    float diffusion, density;
-    uint32_t flags;
-};
+using ReverbProperties = AudioKit::ReverbProperties;
 
 const int kReverbPresetCount = 27;
 const int kReverbPresetUser = 27;

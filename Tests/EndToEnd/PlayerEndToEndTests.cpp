@@ -188,9 +188,12 @@ TEST_F(PlayerEndToEndTest, TheSampleGameRunsThroughTheScriptingApiAndQuitsByItse
           "[CrateStack] 3 crates, gravity -9.81, top crate mass 1.0", "[CrateStack] crate 0 rests at y -0.50 (asleep)",
           "[CrateStack] crate 1 rests at y 0.50 (asleep)", "[CrateStack] crate 2 rests at y 1.50 (asleep)",
           // The audio bindings: the sun's source plays, pauses, resumes, stops and is scheduled by
-          // a script, which reads its output; a clip made with a PCM reader plays as a one-shot.
+          // a script, which reads its output and the spectrum heard in the sun's reverb zone; a
+          // clip made with a PCM reader plays as a one-shot.
           "chime playing: True, clip 'Chime' of 11025 samples at 22050 Hz", "chime paused at ",
-          "chime resumed, its last output peaks at ", "chime stopped, then scheduled 0.1 s ahead; playing: True",
+          "chime resumed, its last output peaks at ",
+          "the sun's reverb zone: preset Room, radii 20 to 40; the heard spectrum peaks at more than 0",
+          "chime stopped, then scheduled 0.1 s ahead; playing: True",
           "made clip 'Tone' of 4410 samples; its reader was called 2 times"})
         EXPECT_NE(std::string::npos, output.find(line)) << line << "\n" << output;
     EXPECT_EQ(std::string::npos, output.find("script on this Behaviour is missing")) << output;

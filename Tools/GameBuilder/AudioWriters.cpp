@@ -143,6 +143,29 @@ const std::vector<FilterKind>& FilterKinds()
           {"lfReference", "m_LFReference", 'f', 250, 20, 10000},
           {"reflectionsDelay", "m_ReflectionsDelay", 'f', 0, 0, 0.3f},
           {"reverbPreset", "m_ReverbPreset", 'i', 27, 0, 27}}},
+        // Not a filter, but stored the same way: the Behaviour part, then its numbers. The
+        // values beside the preset count with preset 27 ("user"); presets 0 to 26 replace them
+        // when the zone wakes. The defaults are preset 1's.
+        {"AudioReverbZone",
+         kClassIDAudioReverbZone,
+         1,
+         {{"minDistance", "m_MinDistance", 'f', 10, 0, 1e6f},
+          {"maxDistance", "m_MaxDistance", 'f', 15, 0, 1e6f},
+          {"reverbPreset", "m_ReverbPreset", 'i', 1, 0, 27},
+          {"room", "m_Room", 'i', -1000, -10000, 0},
+          {"roomHF", "m_RoomHF", 'i', -100, -10000, 0},
+          {"decayTime", "m_DecayTime", 'f', 1.49f, 0.1f, 20},
+          {"decayHFRatio", "m_DecayHFRatio", 'f', 0.83f, 0.1f, 2},
+          {"reflections", "m_Reflections", 'i', -2602, -10000, 1000},
+          {"reflectionsDelay", "m_ReflectionsDelay", 'f', 0.007f, 0, 0.3f},
+          {"reverb", "m_Reverb", 'i', 200, -10000, 2000},
+          {"reverbDelay", "m_ReverbDelay", 'f', 0.011f, 0, 0.1f},
+          {"HFReference", "m_HFReference", 'f', 5000, 1000, 20000},
+          {"roomRolloffFactor", "m_RoomRolloffFactor", 'f', 0, 0, 10},
+          {"diffusion", "m_Diffusion", 'f', 100, 0, 100},
+          {"density", "m_Density", 'f', 100, 0, 100},
+          {"LFReference", "m_LFReference", 'f', 250, 20, 1000},
+          {"roomLF", "m_RoomLF", 'i', 0, -10000, 0}}},
     };
     return kinds;
 }
@@ -411,6 +434,9 @@ void ReadAudioFilterComponent(const json& component, const Place& place, int kin
             field.kind == 'f' ? ReadFloat(component, field.key, place, field.fallback, field.minimum, field.maximum)
                               : float(ReadInteger(component, field.key, place, int64_t(field.fallback),
                                                   int64_t(field.minimum), int64_t(field.maximum))));
+    // A zone's outer radius below its inner one would be raised silently when the zone wakes.
+    if (row.classID == kClassIDAudioReverbZone && filter.values[1] < filter.values[0])
+        place.Fail("field 'maxDistance' must be at least 'minDistance'");
 }
 
 void WriteAudioFilterComponent(const AudioFilterDescription& filter, int64_t gameObjectPathID, ObjectDataBuilder& out)

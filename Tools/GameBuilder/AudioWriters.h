@@ -1,6 +1,6 @@
 #pragma once
 // Audio in a game's description: clips among the game's resources, and the audio source,
-// listener and filter components.
+// listener and filter components and reverb zones.
 //
 //   "audioClips": [{"file": "Sounds/chime.wav", "path": "Sounds/Chime", "loadType": "decompressOnLoad",
 //                   "preload": true, "loadInBackground": false, "3D": true}]
@@ -25,6 +25,8 @@
 //   {"type": "AudioChorusFilter", "dryMix": 0.5, "wetMix1": 0.5, "wetMix2": 0.5, "wetMix3": 0.5,
 //    "delay": 40, "rate": 0.8, "depth": 0.03}
 //   {"type": "AudioReverbFilter", "reverbPreset": 27, "dryLevel": 0, "room": 0, "decayTime": 1, ...}
+//   {"type": "AudioReverbZone", "minDistance": 10, "maxDistance": 15, "reverbPreset": 1, "room": -1000, ...}
+//    (the zone's fields under their script names; they count with "reverbPreset": 27)
 // Every component may give "enabled". Filters need an AudioSource or AudioListener before them.
 #include <cstdint>
 #include <string>

@@ -23,7 +23,7 @@ namespace
 {
 size_t One(bool present) { return present ? 1 : 0; }
 
-// The row of one built-in audio filter kind.
+// The row of one built-in audio filter kind (or the reverb zone, stored alike).
 template<int Kind> ComponentWriter AudioFilterRow()
 {
     return {AudioFilterTypes()[Kind],
@@ -394,6 +394,7 @@ const std::vector<ComponentWriter> kComponentWriters = {
          WriteCharacterControllerComponent(context.game, context.Object().characterController,
                                            context.resourcesFileIndex, context.gameObject, out);
      }},
+    AudioFilterRow<6>(), // AudioReverbZone
 };
 } // namespace
 

@@ -28,5 +28,26 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
+
+        /// <summary>The last samples of the whole output, of one output channel.</summary>
+        /// <param name="samples">Filled with the samples, oldest first.</param>
+        /// <param name="channel">The output channel.</param>
+        public static void GetOutputData(float[] samples, int channel) { GetOutputDataHelper(samples, channel); }
+
+        /// <summary>The magnitude spectrum of the whole output lately, of one output channel.</summary>
+        /// <param name="samples">Filled with the bins from 0 Hz to half the output rate; its length is a power of
+        /// two from 64 to 8192.</param>
+        /// <param name="channel">The output channel.</param>
+        /// <param name="window">The window the samples go through.</param>
+        public static void GetSpectrumData(float[] samples, int channel, FFTWindow window)
+        {
+            GetSpectrumDataHelper(samples, channel, window);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void GetOutputDataHelper(float[] samples, int channel);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void GetSpectrumDataHelper(float[] samples, int channel, FFTWindow window);
     }
 }

@@ -231,6 +231,19 @@ namespace KavriEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void GetOutputDataHelper(float[] samples, int channel);
 
+        /// <summary>The magnitude spectrum of what the source output lately, of one output channel.</summary>
+        /// <param name="samples">Filled with the bins from 0 Hz to half the output rate; its length is a power of
+        /// two from 64 to 8192.</param>
+        /// <param name="channel">The output channel.</param>
+        /// <param name="window">The window the samples go through.</param>
+        public void GetSpectrumData(float[] samples, int channel, FFTWindow window)
+        {
+            GetSpectrumDataHelper(samples, channel, window);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void GetSpectrumDataHelper(float[] samples, int channel, FFTWindow window);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_Pause(AudioSource self);
 

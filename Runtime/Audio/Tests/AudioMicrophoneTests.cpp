@@ -1,12 +1,18 @@
 // The microphone through the test capture device (a WAV file played as input, the option
 // "audio-record-test-wav"): device names, the refusals of Start, a recording's samples and
-// position, its end, and what happens without any device.
+// position, its end, and what happens without any device; and through one of SDL2's capture
+// devices (SDL2's disk driver, which captures a file's raw samples). The other tests name an SDL2
+// audio driver that does not exist, so that the machine's own microphones stay out of them.
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <thread>
 #include <gtest/gtest.h>
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/Tests/AudioTestSupport.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ScopedEnvironmentVariable.h"
 #include "Tests/Support/TemporaryFolder.h"
 
 using AudioTests::AudioSettingsRow;
@@ -46,6 +52,7 @@ protected:
         }
     }
 
+    ScopedEnvironmentVariable m_NoCaptureDevices{"SDL_AUDIODRIVER", "no-such-driver"};
     TemporaryFolder m_Folder;
     std::vector<float> m_Input;
 };
@@ -119,6 +126,7 @@ TEST_F(AudioMicrophoneFixture, EndStopsALoopingRecording)
 
 TEST(AudioMicrophone, WithoutADeviceNothingIsListedOrRecorded)
 {
+    ScopedEnvironmentVariable noCaptureDevices("SDL_AUDIODRIVER", "no-such-driver");
     StartedAudioManager manager;
     EXPECT_TRUE(manager->GetRecordDevices().empty());
     LogCapture log;
@@ -126,4 +134,44 @@ TEST(AudioMicrophone, WithoutADeviceNothingIsListedOrRecorded)
     EXPECT_TRUE(log.Contains("Failed to get record driver caps. result=37")) << log.Text();
     EXPECT_FALSE(manager->IsRecording(0));
     EXPECT_EQ(manager->GetRecordPosition(0), 0u);
+}
+
+TEST(AudioMicrophone, ACaptureDeviceOfSDL2RecordsIntoTheClip)
+{
+    TemporaryFolder folder;
+    const std::string input = folder / "voice.raw";
+    const std::vector<float> samples(16000, 0.25f);
+    FILE* file = std::fopen(input.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(samples.data(), sizeof(float), samples.size(), file);
+    std::fclose(file);
+    ScopedEnvironmentVariable driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnvironmentVariable in("SDL_DISKAUDIOFILEIN", input.c_str());
+    ScopedEnvironmentVariable out("SDL_DISKAUDIOFILE", "/dev/null");
+    ScopedEnvironmentVariable delay("SDL_DISKAUDIODELAY", "1");
+    StartedAudioManager manager(MicrophoneSettings(), {"-audio-output-wav", folder / "mix.wav"});
+    const std::vector<KavriStr> devices = manager->GetRecordDevices();
+    ASSERT_EQ(devices.size(), 1u);
+    const int device = manager->GetMicrophoneDeviceIDFromName(devices[0]);
+    EXPECT_EQ(device, 0);
+    int minimum = 0, maximum = 0;
+    manager->GetDeviceCaps(device, &minimum, &maximum);
+    EXPECT_EQ(minimum, 8000);
+    EXPECT_EQ(maximum, 48000);
+    const int clipID = manager->StartRecord(device, false, 1, 8000);
+    ASSERT_NE(clipID, 0);
+    AudioClip* clip = dynamic_pptr_cast<AudioClip>(Object::IDToPointer(clipID));
+    ASSERT_NE(clip, nullptr);
+    EXPECT_STREQ(clip->GetName(), "Microphone");
+    // The device's own thread records: wait (bounded) for the second to fill.
+    for (int i = 0; i < 500 && manager->IsRecording(device); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(manager->IsRecording(device));
+    EXPECT_EQ(manager->GetRecordPosition(device), 8000u);
+    std::vector<float> recorded(8000);
+    ASSERT_TRUE(clip->GetData(recorded.data(), 8000, 0));
+    EXPECT_EQ(recorded[0], 0.25f); // float samples: the device offers float
+    EXPECT_EQ(recorded[7999], 0.25f);
+    manager->EndRecord(device);
+    DestroySingleObject(clip);
 }

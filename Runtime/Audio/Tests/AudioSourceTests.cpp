@@ -324,3 +324,29 @@ TEST(AudioShutdown, TheManagerShutsDownWithPlayingSourcesWhenItIsNoLongerInItsSl
     SetManagerPtrInContext(ManagerContext::kAudioManager, &manager);
     EXPECT_FALSE(source.IsPlaying());
 }
+
+TEST(AudioSourceRolloff, A3DSourceIsPannedToItsSideAndSpreadWidensIt)
+{
+    // The listener at the origin faces +z: +x is its right. A source at (4, 0, 0), min distance
+    // 1: a quarter of the level, on the right alone without spread, centred at 180 degrees.
+    const struct
+    {
+        float spread, left, right;
+    } cases[] = {{0, 0.0f, 0.125f}, {90, 0.0625f, 0.125f}, {180, 0.125f, 0.125f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.spread);
+        AudioComponentScene scene(2);
+        scene.MakeListener();
+        AudioSource& source = MakeConstantSource(scene, Vector3f(4, 0, 0));
+        source.SetSpatialBlend(1.0f);
+        source.SetSpread(c.spread);
+        source.Play();
+        const size_t last = size_t(scene.manager().GetDSPClock()) + 3 * kComponentBlock - 1;
+        scene.Render(3);
+        const std::vector<float> mix = scene.Finish();
+        ASSERT_GT(mix.size(), 2 * last + 1);
+        EXPECT_NEAR(mix[2 * last], c.left, 1e-5);
+        EXPECT_NEAR(mix[2 * last + 1], c.right, 1e-5);
+    }
+}

@@ -41,6 +41,8 @@ SoundManager::~SoundManager()
     m_PendingSounds.clear();
     m_Sounds.clear();
     m_DisposedSounds.clear();
+    // The clips stay; they only leave the list (a later SetData registers them again).
+    m_ModifiedClips.clear();
 }
 
 void SoundManager::LinkInstance(SoundHandle::Instance* instance)
@@ -244,6 +246,37 @@ void SoundManager::DynamicUnload(SoundHandle::Instance* instance)
         related = next;
     }
     DisposeSound(instance);
+}
+
+void SoundManager::RegisterModifiedClip(AudioClip& clip)
+{
+    clip.m_ModifiedClipNode.RemoveFromList();
+    m_ModifiedClips.push_back(clip.m_ModifiedClipNode);
+}
+
+void SoundManager::UnloadDynamicClip(AudioClip& clip)
+{
+    if (SoundHandle::Instance* instance = clip.m_Sound.GetInstance())
+    {
+        clip.m_Sound.Release();
+        DynamicUnload(instance);
+    }
+    clip.m_ModifiedClipNode.RemoveFromList();
+}
+
+void SoundManager::OnExitPlayMode()
+{
+    LoopGuard guard(kSoundManagerSource, __LINE__);
+    while (!m_ModifiedClips.empty())
+    {
+        guard.Check();
+        AudioClip& clip = *m_ModifiedClips.front().GetData();
+        clip.m_ModifiedClipNode.RemoveFromList();
+        if (clip.m_LoadedOnRequest && !clip.m_PreloadAudioData)
+            clip.UnloadAudioData();
+        else
+            clip.ReloadFromDisk();
+    }
 }
 
 void SoundManager::DestroyInstance(SoundHandle::Instance* instance)

@@ -3,6 +3,7 @@
 // kit's create call), follows sounds opened without blocking, starts channels asked for while a
 // sound loaded, and releases sounds once nothing refers to them. Owned by the audio manager:
 // made at every kit start, destroyed at every kit stop. Main thread only (asserted).
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/sound/SoundHandle.h"
 
@@ -26,6 +27,15 @@ public:
     void UpdateChannels();
     void FlushDisposedSounds();
     void DynamicUnload(SoundHandle::Instance* instance);
+    // Clips whose sound differs from their stored asset (loaded on request or changed with
+    // SetData): registering moves a listed clip to the end.
+    void RegisterModifiedClip(AudioClip& clip);
+    // Unloads the clip's sound (and those related to it) and takes it off the list.
+    void UnloadDynamicClip(AudioClip& clip);
+    // Leaving play mode: clips loaded on request (not preloaded) unload their data, the others
+    // read themselves again from their files; the list ends empty.
+    void OnExitPlayMode();
+    bool IsModifiedClip(const AudioClip& clip) const { return clip.m_ModifiedClipNode.IsInList(); }
 
     List<ListNode<SoundChannelInstance>>& GetChannels() { return m_Channels; }
     int CountSounds() const;
@@ -39,4 +49,5 @@ private:
     List<SoundHandle::Instance> m_PendingSounds;
     List<SoundHandle::Instance> m_Sounds;
     List<SoundHandle::Instance> m_DisposedSounds;
+    List<ListNode<AudioClip>> m_ModifiedClips;
 };

@@ -3,7 +3,6 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/ObjectModel/Classes/StandInClasses.h"
 
-IMPLEMENT_PLACEHOLDER_CLASS(AudioReverbZone)
 IMPLEMENT_PLACEHOLDER_CLASS(AudioMixer)
 IMPLEMENT_PLACEHOLDER_CLASS(AudioMixerSnapshot)
 IMPLEMENT_PLACEHOLDER_CLASS(AudioMixerGroup)
@@ -11,7 +10,6 @@ IMPLEMENT_PLACEHOLDER_CLASS(AudioMixerGroup)
 void RegisterAudioStandIns()
 {
     SetClassRegistrations({
-        {ClassID(AudioReverbZone), &RegisterClass_AudioReverbZone},
         {ClassID(AudioMixer), &RegisterClass_AudioMixer},
         {ClassID(AudioMixerSnapshot), &RegisterClass_AudioMixerSnapshot},
         {ClassID(AudioMixerGroup), &RegisterClass_AudioMixerGroup},

@@ -127,6 +127,8 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     144,
     145,
     153,
+    // Audio: the reverb zone.
+    167,
 };
 
 class ClassRegistry : public ::testing::Test
@@ -178,7 +180,7 @@ TEST_F(ClassRegistry, DerivedFromQueriesFollowTheBaseChain)
         {ClassID(NamedObject), ClassID(Texture2D), false},
         {ClassID(Cubemap), ClassID(Texture), true},
         {ClassID(RectTransform), ClassID(Component), true},
-        {ClassID(AudioReverbZone), ClassID(Behaviour), true},
+        {ClassID(LightProbeGroup), ClassID(Behaviour), true},
         {ClassID(Camera), ClassID(Renderer), false},
         {ClassID(GameObject), ClassID(Component), false},
         {7, ClassID(Object), false},   // not a registered class
@@ -334,7 +336,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 97;
+    bool matches = above.size() == 98;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);

@@ -3,7 +3,8 @@ using KavriEngine;
 namespace Orbit
 {
     // Rings the sun's chime through its audio source: plays it, pauses and resumes it, schedules it
-    // on the audio clock, reads its play position and what it last output, and stops it; then plays
+    // on the audio clock, reads its play position, what it last output and the spectrum heard in
+    // the sun's reverb zone, and stops it; then plays
     // a clip it makes itself whose PCM reader writes a quiet tone.
     public class Chimes : Lifecycle
     {
@@ -38,6 +39,14 @@ namespace Orbit
                 foreach (float sample in output)
                     peak = Mathf.Max(peak, Mathf.Abs(sample));
                 Log("chime resumed, its last output peaks at " + (peak > 0 ? "more than 0" : "0"));
+                float[] spectrum = new float[512];
+                AudioListener.GetSpectrumData(spectrum, 0, FFTWindow.Hanning);
+                float loudest = 0;
+                foreach (float bin in spectrum)
+                    loudest = Mathf.Max(loudest, bin);
+                AudioReverbZone zone = GetComponent<AudioReverbZone>();
+                Log("the sun's reverb zone: preset " + zone.reverbPreset + ", radii " + zone.minDistance + " to " +
+                    zone.maxDistance + "; the heard spectrum peaks at " + (loudest > 0 ? "more than 0" : "0"));
             }
             else if (step == 12)
             {

@@ -264,6 +264,13 @@ std::vector<FaultCase> FaultCases()
         {"low-pass filter with a typo",
          withObject(R"({"name": "Player", "components": [{"type": "AudioLowPassFilter", "cutoff": 100}]})"),
          where + ", component AudioLowPassFilter: unknown field 'cutoff'"},
+        {"reverb zone radii",
+         withObject(
+             R"({"name": "Player", "components": [{"type": "AudioReverbZone", "minDistance": 5, "maxDistance": 2}]})"),
+         where + ", component AudioReverbZone: field 'maxDistance' must be at least 'minDistance'"},
+        {"reverb zone preset",
+         withObject(R"({"name": "Player", "components": [{"type": "AudioReverbZone", "reverbPreset": 28}]})"),
+         where + ", component AudioReverbZone: field 'reverbPreset' must be an integer from 0 to 27"},
         {"audio clip load type",
          Description(R"([{"name": "A", "objects": []}])",
                      R"("audioClips": [{"file": "a.wav", "path": "Sounds/A", "loadType": "stream"}], )"),

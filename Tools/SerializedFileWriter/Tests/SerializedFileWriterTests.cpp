@@ -129,9 +129,9 @@ TEST_F(SerializedFileWriterTest, PersistentPointersAreStoredAsFileAndPathIDs)
     Kavri::GameObject* owner = Make<Kavri::GameObject>("GameObject", "Owner");
     Kavri::GameObject* elsewhere = Make<Kavri::GameObject>("GameObject", "Elsewhere");
     Kavri::GameObject* unknown = Make<Kavri::GameObject>("GameObject", "Unknown");
-    Kavri::Component* inFile = Make<Kavri::Component>("AudioReverbZone");
-    Kavri::Component* inExternal = Make<Kavri::Component>("AudioReverbZone");
-    Kavri::Component* unmapped = Make<Kavri::Component>("AudioReverbZone");
+    Kavri::Component* inFile = Make<Kavri::Component>("LightProbeGroup");
+    Kavri::Component* inExternal = Make<Kavri::Component>("LightProbeGroup");
+    Kavri::Component* unmapped = Make<Kavri::Component>("LightProbeGroup");
     inFile->SetGameObjectInternal(owner);
     inExternal->SetGameObjectInternal(elsewhere);
     unmapped->SetGameObjectInternal(unknown);

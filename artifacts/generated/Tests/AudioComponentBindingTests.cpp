@@ -7,6 +7,7 @@
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Foundation/Utility/CommandLine.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ScopedEnvironmentVariable.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "artifacts/generated/Tests/BindingTestSupport.h"
 #include "artifacts/generated/Tests/ScopedAudioManager.h"
@@ -64,6 +65,36 @@ TEST(AudioComponentBindings, AClipMadeWithAReaderHoldsWhatTheReaderWrote)
     EXPECT_EQ(RunAudioComponentTest("ClipFromAReader"), "True True 0.208");
 }
 
+TEST(AudioComponentBindings, AClipMadeWithAReaderPlaysWhatTheReaderWrote)
+{
+    TemporaryFolder folder;
+    const std::string mix = folder / "mix.wav";
+    const char* argv[] = {"BindingTests", "-audio-output-wav", mix.c_str()};
+    SetupArgv(3, argv);
+    {
+        ScopedAudioManager audio;
+        EXPECT_EQ(RunAudioComponentTest("PlayRamp"), "True");
+        RenderAudioBlocks(audio.Get(), 4);
+        EXPECT_EQ(RunAudioComponentTest("Finish"), "done");
+    }
+    const char* program = "BindingTests";
+    SetupArgv(1, &program);
+    std::vector<float> samples;
+    int channels = 0, rate = 0;
+    ASSERT_TRUE(AudioKitTest::ReadWavFloatFile(mix, samples, channels, rate));
+    ASSERT_GT(channels, 0);
+    // The ramp starts where the mix first holds 1 / 10000; from there every frame is the next
+    // step, on every output channel.
+    size_t first = 0;
+    while (first < samples.size() && samples[first] != 1.0f / 10000.0f)
+        ++first;
+    const size_t start = first / size_t(channels);
+    ASSERT_LT((start + 2000) * size_t(channels), samples.size());
+    for (size_t k = 0; k < 2000; ++k)
+        for (int c = 0; c < channels; ++c)
+            ASSERT_EQ(samples[(start + k) * size_t(channels) + size_t(c)], float(k + 1) / 10000.0f) << "frame " << k;
+}
+
 TEST(AudioComponentBindings, ScriptsPlayPauseAndStopSources)
 {
     ScopedAudioManager audio;
@@ -74,6 +105,8 @@ TEST(AudioComponentBindings, ScriptsPlayPauseAndStopSources)
 
 TEST(AudioComponentBindings, ScriptsRecordFromTheTestCaptureDevice)
 {
+    // An SDL2 audio driver that does not exist keeps the machine's own microphones out.
+    ScopedEnvironmentVariable noCaptureDevices("SDL_AUDIODRIVER", "no-such-driver");
     TemporaryFolder folder;
     const std::string input = folder / "voice.wav";
     const std::vector<uint8_t> wav = AudioKitTest::MakeWavFloat(std::vector<float>(800, 0.25f), 1, 8000);
@@ -96,4 +129,33 @@ TEST(AudioComponentBindings, ScriptsRecordFromTheTestCaptureDevice)
     KavriTestSupport::LogCapture log;
     EXPECT_EQ(RunAudioComponentTest("Microphones"), "0 null False 0 0 False 0");
     EXPECT_TRUE(log.Contains("Failed to get record driver caps")) << log.Text();
+}
+
+TEST(AudioComponentBindings, ScriptsReadTheSpectraOfASourceAndTheListener)
+{
+    TemporaryFolder folder;
+    const std::string mix = folder / "mix.wav";
+    const char* argv[] = {"BindingTests", "-audio-output-wav", mix.c_str()};
+    SetupArgv(3, argv);
+    {
+        ScopedAudioManager audio;
+        KavriTestSupport::LogCapture log;
+        EXPECT_EQ(RunAudioComponentTest("PlaySine"), "True");
+        RenderAudioBlocks(audio.Get(), 3);
+        EXPECT_EQ(RunAudioComponentTest("ReadSpectra"),
+                  "0.50 0.00 0.50 0.50 -1 AudioListener.GetOutputDataHelper failed; invalid channel");
+        EXPECT_TRUE(log.Contains("AudioSource.GetSpectrumData failed; the array's length (100) must be a power of two"))
+            << log.Text();
+        EXPECT_EQ(RunAudioComponentTest("Finish"), "done");
+    }
+    const char* program = "BindingTests";
+    SetupArgv(1, &program);
+}
+
+TEST(AudioComponentBindings, ScriptsSetReverbZones)
+{
+    ScopedAudioManager audio;
+    // Defaults (preset Generic); a maximum below the minimum, a room level below -10000; preset
+    // Hangar's room and decay replace them; the user preset keeps values set afterwards, clamped.
+    EXPECT_EQ(RunAudioComponentTest("ReverbZone"), "10 15 Generic 1.49 20 -10000 -1000 10.05 20 1000 0");
 }

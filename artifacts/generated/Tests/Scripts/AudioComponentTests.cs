@@ -68,6 +68,22 @@ namespace KavriBindingTests
             return same + " " + (s_ReaderCalls > 1) + " " + clip.length;
         }
 
+        // A source playing a clip whose reader writes a ramp: frame k is k / 10000.
+        public static string PlayRamp()
+        {
+            int next = 0;
+            AudioClip clip = AudioClip.Create("Ramp", 10000, 1, 48000, false, delegate(float[] data)
+            {
+                for (int i = 0; i < data.Length; ++i)
+                    data[i] = (next++) / 10000.0f;
+            });
+            s_Speaker = Scene.CreateGameObject("Ramp");
+            AudioSource source = s_Speaker.AddComponent<AudioSource>();
+            source.clip = clip;
+            source.Play();
+            return source.isPlaying.ToString();
+        }
+
         // Playing, pausing, the play position and stopping, from a script.
         public static string PlayPauseAndStop()
         {
@@ -104,6 +120,75 @@ namespace KavriBindingTests
                     Microphone.GetPosition(null);
             if (clip != null)
                 Object.DestroyImmediate(clip);
+            return seen;
+        }
+
+        // A source looping a 1500 Hz sine of amplitude 0.5 (bin 64 of 1024 at 48 kHz).
+        public static string PlaySine()
+        {
+            s_Speaker = Scene.CreateGameObject("Sine");
+            AudioSource source = s_Speaker.AddComponent<AudioSource>();
+            AudioClip clip = AudioClip.Create("Sine", 48000, 1, 48000, false);
+            float[] data = new float[48000];
+            for (int i = 0; i < data.Length; ++i)
+                data[i] = 0.5f * (float)Math.Sin(2 * Math.PI * 1500 * i / 48000.0);
+            clip.SetData(data, 0);
+            source.clip = clip;
+            source.loop = true;
+            source.Play();
+            return source.isPlaying.ToString();
+        }
+
+        // The sine's bin in the source's and the listener's spectra, the listener's output peak,
+        // and the refusals: a length that is no power of two, an output channel that is not there.
+        public static string ReadSpectra()
+        {
+            AudioSource source = s_Speaker.GetComponent<AudioSource>();
+            float[] bins = new float[1024];
+            source.GetSpectrumData(bins, 0, FFTWindow.Hanning);
+            string seen = bins[64].ToString("F2") + " " + bins[200].ToString("F2");
+            float[] all = new float[1024];
+            AudioListener.GetSpectrumData(all, 1, FFTWindow.BlackmanHarris);
+            seen += " " + all[64].ToString("F2");
+            float[] output = new float[512];
+            AudioListener.GetOutputData(output, 0);
+            float peak = 0;
+            foreach (float v in output)
+                peak = Math.Max(peak, Math.Abs(v));
+            seen += " " + peak.ToString("F2");
+            float[] odd = new float[100];
+            odd[0] = -1;
+            source.GetSpectrumData(odd, 0, FFTWindow.Rectangular);
+            seen += " " + odd[0];
+            try
+            {
+                AudioListener.GetOutputData(output, 7);
+                seen += " no exception";
+            }
+            catch (ArgumentException e)
+            {
+                seen += " " + e.Message;
+            }
+            return seen;
+        }
+
+        // A reverb zone's properties: its defaults, clamps and presets.
+        public static string ReverbZone()
+        {
+            GameObject holder = Scene.CreateGameObject("Zone");
+            AudioReverbZone zone = holder.AddComponent<AudioReverbZone>();
+            string seen = zone.minDistance + " " + zone.maxDistance + " " + zone.reverbPreset + " " + zone.decayTime;
+            zone.minDistance = 20;
+            zone.maxDistance = 5;
+            zone.room = -20000;
+            seen += " " + zone.maxDistance + " " + zone.room;
+            zone.reverbPreset = AudioReverbPreset.Hangar;
+            seen += " " + zone.room + " " + zone.decayTime;
+            zone.reverbPreset = AudioReverbPreset.User;
+            zone.decayTime = 50;
+            zone.LFReference = 5000;
+            seen += " " + zone.decayTime + " " + zone.LFReference + " " + zone.roomRolloffFactor;
+            Object.DestroyImmediate(holder);
             return seen;
         }
     }

@@ -4,6 +4,7 @@
 // consistency check) and send it to the unit. Registering this file also gives script-made clips
 // their managed PCM reader.
 #include <cmath>
+#include "External/AudioKit/AudioKit.h"
 #include "Runtime/Audio/AudioBuiltinFilters.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioListener.h"
@@ -26,6 +27,12 @@ namespace
 {
 AudioSource& SourceSelf(MonoObject* self) { return ScriptingSelf<AudioSource>(self); }
 AudioClip& ClipSelf(MonoObject* self) { return ScriptingSelf<AudioClip>(self); }
+
+// Spectra come in power-of-two lengths the kit can transform; another length is the script's
+// mistake, reported rather than answered with an untouched array.
+const char* const kSpectrumLengthError =
+    "%s.GetSpectrumData failed; the array's length (%d) must be a power of two from 64 to 8192";
+bool IsSpectrumLength(int count) { return count >= 64 && count <= 8192 && (count & (count - 1)) == 0; }
 
 // The script setter refuses what the source's own check would only warn about in other words.
 void SetPitchFromScript(AudioSource& source, float pitch)
@@ -756,6 +763,61 @@ void AudioSource_CUSTOM_GetOutputDataHelper(MonoObject* self, MonoArray* samples
         Scripting::RaiseNullException("samples");
     const int count = int(mono_array_length_safe_wrapper(samples));
     source.GetOutputData(static_cast<float*>(scripting_array_element_ptr(samples, 0, sizeof(float))), count, channel);
+}
+
+void AudioSource_CUSTOM_GetSpectrumDataHelper(MonoObject* self, MonoArray* samples, int32_t channel, int32_t window)
+{
+    AudioSource& source = SourceSelf(self);
+    if (samples == nullptr)
+        Scripting::RaiseNullException("samples");
+    const int count = int(mono_array_length_safe_wrapper(samples));
+    if (!IsSpectrumLength(count))
+    {
+        ErrorStringObject(Format(kSpectrumLengthError, "AudioSource", count), source.GetInstanceID());
+        return;
+    }
+    source.GetSpectrumData(static_cast<float*>(scripting_array_element_ptr(samples, 0, sizeof(float))), count, channel,
+                           window);
+}
+
+// The listener's calls read the whole output: the kit's master group.
+void ListenerOutputHelper(MonoArray* samples, int32_t channel, int32_t window, bool spectrum)
+{
+    if (samples == nullptr)
+        Scripting::RaiseNullException("samples");
+    AudioManager* manager = GetAudioManagerPtr();
+    AudioKit::System* system = manager != nullptr ? manager->GetFMODSystem() : nullptr;
+    AudioKit::ChannelGroup* master = nullptr;
+    if (system == nullptr || system->getMasterChannelGroup(&master) != AudioKit::kOk || master == nullptr)
+        return;
+    int outputs = 0;
+    if (system->getSoftwareFormat(nullptr, nullptr, &outputs, nullptr, nullptr, nullptr) != AudioKit::kOk ||
+        channel < 0 || channel >= outputs)
+        Scripting::RaiseArgumentException(spectrum ? "AudioListener.GetSpectrumDataHelper failed; invalid channel"
+                                                   : "AudioListener.GetOutputDataHelper failed; invalid channel");
+    const int count = int(mono_array_length_safe_wrapper(samples));
+    float* data = static_cast<float*>(scripting_array_element_ptr(samples, 0, sizeof(float)));
+    if (!spectrum)
+    {
+        master->getWaveData(data, count, channel);
+        return;
+    }
+    if (!IsSpectrumLength(count))
+    {
+        ErrorString(Format(kSpectrumLengthError, "AudioListener", count));
+        return;
+    }
+    master->getSpectrum(data, count, channel, window);
+}
+
+void AudioListener_CUSTOM_GetOutputDataHelper(MonoArray* samples, int32_t channel)
+{
+    ListenerOutputHelper(samples, channel, 0, false);
+}
+
+void AudioListener_CUSTOM_GetSpectrumDataHelper(MonoArray* samples, int32_t channel, int32_t window)
+{
+    ListenerOutputHelper(samples, channel, window, true);
 }
 
 int32_t AudioListener_Get_Custom_PropVelocityUpdateMode(MonoObject* self)
