@@ -265,18 +265,20 @@ TEST(AudioKitRealTime, TheNoSoundOutputAdvancesTheClockOnItsThreadAndStopsAtClos
     ASSERT_EQ(LoadSound(system, MakeWavFloat(TestSignal(64), 1, 48000), &sound), kOk);
     Channel* channel = nullptr;
     system->playSound(kChannelFree, sound, false, &channel);
+    // The output's thread mixes in real time: wait (up to 10 s on a busy machine) until the clock
+    // has passed four blocks and an update has reported the 64-frame sound's channel as ended.
     unsigned low = 0;
-    for (int wait = 0; wait < 2000 && low < 256; ++wait)
+    bool ended = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(low >= 256 && ended) && std::chrono::steady_clock::now() < deadline)
     {
         system->update();
         system->getDSPClock(nullptr, &low);
+        ended = channel->isPlaying(nullptr) == kErrInvalidHandle;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_GE(low, 256u);
-    // The mixer may have run its last blocks between the loop's update and its clock read, so
-    // one more update reaps the channel that ended on the mixer's thread.
-    system->update();
-    EXPECT_EQ(channel->isPlaying(nullptr), kErrInvalidHandle);
+    EXPECT_TRUE(ended);
     system->close();
     system->release();
 }

@@ -103,8 +103,8 @@ TEST_F(ScriptClassChecks, TheCatalogListsTheStoredFieldsOfEachClass)
     const std::vector<std::string> expected = {
         "Game.Leg:3 steps=int at=Vector2",
         "Game.Mover:0 speed=float laps=int label=string leg=class Leg legs=class Leg[] partner=script Game.Mover "
-        "target=GameObject marks=int[] look=object Material looks=object Material[] art=object Texture face=object "
-        "Font hidden=int",
+        "target=GameObject marks=int[] look=object Material looks=object Material[] art=object Texture view=object "
+        "Camera hidden=int",
         "Game.Other:0",
         "Game.Base:1",
     };
