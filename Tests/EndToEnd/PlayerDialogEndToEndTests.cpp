@@ -20,7 +20,8 @@ namespace
 {
 constexpr std::chrono::seconds kStartBound(60);
 constexpr std::chrono::seconds kExitBound(30);
-const char* const kDialogTitle = "Chooser Configuration"; // the game's product name + " Configuration"
+// The game's product name + " Configuration", quoted for the command lines that look for it.
+const char* const kDialogTitle = "'Chooser Configuration'";
 const char* const kWindowTitle = "Chooser";
 const int kScreenWidth = 1280, kScreenHeight = 1024;
 
@@ -69,12 +70,11 @@ protected:
     // Waits until the dialog shows and answers its X window id; empty when it never does.
     std::string WaitForDialog(PlayerProcess& player)
     {
-        for (int i = 0; i < 1500 && player.IsRunning(); ++i)
+        for (int i = 0; i < 600 && player.IsRunning(); ++i)
         {
             if (m_Server->IsWindowShown(kDialogTitle))
             {
-                std::string id =
-                    VirtualXServer::RunCommand("xdotool search --name '^" + std::string(kDialogTitle) + "$'");
+                std::string id = VirtualXServer::RunCommand("xdotool search --name " + std::string(kDialogTitle));
                 id = id.substr(0, id.find('\n'));
                 if (!id.empty())
                     return id;

@@ -44,6 +44,22 @@ ConfigurationDialogAction ClickGraphicsPage(ConfigurationDialogState& state, int
 }
 } // namespace
 
+DialogRect PlaceBanner(int bitmapWidth, int bitmapHeight)
+{
+    DialogRect place = L::kBanner;
+    if (bitmapWidth < place.width)
+    {
+        place.x += (place.width - bitmapWidth) / 2;
+        place.width = bitmapWidth;
+    }
+    if (bitmapHeight < place.height)
+    {
+        place.y += (place.height - bitmapHeight) / 2;
+        place.height = bitmapHeight;
+    }
+    return place;
+}
+
 int VisibleInputRows() { return (L::kList.height - L::kListRowHeight) / L::kListRowHeight; }
 
 int InputRowAt(const ConfigurationDialogState& state, int x, int y, int& column)

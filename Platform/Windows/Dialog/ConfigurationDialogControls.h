@@ -72,6 +72,11 @@ struct ConfigurationDialogAction
     bool secondary = false;
 };
 
+// Where a banner bitmap of that size shows: a smaller one shrinks the picture control to its
+// size, centred in the control's rectangle (integer halves); a larger one keeps the control's
+// rectangle and is cut to it.
+DialogRect PlaceBanner(int bitmapWidth, int bitmapHeight);
+
 // The rows the Input list can show at once (below its header line).
 int VisibleInputRows();
 // The list row at a client point, or -1; column 0 "Control", 1 "Primary", 2 "Secondary".

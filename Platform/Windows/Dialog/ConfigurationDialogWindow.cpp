@@ -37,8 +37,7 @@ const char kDialogClass[] = "KavriConfigurationDialog";
 const uint32_t kBackground = 0xF0F0F0FF, kFace = 0xE1E1E1FF, kEdge = 0xADADADFF, kText = 0x000000FF,
                kGreyText = 0xA0A0A0FF, kWhite = 0xFFFFFFFF, kHighlight = 0x0078D7FF;
 
-// The banner as the picture control shows it: a smaller bitmap shrinks the control to its size,
-// centred in the old rectangle (integer halves); a larger one is cut to the control.
+// The banner as the picture control shows it (PlaceBanner).
 struct Banner
 {
     DialogRect place;
@@ -52,17 +51,7 @@ Banner LoadBanner(const char* path)
     std::vector<uint8_t> pixels;
     if (path == nullptr || !LoadBitmapFile(path, pixels, width, height))
         return banner;
-    banner.place = L::kBanner;
-    if (width < banner.place.width)
-    {
-        banner.place.x += (banner.place.width - width) / 2;
-        banner.place.width = width;
-    }
-    if (height < banner.place.height)
-    {
-        banner.place.y += (banner.place.height - height) / 2;
-        banner.place.height = height;
-    }
+    banner.place = PlaceBanner(width, height);
     banner.rgba.resize(size_t(banner.place.width) * size_t(banner.place.height) * 4);
     for (int row = 0; row < banner.place.height; ++row)
         std::copy_n(pixels.begin() + ptrdiff_t(row) * width * 4, size_t(banner.place.width) * 4,

@@ -138,6 +138,30 @@ TEST(ConfigurationDialogControls, ButtonsKeysTabsAndDoubleClicksOnTheInputList)
         ConfigurationDialogAction::kNone);
 }
 
+TEST(ConfigurationDialogControls, ASmallerBannerShrinksTheControlCentredAndALargerOneIsCut)
+{
+    const DialogRect control = L::kBanner; // 460 x 90 at 10, 10
+    struct Case
+    {
+        int width, height;
+        DialogRect expected;
+    };
+    const Case cases[] = {
+        {201, 41, {control.x + 129, control.y + 24, 201, 41}}, // halves of 259 and 49 truncate
+        {800, 60, {control.x, control.y + 15, control.width, 60}},
+        {100, 300, {control.x + 180, control.y, 100, control.height}},
+        {460, 90, control},
+    };
+    for (const Case& c : cases)
+    {
+        const DialogRect seen = PlaceBanner(c.width, c.height);
+        EXPECT_EQ(seen.x, c.expected.x) << c.width << "x" << c.height;
+        EXPECT_EQ(seen.y, c.expected.y) << c.width << "x" << c.height;
+        EXPECT_EQ(seen.width, c.expected.width) << c.width << "x" << c.height;
+        EXPECT_EQ(seen.height, c.expected.height) << c.width << "x" << c.height;
+    }
+}
+
 TEST(InputPromptChoice, TheJoystickAxisMovedFurthestPastTheThresholdWins)
 {
     struct Case
