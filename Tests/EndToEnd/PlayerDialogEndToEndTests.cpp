@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -118,7 +119,14 @@ TEST_F(PlayerDialogTest, PlayStoresTheChoicesAndStartsWindowedAtTheChosenSize)
     ASSERT_TRUE(player.Start(m_Player, {"-show-screen-selector", "-nolog"})) << player.Output();
     const std::string dialog = WaitForDialog(player);
     ASSERT_FALSE(dialog.empty()) << player.Output();
-    // The nearest mode to the stored 640 x 480 is selected first; the next arrow takes a larger one.
+    // The mode selected at first, as the player reports it ("resolution 1280 x 1024"): the one
+    // nearest the stored 640 x 480 of the first run. A virtual X server offers its screen's mode
+    // only, so the next arrow stays on it (stepping through longer lists is a unit test's).
+    ASSERT_TRUE(player.WaitForOutput("; resolution ", kStartBound)) << player.Output();
+    int offeredWidth = 0, offeredHeight = 0;
+    const size_t reported = player.Output().find("; resolution ");
+    ASSERT_EQ(std::sscanf(player.Output().c_str() + reported, "; resolution %d x %d", &offeredWidth, &offeredHeight),
+              2);
     Click(dialog, kNextResolution);
     Click(dialog, kWindowed);
     Click(dialog, kPlay);
@@ -126,7 +134,9 @@ TEST_F(PlayerDialogTest, PlayStoresTheChoicesAndStartsWindowedAtTheChosenSize)
 
     const int width = StoredNumber("Screenmanager Resolution Width");
     const int height = StoredNumber("Screenmanager Resolution Height");
-    EXPECT_GT(width * height, 640 * 480) << player.Output();
+    EXPECT_EQ(width, offeredWidth) << player.Output();
+    EXPECT_EQ(height, offeredHeight) << player.Output();
+    EXPECT_NE(width * height, 640 * 480); // the dialog's choice replaced the stored default
     EXPECT_EQ(StoredNumber("Screenmanager Is Fullscreen mode"), 0);
     const VirtualXServer::Geometry expected{(kScreenWidth - width) / 2, (kScreenHeight - height) / 2, width, height};
     VirtualXServer::Geometry seen;

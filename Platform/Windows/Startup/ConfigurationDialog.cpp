@@ -136,6 +136,10 @@ bool ShowConfigurationDialog(bool modifierKeyHeld)
         for (const InputConfigurationRow& row : state.rows)
             state.cells.push_back(DescribeInputConfigurationRow(input->GetAxes()[row.axis], row.negative));
     }
+    const int selected = state.data.selectedResolution;
+    printf_console("Configuration dialog: %zu resolutions, %zu quality levels, %zu displays offered; resolution %s\n",
+                   state.data.resolutions.size(), state.data.qualityNames.size(), state.data.monitorNames.size(),
+                   selected >= 0 ? state.data.resolutionNames[size_t(selected)].c_str() : "none");
     const KavriStr caption = Append(settings.productName, " Configuration");
     const KavriStr banner = AppendPathName(GetDataFolder(), "ScreenSelector.bmp");
     const int result = RunConfigurationDialog(state, caption.c_str(), banner.c_str());
