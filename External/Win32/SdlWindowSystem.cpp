@@ -81,7 +81,24 @@ namespace
     X(SDL_JoystickNumAxes) \
     X(SDL_JoystickNumButtons) \
     X(SDL_JoystickNumHats) \
-    X(SDL_JoystickOpen)
+    X(SDL_JoystickOpen) \
+    X(SDL_ConvertSurfaceFormat) \
+    X(SDL_CreateRenderer) \
+    X(SDL_CreateTexture) \
+    X(SDL_DestroyRenderer) \
+    X(SDL_DestroyTexture) \
+    X(SDL_LoadBMP_RW) \
+    X(SDL_LockSurface) \
+    X(SDL_RWFromFile) \
+    X(SDL_RenderClear) \
+    X(SDL_RenderCopy) \
+    X(SDL_RenderFillRect) \
+    X(SDL_RenderPresent) \
+    X(SDL_SetRenderDrawBlendMode) \
+    X(SDL_SetRenderDrawColor) \
+    X(SDL_SetTextureBlendMode) \
+    X(SDL_UnlockSurface) \
+    X(SDL_UpdateTexture)
 
 struct SdlFunctions
 {
@@ -135,6 +152,8 @@ struct SdlJoystick
 struct SdlState
 {
     std::unordered_map<HWND, SDL_Window*> windows;
+    // Painted windows' renderers: software ones, so the engine's own GL context stays current.
+    std::unordered_map<HWND, SDL_Renderer*> renderers;
     std::map<SDL_JoystickID, SdlJoystick> joysticks;
     int fingersDown = 0;                     // the first finger down of a gesture is the primary one
     std::unordered_map<uint32_t, HWND> byId; // SDL window ID to handle
@@ -231,6 +250,11 @@ bool SdlCreateWindow(HWND window, const char* title, int x, int y, int width, in
 
 void SdlDestroyWindow(HWND window)
 {
+    if (auto renderer = g_State->renderers.find(window); renderer != g_State->renderers.end())
+    {
+        g_Sdl.SDL_DestroyRenderer(renderer->second);
+        g_State->renderers.erase(renderer);
+    }
     if (SDL_Window* sdlWindow = WindowOf(window))
     {
         g_State->byId.erase(g_Sdl.SDL_GetWindowID(sdlWindow));
@@ -768,29 +792,124 @@ void SdlPumpEvents()
     }
 }
 
-const WindowSystemBackend kSdl = {"sdl2",
-                                  SdlMessageBox,
-                                  SdlSetClipboardText,
-                                  SdlGetClipboardText,
-                                  SdlPumpEvents,
-                                  SdlCreateWindow,
-                                  SdlDestroyWindow,
-                                  SdlPlaceWindow,
-                                  SdlShowWindow,
-                                  SdlSetWindowStyle,
-                                  SdlSetWindowTitle,
-                                  SdlGetMonitors,
-                                  SdlGetDisplayMode,
-                                  SdlCreateCursor,
-                                  SdlDestroyCursor,
-                                  SdlSetCursor,
-                                  SdlShowCursor,
-                                  SdlClipCursor,
-                                  SdlSetCursorPos,
-                                  SdlSetTextInput,
-                                  SdlGetNativeWindow,
-                                  SdlGetCursorPos,
-                                  SdlGetJoysticks};
+SDL_Renderer* RendererOf(HWND window)
+{
+    auto found = g_State->renderers.find(window);
+    return found != g_State->renderers.end() ? found->second : nullptr;
+}
+
+bool SdlBeginPaint(HWND window)
+{
+    SDL_Renderer* renderer = RendererOf(window);
+    if (renderer == nullptr)
+    {
+        SDL_Window* sdlWindow = WindowOf(window);
+        if (sdlWindow == nullptr)
+            return false;
+        renderer = g_Sdl.SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_SOFTWARE);
+        if (renderer == nullptr)
+        {
+            std::fprintf(stderr, "SDL could not paint a window: %s\n", g_Sdl.SDL_GetError());
+            return false;
+        }
+        g_Sdl.SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        g_State->renderers[window] = renderer;
+    }
+    g_Sdl.SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    g_Sdl.SDL_RenderClear(renderer);
+    return true;
+}
+
+void SdlFillRect(HWND window, int x, int y, int width, int height, uint32_t rgba)
+{
+    if (SDL_Renderer* renderer = RendererOf(window))
+    {
+        g_Sdl.SDL_SetRenderDrawColor(renderer, uint8_t(rgba >> 24), uint8_t(rgba >> 16), uint8_t(rgba >> 8),
+                                     uint8_t(rgba));
+        const SDL_Rect rect{x, y, width, height};
+        g_Sdl.SDL_RenderFillRect(renderer, &rect);
+    }
+}
+
+void SdlDrawImage(HWND window, int x, int y, int width, int height, const uint8_t* rgba)
+{
+    SDL_Renderer* renderer = RendererOf(window);
+    if (renderer == nullptr)
+        return;
+    SDL_Texture* texture =
+        g_Sdl.SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+    if (texture == nullptr)
+        return;
+    g_Sdl.SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    g_Sdl.SDL_UpdateTexture(texture, nullptr, rgba, width * 4);
+    const SDL_Rect target{x, y, width, height};
+    g_Sdl.SDL_RenderCopy(renderer, texture, nullptr, &target);
+    g_Sdl.SDL_DestroyTexture(texture);
+}
+
+void SdlEndPaint(HWND window)
+{
+    if (SDL_Renderer* renderer = RendererOf(window))
+        g_Sdl.SDL_RenderPresent(renderer);
+}
+
+bool SdlLoadBitmapFile(const char* path, std::vector<uint8_t>& rgba, int& width, int& height)
+{
+    SDL_RWops* file = g_Sdl.SDL_RWFromFile(path, "rb");
+    SDL_Surface* loaded = file != nullptr ? g_Sdl.SDL_LoadBMP_RW(file, 1) : nullptr;
+    if (loaded == nullptr)
+        return false;
+    SDL_Surface* converted = g_Sdl.SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    g_Sdl.SDL_FreeSurface(loaded);
+    if (converted == nullptr)
+        return false;
+    g_Sdl.SDL_LockSurface(converted);
+    width = converted->w;
+    height = converted->h;
+    rgba.resize(size_t(width) * size_t(height) * 4);
+    for (int row = 0; row < height; ++row)
+        std::memcpy(rgba.data() + size_t(row) * size_t(width) * 4,
+                    static_cast<const uint8_t*>(converted->pixels) + size_t(row) * size_t(converted->pitch),
+                    size_t(width) * 4);
+    g_Sdl.SDL_UnlockSurface(converted);
+    g_Sdl.SDL_FreeSurface(converted);
+    return true;
+}
+
+WindowSystemBackend MakeSdlBackend()
+{
+    WindowSystemBackend backend = {"sdl2",
+                                   SdlMessageBox,
+                                   SdlSetClipboardText,
+                                   SdlGetClipboardText,
+                                   SdlPumpEvents,
+                                   SdlCreateWindow,
+                                   SdlDestroyWindow,
+                                   SdlPlaceWindow,
+                                   SdlShowWindow,
+                                   SdlSetWindowStyle,
+                                   SdlSetWindowTitle,
+                                   SdlGetMonitors,
+                                   SdlGetDisplayMode,
+                                   SdlCreateCursor,
+                                   SdlDestroyCursor,
+                                   SdlSetCursor,
+                                   SdlShowCursor,
+                                   SdlClipCursor,
+                                   SdlSetCursorPos,
+                                   SdlSetTextInput,
+                                   SdlGetNativeWindow,
+                                   SdlGetCursorPos,
+                                   SdlGetJoysticks};
+    backend.beginPaint = SdlBeginPaint;
+    backend.fillRect = SdlFillRect;
+    backend.drawImage = SdlDrawImage;
+    backend.endPaint = SdlEndPaint;
+    backend.loadBitmapFile = SdlLoadBitmapFile;
+    return backend;
+}
+
+const WindowSystemBackend kSdl = MakeSdlBackend();
 }
 
 bool InstallSdlWindowSystem()
@@ -826,6 +945,8 @@ void UninstallSdlWindowSystem()
     if (g_State == nullptr)
         return;
     SetWindowSystemBackend(nullptr);
+    for (auto& [window, renderer] : g_State->renderers)
+        g_Sdl.SDL_DestroyRenderer(renderer);
     for (auto& [window, sdlWindow] : g_State->windows)
         g_Sdl.SDL_DestroyWindow(sdlWindow);
     while (!g_State->joysticks.empty())

@@ -5,6 +5,7 @@
 // table at start-up, once it has a window system; its functions then serve these calls.
 #include <cstdint>
 #include <string>
+#include <vector>
 #include "External/Win32/WindowMessages.h"
 
 struct RECT;
@@ -69,6 +70,14 @@ struct WindowSystemBackend
     bool (*getCursorPos)(int& x, int& y) = nullptr;
     // The connected joysticks (Joystick.h); null: none.
     int (*getJoysticks)(JoystickSnapshot* snapshots, int capacity) = nullptr;
+    // Painting a window's client area (Paint.h): a frame begins, is filled with rectangles and
+    // RGBA images (rows top to bottom, blended by their alpha) and is shown when it ends.
+    bool (*beginPaint)(HWND window) = nullptr;
+    void (*fillRect)(HWND window, int x, int y, int width, int height, uint32_t rgba) = nullptr;
+    void (*drawImage)(HWND window, int x, int y, int width, int height, const uint8_t* rgba) = nullptr;
+    void (*endPaint)(HWND window) = nullptr;
+    // A bitmap file (BMP) as RGBA pixels, rows top to bottom; false when it cannot be read.
+    bool (*loadBitmapFile)(const char* path, std::vector<uint8_t>& rgba, int& width, int& height) = nullptr;
 };
 
 // Message box types and answers (the Win32 numbers).

@@ -1,5 +1,11 @@
 #include "Platform/Windows/Startup/ConfigurationDialog.h"
 #include "Platform/Windows/Startup/InputRemapping.h"
+#include "Platform/Windows/Dialog/ConfigurationDialogWindow.h"
+#include "Platform/Windows/Startup/PlayerDataFolder.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Foundation/Strings/WordUtilities.h"
+#include "Runtime/Foundation/Utility/PathNameUtility.h"
+#include "External/Win32/WindowSystem.h"
 #include "Platform/Windows/Screen/Displays.h"
 #include "Platform/Windows/Services/PlayerPrefs.h"
 #include "Platform/Windows/Screen/ScreenSettings.h"
@@ -122,9 +128,28 @@ bool ShowConfigurationDialog(bool modifierKeyHeld)
         return true;
     CreateMissingConfigurationPreferences();
     LoadInputRemapping();
-    const ConfigurationDialogData data = PrepareConfigurationDialog();
-    printf_console("Configuration dialog: %zu resolutions, %zu quality levels, %zu displays offered; no dialog window "
-                   "on this platform yet, starting with the stored choices\n",
-                   data.resolutions.size(), data.qualityNames.size(), data.monitorNames.size());
-    return true;
+    ConfigurationDialogState state;
+    state.data = PrepareConfigurationDialog();
+    if (const InputManager* input = GetInputManagerPtr())
+    {
+        state.rows = ListInputConfigurationRows(input->GetAxes());
+        for (const InputConfigurationRow& row : state.rows)
+            state.cells.push_back(DescribeInputConfigurationRow(input->GetAxes()[row.axis], row.negative));
+    }
+    const int selected = state.data.selectedResolution;
+    printf_console("Configuration dialog: %zu resolutions, %zu quality levels, %zu displays offered; resolution %s\n",
+                   state.data.resolutions.size(), state.data.qualityNames.size(), state.data.monitorNames.size(),
+                   selected >= 0 ? state.data.resolutionNames[size_t(selected)].c_str() : "none");
+    const KavriStr caption = Append(settings.productName, " Configuration");
+    const KavriStr banner = AppendPathName(GetDataFolder(), "ScreenSelector.bmp");
+    const int result = RunConfigurationDialog(state, caption.c_str(), banner.c_str());
+    if (result < 0)
+    {
+        printf_console("Configuration dialog: no window system to show it in; starting with the stored choices\n");
+        return true;
+    }
+    if (result == IDOK)
+        WriteConfigurationChoices(state.data);
+    printf_console("Configuration dialog: %s\n", result == IDOK ? "Play!" : "Quit");
+    return result != IDCANCEL;
 }

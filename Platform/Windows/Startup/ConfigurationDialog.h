@@ -1,9 +1,9 @@
 #pragma once
 // The start-up configuration dialog's data: which resolutions, quality levels and monitors it
 // offers, what it selects at first, and the preferences its "Play!" button writes, which the
-// start-up switch and the quality settings then read. The window itself needs a window system
-// with dialogs, which the player does not have yet: ShowConfigurationDialog decides, prepares
-// the data and, without a dialog to show, lets start-up go on.
+// start-up switch and the quality settings then read. ShowConfigurationDialog decides, prepares
+// the data and shows it in the dialog's window (Dialog/ConfigurationDialogWindow.h); without a
+// window system start-up goes on with the stored choices.
 #include <vector>
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Foundation/Containers/KavriString.h"
