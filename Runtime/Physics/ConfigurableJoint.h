@@ -7,27 +7,13 @@
 #include <cstdint>
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Physics/Joint.h"
+#include "Runtime/Physics/SoftJointLimit.h"
 
 enum ConfigurableJointMotion
 {
     kJointMotionLocked = 0,
     kJointMotionLimited = 1,
     kJointMotionFree = 2,
-};
-
-struct SoftJointLimitSpring
-{
-    float spring = 0;
-    float damper = 0;
-    DECLARE_SERIALIZE_NO_PPTR(SoftJointLimitSpring)
-};
-
-struct SoftJointLimit
-{
-    float limit = 0;
-    float bounciness = 0;
-    float contactDistance = 0;
-    DECLARE_SERIALIZE_NO_PPTR(SoftJointLimit)
 };
 
 struct JointDrive

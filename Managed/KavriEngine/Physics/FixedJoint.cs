@@ -1,0 +1,9 @@
+using System.Runtime.CompilerServices;
+
+namespace KavriEngine
+{
+    /// <summary>Holds its body still relative to the connected body or the world.</summary>
+    public sealed class FixedJoint : Joint
+    {
+    }
+}
