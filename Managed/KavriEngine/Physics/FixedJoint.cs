@@ -1,5 +1,3 @@
-using System.Runtime.CompilerServices;
-
 namespace KavriEngine
 {
     /// <summary>Holds its body still relative to the connected body or the world.</summary>

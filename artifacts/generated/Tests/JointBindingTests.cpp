@@ -49,3 +49,11 @@ TEST(JointBindings, CharacterJointRecordsCrossAndClamp)
     // A swing limit of 200 is kept as 180, a negative spring as 0, a projection angle of 200 as 180.
     EXPECT_EQ("180 0.5 3 -30 0 2 180 True (0 0 1000)", RunJointTest("CharacterJointSettings"));
 }
+
+TEST(JointBindings, ConfigurableJointSettingsReadBack)
+{
+    KavriTestSupport::LogCapture log;
+    EXPECT_EQ("Locked Limited Free 3 10 5 Slerp 0.5 (0 0 600 800) (1000 2000 3000) (0 0 1000) PositionAndRotation True",
+              RunJointTest("ConfigurableJointSettings"));
+    EXPECT_EQ(1, log.Count("A joint motion is 0 (locked), 1 (limited) or 2 (free).")) << log.Text();
+}

@@ -172,5 +172,38 @@ namespace KavriBindingTests
             Object.DestroyImmediate(limb);
             return seen;
         }
+
+        // The configurable joint's motions, records and targets read back; a motion out of range is
+        // refused and the axis keeps its motion.
+        public static string ConfigurableJointSettings()
+        {
+            GameObject part = Scene.CreateGameObject("Part");
+            part.AddComponent<Rigidbody>();
+            ConfigurableJoint joint = part.AddComponent<ConfigurableJoint>();
+            joint.xMotion = ConfigurableJointMotion.Locked;
+            joint.angularYMotion = ConfigurableJointMotion.Limited;
+            joint.zMotion = (ConfigurableJointMotion)7;
+            JointDrive drive = new JointDrive();
+            drive.mode = 3;
+            drive.positionSpring = 10;
+            drive.maximumForce = 5;
+            joint.slerpDrive = drive;
+            joint.rotationDriveMode = RotationDriveMode.Slerp;
+            SoftJointLimit limit = new SoftJointLimit();
+            limit.limit = 0.5f;
+            joint.linearLimit = limit;
+            joint.targetRotation = new Quaternion(0, 0, 0.6f, 0.8f);
+            joint.targetVelocity = new Vector3(1, 2, 3);
+            joint.secondaryAxis = new Vector3(0, 0, 1);
+            joint.projectionMode = JointProjectionMode.PositionAndRotation;
+            joint.swapBodies = true;
+            string seen = joint.xMotion + " " + joint.angularYMotion + " " + joint.zMotion + " " +
+                          joint.slerpDrive.mode + " " + joint.slerpDrive.positionSpring + " " +
+                          joint.slerpDrive.maximumForce + " " + joint.rotationDriveMode + " " + joint.linearLimit.limit +
+                          " " + Scene.Text(joint.targetRotation) + " " + Scene.Text(joint.targetVelocity) + " " +
+                          Scene.Text(joint.secondaryAxis) + " " + joint.projectionMode + " " + joint.swapBodies;
+            Object.DestroyImmediate(part);
+            return seen;
+        }
     }
 }

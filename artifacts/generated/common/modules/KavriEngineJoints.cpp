@@ -1,4 +1,4 @@
-// KavriEngine.Joint and its hinge, spring and character joints: getters return the components' stored
+// KavriEngine.Joint and its hinge, spring, character and configurable joints: getters return the components' stored
 // values, setters go through the components, which apply them to their kit joints. The hinge's
 // motor crosses converted (its free-spin word counts by its low 16 bits); the other records are
 // copied as they are, their managed layouts being the engine's.
@@ -7,6 +7,7 @@
 #include "Runtime/Mono/ScriptingBindingSupport.h"
 #include "Runtime/Mono/ScriptingGlue.h"
 #include "Runtime/Physics/CharacterJoint.h"
+#include "Runtime/Physics/ConfigurableJoint.h"
 #include "Runtime/Physics/HingeJoint.h"
 #include "Runtime/Physics/Joint.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -197,5 +198,234 @@ float CharacterJoint_Get_Custom_PropProjectionAngle(MonoObject* self)
 void CharacterJoint_Set_Custom_PropProjectionAngle(MonoObject* self, float value)
 {
     CharacterSelf(self).SetProjectionAngle(value);
+}
+
+ConfigurableJoint& ConfigurableSelf(MonoObject* self) { return ScriptingSelf<ConfigurableJoint>(self); }
+void ConfigurableJoint_CUSTOM_INTERNAL_get_secondaryAxis(MonoObject* self, Vector3f& value)
+{
+    value = ConfigurableSelf(self).GetSecondaryAxis();
+}
+void ConfigurableJoint_CUSTOM_INTERNAL_set_secondaryAxis(MonoObject* self, const Vector3f& value)
+{
+    ConfigurableSelf(self).SetSecondaryAxis(value);
+}
+int ConfigurableJoint_Get_Custom_PropXMotion(MonoObject* self) { return ConfigurableSelf(self).GetMotion(0); }
+void ConfigurableJoint_Set_Custom_PropXMotion(MonoObject* self, int value)
+{
+    ConfigurableSelf(self).SetMotion(0, value);
+}
+int ConfigurableJoint_Get_Custom_PropYMotion(MonoObject* self) { return ConfigurableSelf(self).GetMotion(1); }
+void ConfigurableJoint_Set_Custom_PropYMotion(MonoObject* self, int value)
+{
+    ConfigurableSelf(self).SetMotion(1, value);
+}
+int ConfigurableJoint_Get_Custom_PropZMotion(MonoObject* self) { return ConfigurableSelf(self).GetMotion(2); }
+void ConfigurableJoint_Set_Custom_PropZMotion(MonoObject* self, int value)
+{
+    ConfigurableSelf(self).SetMotion(2, value);
+}
+int ConfigurableJoint_Get_Custom_PropAngularXMotion(MonoObject* self) { return ConfigurableSelf(self).GetMotion(3); }
+void ConfigurableJoint_Set_Custom_PropAngularXMotion(MonoObject* self, int value)
+{
+    ConfigurableSelf(self).SetMotion(3, value);
+}
+int ConfigurableJoint_Get_Custom_PropAngularYMotion(MonoObject* self) { return ConfigurableSelf(self).GetMotion(4); }
+void ConfigurableJoint_Set_Custom_PropAngularYMotion(MonoObject* self, int value)
+{
+    ConfigurableSelf(self).SetMotion(4, value);
+}
+int ConfigurableJoint_Get_Custom_PropAngularZMotion(MonoObject* self) { return ConfigurableSelf(self).GetMotion(5); }
+void ConfigurableJoint_Set_Custom_PropAngularZMotion(MonoObject* self, int value)
+{
+    ConfigurableSelf(self).SetMotion(5, value);
+}
+void ConfigurableJoint_CUSTOM_INTERNAL_get_linearLimitSpring(MonoObject* self, SoftJointLimitSpring& value)
+{
+    value = ConfigurableSelf(self).GetLinearLimitSpring();
+}
+void ConfigurableJoint_CUSTOM_INTERNAL_set_linearLimitSpring(MonoObject* self, const SoftJointLimitSpring& value)
+{
+    ConfigurableSelf(self).SetLinearLimitSpring(value);
+}
+void ConfigurableJoint_CUSTOM_INTERNAL_get_angularXLimitSpring(MonoObject* self, SoftJointLimitSpring& value)
+{
+    value = ConfigurableSelf(self).GetAngularXLimitSpring();
+}
+void ConfigurableJoint_CUSTOM_INTERNAL_set_angularXLimitSpring(MonoObject* self, const SoftJointLimitSpring& value)
+{
+    ConfigurableSelf(self).SetAngularXLimitSpring(value);
+}
+void ConfigurableJoint_CUSTOM_INTERNAL_get_angularYZLimitSpring(MonoObject* self, SoftJointLimitSpring& value)
+{
+    value = ConfigurableSelf(self).GetAngularYZLimitSpring();
+}
+void ConfigurableJoint_CUSTOM_INTERNAL_set_angularYZLimitSpring(MonoObject* self, const SoftJointLimitSpring& value)
+{
+    ConfigurableSelf(self).SetAngularYZLimitSpring(value);
+}
+void ConfigurableJoint_CUSTOM_INTERNAL_get_linearLimit(MonoObject* self, SoftJointLimit& value)
+{
+    value = ConfigurableSelf(self).GetLinearLimit();
+}
+void ConfigurableJoint_CUSTOM_INTERNAL_set_linearLimit(MonoObject* self, const SoftJointLimit& value)
+{
+    ConfigurableSelf(self).SetLinearLimit(value);
+}
+void ConfigurableJoint_CUSTOM_INTERNAL_get_lowAngularXLimit(MonoObject* self, SoftJointLimit& value)
+{
+    value = ConfigurableSelf(self).GetLowAngularXLimit();
+}
+void ConfigurableJoint_CUSTOM_INTERNAL_set_lowAngularXLimit(MonoObject* self, const SoftJointLimit& value)
+{
+    ConfigurableSelf(self).SetLowAngularXLimit(value);
+}
+void ConfigurableJoint_CUSTOM_INTERNAL_get_highAngularXLimit(MonoObject* self, SoftJointLimit& value)
+{
+    value = ConfigurableSelf(self).GetHighAngularXLimit();
+}
+void ConfigurableJoint_CUSTOM_INTERNAL_set_highAngularXLimit(MonoObject* self, const SoftJointLimit& value)
+{
+    ConfigurableSelf(self).SetHighAngularXLimit(value);
+}
+void ConfigurableJoint_CUSTOM_INTERNAL_get_angularYLimit(MonoObject* self, SoftJointLimit& value)
+{
+    value = ConfigurableSelf(self).GetAngularYLimit();
+}
+void ConfigurableJoint_CUSTOM_INTERNAL_set_angularYLimit(MonoObject* self, const SoftJointLimit& value)
+{
+    ConfigurableSelf(self).SetAngularYLimit(value);
+}
+void ConfigurableJoint_CUSTOM_INTERNAL_get_angularZLimit(MonoObject* self, SoftJointLimit& value)
+{
+    value = ConfigurableSelf(self).GetAngularZLimit();
+}
+void ConfigurableJoint_CUSTOM_INTERNAL_set_angularZLimit(MonoObject* self, const SoftJointLimit& value)
+{
+    ConfigurableSelf(self).SetAngularZLimit(value);
+}
+void ConfigurableJoint_CUSTOM_INTERNAL_get_targetPosition(MonoObject* self, Vector3f& value)
+{
+    value = ConfigurableSelf(self).GetTargetPosition();
+}
+void ConfigurableJoint_CUSTOM_INTERNAL_set_targetPosition(MonoObject* self, const Vector3f& value)
+{
+    ConfigurableSelf(self).SetTargetPosition(value);
+}
+void ConfigurableJoint_CUSTOM_INTERNAL_get_targetVelocity(MonoObject* self, Vector3f& value)
+{
+    value = ConfigurableSelf(self).GetTargetVelocity();
+}
+void ConfigurableJoint_CUSTOM_INTERNAL_set_targetVelocity(MonoObject* self, const Vector3f& value)
+{
+    ConfigurableSelf(self).SetTargetVelocity(value);
+}
+void ConfigurableJoint_CUSTOM_INTERNAL_get_xDrive(MonoObject* self, JointDrive& value)
+{
+    value = ConfigurableSelf(self).GetDrive(0);
+}
+void ConfigurableJoint_CUSTOM_INTERNAL_set_xDrive(MonoObject* self, const JointDrive& value)
+{
+    ConfigurableSelf(self).SetDrive(0, value);
+}
+void ConfigurableJoint_CUSTOM_INTERNAL_get_yDrive(MonoObject* self, JointDrive& value)
+{
+    value = ConfigurableSelf(self).GetDrive(1);
+}
+void ConfigurableJoint_CUSTOM_INTERNAL_set_yDrive(MonoObject* self, const JointDrive& value)
+{
+    ConfigurableSelf(self).SetDrive(1, value);
+}
+void ConfigurableJoint_CUSTOM_INTERNAL_get_zDrive(MonoObject* self, JointDrive& value)
+{
+    value = ConfigurableSelf(self).GetDrive(2);
+}
+void ConfigurableJoint_CUSTOM_INTERNAL_set_zDrive(MonoObject* self, const JointDrive& value)
+{
+    ConfigurableSelf(self).SetDrive(2, value);
+}
+void ConfigurableJoint_CUSTOM_INTERNAL_get_targetRotation(MonoObject* self, Quaternionf& value)
+{
+    value = ConfigurableSelf(self).GetTargetRotation();
+}
+void ConfigurableJoint_CUSTOM_INTERNAL_set_targetRotation(MonoObject* self, const Quaternionf& value)
+{
+    ConfigurableSelf(self).SetTargetRotation(value);
+}
+void ConfigurableJoint_CUSTOM_INTERNAL_get_targetAngularVelocity(MonoObject* self, Vector3f& value)
+{
+    value = ConfigurableSelf(self).GetTargetAngularVelocity();
+}
+void ConfigurableJoint_CUSTOM_INTERNAL_set_targetAngularVelocity(MonoObject* self, const Vector3f& value)
+{
+    ConfigurableSelf(self).SetTargetAngularVelocity(value);
+}
+int ConfigurableJoint_Get_Custom_PropRotationDriveMode(MonoObject* self)
+{
+    return ConfigurableSelf(self).GetRotationDriveMode();
+}
+void ConfigurableJoint_Set_Custom_PropRotationDriveMode(MonoObject* self, int value)
+{
+    ConfigurableSelf(self).SetRotationDriveMode(value);
+}
+void ConfigurableJoint_CUSTOM_INTERNAL_get_angularXDrive(MonoObject* self, JointDrive& value)
+{
+    value = ConfigurableSelf(self).GetDrive(3);
+}
+void ConfigurableJoint_CUSTOM_INTERNAL_set_angularXDrive(MonoObject* self, const JointDrive& value)
+{
+    ConfigurableSelf(self).SetDrive(3, value);
+}
+void ConfigurableJoint_CUSTOM_INTERNAL_get_angularYZDrive(MonoObject* self, JointDrive& value)
+{
+    value = ConfigurableSelf(self).GetDrive(4);
+}
+void ConfigurableJoint_CUSTOM_INTERNAL_set_angularYZDrive(MonoObject* self, const JointDrive& value)
+{
+    ConfigurableSelf(self).SetDrive(4, value);
+}
+void ConfigurableJoint_CUSTOM_INTERNAL_get_slerpDrive(MonoObject* self, JointDrive& value)
+{
+    value = ConfigurableSelf(self).GetDrive(5);
+}
+void ConfigurableJoint_CUSTOM_INTERNAL_set_slerpDrive(MonoObject* self, const JointDrive& value)
+{
+    ConfigurableSelf(self).SetDrive(5, value);
+}
+int ConfigurableJoint_Get_Custom_PropProjectionMode(MonoObject* self)
+{
+    return ConfigurableSelf(self).GetProjectionMode();
+}
+void ConfigurableJoint_Set_Custom_PropProjectionMode(MonoObject* self, int value)
+{
+    ConfigurableSelf(self).SetProjectionMode(value);
+}
+float ConfigurableJoint_Get_Custom_PropProjectionDistance(MonoObject* self)
+{
+    return ConfigurableSelf(self).GetProjectionDistance();
+}
+void ConfigurableJoint_Set_Custom_PropProjectionDistance(MonoObject* self, float value)
+{
+    ConfigurableSelf(self).SetProjectionDistance(value);
+}
+float ConfigurableJoint_Get_Custom_PropProjectionAngle(MonoObject* self)
+{
+    return ConfigurableSelf(self).GetProjectionAngle();
+}
+void ConfigurableJoint_Set_Custom_PropProjectionAngle(MonoObject* self, float value)
+{
+    ConfigurableSelf(self).SetProjectionAngle(value);
+}
+bool ConfigurableJoint_Get_Custom_PropConfiguredInWorldSpace(MonoObject* self)
+{
+    return ConfigurableSelf(self).GetConfiguredInWorldSpace();
+}
+void ConfigurableJoint_Set_Custom_PropConfiguredInWorldSpace(MonoObject* self, bool value)
+{
+    ConfigurableSelf(self).SetConfiguredInWorldSpace(value);
+}
+bool ConfigurableJoint_Get_Custom_PropSwapBodies(MonoObject* self) { return ConfigurableSelf(self).GetSwapBodies(); }
+void ConfigurableJoint_Set_Custom_PropSwapBodies(MonoObject* self, bool value)
+{
+    ConfigurableSelf(self).SetSwapBodies(value);
 }
 } // namespace
