@@ -2,7 +2,8 @@ using System.Runtime.CompilerServices;
 
 namespace KavriEngine
 {
-    /// <summary>The ball-and-socket joint of ragdolls: its body twists about the axis between two limits and swings away from it within two more.</summary>
+    /// <summary>The ball-and-socket joint of ragdolls: its body twists about the axis between two limits and swings
+    /// away from it within two more.</summary>
     public sealed class CharacterJoint : Joint
     {
         /// <summary>The axis the first swing limit turns about, in the object's local space.</summary>
@@ -113,7 +114,8 @@ namespace KavriEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void INTERNAL_set_swing1Limit(ref SoftJointLimit value);
 
-        /// <summary>The swing limit about the axis perpendicular to the joint and swing axes (degrees; 0 locks it).</summary>
+        /// <summary>The swing limit about the axis perpendicular to the joint and swing axes (degrees; 0 locks
+        /// it).</summary>
         public SoftJointLimit swing2Limit
         {
             get

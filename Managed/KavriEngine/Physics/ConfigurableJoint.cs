@@ -2,7 +2,8 @@ using System.Runtime.CompilerServices;
 
 namespace KavriEngine
 {
-    /// <summary>A joint whose six degrees of freedom are each locked, limited or free, with soft limits, drives towards targets and projection.</summary>
+    /// <summary>A joint whose six degrees of freedom are each locked, limited or free, with soft limits, drives towards
+    /// targets and projection.</summary>
     public sealed class ConfigurableJoint : Joint
     {
         /// <summary>The joint frame's second axis (Y), in the object's local space.</summary>
@@ -44,21 +45,24 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        /// <summary>Whether the body moves about the frame's X axis (twist) freely, within a limit or not at all.</summary>
+        /// <summary>Whether the body moves about the frame's X axis (twist) freely, within a limit or not at
+        /// all.</summary>
         public extern ConfigurableJointMotion angularXMotion
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        /// <summary>Whether the body moves about the frame's Y axis (swing) freely, within a limit or not at all.</summary>
+        /// <summary>Whether the body moves about the frame's Y axis (swing) freely, within a limit or not at
+        /// all.</summary>
         public extern ConfigurableJointMotion angularYMotion
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        /// <summary>Whether the body moves about the frame's Z axis (swing) freely, within a limit or not at all.</summary>
+        /// <summary>Whether the body moves about the frame's Z axis (swing) freely, within a limit or not at
+        /// all.</summary>
         public extern ConfigurableJointMotion angularZMotion
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;

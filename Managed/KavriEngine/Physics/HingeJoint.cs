@@ -2,7 +2,8 @@ using System.Runtime.CompilerServices;
 
 namespace KavriEngine
 {
-    /// <summary>Lets its body turn about one axis through the anchor, with an optional limit and a motor or a spring.</summary>
+    /// <summary>Lets its body turn about one axis through the anchor, with an optional limit and a motor or a
+    /// spring.</summary>
     public sealed class HingeJoint : Joint
     {
         /// <summary>The motor that turns the hinge (used while useMotor is on).</summary>

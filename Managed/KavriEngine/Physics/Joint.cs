@@ -2,7 +2,8 @@ using System.Runtime.CompilerServices;
 
 namespace KavriEngine
 {
-    /// <summary>Ties the Rigidbody of its game object to a connected Rigidbody or, without one, to a point in the world.</summary>
+    /// <summary>Ties the Rigidbody of its game object to a connected Rigidbody or, without one, to a point in the
+    /// world.</summary>
     public class Joint : Component
     {
         /// <summary>The body the joint ties to; null ties it to the world.</summary>

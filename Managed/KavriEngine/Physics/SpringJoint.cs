@@ -2,7 +2,8 @@ using System.Runtime.CompilerServices;
 
 namespace KavriEngine
 {
-    /// <summary>Keeps its body between a minimum and a maximum distance from the connected anchor with a spring.</summary>
+    /// <summary>Keeps its body between a minimum and a maximum distance from the connected anchor with a
+    /// spring.</summary>
     public sealed class SpringJoint : Joint
     {
         /// <summary>The spring's stiffness.</summary>

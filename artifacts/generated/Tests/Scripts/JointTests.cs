@@ -140,7 +140,8 @@ namespace KavriBindingTests
             joint.breakForce = 50;
             JointBreakListener.heard = "";
             Scene.StepPhysics(3);
-            string seen = JointBreakListener.heard + " " + (joint == null) + " " + (weight.GetComponent<FixedJoint>() == null);
+            string seen = JointBreakListener.heard + " " + (joint == null) + " " +
+                          (weight.GetComponent<FixedJoint>() == null);
             Object.DestroyImmediate(weight);
             return seen;
         }
@@ -168,7 +169,8 @@ namespace KavriBindingTests
             string seen = Degrees(joint.swing1Limit.limit) + " " + joint.swing1Limit.bounciness + " " +
                           joint.swing1Limit.contactDistance + " " + Degrees(joint.lowTwistLimit.limit) + " " +
                           joint.swingLimitSpring.spring + " " + joint.swingLimitSpring.damper + " " +
-                          Degrees(joint.projectionAngle) + " " + joint.enableProjection + " " + Scene.Text(joint.swingAxis);
+                          Degrees(joint.projectionAngle) + " " + joint.enableProjection + " " +
+                          Scene.Text(joint.swingAxis);
             Object.DestroyImmediate(limb);
             return seen;
         }
@@ -199,8 +201,9 @@ namespace KavriBindingTests
             joint.swapBodies = true;
             string seen = joint.xMotion + " " + joint.angularYMotion + " " + joint.zMotion + " " +
                           joint.slerpDrive.mode + " " + joint.slerpDrive.positionSpring + " " +
-                          joint.slerpDrive.maximumForce + " " + joint.rotationDriveMode + " " + joint.linearLimit.limit +
-                          " " + Scene.Text(joint.targetRotation) + " " + Scene.Text(joint.targetVelocity) + " " +
+                          joint.slerpDrive.maximumForce + " " + joint.rotationDriveMode + " " +
+                          joint.linearLimit.limit + " " + Scene.Text(joint.targetRotation) + " " +
+                          Scene.Text(joint.targetVelocity) + " " +
                           Scene.Text(joint.secondaryAxis) + " " + joint.projectionMode + " " + joint.swapBodies;
             Object.DestroyImmediate(part);
             return seen;
