@@ -123,6 +123,13 @@ struct JointVelocity
     Vec3 angular;
 };
 
+inline JointLimitCone QuarterTurnCone()
+{
+    JointLimitCone cone;
+    cone.yAngle = cone.zAngle = 1.5707964f;
+    return cone;
+}
+
 class Joint
 {
 public:
@@ -223,7 +230,8 @@ private:
                             D6Motion::kLocked, D6Motion::kLocked, D6Motion::kLocked};
     JointLinearLimit m_LinearLimit;
     JointAngularLimitPair m_TwistLimit;
-    JointLimitCone m_SwingLimit;
+    // A new joint's cone is a quarter turn about each axis (the kit refuses a cone of 0).
+    JointLimitCone m_SwingLimit = QuarterTurnCone();
     D6JointDrive m_Drives[6];
     Transform m_DrivePosition;
     JointVelocity m_D6DriveVelocity;

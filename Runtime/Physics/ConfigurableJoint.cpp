@@ -355,19 +355,6 @@ void ConfigurableJoint::SetSwapBodies(bool value)
         Create();
 }
 
-template<class TransferFunction> void SoftJointLimitSpring::Transfer(TransferFunction& transfer)
-{
-    transfer.Transfer(spring, "spring");
-    transfer.Transfer(damper, "damper");
-}
-
-template<class TransferFunction> void SoftJointLimit::Transfer(TransferFunction& transfer)
-{
-    transfer.Transfer(limit, "limit");
-    transfer.Transfer(bounciness, "bounciness");
-    transfer.Transfer(contactDistance, "contactDistance");
-}
-
 template<class TransferFunction> void JointDrive::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(2);

@@ -7,27 +7,13 @@
 #include <cstdint>
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Physics/Joint.h"
+#include "Runtime/Physics/SoftJointLimit.h"
 
 enum ConfigurableJointMotion
 {
     kJointMotionLocked = 0,
     kJointMotionLimited = 1,
     kJointMotionFree = 2,
-};
-
-struct SoftJointLimitSpring
-{
-    float spring = 0;
-    float damper = 0;
-    DECLARE_SERIALIZE_NO_PPTR(SoftJointLimitSpring)
-};
-
-struct SoftJointLimit
-{
-    float limit = 0;
-    float bounciness = 0;
-    float contactDistance = 0;
-    DECLARE_SERIALIZE_NO_PPTR(SoftJointLimit)
 };
 
 struct JointDrive
@@ -67,19 +53,30 @@ public:
     const SoftJointLimit& GetAngularYLimit() const { return m_AngularYLimit; }
     const SoftJointLimit& GetAngularZLimit() const { return m_AngularZLimit; }
     void SetLinearLimitSpring(const SoftJointLimitSpring& spring);
+    const SoftJointLimitSpring& GetLinearLimitSpring() const { return m_LinearLimitSpring; }
     void SetAngularXLimitSpring(const SoftJointLimitSpring& spring);
+    const SoftJointLimitSpring& GetAngularXLimitSpring() const { return m_AngularXLimitSpring; }
     void SetAngularYZLimitSpring(const SoftJointLimitSpring& spring);
+    const SoftJointLimitSpring& GetAngularYZLimitSpring() const { return m_AngularYZLimitSpring; }
     // Drive 0-2 X, Y, Z; 3 angular X; 4 angular YZ; 5 slerp.
     void SetDrive(int index, const JointDrive& drive);
     const JointDrive& GetDrive(int index) const;
     void SetRotationDriveMode(int mode);
+    int GetRotationDriveMode() const { return m_RotationDriveMode; }
     void SetProjectionMode(int mode);
+    int GetProjectionMode() const { return m_ProjectionMode; }
     void SetProjectionDistance(float distance);
+    float GetProjectionDistance() const { return m_ProjectionDistance; }
     void SetProjectionAngle(float degrees);
+    float GetProjectionAngle() const { return m_ProjectionAngle; }
     void SetTargetPosition(const Vector3f& position);
+    const Vector3f& GetTargetPosition() const { return m_TargetPosition; }
     void SetTargetRotation(const Quaternionf& rotation);
+    const Quaternionf& GetTargetRotation() const { return m_TargetRotation; }
     void SetTargetVelocity(const Vector3f& velocity);
+    const Vector3f& GetTargetVelocity() const { return m_TargetVelocity; }
     void SetTargetAngularVelocity(const Vector3f& velocity);
+    const Vector3f& GetTargetAngularVelocity() const { return m_TargetAngularVelocity; }
     void SetConfiguredInWorldSpace(bool value);
     bool GetConfiguredInWorldSpace() const { return m_ConfiguredInWorldSpace; }
     void SetSwapBodies(bool value);

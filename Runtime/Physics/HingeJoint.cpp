@@ -76,6 +76,7 @@ void HingeJoint::Create()
 
 void HingeJoint::SetUseLimits(bool value)
 {
+    WakeBodies();
     m_UseLimits = value;
     if (m_KitJoint == nullptr)
         return;
@@ -87,6 +88,7 @@ void HingeJoint::SetUseLimits(bool value)
 
 void HingeJoint::SetUseMotor(bool value)
 {
+    WakeBodies();
     if (value && m_UseSpring)
         return;
     m_UseMotor = value;
@@ -96,6 +98,7 @@ void HingeJoint::SetUseMotor(bool value)
 
 void HingeJoint::SetUseSpring(bool value)
 {
+    WakeBodies();
     if (value && m_UseMotor)
         return;
     m_UseSpring = value;
@@ -105,6 +108,7 @@ void HingeJoint::SetUseSpring(bool value)
 
 void HingeJoint::SetLimits(const JointLimits& limits)
 {
+    WakeBodies();
     bool wasUsed = m_UseLimits;
     m_Limits = limits;
     if (!wasUsed)
@@ -139,6 +143,7 @@ void HingeJoint::SetLimits(const JointLimits& limits)
 
 void HingeJoint::SetMotor(const JointMotor& motor)
 {
+    WakeBodies();
     if (m_UseSpring)
         return;
     if (!m_UseMotor)
@@ -157,6 +162,7 @@ void HingeJoint::SetMotor(const JointMotor& motor)
 
 void HingeJoint::SetSpring(const JointSpring& spring)
 {
+    WakeBodies();
     if (m_UseMotor)
         return;
     if (!m_UseSpring)

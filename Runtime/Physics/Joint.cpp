@@ -167,6 +167,16 @@ void Joint::FinalizeCreate(bool swapBodies)
     m_FramesWritten = true;
 }
 
+void Joint::WakeBodies()
+{
+    if (m_KitJoint == nullptr)
+        return;
+    if (Rigidbody* own = GetOwnBody())
+        own->WakeUp();
+    if (Rigidbody* connected = GetConnectedBody())
+        connected->WakeUp();
+}
+
 void Joint::SetupAxes(int flags)
 {
     if (IsActive() && m_KitJoint != nullptr)

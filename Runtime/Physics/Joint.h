@@ -89,6 +89,9 @@ protected:
     // frames); false (logged) when the game object has no Rigidbody.
     bool CreateKitJoint(int type);
     void SetupAxes(int flags);
+    // Wakes the joined bodies of a kit joint: a sleeping body would not feel a changed motor,
+    // spring or limit until something else woke it.
+    void WakeBodies();
     // False (logged, nothing written) when the anchors or axes are not finite.
     bool WriteKitFrames(int flags);
     Rigidbody* GetOwnBody() const;

@@ -1,9 +1,10 @@
 #pragma once
 // The serialized pieces the concrete joints combine: the head (connected body, anchors, axis)
-// and the tail (break values and switches), and the spring record. Templates, included by the
-// concrete joints' sources.
+// and the tail (break values and switches), the spring record and the soft limit records.
+// Templates, included by the concrete joints' sources.
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/Physics/Joint.h"
+#include "Runtime/Physics/SoftJointLimit.h"
 
 template<class TransferFunction> void JointSpring::Transfer(TransferFunction& transfer)
 {
@@ -32,4 +33,17 @@ template<class TransferFunction> void Joint::TransferTail(TransferFunction& tran
     transfer.Transfer(m_EnableCollision, "m_EnableCollision");
     transfer.Transfer(m_EnablePreprocessing, "m_EnablePreprocessing");
     transfer.Align();
+}
+
+template<class TransferFunction> void SoftJointLimitSpring::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(spring, "spring");
+    transfer.Transfer(damper, "damper");
+}
+
+template<class TransferFunction> void SoftJointLimit::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(limit, "limit");
+    transfer.Transfer(bounciness, "bounciness");
+    transfer.Transfer(contactDistance, "contactDistance");
 }

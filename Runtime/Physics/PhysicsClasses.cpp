@@ -2,6 +2,7 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/Physics/CharacterController.h"
+#include "Runtime/Physics/CharacterJoint.h"
 #include "Runtime/Physics/ConfigurableJoint.h"
 #include "Runtime/ObjectModel/Modules/ModuleEntryPoints.h"
 #include "Runtime/Physics/ConstantForce.h"
@@ -25,15 +26,6 @@
 
 IMPLEMENT_COLLIDER_STAND_IN(WheelCollider)
 IMPLEMENT_COLLIDER_STAND_IN(TerrainCollider)
-
-CharacterJoint::CharacterJoint(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
-template<class TransferFunction> void CharacterJoint::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-    TransferHead(transfer, true, true);
-}
-IMPLEMENT_REGISTER_CLASS(CharacterJoint)
-IMPLEMENT_OBJECT_SERIALIZE(CharacterJoint)
 
 void RegisterClass_PhysicsManager();
 void RegisterClass_Rigidbody();

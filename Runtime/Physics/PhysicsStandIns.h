@@ -22,16 +22,3 @@
 
 DECLARE_COLLIDER_STAND_IN(WheelCollider, REGISTER_SEALED_CLASS, false, true)
 DECLARE_COLLIDER_STAND_IN(TerrainCollider, REGISTER_CLASS, true, false)
-
-// The character joint until its own work: a Joint that stores the joint part of its data and
-// makes no kit joint.
-#include "Runtime/Physics/Joint.h"
-class CharacterJoint : public Joint
-{
-    REGISTER_SEALED_CLASS(CharacterJoint, Joint)
-    DECLARE_OBJECT_SERIALIZE(CharacterJoint)
-
-public:
-    CharacterJoint(MemLabelId label, ObjectCreationMode mode);
-    void Create() override {}
-};

@@ -384,6 +384,7 @@ const std::vector<ComponentWriter> kComponentWriters = {
     JointRow<kClassIDHingeJoint>("HingeJoint", 1),
     JointRow<kClassIDSpringJoint>("SpringJoint", 1),
     JointRow<kClassIDConfigurableJoint>("ConfigurableJoint", 2),
+    JointRow<kClassIDCharacterJoint>("CharacterJoint", 2),
     {"CharacterController", kClassIDCharacterController, 2, true,
      [](const GameObjectDescription& o) { return One(o.hasCharacterController); },
      [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {

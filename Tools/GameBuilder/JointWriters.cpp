@@ -92,8 +92,12 @@ void ReadJointComponent(const json& component, const Place& place, int classID, 
                                      "breakTorque", "enableCollision", "enablePreprocessing"};
     if (classID != 138)
         keys.insert(keys.end(), {"anchor", "autoConfigureConnectedAnchor", "connectedAnchor"});
-    if (classID == 59 || classID == 153)
+    if (classID == 59 || classID == 153 || classID == 144)
         keys.push_back("axis");
+    if (classID == 144)
+        keys.insert(keys.end(),
+                    {"swingAxis", "lowTwistLimit", "highTwistLimit", "swing1Limit", "swing2Limit", "twistLimitSpring",
+                     "swingLimitSpring", "enableProjection", "projectionDistance", "projectionAngle"});
     if (classID == 59)
         keys.insert(keys.end(), {"useLimits", "limits", "useMotor", "motor", "useSpring", "spring"});
     if (classID == 145)
@@ -222,6 +226,30 @@ void ReadJointComponent(const json& component, const Place& place, int classID, 
         joint.configuredInWorldSpace = ReadBool(component, "configuredInWorldSpace", place, false);
         joint.swapBodies = ReadBool(component, "swapBodies", place, false);
     }
+    if (classID == 144)
+    {
+        // The character joint's reset values: twist -20 to 70, swings of 40.
+        joint.limitRecords[1][0] = -20;
+        joint.limitRecords[2][0] = 70;
+        joint.limitRecords[3][0] = joint.limitRecords[4][0] = 40;
+        ReadVector(component, "swingAxis", place, joint.secondaryAxis);
+        ReadRecord(component, "lowTwistLimit", place, {"limit", "bounciness", "contactDistance"}, joint.limitRecords[1],
+                   -180, 180);
+        ReadRecord(component, "highTwistLimit", place, {"limit", "bounciness", "contactDistance"},
+                   joint.limitRecords[2], -180, 180);
+        if (joint.limitRecords[1][0] > joint.limitRecords[2][0])
+            place.FailField("highTwistLimit", "must not be below \"lowTwistLimit\"");
+        ReadRecord(component, "swing1Limit", place, {"limit", "bounciness", "contactDistance"}, joint.limitRecords[3],
+                   0, 180);
+        ReadRecord(component, "swing2Limit", place, {"limit", "bounciness", "contactDistance"}, joint.limitRecords[4],
+                   0, 180);
+        ReadRecord(component, "twistLimitSpring", place, {"spring", "damper"}, joint.limitSprings[1], 0, kLargest);
+        ReadRecord(component, "swingLimitSpring", place, {"spring", "damper"}, joint.limitSprings[2], 0, kLargest);
+        joint.enableProjection = ReadBool(component, "enableProjection", place, false);
+        joint.projectionDistance =
+            ReadFloat(component, "projectionDistance", place, joint.projectionDistance, 0, kLargest);
+        joint.projectionAngle = ReadFloat(component, "projectionAngle", place, joint.projectionAngle, 0, 180);
+    }
 }
 
 // The index of the scene's object with the name, or the object count.
@@ -261,7 +289,7 @@ void WriteJointComponent(const JointDescription& joint, const SceneDescription& 
     const int64_t connected = joint.connectedBody.empty()
                                   ? 0
                                   : layout.FirstComponent(FindObjectNamed(scene, joint.connectedBody), "Rigidbody");
-    if (joint.classID == 153)
+    if (joint.classID == 153 || joint.classID == 144)
         out.Version(2);
     out.PPtr("GameObject", "m_GameObject", 0, gameObjectPathID, kJointOwnerLinkFlags);
     out.PPtr("Rigidbody", "m_ConnectedBody", 0, connected, kMetaStoredHint);
@@ -339,6 +367,20 @@ void WriteJointComponent(const JointDescription& joint, const SceneDescription& 
         out.Bool("m_ConfiguredInWorldSpace", joint.configuredInWorldSpace);
         out.Bool("m_SwapBodies", joint.swapBodies);
         out.Align();
+    }
+    if (joint.classID == 144)
+    {
+        out.Vector3("m_SwingAxis", joint.secondaryAxis);
+        WriteLimitSpring(out, "m_TwistLimitSpring", joint.limitSprings[1]);
+        WriteLimit(out, "m_LowTwistLimit", joint.limitRecords[1]);
+        WriteLimit(out, "m_HighTwistLimit", joint.limitRecords[2]);
+        WriteLimitSpring(out, "m_SwingLimitSpring", joint.limitSprings[2]);
+        WriteLimit(out, "m_Swing1Limit", joint.limitRecords[3]);
+        WriteLimit(out, "m_Swing2Limit", joint.limitRecords[4]);
+        out.Bool("m_EnableProjection", joint.enableProjection);
+        out.Align();
+        out.Float("m_ProjectionDistance", joint.projectionDistance);
+        out.Float("m_ProjectionAngle", joint.projectionAngle);
     }
     out.Float("m_BreakForce", joint.breakForce);
     out.Float("m_BreakTorque", joint.breakTorque);

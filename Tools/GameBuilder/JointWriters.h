@@ -20,6 +20,11 @@
 //    "slerpDrive", "targetPosition", "targetRotation" ([x, y, z, w]), "targetVelocity", "targetAngularVelocity",
 //    "rotationDriveMode": "xAndYZ" or "slerp", "projectionMode": "none" or "positionAndRotation",
 //    "projectionDistance": 0.1, "projectionAngle": 180, "configuredInWorldSpace": false, "swapBodies": false}
+//   {"type": "CharacterJoint", (the hinge's joint fields), "swingAxis": [0, 1, 0],
+//    "lowTwistLimit": {"limit": -20, "bounciness": 0, "contactDistance": 0}, "highTwistLimit" (70),
+//    "swing1Limit" (40), "swing2Limit" (40) (the same record, degrees), "twistLimitSpring":
+//    {"spring": 0, "damper": 0}, "swingLimitSpring", "enableProjection": false,
+//    "projectionDistance": 0.1, "projectionAngle": 180}
 //
 // "connectedBody" names another game object of the scene with a Rigidbody; without it the joint
 // holds its body to the world. A joint needs a Rigidbody on its own game object. Faults name the
@@ -37,7 +42,7 @@ struct SceneLayout;
 
 struct JointDescription
 {
-    int classID = 0;                 // 138 fixed, 59 hinge, 145 spring, 153 configurable
+    int classID = 0;                 // 138 fixed, 59 hinge, 145 spring, 153 configurable, 144 character
     DescriptionReading::Place place; // for faults found when the scene is written
     std::string connectedBody;       // a game object's name, or empty for the world
     float anchor[3] = {0, 0, 0};
@@ -74,6 +79,9 @@ struct JointDescription
     float projectionAngle = 180;
     bool configuredInWorldSpace = false;
     bool swapBodies = false;
+    // Character: the swing axis is kept in secondaryAxis, the twist and swing limits in
+    // limitRecords[1] to [4] and their springs in limitSprings[1] and [2].
+    bool enableProjection = false;
 };
 
 void ReadJointComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place, int classID,

@@ -497,6 +497,11 @@ std::vector<FaultCase> FaultCases()
          where + ", component SpringJoint: unknown field 'axis'"},
         {"spring range crossed", WithComponent(R"({"type": "SpringJoint", "minDistance": 2, "maxDistance": 1})"),
          where + ", component SpringJoint: field 'maxDistance' must not be less than \"minDistance\""},
+        {"character twist limits crossed",
+         WithComponent(R"({"type": "CharacterJoint", "lowTwistLimit": {"limit": 80}})"),
+         where + ", component CharacterJoint: field 'highTwistLimit' must not be below \"lowTwistLimit\""},
+        {"character swing limit below 0", WithComponent(R"({"type": "CharacterJoint", "swing2Limit": {"limit": -1}})"),
+         where + ", component CharacterJoint, field 'swing2Limit': field 'limit' must be a number from 0 to 180"},
         {"negative linear limit", WithComponent(R"({"type": "ConfigurableJoint", "linearLimit": {"limit": -1}})"),
          where + ", component ConfigurableJoint, field 'linearLimit': field 'limit' must be a number from 0 to "
                  "3.40282e+38"},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "artifacts/generated/Tests/BindingTestSupport.h"
+#include "artifacts/generated/Tests/ScopedPhysicsManager.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Tests/Support/LogCapture.h"
@@ -11,29 +12,6 @@ using BindingTests::RunManaged;
 
 namespace
 {
-// The project's physics settings, as a player loads them with its global managers.
-class ScopedPhysicsManager
-{
-public:
-    ScopedPhysicsManager()
-    {
-        m_Manager = static_cast<PhysicsManager*>(Object::Produce(ClassID(PhysicsManager)));
-        m_Manager->Reset();
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, m_Manager);
-        m_Manager->AwakeFromLoad(kDefaultAwakeFromLoad);
-    }
-    ~ScopedPhysicsManager()
-    {
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, nullptr);
-        DestroySingleObject(m_Manager);
-    }
-    ScopedPhysicsManager(const ScopedPhysicsManager&) = delete;
-    ScopedPhysicsManager& operator=(const ScopedPhysicsManager&) = delete;
-
-private:
-    PhysicsManager* m_Manager;
-};
-
 std::string RunPhysicsQueryTest(const char* method)
 {
     ScopedPhysicsManager manager;
