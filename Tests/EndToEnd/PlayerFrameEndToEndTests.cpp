@@ -828,6 +828,27 @@ INSTANTIATE_TEST_SUITE_P(
                    {240, 78, 85, 137, 60},
                    {240, 162, 34, 46, 177},
                    {20, 20, 13, 13, 26}},
+                  kFlatFramePixels},
+        // Games/Projector.json: a grey unlit wall (0.3; 4 x 3 units) seen face on by an orthographic
+        // camera (half-height 2: 60 pixels a unit, x = 160 + 60 X, y = 120 - 60 Y) and an
+        // orthographic projector in front of it looking the same way (half-size 1, aspect 1), whose
+        // material (the game's Shaders/ProjectedTexture.shader) draws Art/Checker.png (8 x 8,
+        // point-filtered: cells of 2 x 2 texels, blue, cream, orange, cream along the top row,
+        // cream, orange below) where the projection puts it: texture coordinate
+        // ((X + 1) / 2, (Y + 1) / 2), so the texture covers X and Y from -1 to 1, pixels (100, 60)
+        // to (220, 180), 15 pixels a texel, upright. The probes at the cells' centres: blue
+        // (30, 60, 200) at (115, 75), cream (250, 240, 210) at (145, 75), orange (240, 120, 20)
+        // at (175, 75) and (145, 105); the wall outside the projection (77) and the background.
+        FrameCase{"Projector",
+                  "Projector",
+                  3,
+                  nullptr,
+                  {{115, 75, 30, 60, 200},
+                   {145, 75, 250, 240, 210},
+                   {175, 75, 240, 120, 20},
+                   {145, 105, 240, 120, 20},
+                   {60, 120, 77, 77, 77},
+                   {20, 20, 26, 51, 102}},
                   kFlatFramePixels}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });
 
