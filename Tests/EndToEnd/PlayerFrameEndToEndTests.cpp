@@ -787,7 +787,69 @@ INSTANTIATE_TEST_SUITE_P(
         // its stored place. The probes: the card's centre in amber, its stored place (x -3:
         // pixel 35) in the background's blue.
         FrameCase{
-            "AnimatedCard", "Shapes", 3, nullptr, {{214, 120, 255, 191, 0}, {35, 120, 26, 51, 102}}, kFlatFramePixels}),
+            "AnimatedCard", "Shapes", 3, nullptr, {{214, 120, 255, 191, 0}, {35, 120, 26, 51, 102}}, kFlatFramePixels},
+        // Games/PixelLightLimit.json: the default diffuse cube (2 units) seen face on by an
+        // orthographic camera (half-height 2: 60 pixels a unit) on a black ambient, on a quality
+        // level of one pixel light, lit by three directional lights: two alike, (0.9, 0.9, 0.6),
+        // shining from 60 degrees left and right of the face's normal (Lambert 0.5 each), and a
+        // dimmer blue one (luminance 0.11) from straight above, at right angles to the face. The
+        // brightest is the base pass's main light, the other bright one the one additive pixel
+        // light (at full strength: its fade, (0.5 - 0.11) / (0.5 - 0.11 + 0.001), leaves it all
+        // but 0.3% per pixel), and the blue one beyond the limit goes into the object's
+        // spherical harmonics. A directional light added to them with the 16/17 ringing window
+        // gives, at a normal at angle t to it, (16 / 17)(1/4 + cos t / 2 + 5/16 P2(cos t)): at right
+        // angles 3/34 of its colour, where a pixel light gives nothing. The face:
+        // (0.9, 0.9, 0.6) x (0.5 + 0.5) + (0, 0, 3/34), (230, 230, 175). With every light per
+        // pixel the blue is 153; with the second bright light in the harmonics instead (0.4338
+        // at 60 degrees, not 0.5) the red and green are 214.
+        FrameCase{"PixelLightLimit",
+                  "PixelLightLimit",
+                  3,
+                  nullptr,
+                  {{160, 120, 230, 230, 175}, {110, 70, 230, 230, 175}, {20, 20, 13, 13, 26}},
+                  kFlatFramePixels},
+        // Games/TrilightAmbient.json: the default diffuse cube (2 units) lit by no light, only by
+        // the trilight ambient: sky S (0.9, 0.3, 0.1), equator E (0.3, 0.6, 0.2), ground G
+        // (0.1, 0.2, 0.7). Two orthographic cameras (half-height 2: 60 pixels a unit) share the
+        // frame: on the left half one 45 degrees above the cube sees its top face above the
+        // centre and its front face below; on the right half one 45 degrees below sees its front
+        // face above the centre and its bottom face below. The ambient is E, plus S - E and
+        // G - E as directional lights straight up and down in the harmonics, which give 1 along
+        // their direction, 3/34 at right angles and 1/17 opposite (the rule of
+        // Games/PixelLightLimit.json): the top face S + (G - E) / 17, (226, 70, 33); the front
+        // faces E + 3/34 (S + G - 2E), (85, 137, 60); the bottom face G + (S - E) / 17,
+        // (34, 46, 177); the background between.
+        FrameCase{"TrilightAmbient",
+                  "TrilightAmbient",
+                  3,
+                  nullptr,
+                  {{80, 78, 226, 70, 33},
+                   {80, 162, 85, 137, 60},
+                   {240, 78, 85, 137, 60},
+                   {240, 162, 34, 46, 177},
+                   {20, 20, 13, 13, 26}},
+                  kFlatFramePixels},
+        // Games/Projector.json: a grey unlit wall (0.3; 4 x 3 units) seen face on by an orthographic
+        // camera (half-height 2: 60 pixels a unit, x = 160 + 60 X, y = 120 - 60 Y) and an
+        // orthographic projector in front of it looking the same way (half-size 1, aspect 1), whose
+        // material (the game's Shaders/ProjectedTexture.shader) draws Art/Checker.png (8 x 8,
+        // point-filtered: cells of 2 x 2 texels, blue, cream, orange, cream along the top row,
+        // cream, orange below) where the projection puts it: texture coordinate
+        // ((X + 1) / 2, (Y + 1) / 2), so the texture covers X and Y from -1 to 1, pixels (100, 60)
+        // to (220, 180), 15 pixels a texel, upright. The probes at the cells' centres: blue
+        // (30, 60, 200) at (115, 75), cream (250, 240, 210) at (145, 75), orange (240, 120, 20)
+        // at (175, 75) and (145, 105); the wall outside the projection (77) and the background.
+        FrameCase{"Projector",
+                  "Projector",
+                  3,
+                  nullptr,
+                  {{115, 75, 30, 60, 200},
+                   {145, 75, 250, 240, 210},
+                   {175, 75, 240, 120, 20},
+                   {145, 105, 240, 120, 20},
+                   {60, 120, 77, 77, 77},
+                   {20, 20, 26, 51, 102}},
+                  kFlatFramePixels}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });
 
 // A super-sized screenshot renders each tile again with the cameras' projection shifted by a

@@ -213,11 +213,14 @@ const std::vector<ComponentWriter> kComponentWriters = {
          WriteOcclusionPortal(context.Object().occlusionPortal, context.gameObject, out);
      }},
     {"Projector", kClassIDProjector, 1, false, [](const GameObjectDescription& o) { return o.projectors.size(); },
-     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
-         ReadProjectorComponent(component, place, object.projectors.emplace_back());
+     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
+         ReadProjectorComponent(component, place, context.game, object.projectors.emplace_back());
      },
      [](const ComponentWriteContext& context, size_t element, ObjectDataBuilder& out) {
-         WriteProjectorComponent(context.Object().projectors[element], context.gameObject, out);
+         const ProjectorComponentDescription& projector = context.Object().projectors[element];
+         const MaterialReference& material = projector.materialTarget;
+         const int32_t materialFile = material.pathID == 0 ? 0 : context.ExternalFileIndex(MaterialFileName(material));
+         WriteProjectorComponent(projector, materialFile, context.gameObject, out);
      }},
     {"MeshFilter", kClassIDMeshFilter, 1, true, [](const GameObjectDescription& o) { return One(o.hasMeshFilter); },
      [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {

@@ -2,7 +2,10 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
+#include "Tools/GameBuilder/BuiltinResourceFiles.h"
+#include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 
 using namespace DescriptionReading;
@@ -50,11 +53,12 @@ void ReadRenderSettings(const json& given, const Place& scenePlace, RenderSettin
     }
 }
 
-void ReadProjectorComponent(const json& component, const Place& place, ProjectorComponentDescription& projector)
+void ReadProjectorComponent(const json& component, const Place& place, const GameDescription& game,
+                            ProjectorComponentDescription& projector)
 {
     CheckKeys(component, place,
               {"type", "enabled", "near", "far", "fieldOfView", "aspectRatio", "orthographic", "orthographicSize",
-               "ignoreLayers"});
+               "ignoreLayers", "material"});
     projector.enabled = ReadBool(component, "enabled", place, projector.enabled);
     projector.orthographic = ReadBool(component, "orthographic", place, projector.orthographic);
     projector.nearClip =
@@ -68,6 +72,24 @@ void ReadProjectorComponent(const json& component, const Place& place, Projector
         ReadFloat(component, "orthographicSize", place, projector.orthographicSize, 0.00001, 1.0e6);
     projector.ignoreLayers =
         uint32_t(ReadInteger(component, "ignoreLayers", place, projector.ignoreLayers, 0, 0xFFFFFFFFll));
+    if (const json* material = Find(component, "material"))
+    {
+        if (!material->is_null() && (!material->is_string() || material->get<std::string>().empty()))
+            place.FailField("material", "must be a material's name or null");
+        projector.material = material->is_null() ? std::string() : material->get<std::string>();
+    }
+    if (!projector.material.empty() && !ResolveMaterialReference(game, projector.material, projector.materialTarget))
+    {
+        std::vector<std::string> known;
+        for (const BuiltinMaterial& builtin : BuiltinMaterials())
+            known.emplace_back(builtin.name);
+        for (const MaterialAssetDescription& material : game.materials)
+            known.push_back(material.path);
+        place.FailField("material", "names '" + projector.material +
+                                        "', which is neither a built-in material nor the path of one of the game's "
+                                        "materials" +
+                                        DidYouMean(projector.material, known));
+    }
 }
 
 void WriteRenderSettings(const RenderSettingsDescription& settings, int32_t skyboxFileIndex, int64_t skyboxPathID,
@@ -109,8 +131,8 @@ void WriteRenderSettings(const RenderSettingsDescription& settings, int32_t skyb
     WriteNullPPtr(out, "Object", "m_Sun");
 }
 
-void WriteProjectorComponent(const ProjectorComponentDescription& projector, int64_t gameObjectPathID,
-                             ObjectDataBuilder& out)
+void WriteProjectorComponent(const ProjectorComponentDescription& projector, int32_t materialFileIndex,
+                             int64_t gameObjectPathID, ObjectDataBuilder& out)
 {
     out.PPtr("GameObject", "m_GameObject", 0, gameObjectPathID, kProjectorOwnerLinkFlags);
     out.UInt8("m_Enabled", projector.enabled ? 1 : 0, kMetaBooleanByte | kMetaInnerField);
@@ -123,7 +145,8 @@ void WriteProjectorComponent(const ProjectorComponentDescription& projector, int
     out.Bool("m_Orthographic", projector.orthographic);
     out.Align();
     out.Float("m_OrthographicSize", projector.orthographicSize);
-    WriteNullPPtr(out, "Material", "m_Material");
+    const int64_t materialPathID = projector.materialTarget.pathID;
+    out.PPtr("Material", "m_Material", materialPathID != 0 ? materialFileIndex : 0, materialPathID);
     out.Begin("BitField", "m_IgnoreLayers");
     out.Version(2);
     out.UInt("m_Bits", projector.ignoreLayers, kMetaBitField | kMetaInnerField);

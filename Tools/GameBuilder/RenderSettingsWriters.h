@@ -16,13 +16,17 @@
 // the defaults.
 //
 //   {"type": "Projector", "near": 0.1, "far": 100, "fieldOfView": 60, "aspectRatio": 1,
-//    "orthographic": false, "orthographicSize": 10, "ignoreLayers": 0, "enabled": true}
+//    "orthographic": false, "orthographicSize": 10, "ignoreLayers": 0, "enabled": true,
+//    "material": "Materials/Slide"}
 //
-// A projector without a material: it registers at queue 2501 and draws nothing until scripts
-// give it one.
+// "material" names the material the projector draws the renderers in its frustum with again (a
+// game's material by resource path or a built-in one by name, resolved as a renderer's materials
+// are). Without it the projector registers at queue 2501 and draws nothing until scripts give it
+// one.
 #include <cstdint>
 #include <string>
 #include "Tools/GameBuilder/DescriptionReading.h"
+#include "Tools/GameBuilder/MaterialAssets.h"
 
 class ObjectDataBuilder;
 
@@ -52,16 +56,20 @@ struct ProjectorComponentDescription
     bool orthographic = false;
     float orthographicSize = 10.0f;
     uint32_t ignoreLayers = 0;
+    std::string material;             // as named; empty for none
+    MaterialReference materialTarget; // where it is stored (path ID 0: none)
 };
 
 // place names the scene ("scene 'Main'"); the fault names the field.
 void ReadRenderSettings(const DescriptionReading::json& given, const DescriptionReading::Place& place,
                         RenderSettingsDescription& settings);
 // place names the component ("scene 'Main', object 'Lamp', component Projector").
+// The material's name is resolved against the game's materials and the built-in ones.
 void ReadProjectorComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place,
-                            ProjectorComponentDescription& projector);
+                            const GameDescription& game, ProjectorComponentDescription& projector);
 // The skybox material at skyboxPathID in the scene file's external skyboxFileIndex (0, 0: none).
 void WriteRenderSettings(const RenderSettingsDescription& settings, int32_t skyboxFileIndex, int64_t skyboxPathID,
                          ObjectDataBuilder& out);
-void WriteProjectorComponent(const ProjectorComponentDescription& projector, int64_t gameObjectPathID,
-                             ObjectDataBuilder& out);
+// The material in the scene file's external materialFileIndex (unused without a material).
+void WriteProjectorComponent(const ProjectorComponentDescription& projector, int32_t materialFileIndex,
+                             int64_t gameObjectPathID, ObjectDataBuilder& out);

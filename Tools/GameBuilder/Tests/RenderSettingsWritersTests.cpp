@@ -20,7 +20,8 @@
 namespace
 {
 const char* const kFoggyGame = R"({"companyName": "Studio", "productName": "Foggy",
-    "materials": [{"path": "Materials/Sky", "shader": "Kavri/Skybox 6 Sided", "colors": {"_Tint": [0.4, 0.5, 0.6, 1]}}],
+    "materials": [{"path": "Materials/Sky", "shader": "Kavri/Skybox 6 Sided", "colors": {"_Tint": [0.4, 0.5, 0.6, 1]}},
+                  {"path": "Materials/Slide", "shader": "Kavri/Unlit Color"}],
     "scenes": [{"name": "Main",
     "renderSettings": {"skybox": "materials/sky", "ambientMode": "trilight", "ambientSkyColor": [0.5, 0.6, 0.7, 1],
                        "ambientEquatorColor": [0.1, 0.2, 0.3, 1], "ambientGroundColor": [0.05, 0.04, 0.03, 1],
@@ -28,7 +29,8 @@ const char* const kFoggyGame = R"({"companyName": "Studio", "productName": "Fogg
                        "fogDensity": 0.2, "fogStart": 10, "fogEnd": 90},
     "objects": [{"name": "Slide", "layer": 3,
                  "components": [{"type": "Projector", "near": 0.5, "far": 40, "fieldOfView": 30, "aspectRatio": 2,
-                                 "orthographic": true, "orthographicSize": 4, "ignoreLayers": 6}]}]}]})";
+                                 "orthographic": true, "orthographicSize": 4, "ignoreLayers": 6,
+                                 "material": "Materials/Slide"}]}]}]})";
 
 class RenderSettingsWritersTest : public WrittenResourcesTest
 {
@@ -75,7 +77,9 @@ TEST_F(RenderSettingsWritersTest, TheProjectorComesBackOnItsGameObject)
     EXPECT_TRUE(projector->GetOrthographic());
     EXPECT_EQ(4.0f, projector->GetOrthographicSize());
     EXPECT_EQ(6u, projector->GetIgnoreLayers());
-    EXPECT_EQ(nullptr, projector->GetMaterial());
+    Kavri::Material* slide = projector->GetMaterial();
+    ASSERT_NE(nullptr, slide);
+    EXPECT_STREQ("Slide", slide->GetName());
 }
 
 TEST_F(RenderSettingsWritersTest, TheWrittenLayoutsAreTheEnginesOwn)
@@ -126,6 +130,14 @@ TEST(RenderSettingsDescriptions, FaultsNameTheFileSceneObjectComponentAndField)
          "'near'"},
         {"projector key", R"("objects": [{"name": "Slide", "components": [{"type": "Projector", "fov": 30}]}])",
          "object 'Slide', component Projector: unknown field 'fov'"},
+        {"projector material",
+         R"("objects": [{"name": "Slide", "components": [{"type": "Projector", "material": "Default-Difuse"}]}])",
+         "game.json: scene 'Main', object 'Slide', component Projector: field 'material' names 'Default-Difuse', which "
+         "is neither a built-in material nor the path of one of the game's materials (did you mean "
+         "'Default-Diffuse'?)"},
+        {"projector material not a name",
+         R"("objects": [{"name": "Slide", "components": [{"type": "Projector", "material": 7}]}])",
+         "component Projector: field 'material' must be a material's name or null"},
         {"component type", R"("objects": [{"name": "Slide", "components": [{"type": "Projecter"}]}])",
          "object 'Slide': component type 'Projecter' is not one the builder writes (did you mean 'Projector'?)"},
     };
