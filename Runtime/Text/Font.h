@@ -140,6 +140,8 @@ public:
     // draws nothing.
     std::unique_ptr<FontAtlasImage> m_Atlas;
     int m_TexWidth = 256;
+    // The atlas revision last copied into the stored texture (FontTextureObjects.h).
+    unsigned m_TextureRevision = ~0u;
     int m_TexHeight = 256;
 
     FontFaceCache m_FaceCache;

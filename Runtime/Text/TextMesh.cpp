@@ -1,4 +1,5 @@
 #include "Runtime/Text/TextMesh.h"
+#include "Runtime/Text/FontTextureObjects.h"
 #include <algorithm>
 #include <vector>
 #include "Runtime/Foundation/Math/AABB.h"
@@ -133,6 +134,8 @@ void TextMesh::ApplyToMesh()
         TextMeshGenerator::Get(ToUtf16(m_Text), font, m_Anchor, m_Alignment, 0.0f, m_TabSize, m_LineSpacing, m_RichText,
                                false, m_Color, m_FontSize, m_FontStyle);
     const TextMeshData& data = generator->GetMesh();
+    // The layout may have added glyphs to the atlas: the font's texture follows it.
+    UpdateFontTextureObjects(*font);
     const float w = generator->GetRect().width, h = generator->GetRect().height;
     const int anchor = m_Anchor >= 0 && m_Anchor <= 8 ? m_Anchor : 0;
     const float columns[] = {0.0f, 0.5f, 1.0f};
@@ -181,6 +184,7 @@ void TextMesh::SetupMeshRenderer()
     if (renderer == nullptr)
         return;
     renderer->SetSharedMesh(PPtr<Mesh>(GetMesh()));
+    UpdateFontTextureObjects(*GetFont());
     if (renderer->GetMaterialCount() > 0 && renderer->GetMaterial(0).IsNull())
         renderer->SetMaterial(PPtr<Kavri::Material>(GetFont()->m_DefaultMaterial.GetInstanceID()), 0);
 }

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <cmath>
 #include <ostream>
 #include <algorithm>
 #include <csignal>
@@ -344,7 +347,8 @@ INSTANTIATE_TEST_SUITE_P(
         // (lit from above), the planet pink-purple right of the ring with its grey moon, three
         // star sprites with their five-pointed shape and no quad around them (left the texture's own pale yellow,
         // two tinted pale green-blue above), and at the top the monitor quad showing the second
-        // camera's picture from its render texture: the sun with its halo and the orbit line on purple. A
+        // camera's picture from its render texture: the sun with its halo and the orbit line on purple,
+        // and the title "Orbit" in gold between the monitor and the ring (a text mesh). A
         // texture left bound by the sprites darkened the sun, the ring and the monitor.
         FrameCase{"Orbit", "Orbit", 3, KAVRI_SAMPLE_GAME},
         // Games/Skinned.json: a two-bone arm (a strip 0.4 wide and 2 long, its lower half on
@@ -992,6 +996,110 @@ TEST(PlayerLetterbox, AScaledFullScreenShowsTheScreenshotStretchedBetweenTheBars
         EXPECT_EQ(seen[i], kShown[i].rgb) << "screen pixel (" << kShown[i].x << ", " << kShown[i].y << ")";
     for (const std::string& bar : bars)
         EXPECT_NE(bar, "26 51 102") << "a bar shows the game's background";
+    if (!testing::Test::HasFailure())
+        fs::remove_all(folder);
+}
+
+// FreeType's own ink box of a string at a pixel size, unhinted, relative to the top-left corner of
+// the line (the pen starts at x 0, the line's top is the ascent above the baseline): the texels
+// of coverage at least the threshold.
+struct InkBox
+{
+    int minX = 1 << 20, minY = 1 << 20, maxX = -1, maxY = -1; // inclusive
+};
+
+InkBox FreeTypeInkBox(const std::string& fontFile, const std::string& text, int size, int threshold)
+{
+    InkBox box;
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, fontFile.c_str(), 0, &face) != 0)
+        return box;
+    FT_Set_Char_Size(face, 0, size * 64, 72, 72);
+    const double ascent = face->size->metrics.y_ppem * double(face->ascender) / face->units_per_EM;
+    int pen = 0;
+    for (char c : text)
+    {
+        FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_NO_HINTING | FT_LOAD_RENDER);
+        const FT_GlyphSlot slot = face->glyph;
+        const int top = -static_cast<int>(std::floor(slot->bitmap_top - ascent + 0.5));
+        for (int row = 0; row < int(slot->bitmap.rows); ++row)
+            for (int column = 0; column < int(slot->bitmap.width); ++column)
+                if (slot->bitmap.buffer[row * slot->bitmap.pitch + column] >= threshold)
+                {
+                    const int x = pen + slot->bitmap_left + column, y = top + row;
+                    box.minX = std::min(box.minX, x);
+                    box.maxX = std::max(box.maxX, x);
+                    box.minY = std::min(box.minY, y);
+                    box.maxY = std::max(box.maxY, y);
+                }
+        pen += static_cast<int>(std::floor(slot->metrics.horiAdvance / 64.0 + 0.5));
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return box;
+}
+
+// Games/TextMesh.json: white "Hello" in DejaVu Sans at 32 pixels, a text mesh on black under an
+// orthographic camera of size 2.4, so at 320 x 240 a unit is 50 pixels; character size 0.2 times
+// the font's pixel scale 0.1 makes a layout pixel one screen pixel, and the upper-left anchor at
+// (-2, 1) puts the line's top-left corner at pixel (60, 70). The drawn glyphs (the font's texture
+// through its material) must cover FreeType's own ink box for the string there, and nothing else
+// may be lit: a check that comes from FreeType, not from the text layout.
+TEST(PlayerTextMeshFrame, TheLitPixelsAreFreeTypesInkBoxOfTheString)
+{
+    if (!VirtualXServer::Available())
+        GTEST_SKIP() << "Xvfb, xwininfo or xdotool is not installed (Debian xvfb, x11-utils, xdotool)";
+    const fs::path folder = fs::path(KAVRI_END_TO_END_WORK_FOLDER) / ("TextMesh-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    const std::string player = InstallPlayerAs(KAVRI_PLAYER_EXECUTABLE, folder.string(), "TextMesh");
+    ASSERT_FALSE(player.empty());
+    std::string output;
+    ASSERT_TRUE(BuildGameData(KAVRI_GAME_BUILDER_EXECUTABLE, std::string(KAVRI_END_TO_END_GAMES) + "/TextMesh.json",
+                              (folder / "TextMesh_Data").string(), output))
+        << output;
+    VirtualXServer server(640, 480);
+    ASSERT_TRUE(server.Started());
+    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    setenv("DISPLAY", server.Display().c_str(), 1);
+    const fs::path frame = folder / "frame.png";
+    PlayerProcess process;
+    ASSERT_TRUE(process.Start(player, {"-screen-width", "320", "-screen-height", "240", "-screen-fullscreen", "0",
+                                       "-screenshot", frame.string(), "3", "-nolog"}))
+        << process.Output();
+    const bool rendered = process.WaitForOutput("Screenshot of frame 3 taken", kStartBound);
+    process.Signal(SIGTERM);
+    const int exitCode = process.WaitForExit(kExitBound);
+    unsetenv("DISPLAY");
+    unsetenv("XDG_CONFIG_HOME");
+    ASSERT_TRUE(rendered) << process.Output();
+    ASSERT_EQ(0, exitCode) << process.Output();
+
+    RGBImage image;
+    ASSERT_TRUE(ReadPNG(frame.string(), image)) << process.Output();
+    ASSERT_EQ(320, image.width);
+    ASSERT_EQ(240, image.height);
+    const int threshold = 128;
+    const InkBox expected = FreeTypeInkBox(KAVRI_SAMPLE_FONT, "Hello", 32, threshold);
+    ASSERT_GE(expected.maxX, expected.minX) << "FreeType rendered nothing from " << KAVRI_SAMPLE_FONT;
+    InkBox lit;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (image.rgb[(size_t(y) * size_t(image.width) + size_t(x)) * 3] >= threshold)
+            {
+                lit.minX = std::min(lit.minX, x - 60);
+                lit.maxX = std::max(lit.maxX, x - 60);
+                lit.minY = std::min(lit.minY, y - 70);
+                lit.maxY = std::max(lit.maxY, y - 70);
+            }
+    // A texel of rounding either way: the layout places glyphs on whole pixels as FreeType does.
+    EXPECT_NEAR(expected.minX, lit.minX, 1);
+    EXPECT_NEAR(expected.maxX, lit.maxX, 1);
+    EXPECT_NEAR(expected.minY, lit.minY, 1);
+    EXPECT_NEAR(expected.maxY, lit.maxY, 1);
+    // The background away from the text stays black.
+    const uint8_t* corner = &image.rgb[0];
+    EXPECT_LE(corner[0] + corner[1] + corner[2], 3 * kChannelTolerance);
     if (!testing::Test::HasFailure())
         fs::remove_all(folder);
 }

@@ -59,6 +59,7 @@ const KnownBuiltinShader kKnownBuiltinShaders[] = {
     {"Internal-Flare", "Internal-Flare.shader", 102},
     {"Internal-Halo", "Internal-Halo.shader", 105},
     {"Internal-GUITexture", "Internal-GUITexture.shader", 9002},
+    {"Font", "Font.shader", 10101},
 };
 
 // The primitive meshes by their built-in names and identifiers.

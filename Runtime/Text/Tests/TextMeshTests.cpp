@@ -14,6 +14,8 @@
 #include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/Text/Tests/TextObjectTestSupport.h"
 #include "Runtime/Text/Tests/TextTestFonts.h"
+#include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/Texture2D.h"
 
 namespace
 {
@@ -198,5 +200,57 @@ TEST_F(TextMeshTest, AnAtlasRebuildRefillsTheMeshWithTheGlyphsNewPlaces)
     for (size_t i = 0; i < fresh.uvs.size(); ++i)
         EXPECT_EQ(fresh.uvs[i].x, after[2 * i]) << i;
     RenderingTests::DestroyTestGameObjects(m_Objects);
+    DetachObjectBeforeDelete(dynamicFont.get());
+}
+
+// A dynamic font drawn by a text mesh gets a stored Alpha8 texture holding its atlas's texels and
+// a material for its renderer; the texture follows the atlas as glyphs are added and as it grows.
+TEST_F(TextMeshTest, ADynamicFontsTextureAndMaterialFollowItsAtlas)
+{
+    std::unique_ptr<Font> dynamicFont = CreateDynamicFont({"DejaVu Sans"}, 48);
+    Object::AllocateAndAssignInstanceID(dynamicFont.get());
+    TextMesh& text = MakeTextMesh("Hi");
+    text.SetFont(PPtr<Font>(dynamicFont.get()));
+    MeshRenderer& renderer = AddRenderer(*text.GetGameObjectPtr());
+    auto expectTextureMatchesAtlas = [&](const char* when) {
+        Texture2D* texture = dynamic_pptr_cast<Texture2D>(static_cast<Object*>(dynamicFont->m_Texture));
+        ASSERT_NE(nullptr, texture) << when;
+        const FontAtlasImage& atlas = *dynamicFont->m_Atlas;
+        EXPECT_EQ(int(kTexFormatAlpha8), texture->GetTextureFormat()) << when;
+        ASSERT_EQ(atlas.width, texture->GetDataWidth()) << when;
+        ASSERT_EQ(atlas.height, texture->GetDataHeight()) << when;
+        ImageReference image;
+        ASSERT_TRUE(texture->GetWriteImageReference(&image, 0, 0)) << when;
+        size_t lit = 0, differing = 0;
+        for (int y = 0; y < atlas.height; ++y)
+            for (int x = 0; x < atlas.width; ++x)
+            {
+                const uint8_t texel = image.GetRowPtr(y)[x];
+                lit += texel != 0;
+                differing += texel != atlas.pixels[size_t(y) * size_t(atlas.width) + size_t(x)];
+            }
+        EXPECT_GT(lit, 0u) << when;
+        EXPECT_EQ(0u, differing) << when;
+    };
+    expectTextureMatchesAtlas("first glyphs");
+    auto* material = dynamic_pptr_cast<Kavri::Material>(static_cast<Object*>(dynamicFont->m_DefaultMaterial));
+    ASSERT_NE(nullptr, material);
+    EXPECT_EQ(material->GetInstanceID(), renderer.GetMaterial(0).GetInstanceID());
+    // The texture becomes the material's "_MainTex" once the built-in font shader declares it
+    // (the player's built-in resources; the end-to-end frame test draws through it).
+
+    text.SetText("Wq");
+    expectTextureMatchesAtlas("glyphs added");
+    const int texels = dynamicFont->m_TexWidth * dynamicFont->m_TexHeight;
+    std::u16string alphabet;
+    for (char16_t c = u'!'; c <= u'~'; ++c)
+        alphabet += c;
+    ASSERT_TRUE(dynamicFont->CacheFontForText(alphabet.data(), int(alphabet.size()), 0, 0, {}));
+    ASSERT_GT(dynamicFont->m_TexWidth * dynamicFont->m_TexHeight, texels) << "the atlas grew and was rebuilt";
+    expectTextureMatchesAtlas("atlas grown");
+
+    RenderingTests::DestroyTestGameObjects(m_Objects);
+    DestroySingleObject(material);
+    DestroySingleObject(static_cast<Object*>(dynamicFont->m_Texture));
     DetachObjectBeforeDelete(dynamicFont.get());
 }

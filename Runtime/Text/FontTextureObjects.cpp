@@ -1,0 +1,85 @@
+#include "Runtime/Text/FontTextureObjects.h"
+#include <cstring>
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/ObjectModel/BaseObject/Object.h"
+#include "Runtime/Serialization/Resources/ResourceManager.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/Texture2D.h"
+
+namespace
+{
+const char* const kFontShaderName = "Font.shader";
+
+Texture2D* MakeFontTexture(Font& font)
+{
+    Texture2D* texture = dynamic_pptr_cast<Texture2D>(Object::Produce(ClassID(Texture2D)));
+    if (texture == nullptr)
+        return nullptr;
+    texture->Reset();
+    texture->SetName(font.GetName());
+    texture->AwakeFromLoad(kCreatedFromCodeAwakeFromLoad);
+    font.m_Texture = PPtr<Object>(texture->GetInstanceID());
+    return texture;
+}
+
+// The built-in font shader; null when the player runs without its built-in resources.
+Shader* FindFontShader()
+{
+    const int id = GetBuiltinResourceManager().FindResourceByName(ClassID(Shader), kFontShaderName);
+    return id != 0 ? dynamic_pptr_cast<Shader>(PPtr<Object>(id)) : nullptr;
+}
+
+Kavri::Material* MakeFontMaterial(Font& font, Texture2D& texture)
+{
+    Kavri::Material* material = dynamic_pptr_cast<Kavri::Material>(Object::Produce(ClassID(Material)));
+    if (material == nullptr)
+        return nullptr;
+    material->Reset();
+    material->SetName(font.GetName());
+    material->AwakeFromLoad(kCreatedFromCodeAwakeFromLoad);
+    if (Shader* shader = FindFontShader())
+        material->SetShader(shader);
+    material->SetTexture(Tintral::FastPropertyName("_MainTex"), &texture);
+    font.m_DefaultMaterial = PPtr<Object>(material->GetInstanceID());
+    return material;
+}
+} // namespace
+
+void UpdateFontTextureObjects(Font& font)
+{
+    if (!font.IsDynamic() || font.m_Atlas == nullptr || font.m_Atlas->width <= 0 || font.m_Atlas->height <= 0)
+        return;
+    const FontAtlasImage& atlas = *font.m_Atlas;
+    Texture2D* texture = dynamic_pptr_cast<Texture2D>(static_cast<Object*>(font.m_Texture));
+    bool copy = font.m_TextureRevision != atlas.revision;
+    if (texture == nullptr)
+    {
+        texture = MakeFontTexture(font);
+        if (texture == nullptr)
+            return;
+        copy = true;
+    }
+    if (texture->GetDataWidth() != atlas.width || texture->GetDataHeight() != atlas.height ||
+        texture->GetTextureFormat() != kTexFormatAlpha8)
+    {
+        if (!texture->InitTexture(atlas.width, atlas.height, kTexFormatAlpha8, 0, 1))
+            return;
+        copy = true;
+    }
+    // The material takes the texture once it has its size and kind (a 2D texture).
+    if (dynamic_pptr_cast<Kavri::Material>(static_cast<Object*>(font.m_DefaultMaterial)) == nullptr)
+        MakeFontMaterial(font, *texture);
+    if (!copy)
+        return;
+    ImageReference image;
+    if (!texture->GetWriteImageReference(&image, 0, 0))
+        return;
+    for (int y = 0; y < atlas.height; ++y)
+        std::memcpy(image.GetRowPtr(y), &atlas.pixels[static_cast<size_t>(y) * atlas.width], size_t(atlas.width));
+    texture->UpdateImageData();
+    font.m_TextureRevision = atlas.revision;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// A dynamic font's stored glyph texture and material. The texture is a Texture2D in Alpha8 that
+// holds the same texels as the font's atlas; the material draws with the built-in "Font.shader"
+// (the texture's alpha times the vertex colour) and has the texture as "_MainTex". Renderers
+// that draw with the font's material (text meshes) therefore show the glyphs the atlas holds.
+// Main thread only.
+class Font;
+
+// Makes the texture and material of a dynamic font that lacks them (or whose references do not
+// resolve to a texture and a material) and copies the atlas into the texture when the atlas
+// changed since the last copy. Fonts that are not dynamic or have no atlas are left alone.
+void UpdateFontTextureObjects(Font& font);
