@@ -208,7 +208,7 @@ struct GameObjectDescription
     std::vector<AudioFilterDescription> audioFilters; // at most one of each kind
     bool hasAnimation = false;
     AnimationComponentDescription animation;
-    std::vector<JointDescription> joints;             // every kind, in the order read
+    std::vector<JointDescription> joints; // every kind, in the order read
     bool hasCharacterController = false;
     CharacterControllerDescription characterController;
 };
