@@ -346,8 +346,10 @@ bool AudioSource::UpdateChannel3D(SoundChannel& channel)
     if (!channel.IsValid())
         return false;
     SoundChannelInstance& instance = *channel.GetInstance();
+    // A channel whose sound ended on the mixer's thread answers "not playing" until the audio
+    // update reports the end; its other calls fail, so it gets no spatial update.
     bool playing = false;
-    if (instance.isPlaying(playing) == AudioKit::kErrInvalidHandle)
+    if (instance.isPlaying(playing) != AudioKit::kOk || !playing)
         return false;
     const Transform& transform = *QueryComponent<Transform>();
     const Vector3f position = transform.GetPosition();
