@@ -18,25 +18,30 @@ public:
 
     T* Get() const
     {
-        if (m_Offset == 0)
+        if (m_Offset == 0 && m_High == 0)
             return nullptr;
-        return reinterpret_cast<T*>(reinterpret_cast<intptr_t>(&m_Offset) + m_Offset);
+        return reinterpret_cast<T*>(reinterpret_cast<intptr_t>(&m_Offset) + Distance());
     }
     // Null for no target.
     void Set(T* target)
     {
-        m_Offset =
-            target == nullptr ? 0 : int32_t(reinterpret_cast<intptr_t>(target) - reinterpret_cast<intptr_t>(&m_Offset));
-        m_DebugPtr = uint32_t(reinterpret_cast<uintptr_t>(target));
+        // The distance's high word goes into the second word: blocks of one compiled clip can lie
+        // further apart than 32 bits reach (a large array gets memory of its own).
+        const int64_t distance =
+            target == nullptr ? 0 : int64_t(reinterpret_cast<intptr_t>(target) - reinterpret_cast<intptr_t>(&m_Offset));
+        m_Offset = int32_t(uint32_t(uint64_t(distance)));
+        m_High = uint32_t(uint64_t(distance) >> 32);
     }
-    bool IsNull() const { return m_Offset == 0; }
+    bool IsNull() const { return m_Offset == 0 && m_High == 0; }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
     T& operator[](uint32_t index) const { return Get()[index]; }
 
 private:
-    int32_t m_Offset = 0;    // bytes from &m_Offset to the target; 0 is null
-    uint32_t m_DebugPtr = 0; // the target's address as last set, for debuggers only
+    int64_t Distance() const { return int64_t((uint64_t(m_High) << 32) | uint32_t(m_Offset)); }
+
+    int32_t m_Offset = 0; // low word of the bytes from &m_Offset to the target; 0 with m_High 0 is null
+    uint32_t m_High = 0;  // high word of that distance
 };
 static_assert(sizeof(OffsetPtr<float>) == 8);
 

@@ -162,3 +162,35 @@ TEST(AnimationMemoryList, CarvesAlignedPiecesAndChainsBlocksAsNeeded)
     EXPECT_NE(AnimationMemoryListAllocate(memory, 8, 4), nullptr);
 }
 } // namespace
+
+TEST(ClipSampling, ManyStreamedCurvesAgreeWithTheirSourcesFromTheFirstKey)
+{
+    // 100 curves of 16 keys each at the same times, as a rig's clip has them: the key stream is
+    // large enough to get memory of its own, further from the clip than 32 bits of distance reach.
+    uint32_t state = 12345;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return float(state >> 8) / 8388608.0f - 1.0f;
+    };
+    std::vector<AnimationCurve> curves(100);
+    for (AnimationCurve& curve : curves)
+        for (int k = 0; k < 16; ++k)
+        {
+            const float value = next(), in = next(), out = next();
+            curve.AddKey(Key(10.0f * float(k) / 15.0f, value, in, out));
+        }
+    AnimationMemoryList memory;
+    ClipCurveSources sources;
+    for (const AnimationCurve& curve : curves)
+        sources.streamed.push_back(&curve);
+    Clip* clip = BuildClip(memory, sources);
+    StreamedClipCache cache;
+    CreateStreamedClipCache(*clip, memory, cache);
+    std::vector<float> values(curves.size());
+    for (float t : {0.0f, 0.097f, 3.3f, 9.99f})
+    {
+        SampleClip(*clip, cache, t, values.data());
+        for (size_t c = 0; c < curves.size(); ++c)
+            ASSERT_NEAR(values[c], curves[c].Evaluate(t), 1e-3f) << "curve " << c << " at " << t;
+    }
+}
