@@ -64,11 +64,8 @@ done
 
 # Replayed above but not fuzzed here yet: the clip reader's first fuzzing runs still turn up
 # allocations sized by damaged counts (each fixed and kept as a regression input); it is fuzzed on
-# its own (the program in the build's Tests/Fuzz) until a run finds nothing. The type-tree reader
-# has an open finding: a player-settings string whose stored element type differs is converted
-# element by element for a count its bytes do not bound (a 20 s timeout, no fault); it is fuzzed
-# on its own until that is mended.
-not_fuzzed=" AnimationClipFuzzer SafeBinaryReadFuzzer "
+# its own (the program in the build's Tests/Fuzz) until a run finds nothing.
+not_fuzzed=" AnimationClipFuzzer "
 for target in "${targets[@]}"; do
   if [[ $not_fuzzed == *" $target "* ]]; then continue; fi
   corpus=$build/corpus/$target

@@ -479,7 +479,17 @@ size_t SafeBinaryRead::MoveToArrayElement(ReadPosition& info, const TypeTreeIter
             start = cursor.cachedArrayPosition;
             position = cursor.cachedBytePosition;
         }
-        position = WalkElements(element, position, index - start);
+        // A walk depends only on the element's tree and the bytes it reads: one that read and
+        // skipped nothing does the same from there for every later element, so every element
+        // after the cached one (itself after the first) lies where it does. Walking each of them
+        // again would cost the element's whole tree per element (a wide tree of empty fields
+        // under a count its bytes allow made that seconds).
+        if (!cursor.elementsTakeNoBytes || start == 0)
+        {
+            const size_t from = position;
+            position = WalkElements(element, position, index - start);
+            cursor.elementsTakeNoBytes = index > start && position == from;
+        }
         cursor.cachedArrayPosition = index;
         cursor.cachedBytePosition = position;
     }
@@ -528,7 +538,7 @@ bool SafeBinaryRead::BeginArrayTransfer(const char* name, const char* typeString
         }
     }
 
-    m_CurrentArrayPosition = m_ArrayPositions.push(ArrayCursor{0, kNoPosition, kNoCachedElement});
+    m_CurrentArrayPosition = m_ArrayPositions.push(ArrayCursor{0, kNoPosition, kNoCachedElement, false});
     m_CurrentStackInfo->array = m_CurrentArrayPosition;
     return true;
 }

@@ -55,6 +55,7 @@ public:
         int32_t arrayPosition;       // index of the next element
         size_t cachedBytePosition;   // position of the cached element (kNoPosition: none)
         int32_t cachedArrayPosition; // index of the cached element (0x7FFFFFFF: none)
+        bool elementsTakeNoBytes;    // walking an element moved nothing: all later ones lie there too
     };
 
     // One open node of the stored tree.
