@@ -189,6 +189,110 @@ void MoveEightBitChannelsRow(const IntegerChannelMap& map, const uint8_t* source
     }
 }
 
+// The common pairs as rows whose byte positions are known when compiled: the shifts and scale
+// factors become constants and the loops vectorise, which the rows above cannot (their factors
+// vary per call, and the baseline instruction set has no 32-bit vector multiply).
+// Destination byte k of a 32-bit pixel is source byte Bk.
+template<int B0, int B1, int B2, int B3> void PermuteBytesRow(const uint8_t* source, uint8_t* destination, int width)
+{
+    for (int x = 0; x < width; ++x)
+    {
+        const uint8_t* in = source + 4 * x;
+        uint8_t* out = destination + 4 * x;
+        const uint8_t b0 = in[B0], b1 = in[B1], b2 = in[B2], b3 = in[B3];
+        out[0] = b0;
+        out[1] = b1;
+        out[2] = b2;
+        out[3] = b3;
+    }
+}
+
+// RGB565 from the 8-bit red, green and blue at source bytes R, G and B, each rounded to its width.
+template<int R, int G, int B> void PackRGB565Row(const uint8_t* source, uint8_t* destination, int width)
+{
+    for (int x = 0; x < width; ++x)
+    {
+        const uint8_t* in = source + 4 * x;
+        const auto scale = [](uint32_t value, uint32_t maximum) {
+            const uint32_t t = value * maximum + 127;
+            return (t + 1 + (t >> 8)) >> 8;
+        };
+        const uint16_t out =
+            static_cast<uint16_t>((scale(in[R], 31) << 11) | (scale(in[G], 63) << 5) | scale(in[B], 31));
+        std::memcpy(destination + 2 * x, &out, sizeof(out));
+    }
+}
+
+typedef void (*KnownPairRow)(const uint8_t* source, uint8_t* destination, int width);
+
+// The source byte of each red, green, blue and alpha (-1: none) of the 32-bit formats with 8-bit
+// channels.
+struct ByteLayout
+{
+    int8_t channel[4];
+};
+
+bool EightBitLayout(const PixelFormat& format, ByteLayout& layout)
+{
+    if (format.type != kPixelFormatInteger || format.bits != 32)
+        return false;
+    for (int c = 0; c < 4; ++c)
+    {
+        const uint32_t mask = format.masks[c];
+        layout.channel[c] = -1;
+        if (mask == 0)
+            continue;
+        const int low = LowestBit(mask);
+        if (low % 8 != 0 || mask != (0xFFu << low))
+            return false;
+        layout.channel[c] = static_cast<int8_t>(low / 8);
+    }
+    return true;
+}
+
+bool SameLayout(const ByteLayout& layout, int r, int g, int b, int a)
+{
+    return layout.channel[0] == r && layout.channel[1] == g && layout.channel[2] == b && layout.channel[3] == a;
+}
+
+// The row of a known pair of formats, or null.
+KnownPairRow FindKnownPairRow(const PixelFormat& source, const PixelFormat& destination)
+{
+    ByteLayout from;
+    if (!EightBitLayout(source, from) || from.channel[0] < 0 || from.channel[1] < 0 || from.channel[2] < 0)
+        return nullptr;
+    const bool rgba = SameLayout(from, 0, 1, 2, 3), argb = SameLayout(from, 1, 2, 3, 0),
+               bgra = SameLayout(from, 2, 1, 0, 3);
+    if (destination.type == kPixelFormatInteger && destination.bits == 16 && destination.masks[0] == 0xF800 &&
+        destination.masks[1] == 0x07E0 && destination.masks[2] == 0x001F && destination.masks[3] == 0)
+    {
+        if (rgba)
+            return PackRGB565Row<0, 1, 2>;
+        if (argb)
+            return PackRGB565Row<1, 2, 3>;
+        if (bgra)
+            return PackRGB565Row<2, 1, 0>;
+        return nullptr;
+    }
+    ByteLayout to;
+    if (!EightBitLayout(destination, to) || to.channel[3] < 0 || !(rgba || argb || bgra))
+        return nullptr;
+    const struct
+    {
+        ByteLayout layout;
+        KnownPairRow fromRGBA, fromARGB, fromBGRA;
+    } kTargets[] = {
+        {{{0, 1, 2, 3}}, nullptr, PermuteBytesRow<1, 2, 3, 0>, PermuteBytesRow<2, 1, 0, 3>},
+        {{{1, 2, 3, 0}}, PermuteBytesRow<3, 0, 1, 2>, nullptr, PermuteBytesRow<3, 2, 1, 0>},
+        {{{2, 1, 0, 3}}, PermuteBytesRow<2, 1, 0, 3>, PermuteBytesRow<3, 2, 1, 0>, nullptr},
+    };
+    for (const auto& target : kTargets)
+        if (SameLayout(to, target.layout.channel[0], target.layout.channel[1], target.layout.channel[2],
+                       target.layout.channel[3]))
+            return rgba ? target.fromRGBA : argb ? target.fromARGB : target.fromBGRA;
+    return nullptr;
+}
+
 // Any other pair: a table per channel from the source value to the destination bits.
 void ConvertTableRows(const IntegerChannelMap& map, const BlitSurface& source, const BlitSurface& destination,
                       int width, int height)
@@ -227,6 +331,12 @@ void ConvertTableRows(const IntegerChannelMap& map, const BlitSurface& source, c
 // False when the formats need the float path.
 bool ConvertIntegerFormats(const BlitSurface& source, const BlitSurface& destination, int width, int height)
 {
+    if (KnownPairRow row = FindKnownPairRow(source.format, destination.format))
+    {
+        for (int y = 0; y < height; ++y)
+            row(PixelAt(source, 0, y), PixelAt(destination, 0, y), width);
+        return true;
+    }
     IntegerChannelMap map;
     if (!BuildIntegerChannelMap(source.format, destination.format, map))
         return false;
