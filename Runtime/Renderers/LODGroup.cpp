@@ -1,7 +1,10 @@
 #include "Runtime/Renderers/LODGroup.h"
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/ObjectModel/BaseObject/LoadedValueChecks.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Messages/MessageData.h"
@@ -70,6 +73,24 @@ void LODGroup::CheckConsistency()
     Super::CheckConsistency();
     if (m_LODs.size() > kMaximumLODLevels)
         m_LODs.resize(kMaximumLODLevels);
+    // The level distances divide the size by each height: stored numbers that are not finite,
+    // and heights and fade widths outside 0 .. 1, are replaced with a warning naming the group
+    // (a height by its nearest bound, 0 when it is not a number).
+    const float anyFinite = std::numeric_limits<float>::max();
+    m_Size = CheckLoadedFloat(*this, "size", m_Size, -anyFinite, anyFinite, 1.0f);
+    for (int axis = 0; axis < 3; ++axis)
+        m_LocalReferencePoint[axis] =
+            CheckLoadedFloat(*this, "local reference point", m_LocalReferencePoint[axis], -anyFinite, anyFinite, 0.0f);
+    for (size_t i = 0; i < m_LODs.size(); ++i)
+    {
+        LOD& lod = m_LODs[i];
+        const std::string level = "LOD " + std::to_string(i);
+        const float height = lod.screenRelativeHeight;
+        lod.screenRelativeHeight = CheckLoadedFloat(*this, (level + " screen relative height").c_str(), height, 0.0f,
+                                                    1.0f, height > 1.0f ? 1.0f : 0.0f);
+        lod.fadeTransitionWidth = CheckLoadedFloat(*this, (level + " fade transition width").c_str(),
+                                                   lod.fadeTransitionWidth, 0.0f, 1.0f, 0.0f);
+    }
 }
 
 void LODGroup::Reset()

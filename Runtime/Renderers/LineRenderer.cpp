@@ -1,6 +1,7 @@
 #include "Runtime/Renderers/LineRenderer.h"
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/AABB.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
@@ -9,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Meshes/MeshVertexFormat.h"
+#include "Runtime/ObjectModel/BaseObject/LoadedValueChecks.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
@@ -133,6 +135,17 @@ void LineRenderer::AwakeFromLoad(AwakeFromLoadMode mode)
     SetVisible(m_Positions.size() > 1);
     if ((mode & kDidLoadFromDisk) == 0)
         BoundsChanged();
+}
+
+// Stored widths that are not finite numbers would make every vertex of the strip, and its bounds,
+// not a number: they go back to the default with a warning naming the renderer.
+void LineRenderer::CheckConsistency()
+{
+    Super::CheckConsistency();
+    const float anyFinite = std::numeric_limits<float>::max();
+    m_Parameters.startWidth =
+        CheckLoadedFloat(*this, "start width", m_Parameters.startWidth, -anyFinite, anyFinite, 1.0f);
+    m_Parameters.endWidth = CheckLoadedFloat(*this, "end width", m_Parameters.endWidth, -anyFinite, anyFinite, 1.0f);
 }
 
 void LineRenderer::UpdateRenderer()

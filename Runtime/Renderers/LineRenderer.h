@@ -56,6 +56,7 @@ public:
 
     void Reset() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void CheckConsistency() override;
     void UpdateRenderer() override;
     void Render(int subsetIndex, const ChannelAssigns& channels) override;
 

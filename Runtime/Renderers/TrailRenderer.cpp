@@ -1,10 +1,12 @@
 #include "Runtime/Renderers/TrailRenderer.h"
 #include <algorithm>
+#include <limits>
 #include <vector>
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/MeshVertexFormat.h"
+#include "Runtime/ObjectModel/BaseObject/LoadedValueChecks.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/DelayedCalls/DelayedDestruction.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
@@ -63,6 +65,21 @@ void TrailRenderer::Reset()
     m_Colors.colors[4] = ColorRGBA32(255, 255, 255, 0);
     m_Time = 5.0f;
     m_MinVertexDistance = 0.1f;
+}
+
+// Stored numbers that are not finite would keep every point forever (a time) or make the ribbon
+// and its bounds not a number (widths, distance): they go back to the defaults with a warning
+// naming the renderer.
+void TrailRenderer::CheckConsistency()
+{
+    Super::CheckConsistency();
+    const float anyFinite = std::numeric_limits<float>::max();
+    m_Time = CheckLoadedFloat(*this, "time", m_Time, -anyFinite, anyFinite, 5.0f);
+    m_Parameters.startWidth =
+        CheckLoadedFloat(*this, "start width", m_Parameters.startWidth, -anyFinite, anyFinite, 1.0f);
+    m_Parameters.endWidth = CheckLoadedFloat(*this, "end width", m_Parameters.endWidth, -anyFinite, anyFinite, 1.0f);
+    m_MinVertexDistance =
+        CheckLoadedFloat(*this, "minimum vertex distance", m_MinVertexDistance, -anyFinite, anyFinite, 0.1f);
 }
 
 void TrailRenderer::TransformMoved(int changeFlags)

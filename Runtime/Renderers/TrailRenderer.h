@@ -31,6 +31,7 @@ public:
     static void InitializeClass();
 
     void Reset() override;
+    void CheckConsistency() override;
     // Ages out old points, records the object's position when it moved, and destroys the game
     // object of an autodestructing trail that has run out of points while the world plays.
     void UpdateRenderer() override;

@@ -7,7 +7,10 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/ObjectModel/Tags/TagManager.h"
+#include "Runtime/Renderers/LODGroup.h"
+#include "Runtime/Renderers/LineRenderer.h"
 #include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/TrailRenderer.h"
 #include "Runtime/Renderers/Tests/RenderersTestSupport.h"
 #include "Runtime/SerializationTransfer/SafeBinaryRead/SafeBinaryRead.h"
 #include "Runtime/SerializationTransfer/Tests/TransferTestSupport.h"
@@ -201,6 +204,71 @@ TEST_F(RendererBase, StoredModesAndLightmapScalesTheDrawingCannotUseGoBackToTheD
         renderer.CheckConsistency();
         EXPECT_TRUE(c.repaired(renderer)) << c.what;
         EXPECT_TRUE(log.Contains(std::string("MeshRenderer 'Damaged': the stored ") + c.what)) << log.Text();
+    }
+}
+
+TEST_F(RendererBase, StoredLineTrailAndLevelNumbersTheDrawingCannotUseAreReplaced)
+{
+    static constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    static constexpr float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        int classID;
+        const char* warning;
+        void (*store)(Kavri::Component&);
+        bool (*repaired)(const Kavri::Component&);
+    };
+    const Case cases[] = {
+        {ClassID(LineRenderer), "LineRenderer 'Damaged': the stored start width",
+         [](Kavri::Component& c) { static_cast<LineRenderer&>(c).SetWidth(nan, 2.0f); },
+         [](const Kavri::Component& c) {
+             return const_cast<LineRenderer&>(static_cast<const LineRenderer&>(c)).GetParameters().startWidth == 1.0f;
+         }},
+        {ClassID(TrailRenderer), "TrailRenderer 'Damaged': the stored time",
+         [](Kavri::Component& c) { static_cast<TrailRenderer&>(c).SetTime(inf); },
+         [](const Kavri::Component& c) { return static_cast<const TrailRenderer&>(c).GetTime() == 5.0f; }},
+        {ClassID(TrailRenderer), "TrailRenderer 'Damaged': the stored end width",
+         [](Kavri::Component& c) { static_cast<TrailRenderer&>(c).SetWidths(1.0f, nan); },
+         [](const Kavri::Component& c) { return static_cast<const TrailRenderer&>(c).GetEndWidth() == 1.0f; }},
+        {ClassID(TrailRenderer), "TrailRenderer 'Damaged': the stored minimum vertex distance",
+         [](Kavri::Component& c) { static_cast<TrailRenderer&>(c).SetMinVertexDistance(-inf); },
+         [](const Kavri::Component& c) { return static_cast<const TrailRenderer&>(c).GetMinVertexDistance() == 0.1f; }},
+        {ClassID(LODGroup), "LODGroup 'Damaged': the stored size",
+         [](Kavri::Component& c) { static_cast<LODGroup&>(c).SetSize(nan); },
+         [](const Kavri::Component& c) { return static_cast<const LODGroup&>(c).GetSize() == 1.0f; }},
+        {ClassID(LODGroup), "LODGroup 'Damaged': the stored LOD 1 screen relative height",
+         [](Kavri::Component& c) {
+             std::vector<LOD> lods(3);
+             lods[0].screenRelativeHeight = 0.5f;
+             lods[1].screenRelativeHeight = 7.0f;
+             lods[2].screenRelativeHeight = nan;
+             static_cast<LODGroup&>(c).SetLODs(lods);
+         },
+         [](const Kavri::Component& c) {
+             const std::vector<LOD>& lods = static_cast<const LODGroup&>(c).GetLODs();
+             return lods[0].screenRelativeHeight == 0.5f && lods[1].screenRelativeHeight == 1.0f &&
+                    lods[2].screenRelativeHeight == 0.0f;
+         }},
+        {ClassID(LODGroup), "LODGroup 'Damaged': the stored LOD 0 fade transition width",
+         [](Kavri::Component& c) {
+             std::vector<LOD> lods(1);
+             lods[0].fadeTransitionWidth = -2.0f;
+             static_cast<LODGroup&>(c).SetLODs(lods);
+         },
+         [](const Kavri::Component& c) {
+             return static_cast<const LODGroup&>(c).GetLODs()[0].fadeTransitionWidth == 0.0f;
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.warning);
+        GameObject& gameObject = MakeObject("Damaged", {c.classID});
+        Kavri::Component& component = *gameObject.QueryComponentImplementation(c.classID);
+        c.store(component);
+        KavriTestSupport::LogCapture log;
+        component.CheckConsistency();
+        EXPECT_TRUE(c.repaired(component));
+        EXPECT_TRUE(log.Contains(c.warning)) << log.Text();
     }
 }
 
