@@ -368,12 +368,17 @@ TEST_F(GlowDrawTest, HalosAndFlaresDrawNothingWithoutTheirShadersThenWithTheirHi
     flares.AddCamera(*camera);
 
     CullResults cull;
-    // Without the hidden shaders there are no materials and nothing is drawn.
-    EXPECT_EQ(GetHaloMaterial(), nullptr);
-    EXPECT_EQ(GetFlareMaterial(), nullptr);
-    halos->RenderHalos(cull);
-    flares.RenderFlares();
-    EXPECT_TRUE(device.draws.empty());
+    // Without the hidden shaders there are no materials and nothing is drawn. They are kept for
+    // the process once made, so this holds only while no earlier test of the program made them
+    // (always so when CTest runs this suite in a process of its own).
+    if (!RenderingTests::GlowShadersMade())
+    {
+        EXPECT_EQ(GetHaloMaterial(), nullptr);
+        EXPECT_EQ(GetFlareMaterial(), nullptr);
+        halos->RenderHalos(cull);
+        flares.RenderFlares();
+        EXPECT_TRUE(device.draws.empty());
+    }
 
     EnsureGlowShaders();
     Kavri::Material* haloMaterial = GetHaloMaterial();

@@ -12,12 +12,17 @@ namespace RenderingTests
 {
 // The hidden shaders halos and flares look up by name, made once when a test asks for them and
 // kept for the process (the materials made from them are kept too).
-inline void EnsureGlowShaders()
+inline bool& GlowShadersMade()
 {
     static bool s_Made = false;
-    if (s_Made)
+    return s_Made;
+}
+
+inline void EnsureGlowShaders()
+{
+    if (GlowShadersMade())
         return;
-    s_Made = true;
+    GlowShadersMade() = true;
     const char* const texts[] = {
         "Shader \"Hidden/Internal-Halo\" { SubShader { Pass { ZWrite Off Blend One One BindChannels { Bind "
         "\"vertex\", vertex Bind \"color\", color Bind \"texcoord\", texcoord0 } SetTexture [_HaloFalloff] { "
