@@ -74,9 +74,6 @@ void WriteMeshRendererRow(const ComponentWriteContext& context, size_t, ObjectDa
 // Each level's renderers: the first renderer component of each named object of the scene.
 void WriteLODGroupRow(const ComponentWriteContext& context, size_t, ObjectDataBuilder& out)
 {
-    // The renderer kinds HasLODRenderer counts.
-    static const char* const kRendererKinds[] = {"MeshRenderer", "SkinnedMeshRenderer", "SpriteRenderer",
-                                                 "LineRenderer", "TrailRenderer",       "BillboardRenderer"};
     const LODGroupDescription& group = context.Object().lodGroup;
     std::vector<std::vector<int64_t>> renderers;
     for (const LODLevelDescription& level : group.lods)
@@ -88,11 +85,7 @@ void WriteLODGroupRow(const ComponentWriteContext& context, size_t, ObjectDataBu
             {
                 if (context.scene.objects[o].name != name)
                     continue;
-                int64_t found = 0;
-                for (const char* kind : kRendererKinds)
-                    if (found == 0)
-                        found = context.layout.FirstComponent(o, kind);
-                if (found != 0)
+                if (const int64_t found = context.layout.FirstRenderer(o))
                 {
                     pathIDs.push_back(found);
                     break;

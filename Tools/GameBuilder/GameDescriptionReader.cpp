@@ -411,11 +411,15 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
     if (scene.hasOcclusion)
     {
         std::vector<OcclusionSceneObject> objects;
-        for (const GameObjectDescription& object : scene.objects)
+        for (size_t i = 0; i < scene.objects.size(); ++i)
+        {
+            const GameObjectDescription& object = scene.objects[i];
             objects.push_back({object.name,
                                {object.position[0], object.position[1], object.position[2]},
                                object.hasOcclusionPortal,
-                               object.occlusionPortal});
+                               object.occlusionPortal,
+                               HasLODRenderer(scene, i)});
+        }
         scene.occlusionData = BuildSceneOcclusionData(scene.occlusion, objects, place);
     }
     ResolveRendererReferences(place, scene);

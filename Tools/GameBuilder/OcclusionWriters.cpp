@@ -1,5 +1,5 @@
 #include "Tools/GameBuilder/OcclusionWriters.h"
-
+#include <algorithm>
 #include "External/Occlusion/OcclusionDataWriter.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
@@ -160,8 +160,14 @@ void ReadOcclusionRenderers(const json& renderers, const Place& place, size_t ce
         const json& renderer = renderers[i];
         const Place rendererPlace = place.Inside("renderer #" + std::to_string(i + 1));
         RequireObject(renderer, rendererPlace, "every entry of 'renderers'");
-        CheckKeys(renderer, rendererPlace, {"cell", "min", "max"});
+        CheckKeys(renderer, rendererPlace, {"cell", "min", "max", "object"});
         SceneOcclusionDescription::Renderer out;
+        if (const json* object = Find(renderer, "object"))
+        {
+            if (!object->is_string() || object->get<std::string>().empty())
+                rendererPlace.FailField("object", "must be the name of an object of the scene");
+            out.object = object->get<std::string>();
+        }
         const json* cell = Find(renderer, "cell");
         if (cell == nullptr)
             rendererPlace.FailField("cell", "is missing");
@@ -224,6 +230,18 @@ std::vector<uint8_t> BuildSceneOcclusionData(const SceneOcclusionDescription& oc
     for (size_t i = 0; i < occlusion.renderers.size(); ++i)
     {
         const SceneOcclusionDescription::Renderer& renderer = occlusion.renderers[i];
+        if (!renderer.object.empty())
+        {
+            const Place rendererPlace = place.Inside("renderer #" + std::to_string(i + 1));
+            const auto named = std::find_if(objects.begin(), objects.end(), [&](const OcclusionSceneObject& object) {
+                return object.name == renderer.object;
+            });
+            if (named == objects.end())
+                rendererPlace.FailField("object",
+                                        "names '" + renderer.object + "', which is not an object of the scene");
+            if (!named->hasRenderer)
+                rendererPlace.FailField("object", "names '" + renderer.object + "', which has no renderer component");
+        }
         writer.AddObject(int32_t(i), uint32_t(renderer.cell), KitBox(renderer.min, renderer.max));
     }
     for (size_t i = 0; i < occlusion.portals.size(); ++i)
@@ -275,12 +293,13 @@ void WriteOcclusionPortal(const OcclusionPortalDescription& portal, int64_t game
     out.Vector3("m_Size", portal.size);
 }
 
-void WriteSceneSettings(const std::vector<uint8_t>& data, size_t rendererCount, const std::vector<int64_t>& portals,
-                        ObjectDataBuilder& out)
+void WriteSceneSettings(const std::vector<uint8_t>& data, const std::vector<int64_t>& renderers,
+                        const std::vector<int64_t>& portals, ObjectDataBuilder& out)
 {
     out.ByteVector("m_PVSData", data);
     out.Align();
-    out.Array("vector", "m_PVSObjectsArray", rendererCount, [&](size_t) { out.PPtr("Renderer", "data", 0, 0); });
+    out.Array("vector", "m_PVSObjectsArray", renderers.size(),
+              [&](size_t i) { out.PPtr("Renderer", "data", 0, i < renderers.size() ? renderers[i] : 0); });
     out.Array("vector", "m_PVSPortalsArray", portals.size(),
               [&](size_t i) { out.PPtr("OcclusionPortal", "data", 0, i < portals.size() ? portals[i] : 0); });
 }

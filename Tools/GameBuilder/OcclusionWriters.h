@@ -9,7 +9,7 @@
 //                 "cells": [{"min": [-5, 0, 20], "max": [5, 8, 30],
 //                            "sees": [0, {"cell": 3, "through": ["Door"]}]}],
 //                 "portals": [{"object": "Door", "cells": [16, 3]}],
-//                 "renderers": [{"cell": 0, "min": [-1, 0, -1], "max": [1, 2, 1]}]}
+//                 "renderers": [{"cell": 0, "min": [-1, 0, -1], "max": [1, 2, 1], "object": "Crate"}]}
 //
 // The cells are a hand-made grid (optional; cell (x, z) is number z * columns + x and sees the
 // cells at most `reach` columns and rows away) followed by the listed cells, numbered on from
@@ -17,10 +17,11 @@
 // "through"} only while every named portal is open. `portals` lists the doors of the data: an
 // object of the scene with an OcclusionPortal component and the two cells it joins; its box is
 // the component's centre and size around the object's position. `renderers` are the baked
-// renderers, each in one cell with its box; the builder writes no renderer components yet, so
-// the scene settings refer to none of them (the player treats them as missing). Cell indices
-// must name cells, boxes must have min at most max, portal names must be unique and name portal
-// objects; a fault names the scene, the field and the entry.
+// renderers, each in one cell with its box and optionally the scene object whose first renderer
+// component it is (the renderer the culling hides; without one the entry stands for no renderer).
+// Cell indices must name cells, boxes must have min at most max, portal names must be unique and
+// name portal objects, renderer objects must have a renderer; a fault names the scene, the field
+// and the entry.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -56,6 +57,7 @@ struct SceneOcclusionDescription
     };
     struct Renderer
     {
+        std::string object; // empty: no renderer component
         int32_t cell = 0;
         float min[3] = {};
         float max[3] = {};
@@ -83,6 +85,7 @@ struct OcclusionSceneObject
     float position[3];
     bool hasPortal;
     OcclusionPortalDescription portal;
+    bool hasRenderer;
 };
 // Checks the portals against the scene's objects (place names the scene) and writes the image.
 std::vector<uint8_t> BuildSceneOcclusionData(const SceneOcclusionDescription& occlusion,
@@ -90,7 +93,7 @@ std::vector<uint8_t> BuildSceneOcclusionData(const SceneOcclusionDescription& oc
                                              const DescriptionReading::Place& place);
 
 void WriteOcclusionPortal(const OcclusionPortalDescription& portal, int64_t gameObjectPathID, ObjectDataBuilder& out);
-// The scene settings: the data, one empty renderer reference per baked renderer, and the
-// portal components (path IDs in the same file, in the order of the data's portals).
-void WriteSceneSettings(const std::vector<uint8_t>& data, size_t rendererCount, const std::vector<int64_t>& portals,
-                        ObjectDataBuilder& out);
+// The scene settings: the data, the baked renderers' components and the portal components (path
+// IDs in the same file, in the order of the data's renderers and portals; 0 for no renderer).
+void WriteSceneSettings(const std::vector<uint8_t>& data, const std::vector<int64_t>& renderers,
+                        const std::vector<int64_t>& portals, ObjectDataBuilder& out);

@@ -64,6 +64,16 @@ int64_t SceneLayout::FirstComponent(size_t object, const char* type) const
     return components[object][size_t(row)].front();
 }
 
+int64_t SceneLayout::FirstRenderer(size_t object) const
+{
+    static const char* const kRendererKinds[] = {"MeshRenderer", "SkinnedMeshRenderer", "SpriteRenderer",
+                                                 "LineRenderer", "TrailRenderer",       "BillboardRenderer"};
+    for (const char* kind : kRendererKinds)
+        if (const int64_t found = FirstComponent(object, kind))
+            return found;
+    return 0;
+}
+
 namespace
 {
 // Components of one script whose given fields differ store different layouts, so each distinct
@@ -322,8 +332,18 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
             for (size_t index = 0; index < scene.objects.size(); ++index)
                 if (scene.objects[index].name == portal.object)
                     portals.push_back(layout.FirstComponent(index, "OcclusionPortal"));
+        // A baked renderer is the first renderer component of the first object of its name.
+        std::vector<int64_t> renderers;
+        for (const SceneOcclusionDescription::Renderer& renderer : scene.occlusion.renderers)
+        {
+            int64_t found = 0;
+            for (size_t index = 0; index < scene.objects.size() && found == 0 && !renderer.object.empty(); ++index)
+                if (scene.objects[index].name == renderer.object)
+                    found = layout.FirstRenderer(index);
+            renderers.push_back(found);
+        }
         ObjectDataBuilder out("SceneSettings");
-        WriteSceneSettings(scene.occlusionData, scene.occlusion.renderers.size(), portals, out);
+        WriteSceneSettings(scene.occlusionData, renderers, portals, out);
         AddBuiltObject(file, layout.sceneSettings, kClassIDSceneSettings, out, kClassIDSceneSettings);
     }
     if (scene.hasRenderSettings)

@@ -63,5 +63,8 @@ struct SceneLayout
 
     // The path ID of the object's first component of the given kind (the row's type), 0 for none.
     int64_t FirstComponent(size_t object, const char* type) const;
+    // The path ID of the object's first renderer component (of the kinds HasLODRenderer counts),
+    // 0 for none.
+    int64_t FirstRenderer(size_t object) const;
 };
 SceneLayout LayOutScene(const SceneDescription& scene, int64_t firstPathID);

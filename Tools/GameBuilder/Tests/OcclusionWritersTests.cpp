@@ -13,6 +13,7 @@
 #include "Runtime/Player/PlayerCoreClasses.h"
 #include "Runtime/Rendering/Occlusion/IUmbra.h"
 #include "Runtime/Rendering/Occlusion/OcclusionClasses.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
@@ -20,15 +21,17 @@
 namespace
 {
 // A 2 x 2 grid of cells 10 wide, a corridor cell beyond it seen from cell 0 through the door,
-// two baked renderers.
+// two baked renderers: a crate's in the corridor and one that stands for no renderer.
 const char* const kOccludedGame = R"({"companyName": "Studio", "productName": "Rooms", "scenes": [{"name": "Main",
     "objects": [{"name": "Door", "components": [{"type": "Transform", "position": [0, 2, 20]},
-                                                {"type": "OcclusionPortal", "open": false, "size": [4, 4, 1]}]}],
+                                                {"type": "OcclusionPortal", "open": false, "size": [4, 4, 1]}]},
+                {"name": "Crate", "components": [{"type": "Transform", "position": [5.5, 0.5, 25.5]},
+                                                 {"type": "MeshRenderer"}]}],
     "occlusion": {"grid": {"columns": 2, "rows": 2, "cellSize": 10, "height": 8, "reach": 1},
                   "cells": [{"min": [0, 0, 20], "max": [20, 8, 30], "sees": [{"cell": 0, "through": ["Door"]}]}],
                   "portals": [{"object": "Door", "cells": [4, 2]}],
                   "renderers": [{"cell": 0, "min": [1, 0, 1], "max": [2, 1, 2]},
-                                {"cell": 4, "min": [5, 0, 25], "max": [6, 1, 26]}]}}]})";
+                                {"cell": 4, "min": [5, 0, 25], "max": [6, 1, 26], "object": "Crate"}]}}]})";
 
 class OcclusionWritersTest : public WrittenResourcesTest
 {
@@ -56,7 +59,11 @@ TEST_F(OcclusionWritersTest, SceneSettingsLoadTheDataWithTheirPortal)
     EXPECT_EQ(2, umbra.GetStaticRendererCount(settings->GetOcclusionData()));
     EXPECT_EQ(1, umbra.GetStaticRendererUserIndex(settings->GetOcclusionData(), 1));
     EXPECT_EQ(2u, settings->GetPVSObjectsArray().size());
-    EXPECT_TRUE(settings->GetPVSObjectsArray()[0].IsNull()) << "no renderer components yet";
+    EXPECT_TRUE(settings->GetPVSObjectsArray()[0].IsNull()) << "an entry without an object";
+    Renderer* crate = settings->GetPVSObjectsArray()[1];
+    ASSERT_NE(nullptr, crate);
+    EXPECT_STREQ("Crate", crate->GetGameObject().GetName());
+    EXPECT_EQ(crate, crate->GetGameObject().QueryComponent<MeshRenderer>());
     ASSERT_EQ(1u, settings->GetPVSPortalsArray().size());
     OcclusionPortal* portal = settings->GetPVSPortalsArray()[0];
     ASSERT_NE(nullptr, portal);
@@ -123,6 +130,12 @@ TEST(OcclusionDescriptions, FaultsNameTheFileSceneObjectComponentAndField)
         {"renderer in a missing cell", R"("objects": [], "occlusion": {"grid": {"columns": 2, "rows": 2},
              "renderers": [{"cell": 4, "min": [0,0,0], "max": [1,1,1]}]})",
          "scene 'Main', occlusion, renderer #1: field 'cell' must name a cell: an index from 0 to 3"},
+        {"renderer of no object", R"("objects": [], "occlusion": {"grid": {"columns": 2},
+             "renderers": [{"cell": 0, "min": [0,0,0], "max": [1,1,1], "object": "Crate"}]})",
+         "occlusion, renderer #1: field 'object' names 'Crate', which is not an object of the scene"},
+        {"renderer object without a renderer", R"("objects": [{"name": "Wall"}], "occlusion": {"grid": {"columns": 2},
+             "renderers": [{"cell": 0, "min": [0,0,0], "max": [1,1,1], "object": "Wall"}]})",
+         "occlusion, renderer #1: field 'object' names 'Wall', which has no renderer component"},
         {"misspelt grid key", R"("objects": [], "occlusion": {"grid": {"colums": 2}})",
          "occlusion, grid: unknown field 'colums' (did you mean 'columns'?)"},
         {"portal named twice", R"("objects": [)" + door + R"(], "occlusion": {"grid": {"columns": 2},
