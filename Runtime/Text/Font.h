@@ -191,7 +191,14 @@ std::unique_ptr<Font> CreateDynamicFont(const std::vector<std::string>& names, i
 std::unique_ptr<Font> CreateDynamicFontFromData(std::vector<uint8_t> fontData, const std::vector<std::string>& names,
                                                 int size);
 
+// Makes a font (a produced one: scripts' new fonts) dynamic over the bytes and family names, as
+// CreateDynamicFontFromData makes its own.
+void MakeFontDynamic(Font& font, std::vector<uint8_t> fontData, const std::vector<std::string>& names, int size);
+
 // The player's default font "Arial.ttf": a dynamic font whose name has no installed face, so
 // its glyphs come from the fallback families. Made on first use.
 Font* GetDefaultFont();
+// The default font with an instance ID (hidden, never unloaded with unused assets), for scripts
+// that are handed it.
+Font* GetRegisteredDefaultFont();
 void DestroyDefaultFont();
