@@ -63,6 +63,10 @@ struct FontAtlasImage
     unsigned revision = 0;
     int dirtyMinX = 0, dirtyMinY = 0, dirtyMaxX = 0, dirtyMaxY = 0; // empty when min = max
     bool resized = true; // reset since the last upload: the whole texture goes again
+    // The same for the font's stored texture (FontTextureObjects.h), which follows the atlas on
+    // its own: the texels changed since its last copy, and whether the atlas was reset since.
+    int storedDirtyMinX = 0, storedDirtyMinY = 0, storedDirtyMaxX = 0, storedDirtyMaxY = 0;
+    bool storedResized = true;
 };
 
 // The stored object (class 128). A font made outside the object registry (instance ID 0, as the

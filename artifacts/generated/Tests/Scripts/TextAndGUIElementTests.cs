@@ -50,7 +50,8 @@ namespace KavriBindingTests
             mesh.alignment = TextAlignment.Right;
             mesh.color = new Color(0, 1, 0.5f, 1);
             string seen = mesh.text + " " + mesh.characterSize + " " + mesh.offsetZ + " " + mesh.anchor + " " +
-                          mesh.alignment + " " + Bytes(mesh.color) + " " + (mesh.font != null ? mesh.font.name : "null");
+                          mesh.alignment + " " + Bytes(mesh.color) + " " +
+                          (mesh.font != null ? mesh.font.name : "null");
             Object.DestroyImmediate(mesh.gameObject);
             return seen;
         }
