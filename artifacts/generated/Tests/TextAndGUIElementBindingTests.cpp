@@ -20,7 +20,8 @@ TEST(TextBindings, ComponentsKeepWhatScriptsSetAndFontsRenderOnRequest)
     EXPECT_EQ("255 128 0 255|Score: 12|LowerRight Center 1.5 2 18 Italic False 10 -5|Arial.ttf True|True True",
               RunTextTest("GUITextFields"));
     EXPECT_EQ("Hi 0.5 2 MiddleCenter Right 0 255 128 255 Arial.ttf", RunTextTest("TextMeshFields"));
-    EXPECT_EQ("True 20 DejaVu Sans False True 87 20 True True True True True", RunTextTest("DynamicFont"));
+    // A script's dynamic font comes with its material, named after it.
+    EXPECT_EQ("True 20 DejaVu Sans DejaVu Sans False True 87 20 True True True True True", RunTextTest("DynamicFont"));
     EXPECT_EQ("65 0.25 0.25 -2 -10 9 Bold True 1", RunTextTest("CharacterInfoRoundTrip"));
     EXPECT_EQ("System.NullReferenceException: ", RunTextTest("DestroyedText"));
 }

@@ -62,6 +62,7 @@ namespace KavriBindingTests
             Font font = Font.CreateDynamicFontFromOSFont("DejaVu Sans", 20);
             CharacterInfo info;
             string seen = font.dynamic + " " + font.fontSize + " " + font.fontNames[0] + " " +
+                          (font.material != null ? font.material.name : "null") + " " +
                           font.GetCharacterInfo('W', out info, 20);
             font.RequestCharactersInTexture("W", 20);
             bool cached = font.GetCharacterInfo('W', out info, 20);
@@ -71,6 +72,7 @@ namespace KavriBindingTests
             foreach (string name in Font.GetOSInstalledFontNames())
                 listed |= name == "DejaVu Sans";
             seen += " " + listed;
+            Object.DestroyImmediate(font.material);
             Object.DestroyImmediate(font);
             return seen;
         }

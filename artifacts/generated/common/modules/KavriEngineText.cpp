@@ -234,6 +234,9 @@ void Font_CUSTOM_Internal_CreateDynamicFont(MonoObject* self, MonoArray* names, 
     Font* font = static_cast<Font*>(Object::Produce(ClassID(Font)));
     SmartResetObject(*font);
     MakeFontDynamic(*font, {}, ManagedStringArray(names), size);
+    // The font comes with its texture and its material (the built-in font shader, the texture as
+    // "_MainTex"), named after it.
+    UpdateFontTextureObjects(*font);
     ConnectScriptingWrapperToObject(self, font);
 }
 
