@@ -854,18 +854,25 @@ INSTANTIATE_TEST_SUITE_P(
                    {60, 120, 77, 77, 77},
                    {20, 20, 26, 51, 102}},
                   kFlatFramePixels},
-        // Games/GUIElements.json: the camera's GUI layer draws a GUI texture (Art/FlatOrange.png
-        // under the neutral grey tint, (200, 100, 50)) at viewport (0.25, 0.25) with no scale and
-        // the pixel inset (-20, -10, 40, 20): pixels 60 to 99 across and, from the top, 170 to
-        // 189; and the white GUI text "Hello" (DejaVu Sans, 32 pixels, upper left anchor) at
-        // viewport (0.5, 0.75) moved 30 pixels left, its line's top-left corner at (130, 60). The
-        // probes: the texture's centre (80, 180) and the background. PlayerGUIElementsFrame checks
-        // the rectangle and the text's ink against FreeType.
+        // Games/GUIElements.json: the camera's GUI layer draws a GUI texture (Art/Checker.png, 8 x 8,
+        // point-filtered: cells of 2 x 2 texels, blue at the top left, then cream, orange, cream
+        // along the top row, cream and orange below; under the neutral grey tint as it is) at
+        // viewport (0.25, 0.25) with no scale and the pixel inset (-20, -10, 40, 20): pixels 60 to
+        // 99 across and, from the top, 170 to 189, 5 x 2.5 pixels a texel, upright; and the white
+        // GUI text "Hello" (DejaVu Sans, 32 pixels, upper left anchor) at viewport (0.5, 0.75)
+        // moved 30 pixels left, its line's top-left corner at (130, 60). The probes: blue
+        // (30, 60, 200) at (64, 172), cream (250, 240, 210) at (74, 172), orange (240, 120, 20) at
+        // (74, 177), the background. PlayerGUIElementsFrame checks the rectangle and the text's
+        // ink against FreeType.
         FrameCase{"GUIElements",
                   "GUIElements",
                   3,
                   nullptr,
-                  {{80, 180, 200, 100, 50}, {20, 20, 0, 0, 0}, {300, 220, 0, 0, 0}}}),
+                  {{64, 172, 30, 60, 200},
+                   {74, 172, 250, 240, 210},
+                   {74, 177, 240, 120, 20},
+                   {20, 20, 0, 0, 0},
+                   {300, 220, 0, 0, 0}}}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });
 
 // A super-sized screenshot renders each tile again with the cameras' projection shifted by a
@@ -1117,8 +1124,8 @@ TEST(PlayerTextMeshFrame, TheLitPixelsAreFreeTypesInkBoxOfTheString)
 }
 
 // Games/GUIElements.json (see its frame case): the GUI texture's pixels are exactly the rectangle
-// its transform and pixel inset give, (0.25 x 320 - 20, 240 - (0.25 x 240 + 10)) and 40 x 20; the
-// GUI text's lit pixels are FreeType's own ink box for "Hello" at 32 pixels from the line's
+// its transform and pixel inset give, its top-left texel's blue in the top-left corner, (0.25 x 320 - 20, 240 - (0.25 x
+// 240 + 10)) and 40 x 20; the GUI text's lit pixels are FreeType's own ink box for "Hello" at 32 pixels from the line's
 // top-left corner (0.5 x 320 - 30, 240 - 0.75 x 240): checks that come from the element's settings
 // and FreeType's metrics, not from the engine's layout.
 TEST(PlayerGUIElementsFrame, TheTextureCoversItsInsetRectangleAndTheTextFreeTypesInkBox)
@@ -1154,25 +1161,28 @@ TEST(PlayerGUIElementsFrame, TheTextureCoversItsInsetRectangleAndTheTextFreeType
     ASSERT_TRUE(ReadPNG(frame.string(), image)) << process.Output();
     ASSERT_EQ(320, image.width);
     ASSERT_EQ(240, image.height);
-    // The texture: every pixel near (200, 100, 50), and only those, in the lower half.
-    InkBox orange;
+    // The texture: every pixel off the black background in the lower half, and the blue cell at
+    // its top-left corner (the image upright).
+    InkBox drawn;
     for (int y = 120; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x)
         {
             const uint8_t* p = &image.rgb[(size_t(y) * size_t(image.width) + size_t(x)) * 3];
-            if (std::abs(p[0] - 200) <= kChannelTolerance && std::abs(p[1] - 100) <= kChannelTolerance &&
-                std::abs(p[2] - 50) <= kChannelTolerance)
+            if (p[0] + p[1] + p[2] > 3 * kChannelTolerance)
             {
-                orange.minX = std::min(orange.minX, x);
-                orange.maxX = std::max(orange.maxX, x);
-                orange.minY = std::min(orange.minY, y);
-                orange.maxY = std::max(orange.maxY, y);
+                drawn.minX = std::min(drawn.minX, x);
+                drawn.maxX = std::max(drawn.maxX, x);
+                drawn.minY = std::min(drawn.minY, y);
+                drawn.maxY = std::max(drawn.maxY, y);
             }
         }
-    EXPECT_EQ(60, orange.minX);
-    EXPECT_EQ(99, orange.maxX);
-    EXPECT_EQ(170, orange.minY);
-    EXPECT_EQ(189, orange.maxY);
+    EXPECT_EQ(60, drawn.minX);
+    EXPECT_EQ(99, drawn.maxX);
+    EXPECT_EQ(170, drawn.minY);
+    EXPECT_EQ(189, drawn.maxY);
+    const uint8_t* corner = &image.rgb[(size_t(drawn.minY) * size_t(image.width) + size_t(drawn.minX)) * 3];
+    EXPECT_NEAR(30, corner[0], kChannelTolerance);
+    EXPECT_NEAR(200, corner[2], kChannelTolerance);
     // The text, in the upper half.
     const int threshold = 128;
     const InkBox expected = FreeTypeInkBox(KAVRI_SAMPLE_FONT, "Hello", 32, threshold);
