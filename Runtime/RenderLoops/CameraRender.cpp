@@ -13,6 +13,7 @@
 #include "Runtime/Rendering/Camera/CameraUtil.h"
 #include "Runtime/Rendering/Flares/Flare.h"
 #include "Runtime/Rendering/Flares/FlareManager.h"
+#include "Runtime/Rendering/GUILayer/GUILayer.h"
 #include "Runtime/RenderLoops/CommandBuffer.h"
 #include "Runtime/RenderLoops/ImageFilters.h"
 #include "Runtime/RenderLoops/LightShadows.h"
@@ -149,7 +150,12 @@ void RenderCamera(Camera& camera, CullResults& results, Tintral::ShaderPassConte
     camera.SetCurrentTargetTexture(camera.GetTargetTexture());
     camera.SetCurrentlyRendering(false);
     if (standaloneOrEnabled)
+    {
+        // The legacy GUI elements draw over the finished image, before the last event.
+        if ((flags & kRenderFlagExplicitShaderReplace) == 0)
+            RenderCameraGUILayer(camera);
         InvokeCameraEvent(camera, kCameraEventAfterEverything);
+    }
     results.SyncJobs();
     if ((flags & kRenderFlagKeepIntermediateRenderers) == 0)
         camera.ClearIntermediateRenderers();

@@ -3,7 +3,8 @@
 // RenderCamera sends "OnPreRender", makes the depth textures the camera asks for, sets up the
 // target, viewport, matrices and built-in shader values, runs the render loop of the camera's
 // rendering path with the sky, sends "OnPostRender", draws the flares (not with a replacement
-// shader), runs the final image filters and the after-everything event (20), clears the
+// shader), runs the final image filters, lets the camera's GUI layer draw the legacy GUI
+// elements (not with an explicit replacement shader), the after-everything event (20), clears the
 // intermediate renderers and gives the render's temporary textures back. The camera keeps the
 // state of the render (Runtime/Rendering's Camera); its render loop holds the rest.
 //

@@ -41,6 +41,8 @@ bool ComputeFontLineMetrics(Font& font, const std::vector<std::string>& names)
 }
 
 std::unique_ptr<Font> s_DefaultFont;
+// Hidden, never saved and never unloaded with the unused assets: the font belongs to the module.
+const int kDefaultFontHideFlags = 61;
 }
 
 Font::Font(MemLabelId label, ObjectCreationMode mode) : Super(label, mode), m_DirectCharacterTable(256)
@@ -247,20 +249,25 @@ bool Font::GetCharacterBitmap(unsigned character, int size, int style, GlyphBitm
            RenderGlyphBitmap(other, character, size, style, m_FontRenderingMode, m_Ascent, glyph);
 }
 
+void MakeFontDynamic(Font& font, std::vector<uint8_t> fontData, const std::vector<std::string>& names, int size)
+{
+    if (!names.empty())
+        font.SetName(names.front().c_str());
+    font.m_ConvertCase = kDynamicFontConvertCase;
+    font.m_FontNames = names;
+    font.m_FontData = std::move(fontData);
+    font.m_Atlas = std::make_unique<FontAtlasImage>();
+    font.m_FontSize = size;
+    font.SetupDynamicFont();
+    font.ResetCachedTexture();
+}
+
 std::unique_ptr<Font> CreateDynamicFontFromData(std::vector<uint8_t> fontData, const std::vector<std::string>& names,
                                                 int size)
 {
     std::unique_ptr<Font> font(new Font());
     font->Reset();
-    if (!names.empty())
-        font->SetName(names.front().c_str());
-    font->m_ConvertCase = kDynamicFontConvertCase;
-    font->m_FontNames = names;
-    font->m_FontData = std::move(fontData);
-    font->m_Atlas = std::make_unique<FontAtlasImage>();
-    font->m_FontSize = size;
-    font->SetupDynamicFont();
-    font->ResetCachedTexture();
+    MakeFontDynamic(*font, std::move(fontData), names, size);
     return font;
 }
 
@@ -279,4 +286,20 @@ Font* GetDefaultFont()
     return s_DefaultFont.get();
 }
 
-void DestroyDefaultFont() { s_DefaultFont.reset(); }
+Font* GetRegisteredDefaultFont()
+{
+    Font* font = GetDefaultFont();
+    if (font->GetInstanceID() == 0)
+    {
+        Object::AllocateAndAssignInstanceID(font);
+        font->SetHideFlags(kDefaultFontHideFlags);
+    }
+    return font;
+}
+
+void DestroyDefaultFont()
+{
+    if (s_DefaultFont != nullptr && s_DefaultFont->GetInstanceID() != 0)
+        DetachObjectBeforeDelete(s_DefaultFont.get());
+    s_DefaultFont.reset();
+}

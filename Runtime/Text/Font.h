@@ -63,6 +63,10 @@ struct FontAtlasImage
     unsigned revision = 0;
     int dirtyMinX = 0, dirtyMinY = 0, dirtyMaxX = 0, dirtyMaxY = 0; // empty when min = max
     bool resized = true; // reset since the last upload: the whole texture goes again
+    // The same for the font's stored texture (FontTextureObjects.h), which follows the atlas on
+    // its own: the texels changed since its last copy, and whether the atlas was reset since.
+    int storedDirtyMinX = 0, storedDirtyMinY = 0, storedDirtyMaxX = 0, storedDirtyMaxY = 0;
+    bool storedResized = true;
 };
 
 // The stored object (class 128). A font made outside the object registry (instance ID 0, as the
@@ -191,7 +195,14 @@ std::unique_ptr<Font> CreateDynamicFont(const std::vector<std::string>& names, i
 std::unique_ptr<Font> CreateDynamicFontFromData(std::vector<uint8_t> fontData, const std::vector<std::string>& names,
                                                 int size);
 
+// Makes a font (a produced one: scripts' new fonts) dynamic over the bytes and family names, as
+// CreateDynamicFontFromData makes its own.
+void MakeFontDynamic(Font& font, std::vector<uint8_t> fontData, const std::vector<std::string>& names, int size);
+
 // The player's default font "Arial.ttf": a dynamic font whose name has no installed face, so
 // its glyphs come from the fallback families. Made on first use.
 Font* GetDefaultFont();
+// The default font with an instance ID (hidden, never unloaded with unused assets), for scripts
+// that are handed it.
+Font* GetRegisteredDefaultFont();
 void DestroyDefaultFont();

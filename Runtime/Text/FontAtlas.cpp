@@ -33,6 +33,16 @@ struct FontFormatState
     int style;
     int size;
 };
+
+// Grows a dirty rectangle (empty when min = max) to hold another.
+void GrowDirtyRect(int& minX, int& minY, int& maxX, int& maxY, int addMinX, int addMinY, int addMaxX, int addMaxY)
+{
+    const bool empty = minX >= maxX || minY >= maxY;
+    minX = empty ? addMinX : std::min(minX, addMinX);
+    minY = empty ? addMinY : std::min(minY, addMinY);
+    maxX = empty ? addMaxX : std::max(maxX, addMaxX);
+    maxY = empty ? addMaxY : std::max(maxY, addMaxY);
+}
 }
 
 void Font::ResetPacker()
@@ -83,6 +93,7 @@ bool Font::ResetCachedTexture()
     m_Atlas->pixels.assign(static_cast<size_t>(m_TexWidth) * static_cast<size_t>(m_TexHeight), 0);
     ++m_Atlas->revision;
     m_Atlas->resized = true;
+    m_Atlas->storedResized = true;
     ResetPacker();
     m_TileIndex = 0;
     if (m_FontSize > 0)
@@ -146,11 +157,9 @@ void Font::FillTexture(int x, int y, int width, int height, const uint8_t* pixel
     const int maxX = std::min(x + width, image.width), maxY = std::min(y + height, image.height);
     if (minX >= maxX || minY >= maxY)
         return;
-    const bool empty = image.dirtyMinX >= image.dirtyMaxX || image.dirtyMinY >= image.dirtyMaxY;
-    image.dirtyMinX = empty ? minX : std::min(image.dirtyMinX, minX);
-    image.dirtyMinY = empty ? minY : std::min(image.dirtyMinY, minY);
-    image.dirtyMaxX = empty ? maxX : std::max(image.dirtyMaxX, maxX);
-    image.dirtyMaxY = empty ? maxY : std::max(image.dirtyMaxY, maxY);
+    GrowDirtyRect(image.dirtyMinX, image.dirtyMinY, image.dirtyMaxX, image.dirtyMaxY, minX, minY, maxX, maxY);
+    GrowDirtyRect(image.storedDirtyMinX, image.storedDirtyMinY, image.storedDirtyMaxX, image.storedDirtyMaxY, minX,
+                  minY, maxX, maxY);
 }
 
 bool Font::AddCharacterToTexture(unsigned character, int size, int style)

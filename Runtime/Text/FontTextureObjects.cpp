@@ -1,5 +1,8 @@
 #include "Runtime/Text/FontTextureObjects.h"
 #include <cstring>
+#include <vector>
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
@@ -56,19 +59,20 @@ void UpdateFontTextureObjects(Font& font)
     const FontAtlasImage& atlas = *font.m_Atlas;
     Texture2D* texture = dynamic_pptr_cast<Texture2D>(static_cast<Object*>(font.m_Texture));
     bool copy = font.m_TextureRevision != atlas.revision;
+    bool remade = false; // a new or resized texture takes the whole atlas
     if (texture == nullptr)
     {
         texture = MakeFontTexture(font);
         if (texture == nullptr)
             return;
-        copy = true;
+        copy = remade = true;
     }
     if (texture->GetDataWidth() != atlas.width || texture->GetDataHeight() != atlas.height ||
         texture->GetTextureFormat() != kTexFormatAlpha8)
     {
         if (!texture->InitTexture(atlas.width, atlas.height, kTexFormatAlpha8, 0, 1))
             return;
-        copy = true;
+        copy = remade = true;
     }
     // The material takes the texture once it has its size and kind (a 2D texture).
     if (dynamic_pptr_cast<Kavri::Material>(static_cast<Object*>(font.m_DefaultMaterial)) == nullptr)
@@ -78,8 +82,29 @@ void UpdateFontTextureObjects(Font& font)
     ImageReference image;
     if (!texture->GetWriteImageReference(&image, 0, 0))
         return;
-    for (int y = 0; y < atlas.height; ++y)
-        std::memcpy(image.GetRowPtr(y), &atlas.pixels[static_cast<size_t>(y) * atlas.width], size_t(atlas.width));
-    texture->UpdateImageData();
+    const bool whole = remade || atlas.storedResized || !texture->IsUploaded() || !IsGfxDevice();
+    const int minX = whole ? 0 : atlas.storedDirtyMinX, minY = whole ? 0 : atlas.storedDirtyMinY;
+    const int maxX = whole ? atlas.width : atlas.storedDirtyMaxX, maxY = whole ? atlas.height : atlas.storedDirtyMaxY;
+    const int width = maxX - minX, height = maxY - minY;
+    if (width > 0 && height > 0)
+    {
+        std::vector<uint8_t> rows(whole ? 0 : static_cast<size_t>(width) * static_cast<size_t>(height));
+        for (int y = minY; y < maxY; ++y)
+        {
+            const uint8_t* source = &atlas.pixels[static_cast<size_t>(y) * atlas.width + static_cast<size_t>(minX)];
+            std::memcpy(image.GetRowPtr(y) + minX, source, size_t(width));
+            if (!whole)
+                std::memcpy(&rows[static_cast<size_t>(y - minY) * static_cast<size_t>(width)], source, size_t(width));
+        }
+        // A texture on the device already takes only the changed glyphs' rectangle; else the whole.
+        if (whole)
+            texture->UpdateImageData();
+        else
+            GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), rows.data(), static_cast<int>(rows.size()),
+                                                  0, minX, minY, width, height, kTexFormatAlpha8, 0);
+    }
+    FontAtlasImage& changed = *font.m_Atlas;
+    changed.storedResized = false;
+    changed.storedDirtyMinX = changed.storedDirtyMinY = changed.storedDirtyMaxX = changed.storedDirtyMaxY = 0;
     font.m_TextureRevision = atlas.revision;
 }

@@ -4,7 +4,6 @@
 #include <vector>
 #include "Runtime/Foundation/Math/AABB.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
-#include "Runtime/Foundation/Strings/UTF8.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
@@ -15,6 +14,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMeshGenerator.h"
+#include "Runtime/Text/TextUtf16.h"
 
 namespace
 {
@@ -29,16 +29,6 @@ bool s_RebuildRequestedAgain = false;
 void OnTextMeshDidAddComponent(Object* receiver, int, MessageData&)
 {
     static_cast<TextMesh*>(receiver)->SetupMeshRenderer();
-}
-
-std::u16string ToUtf16(const std::string& text)
-{
-    std::u16string converted(text.size(), u'\0');
-    size_t count = converted.size();
-    if (!ConvertUTF8toUTF16(text.data(), text.size(), converted.data(), count))
-        count = 0;
-    converted.resize(count);
-    return converted;
 }
 } // namespace
 
@@ -131,8 +121,8 @@ void TextMesh::ApplyToMesh()
     Mesh* mesh = GetMesh();
     Font* font = GetFont();
     TextMeshGenerator* generator =
-        TextMeshGenerator::Get(ToUtf16(m_Text), font, m_Anchor, m_Alignment, 0.0f, m_TabSize, m_LineSpacing, m_RichText,
-                               false, m_Color, m_FontSize, m_FontStyle);
+        TextMeshGenerator::Get(TextToUtf16(m_Text), font, m_Anchor, m_Alignment, 0.0f, m_TabSize, m_LineSpacing,
+                               m_RichText, false, m_Color, m_FontSize, m_FontStyle);
     const TextMeshData& data = generator->GetMesh();
     // The layout may have added glyphs to the atlas: the font's texture follows it.
     UpdateFontTextureObjects(*font);

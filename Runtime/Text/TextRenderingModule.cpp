@@ -45,10 +45,13 @@ void DestroyAllTextMeshGenerators() { TextMeshGenerator::DestroyAll(); }
 
 void RegisterClass_Font();
 void RegisterClass_TextMesh();
+void RegisterClass_GUIText();
 
 void RegisterTextRenderingModule()
 {
-    SetClassRegistrations({{ClassID(Font), &RegisterClass_Font}, {ClassID(TextMesh), &RegisterClass_TextMesh}});
+    SetClassRegistrations({{ClassID(Font), &RegisterClass_Font},
+                           {ClassID(TextMesh), &RegisterClass_TextMesh},
+                           {ClassID(GUIText), &RegisterClass_GUIText}});
     TextRenderingModuleHooks& hooks = GetTextRenderingModuleHooks();
     hooks.setup = &InitializeTextRenderingModule;
     hooks.cleanup = &CleanupTextRenderingModule;

@@ -853,7 +853,26 @@ INSTANTIATE_TEST_SUITE_P(
                    {145, 105, 240, 120, 20},
                    {60, 120, 77, 77, 77},
                    {20, 20, 26, 51, 102}},
-                  kFlatFramePixels}),
+                  kFlatFramePixels},
+        // Games/GUIElements.json: the camera's GUI layer draws a GUI texture (Art/Checker.png, 8 x 8,
+        // point-filtered: cells of 2 x 2 texels, blue at the top left, then cream, orange, cream
+        // along the top row, cream and orange below; under the neutral grey tint as it is) at
+        // viewport (0.25, 0.25) with no scale and the pixel inset (-20, -10, 40, 20): pixels 60 to
+        // 99 across and, from the top, 170 to 189, 5 x 2.5 pixels a texel, upright; and the white
+        // GUI text "Hello" (DejaVu Sans, 32 pixels, upper left anchor) at viewport (0.5, 0.75)
+        // moved 30 pixels left, its line's top-left corner at (130, 60). The probes: blue
+        // (30, 60, 200) at (64, 172), cream (250, 240, 210) at (74, 172), orange (240, 120, 20) at
+        // (74, 177), the background. PlayerGUIElementsFrame checks the rectangle and the text's
+        // ink against FreeType.
+        FrameCase{"GUIElements",
+                  "GUIElements",
+                  3,
+                  nullptr,
+                  {{64, 172, 30, 60, 200},
+                   {74, 172, 250, 240, 210},
+                   {74, 177, 240, 120, 20},
+                   {20, 20, 0, 0, 0},
+                   {300, 220, 0, 0, 0}}}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });
 
 // A super-sized screenshot renders each tile again with the cameras' projection shifted by a
@@ -1100,6 +1119,88 @@ TEST(PlayerTextMeshFrame, TheLitPixelsAreFreeTypesInkBoxOfTheString)
     // The background away from the text stays black.
     const uint8_t* corner = &image.rgb[0];
     EXPECT_LE(corner[0] + corner[1] + corner[2], 3 * kChannelTolerance);
+    if (!testing::Test::HasFailure())
+        fs::remove_all(folder);
+}
+
+// Games/GUIElements.json (see its frame case): the GUI texture's pixels are exactly the rectangle
+// its transform and pixel inset give, its top-left texel's blue in the top-left corner, (0.25 x 320 - 20, 240 - (0.25 x
+// 240 + 10)) and 40 x 20; the GUI text's lit pixels are FreeType's own ink box for "Hello" at 32 pixels from the line's
+// top-left corner (0.5 x 320 - 30, 240 - 0.75 x 240): checks that come from the element's settings
+// and FreeType's metrics, not from the engine's layout.
+TEST(PlayerGUIElementsFrame, TheTextureCoversItsInsetRectangleAndTheTextFreeTypesInkBox)
+{
+    if (!VirtualXServer::Available())
+        GTEST_SKIP() << "Xvfb, xwininfo or xdotool is not installed (Debian xvfb, x11-utils, xdotool)";
+    const fs::path folder = fs::path(KAVRI_END_TO_END_WORK_FOLDER) / ("GUIElements-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    const std::string player = InstallPlayerAs(KAVRI_PLAYER_EXECUTABLE, folder.string(), "GUIElements");
+    ASSERT_FALSE(player.empty());
+    std::string output;
+    ASSERT_TRUE(BuildGameData(KAVRI_GAME_BUILDER_EXECUTABLE, std::string(KAVRI_END_TO_END_GAMES) + "/GUIElements.json",
+                              (folder / "GUIElements_Data").string(), output))
+        << output;
+    VirtualXServer server(640, 480);
+    ASSERT_TRUE(server.Started());
+    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    setenv("DISPLAY", server.Display().c_str(), 1);
+    const fs::path frame = folder / "frame.png";
+    PlayerProcess process;
+    ASSERT_TRUE(process.Start(player, {"-screen-width", "320", "-screen-height", "240", "-screen-fullscreen", "0",
+                                       "-screenshot", frame.string(), "3", "-nolog"}))
+        << process.Output();
+    const bool rendered = process.WaitForOutput("Screenshot of frame 3 taken", kStartBound);
+    process.Signal(SIGTERM);
+    const int exitCode = process.WaitForExit(kExitBound);
+    unsetenv("DISPLAY");
+    unsetenv("XDG_CONFIG_HOME");
+    ASSERT_TRUE(rendered) << process.Output();
+    ASSERT_EQ(0, exitCode) << process.Output();
+
+    RGBImage image;
+    ASSERT_TRUE(ReadPNG(frame.string(), image)) << process.Output();
+    ASSERT_EQ(320, image.width);
+    ASSERT_EQ(240, image.height);
+    // The texture: every pixel off the black background in the lower half, and the blue cell at
+    // its top-left corner (the image upright).
+    InkBox drawn;
+    for (int y = 120; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+        {
+            const uint8_t* p = &image.rgb[(size_t(y) * size_t(image.width) + size_t(x)) * 3];
+            if (p[0] + p[1] + p[2] > 3 * kChannelTolerance)
+            {
+                drawn.minX = std::min(drawn.minX, x);
+                drawn.maxX = std::max(drawn.maxX, x);
+                drawn.minY = std::min(drawn.minY, y);
+                drawn.maxY = std::max(drawn.maxY, y);
+            }
+        }
+    EXPECT_EQ(60, drawn.minX);
+    EXPECT_EQ(99, drawn.maxX);
+    EXPECT_EQ(170, drawn.minY);
+    EXPECT_EQ(189, drawn.maxY);
+    const uint8_t* corner = &image.rgb[(size_t(drawn.minY) * size_t(image.width) + size_t(drawn.minX)) * 3];
+    EXPECT_NEAR(30, corner[0], kChannelTolerance);
+    EXPECT_NEAR(200, corner[2], kChannelTolerance);
+    // The text, in the upper half.
+    const int threshold = 128;
+    const InkBox expected = FreeTypeInkBox(KAVRI_SAMPLE_FONT, "Hello", 32, threshold);
+    ASSERT_GE(expected.maxX, expected.minX) << "FreeType rendered nothing from " << KAVRI_SAMPLE_FONT;
+    InkBox lit;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (image.rgb[(size_t(y) * size_t(image.width) + size_t(x)) * 3] >= threshold)
+            {
+                lit.minX = std::min(lit.minX, x - 130);
+                lit.maxX = std::max(lit.maxX, x - 130);
+                lit.minY = std::min(lit.minY, y - 60);
+                lit.maxY = std::max(lit.maxY, y - 60);
+            }
+    EXPECT_NEAR(expected.minX, lit.minX, 1);
+    EXPECT_NEAR(expected.maxX, lit.maxX, 1);
+    EXPECT_NEAR(expected.minY, lit.minY, 1);
+    EXPECT_NEAR(expected.maxY, lit.maxY, 1);
     if (!testing::Test::HasFailure())
         fs::remove_all(folder);
 }

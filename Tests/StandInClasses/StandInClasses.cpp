@@ -55,6 +55,10 @@ IMPLEMENT_PLACEHOLDER_CLASS(FixedJoint)
 IMPLEMENT_PLACEHOLDER_CLASS(CharacterJoint)
 IMPLEMENT_PLACEHOLDER_CLASS(SpringJoint)
 IMPLEMENT_PLACEHOLDER_CLASS(ConfigurableJoint)
+IMPLEMENT_PLACEHOLDER_CLASS(GUILayer)
+IMPLEMENT_PLACEHOLDER_CLASS(GUIElement)
+IMPLEMENT_PLACEHOLDER_CLASS(GUITexture)
+IMPLEMENT_PLACEHOLDER_CLASS(GUIText)
 
 namespace
 {
@@ -110,6 +114,10 @@ const ClassRegistration kStandInRegistrations[] = {
     {ClassID(CharacterJoint), &RegisterClass_CharacterJoint},
     {ClassID(SpringJoint), &RegisterClass_SpringJoint},
     {ClassID(ConfigurableJoint), &RegisterClass_ConfigurableJoint},
+    {ClassID(GUILayer), &RegisterClass_GUILayer},
+    {ClassID(GUIElement), &RegisterClass_GUIElement},
+    {ClassID(GUITexture), &RegisterClass_GUITexture},
+    {ClassID(GUIText), &RegisterClass_GUIText},
 };
 } // namespace
 } // namespace TestStandIns

@@ -392,6 +392,32 @@ const std::vector<ComponentWriter> kComponentWriters = {
                                            context.resourcesFileIndex, context.gameObject, out);
      }},
     AudioFilterRow<6>(), // AudioReverbZone
+    {"GUILayer", kClassIDGUILayer, 1, true, [](const GameObjectDescription& o) { return One(o.hasGUILayer); },
+     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
+         object.hasGUILayer = true;
+         object.guiLayerEnabled = ReadGUILayerComponent(component, place);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         WriteGUILayerComponent(context.Object().guiLayerEnabled, context.gameObject, out);
+     }},
+    {"GUIText", kClassIDGUIText, 3, true, [](const GameObjectDescription& o) { return One(o.hasGUIText); },
+     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
+         object.hasGUIText = true;
+         ReadGUITextComponent(component, place, context.game, object.guiText);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         WriteGUITextComponent(context.game, context.Object().guiText, context.gameObject, context.resourcesFileIndex,
+                               out);
+     }},
+    {"GUITexture", kClassIDGUITexture, 1, true, [](const GameObjectDescription& o) { return One(o.hasGUITexture); },
+     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
+         object.hasGUITexture = true;
+         ReadGUITextureComponent(component, place, context.game, object.guiTexture);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         WriteGUITextureComponent(context.game, context.Object().guiTexture, context.gameObject,
+                                  context.resourcesFileIndex, out);
+     }},
 };
 } // namespace
 

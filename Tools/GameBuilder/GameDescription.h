@@ -13,6 +13,7 @@
 #include "Tools/GameBuilder/AudioWriters.h"
 #include "Tools/GameBuilder/FontAssets.h"
 #include "Tools/GameBuilder/TextWriters.h"
+#include "Tools/GameBuilder/GUIElementWriters.h"
 #include "Tools/GameBuilder/JointWriters.h"
 #include "Tools/GameBuilder/PhysicsWriters.h"
 #include "Tools/GameBuilder/FlareWriters.h"
@@ -176,6 +177,12 @@ struct GameObjectDescription
     OcclusionPortalDescription occlusionPortal;
     bool hasTextMesh = false;
     TextMeshDescription textMesh;
+    bool hasGUILayer = false;
+    bool guiLayerEnabled = true;
+    bool hasGUIText = false;
+    GUITextDescription guiText;
+    bool hasGUITexture = false;
+    GUITextureDescription guiTexture;
     std::vector<ProjectorComponentDescription> projectors;
     bool hasMeshFilter = false;
     MeshFilterDescription meshFilter;

@@ -38,7 +38,6 @@ void RegisterObjectModelClasses()
     RegisterAssetBundleStandIns();
     RegisterAudioStandIns();
     RegisterGIStandIns();
-    RegisterInputStandIns();
     RegisterNavigationStandIns();
     RegisterNetworkingStandIns();
     RegisterParticleStandIns();

@@ -7,7 +7,6 @@ void RegisterAnimationStandIns();
 void RegisterAssetBundleStandIns();
 void RegisterAudioStandIns();
 void RegisterGIStandIns();
-void RegisterInputStandIns();
 void RegisterNavigationStandIns();
 void RegisterNetworkingStandIns();
 void RegisterParticleStandIns();

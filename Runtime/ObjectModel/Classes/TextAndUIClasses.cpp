@@ -3,7 +3,6 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/ObjectModel/Classes/StandInClasses.h"
 
-IMPLEMENT_PLACEHOLDER_CLASS(GUIText)
 IMPLEMENT_PLACEHOLDER_CLASS(Canvas)
 IMPLEMENT_PLACEHOLDER_CLASS(CanvasGroup)
 IMPLEMENT_PLACEHOLDER_CLASS(CanvasRenderer)
@@ -11,7 +10,6 @@ IMPLEMENT_PLACEHOLDER_CLASS(CanvasRenderer)
 void RegisterTextAndUIStandIns()
 {
     SetClassRegistrations({
-        {ClassID(GUIText), &RegisterClass_GUIText},
         {ClassID(Canvas), &RegisterClass_Canvas},
         {ClassID(CanvasGroup), &RegisterClass_CanvasGroup},
         {ClassID(CanvasRenderer), &RegisterClass_CanvasRenderer},

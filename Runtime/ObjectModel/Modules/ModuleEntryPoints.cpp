@@ -120,10 +120,14 @@ static void CleanupTextRenderingModule()
         GetTextRenderingModuleHooks().cleanup();
 }
 
+// The text module's internal calls (GUI text, text mesh, font) are bound by the bindings layer.
+static void RegisterTextRenderingInternalCalls() { RegisterModuleBindings("TextRendering"); }
+
 void RegisterModule_TextRendering()
 {
     ModuleManager& manager = ModuleManager::Get();
     manager.AddRegisterClassesCallback(&RegisterModuleClasses_TextRendering);
+    manager.AddRegisterICallsCallback(&RegisterTextRenderingInternalCalls);
     manager.AddSetupCallback(&SetupTextRenderingModule);
     manager.AddCleanupAllModulesCallback(&CleanupTextRenderingModule);
 }

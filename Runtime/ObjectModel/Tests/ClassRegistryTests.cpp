@@ -129,6 +129,11 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     153,
     // Audio: the reverb zone.
     167,
+    // The legacy GUI layer and its elements (rendering), GUI text (text).
+    92,
+    133,
+    131,
+    132,
 };
 
 class ClassRegistry : public ::testing::Test
@@ -336,7 +341,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 98;
+    bool matches = above.size() == 102;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);

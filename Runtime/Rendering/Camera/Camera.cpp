@@ -966,6 +966,9 @@ void RegisterClass_GraphicsSettings();
 void RegisterClass_Skybox();
 void RegisterClass_Projector();
 void RegisterClass_ReflectionProbe();
+void RegisterClass_GUILayer();
+void RegisterClass_GUIElement();
+void RegisterClass_GUITexture();
 
 void RegisterRenderingCoreClasses()
 {
@@ -977,6 +980,9 @@ void RegisterRenderingCoreClasses()
         {ClassID(Skybox), &RegisterClass_Skybox},
         {ClassID(Projector), &RegisterClass_Projector},
         {ClassID(ReflectionProbe), &RegisterClass_ReflectionProbe},
+        {ClassID(GUILayer), &RegisterClass_GUILayer},
+        {ClassID(GUIElement), &RegisterClass_GUIElement},
+        {ClassID(GUITexture), &RegisterClass_GUITexture},
     });
     RegisterFlareAndHaloClasses();
     InstallOcclusionModuleHooks();

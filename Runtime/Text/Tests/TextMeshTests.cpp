@@ -9,7 +9,9 @@
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/FontTextureObjects.h"
 #include "Runtime/Text/TextMesh.h"
 #include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/Text/Tests/TextObjectTestSupport.h"
@@ -253,4 +255,79 @@ TEST_F(TextMeshTest, ADynamicFontsTextureAndMaterialFollowItsAtlas)
     DestroySingleObject(material);
     DestroySingleObject(static_cast<Object*>(dynamicFont->m_Texture));
     DetachObjectBeforeDelete(dynamicFont.get());
+}
+
+namespace
+{
+// Counts the uploads a font's stored texture makes: whole textures, and the rectangles of
+// partial ones.
+class UploadCountingDevice : public RecordingGfxDevice
+{
+public:
+    void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize, int width,
+                         int height, int format, int mipCount, uint32_t uploadFlags, int skipMipLevels,
+                         int colorSpace) override
+    {
+        ++wholeUploads;
+        RecordingGfxDevice::UploadTexture2D(texture, dim, data, dataSize, width, height, format, mipCount, uploadFlags,
+                                            skipMipLevels, colorSpace);
+    }
+    void UploadTextureSubData2D(TextureID, const uint8_t* data, int dataSize, int, int x, int y, int width, int height,
+                                int, int) override
+    {
+        partialUploads.push_back(Rectf(float(x), float(y), float(width), float(height)));
+        partialBytes += dataSize;
+        EXPECT_EQ(width * height, dataSize);
+        EXPECT_NE(nullptr, data);
+    }
+    int wholeUploads = 0;
+    std::vector<Rectf> partialUploads;
+    int partialBytes = 0;
+};
+} // namespace
+
+TEST_F(TextMeshTest, AnUploadedFontTextureTakesOnlyTheNewGlyphsRectangleAndTheWholeAtlasAfterARebuild)
+{
+    UploadCountingDevice device;
+    GfxDevice* previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
+    SetGfxDevice(&device);
+    std::unique_ptr<Font> dynamicFont = CreateDynamicFont({"DejaVu Sans"}, 24);
+    Object::AllocateAndAssignInstanceID(dynamicFont.get());
+    ASSERT_TRUE(dynamicFont->CacheFontForText(u"A", 1, 0, 0, {}));
+    UpdateFontTextureObjects(*dynamicFont);
+    Texture2D* texture = dynamic_pptr_cast<Texture2D>(static_cast<Object*>(dynamicFont->m_Texture));
+    ASSERT_NE(nullptr, texture);
+    EXPECT_TRUE(texture->IsUploaded());
+    const int wholeAtFirst = device.wholeUploads;
+    EXPECT_GE(wholeAtFirst, 1);
+    EXPECT_TRUE(device.partialUploads.empty());
+
+    // One more glyph: one partial upload of a rectangle far smaller than the atlas.
+    ASSERT_TRUE(dynamicFont->CacheFontForText(u"W", 1, 0, 0, {}));
+    UpdateFontTextureObjects(*dynamicFont);
+    EXPECT_EQ(wholeAtFirst, device.wholeUploads);
+    ASSERT_EQ(1u, device.partialUploads.size());
+    const Rectf glyph = device.partialUploads[0];
+    EXPECT_GT(glyph.width * glyph.height, 0.0f);
+    EXPECT_LT(glyph.width * glyph.height, 0.25f * float(dynamicFont->m_Atlas->width * dynamicFont->m_Atlas->height));
+    // Nothing new: nothing uploaded.
+    UpdateFontTextureObjects(*dynamicFont);
+    EXPECT_EQ(1u, device.partialUploads.size());
+
+    // A grown atlas goes whole again.
+    std::u16string alphabet;
+    for (char16_t c = u'!'; c <= u'~'; ++c)
+        alphabet += c;
+    const int texels = dynamicFont->m_TexWidth * dynamicFont->m_TexHeight;
+    for (int size = 24; size <= 96 && dynamicFont->m_TexWidth * dynamicFont->m_TexHeight == texels; size += 24)
+        ASSERT_TRUE(dynamicFont->CacheFontForText(alphabet.data(), int(alphabet.size()), size, 0, {}));
+    ASSERT_GT(dynamicFont->m_TexWidth * dynamicFont->m_TexHeight, texels);
+    UpdateFontTextureObjects(*dynamicFont);
+    EXPECT_GT(device.wholeUploads, wholeAtFirst);
+    EXPECT_EQ(1u, device.partialUploads.size());
+
+    DestroySingleObject(static_cast<Object*>(dynamicFont->m_DefaultMaterial));
+    DestroySingleObject(texture);
+    DetachObjectBeforeDelete(dynamicFont.get());
+    SetGfxDevice(previous);
 }
