@@ -133,12 +133,8 @@ void BM_CullFiltersOneThread(benchmark::State& state)
     std::vector<int32_t> indices(kRenderers);
     for (auto _ : state)
     {
-        for (int i = 0; i < kRenderers; ++i)
-            indices[size_t(i)] = i;
-        int count = FilterVisibleByLayerAndLOD(parameters, scene.nodes.data(), indices.data(), kRenderers);
-        count = CullNodesAgainstPlanes(parameters, scene.bounds.data(), indices.data(), count);
-        count =
-            CullIndexListByLayerDistance(parameters, scene.nodes.data(), scene.bounds.data(), indices.data(), count);
+        const int count =
+            CullRendererRange(parameters, scene.nodes.data(), scene.bounds.data(), 0, kRenderers, indices.data());
         benchmark::DoNotOptimize(count);
         state.counters["visible"] = count;
     }

@@ -21,12 +21,6 @@ void BaseRenderer::RefreshTransformInfoIfDirty()
     m_BoundsDirty = false;
 }
 
-const TransformInfo& BaseRenderer::GetTransformInfo()
-{
-    RefreshTransformInfoIfDirty();
-    return m_TransformInfo;
-}
-
 void BaseRenderer::GetWorldAABB(AABB& result)
 {
     RefreshTransformInfoIfDirty();

@@ -137,7 +137,13 @@ public:
     virtual uint16_t GetDistanceSortPriority() const { return 0; }
 
     // Refreshes the transform information first when either dirty flag is set.
-    const TransformInfo& GetTransformInfo();
+    // Inline: asked for every drawn renderer every frame, and mostly nothing is dirty.
+    const TransformInfo& GetTransformInfo()
+    {
+        if (m_TransformDirty || m_BoundsDirty)
+            RefreshTransformInfoIfDirty();
+        return m_TransformInfo;
+    }
     const TransformInfo& GetTransformInfoDoNotUpdate() const { return m_TransformInfo; }
     void GetWorldAABB(AABB& result);
     void GetLocalAABB(AABB& result);

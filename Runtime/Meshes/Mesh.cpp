@@ -677,6 +677,7 @@ void Mesh::CreateMesh()
 {
     if (!m_VerticesDirty && !m_IndicesDirty)
         return;
+    m_OwnBuffersValid = false;
     if (!IsGfxDevice())
         return;
     GfxDevice& device = GetGfxDevice();
@@ -794,6 +795,26 @@ MeshBuffers Mesh::GetMeshBuffers(uint32_t channelMask, Mesh* additionalStreams)
     return buffers;
 }
 
+const MeshBuffers& Mesh::GetOwnMeshBuffers(uint32_t channelMask)
+{
+    // The same checks as GetMeshBuffers: a lost or changed buffer is made again (and the kept
+    // set dropped) before the set is handed out.
+    if (m_IsReadable || m_KeepVertices)
+    {
+        if (m_IsDynamic)
+            CheckIfBuffersLost();
+        if (m_VerticesDirty || m_IndicesDirty)
+            CreateMesh();
+    }
+    if (!m_OwnBuffersValid || m_OwnBuffersMask != channelMask)
+    {
+        m_OwnBuffers = GetMeshBuffers(channelMask, nullptr);
+        m_OwnBuffersMask = channelMask;
+        m_OwnBuffersValid = true;
+    }
+    return m_OwnBuffers;
+}
+
 void Mesh::ReloadToGfxDevice()
 {
     m_VerticesDirty = m_IndicesDirty = true;
@@ -823,6 +844,7 @@ void Mesh::UnloadFromGfxDevice()
     }
     m_VertexFormat = nullptr;
     m_LastDeclaration = DeclarationMemo();
+    m_OwnBuffersValid = false;
     m_VerticesDirty = m_IndicesDirty = true;
 }
 

@@ -272,6 +272,9 @@ public:
     // --- Device side ---
     void UploadMeshData(bool markNoLongerReadable);
     MeshBuffers GetMeshBuffers(uint32_t channelMask, Mesh* additionalStreams = nullptr);
+    // GetMeshBuffers without an additional mesh, kept from the previous call while the channels
+    // and the device buffers stay the same (a renderer draws its mesh this way every frame).
+    const MeshBuffers& GetOwnMeshBuffers(uint32_t channelMask);
     void UnloadFromGfxDevice();
     // After the device lost its buffers: uploads again from the vertex data still held (a
     // readable mesh or one that kept it), else re-reads the asset from its file first; the
@@ -354,6 +357,10 @@ private:
         VertexDeclaration* declaration = nullptr;
     };
     DeclarationMemo m_LastDeclaration;
+    // What GetOwnMeshBuffers handed out last; dropped whenever the device buffers change.
+    MeshBuffers m_OwnBuffers;
+    uint32_t m_OwnBuffersMask = 0;
+    bool m_OwnBuffersValid = false;
     bool m_VerticesDirty = true;
     bool m_IndicesDirty = true;
     bool m_IsDynamic = false;

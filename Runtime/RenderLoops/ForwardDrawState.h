@@ -4,9 +4,9 @@
 // one. Compared once per entry, hence inline.
 #include <cstdint>
 #include "Runtime/RenderLoops/RenderLoop.h"
+#include "Runtime/Rendering/Lights/ForwardLights.h"
 
 struct ActiveLight;
-struct ForwardLightsBlock;
 class RuntimeShader;
 namespace Kavri
 {
@@ -48,7 +48,11 @@ private:
     bool LightsEqual(const DrawStateKey& o) const
     {
         if (block != nullptr || o.block != nullptr)
-            return ForwardLightsBlockEqual(block, o.block);
+            // Objects sharing one block (most of a scene's) compare at once; a block is equal to
+            // itself unless a fade is not a number.
+            return (block == o.block && block->lastPixelLightFade == block->lastPixelLightFade &&
+                    block->lastVertexLightFade == block->lastVertexLightFade) ||
+                   ForwardLightsBlockEqual(block, o.block);
         if (vertexLightCount != o.vertexLightCount)
             return false;
         for (int i = 0; i < vertexLightCount; ++i)

@@ -1,5 +1,7 @@
 #include "Runtime/RenderLoops/ForwardPassSorting.h"
 
+#include <cstring>
+
 namespace ForwardLoopImpl
 {
 void RadixSortPassItems(std::vector<PassSortItem>& items, std::vector<PassSortItem>& scratch)
@@ -16,23 +18,36 @@ void RadixSortPassItems(std::vector<PassSortItem>& items, std::vector<PassSortIt
         highOr |= item.high;
     }
     const uint64_t lowVaries = lowAnd ^ lowOr, highVaries = highAnd ^ highOr;
+    // Every digit's counts in one read of the keys, then one scatter per varying digit.
+    int digits[16];
+    int digitCount = 0;
+    for (int digit = 0; digit < 16; ++digit)
+        if ((((digit >= 8 ? highVaries : lowVaries) >> ((digit & 7) * 8)) & 0xFF) != 0)
+            digits[digitCount++] = digit;
+    if (digitCount == 0)
+        return;
+    uint32_t counts[16][256];
+    std::memset(counts, 0, sizeof(counts[0]) * size_t(digitCount));
+    for (size_t i = 0; i < count; ++i)
+        for (int d = 0; d < digitCount; ++d)
+        {
+            const int digit = digits[d];
+            const uint64_t key = digit >= 8 ? items[i].high : items[i].low;
+            ++counts[d][(key >> ((digit & 7) * 8)) & 0xFF];
+        }
     scratch.resize(count);
     PassSortItem* from = items.data();
     PassSortItem* to = scratch.data();
-    for (int digit = 0; digit < 16; ++digit)
+    for (int d = 0; d < digitCount; ++d)
     {
-        const bool high = digit >= 8;
-        const int shift = (digit & 7) * 8;
-        if ((((high ? highVaries : lowVaries) >> shift) & 0xFF) == 0)
-            continue;
-        uint32_t offsets[256] = {};
-        for (size_t i = 0; i < count; ++i)
-            ++offsets[((high ? from[i].high : from[i].low) >> shift) & 0xFF];
+        const bool high = digits[d] >= 8;
+        const int shift = (digits[d] & 7) * 8;
+        uint32_t* offsets = counts[d];
         uint32_t sum = 0;
-        for (uint32_t& offset : offsets)
+        for (int b = 0; b < 256; ++b)
         {
-            const uint32_t n = offset;
-            offset = sum;
+            const uint32_t n = offsets[b];
+            offsets[b] = sum;
             sum += n;
         }
         for (size_t i = 0; i < count; ++i)

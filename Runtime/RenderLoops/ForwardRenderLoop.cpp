@@ -23,6 +23,7 @@
 #include "Runtime/RenderLoops/CameraRender.h"
 #include "Runtime/Rendering/Drawing/MaterialPass.h"
 #include "Runtime/Rendering/Drawing/PerObjectProperties.h"
+#include "Runtime/Rendering/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Rendering/Settings/QualitySettings.h"
 #include "Runtime/RenderLoops/QueueRenderables.h"
 #include "Runtime/Rendering/Camera/RenderManager.h"
@@ -178,6 +179,7 @@ struct ForwardRun
     dynamic_array<uint8_t> lightBlocks;
     ForwardLightSettings lightSettings;
     bool objectLights = false;
+    size_t previousBlock = kNoLightBlock; // the last block written (ShareEqualLightBlock)
 };
 
 ForwardRun::ForwardRun(RenderLoop& renderLoop, std::vector<RenderObjectData>& runObjects, bool opaqueRun,
@@ -215,6 +217,23 @@ ForwardShadows MakeRunShadows(const ForwardRun& run)
 
 // --- The entries ---
 
+// Object i's block just written: the same as the previous written one (most objects of a scene
+// see the same lights and ambient), it is dropped and i takes the previous one, so that the walk
+// compares and applies it as the same block.
+void ShareEqualLightBlock(ForwardRun& run, size_t i)
+{
+    size_t& offset = run.scratch.blockOffsets[i];
+    if (run.previousBlock != kNoLightBlock &&
+        ForwardLightsBlocksIdentical(GetForwardLightsBlock(run.lightBlocks, run.previousBlock),
+                                     GetForwardLightsBlock(run.lightBlocks, offset)))
+    {
+        run.lightBlocks.resize_uninitialized(offset);
+        offset = run.previousBlock;
+        return;
+    }
+    run.previousBlock = offset;
+}
+
 // Writes object i's lights into the run's buffer and notes it as a shadow receiver; true when
 // the object has pixel lights.
 bool WriteObjectLights(ForwardRun& run, ForwardShadows& shadows, size_t i, const RuntimeSubShader& sub,
@@ -235,6 +254,7 @@ bool WriteObjectLights(ForwardRun& run, ForwardShadows& shadows, size_t i, const
         (!vertexLitSubShader && !sub.hasForwardAddPass ? uint32_t(kForwardLightsNoAdditivePass) : 0u);
     SetupObjectLights(run.lightBlocks, nodeLights, lightCount, run.cull->activeLights, *object.visibleNode,
                       run.lightSettings);
+    ShareEqualLightBlock(run, i);
     const ForwardLightsBlock& objectBlock = GetForwardLightsBlock(run.lightBlocks, run.scratch.blockOffsets[i]);
     if (shadows.Possible())
         shadows.AddReceiver(*object.visibleNode, objectBlock, sub.forwardAddSupportsShadows);
@@ -398,8 +418,14 @@ private:
     const SphericalHarmonicsL2 m_AmbientSH;
     QueueRenderables m_Renderables;
     DrawStateKey m_Key;
-    // The zero or ambient set the cache holds (null: an object's own set, or none yet).
+    // The zero or ambient set the cache holds (null: an object's own set, or none yet), or the
+    // light block whose set it holds (null: none).
     const SphericalHarmonicsL2* m_AppliedSH = nullptr;
+    const ForwardLightsBlock* m_AppliedBlock = nullptr;
+    // The probe cache holds the default record (as it does from the start).
+    bool m_ProbesAtDefaults = true;
+    // Without a probe manager every renderer takes the defaults.
+    const bool m_ProbeManager = GetReflectionProbesPtr() != nullptr;
     const ChannelAssigns* m_Channels = nullptr;
     const bool m_SavedScissorOn;
     RectInt m_SavedScissor;
@@ -421,11 +447,11 @@ ForwardWalk::ForwardWalk(ForwardRun& run, ForwardShadows& shadows, Tintral::Shad
 void ForwardWalk::PrefetchAhead(size_t e) const
 {
     const std::vector<ForwardPassEntry>& sorted = m_Run.scratch.sortedEntries;
+    if (e + 16 < sorted.size())
+        __builtin_prefetch(m_Run.objects[size_t(sorted[e + 16].objectIndex)].visibleNode);
     if (e + 8 < sorted.size())
-        __builtin_prefetch(m_Run.objects[size_t(sorted[e + 8].objectIndex)].visibleNode);
-    if (e + 4 < sorted.size())
     {
-        const VisibleNode* ahead = m_Run.objects[size_t(sorted[e + 4].objectIndex)].visibleNode;
+        const VisibleNode* ahead = m_Run.objects[size_t(sorted[e + 8].objectIndex)].visibleNode;
         __builtin_prefetch(ahead->renderer);
         __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
     }
@@ -472,20 +498,37 @@ void ForwardWalk::ApplyObjectValues(const RenderObjectData& object, int lightMod
     const SphericalHarmonicsL2* shSource = lightMode != kLightModeForwardBase ? &m_ZeroSH
                                            : block != nullptr                 ? nullptr
                                                                               : &m_AmbientSH;
+    // Objects that share a light block (WriteObjectLights) share its harmonics too.
     if (shSource == nullptr)
     {
-        SphericalHarmonicsL2 objectSH;
-        std::copy(block->sh, block->sh + 27, objectSH.sh);
-        m_SHCache.Apply(objectSH);
+        if (block != m_AppliedBlock)
+        {
+            SphericalHarmonicsL2 objectSH;
+            std::copy(block->sh, block->sh + 27, objectSH.sh);
+            m_SHCache.Apply(objectSH);
+            m_AppliedBlock = block;
+        }
         m_AppliedSH = nullptr;
     }
     else if (shSource != m_AppliedSH)
     {
         m_SHCache.Apply(*shSource);
         m_AppliedSH = shSource;
+        m_AppliedBlock = nullptr;
     }
-    GetRendererReflectionProbes(renderer, node.transform.worldAABB, m_DefaultProbes, m_ObjectProbes);
-    m_ProbeCache.Apply(m_ObjectProbes);
+    // Renderers without probes take the defaults, which stay applied until another record is.
+    if (!m_ProbeManager || RendererTakesDefaultReflectionProbes(renderer))
+    {
+        if (!m_ProbesAtDefaults)
+            m_ProbeCache.Apply(m_DefaultProbes);
+        m_ProbesAtDefaults = true;
+    }
+    else
+    {
+        GetRendererReflectionProbes(renderer, node.transform.worldAABB, m_DefaultProbes, m_ObjectProbes);
+        m_ProbeCache.Apply(m_ObjectProbes);
+        m_ProbesAtDefaults = false;
+    }
 }
 
 // One draw per pixel light, never batched: each light sets its own pass state, and a local light

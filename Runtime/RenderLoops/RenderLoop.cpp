@@ -94,6 +94,20 @@ bool ForwardLightsBlockEqual(const ForwardLightsBlock* a, const ForwardLightsBlo
            std::fabs(a->lastVertexLightFade - b->lastVertexLightFade) <= 1e-6f;
 }
 
+bool ForwardLightsBlocksIdentical(const ForwardLightsBlock& a, const ForwardLightsBlock& b)
+{
+    if (a.mainLight != b.mainLight || a.pixelLightCount != b.pixelLightCount ||
+        a.vertexLightCount != b.vertexLightCount || a.lastPixelLightFade != b.lastPixelLightFade ||
+        a.lastVertexLightFade != b.lastVertexLightFade || std::memcmp(a.sh, b.sh, sizeof(a.sh)) != 0)
+        return false;
+    const ActiveLight* const* lightsA = a.GetLights();
+    const ActiveLight* const* lightsB = b.GetLights();
+    for (int i = 0; i < a.pixelLightCount + a.vertexLightCount; ++i)
+        if (lightsA[i] != lightsB[i])
+            return false;
+    return true;
+}
+
 namespace
 {
 // What a render object needs of its material, found once per material and frame: the material,
@@ -165,8 +179,13 @@ void BuildRenderObjects(RenderLoop& loop, const CullResults& results)
                                           : nullptr;
     const RuntimeShader* replacement = replacementShader != nullptr ? replacementShader->GetRuntimeShader() : nullptr;
     MaterialLookupCache materials;
-    for (const VisibleNode& node : results.visibleNodes)
+    const size_t nodeCount = results.visibleNodes.size();
+    for (size_t n = 0; n < nodeCount; ++n)
     {
+        const VisibleNode& node = results.visibleNodes[n];
+        // The renderers lie apart in memory: fetch a few nodes ahead.
+        if (n + 4 < nodeCount)
+            __builtin_prefetch(results.visibleNodes[n + 4].renderer);
         BaseRenderer* renderer = node.renderer;
         if (renderer == nullptr || renderer->GetRendererType() == kRendererSkippedByObjectPasses)
             continue;

@@ -173,3 +173,6 @@ bool LODFadeEqual(float a, float b);
 // Two objects' light blocks light alike: same main light, same pixel and vertex lights in the
 // same order, fades within 1e-6 (the harmonics are not compared). False when either is null.
 bool ForwardLightsBlockEqual(const ForwardLightsBlock* a, const ForwardLightsBlock* b);
+// Two blocks with the same contents: harmonics, main light, counts, fades and lights, compared
+// exactly (one block can stand for both).
+bool ForwardLightsBlocksIdentical(const ForwardLightsBlock& a, const ForwardLightsBlock& b);

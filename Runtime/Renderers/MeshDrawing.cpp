@@ -16,8 +16,11 @@ void DrawMeshSubMesh(GfxDevice& device, const ChannelAssigns& channels, Mesh& me
     const size_t count = mesh.GetSubMeshCount();
     if (count == 0)
         return;
-    DrawMeshSubMeshBuffers(device, channels, mesh, mesh.GetMeshBuffers(channels.GetSourceMap(), additionalStreams),
-                           subMesh);
+    if (additionalStreams == nullptr)
+        DrawMeshSubMeshBuffers(device, channels, mesh, mesh.GetOwnMeshBuffers(channels.GetSourceMap()), subMesh);
+    else
+        DrawMeshSubMeshBuffers(device, channels, mesh, mesh.GetMeshBuffers(channels.GetSourceMap(), additionalStreams),
+                               subMesh);
 }
 
 void DrawMeshSubMeshBuffers(GfxDevice& device, const ChannelAssigns& channels, const Mesh& mesh,

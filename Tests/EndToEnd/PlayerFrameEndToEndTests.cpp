@@ -339,7 +339,8 @@ INSTANTIATE_TEST_SUITE_P(
         // tile pale yellow-green with the background showing through it; drawn with one colour
         // for the whole batch, the tinted tile would be as green and opaque as the other.
         FrameCase{"Sprites", "Sprites", 3},
-        // The sample game (Samples/Orbit/game.json), whose director steps game time by a fixed
+        // The sample game (Samples/Orbit/game.json, on its "Fast" quality level: no
+        // anti-aliasing, so its edges are hard), whose director steps game time by a fixed
         // 1/50 s for the opening frames, so the camera, the orbits and the colours are the same
         // on every run. The reference (third frame) shows, on a near-black blue background,
         // the flat yellow sun in the centre with its soft orange halo around it (the halo hidden

@@ -258,6 +258,7 @@ struct GameSettings
     float timeScale = 1.0f;
     // Build settings.
     bool isDebugBuild = true;
+    bool enableDynamicBatching = true;         // small meshes sharing a material merged into one draw
     std::vector<std::string> preloadedPlugins; // native plug-in names, loaded at start-up in order
     std::string version = "5.0.0f4";
 };

@@ -54,7 +54,8 @@ void ReadSettings(const json& settings, const Place& place, GameSettings& out)
     CheckKeys(settings, place,
               {"defaultScreenWidth", "defaultScreenHeight", "defaultIsFullScreen", "runInBackground", "usePlayerLog",
                "forceSingleInstance", "resizableWindow", "displayResolutionDialog", "renderingPath", "colorSpace",
-               "fixedTimestep", "maximumAllowedTimestep", "timeScale", "isDebugBuild", "version", "preloadedPlugins"});
+               "fixedTimestep", "maximumAllowedTimestep", "timeScale", "isDebugBuild", "version", "preloadedPlugins",
+               "enableDynamicBatching"});
     out.defaultScreenWidth = int(ReadInteger(settings, "defaultScreenWidth", place, out.defaultScreenWidth, 1, 65535));
     out.defaultScreenHeight =
         int(ReadInteger(settings, "defaultScreenHeight", place, out.defaultScreenHeight, 1, 65535));
@@ -76,6 +77,7 @@ void ReadSettings(const json& settings, const Place& place, GameSettings& out)
         ReadFloat(settings, "maximumAllowedTimestep", place, out.maximumAllowedTimestep, 0.0001, 10);
     out.timeScale = ReadFloat(settings, "timeScale", place, out.timeScale, 0, 100);
     out.isDebugBuild = ReadBool(settings, "isDebugBuild", place, out.isDebugBuild);
+    out.enableDynamicBatching = ReadBool(settings, "enableDynamicBatching", place, out.enableDynamicBatching);
     out.version = ReadString(settings, "version", place, false, out.version);
     ReadPreloadedPlugins(settings, place, out);
 }
@@ -535,16 +537,39 @@ int32_t ReadChoice(const json& object, const char* key, const Place& place, int3
     return value;
 }
 
+// "current": a level's index or its name; without one, the first level of a game's own list, the
+// last of the default levels.
+int32_t ReadCurrentQualityLevel(const json& given, const Place& place,
+                                const std::vector<QualityLevelDescription>& levels)
+{
+    const json* current = Find(given, "current");
+    if (current != nullptr && current->is_string())
+    {
+        const std::string name = current->get<std::string>();
+        for (size_t i = 0; i < levels.size(); ++i)
+            if (levels[i].name == name)
+                return int32_t(i);
+        std::string known;
+        for (const QualityLevelDescription& level : levels)
+            known += (known.empty() ? "'" : ", '") + level.name + "'";
+        place.FailField("current", "names no quality level ('" + name + "'; the levels are " + known + ")");
+    }
+    const int64_t fallback = Find(given, "levels") != nullptr ? 0 : int64_t(levels.size()) - 1;
+    return int32_t(ReadInteger(given, "current", place, fallback, 0, int64_t(levels.size()) - 1));
+}
+
 void ReadQuality(const json& given, GameDescription& game)
 {
     const Place place("'quality'");
     RequireObject(given, place, "'quality'");
     CheckKeys(given, place, {"levels", "current"});
+    // Without "levels" the six default levels stay (the caller put them there).
     const json* levels = Find(given, "levels");
-    if (levels == nullptr || !levels->is_array() || levels->empty())
+    if (levels != nullptr && (!levels->is_array() || levels->empty()))
         place.FailField("levels", "must be a non-empty array of quality levels");
-    game.quality.levels.clear();
-    for (const json& level : *levels)
+    if (levels != nullptr)
+        game.quality.levels.clear();
+    for (const json& level : levels != nullptr ? *levels : json::array())
     {
         const Place numbered = place.Inside("level #" + std::to_string(game.quality.levels.size() + 1));
         RequireObject(level, numbered, "every quality level");
@@ -608,7 +633,7 @@ void ReadQuality(const json& given, GameDescription& game)
             int32_t(ReadInteger(level, "particleRaycastBudget", at, out.particleRaycastBudget, INT32_MIN, INT32_MAX));
         game.quality.levels.push_back(out);
     }
-    game.quality.current = int32_t(ReadInteger(given, "current", place, 0, 0, int64_t(game.quality.levels.size()) - 1));
+    game.quality.current = ReadCurrentQualityLevel(given, place, game.quality.levels);
 }
 
 // Names in drawing order, each once; "Default" first unless listed.

@@ -119,7 +119,7 @@ void WriteBuildSettings(const GameSettings& settings, const std::vector<std::str
     out.Version(2);
     StringVector(out, "levels", levels);
     StringVector(out, "preloadedPlugins", settings.preloadedPlugins);
-    out.Bool("enableDynamicBatching", true);
+    out.Bool("enableDynamicBatching", settings.enableDynamicBatching);
     out.Bool("isDebugBuild", settings.isDebugBuild);
     out.Bool("usesOnMouseEvents", true);
     out.Bool("hasClusterRendering", false);

@@ -23,6 +23,7 @@
 #include "Platform/Windows/Startup/PlayerMainWindow.h"
 #include "Platform/Windows/Services/PlayerPrefs.h"
 #include "Platform/Windows/Startup/PlayerScreenStartup.h"
+#include "Platform/Windows/Startup/ProcessHeap.h"
 #include "Platform/Windows/Screen/ScreenSettings.h"
 #include "Platform/Windows/Startup/SingleInstance.h"
 #include "Platform/Windows/Startup/WindowsPlatformServices.h"
@@ -206,6 +207,7 @@ bool PlayerSwitchToStartupResolution()
 
 int PlayerWinMain(int argc, const char* const* argv)
 {
+    TuneProcessHeap();
     const std::locale previousLocale = std::locale::global(std::locale::classic());
     // Before any thread starts: a close request during start-up waits for the main loop's
     // handlers (the runtime and the engine load for seconds on a busy machine).

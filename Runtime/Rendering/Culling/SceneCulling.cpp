@@ -169,15 +169,19 @@ void CollectVisibleNodesJob(void* userData)
     {
         const IndexList& list = results.visibleLists[k];
         const SceneNode* nodes = parameters.renderers[k].nodes;
-        results.visibleNodes.reserve(results.visibleNodes.size() + size_t(list.size));
+        // The transforms are copied after the cull (CullScene, on the main thread): the new
+        // nodes' other fields are written here, the transform left as it comes.
+        const size_t first = results.visibleNodes.size();
+        results.visibleNodes.resize_uninitialized(first + size_t(list.size));
+        VisibleNode* out = results.visibleNodes.data() + first;
         for (int i = 0; i < list.size; ++i)
         {
             const SceneNode& node = nodes[list.indices[i]];
             if (node.needsWillRenderObject)
                 results.willRenderObjectRenderers.push_back(node.renderer);
-            VisibleNode& visible = results.visibleNodes.emplace_back();
-            visible.renderer = node.renderer;
-            visible.lodFade = LODFade(parameters, node);
+            out[i].renderer = node.renderer;
+            out[i].lodFade = node.lodMask == 0 ? 0.0f : LODFade(parameters, node);
+            out[i].receivedOffscreenLights = false;
         }
     }
     KAVRI_DELETE(data, kMemTempJobAlloc);
@@ -229,42 +233,6 @@ int CullNodesAgainstPlanes(const CullingParameters& parameters, const AABB* boun
     for (int i = 0; i < count; ++i)
         if (IntersectAABBOptimizedPlanes(bounds[indices[i]], parameters.preparedPlanes, parameters.preparedPlaneCount))
             indices[kept++] = indices[i];
-    return kept;
-}
-
-int CullRendererRange(const SceneCullingParameters& parameters, const SceneNode* nodes, const AABB* bounds, int start,
-                      int count, int32_t* output)
-{
-    const int mode = parameters.layerCullMode;
-    const bool layerDistances = mode == kLayerCullPlanar || mode == kLayerCullSpherical;
-    const Vector3f farNormal = parameters.cullingPlanes[kPlaneFrustumFar].normal;
-    int kept = 0;
-    for (int index = start; index < start + count; ++index)
-    {
-        const SceneNode& node = nodes[index];
-        const int layer = node.layer & 31;
-        if ((parameters.cullingMask & (1u << layer)) == 0 || node.renderer == nullptr || node.disabled ||
-            !LODLevelActive(parameters, node))
-            continue;
-        const AABB& box = bounds[index];
-        if (!IntersectAABBOptimizedPlanes(box, parameters.preparedPlanes, parameters.preparedPlaneCount))
-            continue;
-        if (layerDistances)
-        {
-            const float distance = parameters.layerCullDistances[layer];
-            if (mode == kLayerCullPlanar)
-            {
-                const Plane plane(farNormal, distance);
-                if (!IntersectAABBPlaneBounds(box, &plane, 1))
-                    continue;
-            }
-            else if (distance != 0.0f && SqrMagnitude(box.GetCenter() - parameters.position) > distance * distance)
-            {
-                continue;
-            }
-        }
-        output[kept++] = index;
-    }
     return kept;
 }
 

@@ -125,6 +125,11 @@ void SetupReflectionProbeProperties(BatchRenderer& batch, const ReflectionProbeB
     }
 }
 
+bool RendererTakesDefaultReflectionProbes(const BaseRenderer& renderer)
+{
+    return GetReflectionProbesPtr() == nullptr || renderer.GetReflectionProbeUsage() <= kReflectionProbesOff;
+}
+
 void GetRendererReflectionProbes(const BaseRenderer& renderer, const AABB& worldBounds,
                                  const ReflectionProbeBlendData& defaults, ReflectionProbeBlendData& out)
 {

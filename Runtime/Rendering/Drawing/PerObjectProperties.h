@@ -46,6 +46,9 @@ void SetupReflectionProbeProperties(BatchRenderer& batch, const ReflectionProbeB
 // else the default record.
 void GetRendererReflectionProbes(const BaseRenderer& renderer, const AABB& worldBounds,
                                  const ReflectionProbeBlendData& defaults, ReflectionProbeBlendData& out);
+// True when GetRendererReflectionProbes gives the renderer the default record (no manager, or the
+// renderer uses no probes): a loop that already applied the defaults has nothing to do.
+bool RendererTakesDefaultReflectionProbes(const BaseRenderer& renderer);
 
 class PerObjectReflectionProbeCache
 {

@@ -3,6 +3,7 @@
 // distances (planar and spherical); the renderer scene's locking, deferred removals, handle
 // moves and visibility notifications.
 #include <memory>
+#include <random>
 #include "Runtime/Foundation/Math/CullingPlanes.h"
 #include "Runtime/Rendering/Tests/RenderingTestSupport.h"
 #include "Tests/Support/LogCapture.h"
@@ -302,5 +303,70 @@ TEST_F(SceneCullingFixture, BecameVisibleAndInvisibleAreSentOnceEach)
     CullResults results;
     first.Cull(results);
     EXPECT_TRUE(results.visibleNodes.empty());
+}
+
+// A culling job's one pass (CullRendererRange, which keeps a camera's frustum in registers and
+// folds the planar layer distance into its box test) keeps exactly what the three step-by-step
+// filters keep, for frustums of 6 planes (that pass) and of 8 (the general loop), each layer
+// distance mode, holes, disabled nodes and a culling mask.
+TEST(CullRendererRange, KeepsWhatTheStepByStepFiltersKeep)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> position(-60.0f, 60.0f), size(0.1f, 6.0f);
+    std::vector<std::unique_ptr<BoxRenderer>> renderers;
+    std::vector<SceneNode> nodes;
+    std::vector<AABB> bounds;
+    for (int i = 0; i < 3000; ++i)
+    {
+        bounds.emplace_back(Vector3f(position(random), position(random), position(random) + 50.0f),
+                            Vector3f(size(random), size(random), size(random)));
+        renderers.push_back(std::make_unique<BoxRenderer>(bounds.back(), i % 5));
+        SceneNode node;
+        node.renderer = i % 97 == 0 ? nullptr : renderers.back().get();
+        node.layer = i % 5;
+        node.disabled = i % 89 == 0;
+        nodes.push_back(node);
+    }
+    Matrix4x4f projection, view, worldToClip;
+    projection.SetPerspective(70.0f, 1.5f, 0.5f, 90.0f);
+    view.SetScale(Vector3f(1, 1, -1));
+    MultiplyMatrices4x4(projection, view, worldToClip);
+    Plane planes[8];
+    ExtractProjectionPlanes(worldToClip, planes);
+    planes[6] = Plane(Vector3f(1, 0, 0), 10.0f); // two more planes for the general loop
+    planes[7] = Plane(Vector3f(0, 1, 0), 25.0f);
+    for (int planeCount : {6, 8})
+        for (int mode : {int(kLayerCullNone), int(kLayerCullPlanar), int(kLayerCullSpherical)})
+        {
+            SCOPED_TRACE("planes " + std::to_string(planeCount) + ", layer cull mode " + std::to_string(mode));
+            SceneCullingParameters parameters;
+            SetCustomCullingPlanes(parameters, planes, planeCount);
+            parameters.cullingMask = ~(1u << 3);
+            parameters.layerCullMode = mode;
+            parameters.position = Vector3f(0, 0, 0);
+            parameters.layerCullDistances[1] = 40.0f;
+            parameters.layerCullDistances[2] = 30.0f;
+            parameters.layerCullDistances[4] = 70.0f;
+            std::vector<int32_t> expected(nodes.size());
+            for (size_t i = 0; i < expected.size(); ++i)
+                expected[i] = int32_t(i);
+            int count = FilterVisibleByLayerAndLOD(parameters, nodes.data(), expected.data(), int(nodes.size()));
+            count = CullNodesAgainstPlanes(parameters, bounds.data(), expected.data(), count);
+            count = CullIndexListByLayerDistance(parameters, nodes.data(), bounds.data(), expected.data(), count);
+            expected.resize(size_t(count));
+            ASSERT_GT(count, 20);
+            ASSERT_LT(count, 2900);
+
+            // One range over everything, and the same nodes as two ranges.
+            std::vector<int32_t> whole(nodes.size()), halves(nodes.size());
+            whole.resize(
+                size_t(CullRendererRange(parameters, nodes.data(), bounds.data(), 0, int(nodes.size()), whole.data())));
+            EXPECT_EQ(expected, whole);
+            const int first = CullRendererRange(parameters, nodes.data(), bounds.data(), 0, 1234, halves.data());
+            const int second = CullRendererRange(parameters, nodes.data(), bounds.data(), 1234,
+                                                 int(nodes.size()) - 1234, halves.data() + first);
+            halves.resize(size_t(first + second));
+            EXPECT_EQ(expected, halves);
+        }
 }
 } // namespace

@@ -323,6 +323,10 @@ std::vector<FaultCase> FaultCases()
         {"quality level without a name",
          Description(R"([{"name": "A", "objects": []}])", R"("quality": {"levels": [{"shadows": 1}]}, )"),
          "sample.json: 'quality', level #1: field 'name' is missing"},
+        {"quality level named but not listed",
+         Description(R"([{"name": "A", "objects": []}])",
+                     R"("quality": {"levels": [{"name": "Low"}, {"name": "High"}], "current": "Fast"}, )"),
+         "sample.json: 'quality': field 'current' names no quality level ('Fast'; the levels are 'Low', 'High')"},
         {"input axis key named in capitals",
          Description(R"([{"name": "A", "objects": []}])",
                      R"("input": {"axes": [{"name": "Jump", "positiveButton": "Space"}]}, )"),
@@ -569,6 +573,29 @@ TEST(GameDescriptionReader, ReadsCamerasAndQualityLevels)
     EXPECT_EQ("Fantastic", game.quality.levels[5].name);
     EXPECT_EQ(5, game.quality.current);
     EXPECT_FLOAT_EQ(40.0f, game.quality.levels[3].shadowDistance);
+    EXPECT_TRUE(game.settings.enableDynamicBatching);
+
+    // A default level chosen by name (the list stays the six), a game's own by name; dynamic
+    // batching off.
+    const struct
+    {
+        const char* quality;
+        size_t levels;
+        int32_t current;
+    } kChoices[] = {
+        {R"({"current": "Fast"})", 6, 1},
+        {R"({"current": 2})", 6, 2},
+        {R"({"levels": [{"name": "Low"}, {"name": "High"}], "current": "High"})", 2, 1},
+    };
+    for (const auto& choice : kChoices)
+    {
+        const std::string quality =
+            std::string(R"("settings": {"enableDynamicBatching": false}, "quality": )") + choice.quality + ", ";
+        ASSERT_TRUE(Read(Description(R"([{"name": "A", "objects": []}])", quality), game, error)) << error;
+        EXPECT_EQ(choice.levels, game.quality.levels.size()) << choice.quality;
+        EXPECT_EQ(choice.current, game.quality.current) << choice.quality;
+        EXPECT_FALSE(game.settings.enableDynamicBatching);
+    }
 }
 
 TEST(GameDescriptionReader, ReadsTheGamesInputAxesOrTheEighteenDefaults)
