@@ -51,7 +51,8 @@ const QueryHit* VehicleWheelsDynData::GetSuspensionHit(uint32_t wheel) const
     return m_Wheels[wheel].hasHit ? &m_Wheels[wheel].hit : nullptr;
 }
 
-VehicleNoDrive::VehicleNoDrive(uint32_t wheelCount) : m_SimData(wheelCount), m_DynData(wheelCount), m_Controls(wheelCount)
+VehicleNoDrive::VehicleNoDrive(uint32_t wheelCount)
+    : m_SimData(wheelCount), m_DynData(wheelCount), m_Controls(wheelCount)
 {
 }
 
@@ -139,7 +140,7 @@ VehicleDrivableSurfaceToTireFrictionPairs::VehicleDrivableSurfaceToTireFrictionP
 }
 
 VehicleDrivableSurfaceToTireFrictionPairs* VehicleDrivableSurfaceToTireFrictionPairs::allocate(uint32_t tireTypes,
-                                                                                             uint32_t surfaceTypes)
+                                                                                               uint32_t surfaceTypes)
 {
     if (tireTypes == 0 || surfaceTypes == 0)
     {

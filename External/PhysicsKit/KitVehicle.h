@@ -118,7 +118,10 @@ public:
     const Vec3& getWheelCentreOffset(uint32_t wheel) const { return m_Wheels[wheel].centreOffset; }
     void setWheelCentreOffset(uint32_t wheel, const Vec3& offset) { m_Wheels[wheel].centreOffset = offset; }
     const Vec3& getSuspForceAppPointOffset(uint32_t wheel) const { return m_Wheels[wheel].suspensionForcePoint; }
-    void setSuspForceAppPointOffset(uint32_t wheel, const Vec3& offset) { m_Wheels[wheel].suspensionForcePoint = offset; }
+    void setSuspForceAppPointOffset(uint32_t wheel, const Vec3& offset)
+    {
+        m_Wheels[wheel].suspensionForcePoint = offset;
+    }
     const Vec3& getTireForceAppPointOffset(uint32_t wheel) const { return m_Wheels[wheel].tireForcePoint; }
     void setTireForceAppPointOffset(uint32_t wheel, const Vec3& offset) { m_Wheels[wheel].tireForcePoint = offset; }
     int32_t getWheelShapeMapping(uint32_t wheel) const { return m_Wheels[wheel].shapeMapping; }

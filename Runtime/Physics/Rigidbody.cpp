@@ -91,6 +91,9 @@ void Rigidbody::UpdateWheels()
 
 Rigidbody::~Rigidbody()
 {
+    // Wheels still attached forget this body (the last one frees the vehicle).
+    for (WheelCollider* wheel : VehicleWheels())
+        wheel->CleanupShape();
     if (m_Vehicle != nullptr)
     {
         RemoveVehicle(m_VehicleIndex);

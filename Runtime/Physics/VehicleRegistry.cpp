@@ -196,8 +196,8 @@ void UpdateVehicles(float dt)
                                s_Registry.vehicles.data(), s_Registry.results.data());
 }
 
-PhysicsKit::QueryHitType VehiclePreFilter(const PhysicsKit::FilterData& rayData, const PhysicsKit::FilterData& shapeData,
-                                          const PhysicsKit::Shape& shape)
+PhysicsKit::QueryHitType VehiclePreFilter(const PhysicsKit::FilterData& rayData,
+                                          const PhysicsKit::FilterData& shapeData, const PhysicsKit::Shape& shape)
 {
     uint32_t rayVehicle = rayData.word2 >> 16, shapeVehicle = shapeData.word2 >> 16;
     if (rayVehicle != 0 && rayVehicle == shapeVehicle)
@@ -205,7 +205,8 @@ PhysicsKit::QueryHitType VehiclePreFilter(const PhysicsKit::FilterData& rayData,
     if ((shape.getFlags() & PhysicsKit::kShapeTrigger) != 0)
         return PhysicsKit::QueryHitType::kNone;
     PhysicsManager* manager = GetPhysicsManagerPtr();
-    if (manager != nullptr && manager->GetIgnoreLayerCollision(int(rayData.word0 & 0xFFu), int(shapeData.word0 & 0xFFu)))
+    if (manager != nullptr &&
+        manager->GetIgnoreLayerCollision(int(rayData.word0 & 0xFFu), int(shapeData.word0 & 0xFFu)))
         return PhysicsKit::QueryHitType::kNone;
     if (CollidersIgnoreEachOther(rayData, shapeData) || (rayData.word2 & 0x10u) != 0 || (shapeData.word2 & 0x10u) != 0)
         return PhysicsKit::QueryHitType::kNone;

@@ -29,8 +29,8 @@ void RemoveVehicle(int index);
 void UpdateVehicles(float dt);
 
 // The vehicle pre-filter of the suspension rays.
-PhysicsKit::QueryHitType VehiclePreFilter(const PhysicsKit::FilterData& rayData, const PhysicsKit::FilterData& shapeData,
-                                          const PhysicsKit::Shape& shape);
+PhysicsKit::QueryHitType VehiclePreFilter(const PhysicsKit::FilterData& rayData,
+                                          const PhysicsKit::FilterData& shapeData, const PhysicsKit::Shape& shape);
 
 // What tests and diagnostics read.
 int GetVehicleCount();

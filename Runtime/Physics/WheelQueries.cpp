@@ -123,8 +123,7 @@ bool WheelCollider::GetLocalPose(Vector3f& position, Quaternionf& rotation) cons
     Vector3f travel = FromKit(vehicle.simData().getSuspTravelDirection(slot));
     Vector3f local = FromKit(vehicle.simData().getWheelCentreOffset(slot)) - travel * result->suspJounce;
     Quaternionf steer = AxisAngleToQuaternion(Vector3f(0, 1, 0), result->steerAngle);
-    Quaternionf roll =
-        AxisAngleToQuaternion(steer * Vector3f(1, 0, 0), vehicle.dynData().getWheelRotationAngle(slot));
+    Quaternionf roll = AxisAngleToQuaternion(steer * Vector3f(1, 0, 0), vehicle.dynData().getWheelRotationAngle(slot));
     PhysicsKit::Transform mass = m_Rigidbody->GetActor()->getCMassLocalPose();
     Quaternionf massRotation = FromKit(mass.q);
     position = massRotation * local + FromKit(mass.p);

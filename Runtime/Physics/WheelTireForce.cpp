@@ -25,8 +25,10 @@ void WheelTireForce(const void* tireForceData, float longitudinalSlip, float lat
     const auto& curves = *static_cast<const WheelFrictionCurves*>(tireForceData);
     float g = EvaluateWheelFrictionCurve(curves.forward, longitudinalSlip) * (longitudinalSlip >= 0 ? 1.0f : -1.0f);
     float h = -(EvaluateWheelFrictionCurve(curves.sideways, lateralSlip) * (lateralSlip >= 0 ? 1.0f : -1.0f));
-    // Friction circle: both directions together never exceed their extremum values.
-    float a = g / curves.forward.extremumValue, b = h / curves.sideways.extremumValue;
+    // Friction circle: both directions together never exceed their extremum values (a curve
+    // whose extremum value is 0 gives no force to share).
+    float a = curves.forward.extremumValue != 0 ? g / curves.forward.extremumValue : 0;
+    float b = curves.sideways.extremumValue != 0 ? h / curves.sideways.extremumValue : 0;
     float q = a * a + b * b;
     if (q > 1)
     {

@@ -29,8 +29,9 @@ void WheelCollider::AttachToRigidbody(Rigidbody* excluded)
     m_Rigidbody = body;
     if (body->GetActor() == nullptr)
     {
-        ErrorStringObject("Could not create actor. Maybe you are using too many colliders or rigidbodies in your scene?",
-                          GetInstanceID());
+        ErrorStringObject(
+            "Could not create actor. Maybe you are using too many colliders or rigidbodies in your scene?",
+            GetInstanceID());
         return;
     }
     if (PhysicsKit::VehicleNoDrive* vehicle = body->GetVehicle())

@@ -399,6 +399,15 @@ const std::vector<ComponentWriter> kComponentWriters = {
                                            context.resourcesFileIndex, context.gameObject, out);
      }},
     AudioFilterRow<6>(), // AudioReverbZone
+    {"WheelCollider", kClassIDWheelCollider, 1, true,
+     [](const GameObjectDescription& o) { return One(o.hasWheelCollider); },
+     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
+         object.hasWheelCollider = true;
+         ReadWheelColliderComponent(component, place, object.wheelCollider);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         WriteWheelColliderComponent(context.Object().wheelCollider, context.gameObject, out);
+     }},
 };
 } // namespace
 

@@ -453,6 +453,12 @@ TEST(WheelTireForceTest, CurvesSignsAndTheFrictionCircle)
         EXPECT_NEAR(-c.longForce * 0.5f, torque, 0.5f) << c.what;
         EXPECT_EQ(0, aligning) << c.what;
     }
+    // A curve whose extremum value is 0 gives no force and no NaN to the other direction.
+    curves.forward = TestCurve(0.4f, 0, 0.8f, 0);
+    float torque, longForce, latForce, aligning;
+    WheelTireForce(&curves, 0.4f, 1, 0.5f, 1000, torque, longForce, latForce, aligning);
+    EXPECT_EQ(0, longForce);
+    EXPECT_NEAR(-750, latForce, 0.5f);
 }
 } // namespace
 } // namespace PhysicsTests
