@@ -214,11 +214,52 @@ struct CastFiltering
     mutable QueryCandidate m_Candidate;
 };
 
+// The library answers a ray against a convex shape with a GJK cast, off by up to a few centimetres
+// (a wheel standing on a box would bounce on the noise); a box hit from outside is answered
+// exactly by the slab test in the box's frame.
+void RefineBoxHit(const btCollisionObject& object, const btVector3& from, const btVector3& direction, float length,
+                  btCollisionWorld::LocalRayResult& result, bool& normalInWorld)
+{
+    if (object.getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE || !(length > 0))
+        return;
+    btVector3 half = static_cast<const btBoxShape*>(object.getCollisionShape())->getHalfExtentsWithMargin();
+    btTransform inverse = object.getWorldTransform().inverse();
+    btVector3 origin = inverse * from, along = inverse.getBasis() * direction;
+    float enter = -SIMD_INFINITY, exit = SIMD_INFINITY, sign = 0;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i)
+    {
+        if (std::fabs(along[i]) < 1e-12f)
+        {
+            if (std::fabs(origin[i]) > half[i])
+                return;
+            continue;
+        }
+        float near = (-half[i] - origin[i]) / along[i], far = (half[i] - origin[i]) / along[i];
+        if (near > far)
+            std::swap(near, far);
+        if (near > enter)
+        {
+            enter = near;
+            axis = i;
+            sign = along[i] > 0 ? -1.0f : 1.0f;
+        }
+        exit = std::fmin(exit, far);
+    }
+    if (axis < 0 || enter > exit || enter < 0 || enter > length)
+        return;
+    btVector3 normal(0, 0, 0);
+    normal[axis] = sign;
+    result.m_hitFraction = enter / length;
+    result.m_hitNormalLocal = normal;
+    normalInWorld = false;
+}
+
 struct KitRayCallback : btCollisionWorld::RayResultCallback
 {
     KitRayCallback(const btVector3& from, const btVector3& direction, float distance, HitCallback& hits,
                    uint32_t hitFlags, const QueryFilterData& filterData, QueryFilterCallback* filter)
-        : m_From(from), m_Direction(direction), m_Cast(distance, hits, filterData, filter, nullptr)
+        : m_From(from), m_Direction(direction), m_Length(distance), m_Cast(distance, hits, filterData, filter, nullptr)
     {
         if ((hitFlags & kHitMeshBothSides) == 0)
             m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
@@ -229,6 +270,7 @@ struct KitRayCallback : btCollisionWorld::RayResultCallback
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorld) override
     {
         const btCollisionObject& object = *result.m_collisionObject;
+        RefineBoxHit(object, m_From, m_Direction, m_Length, result, normalInWorld);
         QueryHit hit = m_Cast.StartHit(object, result.m_hitFraction, result.m_hitNormalLocal, normalInWorld);
         btVector3 point = m_From + m_Direction * hit.distance;
         hit.position = FromLibrary(point);
@@ -243,6 +285,7 @@ struct KitRayCallback : btCollisionWorld::RayResultCallback
     }
 
     btVector3 m_From, m_Direction;
+    float m_Length;
     CastFiltering m_Cast;
 };
 

@@ -338,6 +338,11 @@ void Collider::SetupShape(const PhysicsKit::Geometry& geometry, PhysicsKit::Rigi
     PhysicsKit::FilterData query;
     query.word0 = simulation.word0;
     query.word1 = simulation.word1;
+    // The switched-off bit and the vehicle number (upper 16 bits) of a body with wheels: the
+    // suspension rays read them.
+    query.word2 = noContacts ? 0x10u : 0u;
+    if (Rigidbody* body = static_cast<Rigidbody*>(actor.userData))
+        query.word2 |= uint32_t(body->GetVehicleIndex() + 1) << 16;
     m_Shape->setSimulationFilterData(simulation);
     m_Shape->setQueryFilterData(query);
     m_Shape->setRestOffset(0);

@@ -17,6 +17,7 @@
 #include "Runtime/Physics/PhysicsStandIns.h"
 #include "Runtime/Physics/PrimitiveColliders.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/WheelCollider.h"
 
 #define IMPLEMENT_COLLIDER_STAND_IN(TYPE) \
     TYPE::TYPE(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {} \
@@ -24,7 +25,6 @@
     IMPLEMENT_REGISTER_CLASS(TYPE) \
     IMPLEMENT_OBJECT_SERIALIZE(TYPE)
 
-IMPLEMENT_COLLIDER_STAND_IN(WheelCollider)
 IMPLEMENT_COLLIDER_STAND_IN(TerrainCollider)
 
 void RegisterClass_PhysicsManager();
@@ -42,6 +42,7 @@ void RegisterClass_HingeJoint();
 void RegisterClass_SpringJoint();
 void RegisterClass_ConfigurableJoint();
 void RegisterClass_CharacterJoint();
+void RegisterClass_WheelCollider();
 
 void RegisterPhysicsClasses()
 {

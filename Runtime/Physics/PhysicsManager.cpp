@@ -1,4 +1,5 @@
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/VehicleRegistry.h"
 #include "External/PhysicsKit/KitPhysics.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -41,6 +42,8 @@ void CreateMainScene(bool adaptiveForce)
     desc.simulationEventCallback = &GetPhysicsEventRecorder();
     desc.flags = PhysicsKit::kSceneEnableCCD | (adaptiveForce ? PhysicsKit::kSceneAdaptiveForce : 0u);
     s_Kit.scene = s_Kit.sdk->createScene(desc);
+    if (s_Kit.scene != nullptr)
+        CreateVehicleRegistry(*s_Kit.scene);
     if (s_Kit.defaultMaterial == nullptr)
         s_Kit.defaultMaterial = s_Kit.sdk->createMaterial(1, 1, 0.01f);
     else
@@ -118,6 +121,7 @@ void PhysicsManager::RecreateSceneIfEmpty()
     const std::vector<PhysicMaterial*> materials = LoadedPhysicMaterials();
     for (PhysicMaterial* material : materials)
         material->ReleaseKitMaterial();
+    ReleaseVehicles();
     s_Kit.scene->release();
     s_Kit.scene = nullptr;
     if (PhysicsManager* manager = GetPhysicsManagerPtr())
@@ -152,6 +156,7 @@ void PhysicsManager::CleanupClass()
     if (s_Kit.scene != nullptr)
     {
         s_Kit.scene->fetchResults(true);
+        ReleaseVehicles();
         s_Kit.scene->release();
         if (PhysicsManager* manager = GetPhysicsManagerPtr())
             manager->ForgetCollisionRecords();

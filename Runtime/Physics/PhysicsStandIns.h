@@ -1,6 +1,5 @@
 #pragma once
-// Stand-ins for the colliders not built yet (the wheel and the terrain
-// collider of the terrain work): each derives
+// Stand-ins for the colliders not built yet (the terrain collider of the terrain work): each derives
 // from the real Collider, so that every object of class 56 or derived is a Collider, stores the
 // Collider part of its data and makes no shape. Their own work replaces them: same name, class
 // ID and base.
@@ -20,5 +19,4 @@
         void ScaleChanged() override {} \
     };
 
-DECLARE_COLLIDER_STAND_IN(WheelCollider, REGISTER_SEALED_CLASS, false, true)
 DECLARE_COLLIDER_STAND_IN(TerrainCollider, REGISTER_CLASS, true, false)

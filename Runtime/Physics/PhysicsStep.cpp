@@ -11,6 +11,7 @@
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Physics/PhysicsInterpolation.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/VehicleRegistry.h"
 #include "Runtime/Physics/PhysicsMath.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/PlayerManagers/TimeManager.h"
@@ -88,6 +89,7 @@ void PhysicsManager::SimulateStep(float dt)
         }
     }
 
+    UpdateVehicles(dt);
     s_MainCompletionTask.Prepare(scene->getTaskManager());
     if (scene->simulate(dt, &s_MainCompletionTask))
     {

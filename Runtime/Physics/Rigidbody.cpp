@@ -1,4 +1,7 @@
 #include "Runtime/Physics/Rigidbody.h"
+#include "External/PhysicsKit/KitVehicle.h"
+#include "Runtime/Physics/VehicleRegistry.h"
+#include "Runtime/Physics/WheelCollider.h"
 #include <vector>
 #include "External/PhysicsKit/KitPhysics.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
@@ -50,8 +53,53 @@ Rigidbody::Rigidbody(MemLabelId label, ObjectCreationMode mode)
 {
 }
 
+void Rigidbody::SetVehicle(PhysicsKit::VehicleNoDrive* vehicle, PhysicsKit::WheelQueryResult* results,
+                           uint32_t resultCount)
+{
+    if (results != m_WheelQueryResults)
+        delete[] m_WheelQueryResults;
+    m_Vehicle = vehicle;
+    m_WheelQueryResults = results;
+    m_WheelQueryResultCount = resultCount;
+}
+
+void Rigidbody::ForgetVehicle()
+{
+    std::vector<WheelCollider*> wheels = VehicleWheels();
+    m_Vehicle = nullptr;
+    m_VehicleIndex = -1;
+    for (WheelCollider* wheel : wheels)
+        wheel->CleanupShape();
+}
+
+std::vector<WheelCollider*> Rigidbody::VehicleWheels() const
+{
+    std::vector<WheelCollider*> wheels;
+    if (m_Vehicle == nullptr)
+        return wheels;
+    for (uint32_t slot = 0; slot < m_Vehicle->getNbWheels(); ++slot)
+        if (auto* wheel = static_cast<WheelCollider*>(m_Vehicle->dynData().getUserData(slot)))
+            wheels.push_back(wheel);
+    return wheels;
+}
+
+void Rigidbody::UpdateWheels()
+{
+    if (m_Vehicle != nullptr && m_Actor != nullptr)
+        WheelCollider::UpdateSprungMasses(*this, *m_Vehicle, m_Actor->getMass());
+}
+
 Rigidbody::~Rigidbody()
 {
+    // Wheels still attached forget this body (the last one frees the vehicle).
+    for (WheelCollider* wheel : VehicleWheels())
+        wheel->CleanupShape();
+    if (m_Vehicle != nullptr)
+    {
+        RemoveVehicle(m_VehicleIndex);
+        m_Vehicle->free();
+    }
+    delete[] m_WheelQueryResults;
     m_DepthLink.RemoveFromList();
     if (m_InterpolationNode != nullptr)
     {
@@ -136,13 +184,21 @@ void Rigidbody::Release(bool recreateColliders)
 {
     if (m_Actor != nullptr)
     {
+        // The wheels give up their slots first (the last one frees the vehicle).
+        std::vector<WheelCollider*> wheels = VehicleWheels();
+        for (WheelCollider* wheel : wheels)
+            wheel->CleanupShape();
         std::vector<Collider*> colliders = ReleaseColliderShapes(*m_Actor);
         m_Actor->release(); // leaves the scene first, waking what it touched
         m_Actor = nullptr;
         m_InScene = false;
         if (recreateColliders)
+        {
             for (Collider* collider : colliders)
                 collider->RecreateExcluding(this);
+            for (WheelCollider* wheel : wheels)
+                wheel->RecreateExcluding(this);
+        }
         if (m_InterpolationNode != nullptr)
         {
             m_InterpolationNode->link.RemoveFromList();

@@ -6,6 +6,7 @@
 // properties and constraints, RigidbodyMotion.cpp velocities, poses and forces,
 // RigidbodyPoints.cpp the bounds' closest point, point velocities and explosion forces.
 #include <cstdint>
+#include <vector>
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/ObjectModel/GameObject/Component.h"
@@ -14,7 +15,9 @@
 namespace PhysicsKit
 {
 class RigidDynamic;
-}
+class VehicleNoDrive;
+struct WheelQueryResult;
+} // namespace PhysicsKit
 
 enum RigidbodyConstraints
 {
@@ -152,6 +155,17 @@ public:
     void SetKinematicTargetPosition(const Vector3f& position);
     void SetKinematicTargetRotation(const Quaternionf& rotation);
 
+    // --- The wheels' vehicle (built by the wheel colliders, WheelVehicle.cpp) ---
+    PhysicsKit::VehicleNoDrive* GetVehicle() const { return m_Vehicle; }
+    PhysicsKit::WheelQueryResult* GetWheelQueryResults() const { return m_WheelQueryResults; }
+    uint32_t GetWheelQueryResultCount() const { return m_WheelQueryResultCount; }
+    int GetVehicleIndex() const { return m_VehicleIndex; }
+    void SetVehicleIndex(int index) { m_VehicleIndex = index; }
+    // Takes the vehicle and the result array (the old array is freed when it is another one).
+    void SetVehicle(PhysicsKit::VehicleNoDrive* vehicle, PhysicsKit::WheelQueryResult* results, uint32_t resultCount);
+    // The registry freed the vehicle: forget it and let its wheels drop their slots.
+    void ForgetVehicle();
+
     // --- The step's view ---
     RigidbodyDepthLink& GetDepthLink() { return m_DepthLink; }
     RigidbodyInterpolationNode* GetInterpolationNode() const { return m_InterpolationNode; }
@@ -183,4 +197,13 @@ private:
     uint8_t m_Interpolate;
     bool m_SkipPoseWriteBack;
     RigidbodyInterpolationNode* m_InterpolationNode;
+    PhysicsKit::VehicleNoDrive* m_Vehicle = nullptr;
+    PhysicsKit::WheelQueryResult* m_WheelQueryResults = nullptr;
+    uint32_t m_WheelQueryResultCount = 0;
+    int m_VehicleIndex = -1;
+
+    // The wheels' offsets and sprung masses follow the mass and the centre of mass.
+    void UpdateWheels();
+    // The wheel colliders with a slot in the vehicle, in slot order.
+    std::vector<class WheelCollider*> VehicleWheels() const;
 };

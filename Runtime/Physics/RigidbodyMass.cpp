@@ -29,6 +29,7 @@ void Rigidbody::SetMass(float mass)
         UpdateMassProperties();
     else
         m_Actor->setMass(m_Mass);
+    UpdateWheels();
 }
 
 float Rigidbody::GetMass() const { return m_Actor != nullptr ? m_Actor->getMass() : m_Mass; }
@@ -41,6 +42,7 @@ void Rigidbody::SetCenterOfMass(const Vector3f& centre)
     pose.p = ToKit(centre);
     m_Actor->setCMassLocalPose(pose);
     m_ImplicitMassProperties = false;
+    UpdateWheels();
 }
 
 Vector3f Rigidbody::GetCenterOfMass() const
@@ -123,6 +125,7 @@ void Rigidbody::UpdateMassProperties()
     }
     if (m_Constraints != 0)
         ApplyConstraints();
+    UpdateWheels();
 }
 
 void Rigidbody::SetConstraints(int constraints)

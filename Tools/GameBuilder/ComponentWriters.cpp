@@ -418,6 +418,15 @@ const std::vector<ComponentWriter> kComponentWriters = {
          WriteGUITextureComponent(context.game, context.Object().guiTexture, context.gameObject,
                                   context.resourcesFileIndex, out);
      }},
+    {"WheelCollider", kClassIDWheelCollider, 1, true,
+     [](const GameObjectDescription& o) { return One(o.hasWheelCollider); },
+     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
+         object.hasWheelCollider = true;
+         ReadWheelColliderComponent(component, place, object.wheelCollider);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         WriteWheelColliderComponent(context.Object().wheelCollider, context.gameObject, out);
+     }},
 };
 } // namespace
 

@@ -218,6 +218,8 @@ struct GameObjectDescription
     std::vector<JointDescription> joints; // every kind, in the order read
     bool hasCharacterController = false;
     CharacterControllerDescription characterController;
+    bool hasWheelCollider = false;
+    WheelColliderDescription wheelCollider;
 };
 
 struct SceneDescription

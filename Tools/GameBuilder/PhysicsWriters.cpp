@@ -349,3 +349,81 @@ void WriteCharacterControllerComponent(const GameDescription& game, const Charac
     out.Float("m_MinMoveDistance", controller.minMoveDistance);
     out.Vector3("m_Center", controller.center);
 }
+
+namespace
+{
+void ReadFrictionCurve(const json& component, const char* key, const Place& place, float* curve)
+{
+    const json* given = Find(component, key);
+    if (given == nullptr)
+        return;
+    RequireObject(*given, place, std::string("field '") + key + "'");
+    const Place inside = place.Inside(std::string("field '") + key + "'");
+    CheckKeys(*given, inside, {"extremumSlip", "extremumValue", "asymptoteSlip", "asymptoteValue", "stiffness"});
+    const char* names[5] = {"extremumSlip", "extremumValue", "asymptoteSlip", "asymptoteValue", "stiffness"};
+    for (int i = 0; i < 5; ++i)
+        curve[i] = ReadFloat(*given, names[i], inside, curve[i], 0, 1e9);
+    if (curve[2] < curve[0])
+        inside.FailField("asymptoteSlip", "must not be below \"extremumSlip\"");
+}
+
+void WriteFrictionCurve(ObjectDataBuilder& out, const char* name, const float* curve)
+{
+    out.Begin("WheelFrictionCurve", name);
+    out.Float("m_ExtremumSlip", curve[0]);
+    out.Float("m_ExtremumValue", curve[1]);
+    out.Float("m_AsymptoteSlip", curve[2]);
+    out.Float("m_AsymptoteValue", curve[3]);
+    out.Float("m_Stiffness", curve[4]);
+    out.End();
+}
+} // namespace
+
+void ReadWheelColliderComponent(const json& component, const Place& place, WheelColliderDescription& wheel)
+{
+    CheckKeys(component, place,
+              {"type", "enabled", "center", "radius", "suspensionSpring", "suspensionDistance", "forceAppPointDistance",
+               "mass", "wheelDampingRate", "forwardFriction", "sidewaysFriction"});
+    wheel.enabled = ReadBool(component, "enabled", place, true);
+    if (const json* center = Find(component, "center"))
+        ReadNumbers(*center, "center", place, wheel.center, 3);
+    wheel.radius = ReadFloat(component, "radius", place, wheel.radius, 1e-5, 1e6);
+    if (const json* spring = Find(component, "suspensionSpring"))
+    {
+        RequireObject(*spring, place, "field 'suspensionSpring'");
+        const Place inside = place.Inside("field 'suspensionSpring'");
+        CheckKeys(*spring, inside, {"spring", "damper", "targetPosition"});
+        wheel.suspensionSpring[0] = ReadFloat(*spring, "spring", inside, wheel.suspensionSpring[0], 0, 1e12);
+        wheel.suspensionSpring[1] = ReadFloat(*spring, "damper", inside, wheel.suspensionSpring[1], 0, 1e12);
+        wheel.suspensionSpring[2] = ReadFloat(*spring, "targetPosition", inside, wheel.suspensionSpring[2], 0, 1);
+    }
+    wheel.suspensionDistance = ReadFloat(component, "suspensionDistance", place, wheel.suspensionDistance, 0, 1e6);
+    wheel.forceAppPointDistance =
+        ReadFloat(component, "forceAppPointDistance", place, wheel.forceAppPointDistance, 0, 1e6);
+    wheel.mass = ReadFloat(component, "mass", place, wheel.mass, 1e-5, 1e9);
+    wheel.wheelDampingRate = ReadFloat(component, "wheelDampingRate", place, wheel.wheelDampingRate, 0, 1e9);
+    ReadFrictionCurve(component, "forwardFriction", place, wheel.forwardFriction);
+    ReadFrictionCurve(component, "sidewaysFriction", place, wheel.sidewaysFriction);
+}
+
+void WriteWheelColliderComponent(const WheelColliderDescription& wheel, int64_t gameObjectPathID,
+                                 ObjectDataBuilder& out)
+{
+    // The component part only: a wheel stores neither a material nor a trigger switch.
+    out.PPtr("GameObject", "m_GameObject", 0, gameObjectPathID, kPhysicsOwnerLinkFlags);
+    out.Vector3("m_Center", wheel.center);
+    out.Float("m_Radius", wheel.radius, kMetaStoredHint);
+    out.Begin("JointSpring", "m_SuspensionSpring", kMetaStoredHint);
+    out.Float("spring", wheel.suspensionSpring[0], kMetaStoredHint);
+    out.Float("damper", wheel.suspensionSpring[1], kMetaStoredHint);
+    out.Float("targetPosition", wheel.suspensionSpring[2], kMetaStoredHint);
+    out.End();
+    out.Float("m_SuspensionDistance", wheel.suspensionDistance, kMetaStoredHint);
+    out.Float("m_ForceAppPointDistance", wheel.forceAppPointDistance, kMetaStoredHint);
+    out.Float("m_Mass", wheel.mass, kMetaStoredHint);
+    out.Float("m_WheelDampingRate", wheel.wheelDampingRate, kMetaStoredHint);
+    WriteFrictionCurve(out, "m_ForwardFriction", wheel.forwardFriction);
+    WriteFrictionCurve(out, "m_SidewaysFriction", wheel.sidewaysFriction);
+    out.Bool("m_Enabled", wheel.enabled, kMetaBooleanByte | kMetaInnerField);
+    out.Align();
+}

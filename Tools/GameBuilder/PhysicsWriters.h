@@ -21,6 +21,15 @@
 //    "skinWidth": 0.08, "minMoveDistance": 0.001, "center": [0, 0, 0], "material": ..., "enabled": true}
 // A character controller's radius, height and skin width are positive, its step offset within 0
 // and its height, its slope limit within 0 to 180; it cannot be a trigger.
+//   {"type": "WheelCollider", "center": [0, 0, 0], "radius": 0.5, "suspensionDistance": 0.3,
+//    "suspensionSpring": {"spring": 35000, "damper": 4500, "targetPosition": 0.5},
+//    "forceAppPointDistance": 0, "mass": 20, "wheelDampingRate": 0.25,
+//    "forwardFriction": {"extremumSlip": 0.4, "extremumValue": 1, "asymptoteSlip": 0.8,
+//                        "asymptoteValue": 0.5, "stiffness": 1},
+//    "sidewaysFriction": {...: 0.2, 1, 0.5, 0.75, 1}, "enabled": true}
+// A wheel's radius and mass are positive, its lengths, spring, damper and damping rate not
+// negative, its target position within 0-1; a friction curve's values are not negative and its
+// asymptote slip is not below its extremum slip.
 //
 // A mesh collider's "mesh" is a built-in primitive (Cube, Sphere, Capsule, Cylinder, Plane, Quad)
 // or the path of one of the game's meshes; only a convex one may be a trigger.
@@ -151,3 +160,22 @@ void ReadCharacterControllerComponent(const DescriptionReading::json& component,
                                       const GameDescription& game, CharacterControllerDescription& controller);
 void WriteCharacterControllerComponent(const GameDescription& game, const CharacterControllerDescription& controller,
                                        int32_t resourcesFileIndex, int64_t gameObjectPathID, ObjectDataBuilder& out);
+
+struct WheelColliderDescription
+{
+    bool enabled = true;
+    float center[3] = {0, 0, 0};
+    float radius = 0.5f;
+    float suspensionSpring[3] = {35000, 4500, 0.5f};
+    float suspensionDistance = 0.3f;
+    float forceAppPointDistance = 0;
+    float mass = 20;
+    float wheelDampingRate = 0.25f;
+    float forwardFriction[5] = {0.4f, 1, 0.8f, 0.5f, 1};
+    float sidewaysFriction[5] = {0.2f, 1, 0.5f, 0.75f, 1};
+};
+
+void ReadWheelColliderComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place,
+                                WheelColliderDescription& wheel);
+void WriteWheelColliderComponent(const WheelColliderDescription& wheel, int64_t gameObjectPathID,
+                                 ObjectDataBuilder& out);
