@@ -109,8 +109,8 @@ void GUIClipState::BeginOnGUI(InputEvent& event)
     m_Matrix.SetIdentity();
     m_InverseMatrix.SetIdentity();
     m_Stack.clear();
-    m_Stack.push_back(GUIClip{kRootRect, kRootRect, Vector2f(10000.0f, 10000.0f), Vector2f(0.0f, 0.0f),
-                              Vector2f(0.0f, 0.0f)});
+    m_Stack.push_back(
+        GUIClip{kRootRect, kRootRect, Vector2f(10000.0f, 10000.0f), Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f)});
     Apply(event);
 }
 
@@ -163,9 +163,8 @@ void GUIClipState::Push(InputEvent& event, const Rectf& screenRect, const Vector
     clip.screenRect = screenRect;
     clip.scrollOffset = scroll;
     clip.globalScrollOffset = parent.globalScrollOffset + scroll;
-    clip.renderOffset = resetOffset
-                            ? Vector2f(left + scroll.x + renderOffset.x, top + scroll.y + renderOffset.y)
-                            : parent.renderOffset + renderOffset;
+    clip.renderOffset = resetOffset ? Vector2f(left + scroll.x + renderOffset.x, top + scroll.y + renderOffset.y)
+                                    : parent.renderOffset + renderOffset;
     m_Stack.push_back(clip);
     Apply(event);
 }

@@ -14,11 +14,11 @@ struct InputEvent;
 
 struct GUIClip
 {
-    Rectf physicalRect;       // visible part, absolute, cut to the parent
-    Rectf screenRect;         // as pushed, in the parent's local coordinates
-    Vector2f scrollOffset;    // local to physical origin, including the cut-off part
+    Rectf physicalRect;    // visible part, absolute, cut to the parent
+    Rectf screenRect;      // as pushed, in the parent's local coordinates
+    Vector2f scrollOffset; // local to physical origin, including the cut-off part
     Vector2f globalScrollOffset;
-    Vector2f renderOffset;    // the render target's origin, subtracted on the device
+    Vector2f renderOffset; // the render target's origin, subtracted on the device
 };
 
 // (x, y, 0, 1) through the matrix, divided by w; (0, 0) when |w| <= 1e-7.
@@ -35,8 +35,8 @@ public:
     void EndOnGUI(InputEvent& event);
     void EndThroughException() { m_Stack.clear(); }
 
-    void Push(InputEvent& event, const Rectf& screenRect, const Vector2f& scrollOffset,
-              const Vector2f& renderOffset, bool resetOffset);
+    void Push(InputEvent& event, const Rectf& screenRect, const Vector2f& scrollOffset, const Vector2f& renderOffset,
+              bool resetOffset);
     void Pop(InputEvent& event);
     void Reapply(InputEvent& event);
 

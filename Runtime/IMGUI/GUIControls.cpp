@@ -16,39 +16,39 @@ bool HandleClickable(GUIState& state, const Rectf& rect, int id, const GUIConten
     const bool inside = rect.Contains(event.m_MousePosition.x, event.m_MousePosition.y);
     switch (state.GetEventTypeForControl(id))
     {
-    case kMouseDown:
-        if (inside)
-        {
-            eternal.hotControl = id;
-            event.m_Type = kUsed;
-        }
-        break;
-    case kMouseUp:
-        if (eternal.hotControl == id)
-        {
-            eternal.hotControl = 0;
-            event.m_Type = kUsed;
+        case kMouseDown:
             if (inside)
             {
+                eternal.hotControl = id;
+                event.m_Type = kUsed;
+            }
+            break;
+        case kMouseUp:
+            if (eternal.hotControl == id)
+            {
+                eternal.hotControl = 0;
+                event.m_Type = kUsed;
+                if (inside)
+                {
+                    state.m_OnGUIState.changed = true;
+                    return true;
+                }
+            }
+            break;
+        case kMouseDrag:
+            if (eternal.hotControl == id)
+                event.m_Type = kUsed;
+            break;
+        case kKeyDown:
+            if (event.m_Character == kSpaceCharacter && state.m_KeyboardControl == id)
+            {
+                event.m_Type = kUsed;
                 state.m_OnGUIState.changed = true;
                 return true;
             }
-        }
-        break;
-    case kMouseDrag:
-        if (eternal.hotControl == id)
-            event.m_Type = kUsed;
-        break;
-    case kKeyDown:
-        if (event.m_Character == kSpaceCharacter && state.m_KeyboardControl == id)
-        {
-            event.m_Type = kUsed;
-            state.m_OnGUIState.changed = true;
-            return true;
-        }
-        break;
-    case kRepaint: DrawGUIStyleWithControlID(state, style, rect, content, id, on); break;
-    default: break;
+            break;
+        case kRepaint: DrawGUIStyleWithControlID(state, style, rect, content, id, on); break;
+        default: break;
     }
     return false;
 }

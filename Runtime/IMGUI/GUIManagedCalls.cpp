@@ -20,8 +20,8 @@ bool EndGUIFromException(MonoObject* exception, int instanceID)
     bool handled = false;
     if (classes != nullptr)
     {
-        ScriptingMethodMono method = ScriptingInvocation::CreateForNamedMethod(
-                                         "KavriEngine.dll", "KavriEngine", "GUIUtility", "EndGUIFromException")
+        ScriptingMethodMono method = ScriptingInvocation::CreateForNamedMethod("KavriEngine.dll", "KavriEngine",
+                                                                               "GUIUtility", "EndGUIFromException")
                                          .method;
         if (method.IsValid())
         {

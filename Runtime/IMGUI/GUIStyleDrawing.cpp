@@ -97,8 +97,12 @@ void DrawText(const TextMeshGenerator& mesh, const Rectf& textRect)
         GUIRectOffsetByKind(textRect, mesh.GetAnchor(), mesh.GetRect().height, mesh.IsPixelCorrect());
     std::vector<GUITextureVertex> vertices(data.positions.size());
     for (size_t i = 0; i < vertices.size(); ++i)
-        vertices[i] = GUITextureVertex{data.positions[i].x + origin.x, data.positions[i].y + origin.y, 0.0f,
-                                       data.colors[i], data.uvs[i].x, data.uvs[i].y};
+        vertices[i] = GUITextureVertex{data.positions[i].x + origin.x,
+                                       data.positions[i].y + origin.y,
+                                       0.0f,
+                                       data.colors[i],
+                                       data.uvs[i].x,
+                                       data.uvs[i].y};
     const std::vector<uint16_t>& indices = data.subMeshes[0];
     DrawGUITriangles(vertices.data(), int(vertices.size()), indices.data(), int(indices.size()), *material);
 }
@@ -114,19 +118,17 @@ void DrawBackground(GUIState& state, const GUIStyle& style, const Rectf& pixelRe
     const Rectf rect(pixelRect.x - float(overflow.left), pixelRect.y - float(overflow.top),
                      pixelRect.width + float(overflow.left + overflow.right),
                      pixelRect.height + float(overflow.top + overflow.bottom));
-    const ColorRGBAf tint =
-        DisabledAlpha(state.m_OnGUIState.color * state.m_OnGUIState.backgroundColor, state);
+    const ColorRGBAf tint = DisabledAlpha(state.m_OnGUIState.color * state.m_OnGUIState.backgroundColor, state);
     DrawClipped(rect, background, GUITextureBorders{border.left, border.right, border.top, border.bottom}, tint);
 }
 
-void DrawContent(GUIState& state, const GUIStyle& style, const Rectf& rect, const GUIContent& content,
-                 int stateIndex)
+void DrawContent(GUIState& state, const GUIStyle& style, const Rectf& rect, const GUIContent& content, int stateIndex)
 {
     const ColorRGBAf textColor = DisabledAlpha(
         style.states[stateIndex].textColor * state.m_OnGUIState.color * state.m_OnGUIState.contentColor, state);
     TextMeshGenerator* mesh = GetGUIStyleTextMesh(style, rect, content, Bytes(textColor));
-    const Vector2f textSize = mesh != nullptr ? Vector2f(mesh->GetRect().width, mesh->GetRect().height)
-                                              : Vector2f(0.0f, 0.0f);
+    const Vector2f textSize =
+        mesh != nullptr ? Vector2f(mesh->GetRect().width, mesh->GetRect().height) : Vector2f(0.0f, 0.0f);
     const Vector2f imageSize = GetGUIContentImageSize(style, content);
     const Rectf contentRect = GetGUIStyleContentRect(style, rect);
     const GUIContentLayout layout =
@@ -162,8 +164,8 @@ int PickState(GUIState& state, const GUIStyle& style, bool isHover, bool isActiv
     bool usable[GUIStyle::kStateCount];
     for (int i = 0; i < GUIStyle::kStateCount; ++i)
         usable[i] = StateBackground(style.states[i]) != nullptr;
-    return PickGUIStyleState(usable, state.m_OnGUIState.enabled, isHover && state.m_Eternal->hoverAllowed, isActive,
-                             on, hasKeyboardFocus);
+    return PickGUIStyleState(usable, state.m_OnGUIState.enabled, isHover && state.m_Eternal->hoverAllowed, isActive, on,
+                             hasKeyboardFocus);
 }
 
 // The composition underline and the cursor or selection of a focused text field.
@@ -249,53 +251,53 @@ GUIContentLayout LayoutGUIContent(const Rectf& c, Vector2f image, Vector2f text,
         float scale = 1.0f;
         switch (imagePosition)
         {
-        case 0: scale = std::clamp(std::min(c.height / image.y, (c.width - text.x) / image.x), 0.0f, 1.0f); break;
-        case 1: scale = std::clamp(std::min(c.width / image.x, (c.height - text.y) / image.y), 0.0f, 1.0f); break;
-        case 2: scale = std::min({c.height / image.y, c.width / image.x, 1.0f}); break;
-        default: break;
+            case 0: scale = std::clamp(std::min(c.height / image.y, (c.width - text.x) / image.x), 0.0f, 1.0f); break;
+            case 1: scale = std::clamp(std::min(c.width / image.x, (c.height - text.y) / image.y), 0.0f, 1.0f); break;
+            case 2: scale = std::min({c.height / image.y, c.width / image.x, 1.0f}); break;
+            default: break;
         }
         image = Vector2f(NearestStylePixel(scale * image.x), NearestStylePixel(scale * image.y));
     }
     Vector2f size(0.0f, 0.0f);
     switch (imagePosition)
     {
-    case 0: size = Vector2f(text.x + image.x, std::max(text.y, image.y)); break;
-    case 1: size = Vector2f(std::max(text.x, image.x), text.y + image.y); break;
-    case 2: size = image; break;
-    case 3: size = text; break;
-    default: break;
+        case 0: size = Vector2f(text.x + image.x, std::max(text.y, image.y)); break;
+        case 1: size = Vector2f(std::max(text.x, image.x), text.y + image.y); break;
+        case 2: size = image; break;
+        case 3: size = text; break;
+        default: break;
     }
     layout.contentSize = size;
-    static const float kFactors[9][2] = {{0, 0},   {0.5f, 0},   {1, 0},   {0, 0.5f}, {0.5f, 0.5f},
-                                         {1, 0.5f}, {0, 1},      {0.5f, 1}, {1, 1}};
+    static const float kFactors[9][2] = {{0, 0},    {0.5f, 0}, {1, 0},    {0, 0.5f}, {0.5f, 0.5f},
+                                         {1, 0.5f}, {0, 1},    {0.5f, 1}, {1, 1}};
     const float fx = alignment >= 0 && alignment < 9 ? kFactors[alignment][0] : 0.0f;
     const float fy = alignment >= 0 && alignment < 9 ? kFactors[alignment][1] : 0.0f;
     const float ox = NearestStylePixel((c.width - size.x) * fx + c.x + offset.x);
     const float oy = NearestStylePixel((c.height - size.y) * fy + c.y + offset.y);
     switch (imagePosition)
     {
-    case 0:
-        if (image.x > 0.0f)
-            layout.imageRect = Rectf(ox, (size.y - image.y) * 0.5f + oy, image.x, image.y);
-        if (text.x > 0.0f)
-            layout.textRect = Rectf(image.x > 0.0f ? ox + image.x + 1.0f : ox, (size.y - text.y) * 0.5f + oy, text.x,
-                                    text.y);
-        break;
-    case 1:
-        if (image.x > 0.0f)
-            layout.imageRect = Rectf(NearestStylePixel((size.x - image.x) * 0.5f + ox), oy, image.x, image.y);
-        if (text.x > 0.0f)
-            layout.textRect = Rectf(NearestStylePixel((size.x - text.x) * 0.5f + ox), oy + image.y, text.x, text.y);
-        break;
-    case 2:
-        if (image.x > 0.0f)
-            layout.imageRect = Rectf(NearestStylePixel((size.x - image.x) * 0.5f + ox), oy, image.x, image.y);
-        break;
-    case 3:
-        if (text.x > 0.0f)
-            layout.textRect = Rectf(ox, oy, text.x, text.y);
-        break;
-    default: break;
+        case 0:
+            if (image.x > 0.0f)
+                layout.imageRect = Rectf(ox, (size.y - image.y) * 0.5f + oy, image.x, image.y);
+            if (text.x > 0.0f)
+                layout.textRect =
+                    Rectf(image.x > 0.0f ? ox + image.x + 1.0f : ox, (size.y - text.y) * 0.5f + oy, text.x, text.y);
+            break;
+        case 1:
+            if (image.x > 0.0f)
+                layout.imageRect = Rectf(NearestStylePixel((size.x - image.x) * 0.5f + ox), oy, image.x, image.y);
+            if (text.x > 0.0f)
+                layout.textRect = Rectf(NearestStylePixel((size.x - text.x) * 0.5f + ox), oy + image.y, text.x, text.y);
+            break;
+        case 2:
+            if (image.x > 0.0f)
+                layout.imageRect = Rectf(NearestStylePixel((size.x - image.x) * 0.5f + ox), oy, image.x, image.y);
+            break;
+        case 3:
+            if (text.x > 0.0f)
+                layout.textRect = Rectf(ox, oy, text.x, text.y);
+            break;
+        default: break;
     }
     return layout;
 }
@@ -361,20 +363,20 @@ void DrawGUIStyleWithControlID(GUIState& state, const GUIStyle& style, const Rec
     }
 }
 
-void DrawGUIStyleCursor(GUIState& state, const GUIStyle& style, const Rectf& rect, const GUIContent& content,
-                        int index, const ColorRGBAf& cursorColor)
+void DrawGUIStyleCursor(GUIState& state, const GUIStyle& style, const Rectf& rect, const GUIContent& content, int index,
+                        const ColorRGBAf& cursorColor)
 {
     if (!state.m_OnGUIState.enabled)
         return;
     const Vector2f position = GetGUIStyleCursorPixelPosition(state, style, rect, content, index) - style.clipOffset;
-    DrawClipped(Rectf(position.x, position.y, 1.0f, GetGUIStyleLineHeight(style)), WhiteTexture(),
-                GUITextureBorders(), cursorColor * state.m_OnGUIState.color);
+    DrawClipped(Rectf(position.x, position.y, 1.0f, GetGUIStyleLineHeight(style)), WhiteTexture(), GUITextureBorders(),
+                cursorColor * state.m_OnGUIState.color);
 }
 
-void DrawGUIStyleWithTextSelection(GUIState& state, const GUIStyle& style, const Rectf& rect,
-                                   const GUIContent& content, bool isHover, bool isActive, bool on,
-                                   bool hasKeyboardFocus, bool drawSelectionAsComposition, int firstSelected,
-                                   int lastSelected, const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor)
+void DrawGUIStyleWithTextSelection(GUIState& state, const GUIStyle& style, const Rectf& rect, const GUIContent& content,
+                                   bool isHover, bool isActive, bool on, bool hasKeyboardFocus,
+                                   bool drawSelectionAsComposition, int firstSelected, int lastSelected,
+                                   const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor)
 {
     const Rectf pixelRect = GetGUIStylePixelRect(style, rect);
     const int stateIndex = PickState(state, style, isHover, isActive, on, hasKeyboardFocus);
@@ -388,8 +390,7 @@ void DrawGUIStyleWithTextSelection(GUIState& state, const GUIStyle& style, const
             const float thickness = std::max(lineHeight * 0.03f, 1.0f);
             const float inLine = lineHeight * 0.95f - thickness;
             const ColorRGBAf color = DisabledAlpha(
-                style.states[stateIndex].textColor * state.m_OnGUIState.color * state.m_OnGUIState.contentColor,
-                state);
+                style.states[stateIndex].textColor * state.m_OnGUIState.color * state.m_OnGUIState.contentColor, state);
             const Rectf area = GetGUIStyleContentRect(style, pixelRect);
             Vector2f start = GetGUIStyleCursorPixelPosition(state, style, pixelRect, content, firstSelected);
             const Vector2f end = GetGUIStyleCursorPixelPosition(state, style, pixelRect, content, lastSelected);

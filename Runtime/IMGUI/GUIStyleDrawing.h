@@ -34,9 +34,9 @@ void DrawGUIStyle(GUIState& state, const GUIStyle& style, const Rectf& rect, con
                   bool isActive, bool on, bool hasKeyboardFocus);
 void DrawGUIStyleWithControlID(GUIState& state, const GUIStyle& style, const Rectf& rect, const GUIContent& content,
                                int controlID, bool on);
-void DrawGUIStyleCursor(GUIState& state, const GUIStyle& style, const Rectf& rect, const GUIContent& content,
-                        int index, const ColorRGBAf& cursorColor);
-void DrawGUIStyleWithTextSelection(GUIState& state, const GUIStyle& style, const Rectf& rect,
-                                   const GUIContent& content, bool isHover, bool isActive, bool on,
-                                   bool hasKeyboardFocus, bool drawSelectionAsComposition, int firstSelected,
-                                   int lastSelected, const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor);
+void DrawGUIStyleCursor(GUIState& state, const GUIStyle& style, const Rectf& rect, const GUIContent& content, int index,
+                        const ColorRGBAf& cursorColor);
+void DrawGUIStyleWithTextSelection(GUIState& state, const GUIStyle& style, const Rectf& rect, const GUIContent& content,
+                                   bool isHover, bool isActive, bool on, bool hasKeyboardFocus,
+                                   bool drawSelectionAsComposition, int firstSelected, int lastSelected,
+                                   const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor);

@@ -115,10 +115,10 @@ Vector2f CalcGUIStyleSize(const GUIState& state, const GUIStyle& style, const GU
     Vector2f size;
     switch (style.imagePosition)
     {
-    case kImageLeft: size = Vector2f(image.x + text.x, std::max(image.y, text.y)); break;
-    case kImageAbove: size = Vector2f(std::max(image.x, text.x), image.y + text.y); break;
-    case kImageOnly: size = image; break;
-    default: size = text; break;
+        case kImageLeft: size = Vector2f(image.x + text.x, std::max(image.y, text.y)); break;
+        case kImageAbove: size = Vector2f(std::max(image.x, text.x), image.y + text.y); break;
+        case kImageOnly: size = image; break;
+        default: size = text; break;
     }
     if (!content.HasText() && content.image == 0 && style.imagePosition != kImageOnly)
         size.y = GetGUIStyleLineHeight(style);
@@ -144,16 +144,16 @@ float CalcGUIStyleHeight(const GUIState& state, const GUIStyle& style, const GUI
     float height;
     switch (style.imagePosition)
     {
-    case kImageLeft: height = std::max(image.y, textHeight); break;
-    case kImageAbove: height = image.y + textHeight; break;
-    case kImageOnly: height = image.y; break;
-    default: height = textHeight; break;
+        case kImageLeft: height = std::max(image.y, textHeight); break;
+        case kImageAbove: height = image.y + textHeight; break;
+        case kImageOnly: height = image.y; break;
+        default: height = textHeight; break;
     }
     return height + float(style.offsets[2].top + style.offsets[2].bottom);
 }
 
-void CalcGUIStyleMinMaxWidth(const GUIState& state, const GUIStyle& style, const GUIContent& content,
-                             float& minWidth, float& maxWidth)
+void CalcGUIStyleMinMaxWidth(const GUIState& state, const GUIStyle& style, const GUIContent& content, float& minWidth,
+                             float& maxWidth)
 {
     if (style.fixedWidth != 0.0f)
     {
@@ -182,16 +182,16 @@ void CalcGUIStyleMinMaxWidth(const GUIState& state, const GUIStyle& style, const
     {
         switch (style.imagePosition)
         {
-        case kImageLeft:
-            minWidth += image.x;
-            maxWidth += image.x;
-            break;
-        case kImageAbove:
-            minWidth = std::max(minWidth, image.x);
-            maxWidth = std::max(maxWidth, image.x);
-            break;
-        case kImageOnly: minWidth = maxWidth = image.x; break;
-        default: break;
+            case kImageLeft:
+                minWidth += image.x;
+                maxWidth += image.x;
+                break;
+            case kImageAbove:
+                minWidth = std::max(minWidth, image.x);
+                maxWidth = std::max(maxWidth, image.x);
+                break;
+            case kImageOnly: minWidth = maxWidth = image.x; break;
+            default: break;
         }
     }
     const float padding = float(style.offsets[2].left + style.offsets[2].right);
@@ -205,8 +205,7 @@ Vector2f GetGUIStyleCursorPixelPosition(const GUIState& state, const GUIStyle& s
     TextMeshGenerator* mesh = GetGUIStyleTextMesh(style, rect, content, GetGUIStyleMeasureColor(state, style));
     if (mesh == nullptr)
         return Vector2f(0.0f, 0.0f);
-    return mesh->GetCursorPosition(GetGUIStyleContentRect(style, rect), index) + style.contentOffset +
-           style.clipOffset;
+    return mesh->GetCursorPosition(GetGUIStyleContentRect(style, rect), index) + style.contentOffset + style.clipOffset;
 }
 
 int GetGUIStyleCursorStringIndex(const GUIState& state, const GUIStyle& style, const Rectf& rect,
@@ -224,7 +223,7 @@ int GetGUIStyleCharactersThatFit(const GUIStyle& style, const std::u16string& te
     Font* font = GetGUIStyleFont(style);
     if (font == nullptr)
         return 0;
-    return font->GetCharacterCountThatFits(text.data(), int(text.size()), width - float(style.offsets[2].left) -
-                                                                              float(style.offsets[2].right),
+    return font->GetCharacterCountThatFits(text.data(), int(text.size()),
+                                           width - float(style.offsets[2].left) - float(style.offsets[2].right),
                                            style.fontSize, style.fontStyle);
 }

@@ -46,8 +46,8 @@ TextMeshGenerator* GetGUIStyleTextMesh(const GUIStyle& style, const Rectf& rect,
 
 Vector2f CalcGUIStyleSize(const GUIState& state, const GUIStyle& style, const GUIContent& content);
 float CalcGUIStyleHeight(const GUIState& state, const GUIStyle& style, const GUIContent& content, float width);
-void CalcGUIStyleMinMaxWidth(const GUIState& state, const GUIStyle& style, const GUIContent& content,
-                             float& minWidth, float& maxWidth);
+void CalcGUIStyleMinMaxWidth(const GUIState& state, const GUIStyle& style, const GUIContent& content, float& minWidth,
+                             float& maxWidth);
 Vector2f GetGUIStyleCursorPixelPosition(const GUIState& state, const GUIStyle& style, const Rectf& rect,
                                         const GUIContent& content, int index);
 int GetGUIStyleCursorStringIndex(const GUIState& state, const GUIStyle& style, const Rectf& rect,

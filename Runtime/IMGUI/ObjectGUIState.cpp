@@ -62,8 +62,7 @@ int ObjectGUIState::GetControlID(const GUIControlIDContext& context, int hint, i
     return index < 0 ? -1 : m_Entries[size_t(index)].id;
 }
 
-int ObjectGUIState::GetControlIDWithRect(const GUIControlIDContext& context, int hint, int focusType,
-                                         const Rectf& rect)
+int ObjectGUIState::GetControlIDWithRect(const GUIControlIDContext& context, int hint, int focusType, const Rectf& rect)
 {
     const int index = Find(context, hint, focusType);
     if (index < 0)

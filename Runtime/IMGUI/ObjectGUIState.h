@@ -8,7 +8,7 @@
 
 enum GUIFocusType
 {
-    kGUIFocusNative = 0,  // not keyboard focusable
+    kGUIFocusNative = 0, // not keyboard focusable
     kGUIFocusKeyboard = 1,
     kGUIFocusPassive = 2, // not focusable, and leaves a pending control name alone
 };

@@ -248,8 +248,7 @@ void DragGUIWindow(GUIState& state, const Rectf& dragRect)
         {
             eternal.hotControl = id;
             event.m_Type = kUsed;
-            const Vector3f origin =
-                window->m_Matrix.MultiplyPoint3(Vector3f(window->m_Rect.x, window->m_Rect.y, 0.0f));
+            const Vector3f origin = window->m_Matrix.MultiplyPoint3(Vector3f(window->m_Rect.x, window->m_Rect.y, 0.0f));
             s_DragOffset = Vector2f(absoluteMouse.x - origin.x, absoluteMouse.y - origin.y);
             s_DragSize = Vector2f(window->m_Rect.width, window->m_Rect.height);
         }
@@ -294,44 +293,44 @@ void BeginGUIWindows(GUIState& state, bool setupClipping, bool allowNonModal)
     const int type = int(event.m_Type);
     switch (type)
     {
-    case kMouseDown:
-        windows->m_FocusedWindowID = -1;
-        target = modal != nullptr ? modal : windows->FindWindowUnderMouse(state);
-        if (target != nullptr)
-        {
-            target->m_Depth = -1;
-            windows->m_FocusedWindowID = target->m_ID;
-            windows->SortWindows();
-        }
-        break;
-    case kMouseUp:
-    case kMouseMove:
-    case kMouseDrag:
-        if (modal != nullptr)
-            target = modal;
-        else if (state.m_Eternal->hotControl != 0)
-            target = windows->FindWindow(windows->m_FocusedWindowID);
-        else
-            target = windows->FindWindowUnderMouse(state);
-        break;
-    case kRepaint:
-        state.m_Eternal->hoverAllowed = modal == nullptr && windows->FindWindowUnderMouse(state) == nullptr;
-        saved.Restore(state);
-        if (setupClipping)
-            state.m_ClipState.EndOnGUI(event);
-        return;
-    case kLayout:
-        for (GUIWindow* window : windows->m_Windows)
-            window->m_Used = false;
-        if (modal != nullptr)
-            modal->m_Used = false;
-        break;
-    default:
-        if (IsScrollLike(type))
+        case kMouseDown:
+            windows->m_FocusedWindowID = -1;
             target = modal != nullptr ? modal : windows->FindWindowUnderMouse(state);
-        else
-            target = modal != nullptr ? modal : windows->FindWindow(windows->m_FocusedWindowID);
-        break;
+            if (target != nullptr)
+            {
+                target->m_Depth = -1;
+                windows->m_FocusedWindowID = target->m_ID;
+                windows->SortWindows();
+            }
+            break;
+        case kMouseUp:
+        case kMouseMove:
+        case kMouseDrag:
+            if (modal != nullptr)
+                target = modal;
+            else if (state.m_Eternal->hotControl != 0)
+                target = windows->FindWindow(windows->m_FocusedWindowID);
+            else
+                target = windows->FindWindowUnderMouse(state);
+            break;
+        case kRepaint:
+            state.m_Eternal->hoverAllowed = modal == nullptr && windows->FindWindowUnderMouse(state) == nullptr;
+            saved.Restore(state);
+            if (setupClipping)
+                state.m_ClipState.EndOnGUI(event);
+            return;
+        case kLayout:
+            for (GUIWindow* window : windows->m_Windows)
+                window->m_Used = false;
+            if (modal != nullptr)
+                modal->m_Used = false;
+            break;
+        default:
+            if (IsScrollLike(type))
+                target = modal != nullptr ? modal : windows->FindWindowUnderMouse(state);
+            else
+                target = modal != nullptr ? modal : windows->FindWindow(windows->m_FocusedWindowID);
+            break;
     }
     if (target != nullptr && target->m_Function)
         windows->CallWindow(state, *target);
@@ -340,8 +339,7 @@ void BeginGUIWindows(GUIState& state, bool setupClipping, bool allowNonModal)
         const int after = int(event.m_Type);
         if (after == kMouseDown || after == kScrollWheel)
             event.m_Type = kIgnore;
-        else if ((after == kMouseUp || after == kMouseMove || after == kMouseDrag) &&
-                 state.m_Eternal->hotControl == 0)
+        else if ((after == kMouseUp || after == kMouseMove || after == kMouseDrag) && state.m_Eternal->hotControl == 0)
             event.m_Type = kIgnore;
     }
     saved.Restore(state);

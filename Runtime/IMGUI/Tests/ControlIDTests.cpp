@@ -112,8 +112,7 @@ TEST_F(ControlIDs, TabMovesFocusAcrossScriptsAndWraps)
 TEST_F(ControlIDs, TabWithNothingFocusableLeavesNoFocus)
 {
     ObjectGUIState script;
-    InsideOnGUI(GetGUIState(), script, MakeEvent(kKeyDown),
-                [&] { GetGUIState().GetControlID(1, kGUIFocusPassive); });
+    InsideOnGUI(GetGUIState(), script, MakeEvent(kKeyDown), [&] { GetGUIState().GetControlID(1, kGUIFocusPassive); });
     EXPECT_EQ(CycleKeyboardFocus({&script}, true), 0);
     EXPECT_EQ(CycleKeyboardFocus({&script}, false), 0);
     EXPECT_EQ(CycleKeyboardFocus({}, true), 0);

@@ -11,13 +11,13 @@ namespace
 struct ClipCase
 {
     const char* name;
-    Rectf group;         // pushed inside the root
+    Rectf group; // pushed inside the root
     Vector2f screenMouse;
     uint32_t type;
     Vector2f localMouse; // expected
     bool mouseInClip;
-    Rectf physical;      // expected top physical rect
-    Vector2f scroll;     // expected top scroll offset
+    Rectf physical;  // expected top physical rect
+    Vector2f scroll; // expected top scroll offset
 };
 
 const ClipCase kClipCases[] = {
@@ -25,8 +25,8 @@ const ClipCase kClipCases[] = {
      Rectf(10, 20, 100, 50), Vector2f(0, 0)},
     {"click beside a group is outside the clip", Rectf(10, 20, 100, 50), Vector2f(200, 25), kMouseDown,
      Vector2f(190, 5), false, Rectf(10, 20, 100, 50), Vector2f(0, 0)},
-    {"the right and bottom edges are outside", Rectf(10, 20, 100, 50), Vector2f(110, 70), kMouseDown,
-     Vector2f(100, 50), false, Rectf(10, 20, 100, 50), Vector2f(0, 0)},
+    {"the right and bottom edges are outside", Rectf(10, 20, 100, 50), Vector2f(110, 70), kMouseDown, Vector2f(100, 50),
+     false, Rectf(10, 20, 100, 50), Vector2f(0, 0)},
 };
 
 TEST(GUIClipState, GroupInsideTheRootRewritesTheMouseAndTheClipFlag)

@@ -55,13 +55,12 @@ TEST_F(GUIEventType, ScriptsAndControlsSeeTheTypesOfTheTable)
     ObjectGUIState objectState;
     for (const EventTypeCase& c : kEventTypeCases)
     {
-        SCOPED_TRACE(testing::Message() << "type " << c.type << " enabled " << c.enabled << " in clip "
-                                        << c.mouseInClip << " hot " << c.hot << " keyboard " << c.keyboard);
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " enabled " << c.enabled << " in clip " << c.mouseInClip
+                                        << " hot " << c.hot << " keyboard " << c.keyboard);
         // The mouse lies inside a pushed group or beside it.
         InputEvent event = MakeEvent(uint32_t(c.type), c.mouseInClip ? 15.0f : 500.0f, 15.0f);
         InsideOnGUI(state, objectState, event, [&] {
-            state.m_ClipState.Push(state.GetEvent(), Rectf(10, 10, 100, 100), Vector2f(0, 0), Vector2f(0, 0),
-                                   false);
+            state.m_ClipState.Push(state.GetEvent(), Rectf(10, 10, 100, 100), Vector2f(0, 0), Vector2f(0, 0), false);
             state.m_OnGUIState.enabled = c.enabled;
             state.m_Eternal->hotControl = c.hot;
             state.m_KeyboardControl = c.keyboard;

@@ -93,9 +93,8 @@ TEST_F(GUIDispatch, LockedCursorHoversAndClicksNothing)
 {
     bool clicked = false;
     GUIStyle style;
-    LambdaScript script([&](GUIState& s) {
-        clicked = DoGUIButton(s, Rectf(0, 0, 100, 100), GUIContent{}, style) || clicked;
-    });
+    LambdaScript script(
+        [&](GUIState& s) { clicked = DoGUIButton(s, Rectf(0, 0, 100, 100), GUIContent{}, style) || clicked; });
     m_Scripts = {&script};
     gIMGUIHooks.isCursorLocked = [] { return true; };
     Send(MakeEvent(kMouseDown, 10, 10));

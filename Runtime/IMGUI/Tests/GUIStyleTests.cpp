@@ -72,8 +72,8 @@ const LayoutCase kLayoutCases[] = {
     {"text only, lower right", Vector2f(0, 0), Vector2f(30, 12), 3, 8, Rectf(0, 0, 0, 0), Rectf(80, 48, 30, 12)},
     {"image left of the text, one pixel apart", Vector2f(16, 16), Vector2f(30, 12), 0, 0, Rectf(10, 20, 16, 16),
      Rectf(27, 22, 30, 12)},
-    {"image above the text, centred in the content", Vector2f(16, 16), Vector2f(30, 12), 1, 0,
-     Rectf(17, 20, 16, 16), Rectf(10, 36, 30, 12)},
+    {"image above the text, centred in the content", Vector2f(16, 16), Vector2f(30, 12), 1, 0, Rectf(17, 20, 16, 16),
+     Rectf(10, 36, 30, 12)},
     {"image only, scaled down to fit", Vector2f(200, 80), Vector2f(30, 12), 2, 0, Rectf(10, 20, 100, 40),
      Rectf(0, 0, 0, 0)},
     {"image left, scaled to the height", Vector2f(80, 80), Vector2f(0, 0), 0, 0, Rectf(10, 20, 40, 40),
@@ -124,9 +124,9 @@ TEST_F(GUIStyleMeasuring, FixedSizesAndImageOnlyNeverGenerateText)
     GUIStyle imageOnly;
     imageOnly.imagePosition = kImageOnly;
     imageOnly.offsets[2] = RectOffset{3, 4, 5, 6};
-    EXPECT_EQ(GetGUIStyleTextMesh(imageOnly, Rectf(0, 0, 100, 100), GUIContent{text, {}, 0},
-                                  ColorRGBA32(255, 255, 255, 255)),
-              nullptr);
+    EXPECT_EQ(
+        GetGUIStyleTextMesh(imageOnly, Rectf(0, 0, 100, 100), GUIContent{text, {}, 0}, ColorRGBA32(255, 255, 255, 255)),
+        nullptr);
     EXPECT_EQ(CalcGUIStyleSize(GetGUIState(), imageOnly, GUIContent{text, {}, 0}), Vector2f(7, 11));
     float minWidth = 0, maxWidth = 0;
     CalcGUIStyleMinMaxWidth(GetGUIState(), imageOnly, GUIContent{text, {}, 0}, minWidth, maxWidth);

@@ -192,8 +192,7 @@ TEST_F(GUIWindows, DraggingUnderAScaledMatrixMovesByTheMouseMovementThroughTheIn
         scale.SetScale(Vector3f(2, 2, 1));
         s.m_ClipState.SetMatrix(s.GetEvent(), scale);
         if (s.GetEvent().m_Type == kLayout)
-            windowRect = DoGUIWindow(s, 1, windowRect,
-                                     std::make_unique<LambdaWindow>([](GUIWindow& w) {
+            windowRect = DoGUIWindow(s, 1, windowRect, std::make_unique<LambdaWindow>([](GUIWindow& w) {
                                          DragGUIWindow(GetGUIState(), Rectf(0, 0, w.m_Rect.width, 10));
                                      }),
                                      GUIContent{}, false, false);

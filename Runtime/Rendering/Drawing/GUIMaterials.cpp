@@ -44,8 +44,7 @@ Texture2D* InitGUIClipTexture()
     texture->UpdateImageData();
     s_ClipTexture = texture;
     if (Tintral::PropertySheet* sheet = GetDefaultPassContext().properties)
-        sheet->SetTextureWithScaleOffset(Tintral::FastPropertyName("_GUIClipTexture"), texture, 1.0f, 1.0f, 0.0f,
-                                         0.0f);
+        sheet->SetTextureWithScaleOffset(Tintral::FastPropertyName("_GUIClipTexture"), texture, 1.0f, 1.0f, 0.0f, 0.0f);
     return texture;
 }
 
