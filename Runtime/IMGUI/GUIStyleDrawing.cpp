@@ -88,23 +88,29 @@ void DrawText(const TextMeshGenerator& mesh, const Rectf& textRect)
     if (fontTexture == nullptr)
         return;
     static const Tintral::FastPropertyName kMainTex("_MainTex"), kColor("_Color");
-    material->SetTexture(kMainTex, fontTexture);
-    material->SetColor(kColor, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    // Labels mostly share one font: the material's texture is set again only when it changes.
+    static Kavri::Material* s_BoundMaterial = nullptr;
+    static Texture* s_BoundTexture = nullptr;
+    if (s_BoundMaterial != material || s_BoundTexture != fontTexture || material->GetTexture(kMainTex) != fontTexture)
+    {
+        material->SetTexture(kMainTex, fontTexture);
+        material->SetColor(kColor, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+        s_BoundMaterial = material;
+        s_BoundTexture = fontTexture;
+    }
     const TextMeshData& data = mesh.GetMesh();
     if (data.subMeshes.empty() || data.positions.empty())
         return;
     const Vector2f origin =
         GUIRectOffsetByKind(textRect, mesh.GetAnchor(), mesh.GetRect().height, mesh.IsPixelCorrect());
-    std::vector<GUITextureVertex> vertices(data.positions.size());
-    for (size_t i = 0; i < vertices.size(); ++i)
-        vertices[i] = GUITextureVertex{data.positions[i].x + origin.x,
-                                       data.positions[i].y + origin.y,
-                                       0.0f,
-                                       data.colors[i],
-                                       data.uvs[i].x,
-                                       data.uvs[i].y};
+    // One scratch buffer for every text (main thread only): no allocation per label.
+    static std::vector<GUITextureVertex> s_Vertices;
+    s_Vertices.clear();
+    for (size_t i = 0; i < data.positions.size(); ++i)
+        s_Vertices.push_back(GUITextureVertex{data.positions[i].x + origin.x, data.positions[i].y + origin.y, 0.0f,
+                                              data.colors[i], data.uvs[i].x, data.uvs[i].y});
     const std::vector<uint16_t>& indices = data.subMeshes[0];
-    DrawGUITriangles(vertices.data(), int(vertices.size()), indices.data(), int(indices.size()), *material);
+    DrawGUITriangles(s_Vertices.data(), int(s_Vertices.size()), indices.data(), int(indices.size()), *material);
 }
 
 void DrawBackground(GUIState& state, const GUIStyle& style, const Rectf& pixelRect, int stateIndex)

@@ -855,14 +855,21 @@ INSTANTIATE_TEST_SUITE_P(
                    {20, 20, 26, 51, 102}},
                   kFlatFramePixels},
         // Games/GUIProbe.json: a script's OnGUI (its button and the window's button on a solid
-        // mid-grey background with white text, the toggle's and the window's titles in the
-        // built-in light text) over the camera's background. The probes: the button's grey left of
-        // its label (24, 35) and the window's button (194, 72), the background (10, 200).
+        // mid-grey background with white text, the toggle in the built-in light text) over the
+        // camera's background, and the window at (180, 20, 120, 100) in the style the game's
+        // description gives (Art/GUIFrame.png nine-sliced: a light 3-pixel border (220) around a
+        // dark middle (40)). The probes: the button's grey left of its label (24, 35) and the
+        // window's button (194, 72), the window's left border (181, 60) and middle (190, 100), the
+        // background (10, 200).
         FrameCase{"GUIProbe",
                   "GUIProbe",
                   3,
                   nullptr,
-                  {{24, 35, 128, 128, 128}, {194, 72, 128, 128, 128}, {10, 200, 26, 51, 102}},
+                  {{24, 35, 128, 128, 128},
+                   {194, 72, 128, 128, 128},
+                   {181, 60, 220, 220, 220},
+                   {190, 100, 40, 40, 40},
+                   {10, 200, 26, 51, 102}},
                   kFlatFramePixels}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });
 

@@ -5,12 +5,15 @@ namespace GUITests
     // An immediate-mode GUI as a game draws it, logging one "gui:" line per happening: a button
     // (a solid mid-grey background made here, white centred "Press" in the game's font at its own
     // size, padding 6 on the sides and 3 above and below) at (20, 20, 120, 30) in pixels from the
-    // top left, a toggle at
-    // (20, 70, 120, 20), a text field at (20, 100, 160, 24) and a window (ID 1) at
-    // (180, 20, 120, 100) with a button at (10, 40, 100, 24) inside it and its top 20 pixels to drag.
+    // top left, a toggle at (20, 70, 120, 20), a text field at (20, 100, 160, 24) and a window
+    // (ID 1) at (180, 20, 120, 100) with a button at (10, 40, 100, 24) inside it and its top 20
+    // pixels to drag.
     public class GUIProbe : MonoBehaviour
     {
         public Font font;
+        // The window's look as the game's description gives it: a nine-sliced frame texture (a
+        // light 3-texel border around a dark middle), its title centred at the top.
+        public GUIStyle windowStyle;
         GUIStyle buttonStyle;
         bool toggle;
         string text = "";
@@ -59,7 +62,7 @@ namespace GUITests
                 loggedText = text;
                 Debug.Log("gui: text [" + text + "]");
             }
-            windowRect = GUI.Window(1, windowRect, DrawWindow, "Window");
+            windowRect = GUI.Window(1, windowRect, DrawWindow, "Window", windowStyle);
             if (windowRect.x != loggedWindowRect.x || windowRect.y != loggedWindowRect.y)
             {
                 loggedWindowRect = windowRect;
