@@ -2,8 +2,8 @@
 // The one routine that draws a textured quad in screen pixels: optionally nine-sliced (borders
 // kept at their pixel size while the middle stretches), tinted by a vertex colour and drawn with
 // every pass of a material (the GUI texture material by default, "Hidden/Internal-GUITexture":
-// the texture times the colour, alpha blended). Graphics.DrawTexture draws through it, as the
-// immediate-mode GUI's styles do (and the GUI texture elements will). It draws in the device's current
+// the texture times the colour, alpha blended). Graphics.DrawTexture and the immediate-mode GUI's
+// styles draw through it, as the GUI texture elements will. It draws in the device's current
 // matrices (a caller that wants pixels loads a pixel matrix first).
 #include <cstdint>
 #include "Runtime/Foundation/Math/Color.h"
