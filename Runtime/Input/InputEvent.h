@@ -17,6 +17,7 @@ enum InputEventType : uint32_t
     kKeyUp = 5,
     kScrollWheel = 6,
     kRepaint = 7,
+    kLayout = 8, // set by the GUI manager for its layout pass, never queued by the input layer
     kIgnore = 11,
     kUsed = 12,
     kInputEventTypeRefused = 16, // never queued, like kIgnore

@@ -139,6 +139,11 @@ public:
     void StopCoroutine(Coroutine* coroutine);
     void StopAllCoroutines();
     bool GetUseGUILayout() const { return m_UseGUILayout; }
+    // The script's method in a cache slot (MonoScriptCache.h); empty without one.
+    ScriptingMethodMono GetMethodInSlot(int slot) const
+    {
+        return m_Methods != nullptr ? m_Methods[slot] : ScriptingMethodMono();
+    }
     void SetUseGUILayout(bool value) { m_UseGUILayout = value; }
 
 private:

@@ -4,6 +4,7 @@
 // may destroy its own component from any callback.
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/GUIScriptList.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingGlue.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -231,6 +232,8 @@ void MonoBehaviour::AddBehaviourCallbacks()
         GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order);
     if (m_Methods[kSlotLateUpdate].IsValid())
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
+    if (m_Methods[kSlotGUI].IsValid())
+        GetGUIScriptList().push_back(m_GUINode);
 }
 
 void MonoBehaviour::RemoveBehaviourCallbacks()

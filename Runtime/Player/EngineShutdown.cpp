@@ -5,6 +5,7 @@
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Jobs/JobQueue.h"
 #include "Runtime/Foundation/Platform/PlatformServices.h"
+#include "Runtime/Player/PlayerGUI.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
@@ -212,7 +213,7 @@ void CleanupEngine()
 
     // Rendering: the renderer scene's device resources and the shader runtime's objects are
     // released.
-    // GUI: the immediate-mode GUI manager is deleted (GUIManager::CleanupGUIManager).
+    PlayerCleanupGUI();
     StopBatchDeleteThread();
     DestroyJobQueue();
     GetPlatformServices().DestroyCursors();

@@ -1,4 +1,5 @@
 #include "Runtime/Player/PlayerLoading.h"
+#include "Runtime/Player/PlayerGUI.h"
 #include "Runtime/Meshes/PrimitiveMeshes.h"
 #include "Runtime/Player/SceneLoading.h"
 #include "Runtime/PlayerManagers/TimeManager.h"
@@ -72,6 +73,7 @@ bool InitializeEngineNoGraphics()
     SetPrimitiveServices(&primitives);
     // The built-in resources hand out the primitive meshes the engine makes itself.
     InstallBuiltinPrimitiveMeshes();
+    PlayerInitGUI();
     s_EngineInitializedNoGraphics = true;
     return true;
 }

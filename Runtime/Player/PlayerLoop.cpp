@@ -1,4 +1,5 @@
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerGUI.h"
 
 #include <chrono>
 #include <thread>
@@ -128,9 +129,8 @@ void RunFixedSteps(bool playing)
 // Steps 10 to 21: events, "Update", "LateUpdate", audio, renderers and the canvas.
 void UpdateScene(bool playing)
 {
-    // GUI: GUIManager::SendQueuedEvents, which answers whether the GUI used the mouse.
-    // Scripting: when playing and the build settings' usesOnMouseEvents is set, "DoSendMouseEvents"
-    // of "SendMouseEvents" with (the GUI's mouse-used flag, 1).
+    // The GUI's events first; scripts' mouse messages then learn whether the GUI used the mouse.
+    PlayerSendGUIEvents(playing);
 
     Call(gPlayerLoopCallbacks.navMeshUpdate);
     Call(gPlayerLoopCallbacks.windUpdate);
@@ -328,7 +328,7 @@ void PlayerRenderFrame(bool present)
     RenderOffscreenCameras();
     RenderOnscreenCameras();
     Call(gPlayerLoopCallbacks.canvasBeforeRender);
-    // GUI: GUIManager::Repaint.
+    PlayerRepaintGUI();
     // Cursor: the software cursor is drawn (GetCurrentCursorTexture).
     PlayerEndRendering(present);
 }

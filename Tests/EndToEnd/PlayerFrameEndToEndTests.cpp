@@ -873,7 +873,24 @@ INSTANTIATE_TEST_SUITE_P(
                    {74, 172, 250, 240, 210},
                    {74, 177, 240, 120, 20},
                    {20, 20, 0, 0, 0},
-                   {300, 220, 0, 0, 0}}}),
+                   {300, 220, 0, 0, 0}}},
+        // Games/GUIProbe.json: a script's OnGUI (its button and the window's button on a solid
+        // mid-grey background with white text, the toggle in the built-in light text) over the
+        // camera's background, and the window at (180, 20, 120, 100) in the style the game's
+        // description gives (Art/GUIFrame.png nine-sliced: a light 3-pixel border (220) around a
+        // dark middle (40)). The probes: the button's grey left of its label (24, 35) and the
+        // window's button (194, 72), the window's left border (181, 60) and middle (190, 100), the
+        // background (10, 200).
+        FrameCase{"GUIProbe",
+                  "GUIProbe",
+                  3,
+                  nullptr,
+                  {{24, 35, 128, 128, 128},
+                   {194, 72, 128, 128, 128},
+                   {181, 60, 220, 220, 220},
+                   {190, 100, 40, 40, 40},
+                   {10, 200, 26, 51, 102}},
+                  kFlatFramePixels}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });
 
 // A super-sized screenshot renders each tile again with the cameras' projection shifted by a
@@ -1202,6 +1219,97 @@ TEST(PlayerGUIElementsFrame, TheTextureCoversItsInsetRectangleAndTheTextFreeType
     EXPECT_NEAR(expected.maxX, lit.maxX, 1);
     EXPECT_NEAR(expected.minY, lit.minY, 1);
     EXPECT_NEAR(expected.maxY, lit.maxY, 1);
+    if (!testing::Test::HasFailure())
+        fs::remove_all(folder);
+}
+
+// Games/GUIProbe.json: a script's OnGUI draws a button at (20, 20, 120, 30) (pixels from the top
+// left) with a solid mid-grey background and white centred "Press" in DejaVu Sans at 16 pixels,
+// padding 6 left and right and 3 above and below, over the camera's (26, 51, 102). Worked from
+// the style and FreeType alone: the grey fills exactly the button's rectangle, and the lit text's
+// ink box is FreeType's ink box of the string placed at the content rectangle's centre (the
+// layout's width is the sum of the rounded advances, its height the font's line height).
+TEST(PlayerGUIFrame, TheButtonFillsItsRectangleAndItsLabelSitsAtTheContentCentre)
+{
+    if (!VirtualXServer::Available())
+        GTEST_SKIP() << "Xvfb, xwininfo or xdotool is not installed (Debian xvfb, x11-utils, xdotool)";
+    const fs::path folder = fs::path(KAVRI_END_TO_END_WORK_FOLDER) / ("GUIFrame-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    const std::string player = InstallPlayerAs(KAVRI_PLAYER_EXECUTABLE, folder.string(), "GUIProbe");
+    ASSERT_FALSE(player.empty());
+    std::string output;
+    ASSERT_TRUE(BuildGameData(KAVRI_GAME_BUILDER_EXECUTABLE, std::string(KAVRI_END_TO_END_GAMES) + "/GUIProbe.json",
+                              (folder / "GUIProbe_Data").string(), output))
+        << output;
+    VirtualXServer server(640, 480);
+    ASSERT_TRUE(server.Started());
+    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    setenv("DISPLAY", server.Display().c_str(), 1);
+    const fs::path frame = folder / "frame.png";
+    PlayerProcess process;
+    ASSERT_TRUE(process.Start(player, {"-screen-width", "320", "-screen-height", "240", "-screen-fullscreen", "0",
+                                       "-screenshot", frame.string(), "3", "-nolog"}))
+        << process.Output();
+    const bool rendered = process.WaitForOutput("Screenshot of frame 3 taken", kStartBound);
+    process.Signal(SIGTERM);
+    const int exitCode = process.WaitForExit(kExitBound);
+    unsetenv("DISPLAY");
+    unsetenv("XDG_CONFIG_HOME");
+    ASSERT_TRUE(rendered) << process.Output();
+    ASSERT_EQ(0, exitCode) << process.Output();
+
+    RGBImage image;
+    ASSERT_TRUE(ReadPNG(frame.string(), image)) << process.Output();
+    ASSERT_EQ(320, image.width);
+    ASSERT_EQ(240, image.height);
+    auto at = [&](int x, int y) { return &image.rgb[(size_t(y) * size_t(image.width) + size_t(x)) * 3]; };
+    auto isGrey = [&](int x, int y) {
+        const uint8_t* p = at(x, y);
+        return std::abs(p[0] - 128) <= kChannelTolerance && std::abs(p[1] - 128) <= kChannelTolerance &&
+               std::abs(p[2] - 128) <= kChannelTolerance;
+    };
+    // The rectangle: along a row above the text and a column left of it.
+    for (int x = 15; x < 145; ++x)
+        EXPECT_EQ(isGrey(x, 21), x >= 20 && x < 140) << "pixel (" << x << ", 21)";
+    for (int y = 15; y < 55; ++y)
+        EXPECT_EQ(isGrey(22, y), y >= 20 && y < 50) << "pixel (22, " << y << ")";
+    // The label: bright pixels inside the button.
+    const int threshold = 192;
+    InkBox lit;
+    for (int y = 20; y < 50; ++y)
+        for (int x = 20; x < 140; ++x)
+            if (at(x, y)[0] >= threshold && at(x, y)[1] >= threshold)
+            {
+                lit.minX = std::min(lit.minX, x);
+                lit.maxX = std::max(lit.maxX, x);
+                lit.minY = std::min(lit.minY, y);
+                lit.maxY = std::max(lit.maxY, y);
+            }
+    const InkBox ink = FreeTypeInkBox(KAVRI_SAMPLE_FONT, "Press", 16, threshold);
+    ASSERT_GE(ink.maxX, ink.minX) << "FreeType rendered nothing from " << KAVRI_SAMPLE_FONT;
+    ASSERT_GE(lit.maxX, lit.minX) << "no label drawn";
+    // The layout box: the advances' sum wide, centred in the content rectangle (26, 23, 108, 24).
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    ASSERT_EQ(0, FT_Init_FreeType(&library));
+    ASSERT_EQ(0, FT_New_Face(library, KAVRI_SAMPLE_FONT, 0, &face));
+    FT_Set_Char_Size(face, 0, 16 * 64, 72, 72);
+    int advance = 0;
+    for (char c : std::string("Press"))
+    {
+        FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_NO_HINTING);
+        advance += static_cast<int>(std::floor(face->glyph->metrics.horiAdvance / 64.0 + 0.5));
+    }
+    const double lineHeight = face->size->metrics.y_ppem * double(face->height) / face->units_per_EM;
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    const int left = int(std::floor((108 - advance) * 0.5 + 26 + 0.5));
+    const int top = int(std::floor((24 - lineHeight) * 0.5 + 23 + 0.5));
+    EXPECT_NEAR(left + ink.minX, lit.minX, 1);
+    EXPECT_NEAR(left + ink.maxX, lit.maxX, 1);
+    // The line's height is the font's own spacing: a pixel of rounding either way.
+    EXPECT_NEAR(top + ink.minY, lit.minY, 2);
+    EXPECT_NEAR(top + ink.maxY, lit.maxY, 2);
     if (!testing::Test::HasFailure())
         fs::remove_all(folder);
 }

@@ -60,6 +60,9 @@ const KnownBuiltinShader kKnownBuiltinShaders[] = {
     {"Internal-Halo", "Internal-Halo.shader", 105},
     {"Internal-GUITexture", "Internal-GUITexture.shader", 9002},
     {"Font", "Font.shader", 10101},
+    {"Internal-GUITextureClip", "Internal-GUITextureClip.shader", 9000},
+    {"Internal-GUITextureClipText", "Internal-GUITextureClipText.shader", 9001},
+    {"Internal-GUITextureBlit", "Internal-GUITextureBlit.shader", 9003},
 };
 
 // The primitive meshes by their built-in names and identifiers.

@@ -54,6 +54,8 @@ struct ScriptStyleValue
     float fixedHeight = 0;
     bool stretchWidth = true;
     bool stretchHeight = false;
+    std::string backgrounds[8]; // each state's Texture2D resource path, "" for none
+    std::string font;           // a Font resource path, "" for none
 };
 
 // One stored value of a script field, checked against its kind by the reader. Each kind is

@@ -292,6 +292,22 @@ void CheckReferences(const ScriptValue& value, const std::string& field, const G
             place.FailField(field, "names '" + value.text + "', which is not the path of one of the game's " +
                                        value.elementClass + " assets" + DidYouMean(value.text, kind->paths(game)));
     }
+    if (value.kind == ScriptValue::kGUIStyle)
+    {
+        // A style's backgrounds and font name the game's textures and fonts.
+        static const char* const kStates[8] = {"normal",   "hover",   "active",   "focused",
+                                               "onNormal", "onHover", "onActive", "onFocused"};
+        auto check = [&](const char* type, const std::string& path, const std::string& where) {
+            const ResourceAssetKind* kind = FindResourceAssetKind(type);
+            if (!path.empty() && kind != nullptr && ResourceAssetPathID(game, *kind, path) == 0)
+                place.FailField(field + "." + where, "names '" + path +
+                                                         "', which is not the path of one of the game's " + type +
+                                                         " assets" + DidYouMean(path, kind->paths(game)));
+        };
+        for (int i = 0; i < 8; ++i)
+            check("Texture2D", value.style.backgrounds[i], std::string(kStates[i]) + ".background");
+        check("Font", value.style.font, "font");
+    }
     const bool isReference = value.kind == ScriptValue::kGameObject || value.kind == ScriptValue::kTransform ||
                              value.kind == ScriptValue::kScriptReference;
     if (isReference && !value.text.empty())

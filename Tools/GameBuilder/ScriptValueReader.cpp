@@ -119,21 +119,24 @@ void ReadStyle(const json& value, const std::string& what, const Place& place, S
                                            "onNormal", "onHover", "onActive", "onFocused"};
     static const char* const kOffsets[4] = {"border", "margin", "padding", "overflow"};
     const Place inside = place.Inside("field '" + what + "'");
-    CheckKeys(value, inside, {"name",          "normal",     "hover",       "active",       "focused",
-                              "onNormal",      "onHover",    "onActive",    "onFocused",    "border",
-                              "margin",        "padding",    "overflow",    "fontSize",     "fontStyle",
-                              "alignment",     "wordWrap",   "richText",    "clipping",     "imagePosition",
-                              "contentOffset", "fixedWidth", "fixedHeight", "stretchWidth", "stretchHeight"});
+    CheckKeys(value, inside,
+              {"name",          "normal",        "hover",         "active",     "focused",     "onNormal",
+               "onHover",       "onActive",      "onFocused",     "border",     "margin",      "padding",
+               "overflow",      "fontSize",      "fontStyle",     "alignment",  "wordWrap",    "richText",
+               "clipping",      "imagePosition", "contentOffset", "fixedWidth", "fixedHeight", "stretchWidth",
+               "stretchHeight", "font"});
     style.name = ReadString(value, "name", inside, false);
+    style.font = ReadString(value, "font", inside, false);
     for (int i = 0; i < 8; ++i)
     {
         if (const json* state = Find(value, kStates[i]))
         {
             if (!state->is_object())
-                inside.FailField(kStates[i], "must be {\"textColor\": [r, g, b, a]}");
-            CheckKeys(*state, inside.Inside(kStates[i]), {"textColor"});
+                inside.FailField(kStates[i], "must be {\"textColor\": [r, g, b, a], \"background\": texture path}");
+            CheckKeys(*state, inside.Inside(kStates[i]), {"textColor", "background"});
             if (const json* color = Find(*state, "textColor"))
                 ReadNumbers(*color, kStates[i], inside, style.textColors[i], 4);
+            style.backgrounds[i] = ReadString(*state, "background", inside.Inside(kStates[i]), false);
         }
     }
     for (int i = 0; i < 4; ++i)

@@ -116,7 +116,20 @@ void WriteGradient(const ScriptValue& value, const char* name, ObjectDataBuilder
     out.End();
 }
 
-void WriteStyle(const ScriptStyleValue& style, const char* name, ObjectDataBuilder& out)
+// A texture or font of the game's resource assets by path; a null reference for "" (the reader
+// has checked the paths).
+void WriteStyleAsset(const char* type, const char* name, const std::string& path, const SceneObjectPathIDs& objects,
+                     ObjectDataBuilder& out)
+{
+    const ResourceAssetKind* kind = FindResourceAssetKind(type);
+    const int64_t pathID = path.empty() || kind == nullptr || objects.game == nullptr
+                               ? 0
+                               : ResourceAssetPathID(*objects.game, *kind, path);
+    out.PPtr(type, name, pathID == 0 ? 0 : objects.resourcesFileIndex, pathID);
+}
+
+void WriteStyle(const ScriptStyleValue& style, const char* name, const SceneObjectPathIDs& objects,
+                ObjectDataBuilder& out)
 {
     static const char* const kStates[8] = {"m_Normal",   "m_Hover",   "m_Active",   "m_Focused",
                                            "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"};
@@ -126,13 +139,13 @@ void WriteStyle(const ScriptStyleValue& style, const char* name, ObjectDataBuild
     for (int i = 0; i < 8; ++i)
     {
         out.Begin("GUIStyleState", kStates[i]);
-        out.PPtr("Texture2D", "m_Background", 0, 0);
+        WriteStyleAsset("Texture2D", "m_Background", style.backgrounds[i], objects, out);
         out.Color("m_TextColor", style.textColors[i]);
         out.End();
     }
     for (int i = 0; i < 4; ++i)
         WriteRectOffset(kOffsets[i], style.offsets[i], out);
-    out.PPtr("Font", "m_Font", 0, 0);
+    WriteStyleAsset("Font", "m_Font", style.font, objects, out);
     out.Int("m_FontSize", style.fontSize);
     out.Int("m_FontStyle", style.fontStyle);
     out.Int("m_Alignment", style.alignment);
@@ -302,7 +315,7 @@ void WriteValue(const ScriptValue& value, const char* name, const SceneObjectPat
             WriteRectOffset(name, edges, out);
             break;
         }
-        case ScriptValue::kGUIStyle: WriteStyle(value.style, name, out); break;
+        case ScriptValue::kGUIStyle: WriteStyle(value.style, name, objects, out); break;
         case ScriptValue::kClass:
             out.Begin(value.text.c_str(), name);
             for (const ScriptFieldValue& field : value.fields)

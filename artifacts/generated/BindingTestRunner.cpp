@@ -1,4 +1,6 @@
 #include "artifacts/generated/BindingTestRunner.h"
+#include "Runtime/IMGUI/GUIManagedCalls.h"
+#include "Runtime/IMGUI/GUIManager.h"
 #include <cstring>
 #include "artifacts/generated/BindingTables.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
@@ -150,6 +152,9 @@ bool StartBindingTestEnvironment(const KavriStr& dataFolder, const KavriStr& tes
     SetManagerPtrInContext(ManagerContext::kTimeManager, s_Environment.time);
     s_Environment.input = static_cast<InputManager*>(Object::Produce(ClassID(InputManager)));
     SetManagerPtrInContext(ManagerContext::kInputManager, s_Environment.input);
+    // The immediate-mode GUI with the script components that have OnGUI, as the player has it.
+    GUIManager::InitGUIManager();
+    GetGUIManagerPtr()->SetScriptSource(CreateMonoGUIScriptSource());
     Kavri::IsWorldPlaying = true;
     return true;
 }
@@ -157,6 +162,7 @@ bool StartBindingTestEnvironment(const KavriStr& dataFolder, const KavriStr& tes
 void StopBindingTestEnvironment()
 {
     Kavri::IsWorldPlaying = false;
+    GUIManager::CleanupGUIManager();
     if (s_Environment.delayedCalls != nullptr)
     {
         s_Environment.delayedCalls->ClearAll();

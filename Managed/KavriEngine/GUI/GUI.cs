@@ -1,15 +1,318 @@
 using System;
+using System.Runtime.CompilerServices;
 
 namespace KavriEngine
 {
     /// <summary>
-    /// The immediate-mode GUI that scripts draw from OnGUI. Not built in this player yet: it holds
-    /// only the entry the engine calls for GUI windows.
+    /// The immediate-mode GUI that scripts draw from OnGUI: colours and flags, labels, boxes,
+    /// buttons, toggles, text fields, groups and windows. Rectangles are in the current GUI
+    /// coordinates (screen pixels from the top left inside no group, with the GUI matrix applied).
     /// </summary>
     public static class GUI
     {
-        internal static void CallWindowDelegate(Delegate function, int id, int instanceID)
+        /// <summary>The function a window runs to draw its content.</summary>
+        public delegate void WindowFunction(int id);
+
+        static GUISkin s_Skin;
+        static readonly int s_BoxHash = "Box".GetHashCode();
+        static readonly int s_ToggleHash = "Toggle".GetHashCode();
+        static readonly int s_TextFieldHash = "TextField".GetHashCode();
+        static readonly GUIStyle s_NoStyle = new GUIStyle();
+
+        /// <summary>The skin the controls take their styles from (the built-in one when unset).</summary>
+        public static GUISkin skin
         {
+            get { return s_Skin != null ? s_Skin : GUIUtility.GetDefaultSkin(); }
+            set { s_Skin = value; }
         }
+
+        /// <summary>The colour that tints backgrounds and text.</summary>
+        public static Color color
+        {
+            get { Color c; INTERNAL_get_color(out c); return c; }
+            set { INTERNAL_set_color(ref value); }
+        }
+
+        /// <summary>The background color.</summary>
+        public static Color backgroundColor
+        {
+            get { Color c; INTERNAL_get_backgroundColor(out c); return c; }
+            set { INTERNAL_set_backgroundColor(ref value); }
+        }
+
+        /// <summary>The content color.</summary>
+        public static Color contentColor
+        {
+            get { Color c; INTERNAL_get_contentColor(out c); return c; }
+            set { INTERNAL_set_contentColor(ref value); }
+        }
+
+        /// <summary>Whether a control changed its value since this was last cleared.</summary>
+        public static extern bool changed
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>Whether controls react to input.</summary>
+        public static extern bool enabled
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>The draw order of this script's GUI: lower is in front.</summary>
+        public static extern int depth
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>The tooltip of the control under the mouse or with keyboard focus.</summary>
+        public static string tooltip
+        {
+            get { return Internal_GetTooltip() ?? ""; }
+            set { Internal_SetTooltip(value); }
+        }
+
+        /// <summary>The GUI matrix every rectangle goes through.</summary>
+        public static Matrix4x4 matrix { get { return GUIClip.matrix; } set { GUIClip.matrix = value; } }
+
+        /// <summary>Label; a missing style comes from the current skin.</summary>
+        public static void Label(Rect position, string text) { Label(position, GUIContent.Temp(text), skin.label); }
+        /// <summary>Label; a missing style comes from the current skin.</summary>
+        public static void Label(Rect position, GUIContent content) { Label(position, content, skin.label); }
+        /// <summary>Label; a missing style comes from the current skin.</summary>
+        public static void Label(Rect position, string text, GUIStyle style)
+        {
+            Label(position, GUIContent.Temp(text), style);
+        }
+        /// <summary>Label; a missing style comes from the current skin.</summary>
+        public static void Label(Rect position, GUIContent content, GUIStyle style)
+        {
+            INTERNAL_CALL_DoLabel(ref position, content, StylePtr(style));
+        }
+
+        /// <summary>Box; a missing style comes from the current skin.</summary>
+        public static void Box(Rect position, string text) { Box(position, GUIContent.Temp(text), skin.box); }
+        /// <summary>Box; a missing style comes from the current skin.</summary>
+        public static void Box(Rect position, GUIContent content, GUIStyle style)
+        {
+            int id = GUIUtility.GetControlID(s_BoxHash, FocusType.Passive);
+            if (Event.current.type == EventType.Repaint)
+                style.Draw(position, content, id);
+        }
+
+        /// <summary>Button; a missing style comes from the current skin.</summary>
+        public static bool Button(Rect position, string text)
+        {
+            return Button(position, GUIContent.Temp(text), skin.button);
+        }
+        /// <summary>Button; a missing style comes from the current skin.</summary>
+        public static bool Button(Rect position, GUIContent content) { return Button(position, content, skin.button); }
+        /// <summary>Button; a missing style comes from the current skin.</summary>
+        public static bool Button(Rect position, string text, GUIStyle style)
+        {
+            return Button(position, GUIContent.Temp(text), style);
+        }
+        /// <summary>Button; a missing style comes from the current skin.</summary>
+        public static bool Button(Rect position, GUIContent content, GUIStyle style)
+        {
+            return INTERNAL_CALL_DoButton(ref position, content, StylePtr(style));
+        }
+
+        /// <summary>Toggle; a missing style comes from the current skin.</summary>
+        public static bool Toggle(Rect position, bool value, string text)
+        {
+            return Toggle(position, value, GUIContent.Temp(text), skin.toggle);
+        }
+        /// <summary>Toggle; a missing style comes from the current skin.</summary>
+        public static bool Toggle(Rect position, bool value, GUIContent content, GUIStyle style)
+        {
+            int id = GUIUtility.GetControlID(s_ToggleHash, FocusType.Native, position);
+            return INTERNAL_CALL_DoToggle(ref position, id, value, content, StylePtr(style));
+        }
+
+        /// <summary>Text field; a missing style comes from the current skin.</summary>
+        public static string TextField(Rect position, string text)
+        {
+            return TextField(position, text, -1, skin.textField);
+        }
+        /// <summary>Text field; a missing style comes from the current skin.</summary>
+        public static string TextField(Rect position, string text, int maxLength)
+        {
+            return TextField(position, text, maxLength, skin.textField);
+        }
+
+        /// <summary>
+        /// A one-line text field: a click gives it keyboard focus; typed characters are appended
+        /// (up to maxLength when it is positive) and Backspace removes the last one.
+        /// </summary>
+        public static string TextField(Rect position, string text, int maxLength, GUIStyle style)
+        {
+            if (text == null)
+                text = "";
+            int id = GUIUtility.GetControlID(s_TextFieldHash, FocusType.Keyboard, position);
+            Event e = Event.current;
+            switch (e.GetTypeForControl(id))
+            {
+            case EventType.MouseDown:
+                if (position.Contains(e.mousePosition))
+                {
+                    GUIUtility.hotControl = id;
+                    GUIUtility.keyboardControl = id;
+                    e.Use();
+                }
+                break;
+            case EventType.MouseUp:
+                if (GUIUtility.hotControl == id)
+                {
+                    GUIUtility.hotControl = 0;
+                    e.Use();
+                }
+                break;
+            case EventType.KeyDown:
+                if (GUIUtility.keyboardControl != id)
+                    break;
+                if (e.keyCode == KeyCode.Backspace || e.character == '\b')
+                {
+                    if (text.Length > 0)
+                    {
+                        text = text.Substring(0, text.Length - 1);
+                        changed = true;
+                    }
+                    e.Use();
+                }
+                else if (e.character >= ' ' && e.character != (char)127)
+                {
+                    if (maxLength <= 0 || text.Length < maxLength)
+                    {
+                        text += e.character;
+                        changed = true;
+                    }
+                    e.Use();
+                }
+                break;
+            case EventType.Repaint:
+                bool focused = GUIUtility.keyboardControl == id;
+                if (focused)
+                    GUIUtility.textFieldInput = true;
+                style.DrawWithTextSelection(position, GUIContent.Temp(text), id, text.Length, text.Length);
+                break;
+            }
+            return text;
+        }
+
+        /// <summary>Content inside the group is placed and cut relative to the group's rectangle.</summary>
+        public static void BeginGroup(Rect position)
+        {
+            GUIClip.Push(position, Vector2.zero, Vector2.zero, false);
+        }
+
+        /// <summary>End group; a missing style comes from the current skin.</summary>
+        public static void EndGroup() { GUIClip.Pop(); }
+
+        /// <summary>Window; a missing style comes from the current skin.</summary>
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, string text)
+        {
+            return DoWindow(id, clientRect, func, GUIContent.Temp(text), skin.window, true);
+        }
+        /// <summary>Window; a missing style comes from the current skin.</summary>
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, GUIContent content)
+        {
+            return DoWindow(id, clientRect, func, content, skin.window, true);
+        }
+        /// <summary>Window; a missing style comes from the current skin.</summary>
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, string text, GUIStyle style)
+        {
+            return DoWindow(id, clientRect, func, GUIContent.Temp(text), style, true);
+        }
+
+        /// <summary>Modal window; a missing style comes from the current skin.</summary>
+        public static Rect ModalWindow(int id, Rect clientRect, WindowFunction func, string text)
+        {
+            Rect result;
+            INTERNAL_CALL_DoModalWindow(id, ref clientRect, func, GUIContent.Temp(text), skin.window, skin, out result);
+            return result;
+        }
+
+        static Rect DoWindow(int id, Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style,
+                             bool forceRectOnLayout)
+        {
+            Rect result;
+            INTERNAL_CALL_DoWindow(id, ref clientRect, func, title, style, skin, forceRectOnLayout, out result);
+            return result;
+        }
+
+        /// <summary>Inside a window function: dragging in the rectangle moves the window.</summary>
+        public static void DragWindow(Rect position) { INTERNAL_CALL_DragWindow(ref position); }
+        /// <summary>Drag window; a missing style comes from the current skin.</summary>
+        public static void DragWindow() { DragWindow(new Rect(0, 0, 10000, 10000)); }
+
+        // Runs a window's function with the skin and matrix it was declared with.
+        internal static void CallWindowDelegate(WindowFunction func, int id, GUISkin windowSkin, int forceRect,
+                                                float width, float height, GUIStyle style)
+        {
+            GUISkin saved = s_Skin;
+            if (windowSkin != null)
+                s_Skin = windowSkin;
+            try
+            {
+                func(id);
+            }
+            finally
+            {
+                s_Skin = saved;
+            }
+        }
+
+        static IntPtr StylePtr(GUIStyle style) { return (style ?? s_NoStyle).m_Ptr; }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_get_color(out Color value);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_set_color(ref Color value);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_get_backgroundColor(out Color value);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_set_backgroundColor(ref Color value);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_get_contentColor(out Color value);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_set_contentColor(ref Color value);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern string Internal_GetTooltip();
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_SetTooltip(string value);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern string Internal_GetMouseTooltip();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_DoLabel(ref Rect position, GUIContent content, IntPtr style);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void InitializeGUIClipTexture();
+        internal static extern Material blendMaterial { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        internal static extern Material blitMaterial { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern bool INTERNAL_CALL_DoButton(ref Rect position, GUIContent content, IntPtr style);
+        /// <summary>Set next control name; a missing style comes from the current skin.</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetNextControlName(string name);
+        /// <summary>Get name of focused control; a missing style comes from the current skin.</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern string GetNameOfFocusedControl();
+        /// <summary>Focus control; a missing style comes from the current skin.</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void FocusControl(string name);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern bool INTERNAL_CALL_DoToggle(ref Rect position, int id, bool value, GUIContent content,
+                                                  IntPtr style);
+        internal static extern bool usePageScrollbars { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void InternalRepaintEditorWindow();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_DoModalWindow(int id, ref Rect clientRect, WindowFunction func,
+                                                       GUIContent content, GUIStyle style, GUISkin skin,
+                                                       out Rect result);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_DoWindow(int id, ref Rect clientRect, WindowFunction func, GUIContent title,
+                                                  GUIStyle style, GUISkin skin, bool forceRectOnLayout,
+                                                  out Rect result);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_DragWindow(ref Rect position);
+        /// <summary>Bring window to front; a missing style comes from the current skin.</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void BringWindowToFront(int windowID);
+        /// <summary>Bring window to back; a missing style comes from the current skin.</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void BringWindowToBack(int windowID);
+        /// <summary>Focus window; a missing style comes from the current skin.</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void FocusWindow(int windowID);
+        /// <summary>Unfocus window; a missing style comes from the current skin.</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void UnfocusWindow();
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Internal_BeginWindows();
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Internal_EndWindows();
     }
 }

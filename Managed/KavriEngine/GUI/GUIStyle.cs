@@ -7,7 +7,7 @@ namespace KavriEngine
     /// <summary>
     /// The look of an immediate-mode GUI control: its text colour per state, its edges (border,
     /// margin, padding, overflow), font size and style, alignment, wrapping and fixed size.
-    /// Usable as a script field. (This player stores and reads styles; it draws no GUI yet.)
+    /// Usable as a script field; the GUI's controls draw and measure with it.
     /// </summary>
     [StructLayout(LayoutKind.Sequential)]
     public sealed class GUIStyle
@@ -204,6 +204,127 @@ namespace KavriEngine
             set { INTERNAL_set_contentOffset(ref value); }
         }
 
+        /// <summary>The font; null uses the skin's or the GUI's default font.</summary>
+        public Font font { get { return GetFontInternal(); } set { SetFontInternal(value); } }
+
+        /// <summary>The height of one line of text in this style's font.</summary>
+        public float lineHeight { get { return Internal_GetLineHeight(m_Ptr); } }
+
+        // How far a scrolling text field has moved its text.
+        internal Vector2 Internal_clipOffset
+        {
+            get { Vector2 offset; INTERNAL_get_Internal_clipOffset(out offset); return offset; }
+            set { INTERNAL_set_Internal_clipOffset(ref value); }
+        }
+
+        /// <summary>Draws the style with the given flags (on repaint events only).</summary>
+        public void Draw(Rect position, GUIContent content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        {
+            Internal_DrawArguments arguments = new Internal_DrawArguments();
+            arguments.target = m_Ptr;
+            arguments.position = position;
+            arguments.isHover = isHover ? 1 : 0;
+            arguments.isActive = isActive ? 1 : 0;
+            arguments.on = on ? 1 : 0;
+            arguments.hasKeyboardFocus = hasKeyboardFocus ? 1 : 0;
+            Internal_Draw(content, ref arguments);
+        }
+
+        /// <summary>Draws the style for a control: hover, active and focus from the GUI state.</summary>
+        public void Draw(Rect position, GUIContent content, int controlID, bool on = false)
+        {
+            INTERNAL_CALL_Internal_Draw2(m_Ptr, ref position, content, controlID, on);
+        }
+
+        /// <summary>Draws a text field's look with its cursor (or selection) when it has focus.</summary>
+        public void DrawWithTextSelection(Rect position, GUIContent content, int controlID, int firstSelectedCharacter,
+                                          int lastSelectedCharacter)
+        {
+            Internal_DrawWithTextSelectionArguments arguments = new Internal_DrawWithTextSelectionArguments();
+            arguments.target = m_Ptr;
+            arguments.position = position;
+            arguments.firstPos = firstSelectedCharacter;
+            arguments.lastPos = lastSelectedCharacter;
+            arguments.cursorColor = Color.white;
+            arguments.selectionColor = new Color(0.5f, 0.5f, 1f, 0.5f);
+            bool mouseOver = position.Contains(Event.current.mousePosition);
+            arguments.isHover = mouseOver ? 1 : 0;
+            arguments.isActive = GUIUtility.hotControl == controlID ? 1 : 0;
+            arguments.on = 0;
+            arguments.hasKeyboardFocus = GUIUtility.keyboardControl == controlID && GUI.enabled ? 1 : 0;
+            arguments.drawSelectionAsComposition = 0;
+            Internal_DrawWithTextSelection(content, ref arguments);
+        }
+
+        // A prefix label drawn for a control without disturbing the control's own content.
+        internal void DrawPrefixLabel(Rect position, GUIContent content, int controlID)
+        {
+            INTERNAL_CALL_Internal_DrawPrefixLabel(m_Ptr, ref position, content, controlID, false);
+        }
+
+        /// <summary>Draws the text cursor before a character of the content (a one-pixel bar).</summary>
+        public void DrawCursor(Rect position, GUIContent content, int controlID, int character)
+        {
+            Color cursorColor = Color.white;
+            INTERNAL_CALL_Internal_DrawCursor(m_Ptr, ref position, content, character, ref cursorColor);
+        }
+
+        // How many leading characters of the text fit into the width inside the padding.
+        internal int GetNumCharactersThatFitWithinWidth(string text, float width)
+        {
+            return Internal_GetNumCharactersThatFitWithinWidth(m_Ptr, text, width);
+        }
+
+        /// <summary>The size the content needs in this style, padding included.</summary>
+        public Vector2 CalcSize(GUIContent content)
+        {
+            Vector2 size;
+            Internal_CalcSize(m_Ptr, content, out size);
+            return size;
+        }
+
+        /// <summary>The height the content needs at the given width.</summary>
+        public float CalcHeight(GUIContent content, float width) { return Internal_CalcHeight(m_Ptr, content, width); }
+
+        /// <summary>The narrowest and widest the content can be laid out.</summary>
+        public void CalcMinMaxWidth(GUIContent content, out float minWidth, out float maxWidth)
+        {
+            Internal_CalcMinMaxWidth(m_Ptr, content, out minWidth, out maxWidth);
+        }
+
+        /// <summary>Where the text cursor before a character is drawn.</summary>
+        public Vector2 GetCursorPixelPosition(Rect position, GUIContent content, int cursorStringIndex)
+        {
+            Vector2 result;
+            INTERNAL_CALL_Internal_GetCursorPixelPosition(m_Ptr, ref position, content, cursorStringIndex, out result);
+            return result;
+        }
+
+        /// <summary>The character index nearest to a point.</summary>
+        public int GetCursorStringIndex(Rect position, GUIContent content, Vector2 cursorPixelPosition)
+        {
+            return INTERNAL_CALL_Internal_GetCursorStringIndex(m_Ptr, ref position, content, ref cursorPixelPosition);
+        }
+
+        /// <summary>The GUI's default font (null: the built-in one).</summary>
+        internal static void SetDefaultFontForGUI(Font font) { SetDefaultFont(font); }
+
+        struct Internal_DrawArguments
+        {
+            public IntPtr target;
+            public Rect position;
+            public int isHover, isActive, on, hasKeyboardFocus;
+        }
+
+        struct Internal_DrawWithTextSelectionArguments
+        {
+            public IntPtr target;
+            public Rect position;
+            public int firstPos, lastPos;
+            public Color cursorColor, selectionColor;
+            public int isHover, isActive, on, hasKeyboardFocus, drawSelectionAsComposition;
+        }
+
         GUIStyleState State(int index)
         {
             if (m_States == null)
@@ -235,5 +356,43 @@ namespace KavriEngine
         [MethodImpl(MethodImplOptions.InternalCall)] extern void AssignRectOffset(int index, IntPtr source);
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_contentOffset(out Vector2 offset);
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_contentOffset(ref Vector2 offset);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_Internal_clipOffset(out Vector2 offset);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_Internal_clipOffset(ref Vector2 offset);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void SetFontInternal(Font value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern Font GetFontInternal();
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern float Internal_GetLineHeight(IntPtr target);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_Draw(GUIContent content, ref Internal_DrawArguments arguments);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_Internal_Draw2(IntPtr style, ref Rect position, GUIContent content,
+                                                        int controlID, bool on);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_DrawWithTextSelection(GUIContent content,
+                                                          ref Internal_DrawWithTextSelectionArguments arguments);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern float Internal_GetCursorFlashOffset();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_Internal_DrawPrefixLabel(IntPtr style, ref Rect position, GUIContent content,
+                                                                  int controlID, bool on);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_Internal_DrawCursor(IntPtr style, ref Rect position, GUIContent content,
+                                                             int character, ref Color cursorColor);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern int Internal_GetNumCharactersThatFitWithinWidth(IntPtr style, string text, float width);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetDefaultFont(Font font);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_Internal_GetCursorPixelPosition(IntPtr target, ref Rect position,
+                                                                         GUIContent content, int cursorStringIndex,
+                                                                         out Vector2 result);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern int INTERNAL_CALL_Internal_GetCursorStringIndex(IntPtr target, ref Rect position,
+                                                                      GUIContent content,
+                                                                      ref Vector2 cursorPixelPosition);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_CalcSize(IntPtr target, GUIContent content, out Vector2 result);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern float Internal_CalcHeight(IntPtr target, GUIContent content, float width);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_CalcMinMaxWidth(IntPtr target, GUIContent content, out float minWidth,
+                                                    out float maxWidth);
     }
 }

@@ -42,6 +42,11 @@ namespace KavriEngine
             set { INTERNAL_set_textColor(ref value); }
         }
 
+        /// <summary>The background image of this state; null for none.</summary>
+        public Texture2D background { get { return GetBackgroundInternal(); } set { SetBackgroundInternal(value); } }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void SetBackgroundInternal(Texture2D value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern Texture2D GetBackgroundInternal();
         [MethodImpl(MethodImplOptions.InternalCall)] extern void Init();
         [MethodImpl(MethodImplOptions.InternalCall)] extern void Cleanup();
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_textColor(out Color color);

@@ -1,10 +1,10 @@
 namespace KavriEngine
 {
     // The OnMouse... messages to the objects under the mouse; called by the engine each frame
-    // (input is not built yet).
+    // after the GUI's events, with whether the GUI used the mouse (not built yet).
     internal static class SendMouseEvents
     {
-        internal static void DoSendMouseEvents(int skipRTCameras)
+        internal static void DoSendMouseEvents(int mouseUsed, int skipRTCameras)
         {
         }
     }

@@ -39,6 +39,13 @@ namespace KavriEngine
         public float height { get { return m_Height; } set { m_Height = value; } }
 
         /// <summary>"(x:x, y:y, width:w, height:h)", two decimals each.</summary>
+        /// <summary>Whether the point lies inside: x &lt;= p.x &lt; x + width, likewise for y.</summary>
+        public bool Contains(Vector2 point)
+        {
+            return point.x >= m_XMin && point.x < m_XMin + m_Width && point.y >= m_YMin && point.y < m_YMin + m_Height;
+        }
+
+        /// <summary>The event's raw type, character, modifiers and key code as text.</summary>
         public override string ToString()
         {
             return String.Format(CultureInfo.InvariantCulture, "(x:{0:F2}, y:{1:F2}, width:{2:F2}, height:{3:F2})",

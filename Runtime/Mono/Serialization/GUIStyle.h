@@ -60,6 +60,7 @@ struct GUIStyle
     int32_t textClipping = 0;
     int32_t imagePosition = 0;
     Vector2f contentOffset{0.0f, 0.0f};
+    Vector2f clipOffset{0.0f, 0.0f}; // set by text fields while they scroll; never stored
     float fixedWidth = 0.0f;
     float fixedHeight = 0.0f;
     bool stretchWidth = true;

@@ -79,36 +79,44 @@ void DrawGUITexture(const Rectf& screen, Texture* texture, const Rectf& source, 
         ErrorString("DrawGUITexture: texture is null");
         return;
     }
-    if (material == nullptr || !IsGfxDevice())
+    if (material == nullptr)
         return;
     static const Tintral::FastPropertyName kMainTex("_MainTex");
     material->SetTexture(kMainTex, texture);
     material->SetTextureScale(kMainTex, Vector2f(texture->GetUVScaleX(), texture->GetUVScaleY()));
     material->SetTextureOffset(kMainTex, Vector2f(0.0f, 0.0f));
-    const RuntimeShader* shader = GetMaterialRuntimeShader(*material);
-    if (shader == nullptr)
-        return;
-    GfxDevice& device = GetGfxDevice();
     GUITextureVertex quad[16];
     uint16_t quadIndices[54];
     int indexCount = 0;
     const int vertexCount = BuildGUITextureQuad(screen, source, borders, texture->GetDataWidth(),
                                                 texture->GetDataHeight(), color, quad, quadIndices, indexCount);
+    DrawGUITriangles(quad, vertexCount, quadIndices, indexCount, *material);
+}
+
+void DrawGUITriangles(const GUITextureVertex* vertices, int vertexCount, const uint16_t* indices, int indexCount,
+                      Kavri::Material& material)
+{
+    if (!IsGfxDevice() || vertexCount <= 0 || indexCount <= 0)
+        return;
+    const RuntimeShader* shader = GetMaterialRuntimeShader(material);
+    if (shader == nullptr)
+        return;
+    GfxDevice& device = GetGfxDevice();
     const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
-    for (int pass = 0; pass < material->GetPassCount(); ++pass)
+    for (int pass = 0; pass < material.GetPassCount(); ++pass)
     {
         device.BeforeDrawCall();
-        const ChannelAssigns* channels = SetPassWithShader(*material, pass, *shader, GetDefaultPassContext(), 0);
+        const ChannelAssigns* channels = SetPassWithShader(material, pass, *shader, GetDefaultPassContext(), 0);
         if (channels == nullptr)
             continue;
         DynamicVBO& vbo = device.GetDynamicVBO();
-        void* vertices = nullptr;
-        uint16_t* indices = nullptr;
+        void* target = nullptr;
+        uint16_t* targetIndices = nullptr;
         if (!vbo.GetChunk(sizeof(GUITextureVertex), uint32_t(vertexCount), uint32_t(indexCount), kPrimitiveTriangles,
-                          &vertices, &indices))
+                          &target, &targetIndices))
             return;
-        std::copy(quad, quad + vertexCount, static_cast<GUITextureVertex*>(vertices));
-        std::copy(quadIndices, quadIndices + indexCount, indices);
+        std::copy(vertices, vertices + vertexCount, static_cast<GUITextureVertex*>(target));
+        std::copy(indices, indices + indexCount, targetIndices);
         vbo.ReleaseChunk(uint32_t(vertexCount), uint32_t(indexCount));
         vbo.DrawChunk(*channels, device.GetVertexDeclaration(VertexChannelsLayout::FromChannelMask(mask)));
     }

@@ -2,8 +2,8 @@
 // The one routine that draws a textured quad in screen pixels: optionally nine-sliced (borders
 // kept at their pixel size while the middle stretches), tinted by a vertex colour and drawn with
 // every pass of a material (the GUI texture material by default, "Hidden/Internal-GUITexture":
-// the texture times the colour, alpha blended). Graphics.DrawTexture draws through it, as the
-// immediate-mode GUI's styles and the GUI texture elements will. It draws in the device's current
+// the texture times the colour, alpha blended). Graphics.DrawTexture and the immediate-mode GUI's
+// styles draw through it, as the GUI texture elements will. It draws in the device's current
 // matrices (a caller that wants pixels loads a pixel matrix first).
 #include <cstdint>
 #include "Runtime/Foundation/Math/Color.h"
@@ -43,6 +43,11 @@ int BuildGUITextureQuad(const Rectf& screen, const Rectf& source, const GUITextu
 // texture material). A null texture logs "DrawGUITexture: texture is null" and draws nothing.
 void DrawGUITexture(const Rectf& screen, Texture* texture, const Rectf& source, const GUITextureBorders& borders,
                     ColorRGBA32 color, Kavri::Material* material);
+
+// Draws the triangles with every pass of the material in the device's current matrices (the text
+// of GUI styles, and every quad of DrawGUITexture).
+void DrawGUITriangles(const GUITextureVertex* vertices, int vertexCount, const uint16_t* indices, int indexCount,
+                      Kavri::Material& material);
 
 // The GUI texture material, made on first use; null while its shader is missing.
 Kavri::Material* GetGUITextureMaterial();

@@ -436,6 +436,20 @@ std::vector<FaultCase> FaultCases()
              R"("scripts": {"sources": ["A.cs"]}, "materials": [{"path": "Materials/Plain", "shader": "Kavri/Unlit Color"}], )"),
          "sample.json: scene 'A', object 'Player', component Mover: field 'look' names 'Materials/Plian', which is not "
          "the path of one of the game's Material assets (did you mean 'Materials/Plain'?)"},
+        {"style background that is not a texture of the game",
+         WithComponent(
+             R"({"type": "Script", "class": "Mover", "fields": {"look": {"type": "GUIStyle", "value": {"hover": {"background": "Materials/Plain"}}}}})"),
+         where + ", component Mover: field 'look.hover.background' names 'Materials/Plain', which is not the path of "
+                 "one of the game's Texture2D assets"},
+        {"style font that is not a font of the game",
+         WithComponent(
+             R"({"type": "Script", "class": "Mover", "fields": {"look": {"type": "GUIStyle", "value": {"font": "Fonts/Nope"}}}})"),
+         where + ", component Mover: field 'look.font' names 'Fonts/Nope', which is not the path of one of the game's "
+                 "Font assets"},
+        {"style state with an unknown setting",
+         WithComponent(
+             R"({"type": "Script", "class": "Mover", "fields": {"look": {"type": "GUIStyle", "value": {"normal": {"image": "x"}}}}})"),
+         where + ", component Mover, field 'look', normal: unknown field 'image'"},
         {"asset reference of the wrong kind of asset",
          WithComponent(
              R"({"type": "Script", "class": "Mover", "fields": {"clips": {"type": "AudioClip[]", "value": ["Materials/Plain"]}}})"),

@@ -197,4 +197,5 @@ void RegisterBindingTestHooks()
         MonoApi::mono_add_internal_call(hook.name, hook.function);
     RegisterRenderingExtrasTestHooks();
     RegisterInputTestHooks();
+    RegisterGUITestHooks();
 }

@@ -7,3 +7,5 @@ void RegisterBindingTestHooks();
 void RegisterRenderingExtrasTestHooks();
 // The input tests' own calls (InputTestHooks.cpp), which RegisterBindingTestHooks registers too.
 void RegisterInputTestHooks();
+// The GUI tests' own calls (GUITestHooks.cpp), which RegisterBindingTestHooks registers too.
+void RegisterGUITestHooks();

@@ -3,6 +3,15 @@
 // (GetStyleStatePtr, GetRectOffsetPtr), which the managed view keeps alive through its style.
 // Booleans are stored as 0 or 1.
 #include "Runtime/Foundation/Math/Rect.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIStyleDrawing.h"
+#include "Runtime/IMGUI/GUIStyleMeasure.h"
+#include "Runtime/Mono/ScriptingBindingSupport.h"
+#include "Runtime/Mono/ScriptingGlue.h"
+#include "Runtime/ObjectModel/PPtr.h"
+#include "Runtime/Text/Font.h"
+#include "artifacts/generated/GUIContentBinding.h"
 #include "Runtime/Mono/ICallString.h"
 #include "Runtime/Mono/Serialization/GUIStyle.h"
 #include "artifacts/generated/WrappedValueBinding.h"
@@ -273,4 +282,139 @@ void GUIStyle_Set_Custom_PropFontStyle(MonoObject* self, int32_t value)
 bool GUIStyle_Get_Custom_PropRichText(MonoObject* self) { return GetField<GUIStyle, bool, &GUIStyle::richText>(self); }
 
 void GUIStyle_Set_Custom_PropRichText(MonoObject* self, uint8_t value) { SetFlag<&GUIStyle::richText>(self, value); }
+// --- Drawing and measuring: the style arrives as the pointer the managed style holds ---
+const GUIStyle& NativeGUIStyleAt(void* style) { return *static_cast<const GUIStyle*>(style); }
+
+MonoObject* GUIObjectWrapperOf(int instanceID)
+{
+    return instanceID != 0 ? ScriptingWrapperForInstanceID(instanceID, false) : nullptr;
+}
+
+void GUIStyleState_CUSTOM_SetBackgroundInternal(MonoObject* self, MonoObject* texture)
+{
+    WrappedValueSelf<GUIStyleState>(self).background.instanceID =
+        texture != nullptr ? GetInstanceIDFromScriptingWrapper(texture) : 0;
+}
+
+MonoObject* GUIStyleState_CUSTOM_GetBackgroundInternal(MonoObject* self)
+{
+    return GUIObjectWrapperOf(WrappedValueSelf<GUIStyleState>(self).background.instanceID);
+}
+
+void GUIStyle_CUSTOM_INTERNAL_get_Internal_clipOffset(MonoObject* self, Vector2f* value)
+{
+    *value = WrappedValueSelf<GUIStyle>(self).clipOffset;
+}
+
+void GUIStyle_CUSTOM_INTERNAL_set_Internal_clipOffset(MonoObject* self, const Vector2f* value)
+{
+    WrappedValueSelf<GUIStyle>(self).clipOffset = *value;
+}
+
+float GUIStyle_CUSTOM_Internal_GetLineHeight(void* style) { return GetGUIStyleLineHeight(NativeGUIStyleAt(style)); }
+
+void GUIStyle_CUSTOM_SetFontInternal(MonoObject* self, MonoObject* font)
+{
+    WrappedValueSelf<GUIStyle>(self).font.instanceID = font != nullptr ? GetInstanceIDFromScriptingWrapper(font) : 0;
+}
+
+MonoObject* GUIStyle_CUSTOM_GetFontInternal(MonoObject* self)
+{
+    return GUIObjectWrapperOf(WrappedValueSelf<GUIStyle>(self).font.instanceID);
+}
+
+struct GUIStyleDrawArguments
+{
+    void* style;
+    Rectf position;
+    int32_t isHover, isActive, on, hasKeyboardFocus;
+};
+
+void GUIStyle_CUSTOM_Internal_Draw(MonoObject* content, const GUIStyleDrawArguments* arguments)
+{
+    DrawGUIStyle(GetGUIState(), NativeGUIStyleAt(arguments->style), arguments->position, FillStaticGUIRecord(content),
+                 arguments->isHover != 0, arguments->isActive != 0, arguments->on != 0,
+                 arguments->hasKeyboardFocus != 0);
+}
+
+void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_Draw2(void* style, const Rectf* position, MonoObject* content,
+                                                  int controlID, uint8_t on)
+{
+    DrawGUIStyleWithControlID(GetGUIState(), NativeGUIStyleAt(style), *position, FillStaticGUIRecord(content),
+                              controlID, on != 0);
+}
+
+void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_DrawPrefixLabel(void* style, const Rectf* position, MonoObject* content,
+                                                            int controlID, uint8_t on)
+{
+    DrawGUIStyleWithControlID(GetGUIState(), NativeGUIStyleAt(style), *position, FillPrefixGUIRecord(content),
+                              controlID, on != 0);
+}
+
+float GUIStyle_CUSTOM_Internal_GetCursorFlashOffset() { return GUIManager::GetLastInputEventTime(); }
+
+void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_DrawCursor(void* style, const Rectf* position, MonoObject* content,
+                                                       int index, const ColorRGBAf* cursorColor)
+{
+    DrawGUIStyleCursor(GetGUIState(), NativeGUIStyleAt(style), *position, FillStaticGUIRecord(content), index,
+                       *cursorColor);
+}
+
+struct GUIStyleDrawWithTextSelectionArguments
+{
+    void* style;
+    Rectf position;
+    int32_t first, last;
+    ColorRGBAf cursorColor, selectionColor;
+    int32_t isHover, isActive, on, hasKeyboardFocus, drawSelectionAsComposition;
+};
+
+void GUIStyle_CUSTOM_Internal_DrawWithTextSelection(MonoObject* content,
+                                                    const GUIStyleDrawWithTextSelectionArguments* a)
+{
+    DrawGUIStyleWithTextSelection(GetGUIState(), NativeGUIStyleAt(a->style), a->position, FillStaticGUIRecord(content),
+                                  a->isHover != 0, a->isActive != 0, a->on != 0, a->hasKeyboardFocus != 0,
+                                  a->drawSelectionAsComposition != 0, a->first, a->last, a->cursorColor,
+                                  a->selectionColor);
+}
+
+void GUIStyle_CUSTOM_SetDefaultFont(MonoObject* font)
+{
+    SetGUIDefaultFont(font != nullptr ? ScriptingObjectArgument<Font>(font) : nullptr);
+}
+
+void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorPixelPosition(void* style, const Rectf* position,
+                                                                   MonoObject* content, int index, Vector2f* result)
+{
+    *result = GetGUIStyleCursorPixelPosition(GetGUIState(), NativeGUIStyleAt(style), *position,
+                                             FillStaticGUIRecord(content), index);
+}
+
+int GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorStringIndex(void* style, const Rectf* position, MonoObject* content,
+                                                                const Vector2f* point)
+{
+    return GetGUIStyleCursorStringIndex(GetGUIState(), NativeGUIStyleAt(style), *position, FillStaticGUIRecord(content),
+                                        *point);
+}
+
+int GUIStyle_CUSTOM_Internal_GetNumCharactersThatFitWithinWidth(void* style, ICallString text, float width)
+{
+    const std::u16string_view view = text.IsNull() ? std::u16string_view() : BorrowManagedString(text.str);
+    return GetGUIStyleCharactersThatFit(NativeGUIStyleAt(style), std::u16string(view), width);
+}
+
+void GUIStyle_CUSTOM_Internal_CalcSize(void* style, MonoObject* content, Vector2f* result)
+{
+    *result = CalcGUIStyleSize(GetGUIState(), NativeGUIStyleAt(style), FillStaticGUIRecord(content));
+}
+
+float GUIStyle_CUSTOM_Internal_CalcHeight(void* style, MonoObject* content, float width)
+{
+    return CalcGUIStyleHeight(GetGUIState(), NativeGUIStyleAt(style), FillStaticGUIRecord(content), width);
+}
+
+void GUIStyle_CUSTOM_Internal_CalcMinMaxWidth(void* style, MonoObject* content, float* minWidth, float* maxWidth)
+{
+    CalcGUIStyleMinMaxWidth(GetGUIState(), NativeGUIStyleAt(style), FillStaticGUIRecord(content), *minWidth, *maxWidth);
+}
 } // namespace

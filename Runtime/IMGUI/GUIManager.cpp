@@ -1,0 +1,255 @@
+#include "Runtime/IMGUI/GUIManager.h"
+
+#include <algorithm>
+#include "Runtime/IMGUI/GUIWindows/GUIWindowState.h"
+#include "Runtime/IMGUI/IMGUIHooks.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/PlayerManagers/TimeManager.h"
+
+namespace
+{
+GUIManager* s_GUIManager = nullptr;
+const int kTabCharacter = 9, kBackTabCharacter = 25;
+} // namespace
+
+GUIManager* GetGUIManagerPtr() { return s_GUIManager; }
+
+void GUIManager::InitGUIManager()
+{
+    if (s_GUIManager != nullptr)
+        return;
+    s_GUIManager = new GUIManager();
+    CreateGUIState();
+}
+
+void GUIManager::CleanupGUIManager()
+{
+    if (GUIState* state = GetGUIStatePtr())
+    {
+        delete state->m_WindowState;
+        delete state->m_NamedControls;
+        state->m_WindowState = nullptr;
+        state->m_NamedControls = nullptr;
+    }
+    DestroyGUIState();
+    if (s_GUIManager != nullptr)
+    {
+        delete s_GUIManager->m_WindowState;
+        delete s_GUIManager->m_NamedControls;
+    }
+    delete s_GUIManager;
+    s_GUIManager = nullptr;
+}
+
+bool GUIManager::GetMouseUsed() { return s_GUIManager != nullptr && s_GUIManager->m_MouseUsed; }
+
+void GUIManager::SetDidGUIWindowsEatLastEvent(bool value)
+{
+    if (s_GUIManager != nullptr)
+        s_GUIManager->m_DidWindowsEatLastEvent = value;
+}
+
+float GUIManager::GetLastInputEventTime() { return s_GUIManager != nullptr ? s_GUIManager->m_LastInputTime : 0.0f; }
+
+void GUIManager::SendQueuedEvents()
+{
+    GUIManager* manager = s_GUIManager;
+    InputEventQueue* queue = GetInputEventQueue();
+    if (manager == nullptr || queue == nullptr)
+        return;
+    const int count = queue->GetCount();
+    if (count > 0)
+        manager->m_LastEvent = queue->GetAt(count - 1);
+    std::vector<int> used;
+    for (int i = 0; i < queue->GetCount(); ++i)
+    {
+        InputEvent event = queue->GetAt(i);
+        if (event.m_Type == kMouseMove)
+            continue;
+        if (event.m_Type == kMouseDown || event.m_Type == kMouseUp || event.m_Type == kKeyDown)
+        {
+            if (TimeManager* time = GetTimeManagerPtr())
+                manager->m_LastInputTime = float(time->GetRealtime());
+        }
+        DoGUIEvent(event, true);
+        if (event.m_Type == kUsed)
+            used.push_back(i);
+    }
+    for (auto it = used.rbegin(); it != used.rend(); ++it)
+        queue->EraseAt(*it);
+}
+
+void GUIManager::Repaint()
+{
+    GUIManager* manager = s_GUIManager;
+    if (manager == nullptr)
+        return;
+    if (InputManager* input = GetInputManagerPtr())
+        input->SetTextFieldInput(false);
+    InputEvent event = manager->m_LastEvent;
+    event.m_Type = kRepaint;
+    DoGUIEvent(event, false);
+}
+
+void GUIManager::DoGUIEvent(InputEvent& event, bool frontToBack)
+{
+    if (s_GUIManager != nullptr && GetGUIStatePtr() != nullptr)
+        s_GUIManager->Dispatch(event, frontToBack);
+}
+
+void GUIManager::LendSavedState(GUIState& state)
+{
+    state.m_KeyboardControl = m_KeyboardControl;
+    state.m_OnGUIState.showKeyboardFocus = m_ShowKeyboardFocus;
+    state.m_WindowState = m_WindowState;
+    state.m_NamedControls = m_NamedControls;
+    m_WindowState = nullptr;
+    m_NamedControls = nullptr;
+}
+
+void GUIManager::TakeSavedState(GUIState& state)
+{
+    m_KeyboardControl = state.m_KeyboardControl;
+    m_ShowKeyboardFocus = state.m_OnGUIState.showKeyboardFocus;
+    m_WindowState = state.m_WindowState;
+    m_NamedControls = state.m_NamedControls;
+    state.m_WindowState = nullptr;
+    state.m_NamedControls = nullptr;
+}
+
+void GUIManager::Dispatch(InputEvent& inputEvent, bool frontToBack)
+{
+    GUIState& state = GetGUIState();
+    state.SetEvent(inputEvent);
+    LendSavedState(state);
+    InputEvent& event = state.GetEvent();
+
+    GUIScript* dialog = m_Source ? m_Source->GetDialogScript() : nullptr;
+    m_Scripts.clear();
+    if (dialog == nullptr && m_Source)
+        m_Source->CollectScripts(m_Scripts);
+    if (m_Scripts.empty() && dialog == nullptr)
+    {
+        m_MouseUsed = false;
+        TakeSavedState(state);
+        inputEvent.m_Type = event.m_Type;
+        return;
+    }
+    if (gIMGUIHooks.isCursorLocked != nullptr && gIMGUIHooks.isCursorLocked())
+        event.m_MousePosition = Vector2f(-10000.0f, -10000.0f);
+
+    const uint32_t eventType = event.m_Type;
+    int tabDirection = 0;
+    if (eventType == kKeyDown && (event.m_Character == kTabCharacter || event.m_Character == kBackTabCharacter))
+        tabDirection = (event.m_Modifiers & kModifierShift) != 0 ? -1 : 1;
+
+    // Layout entries; scripts without layout take the event at once, before any layout script.
+    std::vector<GUIScript*> entries;
+    bool eventUsed = false;
+    if (dialog != nullptr)
+        entries.push_back(dialog);
+    else
+    {
+        for (GUIScript* script : m_Scripts)
+        {
+            if (script->UsesGUILayout())
+                entries.push_back(script);
+            else if (!eventUsed)
+                eventUsed = script->DoGUI(0, 0);
+        }
+    }
+    const bool hasModal = HasModalGUIWindow(state);
+    const bool allowNonModal = !hasModal;
+    m_SortedScripts.clear();
+
+    if (!entries.empty())
+    {
+        event.m_Type = kLayout;
+        BeginGUIWindows(state, true, allowNonModal);
+        for (GUIScript* script : entries)
+        {
+            script->DoGUI(1, 0);
+            m_SortedScripts.push_back(SortedScript{state.m_OnGUIState.depth, script});
+        }
+        state.m_ClipState.BeginOnGUI(state.GetEvent());
+        EndGUIWindows(state, allowNonModal);
+        state.m_ClipState.EndOnGUI(state.GetEvent());
+        std::stable_sort(m_SortedScripts.begin(), m_SortedScripts.end(),
+                         [](const SortedScript& a, const SortedScript& b) { return a.depth < b.depth; });
+        state.GetEvent().m_Type = eventType;
+    }
+
+    InputEvent& current = state.GetEvent();
+    if (frontToBack)
+    {
+        state.m_MouseUsed = m_MouseUsed;
+        bool windowsHandled = false;
+        for (size_t i = 0; i < m_SortedScripts.size() && !eventUsed; ++i)
+        {
+            const SortedScript& node = m_SortedScripts[i];
+            bool handledHere = false;
+            if (!windowsHandled && (hasModal || i + 1 == m_SortedScripts.size() || node.depth > 0))
+            {
+                BeginGUIWindows(state, true, allowNonModal);
+                windowsHandled = handledHere = true;
+            }
+            eventUsed = node.script->DoGUI(1, 0);
+            if (handledHere)
+            {
+                state.m_ClipState.BeginOnGUI(state.GetEvent());
+                EndGUIWindows(state, allowNonModal);
+                state.m_ClipState.EndOnGUI(state.GetEvent());
+            }
+            eventUsed = eventUsed || current.m_Type == kUsed;
+        }
+        if (current.m_Type == kUsed)
+            eventUsed = true;
+        if (eventType == kMouseDown && !eventUsed)
+            state.m_KeyboardControl = 0;
+        if (eventType == kMouseDown || eventType == kMouseUp)
+            state.m_MouseUsed = state.m_MouseUsed || eventUsed;
+    }
+    else
+    {
+        state.m_MouseUsed = false;
+        m_MouseUsed = false;
+        BeginGUIWindows(state, true, allowNonModal);
+        bool windowsDrawn = false;
+        for (size_t i = m_SortedScripts.size(); i-- > 0;)
+        {
+            m_SortedScripts[i].script->DoGUI(1, 0);
+            if (!windowsDrawn && (i == 0 || m_SortedScripts[i - 1].depth <= 0))
+            {
+                state.m_ClipState.BeginOnGUI(state.GetEvent());
+                EndGUIWindows(state, allowNonModal);
+                state.m_ClipState.EndOnGUI(state.GetEvent());
+                windowsDrawn = true;
+            }
+        }
+        if (hasModal)
+        {
+            state.m_ClipState.BeginOnGUI(state.GetEvent());
+            RepaintModalGUIWindow(state);
+            state.m_ClipState.EndOnGUI(state.GetEvent());
+        }
+    }
+
+    if (tabDirection != 0 && !eventUsed && !m_SortedScripts.empty())
+    {
+        std::vector<ObjectGUIState*> states;
+        GUIWindowState* windows = state.m_WindowState;
+        GUIWindow* focused = windows != nullptr ? windows->FindWindow(windows->m_FocusedWindowID) : nullptr;
+        if (focused != nullptr)
+            states.push_back(&focused->m_ObjectState);
+        else
+            for (const SortedScript& node : m_SortedScripts)
+                states.push_back(&node.script->GetObjectGUIState());
+        state.m_KeyboardControl = CycleKeyboardFocus(states, tabDirection > 0);
+    }
+
+    TakeSavedState(state);
+    if (m_WindowState != nullptr)
+        m_WindowState->ReleaseFunctions();
+    m_MouseUsed = state.m_MouseUsed;
+    inputEvent.m_Type = state.GetEvent().m_Type;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The driver of the immediate-mode GUI: once per frame it hands every queued input event to the
+// scripts with OnGUI (front to back, by depth), and after the cameras it runs the repaint pass
+// (back to front). Each event is a layout pass (scripts that use layout, then the windows) and
+// the event pass itself; between events the manager keeps the keyboard control, the window state
+// and the named controls that it lends the GUI state while an event runs. Main thread only.
+#include <memory>
+#include <vector>
+#include "Runtime/IMGUI/GUIState.h"
+
+class GUIWindowState;
+
+// One script with OnGUI as the manager drives it.
+class GUIScript
+{
+public:
+    virtual ~GUIScript() = default;
+    virtual bool UsesGUILayout() const = 0;
+    // Runs OnGUI once on the GUI state's current event; true when the script used the event.
+    virtual bool DoGUI(int layoutType, int skinMode) = 0;
+    virtual ObjectGUIState& GetObjectGUIState() = 0;
+};
+
+// Where the scripts come from: the ones present now, in the order they were enabled. The
+// scripting layer's source (the script components with OnGUI) is installed at start-up.
+class GUIScriptSource
+{
+public:
+    virtual ~GUIScriptSource() = default;
+    virtual void CollectScripts(std::vector<GUIScript*>& out) = 0;
+    // A pending authorization dialog that takes every event alone; null when none.
+    virtual GUIScript* GetDialogScript() { return nullptr; }
+};
+
+class GUIManager
+{
+public:
+    static void InitGUIManager();
+    static void CleanupGUIManager();
+
+    // Dispatches every queued event except mouse moves and removes the used ones from the queue.
+    static void SendQueuedEvents();
+    static void Repaint();
+    // Dispatches one event; its type becomes the GUI state's current type (used when a control
+    // took it).
+    static void DoGUIEvent(InputEvent& event, bool frontToBack);
+    static bool GetMouseUsed();
+    static void SetDidGUIWindowsEatLastEvent(bool value);
+    static float GetLastInputEventTime();
+
+    void SetScriptSource(std::unique_ptr<GUIScriptSource> source) { m_Source = std::move(source); }
+    GUIScriptSource* GetScriptSource() const { return m_Source.get(); }
+
+private:
+    struct SortedScript
+    {
+        int depth;
+        GUIScript* script;
+    };
+
+    void Dispatch(InputEvent& event, bool frontToBack);
+    void LendSavedState(GUIState& state);
+    void TakeSavedState(GUIState& state);
+
+    std::unique_ptr<GUIScriptSource> m_Source;
+    bool m_MouseUsed = false;
+    bool m_DidWindowsEatLastEvent = false;
+    std::vector<SortedScript> m_SortedScripts; // rebuilt for every event, capacity kept
+    std::vector<GUIScript*> m_Scripts;
+    float m_LastInputTime = 0.0f;
+    InputEvent m_LastEvent;
+    // Kept between events, lent to the GUI state while one runs.
+    int m_KeyboardControl = 0;
+    bool m_ShowKeyboardFocus = true;
+    GUIWindowState* m_WindowState = nullptr;
+    NamedControlMap* m_NamedControls = nullptr;
+};
+
+GUIManager* GetGUIManagerPtr();

@@ -1,0 +1,53 @@
+// Text of the immediate-mode GUI: the font texture's alpha times the vertex colour (the text's
+// colour), times the alpha of the clip texture "_GUIClipTexture" read through
+// "_GUIClipTextureMatrix" at the vertex's GUI position (the GUI clip stack maps the visible
+// rectangle onto the texture's opaque inner texels), so nothing shows outside the current clip.
+// Alpha blended, both faces drawn, no depth test or writes.
+Shader "Hidden/Internal-GUITextureClipText" {
+    Properties {
+        _MainTex ("Texture", 2D) = "white" {}
+    }
+    SubShader {
+        Tags { "ForceSupported" = "True" "RenderType" = "Overlay" }
+        Pass {
+            Cull Off
+            ZWrite Off
+            ZTest Always
+            Lighting Off
+            Fog { Mode Off }
+            Blend SrcAlpha OneMinusSrcAlpha
+            BindChannels {
+                Bind "vertex", vertex
+                Bind "color", color
+                Bind "texcoord", texcoord0
+            }
+            Program "vp" {
+                SubProgram "opengl " { "!!GLSL
+uniform sampler2D _MainTex;
+uniform sampler2D _GUIClipTexture;
+uniform vec4 _MainTex_ST;
+uniform mat4 _GUIClipTextureMatrix;
+varying vec2 v_uv;
+varying vec2 v_clipUV;
+varying vec4 v_color;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    v_uv = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    v_clipUV = (_GUIClipTextureMatrix * (gl_ModelViewMatrix * gl_Vertex)).xy;
+    v_color = gl_Color;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+    vec4 color = vec4(v_color.rgb, v_color.a * texture2D(_MainTex, v_uv).a);
+    color.a *= texture2D(_GUIClipTexture, v_clipUV).a;
+    gl_FragColor = color;
+}
+#endif
+" }
+            }
+        }
+    }
+    Fallback Off
+}

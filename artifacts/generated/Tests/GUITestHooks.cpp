@@ -1,0 +1,50 @@
+// Test-only internal calls of KavriBindingTests.GUITests: what the frame does to the GUI (one
+// event dispatched to the script components with OnGUI, front to back, or the repaint pass) and
+// an input event queued as the window procedure queues it.
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/Input/InputEvent.h"
+#include "Runtime/Mono/MonoFunctions.h"
+#include "artifacts/generated/Tests/BindingTestHooks.h"
+
+namespace
+{
+InputEvent MakeGUITestEvent(int type, float x, float y, int character, int keyCode)
+{
+    InputEvent event;
+    event.m_Type = uint32_t(type);
+    event.m_MousePosition = Vector2f(x, y);
+    event.m_Character = uint16_t(character);
+    event.m_KeyCode = int16_t(keyCode);
+    return event;
+}
+
+// The event's type after the dispatch (12 when a control used it).
+int GUIHooks_Dispatch(int type, float x, float y, int character, int keyCode)
+{
+    InputEvent event = MakeGUITestEvent(type, x, y, character, keyCode);
+    GUIManager::DoGUIEvent(event, type != kRepaint);
+    return int(event.m_Type);
+}
+
+void GUIHooks_Queue(int type, float x, float y)
+{
+    if (InputEventQueue* queue = GetInputEventQueue())
+        queue->Push(MakeGUITestEvent(type, x, y, 0, 0));
+}
+
+void GUIHooks_ClearQueue()
+{
+    if (InputEventQueue* queue = GetInputEventQueue())
+        queue->Clear();
+}
+} // namespace
+
+void RegisterGUITestHooks()
+{
+    MonoApi::mono_add_internal_call("KavriBindingTests.GUITests::Dispatch",
+                                    reinterpret_cast<const void*>(&GUIHooks_Dispatch));
+    MonoApi::mono_add_internal_call("KavriBindingTests.GUITests::Queue",
+                                    reinterpret_cast<const void*>(&GUIHooks_Queue));
+    MonoApi::mono_add_internal_call("KavriBindingTests.GUITests::ClearQueue",
+                                    reinterpret_cast<const void*>(&GUIHooks_ClearQueue));
+}
