@@ -101,13 +101,20 @@ struct FrameCase
 
 void PrintTo(const FrameCase& c, std::ostream* out) { *out << c.game << " frame " << c.frame; }
 
+// The frames run as three suites (three CTest entries, each in a process of its own), so that
+// the run spreads them over the machine's cores and no one entry carries every frame.
 class PlayerFrame : public testing::TestWithParam<FrameCase>
 {
 };
-
-TEST_P(PlayerFrame, AFrameOfABuiltGameMatchesItsReferenceImage)
+class PlayerFrameShadowsAndHDR : public PlayerFrame
 {
-    const FrameCase& c = GetParam();
+};
+class PlayerFrameLightingAndGUI : public PlayerFrame
+{
+};
+
+void CheckFrameAgainstItsReference(const FrameCase& c)
+{
     if (!VirtualXServer::Available())
         GTEST_SKIP() << "Xvfb, xwininfo or xdotool is not installed (Debian xvfb, x11-utils, xdotool)";
     const fs::path folder =
@@ -172,6 +179,16 @@ TEST_P(PlayerFrame, AFrameOfABuiltGameMatchesItsReferenceImage)
                                << kept;
     if (!testing::Test::HasFailure())
         fs::remove_all(folder);
+}
+
+TEST_P(PlayerFrame, AFrameOfABuiltGameMatchesItsReferenceImage) { CheckFrameAgainstItsReference(GetParam()); }
+TEST_P(PlayerFrameShadowsAndHDR, AFrameOfABuiltGameMatchesItsReferenceImage)
+{
+    CheckFrameAgainstItsReference(GetParam());
+}
+TEST_P(PlayerFrameLightingAndGUI, AFrameOfABuiltGameMatchesItsReferenceImage)
+{
+    CheckFrameAgainstItsReference(GetParam());
 }
 
 // The probes several frames share, worked from the scenes' geometry and the built-in shaders' sums
@@ -423,7 +440,12 @@ INSTANTIATE_TEST_SUITE_P(
         // the source beyond the blue halo: a white glow over the blue halo's upper left, a small
         // green glint on the line from it towards the centre and a small purple one beyond the
         // centre on the same line. Without the halo and flare materials the frame was empty.
-        FrameCase{"Glow", "Glow", 3},
+        FrameCase{"Glow", "Glow", 3}),
+    [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Games, PlayerFrameShadowsAndHDR,
+    testing::Values(
         // Games/ShadowsSpotPoint.json: the blue cube on the sand-coloured plane of
         // Games/ShadowsForward.json, without a directional light: a warm spot light (100 degrees)
         // shines down on it from behind on the left and a pale blue point light from behind on
@@ -629,7 +651,12 @@ INSTANTIATE_TEST_SUITE_P(
                   3,
                   nullptr,
                   {{20, 20, 26, 51, 102}, {300, 220, 26, 51, 102}, {214, 120, 255, 191, 0}, {110, 120, 54, 58, 66}},
-                  kFlatFramePixels},
+                  kFlatFramePixels}),
+    [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Games, PlayerFrameLightingAndGUI,
+    testing::Values(
         // Games/Fog.json: three amber unlit quads straight ahead at 5, 10 and 15 units (sized to
         // look alike, the near one left, the far one right) under linear fog from 0 to 20 units
         // towards grey (0.5): each is mixed with the fog by (20 - distance) / 20. The reference

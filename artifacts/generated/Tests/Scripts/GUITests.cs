@@ -185,11 +185,11 @@ namespace KavriBindingTests
             Dispatch((int)EventType.MouseDown, 600, 600, 0, 0);
             int typedAfter = Dispatch((int)EventType.KeyDown, 0, 0, 'x', 0);
             Dispatch((int)EventType.Repaint, 0, 0, 0, 0);
-            UnityObjectDestroy();
+            DestroyProbe();
             return (EventType)down + " " + GUIProbe.log + "text=" + GUIProbe.text + " " + (EventType)typedAfter;
         }
 
-        static void UnityObjectDestroy()
+        static void DestroyProbe()
         {
             KavriEngine.Object.DestroyImmediate(s_Probe);
         }
