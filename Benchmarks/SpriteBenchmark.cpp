@@ -62,6 +62,40 @@ void BM_SpriteOutlineOnly(benchmark::State& state)
 }
 BENCHMARK(BM_SpriteOutlineOnly)->Unit(benchmark::kMicrosecond);
 
+// A 1024 x 1024 gear with 180 teeth, each with a notch: an outline of about 3,000 corners
+// after reduction, where the removal loop's crossing tests dominate (a scan of every edge per
+// removal grows with the square of the corner count; the buckets keep it near linear).
+std::vector<ColorRGBA32> GearPixels()
+{
+    const int size = 1024;
+    std::vector<ColorRGBA32> pixels(size_t(size) * size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const float dx = float(x) + 0.5f - 512, dy = float(y) + 0.5f - 512;
+            const float angle = std::atan2(dy, dx), radius = std::sqrt(dx * dx + dy * dy);
+            const float tooth = std::fmod(angle * 180.0f / 6.2831853f + 180.0f, 1.0f);
+            const float edge = tooth < 0.5f ? 500.0f : (tooth < 0.6f ? 470.0f : 440.0f);
+            pixels[size_t(x) + size_t(y) * size] = ColorRGBA32(255, 255, 255, radius < edge ? 255 : 0);
+        }
+    return pixels;
+}
+
+void BM_GearOutlineOnly(benchmark::State& state)
+{
+    const std::vector<ColorRGBA32> pixels = GearPixels();
+    size_t corners = 0;
+    for (auto _ : state)
+    {
+        SpriteOutline outline;
+        outline.Build(pixels.data(), 1024, 1024, -1, 0, true, 1, 1.0f, 1);
+        corners = outline.GetPathCount() > 0 ? outline.GetPath(0).size() : 0;
+        benchmark::DoNotOptimize(outline.GetPathCount());
+    }
+    state.counters["corners"] = double(corners);
+}
+BENCHMARK(BM_GearOutlineOnly)->Unit(benchmark::kMicrosecond);
+
 void BM_SpriteMeshOnly(benchmark::State& state)
 {
     const std::vector<ColorRGBA32> pixels = SpritePixels();
