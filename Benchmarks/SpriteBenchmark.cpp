@@ -1,6 +1,15 @@
 // The tight mesh of a 512 x 512 sprite: tracing, simplifying and triangulating its opaque pixels
 // (as a sprite does when made with a tight mesh), against the GLU tessellator triangulating the
 // finished outline directly, which is the floor the whole generation is measured against.
+//
+// Measured (release, CPU time, medians of 3 in each of 3 rounds alternating the build before the
+// edge buckets and the removal tournament with the build after them, one core of a machine at
+// load 16-24): the 512 sprite's outline and mesh 405-421 us before and 417-576 us after (its
+// reduced outline has 398 corners, too few for either to matter), against 15 us for the
+// tessellator (about 27x either way); the gear's outline 38.2-39.3 ms before, 15.1-15.7 ms after
+// (2.5x). Profile of the 512 sprite's outline after (perf, cpu-clock): the removal loop about 45%
+// (its own loop 17, the tournament 8, the buckets 15, moving points down 4), tracing 14%, the
+// corner mask 7%, reduction 7%, vertex normals 6%.
 #include <benchmark/benchmark.h>
 #include <GL/glu.h>
 #include <cmath>
