@@ -7,6 +7,7 @@
 #include <limits>
 #include <queue>
 #include <vector>
+#include "Runtime/Meshes/Sprites/OutlineEdgeGrid.h"
 #include "Runtime/Meshes/Sprites/OutlinePath.h"
 #include "Runtime/Meshes/Sprites/Polygon2D.h"
 
@@ -25,103 +26,6 @@ bool AlmostEqual(float a, float b)
     std::memcpy(&ia, &a, 4);
     std::memcpy(&ib, &b, 4);
     return std::abs(int64_t(ia) - int64_t(ib)) <= 10;
-}
-
-bool SegmentsCross(float ax, float ay, float bx, float by, float cx, float cy, float dx, float dy)
-{
-    const float rx = bx - ax, ry = by - ay, sx = dx - cx, sy = dy - cy;
-    const float denominator = Cross(rx, ry, sx, sy);
-    if (std::fabs(denominator) < 1e-5f)
-        return false;
-    const float t = Cross(cx - ax, cy - ay, sx, sy) / denominator;
-    const float u = Cross(cx - ax, cy - ay, rx, ry) / denominator;
-    return t >= 0 && t <= 1 && u >= 0 && u <= 1;
-}
-
-// The outline's corners as flat coordinate arrays, closed by a copy of the first corner, for the
-// crossing tests of one removal: scanning them is cheaper than scanning the points.
-struct OutlineEdges
-{
-    std::vector<float> x, y;
-
-    void Assign(const std::vector<OutlinePoint>& points)
-    {
-        const size_t n = points.size();
-        x.resize(n + 1);
-        y.resize(n + 1);
-        for (size_t i = 0; i < n; ++i)
-        {
-            x[i] = points[i].x;
-            y[i] = points[i].y;
-        }
-        x[n] = n > 0 ? points[0].x : 0;
-        y[n] = n > 0 ? points[0].y : 0;
-    }
-    size_t Count() const { return x.size() - 1; }
-};
-
-struct OutlineSegment
-{
-    float ax, ay, bx, by;
-};
-
-// Whether one of the segments crosses an edge of the outline that does not share an end point
-// with it. The edges are read once for all the segments: a block of edges is first sorted out by
-// bounding boxes (most edges are rejected there), then the exact test runs on the rest.
-bool CrossesOutline(const OutlineEdges& edges, const OutlineSegment* segments, size_t segmentCount)
-{
-    const size_t n = edges.Count();
-    const float* xs = edges.x.data();
-    const float* ys = edges.y.data();
-    float minX[3], maxX[3], minY[3], maxY[3];
-    for (size_t s = 0; s < segmentCount; ++s)
-    {
-        minX[s] = std::min(segments[s].ax, segments[s].bx);
-        maxX[s] = std::max(segments[s].ax, segments[s].bx);
-        minY[s] = std::min(segments[s].ay, segments[s].by);
-        maxY[s] = std::max(segments[s].ay, segments[s].by);
-    }
-    const size_t kBlock = 32;
-    for (size_t first = 0; first < n; first += kBlock)
-    {
-        const size_t count = std::min(kBlock, n - first);
-        // Bit s of near[k]: edge first + k meets the box of segment s. Lanes of 32 bits, like the
-        // coordinates, so that the loop runs on whole vectors; a block that meets no box is
-        // passed over after one test.
-        uint32_t near[kBlock] = {};
-        for (size_t s = 0; s < segmentCount; ++s)
-            for (size_t k = 0; k < count; ++k)
-            {
-                const size_t e = first + k;
-                const float lowX = std::min(xs[e], xs[e + 1]), highX = std::max(xs[e], xs[e + 1]);
-                const float lowY = std::min(ys[e], ys[e + 1]), highY = std::max(ys[e], ys[e + 1]);
-                near[k] |= uint32_t(!((highX < minX[s]) | (lowX > maxX[s]) | (highY < minY[s]) | (lowY > maxY[s])))
-                           << s;
-            }
-        uint32_t any = 0;
-        for (size_t k = 0; k < kBlock; ++k)
-            any |= near[k];
-        if (any == 0)
-            continue;
-        for (size_t k = 0; k < count; ++k)
-        {
-            if (near[k] == 0)
-                continue;
-            const size_t e = first + k;
-            const float cx = xs[e], cy = ys[e], dx = xs[e + 1], dy = ys[e + 1];
-            for (size_t s = 0; s < segmentCount; ++s)
-            {
-                if ((near[k] & (1u << s)) == 0)
-                    continue;
-                const OutlineSegment& g = segments[s];
-                const bool sharesEnd = (cx == g.ax && cy == g.ay) || (cx == g.bx && cy == g.by) ||
-                                       (dx == g.ax && dy == g.ay) || (dx == g.bx && dy == g.by);
-                if (!sharesEnd && SegmentsCross(g.ax, g.ay, g.bx, g.by, cx, cy, dx, dy))
-                    return true;
-            }
-        }
-    }
-    return false;
 }
 
 void ComputeSide(std::vector<OutlinePoint>& points, size_t i)
@@ -202,58 +106,118 @@ void AddCandidate(std::vector<int32_t>& candidates, size_t index)
 }
 
 // What the removal loop reads on every step, kept beside the points and updated with them: the
-// corners as flat arrays closed by a copy of the first (for the crossing tests) and the removal
-// value of every vertex (accumulated error + cost, +infinity for a vertex that must stay).
-// Finding the cheapest vertex and testing crossings then read 4 bytes a corner, not 32.
+// edges in buckets (for the crossing tests), the number each vertex's outgoing edge has there
+// (its first place, kept while vertices are removed), and the removal value of every vertex
+// (accumulated error + cost, +infinity for a vertex that must stay) in a tournament by those
+// numbers. Finding the cheapest vertex and a crossing test then cost about the logarithm of the
+// corner count and the edges near the segments, not a pass over every corner.
 struct RemovalState
 {
-    OutlineEdges edges;
-    std::vector<float> values;
+    OutlineEdgeGrid grid;
+    std::vector<int32_t> edgeIds;
 
     static float ValueOf(const OutlinePoint& point)
     {
         return point.cost >= 0 ? point.accumulatedError + point.cost : std::numeric_limits<float>::infinity();
     }
-    void MovePoint(size_t i, const OutlinePoint& point)
+    void Assign(const std::vector<OutlinePoint>& points)
     {
-        edges.x[i] = point.x;
-        edges.y[i] = point.y;
-        if (i == 0)
+        const size_t n = points.size();
+        float minX = points[0].x, minY = points[0].y, maxX = points[0].x, maxY = points[0].y;
+        for (const OutlinePoint& p : points)
         {
-            edges.x.back() = point.x;
-            edges.y.back() = point.y;
+            minX = std::min(minX, p.x);
+            minY = std::min(minY, p.y);
+            maxX = std::max(maxX, p.x);
+            maxY = std::max(maxY, p.y);
+        }
+        grid.Reset(n, minX, minY, maxX, maxY);
+        edgeIds.resize(n);
+        BuildTrees(n);
+        for (size_t i = 0; i < n; ++i)
+        {
+            edgeIds[i] = int32_t(i);
+            UpdateEdge(points, i);
         }
     }
-    void Erase(size_t i)
+    // The edge out of vertex i has moved.
+    void UpdateEdge(const std::vector<OutlinePoint>& points, size_t i)
     {
-        edges.x.erase(edges.x.begin() + std::ptrdiff_t(i));
-        edges.y.erase(edges.y.begin() + std::ptrdiff_t(i));
-        edges.x.back() = edges.x.front();
-        edges.y.back() = edges.y.front();
-        values.erase(values.begin() + std::ptrdiff_t(i));
+        const OutlinePoint& a = points[i];
+        const OutlinePoint& b = points[(i + 1) % points.size()];
+        grid.Set(edgeIds[i], a.x, a.y, b.x, b.y);
     }
-    // The first vertex of the smallest value (values.size() when every vertex must stay): the
-    // smallest value first, in a loop without branches, then its first place.
+    // Vertex i has left the points: its outgoing edge goes, and the edge into it now ends at its
+    // successor.
+    void Erase(const std::vector<OutlinePoint>& points, size_t i)
+    {
+        grid.Remove(edgeIds[i]);
+        SetKey(edgeIds[i], std::numeric_limits<float>::infinity());
+        MarkGone(edgeIds[i]);
+        edgeIds.erase(edgeIds.begin() + std::ptrdiff_t(i));
+        UpdateEdge(points, (i + points.size() - 1) % points.size());
+    }
+    // The first vertex of the smallest value (edgeIds.size() when every vertex must stay): the
+    // winner at the top of the tree, then its place among the vertices still there.
     size_t Cheapest() const
     {
-        const size_t n = values.size();
-        const float* v = values.data();
-        float lowest[8];
-        for (float& l : lowest)
-            l = std::numeric_limits<float>::infinity();
-        size_t i = 0;
-        for (; i + 8 <= n; i += 8)
-            for (size_t k = 0; k < 8; ++k)
-                lowest[k] = v[i + k] < lowest[k] ? v[i + k] : lowest[k];
-        for (; i < n; ++i)
-            lowest[0] = v[i] < lowest[0] ? v[i] : lowest[0];
-        float smallest = lowest[0];
-        for (float l : lowest)
-            smallest = l < smallest ? l : smallest;
-        if (smallest == std::numeric_limits<float>::infinity())
-            return n;
-        return size_t(std::find(v, v + n, smallest) - v);
+        const int32_t id = winners[1];
+        if (!(keys[size_t(id)] < std::numeric_limits<float>::infinity()))
+            return edgeIds.size();
+        size_t place = 0;
+        for (size_t i = size_t(id); i > 0; i &= i - 1)
+            place += size_t(liveBefore[i]);
+        return place;
     }
+    void SetValue(size_t i, float value) { SetKey(edgeIds[i], value); }
+
+private:
+    // Removal values by edge number (vertices keep their order, so the first place of the
+    // smallest value is the smallest number of it); a value that is not a number never wins,
+    // as a scan with < finds none.
+    void SetKey(int32_t id, float value)
+    {
+        keys[size_t(id)] = value == value ? value : std::numeric_limits<float>::infinity();
+        for (size_t node = (leaves + size_t(id)) / 2; node > 0; node /= 2)
+            winners[node] = PickWinner(winners[2 * node], winners[2 * node + 1]);
+    }
+    // Ties go to the left: the first place.
+    int32_t PickWinner(int32_t left, int32_t right) const
+    {
+        return keys[size_t(right)] < keys[size_t(left)] ? right : left;
+    }
+    // liveBefore is a Fenwick tree over the numbers: entry i (from 1) counts the live numbers in
+    // (i - lowest bit of i, i], so the numbers below id sum up along id's lower bits.
+    void MarkGone(int32_t id)
+    {
+        for (size_t i = size_t(id) + 1; i < liveBefore.size(); i += i & (~i + 1))
+            --liveBefore[i];
+    }
+    void BuildTrees(size_t n)
+    {
+        leaves = 1;
+        while (leaves < n)
+            leaves *= 2;
+        keys.assign(leaves, std::numeric_limits<float>::infinity());
+        winners.assign(2 * leaves, 0);
+        for (size_t i = 0; i < leaves; ++i)
+            winners[leaves + i] = int32_t(i);
+        for (size_t node = leaves - 1; node > 0; --node)
+            winners[node] = PickWinner(winners[2 * node], winners[2 * node + 1]);
+        liveBefore.assign(n + 1, 0);
+        for (size_t i = 1; i <= n; ++i)
+        {
+            liveBefore[i] += 1;
+            const size_t parent = i + (i & (~i + 1));
+            if (parent <= n)
+                liveBefore[parent] += liveBefore[i];
+        }
+    }
+
+    std::vector<float> keys;
+    std::vector<int32_t> winners; // a tournament: node k holds the winner of 2k and 2k + 1
+    std::vector<int32_t> liveBefore;
+    size_t leaves = 1;
 };
 
 bool RemoveCheapestVertex(OutlinePath& path, RemovalState& state)
@@ -271,6 +235,7 @@ bool RemoveCheapestVertex(OutlinePath& path, RemovalState& state)
         const size_t ip = (best + n - 1) % n, iq = (best + 1) % n, ipp = (best + n - 2) % n, iqq = (best + 2) % n;
         OutlinePoint& p = points[ip];
         OutlinePoint& q = points[iq];
+        bool neighboursMoved = false;
         if (v.side < 0)
         {
             const float p1x = p.x + v.shift * p.normalX, p1y = p.y + v.shift * p.normalY;
@@ -278,18 +243,17 @@ bool RemoveCheapestVertex(OutlinePath& path, RemovalState& state)
             const OutlineSegment moved[3] = {{points[ipp].x, points[ipp].y, p1x, p1y},
                                              {p1x, p1y, q1x, q1y},
                                              {q1x, q1y, points[iqq].x, points[iqq].y}};
-            if (CrossesOutline(state.edges, moved, 3))
+            if (state.grid.Crosses(moved, 3))
             {
                 v.cost = -1;
-                state.values[best] = RemovalState::ValueOf(v);
+                state.SetValue(best, RemovalState::ValueOf(v));
                 continue;
             }
             p.x = p1x;
             p.y = p1y;
             q.x = q1x;
             q.y = q1y;
-            state.MovePoint(ip, p);
-            state.MovePoint(iq, q);
+            neighboursMoved = true;
             p.accumulatedError += v.cost;
             q.accumulatedError += v.cost;
             AddCandidate(path.candidates, ipp);
@@ -300,10 +264,10 @@ bool RemoveCheapestVertex(OutlinePath& path, RemovalState& state)
         else
         {
             const OutlineSegment chord = {p.x, p.y, q.x, q.y};
-            if (CrossesOutline(state.edges, &chord, 1))
+            if (state.grid.Crosses(&chord, 1))
             {
                 v.cost = -1;
-                state.values[best] = RemovalState::ValueOf(v);
+                state.SetValue(best, RemovalState::ValueOf(v));
                 continue;
             }
             p.accumulatedError += v.cost;
@@ -311,10 +275,17 @@ bool RemoveCheapestVertex(OutlinePath& path, RemovalState& state)
             AddCandidate(path.candidates, ip);
             AddCandidate(path.candidates, iq);
         }
-        state.values[ip] = RemovalState::ValueOf(p);
-        state.values[iq] = RemovalState::ValueOf(q);
+        state.SetValue(ip, RemovalState::ValueOf(p));
+        state.SetValue(iq, RemovalState::ValueOf(q));
         points.erase(points.begin() + std::ptrdiff_t(best));
-        state.Erase(best);
+        state.Erase(points, best);
+        if (neighboursMoved)
+        {
+            // The edges into p and out of q follow them (the one from p to q is already set).
+            const size_t m = points.size(), newP = (best + m - 1) % m;
+            state.UpdateEdge(points, (newP + m - 1) % m);
+            state.UpdateEdge(points, (newP + 1) % m);
+        }
         // The removed vertex leaves the candidates before the ones above it move down: its
         // successor takes its number and must keep its place among them.
         path.candidates.erase(std::remove(path.candidates.begin(), path.candidates.end(), int32_t(best)),
@@ -449,8 +420,7 @@ void SimplifyOutline(OutlinePath& path, float detail, int mode)
             for (size_t i = 0; i < n; ++i)
                 path.candidates.push_back(int32_t(i));
             RemovalState state;
-            state.edges.Assign(points);
-            state.values.resize(n);
+            state.Assign(points);
             for (;;)
             {
                 for (int32_t c : path.candidates)
@@ -464,7 +434,7 @@ void SimplifyOutline(OutlinePath& path, float detail, int mode)
                         NotchCost(points, size_t(c));
                     else
                         ExtendCost(points, size_t(c));
-                    state.values[size_t(c)] = RemovalState::ValueOf(points[size_t(c)]);
+                    state.SetValue(size_t(c), RemovalState::ValueOf(points[size_t(c)]));
                 }
                 path.candidates.clear();
                 const size_t before = points.size();

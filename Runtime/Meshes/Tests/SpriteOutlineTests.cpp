@@ -11,6 +11,7 @@
 #include "External/Tess/tesselator.h"
 #include "Runtime/Meshes/Sprites/Polygon2D.h"
 #include "Runtime/Meshes/Sprites/CornerMask.h"
+#include "Runtime/Meshes/Sprites/OutlineEdgeGrid.h"
 #include "Runtime/Meshes/Sprites/OutlinePath.h"
 #include "Runtime/Meshes/Sprites/OutlineSimplification.h"
 #include "Runtime/Meshes/Sprites/SpriteOutline.h"
@@ -460,4 +461,76 @@ TEST(SpriteOutlineSimplification, RemovalRenumbersTheCandidatesAboveTheRemovedVe
     EXPECT_EQ((std::vector<int32_t>{2, 3}), candidates) << "the removed vertex's neighbours, renumbered";
     EXPECT_EQ(8.0f, path.points[2].accumulatedError);
     EXPECT_EQ(8.0f, path.points[3].accumulatedError);
+}
+
+// The bucketed edges answer every crossing test as a scan of all the edges does, while edges are
+// moved, removed, put back, stretched across the grid, moved out of its box or given coordinates
+// that are not numbers (which meet every box), and for segments of each of those kinds.
+TEST(SpriteOutlineSimplification, TheEdgeBucketsAnswerAsAScanOfEveryEdge)
+{
+    uint32_t seed = 12345;
+    auto next = [&seed](float low, float high) {
+        seed = seed * 1664525u + 1013904223u;
+        return low + (high - low) * float(seed >> 8) / float(1u << 24);
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    auto coordinate = [&](int kind) {
+        switch (kind)
+        {
+            case 0: return nan;
+            case 1: return next(-200, 200); // well outside the box
+            case 2: return inf;
+            default: return next(0, 64);
+        }
+    };
+    const size_t kEdges = 200;
+    OutlineEdgeGrid grid;
+    grid.Reset(kEdges, 0, 0, 64, 64);
+    std::vector<OutlineSegment> edges(kEdges);
+    std::vector<bool> live(kEdges, false);
+    size_t crossings = 0;
+    for (int round = 0; round < 3000; ++round)
+    {
+        const int32_t id = int32_t(next(0, float(kEdges)));
+        if (next(0, 1) < 0.2f)
+        {
+            grid.Remove(id);
+            live[size_t(id)] = false;
+        }
+        else
+        {
+            // Mostly short edges in the box; now and then a long, far or broken one.
+            const int kind = int(next(0, 40));
+            OutlineSegment& e = edges[size_t(id)];
+            e.ax = kind < 3 ? coordinate(kind) : next(0, 64);
+            e.ay = next(0, 64);
+            e.bx = kind == 3 ? next(0, 64) : e.ax + next(-4, 4);
+            e.by = kind == 4 ? coordinate(int(next(0, 3))) : e.ay + next(-4, 4);
+            grid.Set(id, e.ax, e.ay, e.bx, e.by);
+            live[size_t(id)] = true;
+        }
+        OutlineSegment segments[3];
+        const size_t count = next(0, 1) < 0.5f ? 1 : 3;
+        for (size_t s = 0; s < count; ++s)
+        {
+            const int kind = int(next(0, 60));
+            segments[s].ax = kind < 3 ? coordinate(kind) : next(-8, 72);
+            segments[s].ay = next(-8, 72);
+            segments[s].bx = kind == 3 ? next(-8, 72) : segments[s].ax + next(-6, 6);
+            segments[s].by = segments[s].ay + next(-6, 6);
+        }
+        // A segment sharing an end with a live edge: that edge does not count.
+        segments[0].ax = edges[size_t(id)].bx;
+        segments[0].ay = edges[size_t(id)].by;
+        bool expected = false;
+        for (size_t e = 0; e < kEdges && !expected; ++e)
+            for (size_t s = 0; s < count && live[e]; ++s)
+                expected = expected ||
+                           OutlineSegmentCrossesEdge(segments[s], edges[e].ax, edges[e].ay, edges[e].bx, edges[e].by);
+        ASSERT_EQ(expected, grid.Crosses(segments, count)) << "round " << round;
+        crossings += expected ? 1 : 0;
+    }
+    EXPECT_GT(crossings, 300u) << "the cases should cross often enough to mean something";
+    EXPECT_LT(crossings, 2700u);
 }
