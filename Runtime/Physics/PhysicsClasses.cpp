@@ -3,6 +3,8 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/CharacterJoint.h"
+#include "Runtime/Physics/Cloth.h"
+#include "Runtime/Physics/ClothScene.h"
 #include "Runtime/Physics/ConfigurableJoint.h"
 #include "Runtime/ObjectModel/Modules/ModuleEntryPoints.h"
 #include "Runtime/Physics/ConstantForce.h"
@@ -42,6 +44,8 @@ void RegisterClass_HingeJoint();
 void RegisterClass_SpringJoint();
 void RegisterClass_ConfigurableJoint();
 void RegisterClass_CharacterJoint();
+void RegisterClass_CharacterController();
+void RegisterClass_Cloth();
 
 void RegisterPhysicsClasses()
 {
@@ -64,6 +68,7 @@ void RegisterPhysicsClasses()
         {ClassID(SpringJoint), &RegisterClass_SpringJoint},
         {ClassID(ConfigurableJoint), &RegisterClass_ConfigurableJoint},
         {ClassID(CharacterJoint), &RegisterClass_CharacterJoint},
+        {ClassID(Cloth), &RegisterClass_Cloth},
     });
     PhysicsModuleHooks& hooks = GetPhysicsModuleHooks();
     hooks.setup = &SetupPhysicsModule;
@@ -72,5 +77,6 @@ void RegisterPhysicsClasses()
 
 PhysicsFrameHooks GetPhysicsFrameHooks()
 {
-    return {&PhysicsManager::Simulate, &PhysicsManager::Interpolate, &PhysicsManager::ResetInterpolations};
+    return {&PhysicsManager::Simulate, &PhysicsManager::Interpolate, &PhysicsManager::ResetInterpolations,
+            &UpdateCloth};
 }

@@ -56,6 +56,10 @@ IMPLEMENT_PLACEHOLDER_CLASS(CharacterJoint)
 IMPLEMENT_PLACEHOLDER_CLASS(SpringJoint)
 IMPLEMENT_PLACEHOLDER_CLASS(ConfigurableJoint)
 
+// Cloth: declared here, since no test program names the stand-in's type.
+DECLARE_PLACEHOLDER_BEHAVIOUR(Cloth, REGISTER_SEALED_CLASS)
+IMPLEMENT_PLACEHOLDER_CLASS(Cloth)
+
 namespace
 {
 const ClassRegistration kStandInRegistrations[] = {
@@ -110,6 +114,7 @@ const ClassRegistration kStandInRegistrations[] = {
     {ClassID(CharacterJoint), &RegisterClass_CharacterJoint},
     {ClassID(SpringJoint), &RegisterClass_SpringJoint},
     {ClassID(ConfigurableJoint), &RegisterClass_ConfigurableJoint},
+    {ClassID(Cloth), &RegisterClass_Cloth},
 };
 } // namespace
 } // namespace TestStandIns

@@ -29,6 +29,7 @@
 #include "Tools/GameBuilder/ShaderAssets.h"
 #include "Tools/GameBuilder/SpriteAssets.h"
 #include "Tools/GameBuilder/AnimationComponentWriter.h"
+#include "Tools/GameBuilder/ClothWriters.h"
 #include "Runtime/Input/InputAxis.h"
 
 struct ScriptFieldValue;
@@ -211,6 +212,8 @@ struct GameObjectDescription
     std::vector<JointDescription> joints; // every kind, in the order read
     bool hasCharacterController = false;
     CharacterControllerDescription characterController;
+    bool hasCloth = false;
+    ClothDescription cloth;
 };
 
 struct SceneDescription

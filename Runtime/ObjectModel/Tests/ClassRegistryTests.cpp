@@ -129,6 +129,8 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     153,
     // Audio: the reverb zone.
     167,
+    // 3D physics: cloth.
+    183,
 };
 
 class ClassRegistry : public ::testing::Test
@@ -336,7 +338,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 98;
+    bool matches = above.size() == 99;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);

@@ -22,6 +22,7 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PrimitiveColliders.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Textures/Texture.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -84,6 +85,7 @@ inline void EnsurePhysicsClassesRegistered(void (*registerListeners)() = &Listen
     if (Object::ClassIDToRTTI(ClassID(GameObject)) != nullptr)
         return;
     RegisterPhysicsClasses();
+    RegisterRenderersCoreClasses();
     RegisterTextureClasses();
     RegisterMeshesCoreClasses();
     RegisterAllCoreClasses();
