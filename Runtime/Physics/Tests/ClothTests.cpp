@@ -7,6 +7,7 @@
 #include "Runtime/Physics/Cloth.h"
 #include "Runtime/Physics/ClothScene.h"
 #include "Runtime/Physics/Tests/PhysicsTestSupport.h"
+#include "Runtime/PlayerManagers/TimeManager.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
 
 namespace PhysicsTests
@@ -226,6 +227,46 @@ TEST_F(ClothTest, FadingOutWithoutTimeDisablesInTheSameUpdate)
     Frames(3);
     EXPECT_NE(0u, cloth.GetKitCloth()->getNbMotionConstraints());
     EXPECT_EQ(0.0f, Lowest(cloth));
+}
+
+double StillClock() { return 0.0; }
+
+// The root's motion since the last update drags cloths with fixed particles (v |v| times the
+// world velocity scale, v = 10 m in a 1/50 s frame); clearing the transform motion forgets the
+// jump, and a cloth without fixed particles feels none.
+TEST_F(ClothTest, TheRootsMotionDragsOnlyClothsWithFixedParticlesAndNotAfterItWasCleared)
+{
+    TimeManager* time = static_cast<TimeManager*>(Object::Produce(ClassID(TimeManager)));
+    time->SetClock(&StillClock);
+    time->ResetTime(true);
+    time->SetCaptureFramerate(50);
+    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+    time->Update();
+    time->Update();
+    struct Case
+    {
+        const char* name;
+        bool fixed;
+        bool clear;
+        float expectedX;
+    } cases[] = {{"fixed particles", true, false, -250000.0f},
+                 {"motion cleared", true, true, 0.0f},
+                 {"no fixed particle", false, false, 0.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Cloth& cloth = MakeCloth(3, c.fixed);
+        cloth.SetWorldVelocityScale(1);
+        Transform& root = *cloth.GetRenderer()->GetActualRootBone();
+        root.SetPosition(root.GetPosition() + Vector3f(10, 0, 0));
+        if (c.clear)
+            cloth.ClearTransformMotion();
+        time->Update();
+        cloth.Update();
+        EXPECT_NEAR(c.expectedX, cloth.GetKitCloth()->getExternalAcceleration().x, 1.0f);
+    }
+    SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+    DestroySingleObject(time);
 }
 
 TEST_F(ClothTest, SettingsAreClampedWithTheirMessages)

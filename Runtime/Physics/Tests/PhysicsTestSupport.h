@@ -22,6 +22,7 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PrimitiveColliders.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/PlayerManagers/PlayerManagerClasses.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Textures/Texture.h"
 #include "Tests/Support/LogCapture.h"
@@ -86,6 +87,7 @@ inline void EnsurePhysicsClassesRegistered(void (*registerListeners)() = &Listen
         return;
     RegisterPhysicsClasses();
     RegisterRenderersCoreClasses();
+    RegisterPlayerManagerClasses();
     RegisterTextureClasses();
     RegisterMeshesCoreClasses();
     RegisterAllCoreClasses();
