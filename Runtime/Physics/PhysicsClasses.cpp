@@ -3,6 +3,8 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/CharacterJoint.h"
+#include "Runtime/Physics/Cloth.h"
+#include "Runtime/Physics/ClothScene.h"
 #include "Runtime/Physics/ConfigurableJoint.h"
 #include "Runtime/ObjectModel/Modules/ModuleEntryPoints.h"
 #include "Runtime/Physics/ConstantForce.h"
@@ -43,6 +45,8 @@ void RegisterClass_SpringJoint();
 void RegisterClass_ConfigurableJoint();
 void RegisterClass_CharacterJoint();
 void RegisterClass_WheelCollider();
+void RegisterClass_CharacterController();
+void RegisterClass_Cloth();
 
 void RegisterPhysicsClasses()
 {
@@ -65,6 +69,7 @@ void RegisterPhysicsClasses()
         {ClassID(SpringJoint), &RegisterClass_SpringJoint},
         {ClassID(ConfigurableJoint), &RegisterClass_ConfigurableJoint},
         {ClassID(CharacterJoint), &RegisterClass_CharacterJoint},
+        {ClassID(Cloth), &RegisterClass_Cloth},
     });
     PhysicsModuleHooks& hooks = GetPhysicsModuleHooks();
     hooks.setup = &SetupPhysicsModule;
@@ -73,5 +78,6 @@ void RegisterPhysicsClasses()
 
 PhysicsFrameHooks GetPhysicsFrameHooks()
 {
-    return {&PhysicsManager::Simulate, &PhysicsManager::Interpolate, &PhysicsManager::ResetInterpolations};
+    return {&PhysicsManager::Simulate, &PhysicsManager::Interpolate, &PhysicsManager::ResetInterpolations,
+            &UpdateCloth};
 }

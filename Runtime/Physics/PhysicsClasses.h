@@ -14,5 +14,7 @@ struct PhysicsFrameHooks
     void (*simulate)();
     void (*interpolate)(TimeManager& time);
     void (*firstFixedStep)(TimeManager& time);
+    // Once a frame before rendering: the cloth step (ClothScene.h).
+    void (*cloth)();
 };
 PhysicsFrameHooks GetPhysicsFrameHooks();

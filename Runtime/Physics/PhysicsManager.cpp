@@ -1,5 +1,6 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/VehicleRegistry.h"
+#include "Runtime/Physics/ClothScene.h"
 #include "External/PhysicsKit/KitPhysics.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -138,6 +139,7 @@ void PhysicsManager::CleanupClass()
 {
     WithdrawPhysicsRaycastInterface();
     ReleasePhysicsCooking();
+    ReleaseClothScene();
     if (s_Kit.sdk == nullptr)
     {
         if (s_Kit.foundation != nullptr)

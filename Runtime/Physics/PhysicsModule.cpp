@@ -1,4 +1,5 @@
 #include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Physics/Cloth.h"
 #include "External/PhysicsKit/KitMesh.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Modules/IPhysics.h"
@@ -55,8 +56,16 @@ public:
     {
         ::CookMeshToBytes(mesh, convex, otherPlatform, out);
     }
-    // The kit has neither cloth nor height fields yet.
-    void UpdateClothSkinning(Cloth&, const void*, const void*, const void*, int, bool) override {}
+    // The skinned pose goes to the cloth; with writeBack its output is written at once.
+    void UpdateClothSkinning(Cloth& cloth, const void* vertices, const void* normals, const void*, int stride,
+                             bool writeBack) override
+    {
+        cloth.SetSkinnedInput(static_cast<uint8_t*>(const_cast<void*>(vertices)),
+                              static_cast<uint8_t*>(const_cast<void*>(normals)), stride);
+        if (writeBack)
+            cloth.WriteSimulatedVertices();
+    }
+    // The kit has no height fields yet.
     void ReleaseKitHeightField(void*) override {}
     void* CreateHeightField(const void*) override { return nullptr; }
     void ReleaseKitTriangleMesh(void* mesh) override

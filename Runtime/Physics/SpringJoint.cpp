@@ -2,7 +2,10 @@
 #include <cmath>
 #include "External/PhysicsKit/KitPhysics.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/Physics/JointTransfer.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 
 SpringJoint::SpringJoint(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
 

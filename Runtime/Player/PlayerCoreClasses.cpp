@@ -51,6 +51,7 @@ void RegisterPlayerCoreClasses()
     gPlayerLoopCallbacks.physicsFixedUpdate = physics.simulate;
     gPlayerLoopCallbacks.physicsInterpolate = physics.interpolate;
     gPlayerLoopCallbacks.physicsFirstFixedStep = physics.firstFixedStep;
+    gPlayerLoopCallbacks.physicsPreRender = physics.cloth;
     // The text module starts with the modules; the frame counts its frames and forgets the text
     // layouts nothing drew lately.
     RegisterTextRenderingModule();

@@ -25,6 +25,13 @@ SkinnedMeshQueue& VisibleSkinnedMeshQueue()
     return queue;
 }
 
+// The renderers that carry a cloth, whether a camera sees them or not.
+SkinnedMeshQueue& ClothRendererList()
+{
+    static SkinnedMeshQueue list;
+    return list;
+}
+
 // Pose matrices of small bone counts live on the stack; larger ones come from kMemTempAlloc.
 class PoseScratch
 {
@@ -80,7 +87,7 @@ void OnSkinnedMeshDidModifyMesh(Object*, int, MessageData&) {}
 
 SkinnedMeshRenderer::SkinnedMeshRenderer(MemLabelId label, ObjectCreationMode mode)
     : Super(kRendererSkinnedMesh, label, mode), m_Bones(kMemDynamicArray), m_BlendShapeWeights(label), m_MeshNode(this),
-      m_VisibleNode(this)
+      m_VisibleNode(this), m_ClothVertices(label), m_ClothNode(this)
 {
 }
 
@@ -125,6 +132,8 @@ void SkinnedMeshRenderer::MainThreadCleanup()
 {
     m_MeshNode.Clear();
     m_VisibleNode.RemoveFromList();
+    m_ClothNode.RemoveFromList();
+    m_Cloth = nullptr;
     UnloadFromGfxDevice();
     Super::MainThreadCleanup();
 }
@@ -273,7 +282,8 @@ void SkinnedMeshRenderer::UpdateTransformInfo()
         full = root->GetLocalToWorldMatrix();
     }
 
-    const bool skinned = m_CachedMesh == nullptr || HasSkinWeights();
+    // Cloth vertices are simulated in the root's frame without scale, like skinned ones.
+    const bool skinned = m_CachedMesh == nullptr || HasSkinWeights() || m_Cloth != nullptr;
     if (!skinned && type != kScaleNone)
     {
         m_TransformInfo.worldMatrix = full;
@@ -469,3 +479,26 @@ IMPLEMENT_REGISTER_CLASS_HAS_INIT(SkinnedMeshRenderer)
 IMPLEMENT_OBJECT_SERIALIZE(SkinnedMeshRenderer)
 
 List<ListNode<SkinnedMeshRenderer>>& SkinnedMeshRenderer::VisibleQueue() { return VisibleSkinnedMeshQueue(); }
+
+List<ListNode<SkinnedMeshRenderer>>& SkinnedMeshRenderer::ClothRenderers() { return ClothRendererList(); }
+
+void SkinnedMeshRenderer::SetCloth(Cloth* cloth)
+{
+    if (cloth == m_Cloth)
+        return;
+    m_Cloth = cloth;
+    m_ClothNode.RemoveFromList();
+    // The copy stays: a cloth rebuilt during its skinned input releases and retakes the renderer
+    // while it reads the copy.
+    if (cloth != nullptr)
+        ClothRendererList().push_back(m_ClothNode);
+    m_DirtyAABB = true;
+    SetBoundsDirty();
+}
+
+void SkinnedMeshRenderer::SetClothBounds(const AABB& bounds)
+{
+    m_AABB = bounds;
+    m_DirtyAABB = false;
+    SetBoundsDirty();
+}

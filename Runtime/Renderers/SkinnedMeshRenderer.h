@@ -16,6 +16,7 @@
 #include "Runtime/ObjectModel/UserList.h"
 #include "Runtime/Renderers/Renderer.h"
 
+class Cloth;
 class GfxDevice;
 class GpuSkinningBuffer;
 class VertexBuffer;
@@ -138,6 +139,18 @@ public:
     VertexBuffer* GetSkinnedVertexBuffer() const { return m_SkinnedVertexBuffer; }
     bool GetSkinBeforeDraw() const { return m_SkinBeforeDraw; }
 
+    // --- Cloth ---
+    // The cloth that simulates this renderer's vertices (set and cleared by the cloth). While
+    // one is set the renderer is skinned by the cloth pass on the processor into a copy the
+    // cloth overwrites, and that copy is what it draws (UploadCloths).
+    Cloth* GetCloth() const { return m_Cloth; }
+    void SetCloth(Cloth* cloth);
+    // The cloth's bounds in the root bone's frame without scale.
+    void SetClothBounds(const AABB& bounds);
+    // Hands every cloth renderer's copy to its device buffer.
+    static void UploadCloths();
+    const dynamic_array<uint8_t>& GetClothVertices() const { return m_ClothVertices; }
+
     // Visibility: a camera began or stopped seeing the renderer.
     void BecameVisible();
     void BecameInvisible();
@@ -152,6 +165,8 @@ protected:
 
 private:
     static List<ListNode<SkinnedMeshRenderer>>& VisibleQueue();
+    static List<ListNode<SkinnedMeshRenderer>>& ClothRenderers();
+    void SkinForCloth();
     bool HasSkinWeights() const;
 
     JobGroupID m_SkinMatricesJob;
@@ -173,4 +188,8 @@ private:
     GpuSkinningBuffer* m_GPUSkinPoseBuffer = nullptr;
     UserListNode m_MeshNode;
     ListNode<SkinnedMeshRenderer> m_VisibleNode;
+    Cloth* m_Cloth = nullptr;
+    dynamic_array<uint8_t> m_ClothVertices;
+    uint32_t m_ClothStride = 0;
+    ListNode<SkinnedMeshRenderer> m_ClothNode;
 };

@@ -7,6 +7,8 @@
 #include "Runtime/Foundation/Jobs/JobScheduling.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/Foundation/Modules/IPhysics.h"
+#include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
@@ -263,14 +265,28 @@ void SkinnedMeshRenderer::UpdateAllSkinnedMeshes(UpdateType type, dynamic_array<
 {
     if (skinned != nullptr)
         skinned->clear();
-    // No renderer carries cloth: the cloth pass has nothing to skin.
-    if (type != kUpdateNonCloth || !IsGfxDevice())
+    if (type == kUpdateCloth)
+    {
+        // Every renderer with a cloth, on the processor: the cloth takes the pose at once.
+        for (ListNode<SkinnedMeshRenderer>& node : ClothRenderers())
+        {
+            SkinnedMeshRenderer& renderer = *node.GetData();
+            renderer.SkinForCloth();
+            if (skinned != nullptr)
+                skinned->push_back(&renderer);
+        }
+        return;
+    }
+    if (!IsGfxDevice())
         return;
     GfxDevice& device = GetGfxDevice();
     List<ListNode<SkinnedMeshRenderer>>& queue = VisibleQueue();
     for (ListNode<SkinnedMeshRenderer>& node : queue)
     {
         SkinnedMeshRenderer& renderer = *node.GetData();
+        // Cloth renderers draw what their cloth wrote.
+        if (renderer.m_Cloth != nullptr)
+            continue;
         SkinMeshDescription* description = renderer.PrepareSkinCommon(kPrepareAllowGPU);
         if (description == nullptr)
             continue;
@@ -280,12 +296,73 @@ void SkinnedMeshRenderer::UpdateAllSkinnedMeshes(UpdateType type, dynamic_array<
     }
 }
 
+void SkinnedMeshRenderer::SkinForCloth()
+{
+    IPhysics* physics = GetIPhysics();
+    SkinMeshDescription* description = PrepareSkinCommon(kPrepareNoVertexBuffer | kPrepareClothVertices);
+    if (description == nullptr || physics == nullptr || m_Cloth == nullptr)
+    {
+        FreeSkinMeshDescription(description);
+        return;
+    }
+    CpuSkinningInfo& cpu = description->cpu;
+    // A mesh without bones is not moved by skinning: the root's scale still applies, as it does
+    // to the cloth's particles.
+    alignas(16) Matrix4x4f scale = Matrix4x4f::identity;
+    if (cpu.boneCount == 0)
+    {
+        if (Transform* root = GetActualRootBoneFromAnyThread())
+        {
+            const Matrix3x3f worldScale = root->GetWorldScale();
+            for (int row = 0; row < 3; ++row)
+                for (int column = 0; column < 3; ++column)
+                    scale.Get(row, column) = worldScale.Get(row, column);
+        }
+        cpu.matrices = &scale;
+    }
+    m_ClothStride = cpu.outStride;
+    m_ClothVertices.resize_uninitialized(size_t(cpu.vertexCount) * cpu.outStride);
+    cpu.outVertices = m_ClothVertices.data();
+    SkinMeshDriver(cpu);
+    uint8_t* vertices = m_ClothVertices.data();
+    uint8_t* normals = cpu.hasNormals ? vertices + cpu.normalOffset : nullptr;
+    FreeSkinMeshDescription(description);
+    physics->UpdateClothSkinning(*m_Cloth, vertices, normals, nullptr, int(m_ClothStride), false);
+}
+
+void SkinnedMeshRenderer::UploadCloths()
+{
+    if (!IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    for (ListNode<SkinnedMeshRenderer>& node : ClothRenderers())
+    {
+        SkinnedMeshRenderer& renderer = *node.GetData();
+        if (renderer.m_ClothVertices.empty())
+            continue;
+        if (renderer.m_SkinnedVertexBuffer == nullptr)
+            renderer.m_SkinnedVertexBuffer = device.CreateVertexBuffer();
+        if (renderer.m_SkinnedVertexBuffer == nullptr)
+            continue;
+        const int mode = device.GetRenderer() == kGfxRendererOpenGL ? kGfxBufferModeStreaming : kGfxBufferModeDynamic;
+        device.UpdateVertexBuffer(*renderer.m_SkinnedVertexBuffer, mode, renderer.m_ClothVertices.size(),
+                                  renderer.m_ClothVertices.data());
+        renderer.m_SkinBeforeDraw = false;
+    }
+}
+
 void SkinnedMeshRenderer::Render(int subsetIndex, const ChannelAssigns& channels)
 {
     Mesh* mesh = m_CachedMesh;
     if (mesh == nullptr || !IsGfxDevice())
         return;
-    if (m_SkinBeforeDraw || m_SkinnedVertexBuffer == nullptr || m_SkinnedVertexBuffer->IsStorageLost())
+    if (m_Cloth != nullptr)
+    {
+        // The cloth's vertices, uploaded after the cloth step; nothing before the first upload.
+        if (m_SkinnedVertexBuffer == nullptr || m_SkinnedVertexBuffer->IsStorageLost() || m_ClothVertices.empty())
+            return;
+    }
+    else if (m_SkinBeforeDraw || m_SkinnedVertexBuffer == nullptr || m_SkinnedVertexBuffer->IsStorageLost())
     {
         if (!SkinMeshImmediate() || m_SkinnedVertexBuffer == nullptr)
             return;

@@ -917,7 +917,28 @@ INSTANTIATE_TEST_SUITE_P(
                    {181, 60, 220, 220, 220},
                    {190, 100, 40, 40, 40},
                    {10, 200, 26, 51, 102}},
-                  kFlatFramePixels}),
+                  kFlatFramePixels},
+        // Games/Cloth.json: a banner 2 wide and 2 deep, an 11 x 11 grid, laid flat at y 1.2 on a
+        // skinned mesh renderer (no bones) with a cloth whose first row (z 0) is fixed; gravity
+        // swings it down and its damping brings it to rest hanging from that row (its bending
+        // stiffness keeps it from resting folded, which the first frames' machine-dependent time
+        // steps could decide). Game time steps by 1/50 second a frame once the script has woken;
+        // the 200th frame (4 s) shows, on the dark blue background,
+        // the banner in amber (unlit colour) as an upright square from its fixed row at y 1.2
+        // down to y -0.8, its length below it. The probes, from the camera at (0, 0.2, -5)
+        // (41.6 pixels a unit): the banner's middle at (160, 120) and its lower part (y -0.5) at
+        // (160, 150); the background below the lowest row (y -1.1) at (160, 166), above the
+        // fixed row (y 1.4) at (160, 70), beside the banner (x -1.4) at (100, 120), and the corner.
+        FrameCase{"Cloth",
+                  "Cloth",
+                  200,
+                  nullptr,
+                  {{160, 120, 230, 128, 26},
+                   {160, 150, 230, 128, 26},
+                   {160, 166, 26, 51, 102},
+                   {160, 70, 26, 51, 102},
+                   {100, 120, 26, 51, 102},
+                   {20, 20, 26, 51, 102}}}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });
 
 // A super-sized screenshot renders each tile again with the cameras' projection shifted by a

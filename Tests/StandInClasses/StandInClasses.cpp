@@ -60,6 +60,10 @@ IMPLEMENT_PLACEHOLDER_CLASS(GUIElement)
 IMPLEMENT_PLACEHOLDER_CLASS(GUITexture)
 IMPLEMENT_PLACEHOLDER_CLASS(GUIText)
 
+// Cloth: declared here, since no test program names the stand-in's type.
+DECLARE_PLACEHOLDER_BEHAVIOUR(Cloth, REGISTER_SEALED_CLASS)
+IMPLEMENT_PLACEHOLDER_CLASS(Cloth)
+
 namespace
 {
 const ClassRegistration kStandInRegistrations[] = {
@@ -118,6 +122,7 @@ const ClassRegistration kStandInRegistrations[] = {
     {ClassID(GUIElement), &RegisterClass_GUIElement},
     {ClassID(GUITexture), &RegisterClass_GUITexture},
     {ClassID(GUIText), &RegisterClass_GUIText},
+    {ClassID(Cloth), &RegisterClass_Cloth},
 };
 } // namespace
 } // namespace TestStandIns

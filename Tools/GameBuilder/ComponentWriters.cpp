@@ -427,6 +427,14 @@ const std::vector<ComponentWriter> kComponentWriters = {
      [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
          WriteWheelColliderComponent(context.Object().wheelCollider, context.gameObject, out);
      }},
+    {"Cloth", kClassIDCloth, 1, true, [](const GameObjectDescription& o) { return One(o.hasCloth); },
+     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
+         object.hasCloth = true;
+         ReadClothComponent(component, place, object.cloth);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         WriteClothComponent(context.Object().cloth, context.scene, context.layout, context.gameObject, out);
+     }},
 };
 } // namespace
 

@@ -30,6 +30,7 @@
 #include "Tools/GameBuilder/ShaderAssets.h"
 #include "Tools/GameBuilder/SpriteAssets.h"
 #include "Tools/GameBuilder/AnimationComponentWriter.h"
+#include "Tools/GameBuilder/ClothWriters.h"
 #include "Runtime/Input/InputAxis.h"
 
 struct ScriptFieldValue;
@@ -222,6 +223,8 @@ struct GameObjectDescription
     CharacterControllerDescription characterController;
     bool hasWheelCollider = false;
     WheelColliderDescription wheelCollider;
+    bool hasCloth = false;
+    ClothDescription cloth;
 };
 
 struct SceneDescription

@@ -1,5 +1,6 @@
 #include "Tools/GameBuilder/GameDescriptionReader.h"
 #include "Tools/GameBuilder/JointWriters.h"
+#include "Tools/GameBuilder/ClothWriters.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Tools/GameBuilder/AnimationClipAssets.h"
 #include "Tools/GameBuilder/DescriptionParser.h"
@@ -407,6 +408,7 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
     }
     CheckLODGroupRenderers(scene, place);
     CheckJointBodies(scene);
+    CheckClothReferences(game, scene);
     for (const GameObjectDescription& object : scene.objects)
     {
         const int32_t index = object.meshRenderer.lightmapIndex;

@@ -1,13 +1,5 @@
-#include "Runtime/ObjectModel/Classes/PhysicsClasses.h"
-#include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
-#include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/ObjectModel/Classes/StandInClasses.h"
 
-IMPLEMENT_PLACEHOLDER_CLASS(Cloth)
-
-void RegisterPhysicsStandIns()
-{
-    SetClassRegistrations({
-        {ClassID(Cloth), &RegisterClass_Cloth},
-    });
-}
+// Every 3D-physics class, cloth included, is the physics library's own: no stand-in is left to
+// register here.
+void RegisterPhysicsStandIns() {}

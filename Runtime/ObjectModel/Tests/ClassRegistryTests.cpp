@@ -134,6 +134,8 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     133,
     131,
     132,
+    // 3D physics: cloth.
+    183,
 };
 
 class ClassRegistry : public ::testing::Test
@@ -341,7 +343,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 102;
+    bool matches = above.size() == 103;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include "Runtime/ObjectModel/Classes/ObjectModelClasses.h"
-#include "Runtime/ObjectModel/Classes/PhysicsClasses.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Tests/ObjectModelTestSupport.h"
 #include "Tests/StandInClasses/StandInClasses.h"

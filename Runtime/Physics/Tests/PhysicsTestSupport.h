@@ -22,6 +22,8 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PrimitiveColliders.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/PlayerManagers/PlayerManagerClasses.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Textures/Texture.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -84,6 +86,8 @@ inline void EnsurePhysicsClassesRegistered(void (*registerListeners)() = &Listen
     if (Object::ClassIDToRTTI(ClassID(GameObject)) != nullptr)
         return;
     RegisterPhysicsClasses();
+    RegisterRenderersCoreClasses();
+    RegisterPlayerManagerClasses();
     RegisterTextureClasses();
     RegisterMeshesCoreClasses();
     RegisterAllCoreClasses();
