@@ -129,6 +129,10 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     153,
     // Audio: the reverb zone.
     167,
+    // Audio: the mixer, its snapshots and groups.
+    240,
+    272,
+    273,
 };
 
 class ClassRegistry : public ::testing::Test
@@ -336,7 +340,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 98;
+    bool matches = above.size() == 101;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);
