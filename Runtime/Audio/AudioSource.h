@@ -82,6 +82,7 @@ public:
     // The kit group of the mixer group the source outputs to; null without one (or when the
     // mixer does not know the group), which routes by the listener flags instead.
     AudioKit::ChannelGroup* GetMixerGroupOutput() const;
+    const PPtr<Object>& GetOutputAudioMixerGroup() const { return OutputAudioMixerGroup; }
     void AddFilterDSPsToWetGroup();
     // Puts script filters that have appeared since the chain was built into it.
     void JoinNewScriptFilters();

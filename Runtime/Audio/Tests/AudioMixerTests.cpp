@@ -176,7 +176,7 @@ TEST_F(AudioMixerFixture, AnExposedValueOverridesEverySnapshotUntilCleared)
     mixer->Update(0.0f);
     ASSERT_TRUE(mixer->GetFloat("MusicVolume", &value));
     EXPECT_EQ(value, -20.0f);
-    LogCapture log;
+    KavriTestSupport::LogCapture log;
     EXPECT_FALSE(mixer->SetFloat("Nothing", 1.0f));
     EXPECT_TRUE(log.Contains("Exposed name does not exist: Nothing"));
 }
@@ -242,7 +242,7 @@ TEST_F(AudioMixerFixture, AnOutputThatLeadsBackIntoTheMixerIsRefused)
     AudioMixerGroup* groupOfB = MakeGroup(b, kMusicID);
     b->SetOutputAudioMixerGroup(groupOfA);
     EXPECT_EQ(b->GetOutputAudioMixerGroup(), groupOfA);
-    LogCapture log;
+    KavriTestSupport::LogCapture log;
     a->SetOutputAudioMixerGroup(groupOfB);
     EXPECT_TRUE(log.Contains("Cannot set Output Mixer for AudioMixer: A, creates curcular routing."));
     EXPECT_EQ(a->GetOutputAudioMixerGroup(), nullptr);
@@ -297,7 +297,7 @@ TEST_F(AudioMixerFixture, MalformedConstantsAreRefusedWithTheirFault)
         SCOPED_TRACE(row.what);
         std::unique_ptr<AudioMixerConstant> constant = TwoGroupConstant(-20.0f);
         row.spoil(*constant);
-        LogCapture log;
+        KavriTestSupport::LogCapture log;
         AudioMixer* mixer = MakeMixer(std::move(constant));
         EXPECT_TRUE(log.Contains("the mixer data is malformed")) << log.Text();
         EXPECT_TRUE(log.Contains(row.message)) << log.Text();
