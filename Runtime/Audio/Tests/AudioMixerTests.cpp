@@ -306,3 +306,75 @@ TEST_F(AudioMixerFixture, MalformedConstantsAreRefusedWithTheirFault)
         EXPECT_TRUE(log.Contains("Mixer is not initialized"));
     }
 }
+
+TEST_F(AudioMixerFixture, ASendReachesItsReceiveInTheSameBlockAtItsLevel)
+{
+    // Music sends to a receive on the master at -6.02 dB (half): the master hears the music once
+    // directly and once through the receive.
+    auto c = TwoGroupConstant(-20.0f);
+    for (SnapshotConstant& snapshot : c->snapshots)
+        snapshot.values.push_back(-6.0206f);
+    c->effects = {EffectConstant{kMixerEffectReceive, 0, kMixerNoIndex, kMixerNoIndex, kMixerNoIndex, false, {}},
+                  EffectConstant{kMixerEffectSend, 1, 0, 4, kMixerNoIndex, false, {}}};
+    c->effectGUIDs = {GUID(7, 7, 7, 1), GUID(7, 7, 7, 2)};
+    c->numSideChainBuffers = 1;
+    size_t start = 0;
+    {
+        StartedAudioManager manager(MixerMonoSettings(), {"-audio-output-wav", Mix()});
+        AudioMixer* mixer = MakeMixer(std::move(c));
+        mixer->m_EnableSuspend = false;
+        ASSERT_NE(mixer->GetGroupForOutput(kMusicID), nullptr);
+        mixer->ApplyOutput();
+        PlayConstant(*manager, mixer->GetGroupForOutput(kMusicID));
+        for (int frame = 0; frame < 2; ++frame)
+            Frame(*manager, *mixer, 0.0f);
+        start = size_t(manager->GetDSPClock());
+        for (int frame = 0; frame < 3; ++frame)
+            Frame(*manager, *mixer, 0.0f);
+    }
+    const std::vector<float> output = AudioTests::ReadWrittenWav(Mix());
+    ASSERT_GE(output.size(), start + 3 * kMixerBlock);
+    for (size_t i = start; i < start + 3 * kMixerBlock; i += 37)
+        ASSERT_NEAR(output[i], 0.5f + 0.5f * 0.5f, 0.5f * 2e-3f) << "frame " << i;
+}
+
+TEST_F(AudioMixerFixture, AnEffectsWetLevelMixesItWithItsDryPathAndZeroBypassesIt)
+{
+    // A high-pass at 1 kHz on the music group removes the steady signal; its wet level mixes what
+    // it gives (0) with the unprocessed signal by 1 - wet.
+    struct Case
+    {
+        float wetDb;
+        float expected;
+    };
+    const Case cases[] = {{-80.0f, 0.5f}, {-6.0206f, 0.25f}, {0.0f, 0.0f}};
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.wetDb);
+        auto c = TwoGroupConstant(-20.0f);
+        for (SnapshotConstant& snapshot : c->snapshots)
+            snapshot.values.insert(snapshot.values.end(), {row.wetDb, 1000.0f, 1.0f});
+        c->effects = {EffectConstant{5, 1, kMixerNoIndex, 4, kMixerNoIndex, false, {5, 6}}};
+        c->effectGUIDs = {GUID(7, 7, 7, 3)};
+        size_t start = 0;
+        {
+            StartedAudioManager manager(MixerMonoSettings(), {"-audio-output-wav", Mix()});
+            AudioMixer* mixer = MakeMixer(std::move(c));
+            mixer->m_EnableSuspend = false;
+            ASSERT_NE(mixer->GetGroupForOutput(kMusicID), nullptr);
+            mixer->ApplyOutput();
+            PlayConstant(*manager, mixer->GetGroupForOutput(kMusicID));
+            for (int frame = 0; frame < 4; ++frame)
+                Frame(*manager, *mixer, 0.0f);
+            start = size_t(manager->GetDSPClock());
+            Frame(*manager, *mixer, 0.0f);
+            bool bypass = false;
+            static_cast<AudioKit::DSP*>(mixer->GetRuntime()->effects[0].unit)->getBypass(&bypass);
+            EXPECT_EQ(bypass, row.wetDb <= -80.0f);
+        }
+        const std::vector<float> output = AudioTests::ReadWrittenWav(Mix());
+        ASSERT_GE(output.size(), start + kMixerBlock);
+        for (size_t i = start; i < start + kMixerBlock; i += 41)
+            ASSERT_NEAR(output[i], row.expected, 2e-3f) << "frame " << i;
+    }
+}

@@ -97,7 +97,10 @@ void AudioMixerRuntime::ApplyEffectWetLevel(size_t e)
     const float wet = record.wetLevel;
     // The dry path carries the unit's own input, which already holds whatever the effect
     // before it mixed of its own dry path: the factor on (1 - wet) is 1 in every case.
-    CHECK_MIXER_KIT(unit->setMix(wet, record.hasDryPath ? 1.0f - wet : 0.0f));
+    // Only effects with a dry path have their wet path mixed; a send's level is applied by the
+    // send itself to what it adds to its receiver, and its own output passes on whole.
+    if (record.hasDryPath)
+        CHECK_MIXER_KIT(unit->setMix(wet, 1.0f - wet));
     ApplyBypass(e);
 }
 
