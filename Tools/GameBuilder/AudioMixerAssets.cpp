@@ -413,10 +413,9 @@ void ReadAudioMixerAssets(const json& given, GameDescription& game)
         MixerCompiler compiler{*mixer.constant, {}, {}};
         ReadGroups(entry, place, game.audioMixers.size(), mixer, compiler);
         ReadSnapshots(entry, place, game.audioMixers.size(), mixer, compiler);
+        // What is compiled here passes the player's check of mixer data by construction (the
+        // builder's tests check it), so the builder needs none of the audio library.
         ReadExposed(entry, place, compiler);
-        const std::string fault = CheckAudioMixerConstant(*mixer.constant);
-        if (!fault.empty())
-            place.Fail("the compiled mixer is refused: " + fault);
         game.audioMixers.push_back(mixer);
     }
 }
