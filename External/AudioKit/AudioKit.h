@@ -462,6 +462,17 @@ public:
     Result getDSPHead(DSP** dsp);
     Result getName(char* name, int length);
     Result getNumChannels(int* count);
+    // The group's channels and child groups by index, in the order they joined it.
+    Result getChannel(int index, Channel** channel);
+    Result getNumGroups(int* count);
+    Result getGroup(int index, ChannelGroup** group);
+    // A playback-rate factor for every channel below the group (nested groups multiply).
+    Result setPitch(float pitch);
+    Result getPitch(float* pitch);
+    // An inactive group gives silence and processes nothing below it (its channels still
+    // advance as the clock does not: they are simply not pulled). Groups start active.
+    Result setActive(bool active);
+    Result getActive(bool* active);
     // What the group gave its parent (the master group: the whole output), as Channel's calls.
     // The master group keeps its output always; another group from its first such call on
     // (zeros before).
@@ -487,6 +498,10 @@ public:
     Result getOutput(int index, DSP** output, void* connection);
     Result setBypass(bool bypass);
     Result getBypass(bool* bypass);
+    // What the unit passes on: its output (processed, or its input when bypassed) times `wet`,
+    // plus its input times `dry` (a parallel dry path). 1 and 0 at creation.
+    Result setMix(float wet, float dry);
+    Result getMix(float* wet, float* dry);
     Result setActive(bool active);
     Result getInfo(char* name, unsigned* version, int* channels, int* configWidth, int* configHeight);
     Result setUserData(void* userData);

@@ -231,6 +231,80 @@ Result ChannelGroup::getNumChannels(int* count)
     return kOk;
 }
 
+Result ChannelGroup::getChannel(int index, Channel** channel)
+{
+    GroupData& group = Group(this);
+    if (channel == nullptr || index < 0)
+        return kErrInvalidParam;
+    std::lock_guard<std::mutex> guard(group.system->lock);
+    int n = 0;
+    for (std::unique_ptr<ChannelData>& candidate : group.system->channels)
+        if (candidate->inUse && candidate->group == &group && n++ == index)
+        {
+            *channel = candidate.get();
+            return kOk;
+        }
+    return kErrInvalidParam;
+}
+
+Result ChannelGroup::getNumGroups(int* count)
+{
+    return WithGroupLocked(this, [&](GroupData& group) {
+        if (count == nullptr)
+            return kErrInvalidParam;
+        *count = int(group.children.size());
+        return kOk;
+    });
+}
+
+Result ChannelGroup::getGroup(int index, ChannelGroup** child)
+{
+    return WithGroupLocked(this, [&](GroupData& group) {
+        if (child == nullptr || index < 0 || size_t(index) >= group.children.size())
+            return kErrInvalidParam;
+        *child = group.children[size_t(index)];
+        return kOk;
+    });
+}
+
+Result ChannelGroup::setPitch(float pitch)
+{
+    return WithGroupLocked(this, [&](GroupData& group) {
+        if (!std::isfinite(pitch) || pitch < 0.0f)
+            return kErrInvalidParam;
+        group.pitch = pitch;
+        return kOk;
+    });
+}
+
+Result ChannelGroup::getPitch(float* pitch)
+{
+    return WithGroupLocked(this, [&](GroupData& group) {
+        if (pitch == nullptr)
+            return kErrInvalidParam;
+        *pitch = group.pitch;
+        return kOk;
+    });
+}
+
+Result ChannelGroup::setActive(bool active)
+{
+    return WithGroupLocked(this, [&](GroupData& group) {
+        group.active = active;
+        return kOk;
+    });
+}
+
+Result ChannelGroup::getActive(bool* active)
+{
+    return WithGroupLocked(this, [&](GroupData& group) {
+        if (active == nullptr)
+            return kErrInvalidParam;
+        *active = group.active;
+        return kOk;
+    });
+}
+
 namespace
 {
 // Takes a unit out of its chain: whatever read it reads its inputs instead, and a group whose
@@ -378,6 +452,28 @@ Result DSP::getBypass(bool* bypass)
         if (bypass == nullptr)
             return kErrInvalidParam;
         *bypass = unit.bypass;
+        return kOk;
+    });
+}
+
+Result DSP::setMix(float wet, float dry)
+{
+    return WithUnitLocked(this, [&](DSPData& unit) {
+        if (!std::isfinite(wet) || !std::isfinite(dry))
+            return kErrInvalidParam;
+        unit.wetMix = wet;
+        unit.dryMix = dry;
+        return kOk;
+    });
+}
+
+Result DSP::getMix(float* wet, float* dry)
+{
+    return WithUnitLocked(this, [&](DSPData& unit) {
+        if (wet != nullptr)
+            *wet = unit.wetMix;
+        if (dry != nullptr)
+            *dry = unit.dryMix;
         return kOk;
     });
 }

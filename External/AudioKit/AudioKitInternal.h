@@ -81,10 +81,13 @@ struct DSPData : DSP
     void* userData = nullptr;
     bool bypass = false;
     bool active = true;
+    float wetMix = 1.0f; // setMix
+    float dryMix = 0.0f;
     GroupData* group = nullptr;            // kGroupHead
     ChannelData* channel = nullptr;        // kVoice
     std::vector<float> mixBuffer;          // what the unit mixes from its inputs
     std::vector<float> outBuffer;          // what its callback writes
+    std::vector<float> blendBuffer;        // wet and dry paths summed (setMix)
     std::unique_ptr<BuiltinEffect> effect; // built-in units
     ChannelData* playedBy = nullptr;       // the channel that plays this unit (playDSP)
 };
@@ -112,8 +115,10 @@ struct GroupData : ChannelGroup
     DSPData* head = nullptr;
     DSPData* top = nullptr; // head, or the last unit added on top of it
     float volume = 1.0f;
+    float pitch = 1.0f;
     bool mute = false;
     bool paused = false;
+    bool active = true;      // inactive: silent, nothing below it pulled
     WaveRing wave;           // what the group gave its parent
     bool waveWanted = false; // kept from the first wave or spectrum query on (the master: always)
 };

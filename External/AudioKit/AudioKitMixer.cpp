@@ -268,7 +268,9 @@ bool MixChannelFrames(SystemData& s, ChannelData& c, float* out, size_t frames, 
             return false;
     }
     const int outChannels = s.outputChannels;
-    const SpatialMix spatial = c.is3D ? Spatialize(s, c) : SpatialMix{1.0f, c.pan, 1.0f};
+    SpatialMix spatial = c.is3D ? Spatialize(s, c) : SpatialMix{1.0f, c.pan, 1.0f};
+    for (const GroupData* group = c.group; group != nullptr; group = group->parent)
+        spatial.pitch *= group->pitch;
     float* rendered = nullptr;
     const size_t wanted = last - offset;
     size_t made;
@@ -320,7 +322,7 @@ bool MixChannelFrames(SystemData& s, ChannelData& c, float* out, size_t frames, 
 const float* MixInputs(SystemData& s, DSPData& unit, size_t frames, uint64_t blockStart)
 {
     const size_t samples = frames * size_t(s.outputChannels);
-    const bool silent = unit.kind == DSPData::kGroupHead && unit.group->paused;
+    const bool silent = unit.kind == DSPData::kGroupHead && (unit.group->paused || !unit.group->active);
     if (!silent && unit.kind == DSPData::kUnit && unit.inputs.size() == 1 && unit.inputs[0]->kind != DSPData::kVoice)
         return RenderUnit(s, *unit.inputs[0], frames, blockStart);
     unit.mixBuffer.resize(samples);
@@ -365,19 +367,33 @@ float* RenderUnit(SystemData& s, DSPData& unit, size_t frames, uint64_t blockSta
     }
     const bool processes =
         unit.kind == DSPData::kUnit && !unit.bypass && unit.active && (unit.effect != nullptr || unit.read != nullptr);
-    if (!processes)
-        return const_cast<float*>(in);
-    unit.outBuffer.resize(samples);
-    if (unit.effect != nullptr)
+    const float* out = in;
+    if (processes)
     {
-        unit.effect->Process(in, unit.outBuffer.data(), frames, s.outputChannels, s.sampleRate);
-        return unit.outBuffer.data();
+        unit.outBuffer.resize(samples);
+        if (unit.effect != nullptr)
+        {
+            unit.effect->Process(in, unit.outBuffer.data(), frames, s.outputChannels, s.sampleRate);
+            out = unit.outBuffer.data();
+        }
+        else
+        {
+            DSPState state = {&unit, unit.userData};
+            if (unit.read(&state, const_cast<float*>(in), unit.outBuffer.data(), unsigned(frames), s.outputChannels,
+                          s.outputChannels) == kOk)
+                out = unit.outBuffer.data();
+        }
     }
-    DSPState state = {&unit, unit.userData};
-    if (unit.read(&state, const_cast<float*>(in), unit.outBuffer.data(), unsigned(frames), s.outputChannels,
-                  s.outputChannels) != kOk)
-        return const_cast<float*>(in);
-    return unit.outBuffer.data();
+    if (unit.kind == DSPData::kUnit && (unit.wetMix != 1.0f || unit.dryMix != 0.0f))
+    {
+        // The wet path (the unit's output) and the dry path (its input) meet in a buffer of
+        // their own, so the input buffer, which may be another unit's, stays untouched.
+        unit.blendBuffer.resize(samples);
+        for (size_t i = 0; i < samples; ++i)
+            unit.blendBuffer[i] = out[i] * unit.wetMix + in[i] * unit.dryMix;
+        return unit.blendBuffer.data();
+    }
+    return const_cast<float*>(out);
 }
 } // namespace
 

@@ -19,6 +19,7 @@
 #include "Runtime/Foundation/Threads/EngineMutex.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
+#include "Runtime/PlayerManagers/TimeManager.h"
 
 namespace
 {
@@ -259,6 +260,8 @@ void AudioManager::Update()
         source->Update();
     for (AudioReverbZone* zone : Snapshot(m_ReverbZones))
         zone->Update();
+    TimeManager* time = GetTimeManagerPtr();
+    UpdateMixers(time != nullptr ? time->GetDeltaTime() : 0.0f);
     AudioClockRecord& record = GetAudioClockRecord();
     int rate = 0;
     m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);

@@ -24,6 +24,7 @@ class AudioScriptBuffers;
 class AudioSource;
 class AudioListener;
 class AudioReverbZone;
+class AudioMixer;
 namespace Kavri
 {
 class GameObject;
@@ -130,6 +131,14 @@ public:
     // to their transforms.
     void AddReverbZone(AudioReverbZone& zone);
     void RemoveReverbZone(AudioReverbZone& zone);
+    // Mixers (AudioManagerMixers.cpp): linked at their awake (moved to the end when linked),
+    // updated every frame with the frame's delta time, unlinked at their clean-up.
+    void AddAudioMixer(AudioMixer& mixer);
+    void UpdateMixers(float deltaTime);
+    // Routes every source and then every mixer again (mute and solo changed).
+    void ReapplyAllOutputs();
+    // Releases every mixer whose output group belongs to `mixer`.
+    void ReleaseMixersRoutedInto(AudioMixer& mixer);
     // 1 (fixed step) when the game object or an ancestor has a Rigidbody, else 2 (every frame).
     static int GetAutomaticUpdateMode(Kavri::GameObject& gameObject);
 
@@ -223,6 +232,7 @@ private:
     List<ListNode<AudioSource>> m_ScheduledSources;
     List<ListNode<AudioListener>> m_Listeners;
     List<ListNode<AudioReverbZone>> m_ReverbZones;
+    List<ListNode<AudioMixer>> m_Mixers;
     std::map<KavriStr, int> m_RecordDevices;
 };
 

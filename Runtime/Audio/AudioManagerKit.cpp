@@ -18,6 +18,7 @@
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Audio/AudioScriptBuffers.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -465,6 +466,10 @@ void AudioManager::ReleaseComponentKitObjects()
     Object::FindObjectsOfType(ClassID(AudioReverbZone), &objects);
     for (Object* zone : objects)
         static_cast<AudioReverbZone*>(zone)->ReleaseZoneReverb();
+    objects.clear();
+    Object::FindObjectsOfType(ClassID(AudioMixer), &objects);
+    for (Object* mixer : objects)
+        static_cast<AudioMixer*>(mixer)->ReleaseRuntimeOnly();
 }
 
 void AudioManager::RecreateComponentKitObjects()

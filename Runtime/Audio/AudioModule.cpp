@@ -21,6 +21,9 @@ void RegisterClass_AudioLowPassFilter();
 void RegisterClass_AudioDistortionFilter();
 void RegisterClass_AudioFilter();
 void RegisterClass_AudioReverbZone();
+void RegisterClass_AudioMixer();
+void RegisterClass_AudioMixerGroup();
+void RegisterClass_AudioMixerSnapshot();
 
 namespace
 {
@@ -90,6 +93,9 @@ void RegisterAudioClasses()
         {ClassID(AudioDistortionFilter), &RegisterClass_AudioDistortionFilter},
         {ClassID(AudioFilter), &RegisterClass_AudioFilter},
         {ClassID(AudioReverbZone), &RegisterClass_AudioReverbZone},
+        {ClassID(AudioMixer), &RegisterClass_AudioMixer},
+        {ClassID(AudioMixerGroup), &RegisterClass_AudioMixerGroup},
+        {ClassID(AudioMixerSnapshot), &RegisterClass_AudioMixerSnapshot},
     });
     AudioModuleHooks& hooks = GetAudioModuleHooks();
     hooks.setup = &SetupAudioModule;

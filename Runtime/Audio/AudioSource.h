@@ -79,6 +79,10 @@ public:
     // --- Routing ---
     void CreateGroups();
     void ApplyRouting();
+    // The kit group of the mixer group the source outputs to; null without one (or when the
+    // mixer does not know the group), which routes by the listener flags instead.
+    AudioKit::ChannelGroup* GetMixerGroupOutput() const;
+    const PPtr<Object>& GetOutputAudioMixerGroup() const { return OutputAudioMixerGroup; }
     void AddFilterDSPsToWetGroup();
     // Puts script filters that have appeared since the chain was built into it.
     void JoinNewScriptFilters();
@@ -173,7 +177,7 @@ private:
     bool m_IgnoreListenerPause;
     List<OneShot> m_OneShots;
     PPtr<AudioClip> m_audioClip;
-    PPtr<Object> OutputAudioMixerGroup; // mixer groups come with the mixer; kept for the data
+    PPtr<Object> OutputAudioMixerGroup; // an AudioMixerGroup, or none
     AudioKit::ChannelGroup* m_dryGroup;
     AudioKit::ChannelGroup* m_wetGroup;
     bool m_IgnoreListenerVolume;

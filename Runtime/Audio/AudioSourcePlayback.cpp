@@ -8,8 +8,10 @@
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Messages/MessageData.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
@@ -111,6 +113,17 @@ void AudioSource::CreateGroups()
         CHECK_FMOD_ERROR(manager->GetFMODSystem()->createChannelGroup("ASrcWetGroup", &m_wetGroup), kSourceSource,
                          "GetAudioManager().GetFMODSystem()->createChannelGroup(\"ASrcWetGroup\", &m_wetGroup)");
     ApplyRouting();
+    // A mixer that suspended itself wakes, with every mixer its output leads to.
+    if (AudioMixerGroup* group = dynamic_pptr_cast<AudioMixerGroup>(static_cast<Object*>(OutputAudioMixerGroup)))
+        if (AudioMixer* mixer = group->m_AudioMixer)
+            mixer->WakeOutputChain();
+}
+
+AudioKit::ChannelGroup* AudioSource::GetMixerGroupOutput() const
+{
+    AudioMixerGroup* group = dynamic_pptr_cast<AudioMixerGroup>(static_cast<Object*>(OutputAudioMixerGroup));
+    AudioMixer* mixer = group != nullptr ? static_cast<AudioMixer*>(group->m_AudioMixer) : nullptr;
+    return mixer != nullptr ? mixer->GetGroupForOutput(group->m_GroupID) : nullptr;
 }
 
 void AudioSource::ApplyRouting()
@@ -118,11 +131,12 @@ void AudioSource::ApplyRouting()
     AudioManager* manager = GetAudioManagerPtr();
     if (m_dryGroup == nullptr || m_wetGroup == nullptr || manager == nullptr)
         return;
-    ChannelGroup* target = BypassListenerEffects
-                               ? (m_IgnoreListenerVolume ? manager->GetChannelGroup_NoFX_IgnoreVolume()
-                                                         : manager->GetChannelGroup_NoFX_UseVolume())
-                               : (m_IgnoreListenerVolume ? manager->GetChannelGroup_FX_IgnoreVolume()
-                                                         : manager->GetChannelGroup_FX_UseVolume());
+    ChannelGroup* target = GetMixerGroupOutput();
+    if (target == nullptr)
+        target = BypassListenerEffects ? (m_IgnoreListenerVolume ? manager->GetChannelGroup_NoFX_IgnoreVolume()
+                                                                 : manager->GetChannelGroup_NoFX_UseVolume())
+                                       : (m_IgnoreListenerVolume ? manager->GetChannelGroup_FX_IgnoreVolume()
+                                                                 : manager->GetChannelGroup_FX_UseVolume());
     if (target == nullptr)
         return;
     ChannelGroup* parent = nullptr;

@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/AudioWriters.h"
+#include "Tools/GameBuilder/AudioMixerAssets.h"
 #include "Tools/GameBuilder/AnimationClipAssets.h"
 
 #include <algorithm>
@@ -329,7 +330,8 @@ void ReadAudioSourceComponent(const json& component, const Place& place, const G
                "rolloffMode",
                "bypassEffects",
                "bypassListenerEffects",
-               "bypassReverbZones"});
+               "bypassReverbZones",
+               "outputAudioMixerGroup"});
     source.enabled = ReadBool(component, "enabled", place, true);
     source.clip = ReadString(component, "clip", place, false);
     if (!source.clip.empty())
@@ -360,13 +362,19 @@ void ReadAudioSourceComponent(const json& component, const Place& place, const G
     source.bypassEffects = ReadBool(component, "bypassEffects", place, false);
     source.bypassListenerEffects = ReadBool(component, "bypassListenerEffects", place, false);
     source.bypassReverbZones = ReadBool(component, "bypassReverbZones", place, false);
+    source.outputAudioMixerGroup = ReadString(component, "outputAudioMixerGroup", place, false);
+    if (!source.outputAudioMixerGroup.empty() && AudioMixerGroupPathID(game, source.outputAudioMixerGroup) == 0)
+        place.FailField("outputAudioMixerGroup",
+                        "names no group of the game's audio mixers ('<mixer path>/<group name>'): '" +
+                            source.outputAudioMixerGroup + "'");
 }
 
 void WriteAudioSourceComponent(const GameDescription& game, const AudioSourceDescription& source,
                                int32_t resourcesFileIndex, int64_t gameObjectPathID, ObjectDataBuilder& out)
 {
     WriteBehaviourBase(source.enabled, gameObjectPathID, out);
-    out.PPtr("AudioMixerGroup", "OutputAudioMixerGroup", 0, 0);
+    const int64_t outputGroup = AudioMixerGroupPathID(game, source.outputAudioMixerGroup);
+    out.PPtr("AudioMixerGroup", "OutputAudioMixerGroup", outputGroup != 0 ? resourcesFileIndex : 0, outputGroup);
     int64_t clipPathID = 0;
     for (size_t i = 0; i < game.audioClips.size(); ++i)
         if (game.audioClips[i].path == source.clip)

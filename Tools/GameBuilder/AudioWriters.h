@@ -56,7 +56,8 @@ struct AudioClipAssetDescription
 struct AudioSourceDescription
 {
     bool enabled = true;
-    std::string clip; // resource path; empty for none
+    std::string clip;                  // resource path; empty for none
+    std::string outputAudioMixerGroup; // "<mixer path>/<group name>"; empty for none
     bool playOnAwake = true, loop = false, mute = false;
     bool bypassEffects = false, bypassListenerEffects = false, bypassReverbZones = false;
     float volume = 1, pitch = 1, dopplerLevel = 1, minDistance = 1, maxDistance = 500, pan = 0;

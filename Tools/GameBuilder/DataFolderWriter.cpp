@@ -206,6 +206,7 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
     WriteAnimationClipAssets(game, resources);
     WriteAudioClipAssets(game, resources);
     WriteFontAssets(game, resources);
+    WriteAudioMixerAssets(game, resources);
     if (!WriteAudioClipData(game, (folder / kAudioClipDataFileName).string(), error))
         return false;
     return SaveFile(resources, folder / kResourcesFileName, error);

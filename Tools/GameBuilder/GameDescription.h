@@ -11,6 +11,7 @@
 #include <vector>
 #include "Tools/GameBuilder/BillboardAssets.h"
 #include "Tools/GameBuilder/AudioWriters.h"
+#include "Tools/GameBuilder/AudioMixerAssets.h"
 #include "Tools/GameBuilder/FontAssets.h"
 #include "Tools/GameBuilder/TextWriters.h"
 #include "Tools/GameBuilder/GUIElementWriters.h"
@@ -429,6 +430,7 @@ struct GameDescription
     std::vector<AnimationClipAssetDescription> animationClips;   // after the physic materials
     std::vector<AudioClipAssetDescription> audioClips;           // after the animation clips
     std::vector<FontAssetDescription> fonts;                     // after the audio clips
+    std::vector<AudioMixerAssetDescription> audioMixers;         // after the fonts
     PhysicsSettingsDescription physics;
     QualityDescription quality;
     std::vector<InputAxis> inputAxes = MakeDefaultInputAxes(); // the game's own, or the 18 defaults

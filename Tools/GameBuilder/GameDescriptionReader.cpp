@@ -680,7 +680,7 @@ void ReadGame(const json& root, GameDescription& game)
               {"companyName", "productName", "settings",        "tags",           "sortingLayers", "scripts",
                "textAssets",  "textures",    "meshes",          "renderTextures", "shaders",       "sprites",
                "materials",   "billboards",  "physicMaterials", "animationClips", "audioClips",    "physics",
-               "quality",     "input",       "audio",           "scenes",         "fonts"});
+               "quality",     "input",       "audio",           "scenes",         "fonts",         "audioMixers"});
     game.companyName = ReadString(root, "companyName", place, true);
     game.productName = ReadString(root, "productName", place, true);
     if (const json* settings = Find(root, "settings"))
@@ -728,6 +728,8 @@ void ReadGame(const json& root, GameDescription& game)
         ReadAudioClipAssets(*audioClips, game);
     if (const json* fonts = Find(root, "fonts"))
         ReadFontAssets(*fonts, game);
+    if (const json* mixers = Find(root, "audioMixers"))
+        ReadAudioMixerAssets(*mixers, game);
     game.quality.levels.clear();
     for (int level = 0; level < QualitySettings::kDefaultLevelCount; ++level)
         game.quality.levels.push_back(DefaultQualityLevel(level));

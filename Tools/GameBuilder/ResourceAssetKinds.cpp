@@ -41,6 +41,7 @@ const std::vector<ResourceAssetKind>& ResourceAssetKinds()
          &AnimationClipAssetPathID},
         {"AudioClip", [](const GameDescription& game) { return Paths(game.audioClips); }, &AudioClipAssetPathID},
         {"Font", [](const GameDescription& game) { return Paths(game.fonts); }, &FontAssetPathID},
+        {"AudioMixer", [](const GameDescription& game) { return Paths(game.audioMixers); }, &AudioMixerAssetPathID},
     };
     return kKinds;
 }

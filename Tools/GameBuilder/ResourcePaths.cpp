@@ -37,6 +37,7 @@ void CheckResourcePath(const GameDescription& game, const std::string& path, con
     CheckNotTaken(game.animationClips, key, path, takenBy("animation clip"), place);
     CheckNotTaken(game.audioClips, key, path, takenBy("audio clip"), place);
     CheckNotTaken(game.fonts, key, path, takenBy("font"), place);
+    CheckNotTaken(game.audioMixers, key, path, takenBy("audio mixer"), place);
 }
 
 bool HasResourceAssets(const GameDescription& game)
@@ -44,5 +45,5 @@ bool HasResourceAssets(const GameDescription& game)
     return !game.textAssets.empty() || !game.textures.empty() || !game.meshes.empty() || !game.renderTextures.empty() ||
            !game.shaders.empty() || !game.sprites.empty() || !game.materials.empty() || !game.billboards.empty() ||
            !game.physicMaterials.empty() || !game.animationClips.empty() || !game.audioClips.empty() ||
-           !game.fonts.empty();
+           !game.fonts.empty() || !game.audioMixers.empty();
 }

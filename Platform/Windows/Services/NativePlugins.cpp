@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Audio/AudioPluginHost.h"
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
@@ -29,6 +30,11 @@ std::vector<PluginRenderEventFunc>* g_RenderEvents = nullptr;
 std::map<KavriStr, KavriStr>* g_Paths = nullptr;
 KavriStr* g_DataFolder = nullptr;
 
+int GetPluginAudioEffectDefinitions(int index, KavriAudioEffectDefinition*** definitions)
+{
+    return CallNativePluginAudioEffectDefinitions(index, definitions);
+}
+
 void InitializeNativePlugins()
 {
     g_Plugins = new std::vector<NativePlugin>();
@@ -37,10 +43,14 @@ void InitializeNativePlugins()
     g_DataFolder = new KavriStr();
     // The device layer tells the plug-ins of its device events from now on.
     GetGfxDeviceHooks().pluginsSetGraphicsDevice = &PluginsSetGraphicsDevice;
+    // The audio plug-in host asks the loaded plug-ins for their effects.
+    GetAudioPluginHostHooks().getPluginCount = &GetNativePluginCount;
+    GetAudioPluginHostHooks().getDefinitions = &GetPluginAudioEffectDefinitions;
 }
 
 void CleanupNativePlugins()
 {
+    GetAudioPluginHostHooks() = AudioPluginHostHooks();
     GetGfxDeviceHooks().getPluginRenderEvents = nullptr;
     GetGfxDeviceHooks().pluginsSetGraphicsDevice = nullptr;
     delete g_Plugins;

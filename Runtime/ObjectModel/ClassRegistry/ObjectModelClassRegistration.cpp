@@ -36,7 +36,6 @@ void RegisterObjectModelClasses()
     });
     RegisterAnimationStandIns();
     RegisterAssetBundleStandIns();
-    RegisterAudioStandIns();
     RegisterGIStandIns();
     RegisterNavigationStandIns();
     RegisterNetworkingStandIns();

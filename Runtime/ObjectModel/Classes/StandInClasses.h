@@ -5,7 +5,6 @@
 // library comes to define such a class, it fills the row itself and the stand-in goes away.
 void RegisterAnimationStandIns();
 void RegisterAssetBundleStandIns();
-void RegisterAudioStandIns();
 void RegisterGIStandIns();
 void RegisterNavigationStandIns();
 void RegisterNetworkingStandIns();

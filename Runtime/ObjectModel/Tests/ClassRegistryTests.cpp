@@ -136,6 +136,10 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     132,
     // 3D physics: cloth.
     183,
+    // Audio: the mixer, its snapshots and groups.
+    240,
+    272,
+    273,
 };
 
 class ClassRegistry : public ::testing::Test
@@ -343,7 +347,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 103;
+    bool matches = above.size() == 106;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);

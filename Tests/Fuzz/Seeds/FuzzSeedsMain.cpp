@@ -33,6 +33,7 @@
 #include "Tests/Fuzz/FuzzEngine.h"
 #include "Tests/Fuzz/Seeds/AudioSeeds.h"
 #include "Tests/Fuzz/Seeds/AnimationClipSeeds.h"
+#include "Tests/Fuzz/Seeds/AudioMixerSeeds.h"
 #include "Tests/Fuzz/Seeds/DescriptionAndOutlineSeeds.h"
 #include "Tests/Fuzz/Seeds/MeshSeeds.h"
 #include "Tests/Fuzz/Seeds/OcclusionSeeds.h"
@@ -367,6 +368,7 @@ int main(int argc, char** argv)
     WriteGameDescriptionSeeds(&Emit);
     WriteSpriteOutlineSeeds(&Emit);
     WriteRenderingBindingSeeds(&Emit);
+    WriteAudioMixerSeeds(&Emit);
     std::printf("%d seeds written to %s\n", s_Count, s_Root.c_str());
     return 0;
 }

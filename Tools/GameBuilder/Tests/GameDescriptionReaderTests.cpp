@@ -388,15 +388,15 @@ std::vector<FaultCase> FaultCases()
                  "'Player'?)"},
         {"script field of unknown type",
          WithComponent(R"({"type": "Script", "class": "Mover", "fields": {"speed": {"type": "decimal", "value": 1}}})"),
-         where +
-             ", component Mover: field 'speed' has the unknown type 'decimal' (bool, sbyte, byte, short, ushort, "
-             "char, int, uint, long, "
-             "ulong, float, double, string, Vector2, Vector3, Vector4, Quaternion, Rect, Color, Color32, "
-             "Matrix4x4, Bounds, LayerMask, "
-             "GameObject, Transform, AnimationCurve, Gradient, RectOffset, GUIStyle, an asset class (TextAsset, "
-             "Texture2D, Mesh, RenderTexture, Shader, Sprite, Material, BillboardAsset, PhysicMaterial, "
-             "AnimationClip, AudioClip, Font), \"class <Name>\", \"script <Namespace.Class>\", or any of them followed "
-             "by \"[]\")"},
+         where + ", component Mover: field 'speed' has the unknown type 'decimal' (bool, sbyte, byte, short, ushort, "
+                 "char, int, uint, long, "
+                 "ulong, float, double, string, Vector2, Vector3, Vector4, Quaternion, Rect, Color, Color32, "
+                 "Matrix4x4, Bounds, LayerMask, "
+                 "GameObject, Transform, AnimationCurve, Gradient, RectOffset, GUIStyle, an asset class (TextAsset, "
+                 "Texture2D, Mesh, RenderTexture, Shader, Sprite, Material, BillboardAsset, PhysicMaterial, "
+                 "AnimationClip, AudioClip, Font, AudioMixer), \"class <Name>\", \"script <Namespace.Class>\", or any "
+                 "of them followed "
+                 "by \"[]\")"},
         {"int field too large",
          WithComponent(
              R"({"type": "Script", "class": "Mover", "fields": {"count": {"type": "int", "value": 4294967296}}})"),
