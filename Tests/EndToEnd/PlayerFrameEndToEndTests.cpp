@@ -113,33 +113,35 @@ class PlayerFrameLightingAndGUI : public PlayerFrame
 {
 };
 
-void CheckFrameAgainstItsReference(const FrameCase& c)
+// Builds a game (Games/<game>.json, or the given description), runs it in a 320 x 240 window on
+// a virtual X server until it keeps frame `frameNumber`, and reads that frame into `image`. The
+// game's work folder (Frame-<game>-<process>) is left in `folder` for the caller to remove once
+// its checks pass, and the frame file in `frame`.
+void RunBuiltGameToFrame(const std::string& game, const std::string& description, int frameNumber, fs::path& folder,
+                         fs::path& frame, RGBImage& image)
 {
-    if (!VirtualXServer::Available())
-        GTEST_SKIP() << "Xvfb, xwininfo or xdotool is not installed (Debian xvfb, x11-utils, xdotool)";
-    const fs::path folder =
-        fs::path(KAVRI_END_TO_END_WORK_FOLDER) / (std::string("Frame-") + c.game + "-" + std::to_string(getpid()));
+    folder = fs::path(KAVRI_END_TO_END_WORK_FOLDER) / ("Frame-" + game + "-" + std::to_string(getpid()));
     fs::remove_all(folder);
-    const std::string player = InstallPlayerAs(KAVRI_PLAYER_EXECUTABLE, folder.string(), c.game);
+    const std::string player = InstallPlayerAs(KAVRI_PLAYER_EXECUTABLE, folder.string(), game);
     ASSERT_FALSE(player.empty());
     std::string output;
-    ASSERT_TRUE(BuildGameData(KAVRI_GAME_BUILDER_EXECUTABLE,
-                              c.description != nullptr ? std::string(c.description)
-                                                       : std::string(KAVRI_END_TO_END_GAMES) + "/" + c.game + ".json",
-                              (folder / (std::string(c.game) + "_Data")).string(), output))
+    ASSERT_TRUE(
+        BuildGameData(KAVRI_GAME_BUILDER_EXECUTABLE,
+                      description.empty() ? std::string(KAVRI_END_TO_END_GAMES) + "/" + game + ".json" : description,
+                      (folder / (game + "_Data")).string(), output))
         << output;
 
     VirtualXServer server(640, 480);
     ASSERT_TRUE(server.Started());
     setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
     setenv("DISPLAY", server.Display().c_str(), 1);
-    const fs::path frame = folder / "frame.png";
-    const std::string frameNumber = std::to_string(c.frame);
+    frame = folder / "frame.png";
+    const std::string number = std::to_string(frameNumber);
     PlayerProcess process;
     ASSERT_TRUE(process.Start(player, {"-screen-width", "320", "-screen-height", "240", "-screen-fullscreen", "0",
-                                       "-screenshot", frame.string(), frameNumber, "-nolog"}))
+                                       "-screenshot", frame.string(), number, "-nolog"}))
         << process.Output();
-    const bool rendered = process.WaitForOutput("Screenshot of frame " + frameNumber + " taken", kStartBound);
+    const bool rendered = process.WaitForOutput("Screenshot of frame " + number + " taken", kStartBound);
     // The player finishes writing the screenshot before it exits.
     process.Signal(SIGTERM);
     const int exitCode = process.WaitForExit(kExitBound);
@@ -147,9 +149,19 @@ void CheckFrameAgainstItsReference(const FrameCase& c)
     unsetenv("XDG_CONFIG_HOME");
     ASSERT_TRUE(rendered) << process.Output();
     ASSERT_EQ(0, exitCode) << process.Output();
+    ASSERT_TRUE(ReadPNG(frame.string(), image)) << "no readable frame at " << frame << "\n" << process.Output();
+    ASSERT_EQ(320, image.width);
+    ASSERT_EQ(240, image.height);
+}
 
+void CheckFrameAgainstItsReference(const FrameCase& c)
+{
+    if (!VirtualXServer::Available())
+        GTEST_SKIP() << "Xvfb, xwininfo or xdotool is not installed (Debian xvfb, x11-utils, xdotool)";
+    fs::path folder, frame;
     RGBImage actual, expected;
-    ASSERT_TRUE(ReadPNG(frame.string(), actual)) << "no readable frame at " << frame << "\n" << process.Output();
+    ASSERT_NO_FATAL_FAILURE(
+        RunBuiltGameToFrame(c.game, c.description != nullptr ? c.description : "", c.frame, folder, frame, actual));
     for (const PixelProbe& probe : c.probes)
     {
         ASSERT_TRUE(probe.x < actual.width && probe.y < actual.height);
@@ -1135,35 +1147,9 @@ TEST(PlayerTextMeshFrame, TheLitPixelsAreFreeTypesInkBoxOfTheString)
 {
     if (!VirtualXServer::Available())
         GTEST_SKIP() << "Xvfb, xwininfo or xdotool is not installed (Debian xvfb, x11-utils, xdotool)";
-    const fs::path folder = fs::path(KAVRI_END_TO_END_WORK_FOLDER) / ("TextMesh-" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    const std::string player = InstallPlayerAs(KAVRI_PLAYER_EXECUTABLE, folder.string(), "TextMesh");
-    ASSERT_FALSE(player.empty());
-    std::string output;
-    ASSERT_TRUE(BuildGameData(KAVRI_GAME_BUILDER_EXECUTABLE, std::string(KAVRI_END_TO_END_GAMES) + "/TextMesh.json",
-                              (folder / "TextMesh_Data").string(), output))
-        << output;
-    VirtualXServer server(640, 480);
-    ASSERT_TRUE(server.Started());
-    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-    setenv("DISPLAY", server.Display().c_str(), 1);
-    const fs::path frame = folder / "frame.png";
-    PlayerProcess process;
-    ASSERT_TRUE(process.Start(player, {"-screen-width", "320", "-screen-height", "240", "-screen-fullscreen", "0",
-                                       "-screenshot", frame.string(), "3", "-nolog"}))
-        << process.Output();
-    const bool rendered = process.WaitForOutput("Screenshot of frame 3 taken", kStartBound);
-    process.Signal(SIGTERM);
-    const int exitCode = process.WaitForExit(kExitBound);
-    unsetenv("DISPLAY");
-    unsetenv("XDG_CONFIG_HOME");
-    ASSERT_TRUE(rendered) << process.Output();
-    ASSERT_EQ(0, exitCode) << process.Output();
-
+    fs::path folder, frame;
     RGBImage image;
-    ASSERT_TRUE(ReadPNG(frame.string(), image)) << process.Output();
-    ASSERT_EQ(320, image.width);
-    ASSERT_EQ(240, image.height);
+    ASSERT_NO_FATAL_FAILURE(RunBuiltGameToFrame("TextMesh", "", 3, folder, frame, image));
     const int threshold = 128;
     const InkBox expected = FreeTypeInkBox(KAVRI_SAMPLE_FONT, "Hello", 32, threshold);
     ASSERT_GE(expected.maxX, expected.minX) << "FreeType rendered nothing from " << KAVRI_SAMPLE_FONT;
@@ -1198,35 +1184,9 @@ TEST(PlayerGUIElementsFrame, TheTextureCoversItsInsetRectangleAndTheTextFreeType
 {
     if (!VirtualXServer::Available())
         GTEST_SKIP() << "Xvfb, xwininfo or xdotool is not installed (Debian xvfb, x11-utils, xdotool)";
-    const fs::path folder = fs::path(KAVRI_END_TO_END_WORK_FOLDER) / ("GUIElements-" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    const std::string player = InstallPlayerAs(KAVRI_PLAYER_EXECUTABLE, folder.string(), "GUIElements");
-    ASSERT_FALSE(player.empty());
-    std::string output;
-    ASSERT_TRUE(BuildGameData(KAVRI_GAME_BUILDER_EXECUTABLE, std::string(KAVRI_END_TO_END_GAMES) + "/GUIElements.json",
-                              (folder / "GUIElements_Data").string(), output))
-        << output;
-    VirtualXServer server(640, 480);
-    ASSERT_TRUE(server.Started());
-    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-    setenv("DISPLAY", server.Display().c_str(), 1);
-    const fs::path frame = folder / "frame.png";
-    PlayerProcess process;
-    ASSERT_TRUE(process.Start(player, {"-screen-width", "320", "-screen-height", "240", "-screen-fullscreen", "0",
-                                       "-screenshot", frame.string(), "3", "-nolog"}))
-        << process.Output();
-    const bool rendered = process.WaitForOutput("Screenshot of frame 3 taken", kStartBound);
-    process.Signal(SIGTERM);
-    const int exitCode = process.WaitForExit(kExitBound);
-    unsetenv("DISPLAY");
-    unsetenv("XDG_CONFIG_HOME");
-    ASSERT_TRUE(rendered) << process.Output();
-    ASSERT_EQ(0, exitCode) << process.Output();
-
+    fs::path folder, frame;
     RGBImage image;
-    ASSERT_TRUE(ReadPNG(frame.string(), image)) << process.Output();
-    ASSERT_EQ(320, image.width);
-    ASSERT_EQ(240, image.height);
+    ASSERT_NO_FATAL_FAILURE(RunBuiltGameToFrame("GUIElements", "", 3, folder, frame, image));
     // The texture: every pixel off the black background in the lower half, and the blue cell at
     // its top-left corner (the image upright).
     InkBox drawn;
@@ -1281,35 +1241,9 @@ TEST(PlayerGUIFrame, TheButtonFillsItsRectangleAndItsLabelSitsAtTheContentCentre
 {
     if (!VirtualXServer::Available())
         GTEST_SKIP() << "Xvfb, xwininfo or xdotool is not installed (Debian xvfb, x11-utils, xdotool)";
-    const fs::path folder = fs::path(KAVRI_END_TO_END_WORK_FOLDER) / ("GUIFrame-" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    const std::string player = InstallPlayerAs(KAVRI_PLAYER_EXECUTABLE, folder.string(), "GUIProbe");
-    ASSERT_FALSE(player.empty());
-    std::string output;
-    ASSERT_TRUE(BuildGameData(KAVRI_GAME_BUILDER_EXECUTABLE, std::string(KAVRI_END_TO_END_GAMES) + "/GUIProbe.json",
-                              (folder / "GUIProbe_Data").string(), output))
-        << output;
-    VirtualXServer server(640, 480);
-    ASSERT_TRUE(server.Started());
-    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-    setenv("DISPLAY", server.Display().c_str(), 1);
-    const fs::path frame = folder / "frame.png";
-    PlayerProcess process;
-    ASSERT_TRUE(process.Start(player, {"-screen-width", "320", "-screen-height", "240", "-screen-fullscreen", "0",
-                                       "-screenshot", frame.string(), "3", "-nolog"}))
-        << process.Output();
-    const bool rendered = process.WaitForOutput("Screenshot of frame 3 taken", kStartBound);
-    process.Signal(SIGTERM);
-    const int exitCode = process.WaitForExit(kExitBound);
-    unsetenv("DISPLAY");
-    unsetenv("XDG_CONFIG_HOME");
-    ASSERT_TRUE(rendered) << process.Output();
-    ASSERT_EQ(0, exitCode) << process.Output();
-
+    fs::path folder, frame;
     RGBImage image;
-    ASSERT_TRUE(ReadPNG(frame.string(), image)) << process.Output();
-    ASSERT_EQ(320, image.width);
-    ASSERT_EQ(240, image.height);
+    ASSERT_NO_FATAL_FAILURE(RunBuiltGameToFrame("GUIProbe", "", 3, folder, frame, image));
     auto at = [&](int x, int y) { return &image.rgb[(size_t(y) * size_t(image.width) + size_t(x)) * 3]; };
     auto isGrey = [&](int x, int y) {
         const uint8_t* p = at(x, y);

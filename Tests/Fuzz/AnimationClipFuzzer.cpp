@@ -25,29 +25,6 @@ enum ClipFuzzMode : uint8_t
     kClipFuzzCompressBack = 4
 };
 
-template<bool kSwap> void ReadStreamedClip(AnimationClip& clip, const dynamic_array<uint8_t>& bytes)
-{
-    ArrayCacheReader cacher(bytes);
-    StreamedBinaryRead<kSwap> transfer;
-    CachedReader& reader = transfer.Init(kNoTransferInstructionFlags, kMemTempAlloc);
-    reader.BeginReading(&cacher, 0, bytes.size());
-    clip.VirtualRedirectTransfer(transfer);
-    reader.EndReading();
-}
-
-void ReadClipThroughTree(AnimationClip& clip, const dynamic_array<uint8_t>& bytes, bool swapped)
-{
-    TypeTree tree;
-    BuildTypeTree(clip, tree);
-    ArrayCacheReader cacher(bytes);
-    SafeBinaryRead transfer;
-    const TransferInstructionFlags flags = swapped ? kConvertEndianess : kNoTransferInstructionFlags;
-    CachedReader& reader = transfer.Init(tree.Root(), 0, bytes.size(), flags, kMemTempAlloc);
-    reader.BeginReading(&cacher, 0, bytes.size());
-    clip.VirtualRedirectTransfer(transfer);
-    reader.EndReading();
-}
-
 dynamic_array<uint8_t> WriteClipBack(AnimationClip& clip)
 {
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
@@ -119,11 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     AnimationClip* clip = static_cast<AnimationClip*>(Object::Produce(ClassID(AnimationClip)));
     if (mode & kClipFuzzTypeTree)
-        ReadClipThroughTree(*clip, bytes, (mode & kClipFuzzSwapped) != 0);
-    else if (mode & kClipFuzzSwapped)
-        ReadStreamedClip<true>(*clip, bytes);
+        KavriFuzz::ReadObjectThroughTree(*clip, bytes, (mode & kClipFuzzSwapped) != 0);
     else
-        ReadStreamedClip<false>(*clip, bytes);
+        KavriFuzz::ReadObjectStreamed(*clip, bytes, (mode & kClipFuzzSwapped) != 0);
     clip->AwakeFromLoad(kDidLoadFromDisk);
     UseLoadedClip(*clip);
 
@@ -131,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         clip->SetCompressed(!clip->IsCompressed());
     const dynamic_array<uint8_t> written = WriteClipBack(*clip);
     AnimationClip* again = static_cast<AnimationClip*>(Object::Produce(ClassID(AnimationClip)));
-    ReadStreamedClip<false>(*again, written);
+    KavriFuzz::ReadObjectStreamed(*again, written, false);
     again->AwakeFromLoad(kDidLoadFromDisk);
     UseLoadedClip(*again);
     DestroySingleObject(again);

@@ -25,29 +25,6 @@ enum MixerFuzzMode : uint8_t
 
 AudioKit::System* g_Kit = nullptr;
 
-template<bool kSwap> void ReadStreamedMixer(AudioMixer& mixer, const dynamic_array<uint8_t>& bytes)
-{
-    ArrayCacheReader cacher(bytes);
-    StreamedBinaryRead<kSwap> transfer;
-    CachedReader& reader = transfer.Init(kNoTransferInstructionFlags, kMemTempAlloc);
-    reader.BeginReading(&cacher, 0, bytes.size());
-    mixer.VirtualRedirectTransfer(transfer);
-    reader.EndReading();
-}
-
-void ReadMixerThroughTree(AudioMixer& mixer, const dynamic_array<uint8_t>& bytes, bool swapped)
-{
-    TypeTree tree;
-    BuildTypeTree(mixer, tree);
-    ArrayCacheReader cacher(bytes);
-    SafeBinaryRead transfer;
-    const TransferInstructionFlags flags = swapped ? kConvertEndianess : kNoTransferInstructionFlags;
-    CachedReader& reader = transfer.Init(tree.Root(), 0, bytes.size(), flags, kMemTempAlloc);
-    reader.BeginReading(&cacher, 0, bytes.size());
-    mixer.VirtualRedirectTransfer(transfer);
-    reader.EndReading();
-}
-
 void DriveRuntime(const AudioMixerConstant& constant)
 {
     // Bounded: a hostile count must not make each step huge.
@@ -101,11 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bytes.assign(data + 1, data + size);
     AudioMixer* mixer = static_cast<AudioMixer*>(Object::Produce(ClassID(AudioMixer)));
     if (mode & kMixerFuzzTypeTree)
-        ReadMixerThroughTree(*mixer, bytes, (mode & kMixerFuzzSwapped) != 0);
-    else if (mode & kMixerFuzzSwapped)
-        ReadStreamedMixer<true>(*mixer, bytes);
+        KavriFuzz::ReadObjectThroughTree(*mixer, bytes, (mode & kMixerFuzzSwapped) != 0);
     else
-        ReadStreamedMixer<false>(*mixer, bytes);
+        KavriFuzz::ReadObjectStreamed(*mixer, bytes, (mode & kMixerFuzzSwapped) != 0);
     mixer->AwakeFromLoad(kDidLoadFromDisk);
     if (const AudioMixerConstant* constant = mixer->GetConstant())
     {

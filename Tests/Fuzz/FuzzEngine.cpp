@@ -14,11 +14,16 @@
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"
 #include "Runtime/Player/PlayerLoading.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileOperations.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileSystem.h"
+#include "Runtime/SerializationTransfer/SafeBinaryRead/SafeBinaryRead.h"
+#include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
+#include "Runtime/SerializationTransfer/Transfer/StreamedBinaryRead.h"
+#include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
 
 // Damaged inputs are expected to ask for impossible sizes: the allocator answers null, as the
 // system's does, instead of stopping the process.
@@ -154,5 +159,46 @@ ObjectScope::~ObjectScope()
                 DestroySingleObject(object);
         }
     }
+}
+namespace
+{
+template<bool kSwap>
+void ReadStreamedInOrder(Object& object, const dynamic_array<uint8_t>& bytes, TransferInstructionFlags flags)
+{
+    ArrayCacheReader cacher(bytes);
+    StreamedBinaryRead<kSwap> transfer;
+    CachedReader& reader = transfer.Init(flags, kMemTempAlloc);
+    reader.BeginReading(&cacher, 0, bytes.size());
+    object.VirtualRedirectTransfer(transfer);
+    reader.EndReading();
+}
+} // namespace
+
+void ReadObjectStreamed(Object& object, const dynamic_array<uint8_t>& bytes, bool swapped,
+                        TransferInstructionFlags flags)
+{
+    if (swapped)
+        ReadStreamedInOrder<true>(object, bytes, flags);
+    else
+        ReadStreamedInOrder<false>(object, bytes, flags);
+}
+
+void ReadObjectThroughTree(Object& object, const dynamic_array<uint8_t>& bytes, bool swapped, const TypeTree* stored,
+                           TransferInstructionFlags flags)
+{
+    TypeTree own;
+    if (stored == nullptr)
+    {
+        BuildTypeTree(object, own);
+        stored = &own;
+    }
+    ArrayCacheReader cacher(bytes);
+    SafeBinaryRead transfer;
+    if (swapped)
+        flags = TransferInstructionFlags(flags | kConvertEndianess);
+    CachedReader& reader = transfer.Init(stored->Root(), 0, bytes.size(), flags, kMemTempAlloc);
+    reader.BeginReading(&cacher, 0, bytes.size());
+    object.VirtualRedirectTransfer(transfer);
+    reader.EndReading();
 }
 } // namespace KavriFuzz

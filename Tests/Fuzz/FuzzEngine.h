@@ -7,9 +7,13 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Mono/MonoTypes.h"
+#include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 
 class MonoManager;
+class Object;
+class TypeTree;
 
 namespace KavriFuzz
 {
@@ -33,6 +37,14 @@ const char* ScriptingDataFolder();
 const std::string& ScratchFolder();
 // Writes the bytes to the path (through the operating system).
 void WriteFile(const std::string& path, const uint8_t* data, size_t size);
+
+// Reads an object's stored data from the bytes as a file would: streamed in the one byte order or
+// the other, or checked through a type tree (the object's own when none is given).
+void ReadObjectStreamed(Object& object, const dynamic_array<uint8_t>& bytes, bool swapped,
+                        TransferInstructionFlags flags = kNoTransferInstructionFlags);
+void ReadObjectThroughTree(Object& object, const dynamic_array<uint8_t>& bytes, bool swapped,
+                           const TypeTree* stored = nullptr,
+                           TransferInstructionFlags flags = kNoTransferInstructionFlags);
 
 // Destroys, when it ends, every object made since it began: game objects through the
 // high-level destruction (which takes their components and children along), then whatever is

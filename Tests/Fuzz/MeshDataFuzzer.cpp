@@ -26,27 +26,6 @@ enum MeshFuzzMode : uint8_t
     kMeshFuzzCompressBack = 16 // write back compressed
 };
 
-template<bool kSwap> void ReadStreamed(Mesh& mesh, const dynamic_array<uint8_t>& bytes, TransferInstructionFlags flags)
-{
-    ArrayCacheReader cacher(bytes);
-    StreamedBinaryRead<kSwap> transfer;
-    CachedReader& reader = transfer.Init(flags, kMemTempAlloc);
-    reader.BeginReading(&cacher, 0, bytes.size());
-    mesh.VirtualRedirectTransfer(transfer);
-    reader.EndReading();
-}
-
-void ReadThroughTree(Mesh& mesh, const TypeTree& tree, const dynamic_array<uint8_t>& bytes,
-                     TransferInstructionFlags flags)
-{
-    ArrayCacheReader cacher(bytes);
-    SafeBinaryRead transfer;
-    CachedReader& reader = transfer.Init(tree.Root(), 0, bytes.size(), flags, kMemTempAlloc);
-    reader.BeginReading(&cacher, 0, bytes.size());
-    mesh.VirtualRedirectTransfer(transfer);
-    reader.EndReading();
-}
-
 dynamic_array<uint8_t> WriteBack(Mesh& mesh, TransferInstructionFlags flags)
 {
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
@@ -117,25 +96,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     Mesh* mesh = static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
     TransferInstructionFlags flags = (mode & kMeshFuzzCopyValues) ? kCopyValuesOnly : kNoTransferInstructionFlags;
+    const bool swapped = (mode & kMeshFuzzSwapped) != 0;
     if (mode & kMeshFuzzTypeTree)
-    {
-        if (!(mode & kMeshFuzzStoredTree))
-            BuildTypeTree(*mesh, tree);
-        if (mode & kMeshFuzzSwapped)
-            flags = TransferInstructionFlags(flags | kConvertEndianess);
-        ReadThroughTree(*mesh, tree, bytes, flags);
-    }
-    else if (mode & kMeshFuzzSwapped)
-        ReadStreamed<true>(*mesh, bytes, flags);
+        KavriFuzz::ReadObjectThroughTree(*mesh, bytes, swapped, (mode & kMeshFuzzStoredTree) ? &tree : nullptr, flags);
     else
-        ReadStreamed<false>(*mesh, bytes, flags);
+        KavriFuzz::ReadObjectStreamed(*mesh, bytes, swapped, flags);
 
     UseLoadedMesh(*mesh);
     if (mode & kMeshFuzzCompressBack)
         mesh->SetMeshCompression(2);
     const dynamic_array<uint8_t> written = WriteBack(*mesh, kNoTransferInstructionFlags);
     Mesh* again = static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
-    ReadStreamed<false>(*again, written, kNoTransferInstructionFlags);
+    KavriFuzz::ReadObjectStreamed(*again, written, false);
     again->AwakeFromLoad(kDidLoadFromDisk);
     mesh->AwakeFromLoad(kDidLoadFromDisk);
     DestroySingleObject(again);

@@ -160,7 +160,10 @@ void Cloth_Set_Custom_PropSolverFrequency(MonoObject* self, uint32_t value)
     ClothSelf(self).SetSolverFrequency(value);
 }
 
-int InstanceIDOf(MonoObject* element) { return element != nullptr ? GetInstanceIDFromScriptingWrapper(element) : 0; }
+int ClothColliderInstanceID(MonoObject* element)
+{
+    return element != nullptr ? GetInstanceIDFromScriptingWrapper(element) : 0;
+}
 
 MonoArray* Cloth_Get_Custom_PropCapsuleColliders(MonoObject* self)
 {
@@ -182,7 +185,7 @@ void Cloth_Set_Custom_PropCapsuleColliders(MonoObject* self, MonoArray* collider
     list.reserve(count);
     for (size_t i = 0; i < count; ++i)
     {
-        const int id = InstanceIDOf(*scripting_array_ref_ptr(colliders, i));
+        const int id = ClothColliderInstanceID(*scripting_array_ref_ptr(colliders, i));
         list.push_back(
             PPtr<CapsuleCollider>(static_cast<CapsuleCollider*>(PPtr<CapsuleCollider>(id)) != nullptr ? id : 0));
     }
@@ -218,8 +221,8 @@ void Cloth_Set_Custom_PropSphereColliders(MonoObject* self, MonoArray* colliders
     {
         const ManagedSpherePair* element =
             static_cast<const ManagedSpherePair*>(scripting_array_element_ptr(colliders, i, sizeof(ManagedSpherePair)));
-        list.push_back(ClothSphereColliderPair(PPtr<SphereCollider>(InstanceIDOf(element->first)),
-                                               PPtr<SphereCollider>(InstanceIDOf(element->second))));
+        list.push_back(ClothSphereColliderPair(PPtr<SphereCollider>(ClothColliderInstanceID(element->first)),
+                                               PPtr<SphereCollider>(ClothColliderInstanceID(element->second))));
     }
     cloth.SetSphereColliders(list);
 }
