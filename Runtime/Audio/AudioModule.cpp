@@ -6,6 +6,7 @@
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/ObjectModel/Modules/ModuleEntryPoints.h"
+#include "Runtime/Textures/Video/BaseVideoTexture.h"
 
 void RegisterClass_AudioManager();
 void RegisterClass_AudioListener();
@@ -21,6 +22,7 @@ void RegisterClass_AudioLowPassFilter();
 void RegisterClass_AudioDistortionFilter();
 void RegisterClass_AudioFilter();
 void RegisterClass_AudioReverbZone();
+void RegisterClass_MovieTexture();
 
 namespace
 {
@@ -51,6 +53,9 @@ public:
         if (SoundManager* sounds = manager->GetSoundManager())
             sounds->Update();
     }
+    void UpdateVideoTextures() override { VideoTextures::UpdateAll(); }
+    void PauseVideoTextures() override { VideoTextures::PauseAll(); }
+    void StopVideoTextures() override { VideoTextures::StopAll(); }
     void ReapplySettings() override
     {
         if (AudioManager* manager = GetAudioManagerPtr())
@@ -90,6 +95,7 @@ void RegisterAudioClasses()
         {ClassID(AudioDistortionFilter), &RegisterClass_AudioDistortionFilter},
         {ClassID(AudioFilter), &RegisterClass_AudioFilter},
         {ClassID(AudioReverbZone), &RegisterClass_AudioReverbZone},
+        {ClassID(MovieTexture), &RegisterClass_MovieTexture},
     });
     AudioModuleHooks& hooks = GetAudioModuleHooks();
     hooks.setup = &SetupAudioModule;
