@@ -1,4 +1,5 @@
 #include "Runtime/Audio/IAudio.h"
+#include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/Player/SceneLoading.h"
 #include "Runtime/Input/InputManager.h"
 #include <vector>
