@@ -140,5 +140,23 @@ bool WebCamTexture::CanGetPixels() const
     return true;
 }
 
-IMPLEMENT_REGISTER_CLASS(WebCamTexture)
+// Registered with Texture as its base, as the class table lists it, although in code it is a video
+// texture (so the frame's video texture update reaches it).
+Object* WebCamTexture::PRODUCE(MemLabelId label, ObjectCreationMode mode)
+{
+    return ObjectProducer<WebCamTexture, false>::Produce(label, mode);
+}
+
+void WebCamTexture::RegisterClass()
+{
+    if (Object::ClassIDToRTTI(ClassID(Texture)) == nullptr)
+        Texture::RegisterClass();
+    Object::RegisterClass(ClassID(WebCamTexture), ClassID(Texture), "WebCamTexture",
+                          static_cast<int>(sizeof(WebCamTexture)), &WebCamTexture::PRODUCE, false, false);
+}
+
+void RegisterClass_WebCamTexture()
+{
+    RegisterInitializeClassCallback(ClassID(WebCamTexture), &WebCamTexture::RegisterClass, nullptr, nullptr, nullptr);
+}
 IMPLEMENT_OBJECT_SERIALIZE(WebCamTexture)
