@@ -18,6 +18,7 @@ packages=(
   clang libclang-rt-14-dev clang-format lld
   libbullet-dev libvorbis-dev libmpg123-dev libopenmpt-dev libsamplerate0-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  libtheora-dev libogg-dev
 )
 
 missing=()

@@ -1,4 +1,5 @@
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/movie/AudioClipMovie.h"
 #include <cstring>
 #include "Runtime/Audio/AudioErrorCheck.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -135,6 +136,8 @@ bool AudioClip::Reload()
 
 SoundChannel AudioClip::CreateChannel(bool paused, uint64_t startTime)
 {
+    if (m_LegacyData != nullptr && m_LegacyData->m_MoviePlayback != nullptr)
+        return CreateMovieChannel(*this, paused);
     if (!m_Sound.IsValid())
         LoadSound();
     SoundChannel channel = m_Sound.CreateChannel(paused);

@@ -5,6 +5,7 @@
 // (LoadSound / CreateSound) and hands channels to audio sources (CreateChannel). Main thread
 // only, except the PCM read callbacks of script-made clips, which run on the kit's threads.
 #include <cstdint>
+#include <memory>
 #include "Runtime/Audio/sound/SoundHandle.h"
 #include "Runtime/Foundation/Containers/LinkedList.h"
 #include "Runtime/Foundation/Containers/KavriString.h"
@@ -12,6 +13,8 @@
 #include "Runtime/SerializationTransfer/FileSystem/StreamedResource.h"
 
 class SoundChannel;
+class MoviePlayback;
+class MovieAudioQueue;
 struct AudioClipLegacyData;
 
 // How a clip's data is held while it plays.
@@ -101,6 +104,16 @@ public:
     // Wraps an existing kit sound (a recording).
     bool InitWithFMODSound(AudioKit::Sound* sound);
 
+    // --- The sound track of a movie (movie/AudioClipMovie.cpp) ---
+    // Links the clip to the movie that decodes its sound (null unlinks); a linked clip's channels
+    // play the queue the movie fills, and the movie learns of each channel.
+    void SetMoviePlayback(MoviePlayback* movie);
+    MoviePlayback* GetMoviePlayback() const;
+    // Takes a block of 16-bit interleaved samples; false while the queue is full.
+    bool QueueAudioData(const void* data, unsigned bytes);
+    void ClearQueue();
+    MovieAudioQueue* GetMovieQueue() const;
+
 private:
     AudioClipLegacyData& EnsureLegacyData();
 
@@ -115,8 +128,10 @@ struct AudioClipLegacyData
     bool m_UserCreated = false;
     int32_t m_UserLengthSamples = 0;
     bool m_UserStream = true;
-    bool m_ReaderCallbacks = false; // the managed PCM reader fills the sound
-    int32_t m_SoundPending = 3;     // 3 while the sound still has to be made, 0 once it exists
+    bool m_ReaderCallbacks = false;                // the managed PCM reader fills the sound
+    int32_t m_SoundPending = 3;                    // 3 while the sound still has to be made, 0 once it exists
+    MoviePlayback* m_MoviePlayback = nullptr;      // the movie whose sound this clip plays
+    std::shared_ptr<MovieAudioQueue> m_MovieQueue; // its decoded sound, drained by the kit
 };
 
 // The kit's PCM read callback of script-made clips: the clip comes from the sound's user data.

@@ -6,6 +6,7 @@
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/ObjectModel/Modules/ModuleEntryPoints.h"
+#include "Runtime/Textures/Video/BaseVideoTexture.h"
 
 void RegisterClass_AudioManager();
 void RegisterClass_AudioListener();
@@ -24,6 +25,7 @@ void RegisterClass_AudioReverbZone();
 void RegisterClass_AudioMixer();
 void RegisterClass_AudioMixerGroup();
 void RegisterClass_AudioMixerSnapshot();
+void RegisterClass_MovieTexture();
 
 namespace
 {
@@ -54,6 +56,9 @@ public:
         if (SoundManager* sounds = manager->GetSoundManager())
             sounds->Update();
     }
+    void UpdateVideoTextures() override { VideoTextures::UpdateAll(); }
+    void PauseVideoTextures() override { VideoTextures::PauseAll(); }
+    void StopVideoTextures() override { VideoTextures::StopAll(); }
     void ReapplySettings() override
     {
         if (AudioManager* manager = GetAudioManagerPtr())
@@ -96,6 +101,7 @@ void RegisterAudioClasses()
         {ClassID(AudioMixer), &RegisterClass_AudioMixer},
         {ClassID(AudioMixerGroup), &RegisterClass_AudioMixerGroup},
         {ClassID(AudioMixerSnapshot), &RegisterClass_AudioMixerSnapshot},
+        {ClassID(MovieTexture), &RegisterClass_MovieTexture},
     });
     AudioModuleHooks& hooks = GetAudioModuleHooks();
     hooks.setup = &SetupAudioModule;

@@ -17,4 +17,9 @@ public:
     // The audio manager's AwakeFromLoad again: restart when the settings changed, volume and 3D
     // settings.
     virtual void ReapplySettings() = 0;
+    // Video textures (movies, web cameras): each frame, playing ones take their next picture;
+    // a scene load pauses them all; the quit path stops them all.
+    virtual void UpdateVideoTextures() = 0;
+    virtual void PauseVideoTextures() = 0;
+    virtual void StopVideoTextures() = 0;
 };

@@ -1,4 +1,6 @@
 // The quit path and the engine's teardown (declared in EngineInitialization.h).
+#include "Runtime/Audio/IAudio.h"
+#include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/Player/EngineInitialization.h"
 
 #include "External/Win32/MessageQueue.h"
@@ -110,6 +112,8 @@ bool AttemptQuit(bool force)
         return false;
     }
     s_QuitDone = true;
+    if (IAudio* audio = GetIAudio())
+        audio->StopVideoTextures();
     return true;
 }
 } // namespace

@@ -165,6 +165,10 @@ void UpdateScene(bool playing)
         SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateNonCloth);
     UpdateBehaviours(&GetUpdateManager);
     // Audio: when the device is valid, IAudio::PreRender.
+    // Movie and web camera textures take their next picture before the cameras draw them.
+    if (deviceValid)
+        if (IAudio* audio = GetIAudio())
+            audio->UpdateVideoTextures();
 
     Call(gPlayerLoopCallbacks.canvasUpdate);
     Call(gPlayerLoopCallbacks.canvasLateUpdate);

@@ -1,3 +1,5 @@
+#include "Runtime/Audio/IAudio.h"
+#include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/Player/SceneLoading.h"
 #include "Runtime/Input/InputManager.h"
 #include <vector>
@@ -292,6 +294,9 @@ void UnloadTime()
 void PlayerIntegrateLoadedLevel(int levelIndex, const KavriStr& path, AwakeFromLoadQueue& queue)
 {
     const std::vector<int32_t> flagged = FlagSurvivors();
+    // Movies and web cameras that survive into the new scene hold still until played again.
+    if (IAudio* audio = GetIAudio())
+        audio->PauseVideoTextures();
     UnloadTime();
     UnflagSurvivors(flagged);
 

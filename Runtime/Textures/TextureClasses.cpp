@@ -21,6 +21,7 @@ void RegisterClass_Texture3D();
 void RegisterClass_SparseTexture();
 void RegisterClass_RenderTexture();
 void RegisterClass_WebCamTexture();
+void RegisterClass_BaseVideoTexture();
 
 #define IMPLEMENT_TEXTURE_STAND_IN(TYPE) \
     TYPE::TYPE(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {} \
@@ -28,8 +29,6 @@ void RegisterClass_WebCamTexture();
     IMPLEMENT_REGISTER_CLASS(TYPE) \
     IMPLEMENT_OBJECT_SERIALIZE(TYPE)
 
-IMPLEMENT_TEXTURE_STAND_IN(BaseVideoTexture)
-IMPLEMENT_TEXTURE_STAND_IN(MovieTexture)
 IMPLEMENT_TEXTURE_STAND_IN(ProceduralTexture)
 
 namespace
@@ -77,7 +76,8 @@ void RegisterTextureClasses()
     environments.getInstanceID = &GetTextureInstanceID;
 
     // The whole texture family, so that every object of class 27 or derived is a Texture (the
-    // video and procedural textures are the stand-ins of TextureStandIns.h).
+    // procedural textures are the stand-ins of TextureStandIns.h; movie textures belong to the
+    // audio module).
     SetClassRegistrations({
         {ClassID(Texture), &RegisterClass_Texture},
         {ClassID(Texture2D), &RegisterClass_Texture2D},
@@ -87,7 +87,6 @@ void RegisterTextureClasses()
         {ClassID(SparseTexture), &RegisterClass_SparseTexture},
         {ClassID(ProceduralTexture), &RegisterClass_ProceduralTexture},
         {ClassID(BaseVideoTexture), &RegisterClass_BaseVideoTexture},
-        {ClassID(MovieTexture), &RegisterClass_MovieTexture},
         {ClassID(WebCamTexture), &RegisterClass_WebCamTexture},
     });
     // A device reset or change releases the render textures' surfaces and reloads textures.

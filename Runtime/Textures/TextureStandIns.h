@@ -1,5 +1,5 @@
 #pragma once
-// Stand-ins for the texture kinds not built yet (movie textures, procedural textures): each
+// Stand-ins for the texture kinds not built yet (procedural textures): each
 // derives from the real texture base, so that every object of class 27
 // or derived is a Texture, and answers the least a texture must (no pixels, not on the device).
 // Their own work replaces them: same name, class ID and base.
@@ -22,6 +22,4 @@
         void UploadToGfxDevice() override {} \
     };
 
-DECLARE_TEXTURE_STAND_IN(BaseVideoTexture, Texture, REGISTER_ABSTRACT_CLASS)
-DECLARE_TEXTURE_STAND_IN(MovieTexture, BaseVideoTexture, REGISTER_CLASS)
 DECLARE_TEXTURE_STAND_IN(ProceduralTexture, Texture, REGISTER_CLASS)

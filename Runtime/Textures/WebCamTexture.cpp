@@ -3,8 +3,6 @@
 #include "Runtime/Textures/WebCamTexture.h"
 
 #include "Runtime/Foundation/Logging/LogAssert.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/Textures/VideoCapture/VideoCaptureManager.h"
 
@@ -12,7 +10,7 @@ int WebCamTexture::s_DeviceCount = 0;
 
 WebCamTexture::WebCamTexture(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
 
-WebCamTexture::~WebCamTexture() { FreeVideoBuffer(); }
+WebCamTexture::~WebCamTexture() = default;
 
 template<class TransferFunction> void WebCamTexture::Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
 
@@ -70,7 +68,7 @@ void WebCamTexture::StartCapture()
     if (manager.OpenDeviceWithSize(*m_DeviceIndex, m_RequestedWidth, m_RequestedHeight))
     {
         m_Capturing = true;
-        AllocateVideoBuffer(manager.CaptureWidth(*m_DeviceIndex), manager.CaptureHeight(*m_DeviceIndex));
+        InitVideoMemory(manager.CaptureWidth(*m_DeviceIndex), manager.CaptureHeight(*m_DeviceIndex));
     }
     else
     {
@@ -93,11 +91,11 @@ void WebCamTexture::Stop()
     if (m_DeviceIndex.has_value())
         GetVideoCaptureManager().CloseDevice(*m_DeviceIndex);
     m_Capturing = false;
-    FreeVideoBuffer();
+    ReleaseVideoMemory();
     m_IsPlaying = false;
 }
 
-void WebCamTexture::Update()
+void WebCamTexture::UpdateVideoTexture()
 {
     if (!m_Capturing)
         return;
@@ -112,43 +110,53 @@ void WebCamTexture::Update()
         return;
     }
     // The device may have come back at another size after a reopen: never write past the buffer.
-    if (manager.CaptureWidth(*m_DeviceIndex) <= m_PaddedWidth &&
+    if (m_ImageBuffer != nullptr && manager.CaptureWidth(*m_DeviceIndex) <= m_PaddedWidth &&
         manager.CaptureHeight(*m_DeviceIndex) <= m_PaddedHeight)
-        manager.CopyLatestFrame(*m_DeviceIndex, reinterpret_cast<uint8_t*>(m_VideoBuffer), m_PaddedWidth * 4);
-    UploadVideoBuffer();
+        manager.CopyLatestFrame(*m_DeviceIndex, reinterpret_cast<uint8_t*>(m_ImageBuffer), m_PaddedWidth * 4);
+    UploadTextureData();
 }
 
-void WebCamTexture::AllocateVideoBuffer(int width, int height)
+std::string WebCamTexture::GetDeviceNameOrDefault() const
 {
-    FreeVideoBuffer();
-    m_VideoWidth = width;
-    m_VideoHeight = height;
-    // Devices take textures of any size here.
-    m_TextureWidth = width;
-    m_TextureHeight = height;
-    m_PaddedWidth = std::min(m_TextureWidth, width + 1);
-    m_PaddedHeight = std::min(m_TextureHeight, height + 1);
-    // One spare row before the buffer; every pixel opaque black in alpha-red-green-blue order.
-    m_VideoStorage.assign(size_t(m_PaddedHeight + 1) * size_t(m_PaddedWidth), 255u);
-    m_VideoBuffer = m_VideoStorage.data() + m_PaddedWidth;
+    if (!m_DeviceName.empty())
+        return m_DeviceName;
+    std::vector<WebCamDevice> devices;
+    GetDeviceNames(devices, false);
+    return devices.empty() ? std::string("no camera available.") : devices.front().name;
 }
 
-void WebCamTexture::FreeVideoBuffer()
+bool WebCamTexture::CanGetPixels() const
 {
-    std::vector<uint32_t>().swap(m_VideoStorage);
-    m_VideoBuffer = nullptr;
+    if (!IsPlaying())
+    {
+        ErrorString("Cannot get pixels when webcam is not running");
+        return false;
+    }
+    if (!IsReadable())
+    {
+        ErrorString("Cannot get pixels when webcam is non-readable");
+        return false;
+    }
+    return true;
 }
 
-void WebCamTexture::UploadVideoBuffer()
+// Registered with Texture as its base, as the class table lists it, although in code it is a video
+// texture (so the frame's video texture update reaches it).
+Object* WebCamTexture::PRODUCE(MemLabelId label, ObjectCreationMode mode)
 {
-    if (m_VideoBuffer == nullptr)
-        return;
-    if (IsGfxDevice())
-        GetGfxDevice().UploadTexture2D(GetTextureID(), kTexDim2D, reinterpret_cast<const uint8_t*>(m_VideoBuffer),
-                                       m_PaddedWidth * m_PaddedHeight * 4, m_PaddedWidth, m_PaddedHeight,
-                                       kTexFormatARGB32, 1, 0, 0, 0);
-    m_UpdatedThisFrame = true;
+    return ObjectProducer<WebCamTexture, false>::Produce(label, mode);
 }
 
-IMPLEMENT_REGISTER_CLASS(WebCamTexture)
+void WebCamTexture::RegisterClass()
+{
+    if (Object::ClassIDToRTTI(ClassID(Texture)) == nullptr)
+        Texture::RegisterClass();
+    Object::RegisterClass(ClassID(WebCamTexture), ClassID(Texture), "WebCamTexture",
+                          static_cast<int>(sizeof(WebCamTexture)), &WebCamTexture::PRODUCE, false, false);
+}
+
+void RegisterClass_WebCamTexture()
+{
+    RegisterInitializeClassCallback(ClassID(WebCamTexture), &WebCamTexture::RegisterClass, nullptr, nullptr, nullptr);
+}
 IMPLEMENT_OBJECT_SERIALIZE(WebCamTexture)

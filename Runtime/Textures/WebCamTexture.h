@@ -2,13 +2,14 @@
 // WebCamTexture (class 158): a texture whose pixels come from a video capture device through the
 // capture layer (VideoCapture/VideoCaptureManager.h). It chooses a device by name (duplicates
 // listed with " 1", " 1 2", ... appended), opens it at a requested size and frame rate, polls
-// for frames once per frame while playing, converts them into its video buffer (rows of
-// alpha-red-green-blue pixels that start opaque black) and uploads the buffer.
+// for frames once per frame while playing (the frame's video texture update), converts them
+// into the video texture's buffer and uploads it. The class registry lists Texture as its base;
+// in code it is a video texture, so it is in the video texture list like movie textures.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Video/BaseVideoTexture.h"
 
 struct WebCamDevice
 {
@@ -16,34 +17,24 @@ struct WebCamDevice
     int32_t flags = 1;
 };
 
-class WebCamTexture : public Texture
+class WebCamTexture : public BaseVideoTexture
 {
-    REGISTER_CLASS(WebCamTexture, Texture)
+    REGISTER_CLASS(WebCamTexture, BaseVideoTexture)
     DECLARE_OBJECT_SERIALIZE(WebCamTexture)
 
 public:
     WebCamTexture(MemLabelId label, ObjectCreationMode mode);
     ~WebCamTexture() override;
 
-    // Texture.
-    int GetDimension() const override { return kTexDim2D; }
-    bool ExtractImage(ImageReference&, int) const override { return false; }
-    int GetDataWidth() const override { return m_TextureWidth; }
-    int GetDataHeight() const override { return m_VideoHeight; }
-    int CountMipmaps() const override { return 1; }
     bool IsNPOTAllowed() const override { return true; }
-    void UnloadFromGfxDevice(bool) override {}
-    void UploadToGfxDevice() override {}
 
-    void Play();
-    void Pause() { m_IsPlaying = false; }
-    void Stop();
-    bool IsPlaying() const { return m_IsPlaying; }
+    void Play() override;
+    void Stop() override;
     // Once per frame while playing: a new frame goes into the video buffer and to the device.
-    void Update();
+    void UpdateVideoTexture() override;
+    void Update() { UpdateVideoTexture(); }
     bool IsCapturing() const { return m_Capturing; }
-    bool DidUpdateThisFrame() const { return m_UpdatedThisFrame; }
-    void ClearUpdatedThisFrame() { m_UpdatedThisFrame = false; }
+    void ClearUpdatedThisFrame() { ClearDidUpdateThisFrame(); }
 
     void SetRequestedWidth(int width) { m_RequestedWidth = width; }
     void SetRequestedHeight(int height) { m_RequestedHeight = height; }
@@ -60,30 +51,28 @@ public:
     void StartCapture();
 
     // The video buffer: rows of padded-width 32-bit pixels, alpha-red-green-blue in memory.
-    const uint32_t* GetVideoBuffer() const { return m_VideoBuffer; }
-    int GetPaddedWidth() const { return m_PaddedWidth; }
-    int GetVideoWidth() const { return m_VideoWidth; }
-    int GetVideoHeight() const { return m_VideoHeight; }
+    const uint32_t* GetVideoBuffer() const { return m_ImageBuffer; }
+
+    // 0 and false: the capture layer delivers upright, unmirrored frames.
+    virtual int GetVideoRotationAngle() const { return 0; }
+    virtual bool IsVideoVerticallyMirrored() const { return false; }
+    int GetRequestedWidth() const { return m_RequestedWidth; }
+    int GetRequestedHeight() const { return m_RequestedHeight; }
+    float GetRequestedFPS() const { return m_RequestedFPS; }
+    // The device name for scripts: the stored one, else the first device's, else
+    // "no camera available.".
+    std::string GetDeviceNameOrDefault() const;
+    // Logs why pixels cannot be read ("Cannot get pixels when webcam is not running" or "... is
+    // non-readable") and answers false, else true.
+    bool CanGetPixels() const;
 
 private:
-    void AllocateVideoBuffer(int width, int height);
-    void FreeVideoBuffer();
-    void UploadVideoBuffer();
-
     int m_RequestedWidth = 0;
     int m_RequestedHeight = 0;
     float m_RequestedFPS = 0;
     std::string m_DeviceName;
     bool m_Capturing = false;
     std::optional<int> m_DeviceIndex;
-    bool m_IsPlaying = false;
-    bool m_UpdatedThisFrame = false;
-
-    std::vector<uint32_t> m_VideoStorage; // one spare row before the buffer
-    uint32_t* m_VideoBuffer = nullptr;
-    int m_VideoWidth = 0, m_VideoHeight = 0;
-    int m_TextureWidth = 0, m_TextureHeight = 0;
-    int m_PaddedWidth = 0, m_PaddedHeight = 0;
 
     static int s_DeviceCount;
 };

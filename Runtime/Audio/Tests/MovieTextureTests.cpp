@@ -1,0 +1,319 @@
+// Movie textures over movies made in the test with the Theora and Vorbis encoders: pictures reach
+// the texture in order and in their colours, the sound plays through the audio kit within one
+// picture of them, looping and stopping, the picture buffer's sizes, and movies that are refused.
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/movie/MovieSound.h"
+#include "Runtime/Audio/movie/MovieTexture.h"
+#include "Runtime/Audio/Tests/AudioTestSupport.h"
+#include "Runtime/Audio/Tests/MovieTestFile.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/ObjectModel/BaseObject/Object.h"
+#include "Runtime/ObjectModel/Managers/ManagerContext.h"
+#include "Runtime/PlayerManagers/PlayerManagerClasses.h"
+#include "Runtime/PlayerManagers/TimeManager.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/TemporaryFolder.h"
+
+using MovieTests::FrameColour;
+using MovieTests::MakeMovie;
+using MovieTests::MovieShape;
+using MovieTests::Rgb;
+
+namespace
+{
+double s_Now = 0.0;
+double FakeClock() { return s_Now; }
+
+class MovieTextureFixture : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The real time manager and texture classes, not their stand-ins.
+        RegisterPlayerManagerClasses();
+        RegisterTextureClasses();
+        AudioTests::EnsureAudioClassesRegistered();
+        s_Now = 0.0;
+        m_Time = static_cast<TimeManager*>(Object::Produce(ClassID(TimeManager)));
+        m_Time->SetClock(&FakeClock);
+        m_Time->ResetTime(true);
+        SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
+        m_SavedNpot = GetGraphicsCaps().npot;
+        GetGraphicsCaps().npot = 2;
+    }
+    void TearDown() override
+    {
+        for (Object* object : m_Objects)
+            DestroySingleObject(object);
+        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+        DestroySingleObject(m_Time);
+        GetGraphicsCaps().npot = m_SavedNpot;
+    }
+
+    MovieTexture* NewMovie(const std::vector<uint8_t>& bytes, bool loop = false)
+    {
+        auto* movie = static_cast<MovieTexture*>(Object::Produce(ClassID(MovieTexture)));
+        m_Objects.insert(m_Objects.begin(), movie);
+        movie->SetMovieData(bytes.data(), bytes.size());
+        movie->SetLoop(loop);
+        return movie;
+    }
+    AudioClip* NewClip()
+    {
+        auto* clip = static_cast<AudioClip*>(Object::Produce(ClassID(AudioClip)));
+        m_Objects.push_back(clip);
+        return clip;
+    }
+
+    // The colour of the picture's centre pixel (buffer bytes: alpha, red, green, blue).
+    static Rgb Centre(const MovieTexture& movie)
+    {
+        const int row = movie.GetVideoHeight() / 2, column = movie.GetVideoWidth() / 2;
+        const uint8_t* pixel =
+            reinterpret_cast<const uint8_t*>(movie.GetImageBuffer() + size_t(row) * movie.GetPaddedWidth() + column);
+        return Rgb{pixel[1], pixel[2], pixel[3]};
+    }
+    // The frame whose colour is nearest (each channel within 6 of it), or -1.
+    static int FrameOf(const Rgb& colour)
+    {
+        for (int frame = 0; frame < 8; ++frame)
+        {
+            const Rgb c = FrameColour(frame);
+            if (std::abs(c.r - colour.r) <= 6 && std::abs(c.g - colour.g) <= 6 && std::abs(c.b - colour.b) <= 6)
+                return frame;
+        }
+        return -1;
+    }
+
+    TimeManager* m_Time = nullptr;
+    std::vector<Object*> m_Objects;
+    int m_SavedNpot = 0;
+};
+} // namespace
+
+TEST_F(MovieTextureFixture, PicturesReachTheTextureInOrderInTheirColoursAndTheMovieStopsAtTheEnd)
+{
+    MovieShape shape;
+    shape.audioChannels = 0;
+    shape.framesPerSecond = 16; // frame times exact in binary
+    MovieTexture* movie = NewMovie(MakeMovie(shape));
+    movie->AwakeFromLoad(kDefaultAwakeFromLoad);
+    ASSERT_TRUE(movie->IsLoaded());
+    EXPECT_EQ(64, movie->GetVideoWidth());
+    EXPECT_EQ(48, movie->GetVideoHeight());
+    movie->Play();
+    ASSERT_TRUE(movie->IsPlaying());
+    // Frame k (time (k + 1) / 16, its end) shows once the clock has reached it.
+    for (int frame = 0; frame < shape.frames; ++frame)
+    {
+        s_Now = (frame + 1) / 16.0;
+        movie->ClearDidUpdateThisFrame();
+        movie->UpdateVideoTexture();
+        ASSERT_TRUE(movie->DidUpdateThisFrame()) << "frame " << frame;
+        const Rgb centre = Centre(*movie);
+        const Rgb expected = FrameColour(frame);
+        EXPECT_NEAR(expected.r, centre.r, 6) << "frame " << frame;
+        EXPECT_NEAR(expected.g, centre.g, 6) << "frame " << frame;
+        EXPECT_NEAR(expected.b, centre.b, 6) << "frame " << frame;
+    }
+    for (int i = 0; i < 3 && movie->IsPlaying(); ++i)
+    {
+        s_Now += 0.1;
+        movie->UpdateVideoTexture();
+    }
+    EXPECT_FALSE(movie->IsPlaying()) << "a movie that does not loop stops at its end";
+}
+
+TEST_F(MovieTextureFixture, ALoopingMovieRewindsAtItsEnd)
+{
+    MovieShape shape;
+    shape.audioChannels = 0;
+    shape.frames = 3;
+    shape.framesPerSecond = 16;
+    MovieTexture* movie = NewMovie(MakeMovie(shape), true);
+    movie->AwakeFromLoad(kDefaultAwakeFromLoad);
+    movie->Play();
+    std::vector<int> shown;
+    for (int step = 1; step <= 9; ++step)
+    {
+        s_Now = step / 16.0;
+        movie->ClearDidUpdateThisFrame();
+        movie->UpdateVideoTexture();
+        if (movie->DidUpdateThisFrame())
+            shown.push_back(FrameOf(Centre(*movie)));
+    }
+    EXPECT_TRUE(movie->IsPlaying());
+    ASSERT_GE(shown.size(), 4u);
+    // After the rewind the clock starts one step (at most 0.1 s) in, so the first picture may
+    // already be late.
+    EXPECT_EQ((std::vector<int>{0, 1, 2}), std::vector<int>(shown.begin(), shown.begin() + 3));
+    EXPECT_LE(shown[3], 1) << "the movie started again";
+
+    movie->Stop();
+    EXPECT_FALSE(movie->IsPlaying());
+    movie->Play();
+    EXPECT_TRUE(movie->IsPlaying());
+}
+
+TEST_F(MovieTextureFixture, TheSoundPlaysThroughTheKitWithinOnePictureOfThePictures)
+{
+    TemporaryFolder folder;
+    AudioTests::AudioSettingsRow settings;
+    settings.sampleRate = 44100;
+    settings.dspBufferSize = 256;
+    AudioTests::StartedAudioManager manager(settings, {"-audio-output-wav", folder / "mix.wav"});
+    MovieShape shape;
+    shape.frames = 24;
+    MovieTexture* movie = NewMovie(MakeMovie(shape));
+    AudioClip* clip = NewClip();
+    movie->SetAudioClip(clip);
+    movie->AwakeFromLoad(kDefaultAwakeFromLoad);
+    ASSERT_TRUE(movie->GetMoviePlayback().MovieHasAudio());
+    ASSERT_EQ(&movie->GetMoviePlayback(), clip->GetMoviePlayback());
+    // What an audio source does with the movie's clip.
+    SoundChannel channel = clip->CreateChannel(false);
+    ASSERT_TRUE(channel.IsValid());
+    movie->Play();
+
+    const double block = 256.0 / 44100.0;
+    int last = -1, shown = 0;
+    int64_t mostPlayed = 0;
+    for (int step = 0; step < 1200 && movie->IsPlaying(); ++step)
+    {
+        s_Now += block;
+        manager->Update();
+        movie->ClearDidUpdateThisFrame();
+        movie->UpdateVideoTexture();
+        mostPlayed = std::max<int64_t>(mostPlayed, clip->GetMovieQueue()->FramesPlayed());
+        if (!movie->DidUpdateThisFrame())
+            continue;
+        const double pictureTime = movie->GetMoviePlayback().GetVideoFrameTime();
+        const double played = double(clip->GetMovieQueue()->FramesPlayed()) / 44100.0;
+        EXPECT_NEAR(played, pictureTime, 0.1) << "picture at " << pictureTime;
+        const int frame = FrameOf(Centre(*movie));
+        EXPECT_EQ((int(std::lround(pictureTime * 10)) - 1) % 8, frame) << "colour of the picture at " << pictureTime;
+        EXPECT_GT(pictureTime, last / 10.0) << "pictures come in order";
+        last = int(std::lround(pictureTime * 10));
+        ++shown;
+    }
+    EXPECT_GE(shown, 16) << "most pictures are shown, late ones dropped";
+    EXPECT_GT(mostPlayed, 44100 * 18 / 10) << "the tone reached the kit";
+    EXPECT_FALSE(movie->IsPlaying()) << "the movie ended";
+}
+
+TEST_F(MovieTextureFixture, PictureBuffersAreSizedForTheDevice)
+{
+    struct Case
+    {
+        int npot, width, height, textureWidth, textureHeight, paddedWidth, paddedHeight;
+        float scaleX, scaleY;
+    };
+    const Case cases[] = {
+        {0, 320, 240, 512, 256, 321, 241, 0.625f, 0.9375f},
+        {2, 320, 240, 320, 240, 320, 240, 1.0f, 1.0f},
+        {0, 64, 48, 64, 64, 64, 49, 1.0f, 0.75f},
+    };
+    for (const Case& c : cases)
+    {
+        GetGraphicsCaps().npot = c.npot;
+        MovieShape shape;
+        shape.width = c.width;
+        shape.height = c.height;
+        shape.frames = 1;
+        shape.audioChannels = 0;
+        MovieTexture* movie = NewMovie(MakeMovie(shape));
+        ASSERT_TRUE(movie->LoadMovie());
+        EXPECT_EQ(c.textureWidth, movie->GetTextureWidth()) << c.width << " npot " << c.npot;
+        EXPECT_EQ(c.textureHeight, movie->GetTextureHeight()) << c.width << " npot " << c.npot;
+        EXPECT_EQ(c.paddedWidth, movie->GetPaddedWidth()) << c.width << " npot " << c.npot;
+        EXPECT_EQ(c.paddedHeight, movie->GetPaddedHeight()) << c.width << " npot " << c.npot;
+        EXPECT_FLOAT_EQ(c.scaleX, movie->GetUVScaleX());
+        EXPECT_FLOAT_EQ(c.scaleY, movie->GetUVScaleY());
+        // Opaque black until the first picture.
+        EXPECT_EQ(0xFFu, movie->GetImageBuffer()[0]);
+    }
+}
+
+TEST_F(MovieTextureFixture, TheTopPictureRowIsTheLastBufferRowAndOddSizesStayInsideTheBuffer)
+{
+    // A 5 x 3 picture: top row white, the rest black; coded as 16 x 16 planes.
+    MovieShape shape;
+    shape.width = 5;
+    shape.height = 3;
+    shape.frames = 1;
+    shape.audioChannels = 0;
+    for (int npot : {0, 2})
+    {
+        GetGraphicsCaps().npot = npot;
+        MovieTexture* movie = NewMovie(MakeMovie(shape));
+        ASSERT_TRUE(movie->LoadMovie());
+        std::vector<uint8_t> y(16 * 16, 16), u(64, 128), v(64, 128);
+        std::fill(y.begin(), y.begin() + 16, 235);
+        YUVPicture picture;
+        picture.y = y.data();
+        picture.u = u.data();
+        picture.v = v.data();
+        picture.width = 5;
+        picture.height = 3;
+        picture.yStride = 16;
+        picture.uvStride = 8;
+        movie->ConvertYUVToBuffer(picture);
+        const auto red = [&](int row, int column) {
+            return reinterpret_cast<const uint8_t*>(movie->GetImageBuffer() + row * movie->GetPaddedWidth() +
+                                                    column)[1];
+        };
+        EXPECT_GE(red(2, 0), 250) << "the top row is buffer row height - 1 (npot " << npot << ")";
+        EXPECT_EQ(0, red(0, 0)) << "the bottom row is buffer row 0";
+    }
+}
+
+TEST_F(MovieTextureFixture, BrokenMoviesAreRefusedWithAMessageAndPlayDoesNothing)
+{
+    MovieShape plain;
+    plain.frames = 2;
+    const std::vector<uint8_t> whole = MakeMovie(plain);
+    MovieShape wide = plain;
+    wide.width = 8208;
+    wide.height = 16;
+    wide.audioChannels = 0;
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* message; // logged, or null
+    };
+    const Case cases[] = {
+        {"empty", {}, nullptr},
+        {"not Ogg", std::vector<uint8_t>(5000, 'x'), nullptr},
+        {"cut in the first page", std::vector<uint8_t>(whole.begin(), whole.begin() + 40), nullptr},
+        {"cut in the headers", std::vector<uint8_t>(whole.begin(), whole.begin() + 200), nullptr},
+        {"picture too large", MakeMovie(wide), "is not supported: at most 8192 x 8192"},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        MovieTexture* movie = NewMovie(c.bytes);
+        movie->AwakeFromLoad(kDefaultAwakeFromLoad);
+        EXPECT_FALSE(movie->IsLoaded()) << c.what;
+        movie->Play();
+        EXPECT_FALSE(movie->IsPlaying()) << c.what;
+        EXPECT_FALSE(movie->IsReadyToPlay()) << c.what;
+        EXPECT_EQ(nullptr, movie->GetImageBuffer()) << c.what;
+        if (c.message != nullptr)
+            EXPECT_TRUE(log.Contains(c.message)) << c.what << ": " << log.GetText();
+    }
+    // A movie cut in its pictures plays what it has and stops.
+    const std::vector<uint8_t> cut(whole.begin(), whole.begin() + whole.size() * 2 / 3);
+    MovieTexture* movie = NewMovie(cut);
+    movie->AwakeFromLoad(kDefaultAwakeFromLoad);
+    movie->Play();
+    for (int i = 0; i < 40 && movie->IsPlaying(); ++i)
+    {
+        s_Now += 0.1;
+        movie->UpdateVideoTexture();
+    }
+    EXPECT_FALSE(movie->IsPlaying());
+}
