@@ -28,6 +28,10 @@ void NotifyFontTextureChanged()
     RebuildAllTextMeshes();
 }
 
+// Rebuilds in progress: refilling the text meshes may rebuild an atlas again, and only the
+// outermost rebuild tells the scripts.
+int s_FontRebuildNesting = 0;
+
 struct FontFormatState
 {
     int style;
@@ -315,6 +319,12 @@ bool Font::CacheFontForText(const char16_t* text, int length, int size, int styl
         rebuilt = true;
     }
     if (rebuilt)
+    {
+        ++s_FontRebuildNesting;
         NotifyFontTextureChanged();
+        --s_FontRebuildNesting;
+        if (s_FontRebuildNesting == 0 && GetFontHooks().textureRebuilt != nullptr)
+            GetFontHooks().textureRebuilt(*this);
+    }
     return true;
 }

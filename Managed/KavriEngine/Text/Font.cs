@@ -1,3 +1,4 @@
+using System;
 using System.Runtime.CompilerServices;
 
 namespace KavriEngine
@@ -111,8 +112,17 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] get;
         }
 
+        /// <summary>
+        /// Raised after a dynamic font's texture was rebuilt (its glyphs moved, so text laid out
+        /// before must be laid out again), with the font.
+        /// </summary>
+        public static event Action<Font> textureRebuilt;
+
         internal static void InvokeTextureRebuilt_Internal(Font font)
         {
+            Action<Font> handlers = textureRebuilt;
+            if (handlers != null)
+                handlers(font);
         }
     }
 }

@@ -77,6 +77,28 @@ namespace KavriBindingTests
             return seen;
         }
 
+        // Glyphs that no longer fit rebuild the texture, and scripts hear of it with the font: once
+        // a rebuild (the refill of the text meshes it causes tells no one again).
+        public static string TextureRebuilt()
+        {
+            Font font = Font.CreateDynamicFontFromOSFont("DejaVu Sans", 20);
+            int heard = 0;
+            bool same = true;
+            Action<Font> listener = rebuilt =>
+            {
+                ++heard;
+                same &= rebuilt == font;
+            };
+            Font.textureRebuilt += listener;
+            const string text = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+            for (int size = 40; size <= 120; size += 20)
+                font.RequestCharactersInTexture(text, size);
+            Font.textureRebuilt -= listener;
+            Object.DestroyImmediate(font.material);
+            Object.DestroyImmediate(font);
+            return (heard > 0) + " " + same;
+        }
+
         public static string CharacterInfoRoundTrip()
         {
             Font font = new Font("Grid");
