@@ -24,6 +24,13 @@
 // read inline in the body, three runs: Nested 134/213, 127/130, 137/144 us against 93/96, 91/95,
 // 101/107 us (1.4x by the minimum in each; by the median 2.2x, 1.4x, 1.35x). What is left is the
 // root's share: the self check, the class check and the runtime's internal-call transition.
+// With the self's native pointer read inline in the body (no call to the wrapper look-up), three
+// interleaved rounds against the previous build (Release, one core, medians of 5, CPU time, a
+// machine at load 20): TransformPosition 122/121/186 us against BareInternalCall 101/98/152 us
+// (1.21x, 1.23x, 1.22x; before 158/147/203 against 99/103/155, 1.60x, 1.43x, 1.31x); Nested
+// 117/118/177 us (1.16x, 1.20x, 1.16x). Profile of TransformPosition (perf, cpu-clock): 61% the
+// jitted loop and internal-call wrapper, 19% the runtime (the GC-safe region's enter and exit,
+// the current thread's info), 8% the thread-specific look-up those make, 10% the body itself.
 #include "Benchmarks/Support/BindingBenchmarkMain.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Mono/ScriptingGlue.h"

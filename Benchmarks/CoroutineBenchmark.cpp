@@ -20,6 +20,14 @@
 // look-up of the owner 11-14); 18% the step's managed code; 9% the runtime's entry wrapper and
 // its thread-state changes. The pass touches each pending call, its coroutine record and the
 // enumerator every frame, where the managed loop touches only the enumerators.
+// A later round (Release, one core, medians of 5, CPU time, a machine at load 20): 606 us against
+// 76.6 us (7.9x). Profile of EngineCoroutineFrame: 70% native code (the due list's re-insertion
+// 15, the pass itself 11, the owner's instance-ID look-up 11, the yielded value's check 6, the
+// new due time 6 and the time manager's look-up behind it 4, Resume 5, the running call's
+// re-scheduling 4, the unlink 4), 18% the step's managed code, 9% the runtime's entry and its
+// thread-state changes. The way left: stepping a run of next-frame coroutines of one owner in one
+// managed call, which needs the batch to stop after any step that stops, starts or destroys
+// something, so that the pass keeps its order and its checks.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

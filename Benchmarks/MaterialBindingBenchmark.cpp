@@ -25,7 +25,11 @@
 // against 124 us (1.5x). A profile of the script frame: about a fifth in interning names when
 // they are looked up per call (the name map's string compares), a fifth in the locks of the
 // allocator that the transform-change walk allocates through, then the walk itself, the managed
-// loop and the transitions.
+// loop and the transitions. With the self's native pointer read inline in every body, three
+// interleaved rounds against the previous build (Release, one core, medians of 5, CPU time, load
+// 20): ScriptColorAndPosition 168/150/159 us against NativeColorAndPosition 110/114/143 us
+// (1.53x, 1.32x, 1.11x; before 189/136/155 against 144/113/119, 1.31x, 1.20x, 1.30x): the spread
+// between rounds on this machine is wider than the change, which saves one call per property.
 #include <vector>
 #include "Benchmarks/Support/BindingBenchmarkMain.h"
 #include "Runtime/Foundation/Math/Color.h"

@@ -5,6 +5,7 @@
 // typed for another one (a property that answers a component of the wrong class, script code
 // that casts through object), so the object's class is tested before the pointer is cast: one
 // class-ID compare, and the derived-from table only for objects of a derived class.
+#include <cstdint>
 #include <type_traits>
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingGlue.h"
@@ -12,6 +13,18 @@
 
 namespace Scripting
 {
+// The byte offset of KavriEngine.Object's m_CachedPtr in a managed object; 0 until the engine
+// assembly is bound. Set by UpdateEngineObjectFieldOffsets; internal calls read it inline.
+extern uint32_t g_CachedPtrOffset;
+
+// GetCachedPtrFromScriptingWrapper without the call: every internal call reads its self this way.
+inline void* CachedPtrOfWrapper(MonoObject* managedObject)
+{
+    return managedObject != nullptr && g_CachedPtrOffset != 0
+               ? *reinterpret_cast<void**>(reinterpret_cast<char*>(managedObject) + g_CachedPtrOffset)
+               : nullptr;
+}
+
 // System.ArgumentException naming the object's class and the class the call needs.
 [[noreturn]] void RaiseWrongClassException(const Object& object, int expectedClassID);
 
@@ -34,7 +47,7 @@ template<class T> T* CheckedNativeObject(void* native)
 // System.ArgumentException.
 template<class T> T& ScriptingSelf(MonoObject* self)
 {
-    void* native = GetCachedPtrFromScriptingWrapper(self);
+    void* native = Scripting::CachedPtrOfWrapper(self);
     if (native == nullptr)
         Scripting::RaiseNullExceptionObject(self);
     return *Scripting::CheckedNativeObject<T>(native);
@@ -44,5 +57,5 @@ template<class T> T& ScriptingSelf(MonoObject* self)
 // of another class raises System.ArgumentException.
 template<class T> T* ScriptingObjectArgument(MonoObject* argument)
 {
-    return Scripting::CheckedNativeObject<T>(GetCachedPtrFromScriptingWrapper(argument));
+    return Scripting::CheckedNativeObject<T>(Scripting::CachedPtrOfWrapper(argument));
 }

@@ -12,6 +12,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingArrays.h"
+#include "Runtime/Mono/ScriptingBindingSupport.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/ObjectModel/BaseObject/AwakeFromLoadQueue.h"
@@ -23,11 +24,14 @@
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Serialization/UnloadUnused/UnloadUnusedAssets.h"
 
+// Read inline by every internal call's self (ScriptingBindingSupport.h).
+uint32_t Scripting::g_CachedPtrOffset = 0;
+
 namespace
 {
-// Offsets of KavriEngine.Object's m_InstanceID and m_CachedPtr inside a managed object.
+// Offset of KavriEngine.Object's m_InstanceID inside a managed object (m_CachedPtr's is
+// Scripting::g_CachedPtrOffset).
 uint32_t s_InstanceIDOffset = 0;
-uint32_t s_CachedPtrOffset = 0;
 
 template<class T> T* FieldAt(MonoObject* object, uint32_t offset)
 {
@@ -42,8 +46,8 @@ void SetInstanceIDOnWrapper(ScriptingObjectPtr wrapper, int instanceID)
 
 void SetCachedPtrOnWrapper(ScriptingObjectPtr wrapper, void* cachedPtr)
 {
-    if (wrapper != nullptr && s_CachedPtrOffset != 0)
-        *FieldAt<void*>(reinterpret_cast<MonoObject*>(wrapper), s_CachedPtrOffset) = cachedPtr;
+    if (wrapper != nullptr && Scripting::g_CachedPtrOffset != 0)
+        *FieldAt<void*>(reinterpret_cast<MonoObject*>(wrapper), Scripting::g_CachedPtrOffset) = cachedPtr;
 }
 
 ScriptingGCHandle NewStrongHandle(ScriptingObjectPtr object)
@@ -336,13 +340,14 @@ void UpdateEngineObjectFieldOffsets(MonoClass* engineObjectClass)
     MonoClassField* cachedPtr =
         engineObjectClass != nullptr ? scripting_class_get_field_from_name(engineObjectClass, "m_CachedPtr") : nullptr;
     s_InstanceIDOffset = instanceID != nullptr ? scripting_field_get_offset(instanceID) : 0;
-    s_CachedPtrOffset = cachedPtr != nullptr ? scripting_field_get_offset(cachedPtr) : 0;
+    Scripting::g_CachedPtrOffset = cachedPtr != nullptr ? scripting_field_get_offset(cachedPtr) : 0;
 }
 
 void* GetCachedPtrFromScriptingWrapper(MonoObject* managedObject)
 {
-    return managedObject != nullptr && s_CachedPtrOffset != 0 ? *FieldAt<void*>(managedObject, s_CachedPtrOffset)
-                                                              : nullptr;
+    return managedObject != nullptr && Scripting::g_CachedPtrOffset != 0
+               ? *FieldAt<void*>(managedObject, Scripting::g_CachedPtrOffset)
+               : nullptr;
 }
 
 int GetInstanceIDFromScriptingWrapper(MonoObject* managedObject)
