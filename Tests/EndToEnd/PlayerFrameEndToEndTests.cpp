@@ -938,7 +938,31 @@ INSTANTIATE_TEST_SUITE_P(
                    {160, 166, 26, 51, 102},
                    {160, 70, 26, 51, 102},
                    {100, 120, 26, 51, 102},
-                   {20, 20, 26, 51, 102}}}),
+                   {20, 20, 26, 51, 102}}},
+        // Games/OcclusionClosedDoor.json and OcclusionOpenDoor.json: a camera with occlusion
+        // culling at (0, 0, -5) (207.8 pixels per unit of depth ratio) in the first of two cells
+        // of the scene's occlusion data (z -10 to 1 and 1 to 10), joined by the portal "Door" at
+        // z 1, closed in the first game and open in the second. Each cell holds a baked crate of
+        // the unlit-colour material, both in plain sight: the amber unit cube at (-1.2, 0, 0),
+        // its front face (d 4.5) centred at pixel (105, 120), in the camera's cell, and the red
+        // (0.8, 0.1, 0.1) cube 1.5 wide at (1.2, 0, 3), its front face (d 7.25) from x 173 to 216
+        // and y 99 to 141, centred at (194, 120), in the cell behind the door. The references
+        // (third frames) show the amber crate left of the centre on the blue background and, with
+        // the door open, the red crate's front and left faces right of the centre; with the door
+        // closed nothing but background there. The probes: the amber crate, the red crate's place
+        // (the background with the door closed, (204, 26, 26) with it open) and a corner.
+        FrameCase{"OcclusionClosedDoor",
+                  "OcclusionClosedDoor",
+                  3,
+                  nullptr,
+                  {{105, 120, 255, 191, 0}, {194, 120, 26, 51, 102}, {180, 105, 26, 51, 102}, {20, 20, 26, 51, 102}},
+                  kFlatFramePixels},
+        FrameCase{"OcclusionOpenDoor",
+                  "OcclusionOpenDoor",
+                  3,
+                  nullptr,
+                  {{105, 120, 255, 191, 0}, {194, 120, 204, 26, 26}, {180, 105, 204, 26, 26}, {20, 20, 26, 51, 102}},
+                  kFlatFramePixels}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });
 
 // A super-sized screenshot renders each tile again with the cameras' projection shifted by a
