@@ -962,6 +962,36 @@ INSTANTIATE_TEST_SUITE_P(
                   3,
                   nullptr,
                   {{105, 120, 255, 191, 0}, {194, 120, 204, 26, 26}, {180, 105, 204, 26, 26}, {20, 20, 26, 51, 102}},
+                  kFlatFramePixels},
+        // Games/SkyboxAmbient.json: the two cameras and the default diffuse cube of
+        // Games/TrilightAmbient.json (the top and front faces seen from above on the left half,
+        // the front and bottom faces from below on the right), lit by no light, only by the
+        // ambient light of the scene's six-sided sky: the up face warm, U = (255, 204, 102), the
+        // other five deep blue, S = (26, 51, 128) (4 x 4 textures of one colour under the default
+        // tint). The sky is S everywhere plus U - S over the up face, whose solid angle seen from
+        // the centre is W = 2 pi / 3, with the moments over it of the cosine to the vertical,
+        // C1 = 2 sqrt 2 atan(1 / sqrt 2) = 1.7408, and of its square, C2 = 1.4679 (the integrals
+        // of (1 + x^2 + z^2)^(-2) and ^(-5/2) over the face, x and z from -1 to 1). Its diffuse
+        // light in the nine coefficients, at a normal at angle t to a direction, weighs that
+        // direction by (1/4 + cos t / 2 + 5/16 P2(cos t)) / pi (the rule of
+        // Games/PixelLightLimit.json without the 16/17). So the share of U - S on the top face is
+        // (W / 4 + C1 / 2 + 5/16 (3 C2 - W) / 2) / pi = 0.5586, on the front faces (where the
+        // squared cosine to a horizontal normal weighs (W - C2) / 2 and the cosine nothing)
+        // (W / 4 + 5/16 (3 (W - C2) / 2 - W) / 2) / pi = 0.1092, on the bottom face
+        // (W / 4 - C1 / 2 + 5/16 (3 C2 - W) / 2) / pi = 0.0045: the top face (154, 137, 114), the
+        // front faces (51, 68, 125), the bottom face (27, 52, 128), the background
+        // (0.05, 0.05, 0.1). The reference (third frame) shows, on the left, the top face a warm
+        // beige above a blue front face and, on the right, that blue above a deeper blue bottom
+        // face. With the probe the builder left at zero the cube was black.
+        FrameCase{"SkyboxAmbient",
+                  "SkyboxAmbient",
+                  3,
+                  nullptr,
+                  {{80, 78, 154, 137, 114},
+                   {80, 162, 51, 68, 125},
+                   {240, 78, 51, 68, 125},
+                   {240, 162, 27, 52, 128},
+                   {20, 20, 13, 13, 26}},
                   kFlatFramePixels}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });
 
