@@ -950,7 +950,61 @@ INSTANTIATE_TEST_SUITE_P(
                    {160, 166, 26, 51, 102},
                    {160, 70, 26, 51, 102},
                    {100, 120, 26, 51, 102},
-                   {20, 20, 26, 51, 102}}}),
+                   {20, 20, 26, 51, 102}}},
+        // Games/OcclusionClosedDoor.json and OcclusionOpenDoor.json: a camera with occlusion
+        // culling at (0, 0, -5) (207.8 pixels per unit of depth ratio) in the first of two cells
+        // of the scene's occlusion data (z -10 to 1 and 1 to 10), joined by the portal "Door" at
+        // z 1, closed in the first game and open in the second. Each cell holds a baked crate of
+        // the unlit-colour material, both in plain sight: the amber unit cube at (-1.2, 0, 0),
+        // its front face (d 4.5) centred at pixel (105, 120), in the camera's cell, and the red
+        // (0.8, 0.1, 0.1) cube 1.5 wide at (1.2, 0, 3), its front face (d 7.25) from x 173 to 216
+        // and y 99 to 141, centred at (194, 120), in the cell behind the door. The references
+        // (third frames) show the amber crate left of the centre on the blue background and, with
+        // the door open, the red crate's front and left faces right of the centre; with the door
+        // closed nothing but background there. The probes: the amber crate, the red crate's place
+        // (the background with the door closed, (204, 26, 26) with it open) and a corner.
+        FrameCase{"OcclusionClosedDoor",
+                  "OcclusionClosedDoor",
+                  3,
+                  nullptr,
+                  {{105, 120, 255, 191, 0}, {194, 120, 26, 51, 102}, {180, 105, 26, 51, 102}, {20, 20, 26, 51, 102}},
+                  kFlatFramePixels},
+        FrameCase{"OcclusionOpenDoor",
+                  "OcclusionOpenDoor",
+                  3,
+                  nullptr,
+                  {{105, 120, 255, 191, 0}, {194, 120, 204, 26, 26}, {180, 105, 204, 26, 26}, {20, 20, 26, 51, 102}},
+                  kFlatFramePixels},
+        // Games/SkyboxAmbient.json: the two cameras and the default diffuse cube of
+        // Games/TrilightAmbient.json (the top and front faces seen from above on the left half,
+        // the front and bottom faces from below on the right), lit by no light, only by the
+        // ambient light of the scene's six-sided sky: the up face warm, U = (255, 204, 102), the
+        // other five deep blue, S = (26, 51, 128) (4 x 4 textures of one colour under the default
+        // tint). The sky is S everywhere plus U - S over the up face, whose solid angle seen from
+        // the centre is W = 2 pi / 3, with the moments over it of the cosine to the vertical,
+        // C1 = 2 sqrt 2 atan(1 / sqrt 2) = 1.7408, and of its square, C2 = 1.4679 (the integrals
+        // of (1 + x^2 + z^2)^(-2) and ^(-5/2) over the face, x and z from -1 to 1). Its diffuse
+        // light in the nine coefficients, at a normal at angle t to a direction, weighs that
+        // direction by (1/4 + cos t / 2 + 5/16 P2(cos t)) / pi (the rule of
+        // Games/PixelLightLimit.json without the 16/17). So the share of U - S on the top face is
+        // (W / 4 + C1 / 2 + 5/16 (3 C2 - W) / 2) / pi = 0.5586, on the front faces (where the
+        // squared cosine to a horizontal normal weighs (W - C2) / 2 and the cosine nothing)
+        // (W / 4 + 5/16 (3 (W - C2) / 2 - W) / 2) / pi = 0.1092, on the bottom face
+        // (W / 4 - C1 / 2 + 5/16 (3 C2 - W) / 2) / pi = 0.0045: the top face (154, 137, 114), the
+        // front faces (51, 68, 125), the bottom face (27, 52, 128), the background
+        // (0.05, 0.05, 0.1). The reference (third frame) shows, on the left, the top face a warm
+        // beige above a blue front face and, on the right, that blue above a deeper blue bottom
+        // face. With the probe the builder left at zero the cube was black.
+        FrameCase{"SkyboxAmbient",
+                  "SkyboxAmbient",
+                  3,
+                  nullptr,
+                  {{80, 78, 154, 137, 114},
+                   {80, 162, 51, 68, 125},
+                   {240, 78, 51, 68, 125},
+                   {240, 162, 27, 52, 128},
+                   {20, 20, 13, 13, 26}},
+                  kFlatFramePixels}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });
 
 // A super-sized screenshot renders each tile again with the cameras' projection shifted by a

@@ -25,6 +25,7 @@
 #include "Tools/GameBuilder/ResourceAssetKinds.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/GameBuilder/ScriptValueReader.h"
+#include "Tools/GameBuilder/SkyAmbientProbe.h"
 #include "Tools/GameBuilder/TextureAssets.h"
 
 using namespace DescriptionReading;
@@ -872,5 +873,5 @@ bool ReadGameDescriptionFile(const std::string& path, GameDescription& game, std
            ReadTextureAssetFiles(path, game, error) && ReadShaderAssetFiles(path, game, error) &&
            CheckSpriteRectangles(path, game, error) && CheckMaterialAssets(path, game, error) &&
            CheckLightCookies(path, game, error) && ReadAudioClipFiles(path, game, error) &&
-           ReadFontFiles(path, game, error);
+           ReadFontFiles(path, game, error) && BakeSkyAmbientProbes(path, game, error);
 }

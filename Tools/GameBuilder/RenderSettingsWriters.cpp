@@ -124,9 +124,8 @@ void WriteRenderSettings(const RenderSettingsDescription& settings, int32_t skyb
                                            "sh[ 7]", "sh[ 8]", "sh[ 9]", "sh[10]", "sh[11]", "sh[12]", "sh[13]",
                                            "sh[14]", "sh[15]", "sh[16]", "sh[17]", "sh[18]", "sh[19]", "sh[20]",
                                            "sh[21]", "sh[22]", "sh[23]", "sh[24]", "sh[25]", "sh[26]"};
-    static const float kZeros[27] = {};
-    out.Floats("SphericalHarmonicsL2", "m_AmbientProbe", kNames, kZeros, 27);
-    out.Floats("SphericalHarmonicsL2", "m_AmbientProbeInGamma", kNames, kZeros, 27);
+    out.Floats("SphericalHarmonicsL2", "m_AmbientProbe", kNames, settings.ambientProbe, 27);
+    out.Floats("SphericalHarmonicsL2", "m_AmbientProbeInGamma", kNames, settings.ambientProbeInGamma, 27);
     WriteNullPPtr(out, "Cubemap", "m_GeneratedSkyboxReflection");
     WriteNullPPtr(out, "Object", "m_Sun");
 }

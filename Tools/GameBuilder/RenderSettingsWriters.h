@@ -44,6 +44,11 @@ struct RenderSettingsDescription
     float fogStart = 0.0f;
     float fogEnd = 300.0f;
     std::string skybox; // the sky material as named; empty for none
+    // The sky's diffuse light in the "skybox" mode, linear and in gamma space (27 floats: nine
+    // coefficients of red, green, blue), baked from a six-sided sky (SkyAmbientProbe.h); zeros
+    // otherwise.
+    float ambientProbe[27] = {};
+    float ambientProbeInGamma[27] = {};
 };
 
 struct ProjectorComponentDescription
