@@ -2,7 +2,10 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <unordered_map>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Text/Font.h"
@@ -17,6 +20,52 @@ std::vector<std::unique_ptr<TextMeshGenerator>>& TextMeshGeneratorCache()
 {
     static auto* cache = new std::vector<std::unique_ptr<TextMeshGenerator>>();
     return *cache;
+}
+
+// The generators by the hash of every setting but the anchor and alignment (a lookup may accept
+// any anchor), each bucket in the order the generators joined the cache: the first generator of
+// a bucket that matches is the first of the whole cache that does.
+using GeneratorIndex = std::unordered_map<size_t, std::vector<TextMeshGenerator*>>;
+GeneratorIndex& TextMeshGeneratorIndex()
+{
+    static auto* index = new GeneratorIndex();
+    return *index;
+}
+
+void MixHash(size_t& seed, size_t value) { seed ^= value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2); }
+
+size_t FloatBits(float value)
+{
+    value += 0.0f; // -0 and +0 compare equal, so they hash alike
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+size_t GeneratorKeyHash(const std::u16string& text, const Font* font, float wrapWidth, float tabSize, float lineSpacing,
+                        bool richText, bool pixelCorrect, ColorRGBA32 color, int fontSize, int style)
+{
+    size_t seed = std::hash<std::u16string>()(text);
+    MixHash(seed, std::hash<const Font*>()(font));
+    MixHash(seed, FloatBits(wrapWidth));
+    MixHash(seed, FloatBits(tabSize));
+    MixHash(seed, FloatBits(lineSpacing));
+    MixHash(seed, size_t(richText) | size_t(pixelCorrect) << 1);
+    MixHash(seed, color.GetUInt32());
+    MixHash(seed, size_t(uint32_t(fontSize)) | size_t(uint32_t(style)) << 32);
+    return seed;
+}
+
+void RemoveFromIndex(const TextMeshGenerator* generator, size_t hash)
+{
+    GeneratorIndex& index = TextMeshGeneratorIndex();
+    const auto bucket = index.find(hash);
+    if (bucket == index.end())
+        return;
+    auto& entries = bucket->second;
+    entries.erase(std::remove(entries.begin(), entries.end(), generator), entries.end());
+    if (entries.empty())
+        index.erase(bucket);
 }
 
 float RoundTextOffset(float value, bool pixelCorrect)
@@ -41,13 +90,18 @@ TextMeshGenerator* TextMeshGenerator::Get(const std::u16string& text, Font* font
     if (alignment == kTextAlignmentFromAnchor && anchor >= 0 && anchor <= 8)
         alignment = anchor % 3;
     auto& cache = TextMeshGeneratorCache();
-    for (const auto& generator : cache)
+    const size_t hash =
+        GeneratorKeyHash(text, font, wrapWidth, tabSize, lineSpacing, richText, pixelCorrect, color, fontSize, style);
+    if (const auto bucket = TextMeshGeneratorIndex().find(hash); bucket != TextMeshGeneratorIndex().end())
     {
-        if (generator->Matches(text, font, anchor, alignment, wrapWidth, tabSize, lineSpacing, richText, pixelCorrect,
-                               color, fontSize, style))
+        for (TextMeshGenerator* generator : bucket->second)
         {
-            generator->m_LastUsedFrame = GetTextFrameCount();
-            return generator.get();
+            if (generator->Matches(text, font, anchor, alignment, wrapWidth, tabSize, lineSpacing, richText,
+                                   pixelCorrect, color, fontSize, style))
+            {
+                generator->m_LastUsedFrame = GetTextFrameCount();
+                return generator;
+            }
         }
     }
     if (warn)
@@ -68,6 +122,8 @@ TextMeshGenerator* TextMeshGenerator::Get(const std::u16string& text, Font* font
     // Generating may rebuild the font atlas, which empties the cache; this one joins afterwards.
     generator->Generate();
     generator->m_LastUsedFrame = GetTextFrameCount();
+    generator->m_Hash = hash;
+    TextMeshGeneratorIndex()[hash].push_back(generator.get());
     cache.push_back(std::move(generator));
     return cache.back().get();
 }
@@ -129,14 +185,24 @@ void TextMeshGenerator::CollectUnusedGenerators()
     const int frame = GetTextFrameCount();
     for (size_t k = cache.size(); k-- > 0;)
         if (frame - cache[k]->m_LastUsedFrame > 5)
+        {
+            RemoveFromIndex(cache[k].get(), cache[k]->m_Hash);
             cache.erase(cache.begin() + static_cast<std::ptrdiff_t>(k));
+        }
 }
 
-void TextMeshGenerator::DestroyAll() { TextMeshGeneratorCache().clear(); }
+void TextMeshGenerator::DestroyAll()
+{
+    TextMeshGeneratorIndex().clear();
+    TextMeshGeneratorCache().clear();
+}
 
 void TextMeshGenerator::DestroyGeneratorsOfFont(const Font* font)
 {
     auto& cache = TextMeshGeneratorCache();
+    for (const auto& generator : cache)
+        if (generator->m_Font == font)
+            RemoveFromIndex(generator.get(), generator->m_Hash);
     cache.erase(std::remove_if(cache.begin(), cache.end(), [font](const auto& g) { return g->m_Font == font; }),
                 cache.end());
 }

@@ -5,6 +5,7 @@
 // and all of them when a scene changes or a font atlas is rebuilt (their glyph rectangles moved).
 // A generator returned by Get stays valid until the next Get that makes one, the next
 // DestroyAll or its collection: read it at once. Main thread only.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -86,4 +87,5 @@ private:
     std::vector<Vector2f> m_CursorPositions;
     int m_LineCount = 0;
     int m_LastUsedFrame = 0;
+    size_t m_Hash = 0; // the cache index's key
 };

@@ -914,12 +914,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {20, 20, 0, 0, 0},
                    {300, 220, 0, 0, 0}}},
         // Games/GUIProbe.json: a script's OnGUI (its button and the window's button on a solid
-        // mid-grey background with white text, the toggle in the built-in light text) over the
-        // camera's background, and the window at (180, 20, 120, 100) in the style the game's
-        // description gives (Art/GUIFrame.png nine-sliced: a light 3-pixel border (220) around a
-        // dark middle (40)). The probes: the button's grey left of its label (24, 35) and the
-        // window's button (194, 72), the window's left border (181, 60) and middle (190, 100), the
-        // background (10, 200).
+        // mid-grey background with white text, the toggle and the empty text field in the built-in
+        // skin: a framed check box, a dark framed field) over the camera's background, and the window at (180, 20, 120,
+        // 100) in the style the game's description gives (Art/GUIFrame.png nine-sliced: a light 3-pixel border (220)
+        // around a dark middle (40)). The probes: the button's grey left of its label (24, 35) and the window's button
+        // (194, 72), the window's left border (181, 60) and middle (190, 100), the background (10, 200).
         FrameCase{"GUIProbe",
                   "GUIProbe",
                   3,
@@ -1346,6 +1345,78 @@ TEST(PlayerGUIFrame, TheButtonFillsItsRectangleAndItsLabelSitsAtTheContentCentre
     // The line's height is the font's own spacing: a pixel of rounding either way.
     EXPECT_NEAR(top + ink.minY, lit.minY, 2);
     EXPECT_NEAR(top + ink.maxY, lit.maxY, 2);
+    if (!testing::Test::HasFailure())
+        fs::remove_all(folder);
+}
+
+// Games/GUISkin.json: a game that sets no skin draws a button at (20, 20, 120, 30), a toggle that
+// is on at (20, 70, 120, 20) and a text field at (20, 100, 160, 24) with the built-in skin the
+// game builder writes into the built-in resources. Its textures are 8 x 8 panels (a two-texel
+// frame around a fill) nine-sliced by a border of 2, and the toggle's a 14-texel check box at the
+// rectangle's top left: so the button's edges are its frame (150), inside it its fill (70) and
+// its light label; the toggle's box (frame 150, mark 230) ends 14 pixels in, and its rectangle
+// beyond the label shows the camera's background; the text field's frame is 110, its fill 20.
+TEST(PlayerGUIFrame, AGameWithoutASkinDrawsWithTheBuiltinSkin)
+{
+    if (!VirtualXServer::Available())
+        GTEST_SKIP() << "Xvfb, xwininfo or xdotool is not installed (Debian xvfb, x11-utils, xdotool)";
+    const fs::path folder = fs::path(KAVRI_END_TO_END_WORK_FOLDER) / ("GUISkin-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    const std::string player = InstallPlayerAs(KAVRI_PLAYER_EXECUTABLE, folder.string(), "GUISkin");
+    ASSERT_FALSE(player.empty());
+    std::string output;
+    ASSERT_TRUE(BuildGameData(KAVRI_GAME_BUILDER_EXECUTABLE, std::string(KAVRI_END_TO_END_GAMES) + "/GUISkin.json",
+                              (folder / "GUISkin_Data").string(), output))
+        << output;
+    VirtualXServer server(640, 480);
+    ASSERT_TRUE(server.Started());
+    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    setenv("DISPLAY", server.Display().c_str(), 1);
+    const fs::path frame = folder / "frame.png";
+    PlayerProcess process;
+    ASSERT_TRUE(process.Start(player, {"-screen-width", "320", "-screen-height", "240", "-screen-fullscreen", "0",
+                                       "-screenshot", frame.string(), "3", "-nolog"}))
+        << process.Output();
+    const bool rendered = process.WaitForOutput("Screenshot of frame 3 taken", kStartBound);
+    process.Signal(SIGTERM);
+    const int exitCode = process.WaitForExit(kExitBound);
+    unsetenv("DISPLAY");
+    unsetenv("XDG_CONFIG_HOME");
+    ASSERT_TRUE(rendered) << process.Output();
+    ASSERT_EQ(0, exitCode) << process.Output();
+    EXPECT_NE(std::string::npos, process.Output().find("skin: button background True padding 6 3")) << process.Output();
+
+    RGBImage image;
+    ASSERT_TRUE(ReadPNG(frame.string(), image)) << process.Output();
+    ASSERT_EQ(320, image.width);
+    ASSERT_EQ(240, image.height);
+    struct Probe
+    {
+        int x, y, grey;
+        const char* what;
+    };
+    const Probe probes[] = {
+        {24, 35, 70, "the button's fill"},           {20, 35, 150, "the button's frame, left"},
+        {139, 35, 150, "the button's frame, right"}, {80, 20, 150, "the button's frame, top"},
+        {19, 35, -1, "left of the button"},          {20, 76, 150, "the toggle box's frame"},
+        {26, 76, 230, "the toggle's mark"},          {130, 80, -1, "the toggle's rectangle right of its box and label"},
+        {170, 110, 20, "the text field's fill"},     {20, 110, 110, "the text field's frame"},
+    };
+    for (const Probe& probe : probes)
+    {
+        const uint8_t* p = &image.rgb[(size_t(probe.y) * size_t(image.width) + size_t(probe.x)) * 3];
+        const int expected[3] = {probe.grey < 0 ? 26 : probe.grey, probe.grey < 0 ? 51 : probe.grey,
+                                 probe.grey < 0 ? 102 : probe.grey};
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(expected[c], p[c], kChannelTolerance)
+                << probe.what << " at (" << probe.x << ", " << probe.y << "), channel " << c;
+    }
+    // The label: light pixels inside the button's fill.
+    int lit = 0;
+    for (int y = 23; y < 47; ++y)
+        for (int x = 23; x < 137; ++x)
+            lit += image.rgb[(size_t(y) * size_t(image.width) + size_t(x)) * 3] >= 150 ? 1 : 0;
+    EXPECT_GT(lit, 10) << "no label drawn on the button";
     if (!testing::Test::HasFailure())
         fs::remove_all(folder);
 }

@@ -13,6 +13,7 @@
 #include "Runtime/Shaders/Language/ShaderBuildTarget.h"
 #include "Runtime/Shaders/Language/ShaderErrors.h"
 #include "Runtime/Shaders/Language/ShaderSourceFile.h"
+#include "Tools/GameBuilder/BuiltinGUISkin.h"
 #include "Tools/GameBuilder/MaterialAssets.h"
 #include "Tools/GameBuilder/MeshAssets.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
@@ -274,6 +275,7 @@ bool WriteBuiltinResourceFiles(const std::string& dataFolder, std::string& error
     for (const BuiltinMaterial& material : BuiltinMaterials())
         if (!material.inExtraFile)
             AddBuiltinMaterial(resources, kSpritesDefaultMaterial, 0, material.shaderName, material.localIdentifier);
+    AddBuiltinGUISkin(resources);
     if (!SaveBuiltinFile(resources, folder / "kavri default resources", error))
         return false;
 

@@ -116,51 +116,21 @@ void WriteGradient(const ScriptValue& value, const char* name, ObjectDataBuilder
     out.End();
 }
 
-// A texture or font of the game's resource assets by path; a null reference for "" (the reader
-// has checked the paths).
-void WriteStyleAsset(const char* type, const char* name, const std::string& path, const SceneObjectPathIDs& objects,
-                     ObjectDataBuilder& out)
-{
-    const ResourceAssetKind* kind = FindResourceAssetKind(type);
-    const int64_t pathID = path.empty() || kind == nullptr || objects.game == nullptr
-                               ? 0
-                               : ResourceAssetPathID(*objects.game, *kind, path);
-    out.PPtr(type, name, pathID == 0 ? 0 : objects.resourcesFileIndex, pathID);
-}
-
 void WriteStyle(const ScriptStyleValue& style, const char* name, const SceneObjectPathIDs& objects,
                 ObjectDataBuilder& out)
 {
-    static const char* const kStates[8] = {"m_Normal",   "m_Hover",   "m_Active",   "m_Focused",
-                                           "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"};
-    static const char* const kOffsets[4] = {"m_Border", "m_Margin", "m_Padding", "m_Overflow"};
-    out.Begin("GUIStyle", name);
-    out.String("m_Name", style.name);
+    auto pathID = [&](const char* type, const std::string& path) -> int64_t {
+        const ResourceAssetKind* kind = FindResourceAssetKind(type);
+        return path.empty() || kind == nullptr || objects.game == nullptr
+                   ? 0
+                   : ResourceAssetPathID(*objects.game, *kind, path);
+    };
+    StyleAssetIDs assets;
+    assets.file = objects.resourcesFileIndex;
     for (int i = 0; i < 8; ++i)
-    {
-        out.Begin("GUIStyleState", kStates[i]);
-        WriteStyleAsset("Texture2D", "m_Background", style.backgrounds[i], objects, out);
-        out.Color("m_TextColor", style.textColors[i]);
-        out.End();
-    }
-    for (int i = 0; i < 4; ++i)
-        WriteRectOffset(kOffsets[i], style.offsets[i], out);
-    WriteStyleAsset("Font", "m_Font", style.font, objects, out);
-    out.Int("m_FontSize", style.fontSize);
-    out.Int("m_FontStyle", style.fontStyle);
-    out.Int("m_Alignment", style.alignment);
-    out.Bool("m_WordWrap", style.wordWrap);
-    out.Bool("m_RichText", style.richText);
-    out.Align();
-    out.Int("m_TextClipping", style.clipping);
-    out.Int("m_ImagePosition", style.imagePosition);
-    out.Vector2("m_ContentOffset", style.contentOffset);
-    out.Float("m_FixedWidth", style.fixedWidth);
-    out.Float("m_FixedHeight", style.fixedHeight);
-    out.Bool("m_StretchWidth", style.stretchWidth);
-    out.Bool("m_StretchHeight", style.stretchHeight);
-    out.Align();
-    out.End();
+        assets.backgrounds[i] = pathID("Texture2D", style.backgrounds[i]);
+    assets.font = pathID("Font", style.font);
+    WriteGUIStyle(style, name, assets, out);
 }
 
 void WriteReference(const ScriptValue& value, const char* name, const SceneObjectPathIDs& objects,
@@ -355,4 +325,38 @@ std::string ScriptValueLayout(const ScriptValue& value)
             "]";
     }
     return layout;
+}
+
+void WriteGUIStyle(const ScriptStyleValue& style, const char* name, const StyleAssetIDs& assets, ObjectDataBuilder& out)
+{
+    static const char* const kStates[8] = {"m_Normal",   "m_Hover",   "m_Active",   "m_Focused",
+                                           "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"};
+    static const char* const kOffsets[4] = {"m_Border", "m_Margin", "m_Padding", "m_Overflow"};
+    out.Begin("GUIStyle", name);
+    out.String("m_Name", style.name);
+    for (int i = 0; i < 8; ++i)
+    {
+        out.Begin("GUIStyleState", kStates[i]);
+        out.PPtr("Texture2D", "m_Background", assets.backgrounds[i] == 0 ? 0 : assets.file, assets.backgrounds[i]);
+        out.Color("m_TextColor", style.textColors[i]);
+        out.End();
+    }
+    for (int i = 0; i < 4; ++i)
+        WriteRectOffset(kOffsets[i], style.offsets[i], out);
+    out.PPtr("Font", "m_Font", assets.font == 0 ? 0 : assets.file, assets.font);
+    out.Int("m_FontSize", style.fontSize);
+    out.Int("m_FontStyle", style.fontStyle);
+    out.Int("m_Alignment", style.alignment);
+    out.Bool("m_WordWrap", style.wordWrap);
+    out.Bool("m_RichText", style.richText);
+    out.Align();
+    out.Int("m_TextClipping", style.clipping);
+    out.Int("m_ImagePosition", style.imagePosition);
+    out.Vector2("m_ContentOffset", style.contentOffset);
+    out.Float("m_FixedWidth", style.fixedWidth);
+    out.Float("m_FixedHeight", style.fixedHeight);
+    out.Bool("m_StretchWidth", style.stretchWidth);
+    out.Bool("m_StretchHeight", style.stretchHeight);
+    out.Align();
+    out.End();
 }

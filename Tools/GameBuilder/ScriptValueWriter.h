@@ -25,6 +25,19 @@ struct SceneObjectPathIDs
 
 void WriteScriptFieldValue(const ScriptFieldValue& field, const SceneObjectPathIDs& objects, ObjectDataBuilder& out);
 
+// Where a style's textures and font are: the file index and each state's background path ID and
+// the font's (0 for none).
+struct StyleAssetIDs
+{
+    int32_t file = 0;
+    int64_t backgrounds[8] = {};
+    int64_t font = 0;
+};
+
+// A GUI style in the layout the player stores a "GUIStyle" field in.
+void WriteGUIStyle(const ScriptStyleValue& style, const char* name, const StyleAssetIDs& assets,
+                   ObjectDataBuilder& out);
+
 // A text that differs exactly when two values store different layouts (lengths and values
 // aside).
 std::string ScriptValueLayout(const ScriptValue& value);

@@ -16,6 +16,7 @@ namespace KavriEngine
         [SerializeField] GUIStyle m_label;
         [SerializeField] GUIStyle m_textField;
         [SerializeField] GUIStyle m_window;
+        [SerializeField] GUIStyle m_textArea;
 
         /// <summary>The font.</summary>
         public Font font { get { return m_Font; } set { m_Font = value; } }
@@ -32,6 +33,12 @@ namespace KavriEngine
         {
             get { return m_textField ?? (m_textField = new GUIStyle()); }
             set { m_textField = value; }
+        }
+        /// <summary>The text area.</summary>
+        public GUIStyle textArea
+        {
+            get { return m_textArea ?? (m_textArea = new GUIStyle()); }
+            set { m_textArea = value; }
         }
         /// <summary>The window.</summary>
         public GUIStyle window { get { return m_window ?? (m_window = new GUIStyle()); } set { m_window = value; } }

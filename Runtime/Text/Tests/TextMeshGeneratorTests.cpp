@@ -111,6 +111,35 @@ TEST_F(TextMeshGeneratorCache, AFontThatGoesAwayTakesItsGeneratorsAlong)
     EXPECT_EQ(GetGrid(u"kept")->GetFont(), m_Font.get());
 }
 
+// The lookup is hashed on every setting but the anchor: an any-anchor lookup still returns the
+// oldest generator of the text, the next one once that is collected, and a removed generator is
+// never returned again (the address sanitiser catches a stale entry).
+TEST_F(TextMeshGeneratorCache, TheHashedLookupKeepsTheOldestMatchAndForgetsRemovedGenerators)
+{
+    TextMeshGenerator* upper = GetGrid(u"abc", 0, 0);
+    for (int frame = 0; frame < 3; ++frame)
+        AdvanceTextFrameCount();
+    TextMeshGenerator* lower = GetGrid(u"abc", 6, 0);
+    EXPECT_NE(lower, upper);
+    EXPECT_EQ(GetGrid(u"abc", kTextAnchorAny, 0), upper) << "the oldest of the text comes first";
+    for (int frame = 0; frame < 6; ++frame)
+        AdvanceTextFrameCount();
+    GetGrid(u"abc", 6, 0); // keeps the lower one in use
+    TextMeshGenerator::CollectUnusedGenerators();
+    ASSERT_EQ(TextMeshGenerator::GetCachedCount(), 1u);
+    EXPECT_EQ(GetGrid(u"abc", kTextAnchorAny, 0)->GetAnchor(), 6) << "the collected one left the index";
+
+    TextMeshGenerator* unwrapped =
+        TextMeshGenerator::Get(u"w", m_Font.get(), 0, 0, 0.0f, 4.0f, 1.0f, false, true, kGeneratorWhite, 0, 0);
+    EXPECT_EQ(TextMeshGenerator::Get(u"w", m_Font.get(), 0, 0, -0.0f, 4.0f, 1.0f, false, true, kGeneratorWhite, 0, 0),
+              unwrapped)
+        << "a wrap width of -0 equals one of 0";
+
+    TextMeshGenerator::DestroyAll();
+    EXPECT_EQ(GetGrid(u"abc", kTextAnchorAny, 0)->GetAnchor(), 0) << "made anew after the cache was emptied";
+    EXPECT_EQ(TextMeshGenerator::GetCachedCount(), 1u);
+}
+
 struct CursorCase
 {
     const char* what;

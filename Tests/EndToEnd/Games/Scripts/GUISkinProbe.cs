@@ -1,0 +1,27 @@
+using KavriEngine;
+
+namespace GUITests
+{
+    // A game that sets no skin of its own: a button, a toggle and a text field drawn with the
+    // skin the GUI falls back to, logging the skin's button style once.
+    public class GUISkinProbe : MonoBehaviour
+    {
+        bool toggle = true;
+        string text = "typed";
+        bool logged;
+
+        void OnGUI()
+        {
+            if (!logged)
+            {
+                logged = true;
+                GUIStyle button = GUI.skin.button;
+                Debug.Log("skin: button background " + (button.normal.background != null) + " padding " +
+                          button.padding.left + " " + button.padding.top);
+            }
+            GUI.Button(new Rect(20, 20, 120, 30), "Go");
+            toggle = GUI.Toggle(new Rect(20, 70, 120, 20), toggle, "Sound");
+            text = GUI.TextField(new Rect(20, 100, 160, 24), text);
+        }
+    }
+}
