@@ -378,8 +378,10 @@ INSTANTIATE_TEST_SUITE_P(
         // star sprites with their five-pointed shape and no quad around them (left the texture's own pale yellow,
         // two tinted pale green-blue above), and at the top the monitor quad showing the second
         // camera's picture from its render texture: the sun with its halo and the orbit line on purple,
-        // and the title "Orbit" in gold between the monitor and the ring (a text mesh). A
-        // texture left bound by the sprites darkened the sun, the ring and the monitor.
+        // and the title "Orbit" in gold between the monitor and the ring (a text mesh); over the
+        // image the camera's GUI layer draws the white label "Seconds: 0" at the top left (a GUI
+        // text) and a large star at the top right (a GUI texture). A texture left bound by the
+        // sprites darkened the sun, the ring and the monitor.
         FrameCase{"Orbit", "Orbit", 3, KAVRI_SAMPLE_GAME},
         // Games/Skinned.json: a two-bone arm (a strip 0.4 wide and 2 long, its lower half on
         // the shoulder bone, its upper half on the elbow bone, the middle row on both) drawn by
