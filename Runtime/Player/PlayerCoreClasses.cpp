@@ -35,7 +35,7 @@ int FontTextureDataWidth(int textureInstanceID)
 void RaiseFontTextureRebuilt(Font& font)
 {
     const MonoManager* manager = GetMonoManagerPtr();
-    MonoObject* wrapper = font.GetCachedScriptingObject();
+    MonoObject* wrapper = reinterpret_cast<MonoObject*>(font.GetCachedScriptingObject());
     if (manager == nullptr || wrapper == nullptr || !manager->GetCommonClasses().fontInvokeTextureRebuilt.IsValid())
         return;
     InvokeManagedMethodWithObject(manager->GetCommonClasses().fontInvokeTextureRebuilt, wrapper);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/FontHooks.h"
 #include "Runtime/Text/RichText.h"
 #include "Runtime/Text/TextFrameCount.h"
 #include "Runtime/Text/TextMesh.h"
