@@ -6,6 +6,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Messages/MessageData.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Physics/JointTransfer.h"
