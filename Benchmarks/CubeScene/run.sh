@@ -17,6 +17,7 @@
 #   - "-force-gfx-direct" with the player's heap setting and without it (KAVRI_HEAP_DEFAULTS=1
 #     leaves glibc's trimming of the main heap as it is);
 #   - dynamic batching on and off (the game's "settings": {"enableDynamicBatching": ...}).
+# The raw program runs with glibc's heap trimming set as the player's start-up sets it.
 # ROUNDS (default 3) runs every case that many times, interleaved, and gives the medians.
 # FRAMES_SCALE (default 1) multiplies the frame counts.
 set -euo pipefail
@@ -86,8 +87,11 @@ run_player() { # folder frames [extra options...]; prints the summary
   summarise "$folder/run.log" player || { echo "run.sh: the player did not report; its output:" >&2; cat "$folder/run.log" >&2; exit 1; }
 }
 
+# The raw program keeps freed memory at the heap's top as the player does (the same values as
+# the player's start-up sets, through glibc's tunables): otherwise glibc's trimming of the main
+# heap after Mesa's per-draw frees costs it more than its drawing at N = 5,000.
 run_raw() { # n frames
-  timeout 600 "$raw" "$1" "$2" $warmup $width $height >"$work/raw.log" 2>&1 || { cat "$work/raw.log" >&2; exit 1; }
+  GLIBC_TUNABLES=glibc.malloc.trim_threshold=67108864:glibc.malloc.top_pad=16777216 timeout 600 "$raw" "$1" "$2" $warmup $width $height >"$work/raw.log" 2>&1 || { cat "$work/raw.log" >&2; exit 1; }
   summarise "$work/raw.log" raw
 }
 

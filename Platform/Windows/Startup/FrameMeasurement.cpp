@@ -105,9 +105,15 @@ bool SetupFrameMeasurement()
     s_WarmUp = 10;
     s_Started = false;
     s_Done = false;
+    if (!HasARGV("measure-frames"))
+        return true;
     const std::vector<KavriStr> values = GetValuesForARGV("measure-frames");
     if (values.empty())
-        return true;
+    {
+        // A negative count reads as the next option, so it ends here too.
+        printf_console("-measure-frames: no number of frames above 0 follows; nothing is measured\n");
+        return false;
+    }
     s_Count = std::atoi(values[0].c_str());
     if (values.size() > 1)
         s_WarmUp = std::max(1, std::atoi(values[1].c_str()));

@@ -6,7 +6,8 @@
 //   "Frame CPU process: <µs> us per frame over <count> frames"
 //   "Frame CPU thread <id> <name>: <µs> us per frame"
 // (threads in the order of their IDs; a thread started during the frames counts whole) and
-// asks the player to quit. Counts below 1 are refused with a message and nothing is measured.
+// asks the player to quit. A missing count or one below 1 is refused with a message and nothing
+// is measured.
 #include <string>
 
 // Reads the option from the command line; false (with a message on the console) when it is

@@ -84,12 +84,24 @@ TEST(FrameMeasurement, MeasuresTheFramesAfterTheWarmUpThenAsksToQuit)
 
 TEST(FrameMeasurement, ACountThatIsNotAPositiveNumberIsRefusedAndNothingIsMeasured)
 {
-    for (const char* count : {"0", "-4", "many"})
+    struct Case
     {
-        ScopedArguments arguments({"-measure-frames", count});
+        std::vector<const char*> arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"-measure-frames", "0"}, "'0' is not a number of frames above 0"},
+        {{"-measure-frames", "many"}, "'many' is not a number of frames above 0"},
+        {{"-measure-frames", "-4"}, "no number of frames above 0 follows"},
+        {{"-measure-frames"}, "no number of frames above 0 follows"},
+    };
+    for (const Case& c : cases)
+    {
+        const char* count = c.arguments.size() > 1 ? c.arguments[1] : "(none)";
+        ScopedArguments arguments(c.arguments);
         ConsoleCapture console;
         EXPECT_FALSE(SetupFrameMeasurement()) << count;
-        EXPECT_TRUE(console.Contains("is not a number of frames above 0")) << console.Text();
+        EXPECT_TRUE(console.Contains(c.message)) << console.Text();
         for (int frame = 1; frame <= 20; ++frame)
             OnFrameMeasured(frame);
         EXPECT_FALSE(IsPlayerQuitRequested()) << count;
