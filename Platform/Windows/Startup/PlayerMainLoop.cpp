@@ -4,6 +4,7 @@
 #include "External/Win32/MessageQueue.h"
 #include "Platform/Windows/Input/InputDevices.h"
 #include "Platform/Windows/Screen/Screenshot.h"
+#include "Platform/Windows/Startup/FrameMeasurement.h"
 #include "Platform/Windows/Startup/PlayerMainWindow.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Utility/CommandLine.h"
@@ -45,6 +46,7 @@ void RunIdleTurn()
         RequestScreenshot(s_ScreenshotPath.c_str(), 1);
     PlayerLoop(IsBatchModeFlag());
     AdvanceTouchFrame();
+    OnFrameMeasured(s_FramesRun);
     // A failed capture has logged why; only a captured frame is reported as taken.
     if (screenshot && GetCapturedScreenshotCount() != capturedBefore)
         printf_console("Screenshot of frame %d taken\n", s_FramesRun);

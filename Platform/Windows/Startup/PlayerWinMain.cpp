@@ -10,6 +10,7 @@
 #include "Platform/Windows/Input/InputDevices.h"
 #include "Platform/Windows/Startup/BatchModeWindow.h"
 #include "Platform/Windows/Startup/ConfigurationDialog.h"
+#include "Platform/Windows/Startup/FrameMeasurement.h"
 #include "Platform/Windows/Crash/CrashHandler.h"
 #include "Platform/Windows/Crash/CrashReporter.h"
 #include "Platform/Windows/Screen/Displays.h"
@@ -131,6 +132,8 @@ bool RunWindowAndMainLoop(bool batchMode)
                        screenshot[0].c_str());
     else if (!screenshot.empty())
         SetPlayerScreenshotFrame(screenshot[0].c_str(), screenshot.size() > 1 ? atoi(screenshot[1].c_str()) : 1);
+
+    SetupFrameMeasurement();
 
     if (!batchMode && !GetScreenSettings().remoteScreen)
         ShowWindow(window, SW_SHOW);

@@ -6,4 +6,7 @@
 // main thread under -force-gfx-direct), and returning and re-asking the pages each time cost more
 // than the frame itself on a large scene. The heap keeps up to 64 MB unused at its top and grows
 // 16 MB at a time.
+//
+// The environment variable KAVRI_HEAP_DEFAULTS=1 leaves the C library's own settings in place
+// (the cube-scene benchmark measures the difference).
 void TuneProcessHeap();
