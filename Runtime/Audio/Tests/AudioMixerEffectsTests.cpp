@@ -7,7 +7,7 @@
 #include "Runtime/Audio/mixer/AudioMixerEffects.h"
 #include "Runtime/Audio/mixer/AudioMixerTransitions.h"
 
-TEST(AudioMixerFader, RampsFromTheGainReachedAndPassesUnityThrough)
+TEST(AudioMixerFader, RampsFromTheGainReachedAndPassesFullGainThrough)
 {
     struct Case
     {
