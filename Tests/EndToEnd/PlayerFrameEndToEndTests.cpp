@@ -935,7 +935,9 @@ INSTANTIATE_TEST_SUITE_P(
         // skinned mesh renderer (no bones) with a cloth whose first row (z 0) is fixed; gravity
         // swings it down and its damping brings it to rest hanging from that row (its bending
         // stiffness keeps it from resting folded, which the first frames' machine-dependent time
-        // steps could decide). Game time steps by 1/50 second a frame once the script has woken;
+        // steps could decide). Game time steps by 1/50 second a frame once the script has woken, and
+        // the cloth starts moving at the second update, so the first frame's start-up time step never
+        // reaches it (a heavily loaded run rested it tilted);
         // the 200th frame (4 s) shows, on the dark blue background,
         // the banner in amber (unlit colour) as an upright square from its fixed row at y 1.2
         // down to y -0.8, its length below it. The probes, from the camera at (0, 0.2, -5)
