@@ -67,7 +67,7 @@ int GUIState::GetEventTypeForControl(int controlID) const
 int GUIState::FilterEventType(int type) const
 {
     if (!m_OnGUIState.enabled)
-        return type == kRepaint || type == kLayout || type == kUsed ? type : kIgnore;
+        return type == kRepaint || type == kLayout || type == kUsed ? type : int(kIgnore);
     if (!m_ClipState.GetEnabled() && IsClickType(type))
         return kIgnore;
     return type;
@@ -85,7 +85,7 @@ int GUIState::FilterEventTypeForControl(int type, int controlID) const
     bool passes = m_ClipState.GetEnabled() || controlID == hot;
     if (type >= int(kKeyDown))
         passes = passes || controlID == m_KeyboardControl;
-    return passes ? type : kIgnore;
+    return passes ? type : int(kIgnore);
 }
 
 GUIControlIDContext GUIState::MakeIDContext()
