@@ -333,12 +333,13 @@ void PlayerIntegrateFirstScene(AwakeFromLoadQueue& queue)
     DestroyLevelGameManagers();
     queue.RegisterInstanceIDs();
     RegisterLoadedManagers(queue);
+    // The clocks start again with the freshly loaded managers, before the scene's scripts wake:
+    // what they set in Awake (the capture frame rate) holds from the first frame on.
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->ResetTime(true);
     AwakeLoadedObjects("mainData", queue, kLoadMainData);
     AwakePhysicsManager();
     CallAfterLoadDelayedCalls();
     ReapplyQualitySettings();
     UpdateAllRenderers();
-    // The clocks start again with the freshly loaded managers.
-    if (TimeManager* time = GetTimeManagerPtr())
-        time->ResetTime(true);
 }

@@ -214,8 +214,10 @@ TEST_F(PlayerEndToEndTest, ScriptsLoadLevelsInEveryWayAndEachLoadedLevelsScripts
     const std::string output = player.Output();
     // A single load by name, an additive one by index, an asynchronous single load, an
     // asynchronous additive one; additive levels keep the level index and name and get no
-    // "OnLevelWasLoaded".
+    // "OnLevelWasLoaded". The first level's script sets the capture frame rate in Awake, and game
+    // time steps by it from the first frame on.
     const char* const kInOrder[] = {"[Levels] First: Start in level 0 'Start'",
+                                    "[Levels] First: game time 0.5 at 4 frames a second",
                                     "[Levels] First: load Middle",
                                     "[Levels] Second: Awake",
                                     "[Levels] Second: OnLevelWasLoaded 1",

@@ -934,10 +934,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Games/Cloth.json: a banner 2 wide and 2 deep, an 11 x 11 grid, laid flat at y 1.2 on a
         // skinned mesh renderer (no bones) with a cloth whose first row (z 0) is fixed; gravity
         // swings it down and its damping brings it to rest hanging from that row (its bending
-        // stiffness keeps it from resting folded, which the first frames' machine-dependent time
-        // steps could decide). Game time steps by 1/50 second a frame once the script has woken, and
-        // the cloth starts moving at the second update, so the first frame's start-up time step never
-        // reaches it (a heavily loaded run rested it tilted);
+        // stiffness keeps it from resting folded). Game time steps by 1/50 second a frame from the
+        // script's Awake on, so the cloth takes the same steps on every machine;
         // the 200th frame (4 s) shows, on the dark blue background,
         // the banner in amber (unlit colour) as an upright square from its fixed row at y 1.2
         // down to y -0.8, its length below it. The probes, from the camera at (0, 0.2, -5)
@@ -954,11 +952,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {160, 70, 26, 51, 102},
                    {100, 120, 26, 51, 102},
                    {20, 20, 26, 51, 102}},
-                  // A clean clone's build rests the banner slightly tilted (its lower edge a few
-                  // pixels wider: 412 and 461 pixels beyond the channel tolerance in two runs)
-                  // where the build it was made with rests it square; the probes above hold in
-                  // both. Until that difference is found, the banner's edges may differ.
-                  0.012},
+                  kFlatFramePixels},
         // Games/OcclusionClosedDoor.json and OcclusionOpenDoor.json: a camera with occlusion
         // culling at (0, 0, -5) (207.8 pixels per unit of depth ratio) in the first of two cells
         // of the scene's occlusion data (z -10 to 1 and 1 to 10), joined by the portal "Door" at

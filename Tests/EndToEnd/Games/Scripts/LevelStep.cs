@@ -10,6 +10,8 @@ namespace LevelTests
         public string action = "";
         public string target = "";
         public int afterFrames = 2;
+        // Above 0: game time steps by 1 / captureFramerate a frame from Awake on.
+        public int captureFramerate = 0;
 
         private int frames;
         private AsyncOperation pending;
@@ -22,6 +24,8 @@ namespace LevelTests
         void Awake()
         {
             Log("Awake");
+            if (captureFramerate > 0)
+                Time.captureFramerate = captureFramerate;
         }
 
         void Start()
@@ -47,6 +51,8 @@ namespace LevelTests
             }
             if (++frames != afterFrames)
                 return;
+            if (Time.captureFramerate > 0)
+                Log("game time " + Time.time + " at " + Time.captureFramerate + " frames a second");
             Log(action + " " + target);
             switch (action)
             {
