@@ -111,8 +111,8 @@ SoundHandle AudioClip::CreateSound()
         const uint32_t mode = AudioKit::kModeOpenUser | AudioKit::kModeSoftware | AudioKit::kMode3D |
                               AudioKit::kModeLoopNormal |
                               (m_LegacyData->m_UserStream ? AudioKit::kModeCreateStream : AudioKit::kModeCreateSample);
-        CHECK_FMOD_ERROR(manager->createSound(GetName(), mode, &info, m_Sound, 0, GetInstanceID()), kClipSource,
-                         "GetSoundManager().createSound(GetName(), mode, &exinfo, m_Sound, 0, this)");
+        CHECK_AUDIO_KIT_ERROR(manager->createSound(GetName(), mode, &info, m_Sound, 0, GetInstanceID()), kClipSource,
+                              "GetSoundManager().createSound(GetName(), mode, &exinfo, m_Sound, 0, this)");
         return m_Sound;
     }
     if (m_LegacyData != nullptr)
@@ -142,10 +142,10 @@ SoundChannel AudioClip::CreateChannel(bool paused, uint64_t startTime)
         LoadSound();
     SoundChannel channel = m_Sound.CreateChannel(paused);
     if (channel.IsValid() && startTime != 0)
-        CHECK_FMOD_ERROR(
+        CHECK_AUDIO_KIT_ERROR(
             channel->setDelay(AudioKit::kDelayDspClockStart, uint32_t(startTime >> 32), uint32_t(startTime)),
             kClipSource,
-            "channel->setDelay (FMOD_DELAYTYPE_DSPCLOCK_START, Kavri_HiWord(startTime), "
+            "channel->setDelay (kDelayDspClockStart, Kavri_HiWord(startTime), "
             "Kavri_LoWord(startTime))");
     return channel;
 }
@@ -265,12 +265,12 @@ bool AudioClip::CreateUserSound(const char* name, int lengthSamples, int channel
     return true;
 }
 
-bool AudioClip::InitWithFMODSound(AudioKit::Sound* sound)
+bool AudioClip::InitWithKitSound(AudioKit::Sound* sound)
 {
     AudioClipLegacyData& legacy = EnsureLegacyData();
     m_Sound.Release();
     if (GetSoundManagerPtr() != nullptr)
-        m_Sound = GetSoundManagerPtr()->GetHandleFromFMODSound(sound, 0, GetInstanceID());
+        m_Sound = GetSoundManagerPtr()->GetHandleFromKitSound(sound, 0, GetInstanceID());
     legacy.m_SoundPending = 0;
     return true;
 }
@@ -288,7 +288,7 @@ AudioKit::Result AudioClipScriptPCMReadCallback(AudioKit::Sound* sound, void* da
         return AudioKit::kErrFileEof;
     if (!clip->IsLegacy())
     {
-        ErrorString("Trying to call FMOD_RESULT __stdcall AudioClip::ScriptPCMReadCallback(struct FMOD_SOUND *,void "
+        ErrorString("Trying to call AudioKit::Result AudioClip::ScriptPCMReadCallback(AudioKit::Sound*,void "
                     "*,unsigned int) on non-legacy AudioClip!");
         return AudioKit::kErrFileEof;
     }

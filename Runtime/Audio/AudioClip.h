@@ -102,7 +102,7 @@ public:
     bool CreateUserSound(const char* name, int lengthSamples, int channels, int frequency, bool stream,
                          bool readerCallbacks);
     // Wraps an existing kit sound (a recording).
-    bool InitWithFMODSound(AudioKit::Sound* sound);
+    bool InitWithKitSound(AudioKit::Sound* sound);
 
     // --- The sound track of a movie (movie/AudioClipMovie.cpp) ---
     // Links the clip to the movie that decodes its sound (null unlinks); a linked clip's channels

@@ -78,7 +78,7 @@ AudioKit::Result ScriptFilterRead(AudioKit::DSPState* state, float* in, float* o
 void ReleaseFilterUnit(AudioCustomFilter& filter)
 {
     if (filter.dsp != nullptr)
-        CHECK_FMOD_ERROR(filter.dsp->release(), kCustomFilterSource, "m_DSP->release()");
+        CHECK_AUDIO_KIT_ERROR(filter.dsp->release(), kCustomFilterSource, "m_DSP->release()");
     filter.dsp = nullptr;
 }
 } // namespace
@@ -87,7 +87,7 @@ AudioCustomFilter* GetAudioCustomFilter(Kavri::Component& component, bool create
 {
     MonoBehaviour* behaviour = dynamic_pptr_cast<MonoBehaviour>(&component);
     AudioManager* manager = GetAudioManagerPtr();
-    if (behaviour == nullptr || manager == nullptr || manager->GetFMODSystem() == nullptr ||
+    if (behaviour == nullptr || manager == nullptr || manager->GetKitSystem() == nullptr ||
         !FilterMethod(*behaviour).IsValid())
         return nullptr;
     auto found = Filters().find(behaviour->GetInstanceID());
@@ -106,8 +106,8 @@ AudioCustomFilter* GetAudioCustomFilter(Kavri::Component& component, bool create
         AudioKit::DSPDescription description = {};
         description.read = &ScriptFilterRead;
         description.userdata = filter;
-        CHECK_FMOD_ERROR(manager->GetFMODSystem()->createDSP(&description, &filter->dsp), kCustomFilterSource,
-                         "GetAudioManager().GetFMODSystem()->createDSP(&dspdesc, &m_DSP)");
+        CHECK_AUDIO_KIT_ERROR(manager->GetKitSystem()->createDSP(&description, &filter->dsp), kCustomFilterSource,
+                              "GetAudioManager().GetKitSystem()->createDSP(&dspdesc, &m_DSP)");
         filter->scriptDomain = scripting_domain_get();
     }
     if (filter->dsp != nullptr)

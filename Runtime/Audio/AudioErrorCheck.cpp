@@ -5,7 +5,7 @@
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Threads/TimeSinceStartup.h"
 
-AudioKit::Result CheckFMODError(AudioKit::Result result, const char* file, int line, const char* expression)
+AudioKit::Result CheckAudioKitError(AudioKit::Result result, const char* file, int line, const char* expression)
 {
     if (result != AudioKit::kOk)
         ErrorString(Format("%s(%d) : Error executing %s (%s)", file, line, expression, AudioKit::ResultText(result)));

@@ -5,8 +5,8 @@
 
 // Logs "<file>(<line>) : Error executing <expression> (<kit error text>)" when `result` is not
 // kOk; gives the result back.
-AudioKit::Result CheckFMODError(AudioKit::Result result, const char* file, int line, const char* expression);
-#define CHECK_FMOD_ERROR(result, file, expression) CheckFMODError((result), (file), __LINE__, (expression))
+AudioKit::Result CheckAudioKitError(AudioKit::Result result, const char* file, int line, const char* expression);
+#define CHECK_AUDIO_KIT_ERROR(result, file, expression) CheckAudioKitError((result), (file), __LINE__, (expression))
 
 // Logs "Function <signature> may only be called from main thread!" off the main thread; the
 // call goes on.

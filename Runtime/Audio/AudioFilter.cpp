@@ -37,9 +37,9 @@ void AudioFilter::RemoveFromManager()
 AudioKit::DSP* AudioFilter::GetDSP()
 {
     AudioManager* manager = GetAudioManagerPtr();
-    if (m_DSP == nullptr && m_DSPType != kNoDSP && manager != nullptr && manager->GetFMODSystem() != nullptr)
+    if (m_DSP == nullptr && m_DSPType != kNoDSP && manager != nullptr && manager->GetKitSystem() != nullptr)
     {
-        manager->GetFMODSystem()->createDSPByType(m_DSPType, &m_DSP);
+        manager->GetKitSystem()->createDSPByType(m_DSPType, &m_DSP);
         if (m_DSP != nullptr)
         {
             m_DSP->setBypass(!GetEnabled());

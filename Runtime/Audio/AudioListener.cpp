@@ -115,9 +115,9 @@ void AudioListener::ApplyFilters()
             }
         if (dsp == nullptr)
             continue;
-        CHECK_FMOD_ERROR(dsp->remove(), kListenerSource, "dsp->remove()");
-        CHECK_FMOD_ERROR(manager->GetChannelGroup_FX_IgnoreVolume()->addDSP(dsp, nullptr), kListenerSource,
-                         "GetAudioManager().GetChannelGroup_FX_IgnoreVolume()->addDSP(dsp, 0)");
+        CHECK_AUDIO_KIT_ERROR(dsp->remove(), kListenerSource, "dsp->remove()");
+        CHECK_AUDIO_KIT_ERROR(manager->GetChannelGroup_FX_IgnoreVolume()->addDSP(dsp, nullptr), kListenerSource,
+                              "GetAudioManager().GetChannelGroup_FX_IgnoreVolume()->addDSP(dsp, 0)");
     }
 }
 

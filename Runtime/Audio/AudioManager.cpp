@@ -54,11 +54,11 @@ AudioManager::AudioManager(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), m_Volume(1.0f), m_RolloffScale(1.0f), m_DopplerFactor(1.0f), m_DefaultSpeakerMode(2),
       m_SampleRate(0), m_DSPBufferSize(0), m_VirtualVoiceCount(512), m_RealVoiceCount(32), m_DisableAudio(false),
       m_ListenerVolume(1.0f), m_IsPaused(false), m_IsPausedByApplication(false), m_AccumulatedPauseTicks(0),
-      m_PauseStartTicks(0), m_FMODSystem(nullptr), m_ChannelGroup_FMODMaster(nullptr),
+      m_PauseStartTicks(0), m_KitSystem(nullptr), m_ChannelGroup_KitMaster(nullptr),
       m_ChannelGroup_FX_IgnoreVolume(nullptr), m_ChannelGroup_FX_UseVolume(nullptr),
       m_ChannelGroup_NoFX_IgnoreVolume(nullptr), m_ChannelGroup_NoFX_UseVolume(nullptr), m_DriverCaps(0),
       m_DriverSpeakerMode(2), m_ActiveSpeakerMode(2), m_ActiveSampleRate(0), m_ActiveDSPBufferSize(0),
-      m_ActiveVirtualVoiceCount(512), m_ActiveRealVoiceCount(32), m_LastFMODErrorResult(0), m_SoundManager(nullptr),
+      m_ActiveVirtualVoiceCount(512), m_ActiveRealVoiceCount(32), m_LastKitErrorResult(0), m_SoundManager(nullptr),
       m_ProfilerEnabled(false), m_ConfigurationChangePending(false), m_DeviceWasChanged(false), m_ResetRequested(false),
       m_ConfigurationChangeDepth(0), m_ScriptBuffers(nullptr)
 {
@@ -74,7 +74,7 @@ AudioScriptBuffers* AudioManager::GetScriptBufferManager()
     static EngineMutex s_CreationLock;
     EngineMutex::AutoLock lock(s_CreationLock);
     if (m_ScriptBuffers == nullptr && IsScriptingRuntimeStarted())
-        __atomic_store_n(&m_ScriptBuffers, KAVRI_NEW(AudioScriptBuffers, kMemAudio)(m_FMODSystem), __ATOMIC_RELEASE);
+        __atomic_store_n(&m_ScriptBuffers, KAVRI_NEW(AudioScriptBuffers, kMemAudio)(m_KitSystem), __ATOMIC_RELEASE);
     return m_ScriptBuffers;
 }
 
@@ -136,17 +136,17 @@ void AudioManager::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
     CheckConsistency();
-    if (m_FMODSystem == nullptr)
+    if (m_KitSystem == nullptr)
     {
-        InitFMOD();
+        InitAudioKit();
         m_IsPaused = false;
-        if (m_FMODSystem == nullptr)
+        if (m_KitSystem == nullptr)
             return;
     }
     if (ConfigurationDiffers())
     {
         ResetSystem();
-        if (m_FMODSystem == nullptr)
+        if (m_KitSystem == nullptr)
             return;
     }
     m_ListenerVolume = m_Volume;
@@ -154,12 +154,12 @@ void AudioManager::AwakeFromLoad(AwakeFromLoadMode mode)
         m_ChannelGroup_FX_UseVolume->setVolume(m_ListenerVolume);
     if (m_ChannelGroup_NoFX_UseVolume != nullptr)
         m_ChannelGroup_NoFX_UseVolume->setVolume(m_ListenerVolume);
-    m_FMODSystem->set3DSettings(m_DopplerFactor, 1.0f, m_RolloffScale);
+    m_KitSystem->set3DSettings(m_DopplerFactor, 1.0f, m_RolloffScale);
 }
 
 void AudioManager::SetListenerVolume(float volume)
 {
-    if (m_FMODSystem == nullptr || m_ChannelGroup_FX_UseVolume == nullptr)
+    if (m_KitSystem == nullptr || m_ChannelGroup_FX_UseVolume == nullptr)
         return;
     m_ChannelGroup_FX_UseVolume->setVolume(volume);
     m_ChannelGroup_NoFX_UseVolume->setVolume(volume);
@@ -169,13 +169,13 @@ void AudioManager::SetListenerVolume(float volume)
 void AudioManager::UpdateListener(const float position[3], const float velocity[3], const float up[3],
                                   const float forward[3])
 {
-    if (m_FMODSystem == nullptr)
+    if (m_KitSystem == nullptr)
         return;
     const AudioKit::Vector p = {position[0], position[1], position[2]};
     const AudioKit::Vector v = {velocity[0], velocity[1], velocity[2]};
     const AudioKit::Vector f = {forward[0], forward[1], forward[2]};
     const AudioKit::Vector u = {up[0], up[1], up[2]};
-    m_FMODSystem->set3DListenerAttributes(0, &p, &v, &f, &u);
+    m_KitSystem->set3DListenerAttributes(0, &p, &v, &f, &u);
 }
 
 bool AudioManager::IsPaused(bool ignoreListenerPause) const
@@ -218,19 +218,19 @@ void AudioManager::UpdatePauseState()
 
 uint64_t AudioManager::GetDSPClock() const
 {
-    if (m_FMODSystem == nullptr)
+    if (m_KitSystem == nullptr)
         return 0;
     unsigned high = 0, low = 0;
-    m_FMODSystem->getDSPClock(&high, &low);
+    m_KitSystem->getDSPClock(&high, &low);
     return (uint64_t(high) << 32) | low;
 }
 
 double AudioManager::GetDSPTime() const
 {
-    if (m_FMODSystem == nullptr)
+    if (m_KitSystem == nullptr)
         return 0.0;
     int rate = 0;
-    m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
+    m_KitSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
     if (rate <= 0)
         return 0.0;
     const uint64_t clock = IsPaused() ? m_PauseStartTicks : GetDSPClock();
@@ -239,17 +239,17 @@ double AudioManager::GetDSPTime() const
 
 uint64_t AudioManager::ScheduledStartClock(double time, uint64_t clockNow) const
 {
-    if (time == 0.0 || m_FMODSystem == nullptr)
+    if (time == 0.0 || m_KitSystem == nullptr)
         return 0;
     int rate = 0;
-    m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
+    m_KitSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
     const uint64_t ticks = uint64_t(double(rate) * std::fabs(time));
     return time > 0.0 ? m_AccumulatedPauseTicks + ticks : clockNow + ticks;
 }
 
 void AudioManager::Update()
 {
-    if (m_FMODSystem == nullptr)
+    if (m_KitSystem == nullptr)
         return;
     // Mixers join here as they are built.
     ReleaseOrphanAudioCustomFilters();
@@ -264,10 +264,10 @@ void AudioManager::Update()
     UpdateMixers(time != nullptr ? time->GetDeltaTime() : 0.0f);
     AudioClockRecord& record = GetAudioClockRecord();
     int rate = 0;
-    m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
+    m_KitSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
     record.sampleRate = uint32_t(rate);
     record.flags |= 1u;
-    m_FMODSystem->update();
+    m_KitSystem->update();
     if (m_ResetRequested)
     {
         m_ResetRequested = false;
@@ -278,7 +278,7 @@ void AudioManager::Update()
 
 void AudioManager::FixedUpdate()
 {
-    if (m_FMODSystem == nullptr)
+    if (m_KitSystem == nullptr)
         return;
     for (AudioListener* listener : Snapshot(m_Listeners))
         listener->FixedUpdate();

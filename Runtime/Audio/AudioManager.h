@@ -4,7 +4,7 @@
 // and DSP time, and the frame's audio work. Main thread only, except the kit hooks noted in
 // AudioManagerKit.cpp.
 //
-// Start: AwakeFromLoad starts the kit (InitFMOD) the first time and restarts it (ResetSystem)
+// Start: AwakeFromLoad starts the kit (InitAudioKit) the first time and restarts it (ResetSystem)
 // when the settings differ from the active configuration. Without a kit every operation returns
 // its empty result and audio is silent; the rest of the engine goes on.
 #include <cstdint>
@@ -67,15 +67,15 @@ public:
     void MainThreadCleanup() override;
 
     // --- Kit start-up, reset and shutdown ---
-    bool InitFMOD();
+    bool InitAudioKit();
     void ResetSystem();
-    void CloseFMOD();
-    bool ValidateFMODResult(int result, const char* message);
+    void CloseAudioKit();
+    bool ValidateKitResult(int result, const char* message);
     void InvokeOnAudioConfigurationChanged();
     AudioConfiguration GetConfiguration() const;
     bool SetConfiguration(const AudioConfiguration& configuration);
 
-    AudioKit::System* GetFMODSystem() const { return m_FMODSystem; }
+    AudioKit::System* GetKitSystem() const { return m_KitSystem; }
     AudioKit::ChannelGroup* GetChannelGroup_FX_IgnoreVolume() const { return m_ChannelGroup_FX_IgnoreVolume; }
     AudioKit::ChannelGroup* GetChannelGroup_FX_UseVolume() const { return m_ChannelGroup_FX_UseVolume; }
     AudioKit::ChannelGroup* GetChannelGroup_NoFX_IgnoreVolume() const { return m_ChannelGroup_NoFX_IgnoreVolume; }
@@ -85,7 +85,7 @@ public:
     int GetActiveSpeakerMode() const { return m_ActiveSpeakerMode; }
     bool IsProfilerEnabled() const { return m_ProfilerEnabled; }
     const KavriStr& GetLastErrorString() const { return m_LastErrorString; }
-    int GetLastFMODErrorResult() const { return m_LastFMODErrorResult; }
+    int GetLastKitErrorResult() const { return m_LastKitErrorResult; }
     // The system callback's device-change report (also what the kit calls).
     void OnDeviceListChanged(bool selectFailed);
 
@@ -204,8 +204,8 @@ private:
     uint64_t m_PauseStartTicks;
 
     // The kit.
-    AudioKit::System* m_FMODSystem;
-    AudioKit::ChannelGroup* m_ChannelGroup_FMODMaster;
+    AudioKit::System* m_KitSystem;
+    AudioKit::ChannelGroup* m_ChannelGroup_KitMaster;
     AudioKit::ChannelGroup* m_ChannelGroup_FX_IgnoreVolume;
     AudioKit::ChannelGroup* m_ChannelGroup_FX_UseVolume;
     AudioKit::ChannelGroup* m_ChannelGroup_NoFX_IgnoreVolume;
@@ -218,7 +218,7 @@ private:
     int32_t m_ActiveVirtualVoiceCount;
     int32_t m_ActiveRealVoiceCount;
     KavriStr m_LastErrorString;
-    int32_t m_LastFMODErrorResult;
+    int32_t m_LastKitErrorResult;
     SoundManager* m_SoundManager;
     bool m_ProfilerEnabled;
     bool m_ConfigurationChangePending;

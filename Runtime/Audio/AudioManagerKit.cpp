@@ -42,10 +42,10 @@ MemLabelId LabelForKitMemory(unsigned type)
     switch (type & 0xFFFF)
     {
         case 1:
-        case 2: return kMemFMODStream;
-        case 4: return kMemFMODSample;
-        case 8: return kMemFMODExtraDSP;
-        default: return kMemFMOD;
+        case 2: return kMemAudioKitStream;
+        case 4: return kMemAudioKitSample;
+        case 8: return kMemAudioKitExtraDSP;
+        default: return kMemAudioKit;
     }
 }
 
@@ -145,12 +145,12 @@ int ParseDebugLevel()
 }
 } // namespace
 
-bool AudioManager::ValidateFMODResult(int result, const char* message)
+bool AudioManager::ValidateKitResult(int result, const char* message)
 {
     if (result == kOk)
         return true;
     m_LastErrorString = AudioKit::ResultText(result);
-    m_LastFMODErrorResult = result;
+    m_LastKitErrorResult = result;
     ErrorString(Format("%s%s", message, m_LastErrorString.c_str()));
     return false;
 }
@@ -163,32 +163,32 @@ void AudioManager::OnDeviceListChanged(bool selectFailed)
         m_ResetRequested = true;
 }
 
-bool AudioManager::InitFMOD()
+bool AudioManager::InitAudioKit()
 {
     Debug_SetLevel(unsigned(ParseDebugLevel()));
-    if (m_FMODSystem == nullptr)
+    if (m_KitSystem == nullptr)
     {
         Memory_Initialize(nullptr, 0, &KitMemoryAlloc, &KitMemoryRealloc, &KitMemoryFree, 0xFFFFFFFFu);
-        if (!ValidateFMODResult(System_Create(&m_FMODSystem), "FMOD failed to initialize ... "))
+        if (!ValidateKitResult(System_Create(&m_KitSystem), "The audio kit failed to initialize ... "))
             return false;
-        m_FMODSystem->setFileSystem(&KitFileOpen, &KitFileClose, &KitFileRead, &KitFileSeek, nullptr, nullptr, -1);
-        m_FMODSystem->setUserData(this);
+        m_KitSystem->setFileSystem(&KitFileOpen, &KitFileClose, &KitFileRead, &KitFileSeek, nullptr, nullptr, -1);
+        m_KitSystem->setUserData(this);
     }
     if (!InitSystem())
         return false;
-    if (!ValidateFMODResult(m_FMODSystem->setStreamBufferSize(64000, kTimeUnitRawBytes),
-                            "FMOD failed to initialize ... ") ||
-        !ValidateFMODResult(m_FMODSystem->setCallback(&KitSystemCallback),
-                            "FMOD failed to setup system callbacks ... ") ||
-        !ValidateFMODResult(m_FMODSystem->set3DRolloffCallback(&AudioSourceRolloffCallback),
-                            "FMOD failed to setup channel callbacks ... ") ||
-        !ValidateFMODResult(m_FMODSystem->getMasterChannelGroup(&m_ChannelGroup_FMODMaster),
-                            "FMOD failed to setup channel groups ... "))
+    if (!ValidateKitResult(m_KitSystem->setStreamBufferSize(64000, kTimeUnitRawBytes),
+                           "The audio kit failed to initialize ... ") ||
+        !ValidateKitResult(m_KitSystem->setCallback(&KitSystemCallback),
+                           "The audio kit failed to setup system callbacks ... ") ||
+        !ValidateKitResult(m_KitSystem->set3DRolloffCallback(&AudioSourceRolloffCallback),
+                           "The audio kit failed to setup channel callbacks ... ") ||
+        !ValidateKitResult(m_KitSystem->getMasterChannelGroup(&m_ChannelGroup_KitMaster),
+                           "The audio kit failed to setup channel groups ... "))
         return false;
 
     AudioClockRecord& record = GetAudioClockRecord();
     int rate = 0;
-    m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
+    m_KitSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
     record.sampleRate = uint32_t(rate);
     __atomic_store_n(&record.dspTick, GetDSPClock(), __ATOMIC_RELAXED);
     DSPDescription description = {};
@@ -196,9 +196,9 @@ bool AudioManager::InitFMOD()
     description.read = &MasterDSPRead;
     description.userdata = &record;
     DSP* masterDSP = nullptr;
-    if (m_FMODSystem->createDSP(&description, &masterDSP) == kOk)
-        CHECK_FMOD_ERROR(m_ChannelGroup_FMODMaster->addDSP(masterDSP, nullptr), kManagerSource,
-                         "m_ChannelGroup_FMODMaster->addDSP(masterDSP, NULL)");
+    if (m_KitSystem->createDSP(&description, &masterDSP) == kOk)
+        CHECK_AUDIO_KIT_ERROR(m_ChannelGroup_KitMaster->addDSP(masterDSP, nullptr), kManagerSource,
+                              "m_ChannelGroup_KitMaster->addDSP(masterDSP, NULL)");
 
     struct NamedGroup
     {
@@ -210,21 +210,21 @@ bool AudioManager::InitFMOD()
                                  {"NoFX_IgnoreVol", &m_ChannelGroup_NoFX_IgnoreVolume},
                                  {"NoFX_UseVol", &m_ChannelGroup_NoFX_UseVolume}};
     for (const NamedGroup& named : groups)
-        if (!ValidateFMODResult(m_FMODSystem->createChannelGroup(named.name, named.group),
-                                "FMOD failed to setup channel groups ... "))
+        if (!ValidateKitResult(m_KitSystem->createChannelGroup(named.name, named.group),
+                               "The audio kit failed to setup channel groups ... "))
             return false;
-    if (!ValidateFMODResult(m_ChannelGroup_FMODMaster->addGroup(m_ChannelGroup_FX_IgnoreVolume),
-                            "FMOD failed to setup channel groups ... ") ||
-        !ValidateFMODResult(m_ChannelGroup_FX_IgnoreVolume->addGroup(m_ChannelGroup_FX_UseVolume),
-                            "FMOD failed to setup channel groups ... ") ||
-        !ValidateFMODResult(m_ChannelGroup_FMODMaster->addGroup(m_ChannelGroup_NoFX_IgnoreVolume),
-                            "FMOD failed to setup channel groups ... ") ||
-        !ValidateFMODResult(m_ChannelGroup_NoFX_IgnoreVolume->addGroup(m_ChannelGroup_NoFX_UseVolume),
-                            "FMOD failed to setup channel groups ... "))
+    if (!ValidateKitResult(m_ChannelGroup_KitMaster->addGroup(m_ChannelGroup_FX_IgnoreVolume),
+                           "The audio kit failed to setup channel groups ... ") ||
+        !ValidateKitResult(m_ChannelGroup_FX_IgnoreVolume->addGroup(m_ChannelGroup_FX_UseVolume),
+                           "The audio kit failed to setup channel groups ... ") ||
+        !ValidateKitResult(m_ChannelGroup_KitMaster->addGroup(m_ChannelGroup_NoFX_IgnoreVolume),
+                           "The audio kit failed to setup channel groups ... ") ||
+        !ValidateKitResult(m_ChannelGroup_NoFX_IgnoreVolume->addGroup(m_ChannelGroup_NoFX_UseVolume),
+                           "The audio kit failed to setup channel groups ... "))
         return false;
     RerouteReverbDSP();
     ActivateConfiguration();
-    m_SoundManager = KAVRI_NEW_ALIGNED(SoundManager, kMemAudio, 16)(m_FMODSystem);
+    m_SoundManager = KAVRI_NEW_ALIGNED(SoundManager, kMemAudio, 16)(m_KitSystem);
     return true;
 }
 
@@ -242,25 +242,25 @@ bool AudioManager::InitSystem()
     // The option "audio-output-wav <file>" records the mix instead of playing it.
     const KavriStr wavPath = GetFirstValueForARGV(kAudioOutputWavOption);
     if (!wavPath.empty())
-        m_FMODSystem->setOutput(kOutputWavWriterNrt);
+        m_KitSystem->setOutput(kOutputWavWriterNrt);
     // The option "audio-record-test-wav <file>" gives the microphone a test capture device that
     // plays the file as its input.
     const KavriStr recordPath = GetFirstValueForARGV(kAudioRecordTestWavOption);
     if (!recordPath.empty())
-        ValidateFMODResult(m_FMODSystem->setRecordTestFile(recordPath.c_str()),
-                           "The test capture device could not read its WAV file");
+        ValidateKitResult(m_KitSystem->setRecordTestFile(recordPath.c_str()),
+                          "The test capture device could not read its WAV file");
     int drivers = 0;
-    if (!ValidateFMODResult(m_FMODSystem->getNumDrivers(&drivers), "FMOD failed to get number of drivers ... "))
+    if (!ValidateKitResult(m_KitSystem->getNumDrivers(&drivers), "The audio kit failed to get number of drivers ... "))
         return false;
-    if (drivers == 0 &&
-        !ValidateFMODResult(m_FMODSystem->setOutput(kOutputNoSound), "FMOD failed to initialize nosound device ... "))
+    if (drivers == 0 && !ValidateKitResult(m_KitSystem->setOutput(kOutputNoSound),
+                                           "The audio kit failed to initialize nosound device ... "))
         return false;
     int driver = 0;
-    m_FMODSystem->getDriver(&driver);
+    m_KitSystem->getDriver(&driver);
     unsigned caps = 0;
     int driverSpeakerMode = 0;
-    if (!ValidateFMODResult(m_FMODSystem->getDriverCaps(driver, &caps, nullptr, nullptr, &driverSpeakerMode),
-                            "FMOD failed to get driver capabilities ... "))
+    if (!ValidateKitResult(m_KitSystem->getDriverCaps(driver, &caps, nullptr, nullptr, &driverSpeakerMode),
+                           "The audio kit failed to get driver capabilities ... "))
         return false;
     m_DriverCaps = int32_t(caps);
     m_DriverSpeakerMode = driverSpeakerMode;
@@ -270,57 +270,57 @@ bool AudioManager::InitSystem()
         m_ActiveSpeakerMode = m_DriverSpeakerMode;
     unsigned flags = HasARGV("fmodprofiler") ? kInitEnableProfile : kInitNormal;
 
-    Result result = m_FMODSystem->setSpeakerMode(m_ActiveSpeakerMode);
+    Result result = m_KitSystem->setSpeakerMode(m_ActiveSpeakerMode);
     if (result != kOk)
     {
-        WarningString(
-            "FMOD could not set speaker mode to the one specified in the project settings. Falling back to stereo.");
-        result = m_FMODSystem->setSpeakerMode(kSpeakerModeStereo);
+        WarningString("The audio kit could not set speaker mode to the one specified in the project settings. Falling "
+                      "back to stereo.");
+        result = m_KitSystem->setSpeakerMode(kSpeakerModeStereo);
     }
-    if (!ValidateFMODResult(result, "FMOD failed to set speaker mode ... "))
+    if (!ValidateKitResult(result, "The audio kit failed to set speaker mode ... "))
         return false;
 
     if (m_DSPBufferSize != 0)
     {
         unsigned length = 0;
         int count = 0;
-        if (!ValidateFMODResult(m_FMODSystem->getDSPBufferSize(&length, &count),
-                                "FMOD failed to get DSP Buffer size ... ") ||
-            !ValidateFMODResult(m_FMODSystem->setDSPBufferSize(unsigned(m_DSPBufferSize), count),
-                                "FMOD failed to set DSP Buffer size ... "))
+        if (!ValidateKitResult(m_KitSystem->getDSPBufferSize(&length, &count),
+                               "The audio kit failed to get DSP Buffer size ... ") ||
+            !ValidateKitResult(m_KitSystem->setDSPBufferSize(unsigned(m_DSPBufferSize), count),
+                               "The audio kit failed to set DSP Buffer size ... "))
             return false;
     }
     int rate = 0;
     SoundFormat format = kFormatNone;
     int resampler = 0;
-    if (!ValidateFMODResult(m_FMODSystem->getSoftwareFormat(&rate, &format, nullptr, nullptr, &resampler, nullptr),
-                            "FMOD failed to get driver capabilities ... "))
+    if (!ValidateKitResult(m_KitSystem->getSoftwareFormat(&rate, &format, nullptr, nullptr, &resampler, nullptr),
+                           "The audio kit failed to get driver capabilities ... "))
         return false;
     result =
-        m_FMODSystem->setSoftwareFormat(m_ActiveSampleRate != 0 ? m_ActiveSampleRate : rate, format, 0, 8, resampler);
+        m_KitSystem->setSoftwareFormat(m_ActiveSampleRate != 0 ? m_ActiveSampleRate : rate, format, 0, 8, resampler);
     if (result == kErrInvalidParam)
-        result = m_FMODSystem->setSoftwareFormat(rate, format, 0, 8, resampler);
-    if (!ValidateFMODResult(result, "FMOD failed to get driver capabilities ... "))
+        result = m_KitSystem->setSoftwareFormat(rate, format, 0, 8, resampler);
+    if (!ValidateKitResult(result, "The audio kit failed to get driver capabilities ... "))
         return false;
-    m_FMODSystem->setSoftwareChannels(m_RealVoiceCount);
+    m_KitSystem->setSoftwareChannels(m_RealVoiceCount);
 
     void* driverData = wavPath.empty() ? nullptr : const_cast<char*>(wavPath.c_str());
-    result = m_FMODSystem->init(m_VirtualVoiceCount, flags, driverData);
+    result = m_KitSystem->init(m_VirtualVoiceCount, flags, driverData);
     if (result == kErrNetSocket)
     {
         flags &= ~unsigned(kInitEnableProfile);
-        result = m_FMODSystem->init(m_VirtualVoiceCount, flags, driverData);
+        result = m_KitSystem->init(m_VirtualVoiceCount, flags, driverData);
     }
     if (result == kErrOutputFormat)
     {
-        ValidateFMODResult(result,
-                           "FMOD failed to initialize. This may be because your sound card is configured to give "
-                           "applications exclusive access, thus preventing Kavri from using this device. You can "
-                           "change this in Control Panel > Audio Devices and Sound Themes > Playback Device > "
-                           "Properties > Options ... ");
+        ValidateKitResult(
+            result, "The audio kit failed to initialize. This may be because your sound card is configured to give "
+                    "applications exclusive access, thus preventing Kavri from using this device. You can "
+                    "change this in Control Panel > Audio Devices and Sound Themes > Playback Device > "
+                    "Properties > Options ... ");
         return false;
     }
-    if (!ValidateFMODResult(result, "FMOD failed to initialize ... "))
+    if (!ValidateKitResult(result, "The audio kit failed to initialize ... "))
         return false;
     m_ProfilerEnabled = (flags & kInitEnableProfile) != 0;
     return true;
@@ -328,49 +328,49 @@ bool AudioManager::InitSystem()
 
 void AudioManager::RerouteReverbDSP()
 {
-    m_FMODSystem->update();
+    m_KitSystem->update();
     DSP* dspMaster = nullptr;
-    if (CHECK_FMOD_ERROR(m_ChannelGroup_FMODMaster->getDSPHead(&dspMaster), kManagerSource,
-                         "m_ChannelGroup_FMODMaster->getDSPHead(&dspMaster)") != kOk ||
+    if (CHECK_AUDIO_KIT_ERROR(m_ChannelGroup_KitMaster->getDSPHead(&dspMaster), kManagerSource,
+                              "m_ChannelGroup_KitMaster->getDSPHead(&dspMaster)") != kOk ||
         dspMaster == nullptr)
         return;
     DSP* dspMasterParent = nullptr;
     int outputs = 0;
     dspMaster->getNumOutputs(&outputs);
-    if (outputs == 0 || CHECK_FMOD_ERROR(dspMaster->getOutput(0, &dspMasterParent, nullptr), kManagerSource,
-                                         "dspMaster->getOutput(0, &dspMasterParent, NULL)") != kOk)
+    if (outputs == 0 || CHECK_AUDIO_KIT_ERROR(dspMaster->getOutput(0, &dspMasterParent, nullptr), kManagerSource,
+                                              "dspMaster->getOutput(0, &dspMasterParent, NULL)") != kOk)
         return;
     DSP* dspTarget = nullptr;
-    if (CHECK_FMOD_ERROR(dspMaster->getInput(0, &dspTarget, nullptr), kManagerSource,
-                         "dspMaster->getInput(0, &dspTarget, NULL)") != kOk ||
-        CHECK_FMOD_ERROR(dspTarget->getInput(0, &dspTarget, nullptr), kManagerSource,
-                         "dspTarget->getInput(0, &dspTarget, NULL)") != kOk)
+    if (CHECK_AUDIO_KIT_ERROR(dspMaster->getInput(0, &dspTarget, nullptr), kManagerSource,
+                              "dspMaster->getInput(0, &dspTarget, NULL)") != kOk ||
+        CHECK_AUDIO_KIT_ERROR(dspTarget->getInput(0, &dspTarget, nullptr), kManagerSource,
+                              "dspTarget->getInput(0, &dspTarget, NULL)") != kOk)
         return;
     int numInputs = 0;
-    CHECK_FMOD_ERROR(dspMasterParent->getNumInputs(&numInputs), kManagerSource,
-                     "dspMasterParent->getNumInputs(&numInputs)");
+    CHECK_AUDIO_KIT_ERROR(dspMasterParent->getNumInputs(&numInputs), kManagerSource,
+                          "dspMasterParent->getNumInputs(&numInputs)");
     for (int n = 0; n < numInputs; ++n)
     {
         DSP* dspToBeRerouted = nullptr;
-        CHECK_FMOD_ERROR(dspMasterParent->getInput(n, &dspToBeRerouted, nullptr), kManagerSource,
-                         "dspMasterParent->getInput(n, &dspToBeRerouted, NULL)");
+        CHECK_AUDIO_KIT_ERROR(dspMasterParent->getInput(n, &dspToBeRerouted, nullptr), kManagerSource,
+                              "dspMasterParent->getInput(n, &dspToBeRerouted, NULL)");
         if (dspToBeRerouted == nullptr)
             continue;
         char namebuf[32] = {};
-        CHECK_FMOD_ERROR(dspToBeRerouted->getInfo(namebuf, nullptr, nullptr, nullptr, nullptr), kManagerSource,
-                         "dspToBeRerouted->getInfo(namebuf, NULL, NULL, NULL, NULL)");
+        CHECK_AUDIO_KIT_ERROR(dspToBeRerouted->getInfo(namebuf, nullptr, nullptr, nullptr, nullptr), kManagerSource,
+                              "dspToBeRerouted->getInfo(namebuf, NULL, NULL, NULL, NULL)");
         if (std::strcmp(namebuf, "SFX Reverb") != 0)
             continue;
-        CHECK_FMOD_ERROR(dspToBeRerouted->disconnectAll(false, true), kManagerSource,
-                         "dspToBeRerouted->disconnectAll(false, true)");
-        CHECK_FMOD_ERROR(dspTarget->addInput(dspToBeRerouted, nullptr), kManagerSource,
-                         "dspTarget->addInput(dspToBeRerouted, NULL)");
+        CHECK_AUDIO_KIT_ERROR(dspToBeRerouted->disconnectAll(false, true), kManagerSource,
+                              "dspToBeRerouted->disconnectAll(false, true)");
+        CHECK_AUDIO_KIT_ERROR(dspTarget->addInput(dspToBeRerouted, nullptr), kManagerSource,
+                              "dspTarget->addInput(dspToBeRerouted, NULL)");
     }
 }
 
-void AudioManager::CloseFMOD()
+void AudioManager::CloseAudioKit()
 {
-    if (m_FMODSystem == nullptr)
+    if (m_KitSystem == nullptr)
         return;
     // Mixers release their kit objects here as they are built.
     ReleaseComponentKitObjects();
@@ -381,20 +381,20 @@ void AudioManager::CloseFMOD()
             (*group)->release();
         *group = nullptr;
     }
-    m_ChannelGroup_FMODMaster = nullptr;
+    m_ChannelGroup_KitMaster = nullptr;
     if (m_SoundManager != nullptr)
         KAVRI_DELETE(m_SoundManager, kMemAudio);
     m_SoundManager = nullptr;
-    m_FMODSystem->close();
+    m_KitSystem->close();
 }
 
 void AudioManager::ResetSystem()
 {
-    CloseFMOD();
-    InitFMOD();
+    CloseAudioKit();
+    InitAudioKit();
     // A larger block length or more channels need a larger array for the script filters.
     if (m_ScriptBuffers != nullptr)
-        m_ScriptBuffers->FitDSPReadArrayToKit(m_FMODSystem);
+        m_ScriptBuffers->FitDSPReadArrayToKit(m_KitSystem);
     // Script filters and reverb zones re-create their kit objects here as they are built.
     RecreateComponentKitObjects();
     m_ConfigurationChangePending = true;
@@ -423,16 +423,16 @@ AudioConfiguration AudioManager::GetConfiguration() const
 {
     AudioConfiguration config = {m_ActiveSpeakerMode, 0, m_ActiveSampleRate, m_ActiveRealVoiceCount,
                                  m_ActiveVirtualVoiceCount};
-    if (m_FMODSystem == nullptr)
+    if (m_KitSystem == nullptr)
         return config;
     unsigned length = 0;
-    if (CHECK_FMOD_ERROR(m_FMODSystem->getDSPBufferSize(&length, nullptr), kManagerSource,
-                         "m_FMODSystem->getDSPBufferSize((unsigned int*)&config.dspBufferSize, NULL)") == kOk)
+    if (CHECK_AUDIO_KIT_ERROR(m_KitSystem->getDSPBufferSize(&length, nullptr), kManagerSource,
+                              "m_KitSystem->getDSPBufferSize((unsigned int*)&config.dspBufferSize, NULL)") == kOk)
         config.dspBufferSize = int32_t(length);
     int rate = config.sampleRate;
-    if (CHECK_FMOD_ERROR(m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr),
-                         kManagerSource,
-                         "m_FMODSystem->getSoftwareFormat(&config.sampleRate, NULL, NULL, NULL, NULL, NULL)") == kOk)
+    if (CHECK_AUDIO_KIT_ERROR(
+            m_KitSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr), kManagerSource,
+            "m_KitSystem->getSoftwareFormat(&config.sampleRate, NULL, NULL, NULL, NULL, NULL)") == kOk)
         config.sampleRate = rate;
     return config;
 }
@@ -443,7 +443,7 @@ bool AudioManager::SetConfiguration(const AudioConfiguration& configuration)
                 configuration.dspBufferSize, configuration.numVirtualVoices, configuration.numRealVoices,
                 m_DisableAudio);
     ResetSystem();
-    return m_FMODSystem != nullptr && m_FMODSystem->update() != kErrUninitialized;
+    return m_KitSystem != nullptr && m_KitSystem->update() != kErrUninitialized;
 }
 
 void AudioManager::ReleaseComponentKitObjects()
@@ -494,10 +494,10 @@ void AudioManager::MainThreadCleanup()
     m_ScheduledSources.clear();
     m_Listeners.clear();
     m_ReverbZones.clear();
-    CloseFMOD();
-    if (m_FMODSystem != nullptr)
-        m_FMODSystem->release();
-    m_FMODSystem = nullptr;
+    CloseAudioKit();
+    if (m_KitSystem != nullptr)
+        m_KitSystem->release();
+    m_KitSystem = nullptr;
     KAVRI_DELETE(m_ScriptBuffers, kMemAudio);
     m_ScriptBuffers = nullptr;
     Super::MainThreadCleanup();

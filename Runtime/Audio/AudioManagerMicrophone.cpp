@@ -9,7 +9,7 @@
 namespace
 {
 // "<message>. result=<code> (<kit error text>)"
-void LogFMODError(const char* message, AudioKit::Result result)
+void LogAudioKitError(const char* message, AudioKit::Result result)
 {
     ErrorString(Format("%s. result=%d (%s)", message, int(result), AudioKit::ResultText(result)));
 }
@@ -44,12 +44,12 @@ std::vector<KavriStr> AudioManager::GetRecordDevices()
     m_RecordDevices.clear();
     std::vector<KavriStr> names;
     int count = 0;
-    if (m_FMODSystem == nullptr || m_FMODSystem->getRecordNumDrivers(&count) != AudioKit::kOk)
+    if (m_KitSystem == nullptr || m_KitSystem->getRecordNumDrivers(&count) != AudioKit::kOk)
         return names;
     for (int id = 0; id < count; ++id)
     {
         char name[256] = {};
-        m_FMODSystem->getRecordDriverInfo(id, name, 255);
+        m_KitSystem->getRecordDriverInfo(id, name, 255);
         KavriStr unique = name;
         for (int n = 1; m_RecordDevices.count(unique) != 0; ++n)
             unique = Format("%s %i", name, n);
@@ -69,7 +69,7 @@ int AudioManager::GetMicrophoneDeviceIDFromName(const KavriStr& name)
 
 int AudioManager::StartRecord(int deviceID, bool loop, int lengthSec, int frequency)
 {
-    if (m_FMODSystem == nullptr)
+    if (m_KitSystem == nullptr)
         return 0;
     if (lengthSec <= 0)
     {
@@ -82,10 +82,10 @@ int AudioManager::StartRecord(int deviceID, bool loop, int lengthSec, int freque
         return 0;
     }
     unsigned caps = 0;
-    AudioKit::Result result = m_FMODSystem->getRecordDriverCaps(deviceID, &caps, nullptr, nullptr);
+    AudioKit::Result result = m_KitSystem->getRecordDriverCaps(deviceID, &caps, nullptr, nullptr);
     if (result != AudioKit::kOk)
     {
-        LogFMODError("Failed to get record driver caps", result);
+        LogAudioKitError("Failed to get record driver caps", result);
         return 0;
     }
     int bytesPerSample = 2;
@@ -96,44 +96,44 @@ int AudioManager::StartRecord(int deviceID, bool loop, int lengthSec, int freque
     info.defaultfrequency = frequency;
     info.length = unsigned(bytesPerSample) * unsigned(lengthSec) * unsigned(frequency);
     AudioKit::Sound* sound = nullptr;
-    result = m_FMODSystem->createSound(nullptr, AudioKit::kModeOpenUser | AudioKit::kModeSoftware | AudioKit::kMode3D,
-                                       &info, &sound);
+    result = m_KitSystem->createSound(nullptr, AudioKit::kModeOpenUser | AudioKit::kModeSoftware | AudioKit::kMode3D,
+                                      &info, &sound);
     if (result != AudioKit::kOk)
     {
-        LogFMODError("Failed to create sound clip for recording", result);
+        LogAudioKitError("Failed to create sound clip for recording", result);
         return 0;
     }
-    result = m_FMODSystem->recordStart(deviceID, sound, loop);
+    result = m_KitSystem->recordStart(deviceID, sound, loop);
     if (result != AudioKit::kOk)
     {
         // The sound is nobody's yet: it goes with the failed start.
         sound->release();
-        LogFMODError("Starting Microphone failed", result);
+        LogAudioKitError("Starting Microphone failed", result);
         return 0;
     }
     AudioClip* clip = static_cast<AudioClip*>(Object::Produce(ClassID(AudioClip)));
     clip->Reset();
-    clip->InitWithFMODSound(sound);
+    clip->InitWithKitSound(sound);
     clip->SetName("Microphone");
     return clip->GetInstanceID();
 }
 
 void AudioManager::EndRecord(int deviceID)
 {
-    if (m_FMODSystem != nullptr)
-        m_FMODSystem->recordStop(deviceID);
+    if (m_KitSystem != nullptr)
+        m_KitSystem->recordStop(deviceID);
 }
 
 bool AudioManager::IsRecording(int deviceID)
 {
     bool recording = false;
-    return m_FMODSystem != nullptr && m_FMODSystem->isRecording(deviceID, &recording) == AudioKit::kOk && recording;
+    return m_KitSystem != nullptr && m_KitSystem->isRecording(deviceID, &recording) == AudioKit::kOk && recording;
 }
 
 uint32_t AudioManager::GetRecordPosition(int deviceID)
 {
     unsigned position = 0;
-    if (m_FMODSystem == nullptr || m_FMODSystem->getRecordPosition(deviceID, &position) != AudioKit::kOk)
+    if (m_KitSystem == nullptr || m_KitSystem->getRecordPosition(deviceID, &position) != AudioKit::kOk)
         return 0;
     return position;
 }
@@ -143,9 +143,9 @@ void AudioManager::GetDeviceCaps(int deviceID, int* minFrequency, int* maxFreque
     // Without a kit there is no driver to ask: both frequencies read 0.
     *minFrequency = 0;
     *maxFrequency = 0;
-    if (m_FMODSystem == nullptr)
+    if (m_KitSystem == nullptr)
         return;
-    const AudioKit::Result result = m_FMODSystem->getRecordDriverCaps(deviceID, nullptr, minFrequency, maxFrequency);
+    const AudioKit::Result result = m_KitSystem->getRecordDriverCaps(deviceID, nullptr, minFrequency, maxFrequency);
     if (result != AudioKit::kOk)
-        LogFMODError("Failed to get record driver caps", result);
+        LogAudioKitError("Failed to get record driver caps", result);
 }

@@ -156,8 +156,8 @@ void AudioReverbZone::Send3DAttributes()
     const Transform* transform = QueryComponent<Transform>();
     const Vector3f position = transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0);
     const AudioKit::Vector kitPosition = {position.x, position.y, position.z};
-    CHECK_FMOD_ERROR(m_KitReverb->set3DAttributes(&kitPosition, m_MinDistance, m_MaxDistance), kZoneSource,
-                     "m_Reverb->set3DAttributes(&pos, m_MinDistance, m_MaxDistance)");
+    CHECK_AUDIO_KIT_ERROR(m_KitReverb->set3DAttributes(&kitPosition, m_MinDistance, m_MaxDistance), kZoneSource,
+                          "m_Reverb->set3DAttributes(&pos, m_MinDistance, m_MaxDistance)");
 }
 
 void AudioReverbZone::ApplyZoneReverb()
@@ -166,7 +166,7 @@ void AudioReverbZone::ApplyZoneReverb()
         return;
     Send3DAttributes();
     const ReverbProperties properties = GetReverbProperties(m_ReverbPreset);
-    CHECK_FMOD_ERROR(m_KitReverb->setProperties(&properties), kZoneSource, "m_Reverb->setProperties(&prop)");
+    CHECK_AUDIO_KIT_ERROR(m_KitReverb->setProperties(&properties), kZoneSource, "m_Reverb->setProperties(&prop)");
 }
 
 void AudioReverbZone::UpdateZonePosition()
@@ -178,12 +178,12 @@ void AudioReverbZone::UpdateZonePosition()
 void AudioReverbZone::InitZoneReverb()
 {
     AudioManager* manager = GetAudioManagerPtr();
-    AudioKit::System* system = manager != nullptr ? manager->GetFMODSystem() : nullptr;
+    AudioKit::System* system = manager != nullptr ? manager->GetKitSystem() : nullptr;
     if (system == nullptr)
         return;
     if (m_KitReverb == nullptr &&
-        CHECK_FMOD_ERROR(system->createReverb(&m_KitReverb), kZoneSource,
-                         "GetAudioManager().GetFMODSystem()->createReverb(&m_Reverb)") != AudioKit::kOk)
+        CHECK_AUDIO_KIT_ERROR(system->createReverb(&m_KitReverb), kZoneSource,
+                              "GetAudioManager().GetKitSystem()->createReverb(&m_Reverb)") != AudioKit::kOk)
         m_KitReverb = nullptr;
     if (m_KitReverb == nullptr)
         return;

@@ -104,14 +104,14 @@ void AudioSource::RemoveFromManager()
 void AudioSource::CreateGroups()
 {
     AudioManager* manager = GetAudioManagerPtr();
-    if (manager == nullptr || manager->GetFMODSystem() == nullptr)
+    if (manager == nullptr || manager->GetKitSystem() == nullptr)
         return;
     if (m_dryGroup == nullptr)
-        CHECK_FMOD_ERROR(manager->GetFMODSystem()->createChannelGroup("ASrcDryGroup", &m_dryGroup), kSourceSource,
-                         "GetAudioManager().GetFMODSystem()->createChannelGroup(\"ASrcDryGroup\", &m_dryGroup)");
+        CHECK_AUDIO_KIT_ERROR(manager->GetKitSystem()->createChannelGroup("ASrcDryGroup", &m_dryGroup), kSourceSource,
+                              "GetAudioManager().GetKitSystem()->createChannelGroup(\"ASrcDryGroup\", &m_dryGroup)");
     if (m_wetGroup == nullptr)
-        CHECK_FMOD_ERROR(manager->GetFMODSystem()->createChannelGroup("ASrcWetGroup", &m_wetGroup), kSourceSource,
-                         "GetAudioManager().GetFMODSystem()->createChannelGroup(\"ASrcWetGroup\", &m_wetGroup)");
+        CHECK_AUDIO_KIT_ERROR(manager->GetKitSystem()->createChannelGroup("ASrcWetGroup", &m_wetGroup), kSourceSource,
+                              "GetAudioManager().GetKitSystem()->createChannelGroup(\"ASrcWetGroup\", &m_wetGroup)");
     ApplyRouting();
     // A mixer that suspended itself wakes, with every mixer its output leads to.
     if (AudioMixerGroup* group = dynamic_pptr_cast<AudioMixerGroup>(static_cast<Object*>(OutputAudioMixerGroup)))
@@ -142,21 +142,21 @@ void AudioSource::ApplyRouting()
     ChannelGroup* parent = nullptr;
     if (BypassEffects)
     {
-        CHECK_FMOD_ERROR(m_dryGroup->getParentGroup(&parent), kSourceSource,
-                         "m_dryGroup->getParentGroup(&parentGroup)");
+        CHECK_AUDIO_KIT_ERROR(m_dryGroup->getParentGroup(&parent), kSourceSource,
+                              "m_dryGroup->getParentGroup(&parentGroup)");
         if (parent != target)
-            CHECK_FMOD_ERROR(target->addGroup(m_dryGroup), kSourceSource, "newParentGroup->addGroup(m_dryGroup)");
+            CHECK_AUDIO_KIT_ERROR(target->addGroup(m_dryGroup), kSourceSource, "newParentGroup->addGroup(m_dryGroup)");
     }
     else
     {
-        CHECK_FMOD_ERROR(m_dryGroup->getParentGroup(&parent), kSourceSource,
-                         "m_dryGroup->getParentGroup(&parentGroup)");
+        CHECK_AUDIO_KIT_ERROR(m_dryGroup->getParentGroup(&parent), kSourceSource,
+                              "m_dryGroup->getParentGroup(&parentGroup)");
         if (parent != m_wetGroup)
-            CHECK_FMOD_ERROR(m_wetGroup->addGroup(m_dryGroup), kSourceSource, "m_wetGroup->addGroup(m_dryGroup)");
-        CHECK_FMOD_ERROR(m_wetGroup->getParentGroup(&parent), kSourceSource,
-                         "m_wetGroup->getParentGroup(&parentGroup)");
+            CHECK_AUDIO_KIT_ERROR(m_wetGroup->addGroup(m_dryGroup), kSourceSource, "m_wetGroup->addGroup(m_dryGroup)");
+        CHECK_AUDIO_KIT_ERROR(m_wetGroup->getParentGroup(&parent), kSourceSource,
+                              "m_wetGroup->getParentGroup(&parentGroup)");
         if (parent != target)
-            CHECK_FMOD_ERROR(target->addGroup(m_wetGroup), kSourceSource, "newParentGroup->addGroup(m_wetGroup)");
+            CHECK_AUDIO_KIT_ERROR(target->addGroup(m_wetGroup), kSourceSource, "newParentGroup->addGroup(m_wetGroup)");
     }
     for (DSP* dsp : CollectFilterDSPs(GetGameObject()))
         dsp->setActive(!BypassEffects);
@@ -170,8 +170,8 @@ void AudioSource::AddFilterDSPsToWetGroup()
     {
         if (dsp == m_PlayingDSP)
             continue;
-        CHECK_FMOD_ERROR(dsp->remove(), kSourceSource, "dsp->remove()");
-        CHECK_FMOD_ERROR(m_wetGroup->addDSP(dsp, nullptr), kSourceSource, "m_wetGroup->addDSP(dsp, 0)");
+        CHECK_AUDIO_KIT_ERROR(dsp->remove(), kSourceSource, "dsp->remove()");
+        CHECK_AUDIO_KIT_ERROR(m_wetGroup->addDSP(dsp, nullptr), kSourceSource, "m_wetGroup->addDSP(dsp, 0)");
     }
 }
 
@@ -202,9 +202,9 @@ void AudioSource::ReleaseFiltersAndGroups()
         if (AudioFilter* filter = dynamic_pptr_cast<AudioFilter>(&gameObject->GetComponentAtIndex(i)))
             filter->ReleaseDSP();
     if (m_dryGroup != nullptr)
-        CHECK_FMOD_ERROR(m_dryGroup->release(), kSourceSource, "m_dryGroup->release()");
+        CHECK_AUDIO_KIT_ERROR(m_dryGroup->release(), kSourceSource, "m_dryGroup->release()");
     if (m_wetGroup != nullptr)
-        CHECK_FMOD_ERROR(m_wetGroup->release(), kSourceSource, "m_wetGroup->release()");
+        CHECK_AUDIO_KIT_ERROR(m_wetGroup->release(), kSourceSource, "m_wetGroup->release()");
     m_dryGroup = nullptr;
     m_wetGroup = nullptr;
 }
@@ -290,22 +290,22 @@ bool AudioSource::PlayScriptFilter()
     AudioManager& manager = GetAudioManager();
     script->playingSource = this;
     m_PlayingDSP = script->dsp;
-    CHECK_FMOD_ERROR(m_PlayingDSP->remove(), kSourceSource, "m_PlayingDSP->remove()");
+    CHECK_AUDIO_KIT_ERROR(m_PlayingDSP->remove(), kSourceSource, "m_PlayingDSP->remove()");
     AudioKit::Channel* channel = nullptr;
     const AudioKit::Result result =
-        manager.GetFMODSystem()->playDSP(AudioKit::kChannelFree, m_PlayingDSP, true, &channel);
+        manager.GetKitSystem()->playDSP(AudioKit::kChannelFree, m_PlayingDSP, true, &channel);
     if (result == AudioKit::kErrChannelAlloc)
         WarningString("Ran out of virtual channels. Sound will not be played.");
     else if (result != AudioKit::kOk)
-        ErrorString(Format("Sound could not be played. FMOD Error: %s", AudioKit::ResultText(result)));
+        ErrorString(Format("Sound could not be played. Audio kit error: %s", AudioKit::ResultText(result)));
     if (result != AudioKit::kOk)
         return false;
-    CHECK_FMOD_ERROR(channel->setMode(AudioKit::kModeLoopNormal | AudioKit::kMode3D | AudioKit::kModeSoftware),
-                     kSourceSource, "fmodChannel->setMode (mode)");
+    CHECK_AUDIO_KIT_ERROR(channel->setMode(AudioKit::kModeLoopNormal | AudioKit::kMode3D | AudioKit::kModeSoftware),
+                          kSourceSource, "fmodChannel->setMode (mode)");
     m_Channel = SoundChannel::Create(SoundHandle(), true);
     if (m_Channel.IsValid())
     {
-        m_Channel->SetFMODChannel(channel);
+        m_Channel->SetKitChannel(channel);
         SetOwner(m_Channel, this);
     }
     return true;
@@ -369,7 +369,7 @@ void AudioSource::Stop(bool stopOneShots)
     }
     if (m_PlayingDSP != nullptr)
     {
-        CHECK_FMOD_ERROR(m_PlayingDSP->remove(), kSourceSource, "m_PlayingDSP->remove()");
+        CHECK_AUDIO_KIT_ERROR(m_PlayingDSP->remove(), kSourceSource, "m_PlayingDSP->remove()");
         if (AudioCustomFilter* script = FindAudioCustomFilter(m_PlayingDSP))
             script->playingSource = nullptr;
         m_PlayingDSP = nullptr;
@@ -378,7 +378,7 @@ void AudioSource::Stop(bool stopOneShots)
         return;
     if (GetGameObjectPtr() != nullptr && m_wetGroup != nullptr)
         for (DSP* dsp : CollectFilterDSPs(GetGameObject(), false))
-            CHECK_FMOD_ERROR(dsp->remove(), kSourceSource, "dsp->remove()");
+            CHECK_AUDIO_KIT_ERROR(dsp->remove(), kSourceSource, "dsp->remove()");
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->RemoveAudioSource(*this);
 }
@@ -533,16 +533,16 @@ void AudioSource::SetTime(double seconds)
 
 void AudioSource::GetOutputData(float* data, int count, int channel) const
 {
-    if (!m_Channel.IsValid() || m_Channel->GetFMODChannel() == nullptr)
+    if (!m_Channel.IsValid() || m_Channel->GetKitChannel() == nullptr)
         return;
-    m_Channel->GetFMODChannel()->getWaveData(data, count, channel);
+    m_Channel->GetKitChannel()->getWaveData(data, count, channel);
 }
 
 void AudioSource::GetSpectrumData(float* data, int count, int channel, int window) const
 {
-    if (!m_Channel.IsValid() || m_Channel->GetFMODChannel() == nullptr)
+    if (!m_Channel.IsValid() || m_Channel->GetKitChannel() == nullptr)
         return;
-    m_Channel->GetFMODChannel()->getSpectrum(data, count, channel, window);
+    m_Channel->GetKitChannel()->getSpectrum(data, count, channel, window);
 }
 
 AudioClip* AudioSource::GetClip() const { return m_audioClip; }

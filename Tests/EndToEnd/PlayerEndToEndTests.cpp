@@ -146,7 +146,7 @@ TEST_F(PlayerEndToEndTest, AudioStartsInBatchModeAndRecordsItsSilentMixFrameByFr
     ASSERT_TRUE(player.WaitForOutput("First frame completed", kStartBound)) << player.Output();
     player.Signal(SIGTERM);
     EXPECT_EQ(0, player.WaitForExit(kExitBound)) << player.Output();
-    EXPECT_EQ(std::string::npos, player.Output().find("FMOD")) << player.Output();
+    EXPECT_EQ(std::string::npos, player.Output().find("Audio kit")) << player.Output();
     // A float WAV file of the game's frames: one block of the kit's 1024 stereo frames each, and
     // nothing plays in this game, so every sample is 0.
     const std::string bytes = ReadText(mix);

@@ -114,7 +114,7 @@ TEST_F(NativeAudioPlugins, AMixerRunsAPluginEffectInItsSlotWithTheSnapshotsParam
         ASSERT_TRUE(mixer->EnsureRuntime());
         mixer->ApplyOutput();
         EXPECT_EQ(PluginCounter(module, "TestAudioPluginCreated"), createdBefore + 1);
-        AudioKit::System* system = manager->GetFMODSystem();
+        AudioKit::System* system = manager->GetKitSystem();
         AudioKit::Sound* sound = nullptr;
         ASSERT_EQ(AudioKitTest::LoadSound(system, AudioKitTest::MakeWavFloat(std::vector<float>(8192, 0.5f), 1, 44100),
                                           &sound),

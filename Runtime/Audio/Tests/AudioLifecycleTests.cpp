@@ -27,7 +27,7 @@ int CountThreads()
 int PlayingChannels(AudioManager& manager)
 {
     int count = -1;
-    manager.GetFMODSystem()->getChannelsPlaying(&count);
+    manager.GetKitSystem()->getChannelsPlaying(&count);
     return count;
 }
 } // namespace

@@ -36,7 +36,7 @@ TEST(AudioManagerStartup, WithoutADeviceStartsOnTheNoSoundOutputWithTheFixedGrou
 
     KavriTestSupport::LogCapture log;
     StartedAudioManager manager;
-    AudioKit::System* system = manager->GetFMODSystem();
+    AudioKit::System* system = manager->GetKitSystem();
     ASSERT_NE(system, nullptr);
     AudioKit::OutputType output = AudioKit::kOutputUnknown;
     system->getOutput(&output);
@@ -83,12 +83,13 @@ TEST(AudioManagerStartup, SpeakerModesFallBackToTheDeviceOrToStereo)
         AudioSettingsRow settings;
         settings.speakerMode = c.project;
         StartedAudioManager manager(settings);
-        ASSERT_NE(manager->GetFMODSystem(), nullptr);
+        ASSERT_NE(manager->GetKitSystem(), nullptr);
         int mode = 0;
-        manager->GetFMODSystem()->getSpeakerMode(&mode);
+        manager->GetKitSystem()->getSpeakerMode(&mode);
         EXPECT_EQ(mode, c.kitMode);
-        EXPECT_EQ(log.Contains("FMOD could not set speaker mode to the one specified in the project settings. Falling "
-                               "back to stereo."),
+        EXPECT_EQ(log.Contains(
+                      "The audio kit could not set speaker mode to the one specified in the project settings. Falling "
+                      "back to stereo."),
                   c.warned);
         // The active configuration is the project's again after the start.
         EXPECT_EQ(manager->GetConfiguration().speakerMode, c.project);
@@ -115,7 +116,7 @@ TEST(AudioManagerStartup, RateAndBufferFollowTheSettingsOrTheKitsOwn)
         EXPECT_EQ(config.dspBufferSize, int(c.kitBuffer));
         unsigned length = 0;
         int count = 0;
-        manager->GetFMODSystem()->getDSPBufferSize(&length, &count);
+        manager->GetKitSystem()->getDSPBufferSize(&length, &count);
         EXPECT_EQ(count, 4); // the count stays the kit's
     }
 }

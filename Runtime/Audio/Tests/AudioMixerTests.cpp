@@ -86,7 +86,7 @@ protected:
     // A looping constant signal of 0.5 on a channel in the mixer group's kit group.
     AudioKit::Channel* PlayConstant(AudioManager& manager, AudioKit::ChannelGroup* group)
     {
-        AudioKit::System* system = manager.GetFMODSystem();
+        AudioKit::System* system = manager.GetKitSystem();
         AudioKit::Sound* sound = nullptr;
         EXPECT_EQ(AudioKitTest::LoadSound(system,
                                           AudioKitTest::MakeWavFloat(std::vector<float>(4096, 0.5f), 1, kMixerRate),
@@ -103,7 +103,7 @@ protected:
     static void Frame(AudioManager& manager, AudioMixer& mixer, float deltaTime)
     {
         mixer.Update(deltaTime);
-        manager.GetFMODSystem()->update();
+        manager.GetKitSystem()->update();
     }
     void TearDown() override
     {

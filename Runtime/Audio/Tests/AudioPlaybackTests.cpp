@@ -166,7 +166,7 @@ TEST_F(AudioPlaybackFixture, ParametersSetWhileASoundLoadsReachTheKitWhenItIsRea
     EXPECT_EQ(sound->GetLengthMS(), 0.0f);
     SoundChannel channel = sound.CreateChannel(true);
     ASSERT_TRUE(channel.IsValid());
-    EXPECT_EQ(channel->GetFMODChannel(), nullptr);
+    EXPECT_EQ(channel->GetKitChannel(), nullptr);
     channel->m_Volume = 0.5f;
     channel->m_Pitch = 2.0f;
     channel->SetPositionPCM(100);
@@ -182,7 +182,7 @@ TEST_F(AudioPlaybackFixture, ParametersSetWhileASoundLoadsReachTheKitWhenItIsRea
 
     manager->GetSoundManager()->Update();
     EXPECT_EQ(sound->GetLoadState(), SoundHandleShared::kLoaded);
-    AudioKit::Channel* kit = channel->GetFMODChannel();
+    AudioKit::Channel* kit = channel->GetKitChannel();
     ASSERT_NE(kit, nullptr);
     unsigned kitPosition = 0;
     kit->getPosition(&kitPosition, AudioKit::kTimeUnitPcm);
@@ -219,7 +219,7 @@ TEST_F(AudioPlaybackFixture, OneShotsScaleTheirVolumeAndAnEndedChannelLeavesNoHa
     for (SoundChannel* channel : {&oneShot, &normal})
     {
         (*channel)->UpdateVolume();
-        (*channel)->GetFMODChannel()->getVolume(&volumes[at++]);
+        (*channel)->GetKitChannel()->getVolume(&volumes[at++]);
         (*channel)->m_Paused = false;
         (*channel)->UpdatePauseState();
     }
@@ -254,7 +254,7 @@ TEST_F(AudioPlaybackFixture, SoundsAreSharedWhenAskedAndReleasedAfterTheirLastHa
     KavriTestSupport::LogCapture log;
     SoundHandle missing = LoadFile(sounds, m_Folder / "missing.wav", AudioKit::kMode2D);
     EXPECT_FALSE(missing.IsValid());
-    EXPECT_TRUE(log.Contains("Error: Cannot create FMOD::Sound instance for resource"));
+    EXPECT_TRUE(log.Contains("Error: Cannot create AudioKit::Sound instance for resource"));
     EXPECT_FALSE(missing.CreateChannel(false).IsValid());
 }
 

@@ -78,10 +78,10 @@ bool AudioMixer::EnsureRuntime()
     if (m_Runtime != nullptr)
         return true;
     AudioManager* manager = GetAudioManagerPtr();
-    if (m_Constant == nullptr || manager == nullptr || manager->GetFMODSystem() == nullptr)
+    if (m_Constant == nullptr || manager == nullptr || manager->GetKitSystem() == nullptr)
         return false;
     m_Runtime =
-        AudioMixerRuntime::Create(*m_Constant, manager->GetFMODSystem(), GetStartSnapshotIndex(), m_EnableSuspend);
+        AudioMixerRuntime::Create(*m_Constant, manager->GetKitSystem(), GetStartSnapshotIndex(), m_EnableSuspend);
     ApplyMuteSolo();
     m_Runtime->UpdateEffectBypass();
     return true;

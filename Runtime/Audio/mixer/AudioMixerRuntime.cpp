@@ -170,7 +170,8 @@ void SetUpValues(AudioMixerRuntime& r, int startSnapshot)
 void CheckMixerKitResult(int result, int line)
 {
     if (result != kOk)
-        printf_console("FMOD error in %s line %d: code=%s (%d)\n", kRuntimeSource, line, ResultText(result), result);
+        printf_console("Audio kit error in %s line %d: code=%s (%d)\n", kRuntimeSource, line, ResultText(result),
+                       result);
 }
 
 AudioMixerRuntime* AudioMixerRuntime::Create(const AudioMixerConstant& c, System* system, int startSnapshot,

@@ -89,6 +89,6 @@ private:
 // An unset mixer value (never a valid one).
 constexpr float kMixerUnset = -__builtin_huge_valf();
 
-// Prints a failing kit call ("FMOD error in %s line %d: code=%s (%d)\n") and carries on.
+// Prints a failing kit call ("Audio kit error in %s line %d: code=%s (%d)\n") and carries on.
 void CheckMixerKitResult(int result, int line);
 #define CHECK_MIXER_KIT(call) CheckMixerKitResult((call), __LINE__)

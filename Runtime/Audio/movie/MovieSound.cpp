@@ -110,7 +110,7 @@ void ReleaseMovieUnit(void* owner, SoundChannelInstance*)
 SoundChannel PlayMovieAudioQueue(const std::shared_ptr<MovieAudioQueue>& queue, bool paused)
 {
     AudioManager* manager = GetAudioManagerPtr();
-    AudioKit::System* system = manager != nullptr ? manager->GetFMODSystem() : nullptr;
+    AudioKit::System* system = manager != nullptr ? manager->GetKitSystem() : nullptr;
     if (system == nullptr || queue == nullptr)
         return SoundChannel();
     AudioKit::DSPDescription description = {};
@@ -137,6 +137,6 @@ SoundChannel PlayMovieAudioQueue(const std::shared_ptr<MovieAudioQueue>& queue, 
     SoundChannel channel = SoundChannel::Create(SoundHandle(), paused);
     channel.GetInstance()->m_Owner = dsp;
     channel.GetInstance()->m_OnDestroyed = &ReleaseMovieUnit;
-    channel.GetInstance()->SetFMODChannel(kitChannel);
+    channel.GetInstance()->SetKitChannel(kitChannel);
     return channel;
 }

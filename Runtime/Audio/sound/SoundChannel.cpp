@@ -12,7 +12,7 @@ namespace
 const char* const kChannelSource = "Runtime/Audio/sound/SoundChannel";
 const char* const kChannelTypeName = "SoundChannelInstance";
 
-#define CHANNEL_CALL(call, text) CHECK_FMOD_ERROR((call), kChannelSource, (text))
+#define CHANNEL_CALL(call, text) CHECK_AUDIO_KIT_ERROR((call), kChannelSource, (text))
 } // namespace
 
 // --- The handle ---
@@ -88,10 +88,9 @@ void SoundChannelInstance::ParameterBuffer::Apply(Channel* channel)
         channel->setMode(loop ? kModeLoopNormal : kModeLoopOff);
     if (take(kPositionPCM))
         CHANNEL_CALL(channel->setPosition(position_pcm, kTimeUnitPcm),
-                     "channel->setPosition(position_pcm, FMOD_TIMEUNIT_PCM)");
+                     "channel->setPosition(position_pcm, kTimeUnitPcm)");
     if (take(kPositionMS))
-        CHANNEL_CALL(channel->setPosition(position_ms, kTimeUnitMs),
-                     "channel->setPosition(position_ms, FMOD_TIMEUNIT_MS)");
+        CHANNEL_CALL(channel->setPosition(position_ms, kTimeUnitMs), "channel->setPosition(position_ms, kTimeUnitMs)");
     if (take(kGroup))
         CHANNEL_CALL(channel->setChannelGroup(group), "channel->setChannelGroup(group)");
     if (take(kPriority))
@@ -103,12 +102,12 @@ void SoundChannelInstance::ParameterBuffer::Apply(Channel* channel)
     {
         static const char* const kDelayTexts[4] = {
             nullptr,
-            "channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, delayhi[FMOD_DELAYTYPE_DSPCLOCK_START], "
-            "delaylo[FMOD_DELAYTYPE_DSPCLOCK_START])",
-            "channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_END, delayhi[FMOD_DELAYTYPE_DSPCLOCK_END], "
-            "delaylo[FMOD_DELAYTYPE_DSPCLOCK_END])",
-            "channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_PAUSE, delayhi[FMOD_DELAYTYPE_DSPCLOCK_PAUSE], "
-            "delaylo[FMOD_DELAYTYPE_DSPCLOCK_PAUSE])",
+            "channel->setDelay(kDelayDspClockStart, delayhi[kDelayDspClockStart], "
+            "delaylo[kDelayDspClockStart])",
+            "channel->setDelay(kDelayDspClockEnd, delayhi[kDelayDspClockEnd], "
+            "delaylo[kDelayDspClockEnd])",
+            "channel->setDelay(kDelayDspClockPause, delayhi[kDelayDspClockPause], "
+            "delaylo[kDelayDspClockPause])",
         };
         for (int type = kDelayDspClockStart; type <= kDelayDspClockPause; ++type)
         {
@@ -147,7 +146,7 @@ void SoundChannelInstance::ParameterBuffer::Apply(Channel* channel)
 SoundChannelInstance::SoundChannelInstance(const SoundHandle& sound, bool paused)
     : m_Volume(1.0f), m_OneShotVolumeScale(1.0f), m_Pitch(1.0f), m_Paused(paused), m_IsOneShot(false),
       m_OnDestroyed(nullptr), m_Owner(nullptr), m_SoundNode(this), m_QueueNode(this), m_ManagerNode(this),
-      m_UserData(SoundUserDataGeneric::Make(kChannelTypeName, this)), m_FMODChannel(nullptr), m_SoundHandle(sound),
+      m_UserData(SoundUserDataGeneric::Make(kChannelTypeName, this)), m_KitChannel(nullptr), m_SoundHandle(sound),
       m_BaseFrequency(1.0f), m_StopRequested(false), m_Shared(SharedReference::Create(this, MemLabelId(kMemAudioId)))
 {
     if (SoundManager* manager = GetSoundManagerPtr())
@@ -170,34 +169,34 @@ SoundChannelInstance::~SoundChannelInstance()
 #define CHANNEL_SETTER(parameter, store, call, text) \
     AssertMainThread(__PRETTY_FUNCTION__); \
     store; \
-    if (m_FMODChannel == nullptr) \
+    if (m_KitChannel == nullptr) \
     { \
         m_Parameters.Flag(ParameterBuffer::parameter); \
         return kOk; \
     } \
     m_Parameters.pending[ParameterBuffer::parameter] = false; \
-    return CHANNEL_CALL(m_FMODChannel->call, text)
+    return CHANNEL_CALL(m_KitChannel->call, text)
 
 Result SoundChannelInstance::setMute(bool mute)
 {
-    CHANNEL_SETTER(kMute, m_Parameters.mute = mute, setMute(mute), "m_FMODChannel->setMute(mute)");
+    CHANNEL_SETTER(kMute, m_Parameters.mute = mute, setMute(mute), "m_KitChannel->setMute(mute)");
 }
 
 Result SoundChannelInstance::SetLoop(bool loop)
 {
     CHANNEL_SETTER(kLoop, m_Parameters.loop = loop, setMode(loop ? kModeLoopNormal : kModeLoopOff),
-                   "m_FMODChannel->setMode(loop ? FMOD_LOOP_NORMAL : FMOD_LOOP_OFF)");
+                   "m_KitChannel->setMode(loop ? kModeLoopNormal : kModeLoopOff)");
 }
 
 Result SoundChannelInstance::setPriority(int priority)
 {
     CHANNEL_SETTER(kPriority, m_Parameters.priority = priority, setPriority(priority),
-                   "m_FMODChannel->setPriority(priority)");
+                   "m_KitChannel->setPriority(priority)");
 }
 
 Result SoundChannelInstance::setChannelGroup(ChannelGroup* group)
 {
-    CHANNEL_SETTER(kGroup, m_Parameters.group = group, setChannelGroup(group), "m_FMODChannel->setChannelGroup(group)");
+    CHANNEL_SETTER(kGroup, m_Parameters.group = group, setChannelGroup(group), "m_KitChannel->setChannelGroup(group)");
 }
 
 Result SoundChannelInstance::setReverbProperties(const ReverbChannelProperties* properties)
@@ -206,14 +205,14 @@ Result SoundChannelInstance::setReverbProperties(const ReverbChannelProperties* 
     if (properties == nullptr)
         return kOk;
     m_Parameters.reverbproperties = *properties;
-    if (m_FMODChannel == nullptr)
+    if (m_KitChannel == nullptr)
     {
         m_Parameters.Flag(ParameterBuffer::kReverbProperties);
         return kOk;
     }
     m_Parameters.pending[ParameterBuffer::kReverbProperties] = false;
-    return CHANNEL_CALL(m_FMODChannel->setReverbProperties(properties),
-                        "m_FMODChannel->setReverbProperties(reverbproperties)");
+    return CHANNEL_CALL(m_KitChannel->setReverbProperties(properties),
+                        "m_KitChannel->setReverbProperties(reverbproperties)");
 }
 
 Result SoundChannelInstance::setDelay(DelayType type, uint32_t high, uint32_t low)
@@ -223,20 +222,19 @@ Result SoundChannelInstance::setDelay(DelayType type, uint32_t high, uint32_t lo
         return kErrInvalidParam;
     m_Parameters.delayhi[type] = high;
     m_Parameters.delaylo[type] = low;
-    if (m_FMODChannel == nullptr)
+    if (m_KitChannel == nullptr)
     {
         m_Parameters.delayPending[type] = true;
         m_Parameters.Flag(ParameterBuffer::kDelay);
         return kOk;
     }
     m_Parameters.delayPending[type] = false;
-    return CHANNEL_CALL(m_FMODChannel->setDelay(type, high, low),
-                        "m_FMODChannel->setDelay(delaytype, delayhi, delaylo)");
+    return CHANNEL_CALL(m_KitChannel->setDelay(type, high, low), "m_KitChannel->setDelay(delaytype, delayhi, delaylo)");
 }
 
 Result SoundChannelInstance::setPan(float pan)
 {
-    CHANNEL_SETTER(kPan, m_Parameters.pan = pan, setPan(pan), "m_FMODChannel->setPan(pan)");
+    CHANNEL_SETTER(kPan, m_Parameters.pan = pan, setPan(pan), "m_KitChannel->setPan(pan)");
 }
 
 Result SoundChannelInstance::set3DAttributes(const Vector* position, const Vector* velocity)
@@ -246,7 +244,7 @@ Result SoundChannelInstance::set3DAttributes(const Vector* position, const Vecto
         m_Parameters.pos = *position;
     if (velocity != nullptr)
         m_Parameters.vel = *velocity;
-    if (m_FMODChannel == nullptr)
+    if (m_KitChannel == nullptr)
     {
         if (position != nullptr)
             m_Parameters.Flag(ParameterBuffer::kPosition3D);
@@ -254,13 +252,13 @@ Result SoundChannelInstance::set3DAttributes(const Vector* position, const Vecto
             m_Parameters.Flag(ParameterBuffer::kVelocity3D);
         return kOk;
     }
-    return CHANNEL_CALL(m_FMODChannel->set3DAttributes(position, velocity), "m_FMODChannel->set3DAttributes(pos, vel)");
+    return CHANNEL_CALL(m_KitChannel->set3DAttributes(position, velocity), "m_KitChannel->set3DAttributes(pos, vel)");
 }
 
 Result SoundChannelInstance::set3DConeOrientation(const Vector& orientation)
 {
     CHANNEL_SETTER(kConeOrientation, m_Parameters.orientation = orientation,
-                   set3DConeOrientation(&m_Parameters.orientation), "m_FMODChannel->set3DConeOrientation(orientation)");
+                   set3DConeOrientation(&m_Parameters.orientation), "m_KitChannel->set3DConeOrientation(orientation)");
 }
 
 Result SoundChannelInstance::set3DConeSettings(float insideAngle, float outsideAngle, float outsideVolume)
@@ -269,30 +267,30 @@ Result SoundChannelInstance::set3DConeSettings(float insideAngle, float outsideA
                    (m_Parameters.insideconeangle = insideAngle, m_Parameters.outsideconeangle = outsideAngle,
                     m_Parameters.outsidevolume = outsideVolume),
                    set3DConeSettings(insideAngle, outsideAngle, outsideVolume),
-                   "m_FMODChannel->set3DConeSettings(insideconeangle, outsideconeangle, outsidevolume)");
+                   "m_KitChannel->set3DConeSettings(insideconeangle, outsideconeangle, outsidevolume)");
 }
 
 Result SoundChannelInstance::set3DDopplerLevel(float level)
 {
     CHANNEL_SETTER(kDopplerLevel, m_Parameters.dopplerlevel = level, set3DDopplerLevel(level),
-                   "m_FMODChannel->set3DDopplerLevel(dopplerlevel)");
+                   "m_KitChannel->set3DDopplerLevel(dopplerlevel)");
 }
 
 Result SoundChannelInstance::set3DMinMaxDistance(float minimum, float maximum)
 {
     CHANNEL_SETTER(kMinMaxDistance, (m_Parameters.minDist = minimum, m_Parameters.maxDist = maximum),
-                   set3DMinMaxDistance(minimum, maximum), "m_FMODChannel->set3DMinMaxDistance(minDist, maxDist)");
+                   set3DMinMaxDistance(minimum, maximum), "m_KitChannel->set3DMinMaxDistance(minDist, maxDist)");
 }
 
 Result SoundChannelInstance::set3DPanLevel(float level)
 {
     CHANNEL_SETTER(kPanLevel, m_Parameters.panlevel = level, set3DPanLevel(std::clamp(level, 0.0f, 1.0f)),
-                   "m_FMODChannel->set3DPanLevel(clamp(panlevel, 0.0f, 1.0f))");
+                   "m_KitChannel->set3DPanLevel(clamp(panlevel, 0.0f, 1.0f))");
 }
 
 Result SoundChannelInstance::set3DSpread(float spread)
 {
-    CHANNEL_SETTER(kSpread, m_Parameters.spread = spread, set3DSpread(spread), "m_FMODChannel->set3DSpread(spread)");
+    CHANNEL_SETTER(kSpread, m_Parameters.spread = spread, set3DSpread(spread), "m_KitChannel->set3DSpread(spread)");
 }
 
 // A position in one unit; the other unit's pending position is dropped, so that the last set
@@ -303,12 +301,12 @@ Result SoundChannelInstance::SetPosition(ParameterBuffer::Parameter parameter, u
     const bool pcm = parameter == ParameterBuffer::kPositionPCM;
     (pcm ? m_Parameters.position_pcm : m_Parameters.position_ms) = position;
     m_Parameters.pending[pcm ? ParameterBuffer::kPositionMS : ParameterBuffer::kPositionPCM] = false;
-    if (m_FMODChannel == nullptr)
+    if (m_KitChannel == nullptr)
     {
         m_Parameters.Flag(parameter);
         return kOk;
     }
-    const Result result = m_FMODChannel->setPosition(position, pcm ? kTimeUnitPcm : kTimeUnitMs);
+    const Result result = m_KitChannel->setPosition(position, pcm ? kTimeUnitPcm : kTimeUnitMs);
     if (result == kErrNotReady)
         m_Parameters.Flag(parameter);
     else
@@ -340,23 +338,23 @@ Result SoundChannelInstance::getReverbProperties(ReverbChannelProperties& proper
 {
     AssertMainThread(__PRETTY_FUNCTION__);
     properties = m_Parameters.reverbproperties;
-    if (m_FMODChannel == nullptr)
+    if (m_KitChannel == nullptr)
         return kOk;
-    return CHANNEL_CALL(m_FMODChannel->getReverbProperties(&properties),
-                        "m_FMODChannel->getReverbProperties(reverbproperties)");
+    return CHANNEL_CALL(m_KitChannel->getReverbProperties(&properties),
+                        "m_KitChannel->getReverbProperties(reverbproperties)");
 }
 
 Result SoundChannelInstance::GetPositionPCM(uint32_t& position) const
 {
     AssertMainThread(__PRETTY_FUNCTION__);
-    if (m_FMODChannel == nullptr)
+    if (m_KitChannel == nullptr)
     {
         position = m_Parameters.position_pcm;
         return kOk;
     }
     unsigned value = 0;
-    const Result result = CHANNEL_CALL(m_FMODChannel->getPosition(&value, kTimeUnitPcm),
-                                       "m_FMODChannel->getPosition(position_pcm, FMOD_TIMEUNIT_PCM)");
+    const Result result = CHANNEL_CALL(m_KitChannel->getPosition(&value, kTimeUnitPcm),
+                                       "m_KitChannel->getPosition(position_pcm, kTimeUnitPcm)");
     position = value;
     return result;
 }
@@ -364,14 +362,14 @@ Result SoundChannelInstance::GetPositionPCM(uint32_t& position) const
 Result SoundChannelInstance::GetPositionMS(uint32_t& position) const
 {
     AssertMainThread(__PRETTY_FUNCTION__);
-    if (m_FMODChannel == nullptr)
+    if (m_KitChannel == nullptr)
     {
         position = m_Parameters.position_ms;
         return kOk;
     }
     unsigned value = 0;
-    const Result result = CHANNEL_CALL(m_FMODChannel->getPosition(&value, kTimeUnitMs),
-                                       "m_FMODChannel->getPosition(position_ms, FMOD_TIMEUNIT_MS)");
+    const Result result = CHANNEL_CALL(m_KitChannel->getPosition(&value, kTimeUnitMs),
+                                       "m_KitChannel->getPosition(position_ms, kTimeUnitMs)");
     position = value;
     return result;
 }
@@ -380,9 +378,9 @@ Result SoundChannelInstance::isPlaying(bool& playing) const
 {
     AssertMainThread(__PRETTY_FUNCTION__);
     playing = false;
-    if (m_FMODChannel == nullptr)
+    if (m_KitChannel == nullptr)
         return kOk;
-    return CHANNEL_CALL(m_FMODChannel->isPlaying(&playing), "m_FMODChannel->isPlaying(playing)");
+    return CHANNEL_CALL(m_KitChannel->isPlaying(&playing), "m_KitChannel->isPlaying(playing)");
 }
 
 void SoundChannelInstance::Stop()
@@ -390,65 +388,65 @@ void SoundChannelInstance::Stop()
     AssertMainThread(__PRETTY_FUNCTION__);
     if (m_QueueNode.IsInList())
         m_StopRequested = true;
-    if (m_FMODChannel == nullptr)
+    if (m_KitChannel == nullptr)
         return;
     // The kit's end callback deletes this instance during the call. A kit channel the kit no
     // longer knows would never call back: the instance ends here instead.
-    const Result result = m_FMODChannel->stop();
+    const Result result = m_KitChannel->stop();
     if (result == kErrInvalidHandle)
     {
-        m_FMODChannel = nullptr;
+        m_KitChannel = nullptr;
         KAVRI_DELETE(this, kMemAudio);
         return;
     }
-    CHANNEL_CALL(result, "m_FMODChannel->stop()");
+    CHANNEL_CALL(result, "m_KitChannel->stop()");
 }
 
 void SoundChannelInstance::UpdateVolume()
 {
     AssertMainThread(__PRETTY_FUNCTION__);
-    if (m_FMODChannel == nullptr)
+    if (m_KitChannel == nullptr)
         return;
     const float mixVolume = m_IsOneShot ? m_Volume * m_OneShotVolumeScale : m_Volume;
-    CHANNEL_CALL(m_FMODChannel->setVolume(mixVolume), "m_FMODChannel->setVolume(mixVolume)");
+    CHANNEL_CALL(m_KitChannel->setVolume(mixVolume), "m_KitChannel->setVolume(mixVolume)");
 }
 
 void SoundChannelInstance::UpdatePitch()
 {
     AssertMainThread(__PRETTY_FUNCTION__);
-    if (m_FMODChannel != nullptr)
-        CHANNEL_CALL(m_FMODChannel->setFrequency(m_Pitch * m_BaseFrequency),
-                     "m_FMODChannel->setFrequency(m_Pitch * m_BaseFrequency)");
+    if (m_KitChannel != nullptr)
+        CHANNEL_CALL(m_KitChannel->setFrequency(m_Pitch * m_BaseFrequency),
+                     "m_KitChannel->setFrequency(m_Pitch * m_BaseFrequency)");
 }
 
 void SoundChannelInstance::UpdatePauseState()
 {
     AssertMainThread(__PRETTY_FUNCTION__);
-    if (m_FMODChannel != nullptr)
-        CHANNEL_CALL(m_FMODChannel->setPaused(m_Paused), "m_FMODChannel->setPaused(paused)");
+    if (m_KitChannel != nullptr)
+        CHANNEL_CALL(m_KitChannel->setPaused(m_Paused), "m_KitChannel->setPaused(paused)");
 }
 
 void SoundChannelInstance::Update()
 {
     AssertMainThread(__PRETTY_FUNCTION__);
-    if (m_FMODChannel == nullptr)
+    if (m_KitChannel == nullptr)
         return;
     if (m_Parameters.pending[ParameterBuffer::kPositionPCM] &&
-        m_FMODChannel->setPosition(m_Parameters.position_pcm, kTimeUnitPcm) == kOk)
+        m_KitChannel->setPosition(m_Parameters.position_pcm, kTimeUnitPcm) == kOk)
         m_Parameters.pending[ParameterBuffer::kPositionPCM] = false;
     if (m_Parameters.pending[ParameterBuffer::kPositionMS] &&
-        m_FMODChannel->setPosition(m_Parameters.position_ms, kTimeUnitMs) == kOk)
+        m_KitChannel->setPosition(m_Parameters.position_ms, kTimeUnitMs) == kOk)
         m_Parameters.pending[ParameterBuffer::kPositionMS] = false;
 }
 
-void SoundChannelInstance::SetFMODChannel(Channel* channel)
+void SoundChannelInstance::SetKitChannel(Channel* channel)
 {
     AssertMainThread(__PRETTY_FUNCTION__);
-    m_FMODChannel = channel;
+    m_KitChannel = channel;
     if (channel == nullptr)
         return;
     CHANNEL_CALL(channel->setUserData(&m_UserData), "fmodchannel->setUserData(&m_UserData)");
-    CHANNEL_CALL(channel->setCallback(&FMODChannelCallback), "fmodchannel->setCallback(FMODChannelCallback)");
+    CHANNEL_CALL(channel->setCallback(&KitChannelCallback), "fmodchannel->setCallback(KitChannelCallback)");
     CHANNEL_CALL(channel->getFrequency(&m_BaseFrequency), "fmodchannel->getFrequency(&m_BaseFrequency)");
     ApplyBufferedParameters();
 }
@@ -456,15 +454,15 @@ void SoundChannelInstance::SetFMODChannel(Channel* channel)
 void SoundChannelInstance::ApplyBufferedParameters()
 {
     AssertMainThread(__PRETTY_FUNCTION__);
-    if (m_FMODChannel == nullptr)
+    if (m_KitChannel == nullptr)
         return;
-    m_Parameters.Apply(m_FMODChannel);
+    m_Parameters.Apply(m_KitChannel);
     UpdateVolume();
     UpdatePitch();
     UpdatePauseState();
 }
 
-Result SoundChannelInstance::FMODChannelCallback(Channel* channel, ChannelCallbackType type, void*, void*)
+Result SoundChannelInstance::KitChannelCallback(Channel* channel, ChannelCallbackType type, void*, void*)
 {
     AssertMainThread(__PRETTY_FUNCTION__);
     void* userData = nullptr;
@@ -474,7 +472,7 @@ Result SoundChannelInstance::FMODChannelCallback(Channel* channel, ChannelCallba
     if (instance != nullptr && type == kChannelCallbackEnd)
     {
         CHANNEL_CALL(channel->setUserData(nullptr), "fmodchannel->setUserData(NULL)");
-        instance->m_FMODChannel = nullptr;
+        instance->m_KitChannel = nullptr;
         KAVRI_DELETE(instance, kMemAudio);
     }
     return kOk;

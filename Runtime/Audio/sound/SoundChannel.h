@@ -123,12 +123,12 @@ public:
     void UpdatePauseState();
     // Every frame: retries positions the kit could not take yet.
     void Update();
-    void SetFMODChannel(AudioKit::Channel* channel);
+    void SetKitChannel(AudioKit::Channel* channel);
     void ApplyBufferedParameters();
-    static AudioKit::Result FMODChannelCallback(AudioKit::Channel* channel, AudioKit::ChannelCallbackType type,
-                                                void* data1, void* data2);
+    static AudioKit::Result KitChannelCallback(AudioKit::Channel* channel, AudioKit::ChannelCallbackType type,
+                                               void* data1, void* data2);
 
-    AudioKit::Channel* GetFMODChannel() const { return m_FMODChannel; }
+    AudioKit::Channel* GetKitChannel() const { return m_KitChannel; }
     const ParameterBuffer& GetParameters() const { return m_Parameters; }
     SharedReference* GetShared() const { return m_Shared; }
     const SoundHandle& GetSoundHandle() const { return m_SoundHandle; }
@@ -153,7 +153,7 @@ private:
 
     ParameterBuffer m_Parameters;
     SoundUserDataGeneric m_UserData;
-    AudioKit::Channel* m_FMODChannel;
+    AudioKit::Channel* m_KitChannel;
     SoundHandle m_SoundHandle;
     float m_BaseFrequency;
     bool m_StopRequested;

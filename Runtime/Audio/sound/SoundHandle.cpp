@@ -143,8 +143,8 @@ uint32_t SoundHandle::GetLengthPCM() const
     if (instance == nullptr || instance->m_LoadState != SoundHandleShared::kLoaded)
         return 0;
     unsigned length = 0;
-    CHECK_FMOD_ERROR(instance->m_Sound->getLength(&length, kTimeUnitPcm), kHandleSource,
-                     "instance->m_Sound->getLength(&length, FMOD_TIMEUNIT_PCM)");
+    CHECK_AUDIO_KIT_ERROR(instance->m_Sound->getLength(&length, kTimeUnitPcm), kHandleSource,
+                          "instance->m_Sound->getLength(&length, kTimeUnitPcm)");
     return length;
 }
 
@@ -154,8 +154,8 @@ float SoundHandle::GetLengthMS() const
     if (instance == nullptr || instance->m_LoadState != SoundHandleShared::kLoaded)
         return 0.0f;
     unsigned length = 0;
-    CHECK_FMOD_ERROR(instance->m_Sound->getLength(&length, kTimeUnitMs), kHandleSource,
-                     "instance->m_Sound->getLength(&length, FMOD_TIMEUNIT_MS)");
+    CHECK_AUDIO_KIT_ERROR(instance->m_Sound->getLength(&length, kTimeUnitMs), kHandleSource,
+                          "instance->m_Sound->getLength(&length, kTimeUnitMs)");
     return float(length);
 }
 
@@ -165,8 +165,8 @@ int SoundHandle::GetNumChannels() const
     if (instance == nullptr || instance->m_LoadState != SoundHandleShared::kLoaded)
         return 0;
     int channels = 0;
-    CHECK_FMOD_ERROR(instance->m_Sound->getFormat(nullptr, nullptr, &channels, nullptr), kHandleSource,
-                     "instance->m_Sound->getFormat(NULL, NULL, &channels, NULL)");
+    CHECK_AUDIO_KIT_ERROR(instance->m_Sound->getFormat(nullptr, nullptr, &channels, nullptr), kHandleSource,
+                          "instance->m_Sound->getFormat(NULL, NULL, &channels, NULL)");
     return channels;
 }
 
@@ -176,8 +176,8 @@ float SoundHandle::GetFrequency() const
     if (instance == nullptr || instance->m_LoadState != SoundHandleShared::kLoaded)
         return 0.0f;
     float frequency = 0.0f;
-    CHECK_FMOD_ERROR(instance->m_Sound->getDefaults(&frequency, nullptr, nullptr, nullptr), kHandleSource,
-                     "instance->m_Sound->getDefaults(&frequency, NULL, NULL, NULL)");
+    CHECK_AUDIO_KIT_ERROR(instance->m_Sound->getDefaults(&frequency, nullptr, nullptr, nullptr), kHandleSource,
+                          "instance->m_Sound->getDefaults(&frequency, NULL, NULL, NULL)");
     return frequency;
 }
 
@@ -202,8 +202,8 @@ bool PrepareSampleAccess(const SoundHandle::Instance& instance, const char* stre
         return false;
     }
     int bits = 0;
-    CHECK_FMOD_ERROR(instance.m_Sound->getFormat(nullptr, &out.format, &out.channels, &bits), kHandleSource,
-                     "instance->m_Sound->getFormat(NULL, &format, &numChannels, &bitsPerSample)");
+    CHECK_AUDIO_KIT_ERROR(instance.m_Sound->getFormat(nullptr, &out.format, &out.channels, &bits), kHandleSource,
+                          "instance->m_Sound->getFormat(NULL, &format, &numChannels, &bitsPerSample)");
     if (!AcceptedFormat(out.format) || out.channels <= 0)
     {
         ErrorStringObject(formatError, instance.m_Clip);
@@ -211,8 +211,8 @@ bool PrepareSampleAccess(const SoundHandle::Instance& instance, const char* stre
     }
     out.bytesPerSample = bits / 8;
     unsigned frames = 0;
-    CHECK_FMOD_ERROR(instance.m_Sound->getLength(&frames, kTimeUnitPcm), kHandleSource,
-                     "instance->m_Sound->getLength(&clipSampleCount, FMOD_TIMEUNIT_PCM)");
+    CHECK_AUDIO_KIT_ERROR(instance.m_Sound->getLength(&frames, kTimeUnitPcm), kHandleSource,
+                          "instance->m_Sound->getLength(&clipSampleCount, kTimeUnitPcm)");
     out.frames = frames;
     return true;
 }
@@ -229,7 +229,7 @@ bool VisitSampleWindow(const SoundHandle::Instance& instance, const LockedSample
     const size_t frameBytes = size_t(samples.channels) * samples.bytesPerSample;
     void *ptr1 = nullptr, *ptr2 = nullptr;
     unsigned len1 = 0, len2 = 0;
-    const Result result = CHECK_FMOD_ERROR(
+    const Result result = CHECK_AUDIO_KIT_ERROR(
         instance.m_Sound->lock(unsigned(offsetSamples * frameBytes), unsigned(numSamples * frameBytes), &ptr1, &ptr2,
                                &len1, &len2),
         kHandleSource, "result = instance->m_Sound->lock(offsetBytes, lengthBytes, &ptr1, &ptr2, &len1, &len2)");
@@ -240,8 +240,8 @@ bool VisitSampleWindow(const SoundHandle::Instance& instance, const LockedSample
         visit(static_cast<uint8_t*>(ptr1) + i * samples.bytesPerSample, i);
     for (size_t i = 0; i < len2 / samples.bytesPerSample; ++i)
         visit(static_cast<uint8_t*>(ptr2) + i * samples.bytesPerSample, count1 + i);
-    CHECK_FMOD_ERROR(instance.m_Sound->unlock(ptr1, ptr2, len1, len2), kHandleSource,
-                     "instance->m_Sound->unlock(ptr1, ptr2, len1, len2)");
+    CHECK_AUDIO_KIT_ERROR(instance.m_Sound->unlock(ptr1, ptr2, len1, len2), kHandleSource,
+                          "instance->m_Sound->unlock(ptr1, ptr2, len1, len2)");
     return true;
 }
 } // namespace
@@ -309,7 +309,7 @@ bool SoundHandle::SetData(const float* data, uint32_t numSamples, uint32_t offse
 
 void EndSoundChannel(SoundChannelInstance* channel)
 {
-    if (channel->GetFMODChannel() != nullptr)
+    if (channel->GetKitChannel() != nullptr)
     {
         channel->Stop(); // the kit's end callback deletes the instance
         return;
@@ -362,7 +362,7 @@ void SoundHandle::Instance::UpdateLoadState()
         m_LoadState = SoundHandleShared::kFailed;
     else if (state == kOpenStateReady)
     {
-        CHECK_FMOD_ERROR(m_Sound->setUserData(&m_UserData), kHandleSource, "m_Sound->setUserData(&m_UserData)");
+        CHECK_AUDIO_KIT_ERROR(m_Sound->setUserData(&m_UserData), kHandleSource, "m_Sound->setUserData(&m_UserData)");
         m_LoadState = SoundHandleShared::kLoaded;
     }
 }
@@ -395,19 +395,20 @@ void SoundHandle::Instance::Dispose()
 
 bool SoundHandle::Instance::StartChannel(SoundChannelInstance& channel)
 {
-    System* system = GetAudioManager().GetFMODSystem();
+    System* system = GetAudioManager().GetKitSystem();
     Channel* kitChannel = nullptr;
     const Result result = system->playSound(kChannelFree, m_Sound, true, &kitChannel);
     if (result == kOk && kitChannel != nullptr)
     {
-        channel.SetFMODChannel(kitChannel);
+        channel.SetKitChannel(kitChannel);
         m_Channels.push_back(channel.m_SoundNode);
         return true;
     }
     if (result == kErrChannelAlloc)
         WarningStringObject("Ran out of virtual channels. Sound will not be played.", m_Clip);
     else
-        ErrorStringObject(Format("Sound could not be played. FMOD Error: %s", AudioKit::ResultText(result)), m_Clip);
+        ErrorStringObject(Format("Sound could not be played. Audio kit error: %s", AudioKit::ResultText(result)),
+                          m_Clip);
     return false;
 }
 

@@ -83,8 +83,8 @@ SoundHandle SoundManager::GetHandle(const StreamedResource& resource, int subSou
     }
     if (result != kOk)
     {
-        ErrorString(Format("Error: Cannot create FMOD::Sound instance for resource %s, (%s)", resource.m_Source.c_str(),
-                           AudioKit::ResultText(result)));
+        ErrorString(Format("Error: Cannot create AudioKit::Sound instance for resource %s, (%s)",
+                           resource.m_Source.c_str(), AudioKit::ResultText(result)));
         DestroyInstance(instance);
         return SoundHandle();
     }
@@ -96,7 +96,7 @@ SoundHandle SoundManager::GetHandle(const StreamedResource& resource, int subSou
     return SoundHandle(instance);
 }
 
-SoundHandle SoundManager::GetHandleFromFMODSound(Sound* sound, uint32_t extraFlags, int clip)
+SoundHandle SoundManager::GetHandleFromKitSound(Sound* sound, uint32_t extraFlags, int clip)
 {
     AssertMainThread(__PRETTY_FUNCTION__);
     if (sound == nullptr)
@@ -109,7 +109,7 @@ SoundHandle SoundManager::GetHandleFromFMODSound(Sound* sound, uint32_t extraFla
     instance->m_LoadState = SoundHandleShared::kLoaded;
     instance->m_ExtraFlags = extraFlags;
     instance->m_Clip = clip;
-    CHECK_FMOD_ERROR(sound->getMode(&instance->m_Mode), kSoundManagerSource, "sound->getMode(&instance->m_Mode)");
+    CHECK_AUDIO_KIT_ERROR(sound->getMode(&instance->m_Mode), kSoundManagerSource, "sound->getMode(&instance->m_Mode)");
     sound->setUserData(&instance->m_UserData);
     m_Sounds.push_back(*instance);
     return SoundHandle(instance);
@@ -297,7 +297,7 @@ void SoundManager::DestroyInstance(SoundHandle::Instance* instance)
     }
     instance->LeaveRelated();
     if (instance->m_Sound != nullptr)
-        CHECK_FMOD_ERROR(instance->m_Sound->release(), kSoundManagerSource, "m_Sound->release()");
+        CHECK_AUDIO_KIT_ERROR(instance->m_Sound->release(), kSoundManagerSource, "m_Sound->release()");
     instance->m_Sound = nullptr;
     instance->RemoveFromList();
     KAVRI_DELETE(instance, kMemAudio);

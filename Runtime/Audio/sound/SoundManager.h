@@ -18,7 +18,7 @@ public:
 
     SoundHandle GetHandle(const StreamedResource& resource, int subSoundIndex, uint32_t mode, uint32_t extraFlags,
                           int clip, bool unique);
-    SoundHandle GetHandleFromFMODSound(AudioKit::Sound* sound, uint32_t extraFlags, int clip);
+    SoundHandle GetHandleFromKitSound(AudioKit::Sound* sound, uint32_t extraFlags, int clip);
     AudioKit::Result createSound(const char* name, uint32_t mode, AudioKit::CreateSoundExInfo* info,
                                  SoundHandle& handleOut, uint32_t extraFlags, int clip);
     void DisposeSound(SoundHandle::Instance* instance);

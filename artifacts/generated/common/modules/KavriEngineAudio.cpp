@@ -75,9 +75,8 @@ int32_t AudioSettings_Get_Custom_PropOutputSampleRate()
 {
     const AudioManager* manager = GetAudioManagerPtr();
     int rate = 0;
-    if (manager == nullptr || manager->GetFMODSystem() == nullptr ||
-        manager->GetFMODSystem()->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr) !=
-            AudioKit::kOk)
+    if (manager == nullptr || manager->GetKitSystem() == nullptr ||
+        manager->GetKitSystem()->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr) != AudioKit::kOk)
         return 0;
     return rate;
 }
@@ -95,13 +94,14 @@ void AudioSettings_CUSTOM_GetDSPBufferSize(int32_t* bufferLength, int32_t* numBu
     *bufferLength = 0;
     *numBuffers = 0;
     const AudioManager* manager = GetAudioManagerPtr();
-    if (manager == nullptr || manager->GetFMODSystem() == nullptr)
+    if (manager == nullptr || manager->GetKitSystem() == nullptr)
         return;
     unsigned length = 0;
     int count = 0;
-    CHECK_FMOD_ERROR(manager->GetFMODSystem()->getDSPBufferSize(&length, &count),
-                     "artifacts/generated/common/modules/KavriEngineAudio",
-                     "GetAudioManager().GetFMODSystem()->getDSPBufferSize((unsigned int*)bufferLength, numBuffers)");
+    CHECK_AUDIO_KIT_ERROR(
+        manager->GetKitSystem()->getDSPBufferSize(&length, &count),
+        "artifacts/generated/common/modules/KavriEngineAudio",
+        "GetAudioManager().GetKitSystem()->getDSPBufferSize((unsigned int*)bufferLength, numBuffers)");
     *bufferLength = int32_t(length);
     *numBuffers = count;
 }

@@ -786,7 +786,7 @@ void ListenerOutputHelper(MonoArray* samples, int32_t channel, int32_t window, b
     if (samples == nullptr)
         Scripting::RaiseNullException("samples");
     AudioManager* manager = GetAudioManagerPtr();
-    AudioKit::System* system = manager != nullptr ? manager->GetFMODSystem() : nullptr;
+    AudioKit::System* system = manager != nullptr ? manager->GetKitSystem() : nullptr;
     AudioKit::ChannelGroup* master = nullptr;
     if (system == nullptr || system->getMasterChannelGroup(&master) != AudioKit::kOk || master == nullptr)
         return;
