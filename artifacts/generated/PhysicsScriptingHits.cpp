@@ -1,6 +1,5 @@
 #include "artifacts/generated/PhysicsScriptingHits.h"
 #include <cmath>
-#include <cstring>
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoFunctions.h"
 #include "Runtime/Mono/ScriptingArrays.h"
@@ -10,13 +9,22 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/Physics/Collider.h"
 
-void HitToManaged(const RaycastHit& hit, ManagedRaycastHit& managed)
+namespace
+{
+// Every field but the collider, which needs a wrapper (and, in a managed array, a write barrier).
+void CopyHitValues(const RaycastHit& hit, ManagedRaycastHit& managed)
 {
     managed.point = hit.point;
     managed.normal = hit.normal;
     managed.faceID = hit.faceID;
     managed.distance = hit.distance;
     managed.uv = hit.uv;
+}
+} // namespace
+
+void HitToManaged(const RaycastHit& hit, ManagedRaycastHit& managed)
+{
+    CopyHitValues(hit, managed);
     managed.collider = Scripting::ScriptingWrapperFor(hit.collider);
 }
 
@@ -30,7 +38,7 @@ MonoArray* HitListToManagedArray(const std::vector<RaycastHit>& hits)
     {
         auto* element =
             static_cast<ManagedRaycastHit*>(scripting_array_element_ptr(array, i, sizeof(ManagedRaycastHit)));
-        std::memcpy(element, &hits[i], offsetof(ManagedRaycastHit, collider));
+        CopyHitValues(hits[i], *element);
         typedef void (*StoreFunction)(void* slot, MonoObject* value);
         reinterpret_cast<StoreFunction>(MonoApi::mono_gc_wbarrier_generic_store)(
             &element->collider, Scripting::ScriptingWrapperFor(hits[i].collider));

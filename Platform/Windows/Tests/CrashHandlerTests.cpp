@@ -57,7 +57,7 @@ __attribute__((noinline)) void CrashTestAbort() { abort(); }
 const char* const kAllocationInReport = "an allocation while the crash was reported\n";
 std::atomic<int> g_AllocatorFault{0}; // 0 off, 1 armed, 2 faulted
 pthread_t g_AllocatorFaultThread;
-void FaultInsideTheAllocatorHook(const volatile void*, size_t)
+[[maybe_unused]] void FaultInsideTheAllocatorHook(const volatile void*, size_t)
 {
     if (g_AllocatorFault.load() == 0 || !pthread_equal(pthread_self(), g_AllocatorFaultThread))
         return;
@@ -72,7 +72,7 @@ void FaultInsideTheAllocatorHook(const volatile void*, size_t)
     }
 }
 
-void IgnoreFreeHook(const volatile void*) {}
+[[maybe_unused]] void IgnoreFreeHook(const volatile void*) {}
 
 __attribute__((noinline)) void CrashTestFaultInsideTheAllocator()
 {

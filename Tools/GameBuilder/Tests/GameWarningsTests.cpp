@@ -42,9 +42,11 @@ TEST(GameWarnings, AScenesCamerasWithoutAMainCameraAreNamed)
         const std::vector<std::string> warnings = FindGameWarnings(game);
         ASSERT_EQ(c.warnings, warnings.size()) << c.what;
         if (!warnings.empty())
+        {
             EXPECT_EQ("scene 'Main': no camera is tagged \"MainCamera\", so Camera.main is null there (give the main "
                       "camera's object \"tag\": \"MainCamera\")",
                       warnings[0])
                 << c.what;
+        }
     }
 }

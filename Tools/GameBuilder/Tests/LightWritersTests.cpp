@@ -131,7 +131,9 @@ TEST_F(LightWritersTest, TheProbesInterpolateInsideAndBeyondTheirHull)
         EXPECT_NEAR(1.0f, weights.x + weights.y + weights.z, 1e-4f);
         EXPECT_GE(std::min({weights.x, weights.y, weights.z}), -1e-4f) << "inside the moved triangle";
         if (c.red > 0)
+        {
             EXPECT_NEAR(c.red, result.GetCoefficient(0, 0), 1e-4f);
+        }
     }
 }
 
@@ -244,8 +246,10 @@ TEST(LightDescriptions, ASpotLightsCookieMustBeSquare)
         std::string error;
         EXPECT_EQ(c.accepted, CheckLightCookies("game.json", game, error)) << c.width << " x " << c.height;
         if (!c.accepted)
+        {
             EXPECT_EQ("game.json: scene 'Main', object 'Lamp', component Light: field 'cookie' names 'Art/Window' "
                       "(8 x 4 pixels); a spot light's cookie must be square",
                       error);
+        }
     }
 }

@@ -185,6 +185,8 @@ TEST(LineTrailAndLODDescriptions, FaultsNameTheFileSceneObjectComponentAndField)
         const bool expectFault = c.message[0] != '\0';
         EXPECT_EQ(!expectFault, ReadGameDescription(text, "game.json", game, error)) << c.what << ": " << error;
         if (expectFault)
+        {
             EXPECT_NE(std::string::npos, error.find(c.message)) << c.what << ": " << error;
+        }
     }
 }
