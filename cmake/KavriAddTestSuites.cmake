@@ -4,8 +4,8 @@
 # tests, so one process per suite rather than per case; gtest still names each failing case.
 #
 # Variables: TEST_PROGRAM (path), TEST_NAME (the program's name), OUTPUT (the CTest file to
-# write), WORKING_DIRECTORY. The entries take their environment from the variable
-# kavri_test_environment, which the including file sets.
+# write), WORKING_DIRECTORY. The entries take their environment and cost from the variables
+# kavri_test_environment and kavri_test_cost, which the including file sets.
 cmake_minimum_required(VERSION 3.25)
 
 execute_process(
@@ -47,6 +47,6 @@ foreach(suite IN LISTS suites)
   set(name "${TEST_NAME}.${suite}")
   string(APPEND script "add_test([==[${name}]==] [==[${TEST_PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n")
   string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]"
-         " ENVIRONMENT \"\${kavri_test_environment}\")\n")
+         " ENVIRONMENT \"\${kavri_test_environment}\" COST \"\${kavri_test_cost}\")\n")
 endforeach()
 file(WRITE "${OUTPUT}" "${script}")

@@ -26,13 +26,18 @@ function(kavri_test_program target)
   endif()
 endfunction()
 
-# kavri_discover_tests(<target> [ENVIRONMENT <NAME=value>...]): registers the test program's
-# suites with CTest once it is built, one entry "<target>.<Suite>" per suite (see
+# kavri_discover_tests(<target> [COST <seconds>] [ENVIRONMENT <NAME=value>...]): registers the
+# test program's suites with CTest once it is built, one entry "<target>.<Suite>" per suite (see
 # KavriAddTestSuites.cmake). `ctest -R <Suite>` runs a suite; gtest's output names each case.
+# COST, a suite's usual run time, lets a parallel run start the long suites first, so that they
+# do not end it alone on one core (a clean build has no timings of its own to go by).
 set(KAVRI_ADD_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/KavriAddTestSuites.cmake)
 
 function(kavri_discover_tests target)
-  cmake_parse_arguments(ARG "" "" "ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "ENVIRONMENT" ${ARGN})
+  if(NOT ARG_COST)
+    set(ARG_COST 0)
+  endif()
   set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
   add_custom_command(
@@ -46,6 +51,7 @@ function(kavri_discover_tests target)
   # The environment is given here, at configure time, and read by the entries' properties.
   file(WRITE ${include_file}
        "set(kavri_test_environment [==[${ARG_ENVIRONMENT}]==])\n"
+       "set(kavri_test_cost ${ARG_COST})\n"
        "if(EXISTS [==[${suites_file}]==])\n"
        "  include([==[${suites_file}]==])\n"
        "else()\n"
