@@ -55,7 +55,10 @@ struct GraphicsCaps
     bool hasDXTCompression = false;
     int32_t maxTexUnits = 1;             // fixed-function texture units
     bool hasDynamicTextureMode2 = false; // the caps flag that keeps usage mode 2 for uploads
-    int32_t d3d11FeatureLevel = 0;       // major x 10 + minor (93 = 9.3, 110 = 11.0); 0 elsewhere
+    // Textures keep their CPU-side images as the copy to upload: writers change the image and
+    // re-apply it rather than upload rectangles to the device directly.
+    bool keepsTextureImagesForUpload = false;
+    int32_t d3d11FeatureLevel = 0; // major x 10 + minor (93 = 9.3, 110 = 11.0); 0 elsewhere
 
     // Filled by the OpenGL device (others keep the defaults).
     KavriStr driverString; // the driver's own version text (GL_VERSION)

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/IMGUI/GUIRepaintOffset.h"
 #include "Runtime/IMGUI/IMGUIHooks.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Rendering/Camera/CameraUtil.h"
@@ -62,6 +63,14 @@ void ApplyToDevice(const GUIClip& clip, const Matrix4x4f& matrix, const Rectf& v
     MultiplyMatrices4x4(projection, placement, placed);
     MultiplyMatrices4x4(placed, matrix, full);
     projection = full;
+    // A screenshot tile's sub-pixel shift moves the GUI with the cameras (GUIRepaintOffset.h).
+    const Vector2f& tileShift = GetGUIRepaintOffset();
+    if (tileShift.x != 0.0f || tileShift.y != 0.0f)
+    {
+        Matrix4x4f shift;
+        shift.SetTranslate(Vector3f(-tileShift.x, -tileShift.y, 0.0f));
+        MultiplyMatrices4x4(shift, full, projection);
+    }
     ApplyHalfTexelOffset(device, false, projection);
     device.SetProjectionMatrix(projection);
     device.SetWorldMatrix(Matrix4x4f());

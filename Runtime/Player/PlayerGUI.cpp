@@ -2,6 +2,7 @@
 
 #include "Runtime/IMGUI/GUIManagedCalls.h"
 #include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIRepaintOffset.h"
 #include "Runtime/IMGUI/GUIStyleMeasure.h"
 #include "Runtime/IMGUI/IMGUIHooks.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -53,3 +54,9 @@ void PlayerSendGUIEvents(bool playing)
 }
 
 void PlayerRepaintGUI() { GUIManager::Repaint(); }
+
+void PlayerRepaintGUITile(float offsetX, float offsetY)
+{
+    GUIRepaintOffsetScope shifted(Vector2f(offsetX, offsetY));
+    GUIManager::Repaint();
+}

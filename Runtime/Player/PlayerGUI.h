@@ -9,3 +9,6 @@ void PlayerCleanupGUI();
 // "SendMouseEvents"."DoSendMouseEvents" with whether the GUI used the mouse.
 void PlayerSendGUIEvents(bool playing);
 void PlayerRepaintGUI();
+// The repaint of one tile of a super-sized screenshot: the GUI shifted by minus the tile's
+// offset in normalised device units, as its cameras' projections are.
+void PlayerRepaintGUITile(float offsetX, float offsetY);

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -52,13 +53,24 @@ Kavri::Material* MakeFontMaterial(Font& font, Texture2D& texture)
 }
 } // namespace
 
+void ApplyFontTextureUploadFlags(Texture2D& texture)
+{
+    if (GetGraphicsCaps().keepsTextureImagesForUpload)
+        texture.SetIsReadable(true);
+    else
+        texture.SetIsUnreloadable(true);
+}
+
 void UpdateFontTextureObjects(Font& font)
 {
     if (!font.IsDynamic() || font.m_Atlas == nullptr || font.m_Atlas->width <= 0 || font.m_Atlas->height <= 0)
         return;
     const FontAtlasImage& atlas = *font.m_Atlas;
     Texture2D* texture = dynamic_pptr_cast<Texture2D>(static_cast<Object*>(font.m_Texture));
-    bool copy = font.m_TextureRevision != atlas.revision;
+    // A texture the device lost (a device reset) takes the whole atlas again: the class cannot
+    // reload glyphs that were uploaded straight to the device.
+    bool copy =
+        font.m_TextureRevision != atlas.revision || (texture != nullptr && IsGfxDevice() && !texture->IsUploaded());
     bool remade = false; // a new or resized texture takes the whole atlas
     if (texture == nullptr)
     {
@@ -83,21 +95,27 @@ void UpdateFontTextureObjects(Font& font)
     if (!texture->GetWriteImageReference(&image, 0, 0))
         return;
     const bool whole = remade || atlas.storedResized || !texture->IsUploaded() || !IsGfxDevice();
+    const bool keepsImages = GetGraphicsCaps().keepsTextureImagesForUpload;
+    // A reset atlas: the texture's flags follow how its glyphs reach the device.
+    if (whole)
+        ApplyFontTextureUploadFlags(*texture);
     const int minX = whole ? 0 : atlas.storedDirtyMinX, minY = whole ? 0 : atlas.storedDirtyMinY;
     const int maxX = whole ? atlas.width : atlas.storedDirtyMaxX, maxY = whole ? atlas.height : atlas.storedDirtyMaxY;
     const int width = maxX - minX, height = maxY - minY;
     if (width > 0 && height > 0)
     {
-        std::vector<uint8_t> rows(whole ? 0 : static_cast<size_t>(width) * static_cast<size_t>(height));
+        const bool direct = !whole && !keepsImages;
+        std::vector<uint8_t> rows(direct ? static_cast<size_t>(width) * static_cast<size_t>(height) : 0);
         for (int y = minY; y < maxY; ++y)
         {
             const uint8_t* source = &atlas.pixels[static_cast<size_t>(y) * atlas.width + static_cast<size_t>(minX)];
             std::memcpy(image.GetRowPtr(y) + minX, source, size_t(width));
-            if (!whole)
+            if (direct)
                 std::memcpy(&rows[static_cast<size_t>(y - minY) * static_cast<size_t>(width)], source, size_t(width));
         }
-        // A texture on the device already takes only the changed glyphs' rectangle; else the whole.
-        if (whole)
+        // A texture on the device already takes only the changed glyphs' rectangle, unless the
+        // device uploads from the image (re-applied); a new one takes the whole.
+        if (!direct)
             texture->UpdateImageData();
         else
             GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), rows.data(), static_cast<int>(rows.size()),

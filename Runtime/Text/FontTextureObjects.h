@@ -5,6 +5,12 @@
 // that draw with the font's material (text meshes) therefore show the glyphs the atlas holds.
 // Main thread only.
 class Font;
+class Texture2D;
+
+// A font texture whose device keeps texture images as the copy to upload stays readable (its
+// glyphs are written into its image and re-applied); on any other device its glyphs go straight
+// to the device, so the texture class cannot reload it and it is marked unreloadable.
+void ApplyFontTextureUploadFlags(Texture2D& texture);
 
 // Makes the texture and material of a dynamic font that lacks them (or whose references do not
 // resolve to a texture and a material) and copies the atlas into the texture when the atlas

@@ -5,6 +5,8 @@
 #include "Runtime/Foundation/Math/Rect.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/ObjectModel/PPtr.h"
+#include "Runtime/Player/PlayerGUI.h"
+#include "Runtime/Player/ScreenManager.h"
 #include "Runtime/RenderLoops/FrameRendering.h"
 #include "Runtime/Rendering/Camera/Camera.h"
 #include "Runtime/Rendering/Camera/RenderManager.h"
@@ -104,4 +106,11 @@ void ScreenshotTileRendering::RenderTile(int column, int row)
         camera->SetProjectionMatrix(projection);
     }
     RenderOnscreenCameras();
+    // The GUI goes into every tile, shifted with the cameras by the tile's part of a screen pixel.
+    const ScreenManager& screen = GetScreenManager();
+    if (screen.GetWidth() <= 0 || screen.GetHeight() <= 0)
+        return;
+    float x, y;
+    ScreenshotTileOffset(column, row, m_State->n, float(screen.GetWidth()), float(screen.GetHeight()), x, y);
+    PlayerRepaintGUITile(x, y);
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The renders of a super-sized screenshot: each tile is the whole screen rendered again by every
 // on-screen camera with its projection shifted by a fraction of a pixel, so the tiles interleave
-// into an image of N times the screen's width and height. While the tiles render, textures with
-// mipmaps sample sharper levels and anisotropic filtering is at its highest; everything is put
-// back afterwards.
+// into an image of N times the screen's width and height; the GUI is repainted into every tile
+// with the same shift. While the tiles render, textures with mipmaps sample sharper levels and
+// anisotropic filtering is at its highest; everything is put back afterwards.
 
 class ScreenshotTileRendering
 {
@@ -16,7 +16,8 @@ public:
     ScreenshotTileRendering(const ScreenshotTileRendering&) = delete;
     ScreenshotTileRendering& operator=(const ScreenshotTileRendering&) = delete;
 
-    // Renders the on-screen cameras for tile (column, row) of n x n.
+    // Renders the on-screen cameras for tile (column, row) of n x n, then the GUI's repaint
+    // shifted by the tile's offset for the screen's size.
     void RenderTile(int column, int row);
 
 private:

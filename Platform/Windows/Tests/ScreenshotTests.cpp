@@ -1,14 +1,20 @@
-// Screenshots of the null device and of a device that draws a pattern, read back with libpng.
+// Screenshots of the null device and of a device that draws a pattern, read back with libpng;
+// the GUI repainted into every tile of a super-sized one with the tile's shift.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 #include "Platform/Windows/Screen/Screenshot.h"
 #include "Runtime/Foundation/Platform/PlatformServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIRepaintOffset.h"
+#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/ObjectGUIState.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/TemporaryFolder.h"
@@ -75,6 +81,24 @@ DecodedPNG ReadPNG(const std::string& path)
     result.height = static_cast<int>(image.height);
     return result;
 }
+
+// A GUI script that records the repaint shift of every repaint it draws.
+class ShiftRecordingScript : public GUIScript
+{
+public:
+    bool UsesGUILayout() const override { return false; }
+    bool DoGUI(int, int) override
+    {
+        if (GetGUIState().GetEvent().m_Type == kRepaint)
+            shifts.push_back(GetGUIRepaintOffset());
+        return false;
+    }
+    ObjectGUIState& GetObjectGUIState() override { return m_State; }
+    std::vector<Vector2f> shifts;
+
+private:
+    ObjectGUIState m_State;
+};
 
 class Screenshots : public ::testing::Test
 {
@@ -160,6 +184,34 @@ TEST_F(Screenshots, SuperSizeInterleavesOneTilePerSampleAndIsClampedToSixteen)
             }
         EXPECT_EQ(device.readBacks, c.factor * c.factor);
     }
+}
+
+TEST_F(Screenshots, EveryTileOfASuperSizedShotRepaintsTheGUIShiftedWithItsCameras)
+{
+    PatternDevice device;
+    device.superSize = 2;
+    SetGfxDevice(&device);
+    GetScreenManager().SetSizeFromFloats(8.0f, 4.0f);
+    GUIManager::InitGUIManager();
+    ShiftRecordingScript recorder;
+    struct Source : GUIScriptSource
+    {
+        explicit Source(ShiftRecordingScript& s) : script(s) {}
+        void CollectScripts(std::vector<GUIScript*>& out) override { out.assign(1, &script); }
+        ShiftRecordingScript& script;
+    };
+    GetGUIManagerPtr()->SetScriptSource(std::make_unique<Source>(recorder));
+    const std::string path = m_Folder / "gui.png";
+    RequestScreenshot(path.c_str(), 2);
+    CaptureScreenshotIfRequested();
+    WaitForScreenshotThread();
+    // Tiles row by row; tile (column, row) of 2 on an 8 x 4 screen is shifted by
+    // ((column / 2 - 0.5) / 4, (row / 2 - 0.5) / 2) in normalised device units.
+    const std::vector<Vector2f> expected = {Vector2f(-0.125f, -0.25f), Vector2f(0.0f, -0.25f), Vector2f(-0.125f, 0.0f),
+                                            Vector2f(0.0f, 0.0f)};
+    EXPECT_EQ(expected, recorder.shifts);
+    EXPECT_EQ(Vector2f(0.0f, 0.0f), GetGUIRepaintOffset());
+    GUIManager::CleanupGUIManager();
 }
 
 TEST_F(Screenshots, OnlyTheLastRequestOfAFrameIsWritten)

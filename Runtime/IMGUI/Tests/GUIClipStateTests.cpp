@@ -1,6 +1,10 @@
 #include <cmath>
 #include <gtest/gtest.h>
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/IMGUI/GUIClipState.h"
+#include "Runtime/IMGUI/GUIRepaintOffset.h"
+#include "Runtime/IMGUI/IMGUIHooks.h"
 #include "Runtime/IMGUI/Tests/IMGUITestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -92,6 +96,41 @@ TEST(GUIClipState, ClipTextureMatrixMapsTheRectangleOntoTheInnerTexels)
     EXPECT_FLOAT_EQ(topLeft.y, 1.0f / 16.0f);
     EXPECT_FLOAT_EQ(bottomRight.x, 15.0f / 16.0f);
     EXPECT_FLOAT_EQ(bottomRight.y, 15.0f / 16.0f);
+}
+
+TEST(GUIClipState, ARepaintOffsetShiftsTheGUIsProjectionForItsScopeOnly)
+{
+    RecordingGfxDevice device;
+    GfxDevice* previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
+    SetGfxDevice(&device);
+    const IMGUIHooks savedHooks = gIMGUIHooks;
+    gIMGUIHooks.getScreenSize = [](int& width, int& height) {
+        width = 200;
+        height = 100;
+    };
+    // Where a screen pixel lands in normalised device units under the repaint's projection.
+    auto project = [&](const Vector2f& offset, const Vector3f& pixel) {
+        GUIRepaintOffsetScope scope(offset);
+        GUIClipState clip;
+        InputEvent event = MakeEvent(kRepaint);
+        clip.BeginOnGUI(event);
+        const Vector3f projected = device.GetProjectionMatrix().MultiplyPoint3(pixel);
+        clip.EndOnGUI(event);
+        return projected;
+    };
+    // A tile shifted by half a pixel right and down (as its cameras' projections): the GUI
+    // moves the other way by the same units.
+    const Vector2f tileShift(0.5f / 200.0f, -0.5f / 100.0f);
+    for (const Vector3f pixel : {Vector3f(0, 0, 0), Vector3f(150, 40, 0)})
+    {
+        const Vector3f plain = project(Vector2f(0, 0), pixel), shifted = project(tileShift, pixel);
+        EXPECT_FLOAT_EQ(plain.x - tileShift.x, shifted.x);
+        EXPECT_FLOAT_EQ(plain.y - tileShift.y, shifted.y);
+        EXPECT_FLOAT_EQ(plain.z, shifted.z);
+    }
+    EXPECT_EQ(Vector2f(0, 0), GetGUIRepaintOffset()) << "the scope puts the shift back";
+    gIMGUIHooks = savedHooks;
+    SetGfxDevice(previous);
 }
 
 TEST(GUIClipState, ScrollWheelKeepsItsDeltaOtherEventsGetALocalDelta)

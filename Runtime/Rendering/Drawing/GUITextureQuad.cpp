@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
+#include "Runtime/Rendering/Drawing/GUITextureScale.h"
 #include "Runtime/Rendering/Drawing/HiddenMaterial.h"
 #include "Runtime/Rendering/Drawing/MaterialPass.h"
 #include "Runtime/Shaders/Material.h"
@@ -48,6 +51,19 @@ int BuildGUITextureQuad(const Rectf& screen, const Rectf& source, const GUITextu
         indexCount = int(indices - firstIndex);
         return 4;
     }
+    return BuildGUITextureGrid(screen, source, borders, textureWidth, textureHeight, color, vertices, indices,
+                               indexCount);
+}
+
+int BuildGUITextureGrid(const Rectf& screen, const Rectf& source, const GUITextureBorders& borders, int textureWidth,
+                        int textureHeight, ColorRGBA32 color, GUITextureVertex* vertices, uint16_t* indices,
+                        int& indexCount)
+{
+    const float left = NearestPixel(screen.x), right = NearestPixel(screen.x + screen.width);
+    const float top = NearestPixel(screen.y), bottom = NearestPixel(screen.y + screen.height);
+    const float uLeft = source.x, uRight = source.x + source.width;
+    const float vBottom = source.y, vTop = source.y + source.height;
+    uint16_t* const firstIndex = indices;
     const float texelU = 1.0f / float(std::max(textureWidth, 1)), texelV = 1.0f / float(std::max(textureHeight, 1));
     const float xs[4] = {left, left + float(borders.left), right - float(borders.right), right};
     const float us[4] = {uLeft, uLeft + float(borders.left) * texelU, uRight - float(borders.right) * texelU, uRight};
@@ -81,9 +97,12 @@ void DrawGUITexture(const Rectf& screen, Texture* texture, const Rectf& source, 
     }
     if (material == nullptr)
         return;
+    // A device that reads vertex colours in the other byte order gets red and blue exchanged.
+    if (GetGraphicsCaps().needsToSwizzleVertexColors)
+        std::swap(color.r, color.b);
     static const Tintral::FastPropertyName kMainTex("_MainTex");
     material->SetTexture(kMainTex, texture);
-    material->SetTextureScale(kMainTex, Vector2f(texture->GetUVScaleX(), texture->GetUVScaleY()));
+    material->SetTextureScale(kMainTex, GetGUITextureScale(*texture));
     material->SetTextureOffset(kMainTex, Vector2f(0.0f, 0.0f));
     GUITextureVertex quad[16];
     uint16_t quadIndices[54];
@@ -94,7 +113,7 @@ void DrawGUITexture(const Rectf& screen, Texture* texture, const Rectf& source, 
 }
 
 void DrawGUITriangles(const GUITextureVertex* vertices, int vertexCount, const uint16_t* indices, int indexCount,
-                      Kavri::Material& material)
+                      Kavri::Material& material, const Tintral::PropertySheet* properties)
 {
     if (!IsGfxDevice() || vertexCount <= 0 || indexCount <= 0)
         return;
@@ -106,7 +125,8 @@ void DrawGUITriangles(const GUITextureVertex* vertices, int vertexCount, const u
     for (int pass = 0; pass < material.GetPassCount(); ++pass)
     {
         device.BeforeDrawCall();
-        const ChannelAssigns* channels = SetPassWithShader(material, pass, *shader, GetDefaultPassContext(), 0);
+        const ChannelAssigns* channels =
+            SetPassWithShader(material, pass, *shader, GetDefaultPassContext(), 0, properties);
         if (channels == nullptr)
             continue;
         DynamicVBO& vbo = device.GetDynamicVBO();

@@ -14,6 +14,10 @@ namespace Kavri
 {
 class Material;
 }
+namespace Tintral
+{
+class PropertySheet;
+}
 
 // A quad's borders in pixels of both the screen and the texture.
 struct GUITextureBorders
@@ -39,15 +43,22 @@ int BuildGUITextureQuad(const Rectf& screen, const Rectf& source, const GUITextu
                         int textureHeight, ColorRGBA32 color, GUITextureVertex* vertices, uint16_t* indices,
                         int& indexCount);
 
+// The 16 vertices and 54 indices of the nine-slice grid whatever the borders (a GUITexture always
+// draws the grid); the rest as BuildGUITextureQuad.
+int BuildGUITextureGrid(const Rectf& screen, const Rectf& source, const GUITextureBorders& borders, int textureWidth,
+                        int textureHeight, ColorRGBA32 color, GUITextureVertex* vertices, uint16_t* indices,
+                        int& indexCount);
+
 // Draws the texture over the screen rectangle with every pass of the material (null: the GUI
 // texture material). A null texture logs "DrawGUITexture: texture is null" and draws nothing.
 void DrawGUITexture(const Rectf& screen, Texture* texture, const Rectf& source, const GUITextureBorders& borders,
                     ColorRGBA32 color, Kavri::Material* material);
 
 // Draws the triangles with every pass of the material in the device's current matrices (the text
-// of GUI styles, and every quad of DrawGUITexture).
+// of GUI styles, and every quad of DrawGUITexture), with the material's values or, when given,
+// another sheet of its shader.
 void DrawGUITriangles(const GUITextureVertex* vertices, int vertexCount, const uint16_t* indices, int indexCount,
-                      Kavri::Material& material);
+                      Kavri::Material& material, const Tintral::PropertySheet* properties = nullptr);
 
 // The GUI texture material, made on first use; null while its shader is missing.
 Kavri::Material* GetGUITextureMaterial();

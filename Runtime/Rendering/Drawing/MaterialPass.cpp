@@ -8,18 +8,20 @@
 const RuntimeShader* GetMaterialRuntimeShader(Kavri::Material& material) { return material.GetRuntimeShader(); }
 
 const ChannelAssigns* SetPassWithShader(Kavri::Material& material, int pass, const RuntimeShader& shader,
-                                        Tintral::ShaderPassContext& context, int subShader)
+                                        Tintral::ShaderPassContext& context, int subShader,
+                                        const Tintral::PropertySheet* properties)
 {
     if (subShader < 0 || subShader >= int(shader.subShaders.size()))
         return nullptr;
     const RuntimeSubShader& sub = shader.subShaders[size_t(subShader)];
     if (pass < 0 || pass >= int(sub.passes.size()) || sub.passes[size_t(pass)] == nullptr)
         return nullptr;
-    return SetRuntimePassForMaterial(material, *sub.passes[size_t(pass)], context);
+    return SetRuntimePassForMaterial(material, *sub.passes[size_t(pass)], context, properties);
 }
 
 const ChannelAssigns* SetRuntimePassForMaterial(Kavri::Material& material, RuntimePass& runtimePass,
-                                                Tintral::ShaderPassContext& context)
+                                                Tintral::ShaderPassContext& context,
+                                                const Tintral::PropertySheet* properties)
 {
     if (runtimePass.kind != kRuntimePassNormal)
         return nullptr;
@@ -43,8 +45,9 @@ const ChannelAssigns* SetRuntimePassForMaterial(Kavri::Material& material, Runti
             programs.vertexChannels = &variant->GetChannels();
         anyProgram = true;
     }
-    const ChannelAssigns* channels = ApplyPass(runtimePass, material.GetStateKeyHash(), material.GetProperties(),
-                                               context, anyProgram ? &programs : nullptr);
+    const ChannelAssigns* channels = ApplyPass(runtimePass, material.GetStateKeyHash(),
+                                               properties != nullptr ? properties : material.GetProperties(), context,
+                                               anyProgram ? &programs : nullptr);
     if (channels != nullptr)
         return channels;
     // A fixed-function pass draws with its own vertex inputs; without bindings of its own it

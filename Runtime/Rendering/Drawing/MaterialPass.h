@@ -14,15 +14,19 @@ class Material;
 namespace Tintral
 {
 class ShaderPassContext;
+class PropertySheet;
 }
 
 // The runtime shader a material draws with (its shader's, else the error shader), or null.
 const RuntimeShader* GetMaterialRuntimeShader(Kavri::Material& material);
 
-// Sets pass `pass` of sub-shader `subShader` of the shader up with the material's values. The
+// Sets pass `pass` of sub-shader `subShader` of the shader up with the material's values (or,
+// when given, those of another sheet of the same shader: an element that keeps its own). The
 // channels the draw binds, or null when the pass does not exist or its programs cannot run.
 const ChannelAssigns* SetPassWithShader(Kavri::Material& material, int pass, const RuntimeShader& shader,
-                                        Tintral::ShaderPassContext& context, int subShader);
+                                        Tintral::ShaderPassContext& context, int subShader,
+                                        const Tintral::PropertySheet* properties = nullptr);
 // The same for a pass in hand (a shadow caster found for a sub-shader).
 const ChannelAssigns* SetRuntimePassForMaterial(Kavri::Material& material, RuntimePass& pass,
-                                                Tintral::ShaderPassContext& context);
+                                                Tintral::ShaderPassContext& context,
+                                                const Tintral::PropertySheet* properties = nullptr);

@@ -1,14 +1,20 @@
 // The legacy GUI layer: the element registry's queued changes, a GUI texture's screen rectangle
 // from its transform and pixel inset, the hit test's edges, the layer's choice among overlapping
-// elements (greater z, the ignored layer, the camera's viewport) and its drawing order.
+// elements (greater z, the ignored layer, the camera's viewport), its drawing order, and a GUI
+// texture's own property sheet (its texture and padded-image scale, rebuilt when the mip limit
+// changes) with which it draws its nine-slice grid.
 #include <cstring>
 #include <vector>
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Rendering/Drawing/GUITextureQuad.h"
 #include "Runtime/Rendering/GUILayer/GUIElementRegistry.h"
 #include "Runtime/Rendering/GUILayer/GUILayer.h"
 #include "Runtime/Rendering/GUILayer/GUITexture.h"
 #include "Runtime/Rendering/Tests/RenderingTestSupport.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace
 {
@@ -197,5 +203,110 @@ TEST_F(GUILayerDrawing, ElementsDrawLowestZFirstOnlyOnTheCamerasLayersAndDisable
     RenderCameraGUILayer(camera);
     EXPECT_TRUE(device.draws.empty());
     DestroySingleObject(texture);
+}
+
+class GUITextureSheet : public GUILayerDrawing
+{
+protected:
+    static void MakeGUIShader(RenderingTests::TestMaterials& materials)
+    {
+        materials.Make("gui", "Shader \"Hidden/Internal-GUITexture\" { Properties { _MainTex (\"Texture\", 2D) = "
+                              "\"white\" {} } SubShader { Pass { SetTexture [_MainTex] { combine texture } } } }");
+    }
+    void TearDown() override
+    {
+        GetGraphicsCaps().npot = savedNPOT;
+        GetGraphicsCaps().needsToSwizzleVertexColors = savedSwizzle;
+        Texture::SetMasterTextureLimit(savedLimit, false);
+        GUILayerDrawing::TearDown();
+    }
+    // A 5 x 4 texture with mipmaps on a device that pads it to 8 x 4.
+    Texture2D& MakePaddedTexture()
+    {
+        GetGraphicsCaps().npot = 0;
+        Texture2D* texture = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
+        texture->Reset();
+        texture->InitTexture(5, 4, kTexFormatARGB32, kTextureInitMipMap, 1);
+        return *texture;
+    }
+    // A full-viewport element (position 0.5, 0.5, scale 1).
+    GUITexture& MakeElement()
+    {
+        Kavri::GameObject& gameObject = MakeObject("element", Vector3f(0.5f, 0.5f, 0));
+        GUITexture* element = static_cast<GUITexture*>(Object::Produce(ClassID(GUITexture)));
+        element->Reset();
+        Kavri::GameObject::AddComponentInternal(gameObject, *element);
+        element->AwakeFromLoad(kDefaultAwakeFromLoad);
+        return *element;
+    }
+    static const Tintral::TexEnv* MainTex(const Tintral::PropertySheet* sheet)
+    {
+        return sheet != nullptr ? sheet->GetTexEnv(Tintral::FastPropertyName("_MainTex")) : nullptr;
+    }
+
+    const int savedNPOT = GetGraphicsCaps().npot;
+    const bool savedSwizzle = GetGraphicsCaps().needsToSwizzleVertexColors;
+    const int savedLimit = Texture::GetMasterTextureLimit();
+};
+
+TEST_F(GUITextureSheet, TheElementsOwnSheetHoldsItsTextureAndFollowsTheMipLimitAtTheNextRender)
+{
+    RenderingTests::TestMaterials materials;
+    MakeGUIShader(materials);
+    Texture2D& texture = MakePaddedTexture();
+    GUITexture& element = MakeElement();
+    element.SetTexture(&texture);
+    const Tintral::TexEnv* mainTex = MainTex(element.GetPropertySheet());
+    ASSERT_NE(nullptr, mainTex);
+    EXPECT_EQ(&texture, mainTex->GetTexture());
+    EXPECT_FLOAT_EQ(5.0f / 8.0f, mainTex->GetScaleX()); // the image's 5 of 8 stored columns
+    EXPECT_FLOAT_EQ(1.0f, mainTex->GetScaleY());
+
+    // The limit halves the stored sides (2 of 4 columns) from the next render on, not before.
+    Texture::SetMasterTextureLimit(1, false);
+    EXPECT_FLOAT_EQ(5.0f / 8.0f, MainTex(element.GetPropertySheet())->GetScaleX());
+    device.draws.clear();
+    element.RenderGUIElement(Rectf(0, 0, 80, 40));
+    EXPECT_FLOAT_EQ(0.5f, MainTex(element.GetPropertySheet())->GetScaleX());
+
+    // The grid of nine slices even without borders, drawn without binding the shared material.
+    ASSERT_EQ(1u, device.draws.size());
+    EXPECT_EQ(54u, device.draws[0].indices.size());
+    EXPECT_NE(&texture, GetGUITextureMaterial()->GetTexture(Tintral::FastPropertyName("_MainTex")));
+    DestroySingleObject(&texture);
+}
+
+TEST_F(GUITextureSheet, ColoursFollowTheDevicesByteOrderAndNoTextureDrawsNothingQuietly)
+{
+    RenderingTests::TestMaterials materials;
+    MakeGUIShader(materials);
+    Texture2D& texture = MakePaddedTexture();
+    GUITexture& element = MakeElement();
+    element.SetTexture(&texture);
+    element.SetColor(ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
+    const struct
+    {
+        bool swizzle;
+        ColorRGBA32 expected;
+    } cases[] = {{false, ColorRGBA32(255, 0, 0, 255)}, {true, ColorRGBA32(0, 0, 255, 255)}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.swizzle);
+        GetGraphicsCaps().needsToSwizzleVertexColors = c.swizzle;
+        device.draws.clear();
+        element.RenderGUIElement(Rectf(0, 0, 80, 40));
+        ASSERT_EQ(1u, device.draws.size());
+        GUITextureVertex first;
+        std::memcpy(&first, device.draws[0].firstVertex.data(), sizeof(first));
+        EXPECT_EQ(c.expected.GetUInt32(), first.color.GetUInt32());
+    }
+
+    element.SetTexture(nullptr);
+    KavriTestSupport::LogCapture log;
+    device.draws.clear();
+    element.RenderGUIElement(Rectf(0, 0, 80, 40));
+    EXPECT_TRUE(device.draws.empty());
+    EXPECT_EQ("", log.GetText());
+    DestroySingleObject(&texture);
 }
 } // namespace

@@ -1,9 +1,12 @@
 // The textured quad of Graphics.DrawTexture: its edges rounded to pixels, the source rectangle
-// upright on it, the nine-slice grid of a quad with borders, one draw per pass of its material and
-// the message for a missing texture.
+// upright on it, the nine-slice grid of a quad with borders, one draw per pass of its material,
+// the message for a missing texture, the vertex colour byte order of the device and the texture
+// scale of images stored padded.
 #include <cstring>
 #include <vector>
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Rendering/Drawing/GUITextureQuad.h"
+#include "Runtime/Rendering/Drawing/GUITextureScale.h"
 #include "Runtime/Rendering/Tests/RenderingTestSupport.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Support/LogCapture.h"
@@ -109,6 +112,103 @@ TEST_F(GUITextureDrawing, EveryPassOfTheMaterialDrawsTheQuadAndAMissingTextureIs
     DrawGUITexture(Rectf(10, 20, 30, 40), nullptr, Rectf(0, 0, 1, 1), GUITextureBorders(), ColorRGBA32(), material);
     EXPECT_EQ(1, log.Count("DrawGUITexture: texture is null"));
     EXPECT_TRUE(device.draws.empty());
+    DestroySingleObject(texture);
+}
+
+// Restores the capabilities and the master texture limit a case changes.
+class GUITextureDeviceSettings : public RecordingDeviceFixture
+{
+protected:
+    void TearDown() override
+    {
+        GetGraphicsCaps().needsToSwizzleVertexColors = savedSwizzle;
+        GetGraphicsCaps().npot = savedNPOT;
+        Texture::SetMasterTextureLimit(savedLimit, false);
+        RecordingDeviceFixture::TearDown();
+    }
+    Texture2D* MakeTexture(int width, int height, bool mipMaps)
+    {
+        Texture2D* texture = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
+        texture->Reset();
+        texture->InitTexture(width, height, kTexFormatARGB32, mipMaps ? kTextureInitMipMap : 0, 1);
+        return texture;
+    }
+    const bool savedSwizzle = GetGraphicsCaps().needsToSwizzleVertexColors;
+    const int savedNPOT = GetGraphicsCaps().npot;
+    const int savedLimit = Texture::GetMasterTextureLimit();
+};
+
+TEST_F(GUITextureDeviceSettings, VertexColoursFollowTheDevicesByteOrder)
+{
+    RenderingTests::TestMaterials materials;
+    Kavri::Material* material =
+        materials.Make("plain", "Shader \"Tests/PlainQuad\" { Properties { _MainTex (\"Texture\", 2D) = "
+                                "\"white\" {} } SubShader { Pass { SetTexture [_MainTex] { combine texture } } } }");
+    Texture2D* texture = MakeTexture(8, 8, false);
+    const struct
+    {
+        bool swizzle;
+        ColorRGBA32 expected;
+    } cases[] = {{false, ColorRGBA32(10, 20, 30, 40)}, {true, ColorRGBA32(30, 20, 10, 40)}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.swizzle);
+        GetGraphicsCaps().needsToSwizzleVertexColors = c.swizzle;
+        device.draws.clear();
+        DrawGUITexture(Rectf(0, 0, 8, 8), texture, Rectf(0, 0, 1, 1), GUITextureBorders(), ColorRGBA32(10, 20, 30, 40),
+                       material);
+        ASSERT_EQ(1u, device.draws.size());
+        GUITextureVertex first;
+        std::memcpy(&first, device.draws[0].firstVertex.data(), sizeof(first));
+        EXPECT_EQ(c.expected.GetUInt32(), first.color.GetUInt32());
+    }
+    DestroySingleObject(texture);
+}
+
+TEST_F(GUITextureDeviceSettings, PaddedImagesScaleOntoTheirOwnTexelsAtTheUploadedMipLevel)
+{
+    const struct
+    {
+        const char* name;
+        int npot; // the device's non-power-of-two support
+        int width, height;
+        bool mipMaps;
+        int masterLimit;
+        float scaleX, scaleY;
+    } cases[] = {
+        {"power of two", 0, 8, 8, false, 0, 1.0f, 1.0f},
+        {"padded 100 x 50 into 128 x 64", 0, 100, 50, false, 0, 100.0f / 128.0f, 50.0f / 64.0f},
+        {"the limit skips nothing without mipmaps", 0, 5, 4, false, 1, 5.0f / 8.0f, 1.0f},
+        {"the limit halves both sides first (2 of 4, 2 of 2)", 0, 5, 4, true, 1, 0.5f, 1.0f},
+        {"a stored side gone at the limit counts as whole", 0, 3, 1, true, 2, 0.0f, 1.0f},
+        {"a device that takes the size stores it unpadded", 1, 100, 50, false, 0, 1.0f, 1.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GetGraphicsCaps().npot = c.npot;
+        Texture2D* texture = MakeTexture(c.width, c.height, c.mipMaps);
+        Texture::SetMasterTextureLimit(c.masterLimit, false);
+        const Vector2f scale = GetGUITextureScale(*texture);
+        EXPECT_FLOAT_EQ(c.scaleX, scale.x);
+        EXPECT_FLOAT_EQ(c.scaleY, scale.y);
+        Texture::SetMasterTextureLimit(0, false);
+        DestroySingleObject(texture);
+    }
+}
+
+TEST_F(GUITextureDeviceSettings, DrawingBindsTheCorrectedScale)
+{
+    RenderingTests::TestMaterials materials;
+    Kavri::Material* material =
+        materials.Make("plain", "Shader \"Tests/PlainQuad\" { Properties { _MainTex (\"Texture\", 2D) = "
+                                "\"white\" {} } SubShader { Pass { SetTexture [_MainTex] { combine texture } } } }");
+    GetGraphicsCaps().npot = 0;
+    Texture2D* texture = MakeTexture(100, 50, false);
+    DrawGUITexture(Rectf(0, 0, 100, 50), texture, Rectf(0, 0, 1, 1), GUITextureBorders(), ColorRGBA32(), material);
+    const Vector2f scale = material->GetTextureScale(Tintral::FastPropertyName("_MainTex"));
+    EXPECT_FLOAT_EQ(100.0f / 128.0f, scale.x);
+    EXPECT_FLOAT_EQ(50.0f / 64.0f, scale.y);
     DestroySingleObject(texture);
 }
 } // namespace

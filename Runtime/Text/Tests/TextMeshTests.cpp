@@ -10,6 +10,7 @@
 #include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FontTextureObjects.h"
 #include "Runtime/Text/TextMesh.h"
@@ -330,4 +331,53 @@ TEST_F(TextMeshTest, AnUploadedFontTextureTakesOnlyTheNewGlyphsRectangleAndTheWh
     DestroySingleObject(texture);
     DetachObjectBeforeDelete(dynamicFont.get());
     SetGfxDevice(previous);
+}
+
+TEST_F(TextMeshTest, AFontTexturesFlagsAndGlyphUploadsFollowWhetherTheDeviceUploadsFromImages)
+{
+    const bool saved = GetGraphicsCaps().keepsTextureImagesForUpload;
+    const struct
+    {
+        bool keepsImages;
+        bool unreloadable;
+        int partialUploads; // for one more glyph
+        int wholeUploads;   // the same
+    } cases[] = {{false, true, 1, 0}, {true, false, 0, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.keepsImages);
+        GetGraphicsCaps().keepsTextureImagesForUpload = c.keepsImages;
+        UploadCountingDevice device;
+        GfxDevice* previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
+        SetGfxDevice(&device);
+        std::unique_ptr<Font> dynamicFont = CreateDynamicFont({"DejaVu Sans"}, 24);
+        Object::AllocateAndAssignInstanceID(dynamicFont.get());
+        ASSERT_TRUE(dynamicFont->CacheFontForText(u"A", 1, 0, 0, {}));
+        UpdateFontTextureObjects(*dynamicFont);
+        Texture2D* texture = dynamic_pptr_cast<Texture2D>(static_cast<Object*>(dynamicFont->m_Texture));
+        ASSERT_NE(nullptr, texture);
+        EXPECT_EQ(c.unreloadable, texture->IsUnreloadable());
+        EXPECT_TRUE(texture->IsReadable());
+
+        const int whole = device.wholeUploads;
+        ASSERT_TRUE(dynamicFont->CacheFontForText(u"W", 1, 0, 0, {}));
+        UpdateFontTextureObjects(*dynamicFont);
+        EXPECT_EQ(c.partialUploads, int(device.partialUploads.size()));
+        EXPECT_EQ(whole + c.wholeUploads, device.wholeUploads);
+
+        // A device that lost its textures gets the whole atlas back once, with no glyph added:
+        // from the texture class's reload when it can, else from the font's next update.
+        const int beforeReset = device.wholeUploads;
+        texture->UnloadFromGfxDevice(true);
+        texture->UploadToGfxDevice();
+        UpdateFontTextureObjects(*dynamicFont);
+        EXPECT_TRUE(texture->IsUploaded());
+        EXPECT_EQ(beforeReset + 1, device.wholeUploads);
+
+        DestroySingleObject(static_cast<Object*>(dynamicFont->m_DefaultMaterial));
+        DestroySingleObject(texture);
+        DetachObjectBeforeDelete(dynamicFont.get());
+        SetGfxDevice(previous);
+    }
+    GetGraphicsCaps().keepsTextureImagesForUpload = saved;
 }
