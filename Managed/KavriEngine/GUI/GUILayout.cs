@@ -212,6 +212,9 @@ namespace KavriEngine
             return Option(GUILayoutOption.Type.StretchHeight, expand ? 1 : 0);
         }
 
-        static GUILayoutOption Option(GUILayoutOption.Type type, float value) { return new GUILayoutOption(type, value); }
+        static GUILayoutOption Option(GUILayoutOption.Type type, float value)
+        {
+            return new GUILayoutOption(type, value);
+        }
     }
 }

@@ -44,7 +44,8 @@ namespace KavriEngine
                                          out bool needHorizontal, out bool needVertical)
         {
             needHorizontal = alwaysHorizontal || contentWidth > position.width;
-            needVertical = alwaysVertical || contentHeight > position.height - (needHorizontal ? horizontalBarHeight : 0);
+            float heightBesideBar = position.height - (needHorizontal ? horizontalBarHeight : 0);
+            needVertical = alwaysVertical || contentHeight > heightBesideBar;
             if (needVertical && !needHorizontal && contentWidth > position.width - verticalBarWidth)
                 needHorizontal = true;
             return new Rect(position.x, position.y, position.width - (needVertical ? verticalBarWidth : 0),
@@ -86,11 +87,13 @@ namespace KavriEngine
             if (background != null && Event.current.type == EventType.Repaint)
                 background.Draw(position, GUIContent.none, false, false, false, false);
             if (needHorizontal)
-                scrollPosition.x = Scrollbar(horizontalID, new Rect(position.x, visible.y + visible.height, visible.width, barHeight),
+                scrollPosition.x = Scrollbar(horizontalID,
+                                             new Rect(position.x, visible.y + visible.height, visible.width, barHeight),
                                              scrollPosition.x, Math.Min(visible.width, viewRect.width), 0,
                                              viewRect.width, horizontalBar, true);
             if (needVertical)
-                scrollPosition.y = Scrollbar(verticalID, new Rect(visible.x + visible.width, position.y, barWidth, visible.height),
+                scrollPosition.y = Scrollbar(verticalID,
+                                             new Rect(visible.x + visible.width, position.y, barWidth, visible.height),
                                              scrollPosition.y, Math.Min(visible.height, viewRect.height), 0,
                                              viewRect.height, verticalBar, false);
             scrollPosition = Clamp(scrollPosition, viewRect, visible);
@@ -156,8 +159,8 @@ namespace KavriEngine
             value = Mathf.Clamp(value, start, maxValue);
             GUIStyle thumbStyle = ThumbStyle(horizontal);
             float thumbFixed = thumbStyle == null ? 0 : horizontal ? thumbStyle.fixedWidth : thumbStyle.fixedHeight;
-            float thumbLength = range > 0 ? Math.Max(barLength * size / range, thumbFixed > 0 ? thumbFixed : kMinimumThumb)
-                                          : barLength;
+            float shortest = thumbFixed > 0 ? thumbFixed : kMinimumThumb;
+            float thumbLength = range > 0 ? Math.Max(barLength * size / range, shortest) : barLength;
             thumbLength = Math.Min(thumbLength, barLength);
             float travel = barLength - thumbLength;
             float thumbStart = barStart + (maxValue > start ? (value - start) / (maxValue - start) * travel : 0);
