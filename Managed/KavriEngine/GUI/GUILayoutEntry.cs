@@ -51,6 +51,9 @@ namespace KavriEngine
         // Works out the minimum size along the axis (groups from their children).
         internal virtual void CalcSize(int axis) { }
 
+        // The size a control that does not stretch takes across its group when there is room.
+        internal virtual float PreferredSize(int axis) { return minSize[axis]; }
+
         // Places the control along the axis.
         internal virtual void SetAxis(int axis, float start, float length)
         {

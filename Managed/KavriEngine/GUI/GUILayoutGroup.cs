@@ -11,7 +11,8 @@ namespace KavriEngine
     // (neighbouring margins overlap: the larger one counts) and its style's padding; the room
     // left over goes in equal shares to the children that stretch, each up to its maximum.
     // Across its axis a group is as wide as its widest child with that child's margins; a child
-    // that stretches across fills the group's inside, others keep their minimum.
+    // that stretches across fills the group's inside, others keep their minimum (a wrapping text
+    // takes up to its unwrapped width when there is room).
     internal class GUILayoutGroup : GUILayoutEntry
     {
         internal readonly List<GUILayoutEntry> entries = new List<GUILayoutEntry>();
@@ -121,8 +122,9 @@ namespace KavriEngine
                 foreach (GUILayoutEntry child in placed)
                 {
                     float free = room - child.marginNear[a] - child.marginFar[a];
-                    float extent = child.stretch[a] ? Math.Min(Math.Max(free, child.minSize[a]), child.maxSize[a])
-                                                    : child.minSize[a];
+                    float least = child.minSize[a];
+                    float extent = child.stretch[a] ? Math.Min(Math.Max(free, least), child.maxSize[a])
+                                                    : Math.Max(least, Math.Min(child.PreferredSize(a), free));
                     child.SetAxis(a, inner + child.marginNear[a], extent);
                 }
                 return;

@@ -144,7 +144,10 @@ namespace KavriEngine
         {
             if (!IsLayoutEvent)
                 return NextRect();
-            Vector2 size = style != null ? style.CalcSize(content ?? GUIContent.none) : Vector2.zero;
+            content = content ?? GUIContent.none;
+            if (style != null && style.wordWrap)
+                return Add(new GUIWordWrapEntry(style, content, options));
+            Vector2 size = style != null ? style.CalcSize(content) : Vector2.zero;
             return Add(new GUILayoutEntry(size.x, size.y, style, options));
         }
 

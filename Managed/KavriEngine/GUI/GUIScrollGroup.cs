@@ -54,8 +54,14 @@ namespace KavriEngine
                                                       alwaysShowVertical, m_HorizontalBarHeight, m_VerticalBarWidth,
                                                       out needHorizontal, out needVertical);
             float width = Math.Max(m_ContentMinimum[0], visible.width);
-            float height = Math.Max(m_ContentMinimum[1], visible.height);
             LayoutChildren(0, 0, width);
+            // Wrapped texts know their heights only now that the content's width is set.
+            GUILayoutOption[] own = options;
+            options = null;
+            base.CalcSize(1);
+            options = own;
+            m_ContentMinimum[1] = minSize[1];
+            float height = Math.Max(m_ContentMinimum[1], visible.height);
             LayoutChildren(1, 0, height);
             viewRect = new Rect(0, 0, width, height);
         }

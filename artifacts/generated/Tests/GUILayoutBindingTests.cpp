@@ -24,6 +24,7 @@ TEST(GUILayoutBindings, GroupsPlaceTheirEntriesByMarginsPaddingAndStretching)
     EXPECT_EQ("clicked (x:7.00, y:12.00, width:30.00, height:15.00) (x:0.00, y:39.00, width:10.00, height:10.00)",
               RunLayoutTest("GroupPaddingAndALaidOutButton"));
     EXPECT_EQ("(x:4.00, y:20.00, width:20.00, height:10.00)", RunLayoutTest("WindowContentIsLaidOut"));
+    EXPECT_EQ("60 True True True", RunLayoutTest("WrappedLabelIsAsTallAsItsLines"));
 }
 
 TEST(GUILayoutBindings, ScrollViewsClipScrollAndPassClicksThrough)

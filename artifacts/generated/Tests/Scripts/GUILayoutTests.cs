@@ -246,6 +246,27 @@ namespace KavriBindingTests
             }, true);
         }
 
+        // A wrapping label in a column 60 wide: it takes the column's width (its unwrapped text is
+        // wider), is as tall as the style measures the text at that width (several lines), and
+        // the next control starts below it.
+        public static string WrappedLabelIsAsTallAsItsLines()
+        {
+            GUIStyle wrapping = Style(0, 0, false);
+            wrapping.wordWrap = true;
+            GUIContent text = new GUIContent("one two three four five six");
+            return Run(() =>
+            {
+                GUILayout.BeginArea(new Rect(0, 0, 60, 200));
+                GUILayout.Label(text, wrapping);
+                Rect label = GUILayoutUtility.GetLastRect();
+                Rect next = GUILayoutUtility.GetRect(10, 10);
+                float oneLine = wrapping.CalcHeight(text, 1000);
+                Note(label.width + " " + (label.height == wrapping.CalcHeight(text, 60)) + " " +
+                     (label.height >= 2 * oneLine && oneLine > 0) + " " + (next.y == label.height));
+                GUILayout.EndArea();
+            }, true);
+        }
+
         // Misuse: a control more after the Layout event than during it, an end without a begin,
         // and layout in a script that turned it off each give a clear error.
         public static string MisuseIsReported()
