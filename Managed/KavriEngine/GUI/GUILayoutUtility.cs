@@ -17,7 +17,11 @@ namespace KavriEngine
         {
             internal GUILayoutGroup topLevel = new GUILayoutGroup(true, null, null);
             internal readonly Stack<GUILayoutGroup> open = new Stack<GUILayoutGroup>();
+            internal int lastFrame;
         }
+
+        // Caches of scripts and windows gone for a while are dropped once there are this many.
+        const int kCachesKeptWithoutPruning = 32;
 
         static readonly Dictionary<int, LayoutCache> s_ScriptCaches = new Dictionary<int, LayoutCache>();
         static readonly Dictionary<int, LayoutCache> s_WindowCaches = new Dictionary<int, LayoutCache>();
@@ -41,14 +45,30 @@ namespace KavriEngine
         static LayoutCache Prepare(Dictionary<int, LayoutCache> caches, int id)
         {
             LayoutCache cache;
+            int frame = Time.frameCount;
             if (!caches.TryGetValue(id, out cache))
+            {
+                if (caches.Count >= kCachesKeptWithoutPruning)
+                    Prune(caches, frame);
                 caches[id] = cache = new LayoutCache();
+            }
+            cache.lastFrame = frame;
             cache.open.Clear();
             if (Event.current.type == EventType.Layout)
                 cache.topLevel = new GUILayoutGroup(true, null, null);
             cache.topLevel.ResetCursor();
             cache.open.Push(cache.topLevel);
             return cache;
+        }
+
+        static void Prune(Dictionary<int, LayoutCache> caches, int frame)
+        {
+            List<int> gone = new List<int>();
+            foreach (KeyValuePair<int, LayoutCache> entry in caches)
+                if (frame - entry.Value.lastFrame > 1)
+                    gone.Add(entry.Key);
+            foreach (int id in gone)
+                caches.Remove(id);
         }
 
         // After a script's OnGUI: the Layout event's pass over the whole screen.

@@ -21,7 +21,11 @@ namespace KavriEngine
             internal Vector2 scrollPosition;
             // Set by a wheel event at the view's end: the next Begin takes this position.
             internal bool apply;
+            internal int lastFrame;
         }
+
+        // States of views not shown for a while are dropped once there are this many.
+        const int kStatesKeptWithoutPruning = 64;
 
         static readonly int s_ScrollViewHash = "ScrollView".GetHashCode();
         static readonly int s_ScrollbarHash = "Scrollbar".GetHashCode();
@@ -62,8 +66,14 @@ namespace KavriEngine
             int horizontalID = GUIUtility.GetControlID(s_ScrollbarHash, FocusType.Passive);
             int verticalID = GUIUtility.GetControlID(s_ScrollbarHash, FocusType.Passive);
             ScrollViewState state;
+            int frame = Time.frameCount;
             if (!s_States.TryGetValue(id, out state))
+            {
+                if (s_States.Count >= kStatesKeptWithoutPruning)
+                    PruneStates(frame);
                 s_States[id] = state = new ScrollViewState();
+            }
+            state.lastFrame = frame;
             if (state.apply)
             {
                 scrollPosition = state.scrollPosition;
@@ -127,6 +137,16 @@ namespace KavriEngine
             state.scrollPosition = moved;
             state.apply = true;
             e.Use();
+        }
+
+        static void PruneStates(int frame)
+        {
+            List<int> gone = new List<int>();
+            foreach (KeyValuePair<int, ScrollViewState> entry in s_States)
+                if (frame - entry.Value.lastFrame > 1)
+                    gone.Add(entry.Key);
+            foreach (int id in gone)
+                s_States.Remove(id);
         }
 
         // Scroll views left open by an OnGUI that ended early are forgotten with it.
