@@ -1359,6 +1359,10 @@ TEST(PlayerGUIFrame, TheButtonFillsItsRectangleAndItsLabelSitsAtTheContentCentre
 // rectangle's top left: so the button's edges are its frame (150), inside it its fill (70) and
 // its light label; the toggle's box (frame 150, mark 230) ends 14 pixels in, and its rectangle
 // beyond the label shows the camera's background; the text field's frame is 110, its fill 20.
+// A scroll view at (200, 20, 100, 80) over a 200 x 200 view needs both 15-pixel bars: the
+// vertical track (285, 20, 15, 65) with its thumb 65 x 65 / 200 = 21 long at the top, the
+// horizontal track (200, 85, 85, 15) with its thumb 85 x 85 / 200 = 36 long at the left; tracks
+// are framed 60, thumbs filled 90.
 TEST(PlayerGUIFrame, AGameWithoutASkinDrawsWithTheBuiltinSkin)
 {
     if (!VirtualXServer::Available())
@@ -1399,11 +1403,21 @@ TEST(PlayerGUIFrame, AGameWithoutASkinDrawsWithTheBuiltinSkin)
         const char* what;
     };
     const Probe probes[] = {
-        {24, 35, 70, "the button's fill"},           {20, 35, 150, "the button's frame, left"},
-        {139, 35, 150, "the button's frame, right"}, {80, 20, 150, "the button's frame, top"},
-        {19, 35, -1, "left of the button"},          {20, 76, 150, "the toggle box's frame"},
-        {26, 76, 230, "the toggle's mark"},          {130, 80, -1, "the toggle's rectangle right of its box and label"},
-        {170, 110, 20, "the text field's fill"},     {20, 110, 110, "the text field's frame"},
+        {24, 35, 70, "the button's fill"},
+        {20, 35, 150, "the button's frame, left"},
+        {139, 35, 150, "the button's frame, right"},
+        {80, 20, 150, "the button's frame, top"},
+        {19, 35, -1, "left of the button"},
+        {20, 76, 150, "the toggle box's frame"},
+        {26, 76, 230, "the toggle's mark"},
+        {130, 80, -1, "the toggle's rectangle right of its box and label"},
+        {170, 110, 20, "the text field's fill"},
+        {20, 110, 110, "the text field's frame"},
+        {292, 30, 90, "the vertical thumb's fill"},
+        {299, 60, 60, "the vertical track's frame, right"},
+        {215, 92, 90, "the horizontal thumb's fill"},
+        {260, 99, 60, "the horizontal track's frame, bottom"},
+        {250, 50, -1, "the scroll view's empty content"},
     };
     for (const Probe& probe : probes)
     {

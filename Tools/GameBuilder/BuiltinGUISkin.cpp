@@ -86,6 +86,11 @@ std::vector<BuiltinSkinTexture> MakeSkinTextures()
         SkinPanel("GameSkin/textfield.png", 11024, 8, 8, SkinRgba{110, 110, 110, 255}, SkinRgba{20, 20, 20, 255}),
         SkinPanel("GameSkin/textfield hover.png", 11026, 8, 8, SkinRgba{150, 150, 150, 255}, SkinRgba{20, 20, 20, 255}),
         SkinPanel("GameSkin/textfield on.png", 11025, 8, 8, accent, SkinRgba{20, 20, 20, 255}),
+        SkinPanel("GameSkin/horizontal scrollbar.png", 11008, 8, 8, SkinRgba{60, 60, 60, 255},
+                  SkinRgba{30, 30, 30, 230}),
+        SkinPanel("GameSkin/horizontal scrollbar thumb.png", 11007, 8, 8, frame, SkinRgba{90, 90, 90, 255}),
+        SkinPanel("GameSkin/vertical scrollbar.png", 11020, 8, 8, SkinRgba{60, 60, 60, 255}, SkinRgba{30, 30, 30, 230}),
+        SkinPanel("GameSkin/vertical scrollbar thumb.png", 11019, 8, 8, frame, SkinRgba{90, 90, 90, 255}),
     };
 }
 
@@ -202,9 +207,29 @@ std::vector<std::pair<const char*, SkinStyle>> MakeSkinStyles()
     SetSkinOffsets(window, kSkinPadding, 8, 8, 3, 8);
     window.style.alignment = 1;
 
-    return {{"m_box", box},          {"m_button", button},       {"m_toggle", toggle},
-            {"m_label", label},      {"m_textField", textField}, {"m_window", window},
-            {"m_textArea", textArea}};
+    // Scroll bars: a 15-pixel track with a thumb along it; scroll views draw no background.
+    auto scrollbar = [](const char* name, const char* texture, bool horizontal) {
+        SkinStyle bar = MakeSkinStyle(name, 0.9f);
+        SetSkinBackground(bar, {kSkinNormal}, texture);
+        SetSkinOffsets(bar, kSkinBorder, 2, 2, 2, 2);
+        (horizontal ? bar.style.fixedHeight : bar.style.fixedWidth) = 15;
+        return bar;
+    };
+    SkinStyle scrollView = MakeSkinStyle("scrollview", 0.9f);
+
+    return {
+        {"m_box", box},
+        {"m_button", button},
+        {"m_toggle", toggle},
+        {"m_label", label},
+        {"m_textField", textField},
+        {"m_window", window},
+        {"m_textArea", textArea},
+        {"m_horizontalScrollbar", scrollbar("horizontalscrollbar", "horizontal scrollbar.png", true)},
+        {"m_horizontalScrollbarThumb", scrollbar("horizontalscrollbarthumb", "horizontal scrollbar thumb.png", true)},
+        {"m_verticalScrollbar", scrollbar("verticalscrollbar", "vertical scrollbar.png", false)},
+        {"m_verticalScrollbarThumb", scrollbar("verticalscrollbarthumb", "vertical scrollbar thumb.png", false)},
+        {"m_scrollView", scrollView}};
 }
 } // namespace
 

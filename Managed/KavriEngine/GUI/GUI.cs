@@ -17,6 +17,7 @@ namespace KavriEngine
         static readonly int s_BoxHash = "Box".GetHashCode();
         static readonly int s_ToggleHash = "Toggle".GetHashCode();
         static readonly int s_TextFieldHash = "TextField".GetHashCode();
+        static readonly int s_TextAreaHash = "TextArea".GetHashCode();
         static readonly GUIStyle s_NoStyle = new GUIStyle();
 
         /// <summary>The skin the controls take their styles from (the built-in one when unset).</summary>
@@ -150,9 +151,30 @@ namespace KavriEngine
         /// </summary>
         public static string TextField(Rect position, string text, int maxLength, GUIStyle style)
         {
+            int id = GUIUtility.GetControlID(s_TextFieldHash, FocusType.Keyboard, position);
+            return DoTextField(position, id, text, maxLength, style, false);
+        }
+
+        /// <summary>Text area; a missing style comes from the current skin.</summary>
+        public static string TextArea(Rect position, string text)
+        {
+            return TextArea(position, text, -1, skin.textArea);
+        }
+
+        /// <summary>
+        /// A multi-line text field: as <see cref="TextField(Rect, string, int, GUIStyle)"/>, and
+        /// Return starts a new line.
+        /// </summary>
+        public static string TextArea(Rect position, string text, int maxLength, GUIStyle style)
+        {
+            int id = GUIUtility.GetControlID(s_TextAreaHash, FocusType.Keyboard, position);
+            return DoTextField(position, id, text, maxLength, style, true);
+        }
+
+        static string DoTextField(Rect position, int id, string text, int maxLength, GUIStyle style, bool multiline)
+        {
             if (text == null)
                 text = "";
-            int id = GUIUtility.GetControlID(s_TextFieldHash, FocusType.Keyboard, position);
             Event e = Event.current;
             switch (e.GetTypeForControl(id))
             {
@@ -178,12 +200,14 @@ namespace KavriEngine
                 {
                     if (text.Length > 0)
                     {
-                        text = text.Substring(0, text.Length - 1);
+                        // A CR LF line break (from the script's own text) goes as one.
+                        int cut = text.EndsWith("\r\n", StringComparison.Ordinal) ? 2 : 1;
+                        text = text.Substring(0, text.Length - cut);
                         changed = true;
                     }
                     e.Use();
                 }
-                else if (e.character >= ' ' && e.character != (char)127)
+                else if ((e.character >= ' ' && e.character != (char)127) || (multiline && e.character == '\n'))
                 {
                     if (maxLength <= 0 || text.Length < maxLength)
                     {
@@ -211,6 +235,50 @@ namespace KavriEngine
 
         /// <summary>End group; a missing style comes from the current skin.</summary>
         public static void EndGroup() { GUIClip.Pop(); }
+
+        /// <summary>
+        /// Begins a scroll view at position showing viewRect scrolled by scrollPosition; the bars
+        /// show when the view is larger than the room. Returns the scroll position.
+        /// </summary>
+        public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect)
+        {
+            return BeginScrollView(position, scrollPosition, viewRect, false, false);
+        }
+        /// <summary>Begins a scroll view whose bars may always show; returns the scroll position.</summary>
+        public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect,
+                                              bool alwaysShowHorizontal, bool alwaysShowVertical)
+        {
+            GUISkin current = skin;
+            return BeginScrollView(position, scrollPosition, viewRect, alwaysShowHorizontal, alwaysShowVertical,
+                                   current.horizontalScrollbar, current.verticalScrollbar);
+        }
+        /// <summary>Begins a scroll view with the bars' styles; returns the scroll position.</summary>
+        public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect,
+                                              bool alwaysShowHorizontal, bool alwaysShowVertical,
+                                              GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar)
+        {
+            return GUIScrollViews.Begin(position, scrollPosition, viewRect, alwaysShowHorizontal, alwaysShowVertical,
+                                        horizontalScrollbar, verticalScrollbar, null);
+        }
+        /// <summary>Ends the scroll view; the wheel over it scrolls it.</summary>
+        public static void EndScrollView() { GUIScrollViews.End(true); }
+        /// <summary>Ends the scroll view; the wheel scrolls it when handleScrollWheel is true.</summary>
+        public static void EndScrollView(bool handleScrollWheel) { GUIScrollViews.End(handleScrollWheel); }
+
+        /// <summary>A horizontal scroll bar over [leftValue, rightValue] showing size of it.</summary>
+        public static float HorizontalScrollbar(Rect position, float value, float size, float leftValue,
+                                                float rightValue)
+        {
+            return GUIScrollViews.Scrollbar(position, value, size, leftValue, rightValue, skin.horizontalScrollbar,
+                                            true);
+        }
+        /// <summary>A vertical scroll bar over [topValue, bottomValue] showing size of it.</summary>
+        public static float VerticalScrollbar(Rect position, float value, float size, float topValue,
+                                              float bottomValue)
+        {
+            return GUIScrollViews.Scrollbar(position, value, size, topValue, bottomValue, skin.verticalScrollbar,
+                                            false);
+        }
 
         /// <summary>Window; a missing style comes from the current skin.</summary>
         public static Rect Window(int id, Rect clientRect, WindowFunction func, string text)
@@ -256,9 +324,11 @@ namespace KavriEngine
             GUISkin saved = s_Skin;
             if (windowSkin != null)
                 s_Skin = windowSkin;
+            object layout = GUILayoutUtility.BeginWindow(id, style);
             try
             {
                 func(id);
+                GUILayoutUtility.EndWindow(layout, width, height);
             }
             finally
             {

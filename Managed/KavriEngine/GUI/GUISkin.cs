@@ -17,6 +17,11 @@ namespace KavriEngine
         [SerializeField] GUIStyle m_textField;
         [SerializeField] GUIStyle m_window;
         [SerializeField] GUIStyle m_textArea;
+        [SerializeField] GUIStyle m_horizontalScrollbar;
+        [SerializeField] GUIStyle m_horizontalScrollbarThumb;
+        [SerializeField] GUIStyle m_verticalScrollbar;
+        [SerializeField] GUIStyle m_verticalScrollbarThumb;
+        [SerializeField] GUIStyle m_scrollView;
 
         /// <summary>The font.</summary>
         public Font font { get { return m_Font; } set { m_Font = value; } }
@@ -42,5 +47,46 @@ namespace KavriEngine
         }
         /// <summary>The window.</summary>
         public GUIStyle window { get { return m_window ?? (m_window = new GUIStyle()); } set { m_window = value; } }
+        /// <summary>The track of horizontal scroll bars (its fixed height is the bar's thickness).</summary>
+        public GUIStyle horizontalScrollbar
+        {
+            get { return m_horizontalScrollbar ?? (m_horizontalScrollbar = BarStyle(true)); }
+            set { m_horizontalScrollbar = value; }
+        }
+        /// <summary>The thumb of horizontal scroll bars.</summary>
+        public GUIStyle horizontalScrollbarThumb
+        {
+            get { return m_horizontalScrollbarThumb ?? (m_horizontalScrollbarThumb = BarStyle(true)); }
+            set { m_horizontalScrollbarThumb = value; }
+        }
+        /// <summary>The track of vertical scroll bars (its fixed width is the bar's thickness).</summary>
+        public GUIStyle verticalScrollbar
+        {
+            get { return m_verticalScrollbar ?? (m_verticalScrollbar = BarStyle(false)); }
+            set { m_verticalScrollbar = value; }
+        }
+        /// <summary>The thumb of vertical scroll bars.</summary>
+        public GUIStyle verticalScrollbarThumb
+        {
+            get { return m_verticalScrollbarThumb ?? (m_verticalScrollbarThumb = BarStyle(false)); }
+            set { m_verticalScrollbarThumb = value; }
+        }
+        /// <summary>The background of scroll views.</summary>
+        public GUIStyle scrollView
+        {
+            get { return m_scrollView ?? (m_scrollView = new GUIStyle()); }
+            set { m_scrollView = value; }
+        }
+
+        // A bar style for a skin that has none: no background, the default thickness.
+        static GUIStyle BarStyle(bool horizontal)
+        {
+            GUIStyle style = new GUIStyle();
+            if (horizontal)
+                style.fixedHeight = GUIScrollViews.kDefaultBarThickness;
+            else
+                style.fixedWidth = GUIScrollViews.kDefaultBarThickness;
+            return style;
+        }
     }
 }

@@ -120,10 +120,12 @@ namespace KavriEngine
         internal static void BeginGUI(int skinMode, int instanceID, int useGUILayout)
         {
             GUI.skin = null;
+            GUILayoutUtility.Begin(instanceID, useGUILayout != 0);
         }
 
         internal static void EndGUI(int layoutType)
         {
+            GUILayoutUtility.End(layoutType != 0);
         }
 
         // True when the exception is the GUI's own way out (ExitGUI) and has been dealt with.

@@ -26,6 +26,15 @@ int GUIHooks_Dispatch(int type, float x, float y, int character, int keyCode)
     return int(event.m_Type);
 }
 
+// A wheel event with its scroll amount, dispatched as the frame does.
+int GUIHooks_DispatchWheel(float x, float y, float deltaX, float deltaY)
+{
+    InputEvent event = MakeGUITestEvent(kScrollWheel, x, y, 0, 0);
+    event.m_Delta = Vector2f(deltaX, deltaY);
+    GUIManager::DoGUIEvent(event, true);
+    return int(event.m_Type);
+}
+
 void GUIHooks_Queue(int type, float x, float y)
 {
     if (InputEventQueue* queue = GetInputEventQueue())
@@ -47,4 +56,8 @@ void RegisterGUITestHooks()
                                     reinterpret_cast<const void*>(&GUIHooks_Queue));
     MonoApi::mono_add_internal_call("KavriBindingTests.GUITests::ClearQueue",
                                     reinterpret_cast<const void*>(&GUIHooks_ClearQueue));
+    MonoApi::mono_add_internal_call("KavriBindingTests.GUILayoutTests::Dispatch",
+                                    reinterpret_cast<const void*>(&GUIHooks_Dispatch));
+    MonoApi::mono_add_internal_call("KavriBindingTests.GUILayoutTests::DispatchWheel",
+                                    reinterpret_cast<const void*>(&GUIHooks_DispatchWheel));
 }

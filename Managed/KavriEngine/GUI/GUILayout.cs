@@ -1,0 +1,220 @@
+namespace KavriEngine
+{
+    /// <summary>
+    /// Controls placed by the automatic layout: each takes the size its style measures for its
+    /// content (or what the options say) and goes below the previous one, or beside it inside a
+    /// horizontal group. Call the same GUILayout controls in every event of a frame.
+    /// </summary>
+    public static class GUILayout
+    {
+        /// <summary>A label sized to its text.</summary>
+        public static void Label(string text, params GUILayoutOption[] options)
+        {
+            Label(GUIContent.Temp(text), GUI.skin.label, options);
+        }
+        /// <summary>A label sized to its content.</summary>
+        public static void Label(GUIContent content, params GUILayoutOption[] options)
+        {
+            Label(content, GUI.skin.label, options);
+        }
+        /// <summary>A label drawn with the style.</summary>
+        public static void Label(string text, GUIStyle style, params GUILayoutOption[] options)
+        {
+            Label(GUIContent.Temp(text), style, options);
+        }
+        /// <summary>A label drawn with the style.</summary>
+        public static void Label(GUIContent content, GUIStyle style, params GUILayoutOption[] options)
+        {
+            GUI.Label(GUILayoutUtility.GetRect(content, style, options), content, style);
+        }
+
+        /// <summary>A box sized to its text.</summary>
+        public static void Box(string text, params GUILayoutOption[] options)
+        {
+            Box(GUIContent.Temp(text), GUI.skin.box, options);
+        }
+        /// <summary>A box drawn with the style.</summary>
+        public static void Box(GUIContent content, GUIStyle style, params GUILayoutOption[] options)
+        {
+            GUI.Box(GUILayoutUtility.GetRect(content, style, options), content, style);
+        }
+
+        /// <summary>A button sized to its text; true on the event that clicked it.</summary>
+        public static bool Button(string text, params GUILayoutOption[] options)
+        {
+            return Button(GUIContent.Temp(text), GUI.skin.button, options);
+        }
+        /// <summary>A button drawn with the style; true on the event that clicked it.</summary>
+        public static bool Button(string text, GUIStyle style, params GUILayoutOption[] options)
+        {
+            return Button(GUIContent.Temp(text), style, options);
+        }
+        /// <summary>A button drawn with the style; true on the event that clicked it.</summary>
+        public static bool Button(GUIContent content, GUIStyle style, params GUILayoutOption[] options)
+        {
+            return GUI.Button(GUILayoutUtility.GetRect(content, style, options), content, style);
+        }
+
+        /// <summary>A toggle sized to its text; returns the new value.</summary>
+        public static bool Toggle(bool value, string text, params GUILayoutOption[] options)
+        {
+            return Toggle(value, GUIContent.Temp(text), GUI.skin.toggle, options);
+        }
+        /// <summary>A toggle drawn with the style; returns the new value.</summary>
+        public static bool Toggle(bool value, GUIContent content, GUIStyle style, params GUILayoutOption[] options)
+        {
+            return GUI.Toggle(GUILayoutUtility.GetRect(content, style, options), value, content, style);
+        }
+
+        /// <summary>A one-line text field sized to its text; returns the edited text.</summary>
+        public static string TextField(string text, params GUILayoutOption[] options)
+        {
+            return TextField(text, -1, GUI.skin.textField, options);
+        }
+        /// <summary>A one-line text field of at most maxLength characters (when positive).</summary>
+        public static string TextField(string text, int maxLength, GUIStyle style, params GUILayoutOption[] options)
+        {
+            Rect rect = GUILayoutUtility.GetRect(GUIContent.Temp(text ?? ""), style, options);
+            return GUI.TextField(rect, text, maxLength, style);
+        }
+
+        /// <summary>A multi-line text area sized to its lines; returns the edited text.</summary>
+        public static string TextArea(string text, params GUILayoutOption[] options)
+        {
+            return TextArea(text, -1, GUI.skin.textArea, options);
+        }
+        /// <summary>A multi-line text area of at most maxLength characters (when positive).</summary>
+        public static string TextArea(string text, int maxLength, GUIStyle style, params GUILayoutOption[] options)
+        {
+            Rect rect = GUILayoutUtility.GetRect(GUIContent.Temp(text ?? ""), style, options);
+            return GUI.TextArea(rect, text, maxLength, style);
+        }
+
+        /// <summary>A gap of the given pixels along the current group.</summary>
+        public static void Space(float pixels)
+        {
+            GUILayoutGroup group = GUILayoutUtility.CurrentGroup;
+            if (group.isVertical)
+                GUILayoutUtility.GetRect(0, pixels);
+            else
+                GUILayoutUtility.GetRect(pixels, 0);
+        }
+
+        /// <summary>A gap that takes a share of the room left over along the current group.</summary>
+        public static void FlexibleSpace()
+        {
+            GUILayoutGroup group = GUILayoutUtility.CurrentGroup;
+            if (Event.current.type != EventType.Layout)
+            {
+                GUILayoutUtility.GetRect(0, 0);
+                return;
+            }
+            GUILayoutEntry entry = new GUILayoutEntry(0, 0, null, null);
+            entry.stretch[group.axis] = true;
+            GUILayoutUtility.Add(entry);
+        }
+
+        /// <summary>Begins a row: the controls until EndHorizontal go side by side.</summary>
+        public static void BeginHorizontal(params GUILayoutOption[] options) { BeginHorizontal(null, options); }
+        /// <summary>Begins a row drawn with the style as its background (its padding insets the row).</summary>
+        public static void BeginHorizontal(GUIStyle style, params GUILayoutOption[] options)
+        {
+            BeginGroup(false, style, options);
+        }
+        /// <summary>Ends the row.</summary>
+        public static void EndHorizontal() { GUILayoutUtility.EndGroup(); }
+
+        /// <summary>Begins a column: the controls until EndVertical go one below the other.</summary>
+        public static void BeginVertical(params GUILayoutOption[] options) { BeginVertical(null, options); }
+        /// <summary>Begins a column drawn with the style as its background (its padding insets it).</summary>
+        public static void BeginVertical(GUIStyle style, params GUILayoutOption[] options)
+        {
+            BeginGroup(true, style, options);
+        }
+        /// <summary>Ends the column.</summary>
+        public static void EndVertical() { GUILayoutUtility.EndGroup(); }
+
+        static void BeginGroup(bool vertical, GUIStyle style, GUILayoutOption[] options)
+        {
+            GUILayoutGroup group = GUILayoutUtility.BeginGroup(new GUILayoutGroup(vertical, style, options));
+            if (style != null && Event.current.type == EventType.Repaint)
+                style.Draw(group.rect, GUIContent.none, false, false, false, false);
+        }
+
+        /// <summary>Begins a laid out column in a fixed rectangle, cut at its edges.</summary>
+        public static void BeginArea(Rect screenRect)
+        {
+            GUI.BeginGroup(screenRect);
+            GUILayoutGroup area = new GUILayoutGroup(true, null, null);
+            area.isArea = true;
+            area.areaRect = screenRect;
+            GUILayoutUtility.BeginGroup(area);
+        }
+        /// <summary>Ends the area.</summary>
+        public static void EndArea()
+        {
+            GUILayoutUtility.EndGroup();
+            GUI.EndGroup();
+        }
+
+        /// <summary>Begins a scroll view that takes the room left over; returns the scroll position.</summary>
+        public static Vector2 BeginScrollView(Vector2 scrollPosition, params GUILayoutOption[] options)
+        {
+            return BeginScrollView(scrollPosition, false, false, options);
+        }
+        /// <summary>Begins a scroll view whose bars may always show; returns the scroll position.</summary>
+        public static Vector2 BeginScrollView(Vector2 scrollPosition, bool alwaysShowHorizontal,
+                                              bool alwaysShowVertical, params GUILayoutOption[] options)
+        {
+            GUISkin skin = GUI.skin;
+            GUIScrollGroup group = new GUIScrollGroup(alwaysShowHorizontal, alwaysShowVertical,
+                                                      skin.horizontalScrollbar, skin.verticalScrollbar,
+                                                      skin.scrollView, options);
+            group = (GUIScrollGroup)GUILayoutUtility.BeginGroup(group);
+            return GUIScrollViews.Begin(group.rect, scrollPosition, group.viewRect, group.alwaysShowHorizontal,
+                                        group.alwaysShowVertical, skin.horizontalScrollbar, skin.verticalScrollbar,
+                                        skin.scrollView);
+        }
+        /// <summary>Ends the scroll view (the wheel over it scrolls it).</summary>
+        public static void EndScrollView()
+        {
+            GUIScrollViews.End(true);
+            GUILayoutUtility.EndGroup();
+        }
+
+        /// <summary>A window whose function lays out its content inside the client area.</summary>
+        public static Rect Window(int id, Rect clientRect, GUI.WindowFunction func, string text,
+                                  params GUILayoutOption[] options)
+        {
+            return GUI.Window(id, clientRect, func, text);
+        }
+
+        /// <summary>Exactly this width.</summary>
+        public static GUILayoutOption Width(float width) { return Option(GUILayoutOption.Type.FixedWidth, width); }
+        /// <summary>At least this width.</summary>
+        public static GUILayoutOption MinWidth(float width) { return Option(GUILayoutOption.Type.MinWidth, width); }
+        /// <summary>At most this width when stretching.</summary>
+        public static GUILayoutOption MaxWidth(float width) { return Option(GUILayoutOption.Type.MaxWidth, width); }
+        /// <summary>Exactly this height.</summary>
+        public static GUILayoutOption Height(float height) { return Option(GUILayoutOption.Type.FixedHeight, height); }
+        /// <summary>At least this height.</summary>
+        public static GUILayoutOption MinHeight(float height) { return Option(GUILayoutOption.Type.MinHeight, height); }
+        /// <summary>At most this height when stretching.</summary>
+        public static GUILayoutOption MaxHeight(float height) { return Option(GUILayoutOption.Type.MaxHeight, height); }
+        /// <summary>Whether the control takes a share of the spare width.</summary>
+        public static GUILayoutOption ExpandWidth(bool expand)
+        {
+            return Option(GUILayoutOption.Type.StretchWidth, expand ? 1 : 0);
+        }
+        /// <summary>Whether the control takes a share of the spare height.</summary>
+        public static GUILayoutOption ExpandHeight(bool expand)
+        {
+            return Option(GUILayoutOption.Type.StretchHeight, expand ? 1 : 0);
+        }
+
+        static GUILayoutOption Option(GUILayoutOption.Type type, float value)
+        {
+            return new GUILayoutOption(type, value);
+        }
+    }
+}
