@@ -152,7 +152,8 @@ bool SetLegacyBoundFloat(const AnimationBoundCurve& record, float value)
         if (kind == kLegacyBindFloat)
             *static_cast<float*>(record.targetValue) = value;
         else
-            *static_cast<uint8_t*>(record.targetValue) = value > kActiveThreshold || value < -kActiveThreshold ? 1 : 0;
+            *static_cast<uint8_t*>(record.targetValue) =
+                (value > kActiveThreshold || value < -kActiveThreshold) ? 1 : 0;
         return true;
     }
     if ((record.bindType & 0xF) != kLegacyBindGameObjectActive)
