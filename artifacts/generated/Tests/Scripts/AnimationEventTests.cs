@@ -26,8 +26,9 @@ namespace KavriBindingTests
 
         void OnEvent(AnimationEvent evt)
         {
-            Write("event " + AnimationEventTests.F(evt.time) + " " + evt.functionName + " " + evt.stringParameter + " " +
-                  evt.isFiredByLegacy + " " + evt.isFiredByAnimator + " " + evt.animationState.name);
+            Write("event " + AnimationEventTests.F(evt.time) + " " + evt.functionName + " " +
+                  evt.stringParameter + " " + evt.isFiredByLegacy + " " + evt.isFiredByAnimator + " " +
+                  evt.animationState.name);
         }
     }
 
