@@ -1,6 +1,7 @@
 #include "Runtime/Animation/LegacyCurveBinding.h"
 #include <algorithm>
 #include <cstring>
+#include "Runtime/Animation/LegacyPropertyBinding.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 
@@ -94,13 +95,20 @@ bool BindLegacyCurve(const LegacyCurveIdentifier& identifier, Transform& root, A
     Transform* transform = identifier.path[0] == '\0' ? &root : FindRelativeTransformWithPath(root, identifier.path);
     if (transform == nullptr)
         return false;
-    const int32_t bindType = LegacyBindTypeOf(identifier.classID, identifier.attribute);
-    if (bindType == kLegacyBindNone)
+    Kavri::GameObject& gameObject = transform->GetGameObject();
+    Object* target = &gameObject;
+    if (identifier.classID != kGameObjectClassID)
+    {
+        target = gameObject.QueryComponentImplementation(identifier.classID);
+        if (target == nullptr)
+            return false;
+    }
+    int32_t bindType = LegacyBindTypeOf(identifier.classID, identifier.attribute);
+    void* value = nullptr;
+    if (bindType == kLegacyBindNone && !BindLegacyFieldProperty(*target, identifier.attribute, value, bindType))
         return false;
-    Object* target = transform;
-    if (bindType == kLegacyBindGameObjectActive)
-        target = &transform->GetGameObject();
     record.targetInstanceID = target->GetInstanceID();
+    record.targetValue = value;
     record.bindType = bindType;
     record.targetObject = target;
     return true;
@@ -135,6 +143,19 @@ void BindLegacyCurves(const LegacyCurveIdentifierSet& set, Transform& root, std:
 
 bool SetLegacyBoundFloat(const AnimationBoundCurve& record, float value)
 {
+    const int32_t kind = record.bindType & 0xF;
+    if (kind == kLegacyBindFloat || kind == kLegacyBindBool)
+    {
+        // The field lives inside the target: write it only while the target lives.
+        if (record.targetValue == nullptr || Object::IDToPointer(record.targetInstanceID) != record.targetObject)
+            return false;
+        if (kind == kLegacyBindFloat)
+            *static_cast<float*>(record.targetValue) = value;
+        else
+            *static_cast<uint8_t*>(record.targetValue) =
+                (value > kActiveThreshold || value < -kActiveThreshold) ? 1 : 0;
+        return true;
+    }
     if ((record.bindType & 0xF) != kLegacyBindGameObjectActive)
         return false;
     Kavri::GameObject* gameObject = dynamic_cast<Kavri::GameObject*>(Object::IDToPointer(record.targetInstanceID));

@@ -5,9 +5,10 @@
 // numbered 0, 1, 2, ... in order of first appearance by a LegacyCurveIdentifierSet; binding turns
 // each into an AnimationBoundCurve record saying where the value goes and how it is written.
 //
-// Bound here: the transform's local position (bindType 1), rotation (2) and scale (3), and the
-// game object's own active state (8). A property that does not bind keeps an all-zero record
-// and its number (nothing is reported: the property is simply not animated).
+// Bound here: the transform's local position (bindType 1), rotation (2) and scale (3), the
+// game object's own active state (8), and any other attribute as a dotted path to a float (5) or
+// boolean (6) field that the component of the identifier's class stores in itself. A property that does not bind keeps
+// an all-zero record and its number (nothing is reported: the property is simply not animated).
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -51,6 +52,8 @@ enum LegacyBindType
     kLegacyBindLocalPosition = 1,
     kLegacyBindLocalRotation = 2,
     kLegacyBindLocalScale = 3,
+    kLegacyBindFloat = 5, // a float field inside the component (LegacyPropertyBinding.h)
+    kLegacyBindBool = 6,  // a one-byte boolean field inside the component
     kLegacyBindGameObjectActive = 8
 };
 
@@ -65,9 +68,10 @@ enum LegacyTransformChanges
 struct AnimationBoundCurve
 {
     int32_t targetInstanceID = 0;
+    void* targetValue = nullptr;        // the field written, for bindType 5 and 6
     int32_t bindType = kLegacyBindNone; // LegacyBindType in the low four bits
     uint32_t stateMask = 0;             // filled by the sampler
-    Object* targetObject = nullptr;     // the transform or the game object
+    Object* targetObject = nullptr;     // the transform, the game object or the component
 };
 
 // Binds every identifier of the set below root into records (one per identifier, in number

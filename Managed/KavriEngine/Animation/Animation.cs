@@ -41,6 +41,33 @@ namespace KavriEngine
         }
 
         /// <summary>Whether the component animates only while one of its renderers is visible.</summary>
+        public extern bool animateOnlyIfVisible
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>
+        /// The component keeps no bounds of its own: this reads the empty box, and setting does nothing.
+        /// </summary>
+        public Bounds localBounds
+        {
+            get
+            {
+                Bounds bounds;
+                INTERNAL_get_localBounds(out bounds);
+                return bounds;
+            }
+            set { INTERNAL_set_localBounds(ref value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_localBounds(out Bounds value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_localBounds(ref Bounds value);
+
+        /// <summary>Whether the component animates only while one of its renderers is visible.</summary>
         public extern AnimationCullingType cullingType
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;

@@ -52,6 +52,36 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
+        /// <summary>The box the animated object keeps within while the clip plays, in local space.</summary>
+        public Bounds localBounds
+        {
+            get
+            {
+                Bounds bounds;
+                INTERNAL_get_localBounds(out bounds);
+                return bounds;
+            }
+            set { INTERNAL_set_localBounds(ref value); }
+        }
+
+        /// <summary>
+        /// Adds an event to the clip: after the events of smaller times, before those of the same time.
+        /// </summary>
+        public void AddEvent(AnimationEvent evt)
+        {
+            AddEventInternal(evt);
+        }
+
+        /// <summary>
+        /// Copies of the clip's events in time order; setting replaces them by copies of the given
+        /// events, sorted by time (events of one time keep their given order).
+        /// </summary>
+        public AnimationEvent[] events
+        {
+            get { return (AnimationEvent[])GetEventsInternal(); }
+            set { SetEventsInternal(value); }
+        }
+
         /// <summary>Whether the clip drives a humanoid body.</summary>
         public extern bool humanMotion { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
@@ -74,6 +104,21 @@ namespace KavriEngine
         {
             INTERNAL_CALL_ClearCurves(this);
         }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_get_localBounds(out Bounds value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_set_localBounds(ref Bounds value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void AddEventInternal(object evt);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void SetEventsInternal(System.Array value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern System.Array GetEventsInternal();
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_CreateAnimationClip(AnimationClip self);

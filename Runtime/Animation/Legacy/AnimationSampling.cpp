@@ -137,7 +137,7 @@ void WriteBlended(const AnimationBoundCurve& record, const BlendAccumulator& sum
             if ((record.bindType == 5 || record.bindType == 6) && record.targetObject != lastFieldObject)
             {
                 if (lastFieldObject != nullptr)
-                    lastFieldObject->AwakeFromLoad(kDefaultAwakeFromLoad);
+                    lastFieldObject->AwakeFromLoad(kAnimationAwakeFromLoad);
                 lastFieldObject = record.targetObject;
             }
             SetLegacyBoundFloat(record, sum.value);
@@ -308,7 +308,7 @@ void Animation::BlendActiveStates()
         WriteBlended(record, sum, lastFieldObject);
     }
     if (lastFieldObject != nullptr)
-        lastFieldObject->AwakeFromLoad(kDefaultAwakeFromLoad);
+        lastFieldObject->AwakeFromLoad(kAnimationAwakeFromLoad);
 }
 
 void Animation::BlendAllStates()
@@ -335,7 +335,7 @@ void Animation::BlendAllStates()
             WriteBlended(record, sum, lastFieldObject);
     }
     if (lastFieldObject != nullptr)
-        lastFieldObject->AwakeFromLoad(kDefaultAwakeFromLoad);
+        lastFieldObject->AwakeFromLoad(kAnimationAwakeFromLoad);
 }
 
 void Animation::ApplyAdditiveStates()

@@ -1,4 +1,5 @@
 #include "Runtime/Animation/Legacy/SampleAnimation.h"
+#include <algorithm>
 #include <vector>
 #include "Runtime/Animation/CurveMath.h"
 #include "Runtime/Animation/Legacy/AnimationState.h"
@@ -39,7 +40,8 @@ void SampleAnimationClip(AnimationClip& clip, Kavri::GameObject& gameObject, flo
             const AnimationBoundCurve& record = records[size_t(set.Add(identifier))];
             if (keyCount == 0 || record.bindType == kLegacyBindNone)
                 return;
-            Transform* transform = static_cast<Transform*>(record.targetObject);
+            // Only vector and rotation curves of the transform fields reach the transform casts.
+            Transform* transform = isFloat ? nullptr : static_cast<Transform*>(record.targetObject);
             switch (isFloat ? -1 : record.bindType)
             {
                 case kLegacyBindLocalPosition:
@@ -64,4 +66,13 @@ void SampleAnimationClip(AnimationClip& clip, Kavri::GameObject& gameObject, flo
         });
     for (Transform* transform : affected)
         transform->SendTransformChanged(int(changes));
+    // Components whose fields were written take up their new values, once each.
+    std::vector<Object*> written;
+    for (const AnimationBoundCurve& record : records)
+        if ((record.bindType == kLegacyBindFloat || record.bindType == kLegacyBindBool) &&
+            Object::IDToPointer(record.targetInstanceID) == record.targetObject &&
+            std::find(written.begin(), written.end(), record.targetObject) == written.end())
+            written.push_back(record.targetObject);
+    for (Object* target : written)
+        target->AwakeFromLoad(kAnimationAwakeFromLoad);
 }

@@ -15,3 +15,9 @@ TEST(LegacyAnimationBindings, ScriptsPlayCrossFadeQueueAndReadStates)
         "2 False | Walk True 1 1 0.5 5 | True 0 True True | Walk - Queued Clone False 2 True | False 2.5 null GetRef",
         RunManaged("KavriBindingTests.LegacyAnimationTests::PlayCrossFadeQueueAndReadStates"));
 }
+
+TEST(LegacyAnimationBindings, CurvesDriveOtherComponentsStoredFields)
+{
+    // At 0.25: intensity 1 and red 0.75; at the end: 4 and 0.
+    EXPECT_EQ("1 0.75 | 4 0", RunManaged("KavriBindingTests.LegacyAnimationTests::FieldCurvesDriveOtherComponents"));
+}

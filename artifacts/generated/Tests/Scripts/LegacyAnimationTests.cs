@@ -78,6 +78,37 @@ namespace KavriBindingTests
             return text.ToString();
         }
 
+        // Curves on other components' stored fields: a light's intensity (a float) and its
+        // colour's red (a float inside a field) follow the clip, sampled directly and by the
+        // component; a curve on a field that does not exist changes nothing.
+        public static string FieldCurvesDriveOtherComponents()
+        {
+            var rig = new GameObject("FieldRig");
+            var lamp = new GameObject("Lamp");
+            lamp.transform.parent = rig.transform;
+            Light light = lamp.AddComponent<Light>();
+            light.intensity = 1;
+            var clip = new AnimationClip();
+            clip.legacy = true;
+            clip.SetCurve("Lamp", typeof(Light), "m_Intensity",
+                          new AnimationCurve(new Keyframe(0, 0, 4, 4), new Keyframe(1, 4, 4, 4)));
+            clip.SetCurve("Lamp", typeof(Light), "m_Color.r",
+                          new AnimationCurve(new Keyframe(0, 1, -1, -1), new Keyframe(1, 0, -1, -1)));
+            clip.SetCurve("Lamp", typeof(Light), "m_NoSuchField",
+                          new AnimationCurve(new Keyframe(0, 7), new Keyframe(1, 7)));
+            var text = new StringBuilder();
+            clip.SampleAnimation(rig, 0.25f);
+            text.Append(F(light.intensity)).Append(" ").Append(F(light.color.r)).Append(" | ");
+            var animation = rig.AddComponent<Animation>();
+            animation.AddClip(clip, "Dim");
+            animation.Play("Dim");
+            animation["Dim"].time = 1;
+            animation.Sample();
+            text.Append(F(light.intensity)).Append(" ").Append(F(light.color.r));
+            DestroyRig(rig);
+            return text.ToString();
+        }
+
         static void DestroyRig(GameObject gameObject)
         {
             KavriEngine.Object.DestroyImmediate(gameObject);

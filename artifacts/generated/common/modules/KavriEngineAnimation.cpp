@@ -2,7 +2,7 @@
 // KavriEngine.Animation and KavriEngine.AnimationState: the legacy component and its states. A
 // state reaches scripts through one wrapper made on first use, whose first field points at the
 // state; the state clears it when it goes, so a stale wrapper raises "GetRef". Events the states
-// pass are sent by name to the scripts of the component's game object with their argument.
+// pass call their method on the scripts of the component's game object (KavriEngineAnimationEvents.cpp).
 // KavriEngine.AnimationCurve: a wrapper of a native curve the managed object owns. Keys are
 // copied as the managed Keyframe (four floats) and kept sorted by time, no two at one time; wrap
 // modes cross in the managed numbering (2 loop, 4 ping-pong, 8 clamp) and are stored in the
@@ -267,17 +267,8 @@ void ReleaseStateWrapper(AnimationState& state)
     state.SetScriptingHandle(0);
 }
 
-// The argument of an event: the string, or the float when the event carries no string.
-void SendLegacyAnimationEvent(const AnimationEvent& event, Animation& owner, AnimationState&)
-{
-    Kavri::GameObject* gameObject = owner.GetGameObjectPtr();
-    if (gameObject == nullptr || !gameObject->IsActive() || event.functionName.empty())
-        return;
-    MonoObject* argument = nullptr;
-    if (!event.data.empty())
-        argument = reinterpret_cast<MonoObject*>(scripting_string_new_str(event.data));
-    SendMessageToGameObject(*gameObject, event.functionName.c_str(), argument);
-}
+// Defined with the other event calls (KavriEngineAnimationEvents.cpp).
+void SendLegacyAnimationEvent(const AnimationEvent& event, Animation& owner, AnimationState& state);
 
 struct LegacyAnimationScriptingHookInstaller
 {
@@ -386,6 +377,22 @@ void Animation_Set_Custom_PropAnimatePhysics(MonoObject* self, bool value)
 }
 int32_t Animation_Get_Custom_PropCullingType(MonoObject* self) { return AnimationSelf(self).GetCullingType(); }
 void Animation_Set_Custom_PropCullingType(MonoObject* self, int32_t type) { AnimationSelf(self).SetCullingType(type); }
+// Visibility culling is culling type 1; any other type animates always.
+bool Animation_Get_Custom_PropAnimateOnlyIfVisible(MonoObject* self)
+{
+    return AnimationSelf(self).GetCullingType() == kCullingBasedOnRenderers;
+}
+void Animation_Set_Custom_PropAnimateOnlyIfVisible(MonoObject* self, bool value)
+{
+    AnimationSelf(self).SetCullingType(value ? kCullingBasedOnRenderers : kCullingAlwaysAnimate);
+}
+// The component keeps no bounds: it reads the empty box, and setting changes nothing.
+void Animation_CUSTOM_INTERNAL_get_localBounds(MonoObject* self, AABB& value)
+{
+    AnimationSelf(self);
+    value = AABB::zero;
+}
+void Animation_CUSTOM_INTERNAL_set_localBounds(MonoObject* self, const AABB&) { AnimationSelf(self); }
 void Animation_CUSTOM_INTERNAL_CALL_SyncLayer(MonoObject* self, int32_t layer) { AnimationSelf(self).SyncLayer(layer); }
 
 bool AnimationState_Get_Custom_PropEnabled(MonoObject* self) { return StateSelf(self).GetEnabled(); }
@@ -448,3 +455,5 @@ void AnimationState_CUSTOM_RemoveMixingTransform(MonoObject* self, MonoObject* m
     state.RemoveMixingTransform(*transform);
 }
 } // namespace
+
+#include "artifacts/generated/common/modules/KavriEngineAnimationEvents.cpp"
