@@ -1,10 +1,11 @@
 // The documentation checked against the real tools: the key reference page is exactly what
 // `kavri-game-builder --keys` prints, and the game of Docs/MakingAGame.md, taken from the page's
 // own blocks (its files and the copies of its assets), builds and runs in the real player until
-// its script logs its line.
+// its script logs its line, and the mistakes the page lists give the messages it quotes.
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -51,6 +52,41 @@ std::vector<std::string> GuideFileNames(const std::string& page)
     }
     return names;
 }
+
+// Lays out the guide's game in folder "game" as the page tells: the assets block's copies
+// (`cp "$KAVRI/<file in the clone>" ../HelloCube/<file in the game>` lines) and the files of the
+// marked blocks.
+void WriteGuideGame(const std::string& page, const fs::path& game)
+{
+    const std::string assets = GuideBlock(page, "assets");
+    ASSERT_FALSE(assets.empty());
+    std::istringstream lines(assets);
+    size_t copies = 0;
+    for (std::string line; std::getline(lines, line);)
+    {
+        const std::string from = "cp \"$KAVRI/", to = "\" ../HelloCube/";
+        const size_t middle = line.find(to);
+        if (line.rfind(from, 0) != 0 || middle == std::string::npos)
+            continue;
+        const fs::path source =
+            fs::path(KAVRI_DOCS_FOLDER).parent_path() / line.substr(from.size(), middle - from.size());
+        const fs::path target = game / line.substr(middle + to.size());
+        fs::create_directories(target.parent_path());
+        fs::copy_file(source, target);
+        ++copies;
+    }
+    ASSERT_EQ(2u, copies) << assets;
+
+    const std::vector<std::string> files = GuideFileNames(page);
+    ASSERT_EQ((std::vector<std::string>{"game.json", "Scripts/Spin.cs"}), files);
+    for (const std::string& name : files)
+    {
+        const std::string text = GuideBlock(page, "file " + name);
+        ASSERT_FALSE(text.empty()) << name;
+        fs::create_directories((game / name).parent_path());
+        std::ofstream(game / name, std::ios::binary) << text;
+    }
+}
 } // namespace
 
 TEST(GameBuilderRoundTrip, TheKeyReferencePageIsWhatTheBuilderPrints)
@@ -69,36 +105,8 @@ TEST(GameBuilderRoundTrip, TheGuidesGameBuildsAndRuns)
     const fs::path folder = fs::path(KAVRI_ROUND_TRIP_WORK_FOLDER) / ("guide-" + std::to_string(getpid()));
     fs::remove_all(folder);
     const fs::path game = folder / "HelloCube";
-
-    // The assets block: `cp "$KAVRI/<file in the clone>" ../HelloCube/<file in the game>` lines.
-    const std::string assets = GuideBlock(page, "assets");
-    ASSERT_FALSE(assets.empty());
-    std::istringstream lines(assets);
-    size_t copies = 0;
-    for (std::string line; std::getline(lines, line);)
-    {
-        const std::string from = "cp \"$KAVRI/", to = "\" ../HelloCube/";
-        const size_t middle = line.find(to);
-        if (line.rfind(from, 0) != 0 || middle == std::string::npos)
-            continue;
-        const fs::path source =
-            fs::path(KAVRI_DOCS_FOLDER).parent_path() / line.substr(from.size(), middle - from.size());
-        const fs::path target = game / line.substr(middle + to.size());
-        fs::create_directories(target.parent_path());
-        fs::copy_file(source, target);
-        ++copies;
-    }
-    EXPECT_EQ(2u, copies) << assets;
-
-    const std::vector<std::string> files = GuideFileNames(page);
-    EXPECT_EQ((std::vector<std::string>{"game.json", "Scripts/Spin.cs"}), files);
-    for (const std::string& name : files)
-    {
-        const std::string text = GuideBlock(page, "file " + name);
-        ASSERT_FALSE(text.empty()) << name;
-        fs::create_directories((game / name).parent_path());
-        std::ofstream(game / name, std::ios::binary) << text;
-    }
+    WriteGuideGame(page, game);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
 
     const std::string player = InstallPlayerAs(KAVRI_PLAYER_EXECUTABLE, (game / "Build").string(), "HelloCube");
     ASSERT_FALSE(player.empty());
@@ -118,6 +126,59 @@ TEST(GameBuilderRoundTrip, TheGuidesGameBuildsAndRuns)
     process.Signal(SIGTERM);
     EXPECT_EQ(0, process.WaitForExit(std::chrono::seconds(30))) << process.Output();
     EXPECT_EQ(std::string::npos, process.Output().find("Exception")) << process.Output();
+    if (!testing::Test::HasFailure())
+        fs::remove_all(folder);
+}
+
+// The guide's table of mistakes quotes the builder: each mistake made in the guide's game gives
+// exactly the message the page shows for it.
+TEST(GameBuilderRoundTrip, TheGuidesMistakesGiveTheMessagesItQuotes)
+{
+    const std::string page = ReadText(fs::path(KAVRI_DOCS_FOLDER) / "MakingAGame.md");
+    ASSERT_FALSE(page.empty());
+    const fs::path folder = fs::path(KAVRI_ROUND_TRIP_WORK_FOLDER) / ("guide-mistakes-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    const fs::path game = folder / "HelloCube";
+    WriteGuideGame(page, game);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    const std::string description = ReadText(game / "game.json");
+
+    struct Case
+    {
+        const char* written; // in the guide's game.json
+        const char* mistake; // what replaces it
+    };
+    const Case cases[] = {
+        {"\"position\": [0, 1, -4]", "\"postion\": [0, 1, -4]"},
+        {"\"intensity\": 1.0", "\"intensity\": \"bright\""},
+        {", \"path\": \"Art/Star\"}", "}"},
+        {"\"materials\": [\"Materials/Crate\"]", "\"materials\": [\"Materials/Crates\"]"},
+        {"\"file\": \"Art/star.png\"", "\"file\": \"Art/stars.png\""},
+        {"\"class\": \"HelloCube.Spin\"", "\"class\": \"HelloCube.Spinn\""},
+        {"\"degreesPerSecond\": 45.0", "\"degreesPerSecnd\": 45.0"},
+        {"\"degreesPerSecond\": 45.0", "\"degreesPerSecond\": \"fast\""},
+    };
+    for (const Case& c : cases)
+    {
+        std::string mistaken = description;
+        const size_t at = mistaken.find(c.written);
+        ASSERT_NE(std::string::npos, at) << c.written;
+        mistaken.replace(at, strlen(c.written), c.mistake);
+        std::ofstream(game / "game.json", std::ios::binary | std::ios::trunc) << mistaken;
+        std::string output;
+        EXPECT_FALSE(BuildGameData(KAVRI_GAME_BUILDER_EXECUTABLE, (game / "game.json").string(),
+                                   (game / "Build" / "HelloCube_Data").string(), output))
+            << c.mistake;
+        // The message as the page shows it: from the description's name to the end of its first line.
+        const size_t begin = output.find("game.json: ");
+        ASSERT_NE(std::string::npos, begin) << output;
+        std::string message = output.substr(begin, output.find('\n', begin) - begin);
+        // Paths the builder resolved name the game's folder, which the page's reader is in.
+        const std::string inFolder = (game / "").string();
+        for (size_t path = message.find(inFolder); path != std::string::npos; path = message.find(inFolder))
+            message.erase(path, inFolder.size());
+        EXPECT_NE(std::string::npos, page.find("`" + message + "`")) << c.mistake << " gives: " << message;
+    }
     if (!testing::Test::HasFailure())
         fs::remove_all(folder);
 }
