@@ -1,7 +1,20 @@
-// Prints the key tables as one Markdown page: a heading per object kind, where it appears, and a
-// table of its keys with their types and meanings.
+// Prints the key tables as one Markdown page: links to every kind, then a heading per object kind,
+// where it appears, and a table of its keys with their types and meanings.
 #include "Tools/GameBuilder/KeyReference.h"
 #include "Tools/GameBuilder/KeyTables.h"
+#include <cctype>
+
+namespace
+{
+// The anchor Markdown renderers give a heading: lower case, spaces as dashes.
+std::string Anchor(const char* heading)
+{
+    std::string anchor;
+    for (const char* c = heading; *c != '\0'; ++c)
+        anchor += *c == ' ' ? '-' : char(std::tolower(static_cast<unsigned char>(*c)));
+    return anchor;
+}
+} // namespace
 
 std::string KeyReferenceMarkdown()
 {
@@ -15,6 +28,10 @@ std::string KeyReferenceMarkdown()
         "rather than editing it by hand. Docs/MakingAGame.md shows the keys at work.\n";
     size_t count = 0;
     const KeyTable* const* tables = KeyTables::AllKeyTables(count);
+    page += "\nKinds:";
+    for (size_t i = 0; i < count; ++i)
+        page += std::string(i == 0 ? " " : ", ") + "[" + tables[i]->kind + "](#" + Anchor(tables[i]->kind) + ")";
+    page += ".\n";
     for (size_t i = 0; i < count; ++i)
     {
         const KeyTable& table = *tables[i];
