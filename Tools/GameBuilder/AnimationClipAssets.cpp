@@ -9,6 +9,7 @@
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/PhysicsWriters.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
+#include "Tools/GameBuilder/KeyTables.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace DescriptionReading;
@@ -57,7 +58,7 @@ void ReadCurveKeys(const json& entry, const Place& place, AnimationClipCurveDesc
 AnimationClipCurveDescription ReadClipCurve(const json& entry, const Place& place)
 {
     RequireObject(entry, place, "every entry of 'curves'");
-    CheckKeys(entry, place, {"path", "type", "property", "keys", "preWrap", "postWrap"});
+    CheckKeys(entry, place, KeyTables::kClipCurve);
     AnimationClipCurveDescription curve;
     curve.path = ReadString(entry, "path", place, false);
     const std::string type = ReadString(entry, "type", place, true);
@@ -74,7 +75,7 @@ AnimationClipCurveDescription ReadClipCurve(const json& entry, const Place& plac
 AnimationClipEventDescription ReadClipEvent(const json& entry, const Place& place)
 {
     RequireObject(entry, place, "every entry of 'events'");
-    CheckKeys(entry, place, {"time", "function", "string", "float", "int"});
+    CheckKeys(entry, place, KeyTables::kClipEvent);
     AnimationClipEventDescription event;
     event.time = ReadFloat(entry, "time", place, 0.0f, -1e9, 1e9);
     event.function = ReadString(entry, "function", place, true);
@@ -140,7 +141,7 @@ void ReadAnimationClipAssets(const json& given, GameDescription& game)
         const std::string number = "animation clip #" + std::to_string(game.animationClips.size() + 1);
         const Place numbered(number);
         RequireObject(entry, numbered, "every entry of 'animationClips'");
-        CheckKeys(entry, numbered, {"path", "legacy", "compressed", "frameRate", "wrapMode", "curves", "events"});
+        CheckKeys(entry, numbered, KeyTables::kAnimationClip);
         AnimationClipAssetDescription clip;
         clip.path = ReadString(entry, "path", numbered, true);
         CheckResourcePath(game, clip.path, "animation clip", numbered);

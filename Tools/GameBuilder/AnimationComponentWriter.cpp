@@ -4,6 +4,7 @@
 #include "Tools/GameBuilder/AnimationClipAssets.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
+#include "Tools/GameBuilder/KeyTables.h"
 
 using namespace DescriptionReading;
 
@@ -40,8 +41,7 @@ int64_t ClipPathID(const GameDescription& game, const std::string& path)
 void ReadAnimationComponent(const json& component, const Place& place, const GameDescription& game,
                             AnimationComponentDescription& animation)
 {
-    CheckKeys(component, place,
-              {"type", "enabled", "clip", "clips", "playAutomatically", "wrapMode", "animatePhysics", "cullingType"});
+    CheckKeys(component, place, KeyTables::kAnimation);
     animation.enabled = ReadBool(component, "enabled", place, true);
     const std::vector<std::string> paths = ClipPaths(game);
     if (const json* clips = Find(component, "clips"))

@@ -9,6 +9,7 @@
 #include "Tools/GameBuilder/ResourceAssetKinds.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/GameBuilder/TextureAssets.h"
+#include "Tools/GameBuilder/KeyTables.h"
 
 using namespace DescriptionReading;
 
@@ -94,7 +95,7 @@ void ReadGroupEffects(const json& group, const Place& place, size_t groupIndex, 
         const json& entry = (*effects)[e];
         const Place at = place.Inside("effect #" + std::to_string(e + 1));
         RequireObject(entry, at, "an effect");
-        CheckKeys(entry, at, {"kind", "plugin", "sendTo", "wetLevel", "bypass", "parameters"});
+        CheckKeys(entry, at, KeyTables::kAudioMixerEffect);
         const EffectKind& kind = FindEffectKind(ReadString(entry, "kind", at, true), at);
         EffectConstant effect;
         effect.type = kind.type;
@@ -148,7 +149,7 @@ void ReadGroups(const json& mixer, const Place& place, size_t mixerIndex, AudioM
         const json& entry = (*groups)[g];
         const Place at = place.Inside("group #" + std::to_string(g + 1));
         RequireObject(entry, at, "a group");
-        CheckKeys(entry, at, {"name", "parent", "volume", "pitch", "mute", "solo", "bypassEffects", "effects"});
+        CheckKeys(entry, at, KeyTables::kAudioMixerGroup);
         const std::string name = ReadString(entry, "name", at, true);
         if (name.empty() || name.find_first_of("./") != std::string::npos)
             at.FailField("name", "must be a name without '.' or '/'");
@@ -236,7 +237,7 @@ void ReadSnapshots(const json& mixer, const Place& place, size_t mixerIndex, Aud
         const json& entry = (*snapshots)[s];
         const Place at = place.Inside("snapshot #" + std::to_string(s + 1));
         RequireObject(entry, at, "a snapshot");
-        CheckKeys(entry, at, {"name", "values", "transitions"});
+        CheckKeys(entry, at, KeyTables::kAudioMixerSnapshot);
         const std::string name = ReadString(entry, "name", at, true);
         if (name.empty() || std::find(d.snapshotNames.begin(), d.snapshotNames.end(), name) != d.snapshotNames.end())
             at.FailField("name", "must be a name no other snapshot of the mixer has");
@@ -296,7 +297,7 @@ void ReadExposed(const json& mixer, const Place& place, MixerCompiler& m)
         const json& entry = (*exposed)[i];
         const Place at = place.Inside("exposed parameter #" + std::to_string(i + 1));
         RequireObject(entry, at, "an exposed parameter");
-        CheckKeys(entry, at, {"name", "parameter"});
+        CheckKeys(entry, at, KeyTables::kAudioMixerExposed);
         const std::string name = ReadString(entry, "name", at, true);
         if (name.empty() || std::find(names.begin(), names.end(), name) != names.end())
             at.FailField("name", "must be a name no other exposed parameter has");
@@ -401,8 +402,7 @@ void ReadAudioMixerAssets(const json& given, GameDescription& game)
         const std::string number = "audio mixer #" + std::to_string(game.audioMixers.size() + 1);
         const Place numbered(number);
         RequireObject(entry, numbered, "every entry of 'audioMixers'");
-        CheckKeys(entry, numbered,
-                  {"path", "suspendThreshold", "enableSuspend", "groups", "snapshots", "startSnapshot", "exposed"});
+        CheckKeys(entry, numbered, KeyTables::kAudioMixer);
         AudioMixerAssetDescription mixer;
         mixer.path = ReadString(entry, "path", numbered, true);
         CheckResourcePath(game, mixer.path, "audio mixer", numbered);

@@ -2,6 +2,7 @@
 #include <iterator>
 #include "Tools/GameBuilder/DescriptionReading.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
+#include "Tools/GameBuilder/KeyTables.h"
 
 using namespace DescriptionReading;
 
@@ -23,9 +24,7 @@ int SpeakerModeFromName(const std::string& name, const Place& place)
 void ReadAudioSettings(const json& audio, const Place& place, AudioSettingsDescription& out)
 {
     RequireObject(audio, place, "'audio'");
-    CheckKeys(audio, place,
-              {"volume", "speakerMode", "dspBufferSize", "sampleRate", "rolloffScale", "dopplerFactor", "virtualVoices",
-               "realVoices", "disableAudio"});
+    CheckKeys(audio, place, KeyTables::kAudioSettings);
     out.volume = ReadFloat(audio, "volume", place, out.volume, 0, 1);
     out.speakerMode =
         SpeakerModeFromName(ReadString(audio, "speakerMode", place, false, kSpeakerModeNames[out.speakerMode]), place);

@@ -14,6 +14,7 @@
 #include "Tools/GameBuilder/PhysicsWriters.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/GameBuilder/TextureAssets.h"
+#include "Tools/GameBuilder/KeyTables.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace DescriptionReading;
@@ -88,6 +89,7 @@ struct FilterKind
     const char* type;
     int classID;
     int16_t version;
+    const KeyTable* keys;            // "type", "enabled" and the fields' keys
     std::vector<FilterField> fields; // in stored order
 };
 
@@ -97,16 +99,19 @@ const std::vector<FilterKind>& FilterKinds()
         {"AudioLowPassFilter",
          kClassIDAudioLowPassFilter,
          3,
+         &KeyTables::kAudioLowPassFilter,
          {{"cutoffFrequency", "m_CutoffFrequency", 'f', 5000, 10, 22000},
           {"resonanceQ", "m_LowpassResonanceQ", 'f', 1, 1, 10}}},
         {"AudioHighPassFilter",
          kClassIDAudioHighPassFilter,
          1,
+         &KeyTables::kAudioHighPassFilter,
          {{"cutoffFrequency", "m_CutoffFrequency", 'f', 5000, 10, 22000},
           {"resonanceQ", "m_HighpassResonanceQ", 'f', 1, 1, 10}}},
         {"AudioEchoFilter",
          kClassIDAudioEchoFilter,
          1,
+         &KeyTables::kAudioEchoFilter,
          {{"delay", "m_Delay", 'u', 500, 10, 5000},
           {"decayRatio", "m_DecayRatio", 'f', 0.5f, 0, 1},
           {"wetMix", "m_WetMix", 'f', 1, 0, 1},
@@ -114,10 +119,12 @@ const std::vector<FilterKind>& FilterKinds()
         {"AudioDistortionFilter",
          kClassIDAudioDistortionFilter,
          1,
+         &KeyTables::kAudioDistortionFilter,
          {{"distortionLevel", "m_DistortionLevel", 'f', 0.5f, 0, 1}}},
         {"AudioChorusFilter",
          kClassIDAudioChorusFilter,
          1,
+         &KeyTables::kAudioChorusFilter,
          {{"dryMix", "m_DryMix", 'f', 0.5f, 0, 1},
           {"wetMix1", "m_WetMix1", 'f', 0.5f, 0, 1},
           {"wetMix2", "m_WetMix2", 'f', 0.5f, 0, 1},
@@ -128,6 +135,7 @@ const std::vector<FilterKind>& FilterKinds()
         {"AudioReverbFilter",
          kClassIDAudioReverbFilter,
          1,
+         &KeyTables::kAudioReverbFilter,
          {{"dryLevel", "m_DryLevel", 'f', 0, -10000, 0},
           {"room", "m_Room", 'f', 0, -10000, 0},
           {"roomHF", "m_RoomHF", 'f', 0, -10000, 0},
@@ -150,6 +158,7 @@ const std::vector<FilterKind>& FilterKinds()
         {"AudioReverbZone",
          kClassIDAudioReverbZone,
          1,
+         &KeyTables::kAudioReverbZone,
          {{"minDistance", "m_MinDistance", 'f', 10, 0, 1e6f},
           {"maxDistance", "m_MaxDistance", 'f', 15, 0, 1e6f},
           {"reverbPreset", "m_ReverbPreset", 'i', 1, 0, 27},
@@ -181,7 +190,7 @@ void ReadAudioClipAssets(const json& given, GameDescription& game)
         const std::string number = "audio clip #" + std::to_string(game.audioClips.size() + 1);
         const Place numbered(number);
         RequireObject(entry, numbered, "every entry of 'audioClips'");
-        CheckKeys(entry, numbered, {"file", "path", "loadType", "preload", "loadInBackground", "3D"});
+        CheckKeys(entry, numbered, KeyTables::kAudioClip);
         AudioClipAssetDescription clip;
         clip.path = ReadString(entry, "path", numbered, true);
         CheckResourcePath(game, clip.path, "audio clip", numbered);
@@ -310,28 +319,7 @@ bool WriteAudioClipData(const GameDescription& game, const std::string& path, st
 void ReadAudioSourceComponent(const json& component, const Place& place, const GameDescription& game,
                               AudioSourceDescription& source)
 {
-    CheckKeys(component, place,
-              {"type",
-               "enabled",
-               "clip",
-               "playOnAwake",
-               "volume",
-               "pitch",
-               "loop",
-               "mute",
-               "priority",
-               "dopplerLevel",
-               "minDistance",
-               "maxDistance",
-               "pan",
-               "spatialBlend",
-               "spread",
-               "reverbZoneMix",
-               "rolloffMode",
-               "bypassEffects",
-               "bypassListenerEffects",
-               "bypassReverbZones",
-               "outputAudioMixerGroup"});
+    CheckKeys(component, place, KeyTables::kAudioSource);
     source.enabled = ReadBool(component, "enabled", place, true);
     source.clip = ReadString(component, "clip", place, false);
     if (!source.clip.empty())
@@ -419,6 +407,16 @@ const std::vector<const char*>& AudioFilterTypes()
     return types;
 }
 
+std::vector<std::string> AudioFilterFieldKeys(int kind)
+{
+    std::vector<std::string> keys = {"type", "enabled"};
+    for (const FilterField& field : FilterKinds()[size_t(kind)].fields)
+        keys.push_back(field.key);
+    return keys;
+}
+
+const KeyTable& AudioFilterKeyTable(int kind) { return *FilterKinds()[size_t(kind)].keys; }
+
 int AudioFilterClassID(int kind) { return FilterKinds()[size_t(kind)].classID; }
 
 int16_t AudioFilterVersion(int kind) { return FilterKinds()[size_t(kind)].version; }
@@ -428,9 +426,8 @@ void ReadAudioFilterComponent(const json& component, const Place& place, int kin
     const FilterKind& row = FilterKinds()[size_t(kind)];
     for (auto it = component.begin(); it != component.end(); ++it)
     {
-        const bool known = it.key() == "type" || it.key() == "enabled" ||
-                           std::any_of(row.fields.begin(), row.fields.end(),
-                                       [&](const FilterField& field) { return it.key() == field.key; });
+        const bool known =
+            std::any_of(row.keys->begin(), row.keys->end(), [&](const KeyInfo& key) { return it.key() == key.name; });
         if (!known)
             place.Fail("unknown field '" + it.key() + "'");
     }

@@ -94,6 +94,10 @@ void WriteAudioListenerComponent(bool enabled, int64_t gameObjectPathID, ObjectD
 const std::vector<const char*>& AudioFilterTypes();
 int AudioFilterClassID(int kind);
 int16_t AudioFilterVersion(int kind);
+// The keys a filter's component accepts (its key table) and the ones its reader reads ("type",
+// "enabled", then its fields): the two lists are kept equal.
+const KeyTable& AudioFilterKeyTable(int kind);
+std::vector<std::string> AudioFilterFieldKeys(int kind);
 void ReadAudioFilterComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place,
                               int kind, AudioFilterDescription& filter);
 void WriteAudioFilterComponent(const AudioFilterDescription& filter, int64_t gameObjectPathID, ObjectDataBuilder& out);

@@ -9,6 +9,7 @@
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/GameBuilder/TextureAssets.h"
+#include "Tools/GameBuilder/KeyTables.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace DescriptionReading;
@@ -136,9 +137,7 @@ void ReadBillboardAssets(const json& billboards, GameDescription& game)
         const std::string number = "billboard #" + std::to_string(game.billboards.size() + 1);
         const Place numbered(number);
         RequireObject(given, numbered, "every entry of 'billboards'");
-        CheckKeys(
-            given, numbered,
-            {"path", "width", "bottom", "height", "imageTexCoords", "rotated", "vertices", "indices", "material"});
+        CheckKeys(given, numbered, KeyTables::kBillboard);
         BillboardAssetDescription billboard;
         billboard.path = ReadString(given, "path", numbered, true);
         CheckResourcePath(game, billboard.path, "billboard", numbered);
@@ -208,9 +207,7 @@ void WriteBillboardAssets(const GameDescription& game, SerializedFileWriter& fil
 void ReadBillboardRendererComponent(const json& component, const Place& place, const GameDescription& game,
                                     BillboardRendererDescription& renderer)
 {
-    CheckKeys(component, place,
-              {"type", "enabled", "castShadows", "receiveShadows", "useLightProbes", "reflectionProbes", "sortingLayer",
-               "sortingOrder", "materials", "billboard"});
+    CheckKeys(component, place, KeyTables::kBillboardRenderer);
     // The renderer fields as a mesh renderer reads them, over the defaults of a new billboard
     // renderer.
     json base = {

@@ -5,6 +5,7 @@
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/SceneWriter.h"
+#include "Tools/GameBuilder/KeyTables.h"
 
 using namespace DescriptionReading;
 
@@ -58,27 +59,7 @@ std::vector<std::string> ReadNames(const json& value, const Place& place, const 
 
 void ReadClothComponent(const json& component, const Place& place, ClothDescription& cloth)
 {
-    CheckKeys(component, place,
-              {"type",
-               "enabled",
-               "stretchingStiffness",
-               "bendingStiffness",
-               "useTethers",
-               "useGravity",
-               "damping",
-               "externalAcceleration",
-               "randomAcceleration",
-               "worldVelocityScale",
-               "worldAccelerationScale",
-               "friction",
-               "collisionMassScale",
-               "useContinuousCollision",
-               "useVirtualParticles",
-               "solverFrequency",
-               "sleepThreshold",
-               "coefficients",
-               "capsuleColliders",
-               "sphereColliders"});
+    CheckKeys(component, place, KeyTables::kCloth);
     cloth.place = place;
     cloth.enabled = ReadBool(component, "enabled", place, true);
     cloth.stretchingStiffness = ReadFloat(component, "stretchingStiffness", place, 1, 1e-6, 1);
@@ -110,7 +91,7 @@ void ReadClothComponent(const json& component, const Place& place, ClothDescript
             const Place recordPlace = place.Inside("coefficients[" + std::to_string(i) + "]");
             if (!record.is_object())
                 place.FailField("coefficients", "must be an array of {\"maxDistance\", \"collisionSphereDistance\"}");
-            CheckKeys(record, recordPlace, {"maxDistance", "collisionSphereDistance"});
+            CheckKeys(record, recordPlace, KeyTables::kClothCoefficient);
             cloth.coefficients.push_back(
                 {ReadFloat(record, "maxDistance", recordPlace, kUnconstrained, -largest, largest),
                  ReadFloat(record, "collisionSphereDistance", recordPlace, kUnconstrained, -largest, largest)});

@@ -8,6 +8,7 @@
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/ResourceWriter.h"
 #include "Tools/GameBuilder/TextureAssets.h"
+#include "Tools/GameBuilder/KeyTables.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using DescriptionReading::json;
@@ -345,7 +346,7 @@ const std::vector<ComponentWriter> kComponentWriters = {
     {"AudioListener", kClassIDAudioListener, 1, true,
      [](const GameObjectDescription& o) { return One(o.hasAudioListener); },
      [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
-         DescriptionReading::CheckKeys(component, place, {"type", "enabled"});
+         DescriptionReading::CheckKeys(component, place, KeyTables::kAudioListener);
          object.hasAudioListener = true;
          object.audioListenerEnabled = DescriptionReading::ReadBool(component, "enabled", place, true);
      },

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 #include <nlohmann/json.hpp>
+#include "Tools/GameBuilder/KeyTable.h"
 
 namespace DescriptionReading
 {
@@ -99,18 +100,22 @@ inline std::string DidYouMean(const std::string& given, const std::vector<std::s
     return " (did you mean '" + *best + "'?)";
 }
 
-// Refuses keys outside the allowed list (a misspelt key would otherwise be ignored), naming the
-// closest allowed key.
-inline void CheckKeys(const json& object, const Place& place, std::initializer_list<const char*> allowed)
+// Refuses keys outside the object kind's key table (a misspelt key would otherwise be ignored),
+// naming the closest listed key.
+inline void CheckKeys(const json& object, const Place& place, const KeyTable& table)
 {
     for (auto it = object.begin(); it != object.end(); ++it)
     {
         bool known = false;
-        for (const char* key : allowed)
-            known = known || it.key() == key;
+        for (const KeyInfo& key : table)
+            known = known || it.key() == key.name;
         if (!known)
-            place.Fail("unknown field '" + it.key() + "'" +
-                       DidYouMean(it.key(), std::vector<std::string>(allowed.begin(), allowed.end())));
+        {
+            std::vector<std::string> names;
+            for (const KeyInfo& key : table)
+                names.push_back(key.name);
+            place.Fail("unknown field '" + it.key() + "'" + DidYouMean(it.key(), names));
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
+#include "Tools/GameBuilder/KeyTables.h"
 
 using namespace DescriptionReading;
 
@@ -46,7 +47,7 @@ void ReadFlareAssets(const json& given, const Place& place, const std::vector<st
         for (const FlareAssetDescription& other : flares)
             if (other.name == flare.name)
                 flarePlace.Fail("another flare of the scene has the same name");
-        CheckKeys(entry, flarePlace, {"name", "texture", "textureLayout", "useFog", "elements"});
+        CheckKeys(entry, flarePlace, KeyTables::kFlare);
         flare.texture = ReadString(entry, "texture", flarePlace, false);
         if (!flare.texture.empty())
         {
@@ -68,8 +69,7 @@ void ReadFlareAssets(const json& given, const Place& place, const std::vector<st
             {
                 const Place elementPlace = flarePlace.Inside("element #" + std::to_string(flare.elements.size() + 1));
                 RequireObject(element, elementPlace, "every entry of 'elements'");
-                CheckKeys(element, elementPlace,
-                          {"image", "position", "size", "color", "useLightColor", "rotate", "zoom", "fade"});
+                CheckKeys(element, elementPlace, KeyTables::kFlareElement);
                 FlareElementDescription e;
                 e.image = uint32_t(ReadInteger(element, "image", elementPlace, 0, 0, 255));
                 e.position = ReadFloat(element, "position", elementPlace, e.position, -1e6, 1e6);
@@ -89,8 +89,7 @@ void ReadFlareAssets(const json& given, const Place& place, const std::vector<st
 void ReadLensFlareComponent(const json& component, const Place& place, const std::vector<FlareAssetDescription>& flares,
                             LensFlareDescription& lensFlare)
 {
-    CheckKeys(component, place,
-              {"type", "enabled", "flare", "color", "brightness", "fadeSpeed", "ignoreLayers", "directional"});
+    CheckKeys(component, place, KeyTables::kLensFlare);
     lensFlare.enabled = ReadBool(component, "enabled", place, true);
     lensFlare.flare = ReadString(component, "flare", place, false);
     if (!lensFlare.flare.empty())
@@ -114,7 +113,7 @@ void ReadLensFlareComponent(const json& component, const Place& place, const std
 
 void ReadHaloComponent(const json& component, const Place& place, HaloDescription& halo)
 {
-    CheckKeys(component, place, {"type", "enabled", "color", "size"});
+    CheckKeys(component, place, KeyTables::kHalo);
     halo.enabled = ReadBool(component, "enabled", place, true);
     if (const json* color = Find(component, "color"))
     {
@@ -133,7 +132,7 @@ void ReadHaloComponent(const json& component, const Place& place, HaloDescriptio
 
 bool ReadFlareLayerComponent(const json& component, const Place& place)
 {
-    CheckKeys(component, place, {"type", "enabled"});
+    CheckKeys(component, place, KeyTables::kFlareLayer);
     return ReadBool(component, "enabled", place, true);
 }
 

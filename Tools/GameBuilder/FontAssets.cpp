@@ -10,6 +10,7 @@
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/GameBuilder/TextureAssets.h"
+#include "Tools/GameBuilder/KeyTables.h"
 
 using namespace DescriptionReading;
 
@@ -71,7 +72,7 @@ void ReadFontAssets(const json& given, GameDescription& game)
         const std::string number = "font #" + std::to_string(game.fonts.size() + 1);
         const Place numbered(number);
         RequireObject(entry, numbered, "every entry of 'fonts'");
-        CheckKeys(entry, numbered, {"file", "path", "size", "style", "lineSpacing", "fallbackNames", "characters"});
+        CheckKeys(entry, numbered, KeyTables::kFont);
         FontAssetDescription font;
         font.path = ReadString(entry, "path", numbered, true);
         CheckResourcePath(game, font.path, "font", numbered);

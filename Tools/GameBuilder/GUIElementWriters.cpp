@@ -7,6 +7,7 @@
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/TextureAssets.h"
+#include "Tools/GameBuilder/KeyTables.h"
 
 using namespace DescriptionReading;
 
@@ -44,7 +45,7 @@ void ReadUnitColor(const json& component, const Place& place, float* color)
 
 bool ReadGUILayerComponent(const json& component, const Place& place)
 {
-    CheckKeys(component, place, {"type", "enabled"});
+    CheckKeys(component, place, KeyTables::kGUILayer);
     return ReadBool(component, "enabled", place, true);
 }
 
@@ -56,9 +57,7 @@ void WriteGUILayerComponent(bool enabled, int64_t gameObjectPathID, ObjectDataBu
 void ReadGUITextComponent(const json& component, const Place& place, const GameDescription& game,
                           GUITextDescription& text)
 {
-    CheckKeys(component, place,
-              {"type", "enabled", "text", "font", "anchor", "alignment", "pixelOffset", "lineSpacing", "tabSize",
-               "fontSize", "fontStyle", "richText", "pixelCorrect", "color"});
+    CheckKeys(component, place, KeyTables::kGUIText);
     text.enabled = ReadBool(component, "enabled", place, true);
     text.text = ReadString(component, "text", place, false);
     text.font = ReadString(component, "font", place, false);
@@ -129,7 +128,7 @@ void WriteGUITextComponent(const GameDescription& game, const GUITextDescription
 void ReadGUITextureComponent(const json& component, const Place& place, const GameDescription& game,
                              GUITextureDescription& texture)
 {
-    CheckKeys(component, place, {"type", "enabled", "texture", "color", "pixelInset", "border"});
+    CheckKeys(component, place, KeyTables::kGUITexture);
     texture.enabled = ReadBool(component, "enabled", place, true);
     texture.texture = ReadString(component, "texture", place, false);
     if (!texture.texture.empty())

@@ -2,6 +2,7 @@
 //   kavri-game-builder <game.json> <output data folder>
 //       [--mcs <compiler>] [--engine-assembly <KavriEngine.dll>] [--mono-shim <libkavrimono.so>]
 //       [--runtime <mono>]
+//   kavri-game-builder --keys   (prints the key reference: every object kind and its keys)
 // The defaults are the tools of the build that made the program (DefaultScriptingInputs.h).
 // Exit codes: 0 written, 1 a fault in the description or while writing (one message on
 // standard error naming the file, the object and the field), 2 wrong usage.
@@ -15,6 +16,7 @@
 #include "Tools/GameBuilder/DefaultScriptingInputs.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
 #include "Tools/GameBuilder/GameWarnings.h"
+#include "Tools/GameBuilder/KeyReference.h"
 
 namespace
 {
@@ -22,12 +24,18 @@ int Usage()
 {
     fprintf(stderr, "usage: kavri-game-builder <game.json> <output data folder> [--mcs <compiler>]\n"
                     "                          [--engine-assembly <KavriEngine.dll>] [--mono-shim <libkavrimono.so>]\n"
-                    "                          [--runtime <mono>]\n");
+                    "                          [--runtime <mono>]\n"
+                    "       kavri-game-builder --keys\n");
     return 2;
 }
 
 int Run(int argc, char** argv)
 {
+    if (argc == 2 && strcmp(argv[1], "--keys") == 0)
+    {
+        fputs(KeyReferenceMarkdown().c_str(), stdout);
+        return 0;
+    }
     ScriptingInputs scripting = DefaultScriptingInputs();
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i)

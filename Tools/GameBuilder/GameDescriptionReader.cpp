@@ -27,6 +27,7 @@
 #include "Tools/GameBuilder/ScriptValueReader.h"
 #include "Tools/GameBuilder/SkyAmbientProbe.h"
 #include "Tools/GameBuilder/TextureAssets.h"
+#include "Tools/GameBuilder/KeyTables.h"
 
 using namespace DescriptionReading;
 
@@ -53,11 +54,7 @@ void ReadPreloadedPlugins(const json& settings, const Place& place, GameSettings
 void ReadSettings(const json& settings, const Place& place, GameSettings& out)
 {
     RequireObject(settings, place, "'settings'");
-    CheckKeys(settings, place,
-              {"defaultScreenWidth", "defaultScreenHeight", "defaultIsFullScreen", "runInBackground", "usePlayerLog",
-               "forceSingleInstance", "resizableWindow", "displayResolutionDialog", "renderingPath", "colorSpace",
-               "fixedTimestep", "maximumAllowedTimestep", "timeScale", "isDebugBuild", "version", "preloadedPlugins",
-               "enableDynamicBatching"});
+    CheckKeys(settings, place, KeyTables::kSettings);
     out.defaultScreenWidth = int(ReadInteger(settings, "defaultScreenWidth", place, out.defaultScreenWidth, 1, 65535));
     out.defaultScreenHeight =
         int(ReadInteger(settings, "defaultScreenHeight", place, out.defaultScreenHeight, 1, 65535));
@@ -86,7 +83,7 @@ void ReadSettings(const json& settings, const Place& place, GameSettings& out)
 
 void ReadScriptComponent(const json& component, const Place& place, ScriptComponentDescription& script)
 {
-    CheckKeys(component, place, {"type", "class", "enabled", "fields"});
+    CheckKeys(component, place, KeyTables::kScriptComponent);
     const std::string fullName = ReadString(component, "class", place, true);
     const size_t dot = fullName.rfind('.');
     script.className = dot == std::string::npos ? fullName : fullName.substr(dot + 1);
@@ -107,7 +104,7 @@ void ReadScriptComponent(const json& component, const Place& place, ScriptCompon
 
 void ReadTransform(const json& component, const Place& place, GameObjectDescription& object)
 {
-    CheckKeys(component, place, {"type", "position", "rotation", "eulerAngles", "scale"});
+    CheckKeys(component, place, KeyTables::kTransform);
     if (const json* value = Find(component, "position"))
         ReadNumbers(*value, "position", place, object.position, 3);
     const json* rotation = Find(component, "rotation");
@@ -144,10 +141,7 @@ void ReadTransform(const json& component, const Place& place, GameObjectDescript
 
 void ReadCamera(const json& component, const Place& place, CameraDescription& camera)
 {
-    CheckKeys(component, place,
-              {"type", "enabled", "clearFlags", "backgroundColor", "viewport", "near", "far", "fieldOfView",
-               "orthographic", "orthographicSize", "depth", "cullingMask", "renderingPath", "targetDisplay", "hdr",
-               "occlusionCulling", "stereoConvergence", "stereoSeparation"});
+    CheckKeys(component, place, KeyTables::kCamera);
     camera.enabled = ReadBool(component, "enabled", place, camera.enabled);
     if (const json* flags = Find(component, "clearFlags"))
     {
@@ -192,7 +186,7 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
     object.name =
         ReadString(given, "name", scenePlace.Inside("object #" + std::to_string(scene.objects.size() + 1)), true);
     const Place place = scenePlace.Inside("object '" + object.name + "'");
-    CheckKeys(given, place, {"name", "layer", "tag", "active", "parent", "components"});
+    CheckKeys(given, place, KeyTables::kGameObject);
     object.layer = uint32_t(ReadInteger(given, "layer", place, 0, 0, 31));
     object.tag = ReadString(given, "tag", place, false, "Untagged");
     if (TagNumberForName(game, object.tag) < 0)
@@ -358,7 +352,7 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
         if (other.name == scene.name)
             place.Fail("another scene has the same name");
     }
-    CheckKeys(given, place, {"name", "objects", "lightProbes", "lightmaps", "flares", "occlusion", "renderSettings"});
+    CheckKeys(given, place, KeyTables::kScene);
     std::vector<std::string> texturePaths;
     for (const TextureAssetDescription& texture : game.textures)
         texturePaths.push_back(texture.path);
@@ -450,7 +444,7 @@ void ReadScripts(const json& scripts, GameDescription& game)
 {
     const Place place("'scripts'");
     RequireObject(scripts, Place(), "'scripts'");
-    CheckKeys(scripts, place, {"assembly", "sources", "executionOrder"});
+    CheckKeys(scripts, place, KeyTables::kScripts);
     game.assemblyName = ReadString(scripts, "assembly", place, false, game.assemblyName);
     const std::string& assembly = game.assemblyName;
     if (assembly.size() < 5 || assembly.compare(assembly.size() - 4, 4, ".dll") != 0 ||
@@ -505,7 +499,7 @@ void ReadTextAssets(const json& assets, GameDescription& game)
     {
         const Place place("text asset #" + std::to_string(game.textAssets.size() + 1));
         RequireObject(given, place, "every entry of 'textAssets'");
-        CheckKeys(given, place, {"file", "path"});
+        CheckKeys(given, place, KeyTables::kTextAsset);
         TextAssetDescription asset;
         asset.file = ReadString(given, "file", place, true);
         asset.path = ReadString(given, "path", place, true);
@@ -581,7 +575,7 @@ void ReadQuality(const json& given, GameDescription& game)
 {
     const Place place("'quality'");
     RequireObject(given, place, "'quality'");
-    CheckKeys(given, place, {"levels", "current"});
+    CheckKeys(given, place, KeyTables::kQuality);
     // Without "levels" the six default levels stay (the caller put them there).
     const json* levels = Find(given, "levels");
     if (levels != nullptr && (!levels->is_array() || levels->empty()))
@@ -598,28 +592,7 @@ void ReadQuality(const json& given, GameDescription& game)
         for (const QualityLevelDescription& earlier : game.quality.levels)
             if (earlier.name == out.name)
                 at.FailField("name", "is the name of an earlier level");
-        CheckKeys(level, at,
-                  {"name",
-                   "pixelLightCount",
-                   "shadows",
-                   "shadowResolution",
-                   "shadowProjection",
-                   "shadowCascades",
-                   "shadowDistance",
-                   "shadowCascade2Split",
-                   "shadowCascade4Split",
-                   "blendWeights",
-                   "textureQuality",
-                   "anisotropicTextures",
-                   "antiAliasing",
-                   "softParticles",
-                   "softVegetation",
-                   "realtimeReflectionProbes",
-                   "billboardsFaceCameraPosition",
-                   "vSyncCount",
-                   "lodBias",
-                   "maximumLODLevel",
-                   "particleRaycastBudget"});
+        CheckKeys(level, at, KeyTables::kQualityLevel);
         out.pixelLightCount = int32_t(ReadInteger(level, "pixelLightCount", at, out.pixelLightCount, 0, 1000));
         out.shadows = int32_t(ReadInteger(level, "shadows", at, out.shadows, 0, 2));
         out.shadowResolution = int32_t(ReadInteger(level, "shadowResolution", at, out.shadowResolution, 0, 3));
@@ -677,11 +650,7 @@ void ReadGame(const json& root, GameDescription& game)
 {
     const Place place;
     RequireObject(root, place, "the description");
-    CheckKeys(root, place,
-              {"companyName", "productName", "settings",        "tags",           "sortingLayers", "scripts",
-               "textAssets",  "textures",    "meshes",          "renderTextures", "shaders",       "sprites",
-               "materials",   "billboards",  "physicMaterials", "animationClips", "audioClips",    "physics",
-               "quality",     "input",       "audio",           "scenes",         "fonts",         "audioMixers"});
+    CheckKeys(root, place, KeyTables::kGame);
     game.companyName = ReadString(root, "companyName", place, true);
     game.productName = ReadString(root, "productName", place, true);
     if (const json* settings = Find(root, "settings"))

@@ -3,6 +3,7 @@
 #include "Runtime/Input/KeyCodes.h"
 #include "Tools/GameBuilder/DescriptionReading.h"
 #include "Tools/GameBuilder/GameDescription.h"
+#include "Tools/GameBuilder/KeyTables.h"
 
 using namespace DescriptionReading;
 
@@ -38,10 +39,7 @@ InputAxis ReadAxis(const json& given, const Place& numbered)
     InputAxis axis;
     axis.m_Name = ReadString(given, "name", numbered, true).c_str();
     const Place at = numbered.Inside("axis '" + std::string(axis.m_Name.c_str()) + "'");
-    CheckKeys(given, at,
-              {"name", "descriptiveName", "descriptiveNegativeName", "positiveButton", "negativeButton",
-               "altPositiveButton", "altNegativeButton", "gravity", "dead", "sensitivity", "snap", "invert", "type",
-               "axis", "joyNum"});
+    CheckKeys(given, at, KeyTables::kInputAxis);
     axis.descriptiveName = ReadString(given, "descriptiveName", at, false).c_str();
     axis.descriptiveNegativeName = ReadString(given, "descriptiveNegativeName", at, false).c_str();
     axis.positiveButton = ReadKeyName(given, "positiveButton", at);
@@ -64,7 +62,7 @@ void ReadInputAxes(const json& given, GameDescription& game)
 {
     const Place place("'input'");
     RequireObject(given, place, "'input'");
-    CheckKeys(given, place, {"axes"});
+    CheckKeys(given, place, KeyTables::kInput);
     const json* axes = Find(given, "axes");
     if (axes == nullptr || !axes->is_array())
         place.FailField("axes", "must be an array of input axes");

@@ -4,6 +4,7 @@
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/SceneWriter.h"
+#include "Tools/GameBuilder/KeyTables.h"
 
 using namespace DescriptionReading;
 
@@ -19,8 +20,8 @@ void ReadVector(const json& component, const char* key, const Place& place, floa
 }
 
 // A record of named numbers, each within [minimum, maximum]; unnamed ones keep their values.
-void ReadRecord(const json& component, const char* key, const Place& place, std::initializer_list<const char*> names,
-                float* out, double minimum, double maximum)
+void ReadRecord(const json& component, const char* key, const Place& place, const KeyTable& names, float* out,
+                double minimum, double maximum)
 {
     const json* given = Find(component, key);
     if (given == nullptr)
@@ -29,9 +30,9 @@ void ReadRecord(const json& component, const char* key, const Place& place, std:
     const Place inside = place.Inside(std::string("field '") + key + "'");
     CheckKeys(*given, inside, names);
     size_t i = 0;
-    for (const char* name : names)
+    for (const KeyInfo& name : names)
     {
-        out[i] = ReadFloat(*given, name, inside, out[i], minimum, maximum);
+        out[i] = ReadFloat(*given, name.name, inside, out[i], minimum, maximum);
         ++i;
     }
 }
@@ -48,7 +49,7 @@ void ReadDrive(const json& component, const char* key, const Place& place, int32
         return;
     RequireObject(*given, place, std::string("field '") + key + "'");
     const Place inside = place.Inside(std::string("field '") + key + "'");
-    CheckKeys(*given, inside, {"mode", "positionSpring", "positionDamper", "maximumForce"});
+    CheckKeys(*given, inside, KeyTables::kJointDrive);
     mode = int32_t(ReadInteger(*given, "mode", inside, 0, 0, 3));
     values[0] = ReadFloat(*given, "positionSpring", inside, values[0], 0, kLargest);
     values[1] = ReadFloat(*given, "positionDamper", inside, values[1], 0, kLargest);
@@ -88,54 +89,13 @@ void ReadJointComponent(const json& component, const Place& place, int classID, 
 {
     joint.classID = classID;
     joint.place = place;
-    std::vector<const char*> keys = {"type",        "connectedBody",   "breakForce",
-                                     "breakTorque", "enableCollision", "enablePreprocessing"};
-    if (classID != 138)
-        keys.insert(keys.end(), {"anchor", "autoConfigureConnectedAnchor", "connectedAnchor"});
-    if (classID == 59 || classID == 153 || classID == 144)
-        keys.push_back("axis");
-    if (classID == 144)
-        keys.insert(keys.end(),
-                    {"swingAxis", "lowTwistLimit", "highTwistLimit", "swing1Limit", "swing2Limit", "twistLimitSpring",
-                     "swingLimitSpring", "enableProjection", "projectionDistance", "projectionAngle"});
-    if (classID == 59)
-        keys.insert(keys.end(), {"useLimits", "limits", "useMotor", "motor", "useSpring", "spring"});
-    if (classID == 145)
-        keys.insert(keys.end(), {"spring", "damper", "minDistance", "maxDistance"});
-    if (classID == 153)
-        keys.insert(keys.end(), {"secondaryAxis",
-                                 "xMotion",
-                                 "yMotion",
-                                 "zMotion",
-                                 "angularXMotion",
-                                 "angularYMotion",
-                                 "angularZMotion",
-                                 "linearLimit",
-                                 "lowAngularXLimit",
-                                 "highAngularXLimit",
-                                 "angularYLimit",
-                                 "angularZLimit",
-                                 "linearLimitSpring",
-                                 "angularXLimitSpring",
-                                 "angularYZLimitSpring",
-                                 "xDrive",
-                                 "yDrive",
-                                 "zDrive",
-                                 "angularXDrive",
-                                 "angularYZDrive",
-                                 "slerpDrive",
-                                 "targetPosition",
-                                 "targetRotation",
-                                 "targetVelocity",
-                                 "targetAngularVelocity",
-                                 "rotationDriveMode",
-                                 "projectionMode",
-                                 "projectionDistance",
-                                 "projectionAngle",
-                                 "configuredInWorldSpace",
-                                 "swapBodies"});
+    const KeyTable& keys = classID == 138   ? KeyTables::kFixedJoint
+                           : classID == 59  ? KeyTables::kHingeJoint
+                           : classID == 145 ? KeyTables::kSpringJoint
+                           : classID == 144 ? KeyTables::kCharacterJoint
+                                            : KeyTables::kConfigurableJoint;
     for (auto it = component.begin(); it != component.end(); ++it)
-        if (std::find_if(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; }) == keys.end())
+        if (std::find_if(keys.begin(), keys.end(), [&](const KeyInfo& k) { return it.key() == k.name; }) == keys.end())
             place.Fail("unknown field '" + it.key() + "'");
 
     joint.connectedBody = ReadString(component, "connectedBody", place, false);
@@ -155,15 +115,14 @@ void ReadJointComponent(const json& component, const Place& place, int classID, 
         joint.useSpring = ReadBool(component, "useSpring", place, false);
         if (joint.useMotor && joint.useSpring)
             place.FailField("useSpring", "cannot be true while \"useMotor\" is: a hinge has a motor or a spring");
-        ReadRecord(component, "limits", place, {"min", "max", "minBounce", "maxBounce", "contactDistance"},
-                   joint.limits, -180, 180);
+        ReadRecord(component, "limits", place, KeyTables::kJointLimits, joint.limits, -180, 180);
         if (joint.limits[0] > joint.limits[1])
             place.FailField("limits", "needs \"min\" at most \"max\"");
         if (const json* motor = Find(component, "motor"))
         {
             RequireObject(*motor, place, "field 'motor'");
             const Place inside = place.Inside("field 'motor'");
-            CheckKeys(*motor, inside, {"targetVelocity", "force", "freeSpin"});
+            CheckKeys(*motor, inside, KeyTables::kJointMotor);
             joint.motor[0] = ReadFloat(*motor, "targetVelocity", inside, 0, -kLargest, kLargest);
             joint.motor[1] = ReadFloat(*motor, "force", inside, 0, 0, kLargest);
             joint.freeSpin = ReadBool(*motor, "freeSpin", inside, false);
@@ -172,7 +131,7 @@ void ReadJointComponent(const json& component, const Place& place, int classID, 
         {
             RequireObject(*spring, place, "field 'spring'");
             const Place inside = place.Inside("field 'spring'");
-            CheckKeys(*spring, inside, {"spring", "damper", "targetPosition"});
+            CheckKeys(*spring, inside, KeyTables::kJointSpring);
             joint.hingeSpring[0] = ReadFloat(*spring, "spring", inside, 0, 0, kLargest);
             joint.hingeSpring[1] = ReadFloat(*spring, "damper", inside, 0, 0, kLargest);
             joint.hingeSpring[2] = ReadFloat(*spring, "targetPosition", inside, 0, -180, 180);
@@ -194,21 +153,16 @@ void ReadJointComponent(const json& component, const Place& place, int classID, 
                                   "angularXMotion", "angularYMotion", "angularZMotion"};
         for (int i = 0; i < 6; ++i)
             joint.motions[i] = ReadMotion(component, motions[i], place);
-        ReadRecord(component, "linearLimit", place, {"limit", "bounciness", "contactDistance"}, joint.limitRecords[0],
-                   0, kLargest);
-        ReadRecord(component, "lowAngularXLimit", place, {"limit", "bounciness", "contactDistance"},
-                   joint.limitRecords[1], -180, 180);
-        ReadRecord(component, "highAngularXLimit", place, {"limit", "bounciness", "contactDistance"},
-                   joint.limitRecords[2], -180, 180);
+        ReadRecord(component, "linearLimit", place, KeyTables::kJointLimit, joint.limitRecords[0], 0, kLargest);
+        ReadRecord(component, "lowAngularXLimit", place, KeyTables::kJointLimit, joint.limitRecords[1], -180, 180);
+        ReadRecord(component, "highAngularXLimit", place, KeyTables::kJointLimit, joint.limitRecords[2], -180, 180);
         if (joint.limitRecords[1][0] > joint.limitRecords[2][0])
             place.FailField("highAngularXLimit", "must not be below \"lowAngularXLimit\"");
-        ReadRecord(component, "angularYLimit", place, {"limit", "bounciness", "contactDistance"}, joint.limitRecords[3],
-                   0, 180);
-        ReadRecord(component, "angularZLimit", place, {"limit", "bounciness", "contactDistance"}, joint.limitRecords[4],
-                   0, 180);
+        ReadRecord(component, "angularYLimit", place, KeyTables::kJointLimit, joint.limitRecords[3], 0, 180);
+        ReadRecord(component, "angularZLimit", place, KeyTables::kJointLimit, joint.limitRecords[4], 0, 180);
         const char* springs[3] = {"linearLimitSpring", "angularXLimitSpring", "angularYZLimitSpring"};
         for (int i = 0; i < 3; ++i)
-            ReadRecord(component, springs[i], place, {"spring", "damper"}, joint.limitSprings[i], 0, kLargest);
+            ReadRecord(component, springs[i], place, KeyTables::kJointLimitSpring, joint.limitSprings[i], 0, kLargest);
         const char* drives[6] = {"xDrive", "yDrive", "zDrive", "angularXDrive", "angularYZDrive", "slerpDrive"};
         for (int i = 0; i < 6; ++i)
             ReadDrive(component, drives[i], place, joint.driveModes[i], joint.drives[i]);
@@ -233,18 +187,16 @@ void ReadJointComponent(const json& component, const Place& place, int classID, 
         joint.limitRecords[2][0] = 70;
         joint.limitRecords[3][0] = joint.limitRecords[4][0] = 40;
         ReadVector(component, "swingAxis", place, joint.secondaryAxis);
-        ReadRecord(component, "lowTwistLimit", place, {"limit", "bounciness", "contactDistance"}, joint.limitRecords[1],
-                   -180, 180);
-        ReadRecord(component, "highTwistLimit", place, {"limit", "bounciness", "contactDistance"},
-                   joint.limitRecords[2], -180, 180);
+        ReadRecord(component, "lowTwistLimit", place, KeyTables::kJointLimit, joint.limitRecords[1], -180, 180);
+        ReadRecord(component, "highTwistLimit", place, KeyTables::kJointLimit, joint.limitRecords[2], -180, 180);
         if (joint.limitRecords[1][0] > joint.limitRecords[2][0])
             place.FailField("highTwistLimit", "must not be below \"lowTwistLimit\"");
-        ReadRecord(component, "swing1Limit", place, {"limit", "bounciness", "contactDistance"}, joint.limitRecords[3],
-                   0, 180);
-        ReadRecord(component, "swing2Limit", place, {"limit", "bounciness", "contactDistance"}, joint.limitRecords[4],
-                   0, 180);
-        ReadRecord(component, "twistLimitSpring", place, {"spring", "damper"}, joint.limitSprings[1], 0, kLargest);
-        ReadRecord(component, "swingLimitSpring", place, {"spring", "damper"}, joint.limitSprings[2], 0, kLargest);
+        ReadRecord(component, "swing1Limit", place, KeyTables::kJointLimit, joint.limitRecords[3], 0, 180);
+        ReadRecord(component, "swing2Limit", place, KeyTables::kJointLimit, joint.limitRecords[4], 0, 180);
+        ReadRecord(component, "twistLimitSpring", place, KeyTables::kJointLimitSpring, joint.limitSprings[1], 0,
+                   kLargest);
+        ReadRecord(component, "swingLimitSpring", place, KeyTables::kJointLimitSpring, joint.limitSprings[2], 0,
+                   kLargest);
         joint.enableProjection = ReadBool(component, "enableProjection", place, false);
         joint.projectionDistance =
             ReadFloat(component, "projectionDistance", place, joint.projectionDistance, 0, kLargest);

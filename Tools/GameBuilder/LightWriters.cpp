@@ -6,6 +6,7 @@
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
+#include "Tools/GameBuilder/KeyTables.h"
 
 using namespace DescriptionReading;
 
@@ -226,10 +227,7 @@ void ReadLightCookie(const json& component, const Place& place, const std::vecto
 void ReadLightComponent(const json& component, const Place& place, const std::vector<TextureAssetDescription>& textures,
                         LightComponentDescription& light)
 {
-    CheckKeys(component, place,
-              {"type", "enabled", "lightType", "color", "intensity", "range", "spotAngle", "renderMode", "cullingMask",
-               "shadows", "shadowStrength", "shadowBias", "shadowNormalBias", "shadowResolution", "drawHalo", "cookie",
-               "cookieSize"});
+    CheckKeys(component, place, KeyTables::kLight);
     light.enabled = ReadBool(component, "enabled", place, true);
     light.type = ReadNamedChoice(component, "lightType", place, 2, {{"spot", 0}, {"directional", 1}, {"point", 2}});
     if (const json* color = Find(component, "color"))
@@ -278,7 +276,7 @@ void ReadLightProbes(const json& given, const Place& scenePlace, LightProbesDesc
 {
     const Place place = scenePlace.Inside("light probes");
     RequireObject(given, scenePlace, "'lightProbes'");
-    CheckKeys(given, place, {"positions", "coefficients", "tetrahedra"});
+    CheckKeys(given, place, KeyTables::kLightProbes);
     const json* positions = Find(given, "positions");
     if (positions == nullptr || !positions->is_array() || positions->size() < 4)
         place.FailField("positions", "must be an array of at least four [x, y, z] positions");

@@ -2,6 +2,7 @@
 
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
+#include "Tools/GameBuilder/KeyTables.h"
 
 using namespace DescriptionReading;
 
@@ -25,7 +26,7 @@ void ReadSceneLightmaps(const json& given, const Place& scenePlace, const std::v
 {
     const Place place = scenePlace.Inside("lightmaps");
     RequireObject(given, place, "'lightmaps'");
-    CheckKeys(given, place, {"mode", "maps"});
+    CheckKeys(given, place, KeyTables::kLightmaps);
     lightmaps.mode = ReadNamedChoice(given, "mode", place, 0, {{"single", 0}, {"combined", 1}, {"separate", 2}});
     const json* maps = Find(given, "maps");
     if (maps == nullptr || !maps->is_array())
@@ -36,7 +37,7 @@ void ReadSceneLightmaps(const json& given, const Place& scenePlace, const std::v
     {
         const Place mapPlace = place.Inside("lightmap #" + std::to_string(lightmaps.maps.size() + 1));
         RequireObject(map, mapPlace, "every entry of 'maps'");
-        CheckKeys(map, mapPlace, {"lightmap", "indirect"});
+        CheckKeys(map, mapPlace, KeyTables::kLightmap);
         LightmapMapDescription description;
         description.lightmapTexture = FindLightmapTexture(map, "lightmap", mapPlace, texturePaths, true);
         description.indirectTexture = FindLightmapTexture(map, "indirect", mapPlace, texturePaths, false);

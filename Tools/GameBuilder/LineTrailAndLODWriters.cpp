@@ -5,6 +5,7 @@
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
+#include "Tools/GameBuilder/KeyTables.h"
 
 using namespace DescriptionReading;
 
@@ -59,10 +60,7 @@ float ReadWidth(const json& component, const char* key, const Place& place, floa
 void ReadLineRendererComponent(const json& component, const Place& place, const GameDescription& game,
                                LineRendererDescription& line)
 {
-    CheckKeys(component, place,
-              {"type", "enabled", "castShadows", "receiveShadows", "useLightProbes", "reflectionProbes", "sortingLayer",
-               "sortingOrder", "materials", "positions", "startWidth", "endWidth", "startColor", "endColor",
-               "useWorldSpace"});
+    CheckKeys(component, place, KeyTables::kLineRenderer);
     ReadRendererBase(component, place, game, line.renderer);
     if (const json* positions = Find(component, "positions"))
     {
@@ -93,10 +91,7 @@ void ReadLineRendererComponent(const json& component, const Place& place, const 
 void ReadTrailRendererComponent(const json& component, const Place& place, const GameDescription& game,
                                 TrailRendererDescription& trail)
 {
-    CheckKeys(component, place,
-              {"type", "enabled", "castShadows", "receiveShadows", "useLightProbes", "reflectionProbes", "sortingLayer",
-               "sortingOrder", "materials", "time", "startWidth", "endWidth", "colors", "minVertexDistance",
-               "autodestruct"});
+    CheckKeys(component, place, KeyTables::kTrailRenderer);
     ReadRendererBase(component, place, game, trail.renderer);
     trail.time = ReadFloat(component, "time", place, 5.0f, 0.0, 1e6);
     trail.startWidth = ReadWidth(component, "startWidth", place, 1.0f);
@@ -125,7 +120,7 @@ void ReadTrailRendererComponent(const json& component, const Place& place, const
 
 void ReadLODGroupComponent(const json& component, const Place& place, LODGroupDescription& group)
 {
-    CheckKeys(component, place, {"type", "enabled", "localReferencePoint", "size", "lods"});
+    CheckKeys(component, place, KeyTables::kLODGroup);
     group.enabled = ReadBool(component, "enabled", place, true);
     if (const json* point = Find(component, "localReferencePoint"))
         ReadNumbers(*point, "localReferencePoint", place, group.localReferencePoint, 3);
@@ -141,7 +136,7 @@ void ReadLODGroupComponent(const json& component, const Place& place, LODGroupDe
         const json& level = (*lods)[i];
         const Place levelPlace = place.Inside("level #" + std::to_string(i + 1));
         RequireObject(level, place, "'lods' entry #" + std::to_string(i + 1));
-        CheckKeys(level, levelPlace, {"screenRelativeHeight", "fadeMode", "fadeTransitionWidth", "renderers"});
+        CheckKeys(level, levelPlace, KeyTables::kLOD);
         LODLevelDescription& out = group.lods.emplace_back();
         out.screenRelativeHeight = ReadFloat(level, "screenRelativeHeight", levelPlace, 0.0f, 0.0, 1.0);
         if (out.screenRelativeHeight > previous)

@@ -13,6 +13,7 @@
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/GameBuilder/TextureAssets.h"
+#include "Tools/GameBuilder/KeyTables.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace DescriptionReading;
@@ -87,8 +88,7 @@ void ReadMaterialAssets(const json& materials, GameDescription& game)
     {
         const Place place("material #" + std::to_string(game.materials.size() + 1));
         RequireObject(given, place, "every entry of 'materials'");
-        CheckKeys(given, place,
-                  {"path", "shader", "colors", "vectors", "floats", "textures", "keywords", "renderQueue"});
+        CheckKeys(given, place, KeyTables::kMaterial);
         MaterialAssetDescription material;
         material.path = ReadString(given, "path", place, true);
         material.shader = ReadString(given, "shader", place, true);
@@ -116,7 +116,7 @@ void ReadMaterialAssets(const json& materials, GameDescription& game)
                     return texture;
                 const Place inner = place.Inside("field '" + field + "'");
                 RequireObject(value, inner, "a texture value");
-                CheckKeys(value, inner, {"texture", "scale", "offset"});
+                CheckKeys(value, inner, KeyTables::kMaterialTexture);
                 const json* path = Find(value, "texture");
                 if (path != nullptr && !path->is_null())
                     texture.texture = ReadString(value, "texture", inner, false);

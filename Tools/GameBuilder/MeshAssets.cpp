@@ -13,6 +13,7 @@
 #include "Tools/GameBuilder/DescriptionReading.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
+#include "Tools/GameBuilder/KeyTables.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace DescriptionReading;
@@ -71,7 +72,7 @@ std::vector<std::array<float, N>> ReadMeshVectors(const json& object, const char
 MeshSubMeshDescription ReadMeshSubMesh(const json& given, const Place& place, size_t vertexCount)
 {
     RequireObject(given, place, "a sub-mesh");
-    CheckKeys(given, place, {"topology", "indices"});
+    CheckKeys(given, place, KeyTables::kSubMesh);
     MeshSubMeshDescription subMesh;
     subMesh.topology = ReadMeshNamedChoice(given, "topology", place, kMeshTopologyNames, 6, 0);
     const json* indices = Find(given, "indices");
@@ -94,9 +95,7 @@ MeshSubMeshDescription ReadMeshSubMesh(const json& given, const Place& place, si
 void ReadMeshDescription(const json& given, const Place& place, MeshDescription& mesh)
 {
     RequireObject(given, place, "every entry of 'meshes'");
-    CheckKeys(given, place,
-              {"path", "primitive", "vertices", "normals", "tangents", "uv", "uv2", "uv3", "uv4", "colors", "triangles",
-               "subMeshes", "compression", "bindPoses", "boneWeights", "blendShapes"});
+    CheckKeys(given, place, KeyTables::kMesh);
     mesh.path = ReadString(given, "path", place, true);
     mesh.compression = ReadMeshNamedChoice(given, "compression", place, kMeshCompressionNames, 4, 0);
     if (Find(given, "primitive") != nullptr)

@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/MeshBlendShapes.h"
+#include "Tools/GameBuilder/KeyTables.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/Meshes/BlendShapes.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -48,7 +49,7 @@ std::vector<MeshBlendShapeDescription> ReadMeshBlendShapes(const json& given, co
     {
         const Place shapePlace = place.Inside("blend shape #" + std::to_string(shapes.size() + 1));
         RequireObject(shapeGiven, shapePlace, "a blend shape");
-        CheckKeys(shapeGiven, shapePlace, {"name", "frames"});
+        CheckKeys(shapeGiven, shapePlace, KeyTables::kBlendShape);
         MeshBlendShapeDescription shape;
         shape.name = ReadString(shapeGiven, "name", shapePlace, true);
         if (shape.name.empty())
@@ -63,7 +64,7 @@ std::vector<MeshBlendShapeDescription> ReadMeshBlendShapes(const json& given, co
         {
             const Place framePlace = shapePlace.Inside("frame #" + std::to_string(shape.frames.size() + 1));
             RequireObject(frameGiven, framePlace, "a frame");
-            CheckKeys(frameGiven, framePlace, {"weight", "vertices", "normals", "tangents"});
+            CheckKeys(frameGiven, framePlace, KeyTables::kBlendShapeFrame);
             MeshBlendShapeFrameDescription frame;
             frame.weight = ReadFloat(frameGiven, "weight", framePlace, frame.weight, -1e6, 1e6);
             if (!shape.frames.empty() && frame.weight <= shape.frames.back().weight)

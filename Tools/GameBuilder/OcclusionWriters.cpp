@@ -3,6 +3,7 @@
 #include "External/Occlusion/OcclusionDataWriter.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
+#include "Tools/GameBuilder/KeyTables.h"
 
 using namespace DescriptionReading;
 
@@ -46,7 +47,7 @@ OcclusionKit::Box KitBox(const float* min, const float* max)
 
 void ReadOcclusionPortalComponent(const json& component, const Place& place, OcclusionPortalDescription& portal)
 {
-    CheckKeys(component, place, {"type", "open", "center", "size"});
+    CheckKeys(component, place, KeyTables::kOcclusionPortal);
     portal.open = ReadBool(component, "open", place, true);
     if (const json* center = Find(component, "center"))
         ReadNumbers(*center, "center", place, portal.center, 3);
@@ -63,7 +64,7 @@ void ReadOcclusionGrid(const json& grid, const Place& place, SceneOcclusionDescr
 {
     const Place gridPlace = place.Inside("grid");
     RequireObject(grid, gridPlace, "'grid'");
-    CheckKeys(grid, gridPlace, {"columns", "rows", "cellSize", "height", "origin", "reach"});
+    CheckKeys(grid, gridPlace, KeyTables::kOcclusionGrid);
     occlusion.hasGrid = true;
     occlusion.columns = int32_t(ReadInteger(grid, "columns", gridPlace, 1, 1, 256));
     occlusion.rows = int32_t(ReadInteger(grid, "rows", gridPlace, 1, 1, 256));
@@ -83,7 +84,7 @@ SceneOcclusionDescription::Sight ReadOcclusionSight(const json& sight, const Pla
         seen.cell = ReadCellIndex(sight, cellPlace, "sees", cellCount);
         return seen;
     }
-    CheckKeys(sight, cellPlace.Inside("sees"), {"cell", "through"});
+    CheckKeys(sight, cellPlace.Inside("sees"), KeyTables::kOcclusionSight);
     const json* target = Find(sight, "cell");
     if (target == nullptr)
         cellPlace.FailField("sees", "an entry {\"cell\", \"through\"} needs 'cell'");
@@ -111,7 +112,7 @@ void ReadOcclusionCells(const json& cells, const Place& place, size_t gridCells,
         const json& cell = cells[i];
         const Place cellPlace = place.Inside("cell #" + std::to_string(gridCells + i));
         RequireObject(cell, cellPlace, "every entry of 'cells'");
-        CheckKeys(cell, cellPlace, {"min", "max", "sees"});
+        CheckKeys(cell, cellPlace, KeyTables::kOcclusionCell);
         SceneOcclusionDescription::Cell out;
         ReadBox(cell, cellPlace, out.min, out.max);
         if (const json* sees = Find(cell, "sees"))
@@ -135,7 +136,7 @@ void ReadOcclusionPortals(const json& portals, const Place& place, size_t cellCo
         const json& portal = portals[i];
         const Place portalPlace = place.Inside("portal #" + std::to_string(i + 1));
         RequireObject(portal, portalPlace, "every entry of 'portals'");
-        CheckKeys(portal, portalPlace, {"object", "cells"});
+        CheckKeys(portal, portalPlace, KeyTables::kOcclusionPortalRecord);
         SceneOcclusionDescription::Portal out;
         out.object = ReadString(portal, "object", portalPlace, true);
         for (const SceneOcclusionDescription::Portal& other : occlusion.portals)
@@ -160,7 +161,7 @@ void ReadOcclusionRenderers(const json& renderers, const Place& place, size_t ce
         const json& renderer = renderers[i];
         const Place rendererPlace = place.Inside("renderer #" + std::to_string(i + 1));
         RequireObject(renderer, rendererPlace, "every entry of 'renderers'");
-        CheckKeys(renderer, rendererPlace, {"cell", "min", "max", "object"});
+        CheckKeys(renderer, rendererPlace, KeyTables::kOcclusionRenderer);
         SceneOcclusionDescription::Renderer out;
         if (const json* object = Find(renderer, "object"))
         {
@@ -198,7 +199,7 @@ void ReadSceneOcclusion(const json& given, const Place& scenePlace, SceneOcclusi
 {
     const Place place = scenePlace.Inside("occlusion");
     RequireObject(given, place, "'occlusion'");
-    CheckKeys(given, place, {"grid", "cells", "portals", "renderers"});
+    CheckKeys(given, place, KeyTables::kOcclusion);
     if (const json* grid = Find(given, "grid"))
         ReadOcclusionGrid(*grid, place, occlusion);
     const size_t gridCells = occlusion.hasGrid ? size_t(occlusion.columns) * size_t(occlusion.rows) : 0;

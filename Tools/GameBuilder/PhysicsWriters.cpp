@@ -8,6 +8,7 @@
 #include "Tools/GameBuilder/RendererWriters.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/GameBuilder/TextureAssets.h"
+#include "Tools/GameBuilder/KeyTables.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace DescriptionReading;
@@ -56,9 +57,7 @@ void ReadPhysicsSettings(const json& given, GameDescription& game)
 {
     const Place place("'physics'");
     RequireObject(given, Place(), "'physics'");
-    CheckKeys(given, place,
-              {"gravity", "defaultMaterial", "bounceThreshold", "sleepThreshold", "defaultContactOffset",
-               "solverIterationCount", "raycastsHitTriggers", "enableAdaptiveForce", "ignoreLayerCollisions"});
+    CheckKeys(given, place, KeyTables::kPhysics);
     PhysicsSettingsDescription& physics = game.physics;
     if (const json* gravity = Find(given, "gravity"))
         ReadNumbers(*gravity, "gravity", place, physics.gravity, 3);
@@ -100,8 +99,7 @@ void ReadPhysicMaterialAssets(const json& given, GameDescription& game)
         const std::string number = "physic material #" + std::to_string(game.physicMaterials.size() + 1);
         const Place numbered(number);
         RequireObject(entry, numbered, "every entry of 'physicMaterials'");
-        CheckKeys(entry, numbered,
-                  {"path", "dynamicFriction", "staticFriction", "bounciness", "frictionCombine", "bounceCombine"});
+        CheckKeys(entry, numbered, KeyTables::kPhysicMaterial);
         PhysicMaterialAssetDescription material;
         material.path = ReadString(entry, "path", numbered, true);
         CheckResourcePath(game, material.path, "physic material", numbered);
@@ -159,9 +157,7 @@ void WritePhysicsManager(const GameDescription& game, int32_t resourcesFileIndex
 
 void ReadRigidbodyComponent(const json& component, const Place& place, RigidbodyDescription& body)
 {
-    CheckKeys(component, place,
-              {"type", "mass", "drag", "angularDrag", "useGravity", "isKinematic", "interpolation", "constraints",
-               "collisionDetection"});
+    CheckKeys(component, place, KeyTables::kRigidbody);
     body.mass = ReadFloat(component, "mass", place, body.mass, 1e-7, 1e9);
     body.drag = ReadFloat(component, "drag", place, body.drag, 0, 1e9);
     body.angularDrag = ReadFloat(component, "angularDrag", place, body.angularDrag, 0, 1e9);
@@ -197,11 +193,9 @@ void ReadPrimitiveColliderComponent(const json& component, const Place& place, c
     collider.kind = kind;
     switch (kind)
     {
-        case 0: CheckKeys(component, place, {"type", "enabled", "isTrigger", "material", "center", "size"}); break;
-        case 1: CheckKeys(component, place, {"type", "enabled", "isTrigger", "material", "center", "radius"}); break;
-        default:
-            CheckKeys(component, place,
-                      {"type", "enabled", "isTrigger", "material", "center", "radius", "height", "direction"});
+        case 0: CheckKeys(component, place, KeyTables::kBoxCollider); break;
+        case 1: CheckKeys(component, place, KeyTables::kSphereCollider); break;
+        default: CheckKeys(component, place, KeyTables::kCapsuleCollider);
     }
     collider.enabled = ReadBool(component, "enabled", place, true);
     collider.isTrigger = ReadBool(component, "isTrigger", place, false);
@@ -252,7 +246,7 @@ void WritePrimitiveColliderComponent(const GameDescription& game, const Primitiv
 void ReadMeshColliderComponent(const json& component, const Place& place, const GameDescription& game,
                                MeshColliderDescription& collider)
 {
-    CheckKeys(component, place, {"type", "enabled", "isTrigger", "material", "convex", "mesh"});
+    CheckKeys(component, place, KeyTables::kMeshCollider);
     collider.enabled = ReadBool(component, "enabled", place, true);
     collider.isTrigger = ReadBool(component, "isTrigger", place, false);
     collider.convex = ReadBool(component, "convex", place, false);
@@ -286,7 +280,7 @@ void WriteMeshColliderComponent(const GameDescription& game, const MeshColliderD
 
 void ReadConstantForceComponent(const json& component, const Place& place, ConstantForceDescription& push)
 {
-    CheckKeys(component, place, {"type", "enabled", "force", "relativeForce", "torque", "relativeTorque"});
+    CheckKeys(component, place, KeyTables::kConstantForce);
     push.enabled = ReadBool(component, "enabled", place, true);
     const std::pair<const char*, float*> vectors[] = {{"force", push.force},
                                                       {"relativeForce", push.relativeForce},
@@ -311,9 +305,7 @@ void WriteConstantForceComponent(const ConstantForceDescription& push, int64_t g
 void ReadCharacterControllerComponent(const json& component, const Place& place, const GameDescription& game,
                                       CharacterControllerDescription& controller)
 {
-    CheckKeys(component, place,
-              {"type", "enabled", "isTrigger", "material", "height", "radius", "slopeLimit", "stepOffset", "skinWidth",
-               "minMoveDistance", "center"});
+    CheckKeys(component, place, KeyTables::kCharacterController);
     controller.enabled = ReadBool(component, "enabled", place, true);
     if (ReadBool(component, "isTrigger", place, false))
         place.FailField("isTrigger", "must be false: a character controller cannot be a trigger");
@@ -359,7 +351,7 @@ void ReadFrictionCurve(const json& component, const char* key, const Place& plac
         return;
     RequireObject(*given, place, std::string("field '") + key + "'");
     const Place inside = place.Inside(std::string("field '") + key + "'");
-    CheckKeys(*given, inside, {"extremumSlip", "extremumValue", "asymptoteSlip", "asymptoteValue", "stiffness"});
+    CheckKeys(*given, inside, KeyTables::kFrictionCurve);
     const char* names[5] = {"extremumSlip", "extremumValue", "asymptoteSlip", "asymptoteValue", "stiffness"};
     for (int i = 0; i < 5; ++i)
         curve[i] = ReadFloat(*given, names[i], inside, curve[i], 0, 1e9);
@@ -381,9 +373,7 @@ void WriteFrictionCurve(ObjectDataBuilder& out, const char* name, const float* c
 
 void ReadWheelColliderComponent(const json& component, const Place& place, WheelColliderDescription& wheel)
 {
-    CheckKeys(component, place,
-              {"type", "enabled", "center", "radius", "suspensionSpring", "suspensionDistance", "forceAppPointDistance",
-               "mass", "wheelDampingRate", "forwardFriction", "sidewaysFriction"});
+    CheckKeys(component, place, KeyTables::kWheelCollider);
     wheel.enabled = ReadBool(component, "enabled", place, true);
     if (const json* center = Find(component, "center"))
         ReadNumbers(*center, "center", place, wheel.center, 3);
@@ -392,7 +382,7 @@ void ReadWheelColliderComponent(const json& component, const Place& place, Wheel
     {
         RequireObject(*spring, place, "field 'suspensionSpring'");
         const Place inside = place.Inside("field 'suspensionSpring'");
-        CheckKeys(*spring, inside, {"spring", "damper", "targetPosition"});
+        CheckKeys(*spring, inside, KeyTables::kJointSpring);
         wheel.suspensionSpring[0] = ReadFloat(*spring, "spring", inside, wheel.suspensionSpring[0], 0, 1e12);
         wheel.suspensionSpring[1] = ReadFloat(*spring, "damper", inside, wheel.suspensionSpring[1], 0, 1e12);
         wheel.suspensionSpring[2] = ReadFloat(*spring, "targetPosition", inside, wheel.suspensionSpring[2], 0, 1);

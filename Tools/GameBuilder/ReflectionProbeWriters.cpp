@@ -2,6 +2,7 @@
 
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
+#include "Tools/GameBuilder/KeyTables.h"
 
 using namespace DescriptionReading;
 
@@ -12,27 +13,7 @@ constexpr uint32_t kProbeOwnerLinkFlags = kMetaOwnerLink | kMetaDependencyPPtr |
 
 void ReadReflectionProbeComponent(const json& component, const Place& place, ReflectionProbeDescription& probe)
 {
-    CheckKeys(component, place,
-              {"type",
-               "enabled",
-               "probeType",
-               "mode",
-               "refreshMode",
-               "timeSlicing",
-               "resolution",
-               "importance",
-               "size",
-               "center",
-               "near",
-               "far",
-               "shadowDistance",
-               "clearFlags",
-               "backgroundColor",
-               "cullingMask",
-               "intensity",
-               "hdr",
-               "boxProjection",
-               "occlusionCulling"});
+    CheckKeys(component, place, KeyTables::kReflectionProbe);
     probe.enabled = ReadBool(component, "enabled", place, true);
     probe.probeType = ReadNamedChoice(component, "probeType", place, 0, {{"cube", 0}, {"card", 1}});
     probe.mode = ReadNamedChoice(component, "mode", place, 0, {{"baked", 0}, {"realtime", 1}, {"custom", 2}});

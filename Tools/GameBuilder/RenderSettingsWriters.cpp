@@ -7,6 +7,7 @@
 #include "Tools/GameBuilder/BuiltinResourceFiles.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
+#include "Tools/GameBuilder/KeyTables.h"
 
 using namespace DescriptionReading;
 
@@ -27,9 +28,7 @@ void ReadRenderSettings(const json& given, const Place& scenePlace, RenderSettin
 {
     const Place place = scenePlace.Inside("renderSettings");
     RequireObject(given, scenePlace, "'renderSettings'");
-    CheckKeys(given, place,
-              {"ambientMode", "ambientSkyColor", "ambientEquatorColor", "ambientGroundColor", "ambientIntensity", "fog",
-               "fogMode", "fogColor", "fogDensity", "fogStart", "fogEnd", "skybox"});
+    CheckKeys(given, place, KeyTables::kRenderSettings);
     settings.ambientMode = ReadNamedChoice(given, "ambientMode", place, settings.ambientMode,
                                            {{"skybox", 0}, {"trilight", 1}, {"flat", 3}});
     ReadColour(given, "ambientSkyColor", place, settings.ambientSkyColor);
@@ -56,9 +55,7 @@ void ReadRenderSettings(const json& given, const Place& scenePlace, RenderSettin
 void ReadProjectorComponent(const json& component, const Place& place, const GameDescription& game,
                             ProjectorComponentDescription& projector)
 {
-    CheckKeys(component, place,
-              {"type", "enabled", "near", "far", "fieldOfView", "aspectRatio", "orthographic", "orthographicSize",
-               "ignoreLayers", "material"});
+    CheckKeys(component, place, KeyTables::kProjector);
     projector.enabled = ReadBool(component, "enabled", place, projector.enabled);
     projector.orthographic = ReadBool(component, "orthographic", place, projector.orthographic);
     projector.nearClip =

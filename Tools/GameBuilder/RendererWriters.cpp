@@ -8,6 +8,7 @@
 #include "Tools/GameBuilder/MeshAssets.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/ResourceWriter.h"
+#include "Tools/GameBuilder/KeyTables.h"
 
 using namespace DescriptionReading;
 
@@ -29,15 +30,13 @@ const BuiltinPrimitive kBuiltinPrimitives[] = {{"Cube", 10202},     {"Sphere", 1
 
 void ReadMeshFilterComponent(const json& component, const Place& place, MeshFilterDescription& filter)
 {
-    CheckKeys(component, place, {"type", "mesh"});
+    CheckKeys(component, place, KeyTables::kMeshFilter);
     filter.mesh = ReadString(component, "mesh", place, false);
 }
 
 void ReadMeshRendererComponent(const json& component, const Place& place, MeshRendererDescription& renderer)
 {
-    CheckKeys(component, place,
-              {"type", "enabled", "castShadows", "receiveShadows", "useLightProbes", "reflectionProbes", "sortingLayer",
-               "sortingOrder", "materials", "lightmapIndex", "lightmapScaleOffset"});
+    CheckKeys(component, place, KeyTables::kMeshRenderer);
     renderer.enabled = ReadBool(component, "enabled", place, true);
     renderer.castShadows = ReadNamedChoice(component, "castShadows", place, 1,
                                            {{"off", 0}, {"on", 1}, {"twoSided", 2}, {"shadowsOnly", 3}});

@@ -3,6 +3,7 @@
 #include <limits>
 #include <map>
 #include "Tools/GameBuilder/ResourceAssetKinds.h"
+#include "Tools/GameBuilder/KeyTables.h"
 
 using namespace DescriptionReading;
 
@@ -119,12 +120,7 @@ void ReadStyle(const json& value, const std::string& what, const Place& place, S
                                            "onNormal", "onHover", "onActive", "onFocused"};
     static const char* const kOffsets[4] = {"border", "margin", "padding", "overflow"};
     const Place inside = place.Inside("field '" + what + "'");
-    CheckKeys(value, inside,
-              {"name",          "normal",        "hover",         "active",     "focused",     "onNormal",
-               "onHover",       "onActive",      "onFocused",     "border",     "margin",      "padding",
-               "overflow",      "fontSize",      "fontStyle",     "alignment",  "wordWrap",    "richText",
-               "clipping",      "imagePosition", "contentOffset", "fixedWidth", "fixedHeight", "stretchWidth",
-               "stretchHeight", "font"});
+    CheckKeys(value, inside, KeyTables::kGUIStyle);
     style.name = ReadString(value, "name", inside, false);
     style.font = ReadString(value, "font", inside, false);
     for (int i = 0; i < 8; ++i)
@@ -133,7 +129,7 @@ void ReadStyle(const json& value, const std::string& what, const Place& place, S
         {
             if (!state->is_object())
                 inside.FailField(kStates[i], "must be {\"textColor\": [r, g, b, a], \"background\": texture path}");
-            CheckKeys(*state, inside.Inside(kStates[i]), {"textColor", "background"});
+            CheckKeys(*state, inside.Inside(kStates[i]), KeyTables::kGUIStyleState);
             if (const json* color = Find(*state, "textColor"))
                 ReadNumbers(*color, kStates[i], inside, style.textColors[i], 4);
             style.backgrounds[i] = ReadString(*state, "background", inside.Inside(kStates[i]), false);
@@ -220,7 +216,7 @@ void ReadKindValue(const KindInfo& info, const json& value, const std::string& w
                     what,
                     "must be {\"keys\": [[time, value, inSlope, outSlope], ...], \"preWrapMode\", \"postWrapMode\"}");
             const Place inside = place.Inside("field '" + what + "'");
-            CheckKeys(value, inside, {"keys", "preWrapMode", "postWrapMode"});
+            CheckKeys(value, inside, KeyTables::kCurveValue);
             ReadKeys(Find(value, "keys"), "keys", inside, 4, 100000, out.numbers);
             out.wrapModes[0] = int32_t(ReadInteger(value, "preWrapMode", inside, 2, 0, 8));
             out.wrapModes[1] = int32_t(ReadInteger(value, "postWrapMode", inside, 2, 0, 8));
@@ -232,7 +228,7 @@ void ReadKindValue(const KindInfo& info, const json& value, const std::string& w
                 place.FailField(what,
                                 "must be {\"colorKeys\": [[r, g, b, time], ...], \"alphaKeys\": [[alpha, time], ...]}");
             const Place inside = place.Inside("field '" + what + "'");
-            CheckKeys(value, inside, {"colorKeys", "alphaKeys"});
+            CheckKeys(value, inside, KeyTables::kGradientValue);
             ReadKeys(Find(value, "colorKeys"), "colorKeys", inside, 4, 8, out.colorKeys);
             ReadKeys(Find(value, "alphaKeys"), "alphaKeys", inside, 2, 8, out.alphaKeys);
             break;
@@ -365,7 +361,7 @@ void ReadField(const std::string& name, const json& given, const Place& place, S
     if (given.is_object())
     {
         const Place inside = place.Inside("field '" + name + "'");
-        CheckKeys(given, inside, {"type", "value"});
+        CheckKeys(given, inside, KeyTables::kScriptFieldValue);
         const std::string type = ReadString(given, "type", inside, true);
         const json* value = Find(given, "value");
         if (value == nullptr)

@@ -21,6 +21,7 @@
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/GameBuilder/TextureAssets.h"
+#include "Tools/GameBuilder/KeyTables.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace DescriptionReading;
@@ -119,7 +120,7 @@ void ReadShaderAssets(const json& shaders, GameDescription& game)
     {
         const Place place("shader #" + std::to_string(game.shaders.size() + 1));
         RequireObject(given, place, "every entry of 'shaders'");
-        CheckKeys(given, place, {"path", "file", "builtin"});
+        CheckKeys(given, place, KeyTables::kShader);
         ShaderAssetDescription shader;
         shader.path = ReadString(given, "path", place, true);
         shader.file = ReadString(given, "file", place, false);

@@ -6,6 +6,7 @@
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
+#include "Tools/GameBuilder/KeyTables.h"
 
 using namespace DescriptionReading;
 
@@ -80,7 +81,7 @@ void ReadMeshSkin(const json& given, const Place& place, MeshDescription& mesh)
             const json& record = (*weights)[v];
             const Place recordPlace = place.Inside("bone weight #" + std::to_string(v + 1));
             RequireObject(record, recordPlace, "every entry of 'boneWeights'");
-            CheckKeys(record, recordPlace, {"weights", "bones"});
+            CheckKeys(record, recordPlace, KeyTables::kMeshSkin);
             MeshBoneWeightDescription weight;
             const json* values = Find(record, "weights");
             const json* bones = Find(record, "bones");
@@ -134,7 +135,7 @@ void FillMeshSkin(const MeshDescription& description, Mesh& mesh)
 void ReadSpriteRendererComponent(const json& component, const Place& place, const GameDescription& game,
                                  SpriteRendererDescription& renderer)
 {
-    CheckKeys(component, place, {"type", "sprite", "color", "sortingLayerID", "sortingOrder", "materials", "enabled"});
+    CheckKeys(component, place, KeyTables::kSpriteRenderer);
     renderer.renderer = ReadRendererFields(component, place);
     renderer.renderer.materials = {"Sprites-Default"};
     ReadMaterialNames(component, place, renderer.renderer.materials);
@@ -160,9 +161,7 @@ void ReadSpriteRendererComponent(const json& component, const Place& place, cons
 void ReadSkinnedMeshRendererComponent(const json& component, const Place& place, const GameDescription& game,
                                       SkinnedMeshRendererDescription& renderer)
 {
-    CheckKeys(component, place,
-              {"type", "mesh", "bones", "rootBone", "quality", "updateWhenOffscreen", "blendShapeWeights",
-               "sortingLayerID", "sortingOrder", "materials", "enabled"});
+    CheckKeys(component, place, KeyTables::kSkinnedMeshRenderer);
     renderer.renderer = ReadRendererFields(component, place);
     ReadMaterialNames(component, place, renderer.renderer.materials);
     ResolveMaterialNames(game, renderer.renderer.materials, renderer.renderer.materialTargets, place);

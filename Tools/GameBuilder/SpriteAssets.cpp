@@ -16,6 +16,7 @@
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/GameBuilder/TextureAssets.h"
+#include "Tools/GameBuilder/KeyTables.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace DescriptionReading;
@@ -26,7 +27,7 @@ void ReadSpriteDescription(const json& given, const Place& place, const GameDesc
                            SpriteAssetDescription& sprite)
 {
     RequireObject(given, place, "every entry of 'sprites'");
-    CheckKeys(given, place, {"path", "texture", "rect", "pivot", "pixelsPerUnit", "extrude", "meshType", "border"});
+    CheckKeys(given, place, KeyTables::kSprite);
     sprite.path = ReadString(given, "path", place, true);
     sprite.texture = ReadString(given, "texture", place, true);
     std::vector<std::string> textures;

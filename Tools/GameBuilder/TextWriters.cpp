@@ -4,6 +4,7 @@
 #include "Tools/GameBuilder/FontAssets.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
+#include "Tools/GameBuilder/KeyTables.h"
 
 using namespace DescriptionReading;
 
@@ -17,9 +18,7 @@ uint8_t ColorByte(float value) { return uint8_t(std::lround(std::fmin(std::fmax(
 void ReadTextMeshComponent(const json& component, const Place& place, const GameDescription& game,
                            TextMeshDescription& textMesh)
 {
-    CheckKeys(component, place,
-              {"type", "text", "font", "characterSize", "anchor", "alignment", "offsetZ", "lineSpacing", "tabSize",
-               "fontSize", "fontStyle", "richText", "color"});
+    CheckKeys(component, place, KeyTables::kTextMesh);
     textMesh.text = ReadString(component, "text", place, false);
     textMesh.font = ReadString(component, "font", place, false);
     if (!textMesh.font.empty())

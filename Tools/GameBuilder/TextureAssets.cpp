@@ -16,6 +16,7 @@
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
+#include "Tools/GameBuilder/KeyTables.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace DescriptionReading;
@@ -230,9 +231,7 @@ void ReadTextureAssets(const json& textures, GameDescription& game)
     {
         const Place place("texture #" + std::to_string(game.textures.size() + 1));
         RequireObject(given, place, "every entry of 'textures'");
-        CheckKeys(given, place,
-                  {"file", "faces", "slices", "path", "format", "colorSpace", "mipmaps", "filter", "wrap", "aniso",
-                   "readable", "usage"});
+        CheckKeys(given, place, KeyTables::kTexture);
         TextureAssetDescription texture;
         ReadTextureFiles(given, place, texture);
         texture.path = ReadString(given, "path", place, true);
@@ -354,9 +353,7 @@ void ReadRenderTextureAssets(const json& renderTextures, GameDescription& game)
     {
         const Place place("render texture #" + std::to_string(game.renderTextures.size() + 1));
         RequireObject(given, place, "every entry of 'renderTextures'");
-        CheckKeys(given, place,
-                  {"path", "width", "height", "format", "depth", "antiAliasing", "mipmaps", "sRGB", "filter", "wrap",
-                   "dimension", "volumeDepth"});
+        CheckKeys(given, place, KeyTables::kRenderTexture);
         RenderTextureAssetDescription texture;
         texture.path = ReadString(given, "path", place, true);
         CheckResourcePath(game, texture.path, "render texture", place);

@@ -1,0 +1,44 @@
+// Prints the key tables as one Markdown page: links to every kind, then a heading per object kind,
+// where it appears, and a table of its keys with their types and meanings.
+#include "Tools/GameBuilder/KeyReference.h"
+#include "Tools/GameBuilder/KeyTables.h"
+#include <cctype>
+
+namespace
+{
+// The anchor Markdown renderers give a heading: lower case, spaces as dashes.
+std::string Anchor(const char* heading)
+{
+    std::string anchor;
+    for (const char* c = heading; *c != '\0'; ++c)
+        anchor += *c == ' ' ? '-' : char(std::tolower(static_cast<unsigned char>(*c)));
+    return anchor;
+}
+} // namespace
+
+std::string KeyReferenceMarkdown()
+{
+    std::string page =
+        "# Game builder keys\n"
+        "\n"
+        "Every JSON object the game builder reads, with the keys it accepts. A key not listed for its\n"
+        "object is refused (\"unknown field 'x'\", mostly with the nearest listed key as a suggestion).\n"
+        "This page is the output of `kavri-game-builder --keys`; a test checks that they match, so\n"
+        "change the builder's key tables (Tools/GameBuilder/KeyTables.cpp) and print it again\n"
+        "rather than editing it by hand. Docs/MakingAGame.md shows the keys at work.\n";
+    size_t count = 0;
+    const KeyTable* const* tables = KeyTables::AllKeyTables(count);
+    page += "\nKinds:";
+    for (size_t i = 0; i < count; ++i)
+        page += std::string(i == 0 ? " " : ", ") + "[" + tables[i]->kind + "](#" + Anchor(tables[i]->kind) + ")";
+    page += ".\n";
+    for (size_t i = 0; i < count; ++i)
+    {
+        const KeyTable& table = *tables[i];
+        page += std::string("\n## ") + table.kind + "\n\n" + "Where: " + table.where + ".\n\n";
+        page += "| Key | Type | Meaning |\n|---|---|---|\n";
+        for (const KeyInfo& key : table)
+            page += std::string("| `") + key.name + "` | " + key.type + " | " + key.meaning + " |\n";
+    }
+    return page;
+}

@@ -1,0 +1,1386 @@
+// The key tables' data and the list of them all, in the order the reference prints them.
+#include "Tools/GameBuilder/KeyTables.h"
+#include <iterator>
+
+namespace KeyTables
+{
+namespace
+{
+constexpr KeyInfo kGameList[] = {
+    {"companyName", "string", "the company name the player shows and stores preferences under"},
+    {"productName", "string", "the game's name (window title, preferences folder)"},
+    {"settings", "object", "player settings (screen, time, log, batching)"},
+    {"tags", "array of strings", "the game's own tags, numbered from 20000"},
+    {"sortingLayers", "array of strings", "sorting layers in drawing order"},
+    {"scripts", "object", "the C# sources and how they are compiled"},
+    {"textAssets", "array", "text files placed among the resources"},
+    {"textures", "array", "images stored as textures"},
+    {"meshes", "array", "meshes given by their vertices or a primitive"},
+    {"renderTextures", "array", "textures cameras draw into"},
+    {"shaders", "array", "shaders from files or the engine's built-in ones"},
+    {"sprites", "array", "rectangles of textures drawn by sprite renderers"},
+    {"materials", "array", "materials: a shader and its properties"},
+    {"billboards", "array", "billboard assets"},
+    {"physicMaterials", "array", "friction and bounciness assets for colliders"},
+    {"animationClips", "array", "animation clips of curves and events"},
+    {"audioClips", "array", "sound files stored as audio clips"},
+    {"physics", "object", "the physics manager's settings"},
+    {"quality", "object", "quality levels and the current one"},
+    {"input", "object", "the input manager's axes"},
+    {"audio", "object", "the audio manager's settings"},
+    {"scenes", "array", "the scenes, the first loaded at start"},
+    {"fonts", "array", "TrueType fonts stored as font assets"},
+    {"audioMixers", "array", "audio mixers and their groups"},
+};
+constexpr KeyInfo kSettingsList[] = {
+    {"defaultScreenWidth", "integer", "window width in pixels"},
+    {"defaultScreenHeight", "integer", "window height in pixels"},
+    {"defaultIsFullScreen", "boolean", "start in full screen"},
+    {"runInBackground", "boolean", "keep running without focus"},
+    {"usePlayerLog", "boolean", "write the player log"},
+    {"forceSingleInstance", "boolean", "allow one running copy only"},
+    {"resizableWindow", "boolean", "the window may be resized"},
+    {"displayResolutionDialog", "integer", "0-2: whether the start-up resolution dialog shows"},
+    {"renderingPath", "integer", "0-3: the default rendering path"},
+    {"colorSpace", "string", "\"gamma\" or \"linear\""},
+    {"fixedTimestep", "number", "seconds per fixed update"},
+    {"maximumAllowedTimestep", "number", "longest time step a frame may take"},
+    {"timeScale", "number", "0-100: speed of game time"},
+    {"isDebugBuild", "boolean", "mark the build as a debug build"},
+    {"version", "string", "the game's version text"},
+    {"preloadedPlugins", "array of strings", "native plug-ins loaded at start from \"Plugins\""},
+    {"enableDynamicBatching", "boolean", "merge small meshes sharing a material into one draw"},
+};
+constexpr KeyInfo kScriptsList[] = {
+    {"assembly", "string", "file name of the compiled assembly"},
+    {"sources", "array of files", "C# source files, relative to the description"},
+    {"executionOrder", "object", "class name to execution order (lower runs first)"},
+};
+constexpr KeyInfo kTextAssetList[] = {
+    {"file", "file", "the text file, relative to the description"},
+    {"path", "resource path", "the name scripts load it by"},
+};
+constexpr KeyInfo kQualityList[] = {
+    {"levels", "array", "the quality levels"},
+    {"current", "string", "name of the level in use"},
+};
+constexpr KeyInfo kQualityLevelList[] = {
+    {"name", "string", "the level's name"},
+    {"pixelLightCount", "integer", "lights drawn per pixel"},
+    {"shadows", "integer", "0 none, 1 hard only, 2 all"},
+    {"shadowResolution", "integer", "0-3: shadow map size"},
+    {"shadowProjection", "integer", "0 close fit, 1 stable fit"},
+    {"shadowCascades", "1, 2 or 4", "number of shadow cascades"},
+    {"shadowDistance", "number", "distance shadows are drawn to"},
+    {"shadowCascade2Split", "number", "split of two cascades"},
+    {"shadowCascade4Split", "[x, y, z]", "splits of four cascades"},
+    {"blendWeights", "1, 2 or 4", "bones per vertex in skinning"},
+    {"textureQuality", "integer", "mip levels skipped"},
+    {"anisotropicTextures", "integer", "0 off, 1 per texture, 2 forced on"},
+    {"antiAliasing", "0, 2, 4 or 8", "multisample count"},
+    {"softParticles", "boolean", "soft particles"},
+    {"softVegetation", "boolean", "soft vegetation"},
+    {"realtimeReflectionProbes", "boolean", "update real-time reflection probes"},
+    {"billboardsFaceCameraPosition", "boolean", "billboards face the camera's position"},
+    {"vSyncCount", "integer", "vertical blanks per frame (0 off)"},
+    {"lodBias", "number", "scale of LOD distances"},
+    {"maximumLODLevel", "integer", "highest LOD level used"},
+    {"particleRaycastBudget", "integer", "particle collision rays per frame"},
+};
+constexpr KeyInfo kSceneList[] = {
+    {"name", "string", "the scene's name"},
+    {"objects", "array", "its game objects"},
+    {"lightProbes", "object", "baked light probes"},
+    {"lightmaps", "object", "baked lightmaps"},
+    {"flares", "array", "lens flare assets of the scene"},
+    {"occlusion", "object", "occlusion cells and portals"},
+    {"renderSettings", "object", "ambient light, fog and skybox"},
+};
+constexpr KeyInfo kGameObjectList[] = {
+    {"name", "string", "the object's name (parents are found by it)"},
+    {"layer", "integer", "0-31: its layer"},
+    {"tag", "string", "its tag"},
+    {"active", "boolean", "starts active"},
+    {"parent", "string", "name of the parent object"},
+    {"components", "array", "its components, each with \"type\""},
+};
+constexpr KeyInfo kTransformList[] = {
+    {"type", "string", "\"Transform\""},
+    {"position", "[x, y, z]", "local position"},
+    {"rotation", "[x, y, z, w]", "local rotation as a quaternion"},
+    {"eulerAngles", "[x, y, z]", "local rotation in degrees"},
+    {"scale", "[x, y, z]", "local scale"},
+};
+constexpr KeyInfo kScriptComponentList[] = {
+    {"type", "string", "\"Script\""},
+    {"class", "string", "the script's class, namespace included"},
+    {"enabled", "boolean", "starts enabled"},
+    {"fields", "object", "values of the script's serialized fields"},
+};
+constexpr KeyInfo kScriptFieldValueList[] = {
+    {"type", "string", "the value's type (e.g. \"Color\", \"script Game.Leader\")"},
+    {"value", "any", "the value"},
+};
+constexpr KeyInfo kGUIStyleList[] = {
+    {"name", "string", "the style's name"},
+    {"normal", "object", "state when idle"},
+    {"hover", "object", "state under the mouse"},
+    {"active", "object", "state while pressed"},
+    {"focused", "object", "state with keyboard focus"},
+    {"onNormal", "object", "idle state when on"},
+    {"onHover", "object", "under the mouse when on"},
+    {"onActive", "object", "pressed when on"},
+    {"onFocused", "object", "focused when on"},
+    {"border", "[left, right, top, bottom]", "background border not stretched"},
+    {"margin", "[left, right, top, bottom]", "space outside"},
+    {"padding", "[left, right, top, bottom]", "space inside"},
+    {"overflow", "[left, right, top, bottom]", "background drawn beyond the rectangle"},
+    {"fontSize", "integer", "font size (0: the font's)"},
+    {"fontStyle", "integer", "0 normal, 1 bold, 2 italic, 3 both"},
+    {"alignment", "integer", "0-8: text anchor"},
+    {"wordWrap", "boolean", "wrap long text"},
+    {"richText", "boolean", "read markup in the text"},
+    {"clipping", "integer", "0 overflow, 1 clip"},
+    {"imagePosition", "integer", "0-3: image and text placement"},
+    {"contentOffset", "[x, y]", "offset of the content"},
+    {"fixedWidth", "number", "fixed width (0: none)"},
+    {"fixedHeight", "number", "fixed height (0: none)"},
+    {"stretchWidth", "boolean", "stretch horizontally"},
+    {"stretchHeight", "boolean", "stretch vertically"},
+    {"font", "string", "the font's resource path"},
+};
+constexpr KeyInfo kGUIStyleStateList[] = {
+    {"textColor", "[r, g, b, a]", "text colour"},
+    {"background", "string", "the background texture's resource path"},
+};
+constexpr KeyInfo kCurveValueList[] = {
+    {"keys", "array", "the keys"},
+    {"preWrapMode", "integer", "wrap mode before the first key"},
+    {"postWrapMode", "integer", "wrap mode after the last key"},
+};
+constexpr KeyInfo kGradientValueList[] = {
+    {"colorKeys", "array", "colour keys"},
+    {"alphaKeys", "array", "alpha keys"},
+};
+constexpr KeyInfo kCameraList[] = {
+    {"type", "string", "\"Camera\""},
+    {"enabled", "boolean", "starts enabled"},
+    {"clearFlags", "one of \"skybox\", \"solidColor\", \"depthOnly\", \"nothing\"", "what is cleared before drawing"},
+    {"backgroundColor", "[r, g, b, a]", "clear colour"},
+    {"viewport", "[x, y, w, h]", "viewport rectangle (0-1)"},
+    {"near", "number", "near clip plane"},
+    {"far", "number", "far clip plane"},
+    {"fieldOfView", "number", "vertical field of view in degrees"},
+    {"orthographic", "boolean", "orthographic projection"},
+    {"orthographicSize", "number", "half height of an orthographic view"},
+    {"depth", "number", "drawing order among cameras"},
+    {"cullingMask", "integer", "layers drawn (bit mask)"},
+    {"renderingPath", "integer", "rendering path (-1: the settings')"},
+    {"targetDisplay", "integer", "display drawn to"},
+    {"hdr", "boolean", "draw in high dynamic range"},
+    {"occlusionCulling", "boolean", "use occlusion culling"},
+    {"stereoConvergence", "number", "stereo convergence distance"},
+    {"stereoSeparation", "number", "stereo eye separation"},
+};
+constexpr KeyInfo kAudioListenerList[] = {
+    {"type", "string", "\"AudioListener\""},
+    {"enabled", "boolean", "starts enabled"},
+};
+constexpr KeyInfo kMeshFilterList[] = {
+    {"type", "string", "\"MeshFilter\""},
+    {"mesh", "string", "the mesh's resource path or built-in name"},
+};
+constexpr KeyInfo kMeshRendererList[] = {
+    {"type", "string", "\"MeshRenderer\""},
+    {"enabled", "boolean", "starts enabled"},
+    {"castShadows", "one of \"off\", \"on\", \"twoSided\", \"shadowsOnly\"", "how it casts shadows"},
+    {"receiveShadows", "boolean", "receives shadows"},
+    {"useLightProbes", "boolean", "lit by light probes"},
+    {"reflectionProbes", "one of \"off\", \"blend\", \"blendAndSkybox\", \"simple\"", "how reflection probes apply"},
+    {"sortingLayer", "string", "sorting layer name"},
+    {"sortingOrder", "integer", "order within the sorting layer"},
+    {"materials", "array of strings", "material resource paths, one per sub-mesh"},
+    {"lightmapIndex", "integer", "lightmap used (-1: none)"},
+    {"lightmapScaleOffset", "[x, y, z, w]", "scale and offset into the lightmap"},
+};
+constexpr KeyInfo kSkinnedMeshRendererList[] = {
+    {"type", "string", "\"SkinnedMeshRenderer\""},
+    {"mesh", "string", "the skinned mesh's resource path"},
+    {"bones", "array of strings", "names of the bone objects"},
+    {"rootBone", "string", "name of the root bone object"},
+    {"quality", "integer", "bones per vertex (0: the quality level's)"},
+    {"updateWhenOffscreen", "boolean", "skin while not visible"},
+    {"blendShapeWeights", "array of numbers", "blend shape weights"},
+    {"sortingLayerID", "integer", "sorting layer's unique ID"},
+    {"sortingOrder", "integer", "order within the sorting layer"},
+    {"materials", "array of strings", "material resource paths"},
+    {"enabled", "boolean", "starts enabled"},
+};
+constexpr KeyInfo kSpriteRendererList[] = {
+    {"type", "string", "\"SpriteRenderer\""},
+    {"sprite", "string", "the sprite's resource path"},
+    {"color", "[r, g, b, a]", "tint"},
+    {"sortingLayerID", "integer", "sorting layer's unique ID"},
+    {"sortingOrder", "integer", "order within the sorting layer"},
+    {"materials", "array of strings", "material resource paths"},
+    {"enabled", "boolean", "starts enabled"},
+};
+constexpr KeyInfo kMeshSkinList[] = {
+    {"weights", "array of numbers", "up to four weights"},
+    {"bones", "array of integers", "the bones they apply to"},
+};
+constexpr KeyInfo kLightList[] = {
+    {"type", "string", "\"Light\""},
+    {"enabled", "boolean", "starts enabled"},
+    {"lightType", "one of \"spot\", \"directional\", \"point\"", "the kind of light"},
+    {"color", "[r, g, b, a]", "colour"},
+    {"intensity", "number", "brightness"},
+    {"range", "number", "reach of point and spot lights"},
+    {"spotAngle", "number", "spot cone angle in degrees"},
+    {"renderMode", "one of \"auto\", \"important\", \"notImportant\"",
+     "per pixel (\"important\"), per vertex (\"notImportant\") or chosen by the renderer"},
+    {"cullingMask", "integer", "layers lit (bit mask)"},
+    {"shadows", "one of \"none\", \"hard\", \"soft\"", "the kind of shadows cast"},
+    {"shadowStrength", "number", "0-1: shadow darkness"},
+    {"shadowBias", "number", "depth bias of shadows"},
+    {"shadowNormalBias", "number", "normal bias of shadows"},
+    {"shadowResolution", "integer", "shadow map size (-1: the quality level's)"},
+    {"drawHalo", "boolean", "draw a halo"},
+    {"cookie", "string", "cookie texture's resource path"},
+    {"cookieSize", "number", "cookie size of directional lights"},
+};
+constexpr KeyInfo kLightProbesList[] = {
+    {"positions", "array", "probe positions"},
+    {"coefficients", "array", "each probe's lighting coefficients"},
+    {"tetrahedra", "array", "tetrahedra joining the probes"},
+};
+constexpr KeyInfo kLightmapsList[] = {
+    {"mode", "one of \"single\", \"combined\", \"separate\"", "how lightmaps are used"},
+    {"maps", "array", "the lightmaps"},
+};
+constexpr KeyInfo kLightmapList[] = {
+    {"lightmap", "string", "the lightmap texture's resource path"},
+    {"indirect", "string", "the indirect lightmap texture's resource path"},
+};
+constexpr KeyInfo kRenderSettingsList[] = {
+    {"ambientMode", "one of \"skybox\", \"trilight\", \"flat\"", "where ambient light comes from"},
+    {"ambientSkyColor", "[r, g, b, a]", "ambient sky colour"},
+    {"ambientEquatorColor", "[r, g, b, a]", "ambient horizon colour"},
+    {"ambientGroundColor", "[r, g, b, a]", "ambient ground colour"},
+    {"ambientIntensity", "number", "ambient brightness"},
+    {"fog", "boolean", "fog on"},
+    {"fogMode", "one of \"linear\", \"exponential\", \"exponentialSquared\"", "how fog thickens with distance"},
+    {"fogColor", "[r, g, b, a]", "fog colour"},
+    {"fogDensity", "number", "density of exponential fog"},
+    {"fogStart", "number", "start of linear fog"},
+    {"fogEnd", "number", "end of linear fog"},
+    {"skybox", "string", "skybox material's resource path"},
+};
+constexpr KeyInfo kProjectorList[] = {
+    {"type", "string", "\"Projector\""},
+    {"enabled", "boolean", "starts enabled"},
+    {"near", "number", "near clip plane"},
+    {"far", "number", "far clip plane"},
+    {"fieldOfView", "number", "field of view in degrees"},
+    {"aspectRatio", "number", "width over height"},
+    {"orthographic", "boolean", "orthographic projection"},
+    {"orthographicSize", "number", "half height of an orthographic projection"},
+    {"ignoreLayers", "integer", "layers not projected on (bit mask)"},
+    {"material", "string", "the projected material's resource path"},
+};
+constexpr KeyInfo kReflectionProbeList[] = {
+    {"type", "string", "\"ReflectionProbe\""},
+    {"enabled", "boolean", "starts enabled"},
+    {"probeType", "one of \"cube\", \"card\"", "the probe's shape"},
+    {"mode", "one of \"baked\", \"realtime\", \"custom\"", "how the probe's picture is made"},
+    {"refreshMode", "one of \"onAwake\", \"everyFrame\", \"viaScripting\"", "when a real-time probe is drawn"},
+    {"timeSlicing", "one of \"allFacesAtOnce\", \"individualFaces\", \"noTimeSlicing\"",
+     "how its drawing spreads over frames"},
+    {"resolution", "integer", "cube map size"},
+    {"importance", "integer", "priority among overlapping probes"},
+    {"size", "[x, y, z]", "box size"},
+    {"center", "[x, y, z]", "box centre"},
+    {"near", "number", "near clip plane"},
+    {"far", "number", "far clip plane"},
+    {"shadowDistance", "number", "shadow distance while drawing"},
+    {"clearFlags", "one of \"skybox\", \"solidColor\"", "what is cleared before drawing"},
+    {"backgroundColor", "[r, g, b, a]", "clear colour"},
+    {"cullingMask", "integer", "layers drawn (bit mask)"},
+    {"intensity", "number", "brightness of the reflection"},
+    {"hdr", "boolean", "draw in high dynamic range"},
+    {"boxProjection", "boolean", "project onto the box"},
+    {"occlusionCulling", "boolean", "use occlusion culling"},
+};
+constexpr KeyInfo kTextMeshList[] = {
+    {"type", "string", "\"TextMesh\""},
+    {"text", "string", "the text"},
+    {"font", "string", "the font's resource path"},
+    {"characterSize", "number", "size of a character"},
+    {"anchor",
+     "one of \"upperLeft\", \"upperCenter\", \"upperRight\", \"middleLeft\", \"middleCenter\", \"middleRight\", "
+     "\"lowerLeft\", \"lowerCenter\", \"lowerRight\"",
+     "the point the text is placed by"},
+    {"alignment", "one of \"left\", \"center\", \"right\"", "text alignment"},
+    {"offsetZ", "number", "depth offset"},
+    {"lineSpacing", "number", "line spacing"},
+    {"tabSize", "number", "tab width"},
+    {"fontSize", "integer", "font size (0: the font's)"},
+    {"fontStyle", "one of \"normal\", \"bold\", \"italic\", \"boldAndItalic\"", "font style"},
+    {"richText", "boolean", "read markup in the text"},
+    {"color", "[r, g, b, a]", "text colour"},
+};
+constexpr KeyInfo kGUILayerList[] = {
+    {"type", "string", "\"GUILayer\""},
+    {"enabled", "boolean", "starts enabled"},
+};
+constexpr KeyInfo kGUITextList[] = {
+    {"type", "string", "\"GUIText\""},
+    {"enabled", "boolean", "starts enabled"},
+    {"text", "string", "the text"},
+    {"font", "string", "the font's resource path"},
+    {"anchor",
+     "one of \"upperLeft\", \"upperCenter\", \"upperRight\", \"middleLeft\", \"middleCenter\", \"middleRight\", "
+     "\"lowerLeft\", \"lowerCenter\", \"lowerRight\"",
+     "the point the text is placed by"},
+    {"alignment", "one of \"left\", \"center\", \"right\"", "text alignment"},
+    {"pixelOffset", "[x, y]", "offset in pixels"},
+    {"lineSpacing", "number", "line spacing"},
+    {"tabSize", "number", "tab width"},
+    {"fontSize", "integer", "font size (0: the font's)"},
+    {"fontStyle", "one of \"normal\", \"bold\", \"italic\", \"boldAndItalic\"", "font style"},
+    {"richText", "boolean", "read markup in the text"},
+    {"pixelCorrect", "boolean", "snap to whole pixels"},
+    {"color", "[r, g, b, a]", "text colour"},
+};
+constexpr KeyInfo kGUITextureList[] = {
+    {"type", "string", "\"GUITexture\""},
+    {"enabled", "boolean", "starts enabled"},
+    {"texture", "string", "the texture's resource path"},
+    {"color", "[r, g, b, a]", "tint"},
+    {"pixelInset", "[x, y, w, h]", "rectangle in pixels around the position"},
+    {"border", "[left, right, top, bottom]", "border not stretched"},
+};
+constexpr KeyInfo kAnimationList[] = {
+    {"type", "string", "\"Animation\""},
+    {"enabled", "boolean", "starts enabled"},
+    {"clip", "string", "default clip's resource path"},
+    {"clips", "array of strings", "the clips it can play"},
+    {"playAutomatically", "boolean", "play the default clip at start"},
+    {"wrapMode", "one of \"default\", \"once\", \"loop\", \"pingPong\", \"clampForever\"", "how clips wrap"},
+    {"animatePhysics", "boolean", "animate in the fixed update"},
+    {"cullingType", "one of \"alwaysAnimate\", \"basedOnRenderers\"", "when invisible animation stops"},
+};
+constexpr KeyInfo kAnimationClipList[] = {
+    {"path", "resource path", "the clip's resource path"},
+    {"legacy", "boolean", "a clip the Animation component plays"},
+    {"compressed", "boolean", "store compressed curves"},
+    {"frameRate", "number", "frames per second"},
+    {"wrapMode", "one of \"default\", \"once\", \"loop\", \"pingPong\", \"clampForever\"", "how the clip wraps"},
+    {"curves", "array", "the clip's curves"},
+    {"events", "array", "functions called at times"},
+};
+constexpr KeyInfo kClipCurveList[] = {
+    {"path", "string", "path of the animated object below the root"},
+    {"type", "string", "the animated component's type"},
+    {"property", "string", "the animated property"},
+    {"keys", "array", "[time, value] keys"},
+    {"preWrap", "one of \"clamp\", \"loop\", \"pingPong\"", "wrap before the first key"},
+    {"postWrap", "one of \"clamp\", \"loop\", \"pingPong\"", "wrap after the last key"},
+};
+constexpr KeyInfo kClipEventList[] = {
+    {"time", "number", "seconds into the clip"}, {"function", "string", "method called"},
+    {"string", "string", "string argument"},     {"float", "number", "float argument"},
+    {"int", "integer", "integer argument"},
+};
+constexpr KeyInfo kTextureList[] = {
+    {"file", "file", "PNG or JPEG file, relative to the description"},
+    {"faces", "array of files", "six files of a cube map"},
+    {"slices", "array of files", "files of a texture array's slices"},
+    {"path", "resource path", "the name scripts load it by"},
+    {"format", "name", "stored pixel format (\"RGBA32\", \"DXT5\", ...)"},
+    {"colorSpace", "one of \"sRGB\", \"linear\"", "colours (\"sRGB\") or data (\"linear\")"},
+    {"mipmaps", "boolean", "store the mipmap chain"},
+    {"filter", "one of \"point\", \"bilinear\", \"trilinear\"", "texture filtering"},
+    {"wrap", "one of \"repeat\", \"clamp\"", "how coordinates beyond 0-1 wrap"},
+    {"aniso", "integer", "0-16: anisotropic filtering level"},
+    {"readable", "boolean", "keep the pixels readable by scripts"},
+    {"usage", "one of \"default\", \"lightmapDoubleLDR\", \"lightmapRGBM\"", "how shaders decode the texture"},
+};
+constexpr KeyInfo kRenderTextureList[] = {
+    {"path", "resource path", "the name scripts load it by"},
+    {"width", "integer", "width in pixels"},
+    {"height", "integer", "height in pixels"},
+    {"format", "name", "pixel format"},
+    {"depth", "integer", "depth buffer bits (0, 16 or 24)"},
+    {"antiAliasing", "integer", "samples per pixel"},
+    {"mipmaps", "boolean", "has mipmaps"},
+    {"sRGB", "boolean", "sRGB reads and writes"},
+    {"filter", "one of \"point\", \"bilinear\", \"trilinear\"", "texture filtering"},
+    {"wrap", "one of \"repeat\", \"clamp\"", "how coordinates beyond 0-1 wrap"},
+    {"dimension", "one of \"2D\", \"3D\", \"cube\"", "the texture's shape"},
+    {"volumeDepth", "integer", "depth of a 3D texture"},
+};
+constexpr KeyInfo kMeshList[] = {
+    {"path", "resource path", "the name scripts load it by"},
+    {"primitive", "one of \"Cube\", \"Sphere\", \"Capsule\", \"Cylinder\", \"Plane\", \"Quad\"",
+     "a built-in shape instead of vertices"},
+    {"vertices", "array of [x, y, z]", "positions"},
+    {"normals", "array of [x, y, z]", "normals"},
+    {"tangents", "array of [x, y, z, w]", "tangents"},
+    {"uv", "array of [u, v]", "first texture coordinates"},
+    {"uv2", "array of [u, v]", "second texture coordinates"},
+    {"uv3", "array of [u, v]", "third texture coordinates"},
+    {"uv4", "array of [u, v]", "fourth texture coordinates"},
+    {"colors", "array of [r, g, b, a]", "vertex colours"},
+    {"triangles", "array of integers", "vertex indices, three per triangle"},
+    {"subMeshes", "array", "sub-meshes with their own indices"},
+    {"compression", "one of \"off\", \"low\", \"medium\", \"high\"", "how the vertices are compressed"},
+    {"bindPoses", "array", "inverse bind matrices of the bones"},
+    {"boneWeights", "array", "per-vertex skin records"},
+    {"blendShapes", "array", "blend shapes"},
+};
+constexpr KeyInfo kSubMeshList[] = {
+    {"topology", "one of \"triangles\", \"strip\", \"quads\", \"lines\", \"linestrip\", \"points\"",
+     "how the indices join"},
+    {"indices", "array of integers", "vertex indices"},
+};
+constexpr KeyInfo kBlendShapeList[] = {
+    {"name", "string", "the shape's name"},
+    {"frames", "array", "its frames"},
+};
+constexpr KeyInfo kBlendShapeFrameList[] = {
+    {"weight", "number", "weight at which the frame applies"},
+    {"vertices", "array of [x, y, z]", "position deltas"},
+    {"normals", "array of [x, y, z]", "normal deltas"},
+    {"tangents", "array of [x, y, z]", "tangent deltas"},
+};
+constexpr KeyInfo kShaderList[] = {
+    {"path", "resource path", "the name scripts load it by"},
+    {"file", "file", "shader source file, relative to the description"},
+    {"builtin", "string", "name of one of the engine's built-in shaders"},
+};
+constexpr KeyInfo kSpriteList[] = {
+    {"path", "resource path", "the name scripts load it by"},
+    {"texture", "string", "the texture's resource path"},
+    {"rect", "[x, y, w, h]", "rectangle in the texture, in pixels"},
+    {"pivot", "[x, y]", "pivot within the rectangle (0-1)"},
+    {"pixelsPerUnit", "number", "pixels per world unit"},
+    {"extrude", "integer", "pixels the mesh extends past the shape"},
+    {"meshType", "one of \"fullRect\", \"tight\"", "full rectangle or tight outline"},
+    {"border", "[left, bottom, right, top]", "border in pixels"},
+};
+constexpr KeyInfo kMaterialList[] = {
+    {"path", "resource path", "the name scripts load it by"},
+    {"shader", "string", "the shader's name"},
+    {"colors", "object", "colour properties by name"},
+    {"vectors", "object", "vector properties by name"},
+    {"floats", "object", "number properties by name"},
+    {"textures", "object", "texture properties by name"},
+    {"keywords", "array of strings", "shader keywords on"},
+    {"renderQueue", "integer", "render queue (-1: the shader's)"},
+};
+constexpr KeyInfo kMaterialTextureList[] = {
+    {"texture", "string", "the texture's resource path"},
+    {"scale", "[x, y]", "texture coordinate scale"},
+    {"offset", "[x, y]", "texture coordinate offset"},
+};
+constexpr KeyInfo kBillboardList[] = {
+    {"path", "resource path", "the name scripts load it by"},
+    {"width", "number", "width"},
+    {"bottom", "number", "bottom offset"},
+    {"height", "number", "height"},
+    {"imageTexCoords", "array of [x, y, w, h]", "images in the atlas"},
+    {"rotated", "array of booleans", "which images are rotated"},
+    {"vertices", "array of [x, y]", "outline vertices"},
+    {"indices", "array of integers", "outline triangles"},
+    {"material", "string", "the material's resource path"},
+};
+constexpr KeyInfo kBillboardRendererList[] = {
+    {"type", "string", "\"BillboardRenderer\""},
+    {"enabled", "boolean", "starts enabled"},
+    {"castShadows", "one of \"off\", \"on\", \"twoSided\", \"shadowsOnly\"", "how it casts shadows"},
+    {"receiveShadows", "boolean", "receives shadows"},
+    {"useLightProbes", "boolean", "lit by light probes"},
+    {"reflectionProbes", "one of \"off\", \"blend\", \"blendAndSkybox\", \"simple\"", "how reflection probes apply"},
+    {"sortingLayer", "string", "sorting layer name"},
+    {"sortingOrder", "integer", "order within the sorting layer"},
+    {"materials", "array of strings", "material resource paths"},
+    {"billboard", "string", "the billboard's resource path"},
+};
+constexpr KeyInfo kLineRendererList[] = {
+    {"type", "string", "\"LineRenderer\""},
+    {"enabled", "boolean", "starts enabled"},
+    {"castShadows", "one of \"off\", \"on\", \"twoSided\", \"shadowsOnly\"", "how it casts shadows"},
+    {"receiveShadows", "boolean", "receives shadows"},
+    {"useLightProbes", "boolean", "lit by light probes"},
+    {"reflectionProbes", "one of \"off\", \"blend\", \"blendAndSkybox\", \"simple\"", "how reflection probes apply"},
+    {"sortingLayer", "string", "sorting layer name"},
+    {"sortingOrder", "integer", "order within the sorting layer"},
+    {"materials", "array of strings", "material resource paths"},
+    {"positions", "array of [x, y, z]", "the line's points"},
+    {"startWidth", "number", "width at the start"},
+    {"endWidth", "number", "width at the end"},
+    {"startColor", "[r, g, b, a]", "colour at the start"},
+    {"endColor", "[r, g, b, a]", "colour at the end"},
+    {"useWorldSpace", "boolean", "points are in world space"},
+};
+constexpr KeyInfo kTrailRendererList[] = {
+    {"type", "string", "\"TrailRenderer\""},
+    {"enabled", "boolean", "starts enabled"},
+    {"castShadows", "one of \"off\", \"on\", \"twoSided\", \"shadowsOnly\"", "how it casts shadows"},
+    {"receiveShadows", "boolean", "receives shadows"},
+    {"useLightProbes", "boolean", "lit by light probes"},
+    {"reflectionProbes", "one of \"off\", \"blend\", \"blendAndSkybox\", \"simple\"", "how reflection probes apply"},
+    {"sortingLayer", "string", "sorting layer name"},
+    {"sortingOrder", "integer", "order within the sorting layer"},
+    {"materials", "array of strings", "material resource paths"},
+    {"time", "number", "seconds a point lives"},
+    {"startWidth", "number", "width at the head"},
+    {"endWidth", "number", "width at the tail"},
+    {"colors", "array of [r, g, b, a]", "colours along the trail"},
+    {"minVertexDistance", "number", "distance between points"},
+    {"autodestruct", "boolean", "destroy the object once the trail is gone"},
+};
+constexpr KeyInfo kLODGroupList[] = {
+    {"type", "string", "\"LODGroup\""},
+    {"enabled", "boolean", "starts enabled"},
+    {"localReferencePoint", "[x, y, z]", "centre of the group"},
+    {"size", "number", "size of the group"},
+    {"lods", "array", "the levels of detail"},
+};
+constexpr KeyInfo kLODList[] = {
+    {"screenRelativeHeight", "number", "screen height below which the next level is used"},
+    {"fadeMode", "string", "how levels fade"},
+    {"fadeTransitionWidth", "number", "width of the fade"},
+    {"renderers", "array of strings", "names of the level's renderer objects"},
+};
+constexpr KeyInfo kFlareList[] = {
+    {"name", "string", "the flare's name"},
+    {"texture", "string", "the texture's resource path"},
+    {"textureLayout", "integer", "how images are laid out in the texture"},
+    {"useFog", "boolean", "fades with fog"},
+    {"elements", "array", "the flare's elements"},
+};
+constexpr KeyInfo kFlareElementList[] = {
+    {"image", "integer", "image index in the texture"},
+    {"position", "number", "place along the line through the centre"},
+    {"size", "number", "size"},
+    {"color", "[r, g, b, a]", "colour"},
+    {"useLightColor", "boolean", "tinted by the light"},
+    {"rotate", "boolean", "rotates with the light"},
+    {"zoom", "boolean", "grows with brightness"},
+    {"fade", "boolean", "fades with brightness"},
+};
+constexpr KeyInfo kLensFlareList[] = {
+    {"type", "string", "\"LensFlare\""},
+    {"enabled", "boolean", "starts enabled"},
+    {"flare", "string", "the flare's name"},
+    {"color", "[r, g, b, a]", "tint"},
+    {"brightness", "number", "brightness"},
+    {"fadeSpeed", "number", "fade speed"},
+    {"ignoreLayers", "integer", "layers that do not hide it (bit mask)"},
+    {"directional", "boolean", "infinitely far"},
+};
+constexpr KeyInfo kHaloList[] = {
+    {"type", "string", "\"Halo\""},
+    {"enabled", "boolean", "starts enabled"},
+    {"color", "[r, g, b, a]", "colour"},
+    {"size", "number", "size"},
+};
+constexpr KeyInfo kFlareLayerList[] = {
+    {"type", "string", "\"FlareLayer\""},
+    {"enabled", "boolean", "starts enabled"},
+};
+constexpr KeyInfo kOcclusionPortalList[] = {
+    {"type", "string", "\"OcclusionPortal\""},
+    {"open", "boolean", "starts open"},
+    {"center", "[x, y, z]", "box centre"},
+    {"size", "[x, y, z]", "box size"},
+};
+constexpr KeyInfo kOcclusionList[] = {
+    {"grid", "object", "a grid of cells"},
+    {"cells", "array", "cells given one by one"},
+    {"portals", "array", "portals joining cells"},
+    {"renderers", "array", "renderers placed in cells"},
+};
+constexpr KeyInfo kOcclusionGridList[] = {
+    {"columns", "integer", "cells along x"},       {"rows", "integer", "cells along z"},
+    {"cellSize", "number", "a cell's width"},      {"height", "number", "a cell's height"},
+    {"origin", "[x, y, z]", "corner of the grid"}, {"reach", "integer", "cells a cell sees in each direction"},
+};
+constexpr KeyInfo kOcclusionSightList[] = {
+    {"cell", "integer", "the cell seen"},
+    {"through", "array of integers", "the portals it is seen through"},
+};
+constexpr KeyInfo kOcclusionCellList[] = {
+    {"min", "[x, y, z]", "lower corner"},
+    {"max", "[x, y, z]", "upper corner"},
+    {"sees", "array", "the cells it sees"},
+};
+constexpr KeyInfo kOcclusionPortalRecordList[] = {
+    {"object", "string", "the OcclusionPortal's object"},
+    {"cells", "array of integers", "the cells it joins"},
+};
+constexpr KeyInfo kOcclusionRendererList[] = {
+    {"cell", "integer", "the cell it is in"},
+    {"min", "[x, y, z]", "lower corner of its bounds"},
+    {"max", "[x, y, z]", "upper corner of its bounds"},
+    {"object", "string", "the renderer's object"},
+};
+constexpr KeyInfo kPhysicsList[] = {
+    {"gravity", "[x, y, z]", "gravity"},
+    {"defaultMaterial", "string", "the physic material colliders use when they name none"},
+    {"bounceThreshold", "number", "speed below which bodies do not bounce"},
+    {"sleepThreshold", "number", "energy below which bodies sleep"},
+    {"defaultContactOffset", "number", "contact offset"},
+    {"solverIterationCount", "integer", "solver iterations"},
+    {"raycastsHitTriggers", "boolean", "ray casts hit triggers"},
+    {"enableAdaptiveForce", "boolean", "adaptive force"},
+    {"ignoreLayerCollisions", "array of [a, b]", "layer pairs that do not collide"},
+};
+constexpr KeyInfo kPhysicMaterialList[] = {
+    {"path", "resource path", "the name colliders use"},
+    {"dynamicFriction", "number", "friction while moving"},
+    {"staticFriction", "number", "friction at rest"},
+    {"bounciness", "number", "0-1: bounciness"},
+    {"frictionCombine", "one of \"average\", \"minimum\", \"multiply\", \"maximum\"", "how two frictions combine"},
+    {"bounceCombine", "one of \"average\", \"minimum\", \"multiply\", \"maximum\"", "how two bouncinesses combine"},
+};
+constexpr KeyInfo kRigidbodyList[] = {
+    {"type", "string", "\"Rigidbody\""},
+    {"mass", "number", "mass"},
+    {"drag", "number", "linear drag"},
+    {"angularDrag", "number", "angular drag"},
+    {"useGravity", "boolean", "gravity applies"},
+    {"isKinematic", "boolean", "moved by scripts only"},
+    {"interpolation", "one of \"none\", \"interpolate\", \"extrapolate\"",
+     "smoothing of the drawn pose between physics steps"},
+    {"constraints", "integer", "frozen axes (bit mask)"},
+    {"collisionDetection", "one of \"discrete\", \"continuous\", \"continuousDynamic\"",
+     "collision detection against fast movement"},
+};
+constexpr KeyInfo kBoxColliderList[] = {
+    {"type", "string", "\"BoxCollider\""},
+    {"enabled", "boolean", "starts enabled"},
+    {"isTrigger", "boolean", "a trigger, not a solid"},
+    {"material", "string", "the physic material's path"},
+    {"center", "[x, y, z]", "centre"},
+    {"size", "[x, y, z]", "size"},
+};
+constexpr KeyInfo kSphereColliderList[] = {
+    {"type", "string", "\"SphereCollider\""},
+    {"enabled", "boolean", "starts enabled"},
+    {"isTrigger", "boolean", "a trigger, not a solid"},
+    {"material", "string", "the physic material's path"},
+    {"center", "[x, y, z]", "centre"},
+    {"radius", "number", "radius"},
+};
+constexpr KeyInfo kCapsuleColliderList[] = {
+    {"type", "string", "\"CapsuleCollider\""},
+    {"enabled", "boolean", "starts enabled"},
+    {"isTrigger", "boolean", "a trigger, not a solid"},
+    {"material", "string", "the physic material's path"},
+    {"center", "[x, y, z]", "centre"},
+    {"radius", "number", "radius"},
+    {"height", "number", "height"},
+    {"direction", "one of \"x\", \"y\", \"z\"", "the axis it lies along"},
+};
+constexpr KeyInfo kMeshColliderList[] = {
+    {"type", "string", "\"MeshCollider\""},
+    {"enabled", "boolean", "starts enabled"},
+    {"isTrigger", "boolean", "a trigger, not a solid"},
+    {"material", "string", "the physic material's path"},
+    {"convex", "boolean", "use the mesh's convex hull"},
+    {"mesh", "string", "the mesh's resource path"},
+};
+constexpr KeyInfo kConstantForceList[] = {
+    {"type", "string", "\"ConstantForce\""}, {"enabled", "boolean", "starts enabled"},
+    {"force", "[x, y, z]", "world force"},   {"relativeForce", "[x, y, z]", "local force"},
+    {"torque", "[x, y, z]", "world torque"}, {"relativeTorque", "[x, y, z]", "local torque"},
+};
+constexpr KeyInfo kCharacterControllerList[] = {
+    {"type", "string", "\"CharacterController\""},
+    {"enabled", "boolean", "starts enabled"},
+    {"isTrigger", "boolean", "a trigger, not a solid"},
+    {"material", "string", "the physic material's path"},
+    {"height", "number", "capsule height"},
+    {"radius", "number", "capsule radius"},
+    {"slopeLimit", "number", "steepest slope climbed, in degrees"},
+    {"stepOffset", "number", "highest step climbed"},
+    {"skinWidth", "number", "contact skin"},
+    {"minMoveDistance", "number", "shortest move made"},
+    {"center", "[x, y, z]", "capsule centre"},
+};
+constexpr KeyInfo kWheelColliderList[] = {
+    {"type", "string", "\"WheelCollider\""},
+    {"enabled", "boolean", "starts enabled"},
+    {"center", "[x, y, z]", "centre"},
+    {"radius", "number", "wheel radius"},
+    {"suspensionSpring", "object", "spring, damper, targetPosition"},
+    {"suspensionDistance", "number", "suspension travel"},
+    {"forceAppPointDistance", "number", "where forces apply"},
+    {"mass", "number", "wheel mass"},
+    {"wheelDampingRate", "number", "wheel damping"},
+    {"forwardFriction", "object", "friction curve along the wheel"},
+    {"sidewaysFriction", "object", "friction curve across the wheel"},
+};
+constexpr KeyInfo kFrictionCurveList[] = {
+    {"extremumSlip", "number", "slip at the curve's peak"},     {"extremumValue", "number", "force at the peak"},
+    {"asymptoteSlip", "number", "slip where the curve levels"}, {"asymptoteValue", "number", "force where it levels"},
+    {"stiffness", "number", "multiplier of the force"},
+};
+constexpr KeyInfo kJointSpringList[] = {
+    {"spring", "number", "spring force"},
+    {"damper", "number", "damping"},
+    {"targetPosition", "number", "rest position"},
+};
+constexpr KeyInfo kJointMotorList[] = {
+    {"targetVelocity", "number", "target speed in degrees per second"},
+    {"force", "number", "maximum force"},
+    {"freeSpin", "boolean", "never brakes"},
+};
+constexpr KeyInfo kJointLimitsList[] = {
+    {"min", "number", "lowest angle"},
+    {"max", "number", "highest angle"},
+    {"minBounce", "number", "bounce at the lowest angle"},
+    {"maxBounce", "number", "bounce at the highest angle"},
+    {"contactDistance", "number", "distance the limit starts acting"},
+};
+constexpr KeyInfo kJointLimitList[] = {
+    {"limit", "number", "the limit"},
+    {"bounciness", "number", "bounce at the limit"},
+    {"contactDistance", "number", "distance the limit starts acting"},
+};
+constexpr KeyInfo kJointLimitSpringList[] = {
+    {"spring", "number", "spring force"},
+    {"damper", "number", "damping"},
+};
+constexpr KeyInfo kJointDriveList[] = {
+    {"mode", "integer", "0-3: what the drive drives"},
+    {"positionSpring", "number", "spring toward the target position"},
+    {"positionDamper", "number", "damping"},
+    {"maximumForce", "number", "largest force"},
+};
+constexpr KeyInfo kClothList[] = {
+    {"type", "string", "\"Cloth\""},
+    {"enabled", "boolean", "starts enabled"},
+    {"stretchingStiffness", "number", "resistance to stretching"},
+    {"bendingStiffness", "number", "resistance to bending"},
+    {"useTethers", "boolean", "keep vertices near fixed ones"},
+    {"useGravity", "boolean", "gravity applies"},
+    {"damping", "number", "damping"},
+    {"externalAcceleration", "[x, y, z]", "constant acceleration"},
+    {"randomAcceleration", "[x, y, z]", "random acceleration"},
+    {"worldVelocityScale", "number", "share of the object's speed felt"},
+    {"worldAccelerationScale", "number", "share of the object's acceleration felt"},
+    {"friction", "number", "friction against colliders"},
+    {"collisionMassScale", "number", "mass increase of colliding particles"},
+    {"useContinuousCollision", "boolean", "continuous collision"},
+    {"useVirtualParticles", "boolean", "virtual particles"},
+    {"solverFrequency", "integer", "solver steps per second"},
+    {"sleepThreshold", "number", "speed below which it sleeps"},
+    {"coefficients", "array", "per-vertex constraints"},
+    {"capsuleColliders", "array of strings", "capsule colliders it hits"},
+    {"sphereColliders", "array of [name] or [name, name]",
+     "objects of sphere colliders it hits (a pair: the capsule between them)"},
+};
+constexpr KeyInfo kClothCoefficientList[] = {
+    {"maxDistance", "number", "farthest a vertex moves from its skinned place"},
+    {"collisionSphereDistance", "number", "collision sphere distance"},
+};
+constexpr KeyInfo kAudioSettingsList[] = {
+    {"volume", "number", "0-1: global volume"},
+    {"speakerMode", "string", "\"mono\", \"stereo\", \"quad\", \"surround\", \"5.1\", \"7.1\" or \"matrix\""},
+    {"dspBufferSize", "integer", "0-8192: samples per mixing block (0: the kit's)"},
+    {"sampleRate", "integer", "0-96000: output rate (0: the device's)"},
+    {"rolloffScale", "number", "0-10: distance attenuation scale"},
+    {"dopplerFactor", "number", "0-10: Doppler effect scale"},
+    {"virtualVoices", "integer", "1-4095: voices tracked"},
+    {"realVoices", "integer", "1-255: voices heard"},
+    {"disableAudio", "boolean", "no sound at all"},
+};
+constexpr KeyInfo kAudioClipList[] = {
+    {"file", "file", "the sound file, relative to the description"},
+    {"path", "resource path", "the name scripts load it by"},
+    {"loadType", "one of \"decompressOnLoad\", \"compressedInMemory\", \"streaming\"",
+     "how the sound is held in memory"},
+    {"preload", "boolean", "load with the scene"},
+    {"loadInBackground", "boolean", "load on a background thread"},
+    {"3D", "boolean", "a 3D sound"},
+};
+constexpr KeyInfo kAudioSourceList[] = {
+    {"type", "string", "\"AudioSource\""},
+    {"enabled", "boolean", "starts enabled"},
+    {"clip", "string", "the clip's resource path"},
+    {"playOnAwake", "boolean", "play when the object wakes"},
+    {"volume", "number", "0-1: volume"},
+    {"pitch", "number", "pitch"},
+    {"loop", "boolean", "loop"},
+    {"mute", "boolean", "muted"},
+    {"priority", "integer", "0-256: priority (0 highest)"},
+    {"dopplerLevel", "number", "Doppler scale"},
+    {"minDistance", "number", "distance attenuation starts"},
+    {"maxDistance", "number", "distance attenuation ends"},
+    {"pan", "number", "-1-1: stereo pan"},
+    {"spatialBlend", "number", "0 2D, 1 3D"},
+    {"spread", "number", "spread angle in degrees"},
+    {"reverbZoneMix", "number", "share sent to reverb zones"},
+    {"rolloffMode", "one of \"logarithmic\", \"linear\", \"custom\"", "how volume falls with distance"},
+    {"bypassEffects", "boolean", "skip the source's effects"},
+    {"bypassListenerEffects", "boolean", "skip the listener's effects"},
+    {"bypassReverbZones", "boolean", "skip reverb zones"},
+    {"outputAudioMixerGroup", "string", "mixer group played into"},
+};
+constexpr KeyInfo kAudioMixerList[] = {
+    {"path", "resource path", "the name scripts load it by"},
+    {"suspendThreshold", "number", "level below which the mixer suspends"},
+    {"enableSuspend", "boolean", "may suspend"},
+    {"groups", "array", "its groups"},
+    {"snapshots", "array", "its snapshots"},
+    {"startSnapshot", "string", "snapshot at start"},
+    {"exposed", "array", "parameters scripts may set"},
+};
+constexpr KeyInfo kAudioMixerGroupList[] = {
+    {"name", "string", "the group's name"},
+    {"parent", "string", "parent group"},
+    {"volume", "number", "-80-20: volume in decibels"},
+    {"pitch", "number", "pitch"},
+    {"mute", "boolean", "muted"},
+    {"solo", "boolean", "soloed"},
+    {"bypassEffects", "boolean", "skip its effects"},
+    {"effects", "array", "its effects"},
+};
+constexpr KeyInfo kAudioMixerEffectList[] = {
+    {"kind", "string", "the effect kind"},
+    {"plugin", "string", "a plug-in effect's name"},
+    {"sendTo", "string", "group a send effect feeds"},
+    {"wetLevel", "number", "send level"},
+    {"bypass", "boolean", "bypassed"},
+    {"parameters", "object", "effect parameters by name"},
+};
+constexpr KeyInfo kAudioMixerSnapshotList[] = {
+    {"name", "string", "the snapshot's name"},
+    {"values", "object", "parameter values"},
+    {"transitions", "object", "how parameters move to it"},
+};
+constexpr KeyInfo kAudioMixerExposedList[] = {
+    {"name", "string", "name scripts use"},
+    {"parameter", "string", "the parameter it stands for"},
+};
+constexpr KeyInfo kFontList[] = {
+    {"file", "file", "TrueType file, relative to the description"},
+    {"path", "resource path", "the name scripts and components use"},
+    {"size", "integer", "size in points"},
+    {"style", "one of \"normal\", \"bold\", \"italic\", \"boldAndItalic\"", "font style"},
+    {"lineSpacing", "number", "line spacing"},
+    {"fallbackNames", "array of strings", "fonts used for missing characters"},
+    {"characters", "one of \"dynamic\"", "which characters are rendered"},
+};
+constexpr KeyInfo kInputList[] = {
+    {"axes", "array", "the input axes"},
+};
+constexpr KeyInfo kInputAxisList[] = {
+    {"name", "string", "name scripts read it by"},
+    {"descriptiveName", "string", "positive name shown to players"},
+    {"descriptiveNegativeName", "string", "negative name shown to players"},
+    {"positiveButton", "key name", "key for positive"},
+    {"negativeButton", "key name", "key for negative"},
+    {"altPositiveButton", "key name", "second key for positive"},
+    {"altNegativeButton", "key name", "second key for negative"},
+    {"gravity", "number", "speed back to 0"},
+    {"dead", "number", "dead zone"},
+    {"sensitivity", "number", "speed toward the target"},
+    {"snap", "boolean", "jump to 0 on reversal"},
+    {"invert", "boolean", "invert"},
+    {"type", "one of \"keyOrMouseButton\", \"mouseMovement\", \"joystickAxis\"", "what drives the axis"},
+    {"axis", "integer", "the mouse or joystick axis"},
+    {"joyNum", "integer", "joystick number (0: all)"},
+};
+constexpr KeyInfo kFixedJointList[] = {
+    {"type", "string", "\"FixedJoint\""},
+    {"connectedBody", "string", "object of the Rigidbody it holds to (none: the world)"},
+    {"breakForce", "number", "force that breaks the joint"},
+    {"breakTorque", "number", "torque that breaks the joint"},
+    {"enableCollision", "boolean", "the joined bodies collide with each other"},
+    {"enablePreprocessing", "boolean", "solver preprocessing"},
+};
+constexpr KeyInfo kHingeJointList[] = {
+    {"type", "string", "\"HingeJoint\""},
+    {"connectedBody", "string", "object of the Rigidbody it holds to (none: the world)"},
+    {"breakForce", "number", "force that breaks the joint"},
+    {"breakTorque", "number", "torque that breaks the joint"},
+    {"enableCollision", "boolean", "the joined bodies collide with each other"},
+    {"enablePreprocessing", "boolean", "solver preprocessing"},
+    {"anchor", "[x, y, z]", "local point the joint turns about"},
+    {"autoConfigureConnectedAnchor", "boolean", "work out the connected anchor"},
+    {"connectedAnchor", "[x, y, z]", "the anchor on the connected body"},
+    {"axis", "[x, y, z]", "local axis it turns about"},
+    {"useLimits", "boolean", "limit the angle"},
+    {"limits", "object", "min, max, minBounce, maxBounce, contactDistance"},
+    {"useMotor", "boolean", "drive it with the motor"},
+    {"motor", "object", "targetVelocity, force, freeSpin"},
+    {"useSpring", "boolean", "pull it with the spring"},
+    {"spring", "object", "spring, damper, targetPosition"},
+};
+constexpr KeyInfo kSpringJointList[] = {
+    {"type", "string", "\"SpringJoint\""},
+    {"connectedBody", "string", "object of the Rigidbody it holds to (none: the world)"},
+    {"breakForce", "number", "force that breaks the joint"},
+    {"breakTorque", "number", "torque that breaks the joint"},
+    {"enableCollision", "boolean", "the joined bodies collide with each other"},
+    {"enablePreprocessing", "boolean", "solver preprocessing"},
+    {"anchor", "[x, y, z]", "local point the spring pulls at"},
+    {"autoConfigureConnectedAnchor", "boolean", "work out the connected anchor"},
+    {"connectedAnchor", "[x, y, z]", "the anchor on the connected body"},
+    {"spring", "number", "spring force"},
+    {"damper", "number", "damping"},
+    {"minDistance", "number", "length below which the spring pushes"},
+    {"maxDistance", "number", "length beyond which the spring pulls"},
+};
+constexpr KeyInfo kCharacterJointList[] = {
+    {"type", "string", "\"CharacterJoint\""},
+    {"connectedBody", "string", "object of the Rigidbody it holds to (none: the world)"},
+    {"breakForce", "number", "force that breaks the joint"},
+    {"breakTorque", "number", "torque that breaks the joint"},
+    {"enableCollision", "boolean", "the joined bodies collide with each other"},
+    {"enablePreprocessing", "boolean", "solver preprocessing"},
+    {"anchor", "[x, y, z]", "local point the joint turns about"},
+    {"autoConfigureConnectedAnchor", "boolean", "work out the connected anchor"},
+    {"connectedAnchor", "[x, y, z]", "the anchor on the connected body"},
+    {"axis", "[x, y, z]", "twist axis"},
+    {"swingAxis", "[x, y, z]", "swing axis"},
+    {"lowTwistLimit", "object", "limit, bounciness, contactDistance"},
+    {"highTwistLimit", "object", "limit, bounciness, contactDistance"},
+    {"swing1Limit", "object", "limit, bounciness, contactDistance"},
+    {"swing2Limit", "object", "limit, bounciness, contactDistance"},
+    {"twistLimitSpring", "object", "spring, damper"},
+    {"swingLimitSpring", "object", "spring, damper"},
+    {"enableProjection", "boolean", "pull a stretched joint back"},
+    {"projectionDistance", "number", "distance beyond which it is pulled back"},
+    {"projectionAngle", "number", "angle beyond which it is pulled back"},
+};
+constexpr KeyInfo kConfigurableJointList[] = {
+    {"type", "string", "\"ConfigurableJoint\""},
+    {"connectedBody", "string", "object of the Rigidbody it holds to (none: the world)"},
+    {"breakForce", "number", "force that breaks the joint"},
+    {"breakTorque", "number", "torque that breaks the joint"},
+    {"enableCollision", "boolean", "the joined bodies collide with each other"},
+    {"enablePreprocessing", "boolean", "solver preprocessing"},
+    {"anchor", "[x, y, z]", "local point of the joint"},
+    {"autoConfigureConnectedAnchor", "boolean", "work out the connected anchor"},
+    {"connectedAnchor", "[x, y, z]", "the anchor on the connected body"},
+    {"axis", "[x, y, z]", "primary axis"},
+    {"secondaryAxis", "[x, y, z]", "secondary axis"},
+    {"xMotion", "one of \"locked\", \"limited\", \"free\"", "movement along x"},
+    {"yMotion", "one of \"locked\", \"limited\", \"free\"", "movement along y"},
+    {"zMotion", "one of \"locked\", \"limited\", \"free\"", "movement along z"},
+    {"angularXMotion", "one of \"locked\", \"limited\", \"free\"", "turning about x"},
+    {"angularYMotion", "one of \"locked\", \"limited\", \"free\"", "turning about y"},
+    {"angularZMotion", "one of \"locked\", \"limited\", \"free\"", "turning about z"},
+    {"linearLimit", "object", "limit, bounciness, contactDistance"},
+    {"lowAngularXLimit", "object", "limit, bounciness, contactDistance"},
+    {"highAngularXLimit", "object", "limit, bounciness, contactDistance"},
+    {"angularYLimit", "object", "limit, bounciness, contactDistance"},
+    {"angularZLimit", "object", "limit, bounciness, contactDistance"},
+    {"linearLimitSpring", "object", "spring, damper"},
+    {"angularXLimitSpring", "object", "spring, damper"},
+    {"angularYZLimitSpring", "object", "spring, damper"},
+    {"xDrive", "object", "drive along x: mode, positionSpring, positionDamper, maximumForce"},
+    {"yDrive", "object", "drive along y"},
+    {"zDrive", "object", "drive along z"},
+    {"angularXDrive", "object", "drive about x"},
+    {"angularYZDrive", "object", "drive about y and z"},
+    {"slerpDrive", "object", "drive of the whole rotation"},
+    {"targetPosition", "[x, y, z]", "position the drives move to"},
+    {"targetRotation", "[x, y, z, w]", "rotation the drives turn to"},
+    {"targetVelocity", "[x, y, z]", "velocity the drives reach"},
+    {"targetAngularVelocity", "[x, y, z]", "angular velocity the drives reach"},
+    {"rotationDriveMode", "one of \"xAndYZ\", \"slerp\"", "which rotation drives act"},
+    {"projectionMode", "one of \"none\", \"positionAndRotation\"", "pull a stretched joint back"},
+    {"projectionDistance", "number", "distance beyond which it is pulled back"},
+    {"projectionAngle", "number", "angle beyond which it is pulled back"},
+    {"configuredInWorldSpace", "boolean", "axes are in world space"},
+    {"swapBodies", "boolean", "swap the two bodies' roles"},
+};
+constexpr KeyInfo kAudioLowPassFilterList[] = {
+    {"type", "string", "\"AudioLowPassFilter\""},
+    {"enabled", "boolean", "starts enabled"},
+    {"cutoffFrequency", "number", "10-22000: cut-off in hertz"},
+    {"resonanceQ", "number", "1-10: resonance"},
+};
+constexpr KeyInfo kAudioHighPassFilterList[] = {
+    {"type", "string", "\"AudioHighPassFilter\""},
+    {"enabled", "boolean", "starts enabled"},
+    {"cutoffFrequency", "number", "10-22000: cut-off in hertz"},
+    {"resonanceQ", "number", "1-10: resonance"},
+};
+constexpr KeyInfo kAudioEchoFilterList[] = {
+    {"type", "string", "\"AudioEchoFilter\""},
+    {"enabled", "boolean", "starts enabled"},
+    {"delay", "integer", "10-5000: echo delay in milliseconds"},
+    {"decayRatio", "number", "0-1: loudness kept per echo"},
+    {"wetMix", "number", "0-1: share of the echo"},
+    {"dryMix", "number", "0-1: share of the original"},
+};
+constexpr KeyInfo kAudioDistortionFilterList[] = {
+    {"type", "string", "\"AudioDistortionFilter\""},
+    {"enabled", "boolean", "starts enabled"},
+    {"distortionLevel", "number", "0-1: distortion"},
+};
+constexpr KeyInfo kAudioChorusFilterList[] = {
+    {"type", "string", "\"AudioChorusFilter\""},           {"enabled", "boolean", "starts enabled"},
+    {"dryMix", "number", "0-1: share of the original"},    {"wetMix1", "number", "0-1: share of the first tap"},
+    {"wetMix2", "number", "0-1: share of the second tap"}, {"wetMix3", "number", "0-1: share of the third tap"},
+    {"delay", "number", "0.1-100: delay in milliseconds"}, {"rate", "number", "0-20: modulation rate in hertz"},
+    {"depth", "number", "0-1: modulation depth"},
+};
+constexpr KeyInfo kAudioReverbFilterList[] = {
+    {"type", "string", "\"AudioReverbFilter\""},
+    {"enabled", "boolean", "starts enabled"},
+    {"dryLevel", "number", "-10000-0: level of the original in millibels"},
+    {"room", "number", "-10000-0: room effect level in millibels"},
+    {"roomHF", "number", "-10000-0: room effect level at high frequencies"},
+    {"roomRolloff", "number", "-10000-0: room roll-off"},
+    {"decayTime", "number", "0.1-20: reverberation time in seconds"},
+    {"decayHFRatio", "number", "0.1-2: high-frequency decay over low-frequency decay"},
+    {"reflectionsLevel", "number", "-10000-1000: early reflections level"},
+    {"reverbLevel", "number", "-10000-2000: late reverberation level"},
+    {"reverbDelay", "number", "0-0.1: late reverberation delay in seconds"},
+    {"diffusion", "number", "0-100: echo density in percent"},
+    {"density", "number", "0-100: modal density in percent"},
+    {"hfReference", "number", "20-20000: high-frequency reference in hertz"},
+    {"roomLF", "number", "-10000-0: room effect level at low frequencies"},
+    {"lfReference", "number", "20-10000: low-frequency reference in hertz"},
+    {"reflectionsDelay", "number", "0-0.3: early reflections delay in seconds"},
+    {"reverbPreset", "integer", "0-27: preset (27: the values given here)"},
+};
+constexpr KeyInfo kAudioReverbZoneList[] = {
+    {"type", "string", "\"AudioReverbZone\""},
+    {"enabled", "boolean", "starts enabled"},
+    {"minDistance", "number", "radius of full reverb"},
+    {"maxDistance", "number", "radius where the reverb ends (at least minDistance)"},
+    {"reverbPreset", "integer", "0-27: preset (27: the values given here)"},
+    {"room", "integer", "-10000-0: room effect level in millibels"},
+    {"roomHF", "integer", "-10000-0: room effect level at high frequencies"},
+    {"decayTime", "number", "0.1-20: reverberation time in seconds"},
+    {"decayHFRatio", "number", "0.1-2: high-frequency decay over low-frequency decay"},
+    {"reflections", "integer", "-10000-1000: early reflections level"},
+    {"reflectionsDelay", "number", "0-0.3: early reflections delay in seconds"},
+    {"reverb", "integer", "-10000-2000: late reverberation level"},
+    {"reverbDelay", "number", "0-0.1: late reverberation delay in seconds"},
+    {"HFReference", "number", "1000-20000: high-frequency reference in hertz"},
+    {"roomRolloffFactor", "number", "0-10: room roll-off"},
+    {"diffusion", "number", "0-100: echo density in percent"},
+    {"density", "number", "0-100: modal density in percent"},
+    {"LFReference", "number", "20-1000: low-frequency reference in hertz"},
+    {"roomLF", "integer", "-10000-0: room effect level at low frequencies"},
+};
+} // namespace
+
+extern const KeyTable kGame = {"game", "the description's top-level object", kGameList, std::size(kGameList)};
+extern const KeyTable kSettings = {"settings", "\"settings\" of the game", kSettingsList, std::size(kSettingsList)};
+extern const KeyTable kScripts = {"scripts", "\"scripts\" of the game", kScriptsList, std::size(kScriptsList)};
+extern const KeyTable kTextAsset = {"text asset", "an entry of \"textAssets\"", kTextAssetList,
+                                    std::size(kTextAssetList)};
+extern const KeyTable kQuality = {"quality", "\"quality\" of the game", kQualityList, std::size(kQualityList)};
+extern const KeyTable kQualityLevel = {"quality level", "an entry of \"levels\"", kQualityLevelList,
+                                       std::size(kQualityLevelList)};
+extern const KeyTable kScene = {"scene", "an entry of \"scenes\"", kSceneList, std::size(kSceneList)};
+extern const KeyTable kGameObject = {"game object", "an entry of a scene's \"objects\"", kGameObjectList,
+                                     std::size(kGameObjectList)};
+extern const KeyTable kTransform = {"Transform component", "\"type\": \"Transform\"", kTransformList,
+                                    std::size(kTransformList)};
+extern const KeyTable kScriptComponent = {"Script component", "\"type\": \"Script\"", kScriptComponentList,
+                                          std::size(kScriptComponentList)};
+extern const KeyTable kScriptFieldValue = {"typed script field value", "a field given as {\"type\", \"value\"}",
+                                           kScriptFieldValueList, std::size(kScriptFieldValueList)};
+extern const KeyTable kGUIStyle = {"GUI style value", "a GUIStyle field of a script", kGUIStyleList,
+                                   std::size(kGUIStyleList)};
+extern const KeyTable kGUIStyleState = {"GUI style state", "\"normal\", \"hover\", ... of a GUI style",
+                                        kGUIStyleStateList, std::size(kGUIStyleStateList)};
+extern const KeyTable kCurveValue = {"animation curve value", "an AnimationCurve field of a script", kCurveValueList,
+                                     std::size(kCurveValueList)};
+extern const KeyTable kGradientValue = {"gradient value", "a Gradient field of a script", kGradientValueList,
+                                        std::size(kGradientValueList)};
+extern const KeyTable kCamera = {"Camera component", "\"type\": \"Camera\"", kCameraList, std::size(kCameraList)};
+extern const KeyTable kAudioListener = {"AudioListener component", "\"type\": \"AudioListener\"", kAudioListenerList,
+                                        std::size(kAudioListenerList)};
+extern const KeyTable kMeshFilter = {"MeshFilter component", "\"type\": \"MeshFilter\"", kMeshFilterList,
+                                     std::size(kMeshFilterList)};
+extern const KeyTable kMeshRenderer = {"MeshRenderer component", "\"type\": \"MeshRenderer\"", kMeshRendererList,
+                                       std::size(kMeshRendererList)};
+extern const KeyTable kSkinnedMeshRenderer = {"SkinnedMeshRenderer component", "\"type\": \"SkinnedMeshRenderer\"",
+                                              kSkinnedMeshRendererList, std::size(kSkinnedMeshRendererList)};
+extern const KeyTable kSpriteRenderer = {"SpriteRenderer component", "\"type\": \"SpriteRenderer\"",
+                                         kSpriteRendererList, std::size(kSpriteRendererList)};
+extern const KeyTable kMeshSkin = {"skin record", "an entry of a mesh's \"boneWeights\"", kMeshSkinList,
+                                   std::size(kMeshSkinList)};
+extern const KeyTable kLight = {"Light component", "\"type\": \"Light\"", kLightList, std::size(kLightList)};
+extern const KeyTable kLightProbes = {"light probes", "a scene's \"lightProbes\"", kLightProbesList,
+                                      std::size(kLightProbesList)};
+extern const KeyTable kLightmaps = {"lightmaps", "a scene's \"lightmaps\"", kLightmapsList, std::size(kLightmapsList)};
+extern const KeyTable kLightmap = {"lightmap", "an entry of \"maps\"", kLightmapList, std::size(kLightmapList)};
+extern const KeyTable kRenderSettings = {"render settings", "a scene's \"renderSettings\"", kRenderSettingsList,
+                                         std::size(kRenderSettingsList)};
+extern const KeyTable kProjector = {"Projector component", "\"type\": \"Projector\"", kProjectorList,
+                                    std::size(kProjectorList)};
+extern const KeyTable kReflectionProbe = {"ReflectionProbe component", "\"type\": \"ReflectionProbe\"",
+                                          kReflectionProbeList, std::size(kReflectionProbeList)};
+extern const KeyTable kTextMesh = {"TextMesh component", "\"type\": \"TextMesh\"", kTextMeshList,
+                                   std::size(kTextMeshList)};
+extern const KeyTable kGUILayer = {"GUILayer component", "\"type\": \"GUILayer\"", kGUILayerList,
+                                   std::size(kGUILayerList)};
+extern const KeyTable kGUIText = {"GUIText component", "\"type\": \"GUIText\"", kGUITextList, std::size(kGUITextList)};
+extern const KeyTable kGUITexture = {"GUITexture component", "\"type\": \"GUITexture\"", kGUITextureList,
+                                     std::size(kGUITextureList)};
+extern const KeyTable kAnimation = {"Animation component", "\"type\": \"Animation\"", kAnimationList,
+                                    std::size(kAnimationList)};
+extern const KeyTable kAnimationClip = {"animation clip", "an entry of \"animationClips\"", kAnimationClipList,
+                                        std::size(kAnimationClipList)};
+extern const KeyTable kClipCurve = {"clip curve", "an entry of a clip's \"curves\"", kClipCurveList,
+                                    std::size(kClipCurveList)};
+extern const KeyTable kClipEvent = {"clip event", "an entry of a clip's \"events\"", kClipEventList,
+                                    std::size(kClipEventList)};
+extern const KeyTable kTexture = {"texture", "an entry of \"textures\"", kTextureList, std::size(kTextureList)};
+extern const KeyTable kRenderTexture = {"render texture", "an entry of \"renderTextures\"", kRenderTextureList,
+                                        std::size(kRenderTextureList)};
+extern const KeyTable kMesh = {"mesh", "an entry of \"meshes\"", kMeshList, std::size(kMeshList)};
+extern const KeyTable kSubMesh = {"sub-mesh", "an entry of \"subMeshes\"", kSubMeshList, std::size(kSubMeshList)};
+extern const KeyTable kBlendShape = {"blend shape", "an entry of \"blendShapes\"", kBlendShapeList,
+                                     std::size(kBlendShapeList)};
+extern const KeyTable kBlendShapeFrame = {"blend shape frame", "an entry of \"frames\"", kBlendShapeFrameList,
+                                          std::size(kBlendShapeFrameList)};
+extern const KeyTable kShader = {"shader", "an entry of \"shaders\"", kShaderList, std::size(kShaderList)};
+extern const KeyTable kSprite = {"sprite", "an entry of \"sprites\"", kSpriteList, std::size(kSpriteList)};
+extern const KeyTable kMaterial = {"material", "an entry of \"materials\"", kMaterialList, std::size(kMaterialList)};
+extern const KeyTable kMaterialTexture = {"material texture", "an entry of a material's \"textures\"",
+                                          kMaterialTextureList, std::size(kMaterialTextureList)};
+extern const KeyTable kBillboard = {"billboard", "an entry of \"billboards\"", kBillboardList,
+                                    std::size(kBillboardList)};
+extern const KeyTable kBillboardRenderer = {"BillboardRenderer component", "\"type\": \"BillboardRenderer\"",
+                                            kBillboardRendererList, std::size(kBillboardRendererList)};
+extern const KeyTable kLineRenderer = {"LineRenderer component", "\"type\": \"LineRenderer\"", kLineRendererList,
+                                       std::size(kLineRendererList)};
+extern const KeyTable kTrailRenderer = {"TrailRenderer component", "\"type\": \"TrailRenderer\"", kTrailRendererList,
+                                        std::size(kTrailRendererList)};
+extern const KeyTable kLODGroup = {"LODGroup component", "\"type\": \"LODGroup\"", kLODGroupList,
+                                   std::size(kLODGroupList)};
+extern const KeyTable kLOD = {"level of detail", "an entry of \"lods\"", kLODList, std::size(kLODList)};
+extern const KeyTable kFlare = {"flare", "an entry of a scene's \"flares\"", kFlareList, std::size(kFlareList)};
+extern const KeyTable kFlareElement = {"flare element", "an entry of \"elements\"", kFlareElementList,
+                                       std::size(kFlareElementList)};
+extern const KeyTable kLensFlare = {"LensFlare component", "\"type\": \"LensFlare\"", kLensFlareList,
+                                    std::size(kLensFlareList)};
+extern const KeyTable kHalo = {"Halo component", "\"type\": \"Halo\"", kHaloList, std::size(kHaloList)};
+extern const KeyTable kFlareLayer = {"FlareLayer component", "\"type\": \"FlareLayer\"", kFlareLayerList,
+                                     std::size(kFlareLayerList)};
+extern const KeyTable kOcclusionPortal = {"OcclusionPortal component", "\"type\": \"OcclusionPortal\"",
+                                          kOcclusionPortalList, std::size(kOcclusionPortalList)};
+extern const KeyTable kOcclusion = {"occlusion", "a scene's \"occlusion\"", kOcclusionList, std::size(kOcclusionList)};
+extern const KeyTable kOcclusionGrid = {"occlusion grid", "\"grid\" of \"occlusion\"", kOcclusionGridList,
+                                        std::size(kOcclusionGridList)};
+extern const KeyTable kOcclusionSight = {"occlusion sight", "an entry of a cell's \"sees\"", kOcclusionSightList,
+                                         std::size(kOcclusionSightList)};
+extern const KeyTable kOcclusionCell = {"occlusion cell", "an entry of \"cells\"", kOcclusionCellList,
+                                        std::size(kOcclusionCellList)};
+extern const KeyTable kOcclusionPortalRecord = {"occlusion portal", "an entry of \"portals\"",
+                                                kOcclusionPortalRecordList, std::size(kOcclusionPortalRecordList)};
+extern const KeyTable kOcclusionRenderer = {"occlusion renderer", "an entry of \"renderers\"", kOcclusionRendererList,
+                                            std::size(kOcclusionRendererList)};
+extern const KeyTable kPhysics = {"physics", "\"physics\" of the game", kPhysicsList, std::size(kPhysicsList)};
+extern const KeyTable kPhysicMaterial = {"physic material", "an entry of \"physicMaterials\"", kPhysicMaterialList,
+                                         std::size(kPhysicMaterialList)};
+extern const KeyTable kRigidbody = {"Rigidbody component", "\"type\": \"Rigidbody\"", kRigidbodyList,
+                                    std::size(kRigidbodyList)};
+extern const KeyTable kBoxCollider = {"BoxCollider component", "\"type\": \"BoxCollider\"", kBoxColliderList,
+                                      std::size(kBoxColliderList)};
+extern const KeyTable kSphereCollider = {"SphereCollider component", "\"type\": \"SphereCollider\"",
+                                         kSphereColliderList, std::size(kSphereColliderList)};
+extern const KeyTable kCapsuleCollider = {"CapsuleCollider component", "\"type\": \"CapsuleCollider\"",
+                                          kCapsuleColliderList, std::size(kCapsuleColliderList)};
+extern const KeyTable kMeshCollider = {"MeshCollider component", "\"type\": \"MeshCollider\"", kMeshColliderList,
+                                       std::size(kMeshColliderList)};
+extern const KeyTable kConstantForce = {"ConstantForce component", "\"type\": \"ConstantForce\"", kConstantForceList,
+                                        std::size(kConstantForceList)};
+extern const KeyTable kCharacterController = {"CharacterController component", "\"type\": \"CharacterController\"",
+                                              kCharacterControllerList, std::size(kCharacterControllerList)};
+extern const KeyTable kWheelCollider = {"WheelCollider component", "\"type\": \"WheelCollider\"", kWheelColliderList,
+                                        std::size(kWheelColliderList)};
+extern const KeyTable kFrictionCurve = {"friction curve", "\"forwardFriction\" or \"sidewaysFriction\"",
+                                        kFrictionCurveList, std::size(kFrictionCurveList)};
+extern const KeyTable kJointSpring = {"joint spring",
+                                      "\"spring\" of a HingeJoint, \"suspensionSpring\" of a WheelCollider",
+                                      kJointSpringList, std::size(kJointSpringList)};
+extern const KeyTable kJointMotor = {"joint motor", "\"motor\" of a HingeJoint", kJointMotorList,
+                                     std::size(kJointMotorList)};
+extern const KeyTable kJointLimits = {"joint limits", "\"limits\" of a HingeJoint", kJointLimitsList,
+                                      std::size(kJointLimitsList)};
+extern const KeyTable kJointLimit = {"joint limit", "a ConfigurableJoint or CharacterJoint limit", kJointLimitList,
+                                     std::size(kJointLimitList)};
+extern const KeyTable kJointLimitSpring = {"joint limit spring", "a spring of a joint's limit", kJointLimitSpringList,
+                                           std::size(kJointLimitSpringList)};
+extern const KeyTable kJointDrive = {"joint drive", "a drive of a ConfigurableJoint", kJointDriveList,
+                                     std::size(kJointDriveList)};
+extern const KeyTable kCloth = {"Cloth component", "\"type\": \"Cloth\"", kClothList, std::size(kClothList)};
+extern const KeyTable kClothCoefficient = {"cloth coefficient", "an entry of \"coefficients\"", kClothCoefficientList,
+                                           std::size(kClothCoefficientList)};
+extern const KeyTable kAudioSettings = {"audio", "\"audio\" of the game", kAudioSettingsList,
+                                        std::size(kAudioSettingsList)};
+extern const KeyTable kAudioClip = {"audio clip", "an entry of \"audioClips\"", kAudioClipList,
+                                    std::size(kAudioClipList)};
+extern const KeyTable kAudioSource = {"AudioSource component", "\"type\": \"AudioSource\"", kAudioSourceList,
+                                      std::size(kAudioSourceList)};
+extern const KeyTable kAudioMixer = {"audio mixer", "an entry of \"audioMixers\"", kAudioMixerList,
+                                     std::size(kAudioMixerList)};
+extern const KeyTable kAudioMixerGroup = {"mixer group", "an entry of \"groups\"", kAudioMixerGroupList,
+                                          std::size(kAudioMixerGroupList)};
+extern const KeyTable kAudioMixerEffect = {"mixer effect", "an entry of a group's \"effects\"", kAudioMixerEffectList,
+                                           std::size(kAudioMixerEffectList)};
+extern const KeyTable kAudioMixerSnapshot = {"mixer snapshot", "an entry of \"snapshots\"", kAudioMixerSnapshotList,
+                                             std::size(kAudioMixerSnapshotList)};
+extern const KeyTable kAudioMixerExposed = {"exposed mixer parameter", "an entry of \"exposed\"",
+                                            kAudioMixerExposedList, std::size(kAudioMixerExposedList)};
+extern const KeyTable kFont = {"font", "an entry of \"fonts\"", kFontList, std::size(kFontList)};
+extern const KeyTable kInput = {"input", "\"input\" of the game", kInputList, std::size(kInputList)};
+extern const KeyTable kInputAxis = {"input axis", "an entry of \"axes\"", kInputAxisList, std::size(kInputAxisList)};
+extern const KeyTable kFixedJoint = {"FixedJoint component", "\"type\": \"FixedJoint\"", kFixedJointList,
+                                     std::size(kFixedJointList)};
+extern const KeyTable kHingeJoint = {"HingeJoint component", "\"type\": \"HingeJoint\"", kHingeJointList,
+                                     std::size(kHingeJointList)};
+extern const KeyTable kSpringJoint = {"SpringJoint component", "\"type\": \"SpringJoint\"", kSpringJointList,
+                                      std::size(kSpringJointList)};
+extern const KeyTable kCharacterJoint = {"CharacterJoint component", "\"type\": \"CharacterJoint\"",
+                                         kCharacterJointList, std::size(kCharacterJointList)};
+extern const KeyTable kConfigurableJoint = {"ConfigurableJoint component", "\"type\": \"ConfigurableJoint\"",
+                                            kConfigurableJointList, std::size(kConfigurableJointList)};
+extern const KeyTable kAudioLowPassFilter = {"AudioLowPassFilter component", "\"type\": \"AudioLowPassFilter\"",
+                                             kAudioLowPassFilterList, std::size(kAudioLowPassFilterList)};
+extern const KeyTable kAudioHighPassFilter = {"AudioHighPassFilter component", "\"type\": \"AudioHighPassFilter\"",
+                                              kAudioHighPassFilterList, std::size(kAudioHighPassFilterList)};
+extern const KeyTable kAudioEchoFilter = {"AudioEchoFilter component", "\"type\": \"AudioEchoFilter\"",
+                                          kAudioEchoFilterList, std::size(kAudioEchoFilterList)};
+extern const KeyTable kAudioDistortionFilter = {"AudioDistortionFilter component",
+                                                "\"type\": \"AudioDistortionFilter\"", kAudioDistortionFilterList,
+                                                std::size(kAudioDistortionFilterList)};
+extern const KeyTable kAudioChorusFilter = {"AudioChorusFilter component", "\"type\": \"AudioChorusFilter\"",
+                                            kAudioChorusFilterList, std::size(kAudioChorusFilterList)};
+extern const KeyTable kAudioReverbFilter = {"AudioReverbFilter component", "\"type\": \"AudioReverbFilter\"",
+                                            kAudioReverbFilterList, std::size(kAudioReverbFilterList)};
+extern const KeyTable kAudioReverbZone = {"AudioReverbZone component", "\"type\": \"AudioReverbZone\"",
+                                          kAudioReverbZoneList, std::size(kAudioReverbZoneList)};
+
+const KeyTable* const* AllKeyTables(size_t& count)
+{
+    static const KeyTable* const kAll[] = {
+        &kGame,
+        &kSettings,
+        &kScripts,
+        &kTextAsset,
+        &kQuality,
+        &kQualityLevel,
+        &kScene,
+        &kGameObject,
+        &kTransform,
+        &kScriptComponent,
+        &kScriptFieldValue,
+        &kGUIStyle,
+        &kGUIStyleState,
+        &kCurveValue,
+        &kGradientValue,
+        &kCamera,
+        &kAudioListener,
+        &kMeshFilter,
+        &kMeshRenderer,
+        &kSkinnedMeshRenderer,
+        &kSpriteRenderer,
+        &kMeshSkin,
+        &kLight,
+        &kLightProbes,
+        &kLightmaps,
+        &kLightmap,
+        &kRenderSettings,
+        &kProjector,
+        &kReflectionProbe,
+        &kTextMesh,
+        &kGUILayer,
+        &kGUIText,
+        &kGUITexture,
+        &kAnimation,
+        &kAnimationClip,
+        &kClipCurve,
+        &kClipEvent,
+        &kTexture,
+        &kRenderTexture,
+        &kMesh,
+        &kSubMesh,
+        &kBlendShape,
+        &kBlendShapeFrame,
+        &kShader,
+        &kSprite,
+        &kMaterial,
+        &kMaterialTexture,
+        &kBillboard,
+        &kBillboardRenderer,
+        &kLineRenderer,
+        &kTrailRenderer,
+        &kLODGroup,
+        &kLOD,
+        &kFlare,
+        &kFlareElement,
+        &kLensFlare,
+        &kHalo,
+        &kFlareLayer,
+        &kOcclusionPortal,
+        &kOcclusion,
+        &kOcclusionGrid,
+        &kOcclusionSight,
+        &kOcclusionCell,
+        &kOcclusionPortalRecord,
+        &kOcclusionRenderer,
+        &kPhysics,
+        &kPhysicMaterial,
+        &kRigidbody,
+        &kBoxCollider,
+        &kSphereCollider,
+        &kCapsuleCollider,
+        &kMeshCollider,
+        &kConstantForce,
+        &kCharacterController,
+        &kWheelCollider,
+        &kFrictionCurve,
+        &kJointSpring,
+        &kJointMotor,
+        &kJointLimits,
+        &kJointLimit,
+        &kJointLimitSpring,
+        &kJointDrive,
+        &kCloth,
+        &kClothCoefficient,
+        &kAudioSettings,
+        &kAudioClip,
+        &kAudioSource,
+        &kAudioMixer,
+        &kAudioMixerGroup,
+        &kAudioMixerEffect,
+        &kAudioMixerSnapshot,
+        &kAudioMixerExposed,
+        &kFont,
+        &kInput,
+        &kInputAxis,
+        &kFixedJoint,
+        &kHingeJoint,
+        &kSpringJoint,
+        &kCharacterJoint,
+        &kConfigurableJoint,
+        &kAudioLowPassFilter,
+        &kAudioHighPassFilter,
+        &kAudioEchoFilter,
+        &kAudioDistortionFilter,
+        &kAudioChorusFilter,
+        &kAudioReverbFilter,
+        &kAudioReverbZone,
+    };
+    count = std::size(kAll);
+    return kAll;
+}
+} // namespace KeyTables

@@ -1,0 +1,98 @@
+// The key tables the readers check keys against and the reference prints: each kind appears once,
+// each key once within its kind, every key has a type and a meaning that fit a Markdown table
+// cell, and a reader's check refuses an unlisted key with the nearest listed one as suggestion.
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <vector>
+#include "Tools/GameBuilder/AudioWriters.h"
+#include "Tools/GameBuilder/DescriptionReading.h"
+#include "Tools/GameBuilder/KeyReference.h"
+#include "Tools/GameBuilder/KeyTables.h"
+
+namespace
+{
+bool FitsACell(const char* text)
+{
+    const std::string cell(text);
+    return !cell.empty() && cell.find('|') == std::string::npos && cell.find('\n') == std::string::npos;
+}
+} // namespace
+
+TEST(KeyTables, EveryKindIsListedOnceWithDistinctDescribedKeys)
+{
+    size_t count = 0;
+    const KeyTable* const* tables = KeyTables::AllKeyTables(count);
+    ASSERT_GT(count, 90u);
+    std::set<std::string> kinds;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const KeyTable& table = *tables[i];
+        EXPECT_TRUE(kinds.insert(table.kind).second) << "kind listed twice: " << table.kind;
+        EXPECT_TRUE(FitsACell(table.where)) << table.kind;
+        EXPECT_GT(table.count, 0u) << table.kind;
+        std::set<std::string> names;
+        for (const KeyInfo& key : table)
+        {
+            EXPECT_TRUE(names.insert(key.name).second) << table.kind << ": key listed twice: " << key.name;
+            EXPECT_TRUE(FitsACell(key.type)) << table.kind << "." << key.name;
+            EXPECT_TRUE(FitsACell(key.meaning)) << table.kind << "." << key.name;
+        }
+    }
+}
+
+// The audio filters read their fields from their own table of ranges; their key tables list the
+// same keys in the same order, so the reference shows exactly what the reader takes.
+TEST(KeyTables, EachAudioFiltersTableListsTheFieldsItsReaderReads)
+{
+    for (size_t kind = 0; kind < AudioFilterTypes().size(); ++kind)
+    {
+        const KeyTable& table = AudioFilterKeyTable(int(kind));
+        std::vector<std::string> listed;
+        for (const KeyInfo& key : table)
+            listed.push_back(key.name);
+        EXPECT_EQ(AudioFilterFieldKeys(int(kind)), listed) << AudioFilterTypes()[kind];
+        EXPECT_EQ(std::string(AudioFilterTypes()[kind]) + " component", table.kind);
+    }
+}
+
+TEST(KeyTables, TheReferenceHasAHeadingAndARowPerKey)
+{
+    const std::string page = KeyReferenceMarkdown();
+    EXPECT_NE(std::string::npos, page.find("\n## Transform component\n\nWhere: \"type\": \"Transform\".\n"));
+    EXPECT_NE(std::string::npos, page.find("| `eulerAngles` | [x, y, z] | local rotation in degrees |\n"));
+    EXPECT_NE(std::string::npos,
+              page.find("| `lightType` | one of \"spot\", \"directional\", \"point\" | the kind of light |\n"));
+}
+
+TEST(KeyTables, ACheckRefusesAnUnlistedKeyNamingTheNearestListedOne)
+{
+    using DescriptionReading::json;
+    struct Case
+    {
+        const char* object;
+        const char* message; // empty: accepted
+    };
+    const Case cases[] = {
+        {R"({"type": "Transform", "position": [0, 0, 0], "scale": [1, 1, 1]})", ""},
+        {R"({})", ""},
+        {R"({"type": "Transform", "postion": [0, 0, 0]})",
+         "object 'Cube', component Transform: unknown field 'postion' (did you mean 'position'?)"},
+        {R"({"colour": [1, 0, 0, 1]})", "object 'Cube', component Transform: unknown field 'colour'"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string message;
+        try
+        {
+            DescriptionReading::CheckKeys(json::parse(c.object),
+                                          DescriptionReading::Place("object 'Cube'").Inside("component Transform"),
+                                          KeyTables::kTransform);
+        }
+        catch (const DescriptionReading::DescriptionFault& fault)
+        {
+            message = fault.message;
+        }
+        EXPECT_EQ(c.message, message) << c.object;
+    }
+}
