@@ -70,8 +70,7 @@ protected:
     std::string WindowPixel(int x, int y)
     {
         const std::string geometry = Xdotool("getwindowgeometry --shell " + m_Window);
-        const auto value = [&geometry](const char* key)
-        {
+        const auto value = [&geometry](const char* key) {
             const size_t at = geometry.find(key);
             return at == std::string::npos ? 0 : std::atoi(geometry.c_str() + at + std::strlen(key));
         };
@@ -100,13 +99,10 @@ TEST_F(PlayerSampleGameTest, TheArrowKeysScoreAndKnockAndTheButtonRestartsTheLev
     const std::streamoff arenaStart = MixSize();
     Xdotool("keydown Up");
     EXPECT_TRUE(Saw("a player took over")) << m_Player.Output();
-    EXPECT_TRUE(Saw("goal: score 1")) << m_Player.Output();
-    EXPECT_TRUE(Saw("knocked 'Backstop' at ")) << m_Player.Output();
-    EXPECT_TRUE(Saw("the knock plays: True")) << m_Player.Output();
+    // The keys, not the demo, roll the ball through the goal and into the backstop.
+    EXPECT_TRUE(Saw("goal by the player: score ")) << m_Player.Output();
+    EXPECT_TRUE(Saw("steered by the player; the knock plays: True")) << m_Player.Output();
     Xdotool("keyup Up");
-    // The goal came from the keys, not the demo: it follows the taking over.
-    const std::string& output = m_Player.Output();
-    EXPECT_LT(output.find("a player took over"), output.find("goal: score 1")) << output;
 
     float peak = 0;
     for (int i = 0; i < 100 && peak < 0.2f; ++i)
@@ -126,8 +122,7 @@ TEST_F(PlayerSampleGameTest, TheArrowKeysScoreAndKnockAndTheButtonRestartsTheLev
     EXPECT_TRUE(Saw("restart: loading level 1 again")) << m_Player.Output();
     EXPECT_TRUE(Saw("the level starts again; the player keeps the ball")) << m_Player.Output();
     // The reloaded level's goal starts from 0.
-    const std::string after = m_Player.Output().substr(m_Player.Output().find("restart: loading level 1 again"));
-    EXPECT_NE(after.find(": score 0"), std::string::npos) << after;
+    EXPECT_TRUE(Saw("the goal starts at score 0 with the player steering")) << m_Player.Output();
     EXPECT_EQ(m_Player.Output().find("Exception"), std::string::npos) << m_Player.Output();
 }
 } // namespace

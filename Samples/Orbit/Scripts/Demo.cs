@@ -20,6 +20,8 @@ namespace Orbit
 
         public Vector2 Steering { get; private set; }
         public bool Driving { get { return !playerTookOver; } }
+        // Who steers the ball now, for the game's log lines.
+        public static string Steerer { get { return playerTookOver ? "the player" : "the demo"; } }
 
         protected override void Start()
         {

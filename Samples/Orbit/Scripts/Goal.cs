@@ -15,7 +15,7 @@ namespace Orbit
             base.Start();
             scoreText = GameObject.Find("Score").GetComponent<GUIText>();
             message = GameObject.Find("Message").GetComponent<TextMesh>();
-            Log("score " + score);
+            Log("the goal starts at score " + score + " with " + Demo.Steerer + " steering");
         }
 
         private void OnTriggerEnter(Collider other)
@@ -25,7 +25,7 @@ namespace Orbit
             ++score;
             scoreText.text = "Score: " + score;
             message.text = "Goal!";
-            Log("goal: score " + score);
+            Log("goal by " + Demo.Steerer + ": score " + score);
         }
     }
 }

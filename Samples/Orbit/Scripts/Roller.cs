@@ -47,8 +47,8 @@ namespace Orbit
             if (speed < knockSpeed)
                 return;
             knock.Play();
-            Log("knocked '" + collision.gameObject.name + "' at " + speed.ToString("F1") +
-                " m/s; the knock plays: " + knock.isPlaying);
+            Log("knocked '" + collision.gameObject.name + "' at " + speed.ToString("F1") + " m/s, steered by " +
+                Demo.Steerer + "; the knock plays: " + knock.isPlaying);
         }
     }
 }
