@@ -115,8 +115,12 @@ TEST_F(PlayerSampleGameTest, TheArrowKeysScoreAndKnockAndTheButtonRestartsTheLev
     // The button "Restart" at (210, 10, 100, 30) from the top left of the 320 x 240 screen, drawn
     // whole over the arena's tilted camera: its lower edge as well as its top.
     if (*KAVRI_SCREEN_PIXEL_EXECUTABLE != '\0')
+    {
         for (const int y : {14, 36})
+        {
             EXPECT_TRUE(IsGrey(WindowPixel(300, y))) << "at (300, " << y << "): " << WindowPixel(300, y);
+        }
+    }
     Xdotool("mousemove --window " + m_Window + " 260 25");
     Xdotool("click 1");
     EXPECT_TRUE(Saw("restart: loading level 1 again")) << m_Player.Output();
