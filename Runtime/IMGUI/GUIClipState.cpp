@@ -73,6 +73,10 @@ void ApplyToDevice(const GUIClip& clip, const Matrix4x4f& matrix, const Rectf& v
     }
     ApplyHalfTexelOffset(device, false, projection);
     device.SetProjectionMatrix(projection);
+    // The GUI's geometry is in pixels: the view the last camera left on the device would move and
+    // tilt it, and its depth would fall outside the pixel projection's near and far planes (a GUI
+    // over a tilted camera lost everything below a line).
+    device.SetViewMatrix(Matrix4x4f());
     device.SetWorldMatrix(Matrix4x4f());
 }
 } // namespace

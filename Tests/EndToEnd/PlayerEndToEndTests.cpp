@@ -194,7 +194,11 @@ TEST_F(PlayerEndToEndTest, TheSampleGameRunsThroughTheScriptingApiAndQuitsByItse
           "chime resumed, its last output peaks at ",
           "the sun's reverb zone: preset Room, radii 20 to 40; the heard spectrum peaks at more than 0",
           "chime stopped, then scheduled 0.1 s ahead; playing: True",
-          "made clip 'Tone' of 4410 samples; its reader was called 2 times"})
+          "made clip 'Tone' of 4410 samples; its reader was called 2 times",
+          // The arena's demo: it rolls the ball through the goal into the backstop, whose knock
+          // plays, with no key pressed.
+          "the demo steers the ball until a key is pressed", "goal by the demo: score 1", "knocked 'Backstop' at ",
+          "steered by the demo; the knock plays: True"})
         EXPECT_NE(std::string::npos, output.find(line)) << line << "\n" << output;
     EXPECT_EQ(std::string::npos, output.find("script on this Behaviour is missing")) << output;
     EXPECT_EQ(std::string::npos, output.find("Exception")) << output;

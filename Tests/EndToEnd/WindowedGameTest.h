@@ -10,14 +10,20 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 #include "Tests/EndToEnd/PlayerProcess.h"
 #include "Tests/Support/VirtualXServer.h"
 
 class WindowedGameTest : public testing::Test
 {
 protected:
-    // title: the player's name and window title; game: the description in Tests/EndToEnd/Games.
+    // title: the player's name and window title; game: the description in Tests/EndToEnd/Games,
+    // or the absolute path of one elsewhere.
     WindowedGameTest(const char* title, const char* game) : m_Title(title), m_Game(game) {}
+
+    // More of the player's command line, asked for once the game's folder (m_Folder) is known.
+    virtual std::vector<std::string> ExtraArguments() { return {}; }
 
     void SetUp() override
     {
@@ -29,15 +35,19 @@ protected:
         m_PlayerPath = InstallPlayerAs(KAVRI_PLAYER_EXECUTABLE, m_Folder.string(), m_Title);
         ASSERT_FALSE(m_PlayerPath.empty());
         std::string output;
-        ASSERT_TRUE(BuildGameData(KAVRI_GAME_BUILDER_EXECUTABLE, std::string(KAVRI_END_TO_END_GAMES "/") + m_Game,
-                                  (m_Folder / (m_Title + "_Data")).string(), output))
+        const std::string description =
+            m_Game[0] == '/' ? std::string(m_Game) : std::string(KAVRI_END_TO_END_GAMES "/") + m_Game;
+        ASSERT_TRUE(BuildGameData(KAVRI_GAME_BUILDER_EXECUTABLE, description, (m_Folder / (m_Title + "_Data")).string(),
+                                  output))
             << output;
         m_Server = std::make_unique<VirtualXServer>(640, 480);
         ASSERT_TRUE(m_Server->Started());
         setenv("XDG_CONFIG_HOME", (m_Folder / "config").c_str(), 1);
         setenv("DISPLAY", m_Server->Display().c_str(), 1);
-        ASSERT_TRUE(m_Player.Start(m_PlayerPath, {"-screen-width", "320", "-screen-height", "240", "-nolog"}))
-            << m_Player.Output();
+        std::vector<std::string> arguments = {"-screen-width", "320", "-screen-height", "240", "-nolog"};
+        for (std::string& argument : ExtraArguments())
+            arguments.push_back(std::move(argument));
+        ASSERT_TRUE(m_Player.Start(m_PlayerPath, arguments)) << m_Player.Output();
         ASSERT_TRUE(m_Player.WaitForOutput("First frame completed", std::chrono::seconds(60))) << m_Player.Output();
         for (int i = 0; i < 250 && !m_Server->IsWindowShown(m_Title); ++i)
             usleep(20 * 1000);

@@ -1,0 +1,54 @@
+using KavriEngine;
+
+namespace Orbit
+{
+    // The ball the player steers: the arrow keys (the "Horizontal" and "Vertical" axes) or the
+    // scripted demo push it across the ground; a hard enough knock against anything rings its
+    // audio source.
+    public class Roller : Lifecycle
+    {
+        public float force = 6.0f;
+        // The least speed of impact (metres a second) that rings the knock.
+        public float knockSpeed = 1.0f;
+
+        private Rigidbody body;
+        private AudioSource knock;
+        private Demo demo;
+        // The ball's velocity before the physics step: the collision messages come after the
+        // step has already resolved the contact, so the speed of impact is measured against this.
+        private Vector3 velocityBefore;
+
+        protected override void Start()
+        {
+            base.Start();
+            body = GetComponent<Rigidbody>();
+            knock = GetComponent<AudioSource>();
+            GameObject director = GameObject.Find("Director");
+            if (director != null)
+                demo = director.GetComponent<Demo>();
+        }
+
+        private void FixedUpdate()
+        {
+            Vector2 steering = demo != null && demo.Driving
+                                   ? demo.Steering
+                                   : new Vector2(Input.GetAxis("Horizontal"), Input.GetAxis("Vertical"));
+            if (steering.x != 0 || steering.y != 0)
+                body.AddForce(new Vector3(steering.x, 0, steering.y) * force);
+            velocityBefore = body.velocity;
+        }
+
+        private void OnCollisionEnter(Collision collision)
+        {
+            if (collision.contacts.Length == 0)
+                return;
+            // The speed towards the surface hit: rolling along the ground is no knock.
+            float speed = Mathf.Abs(Vector3.Dot(velocityBefore, collision.contacts[0].normal));
+            if (speed < knockSpeed)
+                return;
+            knock.Play();
+            Log("knocked '" + collision.gameObject.name + "' at " + speed.ToString("F1") + " m/s, steered by " +
+                Demo.Steerer + "; the knock plays: " + knock.isPlaying);
+        }
+    }
+}
