@@ -278,6 +278,9 @@ void InitGLFramebufferCaps(GraphicsCaps& caps)
     }
     caps.hasMultiSample = caps.hasMultiSample && QueryGLExtension("GL_EXT_framebuffer_multisample");
     caps.gl.maxSamples = caps.hasMultiSample ? GetGLInteger(GL_MAX_SAMPLES, 1) : 1;
+    // Window pixel formats take the anti-aliasing that fits the video memory; without
+    // multisampling the clamp answers 0 and they take single-sampled formats.
+    caps.hasVideoMemoryCheckForAA = caps.hasMultiSample;
 
     caps.gl.hasWGLSwapControl = QueryWGLExtension("WGL_EXT_swap_control");
     caps.maxVSyncInterval = caps.gl.hasWGLSwapControl ? 4 : 0;

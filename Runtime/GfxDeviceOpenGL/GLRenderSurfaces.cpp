@@ -350,6 +350,20 @@ void GfxDeviceGL::ResolveDepthIntoTexture(RenderSurfaceHandle colorHandle, Rende
     }
 }
 
+namespace
+{
+// A window with sample buffers (the quality level's anti-aliasing) is read through a resolving
+// blit: copies from it are refused, and drivers may read it without blending the samples.
+bool IsMultisampledWindow(GLint currentFramebuffer)
+{
+    if (currentFramebuffer != 0)
+        return false;
+    GLint sampleBuffers = 0;
+    GetGLFunctions().GetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+    return sampleBuffers > 0;
+}
+}
+
 void GfxDeviceGL::GrabIntoRenderTexture(RenderSurfaceHandle colorHandle, RenderSurfaceHandle, int x, int y, int width,
                                         int height)
 {
@@ -361,7 +375,8 @@ void GfxDeviceGL::GrabIntoRenderTexture(RenderSurfaceHandle colorHandle, RenderS
     GLint current = 0;
     gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &current);
     const RenderSurfaceBase* active = m_ActiveColor[0];
-    const bool multisampled = active != nullptr && active->samples >= 2 && !active->backBuffer;
+    const bool multisampled =
+        (active != nullptr && active->samples >= 2 && !active->backBuffer) || IsMultisampledWindow(current);
     const GLuint name = destination->textureID ? GetGLTextureName(destination->textureID) : 0;
     if (GetGraphicsCaps().gl.hasFramebufferBlit &&
         ((m_BackBufferFramebuffer != 0 && GLuint(current) == m_BackBufferFramebuffer) || multisampled))
@@ -389,7 +404,8 @@ void GfxDeviceGL::ReadPixels(int x, int y, int width, int height, GLenum format,
     GLint current = 0;
     gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &current);
     const RenderSurfaceBase* active = m_ActiveColor[0];
-    const bool multisampled = active != nullptr && active->samples >= 2 && !active->backBuffer;
+    const bool multisampled =
+        (active != nullptr && active->samples >= 2 && !active->backBuffer) || IsMultisampledWindow(current);
     if (!multisampled && (m_BackBufferFramebuffer == 0 || GLuint(current) != m_BackBufferFramebuffer))
     {
         gl.ReadPixels(x, y, width, height, format, type, destination);

@@ -97,6 +97,8 @@ struct FrameCase
     // The fraction of pixels that may differ by more than the channel tolerance: flat-coloured
     // frames without lighting gradients allow only their edges' few pixels.
     double pixelsBeyondTolerance = kPixelsBeyondTolerance;
+    // A further check of the frame worked out from the scene (null: none).
+    void (*check)(const RGBImage& frame) = nullptr;
 };
 
 void PrintTo(const FrameCase& c, std::ostream* out) { *out << c.game << " frame " << c.frame; }
@@ -171,6 +173,8 @@ void CheckFrameAgainstItsReference(const FrameCase& c)
             EXPECT_NEAR(pixel[channel], expectedRGB[channel], kChannelTolerance)
                 << "channel " << channel << " of pixel (" << probe.x << ", " << probe.y << ")";
     }
+    if (c.check != nullptr)
+        c.check(actual);
     // A failing frame stays beside the build's output for a look.
     const fs::path kept = fs::path(KAVRI_END_TO_END_WORK_FOLDER) / (std::string(c.game) + "-actual.png");
     const std::string reference = std::string(KAVRI_END_TO_END_REFERENCES) + "/" + c.reference + ".png";
@@ -668,6 +672,47 @@ INSTANTIATE_TEST_SUITE_P(
                   kFlatFramePixels}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });
 
+// Games/MSAAEdges.json and MSAAEdgesAliased.json: the pixels of a frame that are neither of two
+// flat colours but lie between them (each channel within the pair's range), as an edge pixel
+// partly covered by the nearer colour is when its samples are blended.
+size_t CountPixelsBetween(const RGBImage& frame, const int first[3], const int second[3])
+{
+    size_t between = 0;
+    for (size_t pixel = 0; pixel < frame.rgb.size() / 3; ++pixel)
+    {
+        bool inRange = true, nearFirst = true, nearSecond = true;
+        for (size_t channel = 0; channel < 3; ++channel)
+        {
+            const int value = frame.rgb[pixel * 3 + channel];
+            inRange = inRange && value >= std::min(first[channel], second[channel]) - kChannelTolerance &&
+                      value <= std::max(first[channel], second[channel]) + kChannelTolerance;
+            nearFirst = nearFirst && std::abs(value - first[channel]) <= kChannelTolerance;
+            nearSecond = nearSecond && std::abs(value - second[channel]) <= kChannelTolerance;
+        }
+        between += inRange && !nearFirst && !nearSecond ? 1 : 0;
+    }
+    return between;
+}
+
+// The tilted square of those games: 3 units wide at 5 units, 124.7 pixels a side (41.57 pixels a
+// unit), so 499 pixels of edge, every edge slanted (30 and 120 degrees). The amber unlit colour
+// (255, 191, 0) on the background (26, 51, 102).
+constexpr int kAmber[3] = {255, 191, 0};
+constexpr int kDarkBlue[3] = {26, 51, 102};
+constexpr double kTiltedSquareEdgePixels = 4.0 * 3.0 * 41.57;
+
+// With 4 samples a slanted edge crosses about (cos 30 + sin 30) = 1.37 pixels per pixel of its
+// length, and all but the few crossed between two samples of the same side are blended: at least
+// half a pixel per pixel of edge must be.
+void CheckEdgesAreBlended(const RGBImage& frame)
+{
+    const size_t between = CountPixelsBetween(frame, kAmber, kDarkBlue);
+    EXPECT_GT(double(between), 0.5 * kTiltedSquareEdgePixels) << between << " blended edge pixels";
+}
+
+// Without anti-aliasing each pixel takes one of the two colours.
+void CheckEdgesAreNotBlended(const RGBImage& frame) { EXPECT_EQ(CountPixelsBetween(frame, kAmber, kDarkBlue), 0u); }
+
 INSTANTIATE_TEST_SUITE_P(
     Games, PlayerFrameLightingAndGUI,
     testing::Values(
@@ -1006,7 +1051,31 @@ INSTANTIATE_TEST_SUITE_P(
                    {240, 78, 51, 68, 125},
                    {240, 162, 27, 52, 128},
                    {20, 20, 13, 13, 26}},
-                  kFlatFramePixels}),
+                  kFlatFramePixels},
+        // Games/MSAAEdges.json: on the dark blue background, an amber unlit square 3 units wide
+        // at 5 units straight ahead, turned 30 degrees about the view axis, on a quality level
+        // with 4 samples: the window's surface is multisampled, so its edges blend the two
+        // colours. The reference (third frame) shows the tilted square with smooth edges. The
+        // probes: the square's centre (160, 120), the background in the corner (20, 20) and
+        // right of the square, whose rightmost corner reaches x 160 + 62.35 x (cos 30 + sin 30) =
+        // 245 (probe at (270, 120)). Games/MSAAEdgesAliased.json: the same without
+        // anti-aliasing; its reference shows the square with stepped edges, and no pixel between
+        // the two colours. The window of the player asked for no samples before, and both frames
+        // were alike.
+        FrameCase{"MSAAEdges",
+                  "MSAAEdges",
+                  3,
+                  nullptr,
+                  {{160, 120, 255, 191, 0}, {20, 20, 26, 51, 102}, {270, 120, 26, 51, 102}},
+                  kPixelsBeyondTolerance,
+                  CheckEdgesAreBlended},
+        FrameCase{"MSAAEdgesAliased",
+                  "MSAAEdgesAliased",
+                  3,
+                  nullptr,
+                  {{160, 120, 255, 191, 0}, {20, 20, 26, 51, 102}, {270, 120, 26, 51, 102}},
+                  kFlatFramePixels,
+                  CheckEdgesAreNotBlended}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });
 
 // A super-sized screenshot renders each tile again with the cameras' projection shifted by a

@@ -14,6 +14,7 @@ struct OffscreenGL
     void (*genRenderbuffers)(GLsizei, GLuint*);
     void (*bindRenderbuffer)(GLenum, GLuint);
     void (*renderbufferStorage)(GLenum, GLenum, GLsizei, GLsizei);
+    void (*renderbufferStorageMultisample)(GLenum, GLsizei, GLenum, GLsizei, GLsizei);
     void (*blitFramebuffer)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum);
     void (*deleteFramebuffers)(GLsizei, const GLuint*);
     void (*deleteRenderbuffers)(GLsizei, const GLuint*);
@@ -62,6 +63,8 @@ bool LoadOffscreenGLFunctions(GLProcLookup lookup)
                Resolve(lookup, "glBindTexture", g_GL.bindTexture) &&
                Resolve(lookup, "glTexParameteri", g_GL.texParameteri) &&
                Resolve(lookup, "glTexImage2D", g_GL.texImage2D) && Resolve(lookup, "glGetIntegerv", g_GL.getIntegerv);
+    if (g_Loaded)
+        Resolve(lookup, "glRenderbufferStorageMultisample", g_GL.renderbufferStorageMultisample);
     return g_Loaded;
 }
 
@@ -69,36 +72,87 @@ bool AreOffscreenGLFunctionsLoaded() { return g_Loaded; }
 
 unsigned GetScreenFramebuffer() { return g_ScreenFramebuffer; }
 
-void ScreenOffscreenBuffer::Create(int width, int height, bool linearColorSpace)
+namespace
+{
+// The sample count the driver gives a renderbuffer: 1 without multisampled storage.
+int SupportedSamples(int wanted)
+{
+    if (wanted < 2 || g_GL.renderbufferStorageMultisample == nullptr)
+        return 1;
+    GLint maximum = 1;
+    g_GL.getIntegerv(GL_MAX_SAMPLES, &maximum);
+    return std::max(1, std::min(wanted, int(maximum)));
+}
+
+GLuint MakeRenderbuffer(GLenum internalFormat, int samples, int width, int height)
+{
+    GLuint name = 0;
+    g_GL.genRenderbuffers(1, &name);
+    g_GL.bindRenderbuffer(GL_RENDERBUFFER, name);
+    if (samples > 1)
+        g_GL.renderbufferStorageMultisample(GL_RENDERBUFFER, samples, internalFormat, width, height);
+    else
+        g_GL.renderbufferStorage(GL_RENDERBUFFER, internalFormat, width, height);
+    return name;
+}
+
+// A texture of one level, clamped and linearly filtered; the 2D binding is kept.
+GLuint MakeColorTexture(GLenum internalFormat, int width, int height)
+{
+    GLint previousTexture = 0;
+    g_GL.getIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
+    GLuint name = 0;
+    g_GL.genTextures(1, &name);
+    g_GL.bindTexture(GL_TEXTURE_2D, name);
+    g_GL.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    g_GL.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    g_GL.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    g_GL.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    g_GL.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    g_GL.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    g_GL.texImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                    nullptr);
+    g_GL.bindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
+    return name;
+}
+}
+
+void ScreenOffscreenBuffer::Create(int width, int height, bool linearColorSpace, int samples)
 {
     Destroy();
     this->width = width = std::max(width, 1);
     this->height = height = std::max(height, 1);
-    color = OffscreenBufferRecord{0, false, linearColorSpace ? 1 : 0};
+    requestedSamples = std::max(samples, 1);
+    this->samples = 1;
+    const int colorFormat = linearColorSpace ? 1 : 0;
+    color = OffscreenBufferRecord{0, false, colorFormat};
     depth = OffscreenBufferRecord{0, true, 2};
+    resolved = OffscreenBufferRecord{0, false, colorFormat};
     if (g_Loaded)
     {
-        g_GL.genRenderbuffers(1, &depth.name);
-        g_GL.bindRenderbuffer(GL_RENDERBUFFER, depth.name);
-        g_GL.renderbufferStorage(GL_RENDERBUFFER, kInternalFormats[depth.format], width, height);
-
-        GLint previousTexture = 0;
-        g_GL.getIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
-        g_GL.genTextures(1, &color.name);
-        g_GL.bindTexture(GL_TEXTURE_2D, color.name);
-        g_GL.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-        g_GL.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        g_GL.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        g_GL.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        g_GL.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        g_GL.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        g_GL.texImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(kInternalFormats[color.format]), width, height, 0, GL_RGBA,
-                        GL_UNSIGNED_BYTE, nullptr);
-        g_GL.bindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
+        this->samples = SupportedSamples(requestedSamples);
+        depth.name = MakeRenderbuffer(kInternalFormats[depth.format], this->samples, width, height);
+        if (this->samples > 1)
+        {
+            // The game draws into multisampled renderbuffers; the texture receives the resolve.
+            color.isRenderbuffer = true;
+            color.name = MakeRenderbuffer(kInternalFormats[color.format], this->samples, width, height);
+            resolved.name = MakeColorTexture(kInternalFormats[resolved.format], width, height);
+            g_GL.genFramebuffers(1, &resolveFramebuffer);
+            g_GL.bindFramebuffer(GL_FRAMEBUFFER, resolveFramebuffer);
+            g_GL.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolved.name, 0);
+        }
+        else
+        {
+            color.name = MakeColorTexture(kInternalFormats[color.format], width, height);
+        }
 
         g_GL.genFramebuffers(1, &framebuffer);
         g_GL.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        g_GL.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color.name, 0);
+        if (color.isRenderbuffer)
+            g_GL.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color.name);
+        else
+            g_GL.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color.name, 0);
         g_GL.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth.name);
     }
     g_ScreenFramebuffer = framebuffer;
@@ -109,10 +163,10 @@ void ScreenOffscreenBuffer::Recreate()
 {
     if (!active)
         return;
-    color.name = depth.name = 0;
-    framebuffer = 0;
+    color.name = depth.name = resolved.name = 0;
+    framebuffer = resolveFramebuffer = 0;
     active = false;
-    Create(width, height, color.format == 1);
+    Create(width, height, color.format == 1, requestedSamples);
 }
 
 void ScreenOffscreenBuffer::SwitchOff()
@@ -130,11 +184,14 @@ void ScreenOffscreenBuffer::Destroy()
         g_GL.bindFramebuffer(GL_FRAMEBUFFER, 0);
         DeleteBuffer(color);
         DeleteBuffer(depth);
+        DeleteBuffer(resolved);
         if (framebuffer != 0)
             g_GL.deleteFramebuffers(1, &framebuffer);
+        if (resolveFramebuffer != 0)
+            g_GL.deleteFramebuffers(1, &resolveFramebuffer);
     }
-    color.name = depth.name = 0;
-    framebuffer = 0;
+    color.name = depth.name = resolved.name = 0;
+    framebuffer = resolveFramebuffer = 0;
     if (active)
         g_ScreenFramebuffer = 0;
     active = false;
@@ -145,6 +202,13 @@ void ScreenOffscreenBuffer::Present(int gameWidth, int gameHeight, const RectT<i
     if (g_ScreenFramebuffer == 0 || !g_Loaded)
         return;
     g_GL.bindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    if (resolveFramebuffer != 0)
+    {
+        // Same size, one sample per pixel: the blit that resolves cannot also scale.
+        g_GL.bindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer);
+        g_GL.blitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        g_GL.bindFramebuffer(GL_READ_FRAMEBUFFER, resolveFramebuffer);
+    }
     g_GL.bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     g_GL.blitFramebuffer(0, 0, gameWidth, gameHeight, letterbox.x, letterbox.y, letterbox.x + letterbox.width,
                          letterbox.y + letterbox.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);

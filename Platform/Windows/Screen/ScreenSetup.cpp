@@ -6,8 +6,10 @@
 #include "Platform/Windows/Services/PlayerPrefs.h"
 #include "Platform/Windows/Screen/ScreenSettings.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/DeviceHelpers.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/PlayerManagers/PlayerSettings.h"
 
 #include <algorithm>
@@ -23,6 +25,20 @@ bool UsesLinearColorSpace()
 {
     const PlayerSettings* settings = GetPlayerSettingsPtr();
     return settings != nullptr && settings->m_ActiveColorSpace == 1;
+}
+
+// The offscreen back buffer carries the quality level's anti-aliasing, as the window would
+// without it (the window's own surface then has one sample): the request as far as a 4-byte
+// colour and a 4-byte depth buffer of the game's size fit the video memory.
+int OffscreenSampleCount(int width, int height)
+{
+    const int wanted = GetPresentAntiAliasing();
+    if (wanted < 2 || !IsGfxDevice())
+        return 1;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const int fitting =
+        caps.hasVideoMemoryCheckForAA ? ClampAntiAliasingToVideoMemory(caps, width, height, 4, 4, 1, wanted) : wanted;
+    return fitting > 1 ? fitting : 1;
 }
 }
 
@@ -274,7 +290,7 @@ bool ScreenSetup::SwitchAttempt(ScreenSwitchPath path, int index, int& width, in
             if (!isFullscreen || (backBufferWidth <= width && backBufferHeight <= height))
                 offscreen.SwitchOff();
             else
-                offscreen.Create(width, height, UsesLinearColorSpace());
+                offscreen.Create(width, height, UsesLinearColorSpace(), OffscreenSampleCount(width, height));
             return accepted;
         }
         case kScreenSwitchD3D9:

@@ -183,8 +183,9 @@ bool WindowsScreenManager::SetResolutionImmediate(int width, int height, bool fu
         if (realDevice)
         {
             GetGfxDevice().FinishRendering();
-            // The window's context, with the sample count the window got.
-            const int samples = m_Setup.offscreen.active ? 1 : settings.antiAliasing;
+            // The window's context, with the sample count the window got: the quality level's
+            // anti-aliasing, unless the game draws into the offscreen buffer, which carries it.
+            const int samples = m_Setup.offscreen.active ? 1 : GetPresentAntiAliasing();
             int glSamples = 0;
             if (!SetupOpenGLWindowContext(m_Setup.window, width, height, samples, glSamples))
             {

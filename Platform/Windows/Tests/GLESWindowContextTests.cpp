@@ -258,3 +258,43 @@ TEST_F(GLESContextTest, TheOffscreenBufferIsStretchedIntoTheLetterboxAndTheBarsK
     screen.GetSetup().offscreen.Destroy();
     LoadOffscreenGLFunctions(nullptr);
 }
+
+// A scaled full screen keeps the quality level's anti-aliasing: the game draws into a buffer of
+// that many samples, and the present resolves it before the stretch (a multisampled image cannot
+// be scaled by the blit that resolves it, so an unresolved present leaves the window untouched).
+TEST_F(GLESContextTest, AMultisampledOffscreenBufferIsResolvedBeforeItIsStretched)
+{
+    if (!GLESLoadLibraries())
+        GTEST_SKIP() << "libEGL is not installed (Debian libegl1 and libegl-mesa0)";
+    UseMonitors({TestMonitor("\\\\.\\DISPLAY1", 0, 0, 192, 120)}, {{128, 72, 60, 32}, {192, 120, 60, 32}});
+    WindowsScreenManager& screen = StartScreen(100, 100);
+    screen.SetResolutionImmediate(128, 72, true, 0);
+    ASSERT_TRUE(GLESCreateWindowContext(3));
+    ASSERT_TRUE(LoadOffscreenGLFunctions(LookUpGL));
+    const GLCalls gl(*GetEGLEntryPoints());
+    auto getInteger = reinterpret_cast<void (*)(GLenum, GLint*)>(LookUpGL("glGetIntegerv"));
+    const struct
+    {
+        int requested;
+        GLint framebufferSamples; // GL_SAMPLES of the buffer the game draws into
+    } cases[] = {{1, 0}, {4, 4}};
+    for (const auto& c : cases)
+    {
+        ScreenOffscreenBuffer& offscreen = screen.GetSetup().offscreen;
+        offscreen.Create(128, 72, false, c.requested);
+        EXPECT_EQ(offscreen.samples, c.requested) << c.requested;
+        gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl.Fill(0, 0, 1);
+        gl.bindFramebuffer(GL_FRAMEBUFFER, GetScreenFramebuffer());
+        GLint samples = -1;
+        getInteger(GL_SAMPLES, &samples);
+        EXPECT_EQ(samples, c.framebufferSamples) << c.requested;
+        gl.Fill(0, 1, 0);
+        screen.PresentOffscreen();
+        gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
+        EXPECT_EQ(gl.Pixel(96, 60), kGreen) << c.requested;
+        EXPECT_EQ(gl.Pixel(96, 2), kBlue) << c.requested;
+    }
+    screen.GetSetup().offscreen.Destroy();
+    LoadOffscreenGLFunctions(nullptr);
+}

@@ -102,6 +102,27 @@ TEST_F(ScreenManagerTest, TheOffscreenBufferTakesTheGameSizeWhateverModesTheMoni
     EXPECT_EQ(setup.viewport.height, 480);
 }
 
+// The offscreen buffer carries the quality level's anti-aliasing (the window it is stretched into
+// then needs none); without anti-aliasing it asks for one sample.
+TEST_F(ScreenManagerTest, TheOffscreenBufferAsksForTheQualityLevelsSampleCount)
+{
+    const int previous = GetPresentAntiAliasing();
+    const struct
+    {
+        int antiAliasing, samples;
+    } cases[] = {{0, 1}, {2, 2}, {4, 4}, {8, 8}};
+    WindowsScreenManager& screen = StartScreen(800, 600);
+    for (const auto& c : cases)
+    {
+        SetPresentAntiAliasing(c.antiAliasing);
+        screen.SetResolutionImmediate(1280, 720, true, 0);
+        EXPECT_TRUE(screen.GetSetup().offscreen.active) << c.antiAliasing;
+        EXPECT_EQ(screen.GetSetup().offscreen.requestedSamples, c.samples) << c.antiAliasing;
+        screen.SetResolutionImmediate(800, 600, false, 0);
+    }
+    SetPresentAntiAliasing(previous);
+}
+
 // A resize of a window reaches the render manager, whose window rectangle the cameras' viewports
 // and the screenshots are made from. In full screen the game keeps its resolution (the window
 // covers the monitor): only the letterbox follows the window.
