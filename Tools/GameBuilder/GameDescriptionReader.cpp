@@ -677,11 +677,11 @@ void ReadGame(const json& root, GameDescription& game)
 {
     const Place place;
     RequireObject(root, place, "the description");
-    CheckKeys(root, place,
-              {"companyName", "productName", "settings",        "tags",           "sortingLayers", "scripts",
-               "textAssets",  "textures",    "meshes",          "renderTextures", "shaders",       "sprites",
-               "materials",   "billboards",  "physicMaterials", "animationClips", "audioClips",    "physics",
-               "quality",     "input",       "audio",           "scenes",         "fonts",         "audioMixers"});
+    CheckKeys(root, place, {"companyName",    "productName", "settings",  "tags",        "sortingLayers",
+                            "scripts",        "textAssets",  "textures",  "meshes",      "renderTextures",
+                            "shaders",        "sprites",     "materials", "billboards",  "physicMaterials",
+                            "animationClips", "audioClips",  "physics",   "quality",     "input",
+                            "audio",          "scenes",      "fonts",     "audioMixers", "movieTextures"});
     game.companyName = ReadString(root, "companyName", place, true);
     game.productName = ReadString(root, "productName", place, true);
     if (const json* settings = Find(root, "settings"))
@@ -731,6 +731,8 @@ void ReadGame(const json& root, GameDescription& game)
         ReadFontAssets(*fonts, game);
     if (const json* mixers = Find(root, "audioMixers"))
         ReadAudioMixerAssets(*mixers, game);
+    if (const json* movies = Find(root, "movieTextures"))
+        ReadMovieTextureAssets(*movies, game);
     game.quality.levels.clear();
     for (int level = 0; level < QualitySettings::kDefaultLevelCount; ++level)
         game.quality.levels.push_back(DefaultQualityLevel(level));
@@ -873,5 +875,6 @@ bool ReadGameDescriptionFile(const std::string& path, GameDescription& game, std
            ReadTextureAssetFiles(path, game, error) && ReadShaderAssetFiles(path, game, error) &&
            CheckSpriteRectangles(path, game, error) && CheckMaterialAssets(path, game, error) &&
            CheckLightCookies(path, game, error) && ReadAudioClipFiles(path, game, error) &&
-           ReadFontFiles(path, game, error) && BakeSkyAmbientProbes(path, game, error);
+           ReadFontFiles(path, game, error) && BakeSkyAmbientProbes(path, game, error) &&
+           ReadMovieTextureFiles(path, game, error);
 }
