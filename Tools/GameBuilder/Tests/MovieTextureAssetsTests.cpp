@@ -19,14 +19,15 @@ namespace
 {
 std::string MovieGame(const std::string& movies, const std::string& materials = "[]")
 {
-    return R"({"companyName": "Studio", "productName": "Cinema", "movieTextures": )" + movies +
-           R"(, "materials": )" + materials + R"(, "scenes": [{"name": "Main", "objects": []}]})";
+    return R"({"companyName": "Studio", "productName": "Cinema", "movieTextures": )" + movies + R"(, "materials": )" +
+           materials + R"(, "scenes": [{"name": "Main", "objects": []}]})";
 }
 
 void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
 {
     std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 class MovieTextureAssetsTest : public WrittenResourcesTest

@@ -121,8 +121,7 @@ TEST_F(WebCamBindings, ScriptsListCamerasAndReadPixelsOnlyWhilePlaying)
 {
     m_Script.names = {"Desk Camera", "Desk Camera"};
     EXPECT_EQ(RunVideoTest("Devices"), "2 [Desk Camera] 1 [Desk Camera 1] 1");
-    EXPECT_EQ(RunVideoTest("MakeCamera"),
-              "Desk Camera 64x48 15 Desk Camera 1 0 False 0 False Elsewhere 7.5 320x200");
+    EXPECT_EQ(RunVideoTest("MakeCamera"), "Desk Camera 64x48 15 Desk Camera 1 0 False 0 False Elsewhere 7.5 320x200");
     {
         KavriTestSupport::LogCapture log;
         EXPECT_EQ(RunVideoTest("PixelsWhileStopped"), "0,0,0,0 0 4 0 True");

@@ -174,8 +174,5 @@ bool WebCamTexture_Get_Custom_PropVideoVerticallyMirrored(MonoObject* self)
 {
     return WebCamSelf(self).IsVideoVerticallyMirrored();
 }
-bool WebCamTexture_Get_Custom_PropDidUpdateThisFrame(MonoObject* self)
-{
-    return WebCamSelf(self).DidUpdateThisFrame();
-}
+bool WebCamTexture_Get_Custom_PropDidUpdateThisFrame(MonoObject* self) { return WebCamSelf(self).DidUpdateThisFrame(); }
 } // namespace
