@@ -13,6 +13,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
 
+using Kavri::Material;
 using Tintral::FastPropertyName;
 
 namespace
