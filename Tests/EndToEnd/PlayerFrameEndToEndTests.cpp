@@ -1075,8 +1075,23 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr,
                   {{160, 120, 255, 191, 0}, {20, 20, 26, 51, 102}, {270, 120, 26, 51, 102}},
                   kFlatFramePixels,
-                  CheckEdgesAreNotBlended}),
-    [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });
+                  CheckEdgesAreNotBlended})
+        // Games/MovieQuad.json: a movie texture playing on an unlit quad (4 x 3 units) seen face on
+        // by an orthographic camera (half-height 2: 60 pixels a unit), so pixels 40 to 279 across
+        // and 30 to 209 down. The movie, Art/SolidRedMovie.ogv (64 x 48, one picture, no sound,
+        // made with the Theora encoder by Runtime/Audio/Tests/MovieTestFile.h's MakeMovie), is
+        // the solid colour (200, 40, 40) in studio-range 4:2:0, which its script starts looping at
+        // the first frame: the quad shows that colour wherever it is (the centre and near a
+        // corner), the background the camera's (0.1, 0.2, 0.4). Before the movie's picture
+        // arrives the texture is opaque black.
+        FrameCase{"MovieQuad",
+                  "MovieQuad",
+                  5,
+                  nullptr,
+                  {{160, 120, 200, 40, 40}, {60, 50, 200, 40, 40}, {20, 20, 26, 51, 102}},
+                  kFlatFramePixels}),
+    [](const testing::TestParamInfo<FrameCase>& info) {
+    return std::string(info.param.game); });
 
 // A super-sized screenshot renders each tile again with the cameras' projection shifted by a
 // fraction of a pixel: along the edges of a tilted card some 2 x 2 blocks of the file (one screen

@@ -207,6 +207,7 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
     WriteAudioClipAssets(game, resources);
     WriteFontAssets(game, resources);
     WriteAudioMixerAssets(game, resources);
+    WriteMovieTextureAssets(game, resources);
     if (!WriteAudioClipData(game, (folder / kAudioClipDataFileName).string(), error))
         return false;
     return SaveFile(resources, folder / kResourcesFileName, error);

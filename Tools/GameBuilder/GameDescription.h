@@ -12,6 +12,7 @@
 #include "Tools/GameBuilder/BillboardAssets.h"
 #include "Tools/GameBuilder/AudioWriters.h"
 #include "Tools/GameBuilder/AudioMixerAssets.h"
+#include "Tools/GameBuilder/MovieTextureAssets.h"
 #include "Tools/GameBuilder/FontAssets.h"
 #include "Tools/GameBuilder/TextWriters.h"
 #include "Tools/GameBuilder/GUIElementWriters.h"
@@ -431,6 +432,7 @@ struct GameDescription
     std::vector<AudioClipAssetDescription> audioClips;           // after the animation clips
     std::vector<FontAssetDescription> fonts;                     // after the audio clips
     std::vector<AudioMixerAssetDescription> audioMixers;         // after the fonts
+    std::vector<MovieTextureAssetDescription> movieTextures;     // after the audio mixers
     PhysicsSettingsDescription physics;
     QualityDescription quality;
     std::vector<InputAxis> inputAxes = MakeDefaultInputAxes(); // the game's own, or the 18 defaults

@@ -700,6 +700,8 @@ void ReadGame(const json& root, GameDescription& game)
         ReadFontAssets(*fonts, game);
     if (const json* mixers = Find(root, "audioMixers"))
         ReadAudioMixerAssets(*mixers, game);
+    if (const json* movies = Find(root, "movieTextures"))
+        ReadMovieTextureAssets(*movies, game);
     game.quality.levels.clear();
     for (int level = 0; level < QualitySettings::kDefaultLevelCount; ++level)
         game.quality.levels.push_back(DefaultQualityLevel(level));
@@ -842,5 +844,6 @@ bool ReadGameDescriptionFile(const std::string& path, GameDescription& game, std
            ReadTextureAssetFiles(path, game, error) && ReadShaderAssetFiles(path, game, error) &&
            CheckSpriteRectangles(path, game, error) && CheckMaterialAssets(path, game, error) &&
            CheckLightCookies(path, game, error) && ReadAudioClipFiles(path, game, error) &&
-           ReadFontFiles(path, game, error) && BakeSkyAmbientProbes(path, game, error);
+           ReadFontFiles(path, game, error) && BakeSkyAmbientProbes(path, game, error) &&
+           ReadMovieTextureFiles(path, game, error);
 }

@@ -31,6 +31,7 @@ constexpr KeyInfo kGameList[] = {
     {"scenes", "array", "the scenes, the first loaded at start"},
     {"fonts", "array", "TrueType fonts stored as font assets"},
     {"audioMixers", "array", "audio mixers and their groups"},
+    {"movieTextures", "array", "Ogg Theora movies stored as movie textures"},
 };
 constexpr KeyInfo kSettingsList[] = {
     {"defaultScreenWidth", "integer", "window width in pixels"},
@@ -1075,6 +1076,11 @@ constexpr KeyInfo kAudioReverbZoneList[] = {
     {"LFReference", "number", "20-1000: low-frequency reference in hertz"},
     {"roomLF", "integer", "-10000-0: room effect level at low frequencies"},
 };
+constexpr KeyInfo kMovieTextureList[] = {
+    {"path", "string", "resource path of the movie texture"},
+    {"file", "string", "the Ogg Theora file, relative to the description"},
+    {"loop", "boolean", "plays again from the start at the end"},
+};
 } // namespace
 
 extern const KeyTable kGame = {"game", "the description's top-level object", kGameList, std::size(kGameList)};
@@ -1268,6 +1274,8 @@ extern const KeyTable kAudioReverbFilter = {"AudioReverbFilter component", "\"ty
                                             kAudioReverbFilterList, std::size(kAudioReverbFilterList)};
 extern const KeyTable kAudioReverbZone = {"AudioReverbZone component", "\"type\": \"AudioReverbZone\"",
                                           kAudioReverbZoneList, std::size(kAudioReverbZoneList)};
+extern const KeyTable kMovieTexture = {"movie texture", "an entry of \"movieTextures\"", kMovieTextureList,
+                                       std::size(kMovieTextureList)};
 
 const KeyTable* const* AllKeyTables(size_t& count)
 {
@@ -1379,6 +1387,7 @@ const KeyTable* const* AllKeyTables(size_t& count)
         &kAudioChorusFilter,
         &kAudioReverbFilter,
         &kAudioReverbZone,
+        &kMovieTexture,
     };
     count = std::size(kAll);
     return kAll;

@@ -115,6 +115,7 @@ extern const KeyTable kAudioDistortionFilter;
 extern const KeyTable kAudioChorusFilter;
 extern const KeyTable kAudioReverbFilter;
 extern const KeyTable kAudioReverbZone;
+extern const KeyTable kMovieTexture;
 
 // Every table, in the order the reference prints them; count receives their number.
 const KeyTable* const* AllKeyTables(size_t& count);

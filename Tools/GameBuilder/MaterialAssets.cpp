@@ -57,6 +57,16 @@ int FindTextureIndex(const GameDescription& game, const std::string& path)
     return -1;
 }
 
+// A material's texture: a 2D texture of the game's, else one of its movie textures; 0 for none.
+int64_t MaterialTexturePathID(const GameDescription& game, const std::string& path)
+{
+    const int texture = path.empty() ? -1 : FindTextureIndex(game, path);
+    if (texture >= 0)
+        return TextureAssetPathID(game, size_t(texture));
+    const int movie = path.empty() ? -1 : FindMovieTextureIndex(game, path);
+    return movie >= 0 ? MovieTextureAssetPathID(game, size_t(movie)) : 0;
+}
+
 const char* KindName(int type)
 {
     switch (type)
@@ -211,11 +221,13 @@ bool CheckMaterialAssets(const std::string& descriptionPath, const GameDescripti
         {
             if (!check("textures", name, {kParsedPropertyTexture}))
                 return false;
-            if (!value.texture.empty() && FindTextureIndex(game, value.texture) < 0)
+            if (!value.texture.empty() && MaterialTexturePathID(game, value.texture) == 0)
             {
                 std::vector<std::string> paths;
                 for (const TextureAssetDescription& texture : game.textures)
                     paths.push_back(texture.path);
+                for (const MovieTextureAssetDescription& movie : game.movieTextures)
+                    paths.push_back(movie.path);
                 error = place + "textures." + name + "' names texture '" + value.texture +
                         "', which is not one of the game's textures" + DidYouMean(value.texture, paths);
                 return false;
@@ -307,8 +319,7 @@ void WriteMaterialAssets(const GameDescription& game, int32_t builtinResourcesFi
         {
             MaterialObjectFields::Texture texture;
             texture.name = name;
-            const int index = value.texture.empty() ? -1 : FindTextureIndex(game, value.texture);
-            texture.pathID = index >= 0 ? TextureAssetPathID(game, size_t(index)) : 0;
+            texture.pathID = MaterialTexturePathID(game, value.texture);
             std::copy(value.scale, value.scale + 2, texture.scale);
             std::copy(value.offset, value.offset + 2, texture.offset);
             fields.textures.push_back(texture);

@@ -42,6 +42,8 @@ const std::vector<ResourceAssetKind>& ResourceAssetKinds()
         {"AudioClip", [](const GameDescription& game) { return Paths(game.audioClips); }, &AudioClipAssetPathID},
         {"Font", [](const GameDescription& game) { return Paths(game.fonts); }, &FontAssetPathID},
         {"AudioMixer", [](const GameDescription& game) { return Paths(game.audioMixers); }, &AudioMixerAssetPathID},
+        {"MovieTexture", [](const GameDescription& game) { return Paths(game.movieTextures); },
+         &MovieTextureAssetPathID},
     };
     return kKinds;
 }

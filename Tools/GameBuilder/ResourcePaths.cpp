@@ -38,6 +38,7 @@ void CheckResourcePath(const GameDescription& game, const std::string& path, con
     CheckNotTaken(game.audioClips, key, path, takenBy("audio clip"), place);
     CheckNotTaken(game.fonts, key, path, takenBy("font"), place);
     CheckNotTaken(game.audioMixers, key, path, takenBy("audio mixer"), place);
+    CheckNotTaken(game.movieTextures, key, path, takenBy("movie texture"), place);
 }
 
 bool HasResourceAssets(const GameDescription& game)
@@ -45,5 +46,5 @@ bool HasResourceAssets(const GameDescription& game)
     return !game.textAssets.empty() || !game.textures.empty() || !game.meshes.empty() || !game.renderTextures.empty() ||
            !game.shaders.empty() || !game.sprites.empty() || !game.materials.empty() || !game.billboards.empty() ||
            !game.physicMaterials.empty() || !game.animationClips.empty() || !game.audioClips.empty() ||
-           !game.fonts.empty() || !game.audioMixers.empty();
+           !game.fonts.empty() || !game.audioMixers.empty() || !game.movieTextures.empty();
 }

@@ -62,6 +62,8 @@ std::vector<uint8_t> MakeMovie(const MovieShape& shape)
         info.keyframe_granule_shift = 6;
         encoder = th_encode_alloc(&info);
         th_comment_init(&videoComment);
+        if (shape.durationTag != nullptr)
+            th_comment_add_tag(&videoComment, const_cast<char*>("DURATION"), const_cast<char*>(shape.durationTag));
         ogg_stream_init(&videoStream, 11);
         // The identification header alone on the first page.
         th_encode_flushheader(encoder, &videoComment, &packet);

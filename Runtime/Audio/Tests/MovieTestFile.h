@@ -21,6 +21,7 @@ struct MovieShape
     int audioChannels = 2; // 0: no sound
     int audioRate = 44100;
     float toneHz = 440.0f;
+    const char* durationTag = nullptr; // the video's "DURATION" comment in seconds, when given
 };
 
 // The colour of picture `frame` (distinct for neighbouring frames).

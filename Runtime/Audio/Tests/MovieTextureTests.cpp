@@ -156,6 +156,15 @@ TEST_F(MovieTextureFixture, ALoopingMovieRewindsAtItsEnd)
     EXPECT_FALSE(movie->IsPlaying());
     movie->Play();
     EXPECT_TRUE(movie->IsPlaying());
+    int shownAgain = 0;
+    for (int step = 10; step <= 16; ++step)
+    {
+        s_Now = step / 16.0;
+        movie->ClearDidUpdateThisFrame();
+        movie->UpdateVideoTexture();
+        shownAgain += movie->DidUpdateThisFrame() ? 1 : 0;
+    }
+    EXPECT_GT(shownAgain, 0) << "a picture within 7 updates of playing again";
 }
 
 TEST_F(MovieTextureFixture, TheSoundPlaysThroughTheKitWithinOnePictureOfThePictures)
@@ -202,6 +211,47 @@ TEST_F(MovieTextureFixture, TheSoundPlaysThroughTheKitWithinOnePictureOfThePictu
     EXPECT_GE(shown, 16) << "most pictures are shown, late ones dropped";
     EXPECT_GT(mostPlayed, 44100 * 18 / 10) << "the tone reached the kit";
     EXPECT_FALSE(movie->IsPlaying()) << "the movie ended";
+}
+
+// A player that has run for a while (its clock far from zero): a movie with sound shows pictures
+// from its start, and again when, after looping, it is stopped and played (its audio source
+// playing the clip again).
+TEST_F(MovieTextureFixture, WithSoundPicturesShowLateInARunAndAfterALoopAStopAndAPlay)
+{
+    TemporaryFolder folder;
+    AudioTests::AudioSettingsRow settings;
+    settings.sampleRate = 44100;
+    settings.dspBufferSize = 256;
+    AudioTests::StartedAudioManager manager(settings, {"-audio-output-wav", folder / "mix.wav"});
+    s_Now = 50.0;
+    MovieShape shape;
+    shape.frames = 6;
+    MovieTexture* movie = NewMovie(MakeMovie(shape), true);
+    AudioClip* clip = NewClip();
+    movie->SetAudioClip(clip);
+    movie->AwakeFromLoad(kDefaultAwakeFromLoad);
+    SoundChannel channel = clip->CreateChannel(false);
+    ASSERT_TRUE(channel.IsValid());
+    movie->Play();
+    auto picturesWithin = [&](int updates) {
+        int shown = 0;
+        for (int i = 0; i < updates; ++i)
+        {
+            s_Now += 0.05;
+            manager->Update();
+            movie->ClearDidUpdateThisFrame();
+            movie->UpdateVideoTexture();
+            shown += movie->DidUpdateThisFrame() ? 1 : 0;
+        }
+        return shown;
+    };
+    EXPECT_GT(picturesWithin(7), 0) << "the first pictures";
+    EXPECT_GT(picturesWithin(30), 0) << "pictures while it loops";
+    movie->Stop();
+    channel = clip->CreateChannel(false);
+    ASSERT_TRUE(channel.IsValid());
+    movie->Play();
+    EXPECT_GT(picturesWithin(7), 0) << "pictures after stop and play";
 }
 
 TEST_F(MovieTextureFixture, PictureBuffersAreSizedForTheDevice)

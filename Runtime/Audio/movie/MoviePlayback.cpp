@@ -19,6 +19,16 @@ double RealTime()
     return time != nullptr ? time->GetRealtime() : 0.0;
 }
 
+// The clock pictures follow without sound: the game's time while frames are captured at a fixed
+// rate, else real time. A (re)start takes its start time from the same clock.
+double VideoClockNow()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    if (time == nullptr)
+        return 0.0;
+    return time->GetCaptureFramerate() > 0 ? time->GetCurTime() : time->GetRealtime();
+}
+
 // 16-bit value of a float sample, rounded as the decoder always has.
 inline int16_t SampleToInt16(float sample)
 {
@@ -292,7 +302,10 @@ int MoviePlayback::GetMovieBitrate() const
 double MoviePlayback::GetMovieTime(bool audioPlaying)
 {
     double result;
-    if (m_HasAudio && audioPlaying)
+    // The sound's clock counts from the sound decoded since the (re)start: until some is, its time
+    // base is stale (0 after a rewind, so the clock would stand at the whole run's real time and
+    // every picture would be dropped as late), and the pictures follow the video clock.
+    if (m_HasAudio && audioPlaying && m_AudioGranulePos >= 0)
     {
         const double rate = double(m_VorbisInfo.rate);
         // 64 KiB of 16-bit sound sit between the decoder and the speaker.
@@ -301,11 +314,7 @@ double MoviePlayback::GetMovieTime(bool audioPlaying)
     }
     else
     {
-        const TimeManager* time = GetTimeManagerPtr();
-        double now = 0;
-        if (time != nullptr)
-            now = time->GetCaptureFramerate() > 0 ? time->GetCurTime() : time->GetRealtime();
-        double t = now - m_StartTime;
+        double t = VideoClockNow() - m_StartTime;
         if (t > m_LastTime + 0.1 || t < m_LastTime)
         {
             m_StartTime += t - m_LastTime - 0.1;
@@ -535,8 +544,7 @@ void MoviePlayback::Rewind()
     ogg_sync_reset(&m_SyncState);
     if (m_Data != nullptr)
         LoadMovieData(m_Data, m_DataSize);
-    const TimeManager* time = GetTimeManagerPtr();
-    m_StartTime = time != nullptr ? time->GetCurTime() : 0.0;
+    m_StartTime = VideoClockNow();
 }
 
 void MoviePlayback::SetLoop(bool loop)
