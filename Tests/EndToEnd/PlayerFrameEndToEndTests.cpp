@@ -1075,7 +1075,7 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr,
                   {{160, 120, 255, 191, 0}, {20, 20, 26, 51, 102}, {270, 120, 26, 51, 102}},
                   kFlatFramePixels,
-                  CheckEdgesAreNotBlended})
+                  CheckEdgesAreNotBlended},
         // Games/MovieQuad.json: a movie texture playing on an unlit quad (4 x 3 units) seen face on
         // by an orthographic camera (half-height 2: 60 pixels a unit), so pixels 40 to 279 across
         // and 30 to 209 down. The movie, Art/SolidRedMovie.ogv (64 x 48, one picture, no sound,
