@@ -61,6 +61,11 @@ set(KAVRI_TEST_WARNINGS ${KAVRI_WARNINGS})
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   list(APPEND KAVRI_TEST_WARNINGS -Wno-restrict -Wno-array-bounds -Wno-stringop-overread -Wno-stringop-overflow)
 endif()
+# An expectation under an unbraced `if` is one statement to the reader, but GoogleTest's macros
+# open an `if`/`else` of their own, which g++ reports as an ambiguous else.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND KAVRI_TEST_WARNINGS -Wno-dangling-else)
+endif()
 
 # The memory manager replaces the global operator new/delete so that every allocation is
 # labelled. Sanitizers bring their own allocator, so a sanitizer build leaves them alone.

@@ -94,8 +94,13 @@ build_tsan() {
   bash scripts/build.sh build/tsan --target "${programs[@]}"
 }
 
+# More suites than cores: the end-to-end suites spend much of their time waiting on the player
+# processes, the virtual screen and the compiler they start (on two cores, four at once cut the
+# stage by a quarter). At most four more than the cores, for the memory of sanitized players.
 asan_tests() {
-  ctest --test-dir build/asan --output-on-failure --parallel "$jobs" --timeout 600
+  local parallel=$((jobs * 2))
+  if [ "$parallel" -gt $((jobs + 4)) ]; then parallel=$((jobs + 4)); fi
+  ctest --test-dir build/asan --output-on-failure --parallel "$parallel" --timeout 600
 }
 
 stage setup bash scripts/setup.sh
