@@ -1,7 +1,9 @@
 // Sounds and channels through the audio manager, rendered by the kit's WAV writer (the option
 // "audio-output-wav"): exact output, scheduled starts, DSP time net of pauses, queued parameters,
 // channel ends and sound disposal.
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <gtest/gtest.h>
 #include "Runtime/Audio/Tests/AudioTestSupport.h"
 #include "Runtime/Audio/sound/SoundManager.h"
@@ -230,6 +232,35 @@ TEST_F(AudioPlaybackFixture, OneShotsScaleTheirVolumeAndAnEndedChannelLeavesNoHa
     EXPECT_FALSE(oneShot.IsValid());
     EXPECT_FALSE(copy.IsValid());
     EXPECT_FALSE(normal.IsValid());
+}
+
+// The mixer ends a channel before the frame's sound update reports it: a pause or resume asked
+// in between (a scheduled start, the application's focus) finds nothing to change and is no error.
+TEST_F(AudioPlaybackFixture, PausingAChannelThatEndedBeforeTheUpdateReportedItIsNoError)
+{
+    // The real-time output: its mixer thread ends the sound while no update runs here.
+    StartedAudioManager manager(MonoSettings());
+    SoundHandle sound = LoadFile(*manager->GetSoundManager(), Input(Signal(300)), AudioKit::kMode2D);
+    SoundChannel channel = sound.CreateChannel(true);
+    channel->m_Paused = false;
+    channel->UpdatePauseState();
+    bool playing = true;
+    for (int wait = 0; wait < 1000 && playing; ++wait)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(AudioKit::kOk, channel->GetKitChannel()->isPlaying(&playing));
+    }
+    ASSERT_FALSE(playing) << "the mixer did not end 300 frames within 10 s";
+    ASSERT_TRUE(channel.IsValid());
+    KavriTestSupport::LogCapture log;
+    for (bool paused : {true, false})
+    {
+        channel->m_Paused = paused;
+        channel->UpdatePauseState();
+    }
+    EXPECT_EQ("", log.GetText());
+    RenderBlocks(*manager, 1);
+    EXPECT_FALSE(channel.IsValid());
 }
 
 TEST_F(AudioPlaybackFixture, SoundsAreSharedWhenAskedAndReleasedAfterTheirLastHandle)

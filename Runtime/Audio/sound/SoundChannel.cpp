@@ -422,8 +422,15 @@ void SoundChannelInstance::UpdatePitch()
 void SoundChannelInstance::UpdatePauseState()
 {
     AssertMainThread(__PRETTY_FUNCTION__);
-    if (m_KitChannel != nullptr)
-        CHANNEL_CALL(m_KitChannel->setPaused(m_Paused), "m_KitChannel->setPaused(paused)");
+    if (m_KitChannel == nullptr)
+        return;
+    const Result result = m_KitChannel->setPaused(m_Paused);
+    // A channel whose sound ended on the mixer's thread is gone until the audio update reports
+    // the end: there is nothing left to pause or resume, and nothing went wrong.
+    bool playing = false;
+    if (result == kErrInvalidHandle && m_KitChannel->isPlaying(&playing) == kOk && !playing)
+        return;
+    CHANNEL_CALL(result, "m_KitChannel->setPaused(paused)");
 }
 
 void SoundChannelInstance::Update()

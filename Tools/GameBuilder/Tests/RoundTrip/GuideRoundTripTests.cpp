@@ -125,7 +125,8 @@ TEST(GameBuilderRoundTrip, TheGuidesGameBuildsAndRuns)
     EXPECT_TRUE(process.WaitForOutput("First frame completed", std::chrono::seconds(30))) << process.Output();
     process.Signal(SIGTERM);
     EXPECT_EQ(0, process.WaitForExit(std::chrono::seconds(30))) << process.Output();
-    EXPECT_EQ(std::string::npos, process.Output().find("Exception")) << process.Output();
+    for (const char* fault : {"Exception", "Error executing"})
+        EXPECT_EQ(std::string::npos, process.Output().find(fault)) << process.Output();
     if (!testing::Test::HasFailure())
         fs::remove_all(folder);
 }
