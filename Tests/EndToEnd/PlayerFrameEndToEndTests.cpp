@@ -1090,8 +1090,7 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr,
                   {{160, 120, 200, 40, 40}, {60, 50, 200, 40, 40}, {20, 20, 26, 51, 102}},
                   kFlatFramePixels}),
-    [](const testing::TestParamInfo<FrameCase>& info) {
-    return std::string(info.param.game); });
+    [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });
 
 // A super-sized screenshot renders each tile again with the cameras' projection shifted by a
 // fraction of a pixel: along the edges of a tilted card some 2 x 2 blocks of the file (one screen
