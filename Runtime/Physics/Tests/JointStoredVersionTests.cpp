@@ -231,8 +231,8 @@ TEST(JointStoredVersions, ConfigurableJointVersion1LimitsAndDrives)
     ExpectLimit(joint.GetAngularYLimit(), 30, 0.5f, "angular Y");
     ExpectLimit(joint.GetAngularZLimit(), 20, 0.6f, "angular Z");
     EXPECT_EQ(Vector3f(0, 0, 1), joint.GetSecondaryAxis());
-    EXPECT_EQ(kJointMotionLimited, joint.GetMotion(0));
-    EXPECT_EQ(kJointMotionLimited, joint.GetMotion(3));
+    EXPECT_EQ(int(kJointMotionLimited), joint.GetMotion(0));
+    EXPECT_EQ(int(kJointMotionLimited), joint.GetMotion(3));
 
     const struct
     {
