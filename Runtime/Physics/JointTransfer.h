@@ -2,7 +2,7 @@
 // The serialized pieces the concrete joints combine: the head (connected body, anchors, axis)
 // and the tail (break values and switches), the spring record and the soft limit records, old
 // and current. Templates, included by the concrete joints' sources.
-#include <algorithm>
+#include <cmath>
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/Physics/Joint.h"
 #include "Runtime/Physics/SoftJointLimit.h"
@@ -67,11 +67,12 @@ inline SoftJointLimit CurrentLimit(const OldSoftJointLimit& old)
 }
 
 // The one spring record that replaces the springs of a pair of old limits (a twist pair, a swing
-// pair): the larger spring and the larger damper of the two. A limit alone passes itself twice.
+// pair): the larger spring and the larger damper of the two; a NaN loses to a number. A limit
+// alone passes itself twice.
 inline SoftJointLimitSpring SharedLimitSpring(const OldSoftJointLimit& a, const OldSoftJointLimit& b)
 {
     SoftJointLimitSpring spring;
-    spring.spring = std::max(a.spring, b.spring);
-    spring.damper = std::max(a.damper, b.damper);
+    spring.spring = std::fmax(a.spring, b.spring);
+    spring.damper = std::fmax(a.damper, b.damper);
     return spring;
 }

@@ -1,6 +1,7 @@
 // Character and configurable joints stored by version 1, read through the version-tolerant
 // reader: every soft limit then carried its own spring and damper; loading splits them into the
 // current limit and spring records. Version-1 position drives had no force limit.
+#include <cmath>
 #include "External/PhysicsKit/KitPhysics.h"
 #include "Runtime/Physics/CharacterJoint.h"
 #include "Runtime/Physics/ConfigurableJoint.h"
@@ -201,16 +202,19 @@ TEST(JointStoredVersions, CharacterJointVersion1LimitsShareTheStifferSpringOfEac
     EXPECT_NEAR(JointRadians(45), kit->getSwingLimit().yAngle, 1e-5f);
 }
 
-TEST(JointStoredVersions, CharacterJointVersion1LimitWithoutADamperReadsItAsZero)
+TEST(JointStoredVersions, CharacterJointVersion1MissingAndNaNSpringFields)
 {
     PhysicsFixture physics;
     CharacterJoint& joint =
         Get<CharacterJoint>(physics.Make("Old", Vector3f(1, 0, 0), {"Rigidbody", "BoxCollider", "CharacterJoint"}));
     StoredCharacterJointVersion1 stored;
     stored.low.withDamper = stored.high.withDamper = false;
+    stored.swing1.spring = std::nanf(""); // first of its pair: a plain max would keep it
+    stored.swing2.damper = std::nanf("");
     ReadStored(stored, joint);
-    ExpectSpring(joint.GetTwistLimitSpring(), 8, 0, "twist spring");
+    ExpectSpring(joint.GetTwistLimitSpring(), 8, 0, "twist spring, dampers missing");
     ExpectLimit(joint.GetHighTwistLimit(), 60, 0.4f, "high twist");
+    ExpectSpring(joint.GetSwingLimitSpring(), 7, 3, "swing spring, a NaN in either limit");
 }
 
 TEST(JointStoredVersions, ConfigurableJointVersion1LimitsAndDrives)
