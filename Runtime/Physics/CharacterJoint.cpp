@@ -215,12 +215,31 @@ template<class TransferFunction> void CharacterJoint::Transfer(TransferFunction&
     transfer.SetVersion(2);
     TransferHead(transfer, true, true);
     transfer.Transfer(m_SwingAxis, "m_SwingAxis");
-    transfer.Transfer(m_TwistLimitSpring, "m_TwistLimitSpring");
-    transfer.Transfer(m_LowTwistLimit, "m_LowTwistLimit");
-    transfer.Transfer(m_HighTwistLimit, "m_HighTwistLimit");
-    transfer.Transfer(m_SwingLimitSpring, "m_SwingLimitSpring");
-    transfer.Transfer(m_Swing1Limit, "m_Swing1Limit");
-    transfer.Transfer(m_Swing2Limit, "m_Swing2Limit");
+    if (transfer.IsOldVersion(1))
+    {
+        // Version 1 kept a spring inside every limit; the twist pair and the swing pair now share
+        // one spring record each, which takes the stiffer spring and damper of the pair.
+        OldSoftJointLimit low, high, swing1, swing2;
+        transfer.Transfer(low, "m_LowTwistLimit");
+        transfer.Transfer(high, "m_HighTwistLimit");
+        transfer.Transfer(swing1, "m_Swing1Limit");
+        transfer.Transfer(swing2, "m_Swing2Limit");
+        m_TwistLimitSpring = SharedLimitSpring(low, high);
+        m_LowTwistLimit = CurrentLimit(low);
+        m_HighTwistLimit = CurrentLimit(high);
+        m_SwingLimitSpring = SharedLimitSpring(swing1, swing2);
+        m_Swing1Limit = CurrentLimit(swing1);
+        m_Swing2Limit = CurrentLimit(swing2);
+    }
+    else
+    {
+        transfer.Transfer(m_TwistLimitSpring, "m_TwistLimitSpring");
+        transfer.Transfer(m_LowTwistLimit, "m_LowTwistLimit");
+        transfer.Transfer(m_HighTwistLimit, "m_HighTwistLimit");
+        transfer.Transfer(m_SwingLimitSpring, "m_SwingLimitSpring");
+        transfer.Transfer(m_Swing1Limit, "m_Swing1Limit");
+        transfer.Transfer(m_Swing2Limit, "m_Swing2Limit");
+    }
     transfer.Transfer(m_EnableProjection, "m_EnableProjection");
     transfer.Align();
     transfer.Transfer(m_ProjectionDistance, "m_ProjectionDistance");

@@ -362,6 +362,9 @@ template<class TransferFunction> void JointDrive::Transfer(TransferFunction& tra
     transfer.Transfer(positionSpring, "positionSpring");
     transfer.Transfer(positionDamper, "positionDamper");
     transfer.Transfer(maximumForce, "maximumForce");
+    // A version-1 position drive had no force limit of its own.
+    if (transfer.IsOldVersion(1) && mode == 1)
+        maximumForce = kJointUnbreakable;
 }
 
 template<class TransferFunction> void ConfigurableJoint::Transfer(TransferFunction& transfer)
@@ -376,14 +379,37 @@ template<class TransferFunction> void ConfigurableJoint::Transfer(TransferFuncti
     transfer.Transfer(m_Motion[3], "m_AngularXMotion");
     transfer.Transfer(m_Motion[4], "m_AngularYMotion");
     transfer.Transfer(m_Motion[5], "m_AngularZMotion");
-    transfer.Transfer(m_LinearLimitSpring, "m_LinearLimitSpring");
-    transfer.Transfer(m_LinearLimit, "m_LinearLimit");
-    transfer.Transfer(m_AngularXLimitSpring, "m_AngularXLimitSpring");
-    transfer.Transfer(m_LowAngularXLimit, "m_LowAngularXLimit");
-    transfer.Transfer(m_HighAngularXLimit, "m_HighAngularXLimit");
-    transfer.Transfer(m_AngularYZLimitSpring, "m_AngularYZLimitSpring");
-    transfer.Transfer(m_AngularYLimit, "m_AngularYLimit");
-    transfer.Transfer(m_AngularZLimit, "m_AngularZLimit");
+    if (transfer.IsOldVersion(1))
+    {
+        // Version 1 kept a spring inside every limit: the linear limit's becomes the linear
+        // spring, and the angular X pair and the Y/Z pair each share the stiffer spring and
+        // damper of the pair.
+        OldSoftJointLimit linear, lowX, highX, angularY, angularZ;
+        transfer.Transfer(linear, "m_LinearLimit");
+        transfer.Transfer(lowX, "m_LowAngularXLimit");
+        transfer.Transfer(highX, "m_HighAngularXLimit");
+        transfer.Transfer(angularY, "m_AngularYLimit");
+        transfer.Transfer(angularZ, "m_AngularZLimit");
+        m_LinearLimitSpring = SharedLimitSpring(linear, linear);
+        m_LinearLimit = CurrentLimit(linear);
+        m_AngularXLimitSpring = SharedLimitSpring(lowX, highX);
+        m_LowAngularXLimit = CurrentLimit(lowX);
+        m_HighAngularXLimit = CurrentLimit(highX);
+        m_AngularYZLimitSpring = SharedLimitSpring(angularY, angularZ);
+        m_AngularYLimit = CurrentLimit(angularY);
+        m_AngularZLimit = CurrentLimit(angularZ);
+    }
+    else
+    {
+        transfer.Transfer(m_LinearLimitSpring, "m_LinearLimitSpring");
+        transfer.Transfer(m_LinearLimit, "m_LinearLimit");
+        transfer.Transfer(m_AngularXLimitSpring, "m_AngularXLimitSpring");
+        transfer.Transfer(m_LowAngularXLimit, "m_LowAngularXLimit");
+        transfer.Transfer(m_HighAngularXLimit, "m_HighAngularXLimit");
+        transfer.Transfer(m_AngularYZLimitSpring, "m_AngularYZLimitSpring");
+        transfer.Transfer(m_AngularYLimit, "m_AngularYLimit");
+        transfer.Transfer(m_AngularZLimit, "m_AngularZLimit");
+    }
     transfer.Transfer(m_TargetPosition, "m_TargetPosition");
     transfer.Transfer(m_TargetVelocity, "m_TargetVelocity");
     transfer.Transfer(m_Drives[0], "m_XDrive");

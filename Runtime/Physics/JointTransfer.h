@@ -1,7 +1,8 @@
 #pragma once
 // The serialized pieces the concrete joints combine: the head (connected body, anchors, axis)
-// and the tail (break values and switches), the spring record and the soft limit records.
-// Templates, included by the concrete joints' sources.
+// and the tail (break values and switches), the spring record and the soft limit records, old
+// and current. Templates, included by the concrete joints' sources.
+#include <cmath>
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/Physics/Joint.h"
 #include "Runtime/Physics/SoftJointLimit.h"
@@ -46,4 +47,32 @@ template<class TransferFunction> void SoftJointLimit::Transfer(TransferFunction&
     transfer.Transfer(limit, "limit");
     transfer.Transfer(bounciness, "bounciness");
     transfer.Transfer(contactDistance, "contactDistance");
+}
+
+template<class TransferFunction> void OldSoftJointLimit::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(limit, "limit");
+    transfer.Transfer(bounciness, "bounciness");
+    transfer.Transfer(spring, "spring");
+    transfer.Transfer(damper, "damper");
+}
+
+// The limit part of an old record: its limit and bounciness, contact distance 0.
+inline SoftJointLimit CurrentLimit(const OldSoftJointLimit& old)
+{
+    SoftJointLimit limit;
+    limit.limit = old.limit;
+    limit.bounciness = old.bounciness;
+    return limit;
+}
+
+// The one spring record that replaces the springs of a pair of old limits (a twist pair, a swing
+// pair): the larger spring and the larger damper of the two; a NaN loses to a number. A limit
+// alone passes itself twice.
+inline SoftJointLimitSpring SharedLimitSpring(const OldSoftJointLimit& a, const OldSoftJointLimit& b)
+{
+    SoftJointLimitSpring spring;
+    spring.spring = std::fmax(a.spring, b.spring);
+    spring.damper = std::fmax(a.damper, b.damper);
+    return spring;
 }
