@@ -713,6 +713,10 @@ void CheckEdgesAreBlended(const RGBImage& frame)
 // Without anti-aliasing each pixel takes one of the two colours.
 void CheckEdgesAreNotBlended(const RGBImage& frame) { EXPECT_EQ(CountPixelsBetween(frame, kAmber, kDarkBlue), 0u); }
 
+// The sample's arena frame: the score text where its GUI text's settings put it and the ball where
+// the demo's pushes roll it (defined with the text checks below).
+void CheckOrbitArenaFrame(const RGBImage& frame);
+
 INSTANTIATE_TEST_SUITE_P(
     Games, PlayerFrameLightingAndGUI,
     testing::Values(
@@ -1089,7 +1093,28 @@ INSTANTIATE_TEST_SUITE_P(
                   5,
                   nullptr,
                   {{160, 120, 200, 40, 40}, {60, 50, 200, 40, 40}, {20, 20, 26, 51, 102}},
-                  kFlatFramePixels}),
+                  kFlatFramePixels},
+        // The sample game's arena (Samples/Orbit/game.json, scene "Rest"): both scenes' directors
+        // step game time by 1/50 s a frame, the first for all of its 3 seconds, so the arena opens
+        // on the same frame of every run and the demo pushes the ball the same number of fixed
+        // steps. The reference (frame 240: the first scene takes frames 1 to 151, so the arena's
+        // 89th, 1.76 s into it) shows, on the grey-blue background, the grey ground and floor seen
+        // from above and behind, the backstop at the far end of the ground with the gold goal
+        // strip before it (its left part hidden by the ball), the three crates on the floor to the
+        // right (the top ones leaning, still settling from the script's nudge), the beacon cube
+        // hovering between ground and floor, the white message "Roll the ball into the gold"
+        // above the backstop (its end behind the beacon), the blue ball rolled part way up the
+        // ground towards the goal, the pale yellow "Score: 0" at the top left and the dark grey
+        // "Restart" button at the top right. The checks (CheckOrbitArenaFrame) place the score
+        // text and the ball from the scene's numbers alone; the probes: the camera's background
+        // (0.3, 0.35, 0.4) at the bottom left (20, 225) and above the beacon (160, 40).
+        FrameCase{"OrbitArena",
+                  "OrbitArena",
+                  240,
+                  KAVRI_SAMPLE_GAME,
+                  {{20, 225, 77, 89, 102}, {160, 40, 77, 89, 102}},
+                  kPixelsBeyondTolerance,
+                  CheckOrbitArenaFrame}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });
 
 // A super-sized screenshot renders each tile again with the cameras' projection shifted by a
@@ -1274,6 +1299,94 @@ InkBox FreeTypeInkBox(const std::string& fontFile, const std::string& text, int 
     FT_Done_Face(face);
     FT_Done_FreeType(library);
     return box;
+}
+
+// The arena's camera: at (0, 2.5, -6.5), turned 20 degrees down about x, 60 degrees high at
+// 320 x 240 (207.8 pixels per unit of depth ratio). A world point's pixel from the top left.
+struct ScreenPoint
+{
+    double x, y;
+};
+ScreenPoint ProjectThroughTheArenaCamera(double x, double y, double z)
+{
+    constexpr double kDegree = 3.14159265358979323846 / 180.0;
+    const double pitch = 20.0 * kDegree;
+    const double focal = 120.0 / std::tan(30.0 * kDegree);
+    const double dy = y - 2.5, dz = z + 6.5;
+    const double up = dy * std::cos(pitch) + dz * std::sin(pitch);
+    const double depth = -dy * std::sin(pitch) + dz * std::cos(pitch);
+    return {160.0 + focal * x / depth, 120.0 - focal * up / depth};
+}
+
+// How far the ball has rolled after `steps` fixed steps of 1/50 s pushed by the demo's 6 N: a
+// solid sphere of mass 1 and radius 0.5 (inertia 0.4 m r^2) rolling without slipping on the
+// ground (its friction 0.8 could give 7.8 N where rolling needs 1.7 N). Each step first damps the
+// spin by the angular drag (times 1 - 0.5 / 50), then the push and the friction's impulse bring
+// the speed and the spin back to rolling together, and the position moves by the new speed. It
+// stays below the 7 radians a second the spin may reach (3.5 m/s).
+double RolledDistance(int steps)
+{
+    const double dt = 0.02, push = 6.0, inertiaShare = 0.4, spinKept = 1.0 - 0.5 * dt;
+    double speed = 0, distance = 0;
+    for (int step = 0; step < steps; ++step)
+    {
+        speed = (speed * (1.0 + inertiaShare * spinKept) + push * dt) / (1.0 + inertiaShare);
+        distance += speed * dt;
+    }
+    return distance;
+}
+
+void CheckOrbitArenaFrame(const RGBImage& frame)
+{
+    auto at = [&](int x, int y) { return &frame.rgb[(size_t(y) * size_t(frame.width) + size_t(x)) * 3]; };
+    // The score: a GUI text at (0.02, 0.97) of the screen with its upper-left corner there, moved
+    // by its pixel offset (4, -4): the line's top-left corner at (0.02 x 320 + 4, 240 - (0.97 x
+    // 240 - 4)) = (10.4, 11.2), in pale yellow (255, 230, 128) over the background (77, 89, 102).
+    // Its lit pixels in the top left corner, at half coverage or more, are FreeType's ink box of
+    // "Score: 0" at 20 pixels from there.
+    const int threshold = 128;
+    const InkBox expected = FreeTypeInkBox(KAVRI_SAMPLE_FONT, "Score: 0", 20, threshold);
+    ASSERT_GE(expected.maxX, expected.minX) << "FreeType rendered nothing from " << KAVRI_SAMPLE_FONT;
+    InkBox lit;
+    for (int y = 0; y < 45; ++y)
+        for (int x = 0; x < 160; ++x)
+            if (at(x, y)[0] >= 77 + (255 - 77) * threshold / 255)
+            {
+                lit.minX = std::min(lit.minX, x);
+                lit.maxX = std::max(lit.maxX, x);
+                lit.minY = std::min(lit.minY, y);
+                lit.maxY = std::max(lit.maxY, y);
+            }
+    EXPECT_NEAR(10.4 + expected.minX, lit.minX, 1.0);
+    EXPECT_NEAR(10.4 + expected.maxX, lit.maxX, 1.0);
+    EXPECT_NEAR(11.2 + expected.minY, lit.minY, 1.0);
+    EXPECT_NEAR(11.2 + expected.maxY, lit.maxY, 1.0);
+
+    // The ball: from (-2.5, -0.5, -1), resting on the ground, the demo pushes it along z in the
+    // fixed step of every frame after the update that sees one second of the arena (its 51st):
+    // frames 52 to 89, 38 steps (one fewer, should the second's sum round below 1, moves it by
+    // 0.7 pixels). Its blue pixels (the planet's colour, blue well above twice the red whether
+    // lit or in shade; the ground is grey, the goal gold) span the projected sphere, whose middle
+    // is the projected centre within a fraction of a pixel at this distance (pixel n spans n to
+    // n + 1).
+    const double z = -1.0 + RolledDistance(38);
+    const ScreenPoint centre = ProjectThroughTheArenaCamera(-2.5, -0.5, z);
+    InkBox ball;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width / 2; ++x)
+            if (at(x, y)[2] > 2 * at(x, y)[0] + 20)
+            {
+                ball.minX = std::min(ball.minX, x);
+                ball.maxX = std::max(ball.maxX, x);
+                ball.minY = std::min(ball.minY, y);
+                ball.maxY = std::max(ball.maxY, y);
+            }
+    ASSERT_GE(ball.maxX, ball.minX) << "no blue ball in the left half";
+    const ScreenPoint middle = {0.5 * (ball.minX + ball.maxX + 1), 0.5 * (ball.minY + ball.maxY + 1)};
+    EXPECT_NEAR(centre.x, middle.x, 1.5) << "the ball rolled to z " << z;
+    EXPECT_NEAR(centre.y, middle.y, 1.5) << "the ball rolled to z " << z;
+    // Where it started is well away: the pushes moved it by many pixels.
+    EXPECT_GT(ProjectThroughTheArenaCamera(-2.5, -0.5, -1.0).y - middle.y, 10.0);
 }
 
 // Games/TextMesh.json: white "Hello" in DejaVu Sans at 32 pixels, a text mesh on black under an

@@ -8,7 +8,9 @@ namespace Orbit
     // frame (its execution order is lower), so it decides on the frame before anything moves.
     // For the scene's first steadyFrames frames game time advances by a fixed 1/50 second a frame
     // (Time.captureFramerate), whatever the machine's speed, so the opening frames always look
-    // the same; after them the scene follows real time again.
+    // the same; after them the scene follows real time again. A count longer than the scene
+    // holds game time steady up to the switch, so the next scene opens on the same frame of
+    // every run.
     public class SceneDirector : Lifecycle
     {
         public string nextScene = "";
