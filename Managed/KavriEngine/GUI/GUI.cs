@@ -263,7 +263,22 @@ namespace KavriEngine
                     editor = EditorFor(id, position, text, maxLength, style, multiline);
                     int first = Math.Min(editor.cursorIndex, editor.selectIndex);
                     int last = Math.Max(editor.cursorIndex, editor.selectIndex);
-                    style.DrawWithTextSelection(position, GUIContent.Temp(text), id, first, last);
+                    editor.UpdateScrollOffset();
+                    // The text moves left by the scroll offset while its clip rectangle stays on
+                    // the field: the content offset moves both, the clip offset moves the clip back.
+                    Vector2 contentOffset = style.contentOffset;
+                    Vector2 clipOffset = style.Internal_clipOffset;
+                    style.contentOffset = contentOffset - editor.scrollOffset;
+                    style.Internal_clipOffset = clipOffset + editor.scrollOffset;
+                    try
+                    {
+                        style.DrawWithTextSelection(position, GUIContent.Temp(text), id, first, last);
+                    }
+                    finally
+                    {
+                        style.contentOffset = contentOffset;
+                        style.Internal_clipOffset = clipOffset;
+                    }
                 }
                 else
                 {

@@ -27,6 +27,11 @@ namespace KavriEngine
         public GUIStyle style;
         /// <summary>The control whose state this is.</summary>
         public int controlID;
+        /// <summary>
+        /// How far a one-line field's text is moved left so that the cursor stays inside the
+        /// field; mouse positions are mapped and the text drawn with it.
+        /// </summary>
+        public Vector2 scrollOffset;
 
         // The state of the last text field that had keyboard focus (kept by GUI's text fields).
         internal static TextEditor s_Focused;
@@ -260,7 +265,33 @@ namespace KavriEngine
         {
             if (style == null)
                 return;
-            MoveTo(Snap(style.GetCursorStringIndex(position, GUIContent.Temp(text), point)), select);
+            MoveTo(Snap(style.GetCursorStringIndex(position, GUIContent.Temp(text), point + scrollOffset)), select);
+        }
+
+        /// <summary>
+        /// Moves a one-line field's text so that the cursor lies inside the field's padding, and
+        /// no further than needed: a text that fits is not moved.
+        /// </summary>
+        public void UpdateScrollOffset()
+        {
+            if (multiline || style == null)
+            {
+                scrollOffset = Vector2.zero;
+                return;
+            }
+            GUIContent content = GUIContent.Temp(text);
+            RectOffset padding = style.padding;
+            float left = position.x + padding.left;
+            // The cursor is one pixel wide: its last column is still inside the field.
+            float right = position.x + position.width - padding.right - 1;
+            float cursor = style.GetCursorPixelPosition(position, content, cursorIndex).x;
+            float end = style.GetCursorPixelPosition(position, content, text.Length).x;
+            float x = Math.Min(scrollOffset.x, Math.Max(0, end - right));
+            if (cursor - x > right)
+                x = cursor - right;
+            if (cursor - x < left)
+                x = cursor - left;
+            scrollOffset = new Vector2(Math.Max(0, x), 0);
         }
 
         /// <summary>Puts the selected text in the copy buffer (nothing without a selection).</summary>

@@ -70,4 +70,9 @@ TEST(GUITextEditorBindings, MousePlacesTheCursorAndDragsAndShiftClicksSelect)
     EXPECT_EQ("press ab|cdefgh | drag ab^cdefg|h | shift-click ab^cd|efgh | past the end ab^cdefgh|",
               RunManaged("KavriBindingTests.GUITextEditorTests::MouseSelection"));
 }
+TEST(GUITextEditorBindings, OneLineFieldMovesLongTextToKeepTheCursorInside)
+{
+    EXPECT_EQ("wider True end cursor at 0 | press 50 | home 0",
+              RunManaged("KavriBindingTests.GUITextEditorTests::LongTextScrolls"));
+}
 } // namespace

@@ -177,6 +177,50 @@ namespace KavriBindingTests
             return log + "copy buffer after the cases: " + GUIUtility.systemCopyBuffer;
         }
 
+        // A one-line field with more text than it shows: at the end the text moves left just
+        // enough for the cursor's column to be the last inside the padding; Home moves it back;
+        // a press maps through the moved text.
+        public static string LongTextScrolls()
+        {
+            s_Kind = "field";
+            s_Text = new string('m', 60);
+            GameObject probe = new GameObject("text editor probe");
+            LayoutProbe script = probe.AddComponent<LayoutProbe>();
+            script.useGUILayout = false;
+            LayoutProbe.scenario = DrawField;
+            string log = "";
+            try
+            {
+                GUIUtility.keyboardControl = 0;
+                GUIStyle style = GUI.skin.textField;
+                GUIContent content = new GUIContent(s_Text);
+                float right = s_Field.x + s_Field.width - style.padding.right - 1;
+                Dispatch((int)EventType.MouseDown, 5, 5, 0, 0, 0);
+                Dispatch((int)EventType.MouseUp, 5, 5, 0, 0, 0);
+                Press("<End>");
+                Dispatch((int)EventType.Repaint, 0, 0, 0, 0, 0);
+                TextEditor editor = TextEditor.focused;
+                float drawn = style.GetCursorPixelPosition(s_Field, content, 60).x - editor.scrollOffset.x;
+                log += "wider " + (style.GetCursorPixelPosition(s_Field, content, 60).x > right) + " end cursor at " +
+                       (drawn - right);
+                Vector2 scroll = editor.scrollOffset;
+                Vector2 p50 = style.GetCursorPixelPosition(s_Field, content, 50) - scroll +
+                              new Vector2(1, style.lineHeight * 0.5f);
+                Dispatch((int)EventType.MouseDown, p50.x, p50.y, 0, 0, 0);
+                Dispatch((int)EventType.MouseUp, p50.x, p50.y, 0, 0, 0);
+                log += " | press " + editor.cursorIndex;
+                Press("<Home>");
+                Dispatch((int)EventType.Repaint, 0, 0, 0, 0, 0);
+                log += " | home " + editor.scrollOffset.x;
+            }
+            finally
+            {
+                LayoutProbe.scenario = null;
+                KavriEngine.Object.DestroyImmediate(probe);
+            }
+            return log;
+        }
+
         // Presses, drags and shift-clicks at the positions where the field's style draws the
         // cursor before given characters (one pixel right of it, half a line down).
         public static string MouseSelection()
