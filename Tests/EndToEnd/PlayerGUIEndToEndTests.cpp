@@ -32,8 +32,8 @@ protected:
 };
 
 // One player run (its start-up is most of the time): the button, the toggle twice, typing into
-// the text field after a click gave it focus, the window's own button, and a drag of the window
-// by its top strip.
+// the text field after a click gave it focus, its editing keys and the copy buffer, the window's
+// own button, and a drag of the window by its top strip.
 TEST_F(PlayerGUITest, ControlsAndAWindowReactToClicksAndTyping)
 {
     ClickAt(80, 35);
@@ -47,6 +47,16 @@ TEST_F(PlayerGUITest, ControlsAndAWindowReactToClicksAndTyping)
     EXPECT_TRUE(Saw("gui: text [Kavri]")) << m_Player.Output();
     Xdotool("key BackSpace");
     EXPECT_TRUE(Saw("gui: text [Kavr]")) << m_Player.Output();
+    // Editing keys as the window's key messages bring them: two steps left and a letter typed
+    // there; Shift+Home selects back to the start, Ctrl+C copies it, End and Ctrl+V paste it at
+    // the end; Home and Delete remove the first letter.
+    Xdotool("key Left Left");
+    Xdotool("type x");
+    EXPECT_TRUE(Saw("gui: text [Kaxvr]")) << m_Player.Output();
+    Xdotool("key shift+Home ctrl+c End ctrl+v");
+    EXPECT_TRUE(Saw("gui: text [KaxvrKax]")) << m_Player.Output();
+    Xdotool("key Home Delete");
+    EXPECT_TRUE(Saw("gui: text [axvrKax]")) << m_Player.Output();
     ClickAt(240, 70);
     EXPECT_TRUE(Saw("gui: window 1 button clicked")) << m_Player.Output();
     // The window's title strip, dragged 40 pixels right and 60 down.

@@ -171,18 +171,55 @@ namespace KavriEngine
             return DoTextField(position, id, text, maxLength, style, true);
         }
 
+        // The editing state of the field with keyboard focus; a field that gains focus starts one
+        // with the cursor at the end of its text.
+        static TextEditor EditorFor(int id, Rect position, string text, int maxLength, GUIStyle style, bool multiline)
+        {
+            TextEditor editor = TextEditor.s_Focused;
+            if (editor == null || editor.controlID != id)
+            {
+                editor = new TextEditor();
+                editor.controlID = id;
+                editor.cursorIndex = editor.selectIndex = text.Length;
+                TextEditor.s_Focused = editor;
+            }
+            // The script may have changed its string since the last event: edit what it passes now.
+            editor.text = text;
+            editor.position = position;
+            editor.style = style;
+            editor.multiline = multiline;
+            editor.maxLength = maxLength;
+            editor.ClampIndices();
+            return editor;
+        }
+
         static string DoTextField(Rect position, int id, string text, int maxLength, GUIStyle style, bool multiline)
         {
             if (text == null)
                 text = "";
             Event e = Event.current;
+            TextEditor editor;
             switch (e.GetTypeForControl(id))
             {
             case EventType.MouseDown:
                 if (position.Contains(e.mousePosition))
                 {
+                    bool hadFocus = GUIUtility.keyboardControl == id;
                     GUIUtility.hotControl = id;
                     GUIUtility.keyboardControl = id;
+                    editor = EditorFor(id, position, text, maxLength, style, multiline);
+                    // Shift extends the selection of a field that already had focus.
+                    if (hadFocus && e.shift)
+                        editor.SelectToPosition(e.mousePosition);
+                    else
+                        editor.MoveCursorToPosition(e.mousePosition);
+                    e.Use();
+                }
+                break;
+            case EventType.MouseDrag:
+                if (GUIUtility.hotControl == id)
+                {
+                    EditorFor(id, position, text, maxLength, style, multiline).SelectToPosition(e.mousePosition);
                     e.Use();
                 }
                 break;
@@ -196,32 +233,57 @@ namespace KavriEngine
             case EventType.KeyDown:
                 if (GUIUtility.keyboardControl != id)
                     break;
-                if (e.keyCode == KeyCode.Backspace || e.character == '\b')
+                editor = EditorFor(id, position, text, maxLength, style, multiline);
+                bool edited;
+                if (editor.HandleKeyEvent(e, out edited))
                 {
-                    if (text.Length > 0)
-                    {
-                        // A CR LF line break (from the script's own text) goes as one.
-                        int cut = text.EndsWith("\r\n", StringComparison.Ordinal) ? 2 : 1;
-                        text = text.Substring(0, text.Length - cut);
-                        changed = true;
-                    }
                     e.Use();
                 }
                 else if ((e.character >= ' ' && e.character != (char)127) || (multiline && e.character == '\n'))
                 {
-                    if (maxLength <= 0 || text.Length < maxLength)
-                    {
-                        text += e.character;
-                        changed = true;
-                    }
+                    edited = editor.Insert(e.character);
                     e.Use();
+                }
+                else if (e.character == '\b')
+                {
+                    // Backspace is carried out on its key; a platform that also delivers the
+                    // character must not remove a second one.
+                    e.Use();
+                }
+                if (edited)
+                {
+                    text = editor.text;
+                    changed = true;
                 }
                 break;
             case EventType.Repaint:
-                bool focused = GUIUtility.keyboardControl == id;
-                if (focused)
+                if (GUIUtility.keyboardControl == id)
+                {
                     GUIUtility.textFieldInput = true;
-                style.DrawWithTextSelection(position, GUIContent.Temp(text), id, text.Length, text.Length);
+                    editor = EditorFor(id, position, text, maxLength, style, multiline);
+                    int first = Math.Min(editor.cursorIndex, editor.selectIndex);
+                    int last = Math.Max(editor.cursorIndex, editor.selectIndex);
+                    editor.UpdateScrollOffset();
+                    // The text moves left by the scroll offset while its clip rectangle stays on
+                    // the field: the content offset moves both, the clip offset moves the clip back.
+                    Vector2 contentOffset = style.contentOffset;
+                    Vector2 clipOffset = style.Internal_clipOffset;
+                    style.contentOffset = contentOffset - editor.scrollOffset;
+                    style.Internal_clipOffset = clipOffset + editor.scrollOffset;
+                    try
+                    {
+                        style.DrawWithTextSelection(position, GUIContent.Temp(text), id, first, last);
+                    }
+                    finally
+                    {
+                        style.contentOffset = contentOffset;
+                        style.Internal_clipOffset = clipOffset;
+                    }
+                }
+                else
+                {
+                    style.DrawWithTextSelection(position, GUIContent.Temp(text), id, text.Length, text.Length);
+                }
                 break;
             }
             return text;

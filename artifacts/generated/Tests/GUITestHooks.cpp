@@ -35,6 +35,15 @@ int GUIHooks_DispatchWheel(float x, float y, float deltaX, float deltaY)
     return int(event.m_Type);
 }
 
+// A key or mouse event with modifier flags (Shift 1, Ctrl 2, Alt 4), dispatched as the frame does.
+int GUIHooks_DispatchWithModifiers(int type, float x, float y, int character, int keyCode, int modifiers)
+{
+    InputEvent event = MakeGUITestEvent(type, x, y, character, keyCode);
+    event.m_Modifiers = uint32_t(modifiers);
+    GUIManager::DoGUIEvent(event, type != kRepaint);
+    return int(event.m_Type);
+}
+
 void GUIHooks_Queue(int type, float x, float y)
 {
     if (InputEventQueue* queue = GetInputEventQueue())
@@ -60,4 +69,6 @@ void RegisterGUITestHooks()
                                     reinterpret_cast<const void*>(&GUIHooks_Dispatch));
     MonoApi::mono_add_internal_call("KavriBindingTests.GUILayoutTests::DispatchWheel",
                                     reinterpret_cast<const void*>(&GUIHooks_DispatchWheel));
+    MonoApi::mono_add_internal_call("KavriBindingTests.GUITextEditorTests::Dispatch",
+                                    reinterpret_cast<const void*>(&GUIHooks_DispatchWithModifiers));
 }

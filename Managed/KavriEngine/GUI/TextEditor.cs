@@ -1,0 +1,370 @@
+using System;
+
+namespace KavriEngine
+{
+    /// <summary>
+    /// The editing state of a text field: its text, the cursor and the other end of the
+    /// selection (equal to the cursor when nothing is selected), and the edits and moves that
+    /// keys, the mouse and the copy buffer make. <see cref="GUI.TextField(Rect, string)"/> and
+    /// <see cref="GUI.TextArea(Rect, string)"/> keep one for the field that has keyboard focus.
+    /// Indices count UTF-16 code units; a CR LF pair and a surrogate pair are stepped over as one.
+    /// </summary>
+    public class TextEditor
+    {
+        /// <summary>The text being edited.</summary>
+        public string text = "";
+        /// <summary>Where the cursor is: the index of the character after it.</summary>
+        public int cursorIndex;
+        /// <summary>The other end of the selection; equal to the cursor without a selection.</summary>
+        public int selectIndex;
+        /// <summary>Whether new lines may be typed or pasted.</summary>
+        public bool multiline;
+        /// <summary>The most characters the text may hold; 0 or less for no limit.</summary>
+        public int maxLength;
+        /// <summary>The field's rectangle, for moves between lines and mouse positions.</summary>
+        public Rect position;
+        /// <summary>The field's style, for moves between lines and mouse positions.</summary>
+        public GUIStyle style;
+        /// <summary>The control whose state this is.</summary>
+        public int controlID;
+        /// <summary>
+        /// How far a one-line field's text is moved left so that the cursor stays inside the
+        /// field; mouse positions are mapped and the text drawn with it.
+        /// </summary>
+        public Vector2 scrollOffset;
+
+        // The state of the last text field that had keyboard focus (kept by GUI's text fields).
+        internal static TextEditor s_Focused;
+
+        /// <summary>The editing state of the text field that has keyboard focus now, or null.</summary>
+        public static TextEditor focused
+        {
+            get
+            {
+                TextEditor editor = s_Focused;
+                return editor != null && editor.controlID != 0 && GUIUtility.keyboardControl == editor.controlID
+                           ? editor
+                           : null;
+            }
+        }
+
+        /// <summary>Whether some text is selected.</summary>
+        public bool hasSelection { get { return cursorIndex != selectIndex; } }
+
+        /// <summary>The selected text (empty without a selection).</summary>
+        public string SelectedText
+        {
+            get
+            {
+                ClampIndices();
+                int first = Math.Min(cursorIndex, selectIndex);
+                return text.Substring(first, Math.Abs(cursorIndex - selectIndex));
+            }
+        }
+
+        /// <summary>Keeps both indices inside the text and off the middle of a CR LF or surrogate pair.</summary>
+        public void ClampIndices()
+        {
+            if (text == null)
+                text = "";
+            cursorIndex = Snap(Math.Max(0, Math.Min(cursorIndex, text.Length)));
+            selectIndex = Snap(Math.Max(0, Math.Min(selectIndex, text.Length)));
+        }
+
+        int Snap(int index)
+        {
+            return index > 0 && index < text.Length && IsPair(index - 1) ? index - 1 : index;
+        }
+
+        // Whether the code units at i and i + 1 form one character as far as editing goes.
+        bool IsPair(int i)
+        {
+            if (i < 0 || i + 1 >= text.Length)
+                return false;
+            return (text[i] == '\r' && text[i + 1] == '\n') ||
+                   (char.IsHighSurrogate(text[i]) && char.IsLowSurrogate(text[i + 1]));
+        }
+
+        int PreviousIndex(int index)
+        {
+            if (index <= 0)
+                return 0;
+            return IsPair(index - 2) ? index - 2 : index - 1;
+        }
+
+        int NextIndex(int index)
+        {
+            if (index >= text.Length)
+                return text.Length;
+            return IsPair(index) ? index + 2 : index + 1;
+        }
+
+        /// <summary>Selects the whole text, the cursor at its end.</summary>
+        public void SelectAll()
+        {
+            selectIndex = 0;
+            cursorIndex = text.Length;
+        }
+
+        /// <summary>Drops the selection, keeping the cursor where it is.</summary>
+        public void SelectNone() { selectIndex = cursorIndex; }
+
+        /// <summary>Removes the selected text; false when nothing was selected.</summary>
+        public bool DeleteSelection()
+        {
+            ClampIndices();
+            if (!hasSelection)
+                return false;
+            int first = Math.Min(cursorIndex, selectIndex);
+            text = text.Remove(first, Math.Abs(cursorIndex - selectIndex));
+            cursorIndex = selectIndex = first;
+            return true;
+        }
+
+        /// <summary>
+        /// Puts the given text in place of the selection (or at the cursor), the cursor after it.
+        /// A one-line field drops line breaks; with a length limit only what fits is put in.
+        /// Returns whether the text changed.
+        /// </summary>
+        public bool ReplaceSelection(string replacement)
+        {
+            if (replacement == null)
+                replacement = "";
+            if (!multiline)
+                replacement = replacement.Replace("\r", "").Replace("\n", "");
+            bool deleted = DeleteSelection();
+            if (maxLength > 0 && text.Length + replacement.Length > maxLength)
+            {
+                int room = Math.Max(0, maxLength - text.Length);
+                // Never cut a surrogate pair in half.
+                if (room > 0 && room < replacement.Length && char.IsHighSurrogate(replacement[room - 1]))
+                    room--;
+                replacement = replacement.Substring(0, room);
+            }
+            if (replacement.Length == 0)
+                return deleted;
+            text = text.Insert(cursorIndex, replacement);
+            cursorIndex += replacement.Length;
+            selectIndex = cursorIndex;
+            return true;
+        }
+
+        /// <summary>Types one character over the selection; returns whether the text changed.</summary>
+        public bool Insert(char c) { return ReplaceSelection(c.ToString()); }
+
+        /// <summary>Removes the selection, else the character before the cursor.</summary>
+        public bool Backspace()
+        {
+            if (DeleteSelection())
+                return true;
+            if (cursorIndex == 0)
+                return false;
+            int previous = PreviousIndex(cursorIndex);
+            text = text.Remove(previous, cursorIndex - previous);
+            cursorIndex = selectIndex = previous;
+            return true;
+        }
+
+        /// <summary>Removes the selection, else the character after the cursor.</summary>
+        public bool Delete()
+        {
+            if (DeleteSelection())
+                return true;
+            if (cursorIndex >= text.Length)
+                return false;
+            text = text.Remove(cursorIndex, NextIndex(cursorIndex) - cursorIndex);
+            return true;
+        }
+
+        // Moves the cursor to index; with select the selection's other end stays, else it follows.
+        void MoveTo(int index, bool select)
+        {
+            cursorIndex = Math.Max(0, Math.Min(index, text.Length));
+            if (!select)
+                selectIndex = cursorIndex;
+        }
+
+        /// <summary>One character left; without select a selection collapses to its left end.</summary>
+        public void MoveLeft(bool select)
+        {
+            if (!select && hasSelection)
+                MoveTo(Math.Min(cursorIndex, selectIndex), false);
+            else
+                MoveTo(PreviousIndex(cursorIndex), select);
+        }
+
+        /// <summary>One character right; without select a selection collapses to its right end.</summary>
+        public void MoveRight(bool select)
+        {
+            if (!select && hasSelection)
+                MoveTo(Math.Max(cursorIndex, selectIndex), false);
+            else
+                MoveTo(NextIndex(cursorIndex), select);
+        }
+
+        /// <summary>To the start of the cursor's line (the text's start in a one-line field).</summary>
+        public void MoveLineStart(bool select)
+        {
+            int start = cursorIndex > 0 ? text.LastIndexOf('\n', cursorIndex - 1) + 1 : 0;
+            MoveTo(start, select);
+        }
+
+        /// <summary>To the end of the cursor's line, before its line break.</summary>
+        public void MoveLineEnd(bool select)
+        {
+            int end = text.IndexOf('\n', cursorIndex);
+            if (end < 0)
+                end = text.Length;
+            else if (end > 0 && text[end - 1] == '\r')
+                end--;
+            MoveTo(Math.Max(end, cursorIndex), select);
+        }
+
+        /// <summary>To the start of the text.</summary>
+        public void MoveTextStart(bool select) { MoveTo(0, select); }
+
+        /// <summary>To the end of the text.</summary>
+        public void MoveTextEnd(bool select) { MoveTo(text.Length, select); }
+
+        /// <summary>
+        /// One line up (lines = -1) or down (lines = 1) at the same horizontal position, as the style
+        /// lays the text out in the field; past the first or last line to the text's start or end. A
+        /// one-line field goes to its start or end.
+        /// </summary>
+        public void MoveLines(int lines, bool select)
+        {
+            if (!multiline || style == null)
+            {
+                MoveTo(lines < 0 ? 0 : text.Length, select);
+                return;
+            }
+            GUIContent content = GUIContent.Temp(text);
+            Vector2 at = style.GetCursorPixelPosition(position, content, cursorIndex);
+            float lineHeight = style.lineHeight;
+            // Aim at the middle of the target line so rounding never lands on a neighbour.
+            Vector2 target = new Vector2(at.x, at.y + lineHeight * (lines + 0.5f));
+            Vector2 first = style.GetCursorPixelPosition(position, content, 0);
+            Vector2 last = style.GetCursorPixelPosition(position, content, text.Length);
+            if (target.y < first.y)
+                MoveTo(0, select);
+            else if (target.y > last.y + lineHeight)
+                MoveTo(text.Length, select);
+            else
+                MoveTo(Snap(style.GetCursorStringIndex(position, content, target)), select);
+        }
+
+        /// <summary>Puts the cursor at the character nearest a point (a mouse press).</summary>
+        public void MoveCursorToPosition(Vector2 point) { MoveToPoint(point, false); }
+
+        /// <summary>
+        /// Moves the cursor to the character nearest a point, keeping the selection's other end (a drag).
+        /// </summary>
+        public void SelectToPosition(Vector2 point) { MoveToPoint(point, true); }
+
+        void MoveToPoint(Vector2 point, bool select)
+        {
+            if (style == null)
+                return;
+            MoveTo(Snap(style.GetCursorStringIndex(position, GUIContent.Temp(text), point + scrollOffset)), select);
+        }
+
+        /// <summary>
+        /// Moves a one-line field's text so that the cursor lies inside the field's padding, and
+        /// no further than needed: a text that fits is not moved.
+        /// </summary>
+        public void UpdateScrollOffset()
+        {
+            if (multiline || style == null)
+            {
+                scrollOffset = Vector2.zero;
+                return;
+            }
+            GUIContent content = GUIContent.Temp(text);
+            RectOffset padding = style.padding;
+            float left = position.x + padding.left;
+            // The cursor is one pixel wide: its last column is still inside the field.
+            float right = position.x + position.width - padding.right - 1;
+            float cursor = style.GetCursorPixelPosition(position, content, cursorIndex).x;
+            float end = style.GetCursorPixelPosition(position, content, text.Length).x;
+            float x = Math.Min(scrollOffset.x, Math.Max(0, end - right));
+            if (cursor - x > right)
+                x = cursor - right;
+            if (cursor - x < left)
+                x = cursor - left;
+            scrollOffset = new Vector2(Math.Max(0, x), 0);
+        }
+
+        /// <summary>Puts the selected text in the copy buffer (nothing without a selection).</summary>
+        public void Copy()
+        {
+            if (hasSelection)
+                GUIUtility.systemCopyBuffer = SelectedText;
+        }
+
+        /// <summary>Moves the selected text to the copy buffer; returns whether the text changed.</summary>
+        public bool Cut()
+        {
+            if (!hasSelection)
+                return false;
+            Copy();
+            return DeleteSelection();
+        }
+
+        /// <summary>Types the copy buffer's text over the selection; returns whether the text changed.</summary>
+        public bool Paste()
+        {
+            string pasted = GUIUtility.systemCopyBuffer;
+            if (string.IsNullOrEmpty(pasted))
+                return false;
+            // Line breaks from other programs come as CR LF; a text area keeps plain new lines.
+            return ReplaceSelection(pasted.Replace("\r\n", "\n"));
+        }
+
+        /// <summary>
+        /// Carries out an editing key (arrows, Home, End, Backspace, Delete and the Ctrl shortcuts
+        /// A, C, X and V); Shift extends the selection and Ctrl with Home or End goes to the text's
+        /// ends. Returns whether the key was one of these; changed tells whether the text changed.
+        /// Typed characters are not handled here.
+        /// </summary>
+        public bool HandleKeyEvent(Event e, out bool changed)
+        {
+            changed = false;
+            ClampIndices();
+            bool shift = (e.modifiers & 1) != 0;
+            bool control = (e.modifiers & 2) != 0;
+            bool alt = (e.modifiers & 4) != 0;
+            switch (e.keyCode)
+            {
+            case KeyCode.LeftArrow: MoveLeft(shift); return true;
+            case KeyCode.RightArrow: MoveRight(shift); return true;
+            case KeyCode.UpArrow: MoveLines(-1, shift); return true;
+            case KeyCode.DownArrow: MoveLines(1, shift); return true;
+            case KeyCode.Home:
+                if (control)
+                    MoveTextStart(shift);
+                else
+                    MoveLineStart(shift);
+                return true;
+            case KeyCode.End:
+                if (control)
+                    MoveTextEnd(shift);
+                else
+                    MoveLineEnd(shift);
+                return true;
+            case KeyCode.Backspace: changed = Backspace(); return true;
+            case KeyCode.Delete: changed = Delete(); return true;
+            }
+            // Ctrl with Alt is AltGr on many layouts: that types a character, not a shortcut.
+            if (!control || alt)
+                return false;
+            switch (e.keyCode)
+            {
+            case KeyCode.A: SelectAll(); return true;
+            case KeyCode.C: Copy(); return true;
+            case KeyCode.X: changed = Cut(); return true;
+            case KeyCode.V: changed = Paste(); return true;
+            }
+            return false;
+        }
+    }
+}
