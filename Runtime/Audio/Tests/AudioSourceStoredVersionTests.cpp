@@ -4,11 +4,8 @@
 #include <gtest/gtest.h>
 #include "Runtime/Audio/AudioBuiltinFilters.h"
 #include "Runtime/Audio/Tests/AudioSourceTestSupport.h"
-#include "Runtime/SerializationTransfer/SafeBinaryRead/SafeBinaryRead.h"
+#include "Runtime/SerializationTransfer/Tests/TransferTestSupport.h"
 #include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
-#include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
-#include "Runtime/SerializationTransfer/Transfer/StreamedBinaryWrite.h"
-#include "Runtime/SerializationTransfer/TypeTree/ProxyTransfer.h"
 
 using namespace AudioTests;
 
@@ -80,25 +77,6 @@ struct StoredLowPassVersion2
     }
 };
 
-// Writes `stored` with its type tree and reads it into the source with the tolerant reader.
-template<class Stored, class Target> void ReadStored(Stored& stored, Target& target)
-{
-    TypeTree tree;
-    ProxyTransfer describe(tree, kNoTransferInstructionFlags, &stored, sizeof(stored));
-    describe.Transfer(stored, "Base");
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    ArrayCacheWriter writer(bytes);
-    StreamedBinaryWrite<false> write;
-    write.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget()).BeginWriting(&writer);
-    write.Transfer(stored, "Base");
-    write.GetCachedWriter().FinishWriting();
-    ArrayCacheReader reader(bytes);
-    SafeBinaryRead read;
-    read.Init(tree.Root(), 0, bytes.size(), kNoTransferInstructionFlags, kMemTempAlloc)
-        .BeginReading(&reader, 0, bytes.size());
-    target.VirtualRedirectTransfer(read);
-    read.GetCachedReader().EndReading();
-}
 } // namespace
 
 TEST(AudioSourceStoredVersions, Version1sVolumeRangeAndFactorBecomeACustomRolloff)
@@ -106,7 +84,7 @@ TEST(AudioSourceStoredVersions, Version1sVolumeRangeAndFactorBecomeACustomRollof
     AudioComponentScene scene;
     AudioSource& source = Get<AudioSource>(scene.Make("Old", Vector3f(0, 0, 0), {"AudioSource"}));
     StoredSourceVersion1 stored;
-    ReadStored(stored, source);
+    TransferTest::ReadStoredThroughTypeTree(stored, source);
     EXPECT_EQ(source.GetRolloffMode(), kRolloffCustom);
     EXPECT_FLOAT_EQ(source.GetPitch(), 1.5f);
     EXPECT_TRUE(source.GetLoop());
@@ -130,7 +108,7 @@ TEST(AudioSourceStoredVersions, Version2sDistanceCurvesAreRescaledToTheMaxDistan
     stored.rolloff.AddKey(AnimationCurve::Keyframe(0.0f, 1.0f, 0.0f, -0.01f));
     stored.rolloff.AddKey(AnimationCurve::Keyframe(50.0f, 0.5f, -0.01f, -0.01f));
     stored.rolloff.AddKey(AnimationCurve::Keyframe(100.0f, 0.0f, -0.01f, 0.0f));
-    ReadStored(stored, source);
+    TransferTest::ReadStoredThroughTypeTree(stored, source);
     EXPECT_EQ(source.GetMaxDistance(), 100.0f);
     // The key at distance 50 reads at 0.5 of the max distance, with its slope per unit of it.
     EXPECT_FLOAT_EQ(source.GetRolloffGain(50.0f), 0.5f);
@@ -150,7 +128,7 @@ TEST(AudioSourceStoredVersions, AVersion2LowPassCurveFollowsTheSourcesMaxDistanc
     for (Kavri::GameObject* holder : {&withSource, &alone})
     {
         AudioLowPassFilter& filter = Get<AudioLowPassFilter>(*holder);
-        ReadStored(stored, filter);
+        TransferTest::ReadStoredThroughTypeTree(stored, filter);
         filter.AwakeFromLoad(kDefaultAwakeFromLoad);
         filter.AwakeFromLoad(kDefaultAwakeFromLoad); // a second awakening scales nothing again
     }

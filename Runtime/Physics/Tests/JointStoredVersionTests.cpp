@@ -6,11 +6,8 @@
 #include "Runtime/Physics/CharacterJoint.h"
 #include "Runtime/Physics/ConfigurableJoint.h"
 #include "Runtime/Physics/Tests/PhysicsTestSupport.h"
-#include "Runtime/SerializationTransfer/SafeBinaryRead/SafeBinaryRead.h"
+#include "Runtime/SerializationTransfer/Tests/TransferTestSupport.h"
 #include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
-#include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
-#include "Runtime/SerializationTransfer/Transfer/StreamedBinaryWrite.h"
-#include "Runtime/SerializationTransfer/TypeTree/ProxyTransfer.h"
 
 namespace PhysicsTests
 {
@@ -130,26 +127,6 @@ struct StoredConfigurableJointVersion1
     }
 };
 
-// Writes `stored` with its type tree and reads it into the joint with the tolerant reader.
-template<class Stored, class Target> void ReadStored(Stored& stored, Target& target)
-{
-    TypeTree tree;
-    ProxyTransfer describe(tree, kNoTransferInstructionFlags, &stored, sizeof(stored));
-    describe.Transfer(stored, "Base");
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    ArrayCacheWriter writer(bytes);
-    StreamedBinaryWrite<false> write;
-    write.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget()).BeginWriting(&writer);
-    write.Transfer(stored, "Base");
-    write.GetCachedWriter().FinishWriting();
-    ArrayCacheReader reader(bytes);
-    SafeBinaryRead read;
-    read.Init(tree.Root(), 0, bytes.size(), kNoTransferInstructionFlags, kMemTempAlloc)
-        .BeginReading(&reader, 0, bytes.size());
-    target.VirtualRedirectTransfer(read);
-    read.GetCachedReader().EndReading();
-}
-
 void ExpectLimit(const SoftJointLimit& loaded, float limit, float bounciness, const char* what)
 {
     EXPECT_FLOAT_EQ(limit, loaded.limit) << what;
@@ -178,7 +155,7 @@ TEST(JointStoredVersions, CharacterJointVersion1LimitsShareTheStifferSpringOfEac
     CharacterJoint& joint =
         Get<CharacterJoint>(physics.Make("Old", Vector3f(1, 0, 0), {"Rigidbody", "BoxCollider", "CharacterJoint"}));
     StoredCharacterJointVersion1 stored;
-    ReadStored(stored, joint);
+    TransferTest::ReadStoredThroughTypeTree(stored, joint);
 
     // The larger spring and the larger damper are taken each on its own, from either limit.
     ExpectSpring(joint.GetTwistLimitSpring(), 8, 1.5f, "twist spring");
@@ -211,7 +188,7 @@ TEST(JointStoredVersions, CharacterJointVersion1MissingAndNaNSpringFields)
     stored.low.withDamper = stored.high.withDamper = false;
     stored.swing1.spring = std::nanf(""); // first of its pair: a plain max would keep it
     stored.swing2.damper = std::nanf("");
-    ReadStored(stored, joint);
+    TransferTest::ReadStoredThroughTypeTree(stored, joint);
     ExpectSpring(joint.GetTwistLimitSpring(), 8, 0, "twist spring, dampers missing");
     ExpectLimit(joint.GetHighTwistLimit(), 60, 0.4f, "high twist");
     ExpectSpring(joint.GetSwingLimitSpring(), 7, 3, "swing spring, a NaN in either limit");
@@ -223,7 +200,7 @@ TEST(JointStoredVersions, ConfigurableJointVersion1LimitsAndDrives)
     ConfigurableJoint& joint = Get<ConfigurableJoint>(
         physics.Make("Old", Vector3f(1, 0, 0), {"Rigidbody", "BoxCollider", "ConfigurableJoint"}));
     StoredConfigurableJointVersion1 stored;
-    ReadStored(stored, joint);
+    TransferTest::ReadStoredThroughTypeTree(stored, joint);
 
     // The linear limit's own spring becomes the linear spring; the angular pairs share theirs.
     ExpectSpring(joint.GetLinearLimitSpring(), 4, 6, "linear spring");

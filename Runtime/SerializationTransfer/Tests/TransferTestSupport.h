@@ -1,12 +1,14 @@
 #pragma once
-// Helpers shared by the transfer tests: capturing logged messages, and round trips through the
-// streamed kinds over an in-memory array.
+// Helpers shared by the transfer tests: capturing logged messages, round trips through the
+// streamed kinds over an in-memory array, and reading an older stored layout into an object.
 #include <string>
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/SerializationTransfer/SafeBinaryRead/SafeBinaryRead.h"
 #include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
 #include "Runtime/SerializationTransfer/Transfer/StreamedBinaryRead.h"
 #include "Runtime/SerializationTransfer/Transfer/StreamedBinaryWrite.h"
+#include "Runtime/SerializationTransfer/TypeTree/ProxyTransfer.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace TransferTest
@@ -37,6 +39,27 @@ size_t ReadValue(const dynamic_array<uint8_t>& bytes, T& value,
     reader.BeginReading(&cacher, 0, bytes.size());
     transfer.Transfer(value, "value");
     return reader.EndReading();
+}
+
+// Writes `stored` (a record laid out as an older version stored an object) with its type tree,
+// and reads the bytes into `target` with the tolerant reader, as a file of that version loads.
+template<class Stored, class Target> void ReadStoredThroughTypeTree(Stored& stored, Target& target)
+{
+    TypeTree tree;
+    ProxyTransfer describe(tree, kNoTransferInstructionFlags, &stored, sizeof(stored));
+    describe.Transfer(stored, "Base");
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ArrayCacheWriter writer(bytes);
+    StreamedBinaryWrite<false> write;
+    write.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget()).BeginWriting(&writer);
+    write.Transfer(stored, "Base");
+    write.GetCachedWriter().FinishWriting();
+    ArrayCacheReader reader(bytes);
+    SafeBinaryRead read;
+    read.Init(tree.Root(), 0, bytes.size(), kNoTransferInstructionFlags, kMemTempAlloc)
+        .BeginReading(&reader, 0, bytes.size());
+    target.VirtualRedirectTransfer(read);
+    read.GetCachedReader().EndReading();
 }
 
 inline dynamic_array<uint8_t> BytesOf(std::initializer_list<uint8_t> values)
