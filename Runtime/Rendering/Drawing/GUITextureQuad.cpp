@@ -35,24 +35,18 @@ int BuildGUITextureQuad(const Rectf& screen, const Rectf& source, const GUITextu
                         int textureHeight, ColorRGBA32 color, GUITextureVertex* vertices, uint16_t* indices,
                         int& indexCount)
 {
-    const float left = NearestPixel(screen.x), right = NearestPixel(screen.x + screen.width);
-    const float top = NearestPixel(screen.y), bottom = NearestPixel(screen.y + screen.height);
-    const float uLeft = source.x, uRight = source.x + source.width;
-    const float vBottom = source.y, vTop = source.y + source.height;
-    uint16_t* const firstIndex = indices;
-    if (!borders.Any())
-    {
-        const float xs[2] = {left, right}, us[2] = {uLeft, uRight};
-        const float ys[2] = {bottom, top}, vs[2] = {vBottom, vTop};
-        for (int row = 0; row < 2; ++row)
-            for (int column = 0; column < 2; ++column)
-                *vertices++ = GUITextureVertex{xs[column], ys[row], 0.0f, color, us[column], vs[row]};
-        AddCell(0, 2, indices);
-        indexCount = int(indices - firstIndex);
-        return 4;
-    }
-    return BuildGUITextureGrid(screen, source, borders, textureWidth, textureHeight, color, vertices, indices,
-                               indexCount);
+    if (borders.Any())
+        return BuildGUITextureGrid(screen, source, borders, textureWidth, textureHeight, color, vertices, indices,
+                                   indexCount);
+    const float xs[2] = {NearestPixel(screen.x), NearestPixel(screen.x + screen.width)};
+    const float ys[2] = {NearestPixel(screen.y + screen.height), NearestPixel(screen.y)};
+    const float us[2] = {source.x, source.x + source.width}, vs[2] = {source.y, source.y + source.height};
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 2; ++column)
+            *vertices++ = GUITextureVertex{xs[column], ys[row], 0.0f, color, us[column], vs[row]};
+    AddCell(0, 2, indices);
+    indexCount = 6;
+    return 4;
 }
 
 int BuildGUITextureGrid(const Rectf& screen, const Rectf& source, const GUITextureBorders& borders, int textureWidth,
