@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds the player and the game builder, writes the sample game (Samples/Orbit) into a
 # data folder, and runs the player on it in batch mode, printing its log. The sample loads its
-# second scene by script after a few seconds, quits by itself a moment later and the player exits
-# with code 0. As a safety net a player still running after KAVRI_RUN_SECONDS seconds (60 by
+# second scene by script after a few seconds; there the scripted demo (Samples/Orbit/demo-keys.txt,
+# keys fed to the player's input path) rolls the ball and presses Escape, the game quits and the
+# player exits with code 0. As a safety net a player still running after KAVRI_RUN_SECONDS seconds (60 by
 # default) gets SIGTERM, a close request it answers by quitting cleanly. Extra arguments go to the
 # player.
 set -euo pipefail
@@ -33,9 +34,11 @@ if [ -d "$game/Orbit_Data" ] && [ ! -e "$game/Orbit_Data/.kavri-game-builder" ];
 fi
 echo "Writing the sample game into $game/Orbit_Data"
 "$build/Tools/GameBuilder/kavri-game-builder" Samples/Orbit/game.json "$game/Orbit_Data"
-echo "Running $game/Orbit -batchmode -nolog $*"
+# The scripted demo: the keys a player would press, fed to the player's own input path.
+demo=(-replay-input Samples/Orbit/demo-keys.txt)
+echo "Running $game/Orbit -batchmode -nolog ${demo[*]} $*"
 
-"$game/Orbit" -batchmode -nolog "$@" &
+"$game/Orbit" -batchmode -nolog "${demo[@]}" "$@" &
 player=$!
 sleep "${KAVRI_RUN_SECONDS:-60}" &
 timer=$!

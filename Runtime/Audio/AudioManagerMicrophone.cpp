@@ -5,6 +5,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/PlayerManagers/UserAuthorization.h"
 
 namespace
 {
@@ -37,6 +38,9 @@ AudioKit::SoundFormat FormatFromCaps(unsigned caps, int& bytesPerSample)
     bytesPerSample = 2;
     return AudioKit::kFormatPcm16;
 }
+
+// Recording needs the user's leave to use the microphone.
+bool MicrophoneAuthorized() { return GetUserAuthorizationManager().HasUserAuthorization(kUserAuthorizationMicrophone); }
 } // namespace
 
 std::vector<KavriStr> AudioManager::GetRecordDevices()
@@ -44,7 +48,7 @@ std::vector<KavriStr> AudioManager::GetRecordDevices()
     m_RecordDevices.clear();
     std::vector<KavriStr> names;
     int count = 0;
-    if (m_KitSystem == nullptr || m_KitSystem->getRecordNumDrivers(&count) != AudioKit::kOk)
+    if (m_KitSystem == nullptr || !MicrophoneAuthorized() || m_KitSystem->getRecordNumDrivers(&count) != AudioKit::kOk)
         return names;
     for (int id = 0; id < count; ++id)
     {
@@ -69,7 +73,7 @@ int AudioManager::GetMicrophoneDeviceIDFromName(const KavriStr& name)
 
 int AudioManager::StartRecord(int deviceID, bool loop, int lengthSec, int frequency)
 {
-    if (m_KitSystem == nullptr)
+    if (m_KitSystem == nullptr || !MicrophoneAuthorized())
         return 0;
     if (lengthSec <= 0)
     {

@@ -10,6 +10,7 @@
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/ObjectModel/PPtr.h"
+#include "Runtime/PlayerManagers/UserAuthorization.h"
 
 namespace
 {
@@ -113,6 +114,18 @@ private:
 class MonoGUIScriptSource : public GUIScriptSource
 {
 public:
+    // While a request for the user's leave is pending, its dialog script takes every event.
+    GUIScript* GetDialogScript() override
+    {
+        Kavri::Component* dialog = GetUserAuthorizationManager().UpdateAuthorizationDialog();
+        if (dialog == nullptr)
+            return nullptr;
+        std::unique_ptr<MonoGUIScript>& script = m_Scripts[dialog->GetInstanceID()];
+        if (!script)
+            script.reset(new MonoGUIScript(dialog->GetInstanceID()));
+        return script.get();
+    }
+
     void CollectScripts(std::vector<GUIScript*>& out) override
     {
         GUIScriptList& list = GetGUIScriptList();

@@ -4,6 +4,7 @@
 
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
+#include "Runtime/PlayerManagers/UserAuthorization.h"
 #include "Runtime/Textures/VideoCapture/VideoCaptureManager.h"
 
 int WebCamTexture::s_DeviceCount = 0;
@@ -58,6 +59,11 @@ int WebCamTexture::FindDeviceIndex(const std::string& name)
 
 void WebCamTexture::StartCapture()
 {
+    if (!GetUserAuthorizationManager().HasUserAuthorization(kUserAuthorizationWebCam))
+    {
+        ErrorString("Cannot use web cam, since the user has not authorized this!");
+        return;
+    }
     m_DeviceIndex = FindDeviceIndex(m_DeviceName);
     if (*m_DeviceIndex == -1)
         return;

@@ -161,9 +161,11 @@ TEST_F(PlayerEndToEndTest, TheSampleGameRunsThroughTheScriptingApiAndQuitsByItse
     BuildGame(KAVRI_SAMPLE_GAME);
     const std::string mix = (m_Folder / "mix.wav").string();
     PlayerProcess player;
-    ASSERT_TRUE(player.Start(m_Player, {"-batchmode", "-nolog", "-audio-output-wav", mix})) << player.Output();
-    // The director loads the second scene after three seconds of game time, whose director
-    // quits: no close request is needed.
+    ASSERT_TRUE(player.Start(
+        m_Player, {"-batchmode", "-nolog", "-audio-output-wav", mix, "-replay-input", KAVRI_SAMPLE_DEMO_KEYS}))
+        << player.Output();
+    // The director loads the second scene after three seconds of game time; there the demo's
+    // keys roll the ball and press Escape, and the game quits: no close request is needed.
     EXPECT_EQ(0, player.WaitForExit(kStartBound)) << player.Output();
     const std::string output = player.Output();
     // The scripts log through Debug.Log, with the log binding as the entry's source; the almanac
@@ -171,10 +173,9 @@ TEST_F(PlayerEndToEndTest, TheSampleGameRunsThroughTheScriptingApiAndQuitsByItse
     for (const char* line :
          {"[Orbit] SceneDirector#", ": Awake", ": Start", "orbits at radius 10, 45 degrees per second",
           "update 30:", "Spinner#", "in scene 'Solar': loading scene 'Rest'", "level 1 'Rest' loaded",
-          "in scene 'Rest': the last scene is done, quitting", "read 'Almanac': 103 bytes, 2 lines",
-          "almanac: Orbit almanac", "clip 'Bob': 2 seconds at 30 frames a second", "eased halfway: 0.5",
-          "SceneDirector", "OnDisable after", "the pulse of Sun beat ",
-          "Filename: artifacts/generated/common/runtime/KavriEngineDebug",
+          "escape pressed in scene 'Rest': quitting", "read 'Almanac': 103 bytes, 2 lines", "almanac: Orbit almanac",
+          "clip 'Bob': 2 seconds at 30 frames a second", "eased halfway: 0.5", "SceneDirector", "OnDisable after",
+          "the pulse of Sun beat ", "Filename: artifacts/generated/common/runtime/KavriEngineDebug",
           // The rendering bindings: a camera a script moves, a material's own copy whose colour a
           // script animates, a mesh and a line made at run time, sprites made from a texture, a
           // camera drawing into a render texture shown on a quad, and a screenshot request.
@@ -195,10 +196,10 @@ TEST_F(PlayerEndToEndTest, TheSampleGameRunsThroughTheScriptingApiAndQuitsByItse
           "the sun's reverb zone: preset Room, radii 20 to 40; the heard spectrum peaks at more than 0",
           "chime stopped, then scheduled 0.1 s ahead; playing: True",
           "made clip 'Tone' of 4410 samples; its reader was called 2 times",
-          // The arena's demo: it rolls the ball through the goal into the backstop, whose knock
-          // plays, with no key pressed.
-          "the demo steers the ball until a key is pressed", "goal by the demo: score 1", "knocked 'Backstop' at ",
-          "steered by the demo; the knock plays: True"})
+          // The arena's demo: its keys, through the player's input path and the input axes, roll
+          // the ball through the goal into the backstop, whose knock plays.
+          "the goal starts at score 0 in load 1 of the arena", "goal: score 1", "knocked 'Backstop' at ",
+          "; the knock plays: True"})
         EXPECT_NE(std::string::npos, output.find(line)) << line << "\n" << output;
     EXPECT_EQ(std::string::npos, output.find("script on this Behaviour is missing")) << output;
     EXPECT_EQ(std::string::npos, output.find("Exception")) << output;

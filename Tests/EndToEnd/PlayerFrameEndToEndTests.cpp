@@ -99,6 +99,8 @@ struct FrameCase
     double pixelsBeyondTolerance = kPixelsBeyondTolerance;
     // A further check of the frame worked out from the scene (null: none).
     void (*check)(const RGBImage& frame) = nullptr;
+    // More options for the player.
+    std::vector<std::string> arguments = {};
 };
 
 void PrintTo(const FrameCase& c, std::ostream* out) { *out << c.game << " frame " << c.frame; }
@@ -120,7 +122,7 @@ class PlayerFrameLightingAndGUI : public PlayerFrame
 // game's work folder (Frame-<game>-<process>) is left in `folder` for the caller to remove once
 // its checks pass, and the frame file in `frame`.
 void RunBuiltGameToFrame(const std::string& game, const std::string& description, int frameNumber, fs::path& folder,
-                         fs::path& frame, RGBImage& image)
+                         fs::path& frame, RGBImage& image, const std::vector<std::string>& arguments = {})
 {
     folder = fs::path(KAVRI_END_TO_END_WORK_FOLDER) / ("Frame-" + game + "-" + std::to_string(getpid()));
     fs::remove_all(folder);
@@ -139,10 +141,12 @@ void RunBuiltGameToFrame(const std::string& game, const std::string& description
     setenv("DISPLAY", server.Display().c_str(), 1);
     frame = folder / "frame.png";
     const std::string number = std::to_string(frameNumber);
+    std::vector<std::string> options = {
+        "-screen-width", "320",          "-screen-height", "240",   "-screen-fullscreen", "0",
+        "-screenshot",   frame.string(), number,           "-nolog"};
+    options.insert(options.end(), arguments.begin(), arguments.end());
     PlayerProcess process;
-    ASSERT_TRUE(process.Start(player, {"-screen-width", "320", "-screen-height", "240", "-screen-fullscreen", "0",
-                                       "-screenshot", frame.string(), number, "-nolog"}))
-        << process.Output();
+    ASSERT_TRUE(process.Start(player, options)) << process.Output();
     const bool rendered = process.WaitForOutput("Screenshot of frame " + number + " taken", kStartBound);
     // The player finishes writing the screenshot before it exits.
     process.Signal(SIGTERM);
@@ -162,8 +166,8 @@ void CheckFrameAgainstItsReference(const FrameCase& c)
         GTEST_SKIP() << "Xvfb, xwininfo or xdotool is not installed (Debian xvfb, x11-utils, xdotool)";
     fs::path folder, frame;
     RGBImage actual, expected;
-    ASSERT_NO_FATAL_FAILURE(
-        RunBuiltGameToFrame(c.game, c.description != nullptr ? c.description : "", c.frame, folder, frame, actual));
+    ASSERT_NO_FATAL_FAILURE(RunBuiltGameToFrame(c.game, c.description != nullptr ? c.description : "", c.frame, folder,
+                                                frame, actual, c.arguments));
     for (const PixelProbe& probe : c.probes)
     {
         ASSERT_TRUE(probe.x < actual.width && probe.y < actual.height);
@@ -1114,7 +1118,8 @@ INSTANTIATE_TEST_SUITE_P(
                   KAVRI_SAMPLE_GAME,
                   {{20, 225, 77, 89, 102}, {160, 40, 77, 89, 102}},
                   kPixelsBeyondTolerance,
-                  CheckOrbitArenaFrame}),
+                  CheckOrbitArenaFrame,
+                  {"-replay-input", KAVRI_SAMPLE_DEMO_KEYS}}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });
 
 // A super-sized screenshot renders each tile again with the cameras' projection shifted by a
@@ -1362,8 +1367,9 @@ void CheckOrbitArenaFrame(const RGBImage& frame)
     EXPECT_NEAR(11.2 + expected.minY, lit.minY, 1.0);
     EXPECT_NEAR(11.2 + expected.maxY, lit.maxY, 1.0);
 
-    // The ball: from (-2.5, -0.5, -1), resting on the ground, the demo pushes it along z in the
-    // fixed step of every frame after the update that sees one second of the arena (its 51st):
+    // The ball: from (-2.5, -0.5, -1), resting on the ground, the demo's up key (pressed before
+    // the first frame after the one whose time reaches one second of the arena, its 51st) pushes
+    // it along z in the fixed step of every frame from then on:
     // frames 52 to 89, 38 steps (one fewer, should the second's sum round below 1, moves it by
     // 0.7 pixels). Its blue pixels (the planet's colour, blue well above twice the red whether
     // lit or in shade; the ground is grey, the goal gold) span the projected sphere, whose middle

@@ -1,7 +1,7 @@
 // The sample game played in the real player: in a virtual X server xdotool holds the up arrow,
-// which takes the ball over from the scripted demo and rolls it through the goal (the score goes
-// up) into the backstop (the knock's sound reaches the recorded mix), then clicks the GUI's
-// "Restart" button, which loads the level again.
+// which rolls the ball through the goal (the score goes up) into the backstop (the knock's sound
+// reaches the recorded mix), then clicks the GUI's "Restart" button, which loads the level again,
+// and presses Escape, which quits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -92,16 +92,15 @@ bool IsGrey(const std::string& pixel)
 
 TEST_F(PlayerSampleGameTest, TheArrowKeysScoreAndKnockAndTheButtonRestartsTheLevel)
 {
-    // The first scene runs three seconds, then the arena's demo starts steering.
-    ASSERT_TRUE(Saw("the demo steers the ball until a key is pressed")) << m_Player.Output();
+    // The first scene runs three seconds, then the arena waits for the player's keys.
+    ASSERT_TRUE(Saw("the goal starts at score 0 in load 1 of the arena")) << m_Player.Output();
     // Everything mixed from here on is the arena's: its music alone peaks far below the knock
     // (0.3 at volume 0.25 against the chime's 0.6 at volume 1, both under the master's 0.8).
     const std::streamoff arenaStart = MixSize();
     Xdotool("keydown Up");
-    EXPECT_TRUE(Saw("a player took over")) << m_Player.Output();
-    // The keys, not the demo, roll the ball through the goal and into the backstop.
-    EXPECT_TRUE(Saw("goal by the player: score ")) << m_Player.Output();
-    EXPECT_TRUE(Saw("steered by the player; the knock plays: True")) << m_Player.Output();
+    // The key rolls the ball through the goal and into the backstop.
+    EXPECT_TRUE(Saw("goal: score 1")) << m_Player.Output();
+    EXPECT_TRUE(Saw("; the knock plays: True")) << m_Player.Output();
     Xdotool("keyup Up");
 
     float peak = 0;
@@ -124,9 +123,11 @@ TEST_F(PlayerSampleGameTest, TheArrowKeysScoreAndKnockAndTheButtonRestartsTheLev
     Xdotool("mousemove --window " + m_Window + " 260 25");
     Xdotool("click 1");
     EXPECT_TRUE(Saw("restart: loading level 1 again")) << m_Player.Output();
-    EXPECT_TRUE(Saw("the level starts again; the player keeps the ball")) << m_Player.Output();
     // The reloaded level's goal starts from 0.
-    EXPECT_TRUE(Saw("the goal starts at score 0 with the player steering")) << m_Player.Output();
+    EXPECT_TRUE(Saw("the goal starts at score 0 in load 2 of the arena")) << m_Player.Output();
+    // Escape quits the game.
+    Xdotool("key Escape");
+    EXPECT_TRUE(Saw("escape pressed in scene 'Rest': quitting")) << m_Player.Output();
     EXPECT_EQ(m_Player.Output().find("Exception"), std::string::npos) << m_Player.Output();
 }
 } // namespace

@@ -109,6 +109,10 @@ InputPromptResult PromptForInput(HWND root, const char* text, bool joystickAxis)
     const DialogFont font(13);
     const std::string message = text;
 
+    // The devices read the prompt's messages while it shows, then go back to their window.
+    const HWND devicesWindow = InputDevicesWindow();
+    if (InputDevicesExist())
+        InitializeWindowsInput(prompt);
     input->ResetInput();
     InputDevicesActivate();
     JoystickAxisTable snapshot{};
@@ -158,6 +162,8 @@ InputPromptResult PromptForInput(HWND root, const char* text, bool joystickAxis)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     InputDevicesReset();
+    if (InputDevicesExist())
+        InitializeWindowsInput(devicesWindow);
     input->ResetInput();
     SetForegroundWindow(root);
     DestroyWindow(prompt);

@@ -11,6 +11,7 @@
 #include "Platform/Windows/Screen/WindowsScreenManager.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Input/InputEvent.h"
+#include "Runtime/Input/InputEventFromMessage.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/VirtualKeys.h"
 
@@ -311,6 +312,17 @@ LRESULT ProcessWindowsInputMessage(HWND window, UINT message, WPARAM wParam, LPA
         default: OnMouseButton(message, wParam); return 0;
     }
 }
+
+LRESULT ForwardInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool& handled)
+{
+    const LRESULT result = ProcessWindowsInputMessage(window, message, wParam, lParam, handled);
+    WindowsScreenManager* screen = GetWindowsScreenManagerPtr();
+    QueueInputEventFromMessage(message, wParam, lParam, GetInputManagerPtr(),
+                               screen != nullptr ? screen->GetHeight() : 0);
+    return result;
+}
+
+HWND InputDevicesWindow() { return s_Devices != nullptr ? s_Devices->window : nullptr; }
 
 void InputDevicesPoll(bool discard)
 {

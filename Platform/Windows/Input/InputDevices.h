@@ -32,6 +32,13 @@ void ShutdownWindowsInput();
 // messages that must not reach the default handling.
 LRESULT ProcessWindowsInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
 
+// What a window procedure does with an input message while frames may run: the devices take it
+// (ProcessWindowsInputMessage) and it is queued as an input event for the GUI. The main window
+// and the hidden window of batch mode (which takes the key messages of an input replay) share it.
+LRESULT ForwardInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
+// The window the devices were created for; null without devices.
+HWND InputDevicesWindow();
+
 // Once per idle turn, before the frame: applies what was gathered (discard: drops it).
 void InputDevicesPoll(bool discard);
 // Window activation: input is applied only while active; deactivation lets every key go.

@@ -6,6 +6,7 @@
 #include "External/Win32/Window.h"
 #include "Platform/Windows/Crash/ErrorMessages.h"
 #include "Platform/Windows/Crash/ErrorText.h"
+#include "Platform/Windows/Input/InputDevices.h"
 #include "Platform/Windows/Startup/PlayerCommandLine.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Player/EngineInitialization.h"
@@ -60,6 +61,16 @@ LRESULT BatchModeWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             SetWindowLongPtr(window, GWLP_USERDATA, 0);
             return 0;
         }
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+            // Only an input replay sends keys to the hidden window: they take the player's own
+            // input path, as a windowed player's keys do.
+            if (GetFrameMayRun())
+            {
+                bool handled = false;
+                return ForwardInputMessage(window, message, wParam, lParam, handled);
+            }
+            return 0;
         default: return DefWindowProc(window, message, wParam, lParam);
     }
 }

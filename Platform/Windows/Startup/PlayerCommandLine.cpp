@@ -48,13 +48,13 @@ void ReadIntOption(const char* name, int minimum, int& target)
 // Every option some part of the player reads: this file, the log file choice, the window, the
 // configuration dialog, the command-line store itself and the device layer.
 const char* const kKnownPlayerOptions[] = {
-    "adapter",        "automated",      "batchmode",      "cleanedLogFile",       "dbgbreak",
-    "force-d3d11",    "force-d3d9",     "force-d3d9-ref", "force-gfx-direct",     "force-gfx-mt",
-    "force-gfx-st",   "force-gles20",   "force-gles30",   "force-opengl",         "logfile",
-    "measure-frames", "monitor",        "multidisplay",   "no-dialogs",           "nolog",
-    "nscreenid",      "popupwindow",    "runUnitTests",   "screenshot",           "screen-fullscreen",
-    "screen-height",  "screen-quality", "screen-width",   "show-screen-selector", "silent-crashes",
-    "single-instance"};
+    "adapter",           "automated",      "batchmode",      "cleanedLogFile",   "dbgbreak",
+    "force-d3d11",       "force-d3d9",     "force-d3d9-ref", "force-gfx-direct", "force-gfx-mt",
+    "force-gfx-st",      "force-gles20",   "force-gles30",   "force-opengl",     "logfile",
+    "measure-frames",    "monitor",        "multidisplay",   "no-dialogs",       "nolog",
+    "nscreenid",         "popupwindow",    "replay-input",   "runUnitTests",     "screenshot",
+    "screen-fullscreen", "screen-height",  "screen-quality", "screen-width",     "show-screen-selector",
+    "silent-crashes",    "single-instance"};
 
 bool IsKnownPlayerOption(const KavriStr& option)
 {

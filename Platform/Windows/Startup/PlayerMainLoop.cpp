@@ -3,6 +3,7 @@
 #include <string>
 #include "External/Win32/MessageQueue.h"
 #include "Platform/Windows/Input/InputDevices.h"
+#include "Platform/Windows/Input/InputReplay.h"
 #include "Platform/Windows/Screen/Screenshot.h"
 #include "Platform/Windows/Startup/FrameMeasurement.h"
 #include "Platform/Windows/Startup/PlayerMainWindow.h"
@@ -11,6 +12,8 @@
 #include "Runtime/Player/EngineInitialization.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerPause.h"
+#include "Runtime/Player/SceneLoading.h"
+#include "Runtime/PlayerManagers/TimeManager.h"
 
 namespace
 {
@@ -38,6 +41,9 @@ void RunIdleTurn()
         SetPlayerPause(kPlayerPaused);
     if (GetPlayerPauseState() == kPlayerPaused || !GetFrameMayRun())
         return;
+    if (IsInputReplayLoaded())
+        PumpInputReplay(InputDevicesWindow(), GetLoadedLevelIndex(),
+                        static_cast<float>(GetTimeManager().GetTimeSinceLevelLoad()));
     InputDevicesPoll(false);
     ++s_FramesRun;
     const bool screenshot = s_FramesRun == s_ScreenshotFrame;

@@ -13,8 +13,6 @@
 #include "Runtime/Foundation/Utility/CommandLine.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Input/InputEventFromMessage.h"
-#include "Runtime/Input/InputManager.h"
 #include "Runtime/Player/EngineInitialization.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerPause.h"
@@ -98,10 +96,7 @@ LRESULT CommonTail(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     if (GetFrameMayRun())
     {
         bool handled = false;
-        const LRESULT result = ProcessWindowsInputMessage(window, message, wParam, lParam, handled);
-        ScreenManager* screen = Screen();
-        QueueInputEventFromMessage(message, wParam, lParam, GetInputManagerPtr(),
-                                   screen != nullptr ? screen->GetHeight() : 0);
+        const LRESULT result = ForwardInputMessage(window, message, wParam, lParam, handled);
         if (handled)
             return result;
     }

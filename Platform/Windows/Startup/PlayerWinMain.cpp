@@ -8,6 +8,7 @@
 #include "External/Win32/MessageQueue.h"
 #include "External/Win32/Window.h"
 #include "Platform/Windows/Input/InputDevices.h"
+#include "Platform/Windows/Input/InputReplay.h"
 #include "Platform/Windows/Startup/BatchModeWindow.h"
 #include "Platform/Windows/Startup/ConfigurationDialog.h"
 #include "Platform/Windows/Startup/FrameMeasurement.h"
@@ -28,6 +29,7 @@
 #include "Platform/Windows/Screen/ScreenSettings.h"
 #include "Platform/Windows/Startup/SingleInstance.h"
 #include "Platform/Windows/Startup/WindowsPlatformServices.h"
+#include "Runtime/PlayerManagers/UserAuthorization.h"
 #include "Platform/Windows/Screen/WindowsScreenManager.h"
 #include "Runtime/Foundation/Logging/ConsoleWriter.h"
 #include "Runtime/Foundation/Threads/ProcessorFeatures.h"
@@ -217,6 +219,8 @@ int PlayerWinMain(int argc, const char* const* argv)
     HoldCloseSignals();
     PlayerStartupOnce(argc, argv);
     InstallPlayerPlatformServices();
+    // A standalone game asks nobody: the web camera and the microphone are granted from the start.
+    GetUserAuthorizationManager().GrantWithoutRequest(kUserAuthorizationWebCam | kUserAuthorizationMicrophone);
     if (!HasSSE2())
     {
         AddErrorMessage("This product requires a SSE2 capable CPU to run.");
@@ -229,6 +233,19 @@ int PlayerWinMain(int argc, const char* const* argv)
         return 0;
     }
     const bool batchMode = GetPlayerStartupValues().batchMode;
+    // "-replay-input <file>": read before anything starts, so a bad file ends the run at once.
+    const std::vector<KavriStr> replay = GetValuesForARGV("replay-input");
+    if (HasARGV("replay-input"))
+    {
+        std::string error = "-replay-input: expected a file";
+        if (replay.empty() || !LoadInputReplay(replay[0].c_str(), error))
+        {
+            printf_console("%s\n", error.c_str());
+            PlayerCleanupOnce();
+            std::locale::global(previousLocale);
+            return 1;
+        }
+    }
 
     const KavriStr dataFolder = GetDataFolder();
     if (dataFolder.empty())
@@ -260,6 +277,7 @@ int PlayerWinMain(int argc, const char* const* argv)
     }
 
     ShutdownAfterRun();
+    UnloadInputReplay();
     std::locale::global(previousLocale);
     PlayerCleanupOnce();
     return exitCode;

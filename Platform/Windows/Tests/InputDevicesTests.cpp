@@ -5,10 +5,14 @@
 #include <string>
 #include "External/Win32/Keyboard.h"
 #include "External/Win32/Touch.h"
+#include "External/Win32/MessageQueue.h"
+#include "External/Win32/SdlWindowSystem.h"
+#include "Platform/Windows/Dialog/InputPrompt.h"
 #include "Platform/Windows/Input/InputDevices.h"
 #include "Platform/Windows/Tests/ScreenTestSupport.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
+#include "Tests/Support/VirtualXServer.h"
 
 namespace
 {
@@ -158,3 +162,23 @@ TEST_F(InputDevicesTest, TouchMessagesBecomeTouches)
     EXPECT_EQ(kTouchStationary, touch.phase);
 }
 } // namespace
+
+// The configuration dialog's prompt: the devices read its messages while it shows (the key
+// message waiting in the queue), it takes the first key held, and the devices go back to the
+// window they had, so later input (an input replay's keys among it) reaches a live window.
+TEST_F(InputDevicesTest, ThePromptTakesTheFirstKeyHeldAndHandsTheDevicesBack)
+{
+    if (!VirtualXServer::Available())
+        GTEST_SKIP() << "Xvfb, xwininfo or xdotool is not installed (Debian xvfb, x11-utils, xdotool)";
+    VirtualXServer server(640, 480);
+    ASSERT_TRUE(server.Started());
+    setenv("DISPLAY", server.Display().c_str(), 1);
+    ASSERT_TRUE(InstallSdlWindowSystem()) << "SDL could not open the virtual display";
+    ASSERT_TRUE(PostMessage(m_Window, WM_KEYDOWN, 'A', 1));
+    const InputPromptResult result = PromptForInput(m_Window, "Press a button or key for:\r\nFire1", false);
+    EXPECT_TRUE(result.chosen);
+    EXPECT_EQ(result.keyCode, StringToKey("a"));
+    EXPECT_EQ(InputDevicesWindow(), m_Window);
+    UninstallSdlWindowSystem();
+    unsetenv("DISPLAY");
+}

@@ -1,8 +1,8 @@
 // The microphone through the test capture device (a WAV file played as input, the option
-// "audio-record-test-wav"): device names, the refusals of Start, a recording's samples and
-// position, its end, and what happens without any device; and through one of SDL2's capture
-// devices (SDL2's disk driver, which captures a file's raw samples). The other tests name an SDL2
-// audio driver that does not exist, so that the machine's own microphones stay out of them.
+// "audio-record-test-wav"): nothing without the user's leave, device names, the refusals of
+// Start, a recording's samples and position, its end, and what happens without any device; and through one of SDL2's
+// capture devices (SDL2's disk driver, which captures a file's raw samples). The other tests name an SDL2 audio driver
+// that does not exist, so that the machine's own microphones stay out of them.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/Tests/AudioTestSupport.h"
 #include "Runtime/Audio/sound/SoundManager.h"
+#include "Runtime/PlayerManagers/UserAuthorization.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ScopedEnvironmentVariable.h"
 #include "Tests/Support/TemporaryFolder.h"
@@ -31,7 +32,11 @@ AudioSettingsRow MicrophoneSettings()
     return settings;
 }
 
-class AudioMicrophoneFixture : public testing::Test
+// The standalone player grants the microphone as it starts; the tests do the same.
+void GrantMicrophone() { GetUserAuthorizationManager().GrantWithoutRequest(kUserAuthorizationMicrophone); }
+
+// The test capture device playing a sine, without the user's leave.
+class MicrophoneInputFixture : public testing::Test
 {
 protected:
     std::vector<std::string> Options()
@@ -56,7 +61,34 @@ protected:
     TemporaryFolder m_Folder;
     std::vector<float> m_Input;
 };
+
+class AudioMicrophoneFixture : public MicrophoneInputFixture
+{
+protected:
+    AudioMicrophoneFixture() { GrantMicrophone(); }
+};
 } // namespace
+
+// First in the file: the grant of the other tests lasts for the rest of the process.
+TEST_F(MicrophoneInputFixture, WithoutTheUsersLeaveNothingIsListedOrRecorded)
+{
+    UserAuthorizationManager& authorization = GetUserAuthorizationManager();
+    ASSERT_FALSE(authorization.HasUserAuthorization(kUserAuthorizationMicrophone)) << "runs before any grant";
+    StartedAudioManager manager(MicrophoneSettings(), Options());
+    EXPECT_TRUE(manager->GetRecordDevices().empty());
+    EXPECT_EQ(manager->StartRecord(0, false, 1, 8000), 0);
+    EXPECT_FALSE(manager->IsRecording(0));
+    // Once the user grants the request, the device is listed and records.
+    UserAuthorizationOperation* request = authorization.RequestUserAuthorization(kUserAuthorizationMicrophone);
+    EXPECT_FALSE(request->IsDone());
+    authorization.ReplyToUserAuthorizationRequest(true);
+    EXPECT_TRUE(request->IsDone());
+    request->Release();
+    EXPECT_EQ(manager->GetRecordDevices().size(), 1u);
+    const int clipID = manager->StartRecord(0, false, 1, 8000);
+    EXPECT_NE(clipID, 0);
+    DestroySingleObject(Object::IDToPointer(clipID));
+}
 
 TEST_F(AudioMicrophoneFixture, DevicesAreListedAndLookedUpByName)
 {
@@ -126,6 +158,7 @@ TEST_F(AudioMicrophoneFixture, EndStopsALoopingRecording)
 
 TEST(AudioMicrophone, WithoutADeviceNothingIsListedOrRecorded)
 {
+    GrantMicrophone();
     ScopedEnvironmentVariable noCaptureDevices("SDL_AUDIODRIVER", "no-such-driver");
     StartedAudioManager manager;
     EXPECT_TRUE(manager->GetRecordDevices().empty());
@@ -138,6 +171,7 @@ TEST(AudioMicrophone, WithoutADeviceNothingIsListedOrRecorded)
 
 TEST(AudioMicrophone, ACaptureDeviceOfSDL2RecordsIntoTheClip)
 {
+    GrantMicrophone();
     TemporaryFolder folder;
     const std::string input = folder / "voice.raw";
     const std::vector<float> samples(16000, 0.25f);

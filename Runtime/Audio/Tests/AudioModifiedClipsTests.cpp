@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "Runtime/Audio/Tests/AudioSourceTestSupport.h"
 #include "Runtime/Audio/sound/SoundManager.h"
+#include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
 
 using namespace AudioTests;
 
@@ -26,9 +27,11 @@ TEST(AudioModifiedClips, ClipsJoinWhenChangedAndLeaveWhenPlayModeEnds)
     ASSERT_TRUE(onRequest.LoadAudioData());
     EXPECT_TRUE(sounds.IsModifiedClip(onRequest));
     EXPECT_EQ(onRequest.GetScriptLoadState(), 2);
-    // Leaving play mode: the on-request clip unloads; the changed one reads itself again (it
-    // has no file here) and leaves the list.
-    sounds.OnExitPlayMode();
+    // Leaving play mode, raised through the engine's callback list the sound manager entered:
+    // the on-request clip unloads; the changed one reads itself again (it has no file here) and
+    // leaves the list.
+    ASSERT_TRUE(GlobalCallbacks::Get().exitPlayModeHook.IsRegistered(&SoundManager::OnExitPlayModeStatic));
+    GlobalCallbacks::Get().exitPlayModeHook.Invoke();
     EXPECT_FALSE(sounds.IsModifiedClip(changed));
     EXPECT_FALSE(sounds.IsModifiedClip(onRequest));
     EXPECT_EQ(onRequest.GetScriptLoadState(), 0);
@@ -49,8 +52,13 @@ TEST(AudioModifiedClips, DestroyedClipsAndKitRestartsLeaveNoLinkBehind)
     scene.manager().GetSoundManager()->OnExitPlayMode();
     ASSERT_TRUE(kept.SetData(data.data(), 100, 0));
     EXPECT_TRUE(kept.m_ModifiedClipNode.IsInList());
-    // A restart makes a new sound manager: the old one's list lets its clips go.
+    // A restart makes a new sound manager: the old one's list lets its clips go, and the list
+    // of exit-play-mode callbacks holds the entry once.
     scene.manager().ResetSystem();
+    int entries = 0;
+    for (int slot = 0; slot < CallbackArray::kMaxCallback; ++slot)
+        entries += GlobalCallbacks::Get().exitPlayModeHook.GetCallback(slot) == &SoundManager::OnExitPlayModeStatic;
+    EXPECT_EQ(entries, 1);
     EXPECT_FALSE(kept.m_ModifiedClipNode.IsInList());
     EXPECT_FALSE(scene.manager().GetSoundManager()->IsModifiedClip(kept));
 }

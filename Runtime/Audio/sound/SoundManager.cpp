@@ -6,6 +6,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
 
 using namespace AudioKit;
 
@@ -14,11 +15,15 @@ namespace
 const char* const kSoundManagerSource = "Runtime/Audio/sound/SoundManager";
 } // namespace
 
-SoundManager::SoundManager(System* system) : m_System(system) {}
+SoundManager::SoundManager(System* system) : m_System(system)
+{
+    GlobalCallbacks::Get().exitPlayModeHook.Register(&SoundManager::OnExitPlayModeStatic);
+}
 
 SoundManager::~SoundManager()
 {
     AssertMainThread(__PRETTY_FUNCTION__);
+    GlobalCallbacks::Get().exitPlayModeHook.Unregister(&SoundManager::OnExitPlayModeStatic);
     {
         LoopGuard guard(kSoundManagerSource, __LINE__);
         while (!m_PendingSounds.empty())
@@ -277,6 +282,12 @@ void SoundManager::OnExitPlayMode()
         else
             clip.ReloadFromDisk();
     }
+}
+
+void SoundManager::OnExitPlayModeStatic()
+{
+    if (SoundManager* sounds = GetSoundManagerPtr())
+        sounds->OnExitPlayMode();
 }
 
 void SoundManager::DestroyInstance(SoundHandle::Instance* instance)

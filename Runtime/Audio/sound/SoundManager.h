@@ -35,6 +35,10 @@ public:
     // Leaving play mode: clips loaded on request (not preloaded) unload their data, the others
     // read themselves again from their files; the list ends empty.
     void OnExitPlayMode();
+    // The entry the constructor puts into the engine's exit-play-mode callback list (and the
+    // destructor takes out): the current sound manager's OnExitPlayMode. The player itself never
+    // raises that list.
+    static void OnExitPlayModeStatic();
     bool IsModifiedClip(const AudioClip& clip) const { return clip.m_ModifiedClipNode.IsInList(); }
 
     List<ListNode<SoundChannelInstance>>& GetChannels() { return m_Channels; }

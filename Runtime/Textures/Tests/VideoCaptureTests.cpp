@@ -10,6 +10,8 @@
 #include "Runtime/Textures/Tests/TextureTestSupport.h"
 #include "Runtime/Textures/VideoCapture/VideoCaptureManager.h"
 #include "Runtime/Textures/WebCamTexture.h"
+#include "Runtime/PlayerManagers/UserAuthorization.h"
+#include "Tests/Support/LogCapture.h"
 
 using TextureTests::EnsureTextureClassesRegistered;
 
@@ -88,8 +90,9 @@ private:
     int m_Width = 0, m_Height = 0;
 };
 
-// The process-wide manager built over the fake back-end for one test, and put back afterwards.
-class WebCamTextureTest : public ::testing::Test
+// The process-wide manager built over the fake back-end for one test, and put back afterwards;
+// without the user's leave to use the web camera (the standalone player grants it at start).
+class UngrantedWebCamTextureTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -131,7 +134,17 @@ protected:
     static FakeCaptureScript* s_Script;
 };
 
-FakeCaptureScript* WebCamTextureTest::s_Script = nullptr;
+class WebCamTextureTest : public UngrantedWebCamTextureTest
+{
+protected:
+    void SetUp() override
+    {
+        GetUserAuthorizationManager().GrantWithoutRequest(kUserAuthorizationWebCam);
+        UngrantedWebCamTextureTest::SetUp();
+    }
+};
+
+FakeCaptureScript* UngrantedWebCamTextureTest::s_Script = nullptr;
 } // namespace
 
 TEST(VideoCaptureSizeSearch, ExactSizesWinThenTheNearestPairThenNothing)
@@ -258,6 +271,28 @@ TEST(VideoCaptureDevices, AStalledDeviceIsReopenedAndAFailedReopenAnswersMinusOn
     EXPECT_EQ(-1, manager.PollNewFrame(0));
     EXPECT_TRUE(log.Contains("Error reading from camera: VIDIOC_DQBUF failed"));
     EXPECT_FALSE(manager.GetRecord(0).ready);
+}
+
+// First of the texture tests: the grant of the others lasts for the rest of the process.
+TEST_F(UngrantedWebCamTextureTest, PlayWithoutTheUsersLeaveOpensNothingUntilItIsGranted)
+{
+    UserAuthorizationManager& authorization = GetUserAuthorizationManager();
+    ASSERT_FALSE(authorization.HasUserAuthorization(kUserAuthorizationWebCam)) << "runs before any grant";
+    SetDevices({"Cam"});
+    WebCamTexture* texture = NewTexture("Cam");
+    {
+        KavriTestSupport::LogCapture log;
+        texture->Play();
+        EXPECT_TRUE(log.Contains("Cannot use web cam, since the user has not authorized this!")) << log.Text();
+    }
+    EXPECT_FALSE(texture->IsPlaying());
+    EXPECT_EQ(0, m_Script.opens);
+    UserAuthorizationOperation* request = authorization.RequestUserAuthorization(kUserAuthorizationWebCam);
+    authorization.ReplyToUserAuthorizationRequest(true);
+    request->Release();
+    texture->Play();
+    EXPECT_TRUE(texture->IsPlaying());
+    EXPECT_EQ(1, m_Script.opens);
 }
 
 TEST_F(WebCamTextureTest, DuplicateNamesGetNumbersAndNameTheirOwnDevice)

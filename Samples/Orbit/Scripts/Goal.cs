@@ -6,6 +6,8 @@ namespace Orbit
     // shows on the screen's GUI text and on the message above the arena.
     public class Goal : Lifecycle
     {
+        // How many times the arena has loaded in this run (a restart loads it again).
+        private static int loads;
         private int score;
         private GUIText scoreText;
         private TextMesh message;
@@ -15,7 +17,8 @@ namespace Orbit
             base.Start();
             scoreText = GameObject.Find("Score").GetComponent<GUIText>();
             message = GameObject.Find("Message").GetComponent<TextMesh>();
-            Log("the goal starts at score " + score + " with " + Demo.Steerer + " steering");
+            ++loads;
+            Log("the goal starts at score " + score + " in load " + loads + " of the arena");
         }
 
         private void OnTriggerEnter(Collider other)
@@ -25,7 +28,7 @@ namespace Orbit
             ++score;
             scoreText.text = "Score: " + score;
             message.text = "Goal!";
-            Log("goal by " + Demo.Steerer + ": score " + score);
+            Log("goal: score " + score);
         }
     }
 }

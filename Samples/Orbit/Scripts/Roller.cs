@@ -2,9 +2,10 @@ using KavriEngine;
 
 namespace Orbit
 {
-    // The ball the player steers: the arrow keys (the "Horizontal" and "Vertical" axes) or the
-    // scripted demo push it across the ground; a hard enough knock against anything rings its
-    // audio source.
+    // The ball the player steers: the arrow keys or WASD (the "Horizontal" and "Vertical" axes,
+    // read raw: a held key pushes with the whole force at once) push it across the ground; a hard
+    // enough knock against anything rings its audio source. In batch mode the sample's scripted
+    // demo presses the keys (the player's "-replay-input").
     public class Roller : Lifecycle
     {
         public float force = 6.0f;
@@ -13,7 +14,6 @@ namespace Orbit
 
         private Rigidbody body;
         private AudioSource knock;
-        private Demo demo;
         // The ball's velocity before the physics step: the collision messages come after the
         // step has already resolved the contact, so the speed of impact is measured against this.
         private Vector3 velocityBefore;
@@ -23,16 +23,11 @@ namespace Orbit
             base.Start();
             body = GetComponent<Rigidbody>();
             knock = GetComponent<AudioSource>();
-            GameObject director = GameObject.Find("Director");
-            if (director != null)
-                demo = director.GetComponent<Demo>();
         }
 
         private void FixedUpdate()
         {
-            Vector2 steering = demo != null && demo.Driving
-                                   ? demo.Steering
-                                   : new Vector2(Input.GetAxis("Horizontal"), Input.GetAxis("Vertical"));
+            Vector2 steering = new Vector2(Input.GetAxisRaw("Horizontal"), Input.GetAxisRaw("Vertical"));
             if (steering.x != 0 || steering.y != 0)
                 body.AddForce(new Vector3(steering.x, 0, steering.y) * force);
             velocityBefore = body.velocity;
@@ -47,8 +42,8 @@ namespace Orbit
             if (speed < knockSpeed)
                 return;
             knock.Play();
-            Log("knocked '" + collision.gameObject.name + "' at " + speed.ToString("F1") + " m/s, steered by " +
-                Demo.Steerer + "; the knock plays: " + knock.isPlaying);
+            Log("knocked '" + collision.gameObject.name + "' at " + speed.ToString("F1") +
+                " m/s; the knock plays: " + knock.isPlaying);
         }
     }
 }

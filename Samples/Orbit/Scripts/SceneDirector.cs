@@ -3,7 +3,8 @@ using KavriEngine;
 namespace Orbit
 {
     // Lets the scene run for switchAfterSeconds of game time, then loads nextScene, or, when
-    // there is none, removes itself and quits the game. When the scene has a pulse, it reports
+    // there is none, removes itself and quits the game; with no time (0) the scene stays. The
+    // Escape key quits the game in any scene. When the scene has a pulse, it reports
     // how many beats it counted. The game runs the director before the other scripts of each
     // frame (its execution order is lower), so it decides on the frame before anything moves.
     // For the scene's first steadyFrames frames game time advances by a fixed 1/50 second a frame
@@ -37,7 +38,14 @@ namespace Orbit
             updateCount++;
             if (updateCount == steadyFrames)
                 Time.captureFramerate = 0;
-            if (done || Time.timeSinceLevelLoad < switchAfterSeconds)
+            if (!done && Input.GetKeyDown("escape"))
+            {
+                done = true;
+                Log("escape pressed in scene '" + Application.loadedLevelName + "': quitting");
+                Application.Quit();
+                return;
+            }
+            if (done || switchAfterSeconds <= 0 || Time.timeSinceLevelLoad < switchAfterSeconds)
                 return;
             done = true;
             string when = "after " + updateCount + " updates in scene '" + Application.loadedLevelName + "'";

@@ -6,6 +6,7 @@
 #include "External/AudioKit/Tests/AudioKitTestSupport.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Foundation/Utility/CommandLine.h"
+#include "Runtime/PlayerManagers/UserAuthorization.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ScopedEnvironmentVariable.h"
 #include "Tests/Support/TemporaryFolder.h"
@@ -120,6 +121,11 @@ TEST(AudioComponentBindings, ScriptsRecordFromTheTestCaptureDevice)
     SetupArgv(5, argv);
     {
         ScopedAudioManager audio;
+        // Without the user's leave nothing is listed or recorded; the granted request lets it.
+        EXPECT_EQ(RunAudioComponentTest("Microphones"), "0 null False 8000 8000 False 0");
+        EXPECT_EQ(RunAudioComponentTest("AskForTheMicrophone"), "False False");
+        GetUserAuthorizationManager().ReplyToUserAuthorizationRequest(true);
+        EXPECT_EQ(RunAudioComponentTest("AskForTheMicrophone"), "True True");
         EXPECT_EQ(RunAudioComponentTest("Microphones"),
                   "1 Test capture (voice.wav) Microphone 8000 True 8000 8000 False 0");
     }

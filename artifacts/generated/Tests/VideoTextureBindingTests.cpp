@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "Runtime/PlayerManagers/UserAuthorization.h"
 #include "Runtime/Audio/Tests/MovieTestFile.h"
 #include "Runtime/Audio/movie/MovieTexture.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
@@ -100,6 +101,8 @@ class WebCamBindings : public testing::Test
 protected:
     void SetUp() override
     {
+        // As the standalone player does at start.
+        GetUserAuthorizationManager().GrantWithoutRequest(kUserAuthorizationWebCam);
         s_Script = &m_Script;
         m_PreviousHooks = GetVideoCaptureBackendHooks();
         GetVideoCaptureBackendHooks().createBackend = []() -> std::unique_ptr<VideoCaptureBackend> {

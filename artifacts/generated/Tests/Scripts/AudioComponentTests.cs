@@ -106,6 +106,13 @@ namespace KavriBindingTests
             return seen;
         }
 
+        // Asks the user's leave to record; the answer comes as the dialog would give it.
+        public static string AskForTheMicrophone()
+        {
+            AsyncOperation request = Application.RequestUserAuthorization(UserAuthorization.Microphone);
+            return request.isDone + " " + Application.HasUserAuthorization(UserAuthorization.Microphone);
+        }
+
         // The devices, a recording into a clip named "Microphone", and its end.
         public static string Microphones()
         {

@@ -6,7 +6,7 @@
 #include "Platform/Windows/Services/OpenURL.h"
 #include "Platform/Windows/Screen/Screenshot.h"
 #include "Platform/Windows/Services/SystemInfo.h"
-#include "Platform/Windows/Services/UserAuthorization.h"
+#include "Runtime/PlayerManagers/UserAuthorization.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Foundation/Strings/WordUtilities.h"

@@ -1,5 +1,5 @@
 // The user-authorization requests of scripts: granted modes and the pending request.
-#include "Platform/Windows/Services/UserAuthorization.h"
+#include "Runtime/PlayerManagers/UserAuthorization.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 
 namespace

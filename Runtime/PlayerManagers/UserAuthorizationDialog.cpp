@@ -1,6 +1,6 @@
 // The dialog object of a pending user-authorization request. Kept apart from the requests, so
 // that code asking only for granted modes does not bring in the scene graph.
-#include "Platform/Windows/Services/UserAuthorization.h"
+#include "Runtime/PlayerManagers/UserAuthorization.h"
 #include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"

@@ -1,6 +1,6 @@
 // User authorization requests: granted modes, the pending request and its operation.
 #include <gtest/gtest.h>
-#include "Platform/Windows/Services/UserAuthorization.h"
+#include "Runtime/PlayerManagers/UserAuthorization.h"
 #include "Tests/Support/LogCapture.h"
 
 TEST(UserAuthorization, AGrantedWebCamRequestAuthorizesTheWebCamOnly)

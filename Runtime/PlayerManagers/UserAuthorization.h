@@ -1,7 +1,8 @@
 #pragma once
 // User authorization: scripts must be allowed by the user before they use the web camera or the
-// microphone. One process-wide manager holds the granted modes (they only grow during a run;
-// nothing is stored between runs) and at most one pending request. While a request is pending,
+// microphone (the web camera texture and the microphone ask before they start). One process-wide
+// manager holds the granted modes (none at first; they only grow during a run; nothing is stored
+// between runs) and at most one pending request. While a request is pending,
 // the GUI pass keeps a hidden game object with the game's script "UserAuthorizationDialog",
 // whose GUI asks the user and answers through ReplyToUserAuthorizationRequest. Main thread only.
 #include <cstdint>
@@ -50,6 +51,10 @@ public:
 
     // granted adds the requested modes; either way the request ends and its operation completes.
     void ReplyToUserAuthorizationRequest(bool granted, int unused = 0);
+
+    // The modes a platform grants without asking: the standalone player grants the web camera
+    // and the microphone as it starts, before any script runs.
+    void GrantWithoutRequest(int modes) { m_AuthorizedModes |= static_cast<uint32_t>(modes); }
 
     // For each GUI pass: with no request pending, destroys the dialog object and answers null;
     // otherwise makes the dialog object when missing (active, no name, "Transform" and
