@@ -122,7 +122,8 @@ class PlayerFrameLightingAndGUI : public PlayerFrame
 // game's work folder (Frame-<game>-<process>) is left in `folder` for the caller to remove once
 // its checks pass, and the frame file in `frame`.
 void RunBuiltGameToFrame(const std::string& game, const std::string& description, int frameNumber, fs::path& folder,
-                         fs::path& frame, RGBImage& image, const std::vector<std::string>& arguments = {})
+                         fs::path& frame, RGBImage& image, const std::vector<std::string>& arguments = {},
+                         std::string* playerOutput = nullptr)
 {
     folder = fs::path(KAVRI_END_TO_END_WORK_FOLDER) / ("Frame-" + game + "-" + std::to_string(getpid()));
     fs::remove_all(folder);
@@ -153,6 +154,8 @@ void RunBuiltGameToFrame(const std::string& game, const std::string& description
     const int exitCode = process.WaitForExit(kExitBound);
     unsetenv("DISPLAY");
     unsetenv("XDG_CONFIG_HOME");
+    if (playerOutput != nullptr)
+        *playerOutput = process.Output();
     ASSERT_TRUE(rendered) << process.Output();
     ASSERT_EQ(0, exitCode) << process.Output();
     ASSERT_TRUE(ReadPNG(frame.string(), image)) << "no readable frame at " << frame << "\n" << process.Output();
@@ -1569,36 +1572,12 @@ TEST(PlayerGUIFrame, AGameWithoutASkinDrawsWithTheBuiltinSkin)
 {
     if (!VirtualXServer::Available())
         GTEST_SKIP() << "Xvfb, xwininfo or xdotool is not installed (Debian xvfb, x11-utils, xdotool)";
-    const fs::path folder = fs::path(KAVRI_END_TO_END_WORK_FOLDER) / ("GUISkin-" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    const std::string player = InstallPlayerAs(KAVRI_PLAYER_EXECUTABLE, folder.string(), "GUISkin");
-    ASSERT_FALSE(player.empty());
-    std::string output;
-    ASSERT_TRUE(BuildGameData(KAVRI_GAME_BUILDER_EXECUTABLE, std::string(KAVRI_END_TO_END_GAMES) + "/GUISkin.json",
-                              (folder / "GUISkin_Data").string(), output))
-        << output;
-    VirtualXServer server(640, 480);
-    ASSERT_TRUE(server.Started());
-    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-    setenv("DISPLAY", server.Display().c_str(), 1);
-    const fs::path frame = folder / "frame.png";
-    PlayerProcess process;
-    ASSERT_TRUE(process.Start(player, {"-screen-width", "320", "-screen-height", "240", "-screen-fullscreen", "0",
-                                       "-screenshot", frame.string(), "3", "-nolog"}))
-        << process.Output();
-    const bool rendered = process.WaitForOutput("Screenshot of frame 3 taken", kStartBound);
-    process.Signal(SIGTERM);
-    const int exitCode = process.WaitForExit(kExitBound);
-    unsetenv("DISPLAY");
-    unsetenv("XDG_CONFIG_HOME");
-    ASSERT_TRUE(rendered) << process.Output();
-    ASSERT_EQ(0, exitCode) << process.Output();
-    EXPECT_NE(std::string::npos, process.Output().find("skin: button background True padding 6 3")) << process.Output();
-
+    fs::path folder, frame;
     RGBImage image;
-    ASSERT_TRUE(ReadPNG(frame.string(), image)) << process.Output();
-    ASSERT_EQ(320, image.width);
-    ASSERT_EQ(240, image.height);
+    std::string output;
+    ASSERT_NO_FATAL_FAILURE(RunBuiltGameToFrame("GUISkin", "", 3, folder, frame, image, {}, &output));
+    EXPECT_NE(std::string::npos, output.find("skin: button background True padding 6 3")) << output;
+
     struct Probe
     {
         int x, y, grey;
