@@ -174,6 +174,27 @@ TEST_F(GrabPasses, TheGrabCopiesTheCameraRectangleIntoATextureOfItsSize)
     }
 }
 
+// A camera that renders in high dynamic range grabs into the pool's default HDR format.
+TEST_F(GrabPasses, AnHDRCameraGrabsIntoTheDefaultHDRFormat)
+{
+    TempRenderTexturePool& pool = *GetTempRenderTexturePool();
+    RenderTexture* plain = pool.GetTempBuffer(100, 100, 2, kRTFormatDefault, 0, kTempBufferReadWriteDefault, 1);
+    RenderTexture* hdr = pool.GetTempBuffer(100, 100, 2, kRTFormatDefaultHdr, 0, kTempBufferReadWriteDefault, 1);
+    ASSERT_TRUE(plain != nullptr && hdr != nullptr);
+    const int plainFormat = plain->GetColorFormat(), hdrFormat = hdr->GetColorFormat();
+    pool.ReleaseTempBuffer(plain);
+    pool.ReleaseTempBuffer(hdr);
+    ASSERT_NE(plainFormat, hdrFormat);
+    for (const bool usingHDR : {false, true})
+    {
+        camera->SetUsingHDR(usingHDR);
+        Apply(2);
+        const RenderTexture* texture = dynamic_cast<RenderTexture*>(Bound("_GrabTexture"));
+        ASSERT_NE(nullptr, texture);
+        EXPECT_EQ(usingHDR ? hdrFormat : plainFormat, texture->GetColorFormat()) << "HDR " << usingHDR;
+    }
+}
+
 // Material::SetPass (the shader layer's own path) grabs through the same rule.
 TEST_F(GrabPasses, TheMaterialsOwnPassSetUpGrabsToo)
 {
