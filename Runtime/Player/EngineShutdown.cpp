@@ -25,6 +25,7 @@
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"
+#include "Runtime/Shaders/GrabPassTextures.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
@@ -202,6 +203,8 @@ void CleanupEngine()
     // back while the device still exists.
     if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
         pool->DestroyAll();
+    // The grab passes' textures went with the pool.
+    ResetGrabPassTextures();
     if (IsGfxDevice())
     {
         RenderTexture::ReleaseAll();

@@ -23,6 +23,7 @@
 #include "Runtime/Serialization/Preload/PreloadManager.h"
 #include "Runtime/RenderLoops/FrameRendering.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Shaders/GrabPassTextures.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
 
 namespace
@@ -296,6 +297,8 @@ void PlayerLoop(bool batchMode)
         PlayerRenderFrame(false);
     RunDelayedCalls(kDelayedCallEndOfFrame);
     GetPlatformServices().CaptureScreenshotIfRequested();
+    // Grabs made outside a camera's render (a script's pass at the frame's end) go back to the pool.
+    ReleaseGrabPassTextures();
     if (!batchMode && device != nullptr)
     {
         device->EndFrame();

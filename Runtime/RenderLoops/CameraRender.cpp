@@ -22,6 +22,7 @@
 #include "Runtime/RenderLoops/RenderLoop.h"
 #include "Runtime/Rendering/Camera/RenderManager.h"
 #include "Runtime/Rendering/Sky/Skybox.h"
+#include "Runtime/Shaders/GrabPassTextures.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -161,6 +162,8 @@ void RenderCamera(Camera& camera, CullResults& results, Tintral::ShaderPassConte
         camera.ClearIntermediateRenderers();
     CleanupCameraDepthTextures(camera);
     CleanupCameraAfterRendering(camera);
+    // A grab texture serves the passes of one camera's render.
+    ReleaseGrabPassTextures();
 }
 
 void UpdateCameraDepthTextures(Camera& camera, const CullResults& results, Tintral::ShaderPassContext& context)

@@ -9,6 +9,7 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/Shaders/GpuProgramFactory.h"
+#include "Runtime/Shaders/GrabPassTextures.h"
 #include "Runtime/Shaders/Language/PassApplication.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -531,6 +532,13 @@ const ChannelAssigns* ApplyRuntimeShaderPass(RuntimePass& pass, const Shader* ow
                                              const Tintral::PropertySheet* sheet,
                                              const Tintral::ShaderPassContext& context)
 {
+    if (pass.kind != kRuntimePassNormal)
+    {
+        // A grab pass copies the screen for the passes after it and draws nothing itself.
+        if (pass.kind == kRuntimePassGrab)
+            ApplyGrabPass(pass);
+        return nullptr;
+    }
     PassGpuPrograms programs;
     bool anyProgram = false;
     for (int stage = kProgramStageVertex; stage < kProgramStageCount; ++stage)

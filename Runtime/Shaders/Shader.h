@@ -140,7 +140,9 @@ bool RuntimePassCanBeRecorded(const RuntimePass& pass);
 // Applies the pass to the current device: each program slot's variant is chosen for the
 // context's keywords (a rejected variant queues the owner for a re-check and the next best is
 // taken; a slot left without a usable variant queues it for replacement), then the programs,
-// fixed-function state and device states are applied (ApplyPass). The owner may be null.
+// fixed-function state and device states are applied (ApplyPass). A grab pass grabs the screen
+// (ApplyGrabPass) and, like every pass that is not a normal one, answers null. The owner may be
+// null.
 const ChannelAssigns* ApplyRuntimeShaderPass(RuntimePass& pass, const Shader* owner, uint32_t stateKey,
                                              const Tintral::PropertySheet* sheet,
                                              const Tintral::ShaderPassContext& context);

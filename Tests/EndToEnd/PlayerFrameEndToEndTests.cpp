@@ -1122,7 +1122,37 @@ INSTANTIATE_TEST_SUITE_P(
                   {{20, 225, 77, 89, 102}, {160, 40, 77, 89, 102}},
                   kPixelsBeyondTolerance,
                   CheckOrbitArenaFrame,
-                  {"-replay-input", KAVRI_SAMPLE_DEMO_KEYS}}),
+                  {"-replay-input", KAVRI_SAMPLE_DEMO_KEYS}},
+        // Games/GrabPass.json: an orthographic camera (half-height 2: 60 pixels a unit, pixel
+        // (160 + 60 x, 120 - 60 y)) over the dark blue background (26, 51, 102) and an amber unit
+        // square at (-1.5, 1) (pixels 40 to 100 across, 30 to 90 down), then four 2 x 2 squares in
+        // the transparent queue that grab the screen and show its negative: on the left two with
+        // the named grab (Shaders/GrabInvertNamed.shader) at (-1.5, 0.5) behind and (-1, -0.5) in
+        // front, on the right two with the unnamed one (Shaders/GrabInvert.shader) at (1.5, 0.5)
+        // and (1, -0.5). The named grab copies the screen once for the camera, so where the two
+        // left squares overlap the front one shows the negative of the background as the back
+        // one does (229, 204, 153); the unnamed grab copies again, so where the right squares
+        // overlap the front one turns the back one's negative back into the background. The
+        // reference (third frame) shows a pale left shape with the amber square turned blue in
+        // its top left, and a pale right shape with a background-coloured overlap. The probes:
+        // the negated amber (0, 64, 255) at (70, 60), the negated background at (115, 60) (back
+        // only), (85, 120) (the named overlap), (100, 180) (front only), (300, 60) and (220, 180);
+        // the background at the unnamed overlap (235, 120), between the shapes (150, 60) and in
+        // a corner. A grab copied upside down would show the negated background at (70, 60).
+        FrameCase{"GrabPass",
+                  "GrabPass",
+                  3,
+                  nullptr,
+                  {{70, 60, 0, 64, 255},
+                   {115, 60, 229, 204, 153},
+                   {85, 120, 229, 204, 153},
+                   {100, 180, 229, 204, 153},
+                   {300, 60, 229, 204, 153},
+                   {220, 180, 229, 204, 153},
+                   {235, 120, 26, 51, 102},
+                   {150, 60, 26, 51, 102},
+                   {20, 20, 26, 51, 102}},
+                  kFlatFramePixels}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });
 
 // A super-sized screenshot renders each tile again with the cameras' projection shifted by a

@@ -1,5 +1,6 @@
 // The layers a camera's render draws over its loop's image: the lens flares, only while the
-// camera's game object has an enabled flare layer; then the scripts' "OnRenderObject".
+// camera's game object has an enabled flare layer; then the scripts' "OnRenderObject". And what
+// the render's end gives back: the grab passes' textures.
 #include <gtest/gtest.h>
 #include "Runtime/RenderLoops/CameraRender.h"
 #include <string>
@@ -10,6 +11,10 @@
 #include "Runtime/Rendering/Flares/FlareManager.h"
 #include "Runtime/Rendering/Culling/SceneCulling.h"
 #include "Runtime/Rendering/Tests/GlowTestSupport.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/GrabPassTextures.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
 
 namespace
 {
@@ -114,4 +119,43 @@ TEST_F(CameraPostLayerTest, ScriptsRenderObjectsAfterTheFlaresOncePerCameraInThe
     s_LeavesOnItsCall = nullptr;
     DestroySingleObject(first);
     DestroySingleObject(second);
+}
+
+namespace
+{
+// What the grabs made during a camera's render held: textures from the pool, and how many.
+size_t s_GrabsHeld = 0;
+size_t s_PoolTexturesInUse = 0;
+
+void GrabDuringRender(Object*)
+{
+    static const int32_t kNamed = Tintral::FastPropertyName("_Behind").index;
+    GrabPassTexture(kNamed);
+    GrabPassTexture(-1);
+    s_GrabsHeld = GetGrabPassTextureCount();
+    s_PoolTexturesInUse = GetTempRenderTexturePool()->GetInUseCount();
+}
+} // namespace
+
+// Grab textures serve the passes of one camera's render: its end gives them back to the pool.
+TEST_F(CameraPostLayerTest, ACameraGivesItsGrabTexturesBackWhenItsRenderEnds)
+{
+    const GraphicsCaps savedCaps = GetGraphicsCaps();
+    GetGraphicsCaps().hasRenderToTexture = true;
+    GetGraphicsCaps().npotRT = 1;
+    CreateTempRenderTexturePool();
+    Texture2D* standIn = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
+    GetRenderManager().AddOnRenderObject(standIn, &GrabDuringRender);
+    CullResults cull;
+    cull.isValid = true;
+    RenderCamera(*camera, cull, GetDefaultPassContext(), kRenderFlagSetTargetAndViewport);
+    EXPECT_EQ(2u, s_GrabsHeld);
+    EXPECT_EQ(2u, s_PoolTexturesInUse);
+    EXPECT_EQ(0u, GetGrabPassTextureCount());
+    EXPECT_EQ(0u, GetTempRenderTexturePool()->GetInUseCount());
+    GetRenderManager().RemoveOnRenderObject(standIn);
+    DestroySingleObject(standIn);
+    GetTempRenderTexturePool()->DestroyAll();
+    DeleteTempRenderTexturePool();
+    GetGraphicsCaps() = savedCaps;
 }

@@ -26,6 +26,7 @@
 #include "Runtime/PlayerManagers/TimeManager.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Rendering/Camera/CameraUtil.h"
+#include "Runtime/Rendering/Camera/GrabPassScreen.h"
 #include "Runtime/Rendering/Flares/Flare.h"
 #include "Runtime/Rendering/Settings/QualitySettings.h"
 #include "Runtime/Rendering/Camera/RenderManager.h"
@@ -988,4 +989,5 @@ void RegisterRenderingCoreClasses()
     InstallOcclusionModuleHooks();
     InstallRenderTextureHooks();
     InstallRenderObjectHooks();
+    InstallGrabPassHooks();
 }

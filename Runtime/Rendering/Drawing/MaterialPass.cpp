@@ -1,5 +1,6 @@
 #include "Runtime/Rendering/Drawing/MaterialPass.h"
 
+#include "Runtime/Shaders/GrabPassTextures.h"
 #include "Runtime/Shaders/Language/PassApplication.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/Material.h"
@@ -24,7 +25,12 @@ const ChannelAssigns* SetRuntimePassForMaterial(Kavri::Material& material, Runti
                                                 const Tintral::PropertySheet* properties)
 {
     if (runtimePass.kind != kRuntimePassNormal)
+    {
+        // A grab pass copies the screen for the passes after it and draws nothing itself.
+        if (runtimePass.kind == kRuntimePassGrab)
+            ApplyGrabPass(runtimePass);
         return nullptr;
+    }
 
     ShaderKeywordScope keywords(context, material.GetShaderKeywordSet());
     PassGpuPrograms programs;

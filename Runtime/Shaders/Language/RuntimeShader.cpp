@@ -81,6 +81,8 @@ void RuntimePass::UpdateLightMode()
 
 bool RuntimePass::IsSupported(const ShaderBuildTarget& target, const std::string& shaderName) const
 {
+    if (kind == kRuntimePassGrab)
+        return target.supportsGrabPasses;
     if (kind != kRuntimePassNormal)
         return true;
     // Without fixed function a pass must bring both of its programs.

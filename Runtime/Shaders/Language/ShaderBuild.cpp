@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/GrabPassTextures.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/Language/ShaderScannerInternal.h"
 #include "Runtime/Shaders/Language/ShaderTags.h"
@@ -331,6 +332,10 @@ ShaderBuildTarget ShaderBuildTargetForDevice()
     target.hasFixedFunction = caps.hasFixedFunction;
     target.supportsDeferred = caps.hasAdvancedRenderingMRT;
     target.supportsNativeShadows = caps.hasNativeShadowMap;
+    const GrabPassHooks& grabs = GetGrabPassHooks();
+    const bool renderTextures =
+        grabs.renderTexturesEnabled != nullptr ? grabs.renderTexturesEnabled() : caps.hasRenderToTexture;
+    target.supportsGrabPasses = renderTextures && caps.npotRT >= 1;
     target.findShader = &FindLoadedShader;
     return target;
 }

@@ -16,6 +16,8 @@ struct ShaderBuildTarget
     bool supportsDeferred = true;
     bool supportsNativeShadows = false; // hardware shadow-map comparison
     bool hasFixedFunction = true;
+    // Grab passes need rendering into textures switched on and render textures of any size.
+    bool supportsGrabPasses = true;
     // Blend capabilities a pass's blend state may need.
     bool hasBlendColorFactors = true; // SrcColor, OneMinusSrcColor, DstColor, OneMinusDstColor
     bool hasSeparateAlphaBlend = true;
