@@ -387,8 +387,9 @@ struct KitOverlapCallback : btCollisionWorld::ContactResultCallback
 // A library shape of a primitive or convex geometry for sweeps and overlaps (null otherwise).
 btConvexShape* MakeQueryShape(const Geometry& geometry)
 {
-    return geometry.type == GeometryType::kTriangleMesh ? nullptr
-                                                        : static_cast<btConvexShape*>(MakeLibraryShape(geometry));
+    return geometry.type == GeometryType::kTriangleMesh || geometry.type == GeometryType::kHeightField
+               ? nullptr
+               : static_cast<btConvexShape*>(MakeLibraryShape(geometry));
 }
 
 // A sweep that starts inside a shape meets it at distance 0, against the direction (the library's
@@ -460,7 +461,7 @@ bool Scene::sweep(const Geometry& geometry, const Transform& pose, const Vec3& u
                   HitCallback& hits, uint32_t, const QueryFilterData& filterData, QueryFilterCallback* filter) const
 {
     if (!IsValid(pose) || !IsValid(geometry) || geometry.type == GeometryType::kTriangleMesh ||
-        !CheckCast(unitDirection, distance, "Scene::sweep"))
+        geometry.type == GeometryType::kHeightField || !CheckCast(unitDirection, distance, "Scene::sweep"))
     {
         KIT_REPORT(kErrorInvalidParameter, "Scene::sweep: invalid geometry or pose");
         return false;
@@ -504,7 +505,8 @@ bool Scene::sweepActor(const RigidActor& actor, const Vec3& unitDirection, float
 bool Scene::overlap(const Geometry& geometry, const Transform& pose, HitCallback& hits,
                     const QueryFilterData& filterData, QueryFilterCallback* filter) const
 {
-    if (!IsValid(pose) || !IsValid(geometry) || geometry.type == GeometryType::kTriangleMesh)
+    if (!IsValid(pose) || !IsValid(geometry) || geometry.type == GeometryType::kTriangleMesh ||
+        geometry.type == GeometryType::kHeightField)
     {
         KIT_REPORT(kErrorInvalidParameter, "Scene::overlap: invalid geometry or pose");
         return false;
