@@ -320,7 +320,8 @@ void CharacterController::ApplyRootMotion(AnimatorMoveData& data)
     PhysicsManager* manager = GetPhysicsManagerPtr();
     float dt = time != nullptr ? time->GetDeltaTime() : 0.0f;
     m_FallSpeed += (manager != nullptr ? manager->GetGravity().y : -9.81f) * dt;
-    float w = std::clamp(data.gravityWeight, 0.0f, 1.0f);
+    // Clamped to [0, 1]; a weight that is not a number counts as 0 (the animation's own motion).
+    float w = data.gravityWeight > 0 ? std::min(data.gravityWeight, 1.0f) : 0.0f;
     const Vector3f& delta = data.deltaPosition;
     Move(Vector3f(delta.x, w * m_FallSpeed * dt + (1 - w) * delta.y, delta.z));
     GetGameObject().QueryComponent<Transform>()->SetRotation(data.rotation);

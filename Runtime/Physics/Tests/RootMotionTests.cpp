@@ -69,6 +69,7 @@ TEST_F(RootMotionTest, TheCharacterControllerMovesWithTheGravityWeightAndTakesTh
         {"weight 0.5: half of each", 0.5f, true, Vector3f(0.1f, 0.5f * kFallStep + 0.1f, -0.3f)},
         {"weight 3 clamps to 1", 3, true, Vector3f(0.1f, kFallStep, -0.3f)},
         {"weight -1 clamps to 0", -1, true, delta},
+        {"a weight that is not a number counts as 0", std::nanf(""), true, delta},
         {"disabled: nothing", 0, false, Vector3f()},
     };
     const Quaternionf turned = AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.5f);
