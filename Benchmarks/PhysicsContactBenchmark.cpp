@@ -22,7 +22,6 @@
 #include "External/PhysicsKit/KitShape.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Mono/ScriptingCollisionHooks.h"
 #include "Runtime/Mono/ScriptingGlue.h"
 #include "Runtime/Mono/ScriptingMethod.h"
 #include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
@@ -31,6 +30,7 @@
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Physics/PhysicsContacts.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsScriptingHooks.h"
 #include "Runtime/Physics/PrimitiveColliders.h"
 #include "Runtime/Physics/Rigidbody.h"
 
@@ -63,14 +63,14 @@ BENCHMARK(ManagedContactDispatch)->Unit(benchmark::kMicrosecond);
 
 void PlainManagedCalls(benchmark::State& state)
 {
-    MonoObject* (*convert)(const void*) = GetScriptingCollisionHooks().convertCollision;
+    void* (*convert)(const Collision&) = GetPhysicsScriptingHooks().convertCollision;
     for (auto _ : state)
     {
         for (size_t i = 0; i < s_Records.size(); ++i)
             for (uint8_t side = 0; side < 2; ++side)
             {
                 s_Records[i].receiverSide = side;
-                void* arguments[] = {convert(&s_Records[i])};
+                void* arguments[] = {convert(s_Records[i])};
                 MonoObject* exception = nullptr;
                 MonoApi::mono_runtime_invoke(s_OnStay, s_Receivers[side][i], arguments, &exception);
                 benchmark::DoNotOptimize(exception);
@@ -98,7 +98,7 @@ bool SetUpScene()
 {
     MonoClass* counter = FindBindingBenchmarkLoops("StayCounter");
     if (counter == nullptr || CreateMonoScriptForClass(counter) == nullptr ||
-        GetScriptingCollisionHooks().convertCollision == nullptr)
+        GetPhysicsScriptingHooks().convertCollision == nullptr)
         return false;
     s_OnStay = scripting_method_find_any(counter, "OnCollisionStay", 1).method;
     s_Manager = static_cast<PhysicsManager*>(Object::Produce(ClassID(PhysicsManager)));

@@ -9,9 +9,11 @@
 //   The same dispatch into scripts, against a plain loop invoking the same managed method, is
 //   PhysicsContactBenchmark (goal 1.5x).
 //
-// Measured (RelWithDebInfo, CPU time, median of 3, a shared virtual machine under load):
-// PhysicsRaycasts 166 ms, PlainBulletRaycasts 118 ms: 1.41x (goal 1.3x, not met yet; the path
-// adds the kit's query filter callback for every candidate and the fuller hit record). The native
+// Measured (RelWithDebInfo, CPU time, median of 3, one pinned core of a shared 8-core machine
+// under a load of 17 to 25): PhysicsRaycasts 118 and 109 ms, PlainBulletRaycasts 114 and 121 ms:
+// 0.9x to 1.04x (goal 1.3x). The kit answers rays against boxes by the slab test alone, where the
+// plain world runs the library's convex cast; before that the path measured 182 to 199 ms against
+// 116 to 141 ms (1.41x to 1.57x) on the same machine. The native
 // message dispatch takes 78 us per step; its plain loop (1 us) is folded by the compiler into a
 // counter and is no real anchor.
 #include <cmath>

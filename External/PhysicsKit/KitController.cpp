@@ -1,6 +1,7 @@
 #include "External/PhysicsKit/KitController.h"
 #include <algorithm>
 #include <cmath>
+#include <vector>
 #include "External/PhysicsKit/KitActor.h"
 #include "External/PhysicsKit/KitFoundation.h"
 #include "External/PhysicsKit/KitPhysics.h"
@@ -21,24 +22,47 @@ Vec3 Scale(const Vec3& a, float s) { return Vec3(a.x * s, a.y * s, a.z * s); }
 float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 float Length(const Vec3& a) { return std::sqrt(Dot(a, a)); }
 
-// Passes the controller's own shapes and triggers, then asks the host's filter.
+// The live controllers, to tell their actors from others (a scene holds a handful).
+std::vector<Controller*>& LiveControllers()
+{
+    static std::vector<Controller*> controllers;
+    return controllers;
+}
+
+// Passes the controller's own shapes and triggers; another controller is the controller
+// filter's to judge, any other shape the host's query filter's.
 class ControllerFilter : public QueryFilterCallback
 {
 public:
-    ControllerFilter(const RigidActor& own, QueryFilterCallback* host) : m_Own(own), m_Host(host) {}
+    ControllerFilter(const Controller& own, QueryFilterCallback* host, ControllerFilterCallback* controllers)
+        : m_Own(own), m_Host(host), m_Controllers(controllers)
+    {
+    }
     QueryHitType preFilter(const FilterData& data, const Shape& shape, const RigidActor& actor) override
     {
-        if (&actor == &m_Own || (shape.getFlags() & kShapeTrigger) != 0)
+        if (&actor == m_Own.getActor() || (shape.getFlags() & kShapeTrigger) != 0)
             return QueryHitType::kNone;
+        if (const Controller* other = Controller::FromActor(actor))
+            return m_Controllers == nullptr || m_Controllers->filter(m_Own, *other) ? QueryHitType::kBlock
+                                                                                    : QueryHitType::kNone;
         return m_Host != nullptr ? m_Host->preFilter(data, shape, actor) : QueryHitType::kBlock;
     }
     QueryHitType postFilter(const FilterData&, const QueryHit&) override { return QueryHitType::kBlock; }
 
 private:
-    const RigidActor& m_Own;
+    const Controller& m_Own;
     QueryFilterCallback* m_Host;
+    ControllerFilterCallback* m_Controllers;
 };
 } // namespace
+
+Controller* Controller::FromActor(const RigidActor& actor)
+{
+    for (Controller* controller : LiveControllers())
+        if (controller->m_Actor == &actor)
+            return controller;
+    return nullptr;
+}
 
 struct Controller::Sweep
 {
@@ -76,10 +100,13 @@ Controller::Controller(Scene& scene, const ControllerDesc& desc) : m_Scene(&scen
     if (m_Shape != nullptr)
         m_Shape->setLocalPose(Transform(Vec3(), kUpright));
     scene.addActor(*m_Actor);
+    LiveControllers().push_back(this);
 }
 
 void Controller::release()
 {
+    std::vector<Controller*>& live = LiveControllers();
+    live.erase(std::find(live.begin(), live.end(), this));
     m_Actor->release();
     KitDelete(this);
 }
@@ -159,7 +186,19 @@ bool Controller::SweepOnce(const Vec3& direction, float distance, QueryHit& hit,
     // the last move grazed past its edge): it does not stop the lift.
     if (hit.distance <= 0 && direction.y > 0.99f)
         return false;
-    if (m_Desc.reportCallback != nullptr)
+    Controller* other = hit.actor != nullptr ? FromActor(*hit.actor) : nullptr;
+    if (m_Desc.reportCallback != nullptr && other != nullptr)
+    {
+        ControllersHit report;
+        report.controller = const_cast<Controller*>(this);
+        report.other = other;
+        report.worldPos = hit.position;
+        report.worldNormal = hit.normal;
+        report.dir = sweep.motionDirection;
+        report.length = sweep.motionLength;
+        m_Desc.reportCallback->onControllerHit(report);
+    }
+    else if (m_Desc.reportCallback != nullptr)
     {
         ControllerShapeHit report;
         report.controller = const_cast<Controller*>(this);
@@ -220,7 +259,8 @@ uint32_t Controller::SlideAlong(Vec3 motion, bool sideways, Sweep& sweep)
 }
 
 uint32_t Controller::move(const Vec3& displacement, float minDistance, float elapsedTime,
-                          const QueryFilterData& filterData, QueryFilterCallback* filter)
+                          const QueryFilterData& filterData, QueryFilterCallback* filter,
+                          ControllerFilterCallback* controllerFilter)
 {
     (void)elapsedTime;
     if (!IsFinite(displacement))
@@ -231,7 +271,8 @@ uint32_t Controller::move(const Vec3& displacement, float minDistance, float ela
     float total = Length(displacement);
     if (total < std::max(minDistance, 0.0f) || total < kTiny)
         return 0;
-    Sweep sweep{filterData, ControllerFilter(*m_Actor, filter), Scale(displacement, 1.0f / total), total};
+    Sweep sweep{filterData, ControllerFilter(*this, filter, controllerFilter), Scale(displacement, 1.0f / total),
+                total};
     uint32_t flags = 0;
     Vec3 sideways(displacement.x, 0, displacement.z);
     bool movesSideways = Length(sideways) > kTiny;

@@ -33,11 +33,32 @@ struct ControllerShapeHit
     float length = 0;
 };
 
+// A moving controller meeting another controller.
+struct ControllersHit
+{
+    Controller* controller = nullptr; // the one that moved
+    Controller* other = nullptr;      // the one it met
+    Vec3 worldPos;
+    Vec3 worldNormal;
+    Vec3 dir;
+    float length = 0;
+};
+
 class ControllerHitReport
 {
 public:
     virtual ~ControllerHitReport() = default;
     virtual void onShapeHit(const ControllerShapeHit& hit) = 0;
+    virtual void onControllerHit(const ControllersHit& hit) = 0;
+};
+
+// Decides whether two controllers block each other; asked instead of the query filter when a
+// move meets another controller's capsule.
+class ControllerFilterCallback
+{
+public:
+    virtual ~ControllerFilterCallback() = default;
+    virtual bool filter(const Controller& a, const Controller& b) = 0;
 };
 
 struct ControllerDesc
@@ -60,9 +81,12 @@ public:
     // Null (reported) for a descriptor that is not valid.
     static Controller* create(Scene& scene, const ControllerDesc& desc);
     // Moves by the displacement; gives the collision flags. Shapes the filter ignores (and the
-    // controller's own) are passed through; filter may be null.
+    // controller's own) are passed through; another controller's capsule blocks unless the
+    // controller filter says the two do not collide. Either filter may be null (everything blocks).
     uint32_t move(const Vec3& displacement, float minDistance, float elapsedTime, const QueryFilterData& filterData,
-                  QueryFilterCallback* filter);
+                  QueryFilterCallback* filter, ControllerFilterCallback* controllerFilter = nullptr);
+    // The controller whose actor this is; null for any other actor.
+    static Controller* FromActor(const RigidActor& actor);
     Vec3 getPosition() const { return m_Position; }
     // Places the capsule's centre without sweeping (refused when not finite).
     void setPosition(const Vec3& position);

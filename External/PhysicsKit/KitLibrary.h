@@ -17,6 +17,11 @@ inline Transform FromLibrary(const btTransform& t)
 
 // The library's shape of a geometry (null for kinds the kit does not make).
 btCollisionShape* MakeLibraryShape(const Geometry& geometry);
+// A height field's library shape: the field in a compound that puts its first sample's corner at
+// the origin.
+btCollisionShape* MakeLibraryHeightField(const Geometry& geometry);
+// Deletes a shape MakeLibraryShape made, with the children it owns.
+void DeleteLibraryShape(btCollisionShape* shape);
 
 struct SceneReports;
 SceneReports* CreateSceneReports();

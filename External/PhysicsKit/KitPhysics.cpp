@@ -37,6 +37,7 @@ Physics* GetPhysics() { return s_Physics; }
 
 TriangleMesh* Physics::createTriangleMesh(InputStream& stream) { return TriangleMesh::Read(stream); }
 ConvexMesh* Physics::createConvexMesh(InputStream& stream) { return ConvexMesh::Read(stream); }
+HeightField* Physics::createHeightField(const HeightFieldDesc& desc) { return HeightField::Create(desc); }
 
 void Physics::release()
 {

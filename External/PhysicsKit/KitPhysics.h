@@ -6,6 +6,7 @@
 #include "External/PhysicsKit/KitActor.h"
 #include "External/PhysicsKit/KitArray.h"
 #include "External/PhysicsKit/KitFoundation.h"
+#include "External/PhysicsKit/KitHeightField.h"
 #include "External/PhysicsKit/KitJoint.h"
 #include "External/PhysicsKit/KitMaterial.h"
 #include "External/PhysicsKit/KitMesh.h"
@@ -33,6 +34,8 @@ public:
     // Meshes from cooked bytes (Cooking); null (reported) for bytes that are not such a mesh.
     TriangleMesh* createTriangleMesh(InputStream& stream);
     ConvexMesh* createConvexMesh(InputStream& stream);
+    // A height field of the samples; null (reported) for a description that is not valid.
+    HeightField* createHeightField(const HeightFieldDesc& desc);
     const TolerancesScale& getTolerancesScale() const { return m_Scale; }
     void release();
 

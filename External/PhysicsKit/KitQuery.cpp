@@ -214,25 +214,35 @@ struct CastFiltering
     mutable QueryCandidate m_Candidate;
 };
 
+// What the slab test says of a ray and a box.
+enum class BoxRay
+{
+    kNotABox, // or a cast of no length
+    kInside,  // the ray starts inside the box (or within its faces' planes on a parallel axis)
+    kMiss,
+    kHit,
+};
+
 // The library answers a ray against a convex shape with a GJK cast, off by up to a few centimetres
 // (a wheel standing on a box would bounce on the noise); a box hit from outside is answered
-// exactly by the slab test in the box's frame.
-void RefineBoxHit(const btCollisionObject& object, const btVector3& from, const btVector3& direction, float length,
-                  btCollisionWorld::LocalRayResult& result, bool& normalInWorld)
+// exactly by the slab test in the box's frame: the entry distance and the local normal.
+BoxRay RayAgainstBox(const btCollisionObject& object, const btVector3& from, const btVector3& direction, float length,
+                     float& enter, btVector3& normal)
 {
     if (object.getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE || !(length > 0))
-        return;
+        return BoxRay::kNotABox;
     btVector3 half = static_cast<const btBoxShape*>(object.getCollisionShape())->getHalfExtentsWithMargin();
     btTransform inverse = object.getWorldTransform().inverse();
     btVector3 origin = inverse * from, along = inverse.getBasis() * direction;
-    float enter = -SIMD_INFINITY, exit = SIMD_INFINITY, sign = 0;
+    enter = -SIMD_INFINITY;
+    float exit = SIMD_INFINITY, sign = 0;
     int axis = -1;
     for (int i = 0; i < 3; ++i)
     {
         if (std::fabs(along[i]) < 1e-12f)
         {
             if (std::fabs(origin[i]) > half[i])
-                return;
+                return BoxRay::kMiss;
             continue;
         }
         float near = (-half[i] - origin[i]) / along[i], far = (half[i] - origin[i]) / along[i];
@@ -246,10 +256,25 @@ void RefineBoxHit(const btCollisionObject& object, const btVector3& from, const 
         }
         exit = std::fmin(exit, far);
     }
-    if (axis < 0 || enter > exit || enter < 0 || enter > length)
-        return;
-    btVector3 normal(0, 0, 0);
+    if (axis < 0)
+        return BoxRay::kInside;
+    if (enter > exit || exit < 0 || enter > length)
+        return BoxRay::kMiss;
+    if (enter < 0)
+        return BoxRay::kInside;
+    normal = btVector3(0, 0, 0);
     normal[axis] = sign;
+    return BoxRay::kHit;
+}
+
+// A box hit from outside takes the slab test's answer in place of the library's.
+void RefineBoxHit(const btCollisionObject& object, const btVector3& from, const btVector3& direction, float length,
+                  btCollisionWorld::LocalRayResult& result, bool& normalInWorld)
+{
+    float enter = 0;
+    btVector3 normal(0, 0, 0);
+    if (RayAgainstBox(object, from, direction, length, enter, normal) != BoxRay::kHit)
+        return;
     result.m_hitFraction = enter / length;
     result.m_hitNormalLocal = normal;
     normalInWorld = false;
@@ -287,6 +312,59 @@ struct KitRayCallback : btCollisionWorld::RayResultCallback
     btVector3 m_From, m_Direction;
     float m_Length;
     CastFiltering m_Cast;
+};
+
+// Walks the broadphase as the library's ray test does, but answers boxes hit from outside (or
+// missed) with the slab test alone: exact, and far cheaper than the library's convex cast, which
+// other shapes and rays starting inside a box still go through.
+struct KitRayWalk : btBroadphaseRayCallback
+{
+    KitRayWalk(const btVector3& from, const btVector3& to, KitRayCallback& callback) : m_Callback(callback)
+    {
+        m_FromTrans.setIdentity();
+        m_FromTrans.setOrigin(from);
+        m_ToTrans.setIdentity();
+        m_ToTrans.setOrigin(to);
+        btVector3 direction = (to - from).normalized();
+        for (int i = 0; i < 3; ++i)
+        {
+            m_rayDirectionInverse[i] = direction[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / direction[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = direction.dot(to - from);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        if (m_Callback.m_closestHitFraction == 0)
+            return false;
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!m_Callback.needsCollision(object->getBroadphaseHandle()))
+            return true;
+        float enter = 0;
+        btVector3 normal(0, 0, 0);
+        switch (RayAgainstBox(*object, m_Callback.m_From, m_Callback.m_Direction, m_Callback.m_Length, enter, normal))
+        {
+            case BoxRay::kMiss: return true;
+            case BoxRay::kHit:
+            {
+                float fraction = enter / m_Callback.m_Length;
+                if (fraction < m_Callback.m_closestHitFraction)
+                {
+                    btCollisionWorld::LocalRayResult result(object, nullptr, normal, fraction);
+                    m_Callback.addSingleResult(result, false);
+                }
+                return true;
+            }
+            default:
+                btCollisionWorld::rayTestSingle(m_FromTrans, m_ToTrans, object, object->getCollisionShape(),
+                                                object->getWorldTransform(), m_Callback);
+                return true;
+        }
+    }
+
+    KitRayCallback& m_Callback;
+    btTransform m_FromTrans, m_ToTrans;
 };
 
 struct KitSweepCallback : btCollisionWorld::ConvexResultCallback
@@ -387,8 +465,9 @@ struct KitOverlapCallback : btCollisionWorld::ContactResultCallback
 // A library shape of a primitive or convex geometry for sweeps and overlaps (null otherwise).
 btConvexShape* MakeQueryShape(const Geometry& geometry)
 {
-    return geometry.type == GeometryType::kTriangleMesh ? nullptr
-                                                        : static_cast<btConvexShape*>(MakeLibraryShape(geometry));
+    return geometry.type == GeometryType::kTriangleMesh || geometry.type == GeometryType::kHeightField
+               ? nullptr
+               : static_cast<btConvexShape*>(MakeLibraryShape(geometry));
 }
 
 // A sweep that starts inside a shape meets it at distance 0, against the direction (the library's
@@ -451,7 +530,9 @@ bool Scene::raycast(const Vec3& origin, const Vec3& unitDirection, float distanc
     // Distances past the library's range are cut to what its arithmetic holds.
     float length = std::fmin(distance, 1.0e18f);
     KitRayCallback callback(from, direction, length, hits, hitFlags, filterData, filter);
-    GetQueryWorld()->rayTest(from, from + direction * length, callback);
+    btVector3 to = from + direction * length;
+    KitRayWalk walk(from, to, callback);
+    GetQueryWorld()->getBroadphase()->rayTest(from, to, walk);
     hits.Finish();
     return hits.hasBlock;
 }
@@ -460,7 +541,7 @@ bool Scene::sweep(const Geometry& geometry, const Transform& pose, const Vec3& u
                   HitCallback& hits, uint32_t, const QueryFilterData& filterData, QueryFilterCallback* filter) const
 {
     if (!IsValid(pose) || !IsValid(geometry) || geometry.type == GeometryType::kTriangleMesh ||
-        !CheckCast(unitDirection, distance, "Scene::sweep"))
+        geometry.type == GeometryType::kHeightField || !CheckCast(unitDirection, distance, "Scene::sweep"))
     {
         KIT_REPORT(kErrorInvalidParameter, "Scene::sweep: invalid geometry or pose");
         return false;
@@ -504,7 +585,8 @@ bool Scene::sweepActor(const RigidActor& actor, const Vec3& unitDirection, float
 bool Scene::overlap(const Geometry& geometry, const Transform& pose, HitCallback& hits,
                     const QueryFilterData& filterData, QueryFilterCallback* filter) const
 {
-    if (!IsValid(pose) || !IsValid(geometry) || geometry.type == GeometryType::kTriangleMesh)
+    if (!IsValid(pose) || !IsValid(geometry) || geometry.type == GeometryType::kTriangleMesh ||
+        geometry.type == GeometryType::kHeightField)
     {
         KIT_REPORT(kErrorInvalidParameter, "Scene::overlap: invalid geometry or pose");
         return false;

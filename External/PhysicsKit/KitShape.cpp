@@ -1,7 +1,9 @@
 #include "External/PhysicsKit/KitShape.h"
 #include <cmath>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include "External/PhysicsKit/KitActor.h"
 #include "External/PhysicsKit/KitFoundation.h"
+#include "External/PhysicsKit/KitHeightField.h"
 #include "External/PhysicsKit/KitLibrary.h"
 #include "External/PhysicsKit/KitMaterial.h"
 #include "External/PhysicsKit/KitMesh.h"
@@ -32,8 +34,38 @@ btCollisionShape* MakeLibraryShape(const Geometry& geometry)
         case GeometryType::kTriangleMesh:
             return new btScaledBvhTriangleMeshShape(geometry.triangleMesh->getLibraryShape(),
                                                     ToLibrary(geometry.scale));
+        case GeometryType::kHeightField: return MakeLibraryHeightField(geometry);
         default: return nullptr;
     }
+}
+
+btCollisionShape* MakeLibraryHeightField(const Geometry& geometry)
+{
+    // The library centres a height field on its bounds; the kit's starts at the corner of its
+    // first sample, so the field sits in a compound, moved by half its size.
+    const HeightField& field = *geometry.heightField;
+    const int rows = static_cast<int>(field.getNbRows()), columns = static_cast<int>(field.getNbColumns());
+    auto* terrain = new btHeightfieldTerrainShape(rows, columns, field.getLibraryHeights(), field.getMinHeight(),
+                                                  field.getMaxHeight(), 1, false);
+    terrain->setLocalScaling(ToLibrary(geometry.scale));
+    const Vec3& s = geometry.scale;
+    btVector3 centre(0.5f * float(rows - 1) * s.x, 0.5f * (field.getMinHeight() + field.getMaxHeight()) * s.y,
+                     0.5f * float(columns - 1) * s.z);
+    auto* compound = new btCompoundShape(false, 1);
+    compound->addChildShape(btTransform(btQuaternion::getIdentity(), centre), terrain);
+    return compound;
+}
+
+void DeleteLibraryShape(btCollisionShape* shape)
+{
+    // The only compounds a shape makes are those around height fields, whose child it owns.
+    if (shape != nullptr && shape->isCompound())
+    {
+        auto* compound = static_cast<btCompoundShape*>(shape);
+        for (int i = compound->getNumChildShapes() - 1; i >= 0; --i)
+            delete compound->getChildShape(i);
+    }
+    delete shape;
 }
 
 namespace
@@ -44,6 +76,8 @@ void AcquireGeometryMesh(const Geometry& geometry)
         geometry.convexMesh->acquireReference();
     if (geometry.triangleMesh != nullptr)
         geometry.triangleMesh->acquireReference();
+    if (geometry.heightField != nullptr)
+        geometry.heightField->acquireReference();
 }
 
 void ReleaseGeometryMesh(const Geometry& geometry)
@@ -52,6 +86,8 @@ void ReleaseGeometryMesh(const Geometry& geometry)
         geometry.convexMesh->release();
     if (geometry.triangleMesh != nullptr)
         geometry.triangleMesh->release();
+    if (geometry.heightField != nullptr)
+        geometry.heightField->release();
 }
 } // namespace
 
@@ -74,14 +110,14 @@ Shape::~Shape()
         }
         delete m_QueryObject;
     }
-    delete m_LibraryShape;
+    DeleteLibraryShape(m_LibraryShape);
     ReleaseGeometryMesh(m_Geometry);
     m_Material->releaseReference();
 }
 
 void Shape::RebuildLibraryShape()
 {
-    delete m_LibraryShape;
+    DeleteLibraryShape(m_LibraryShape);
     m_LibraryShape = MakeLibraryShape(m_Geometry);
     m_LibraryShape->setUserPointer(this);
     // Sphere and capsule margins are their radii; a box keeps the library's default margin,

@@ -61,6 +61,15 @@ Geometry Geometry::Triangles(TriangleMesh& mesh, const Vec3& scale)
     return g;
 }
 
+Geometry Geometry::Heights(HeightField& field, float heightScale, float rowScale, float columnScale)
+{
+    Geometry g;
+    g.type = GeometryType::kHeightField;
+    g.heightField = &field;
+    g.scale = Vec3(rowScale, heightScale, columnScale);
+    return g;
+}
+
 static bool IsValidGeometrySize(float size) { return std::isfinite(size) && size > 0 && size <= kMaxGeometrySize; }
 
 bool IsValid(const Geometry& geometry)
@@ -81,6 +90,9 @@ bool IsValid(const Geometry& geometry)
         }
         case GeometryType::kCapsule:
             return IsValidGeometrySize(geometry.radius) && IsValidGeometrySize(geometry.halfHeight);
+        case GeometryType::kHeightField:
+            return geometry.heightField != nullptr && IsValidGeometrySize(geometry.scale.x) &&
+                   IsValidGeometrySize(geometry.scale.y) && IsValidGeometrySize(geometry.scale.z);
         default: return false;
     }
 }

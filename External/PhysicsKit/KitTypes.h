@@ -49,11 +49,13 @@ enum class GeometryType : int32_t
 // A shape's geometry. Capsules lie along their local X axis: a cylinder of half length
 // halfHeight between two hemispheres of the radius.
 class ConvexMesh;
+class HeightField;
 class TriangleMesh;
 
 // A shape's geometry. Capsules lie along their local X axis: a cylinder of half length
 // halfHeight between two hemispheres of the radius. Convex and triangle meshes are scaled by
-// `scale` (each component positive) in the shape's frame.
+// `scale` (each component positive) in the shape's frame; a height field's scale is (row scale,
+// height scale, column scale).
 struct Geometry
 {
     GeometryType type = GeometryType::kSphere;
@@ -63,12 +65,14 @@ struct Geometry
     Vec3 scale = Vec3(1, 1, 1);
     ConvexMesh* convexMesh = nullptr;
     TriangleMesh* triangleMesh = nullptr;
+    HeightField* heightField = nullptr;
 
     static Geometry Box(const Vec3& halfExtents);
     static Geometry Sphere(float radius);
     static Geometry Capsule(float radius, float halfHeight);
     static Geometry Convex(ConvexMesh& mesh, const Vec3& scale = Vec3(1, 1, 1));
     static Geometry Triangles(TriangleMesh& mesh, const Vec3& scale = Vec3(1, 1, 1));
+    static Geometry Heights(HeightField& field, float heightScale, float rowScale, float columnScale);
 };
 
 // The largest size (half extent, radius, half height) the kit accepts; larger sizes are refused

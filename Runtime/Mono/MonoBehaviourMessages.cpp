@@ -1,10 +1,11 @@
 // Engine messages reach scripts through one all-messages handler of class 114: the script's
 // method for message i sits in its cache's slot kFixedMethodSlotCount + i.
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Modules/IPhysics.h"
+#include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptCache.h"
-#include "Runtime/Mono/ScriptingCollisionHooks.h"
 #include "Runtime/Mono/ScriptingGlue.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingManager.h"
@@ -12,12 +13,6 @@
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Messages/MessageDispatch.h"
 #include "Runtime/SerializationTransfer/SafeBinaryRead/AllowNameConversions.h"
-
-ScriptingCollisionHooks& GetScriptingCollisionHooks()
-{
-    static ScriptingCollisionHooks hooks;
-    return hooks;
-}
 
 namespace
 {
@@ -54,9 +49,10 @@ bool AddMessageArgument(ScriptingInvocation& invocation, const MessageData& data
         case kFloatMessageParameter: invocation.arguments.AddFloat(data.GetFloat()); return true;
         case kCollisionMessageParameter:
         {
-            ScriptingCollisionHooks& hooks = GetScriptingCollisionHooks();
-            invocation.arguments.AddObject(
-                hooks.convertCollision != nullptr ? hooks.convertCollision(data.GetRecord<const void>()) : nullptr);
+            // The physics module builds the "Collision"; without it nothing is passed.
+            IPhysics* physics = GetIPhysics();
+            invocation.arguments.AddObject(static_cast<MonoObject*>(
+                physics != nullptr ? physics->ConvertCollisionToScripting(data.GetRecord<const void>()) : nullptr));
             return true;
         }
         case kCollision2DMessageParameter:

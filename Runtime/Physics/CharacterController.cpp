@@ -8,6 +8,8 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"
+#include "Runtime/ObjectModel/Messages/AnimatorMoveData.h"
+#include "Runtime/ObjectModel/Messages/MessageData.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Physics/PhysicsFilter.h"
@@ -38,8 +40,36 @@ struct HitCollector : PhysicsKit::ControllerHitReport
         CollectedHits().push_back(
             {collider, FromKit(hit.worldPos), FromKit(hit.worldNormal), FromKit(hit.dir), hit.length});
     }
+    // Another controller met: the hit collider is that controller.
+    void onControllerHit(const PhysicsKit::ControllersHit& hit) override
+    {
+        auto* collider = hit.other != nullptr ? static_cast<Collider*>(hit.other->getUserData()) : nullptr;
+        if (!wanted || collider == nullptr)
+            return;
+        CollectedHits().push_back(
+            {collider, FromKit(hit.worldPos), FromKit(hit.worldNormal), FromKit(hit.dir), hit.length});
+    }
 };
 HitCollector s_HitCollector;
+
+// Two controllers block each other when the layer matrix lets their layers collide and neither
+// ignores the other.
+struct ControllerPairFilter : PhysicsKit::ControllerFilterCallback
+{
+    bool filter(const PhysicsKit::Controller& a, const PhysicsKit::Controller& b) override
+    {
+        if (a.getShape() == nullptr || b.getShape() == nullptr)
+            return true;
+        PhysicsManager* manager = GetPhysicsManagerPtr();
+        PhysicsKit::FilterData dataA = a.getShape()->getQueryFilterData();
+        PhysicsKit::FilterData dataB = b.getShape()->getQueryFilterData();
+        int layerA = int(dataA.word0 & 0xFFu), layerB = int(dataB.word0 & 0xFFu);
+        if (manager != nullptr && manager->GetIgnoreLayerCollision(layerA, layerB))
+            return false;
+        return !CollidersIgnoreEachOther(dataA, dataB);
+    }
+};
+ControllerPairFilter s_PairFilter;
 
 // Immediate destruction is refused while the hits go out, so the colliders they name stay valid.
 struct HitDeliveryGuard
@@ -82,7 +112,20 @@ public:
 private:
     CharacterController& m_Own;
 };
+
+void HandleControllerAnimatorMove(Object* receiver, int, MessageData& data)
+{
+    auto* move = data.GetRecord<AnimatorMoveData>();
+    if (move != nullptr)
+        static_cast<CharacterController*>(receiver)->ApplyRootMotion(*move);
+}
 } // namespace
+
+void CharacterController::InitializeClass()
+{
+    Kavri::GameObject::RegisterMessageHandler(ClassID(CharacterController), kAnimatorMoveBuiltin,
+                                              &HandleControllerAnimatorMove, kAnimatorMoveMessageParameter);
+}
 
 void SetControllerColliderHitSender(ControllerColliderHitSender sender) { s_HitSender = sender; }
 
@@ -218,7 +261,8 @@ int CharacterController::Move(const Vector3f& motion)
     filterData.flags = PhysicsKit::kQueryStatic | PhysicsKit::kQueryDynamic | PhysicsKit::kQueryPrefilter;
     ControllerQueryFilter filter(*this);
     s_HitCollector.wanted = s_HitSender != nullptr && GetGameObject().WillHandleMessage(kControllerColliderHit);
-    uint32_t flags = m_KitController->move(ToKit(motion), m_MinMoveDistance, elapsed, filterData, &filter);
+    uint32_t flags =
+        m_KitController->move(ToKit(motion), m_MinMoveDistance, elapsed, filterData, &filter, &s_PairFilter);
     s_HitCollector.wanted = false;
 
     std::vector<ControllerColliderHitRecord> hits;
@@ -266,6 +310,22 @@ bool CharacterController::SimpleMove(const Vector3f& speed)
     }
     Move(Vector3f(x, m_FallSpeed, z) * dt);
     return IsGrounded();
+}
+
+void CharacterController::ApplyRootMotion(AnimatorMoveData& data)
+{
+    if (!m_Enabled)
+        return;
+    TimeManager* time = GetTimeManagerPtr();
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    float dt = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    m_FallSpeed += (manager != nullptr ? manager->GetGravity().y : -9.81f) * dt;
+    // Clamped to [0, 1]; a weight that is not a number counts as 0 (the animation's own motion).
+    float w = data.gravityWeight > 0 ? std::min(data.gravityWeight, 1.0f) : 0.0f;
+    const Vector3f& delta = data.deltaPosition;
+    Move(Vector3f(delta.x, w * m_FallSpeed * dt + (1 - w) * delta.y, delta.z));
+    GetGameObject().QueryComponent<Transform>()->SetRotation(data.rotation);
+    data.handled = 1;
 }
 
 void CharacterController::SetRadius(float radius)
@@ -332,5 +392,5 @@ template<class TransferFunction> void CharacterController::Transfer(TransferFunc
         m_SlopeLimit = 45;
 }
 
-IMPLEMENT_REGISTER_CLASS(CharacterController)
+IMPLEMENT_REGISTER_CLASS_INIT_ONLY(CharacterController)
 IMPLEMENT_OBJECT_SERIALIZE(CharacterController)

@@ -31,6 +31,7 @@ struct ControllerColliderHitRecord
 };
 
 class CharacterController;
+struct AnimatorMoveData;
 // Filled by the scripting bindings: sends "OnControllerColliderHit" with a managed hit built from
 // the record to the controller's game object. Without it no hit message goes out.
 using ControllerColliderHitSender = void (*)(CharacterController& controller, const ControllerColliderHitRecord& hit);
@@ -43,6 +44,7 @@ class CharacterController : public Collider
 
 public:
     CharacterController(MemLabelId label, ObjectCreationMode mode);
+    static void InitializeClass();
     void Reset() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     bool SupportsMaterial() const override { return true; }
@@ -57,6 +59,10 @@ public:
     int Move(const Vector3f& motion);
     // Moves at the speed with gravity; whether grounded after the move.
     bool SimpleMove(const Vector3f& speed);
+    // The root motion of the game object's animator ("OnAnimatorMoveBuiltin"), while enabled:
+    // moves by the animation's horizontal motion and, with the gravity weight, between its
+    // vertical motion and the fall under gravity; takes its rotation; sets the handled flag.
+    void ApplyRootMotion(AnimatorMoveData& data);
     bool IsGrounded() const { return (m_LastCollisionFlags & kCharacterCollisionBelow) != 0; }
     int GetCollisionFlags() const { return m_LastCollisionFlags; }
     const Vector3f& GetVelocity() const { return m_MoveVelocity; }

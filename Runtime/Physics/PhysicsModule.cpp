@@ -1,14 +1,25 @@
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/Cloth.h"
+#include "External/PhysicsKit/KitHeightField.h"
 #include "External/PhysicsKit/KitMesh.h"
+#include "External/PhysicsKit/KitPhysics.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Modules/IPhysics.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/Physics/MeshCollider.h"
+#include "Runtime/Renderers/MeshFilter.h"
+#include "Runtime/Physics/PhysicsContacts.h"
+#include "Runtime/Physics/PhysicsScriptingHooks.h"
 #include "Runtime/Physics/MeshCooking.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PrimitiveColliders.h"
 #include "Runtime/Physics/Rigidbody.h"
+
+PhysicsScriptingHooks& GetPhysicsScriptingHooks()
+{
+    static PhysicsScriptingHooks hooks;
+    return hooks;
+}
 
 namespace
 {
@@ -39,11 +50,15 @@ public:
         return manager != nullptr ? manager->GetGravity() : Vector3f(0, -9.81f, 0);
     }
     void SetCapsuleColliderHeight(CapsuleCollider& collider, float height) override { collider.SetHeight(height); }
-    // The scripting host builds "Collision" arguments through its own hook (filled by the
-    // physics bindings), which can reach the managed classes; this layer cannot.
-    void* ConvertCollisionToScripting(const void*) override { return nullptr; }
-    // The mesh filter belongs to the renderers, a layer above physics; nobody asks this yet.
-    int GetMeshFilterSharedMesh(MeshFilter&) override { return 0; }
+    // The managed classes are the bindings': they convert through the hook they fill.
+    void* ConvertCollisionToScripting(const void* collisionRecord) override
+    {
+        PhysicsScriptingHooks& hooks = GetPhysicsScriptingHooks();
+        if (collisionRecord == nullptr || hooks.convertCollision == nullptr)
+            return nullptr;
+        return hooks.convertCollision(*static_cast<const Collision*>(collisionRecord));
+    }
+    int GetMeshFilterSharedMesh(MeshFilter& filter) override { return filter.GetSharedMesh().GetInstanceID(); }
     int GetMeshColliderSharedMesh(const MeshCollider& collider) override
     {
         return collider.GetSharedMesh().GetInstanceID();
@@ -65,9 +80,19 @@ public:
         if (writeBack)
             cloth.WriteSimulatedVertices();
     }
-    // The kit has no height fields yet.
-    void ReleaseKitHeightField(void*) override {}
-    void* CreateHeightField(const void*) override { return nullptr; }
+    void ReleaseKitHeightField(void* heightField) override
+    {
+        if (heightField != nullptr)
+            static_cast<PhysicsKit::HeightField*>(heightField)->release();
+    }
+    // The description is the kit's (PhysicsKit::HeightFieldDesc); null without the kit.
+    void* CreateHeightField(const void* description) override
+    {
+        PhysicsKit::Physics* sdk = GetPhysicsSDK();
+        if (sdk == nullptr || description == nullptr)
+            return nullptr;
+        return sdk->createHeightField(*static_cast<const PhysicsKit::HeightFieldDesc*>(description));
+    }
     void ReleaseKitTriangleMesh(void* mesh) override
     {
         if (mesh != nullptr)

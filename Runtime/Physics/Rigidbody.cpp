@@ -6,6 +6,7 @@
 #include "External/PhysicsKit/KitPhysics.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Messages/AnimatorMoveData.h"
 #include "Runtime/ObjectModel/Messages/MessageData.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
@@ -20,6 +21,13 @@ void HandleRigidbodyTransformChanged(Object* receiver, int, MessageData& data)
     if (manager != nullptr && manager->IsInterpolatingPoses())
         return;
     static_cast<Rigidbody*>(receiver)->TransformChanged(data.GetInt());
+}
+
+void HandleRigidbodyAnimatorMove(Object* receiver, int, MessageData& data)
+{
+    auto* move = data.GetRecord<AnimatorMoveData>();
+    if (move != nullptr)
+        static_cast<Rigidbody*>(receiver)->ApplyRootMotion(*move);
 }
 
 int TransformDepth(const Transform& transform)
@@ -112,6 +120,8 @@ void Rigidbody::InitializeClass()
 {
     Kavri::GameObject::RegisterMessageHandler(ClassID(Rigidbody), kTransformChanged, &HandleRigidbodyTransformChanged,
                                               kIntMessageParameter);
+    Kavri::GameObject::RegisterMessageHandler(ClassID(Rigidbody), kAnimatorMoveBuiltin, &HandleRigidbodyAnimatorMove,
+                                              kAnimatorMoveMessageParameter);
 }
 
 void Rigidbody::Create(bool addToScene)

@@ -49,6 +49,7 @@ enum RigidbodyForceMode
 // The mass range every applied mass is brought into (a NaN passes).
 float ClampRigidbodyMass(float mass);
 
+struct AnimatorMoveData;
 class Rigidbody : public Kavri::Component
 {
     REGISTER_SEALED_CLASS(Rigidbody, Kavri::Component)
@@ -154,6 +155,11 @@ public:
     void WakeUp();
     void SetKinematicTargetPosition(const Vector3f& position);
     void SetKinematicTargetRotation(const Quaternionf& rotation);
+    // The root motion of the game object's animator ("OnAnimatorMoveBuiltin"): a kinematic body is
+    // moved there; another body gets the velocity that covers the motion over the frame, with the
+    // gravity weight choosing between the animation's vertical speed and the body's own. Sets the
+    // record's handled flag; nothing without an actor or when the motion was handled already.
+    void ApplyRootMotion(AnimatorMoveData& data);
 
     // --- The wheels' vehicle (built by the wheel colliders, WheelVehicle.cpp) ---
     PhysicsKit::VehicleNoDrive* GetVehicle() const { return m_Vehicle; }

@@ -12,7 +12,21 @@ namespace
 struct HitRecorder : ControllerHitReport
 {
     std::vector<ControllerShapeHit> hits;
+    std::vector<ControllersHit> controllerHits;
     void onShapeHit(const ControllerShapeHit& hit) override { hits.push_back(hit); }
+    void onControllerHit(const ControllersHit& hit) override { controllerHits.push_back(hit); }
+};
+
+// Lets controllers pass each other or not.
+struct PairSwitch : ControllerFilterCallback
+{
+    bool collide = true;
+    int asked = 0;
+    bool filter(const Controller&, const Controller&) override
+    {
+        ++asked;
+        return collide;
+    }
 };
 
 class PhysicsKitControllerTest : public PhysicsKitTest
@@ -142,6 +156,62 @@ TEST_F(PhysicsKitControllerTest, FallsAndLands)
     EXPECT_EQ(uint32_t(kControllerCollisionDown), Walk(*character, Vec3(0, -0.5f, 0), 10));
     EXPECT_NEAR(0.08f, Feet(*character), 0.02f) << "rests a skin above the ground";
     character->release();
+}
+
+// One controller walking into another: blocked and told which controller it met (not a shape hit),
+// unless the pair filter lets them pass; without a pair filter they block.
+TEST_F(PhysicsKitControllerTest, ControllersMeetingEachOtherFollowThePairFilter)
+{
+    struct Case
+    {
+        const char* what;
+        bool withFilter, collide;
+        bool blocked;
+    };
+    const Case cases[] = {
+        {"the filter says collide", true, true, true},
+        {"the filter says pass", true, false, false},
+        {"no pair filter", false, false, true},
+    };
+    float z = -20;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        z += 5;
+        Controller* walker = Character(0, z);
+        Controller* standing = Character(2, z);
+        Walk(*walker, Vec3(0, -0.1f, 0), 5);
+        recorder.hits.clear();
+        recorder.controllerHits.clear();
+        PairSwitch pairs;
+        pairs.collide = c.collide;
+        uint32_t flags = 0;
+        for (int i = 0; i < 60; ++i)
+            flags = walker->move(Vec3(0.05f, -0.01f, 0), 0.001f, 0.02f, QueryFilterData(), nullptr,
+                                 c.withFilter ? &pairs : nullptr);
+        if (c.blocked)
+        {
+            // Two radii and two skins apart at most.
+            EXPECT_LT(walker->getPosition().x, 2 - 0.6f + 0.01f);
+            EXPECT_GT(walker->getPosition().x, 2 - 0.6f - 0.2f);
+            EXPECT_NE(0u, flags & kControllerCollisionSides);
+            ASSERT_FALSE(recorder.controllerHits.empty());
+            EXPECT_EQ(walker, recorder.controllerHits.back().controller);
+            EXPECT_EQ(standing, recorder.controllerHits.back().other);
+            EXPECT_NEAR(-1.0f, recorder.controllerHits.back().worldNormal.x, 0.05f);
+        }
+        else
+        {
+            EXPECT_GT(walker->getPosition().x, 2.5f) << "walked through";
+            EXPECT_TRUE(recorder.controllerHits.empty());
+        }
+        for (const ControllerShapeHit& hit : recorder.hits)
+            EXPECT_NE(standing->getShape(), hit.shape) << "a controller is not reported as a shape";
+        EXPECT_EQ(c.withFilter ? 1 : 0, pairs.asked > 0 ? 1 : 0);
+        EXPECT_NEAR(1.1f, standing->getPosition().y, 1e-5f) << "the one met is not pushed";
+        walker->release();
+        standing->release();
+    }
 }
 
 TEST_F(PhysicsKitControllerTest, InvalidDescriptorsAreRefused)

@@ -160,6 +160,47 @@ TEST_F(KitQueryTest, RaycastsFindTheClosestShapeWithinTheDistance)
     EXPECT_TRUE(errors.reports.empty());
 }
 
+// Rays meet a box turned an eighth of a turn about Y (half size 1 at
+// the origin: its faces are x + z = +-sqrt 2 and x - z = +-sqrt 2) exactly where its faces are and
+// pass beside its corner; a ray from inside does not hit it (the library's answer, kept).
+TEST_F(KitQueryTest, RaysMeetATurnedBoxExactlyOnItsFaces)
+{
+    RigidStatic* actor = physics->createRigidStatic(Transform(Vec3(), Quat(0, 0.38268343f, 0, 0.92387953f)));
+    actor->createShape(Geometry::Box(Vec3(1, 1, 1)), *material, kShapeSimulation | kShapeSceneQuery);
+    scene->addActor(*actor);
+    const float root2 = 1.41421356f, half = 0.70710678f;
+    struct Case
+    {
+        const char* what;
+        Vec3 origin, direction;
+        bool hit;
+        float distance;
+        Vec3 normal;
+    };
+    const Case cases[] = {
+        {"along -x at z 0.5", Vec3(5, 0, 0.5f), Vec3(-1, 0, 0), true, 5 - (root2 - 0.5f), Vec3(half, 0, half)},
+        {"along -x at z -0.5", Vec3(5, 0, -0.5f), Vec3(-1, 0, 0), true, 5 - (root2 - 0.5f), Vec3(half, 0, -half)},
+        {"just inside the corner", Vec3(5, 0, 1.4f), Vec3(-1, 0, 0), true, 5 - (root2 - 1.4f), Vec3(half, 0, half)},
+        {"just beside the corner", Vec3(5, 0, 1.43f), Vec3(-1, 0, 0), false, 0, Vec3()},
+        {"down onto the top", Vec3(0.3f, 4, 0.2f), Vec3(0, -1, 0), true, 3, Vec3(0, 1, 0)},
+        {"away from it", Vec3(5, 0, 0), Vec3(1, 0, 0), false, 0, Vec3()},
+    };
+    for (const Case& c : cases)
+    {
+        QueryHit hit;
+        ASSERT_EQ(c.hit, RaycastClosest(*scene, c.origin, c.direction, 100, hit)) << c.what;
+        if (!c.hit)
+            continue;
+        EXPECT_NEAR(c.distance, hit.distance, 1e-5f) << c.what;
+        EXPECT_NEAR(c.normal.x, hit.normal.x, 1e-5f) << c.what;
+        EXPECT_NEAR(c.normal.y, hit.normal.y, 1e-5f) << c.what;
+        EXPECT_NEAR(c.normal.z, hit.normal.z, 1e-5f) << c.what;
+        EXPECT_NEAR(c.origin.x + c.direction.x * c.distance, hit.position.x, 1e-4f) << c.what;
+    }
+    QueryHit inside;
+    EXPECT_FALSE(RaycastClosest(*scene, Vec3(0, 0, 0), Vec3(1, 0, 0), 100, inside)) << "from inside";
+}
+
 TEST_F(KitQueryTest, TouchesArriveInBatchesAndQueryOnlyShapesAreHit)
 {
     for (int i = 0; i < 5; ++i)

@@ -42,8 +42,8 @@ public:
     // The physics manager's gravity ((0, -9.81, 0) while there is no manager).
     virtual Vector3f GetGravity() = 0;
     virtual void SetCapsuleColliderHeight(CapsuleCollider& collider, float height) = 0;
-    // The scripting argument of a collision message; null: the scripting host converts collision
-    // records through its own hook, which the physics bindings fill.
+    // The managed "Collision" (a scripting object) of a collision record for the record's current
+    // receiver: the argument of a collision message to scripts. Null without the physics bindings.
     virtual void* ConvertCollisionToScripting(const void* collisionRecord) = 0;
     // The instance ID of the filter's shared mesh (0 for none).
     virtual int GetMeshFilterSharedMesh(MeshFilter& filter) = 0;
@@ -55,12 +55,13 @@ public:
     virtual void* CreateKitMesh(const Mesh& mesh, bool convex, const Matrix4x4f& transform, int flags) = 0;
     // The cooked bytes of the mesh; empty when cooking fails.
     virtual void CookMeshToBytes(const Mesh& mesh, bool convex, bool otherPlatform, dynamic_array<uint8_t>& out) = 0;
-    // Hands skinned vertices to a cloth; nothing while the module has no cloth.
+    // Hands skinned vertices to a cloth; with writeBack the cloth's output is written at once.
     virtual void UpdateClothSkinning(Cloth& cloth, const void* vertices, const void* normals, const void* tangents,
                                      int stride, bool writeBack) = 0;
     // Releases a kit height field (null: nothing).
     virtual void ReleaseKitHeightField(void* heightField) = 0;
-    // A kit height field from a kit height-field description; null while the kit has none.
+    // A kit height field from a kit height-field description (the kit's HeightFieldDesc); null
+    // for a description the kit refuses or while the kit is down. The caller owns one reference.
     virtual void* CreateHeightField(const void* description) = 0;
     virtual void ReleaseKitTriangleMesh(void* mesh) = 0;
     virtual void ReleaseKitConvexMesh(void* mesh) = 0;

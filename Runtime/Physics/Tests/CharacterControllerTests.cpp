@@ -1,6 +1,9 @@
 // The character controller on a game object: steps, slopes, walls, the collision flags, its
 // settings' messages, and the transform following the moves.
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 #include "External/PhysicsKit/KitController.h"
 #include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/Tests/PhysicsTestSupport.h"
@@ -133,6 +136,68 @@ TEST_F(CharacterControllerTest, SettingsAndTeleports)
     EXPECT_EQ(0, character.Move(Vector3f(1, 0, 0)));
     EXPECT_FALSE(character.SimpleMove(Vector3f(1, 0, 0)));
     ExpectNear(before, PositionOf(character.GetGameObject()), "unmoved");
+}
+std::vector<std::string>& SentHits()
+{
+    static std::vector<std::string> hits;
+    return hits;
+}
+
+// Stands for the scripting bindings' sender: "<mover> hit <collider's game object>".
+void RecordHit(CharacterController& controller, const ControllerColliderHitRecord& hit)
+{
+    SentHits().push_back(std::string(controller.GetGameObject().GetName()) + " hit " +
+                         hit.collider->GetGameObject().GetName());
+}
+
+// A character walking into another: blocked, and "OnControllerColliderHit" names the other
+// controller, unless their layers do not collide or one ignores the other.
+TEST_F(CharacterControllerTest, ControllersMeetingEachOtherHitUnlessLayersOrPairsKeepThemApart)
+{
+    struct Case
+    {
+        const char* what;
+        bool ignoreLayers, ignorePair;
+        bool blocked;
+    };
+    const Case cases[] = {
+        {"colliding layers", false, false, true},
+        {"layers kept apart", true, false, false},
+        {"the pair ignored", false, true, false},
+    };
+    SetControllerColliderHitSender(&RecordHit);
+    float z = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        z += 10;
+        CharacterController& walker = Character(0, z);
+        walker.GetGameObject().SetName("Walker");
+        CharacterController& standing = Character(2, z);
+        standing.GetGameObject().SetName("Standing");
+        standing.GetGameObject().SetLayer(8);
+        physics.manager().IgnoreLayerCollision(0, 8, c.ignoreLayers);
+        if (c.ignorePair)
+            physics.manager().IgnoreCollision(walker, standing, true);
+        Walk(walker, Vector3f(0, -0.1f, 0), 5);
+        SentHits().clear();
+        Walk(walker, Vector3f(0.05f, -0.01f, 0), 60);
+        float x = PositionOf(walker.GetGameObject()).x;
+        bool hitStanding = std::find(SentHits().begin(), SentHits().end(), "Walker hit Standing") != SentHits().end();
+        if (c.blocked)
+        {
+            EXPECT_LT(x, 2 - 0.6f + 0.01f) << "two radii apart at most";
+            EXPECT_TRUE(hitStanding);
+        }
+        else
+        {
+            EXPECT_GT(x, 2.5f) << "walked through";
+            EXPECT_FALSE(hitStanding);
+        }
+        EXPECT_NEAR(2.0f, PositionOf(standing.GetGameObject()).x, 1e-5f) << "the one met stays";
+        physics.manager().IgnoreLayerCollision(0, 8, false);
+    }
+    SetControllerColliderHitSender(nullptr);
 }
 } // namespace
 } // namespace PhysicsTests

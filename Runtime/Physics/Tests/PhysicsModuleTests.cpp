@@ -1,6 +1,6 @@
 // The physics module's IPhysics object (published at the module's setup, withdrawn at its
-// clean-up), its operations, the cooked meshes a Mesh shares among its colliders, and the texture
-// coordinate under a mesh collider's hit.
+// clean-up), its operations (as the scripting host, mesh filters' users and terrains call them), the cooked meshes a
+// Mesh shares among its colliders, and the texture coordinate under a mesh collider's hit.
 #include <cmath>
 #include <vector>
 #include <gtest/gtest.h>
@@ -12,7 +12,9 @@
 #include "Runtime/ObjectModel/Modules/ModuleEntryPoints.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/MeshCooking.h"
+#include "Runtime/Physics/PhysicsScriptingHooks.h"
 #include "Runtime/Physics/RaycastTexCoord.h"
+#include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Physics/Tests/PhysicsTestSupport.h"
 
 using namespace PhysicsTests;
@@ -157,6 +159,103 @@ TEST(PhysicsModule, OperationsReachTheBodiesCollidersAndCooking)
     module.ReleaseKitTriangleMesh(nullptr);
     module.ReleaseKitConvexMesh(nullptr);
     EXPECT_EQ(nullptr, module.CreateHeightField(nullptr));
+}
+
+namespace
+{
+// Stands for the physics bindings' converter: remembers the record and its receiver.
+const Collision* s_Converted = nullptr;
+int s_ConvertedSide = -1;
+int s_ManagedCollision = 0; // its address stands for the managed object
+void* RecordConversion(const Collision& record)
+{
+    s_Converted = &record;
+    s_ConvertedSide = record.receiverSide;
+    return &s_ManagedCollision;
+}
+} // namespace
+
+// The scripting host turns a collision message's record into its script argument through the
+// interface, which hands it to the bindings' converter; without the converter (or a record)
+// scripts get null.
+TEST(PhysicsModule, CollisionRecordsReachTheBindingsConverter)
+{
+    EnsurePhysicsClassesRegistered();
+    IPhysics& module = *GetIPhysics();
+    PhysicsScriptingHooks& hooks = GetPhysicsScriptingHooks();
+    void* (*installed)(const Collision&) = hooks.convertCollision;
+
+    Collision record;
+    record.receiverSide = 1;
+    hooks.convertCollision = nullptr;
+    EXPECT_EQ(nullptr, module.ConvertCollisionToScripting(&record)) << "no bindings";
+    hooks.convertCollision = &RecordConversion;
+    EXPECT_EQ(&s_ManagedCollision, module.ConvertCollisionToScripting(&record));
+    EXPECT_EQ(&record, s_Converted);
+    EXPECT_EQ(1, s_ConvertedSide);
+    s_Converted = nullptr;
+    EXPECT_EQ(nullptr, module.ConvertCollisionToScripting(nullptr));
+    EXPECT_EQ(nullptr, s_Converted) << "no record, no call";
+    hooks.convertCollision = installed;
+}
+
+// Network synchronisation and the like ask for a mesh filter's mesh by instance ID.
+TEST(PhysicsModule, AMeshFiltersSharedMeshIsGivenByInstanceID)
+{
+    PhysicsFixture physics;
+    QuadMesh quad;
+    GameObject& object = physics.Make("Filtered", Vector3f(0, 0, 0), {"MeshFilter"});
+    MeshFilter& filter = Get<MeshFilter>(object);
+    EXPECT_EQ(0, GetIPhysics()->GetMeshFilterSharedMesh(filter)) << "no mesh";
+    filter.SetSharedMesh(quad.get());
+    EXPECT_EQ(quad.get()->GetInstanceID(), GetIPhysics()->GetMeshFilterSharedMesh(filter));
+}
+
+// A terrain's way: a height field made through the interface from a kit description, a static
+// shape of it in the scene that rays hit at the sampled heights, and its release.
+TEST(PhysicsModule, HeightFieldsAreMadeAndReleasedThroughTheInterface)
+{
+    PhysicsFixture physics;
+    IPhysics& module = *GetIPhysics();
+    // 4 rows of 3 samples, a peak of 10 at row 1, column 1, the rest 0; height scale 0.1, rows
+    // 2 m apart along x, columns 1 m along z. Rays meet the peak, the middles of edges from it
+    // (heights the cells' two triangles agree on) and the flat cell of rows 2 and 3.
+    PhysicsKit::HeightFieldSample samples[12];
+    samples[1 * 3 + 1].height = 10;
+    PhysicsKit::HeightFieldDesc desc;
+    desc.nbRows = 4;
+    desc.nbColumns = 3;
+    desc.samples.count = 12;
+    desc.samples.stride = sizeof(PhysicsKit::HeightFieldSample);
+    desc.samples.data = samples;
+    auto* field = static_cast<PhysicsKit::HeightField*>(module.CreateHeightField(&desc));
+    ASSERT_NE(nullptr, field);
+    PhysicsKit::RigidStatic* ground =
+        GetPhysicsSDK()->createRigidStatic(PhysicsKit::Transform(PhysicsKit::Vec3(10, 0, 0)));
+    ASSERT_NE(nullptr, ground->createShape(PhysicsKit::Geometry::Heights(*field, 0.1f, 2, 1), *GetDefaultKitMaterial(),
+                                           PhysicsKit::kShapeSimulation | PhysicsKit::kShapeSceneQuery));
+    module.ReleaseKitHeightField(field); // the shape keeps its own reference
+    GetPhysicsScene()->addActor(*ground);
+
+    struct Case
+    {
+        float x, z, height;
+    };
+    for (const Case c : {Case{12, 1, 1}, Case{15, 0.5f, 0}, Case{11, 1, 0.5f}, Case{12, 1.5f, 0.5f}})
+    {
+        PhysicsKit::HitCallback hits(nullptr, 0);
+        ASSERT_TRUE(GetPhysicsScene()->raycast(PhysicsKit::Vec3(c.x, 5, c.z), PhysicsKit::Vec3(0, -1, 0), 10, hits,
+                                               PhysicsKit::kHitPosition | PhysicsKit::kHitDistance,
+                                               PhysicsKit::QueryFilterData(), nullptr))
+            << c.x << ", " << c.z;
+        EXPECT_NEAR(c.height, hits.block.position.y, 1e-4f) << c.x << ", " << c.z;
+    }
+    ground->release();
+
+    desc.nbRows = 1;
+    EXPECT_EQ(nullptr, module.CreateHeightField(&desc)) << "one row";
+    EXPECT_EQ(nullptr, module.CreateHeightField(nullptr));
+    module.ReleaseKitHeightField(nullptr);
 }
 
 TEST(MeshColliders, CollidersOfOneMeshShareItsCookedMeshUntilTheMeshChanges)

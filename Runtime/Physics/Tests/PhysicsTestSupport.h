@@ -76,6 +76,9 @@ inline void ListenWithTransforms()
     Kavri::GameObject::RegisterMessageHandler(id, kExitTrigger, &RecordHeardMessage<&kExitTrigger>,
                                               kExitTrigger.parameterClassID);
     Kavri::GameObject::RegisterMessageHandler(id, kJointBreak, &RecordJointBreak, kJointBreak.parameterClassID);
+    // Makes character controllers collect their hits (the tests' hit sender records them).
+    Kavri::GameObject::RegisterMessageHandler(id, kControllerColliderHit, &RecordHeardMessage<&kControllerColliderHit>,
+                                              kControllerColliderHit.parameterClassID);
 }
 
 // The first call registers the classes; registerListeners adds the message handlers that hear

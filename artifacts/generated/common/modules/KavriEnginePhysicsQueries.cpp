@@ -8,7 +8,7 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoFunctions.h"
 #include "Runtime/Mono/ScriptingBindingSupport.h"
-#include "Runtime/Mono/ScriptingCollisionHooks.h"
+#include "Runtime/Physics/PhysicsScriptingHooks.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "External/PhysicsKit/KitActor.h"
 #include "Runtime/Mono/ScriptingGlue.h"
@@ -195,13 +195,11 @@ void StoreCollisionReference(MonoObject* object, const char* name, MonoObject* v
 
 // The "Collision" a receiver of a collision message gets: the other party, the relative velocity
 // as the receiver sees it and the contact points with normals facing the receiver.
-MonoObject* CollisionToScripting(const void* recordData)
+void* CollisionToScripting(const Collision& record)
 {
     const CommonScriptingClasses* classes = GetCommonScriptingClassesPtr();
-    if (recordData == nullptr || classes == nullptr || classes->collision == nullptr ||
-        classes->contactPoint == nullptr)
+    if (classes == nullptr || classes->collision == nullptr || classes->contactPoint == nullptr)
         return nullptr;
-    const Collision& record = *static_cast<const Collision*>(recordData);
     MonoObject* collision = scripting_object_new(classes->collision);
     if (void* slot = CollisionFieldSlot(collision, "m_RelativeVelocity"))
     {
@@ -231,6 +229,6 @@ MonoObject* CollisionToScripting(const void* recordData)
 // The hook lands with the calls that make collision records readable to scripts.
 struct CollisionScriptingHookInstaller
 {
-    CollisionScriptingHookInstaller() { GetScriptingCollisionHooks().convertCollision = &CollisionToScripting; }
+    CollisionScriptingHookInstaller() { GetPhysicsScriptingHooks().convertCollision = &CollisionToScripting; }
 } s_CollisionScriptingHookInstaller;
 } // namespace
