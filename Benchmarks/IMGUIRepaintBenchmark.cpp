@@ -48,13 +48,15 @@ Rectf LabelRect(int i) { return Rectf(float(i % 10) * 120.0f, float(i / 10) * 14
 Rectf ButtonRect(int i) { return Rectf(float(i % 10) * 120.0f, 720.0f + float(i / 10) * 26.0f, 110.0f, 24.0f); }
 std::u16string LabelText(int i) { return u"Label " + std::u16string(1, char16_t(u'A' + i % 26)); }
 
-// The GUI's three materials from plain shaders of the built-in names (the GUI finds them by name).
+// The GUI's three materials from plain shaders of the built-in names (the GUI finds them by name);
+// like the built-in ones they declare their "_MainTex" property.
 void MakeGUIShader(const char* name)
 {
     Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader)));
     shader->Reset();
     const std::string text = std::string("Shader \"") + name +
-                             "\" { SubShader { Pass { Blend SrcAlpha OneMinusSrcAlpha ZTest Always "
+                             "\" { Properties { _MainTex (\"Texture\", 2D) = \"white\" {} } "
+                             "SubShader { Pass { Blend SrcAlpha OneMinusSrcAlpha ZTest Always "
                              "SetTexture [_MainTex] { Combine primary * texture } } } }";
     shader->SetSourceText(text.c_str());
 }

@@ -69,6 +69,24 @@ Texture* WhiteTexture()
     return texture;
 }
 
+// A generated text and the point its mesh's origin goes to.
+struct PlacedText
+{
+    const TextMeshData& data;
+    Vector2f origin;
+};
+
+void WritePlacedText(GUITextureVertex* target, int count, const void* context)
+{
+    const PlacedText& text = *static_cast<const PlacedText*>(context);
+    const Vector3f* positions = text.data.positions.data();
+    const ColorRGBA32* colors = text.data.colors.data();
+    const Vector2f* uvs = text.data.uvs.data();
+    const float x = text.origin.x, y = text.origin.y;
+    for (int i = 0; i < count; ++i)
+        target[i] = GUITextureVertex{positions[i].x + x, positions[i].y + y, 0.0f, colors[i], uvs[i].x, uvs[i].y};
+}
+
 // The generated text placed in the text rectangle, through the clipping text material.
 void DrawText(const TextMeshGenerator& mesh, const Rectf& textRect)
 {
@@ -101,16 +119,12 @@ void DrawText(const TextMeshGenerator& mesh, const Rectf& textRect)
     const TextMeshData& data = mesh.GetMesh();
     if (data.subMeshes.empty() || data.positions.empty())
         return;
-    const Vector2f origin =
-        GUIRectOffsetByKind(textRect, mesh.GetAnchor(), mesh.GetRect().height, mesh.IsPixelCorrect());
-    // One scratch buffer for every text (main thread only): no allocation per label.
-    static std::vector<GUITextureVertex> s_Vertices;
-    s_Vertices.clear();
-    for (size_t i = 0; i < data.positions.size(); ++i)
-        s_Vertices.push_back(GUITextureVertex{data.positions[i].x + origin.x, data.positions[i].y + origin.y, 0.0f,
-                                              data.colors[i], data.uvs[i].x, data.uvs[i].y});
+    const PlacedText placed{
+        data, GUIRectOffsetByKind(textRect, mesh.GetAnchor(), mesh.GetRect().height, mesh.IsPixelCorrect())};
     const std::vector<uint16_t>& indices = data.subMeshes[0];
-    DrawGUITriangles(s_Vertices.data(), int(s_Vertices.size()), indices.data(), int(indices.size()), *material);
+    // The generated vertices go straight into the device's buffer, moved to the text's origin.
+    DrawGUITrianglesWith(&WritePlacedText, &placed, int(data.positions.size()), indices.data(), int(indices.size()),
+                         *material);
 }
 
 void DrawBackground(GUIState& state, const GUIStyle& style, const Rectf& pixelRect, int stateIndex)

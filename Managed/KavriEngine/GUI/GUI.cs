@@ -208,11 +208,18 @@ namespace KavriEngine
                     GUIUtility.hotControl = id;
                     GUIUtility.keyboardControl = id;
                     editor = EditorFor(id, position, text, maxLength, style, multiline);
-                    // Shift extends the selection of a field that already had focus.
+                    // Shift extends the selection of a field that already had focus; a double
+                    // click selects the word under the mouse.
                     if (hadFocus && e.shift)
+                    {
                         editor.SelectToPosition(e.mousePosition);
+                    }
                     else
+                    {
                         editor.MoveCursorToPosition(e.mousePosition);
+                        if (e.clickCount == 2)
+                            editor.SelectCurrentWord();
+                    }
                     e.Use();
                 }
                 break;
@@ -366,8 +373,8 @@ namespace KavriEngine
             return result;
         }
 
-        static Rect DoWindow(int id, Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style,
-                             bool forceRectOnLayout)
+        internal static Rect DoWindow(int id, Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style,
+                                      bool forceRectOnLayout)
         {
             Rect result;
             INTERNAL_CALL_DoWindow(id, ref clientRect, func, title, style, skin, forceRectOnLayout, out result);
@@ -386,11 +393,11 @@ namespace KavriEngine
             GUISkin saved = s_Skin;
             if (windowSkin != null)
                 s_Skin = windowSkin;
-            object layout = GUILayoutUtility.BeginWindow(id, style);
+            object layout = GUILayoutUtility.BeginWindow(id, style, forceRect != 0);
             try
             {
                 func(id);
-                GUILayoutUtility.EndWindow(layout, width, height);
+                GUILayoutUtility.EndWindow(layout, id, forceRect != 0, width, height);
             }
             finally
             {

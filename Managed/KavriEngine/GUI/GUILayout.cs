@@ -186,7 +186,21 @@ namespace KavriEngine
         public static Rect Window(int id, Rect clientRect, GUI.WindowFunction func, string text,
                                   params GUILayoutOption[] options)
         {
-            return GUI.Window(id, clientRect, func, text);
+            return Window(id, clientRect, func, GUIContent.Temp(text), GUI.skin.window, options);
+        }
+
+        /// <summary>
+        /// A window sized by its content: its layout pass makes the window the client rectangle's
+        /// size, but at least as large as its content needs and the options' minimums and at most
+        /// their maximums (Width and Height fix a side); ExpandWidth(false) and ExpandHeight(false)
+        /// fit that side to the content. The new size is kept for the next declaration and
+        /// returned by it.
+        /// </summary>
+        public static Rect Window(int id, Rect clientRect, GUI.WindowFunction func, GUIContent content,
+                                  GUIStyle style, params GUILayoutOption[] options)
+        {
+            GUILayoutUtility.SetWindowOptions(id, options);
+            return GUI.DoWindow(id, clientRect, func, content, style, false);
         }
 
         /// <summary>Exactly this width.</summary>

@@ -9,7 +9,9 @@ namespace KavriEngine
     //
     // Along its axis a group is as long as its children's minimums, the margins between them
     // (neighbouring margins overlap: the larger one counts) and its style's padding; the room
-    // left over goes in equal shares to the children that stretch, each up to its maximum.
+    // left over first takes every child towards its preferred size (a wrapping text towards its
+    // unwrapped width, in proportion to how much each would grow), and what remains goes in
+    // equal shares to the children that stretch, each up to its maximum.
     // Across its axis a group is as wide as its widest child with that child's margins; a child
     // that stretches across fills the group's inside, others keep their minimum (a wrapping text
     // takes up to its unwrapped width when there is room).
@@ -60,9 +62,13 @@ namespace KavriEngine
             return axisIndex == 0 ? style.padding.left : style.padding.top;
         }
 
+        // What the group would like along each axis when there is room: as its minimum, but with
+        // each child at its preferred size (a wrapping text at its unwrapped width).
+        readonly float[] m_Preferred = new float[2];
+
         internal override void CalcSize(int a)
         {
-            float total = 0;
+            float total = 0, preferred = 0;
             bool anyStretch = false;
             GUILayoutEntry previous = null;
             foreach (GUILayoutEntry child in entries)
@@ -72,22 +78,39 @@ namespace KavriEngine
                 if (group != null && group.isArea)
                     continue;
                 anyStretch |= child.stretch[a];
+                float wanted = Wanted(child, a);
                 if (a == axis)
                 {
-                    total += Gap(previous, child, a) + child.minSize[a];
+                    float gap = Gap(previous, child, a);
+                    total += gap + child.minSize[a];
+                    preferred += gap + wanted;
                     previous = child;
                 }
                 else
                 {
-                    total = Math.Max(total, child.marginNear[a] + child.minSize[a] + child.marginFar[a]);
+                    float margins = child.marginNear[a] + child.marginFar[a];
+                    total = Math.Max(total, margins + child.minSize[a]);
+                    preferred = Math.Max(preferred, margins + wanted);
                 }
             }
             if (a == axis && previous != null)
+            {
                 total += previous.marginFar[a];
+                preferred += previous.marginFar[a];
+            }
             minSize[a] = total + Padding(a);
             maxSize[a] = float.PositiveInfinity;
             stretch[a] = anyStretch;
             ApplyOptions(a);
+            m_Preferred[a] = Math.Min(Math.Max(preferred + Padding(a), minSize[a]), maxSize[a]);
+        }
+
+        internal override float PreferredSize(int a) { return m_Preferred[a]; }
+
+        // A child's preferred size, kept between its minimum and maximum.
+        static float Wanted(GUILayoutEntry child, int a)
+        {
+            return Math.Max(child.minSize[a], Math.Min(child.PreferredSize(a), child.maxSize[a]));
         }
 
         // The room between two neighbours along the axis: the larger of the facing margins (the
@@ -140,7 +163,8 @@ namespace KavriEngine
             }
             if (previous != null)
                 used += previous.marginFar[a];
-            ShareSpareRoom(placed, extents, room - used, a);
+            float spare = GrowTowardsPreferred(placed, extents, room - used, a);
+            ShareSpareRoom(placed, extents, spare, a);
             float cursor = inner;
             previous = null;
             for (int i = 0; i < placed.Count; ++i)
@@ -150,6 +174,24 @@ namespace KavriEngine
                 cursor += extents[i];
                 previous = placed[i];
             }
+        }
+
+        // The spare room first takes the children from their minimum towards their preferred size
+        // (a wrapping text towards its unwrapped width), each in proportion to how much it would
+        // grow, whether it stretches or not; returns the room still spare after that.
+        static float GrowTowardsPreferred(List<GUILayoutEntry> children, float[] extents, float spare, int a)
+        {
+            if (spare <= 0)
+                return spare;
+            float wanted = 0;
+            for (int i = 0; i < children.Count; ++i)
+                wanted += Wanted(children[i], a) - extents[i];
+            if (wanted <= 0)
+                return spare;
+            float given = Math.Min(spare, wanted);
+            for (int i = 0; i < children.Count; ++i)
+                extents[i] += (Wanted(children[i], a) - extents[i]) * (given / wanted);
+            return spare - given;
         }
 
         // Equal shares of the spare room for the stretching children; a child that reaches its

@@ -79,15 +79,31 @@ namespace KavriEngine
             s_Current = null;
         }
 
+        // The options of the windows declared through GUILayout.Window, by window ID, for the
+        // layout pass that sizes them.
+        static readonly Dictionary<int, GUILayoutOption[]> s_WindowOptions = new Dictionary<int, GUILayoutOption[]>();
+
+        internal static void SetWindowOptions(int windowID, GUILayoutOption[] options)
+        {
+            if (options == null || options.Length == 0)
+                s_WindowOptions.Remove(windowID);
+            else
+                s_WindowOptions[windowID] = options;
+        }
+
         // Around a window's function: the window's own layout over its client area, inside the
-        // window style's padding.
-        internal static object BeginWindow(int windowID, GUIStyle style)
+        // window style's padding. A window whose rectangle is not forced (GUILayout.Window) lays
+        // out with its options.
+        internal static object BeginWindow(int windowID, GUIStyle style, bool forceRect)
         {
             LayoutCache saved = s_Current;
             s_Current = Prepare(s_WindowCaches, windowID);
             if (IsLayoutEvent)
             {
-                GUILayoutGroup top = new GUILayoutGroup(true, style, null);
+                GUILayoutOption[] options = null;
+                if (!forceRect)
+                    s_WindowOptions.TryGetValue(windowID, out options);
+                GUILayoutGroup top = new GUILayoutGroup(true, style, options);
                 s_Current.topLevel = top;
                 s_Current.open.Clear();
                 s_Current.open.Push(top);
@@ -95,15 +111,54 @@ namespace KavriEngine
             return saved;
         }
 
-        internal static void EndWindow(object saved, float width, float height)
+        internal static void EndWindow(object saved, int windowID, bool forceRect, float width, float height)
         {
             if (s_Current != null && IsLayoutEvent)
             {
                 GUILayoutGroup top = s_Current.topLevel;
                 top.marginNear[0] = top.marginNear[1] = top.marginFar[0] = top.marginFar[1] = 0;
-                LayOut(top, width, height);
+                if (forceRect)
+                    LayOut(top, width, height);
+                else
+                    LayOutWindowToFit(top, windowID, width, height);
             }
             s_Current = saved as LayoutCache;
+        }
+
+        // A window that is not forced takes the size its content and options allow nearest to the
+        // size it was given (just what it needs on a side that does not expand), and keeps it.
+        static void LayOutWindowToFit(GUILayoutGroup top, int windowID, float width, float height)
+        {
+            top.CalcSize(0);
+            float fittedWidth = FitSide(top, 0, width);
+            top.SetAxis(0, 0, fittedWidth);
+            top.CalcSize(1);
+            float fittedHeight = FitSide(top, 1, height);
+            top.SetAxis(1, 0, fittedHeight);
+            if (fittedWidth == width && fittedHeight == height)
+                return;
+            Rect r = GetWindowRect(windowID);
+            MoveWindow(windowID, new Rect(r.x, r.y, fittedWidth, fittedHeight));
+        }
+
+        static float FitSide(GUILayoutGroup top, int a, float given)
+        {
+            float wanted = Expands(top, a) ? given : top.PreferredSize(a);
+            return Math.Max(top.minSize[a], Math.Min(wanted, top.maxSize[a]));
+        }
+
+        // A window keeps the size it was given on a side unless ExpandWidth(false) or
+        // ExpandHeight(false) (the last such option) fits that side to its content.
+        static bool Expands(GUILayoutGroup top, int a)
+        {
+            bool expand = true;
+            if (top.options == null)
+                return expand;
+            GUILayoutOption.Type type = a == 0 ? GUILayoutOption.Type.StretchWidth : GUILayoutOption.Type.StretchHeight;
+            foreach (GUILayoutOption option in top.options)
+                if (option != null && option.type == type)
+                    expand = option.value != 0;
+            return expand;
         }
 
         // The two passes: widths first, then heights.

@@ -41,6 +41,10 @@ namespace KavriEngine
             ApplyOptions(a);
         }
 
+        // A view asks for no more than its small minimum: it stretches into the room there is
+        // rather than growing towards its content's size.
+        internal override float PreferredSize(int a) { return minSize[a]; }
+
         internal override void SetAxis(int a, float start, float length)
         {
             position[a] = start;

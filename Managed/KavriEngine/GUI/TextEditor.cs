@@ -28,8 +28,8 @@ namespace KavriEngine
         /// <summary>The control whose state this is.</summary>
         public int controlID;
         /// <summary>
-        /// How far a one-line field's text is moved left so that the cursor stays inside the
-        /// field; mouse positions are mapped and the text drawn with it.
+        /// How far the text is moved left (and, in a text area, up) so that the cursor stays
+        /// inside the field; mouse positions are mapped and the text drawn with it.
         /// </summary>
         public Vector2 scrollOffset;
 
@@ -202,6 +202,141 @@ namespace KavriEngine
                 MoveTo(NextIndex(cursorIndex), select);
         }
 
+        // What a character counts as when moving by words: a run of word characters (letters,
+        // digits, '_' and characters outside the basic plane) or of other visible characters
+        // (punctuation) is one word; blanks separate words; a line break stands alone.
+        enum CharClass
+        {
+            Blank,
+            LineBreak,
+            Word,
+            Punctuation
+        }
+
+        CharClass ClassAt(int index)
+        {
+            char c = text[index];
+            if (c == '\n' || c == '\r')
+                return CharClass.LineBreak;
+            if (char.IsWhiteSpace(c))
+                return CharClass.Blank;
+            if (char.IsLetterOrDigit(c) || c == '_' || char.IsSurrogate(c))
+                return CharClass.Word;
+            return CharClass.Punctuation;
+        }
+
+        /// <summary>
+        /// Where Ctrl+Right goes from index: past the rest of the word (or run of punctuation)
+        /// and the blanks after it, to the start of the next word; from a line break, just past it.
+        /// </summary>
+        public int FindNextWordStart(int index)
+        {
+            index = Math.Max(0, Math.Min(index, text.Length));
+            if (index >= text.Length)
+                return text.Length;
+            CharClass start = ClassAt(index);
+            if (start == CharClass.LineBreak)
+                return NextIndex(index);
+            if (start != CharClass.Blank)
+                while (index < text.Length && ClassAt(index) == start)
+                    index = NextIndex(index);
+            while (index < text.Length && ClassAt(index) == CharClass.Blank)
+                index = NextIndex(index);
+            return index;
+        }
+
+        /// <summary>
+        /// Where Ctrl+Left goes from index: back over blanks, then to the start of the word (or run
+        /// of punctuation) before them; right after a line break, to just before it; blanks that
+        /// start a line stop at the line's start.
+        /// </summary>
+        public int FindPreviousWordStart(int index)
+        {
+            index = Math.Max(0, Math.Min(index, text.Length));
+            int i = index;
+            while (i > 0 && ClassAt(i - 1) == CharClass.Blank)
+                i--;
+            if (i == 0)
+                return 0;
+            CharClass before = ClassAt(i - 1);
+            if (before == CharClass.LineBreak)
+                return i == index ? PreviousIndex(i) : i;
+            while (i > 0 && ClassAt(i - 1) == before)
+                i--;
+            return Snap(i);
+        }
+
+        /// <summary>One word right (Ctrl+Right); without select a selection collapses to its right end.</summary>
+        public void MoveWordRight(bool select)
+        {
+            if (!select && hasSelection)
+                MoveTo(Math.Max(cursorIndex, selectIndex), false);
+            else
+                MoveTo(FindNextWordStart(cursorIndex), select);
+        }
+
+        /// <summary>One word left (Ctrl+Left); without select a selection collapses to its left end.</summary>
+        public void MoveWordLeft(bool select)
+        {
+            if (!select && hasSelection)
+                MoveTo(Math.Min(cursorIndex, selectIndex), false);
+            else
+                MoveTo(FindPreviousWordStart(cursorIndex), select);
+        }
+
+        /// <summary>Removes the selection, else back to the start of the word before the cursor.</summary>
+        public bool DeleteWordBack()
+        {
+            if (DeleteSelection())
+                return true;
+            int start = FindPreviousWordStart(cursorIndex);
+            if (start == cursorIndex)
+                return false;
+            text = text.Remove(start, cursorIndex - start);
+            cursorIndex = selectIndex = start;
+            return true;
+        }
+
+        /// <summary>Removes the selection, else up to the start of the next word.</summary>
+        public bool DeleteWordForward()
+        {
+            if (DeleteSelection())
+                return true;
+            int end = FindNextWordStart(cursorIndex);
+            if (end == cursorIndex)
+                return false;
+            text = text.Remove(cursorIndex, end - cursorIndex);
+            return true;
+        }
+
+        /// <summary>
+        /// Selects the word (or run of punctuation, or of blanks) at the cursor, the cursor at its
+        /// end: what a double click does. The character after the cursor decides, or the one before
+        /// it at a line's or the text's end.
+        /// </summary>
+        public void SelectCurrentWord()
+        {
+            ClampIndices();
+            int at = cursorIndex;
+            if (at >= text.Length || ClassAt(at) == CharClass.LineBreak)
+            {
+                if (at == 0 || ClassAt(at - 1) == CharClass.LineBreak)
+                {
+                    selectIndex = cursorIndex;
+                    return;
+                }
+                at = PreviousIndex(at);
+            }
+            CharClass kind = ClassAt(at);
+            int start = at, end = at;
+            while (start > 0 && ClassAt(start - 1) == kind)
+                start--;
+            while (end < text.Length && ClassAt(end) == kind)
+                end++;
+            selectIndex = Snap(start);
+            cursorIndex = end;
+        }
+
         /// <summary>To the start of the cursor's line (the text's start in a one-line field).</summary>
         public void MoveLineStart(bool select)
         {
@@ -269,29 +404,56 @@ namespace KavriEngine
         }
 
         /// <summary>
-        /// Moves a one-line field's text so that the cursor lies inside the field's padding, and
-        /// no further than needed: a text that fits is not moved.
+        /// Moves the text so that the cursor lies inside the field's padding, and no further than
+        /// needed: a text that fits is not moved. A one-line field moves its text left; a text
+        /// area moves it up so that the cursor's whole line shows, and left for a long line.
         /// </summary>
         public void UpdateScrollOffset()
         {
-            if (multiline || style == null)
+            if (style == null)
             {
                 scrollOffset = Vector2.zero;
                 return;
             }
             GUIContent content = GUIContent.Temp(text);
             RectOffset padding = style.padding;
-            float left = position.x + padding.left;
+            Vector2 cursor = style.GetCursorPixelPosition(position, content, cursorIndex);
+            // The end of the cursor's line (the text's end in a one-line field) bounds the
+            // horizontal move, so a text that gets shorter moves back.
+            int lineEnd = text.Length;
+            if (multiline)
+            {
+                int save = cursorIndex, saveSelect = selectIndex;
+                MoveLineEnd(false);
+                lineEnd = cursorIndex;
+                cursorIndex = save;
+                selectIndex = saveSelect;
+            }
+            float end = style.GetCursorPixelPosition(position, content, lineEnd).x;
             // The cursor is one pixel wide: its last column is still inside the field.
-            float right = position.x + position.width - padding.right - 1;
-            float cursor = style.GetCursorPixelPosition(position, content, cursorIndex).x;
-            float end = style.GetCursorPixelPosition(position, content, text.Length).x;
-            float x = Math.Min(scrollOffset.x, Math.Max(0, end - right));
-            if (cursor - x > right)
-                x = cursor - right;
-            if (cursor - x < left)
-                x = cursor - left;
-            scrollOffset = new Vector2(Math.Max(0, x), 0);
+            float x = Keep(scrollOffset.x, cursor.x, 1, end + 1, position.x + padding.left,
+                           position.x + position.width - padding.right);
+            float y = 0;
+            if (multiline)
+            {
+                float lineHeight = style.lineHeight;
+                float bottom = style.GetCursorPixelPosition(position, content, text.Length).y + lineHeight;
+                y = Keep(scrollOffset.y, cursor.y, lineHeight, bottom, position.y + padding.top,
+                         position.y + position.height - padding.bottom);
+            }
+            scrollOffset = new Vector2(x, y);
+        }
+
+        // The offset along one axis that shows [at, at + extent) between near and far, changed as
+        // little as possible from the current one and never past what the content's far edge needs.
+        static float Keep(float current, float at, float extent, float contentFar, float near, float far)
+        {
+            float offset = Math.Min(current, Math.Max(0, contentFar - far));
+            if (at + extent - offset > far)
+                offset = at + extent - far;
+            if (at - offset < near)
+                offset = at - near;
+            return Math.Max(0, offset);
         }
 
         /// <summary>Puts the selected text in the copy buffer (nothing without a selection).</summary>
@@ -322,9 +484,10 @@ namespace KavriEngine
 
         /// <summary>
         /// Carries out an editing key (arrows, Home, End, Backspace, Delete and the Ctrl shortcuts
-        /// A, C, X and V); Shift extends the selection and Ctrl with Home or End goes to the text's
-        /// ends. Returns whether the key was one of these; changed tells whether the text changed.
-        /// Typed characters are not handled here.
+        /// A, C, X and V); Shift extends the selection, Ctrl with Home or End goes to the text's
+        /// ends, Ctrl with Left or Right moves by words and Ctrl with Backspace or Delete removes
+        /// up to the word's start. Returns whether the key was one of these; changed tells whether
+        /// the text changed. Typed characters are not handled here.
         /// </summary>
         public bool HandleKeyEvent(Event e, out bool changed)
         {
@@ -335,8 +498,18 @@ namespace KavriEngine
             bool alt = (e.modifiers & 4) != 0;
             switch (e.keyCode)
             {
-            case KeyCode.LeftArrow: MoveLeft(shift); return true;
-            case KeyCode.RightArrow: MoveRight(shift); return true;
+            case KeyCode.LeftArrow:
+                if (control)
+                    MoveWordLeft(shift);
+                else
+                    MoveLeft(shift);
+                return true;
+            case KeyCode.RightArrow:
+                if (control)
+                    MoveWordRight(shift);
+                else
+                    MoveRight(shift);
+                return true;
             case KeyCode.UpArrow: MoveLines(-1, shift); return true;
             case KeyCode.DownArrow: MoveLines(1, shift); return true;
             case KeyCode.Home:
@@ -351,8 +524,8 @@ namespace KavriEngine
                 else
                     MoveLineEnd(shift);
                 return true;
-            case KeyCode.Backspace: changed = Backspace(); return true;
-            case KeyCode.Delete: changed = Delete(); return true;
+            case KeyCode.Backspace: changed = control ? DeleteWordBack() : Backspace(); return true;
+            case KeyCode.Delete: changed = control ? DeleteWordForward() : Delete(); return true;
             }
             // Ctrl with Alt is AltGr on many layouts: that types a character, not a shortcut.
             if (!control || alt)

@@ -13,6 +13,7 @@
 #include "Runtime/Rendering/Drawing/GUITextureScale.h"
 #include "Runtime/Rendering/Drawing/HiddenMaterial.h"
 #include "Runtime/Rendering/Drawing/MaterialPass.h"
+#include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Textures/Texture.h"
@@ -95,9 +96,16 @@ void DrawGUITexture(const Rectf& screen, Texture* texture, const Rectf& source, 
     if (GetGraphicsCaps().needsToSwizzleVertexColors)
         std::swap(color.r, color.b);
     static const Tintral::FastPropertyName kMainTex("_MainTex");
-    material->SetTexture(kMainTex, texture);
-    material->SetTextureScale(kMainTex, GetGUITextureScale(*texture));
-    material->SetTextureOffset(kMainTex, Vector2f(0.0f, 0.0f));
+    // Successive quads mostly share a texture: a property already holding its value is not set
+    // again (each set renews the material's hashes). A texture that changes later updates the
+    // material through its environment links.
+    if (material->GetTexture(kMainTex) != texture)
+        material->SetTexture(kMainTex, texture);
+    const Vector2f scale = GetGUITextureScale(*texture);
+    if (material->GetTextureScale(kMainTex) != scale)
+        material->SetTextureScale(kMainTex, scale);
+    if (material->GetTextureOffset(kMainTex) != Vector2f(0.0f, 0.0f))
+        material->SetTextureOffset(kMainTex, Vector2f(0.0f, 0.0f));
     GUITextureVertex quad[16];
     uint16_t quadIndices[54];
     int indexCount = 0;
@@ -109,6 +117,17 @@ void DrawGUITexture(const Rectf& screen, Texture* texture, const Rectf& source, 
 void DrawGUITriangles(const GUITextureVertex* vertices, int vertexCount, const uint16_t* indices, int indexCount,
                       Kavri::Material& material, const Tintral::PropertySheet* properties)
 {
+    DrawGUITrianglesWith(
+        [](GUITextureVertex* target, int count, const void* context) {
+            const GUITextureVertex* source = static_cast<const GUITextureVertex*>(context);
+            std::copy(source, source + count, target);
+        },
+        vertices, vertexCount, indices, indexCount, material, properties);
+}
+
+void DrawGUITrianglesWith(GUIVertexWriter write, const void* context, int vertexCount, const uint16_t* indices,
+                          int indexCount, Kavri::Material& material, const Tintral::PropertySheet* properties)
+{
     if (!IsGfxDevice() || vertexCount <= 0 || indexCount <= 0)
         return;
     const RuntimeShader* shader = GetMaterialRuntimeShader(material);
@@ -116,7 +135,12 @@ void DrawGUITriangles(const GUITextureVertex* vertices, int vertexCount, const u
         return;
     GfxDevice& device = GetGfxDevice();
     const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
-    for (int pass = 0; pass < material.GetPassCount(); ++pass)
+    // The material's pass count, read from the shader already resolved (the material would look
+    // its shader up again).
+    int passCount = 0;
+    if (shader->activeSubShader >= 0 && size_t(shader->activeSubShader) < shader->subShaders.size())
+        passCount = int(shader->subShaders[size_t(shader->activeSubShader)].passes.size());
+    for (int pass = 0; pass < passCount; ++pass)
     {
         device.BeforeDrawCall();
         const ChannelAssigns* channels =
@@ -129,7 +153,7 @@ void DrawGUITriangles(const GUITextureVertex* vertices, int vertexCount, const u
         if (!vbo.GetChunk(sizeof(GUITextureVertex), uint32_t(vertexCount), uint32_t(indexCount), kPrimitiveTriangles,
                           &target, &targetIndices))
             return;
-        std::copy(vertices, vertices + vertexCount, static_cast<GUITextureVertex*>(target));
+        write(static_cast<GUITextureVertex*>(target), vertexCount, context);
         std::copy(indices, indices + indexCount, targetIndices);
         vbo.ReleaseChunk(uint32_t(vertexCount), uint32_t(indexCount));
         vbo.DrawChunk(*channels, device.GetVertexDeclaration(VertexChannelsLayout::FromChannelMask(mask)));

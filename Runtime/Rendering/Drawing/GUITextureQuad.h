@@ -60,5 +60,14 @@ void DrawGUITexture(const Rectf& screen, Texture* texture, const Rectf& source, 
 void DrawGUITriangles(const GUITextureVertex* vertices, int vertexCount, const uint16_t* indices, int indexCount,
                       Kavri::Material& material, const Tintral::PropertySheet* properties = nullptr);
 
+// Fills count vertices straight into the device's dynamic buffer (context: the writer's data).
+using GUIVertexWriter = void (*)(GUITextureVertex* target, int count, const void* context);
+
+// As DrawGUITriangles, with the vertices written by a writer into each pass's buffer chunk rather
+// than copied from an array (a text's vertices are moved to their place on the way).
+void DrawGUITrianglesWith(GUIVertexWriter write, const void* context, int vertexCount, const uint16_t* indices,
+                          int indexCount, Kavri::Material& material,
+                          const Tintral::PropertySheet* properties = nullptr);
+
 // The GUI texture material, made on first use; null while its shader is missing.
 Kavri::Material* GetGUITextureMaterial();

@@ -211,4 +211,31 @@ TEST_F(GUITextureDeviceSettings, DrawingBindsTheCorrectedScale)
     EXPECT_FLOAT_EQ(50.0f / 64.0f, scale.y);
     DestroySingleObject(texture);
 }
+// A quad leaves the material's texture, scale and offset alone when they already hold its values,
+// so a value changed behind its back (a script editing the GUI material) must still be put back,
+// and a new texture still bound.
+TEST_F(GUITextureDeviceSettings, EachQuadPutsBackTheTextureScaleAndOffsetItNeeds)
+{
+    RenderingTests::TestMaterials materials;
+    Kavri::Material* material =
+        materials.Make("plain", "Shader \"Tests/PlainQuad\" { Properties { _MainTex (\"Texture\", 2D) = "
+                                "\"white\" {} } SubShader { Pass { SetTexture [_MainTex] { combine texture } } } }");
+    const Tintral::FastPropertyName mainTex("_MainTex");
+    GetGraphicsCaps().npot = 0;
+    Texture2D* padded = MakeTexture(100, 50, false);
+    Texture2D* square = MakeTexture(64, 64, false);
+    const Rectf screen(0, 0, 10, 10), source(0, 0, 1, 1);
+    DrawGUITexture(screen, padded, source, GUITextureBorders(), ColorRGBA32(), material);
+    material->SetTextureScale(mainTex, Vector2f(3.0f, 3.0f));
+    material->SetTextureOffset(mainTex, Vector2f(0.5f, 0.25f));
+    DrawGUITexture(screen, padded, source, GUITextureBorders(), ColorRGBA32(), material);
+    EXPECT_EQ(padded, material->GetTexture(mainTex));
+    EXPECT_EQ(Vector2f(100.0f / 128.0f, 50.0f / 64.0f), material->GetTextureScale(mainTex));
+    EXPECT_EQ(Vector2f(0.0f, 0.0f), material->GetTextureOffset(mainTex));
+    DrawGUITexture(screen, square, source, GUITextureBorders(), ColorRGBA32(), material);
+    EXPECT_EQ(square, material->GetTexture(mainTex));
+    EXPECT_EQ(Vector2f(1.0f, 1.0f), material->GetTextureScale(mainTex));
+    DestroySingleObject(padded);
+    DestroySingleObject(square);
+}
 } // namespace

@@ -27,6 +27,30 @@ TEST(GUILayoutBindings, GroupsPlaceTheirEntriesByMarginsPaddingAndStretching)
     EXPECT_EQ("60 True True True", RunLayoutTest("WrappedLabelIsAsTallAsItsLines"));
 }
 
+TEST(GUILayoutBindings, WrappedTextInARowGrowsFromItsNarrowestTowardsItsUnwrappedWidth)
+{
+    EXPECT_EQ("room for the whole line ok\n"
+              "room for part of the line ok\n"
+              "too little room keeps the narrowest ok\n"
+              "two texts share in proportion ok\n"
+              "a stretching neighbour takes what is left ok\n"
+              "narrowest 32 below unwrapped True",
+              RunLayoutTest("WrappedTextInARowGrowsTowardsItsWidth"));
+}
+
+TEST(GUILayoutBindings, LayoutWindowTakesTheSizeItsContentAndOptionsAllow)
+{
+    EXPECT_EQ("grows to its content (x:10.00, y:10.00, width:108.00, height:54.00)\n"
+              "keeps a larger rectangle (x:10.00, y:10.00, width:200.00, height:100.00)\n"
+              "width and height fix it (x:10.00, y:10.00, width:150.00, height:80.00)\n"
+              "minimums (x:10.00, y:10.00, width:180.00, height:90.00)\n"
+              "maximums (x:10.00, y:10.00, width:120.00, height:70.00)\n"
+              "no expanding fits the content (x:10.00, y:10.00, width:108.00, height:54.00)\n"
+              "expanding keeps the rectangle (x:10.00, y:10.00, width:200.00, height:100.00)\n"
+              "GUI.Window is not resized (x:10.00, y:10.00, width:50.00, height:40.00)",
+              RunLayoutTest("LayoutWindowHonoursItsOptions"));
+}
+
 TEST(GUILayoutBindings, ScrollViewsClipScrollAndPassClicksThrough)
 {
     EXPECT_EQ("(x:0.00, y:0.00, width:80.00, height:40.00) (x:0.00, y:50.00, width:10.00, height:10.00) scroll=0",

@@ -44,6 +44,15 @@ int GUIHooks_DispatchWithModifiers(int type, float x, float y, int character, in
     return int(event.m_Type);
 }
 
+// A mouse event with its click count (2 for the press of a double click), dispatched as the frame does.
+int GUIHooks_DispatchClick(int type, float x, float y, int clickCount)
+{
+    InputEvent event = MakeGUITestEvent(type, x, y, 0, 0);
+    event.m_ClickCount = clickCount;
+    GUIManager::DoGUIEvent(event, type != kRepaint);
+    return int(event.m_Type);
+}
+
 void GUIHooks_Queue(int type, float x, float y)
 {
     if (InputEventQueue* queue = GetInputEventQueue())
@@ -71,4 +80,6 @@ void RegisterGUITestHooks()
                                     reinterpret_cast<const void*>(&GUIHooks_DispatchWheel));
     MonoApi::mono_add_internal_call("KavriBindingTests.GUITextEditorTests::Dispatch",
                                     reinterpret_cast<const void*>(&GUIHooks_DispatchWithModifiers));
+    MonoApi::mono_add_internal_call("KavriBindingTests.GUITextEditorTests::DispatchClick",
+                                    reinterpret_cast<const void*>(&GUIHooks_DispatchClick));
 }

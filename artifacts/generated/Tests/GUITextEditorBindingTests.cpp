@@ -57,6 +57,18 @@ TEST(GUITextEditorBindings, EditingKeysMoveSelectDeleteAndUseTheCopyBuffer)
         "paste keeps new lines in a text area: abx\\ny|",
         "paste stops at the length limit: abx|",
         "ctrl with alt is no shortcut: ab|",
+        "ctrl left stops at word and punctuation starts: ab x|cd.ef",
+        "ctrl right goes past blanks to the next word: ab  xcd.y|ef",
+        "ctrl shift right selects by words: ^ab cd |ef",
+        "ctrl shift left selects by words: ab |cd ef^",
+        "ctrl left without shift collapses a selection: ab x|cd",
+        "ctrl left and right at the text's ends stay: y|abx",
+        "ctrl arrows stop at line breaks: abx\\ncdy|",
+        "ctrl arrows step over a CR LF break as one: abx|\\r\\ncd",
+        "ctrl backspace removes the word and blanks before: ab |",
+        "ctrl delete removes to the next word: |cd",
+        "ctrl backspace removes a selection only: ab c|",
+        "ctrl delete at the end removes nothing: ab|",
         "copy buffer after the cases: zz",
     };
     const std::vector<std::string> got = Lines(RunManaged("KavriBindingTests.GUITextEditorTests::EditingKeys"));
@@ -70,6 +82,20 @@ TEST(GUITextEditorBindings, MousePlacesTheCursorAndDragsAndShiftClicksSelect)
     EXPECT_EQ("press ab|cdefgh | drag ab^cdefg|h | shift-click ab^cd|efgh | past the end ab^cdefgh|",
               RunManaged("KavriBindingTests.GUITextEditorTests::MouseSelection"));
 }
+TEST(GUITextEditorBindings, DoubleClickSelectsTheWordPunctuationOrBlanksUnderTheMouse)
+{
+    EXPECT_EQ("5: one ^two|..three  x | 4: one ^two|..three  x | 8: one two^..|three  x | "
+              "15: one two..three^  |x | 1: ^one| two..three  x | 17: one two..three  ^x| | "
+              "drag one ^two..t|hree  x",
+              RunManaged("KavriBindingTests.GUITextEditorTests::DoubleClickSelectsAWord"));
+}
+
+TEST(GUITextEditorBindings, TextAreaMovesTallTextToKeepTheCursorLineInside)
+{
+    EXPECT_EQ("taller True end line bottom at 0 x 0 | up keeps True | press 0 inside True | home 0",
+              RunManaged("KavriBindingTests.GUITextEditorTests::TallTextScrolls"));
+}
+
 TEST(GUITextEditorBindings, OneLineFieldMovesLongTextToKeepTheCursorInside)
 {
     EXPECT_EQ("wider True end cursor at 0 | press 50 | home 0",

@@ -267,6 +267,108 @@ namespace KavriBindingTests
             }, true);
         }
 
+        // A wrapping label that does not stretch, in a row: the row's spare room first takes the
+        // label from its narrowest width (the style's minimum) towards its unwrapped width; two
+        // such labels grow in proportion to how much each would grow; a stretching neighbour gets
+        // only what is left once the label is whole. Each case: the label widths worked out from
+        // the style's minimum and maximum widths for the area's width.
+        public static string WrappedTextInARowGrowsTowardsItsWidth()
+        {
+            GUIStyle wrapping = Style(0, 0, false);
+            wrapping.wordWrap = true;
+            GUIStyle stretching = Style(0, 0, true);
+            GUIContent longText = new GUIContent("one two three four five six seven");
+            GUIContent shortText = new GUIContent("one two three");
+            float min1, max1, min2, max2;
+            wrapping.CalcMinMaxWidth(longText, out min1, out max1);
+            wrapping.CalcMinMaxWidth(shortText, out min2, out max2);
+            float half = (max1 - min1 + max2 - min2) / 2;
+            // name, area width, second control (fixed 50 / short text / stretching 20), widths wanted
+            object[][] cases = {
+                new object[] { "room for the whole line", max1 + 90, "fixed", new[] { max1, 50 } },
+                new object[] { "room for part of the line", 50 + (min1 + max1) / 2, "fixed",
+                               new[] { (min1 + max1) / 2, 50 } },
+                new object[] { "too little room keeps the narrowest", 50 + min1 - 10, "fixed", new[] { min1, 50 } },
+                new object[] { "two texts share in proportion", min1 + min2 + half, "text",
+                               new[] { min1 + (max1 - min1) / 2, min2 + (max2 - min2) / 2 } },
+                new object[] { "a stretching neighbour takes what is left", max1 + 50, "stretch", new[] { max1, 50 } },
+            };
+            string log = "";
+            foreach (object[] c in cases)
+            {
+                float area = (float)c[1];
+                string second = (string)c[2];
+                float[] wanted = (float[])c[3];
+                string got = Run(() =>
+                {
+                    GUILayout.BeginArea(new Rect(0, 0, area, 200));
+                    GUILayout.BeginHorizontal();
+                    GUILayout.Label(longText, wrapping);
+                    Rect first = GUILayoutUtility.GetLastRect();
+                    Rect next;
+                    if (second == "text")
+                    {
+                        GUILayout.Label(shortText, wrapping);
+                        next = GUILayoutUtility.GetLastRect();
+                    }
+                    else
+                    {
+                        next = GUILayoutUtility.GetRect(second == "fixed" ? 50 : 20, 10,
+                                                        second == "fixed" ? null : stretching);
+                    }
+                    GUILayout.EndHorizontal();
+                    GUILayout.EndArea();
+                    Note(first.width.ToString("F2") + " " + next.width.ToString("F2"));
+                }, true);
+                string want = wanted[0].ToString("F2") + " " + wanted[1].ToString("F2");
+                log += c[0] + (got == want ? " ok" : " got " + got + " want " + want) + "\n";
+            }
+            return log + "narrowest " + min1 + " below unwrapped " + (min1 < max1);
+        }
+
+        // GUILayout.Window sizes the window in its layout pass: the client rectangle's size, at
+        // least what the content needs (a 100 x 30 control inside padding (4, 4, 20, 4): 108 x 54)
+        // and the options' minimums, at most their maximums; ExpandWidth/Height(false) fits the
+        // content; GUI.Window keeps the rectangle it was given. The declaration after the layout
+        // pass returns the new size.
+        public static string LayoutWindowHonoursItsOptions()
+        {
+            GUIStyle windowStyle = new GUIStyle();
+            windowStyle.padding = new RectOffset(4, 4, 20, 4);
+            object[][] cases = {
+                new object[] { "grows to its content", new Rect(10, 10, 50, 40), new GUILayoutOption[0] },
+                new object[] { "keeps a larger rectangle", new Rect(10, 10, 200, 100), new GUILayoutOption[0] },
+                new object[] { "width and height fix it", new Rect(10, 10, 50, 40),
+                               new[] { GUILayout.Width(150), GUILayout.Height(80) } },
+                new object[] { "minimums", new Rect(10, 10, 50, 40),
+                               new[] { GUILayout.MinWidth(180), GUILayout.MinHeight(90) } },
+                new object[] { "maximums", new Rect(10, 10, 200, 100),
+                               new[] { GUILayout.MaxWidth(120), GUILayout.MaxHeight(70) } },
+                new object[] { "no expanding fits the content", new Rect(10, 10, 200, 100),
+                               new[] { GUILayout.ExpandWidth(false), GUILayout.ExpandHeight(false) } },
+                new object[] { "expanding keeps the rectangle", new Rect(10, 10, 200, 100),
+                               new[] { GUILayout.ExpandWidth(false), GUILayout.ExpandWidth(true) } },
+                new object[] { "GUI.Window is not resized", new Rect(10, 10, 50, 40), null },
+            };
+            string log = "";
+            int id = 40;
+            foreach (object[] c in cases)
+            {
+                Rect client = (Rect)c[1];
+                GUILayoutOption[] options = (GUILayoutOption[])c[2];
+                int windowID = id++;
+                GUI.WindowFunction content = w => GUILayoutUtility.GetRect(100, 30);
+                log += c[0] + " " + Run(() =>
+                {
+                    Rect r = options == null ? GUI.Window(windowID, client, content, "plain", windowStyle)
+                                             : GUILayout.Window(windowID, client, content, new GUIContent("laid out"),
+                                                                windowStyle, options);
+                    Note(r.ToString());
+                }, true) + "\n";
+            }
+            return log.TrimEnd('\n');
+        }
+
         // Misuse: a control more after the Layout event than during it, an end without a begin,
         // and layout in a script that turned it off each give a clear error.
         public static string MisuseIsReported()

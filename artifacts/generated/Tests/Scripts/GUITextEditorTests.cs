@@ -11,6 +11,10 @@ namespace KavriBindingTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern int Dispatch(int type, float x, float y, int character, int keyCode, int modifiers);
 
+        // A mouse event with a click count (2 for the press of a double click).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern int DispatchClick(int type, float x, float y, int clickCount);
+
         static readonly Rect s_Field = new Rect(0, 0, 200, 20);
         static readonly Rect s_Area = new Rect(0, 0, 200, 60);
 
@@ -167,6 +171,20 @@ namespace KavriBindingTests
             new[] { "paste keeps new lines in a text area", "area", "ab", "=x\\r\\ny <C-V>" },
             new[] { "paste stops at the length limit", "field3", "ab", "=xyz <C-V>" },
             new[] { "ctrl with alt is no shortcut", "field", "ab", "=zz <C-A-V>" },
+            new[] { "ctrl left stops at word and punctuation starts", "field", "ab cd.ef",
+                    "<C-Left> <C-Left> <C-Left> x" },
+            new[] { "ctrl right goes past blanks to the next word", "field", "ab  cd.ef",
+                    "<C-Home> <C-Right> x <C-Right> <C-Right> y" },
+            new[] { "ctrl shift right selects by words", "field", "ab cd ef", "<C-Home> <C-S-Right> <C-S-Right>" },
+            new[] { "ctrl shift left selects by words", "field", "ab cd ef", "<C-S-Left> <S-C-Left>" },
+            new[] { "ctrl left without shift collapses a selection", "field", "ab cd", "<S-Left> <S-Left> <C-Left> x" },
+            new[] { "ctrl left and right at the text's ends stay", "field", "ab", "<C-Right> x <C-Home> <C-Left> y" },
+            new[] { "ctrl arrows stop at line breaks", "area", "ab\ncd", "<C-Left> <C-Left> x <C-Right> <C-Right> y" },
+            new[] { "ctrl arrows step over a CR LF break as one", "area", "ab\r\ncd", "<C-Left> <C-Left> x" },
+            new[] { "ctrl backspace removes the word and blanks before", "field", "ab cd  ", "<C-BS>" },
+            new[] { "ctrl delete removes to the next word", "field", "ab  cd", "<C-Home> <C-Del>" },
+            new[] { "ctrl backspace removes a selection only", "field", "ab cd", "<S-Left> <C-BS>" },
+            new[] { "ctrl delete at the end removes nothing", "field", "ab", "<C-Del>" },
         };
 
         public static string EditingKeys()
@@ -260,6 +278,104 @@ namespace KavriBindingTests
                 KavriEngine.Object.DestroyImmediate(probe);
             }
             return log;
+        }
+
+        // Runs the scenario with the field of the kind drawn by a script without layout.
+        static string WithField(string kind, string text, Func<string> scenario)
+        {
+            s_Kind = kind;
+            s_Text = text;
+            GameObject probe = new GameObject("text editor probe");
+            LayoutProbe script = probe.AddComponent<LayoutProbe>();
+            script.useGUILayout = false;
+            LayoutProbe.scenario = DrawField;
+            try
+            {
+                GUIUtility.keyboardControl = 0;
+                return scenario();
+            }
+            finally
+            {
+                LayoutProbe.scenario = null;
+                KavriEngine.Object.DestroyImmediate(probe);
+            }
+        }
+
+        // Double clicks (a press and release, then a press with click count 2) just right of where
+        // the style draws the cursor before a character: the word, run of punctuation or run of
+        // blanks there is selected, the cursor at its end; past the text's end the last word.
+        public static string DoubleClickSelectsAWord()
+        {
+            return WithField("field", "one two..three  x", () =>
+            {
+                GUIStyle style = GUI.skin.textField;
+                string log = "";
+                foreach (int index in new[] { 5, 4, 8, 15, 1, 17 })
+                {
+                    Vector2 p = style.GetCursorPixelPosition(s_Field, new GUIContent(s_Text), index) +
+                                new Vector2(1, style.lineHeight * 0.5f);
+                    if (index == s_Text.Length)
+                        p.x = 195;
+                    DispatchClick((int)EventType.MouseDown, p.x, p.y, 1);
+                    DispatchClick((int)EventType.MouseUp, p.x, p.y, 1);
+                    DispatchClick((int)EventType.MouseDown, p.x, p.y, 2);
+                    DispatchClick((int)EventType.MouseUp, p.x, p.y, 2);
+                    log += (log.Length > 0 ? " | " : "") + index + ": " + ShowFocused();
+                }
+                // A drag on from a double click keeps the word's start as the selection's other end.
+                Func<int, Vector2> at = i => style.GetCursorPixelPosition(s_Field, new GUIContent(s_Text), i) +
+                                             new Vector2(1, style.lineHeight * 0.5f);
+                Vector2 word = at(5), end = at(10);
+                DispatchClick((int)EventType.MouseDown, word.x, word.y, 1);
+                DispatchClick((int)EventType.MouseUp, word.x, word.y, 1);
+                DispatchClick((int)EventType.MouseDown, word.x, word.y, 2);
+                Dispatch((int)EventType.MouseDrag, end.x, end.y, 0, 0, 0);
+                DispatchClick((int)EventType.MouseUp, end.x, end.y, 1);
+                log += " | drag " + ShowFocused();
+                return log;
+            });
+        }
+
+        // A text area with more lines than it shows: at the text's end the text moves up just
+        // enough for the cursor's line to end at the bottom of the padding; Up keeps it while the
+        // cursor's line is still inside; Ctrl+Home moves it back; a press maps through it.
+        public static string TallTextScrolls()
+        {
+            string text = "";
+            for (int i = 0; i < 12; i++)
+                text += (i > 0 ? "\n" : "") + "line" + i;
+            return WithField("area", text, () =>
+            {
+                GUIStyle style = GUI.skin.textArea;
+                GUIContent content = new GUIContent(s_Text);
+                float bottom = s_Area.y + s_Area.height - style.padding.bottom;
+                float top = s_Area.y + style.padding.top;
+                float line = style.lineHeight;
+                string log = "";
+                Dispatch((int)EventType.MouseDown, 5, 5, 0, 0, 0);
+                Dispatch((int)EventType.MouseUp, 5, 5, 0, 0, 0);
+                Press("<C-End>");
+                Dispatch((int)EventType.Repaint, 0, 0, 0, 0, 0);
+                TextEditor editor = TextEditor.focused;
+                Vector2 last = style.GetCursorPixelPosition(s_Area, content, s_Text.Length);
+                log += "taller " + (last.y + line > bottom) + " end line bottom at " +
+                       (last.y + line - editor.scrollOffset.y - bottom) + " x " + editor.scrollOffset.x;
+                float scrolled = editor.scrollOffset.y;
+                Press("<Up>");
+                Dispatch((int)EventType.Repaint, 0, 0, 0, 0, 0);
+                log += " | up keeps " + (editor.scrollOffset.y == scrolled);
+                // Press on the line drawn at the top of the area: line 12 - (visible lines).
+                int index = s_Text.IndexOf("line" + 9, StringComparison.Ordinal) + 2;
+                Vector2 p = style.GetCursorPixelPosition(s_Area, content, index) - editor.scrollOffset +
+                            new Vector2(1, line * 0.5f);
+                Dispatch((int)EventType.MouseDown, p.x, p.y, 0, 0, 0);
+                Dispatch((int)EventType.MouseUp, p.x, p.y, 0, 0, 0);
+                log += " | press " + (editor.cursorIndex - index) + " inside " + (p.y > top && p.y < bottom);
+                Press("<C-Home>");
+                Dispatch((int)EventType.Repaint, 0, 0, 0, 0, 0);
+                log += " | home " + editor.scrollOffset.y;
+                return log;
+            });
         }
     }
 }
