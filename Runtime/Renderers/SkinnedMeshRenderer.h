@@ -114,7 +114,9 @@ public:
     SkinMeshDescription* PrepareSkinCommon(uint32_t flags);
     // Hands the description to the device: the GPU path at once, or a skinning job for the
     // CPU path (recorded in m_CurrentSkinningInstance). Takes the description over.
-    void SkinMesh(SkinMeshDescription* description, GfxDevice& device);
+    // last: the description is the last GPU one of the batch, whose request runs the device's
+    // queued skinning.
+    void SkinMesh(SkinMeshDescription* description, GfxDevice& device, bool last);
     // Prepares and skins at once (a draw that cannot wait for the frame's pass).
     bool SkinMeshImmediate();
     // The bones' world matrices (identity for a bone that does not resolve); false when the
