@@ -150,7 +150,8 @@
     X(BindBufferBase, void, (GLenum, GLuint, GLuint)) \
     X(TransformFeedbackVaryings, void, (GLuint, GLsizei, const GLchar* const*, GLenum)) \
     X(BeginTransformFeedback, void, (GLenum)) \
-    X(EndTransformFeedback, void, ())
+    X(EndTransformFeedback, void, ()) \
+    X(TexBuffer, void, (GLenum, GLenum, GLuint))
 
 struct GLFunctions
 {

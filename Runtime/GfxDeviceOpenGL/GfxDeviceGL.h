@@ -165,7 +165,8 @@ struct DeviceStateGL
 struct GLSkinningProgram
 {
     GLuint program = 0;
-    GLint bones = -1;
+    GLint bones = -1;            // the uniform array, or the buffer texture's sampler
+    bool bonesInTexture = false; // a skeleton beyond the vertex uniforms
 };
 
 class GfxDeviceGL : public GfxDevice
@@ -354,8 +355,8 @@ public:
     void DeleteVertexBuffer(VertexBuffer* buffer) override;
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override;
     // Skinning on the GPU (GL 3.0 and later, GLSkinning.cpp): the pose in a uniform array of the
-    // skinning program; transform feedback writes the skinned position, normal and tangent into
-    // the destination at once (nothing is queued), with rasterisation discarded.
+    // skinning program, or a buffer texture when it does not fit; transform feedback writes the skinned position,
+    // normal and tangent into the destination at once (nothing is queued), with rasterisation discarded.
     GpuSkinningBuffer* CreateGpuSkinningBuffer() override;
     void DeleteGpuSkinningBuffer(GpuSkinningBuffer* buffer) override;
     void UpdateGpuSkinningPose(GpuSkinningBuffer* buffer, const Matrix4x4f* bones, int boneCount) override;
@@ -402,6 +403,7 @@ private:
 
     GLVertexDeclarationCache m_Declarations;
     std::map<uint64_t, GLSkinningProgram> m_SkinningPrograms;
+    GLint m_VertexUniformComponents = -1; // asked once, at the first skinning
 
     // The vertex layout of the last draw: a draw with the same declaration, channel assigns and
     // streams finds its arrays set (cleared whenever an array may have changed behind it).

@@ -1,7 +1,7 @@
 // Skinning on the GPU by transform feedback on Mesa's software renderer, against the CPU skinning
 // kernels on the same vertices, bones and influences for 1, 2 and 4 bones per vertex and each
 // channel set; a draw after skinning still draws what it asks for; a skeleton too large for
-// the vertex uniforms is refused with a message and nothing written.
+// the vertex uniforms is read from a buffer texture instead.
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
@@ -11,7 +11,6 @@
 #include "Runtime/GfxDeviceGLCommon/Tests/GLSkinningTestSupport.h"
 #include "Runtime/GfxDeviceOpenGL/Tests/GLTestTables.h"
 #include "Runtime/Meshes/SkinningKernels.h"
-#include "Tests/Support/ConsoleCapture.h"
 
 using namespace GLSkinningTesting;
 using GLTestTables::RealGLDevice;
@@ -27,7 +26,7 @@ std::vector<float> CpuSkinned(const std::vector<float>& packed, const std::vecto
     CpuSkinningInfo info;
     info.bonesPerVertex = bonesPerVertex;
     info.influences = influences.data();
-    info.boneCount = kSkinTestBones;
+    info.boneCount = int(bones.size());
     info.inVertices = packed.data();
     info.outVertices = expected.data();
     info.inStride = info.outStride = stride;
@@ -106,8 +105,8 @@ TEST(GLSkinningPixels, TransformFeedbackSkinningEqualsTheCPUKernels)
             const std::vector<float> packed = PackSkinTestStream(source, mask);
             const std::vector<uint8_t> influences = SkinTestInfluences(bonesPerVertex);
             SkinBuffers buffers(device, packed, influences);
-            device.SkinOnGpu(buffers.input, buffers.influences, kSkinTestVertices, mask, bonesPerVertex,
-                             buffers.output, pose, GfxDevice::kGpuSkinFlush);
+            device.SkinOnGpu(buffers.input, buffers.influences, kSkinTestVertices, mask, bonesPerVertex, buffers.output,
+                             pose, GfxDevice::kGpuSkinFlush);
             const std::vector<float> gpu = ReadBackFloats(device, buffers.output, packed.size());
             const std::vector<float> expected = CpuSkinned(packed, influences, bones, bonesPerVertex, mask);
             for (size_t i = 0; i < expected.size(); ++i)
@@ -122,8 +121,8 @@ TEST(GLSkinningPixels, ADrawAfterSkinningUsesItsOwnArraysAndProgram)
     KAVRI_REQUIRE_OPENGL(real);
     GfxDeviceGL& device = *real.Get();
     const int size = 8;
-    RenderSurfaceHandle color = device.CreateRenderColorSurface(device.CreateTextureID(), size, size, 1, 0,
-                                                                kTexDim2D, 0, 0);
+    RenderSurfaceHandle color =
+        device.CreateRenderColorSurface(device.CreateTextureID(), size, size, 1, 0, kTexDim2D, 0, 0);
     GfxRenderTargetSetup setup;
     setup.color[0] = color;
     setup.colorCount = 1;
@@ -154,24 +153,42 @@ TEST(GLSkinningPixels, ADrawAfterSkinningUsesItsOwnArraysAndProgram)
     device.DestroyRenderSurface(color);
 }
 
-TEST(GLSkinningPixels, ASkeletonBeyondTheVertexUniformsIsRefusedAndNothingWritten)
+TEST(GLSkinningPixels, ASkeletonBeyondTheVertexUniformsIsReadFromABufferTexture)
 {
     RealGLDevice real;
     KAVRI_REQUIRE_OPENGL(real);
     GfxDeviceGL& device = *real.Get();
     GLint components = 0;
     GetGLFunctions().GetIntegerv(GL_MAX_VERTEX_UNIFORM_COMPONENTS, &components);
+    // The test's five bones repeated past what the uniforms hold; the vertices use the last ones.
     const int boneCount = components / 12 + 8;
-    const std::vector<Matrix4x4f> bones(size_t(boneCount), Matrix4x4f::identity);
+    const std::vector<Matrix4x4f> fiveBones = SkinTestBones();
+    std::vector<Matrix4x4f> bones(size_t(boneCount), Matrix4x4f::identity);
+    for (int i = 0; i < boneCount; ++i)
+        bones[size_t(i)] = fiveBones[size_t(i % kSkinTestBones)];
+    const int shift = boneCount - kSkinTestBones;
+    std::vector<uint8_t> influences = SkinTestInfluences(4);
+    for (size_t record = 0; record < influences.size(); record += 32)
+        for (size_t k = 0; k < 4; ++k)
+        {
+            int32_t index;
+            std::memcpy(&index, &influences[record + 16 + k * 4], 4);
+            index += shift;
+            std::memcpy(&influences[record + 16 + k * 4], &index, 4);
+        }
     GpuSkinningBuffer* pose = device.CreateGpuSkinningBuffer();
     device.UpdateGpuSkinningPose(pose, bones.data(), boneCount);
-    const std::vector<float> packed = PackSkinTestStream(SkinTestSource(), 0x1u);
-    SkinBuffers buffers(device, packed, SkinTestInfluences(1));
-    const std::vector<float> before = ReadBackFloats(device, buffers.output, packed.size());
-    ConsoleCapture console;
-    device.SkinOnGpu(buffers.input, buffers.influences, kSkinTestVertices, 0x1u, 1, buffers.output, pose,
-                     GfxDevice::kGpuSkinFlush);
-    EXPECT_TRUE(console.Contains("vertex uniform components; the mesh is not skinned")) << console.Text();
-    EXPECT_EQ(before, ReadBackFloats(device, buffers.output, packed.size()));
+    const std::vector<float> packed = PackSkinTestStream(SkinTestSource(), 0x83u);
+    SkinBuffers buffers(device, packed, influences);
+    for (int pass = 0; pass < 2; ++pass) // the second reuses the program and the texture
+    {
+        SCOPED_TRACE(pass);
+        device.SkinOnGpu(buffers.input, buffers.influences, kSkinTestVertices, 0x83u, 4, buffers.output, pose,
+                         GfxDevice::kGpuSkinFlush);
+        const std::vector<float> gpu = ReadBackFloats(device, buffers.output, packed.size());
+        const std::vector<float> expected = CpuSkinned(packed, influences, bones, 4, 0x83u);
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_NEAR(gpu[i], expected[i], 1e-4f) << "float " << i;
+    }
     device.DeleteGpuSkinningBuffer(pose);
 }
