@@ -77,9 +77,9 @@ SkinMeshDescription* SkinnedMeshRenderer::PrepareSkinCommon(uint32_t flags)
             ErrorStringObject("Bone influences do not match bones.", GetInstanceID());
             return nullptr;
         }
-        // Optimized bones need the animator's skeleton binding, which only the animation
-        // module makes: without it the mesh is drawn unskinned.
-        skin = HasSkinWeights() && !IsOptimized();
+        // Optimized bones skin only once bound to the animator's skeleton: without the binding
+        // the mesh is drawn unskinned.
+        skin = HasSkinWeights() && (!IsOptimized() || !GetOptBones().skeletonIndices.empty());
     }
     VertexBuffer* gpuSource = nullptr;
     if (skin)

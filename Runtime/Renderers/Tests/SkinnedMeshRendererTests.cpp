@@ -154,6 +154,42 @@ TEST_F(SkinnedMesh, InfluencesBeyondTheBonesOrAShortBoneListSkinNothing)
     EXPECT_TRUE(device.draws.empty());
 }
 
+// Without bone transforms the bones are "optimized": they live in an Animator's skeleton, bound
+// by the mesh's bone name hashes (one per bind pose). Unbound, the mesh draws as it is.
+TEST_F(SkinnedMesh, OptimizedBonesWithoutAnAnimatorBindingDrawTheMeshUnskinned)
+{
+    const std::vector<Vector3f> unskinned = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+    renderer->SetBones(dynamic_array<PPtr<Transform>>(kMemTempAlloc));
+    ASSERT_TRUE(renderer->IsOptimized());
+    const struct
+    {
+        const char* what;
+        size_t hashCount;
+        bool mismatch;
+    } cases[] = {{"a hash for each bind pose, no Animator above", 2, false}, {"one hash for two bind poses", 1, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mesh->GetBoneNameHashes().assign(c.hashCount, 7u);
+        KavriTestSupport::LogCapture log;
+        ASSERT_TRUE(renderer->SkinMeshImmediate());
+        renderer->Render(0, channels);
+        ExpectPositions(unskinned, DrawnPositions());
+        EXPECT_EQ(c.mismatch, log.Contains("Bones do not match bindpose."));
+        EXPECT_TRUE(renderer->GetOptBones().skeletonIndices.empty());
+        EXPECT_EQ(nullptr, renderer->GetAnimator());
+    }
+
+    // Bone transforms again: skinned by them.
+    dynamic_array<PPtr<Transform>> boneList(kMemTempAlloc);
+    boneList.push_back(&TransformOf(*bones[0]));
+    boneList.push_back(&TransformOf(*bones[1]));
+    renderer->SetBones(boneList);
+    ASSERT_TRUE(renderer->SkinMeshImmediate());
+    renderer->Render(0, channels);
+    ExpectPositions(kMovedTriangle, DrawnPositions());
+}
+
 TEST_F(SkinnedMesh, BlendShapeWeightsCountUpToTheLastActiveOne)
 {
     BlendShapeData shapes;
