@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDeviceGLCommon/Tests/GLPixelTestSupport.h"
 #include "Runtime/GfxDeviceGLCommon/Tests/GLSkinningTestSupport.h"
