@@ -21,12 +21,13 @@ VertexBuffer* Mesh::QueryGpuSkinSourceBuffer(int bonesPerVertex)
     const void* influences = GetSkinInfluence(bonesPerVertex);
     if (influences == nullptr || !IsGfxDevice())
         return nullptr;
-    // A mesh the device cannot draw is not skinned there either.
-    if (GetMeshBuffers(GetAvailableChannels()).indexBuffer == nullptr)
-        return nullptr;
+    // Asked at every GPU skin: a kept buffer is handed out at once.
     VertexBuffer*& buffer = m_SkinSourceBuffers[SkinSourceSlot(bonesPerVertex)];
     if (buffer != nullptr)
         return buffer;
+    // A mesh the device cannot draw is not skinned there either.
+    if (GetMeshBuffers(GetAvailableChannels()).indexBuffer == nullptr)
+        return nullptr;
     GfxDevice& device = GetGfxDevice();
     buffer = device.CreateVertexBuffer();
     if (buffer != nullptr)
