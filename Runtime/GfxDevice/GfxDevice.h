@@ -245,11 +245,24 @@ public:
     virtual void ReleaseSharedMeshData(SharedMeshData* data);
     virtual void ReleaseSharedTextureData(SharedTextureData* data);
 
-    // GPU skinning (no device skins on the GPU yet).
+    // SkinOnGpu's flags: bit 0 runs every queued skinning request now (the last of a frame's
+    // batch, or a renderer skinned just before its draw). The skinned destination buffer's mode
+    // is kGpuSkinnedBufferMode: written by the device, read by draws.
+    enum
+    {
+        kGpuSkinFlush = 1,
+        kGpuSkinnedBufferMode = 3
+    };
+    // GPU skinning, on devices whose caps report hasGPUSkinning (the base has none: null pose
+    // buffers, nothing skinned). SkinOnGpu reads the source stream (position, then the normal and
+    // tangent the channel mask names, as floats), the mesh's influence buffer (per vertex: 4
+    // weights then 4 bone indices, 32 bytes; 2 weights then 2 indices, 16 bytes; or 1 index, 4
+    // bytes, by bones per vertex) and the pose; it writes the skinned stream into destination.
+    // Requests may wait in a queue until one whose flags have bit 0 (kGpuSkinFlush) runs them all.
     virtual GpuSkinningBuffer* CreateGpuSkinningBuffer() { return nullptr; }
     virtual void DeleteGpuSkinningBuffer(GpuSkinningBuffer* buffer) {}
     virtual void UpdateGpuSkinningPose(GpuSkinningBuffer* buffer, const Matrix4x4f* bones, int boneCount) {}
-    virtual void SkinOnGpu(VertexBuffer* source, const void* skinData, int vertexCount, uint32_t channelMask,
+    virtual void SkinOnGpu(VertexBuffer* source, VertexBuffer* influences, int vertexCount, uint32_t channelMask,
                            int bonesPerVertex, VertexBuffer* destination, GpuSkinningBuffer* pose, uint32_t flags)
     {
     }

@@ -143,6 +143,7 @@ struct SkinningJobGLES
 {
     VertexBuffer* source;
     uint32_t sourceStride;
+    VertexBuffer* influences;
     const SkinningProgramGLES* program;
     VertexBuffer* destination;
     GpuSkinningGLES* skin;
@@ -200,7 +201,8 @@ void RunSkinningJobGLES(const SkinningJobGLES& job)
     for (int i = 1; i < maxAttribs; ++i)
         gles.DisableVertexAttribArray(GLuint(i));
     DataBufferGLES* source = static_cast<VertexBufferGLES*>(job.source)->State().buffer;
-    if (source == nullptr)
+    DataBufferGLES* influences = static_cast<VertexBufferGLES*>(job.influences)->State().buffer;
+    if (source == nullptr || influences == nullptr)
         return;
     const GLsizei stride = GLsizei(job.sourceStride);
     gles.BindBuffer(GL_ARRAY_BUFFER, source->GetName());
@@ -210,7 +212,7 @@ void RunSkinningJobGLES(const SkinningJobGLES& job)
         SetVertexAttributeGLES(2, 3, GL_FLOAT, stride, 12);
     if (job.channelMask & 0x80u)
         SetVertexAttributeGLES(4, 4, GL_FLOAT, stride, normals ? 24 : 12);
-    gles.BindBuffer(GL_ARRAY_BUFFER, job.skin->skinStream);
+    gles.BindBuffer(GL_ARRAY_BUFFER, influences->GetName());
     switch (job.bonesPerVertex)
     {
         case 1: SetVertexAttributeGLES(5, 1, GL_UNSIGNED_INT, 4, 0); break;
@@ -229,6 +231,7 @@ void RunSkinningJobGLES(const SkinningJobGLES& job)
     gles.EndTransformFeedback();
     job.skin->storage->AfterDraw();
     state.buffer->RecordRender();
+    influences->RecordRender();
 }
 
 void FlushSkinningJobsGLES()
@@ -288,9 +291,16 @@ void DestroySkinningGLES(GpuSkinningGLES& skin)
     if (skin.storage != nullptr)
         KAVRI_DELETE(skin.storage, kMemGfxDevice);
     skin.storage = nullptr;
-    if (skin.skinStream != 0)
-        GetGLESFunctions().DeleteBuffers(1, &skin.skinStream);
-    skin.skinStream = 0;
+}
+
+void ForgetSkinningJobsOfBufferGLES(const VertexBuffer* buffer)
+{
+    for (auto it = Skinning().jobs.begin(); it != Skinning().jobs.end();)
+    {
+        const SkinningJobGLES& job = it->second;
+        const bool uses = job.source == buffer || job.influences == buffer || job.destination == buffer;
+        it = uses ? Skinning().jobs.erase(it) : std::next(it);
+    }
 }
 
 std::string GenerateSkinningVertexShaderGLES(uint32_t mask, int b, int n, int k)
@@ -430,18 +440,20 @@ const SkinningProgramGLES* GetSkinningProgramGLES(uint32_t mask, int b, int n, i
     return &state.programs.emplace(key, entry).first->second;
 }
 
-bool SkinOnGpuGLES(VertexBuffer* source, uint32_t sourceStride, GpuSkinningGLES& skin, VertexBuffer* destination,
-                   int vertexCount, int bonesPerVertex, uint32_t channelMask, bool flush)
+bool SkinOnGpuGLES(VertexBuffer* source, uint32_t sourceStride, VertexBuffer* influences, GpuSkinningGLES& skin,
+                   VertexBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelMask, bool flush)
 {
     bool queued = false;
-    if (skin.storage != nullptr && source != nullptr && destination != nullptr && vertexCount > 0)
+    if (skin.storage != nullptr && source != nullptr && influences != nullptr && destination != nullptr &&
+        vertexCount > 0)
     {
         const SkinningProgramGLES* program =
             GetSkinningProgramGLES(channelMask, bonesPerVertex, skin.boneCount, skin.storage->GetKind());
         if (program != nullptr)
         {
-            Skinning().jobs.emplace(program->program, SkinningJobGLES{source, sourceStride, program, destination, &skin,
-                                                                      vertexCount, bonesPerVertex, channelMask});
+            Skinning().jobs.emplace(program->program,
+                                    SkinningJobGLES{source, sourceStride, influences, program, destination, &skin,
+                                                    vertexCount, bonesPerVertex, channelMask});
             queued = true;
         }
     }
@@ -501,26 +513,15 @@ void GfxDeviceGLES::UpdateGpuSkinningPose(GpuSkinningBuffer* buffer, const Matri
         UpdateSkinBonePosesGLES(*reinterpret_cast<GpuSkinningGLES*>(buffer), bones, boneCount);
 }
 
-void GfxDeviceGLES::SkinOnGpu(VertexBuffer* source, const void* skinData, int vertexCount, uint32_t channelMask,
+void GfxDeviceGLES::SkinOnGpu(VertexBuffer* source, VertexBuffer* influences, int vertexCount, uint32_t channelMask,
                               int bonesPerVertex, VertexBuffer* destination, GpuSkinningBuffer* pose, uint32_t flags)
 {
     if (pose == nullptr)
         return;
     GpuSkinningGLES& skin = *reinterpret_cast<GpuSkinningGLES*>(pose);
-    const size_t record = bonesPerVertex == 4 ? 32 : bonesPerVertex == 2 ? 16 : 4;
-    const size_t bytes = record * size_t(std::max(vertexCount, 0));
-    if (skinData != nullptr && (skinData != skin.uploadedSkin || bytes != skin.uploadedSkinBytes))
-    {
-        KAVRI_GLES_CALLS;
-        if (skin.skinStream == 0)
-            gles.GenBuffers(1, &skin.skinStream);
-        gles.BindBuffer(GL_ARRAY_BUFFER, skin.skinStream);
-        gles.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), skinData, GL_STATIC_DRAW);
-        skin.uploadedSkin = skinData;
-        skin.uploadedSkinBytes = bytes;
-    }
     const uint32_t stride = 12 + ((channelMask & 2u) ? 12 : 0) + ((channelMask & 0x80u) ? 16 : 0);
-    if (!SkinOnGpuGLES(source, stride, skin, destination, vertexCount, bonesPerVertex, channelMask, (flags & 1u) != 0))
+    if (!SkinOnGpuGLES(source, stride, influences, skin, destination, vertexCount, bonesPerVertex, channelMask,
+                       (flags & kGpuSkinFlush) != 0))
         printf_console("GLES: no skinning program for %d bones per vertex; the mesh is not skinned\n", bonesPerVertex);
 }
 

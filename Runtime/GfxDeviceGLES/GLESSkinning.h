@@ -34,14 +34,11 @@ private:
     int m_Kind;
 };
 
-// The device's skinning object: the pose, and the influence records uploaded for the GPU.
+// The device's skinning object: the pose (the influences are the mesh's own buffer).
 struct GpuSkinningGLES
 {
     int boneCount = 0; // a multiple of 8
     BonePoseStorageGLES* storage = nullptr;
-    GLuint skinStream = 0;
-    const void* uploadedSkin = nullptr;
-    size_t uploadedSkinBytes = 0;
 };
 
 struct SkinningProgramGLES
@@ -56,7 +53,9 @@ void DestroySkinningGLES(GpuSkinningGLES& skin);
 std::string GenerateSkinningVertexShaderGLES(uint32_t channelMask, int bonesPerVertex, int boneCount, int kind);
 const SkinningProgramGLES* GetSkinningProgramGLES(uint32_t channelMask, int bonesPerVertex, int boneCount, int kind);
 // Queues one job; runs every queued one when flush is set. False when no program could be made.
-bool SkinOnGpuGLES(VertexBuffer* source, uint32_t sourceStride, GpuSkinningGLES& skin, VertexBuffer* destination,
-                   int vertexCount, int bonesPerVertex, uint32_t channelMask, bool flush);
+bool SkinOnGpuGLES(VertexBuffer* source, uint32_t sourceStride, VertexBuffer* influences, GpuSkinningGLES& skin,
+                   VertexBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelMask, bool flush);
+// Drops the queued jobs that read or write the buffer (it is being deleted).
+void ForgetSkinningJobsOfBufferGLES(const VertexBuffer* buffer);
 size_t GetQueuedSkinningJobCountGLES();
 void ReleaseSkinningProgramsGLES();

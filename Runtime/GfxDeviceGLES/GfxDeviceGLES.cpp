@@ -696,6 +696,8 @@ void GfxDeviceGLES::DeleteVertexBuffer(VertexBuffer* buffer)
 {
     if (!buffer)
         return;
+    // A queued skinning job never reaches a deleted buffer.
+    ForgetSkinningJobsOfBufferGLES(buffer);
     m_VertexBuffers.Remove(buffer);
     KAVRI_DELETE(static_cast<VertexBufferGLES*>(buffer), kMemGfxDevice);
 }

@@ -266,14 +266,14 @@ public:
     void DeleteVertexBuffer(VertexBuffer* buffer) override;
 
     // Skinning on the GPU at ES 3.0: bone poses in a uniform array, a uniform buffer or a float
-    // texture; transform feedback writes the skinned position, normal and tangent. skinData holds
-    // the CPU kernels' influence records (a bone index, {weight0, weight1, index0, index1} or
-    // {4 weights, 4 indices}); the source stream is packed position, normal, tangent as the
-    // channel mask says (bits 0, 1 and 7). Flag bit 0 runs every queued job.
+    // texture; transform feedback writes the skinned position, normal and tangent. influences is
+    // the mesh's buffer of the CPU kernels' influence records (a bone index, {weight0, weight1,
+    // index0, index1} or {4 weights, 4 indices}); the source stream is packed position, normal,
+    // tangent as the channel mask says (bits 0, 1 and 7). Flag bit 0 runs every queued job.
     GpuSkinningBuffer* CreateGpuSkinningBuffer() override;
     void DeleteGpuSkinningBuffer(GpuSkinningBuffer* buffer) override;
     void UpdateGpuSkinningPose(GpuSkinningBuffer* buffer, const Matrix4x4f* bones, int boneCount) override;
-    void SkinOnGpu(VertexBuffer* source, const void* skinData, int vertexCount, uint32_t channelMask,
+    void SkinOnGpu(VertexBuffer* source, VertexBuffer* influences, int vertexCount, uint32_t channelMask,
                    int bonesPerVertex, VertexBuffer* destination, GpuSkinningBuffer* pose, uint32_t flags) override;
     // Forgets what unit 0 holds after another user bound a texture there.
     void ForgetTextureUnit(int unit);

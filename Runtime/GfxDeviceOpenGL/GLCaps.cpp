@@ -356,6 +356,8 @@ void InitGLDeviceCaps(GraphicsCaps& caps)
     caps.gl.hasFramebufferBlit = QueryGLExtension("GL_EXT_framebuffer_blit");
     caps.gl.hasSeamlessCubeMap = QueryGLExtension("GL_ARB_seamless_cube_map");
     caps.gl.skipUniformValueCache = !caps.gl.isAMD;
+    // Transform feedback, which skinning on the GPU writes through, is core from GL 3.0.
+    caps.hasGPUSkinning = caps.gl.glVersion >= 30;
     caps.sparseTextures = QueryGLExtension("GL_ARB_texture_storage") && QueryGLExtension("GL_ARB_sparse_texture") &&
                                   QueryGLExtension("GL_ARB_internalformat_query")
                               ? 1

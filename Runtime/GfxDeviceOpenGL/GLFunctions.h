@@ -146,7 +146,12 @@
     X(Uniform2iv, void, (GLint, GLsizei, const GLint*)) \
     X(Uniform3iv, void, (GLint, GLsizei, const GLint*)) \
     X(Uniform4iv, void, (GLint, GLsizei, const GLint*)) \
-    X(UniformMatrix4fv, void, (GLint, GLsizei, GLboolean, const GLfloat*))
+    X(UniformMatrix4fv, void, (GLint, GLsizei, GLboolean, const GLfloat*)) \
+    X(BindBufferBase, void, (GLenum, GLuint, GLuint)) \
+    X(TransformFeedbackVaryings, void, (GLuint, GLsizei, const GLchar* const*, GLenum)) \
+    X(BeginTransformFeedback, void, (GLenum)) \
+    X(EndTransformFeedback, void, ()) \
+    X(TexBuffer, void, (GLenum, GLenum, GLuint))
 
 struct GLFunctions
 {

@@ -61,6 +61,7 @@ GfxDeviceGL::~GfxDeviceGL()
     DeleteDynamicVBO();
     ReleaseSharedBuffers();
     DeleteLiveBuffers();
+    ReleaseSkinningPrograms();
     m_Declarations.Clear();
     DestroyMasterGraphicsContext();
 }

@@ -161,6 +161,14 @@ struct DeviceStateGL
     std::map<TextureID, SparseTextureGL> sparseTextures;
 };
 
+// A skinning program and where its bone array lives.
+struct GLSkinningProgram
+{
+    GLuint program = 0;
+    GLint bones = -1;            // the uniform array, or the buffer texture's sampler
+    bool bonesInTexture = false; // a skeleton beyond the vertex uniforms
+};
+
 class GfxDeviceGL : public GfxDevice
 {
 public:
@@ -346,6 +354,15 @@ public:
     void EndWriteVertices(VertexBuffer& buffer, size_t writtenBytes) override;
     void DeleteVertexBuffer(VertexBuffer* buffer) override;
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override;
+    // Skinning on the GPU (GL 3.0 and later, GLSkinning.cpp): the pose in a uniform array of the
+    // skinning program, or a buffer texture when it does not fit; transform feedback writes the skinned position,
+    // normal and tangent into the destination at once (nothing is queued), with rasterisation discarded.
+    GpuSkinningBuffer* CreateGpuSkinningBuffer() override;
+    void DeleteGpuSkinningBuffer(GpuSkinningBuffer* buffer) override;
+    void UpdateGpuSkinningPose(GpuSkinningBuffer* buffer, const Matrix4x4f* bones, int boneCount) override;
+    void SkinOnGpu(VertexBuffer* source, VertexBuffer* influences, int vertexCount, uint32_t channelMask,
+                   int bonesPerVertex, VertexBuffer* destination, GpuSkinningBuffer* pose, uint32_t flags) override;
+
     void DrawBuffers(IndexBuffer* indices, const VertexStreamSource* streams, int streamCount,
                      const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* decl,
                      const ChannelAssigns& channels) override;
@@ -379,8 +396,14 @@ private:
     // Sets the bound program's world and inverse-world matrices (GLPrograms.cpp).
     void ApplyBuiltinProgramMatrices();
     void DeleteLiveBuffers();
+    // The skinning program of (channels, bones per vertex, bone slots), made on first use; null
+    // when it does not compile or link (GLSkinning.cpp).
+    const GLSkinningProgram* GetSkinningProgram(uint32_t channelMask, int bonesPerVertex, int boneSlots);
+    void ReleaseSkinningPrograms();
 
     GLVertexDeclarationCache m_Declarations;
+    std::map<uint64_t, GLSkinningProgram> m_SkinningPrograms;
+    GLint m_VertexUniformComponents = -1; // asked once, at the first skinning
 
     // The vertex layout of the last draw: a draw with the same declaration, channel assigns and
     // streams finds its arrays set (cleared whenever an array may have changed behind it).

@@ -424,6 +424,7 @@ void Mesh::ClearSkinCache()
     m_Shared->skin2.clear();
     m_Shared->skin1.clear();
     m_MaxBoneIndex = -1;
+    InvalidateGpuSkinSourceBuffers();
 }
 
 const dynamic_array<MinMaxAABB>& Mesh::GetCachedBonesBounds()
@@ -846,6 +847,7 @@ void Mesh::UnloadFromGfxDevice()
     m_LastDeclaration = DeclarationMemo();
     m_OwnBuffersValid = false;
     m_VerticesDirty = m_IndicesDirty = true;
+    InvalidateGpuSkinSourceBuffers();
 }
 
 void Mesh::UploadMeshData(bool markNoLongerReadable)

@@ -172,6 +172,14 @@ public:
     bool VerifyBoneIndices(int boneCount);
     // 4: the bone influences; 2: two renormalised weights; 1: one bone index; else null.
     const void* GetSkinInfluence(int bonesPerVertex);
+    // The influences of GetSkinInfluence (bonesPerVertex) in a static device vertex buffer, for
+    // skinning on the GPU (32, 16 or 4 bytes a vertex for 4, 2 or 1 bones): made on first use
+    // and kept, one per kind, until the skin changes or the mesh leaves the device (a device
+    // reset: ReloadToGfxDevice's upload drops them, the next query makes them again). Null
+    // without bone weights, without device buffers for the mesh, or when the device makes none.
+    VertexBuffer* QueryGpuSkinSourceBuffer(int bonesPerVertex);
+    // Deletes the influence buffers through the device.
+    void InvalidateGpuSkinSourceBuffers();
     void ClearSkinCache();
     const dynamic_array<MinMaxAABB>& GetCachedBonesBounds();
     dynamic_array<uint32_t>& GetBoneNameHashes() { return m_BoneNameHashes; }
@@ -337,6 +345,8 @@ private:
     uint32_t m_RootBoneNameHash = 0;
     dynamic_array<MinMaxAABB> m_CachedBonesBounds;
     int32_t m_MaxBoneIndex = -1; // -1 not computed, -2 invalid
+    // The influence buffers for GPU skinning: four bones, two bones, one bone.
+    VertexBuffer* m_SkinSourceBuffers[3] = {};
     AABB m_LocalAABB;
     UserList m_ObjectUsers;
     List<MeshIntermediateUser> m_IntermediateUsers;

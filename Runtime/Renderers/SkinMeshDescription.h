@@ -20,7 +20,7 @@ struct SkinMeshDescription
     CpuSkinningInfo cpu;
     bool gpu = false;
     uint32_t channelMask = 0;          // the channels of the mesh's first stream
-    VertexBuffer* gpuSource = nullptr; // the mesh's first stream on the device (GPU path)
+    VertexBuffer* gpuSource = nullptr; // the mesh's influence buffer (Mesh::QueryGpuSkinSourceBuffer; GPU path)
     SharedMeshData* sharedMesh = nullptr;
 };
 

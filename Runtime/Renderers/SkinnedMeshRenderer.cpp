@@ -142,6 +142,7 @@ void SkinnedMeshRenderer::Deactivate(DeactivateOperation operation)
 {
     Super::Deactivate(operation);
     UpdateVisibleSkinnedMeshQueue(false);
+    ClearCachedAnimatorBinding();
 }
 
 void SkinnedMeshRenderer::ReloadToGfxDevice()
@@ -207,6 +208,8 @@ void SkinnedMeshRenderer::UpdateCachedMesh()
             mesh->AddObjectUser(m_MeshNode);
     }
     m_BlendShapeChannelCount = mesh != nullptr ? uint32_t(mesh->GetBlendShapeChannelCount()) : 0;
+    // Another mesh may name other bones.
+    ClearCachedAnimatorBinding();
 }
 
 void SkinnedMeshRenderer::DidDeleteMesh()
@@ -226,6 +229,9 @@ void SkinnedMeshRenderer::SetBones(const dynamic_array<PPtr<Transform>>& bones)
 {
     if (&bones != &m_Bones)
         m_Bones.assign(bones.begin(), bones.end());
+    // Bone transforms replace the skeleton binding.
+    if (!bones.empty())
+        ClearCachedAnimatorBinding();
 }
 
 Transform* SkinnedMeshRenderer::GetActualRootBoneFromAnyThread() const

@@ -80,6 +80,26 @@ public:
     // mesh has bind poses.
     bool IsOptimized() const { return m_Bones.empty() && GetBindposeCount() > 0; }
 
+    // --- Optimized bones (SkinnedMeshAnimatorBinding.cpp) ---
+    // The mesh's bones as indices into the skeleton of the Animator on or above the renderer.
+    struct OptBones
+    {
+        dynamic_array<uint16_t> skeletonIndices; // one per bind pose; empty: not bound
+        uint16_t rootSkeletonIndex = 0;
+    };
+    // The binding, made first when it is empty.
+    const OptBones& GetOptBones();
+    // The Animator component the binding refers to (made first when none is cached); null
+    // without one.
+    Kavri::Component* GetAnimator();
+    // Binds the mesh's bone name hashes to the skeleton of the Animator found on the renderer's
+    // game object or its nearest ancestor. "Bones do not match bindpose." when the mesh's hash
+    // count is not its bind-pose count; without an Animator or the animation module nothing is
+    // bound, and the renderer draws its mesh unskinned.
+    void CreateCachedAnimatorBinding();
+    // Waits for the matrix job, then drops the skeleton indices and the Animator.
+    void ClearCachedAnimatorBinding();
+
     // --- Settings ---
     int GetQuality() const { return m_Quality; }
     void SetQuality(int quality) { m_Quality = quality; }
@@ -114,7 +134,9 @@ public:
     SkinMeshDescription* PrepareSkinCommon(uint32_t flags);
     // Hands the description to the device: the GPU path at once, or a skinning job for the
     // CPU path (recorded in m_CurrentSkinningInstance). Takes the description over.
-    void SkinMesh(SkinMeshDescription* description, GfxDevice& device);
+    // last: the description is the last GPU one of the batch, whose request runs the device's
+    // queued skinning.
+    void SkinMesh(SkinMeshDescription* description, GfxDevice& device, bool last);
     // Prepares and skins at once (a draw that cannot wait for the frame's pass).
     bool SkinMeshImmediate();
     // The bones' world matrices (identity for a bone that does not resolve); false when the
@@ -170,6 +192,8 @@ private:
     bool HasSkinWeights() const;
 
     JobGroupID m_SkinMatricesJob;
+    OptBones m_OptBones;
+    Kavri::Component* m_CachedAnimator = nullptr;
     uint32_t m_CurrentSkinningInstance = 0;
     PPtr<Mesh> m_Mesh;
     Mesh* m_CachedMesh = nullptr;

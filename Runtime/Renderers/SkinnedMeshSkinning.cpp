@@ -18,9 +18,6 @@
 
 namespace
 {
-// The skinned buffer's mode when the GPU writes it.
-const int kGPUSkinnedBufferMode = 3;
-
 size_t DescriptionHeaderBytes() { return (sizeof(SkinMeshDescription) + 63) & ~size_t(63); }
 } // namespace
 
@@ -80,14 +77,20 @@ SkinMeshDescription* SkinnedMeshRenderer::PrepareSkinCommon(uint32_t flags)
             ErrorStringObject("Bone influences do not match bones.", GetInstanceID());
             return nullptr;
         }
-        // Optimized bones need the animator's skeleton binding, which only the animation
-        // module makes: without it the mesh is drawn unskinned.
-        skin = HasSkinWeights() && !IsOptimized();
+        // Optimized bones skin only once bound to the animator's skeleton: without the binding
+        // the mesh is drawn unskinned.
+        skin = HasSkinWeights() && (!IsOptimized() || !GetOptBones().skeletonIndices.empty());
     }
+    VertexBuffer* gpuSource = nullptr;
     if (skin)
     {
         blend = weightCount > 0;
         gpu = weightCount == 0 && (flags & kPrepareAllowGPU) != 0 && DoesQualifyForGPUSkinning();
+        // The device reads the influences from the mesh's own buffer; a mesh that has none on the
+        // device (it is not drawable there, or the device made no buffer) skins on the CPU.
+        if (gpu)
+            gpuSource = mesh->QueryGpuSkinSourceBuffer(GetBonesPerVertexCount());
+        gpu = gpuSource != nullptr;
     }
     else
     {
@@ -100,6 +103,7 @@ SkinMeshDescription* SkinnedMeshRenderer::PrepareSkinCommon(uint32_t flags)
     CpuSkinningInfo& cpu = description->cpu;
     cpu.vertexCount = mesh->GetVertexCount();
     description->gpu = gpu;
+    description->gpuSource = gpuSource;
 
     if (skin)
     {
@@ -140,7 +144,7 @@ SkinMeshDescription* SkinnedMeshRenderer::PrepareSkinCommon(uint32_t flags)
         if (m_SkinnedVertexBuffer != nullptr)
         {
             const int mode =
-                gpu ? kGPUSkinnedBufferMode
+                gpu ? int(GfxDevice::kGpuSkinnedBufferMode)
                     : (device.GetRenderer() == kGfxRendererOpenGL ? kGfxBufferModeStreaming : kGfxBufferModeDynamic);
             const size_t bytes = size_t(stream.stride) * cpu.vertexCount;
             if (m_SkinnedVertexBuffer->GetMode() != mode || m_SkinnedVertexBuffer->IsStorageLost() ||
@@ -172,7 +176,7 @@ bool SkinnedMeshRenderer::DoesQualifyForGPUSkinning() const
            GetGraphicsCaps().hasGPUSkinning;
 }
 
-void SkinnedMeshRenderer::SkinMesh(SkinMeshDescription* description, GfxDevice& device)
+void SkinnedMeshRenderer::SkinMesh(SkinMeshDescription* description, GfxDevice& device, bool last)
 {
     EndCurrentSkinningInstance();
     CpuSkinningInfo& cpu = description->cpu;
@@ -181,8 +185,9 @@ void SkinnedMeshRenderer::SkinMesh(SkinMeshDescription* description, GfxDevice& 
         SyncJobGroup(cpu.job);
         device.UpdateGpuSkinningPose(m_GPUSkinPoseBuffer, cpu.matrices, cpu.boneCount);
         const MeshBuffers buffers = m_CachedMesh->GetMeshBuffers(description->channelMask);
-        device.SkinOnGpu(buffers.streams[0].buffer, cpu.influences, int(cpu.vertexCount), description->channelMask,
-                         cpu.bonesPerVertex, m_SkinnedVertexBuffer, m_GPUSkinPoseBuffer, 0);
+        device.SkinOnGpu(buffers.streams[0].buffer, description->gpuSource, int(cpu.vertexCount),
+                         description->channelMask, cpu.bonesPerVertex, m_SkinnedVertexBuffer, m_GPUSkinPoseBuffer,
+                         last ? uint32_t(GfxDevice::kGpuSkinFlush) : 0u);
         FreeSkinMeshDescription(description);
         return;
     }
@@ -208,7 +213,10 @@ bool SkinnedMeshRenderer::SkinMeshImmediate()
     SkinMeshDescription* description = PrepareSkinCommon(0);
     if (description == nullptr)
         return false;
-    SkinMesh(description, GetGfxDevice());
+    // Drawn right after: were it a GPU request, it must run at once rather than wait for a batch
+    // that may not come this frame (the preparation above allows only the CPU, as the vertices
+    // are wanted now).
+    SkinMesh(description, GetGfxDevice(), true);
     return true;
 }
 
@@ -281,6 +289,10 @@ void SkinnedMeshRenderer::UpdateAllSkinnedMeshes(UpdateType type, dynamic_array<
         return;
     GfxDevice& device = GetGfxDevice();
     List<ListNode<SkinnedMeshRenderer>>& queue = VisibleQueue();
+    // Every description first, so that the last GPU one is known: its request runs the batch.
+    dynamic_array<SkinnedMeshRenderer*> renderers(kMemTempAlloc);
+    dynamic_array<SkinMeshDescription*> descriptions(kMemTempAlloc);
+    SkinMeshDescription* lastGpu = nullptr;
     for (ListNode<SkinnedMeshRenderer>& node : queue)
     {
         SkinnedMeshRenderer& renderer = *node.GetData();
@@ -290,9 +302,16 @@ void SkinnedMeshRenderer::UpdateAllSkinnedMeshes(UpdateType type, dynamic_array<
         SkinMeshDescription* description = renderer.PrepareSkinCommon(kPrepareAllowGPU);
         if (description == nullptr)
             continue;
-        renderer.SkinMesh(description, device);
+        renderers.push_back(&renderer);
+        descriptions.push_back(description);
+        if (description->gpu)
+            lastGpu = description;
+    }
+    for (size_t i = 0; i < renderers.size(); ++i)
+    {
+        renderers[i]->SkinMesh(descriptions[i], device, descriptions[i] == lastGpu);
         if (skinned != nullptr)
-            skinned->push_back(&renderer);
+            skinned->push_back(renderers[i]);
     }
 }
 

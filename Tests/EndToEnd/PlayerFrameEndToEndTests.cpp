@@ -1152,7 +1152,22 @@ INSTANTIATE_TEST_SUITE_P(
                    {235, 120, 26, 51, 102},
                    {150, 60, 26, 51, 102},
                    {20, 20, 26, 51, 102}},
-                  kFlatFramePixels}),
+                  kFlatFramePixels},
+        // Games/SkinnedGPU.json: the two-bone arm of Games/Skinned.json in a game whose player
+        // settings ask for skinning on the GPU: the OpenGL device skins it by transform feedback
+        // from the mesh's influence buffer, and the frame must be the CPU-skinned one (the Skinned
+        // reference). The probes from the bones alone (60 degrees, the camera 5 units away: 41.57
+        // pixels a unit): the forearm turns (0, 1) about the elbow at the centre to
+        // (-0.866, 0.5), so 0.8 along it, (-0.693, 0.4), falls on pixel (131, 103) in amber
+        // (0.9, 0.5, 0.1); where an unbent forearm would be, (0, 0.8) at (160, 87), and just beyond
+        // the bent one's tip, 1.1 along it at (120, 97), the background (0.1, 0.2, 0.4) shows; the
+        // upper arm at (0, -0.5), pixel (160, 141), is amber.
+        FrameCase{
+            "SkinnedGPU",
+            "Skinned",
+            3,
+            nullptr,
+            {{131, 103, 230, 128, 26}, {160, 87, 26, 51, 102}, {120, 97, 26, 51, 102}, {160, 141, 230, 128, 26}}}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });
 
 // A super-sized screenshot renders each tile again with the cameras' projection shifted by a

@@ -258,6 +258,7 @@ struct GameSettings
     bool usePlayerLog = true;
     bool forceSingleInstance = false;
     bool resizableWindow = false;
+    bool gpuSkinning = false;
     int displayResolutionDialog = 0; // 0 never, 1 enabled, 2 hidden by default
     int renderingPath = 1;           // 0 to 3
     int colorSpace = 0;              // 0 gamma, 1 linear

@@ -63,6 +63,7 @@ void ReadSettings(const json& settings, const Place& place, GameSettings& out)
     out.usePlayerLog = ReadBool(settings, "usePlayerLog", place, out.usePlayerLog);
     out.forceSingleInstance = ReadBool(settings, "forceSingleInstance", place, out.forceSingleInstance);
     out.resizableWindow = ReadBool(settings, "resizableWindow", place, out.resizableWindow);
+    out.gpuSkinning = ReadBool(settings, "gpuSkinning", place, out.gpuSkinning);
     out.displayResolutionDialog =
         int(ReadInteger(settings, "displayResolutionDialog", place, out.displayResolutionDialog, 0, 2));
     out.renderingPath = int(ReadInteger(settings, "renderingPath", place, out.renderingPath, 0, 3));

@@ -51,6 +51,7 @@ constexpr KeyInfo kSettingsList[] = {
     {"version", "string", "the game's version text"},
     {"preloadedPlugins", "array of strings", "native plug-ins loaded at start from \"Plugins\""},
     {"enableDynamicBatching", "boolean", "merge small meshes sharing a material into one draw"},
+    {"gpuSkinning", "boolean", "skin meshes on the GPU where the device can"},
 };
 constexpr KeyInfo kScriptsList[] = {
     {"assembly", "string", "file name of the compiled assembly"},

@@ -72,7 +72,7 @@ void WritePlayerSettings(const GameDescription& game, ObjectDataBuilder& out)
     out.Bool("bakeCollisionMeshes", false);
     out.Bool("forceSingleInstance", s.forceSingleInstance);
     out.Bool("resizableWindow", s.resizableWindow);
-    out.Bool("gpuSkinning", false);
+    out.Bool("gpuSkinning", s.gpuSkinning);
     for (const char* console : {"xboxPIXTextureCapture", "xboxEnableAvatar", "xboxEnableKinect",
                                 "xboxEnableKinectAutoTracking", "xboxEnableFitness"})
         out.Bool(console, false);

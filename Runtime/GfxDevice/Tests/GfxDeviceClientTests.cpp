@@ -499,6 +499,72 @@ TEST(GfxDeviceClientThreads, ASkinningJobOfTheClientsHandleEndsOnTheRealDeviceAn
     }
 }
 
+// A device that skins on the GPU and keeps what each skinning request named.
+class GpuSkinningRecorder : public RecordingGfxDevice
+{
+public:
+    VertexBuffer* CreateVertexBuffer() override
+    {
+        created.push_back(RecordingGfxDevice::CreateVertexBuffer());
+        return created.back();
+    }
+    GpuSkinningBuffer* CreateGpuSkinningBuffer() override { return reinterpret_cast<GpuSkinningBuffer*>(&pose); }
+    void DeleteGpuSkinningBuffer(GpuSkinningBuffer*) override {}
+    void SkinOnGpu(VertexBuffer* source, VertexBuffer* influences, int vertexCount, uint32_t channelMask,
+                   int bonesPerVertex, VertexBuffer* destination, GpuSkinningBuffer* skinPose, uint32_t flags) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        requests.push_back(
+            {source, influences, destination, skinPose, vertexCount, channelMask, bonesPerVertex, flags});
+    }
+    struct Request
+    {
+        VertexBuffer *source, *influences, *destination;
+        GpuSkinningBuffer* pose;
+        int vertexCount;
+        uint32_t channelMask;
+        int bonesPerVertex;
+        uint32_t flags;
+    };
+    int pose = 0;
+    std::vector<VertexBuffer*> created;
+    std::vector<Request> requests;
+    std::mutex mutex;
+};
+
+TEST(GfxDeviceClientThreads, AGpuSkinningRequestReachesTheDeviceWithItsOwnBuffers)
+{
+    for (const ClientModeCase& mode : kClientModes)
+    {
+        SCOPED_TRACE(mode.name);
+        GpuSkinningRecorder real;
+        {
+            GfxDeviceClient client(mode.threaded, false, 64 * 1024);
+            client.AdoptRealDevice(real, mode.threaded);
+            VertexBuffer* source = client.CreateVertexBuffer();
+            VertexBuffer* influences = client.CreateVertexBuffer();
+            VertexBuffer* destination = client.CreateVertexBuffer();
+            GpuSkinningBuffer* pose = client.CreateGpuSkinningBuffer();
+            client.SkinOnGpu(source, influences, 7, 0x83u, 4, destination, pose, GfxDevice::kGpuSkinFlush);
+            client.FinishRendering();
+            client.DeleteGpuSkinningBuffer(pose);
+            for (VertexBuffer* buffer : {source, influences, destination})
+                client.DeleteVertexBuffer(buffer);
+        }
+        ASSERT_EQ(3u, real.created.size());
+        ASSERT_EQ(1u, real.requests.size());
+        const GpuSkinningRecorder::Request& request = real.requests[0];
+        EXPECT_EQ(real.created[0], request.source);
+        EXPECT_EQ(real.created[1], request.influences) << "the mesh's influence buffer, not the client's proxy";
+        EXPECT_EQ(real.created[2], request.destination);
+        EXPECT_EQ(reinterpret_cast<GpuSkinningBuffer*>(&real.pose), request.pose);
+        EXPECT_EQ(7, request.vertexCount);
+        EXPECT_EQ(0x83u, request.channelMask);
+        EXPECT_EQ(4, request.bonesPerVertex);
+        EXPECT_EQ(uint32_t(GfxDevice::kGpuSkinFlush), request.flags);
+    }
+}
+
 TEST(GfxDeviceClientThreads, TwoPresentsWithoutAFrameStartSignalOnce)
 {
     RecordingGfxDevice real;

@@ -130,10 +130,10 @@ const PayloadCase kPayloadCases[] = {
          WriteGfxArguments<kGfxCmd_DrawBuffers>(s, false, static_cast<IndexBuffer*>(nullptr), streams, 2, &range, 1,
                                                 static_cast<VertexDeclaration*>(nullptr), ChannelAssigns());
      }},
-    {"SkinOnGpu: three proxies, an address and four words in one record", 48,
+    {"SkinOnGpu: four proxies and four words in one record", 48,
      [](ThreadedStreamBuffer& s) {
          WriteGfxArguments<kGfxCmd_SkinOnGpu>(
-             s, false, static_cast<VertexBuffer*>(nullptr), static_cast<const void*>(nullptr), 1, 2u, 3,
+             s, false, static_cast<VertexBuffer*>(nullptr), static_cast<VertexBuffer*>(nullptr), 1, 2u, 3,
              static_cast<VertexBuffer*>(nullptr), static_cast<GpuSkinningBuffer*>(nullptr), 4u);
      }},
 };

@@ -18,106 +18,11 @@
 #include "Runtime/GfxDeviceGLES/GLESSkinning.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceOpenGLES.h"
+#include "Runtime/GfxDeviceGLCommon/Tests/GLSkinningTestSupport.h"
 #include "Runtime/GfxDeviceGLES/Tests/GLESTestTables.h"
 #include "Runtime/Meshes/SkinningKernels.h"
 
-namespace
-{
-const int kSkinTestVertices = 7;
-const int kSkinTestBones = 5;
-
-struct SkinTestVertex
-{
-    float position[3];
-    float normal[3];
-    float tangent[4];
-};
-
-// Bones that rotate, translate and scale differently, so that every blend shows.
-std::vector<Matrix4x4f> SkinTestBones()
-{
-    std::vector<Matrix4x4f> bones(kSkinTestBones);
-    for (int i = 0; i < kSkinTestBones; ++i)
-    {
-        const Quaternionf rotation = AxisAngleToQuaternion(Normalize(Vector3f(1.0f, float(i), 0.5f)), 0.4f * float(i));
-        bones[size_t(i)].SetTRS(Vector3f(0.1f * float(i), -0.2f * float(i), 0.3f), rotation,
-                                Vector3f(1.0f + 0.1f * float(i), 1.0f, 1.0f - 0.05f * float(i)));
-    }
-    return bones;
-}
-
-std::vector<SkinTestVertex> SkinTestSource()
-{
-    std::vector<SkinTestVertex> vertices(kSkinTestVertices);
-    for (int i = 0; i < kSkinTestVertices; ++i)
-    {
-        const float t = float(i);
-        const Vector3f normal = Normalize(Vector3f(0.3f * t - 1.0f, 1.0f, 0.2f * t));
-        const Vector3f tangent = Normalize(Cross(normal, Vector3f(0.0f, 0.0f, 1.0f)));
-        vertices[size_t(i)] = {{t * 0.5f - 1.0f, 0.25f * t, 1.0f - 0.1f * t},
-                               {normal.x, normal.y, normal.z},
-                               {tangent.x, tangent.y, tangent.z, i % 2 ? -1.0f : 1.0f}};
-    }
-    return vertices;
-}
-
-// Influence records of the CPU kernels for the bone count: every vertex uses other bones.
-std::vector<uint8_t> SkinTestInfluences(int bonesPerVertex)
-{
-    std::vector<uint8_t> bytes;
-    for (int v = 0; v < kSkinTestVertices; ++v)
-    {
-        const int32_t first = v % kSkinTestBones;
-        if (bonesPerVertex == 1)
-        {
-            const uint8_t* p = reinterpret_cast<const uint8_t*>(&first);
-            bytes.insert(bytes.end(), p, p + 4);
-        }
-        else if (bonesPerVertex == 2)
-        {
-            const float weights[2] = {0.7f, 0.3f};
-            const int32_t indices[2] = {first, (first + 2) % kSkinTestBones};
-            bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(weights),
-                         reinterpret_cast<const uint8_t*>(weights) + 8);
-            bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(indices),
-                         reinterpret_cast<const uint8_t*>(indices) + 8);
-        }
-        else
-        {
-            const float weights[4] = {0.4f, 0.3f, 0.2f, 0.1f};
-            const int32_t indices[4] = {first, (first + 1) % kSkinTestBones, (first + 3) % kSkinTestBones,
-                                        (first + 4) % kSkinTestBones};
-            bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(weights),
-                         reinterpret_cast<const uint8_t*>(weights) + 16);
-            bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(indices),
-                         reinterpret_cast<const uint8_t*>(indices) + 16);
-        }
-    }
-    return bytes;
-}
-
-// The source stream packed as the channel mask says: position, then normal, then tangent.
-std::vector<float> PackSkinTestStream(const std::vector<SkinTestVertex>& vertices, uint32_t mask)
-{
-    std::vector<float> packed;
-    for (const SkinTestVertex& v : vertices)
-    {
-        packed.insert(packed.end(), v.position, v.position + 3);
-        if (mask & 2u)
-            packed.insert(packed.end(), v.normal, v.normal + 3);
-        if (mask & 0x80u)
-            packed.insert(packed.end(), v.tangent, v.tangent + 4);
-    }
-    return packed;
-}
-
-void NormalizeSkinTestDirection(float* v)
-{
-    const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    for (int i = 0; i < 3; ++i)
-        v[i] /= length;
-}
-}
+using namespace GLSkinningTesting;
 
 TEST(GLESSkinningPixels, TransformFeedbackSkinningEqualsTheCPUKernels)
 {
@@ -182,12 +87,15 @@ TEST(GLESSkinningPixels, TransformFeedbackSkinningEqualsTheCPUKernels)
 
                 VertexBuffer* input = device->CreateVertexBuffer();
                 device->UpdateVertexBuffer(*input, kGfxBufferModeStatic, packed.size() * 4, packed.data());
+                VertexBuffer* influenceBuffer = device->CreateVertexBuffer();
+                device->UpdateVertexBuffer(*influenceBuffer, kGfxBufferModeStatic, influences.size(),
+                                           influences.data());
                 VertexBuffer* output = device->CreateVertexBuffer();
                 GpuSkinningBuffer* pose = device->CreateGpuSkinningBuffer();
                 ASSERT_NE(pose, nullptr);
                 device->UpdateGpuSkinningPose(pose, bones.data(), kSkinTestBones);
                 EXPECT_EQ(reinterpret_cast<GpuSkinningGLES*>(pose)->storage->GetKind(), storage.kind) << what;
-                device->SkinOnGpu(input, influences.data(), kSkinTestVertices, mask, bonesPerVertex, output, pose, 1);
+                device->SkinOnGpu(input, influenceBuffer, kSkinTestVertices, mask, bonesPerVertex, output, pose, 1);
 
                 KAVRI_GLES_CALLS;
                 DataBufferGLES* written = static_cast<VertexBufferGLES*>(output)->State().buffer;
@@ -202,6 +110,7 @@ TEST(GLESSkinningPixels, TransformFeedbackSkinningEqualsTheCPUKernels)
 
                 device->DeleteGpuSkinningBuffer(pose);
                 device->DeleteVertexBuffer(input);
+                device->DeleteVertexBuffer(influenceBuffer);
                 device->DeleteVertexBuffer(output);
             }
     GetGraphicsCapsGLES() = realCaps;
@@ -211,14 +120,22 @@ TEST(GLESSkinningPixels, TransformFeedbackSkinningEqualsTheCPUKernels)
     const std::vector<uint8_t> influences = SkinTestInfluences(1);
     VertexBuffer* input = device->CreateVertexBuffer();
     device->UpdateVertexBuffer(*input, kGfxBufferModeStatic, packed.size() * 4, packed.data());
+    VertexBuffer* influenceBuffer = device->CreateVertexBuffer();
+    device->UpdateVertexBuffer(*influenceBuffer, kGfxBufferModeStatic, influences.size(), influences.data());
     VertexBuffer* outputs[2] = {device->CreateVertexBuffer(), device->CreateVertexBuffer()};
     GpuSkinningBuffer* pose = device->CreateGpuSkinningBuffer();
     device->UpdateGpuSkinningPose(pose, bones.data(), kSkinTestBones);
-    device->SkinOnGpu(input, influences.data(), kSkinTestVertices, 1u, 1, outputs[0], pose, 0);
+    device->SkinOnGpu(input, influenceBuffer, kSkinTestVertices, 1u, 1, outputs[0], pose, 0);
     EXPECT_EQ(GetQueuedSkinningJobCountGLES(), 1u);
-    device->SkinOnGpu(input, influences.data(), kSkinTestVertices, 1u, 1, outputs[1], pose, 1);
+    device->SkinOnGpu(input, influenceBuffer, kSkinTestVertices, 1u, 1, outputs[1], pose, GfxDevice::kGpuSkinFlush);
     EXPECT_EQ(GetQueuedSkinningJobCountGLES(), 0u);
     EXPECT_NE(static_cast<VertexBufferGLES*>(outputs[0])->State().buffer, nullptr) << "the first job ran too";
+
+    // A queued job whose influence buffer goes away is dropped, not run on a deleted buffer.
+    device->SkinOnGpu(input, influenceBuffer, kSkinTestVertices, 1u, 1, outputs[0], pose, 0);
+    EXPECT_EQ(GetQueuedSkinningJobCountGLES(), 1u);
+    device->DeleteVertexBuffer(influenceBuffer);
+    EXPECT_EQ(GetQueuedSkinningJobCountGLES(), 0u);
     device->DeleteGpuSkinningBuffer(pose);
     device->DeleteVertexBuffer(input);
     device->DeleteVertexBuffer(outputs[0]);

@@ -154,6 +154,42 @@ TEST_F(SkinnedMesh, InfluencesBeyondTheBonesOrAShortBoneListSkinNothing)
     EXPECT_TRUE(device.draws.empty());
 }
 
+// Without bone transforms the bones are "optimized": they live in an Animator's skeleton, bound
+// by the mesh's bone name hashes (one per bind pose). Unbound, the mesh draws as it is.
+TEST_F(SkinnedMesh, OptimizedBonesWithoutAnAnimatorBindingDrawTheMeshUnskinned)
+{
+    const std::vector<Vector3f> unskinned = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+    renderer->SetBones(dynamic_array<PPtr<Transform>>(kMemTempAlloc));
+    ASSERT_TRUE(renderer->IsOptimized());
+    const struct
+    {
+        const char* what;
+        size_t hashCount;
+        bool mismatch;
+    } cases[] = {{"a hash for each bind pose, no Animator above", 2, false}, {"one hash for two bind poses", 1, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mesh->GetBoneNameHashes().assign(c.hashCount, 7u);
+        KavriTestSupport::LogCapture log;
+        ASSERT_TRUE(renderer->SkinMeshImmediate());
+        renderer->Render(0, channels);
+        ExpectPositions(unskinned, DrawnPositions());
+        EXPECT_EQ(c.mismatch, log.Contains("Bones do not match bindpose."));
+        EXPECT_TRUE(renderer->GetOptBones().skeletonIndices.empty());
+        EXPECT_EQ(nullptr, renderer->GetAnimator());
+    }
+
+    // Bone transforms again: skinned by them.
+    dynamic_array<PPtr<Transform>> boneList(kMemTempAlloc);
+    boneList.push_back(&TransformOf(*bones[0]));
+    boneList.push_back(&TransformOf(*bones[1]));
+    renderer->SetBones(boneList);
+    ASSERT_TRUE(renderer->SkinMeshImmediate());
+    renderer->Render(0, channels);
+    ExpectPositions(kMovedTriangle, DrawnPositions());
+}
+
 TEST_F(SkinnedMesh, BlendShapeWeightsCountUpToTheLastActiveOne)
 {
     BlendShapeData shapes;
@@ -273,14 +309,15 @@ public:
     {
         reinterpret_cast<PoseBuffer*>(buffer)->matrices.assign(bones, bones + boneCount);
     }
-    void SkinOnGpu(VertexBuffer* source, const void* skinData, int vertexCount, uint32_t channelMask,
-                   int bonesPerVertex, VertexBuffer* destination, GpuSkinningBuffer* pose, uint32_t) override
+    void SkinOnGpu(VertexBuffer* source, VertexBuffer* influences, int vertexCount, uint32_t channelMask,
+                   int bonesPerVertex, VertexBuffer* destination, GpuSkinningBuffer* pose, uint32_t flags) override
     {
         gpuSkins++;
+        skinFlags.push_back(flags);
         PoseBuffer& matrices = *reinterpret_cast<PoseBuffer*>(pose);
         CpuSkinningInfo info;
         info.bonesPerVertex = bonesPerVertex;
-        info.influences = skinData;
+        info.influences = static_cast<MemoryVertexBuffer*>(influences)->GetData();
         info.boneCount = int(matrices.matrices.size());
         info.matrices = matrices.matrices.data();
         info.vertexCount = uint32_t(vertexCount);
@@ -297,6 +334,7 @@ public:
 
     bool supportsGpuSkinning = false;
     int gpuSkins = 0;
+    std::vector<uint32_t> skinFlags;
     std::vector<std::unique_ptr<PoseBuffer>> poses;
 };
 
@@ -422,6 +460,56 @@ TEST_F(SkinningPasses, GpuAndCpuPathsGiveTheSameVertices)
     EXPECT_NEAR(10.0f, byPath[1][stride + 0], kSkinTolerance);
     EXPECT_NEAR(-1.0f, byPath[1][stride + 2], kSkinTolerance);
     EXPECT_NEAR(1.0f, byPath[1][stride + 3], kSkinTolerance);
+}
+
+TEST_F(SkinningPasses, OnlyThePassesLastGpuRequestAndADrawsOwnSkinRunTheDevicesQueue)
+{
+    UseGpuSkinning(true);
+    GameObject& otherBody = MakeObject("other body", {ClassID(SkinnedMeshRenderer)});
+    SkinnedMeshRenderer* other =
+        static_cast<SkinnedMeshRenderer*>(otherBody.QueryComponentImplementation(ClassID(SkinnedMeshRenderer)));
+    other->SetBones(renderer->GetBones());
+    other->SetQuality(4);
+    other->SetMesh(mesh);
+    other->ReloadToGfxDevice(); // its pose buffer
+    renderer->BecameVisible();
+    other->BecameVisible();
+
+    // A device that queues requests runs the whole batch at the pass's last one, before the draws.
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateNonCloth);
+    EXPECT_EQ((std::vector<uint32_t>{0u, uint32_t(GfxDevice::kGpuSkinFlush)}), gpuDevice.skinFlags);
+    std::vector<float> drawn[2];
+    for (SkinnedMeshRenderer* each : {renderer, other})
+    {
+        gpuDevice.draws.clear();
+        each->Render(0, channels);
+        ASSERT_FALSE(gpuDevice.draws.empty());
+        const std::vector<uint8_t>& bytes = gpuDevice.draws.back().vertices;
+        drawn[each == other].resize(bytes.size() / 4);
+        std::memcpy(drawn[each == other].data(), bytes.data(), bytes.size());
+    }
+    EXPECT_EQ(drawn[0], drawn[1]) << "both skinned from the same mesh and bones";
+    EXPECT_EQ(2u, gpuDevice.skinFlags.size()) << "drawn from the pass's vertices, not skinned again";
+}
+
+TEST_F(SkinningPasses, AMeshWithoutAnInfluenceBufferOnTheDeviceSkinsOnTheCpu)
+{
+    UseGpuSkinning(true);
+    renderer->BecameVisible();
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateNonCloth);
+    ASSERT_EQ(1, gpuDevice.gpuSkins);
+    // The skin changes and the device makes no new influence buffer: the processor skins.
+    mesh->ClearSkinCache();
+    gpuDevice.failBufferCreation = true;
+    TransformOf(*bones[1]).SetLocalRotation(Quaternionf::identity());
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateNonCloth);
+    gpuDevice.failBufferCreation = false;
+    EXPECT_EQ(1, gpuDevice.gpuSkins) << "no GPU request without the influences";
+    const std::vector<float> floats = DrawnFloats();
+    ASSERT_FALSE(floats.empty());
+    const size_t stride = gpuDevice.draws.back().stride / 4;
+    EXPECT_NEAR(11.0f, floats[stride + 0], kSkinTolerance) << "vertex 1 moved by bone 1, now unturned";
+    EXPECT_NEAR(0.0f, floats[stride + 2], kSkinTolerance);
 }
 
 TEST_F(SkinningPasses, TheGpuPathNeedsThePlayersOptionThePoseBufferAndTheDevicesAnswer)

@@ -34,7 +34,8 @@ TEST(GameDescriptionReader, ReadsAGameWithItsHierarchyScriptsAndSettings)
 {
     const std::string text = R"({
         "companyName": "Studio", "productName": "Game",
-        "settings": {"defaultScreenWidth": 640, "colorSpace": "linear", "fixedTimestep": 0.01, "runInBackground": false},
+        "settings": {"defaultScreenWidth": 640, "colorSpace": "linear", "fixedTimestep": 0.01, "runInBackground": false,
+                     "gpuSkinning": true},
         "tags": ["Enemy", "Pickup"],
         "scripts": {"assembly": "Game.dll", "sources": ["Scripts/A.cs"]},
         "scenes": [
@@ -55,6 +56,7 @@ TEST(GameDescriptionReader, ReadsAGameWithItsHierarchyScriptsAndSettings)
     EXPECT_EQ(1, game.settings.colorSpace);
     EXPECT_FLOAT_EQ(0.01f, game.settings.fixedTimestep);
     EXPECT_FALSE(game.settings.runInBackground);
+    EXPECT_TRUE(game.settings.gpuSkinning);
     EXPECT_EQ(768, game.settings.defaultScreenHeight); // not given: the default
     EXPECT_EQ("Game.dll", game.assemblyName);
     ASSERT_EQ(2u, game.scenes.size());
