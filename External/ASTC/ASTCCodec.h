@@ -21,8 +21,8 @@ size_t CompressedSize(int width, int height, int blockWidth, int blockHeight);
 // `rowBytes` apart (at least width x 4). False with `error` set for short data, a footprint the
 // library refuses or a size below 1; `rgba` is then untouched. Blocks that are not valid ASTC
 // decode to the format's error colour (magenta), as a GPU shows them.
-bool Decode(const uint8_t* data, size_t dataSize, int width, int height, int blockWidth, int blockHeight,
-            uint8_t* rgba, size_t rowBytes, std::string& error);
+bool Decode(const uint8_t* data, size_t dataSize, int width, int height, int blockWidth, int blockHeight, uint8_t* rgba,
+            size_t rowBytes, std::string& error);
 
 // Encodes width x height tightly packed RGBA texels into `blocks` (resized to CompressedSize).
 // False with `error` set for a size or footprint the library refuses.

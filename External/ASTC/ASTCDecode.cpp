@@ -4,8 +4,8 @@
 
 namespace ASTC
 {
-bool Decode(const uint8_t* data, size_t dataSize, int width, int height, int blockWidth, int blockHeight,
-            uint8_t* rgba, size_t rowBytes, std::string& error)
+bool Decode(const uint8_t* data, size_t dataSize, int width, int height, int blockWidth, int blockHeight, uint8_t* rgba,
+            size_t rowBytes, std::string& error)
 {
     const size_t needed = CompressedSize(width, height, blockWidth, blockHeight);
     if (width < 1 || height < 1 || rgba == nullptr || rowBytes < size_t(width) * 4)

@@ -39,8 +39,7 @@ std::vector<uint8_t> MakePicture(Picture picture, int width, int height, bool al
 std::vector<uint8_t> EncodeWithLibrary(const std::vector<uint8_t>& pixels, int width, int height, int block)
 {
     astcenc_config config{};
-    EXPECT_EQ(astcenc_config_init(ASTCENC_PRF_LDR, block, block, 1, ASTCENC_PRE_MEDIUM, 0, &config),
-              ASTCENC_SUCCESS);
+    EXPECT_EQ(astcenc_config_init(ASTCENC_PRF_LDR, block, block, 1, ASTCENC_PRE_MEDIUM, 0, &config), ASTCENC_SUCCESS);
     astcenc_context* context = nullptr;
     EXPECT_EQ(astcenc_context_alloc(&config, 1, &context), ASTCENC_SUCCESS);
     std::vector<uint8_t> source = pixels;
