@@ -247,7 +247,10 @@ TEST_F(Texture2DUpload, ETC2AndASTCBlocksReachADeviceWithoutSupportDecoded)
     std::vector<uint8_t> flat(8 * 8 * 4, 136);
     const auto compress = [&flat](int format, int size, uint8_t* out) {
         if (format == kTexFormatETC2_RGB)
-            return CompressImageETC2RGB(size, size, flat.data(), out), true;
+        {
+            CompressImageETC2RGB(size, size, flat.data(), out);
+            return true;
+        }
         const int footprint = ASTCBlockSizeForFormat(format);
         std::vector<uint8_t> blocks;
         std::string error;
