@@ -4,10 +4,13 @@
 //   JPEG decoding against libjpeg-turbo reading the same file (within 1.1x),
 //   DXT1/DXT5 compression of 1024 x 1024 against a plain loop of stb_compress_dxt_block (1.1x),
 //   S3TC decoding against libsquish's decompression of the same blocks (at most 1.0x),
+//   ASTC decoding (4x4 and 8x8 blocks) against libastcenc decoding the same blocks with a context
+//   made once, as a plain use of it would (within 1.1x),
 //   RGBA32 to RGB565 and to ARGB32 of 2048 x 2048 against pixman's SRC composite and against plain
 //   loops written for each pair (within 1.2x of the plain loops).
 #include <benchmark/benchmark.h>
 
+#include <astcenc.h>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -17,11 +20,14 @@
 #include <png.h>
 #include <squish.h>
 #include <stb_dxt.h>
+#include <string>
 #include <vector>
 #include "Runtime/Textures/BlockCompression.h"
 #include "Runtime/Textures/Codecs/ImageCodecs.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/TextureDecompression.h"
+#include "Runtime/Textures/TextureFormat.h"
+#include "External/ASTC/ASTCCodec.h"
 
 namespace
 {
@@ -257,6 +263,60 @@ void BM_S3TCDecode_Libsquish(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kCodecSide * kCodecSide);
 }
 BENCHMARK(BM_S3TCDecode_Libsquish)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
+
+// The picture in ASTC blocks of a 4x4 or 8x8 footprint (encoded once, through our layer).
+const std::vector<uint8_t>& ASTCBlocks(int footprint)
+{
+    static std::vector<uint8_t> blocks[2];
+    std::vector<uint8_t>& out = blocks[footprint == 4 ? 0 : 1];
+    if (out.empty())
+    {
+        std::string error;
+        if (!ASTC::Encode(SourceImage(kCodecSide).GetImageData(), kCodecSide, kCodecSide, footprint, footprint, out,
+                          error))
+            std::fprintf(stderr, "%s\n", error.c_str());
+    }
+    return out;
+}
+
+void BM_ASTCDecode_Engine(benchmark::State& state)
+{
+    const int footprint = int(state.range(0));
+    const std::vector<uint8_t>& blocks = ASTCBlocks(footprint);
+    std::vector<ColorRGBA32> pixels(static_cast<size_t>(kCodecSide) * kCodecSide);
+    const int format = footprint == 4 ? kTexFormatASTC_RGBA_4x4 : kTexFormatASTC_RGBA_8x8;
+    for (auto _ : state)
+    {
+        DecompressTextureBlocks(format, kCodecSide, kCodecSide, blocks.data(), kCodecSide, kCodecSide, pixels.data());
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kCodecSide * kCodecSide);
+}
+BENCHMARK(BM_ASTCDecode_Engine)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+
+void BM_ASTCDecode_Libastcenc(benchmark::State& state)
+{
+    const int footprint = int(state.range(0));
+    const std::vector<uint8_t>& blocks = ASTCBlocks(footprint);
+    std::vector<uint8_t> pixels(static_cast<size_t>(kCodecSide) * kCodecSide * 4);
+    astcenc_config config{};
+    astcenc_config_init(ASTCENC_PRF_LDR, footprint, footprint, 1, ASTCENC_PRE_MEDIUM, ASTCENC_FLG_DECOMPRESS_ONLY,
+                        &config);
+    astcenc_context* context = nullptr;
+    astcenc_context_alloc(&config, 1, &context);
+    void* slices[1] = {pixels.data()};
+    astcenc_image image{unsigned(kCodecSide), unsigned(kCodecSide), 1, ASTCENC_TYPE_U8, slices};
+    const astcenc_swizzle identity{ASTCENC_SWZ_R, ASTCENC_SWZ_G, ASTCENC_SWZ_B, ASTCENC_SWZ_A};
+    for (auto _ : state)
+    {
+        astcenc_decompress_image(context, blocks.data(), blocks.size(), &image, &identity, 0);
+        astcenc_decompress_reset(context);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    astcenc_context_free(context);
+    state.SetItemsProcessed(state.iterations() * kCodecSide * kCodecSide);
+}
+BENCHMARK(BM_ASTCDecode_Libastcenc)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
 // ------------------------------------------------------------------------------------------------
 // Pixel conversion of 2048 x 2048 RGBA32 (argument: the destination TextureFormat)

@@ -19,6 +19,7 @@ packages=(
   libbullet-dev libvorbis-dev libmpg123-dev libopenmpt-dev libsamplerate0-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libtheora-dev libogg-dev
+  libastcenc-dev
 )
 
 missing=()

@@ -200,6 +200,13 @@ bool CheckReadRectangle(int width, int height, int x, int y, int blockWidth, int
         ErrorString(message);
     return !outside;
 }
+// The side of the square blocks the decoder counts in: ASTC's own footprint, 4 for the others.
+int DecodeFootprint(int format)
+{
+    const int astc = ASTCBlockSizeForFormat(format);
+    return astc != 0 ? astc : 4;
+}
+
 // Decodes the blocks under the rectangle and hands each texel, row by row, to `store`.
 template<typename Store>
 bool ReadDecodedRectangle(const uint8_t* data, int width, int height, int format, int x, int y, int blockWidth,
@@ -211,10 +218,11 @@ bool ReadDecodedRectangle(const uint8_t* data, int width, int height, int format
         DecompressImageRect(data, width, height, format, x, y, blockWidth, blockHeight, decodedWidth, decodedHeight);
     if (decoded == nullptr)
         return false;
+    const int footprint = DecodeFootprint(format);
     for (int row = 0; row < blockHeight; ++row)
         for (int column = 0; column < blockWidth; ++column)
             store(static_cast<intptr_t>(row) * blockWidth + column,
-                  decoded[static_cast<intptr_t>(y % 4 + row) * decodedWidth + x % 4 + column]);
+                  decoded[static_cast<intptr_t>(y % footprint + row) * decodedWidth + x % footprint + column]);
     KAVRI_FREE(kMemTempAlloc, decoded);
     return true;
 }
@@ -226,19 +234,20 @@ ColorRGBA32* DecompressImageRect(const uint8_t* data, int width, int height, int
     outWidth = outHeight = 0;
     if (data == nullptr || !CanDecompressTextureFormat(format) || x < 0 || y < 0 || blockWidth < 1 || blockHeight < 1)
         return nullptr;
-    const int x0 = x & ~3;
-    const int y0 = y & ~3;
-    const int rectWidth = (x + blockWidth - x0 + 3) & ~3;
-    const int rectHeight = (y + blockHeight - y0 + 3) & ~3;
+    const int f = DecodeFootprint(format);
+    const int x0 = x - x % f;
+    const int y0 = y - y % f;
+    const int rectWidth = (x + blockWidth - x0 + f - 1) / f * f;
+    const int rectHeight = (y + blockHeight - y0 + f - 1) / f * f;
     ColorRGBA32* buffer = static_cast<ColorRGBA32*>(
         KAVRI_MALLOC(kMemTempAlloc, static_cast<size_t>(rectWidth) * rectHeight * sizeof(ColorRGBA32)));
     // Blocks are found by counting them: the size functions round sizes below one block up.
-    const intptr_t blockBytes = CalculateImageSize(4, 4, format);
-    const intptr_t blocksAcross = (std::max(width, 4) + 3) / 4;
-    for (int row = 0; row < rectHeight; row += 4)
+    const intptr_t blockBytes = CalculateImageSize(f, f, format);
+    const intptr_t blocksAcross = (std::max(width, f) + f - 1) / f;
+    for (int row = 0; row < rectHeight; row += f)
     {
-        const uint8_t* blocks = data + ((y0 + row) / 4 * blocksAcross + x0 / 4) * blockBytes;
-        if (!DecompressTextureBlocks(format, rectWidth, 4, blocks, rectWidth, 4,
+        const uint8_t* blocks = data + ((y0 + row) / f * blocksAcross + x0 / f) * blockBytes;
+        if (!DecompressTextureBlocks(format, rectWidth, f, blocks, rectWidth, f,
                                      buffer + static_cast<intptr_t>(row) * rectWidth))
         {
             KAVRI_FREE(kMemTempAlloc, buffer);

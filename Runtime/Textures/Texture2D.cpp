@@ -324,13 +324,15 @@ bool Texture2D::InitTexture(int width, int height, int format, int flags, int im
 
 namespace
 {
-// ETC blocks for a device that cannot sample them: the devices decode only S3TC themselves, so
-// the chain is decoded here into 32-bit pixels, in shared data the device releases once it has
-// uploaded them (a threaded device uploads later). Null for every other case.
-SharedTextureData* DecodeUnsupportedETCChain(const uint8_t* data, int dataSize, int width, int height, int mipCount,
-                                             int format)
+// ETC2 or ASTC blocks for a device that cannot sample them: the devices decode only S3TC
+// themselves, so the chain is decoded here into 32-bit pixels, in shared data the device releases
+// once it has uploaded them (a threaded device uploads later). Null for every other case.
+SharedTextureData* DecodeUnsupportedBlockChain(const uint8_t* data, int dataSize, int width, int height, int mipCount,
+                                               int format)
 {
-    if (format < kTexFormatETC2_RGB || format > kTexFormatETC2_RGBA8 || GetGraphicsCaps().supportsTextureFormat[format])
+    const bool decodedHere = (format >= kTexFormatETC2_RGB && format <= kTexFormatETC2_RGBA8) ||
+                             (format >= kTexFormatASTC_RGB_4x4 && format <= kTexFormatASTC_RGBA_12x12);
+    if (!decodedHere || GetGraphicsCaps().supportsTextureFormat[format])
         return nullptr;
     SharedTextureData* decoded =
         NewTextureData(kMemTexture, width, height, kTexFormatRGBA32,
@@ -355,7 +357,7 @@ void UploadTexture2DData(TextureID texture, const uint8_t* data, int dataSize, i
 {
     if (!IsGfxDevice())
         return;
-    if (SharedTextureData* decoded = DecodeUnsupportedETCChain(data, dataSize, width, height, mipCount, format))
+    if (SharedTextureData* decoded = DecodeUnsupportedBlockChain(data, dataSize, width, height, mipCount, format))
     {
         UploadTexture2DData(texture, decoded->GetData(), int(decoded->GetDataSize()), width, height, mipCount,
                             kTexFormatRGBA32, uploadFlags, usageMode, colorSpace, masterTextureLimit);

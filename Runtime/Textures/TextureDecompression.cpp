@@ -2,6 +2,9 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Textures/BlockCompression.h"
 #include "Runtime/Textures/MobileBlockDecoders.h"
+#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "External/ASTC/ASTCCodec.h"
 
 namespace
 {
@@ -108,6 +111,18 @@ bool DecompressTextureBlocks(int format, int width, int height, const uint8_t* s
         case kTexFormatPVRTC_RGBA4:
             return DecodePVRTCImage(source, width, height, false, destinationWidth, destination);
         default: break;
+    }
+    if (const int footprint = ASTCBlockSizeForFormat(format))
+    {
+        if (width < 1 || height < 1 || destinationWidth < width || destinationHeight < height)
+            return false;
+        // The data's size is what the image's blocks take: the callers hold whole levels.
+        std::string error;
+        if (ASTC::Decode(source, ASTC::CompressedSize(width, height, footprint, footprint), width, height, footprint,
+                         footprint, reinterpret_cast<uint8_t*>(destination), size_t(destinationWidth) * 4, error))
+            return true;
+        ErrorString(error.c_str());
+        return false;
     }
     const bool atc = format == kTexFormatATC_RGB4 || format == kTexFormatATC_RGBA8;
     if (format != kTexFormatDXT1 && format != kTexFormatDXT3 && format != kTexFormatDXT5 && !atc)

@@ -56,7 +56,16 @@ bool IsCompressedTextureFormat(int format)
 
 bool IsATCTextureFormat(int format) { return format == kTexFormatATC_RGB4 || format == kTexFormatATC_RGBA8; }
 
-bool CanDecompressTextureFormat(int format) { return InRange(format, 10, 12) || InRange(format, 45, 47); }
+bool CanDecompressTextureFormat(int format)
+{
+    return InRange(format, 10, 12) || InRange(format, 45, 47) || InRange(format, 48, 59);
+}
+
+int ASTCBlockSizeForFormat(int format)
+{
+    static const int kSides[] = {4, 5, 6, 8, 10, 12};
+    return InRange(format, 48, 59) ? kSides[(format - 48) % 6] : 0;
+}
 
 bool HasAlphaTextureFormat(int format)
 {

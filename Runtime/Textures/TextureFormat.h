@@ -19,7 +19,10 @@ int RowBytesForFormat(int width, int format);
 bool IsValidTextureFormat(int format);
 bool IsCompressedTextureFormat(int format); // image code treats exactly these as opaque blocks
 bool IsATCTextureFormat(int format);
-bool CanDecompressTextureFormat(int format); // the S3TC and ETC2 formats of the software decoder
+bool CanDecompressTextureFormat(int format); // S3TC, ETC2 and ASTC: the software decoder's formats
+// The side of an ASTC format's square block footprint (4, 5, 6, 8, 10 or 12; the RGB and RGBA
+// forms share their blocks); 0 for every other format.
+int ASTCBlockSizeForFormat(int format);
 bool HasAlphaTextureFormat(int format);
 bool IsHalfFloatTextureFormat(int format);
 bool IsFloatTextureFormat(int format);

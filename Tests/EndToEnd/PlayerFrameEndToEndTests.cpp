@@ -1162,12 +1162,38 @@ INSTANTIATE_TEST_SUITE_P(
         // (0.9, 0.5, 0.1); where an unbent forearm would be, (0, 0.8) at (160, 87), and just beyond
         // the bent one's tip, 1.1 along it at (120, 97), the background (0.1, 0.2, 0.4) shows; the
         // upper arm at (0, -0.5), pixel (160, 141), is amber.
-        FrameCase{
-            "SkinnedGPU",
-            "Skinned",
-            3,
-            nullptr,
-            {{131, 103, 230, 128, 26}, {160, 87, 26, 51, 102}, {120, 97, 26, 51, 102}, {160, 141, 230, 128, 26}}}),
+        FrameCase{"SkinnedGPU",
+                  "Skinned",
+                  3,
+                  nullptr,
+                  {{131, 103, 230, 128, 26}, {160, 87, 26, 51, 102}, {120, 97, 26, 51, 102}, {160, 141, 230, 128, 26}}},
+        // Games/TextureFormatsASTC.json: the layout of Games/TextureFormats.json (quads' centres at
+        // pixels (160 -+ 42, 120 -+ 37), 41.57 pixels a unit, each quad 62.4 pixels wide) with
+        // every texture written by the game builder as ASTC, which the player's device cannot
+        // sample, so the player decodes them: top left FlatOrange (200, 100, 50) in 8x8 blocks,
+        // top right FlatSky (40, 160, 220) in 6x6 blocks (partial ones at the 8 x 8 picture's
+        // edges), bottom right FlatPink (250, 20, 140) in one partial 12x12 block, all with mip
+        // maps, and bottom left Art/Checker.png in 4x4 blocks, point-filtered (cells of 2 x 2
+        // texels, 15.6 pixels a cell from (86.8, 125.8): blue (30, 60, 200) at the top left, then
+        // cream (250, 240, 210) and orange (240, 120, 20) in turn along the rows and down the
+        // columns). The reference (third frame) shows the three flat squares and the checker with
+        // its one blue cell top left on the dark grey background. A flat picture becomes
+        // constant-colour blocks, whose colours come back exactly; the probes hold the flat
+        // colours, the checker's cells at (95, 134) blue, (110, 134) cream, (126, 134) and (110,
+        // 149) orange, and the background.
+        FrameCase{"TextureFormatsASTC",
+                  "TextureFormatsASTC",
+                  3,
+                  nullptr,
+                  {{118, 83, 200, 100, 50},
+                   {202, 83, 40, 160, 220},
+                   {202, 157, 250, 20, 140},
+                   {95, 134, 30, 60, 200},
+                   {110, 134, 250, 240, 210},
+                   {126, 134, 240, 120, 20},
+                   {110, 149, 240, 120, 20},
+                   {20, 20, 26, 26, 26}},
+                  kFlatFramePixels}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });
 
 // A super-sized screenshot renders each tile again with the cameras' projection shifted by a

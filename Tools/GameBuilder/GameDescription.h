@@ -290,7 +290,8 @@ struct TextureAssetDescription
     std::vector<std::string> faces, slices;
     std::string path; // the resource path, as for text assets
     // RGBA32 (4), ARGB32 (5), RGB24 (3), Alpha8 (1); compressed DXT1 (10), DXT5 (12) or
-    // ETC2_RGB (45); half RHalf (15) or RGBAHalf (17); float RFloat (18) or RGBAFloat (20).
+    // ETC2_RGB (45); half RHalf (15) or RGBAHalf (17); float RFloat (18) or RGBAFloat (20);
+    // ASTC_RGB_4x4 to ASTC_RGB_12x12 (48-53) and ASTC_RGBA_4x4 to ASTC_RGBA_12x12 (54-59).
     int format = 4;
     bool linear = false; // the texels are data (normal maps, masks), not sRGB colours
     // How shaders decode the texels: 0 as they are, 1 a lightmap at double range, 2 an RGBM

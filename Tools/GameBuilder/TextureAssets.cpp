@@ -13,6 +13,7 @@
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/ImageOperations.h"
 #include "Runtime/Textures/TextureFormat.h"
+#include "External/ASTC/ASTCCodec.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
@@ -34,9 +35,15 @@ struct NamedValue
     int value;
 };
 
-const NamedValue kFormats[] = {{"RGBA32", 4},    {"ARGB32", 5},  {"RGB24", 3},     {"Alpha8", 1},
-                               {"DXT1", 10},     {"DXT5", 12},   {"ETC2_RGB", 45}, {"RHalf", 15},
-                               {"RGBAHalf", 17}, {"RFloat", 18}, {"RGBAFloat", 20}};
+// The ASTC names carry their block footprint; the RGB ones store opaque texels.
+const NamedValue kFormats[] = {{"RGBA32", 4},           {"ARGB32", 5},          {"RGB24", 3},
+                               {"Alpha8", 1},           {"DXT1", 10},           {"DXT5", 12},
+                               {"ETC2_RGB", 45},        {"RHalf", 15},          {"RGBAHalf", 17},
+                               {"RFloat", 18},          {"RGBAFloat", 20},      {"ASTC_RGB_4x4", 48},
+                               {"ASTC_RGB_5x5", 49},    {"ASTC_RGB_6x6", 50},   {"ASTC_RGB_8x8", 51},
+                               {"ASTC_RGB_10x10", 52},  {"ASTC_RGB_12x12", 53}, {"ASTC_RGBA_4x4", 54},
+                               {"ASTC_RGBA_5x5", 55},   {"ASTC_RGBA_6x6", 56},  {"ASTC_RGBA_8x8", 57},
+                               {"ASTC_RGBA_10x10", 58}, {"ASTC_RGBA_12x12", 59}};
 const NamedValue kColorSpaces[] = {{"sRGB", 1}, {"linear", 0}};
 const NamedValue kTextureUsages[] = {{"default", 0}, {"lightmapDoubleLDR", 1}, {"lightmapRGBM", 2}};
 // The colour formats of render textures by their numbers.
@@ -82,10 +89,34 @@ void WriteTextureSettings(ObjectDataBuilder& out, int filterMode, int anisoLevel
     out.End();
 }
 
+// One level into ASTC blocks of the format's footprint; the RGB formats store opaque texels.
+bool CompressTextureLevelASTC(int width, int height, const uint8_t* rgba, int format, uint8_t* destination,
+                              std::string& reason)
+{
+    std::vector<uint8_t> pixels(rgba, rgba + size_t(width) * size_t(height) * 4);
+    if (!HasAlphaTextureFormat(format))
+        for (size_t i = 3; i < pixels.size(); i += 4)
+            pixels[i] = 255;
+    const int footprint = ASTCBlockSizeForFormat(format);
+    std::vector<uint8_t> blocks;
+    std::string error;
+    // The footprints of the engine's formats are all valid ones: only a library fault fails here.
+    if (!ASTC::Encode(pixels.data(), width, height, footprint, footprint, blocks, error))
+    {
+        reason = "cannot be compressed (" + error + ")";
+        return false;
+    }
+    std::copy(blocks.begin(), blocks.end(), destination);
+    return true;
+}
+
 // One level from its 32-bit pixels into the texture's format: blocks for the compressed
 // formats, a converting copy for the others.
-void ConvertTextureLevel(int width, int height, const uint8_t* rgba, int format, uint8_t* destination)
+bool ConvertTextureLevel(int width, int height, const uint8_t* rgba, int format, uint8_t* destination,
+                         std::string& reason)
 {
+    if (ASTCBlockSizeForFormat(format) != 0)
+        return CompressTextureLevelASTC(width, height, rgba, format, destination, reason);
     if (format == kTexFormatDXT1 || format == kTexFormatDXT5)
         CompressImageDXT(width, height, rgba, destination, format == kTexFormatDXT5, false);
     else if (format == kTexFormatETC2_RGB)
@@ -96,11 +127,12 @@ void ConvertTextureLevel(int width, int height, const uint8_t* rgba, int format,
         level.BlitImage(ImageReference(width, height, width * 4, kTexFormatRGBA32, const_cast<uint8_t*>(rgba)),
                         kImageBlitCopy);
     }
+    return true;
 }
 
 // The decoded picture as 32-bit pixels with the chain (each level the average of the one
-// above), then every level in the texture's format.
-void ConvertTextureLevels(const ImageReference& source, TextureAssetDescription& texture)
+// above), then every level in the texture's format; false with the reason when a level cannot be.
+bool ConvertTextureLevels(const ImageReference& source, TextureAssetDescription& texture, std::string& reason)
 {
     const int width = texture.width, height = texture.height;
     std::vector<uint8_t> rgba(size_t(texture.mipmaps ? CalculateImageMipMapSize(width, height, kTexFormatRGBA32)
@@ -115,9 +147,11 @@ void ConvertTextureLevels(const ImageReference& source, TextureAssetDescription&
                           0);
     const int levels = texture.mipmaps ? CalculateMipMapCount3D(width, height, 1) : 1;
     for (int level = 0; level < levels; ++level)
-        ConvertTextureLevel(std::max(width >> level, 1), std::max(height >> level, 1),
-                            rgba.data() + CalculateMipMapOffset(width, height, kTexFormatRGBA32, level), format,
-                            texture.pixels.data() + CalculateMipMapOffset(width, height, format, level));
+        if (!ConvertTextureLevel(std::max(width >> level, 1), std::max(height >> level, 1),
+                                 rgba.data() + CalculateMipMapOffset(width, height, kTexFormatRGBA32, level), format,
+                                 texture.pixels.data() + CalculateMipMapOffset(width, height, format, level), reason))
+            return false;
+    return true;
 }
 
 // Exactly one of "file", "faces" (six) and "slices" (one or more), each entry a file name.
@@ -212,8 +246,7 @@ bool DecodeTextureFile(const std::vector<uint8_t>& bytes, TextureAssetDescriptio
     }
     texture.width = source.GetWidth();
     texture.height = source.GetHeight();
-    ConvertTextureLevels(source, texture);
-    return true;
+    return ConvertTextureLevels(source, texture, reason);
 }
 } // namespace
 
@@ -248,6 +281,10 @@ void ReadTextureAssets(const json& textures, GameDescription& game)
             place.FailField("mipmaps", "must be false for a volume texture ('slices')");
         if (!texture.slices.empty() && !(texture.format >= 1 && texture.format <= 5))
             place.FailField("format", "must be \"RGBA32\", \"ARGB32\", \"RGB24\" or \"Alpha8\" for a volume texture");
+        // Cubemaps reach the device as stored: only 2D textures are decoded for a device without ASTC.
+        if (!texture.faces.empty() && ASTCBlockSizeForFormat(texture.format) != 0)
+            place.FailField("format", "must not be an ASTC format for a cubemap ('faces'): only 2D textures decode "
+                                      "where the device lacks ASTC");
         game.textures.push_back(texture);
     }
 }

@@ -3,6 +3,7 @@
 // libraries or an EGL context are absent.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <utility>
 #include <vector>
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
@@ -58,14 +59,14 @@ GfxRenderTargetSetup TargetOf(RenderSurfaceHandle color, RenderSurfaceHandle dep
     return setup;
 }
 
-// Stands in for the texture layer's decoder: every texel of an ETC1 level one colour.
-struct FakeETCDecoder
+// Stands in for the texture layer's decoder: every texel of an ETC1 or ASTC 8x8 level one colour.
+struct FakeBlockDecoder
 {
     static inline int calls = 0;
     static bool Decode(int format, int width, int height, const uint8_t*, uint8_t* rgba32)
     {
         ++calls;
-        if (format != kTexFormatETC_RGB4)
+        if (format != kTexFormatETC_RGB4 && format != kTexFormatASTC_RGBA_8x8)
             return false;
         for (int i = 0; i < width * height; ++i)
         {
@@ -268,18 +269,22 @@ TEST_P(GLESPixelDevice, UploadsConvertToTheLayoutTheDeviceSamples)
 
 TEST_P(GLESPixelDevice, ACompressedFormatTheDriverLacksIsDecodedByTheTextureLayer)
 {
-    // The driver is told to lack ETC1; the texture layer's decoder stands in as a fake that
-    // paints every texel one colour, so the upload shows whether it was asked.
-    GetGraphicsCaps().supportsTextureFormat[kTexFormatETC_RGB4] = false;
+    // The driver is told to lack ETC1 and ASTC; the texture layer's decoder stands in as a fake
+    // that paints every texel one colour, so the upload shows whether it was asked.
     const auto previous = GetGfxDeviceHooks().decompressTextureLevel;
     KAVRI_GLES_CALLS;
-    for (const bool withDecoder : {true, false})
+    for (const auto& [format, withDecoder] :
+         {std::pair{kTexFormatETC_RGB4, true}, std::pair{kTexFormatETC_RGB4, false},
+          std::pair{kTexFormatASTC_RGBA_8x8, true}, std::pair{kTexFormatASTC_RGBA_8x8, false}})
     {
-        GetGfxDeviceHooks().decompressTextureLevel = withDecoder ? &FakeETCDecoder::Decode : nullptr;
-        FakeETCDecoder::calls = 0;
-        const uint8_t block[8] = {0xF8, 0x80, 0x40, 0x02, 0, 0, 0, 0};
+        SCOPED_TRACE(format);
+        GetGraphicsCaps().supportsTextureFormat[format] = false;
+        GetGfxDeviceHooks().decompressTextureLevel = withDecoder ? &FakeBlockDecoder::Decode : nullptr;
+        FakeBlockDecoder::calls = 0;
+        // One block of either format (8 bytes of ETC1, 16 of ASTC) covers the 4 x 4 image.
+        const uint8_t block[16] = {0xF8, 0x80, 0x40, 0x02, 0, 0, 0, 0};
         const TextureID texture = GfxDevice::AllocateTextureID();
-        m_Device->UploadTexture2D(texture, kTexDim2D, block, sizeof(block), 4, 4, kTexFormatETC_RGB4, 1, 0, 0, 0);
+        m_Device->UploadTexture2D(texture, kTexDim2D, block, sizeof(block), 4, 4, format, 1, 0, 0, 0);
         const GLuint name = GLuint(reinterpret_cast<uintptr_t>(TextureIdMap::Find(texture)));
         GLuint framebuffer = 0;
         gles.GenFramebuffers(1, &framebuffer);
@@ -287,7 +292,7 @@ TEST_P(GLESPixelDevice, ACompressedFormatTheDriverLacksIsDecodedByTheTextureLaye
         gles.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
         uint8_t pixel[4] = {};
         gles.ReadPixels(2, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-        EXPECT_EQ(FakeETCDecoder::calls, withDecoder ? 1 : 0);
+        EXPECT_EQ(FakeBlockDecoder::calls, withDecoder ? 1 : 0);
         // Decoded: the decoder's colour; without a decoder the level is left empty (zeros).
         const uint8_t expected[4] = {uint8_t(withDecoder ? 200 : 0), uint8_t(withDecoder ? 100 : 0),
                                      uint8_t(withDecoder ? 50 : 0), uint8_t(withDecoder ? 255 : 0)};

@@ -79,7 +79,7 @@ TEST(ImagePixels, UnreadableFormatsLogAndReadWhite)
 {
     KavriTestSupport::LogCapture log;
     uint8_t bytes[16] = {};
-    for (int format : {kTexFormatATC_RGB4, kTexFormatETC_RGB4, kTexFormatASTC_RGB_4x4, kTexFormatR16, kTexFormatYUY2})
+    for (int format : {kTexFormatATC_RGB4, kTexFormatETC_RGB4, kTexFormatEAC_R, kTexFormatR16, kTexFormatYUY2})
     {
         log.Clear();
         ExpectColourNear(ColorRGBAf(1, 1, 1, 1), GetImagePixel(bytes, 4, 4, format, kClamp, 0, 0));

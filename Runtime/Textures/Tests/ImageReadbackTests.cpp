@@ -94,23 +94,31 @@ TEST(ImageReadbackTests, CompressedLevelsDecodeForDevicesWhoseDriversLackThem)
     // One ETC1 block in differential mode: base (31, 16, 8) in five bits, table 0, every texel
     // index 0 (modifier +2): (255, 132, 66) + 2, clamped.
     const uint8_t etc1[8] = {0xF8, 0x80, 0x40, 0x02, 0, 0, 0, 0};
+    // The same colour as an ASTC constant-colour block: its marker, the whole-image extent, then
+    // each channel as 16 bits (c x 257 is exactly c / 255).
+    const uint8_t astc[16] = {0xFC, 0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                              0xFF, 0xFF, 0x86, 0x86, 0x44, 0x44, 0xFF, 0xFF};
     struct Case
     {
         const char* what;
         int format;
         int width, height;
+        const uint8_t* blocks;
         bool decoded;
     };
     const Case cases[] = {
-        {"ETC1, a whole block", kTexFormatETC_RGB4, 4, 4, true},
-        {"ETC1, a 2 x 2 level cut from its block", kTexFormatETC_RGB4, 2, 2, true},
-        {"the same bits as ETC2 colour", kTexFormatETC2_RGB, 4, 4, true},
-        {"ASTC has no decoder here", kTexFormatASTC_RGB_4x4, 4, 4, false},
+        {"ETC1, a whole block", kTexFormatETC_RGB4, 4, 4, etc1, true},
+        {"ETC1, a 2 x 2 level cut from its block", kTexFormatETC_RGB4, 2, 2, etc1, true},
+        {"the same bits as ETC2 colour", kTexFormatETC2_RGB, 4, 4, etc1, true},
+        {"ASTC 4x4, a whole block", kTexFormatASTC_RGB_4x4, 4, 4, astc, true},
+        {"ASTC 6x6, a 5 x 3 level cut from its block", kTexFormatASTC_RGBA_6x6, 5, 3, astc, true},
+        {"EAC has no decoder here", kTexFormatEAC_R, 4, 4, etc1, false},
     };
     for (const Case& c : cases)
     {
         std::vector<uint8_t> rgba(size_t(c.width) * size_t(c.height) * 4, 0xCD);
-        ASSERT_EQ(DecompressTextureLevelToRGBA32(c.format, c.width, c.height, etc1, rgba.data()), c.decoded) << c.what;
+        ASSERT_EQ(DecompressTextureLevelToRGBA32(c.format, c.width, c.height, c.blocks, rgba.data()), c.decoded)
+            << c.what;
         if (!c.decoded)
             continue;
         for (int i = 0; i < c.width * c.height; ++i)

@@ -2,6 +2,7 @@
 // indices with their messages, 32-bit reads of compressed levels, resizing, compression and
 // encoding.
 #include <gtest/gtest.h>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -159,6 +160,29 @@ TEST_F(Texture2DPixels, CompressedLevelsReadAsWholeBlocks)
     texture->SetPixel(0, 0, 0, ColorRGBAf());
     EXPECT_TRUE(
         log.Contains("Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, Alpha8 or one of float formats"));
+}
+
+// ASTC levels read exactly their texels, in blocks of the format's footprint: a 10 x 6 level of
+// two 6x6 constant-colour blocks (marker 0xFC 0xFD, the whole-image extent, 16-bit channels, so
+// (200, 100, 50, 255) as 200 x 257 ...), the right one partly covered.
+TEST_F(Texture2DPixels, ASTCLevelsReadTheirTexelsExactly)
+{
+    const uint8_t block[16] = {0xFC, 0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                               0xC8, 0xC8, 0x64, 0x64, 0x32, 0x32, 0xFF, 0xFF};
+    ScopedTexture<Texture2D> texture;
+    ASSERT_TRUE(texture->InitTexture(10, 6, kTexFormatASTC_RGBA_6x6, 0));
+    uint8_t* blocks = texture->GetWriteTextureData();
+    ASSERT_NE(nullptr, blocks);
+    memcpy(blocks, block, 16);
+    memcpy(blocks + 16, block, 16);
+    std::vector<ColorRGBA32> colours(61, ColorRGBA32(1, 1, 1, 1));
+    ASSERT_TRUE(texture->GetPixels32(0, colours.data(), 60));
+    for (int i = 0; i < 60; ++i)
+        ASSERT_EQ(ColorRGBA32(200, 100, 50, 255), colours[size_t(i)]) << "texel " << i;
+    EXPECT_EQ(ColorRGBA32(1, 1, 1, 1), colours[60]) << "written past the level";
+    EXPECT_EQ(ColorRGBA32(200, 100, 50, 255).ToColorRGBAf(), texture->GetPixel(0, 9, 5)) << "the last texel";
+    EXPECT_FALSE(texture->GetPixels32(0, colours.data(), 59));
+    EXPECT_TRUE(log.Contains("GetPixels32 failed: insufficent pixel buffer size (59), must be at least 10 x 6"));
 }
 
 TEST_F(Texture2DPixels, ResizingStartsOverWithAnUncompressedFormat)

@@ -19,6 +19,7 @@
 #include "Runtime/Textures/Tests/TextureTestSupport.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
+#include "External/ASTC/ASTCCodec.h"
 
 using namespace TextureTests;
 
@@ -237,40 +238,70 @@ TEST_F(Texture2DUpload, TheMasterTextureLimitSkipsTopLevelsButNeverBelowEightTex
     Texture::SetMasterTextureLimit(0, false);
 }
 
-// A device that cannot sample ETC blocks gets the chain decoded into 32-bit pixels (the devices
-// decode only S3TC themselves); one that can gets the blocks. The flat grey (136, 136, 136) is a
-// 4-bit base 8 with no modifier needed beyond table 0's +2 or -2: (138 or 134).
-TEST_F(Texture2DUpload, ETCBlocksReachADeviceWithoutETCSupportDecoded)
+// A device that cannot sample ETC2 or ASTC blocks gets the chain decoded into 32-bit pixels (the
+// devices decode only S3TC themselves); one that can gets the blocks. The flat grey (136, 136,
+// 136) is, in ETC, a 4-bit base 8 with no modifier needed beyond table 0's +2 or -2 (138 or 134);
+// ASTC keeps a flat colour exactly.
+TEST_F(Texture2DUpload, ETC2AndASTCBlocksReachADeviceWithoutSupportDecoded)
 {
     std::vector<uint8_t> flat(8 * 8 * 4, 136);
-    for (bool supported : {false, true})
-    {
-        SCOPED_TRACE(supported);
-        GetGraphicsCaps().supportsTextureFormat[kTexFormatETC2_RGB] = supported;
-        device.uploads.clear();
-        ScopedTexture<Texture2D> texture;
-        ASSERT_TRUE(texture->InitTexture(8, 8, kTexFormatETC2_RGB, kTextureInitMipMap));
-        uint8_t* blocks = texture->GetWriteTextureData();
-        ASSERT_NE(nullptr, blocks);
-        for (int level = 0; level < 4; ++level)
-            CompressImageETC2RGB(std::max(8 >> level, 1), std::max(8 >> level, 1), flat.data(),
-                                 blocks + CalculateMipMapOffset(8, 8, kTexFormatETC2_RGB, level));
-        texture->UploadTexture(false);
-        ASSERT_EQ(1u, device.uploads.size());
-        const TextureRecordingDevice::Upload& upload = device.uploads[0];
-        EXPECT_EQ(4, upload.mipCount);
-        if (supported)
+    const auto compress = [&flat](int format, int size, uint8_t* out) {
+        if (format == kTexFormatETC2_RGB)
         {
-            EXPECT_EQ(kTexFormatETC2_RGB, upload.format);
-            continue;
+            CompressImageETC2RGB(size, size, flat.data(), out);
+            return true;
         }
-        EXPECT_EQ(kTexFormatRGBA32, upload.format);
-        ASSERT_EQ(size_t(CalculateImageMipMapSize(8, 8, kTexFormatRGBA32)), upload.bytes.size());
+        const int footprint = ASTCBlockSizeForFormat(format);
+        std::vector<uint8_t> blocks;
+        std::string error;
+        if (!ASTC::Encode(flat.data(), size, size, footprint, footprint, blocks, error))
+            return false;
+        memcpy(out, blocks.data(), blocks.size());
+        return true;
+    };
+    struct Case
+    {
+        int format;
+        int tolerance;
+    };
+    for (const Case& c :
+         {Case{kTexFormatETC2_RGB, 2}, Case{kTexFormatASTC_RGB_4x4, 0}, Case{kTexFormatASTC_RGBA_6x6, 0}})
+    {
+        std::vector<uint8_t> chain(size_t(CalculateImageMipMapSize(8, 8, c.format)));
         for (int level = 0; level < 4; ++level)
+            ASSERT_TRUE(compress(c.format, std::max(8 >> level, 1),
+                                 chain.data() + CalculateMipMapOffset(8, 8, c.format, level)));
+        for (bool supported : {false, true})
         {
-            const uint8_t* texel = &upload.bytes[size_t(CalculateMipMapOffset(8, 8, kTexFormatRGBA32, level))];
-            EXPECT_NEAR(136, texel[0], 2) << "level " << level;
-            EXPECT_EQ(255, texel[3]) << "level " << level;
+            SCOPED_TRACE(testing::Message() << "format " << c.format << (supported ? " supported" : ""));
+            GetGraphicsCaps().supportsTextureFormat[c.format] = supported;
+            device.uploads.clear();
+            ScopedTexture<Texture2D> texture;
+            ASSERT_TRUE(texture->InitTexture(8, 8, c.format, kTextureInitMipMap));
+            uint8_t* blocks = texture->GetWriteTextureData();
+            ASSERT_NE(nullptr, blocks);
+            memcpy(blocks, chain.data(), chain.size());
+            texture->UploadTexture(false);
+            ASSERT_EQ(1u, device.uploads.size());
+            const TextureRecordingDevice::Upload& upload = device.uploads[0];
+            EXPECT_EQ(4, upload.mipCount);
+            if (supported)
+            {
+                EXPECT_EQ(c.format, upload.format);
+                continue;
+            }
+            EXPECT_EQ(kTexFormatRGBA32, upload.format);
+            ASSERT_EQ(size_t(CalculateImageMipMapSize(8, 8, kTexFormatRGBA32)), upload.bytes.size());
+            for (int level = 0; level < 4; ++level)
+            {
+                const int side = std::max(8 >> level, 1);
+                const uint8_t* texel = &upload.bytes[size_t(CalculateMipMapOffset(8, 8, kTexFormatRGBA32, level))];
+                // The level's last texel: a partial block's covered corner for 6x6 blocks.
+                const uint8_t* last = texel + (size_t(side) * side - 1) * 4;
+                EXPECT_NEAR(136, texel[0], c.tolerance) << "level " << level;
+                EXPECT_NEAR(136, last[1], c.tolerance) << "level " << level;
+                EXPECT_EQ(c.format == kTexFormatETC2_RGB ? 255 : 136, last[3]) << "level " << level;
+            }
         }
     }
 }

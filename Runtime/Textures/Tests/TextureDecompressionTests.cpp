@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Textures/ImagePixels.h"
 #include "Runtime/Textures/TextureDecompression.h"
 #include "Runtime/Textures/TextureFormat.h"
+#include "External/ASTC/ASTCCodec.h"
 
 namespace
 {
@@ -83,8 +88,7 @@ TEST(TextureDecompression, FormatsWithoutADecoderWriteNothingAndOddSizesFillWhol
 {
     std::vector<ColorRGBA32> out(64, ColorRGBA32(1, 2, 3, 4));
     const std::vector<uint8_t> blocks(64, 0);
-    for (int format :
-         {kTexFormatASTC_RGB_4x4, kTexFormatETC_RGB4, kTexFormatRGBA32, kTexFormatASTC_RGBA_8x8, kTexFormatEAC_R})
+    for (int format : {kTexFormatETC_RGB4, kTexFormatRGBA32, kTexFormatEAC_R, kTexFormatEAC_RG})
         EXPECT_FALSE(DecompressTextureBlocks(format, 4, 4, blocks.data(), 8, 8, out.data())) << format;
     EXPECT_EQ(ColorRGBA32(1, 2, 3, 4), out[0]);
 
@@ -173,3 +177,82 @@ TEST(TextureDecompression, ETC2PixelReadsFindTheirBlock)
     EXPECT_EQ(ColorRGBA32(19, 2, 2, 255), corner);
 }
 } // namespace
+
+namespace
+{
+// A picture whose blocks of the footprint each have a colour of their own (red, green, blue,
+// half-transparent white in turn), with a soft ramp in blue across each block: a block decoded
+// from the wrong bytes or put in the wrong place shows another colour.
+std::vector<uint8_t> BlockPicture(int width, int height, int footprint)
+{
+    static const uint8_t kColours[4][4] = {
+        {220, 20, 0, 255}, {20, 220, 0, 255}, {20, 20, 200, 255}, {240, 240, 200, 128}};
+    std::vector<uint8_t> pixels(size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
+            memcpy(p, kColours[(x / footprint + 3 * (y / footprint)) % 4], 4);
+            p[2] = uint8_t(p[2] + 4 * (x % footprint));
+        }
+    return pixels;
+}
+} // namespace
+
+// Every footprint decodes by its own block count into rows wider than the picture, partial
+// blocks at the right and bottom included, and pixel reads find their texels in those blocks.
+TEST(TextureDecompression, ASTCImagesDecodeByTheirFormatsFootprint)
+{
+    struct Case
+    {
+        int format;
+        int width, height;
+    };
+    const Case cases[] = {
+        {kTexFormatASTC_RGB_4x4, 8, 8},   {kTexFormatASTC_RGBA_5x5, 12, 7},   {kTexFormatASTC_RGBA_6x6, 7, 5},
+        {kTexFormatASTC_RGB_8x8, 16, 16}, {kTexFormatASTC_RGB_10x10, 13, 11}, {kTexFormatASTC_RGBA_12x12, 24, 25},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.format);
+        const int footprint = ASTCBlockSizeForFormat(c.format);
+        const std::vector<uint8_t> pixels = BlockPicture(c.width, c.height, footprint);
+        std::vector<uint8_t> blocks;
+        std::string error;
+        ASSERT_TRUE(ASTC::Encode(pixels.data(), c.width, c.height, footprint, footprint, blocks, error)) << error;
+        ASSERT_EQ(size_t(CalculateImageSize(c.width, c.height, c.format)), blocks.size());
+
+        const int pitch = c.width + 3;
+        const ColorRGBA32 fill(1, 2, 3, 4);
+        std::vector<ColorRGBA32> decoded(size_t(pitch) * c.height, fill);
+        ASSERT_TRUE(
+            DecompressTextureBlocks(c.format, c.width, c.height, blocks.data(), pitch, c.height, decoded.data()));
+        int worst = 0;
+        for (int y = 0; y < c.height; ++y)
+        {
+            for (int x = 0; x < c.width; ++x)
+            {
+                const ColorRGBA32& got = decoded[size_t(y) * pitch + x];
+                const uint8_t* want = &pixels[(size_t(y) * c.width + x) * 4];
+                for (int channel = 0; channel < 4; ++channel)
+                    worst = std::max(worst, std::abs((&got.r)[channel] - want[channel]));
+            }
+            for (int x = c.width; x < pitch; ++x)
+                ASSERT_EQ(fill, decoded[size_t(y) * pitch + x]) << "row " << y << " written past the picture";
+        }
+        EXPECT_LE(worst, 8);
+
+        // A rectangle straddling block edges reads exactly what the whole decode holds.
+        const int x = footprint - 2, y = std::min(footprint - 1, c.height - 2);
+        const int w = std::min(4, c.width - x), h = std::min(3, c.height - y);
+        std::vector<ColorRGBA32> rect(size_t(w) * h);
+        ASSERT_TRUE(GetImagePixels32(blocks.data(), c.width, c.height, c.format, x, y, w, h, rect.data()));
+        for (int row = 0; row < h; ++row)
+            for (int column = 0; column < w; ++column)
+                EXPECT_EQ(decoded[size_t(y + row) * pitch + x + column], rect[size_t(row) * w + column])
+                    << "(" << x + column << ", " << y + row << ")";
+        EXPECT_EQ(decoded[size_t(c.height - 1) * pitch + c.width - 1].ToColorRGBAf(),
+                  GetImagePixel(blocks.data(), c.width, c.height, c.format, 1, c.width + 5, c.height + 5))
+            << "a clamped read of the last texel";
+    }
+}

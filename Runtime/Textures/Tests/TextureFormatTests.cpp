@@ -110,7 +110,7 @@ TEST(TextureFormat, PredicatesClassifyEveryValue)
         {"compressed", IsCompressedTextureFormat, "0000000000111000000000000000001111111000011111111111111111110000"},
         {"ATC", IsATCTextureFormat, "0000000000000000000000000000000000011000000000000000000000000000"},
         {"decompressible", CanDecompressTextureFormat,
-         "0000000000111000000000000000000000000000000001110000000000000000"},
+         "0000000000111000000000000000000000000000000001111111111111110000"},
         {"alpha", HasAlphaTextureFormat, "0110111001011110010010000000000101001000000000110000001111110000"},
         {"half", IsHalfFloatTextureFormat, "0000000000000001110000000000000000000000000000000000000000000000"},
         {"float", IsFloatTextureFormat, "0000001000000000001110000000000000000000000000000000000000000000"},
@@ -139,6 +139,21 @@ TEST(TextureFormat, AlignmentMultipleAndPaddingFollowTheBlockFamilies)
         EXPECT_EQ(c.multiple, TextureSizeMultipleForFormat(c.format)) << c.format;
         EXPECT_EQ(c.padding, TextureDataPaddingForFormat(c.format)) << c.format;
     }
+    // ASTC footprints: the RGB and RGBA forms of a size share blocks; no other format has one.
+    const int footprints[][2] = {{kTexFormatASTC_RGB_4x4, 4},
+                                 {kTexFormatASTC_RGB_5x5, 5},
+                                 {kTexFormatASTC_RGB_12x12, 12},
+                                 {kTexFormatASTC_RGBA_4x4, 4},
+                                 {kTexFormatASTC_RGBA_6x6, 6},
+                                 {kTexFormatASTC_RGBA_8x8, 8},
+                                 {kTexFormatASTC_RGBA_10x10, 10},
+                                 {kTexFormatASTC_RGBA_12x12, 12},
+                                 {kTexFormatETC2_RGBA8, 0},
+                                 {kTexFormatPVRTC_RGB2, 0},
+                                 {60, 0},
+                                 {-1, 0}};
+    for (const auto& footprint : footprints)
+        EXPECT_EQ(footprint[1], ASTCBlockSizeForFormat(footprint[0])) << footprint[0];
 }
 
 TEST(TextureFormat, MipChainsCountEveryLevelDownToOnePixel)

@@ -144,7 +144,7 @@ TEST_F(TextureResourcesTest, PngAndJpegFilesBecomeTexturesWithTheirSettingsBesid
 // float formats keep the picture exactly (bottom row, last column red 120; top row, first column
 // green 100; the one-channel formats read raw). The compressed ones are given a flat colour
 // (200, 100, 50), which a block keeps within its base colour's steps: DXT's 5-6-5 endpoints
-// within 4, ETC's 4-bit base 204, 102, 51 and the shared modifier -2 within 2.
+// within 4, ETC's 4-bit base 204, 102, 51 and the shared modifier -2 within 2, ASTC exactly.
 TEST_F(TextureResourcesTest, CompressedHalfAndFloatFormatsAndLinearTexturesReachThePlayer)
 {
     TemporaryFolder::WriteFile(m_Source / "tiles.png", EncodedPicture(true));
@@ -162,10 +162,15 @@ TEST_F(TextureResourcesTest, CompressedHalfAndFloatFormatsAndLinearTexturesReach
         const char* format;
         int number;
         bool linear;
-    } cases[] = {{"DXT1", kTexFormatDXT1, false},          {"DXT5", kTexFormatDXT5, true},
-                 {"ETC2_RGB", kTexFormatETC2_RGB, true},   {"RGBAHalf", kTexFormatRGBAHalf, false},
-                 {"RFloat", kTexFormatRFloat, true},       {"RHalf", kTexFormatRHalf, false},
-                 {"RGBAFloat", kTexFormatRGBAFloat, false}};
+    } cases[] = {{"DXT1", kTexFormatDXT1, false},
+                 {"DXT5", kTexFormatDXT5, true},
+                 {"ETC2_RGB", kTexFormatETC2_RGB, true},
+                 {"RGBAHalf", kTexFormatRGBAHalf, false},
+                 {"RFloat", kTexFormatRFloat, true},
+                 {"RHalf", kTexFormatRHalf, false},
+                 {"RGBAFloat", kTexFormatRGBAFloat, false},
+                 {"ASTC_RGB_6x6", kTexFormatASTC_RGB_6x6, false},
+                 {"ASTC_RGBA_12x12", kTexFormatASTC_RGBA_12x12, true}};
     std::string textures = "[";
     for (const auto& c : cases)
         textures += std::string(textures.size() > 1 ? ", " : "") + R"({"file": ")" +
@@ -295,6 +300,9 @@ TEST_F(TextureResourcesTest, FacesMakeCubemapsAndSlicesMakeVolumeTextures)
          "texture #1: field 'mipmaps' must be false for a volume texture ('slices')"},
         {R"([{"path": "A", "slices": ["face0.png"], "format": "DXT1"}])",
          "texture #1: field 'format' must be \"RGBA32\", \"ARGB32\", \"RGB24\" or \"Alpha8\" for a volume texture"},
+        {R"([{"path": "A", "format": "ASTC_RGBA_8x8", )"
+         R"("faces": ["face0.png", "face0.png", "face0.png", "face0.png", "face0.png", "face0.png"]}])",
+         "texture #1: field 'format' must not be an ASTC format for a cubemap ('faces')"},
         {R"([{"path": "A", "slices": ["face0.png", "wide.png"]}])",
          "texture #1 ('A'): field 'slices' entry #2 names 'wide.png', which is 4 x 2 pixels where entry #1 is 4 x 4"},
         {R"([{"path": "A", "faces": ["wide.png", "wide.png", "wide.png", "wide.png", "wide.png", "wide.png"]}])",
@@ -330,7 +338,10 @@ TEST_F(TextureResourcesTest, WrongTexturesAreRefusedWithTheirPlaceAndField)
          "texture #1: unknown field 'fromat' (did you mean 'format'?)"},
         {"format", R"([{"file": "tiles.png", "path": "A", "format": "RGBA3"}])",
          "texture #1: field 'format' must be one of \"RGBA32\", \"ARGB32\", \"RGB24\", \"Alpha8\", \"DXT1\", "
-         "\"DXT5\", \"ETC2_RGB\", \"RHalf\", \"RGBAHalf\", \"RFloat\", \"RGBAFloat\" (did you mean 'RGBA32'?)"},
+         "\"DXT5\", \"ETC2_RGB\", \"RHalf\", \"RGBAHalf\", \"RFloat\", \"RGBAFloat\", \"ASTC_RGB_4x4\", "
+         "\"ASTC_RGB_5x5\", \"ASTC_RGB_6x6\", \"ASTC_RGB_8x8\", \"ASTC_RGB_10x10\", \"ASTC_RGB_12x12\", "
+         "\"ASTC_RGBA_4x4\", \"ASTC_RGBA_5x5\", \"ASTC_RGBA_6x6\", \"ASTC_RGBA_8x8\", \"ASTC_RGBA_10x10\", "
+         "\"ASTC_RGBA_12x12\" (did you mean 'RGBA32'?)"},
         {"colour space", R"([{"file": "tiles.png", "path": "A", "colorSpace": "Linear"}])",
          "texture #1: field 'colorSpace' must be one of \"sRGB\", \"linear\" (did you mean 'linear'?)"},
         {"filter", R"([{"file": "tiles.png", "path": "A", "filter": 1}])", "texture #1: field 'filter' must be one of"},
