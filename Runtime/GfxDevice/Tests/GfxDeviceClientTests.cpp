@@ -614,6 +614,66 @@ TEST(GfxDeviceClientThreads, ARecordedMaterialPlaysAsSetMaterialWithNamedValuesR
     }
 }
 
+// Notes the combiner calls: whether a set-up gets the combiners this device made and the
+// caller's property sheet.
+class CombinerNotingDevice : public RecordingGfxDevice
+{
+public:
+    TextureCombinersHandle CreateTextureCombiners(int stageCount, const void*, const Tintral::PropertySheet*, bool,
+                                                  bool) override
+    {
+        calls.push_back("CreateTextureCombiners " + std::to_string(stageCount));
+        return &m_Made;
+    }
+    void SetTextureCombiners(TextureCombinersHandle combiners, const Tintral::PropertySheet& properties) override
+    {
+        calls.push_back(std::string("SetTextureCombiners ") + (combiners == &m_Made ? "made" : "other") +
+                        (&properties == sheet ? " with the sheet" : " with another sheet"));
+    }
+    void DeleteTextureCombiners(TextureCombinersHandle& combiners) override
+    {
+        calls.push_back("DeleteTextureCombiners");
+        combiners = nullptr;
+    }
+    const Tintral::PropertySheet* sheet = nullptr;
+
+private:
+    int m_Made = 0;
+};
+
+TEST(GfxDeviceClientThreads, CombinersSetUpWhileRecordingReachTheDeviceBeforeTheRecordingEnds)
+{
+    // A pass with texture stages makes, sets and deletes its combiners inside the recording; the
+    // set-up reads the caller's sheet, so the recording is performed once, waited for, and not
+    // kept.
+    static const char s_SheetStandIn = 0;
+    const Tintral::PropertySheet& sheet = *reinterpret_cast<const Tintral::PropertySheet*>(&s_SheetStandIn);
+    for (const ClientModeCase& mode : kClientModes)
+    {
+        CombinerNotingDevice real;
+        real.sheet = &sheet;
+        GfxDeviceClient client(mode.threaded, false, 64 * 1024);
+        client.AdoptRealDevice(real, mode.threaded);
+        for (int setUp = 0; setUp < 2; ++setUp)
+        {
+            ASSERT_TRUE(client.BeginRecording());
+            TextureCombinersHandle combiners = client.CreateTextureCombiners(1, &s_SheetStandIn, nullptr, true, false);
+            ASSERT_NE(combiners, nullptr);
+            client.SetTextureCombiners(combiners, sheet);
+            client.DeleteTextureCombiners(combiners);
+            EXPECT_EQ(combiners, nullptr);
+            GfxDisplayList* list = nullptr;
+            EXPECT_FALSE(client.EndRecording(&list, NoPassContext())) << mode.name;
+            EXPECT_EQ(list, nullptr) << mode.name;
+            // Read before any other wait: the end of the recording waited for the play.
+            const std::vector<std::string> expected = {
+                "CreateTextureCombiners 1", "SetTextureCombiners made with the sheet", "DeleteTextureCombiners"};
+            EXPECT_EQ(real.calls, expected) << mode.name << ", set-up " << setUp;
+            real.calls.clear();
+        }
+    }
+}
+
 TEST(GfxDeviceClientThreads, AFenceInsertedWhileRecordingIsCountedOnceWhateverTheListsPlays)
 {
     RecordingGfxDevice real;
@@ -793,24 +853,66 @@ TEST(GfxDeviceClientThreads, TheNullDeviceRunsBehindTheClient)
 
 namespace
 {
-TEST(GfxDeviceClientDeathTest, TheWorkerStopsAtACommandItCannotDecode)
+TEST(GfxDeviceClientThreads, TheWorkerReportsACommandItCannotDecodeAndGoesOnAtTheNextOne)
 {
-    // Gaps in the table and numbers outside it: the worker names the number and stops before
-    // it reads a payload whose length it cannot know.
+    // Gaps in the table and numbers outside it: the worker names the number once and performs
+    // the next listed command.
     const uint32_t undecodable[] = {10002, 10120, 10166, 7};
     for (const uint32_t identifier : undecodable)
     {
-        const uint32_t words[3] = {kGfxCmd_DisableScissor, identifier, kGfxCmd_DisableScissor};
+        const uint32_t words[4] = {kGfxCmd_DisableScissor, identifier, 12345, kGfxCmd_DisableScissor};
         ThreadedStreamBuffer stream;
         stream.CreateReadOnly(words, sizeof(words));
         RecordingGfxDevice real;
         GfxDeviceWorker worker(nullptr);
         worker.StartupWithDevice(real, false);
+        ConsoleCapture console;
         worker.RunCommand(stream);
-        const std::string message =
-            "Gfx command not handled: " + std::to_string(identifier) + " \\(Last command: 10029\\)";
-        EXPECT_DEATH(worker.RunCommand(stream), message) << identifier;
-        EXPECT_EQ(real.calls, std::vector<std::string>{"DisableScissor"});
+        worker.RunCommand(stream);
+        EXPECT_EQ(console.Count("Gfx command not handled"), 1) << identifier;
+        EXPECT_TRUE(
+            console.Contains("Gfx command not handled: " + std::to_string(identifier) + " (Last command: 10029)"))
+            << identifier;
+        EXPECT_EQ(real.calls, (std::vector<std::string>{"DisableScissor", "DisableScissor"})) << identifier;
+    }
+}
+
+TEST(GfxDeviceClientThreads, AListWithAnUndecodableCommandPlaysOnFromTheNextOneOrEnds)
+{
+    // A recorded viewport and scissor; the word spoiled is the viewport's identifier (its
+    // payload words are then skipped) or the list's end command (the bytes run out first).
+    struct Case
+    {
+        const char* what;
+        bool spoilTheEnd;
+        std::vector<std::string> played;
+    };
+    const Case cases[] = {
+        {"the first command", false, {"DisableScissor"}},
+        {"the end command", true, {"SetViewport (1 2 3 4)", "DisableScissor"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RecordingGfxDevice real;
+        GfxDeviceClient client(false, false, 64 * 1024);
+        client.AdoptRealDevice(real, false);
+        ASSERT_TRUE(client.BeginRecording());
+        client.SetViewport(RectInt(1, 2, 3, 4));
+        client.DisableScissor();
+        GfxDisplayList* list = nullptr;
+        ASSERT_TRUE(client.EndRecording(&list, NoPassContext()));
+        real.calls.clear();
+        const uint32_t spoiled = 10002;
+        const size_t at = c.spoilTheEnd ? list->GetSize() - sizeof(uint32_t) : 0;
+        memcpy(list->GetWritableData() + at, &spoiled, sizeof(spoiled));
+        ConsoleCapture console;
+        list->Call(NoPassContext());
+        EXPECT_EQ(console.Count("Gfx command not handled: 10002"), 1);
+        EXPECT_EQ(real.calls, c.played);
+        EXPECT_EQ(client.GetWorker()->GetPlaybackDepth(), 0);
+        EXPECT_EQ(list->GetRefCount(), 1) << "the playback's reference is dropped";
+        list->Release();
     }
 }
 }

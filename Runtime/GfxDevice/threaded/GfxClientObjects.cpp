@@ -44,7 +44,21 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle combiners, cons
         WriteGfxPointer(stream, static_cast<BuiltinShaderParamValues*>(nullptr));
         return;
     }
-    if (SendsSynchronously() && m_RecordingDepth == 0)
+    if (m_RecordingDepth > 0)
+    {
+        // Recorded with the caller's sheet, which is read when the list plays: the list is played
+        // once, at the end of the recording, which waits for that play, and not kept. The
+        // combiners may have been made in the same recording, so only the play finds them.
+        GfxRecordingContext& context = GetCurrentContext();
+        context.failed = true;
+        context.readsCallerMemory = true;
+        ThreadedStreamBuffer& stream = Write(kGfxCmd_SetTextureCombiners);
+        WriteGfxPointer(stream, proxy);
+        WriteGfxPointer(stream, &properties);
+        WriteGfxPointer(stream, &GetBuiltinParamValues());
+        return;
+    }
+    if (SendsSynchronously())
     {
         // The property sheet belongs to the caller: the render thread reads it while we wait,
         // and resolves the stages' built-in textures from our values, not the real device's
@@ -56,8 +70,7 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle combiners, cons
         SubmitAndWait();
         return;
     }
-    MarkRecordingFailed();
-    if (proxy && proxy->real)
+    if (proxy->real)
         m_RealDevice->SetTextureCombiners(proxy->real, properties);
 }
 

@@ -8,6 +8,9 @@
 
 enum GfxCommand : uint32_t
 {
+    // No command: what the reader returns when a bounded stream (a played display list, a
+    // read-only buffer) ends before the next listed identifier. Never written.
+    kGfxCmdStreamEnded = 0,
 #define KAVRI_GFX_OP(Name, Id, ...) kGfxCmd_##Name = Id,
 #define KAVRI_GFX_COMMAND(Name, Id) kGfxCmd_##Name = Id,
 #include "Runtime/GfxDevice/GfxDeviceOperations.inc"

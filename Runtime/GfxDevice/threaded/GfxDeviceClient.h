@@ -35,6 +35,9 @@ struct GfxRecordingContext
     ThreadedStreamBuffer stream;
     GfxPatchTables patches;
     bool failed = false;
+    // Holds a command that reads the caller's memory when it is performed (a combiner set-up
+    // with its property sheet): the one play at the end of the recording is waited for.
+    bool readsCallerMemory = false;
     bool shaderStateSet = false;
     bool stageActive[6] = {};
     int32_t fogReference = kGfxFogUntouched;

@@ -40,6 +40,10 @@ void GfxDeviceWorker::PerformSetTextureCombiners(ThreadedStreamBuffer& stream, G
         const ScopedBuiltinParamValues clientBuiltins(clientValues);
         device.SetTextureCombiners(proxy->real, *properties);
     }
+    // On the queue the client waits for this command; played from a list, it waits for the
+    // list's play instead (GfxDeviceClient::EndRecording).
+    if (&stream != m_CommandQueue)
+        return;
     stream.ReadReleaseData();
     m_Handshake.SignalCompletion();
 }
