@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
+#include <cstring>
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/threaded/GfxClientForwarding.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandPayloads.h"
@@ -76,15 +78,25 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle combiners, cons
 
 void GfxDeviceClient::SetMaterialProperties(const MaterialPropertyBlock& block)
 {
-    if (SendsSynchronously() && m_RecordingDepth == 0)
-    {
-        // The block belongs to the caller: the render thread reads it while we wait.
-        WriteGfxPointer(Write(kGfxCmd_SetMaterialProperties), &block);
-        SubmitAndWait();
-        return;
-    }
-    MarkRecordingFailed();
-    m_RealDevice->SetMaterialProperties(block);
+    if (!m_Serialize)
+        return m_RealDevice->SetMaterialProperties(block);
+    // The records and values are copied, as one block: the caller may change the block at once,
+    // and a recorded list plays them as they are now.
+    GfxPropertyBlockContents contents;
+    if (const auto get = GetGfxDeviceHooks().getPropertyBlockContents)
+        get(block, contents);
+    const size_t recordsSize = size_t(contents.propertyCount) * kGfxPropertyRecordSize;
+    const size_t size = recordsSize + size_t(contents.valueCount) * sizeof(float);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    bytes.resize_uninitialized(size);
+    if (recordsSize > 0)
+        memcpy(bytes.data(), contents.properties, recordsSize);
+    if (contents.valueCount > 0)
+        memcpy(bytes.data() + recordsSize, contents.values, size - recordsSize);
+    ThreadedStreamBuffer& stream = Write(kGfxCmd_SetMaterialProperties);
+    WriteGfxWord(stream, contents.propertyCount);
+    WriteGfxWord(stream, contents.valueCount);
+    WriteBlock(stream, bytes.data(), size, false);
 }
 
 void GfxDeviceClient::SetShadersMainThread(GpuProgram* const* programs, const Tintral::PropertySheet* properties)

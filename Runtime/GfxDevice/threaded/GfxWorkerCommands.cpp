@@ -4,6 +4,7 @@
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/threaded/GfxClientProxies.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandPayloads.h"
@@ -50,10 +51,17 @@ void GfxDeviceWorker::PerformSetTextureCombiners(ThreadedStreamBuffer& stream, G
 
 void GfxDeviceWorker::PerformSetMaterialProperties(ThreadedStreamBuffer& stream, GfxDevice& device)
 {
-    const MaterialPropertyBlock* block = ReadGfxPointer<const MaterialPropertyBlock>(stream);
-    device.SetMaterialProperties(*block);
+    GfxPropertyBlockContents contents;
+    contents.propertyCount = ReadGfxWord(stream);
+    contents.valueCount = ReadGfxWord(stream);
+    const size_t recordsSize = size_t(contents.propertyCount) * kGfxPropertyRecordSize;
+    const uint8_t* bytes = static_cast<const uint8_t*>(
+        ReadData(stream, recordsSize + size_t(contents.valueCount) * sizeof(float), false, false));
+    contents.properties = bytes;
+    contents.values = bytes ? reinterpret_cast<const float*>(bytes + recordsSize) : nullptr;
+    if (const auto set = GetGfxDeviceHooks().setPropertyBlockContents)
+        set(device, contents);
     ReleaseGfxCommand<kGfxCmd_SetMaterialProperties>(stream);
-    m_Handshake.SignalCompletion();
 }
 
 // Both forms of a pass's programs: with the caller's property sheet (the caller waits), or
