@@ -614,9 +614,9 @@ TEST(GfxDeviceClientThreads, ARecordedMaterialPlaysAsSetMaterialWithNamedValuesR
     }
 }
 
-// Notes the combiner calls: whether a set-up gets the combiners this device made and the
-// caller's property sheet.
-class CombinerNotingDevice : public RecordingGfxDevice
+// Notes the set-ups that read the caller's property sheet: whether they get the sheet (and, for
+// combiners, the combiners this device made).
+class SheetNotingDevice : public RecordingGfxDevice
 {
 public:
     TextureCombinersHandle CreateTextureCombiners(int stageCount, const void*, const Tintral::PropertySheet*, bool,
@@ -635,43 +635,68 @@ public:
         calls.push_back("DeleteTextureCombiners");
         combiners = nullptr;
     }
+    void SetShadersMainThread(GpuProgram* const*, const Tintral::PropertySheet* properties) override
+    {
+        calls.push_back(std::string("SetShadersMainThread") +
+                        (properties == sheet ? " with the sheet" : " with another sheet"));
+    }
     const Tintral::PropertySheet* sheet = nullptr;
 
 private:
     int m_Made = 0;
 };
 
-TEST(GfxDeviceClientThreads, CombinersSetUpWhileRecordingReachTheDeviceBeforeTheRecordingEnds)
+TEST(GfxDeviceClientThreads, SetUpsReadingTheCallersSheetWhileRecordingReachTheDeviceBeforeTheRecordingEnds)
 {
-    // A pass with texture stages makes, sets and deletes its combiners inside the recording; the
-    // set-up reads the caller's sheet, so the recording is performed once, waited for, and not
+    // A pass with texture stages makes, sets and deletes its combiners inside the recording; a
+    // pass whose programs read the sheet on the device binds them with it. Either reads the
+    // caller's sheet when performed, so the recording is performed once, waited for, and not
     // kept.
     static const char s_SheetStandIn = 0;
     const Tintral::PropertySheet& sheet = *reinterpret_cast<const Tintral::PropertySheet*>(&s_SheetStandIn);
-    for (const ClientModeCase& mode : kClientModes)
+    struct Case
     {
-        CombinerNotingDevice real;
-        real.sheet = &sheet;
-        GfxDeviceClient client(mode.threaded, false, 64 * 1024);
-        client.AdoptRealDevice(real, mode.threaded);
-        for (int setUp = 0; setUp < 2; ++setUp)
+        const char* what;
+        void (*setUp)(GfxDevice& device, const Tintral::PropertySheet& sheet);
+        std::vector<std::string> performed;
+    };
+    const Case cases[] = {
+        {"combiners",
+         [](GfxDevice& device, const Tintral::PropertySheet& sheet) {
+             TextureCombinersHandle combiners = device.CreateTextureCombiners(1, &sheet, nullptr, true, false);
+             ASSERT_NE(combiners, nullptr);
+             device.SetTextureCombiners(combiners, sheet);
+             device.DeleteTextureCombiners(combiners);
+             EXPECT_EQ(combiners, nullptr);
+         },
+         {"CreateTextureCombiners 1", "SetTextureCombiners made with the sheet", "DeleteTextureCombiners"}},
+        {"programs with the sheet",
+         [](GfxDevice& device, const Tintral::PropertySheet& sheet) {
+             GpuProgram* const programs[kShaderStageCount] = {};
+             device.SetShadersMainThread(programs, &sheet);
+         },
+         {"SetShadersMainThread with the sheet"}},
+    };
+    for (const Case& c : cases)
+        for (const ClientModeCase& mode : kClientModes)
         {
-            ASSERT_TRUE(client.BeginRecording());
-            TextureCombinersHandle combiners = client.CreateTextureCombiners(1, &s_SheetStandIn, nullptr, true, false);
-            ASSERT_NE(combiners, nullptr);
-            client.SetTextureCombiners(combiners, sheet);
-            client.DeleteTextureCombiners(combiners);
-            EXPECT_EQ(combiners, nullptr);
-            GfxDisplayList* list = nullptr;
-            EXPECT_FALSE(client.EndRecording(&list, NoPassContext())) << mode.name;
-            EXPECT_EQ(list, nullptr) << mode.name;
-            // Read before any other wait: the end of the recording waited for the play.
-            const std::vector<std::string> expected = {
-                "CreateTextureCombiners 1", "SetTextureCombiners made with the sheet", "DeleteTextureCombiners"};
-            EXPECT_EQ(real.calls, expected) << mode.name << ", set-up " << setUp;
-            real.calls.clear();
+            SCOPED_TRACE(std::string(c.what) + ", " + mode.name);
+            SheetNotingDevice real;
+            real.sheet = &sheet;
+            GfxDeviceClient client(mode.threaded, false, 64 * 1024);
+            client.AdoptRealDevice(real, mode.threaded);
+            for (int setUp = 0; setUp < 2; ++setUp)
+            {
+                ASSERT_TRUE(client.BeginRecording());
+                c.setUp(client, sheet);
+                GfxDisplayList* list = nullptr;
+                EXPECT_FALSE(client.EndRecording(&list, NoPassContext()));
+                EXPECT_EQ(list, nullptr);
+                // Read before any other wait: the end of the recording waited for the play.
+                EXPECT_EQ(real.calls, c.performed) << "set-up " << setUp;
+                real.calls.clear();
+            }
         }
-    }
 }
 
 TEST(GfxDeviceClientThreads, AFenceInsertedWhileRecordingIsCountedOnceWhateverTheListsPlays)

@@ -110,16 +110,21 @@ void GfxDeviceClient::SetShadersMainThread(GpuProgram* const* programs, const Ti
     if (!m_Serialize)
         return m_RealDevice->SetShadersMainThread(programs, properties);
     // A property sheet is the caller's: it can be read on the render thread only while the
-    // caller waits, and never from a recording.
-    if (properties)
-        MarkRecordingFailed();
+    // caller waits. Recorded, the list is played once at the end of the recording, which waits
+    // for that play, and is not kept.
+    if (properties && m_RecordingDepth > 0)
+    {
+        GfxRecordingContext& recording = GetCurrentContext();
+        recording.failed = true;
+        recording.readsCallerMemory = true;
+    }
     GfxCmdSetShaders command{};
     for (int stage = 0; stage < kShaderStageCount; ++stage)
         command.programs[stage] = ToGfxAddress(programs ? programs[stage] : nullptr);
-    command.properties = m_RecordingDepth == 0 ? ToGfxAddress(properties) : 0;
+    command.properties = ToGfxAddress(properties);
     ThreadedStreamBuffer& stream = Write(kGfxCmd_SetShadersMainThread);
     WriteGfxValue(stream, command);
-    if (command.properties)
+    if (command.properties && m_RecordingDepth == 0)
         SubmitAndWait();
 }
 

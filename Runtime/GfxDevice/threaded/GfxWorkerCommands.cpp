@@ -75,7 +75,9 @@ void GfxDeviceWorker::PerformSetShadersMainThread(ThreadedStreamBuffer& stream, 
     if (value.threadable)
         return SetShadersThreadableFromStream(device, stream, value, programs);
     device.SetShadersMainThread(programs, FromGfxAddress<const Tintral::PropertySheet>(value.properties));
-    if (value.properties)
+    // On the queue the client waits for a command with a sheet; played from a list, it waits
+    // for the list's play instead (GfxDeviceClient::EndRecording).
+    if (value.properties && &stream == m_CommandQueue)
     {
         stream.ReadReleaseData();
         m_Handshake.SignalCompletion();
