@@ -30,11 +30,8 @@ void ReportGfxCommandNotDecodable(uint32_t identifier, uint32_t lastCommand)
     ErrorString(Format("Gfx command not handled: %u (Last command: %u)", identifier, lastCommand).c_str());
 }
 
-GfxCommand ReadGfxCommand(ThreadedStreamBuffer& stream, uint32_t lastCommand)
+GfxCommand ReadGfxCommandAfter(ThreadedStreamBuffer& stream, uint32_t identifier, uint32_t lastCommand)
 {
-    uint32_t identifier = ReadGfxWord(stream);
-    if (IsGfxCommandListed(identifier))
-        return static_cast<GfxCommand>(identifier);
     ReportGfxCommandNotDecodable(identifier, lastCommand);
     // Every item is a whole number of words, so a command starts on a word: the next listed
     // word is taken as the next command. The words skipped are one report's worth.

@@ -79,7 +79,15 @@ inline void WriteGfxCommand(ThreadedStreamBuffer& stream, GfxCommand command) { 
 // once as "Gfx command not handled: <id> (Last command: <last>)" and the reader resynchronises,
 // skipping word by word (releasing each on a ring, so a writer waiting for space goes on) to the
 // next listed identifier, which it returns. kGfxCmdStreamEnded when a bounded stream ends first.
-GfxCommand ReadGfxCommand(ThreadedStreamBuffer& stream, uint32_t lastCommand);
+// ReadGfxCommandAfter is that resynchronisation after the unlisted `identifier` was read.
+GfxCommand ReadGfxCommandAfter(ThreadedStreamBuffer& stream, uint32_t identifier, uint32_t lastCommand);
+inline GfxCommand ReadGfxCommand(ThreadedStreamBuffer& stream, uint32_t lastCommand)
+{
+    const uint32_t identifier = ReadGfxWord(stream);
+    if (IsGfxCommandListed(identifier)) [[likely]]
+        return static_cast<GfxCommand>(identifier);
+    return ReadGfxCommandAfter(stream, identifier, lastCommand);
+}
 // The report of an identifier that is not listed.
 void ReportGfxCommandNotDecodable(uint32_t identifier, uint32_t lastCommand);
 
