@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <thread>
 #include <vector>
 #include "Runtime/Foundation/Threads/Semaphore.h"
 #include "Runtime/Foundation/Threads/Thread.h"
@@ -524,5 +525,30 @@ TEST(GfxCommandStream, AnUndecodableCommandIsReportedOnceAndTheReaderResynchroni
         EXPECT_EQ(console.Count("Gfx command not handled"), 1);
         EXPECT_TRUE(console.Contains(c.report)) << console.Text();
     }
+}
+
+// On a ring the reader hands back every word it skips: a writer with more junk behind an
+// undecodable word than the ring holds still gets through to the next command.
+TEST(GfxCommandStream, ResynchronisingOnARingFreesTheSpaceItSkips)
+{
+    const size_t ringSize = 12 * 1024;
+    const uint32_t junkWords = 3 * ringSize / sizeof(uint32_t);
+    ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, ringSize);
+    std::thread writer([&] {
+        WriteGfxWord(stream, 10002);
+        for (uint32_t i = 0; i < junkWords; ++i)
+        {
+            WriteGfxWord(stream, i % 1000);
+            if (i % 256 == 0)
+                stream.WriteSubmitData();
+        }
+        WriteGfxCommand(stream, kGfxCmd_DisableScissor);
+        stream.WriteSubmitData();
+    });
+    ConsoleCapture console;
+    EXPECT_EQ(ReadGfxCommand(stream, kGfxCmd_BeginFrame), kGfxCmd_DisableScissor);
+    writer.join();
+    EXPECT_EQ(console.Count("Gfx command not handled"), 1);
+    EXPECT_TRUE(console.Contains("Gfx command not handled: 10002 (Last command: 10079)"));
 }
 } // namespace
