@@ -699,6 +699,63 @@ TEST(GfxDeviceClientThreads, SetUpsReadingTheCallersSheetWhileRecordingReachTheD
         }
 }
 
+TEST(GfxDeviceClientThreads, ProgramValuesWithPatchSitesAreRecordedAndRefreshedAtEveryCall)
+{
+    // The fragment stage's buffer holds two vectors: the first a literal, the second found
+    // outside the pass's sheet (a patch site reading `live`). Without patch sites values would
+    // replay stale, so such a recording fails.
+    struct Case
+    {
+        const char* what;
+        bool withPatches;
+    };
+    const Case cases[] = {{"with patch sites", true}, {"without", false}};
+    for (const Case& c : cases)
+        for (const ClientModeCase& mode : kClientModes)
+        {
+            SCOPED_TRACE(std::string(c.what) + ", " + mode.name);
+            RecordingGfxDevice real;
+            real.SetThreadable(true);
+            GfxDeviceClient client(mode.threaded, false, 64 * 1024);
+            client.AdoptRealDevice(real, mode.threaded);
+            float live[4] = {5, 6, 7, 8};
+            const float recorded[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+            GpuProgram* const programs[kShaderStageCount] = {};
+            const GpuProgramParameters* const parameters[kShaderStageCount] = {};
+            const uint8_t* buffers[kShaderStageCount] = {};
+            uint32_t sizes[kShaderStageCount] = {};
+            buffers[kShaderStageFragment] = reinterpret_cast<const uint8_t*>(recorded);
+            sizes[kShaderStageFragment] = sizeof(recorded);
+            GfxPatchTables fragmentPatches;
+            fragmentPatches.tables[kGfxPatchVector].push_back(
+                GfxPatch{42, uint64_t(reinterpret_cast<uintptr_t>(live)), 16});
+            const GfxPatchTables* patches[kShaderStageCount] = {};
+            if (c.withPatches)
+                patches[kShaderStageFragment] = &fragmentPatches;
+
+            ASSERT_TRUE(client.BeginRecording());
+            client.SetShadersThreadableRecorded(programs, parameters, buffers, sizes, patches);
+            GfxDisplayList* list = nullptr;
+            EXPECT_EQ(client.EndRecording(&list, NoPassContext()), c.withPatches);
+            client.FinishRendering();
+            auto played = [&real] {
+                const std::vector<uint8_t>& bytes = real.LastShaderValues(kShaderStageFragment);
+                std::vector<float> values(bytes.size() / sizeof(float));
+                memcpy(values.data(), bytes.data(), bytes.size());
+                return values;
+            };
+            EXPECT_EQ(played(), (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8}));
+            if (list == nullptr)
+                continue;
+            live[0] = 50;
+            live[3] = 80;
+            list->Call(NoPassContext());
+            client.FinishRendering();
+            EXPECT_EQ(played(), (std::vector<float>{1, 2, 3, 4, 50, 6, 7, 80}));
+            list->Release();
+        }
+}
+
 TEST(GfxDeviceClientThreads, AFenceInsertedWhileRecordingIsCountedOnceWhateverTheListsPlays)
 {
     RecordingGfxDevice real;

@@ -133,25 +133,47 @@ void GfxDeviceClient::SetShadersThreadable(GpuProgram* const programs[kShaderSta
                                            const uint8_t* const buffers[kShaderStageCount],
                                            const uint32_t sizes[kShaderStageCount])
 {
+    WriteShadersThreadable(programs, parameters, buffers, sizes, nullptr);
+}
+
+void GfxDeviceClient::SetShadersThreadableRecorded(GpuProgram* const programs[kShaderStageCount],
+                                                   const GpuProgramParameters* const parameters[kShaderStageCount],
+                                                   const uint8_t* const buffers[kShaderStageCount],
+                                                   const uint32_t sizes[kShaderStageCount],
+                                                   const GfxPatchTables* const patches[kShaderStageCount])
+{
+    WriteShadersThreadable(programs, parameters, buffers, sizes, m_RecordingDepth > 0 ? patches : nullptr);
+}
+
+void GfxDeviceClient::WriteShadersThreadable(GpuProgram* const programs[kShaderStageCount],
+                                             const GpuProgramParameters* const parameters[kShaderStageCount],
+                                             const uint8_t* const buffers[kShaderStageCount],
+                                             const uint32_t sizes[kShaderStageCount],
+                                             const GfxPatchTables* const* patches)
+{
     GfxRecordingContext& context = GetCurrentContext();
     context.shaderStateSet = true;
     for (int stage = 0; stage < kShaderStageCount; ++stage)
         context.stageActive[stage] = programs[stage] != nullptr;
     if (!m_Serialize)
         return m_RealDevice->SetShadersThreadable(programs, parameters, buffers, sizes);
-    // The values are copied into the stream, in stage order as one block. A display list would
-    // replay them as they are now, not as they are at replay: a pass with values is not recorded.
+    // The values are copied into the stream, in stage order as one block. A display list plays
+    // them as they are now, except where the stage's patch sites refresh them at every call: a
+    // stage with values and without patch sites cannot be recorded.
     GfxCmdSetShaders command{};
     command.threadable = 1;
     size_t total = 0;
+    bool refreshable = patches != nullptr;
     for (int stage = 0; stage < kShaderStageCount; ++stage)
     {
         command.programs[stage] = ToGfxAddress(programs[stage]);
         command.parameters[stage] = ToGfxAddress(parameters[stage]);
         command.sizes[stage] = buffers[stage] != nullptr ? sizes[stage] : 0;
         total += command.sizes[stage];
+        if (command.sizes[stage] > 0 && patches != nullptr && patches[stage] == nullptr)
+            refreshable = false;
     }
-    if (total > 0)
+    if (total > 0 && !refreshable)
         MarkRecordingFailed();
     ThreadedStreamBuffer& stream = Write(kGfxCmd_SetShadersMainThread);
     WriteGfxValue(stream, command);
@@ -162,7 +184,23 @@ void GfxDeviceClient::SetShadersThreadable(GpuProgram* const programs[kShaderSta
     for (int stage = 0; stage < kShaderStageCount; ++stage)
         if (command.sizes[stage] > 0)
             block.insert(block.end(), buffers[stage], buffers[stage] + command.sizes[stage]);
+    // While recording the block travels inline, as one item right at the write position (the
+    // growable stream never wraps, and every item is whole words).
+    const uint32_t blockStart = uint32_t(stream.GetWritePos());
     WriteBlock(stream, block.data(), total, false, false);
+    if (!refreshable || m_RecordingDepth == 0)
+        return;
+    uint32_t stageStart = blockStart;
+    for (int stage = 0; stage < kShaderStageCount; ++stage)
+    {
+        if (command.sizes[stage] == 0)
+            continue;
+        for (int kind = 0; kind < kGfxPatchKindCount; ++kind)
+            for (const GfxPatch& patch : patches[stage]->tables[kind])
+                if (patch.offset + GfxPatchValueSize(kind) <= command.sizes[stage])
+                    context.patches.tables[kind].push_back(GfxPatch{patch.name, patch.address, stageStart + patch.offset});
+        stageStart += command.sizes[stage];
+    }
 }
 
 bool GfxDeviceClient::IsShaderActive(int shaderStage) const
