@@ -206,8 +206,7 @@ private:
     void WriteShadersThreadable(GpuProgram* const programs[kShaderStageCount],
                                 const GpuProgramParameters* const parameters[kShaderStageCount],
                                 const uint8_t* const buffers[kShaderStageCount],
-                                const uint32_t sizes[kShaderStageCount],
-                                const GfxPatchTables* const* patches);
+                                const uint32_t sizes[kShaderStageCount], const GfxPatchTables* const* patches);
     void MarkRecordingFailed();
     void WriteBlock(ThreadedStreamBuffer& stream, const void* data, size_t size, bool pointerForm,
                     bool alwaysStreamed = false);
