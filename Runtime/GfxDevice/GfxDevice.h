@@ -25,6 +25,7 @@
 struct ColorRGBAf;
 class DynamicVBO;
 class GfxDisplayList;
+struct GfxPatchTables;
 class GfxPropertyResolver;
 class GpuProgram;
 class GpuProgramParameters;
@@ -177,6 +178,18 @@ public:
                                       const uint8_t* const buffers[kShaderStageCount],
                                       const uint32_t sizes[kShaderStageCount])
     {
+    }
+    // The same while a display list is recorded: for each stage with values, the values that
+    // depend on properties the pass's sheet does not hold, as patch sites (offsets from the start
+    // of the stage's buffer; null: the stage's values cannot be refreshed). A device that records
+    // keeps them and refreshes them at every call of the list; any other sets the programs.
+    virtual void SetShadersThreadableRecorded(GpuProgram* const programs[kShaderStageCount],
+                                              const GpuProgramParameters* const parameters[kShaderStageCount],
+                                              const uint8_t* const buffers[kShaderStageCount],
+                                              const uint32_t sizes[kShaderStageCount],
+                                              const GfxPatchTables* const patches[kShaderStageCount])
+    {
+        SetShadersThreadable(programs, parameters, buffers, sizes);
     }
     virtual bool IsShaderActive(int shaderStage) const = 0;
     // Hands the variant to the shader layer, which releases its compiled program and deletes it.

@@ -13,6 +13,7 @@
 
 class GfxDevice;
 class ImageReference;
+class MaterialPropertyBlock;
 namespace Tintral
 {
 class ShaderPassContext;
@@ -20,6 +21,18 @@ class SubProgram;
 }
 
 typedef void (*PluginRenderEventFunc)(int eventId);
+
+// The contents of a material property block as the threaded device copies them into its
+// command stream (10035: word property count, word value count, then one data block holding the
+// records of kGfxPropertyRecordSize bytes each and then the values they index).
+constexpr size_t kGfxPropertyRecordSize = 16;
+struct GfxPropertyBlockContents
+{
+    const void* properties = nullptr;
+    uint32_t propertyCount = 0;
+    const float* values = nullptr;
+    uint32_t valueCount = 0;
+};
 
 struct GfxDeviceHooks
 {
@@ -38,6 +51,13 @@ struct GfxDeviceHooks
     // shader layer at InitializeShaderLayer; without it such patches take the kind's default.
     bool (*lookupPatchValue)(int kind, int32_t name, const Tintral::ShaderPassContext& context,
                              void* destination) = nullptr;
+    // A material property block's contents, and a device's SetMaterialProperties with a block
+    // over such contents (read in place, never grown): the threaded device copies a block into
+    // its stream, so that a recorded list keeps it and the caller need not wait for the render
+    // thread. Filled by the shader layer at InitializeShaderLayer; without it (no block can
+    // exist) the copy is empty and nothing is set.
+    void (*getPropertyBlockContents)(const MaterialPropertyBlock& block, GfxPropertyBlockContents& contents) = nullptr;
+    void (*setPropertyBlockContents)(GfxDevice& device, const GfxPropertyBlockContents& contents) = nullptr;
     // What a device reset or change does to the layers above (ApplyDeviceResetFlags): release
     // the surfaces of every render texture, unload and upload every texture, reload every
     // shader's device programs.

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/threaded/GfxDisplayList.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
 
@@ -264,4 +265,6 @@ void InitializeShaderLayer()
     GetGfxDeviceHooks().lookupPatchValue = &LookUpPatchValue;
     GetGfxDeviceHooks().destroySubProgram = &Tintral::DeleteSubProgramOnDevice;
     GetGfxDeviceHooks().reloadAllShaders = &Shader::ReloadAllShaders;
+    GetGfxDeviceHooks().getPropertyBlockContents = &GetPropertyBlockContents;
+    GetGfxDeviceHooks().setPropertyBlockContents = &SetPropertyBlockContents;
 }

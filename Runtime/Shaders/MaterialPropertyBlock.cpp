@@ -9,6 +9,8 @@
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/GfxDevice/ActiveColorSpace.h"
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 
 namespace
 {
@@ -310,4 +312,25 @@ void MaterialPropertyBlock::Append(const MaterialPropertyBlock& other)
     if (needed > m_Buffer.capacity())
         m_Buffer.reserve(std::max(m_Buffer.capacity() * 2, needed));
     m_Buffer.insert(m_Buffer.end(), other.m_Buffer.begin(), other.m_Buffer.end());
+}
+
+void GetPropertyBlockContents(const MaterialPropertyBlock& block, GfxPropertyBlockContents& contents)
+{
+    contents.properties = block.GetPropertiesBegin();
+    contents.propertyCount = uint32_t(block.GetPropertiesEnd() - block.GetPropertiesBegin());
+    contents.values = block.GetBufferBegin();
+    contents.valueCount = uint32_t(block.GetBufferEnd() - block.GetBufferBegin());
+}
+
+void SetPropertyBlockContents(GfxDevice& device, const GfxPropertyBlockContents& contents)
+{
+    static_assert(sizeof(MaterialPropertyBlock::Property) == kGfxPropertyRecordSize,
+                  "the threaded device copies the records as bytes of this size");
+    // Read in place: the block is never added to, so the copy is never written or grown.
+    MaterialPropertyBlock block(const_cast<MaterialPropertyBlock::Property*>(
+                                    static_cast<const MaterialPropertyBlock::Property*>(contents.properties)),
+                                contents.propertyCount, contents.propertyCount, const_cast<float*>(contents.values),
+                                contents.valueCount, contents.valueCount);
+    block.ComputeHash();
+    device.SetMaterialProperties(block);
 }

@@ -13,6 +13,8 @@
 class Vector4f;
 class Matrix4x4f;
 struct ColorRGBAf;
+class GfxDevice;
+struct GfxPropertyBlockContents;
 
 class MaterialPropertyBlock
 {
@@ -94,3 +96,9 @@ private:
     dynamic_array<float> m_Buffer;
     uint32_t m_Hash;
 };
+
+// The threaded device's copy of a block (GfxDeviceHooks, filled by InitializeShaderLayer): the
+// block's records and values, and a device's SetMaterialProperties with a block read in place
+// over such a copy.
+void GetPropertyBlockContents(const MaterialPropertyBlock& block, GfxPropertyBlockContents& contents);
+void SetPropertyBlockContents(GfxDevice& device, const GfxPropertyBlockContents& contents);

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <thread>
 #include <vector>
 #include "Runtime/Foundation/Threads/Semaphore.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandHandshake.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+#include "Tests/Support/ConsoleCapture.h"
 
 namespace
 {
@@ -482,35 +484,71 @@ TEST(GfxCommandStream, WriterAndReaderThreadsWrapAndSleepOnATinyRing)
     g_CommandStreamReaderSlept = nullptr;
 }
 
-// The payload length of an unknown command is unknown: the reader stops with a message naming
-// the command instead of reading the following bytes out of step.
-TEST(GfxCommandStreamDeathTest, UndecodableCommandStopsWithItsNumber)
+// An identifier that is not listed is reported once, naming it and the command before it, and
+// the reader goes on at the next listed word; a bounded stream that ends first gives no command.
+TEST(GfxCommandStream, AnUndecodableCommandIsReportedOnceAndTheReaderResynchronises)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Case
     {
         const char* what;
-        uint32_t identifier;
-        bool written;
-        const char* message;
+        std::vector<uint32_t> junk;
+        bool followedByACommand;
+        const char* report;
     };
     const Case cases[] = {
-        {"a gap in the range", 10002, true, "Gfx command not handled: 10002 \\(Last command: 10079\\)"},
-        {"the last gap", 10157, true, "Gfx command not handled: 10157 \\(Last command: 10079\\)"},
-        {"past the last identifier", 10166, true, "Gfx command not handled: 10166 \\(Last command: 10079\\)"},
-        {"past the end of a recorded stream", 0, false, "Gfx command not handled: 0 \\(Last command: 10079\\)"},
+        {"a gap in the range", {10002}, true, "Gfx command not handled: 10002 (Last command: 10079)"},
+        {"the last gap", {10157}, true, "Gfx command not handled: 10157 (Last command: 10079)"},
+        {"past the last identifier", {10166}, true, "Gfx command not handled: 10166 (Last command: 10079)"},
+        {"a run of junk words",
+         {7, 10120, 0xffffffffu, 10103},
+         true,
+         "Gfx command not handled: 7 (Last command: 10079)"},
+        {"junk up to the end of a recorded stream",
+         {10008, 3},
+         false,
+         "Gfx command not handled: 10008 (Last command: 10079)"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         ThreadedStreamBuffer written(ThreadedStreamBuffer::kModeGrowable, 0);
         WriteGfxCommand(written, kGfxCmd_BeginFrame);
-        if (c.written)
-            WriteGfxWord(written, c.identifier);
+        for (const uint32_t word : c.junk)
+            WriteGfxWord(written, word);
+        if (c.followedByACommand)
+            WriteGfxCommand(written, kGfxCmd_DisableScissor);
         ThreadedStreamBuffer read;
         read.CreateReadOnly(written.GetBuffer(), written.GetAllocatedSize());
+        ConsoleCapture console;
         const GfxCommand first = ReadGfxCommand(read, 0);
-        EXPECT_DEATH(ReadGfxCommand(read, first), c.message);
+        EXPECT_EQ(ReadGfxCommand(read, first), c.followedByACommand ? kGfxCmd_DisableScissor : kGfxCmdStreamEnded);
+        EXPECT_EQ(console.Count("Gfx command not handled"), 1);
+        EXPECT_TRUE(console.Contains(c.report)) << console.Text();
     }
+}
+
+// On a ring the reader hands back every word it skips: a writer with more junk behind an
+// undecodable word than the ring holds still gets through to the next command.
+TEST(GfxCommandStream, ResynchronisingOnARingFreesTheSpaceItSkips)
+{
+    const size_t ringSize = 12 * 1024;
+    const uint32_t junkWords = 3 * ringSize / sizeof(uint32_t);
+    ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, ringSize);
+    std::thread writer([&] {
+        WriteGfxWord(stream, 10002);
+        for (uint32_t i = 0; i < junkWords; ++i)
+        {
+            WriteGfxWord(stream, i % 1000);
+            if (i % 256 == 0)
+                stream.WriteSubmitData();
+        }
+        WriteGfxCommand(stream, kGfxCmd_DisableScissor);
+        stream.WriteSubmitData();
+    });
+    ConsoleCapture console;
+    EXPECT_EQ(ReadGfxCommand(stream, kGfxCmd_BeginFrame), kGfxCmd_DisableScissor);
+    writer.join();
+    EXPECT_EQ(console.Count("Gfx command not handled"), 1);
+    EXPECT_TRUE(console.Contains("Gfx command not handled: 10002 (Last command: 10079)"));
 }
 } // namespace

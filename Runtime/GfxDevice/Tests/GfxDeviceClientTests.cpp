@@ -680,6 +680,148 @@ TEST(GfxDeviceClientThreads, ARecordedMaterialPlaysAsSetMaterialWithNamedValuesR
     }
 }
 
+// Notes the set-ups that read the caller's property sheet: whether they get the sheet (and, for
+// combiners, the combiners this device made).
+class SheetNotingDevice : public RecordingGfxDevice
+{
+public:
+    TextureCombinersHandle CreateTextureCombiners(int stageCount, const void*, const Tintral::PropertySheet*, bool,
+                                                  bool) override
+    {
+        calls.push_back("CreateTextureCombiners " + std::to_string(stageCount));
+        return &m_Made;
+    }
+    void SetTextureCombiners(TextureCombinersHandle combiners, const Tintral::PropertySheet& properties) override
+    {
+        calls.push_back(std::string("SetTextureCombiners ") + (combiners == &m_Made ? "made" : "other") +
+                        (&properties == sheet ? " with the sheet" : " with another sheet"));
+    }
+    void DeleteTextureCombiners(TextureCombinersHandle& combiners) override
+    {
+        calls.push_back("DeleteTextureCombiners");
+        combiners = nullptr;
+    }
+    void SetShadersMainThread(GpuProgram* const*, const Tintral::PropertySheet* properties) override
+    {
+        calls.push_back(std::string("SetShadersMainThread") +
+                        (properties == sheet ? " with the sheet" : " with another sheet"));
+    }
+    const Tintral::PropertySheet* sheet = nullptr;
+
+private:
+    int m_Made = 0;
+};
+
+TEST(GfxDeviceClientThreads, SetUpsReadingTheCallersSheetWhileRecordingReachTheDeviceBeforeTheRecordingEnds)
+{
+    // A pass with texture stages makes, sets and deletes its combiners inside the recording; a
+    // pass whose programs read the sheet on the device binds them with it. Either reads the
+    // caller's sheet when performed, so the recording is performed once, waited for, and not
+    // kept.
+    static const char s_SheetStandIn = 0;
+    const Tintral::PropertySheet& sheet = *reinterpret_cast<const Tintral::PropertySheet*>(&s_SheetStandIn);
+    struct Case
+    {
+        const char* what;
+        void (*setUp)(GfxDevice& device, const Tintral::PropertySheet& sheet);
+        std::vector<std::string> performed;
+    };
+    const Case cases[] = {
+        {"combiners",
+         [](GfxDevice& device, const Tintral::PropertySheet& sheet) {
+             TextureCombinersHandle combiners = device.CreateTextureCombiners(1, &sheet, nullptr, true, false);
+             ASSERT_NE(combiners, nullptr);
+             device.SetTextureCombiners(combiners, sheet);
+             device.DeleteTextureCombiners(combiners);
+             EXPECT_EQ(combiners, nullptr);
+         },
+         {"CreateTextureCombiners 1", "SetTextureCombiners made with the sheet", "DeleteTextureCombiners"}},
+        {"programs with the sheet",
+         [](GfxDevice& device, const Tintral::PropertySheet& sheet) {
+             GpuProgram* const programs[kShaderStageCount] = {};
+             device.SetShadersMainThread(programs, &sheet);
+         },
+         {"SetShadersMainThread with the sheet"}},
+    };
+    for (const Case& c : cases)
+        for (const ClientModeCase& mode : kClientModes)
+        {
+            SCOPED_TRACE(std::string(c.what) + ", " + mode.name);
+            SheetNotingDevice real;
+            real.sheet = &sheet;
+            GfxDeviceClient client(mode.threaded, false, 64 * 1024);
+            client.AdoptRealDevice(real, mode.threaded);
+            for (int setUp = 0; setUp < 2; ++setUp)
+            {
+                ASSERT_TRUE(client.BeginRecording());
+                c.setUp(client, sheet);
+                GfxDisplayList* list = nullptr;
+                EXPECT_FALSE(client.EndRecording(&list, NoPassContext()));
+                EXPECT_EQ(list, nullptr);
+                // Read before any other wait: the end of the recording waited for the play.
+                EXPECT_EQ(real.calls, c.performed) << "set-up " << setUp;
+                real.calls.clear();
+            }
+        }
+}
+
+TEST(GfxDeviceClientThreads, ProgramValuesWithPatchSitesAreRecordedAndRefreshedAtEveryCall)
+{
+    // The fragment stage's buffer holds two vectors: the first a literal, the second found
+    // outside the pass's sheet (a patch site reading `live`). Without patch sites values would
+    // replay stale, so such a recording fails.
+    struct Case
+    {
+        const char* what;
+        bool withPatches;
+    };
+    const Case cases[] = {{"with patch sites", true}, {"without", false}};
+    for (const Case& c : cases)
+        for (const ClientModeCase& mode : kClientModes)
+        {
+            SCOPED_TRACE(std::string(c.what) + ", " + mode.name);
+            RecordingGfxDevice real;
+            real.SetThreadable(true);
+            GfxDeviceClient client(mode.threaded, false, 64 * 1024);
+            client.AdoptRealDevice(real, mode.threaded);
+            float live[4] = {5, 6, 7, 8};
+            const float recorded[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+            GpuProgram* const programs[kShaderStageCount] = {};
+            const GpuProgramParameters* const parameters[kShaderStageCount] = {};
+            const uint8_t* buffers[kShaderStageCount] = {};
+            uint32_t sizes[kShaderStageCount] = {};
+            buffers[kShaderStageFragment] = reinterpret_cast<const uint8_t*>(recorded);
+            sizes[kShaderStageFragment] = sizeof(recorded);
+            GfxPatchTables fragmentPatches;
+            fragmentPatches.tables[kGfxPatchVector].push_back(
+                GfxPatch{42, uint64_t(reinterpret_cast<uintptr_t>(live)), 16});
+            const GfxPatchTables* patches[kShaderStageCount] = {};
+            if (c.withPatches)
+                patches[kShaderStageFragment] = &fragmentPatches;
+
+            ASSERT_TRUE(client.BeginRecording());
+            client.SetShadersThreadableRecorded(programs, parameters, buffers, sizes, patches);
+            GfxDisplayList* list = nullptr;
+            EXPECT_EQ(client.EndRecording(&list, NoPassContext()), c.withPatches);
+            client.FinishRendering();
+            auto played = [&real] {
+                const std::vector<uint8_t>& bytes = real.LastShaderValues(kShaderStageFragment);
+                std::vector<float> values(bytes.size() / sizeof(float));
+                memcpy(values.data(), bytes.data(), bytes.size());
+                return values;
+            };
+            EXPECT_EQ(played(), (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8}));
+            if (list == nullptr)
+                continue;
+            live[0] = 50;
+            live[3] = 80;
+            list->Call(NoPassContext());
+            client.FinishRendering();
+            EXPECT_EQ(played(), (std::vector<float>{1, 2, 3, 4, 50, 6, 7, 80}));
+            list->Release();
+        }
+}
+
 TEST(GfxDeviceClientThreads, AFenceInsertedWhileRecordingIsCountedOnceWhateverTheListsPlays)
 {
     RecordingGfxDevice real;
@@ -859,24 +1001,66 @@ TEST(GfxDeviceClientThreads, TheNullDeviceRunsBehindTheClient)
 
 namespace
 {
-TEST(GfxDeviceClientDeathTest, TheWorkerStopsAtACommandItCannotDecode)
+TEST(GfxDeviceClientThreads, TheWorkerReportsACommandItCannotDecodeAndGoesOnAtTheNextOne)
 {
-    // Gaps in the table and numbers outside it: the worker names the number and stops before
-    // it reads a payload whose length it cannot know.
+    // Gaps in the table and numbers outside it: the worker names the number once and performs
+    // the next listed command.
     const uint32_t undecodable[] = {10002, 10120, 10166, 7};
     for (const uint32_t identifier : undecodable)
     {
-        const uint32_t words[3] = {kGfxCmd_DisableScissor, identifier, kGfxCmd_DisableScissor};
+        const uint32_t words[4] = {kGfxCmd_DisableScissor, identifier, 12345, kGfxCmd_DisableScissor};
         ThreadedStreamBuffer stream;
         stream.CreateReadOnly(words, sizeof(words));
         RecordingGfxDevice real;
         GfxDeviceWorker worker(nullptr);
         worker.StartupWithDevice(real, false);
+        ConsoleCapture console;
         worker.RunCommand(stream);
-        const std::string message =
-            "Gfx command not handled: " + std::to_string(identifier) + " \\(Last command: 10029\\)";
-        EXPECT_DEATH(worker.RunCommand(stream), message) << identifier;
-        EXPECT_EQ(real.calls, std::vector<std::string>{"DisableScissor"});
+        worker.RunCommand(stream);
+        EXPECT_EQ(console.Count("Gfx command not handled"), 1) << identifier;
+        EXPECT_TRUE(
+            console.Contains("Gfx command not handled: " + std::to_string(identifier) + " (Last command: 10029)"))
+            << identifier;
+        EXPECT_EQ(real.calls, (std::vector<std::string>{"DisableScissor", "DisableScissor"})) << identifier;
+    }
+}
+
+TEST(GfxDeviceClientThreads, AListWithAnUndecodableCommandPlaysOnFromTheNextOneOrEnds)
+{
+    // A recorded viewport and scissor; the word spoiled is the viewport's identifier (its
+    // payload words are then skipped) or the list's end command (the bytes run out first).
+    struct Case
+    {
+        const char* what;
+        bool spoilTheEnd;
+        std::vector<std::string> played;
+    };
+    const Case cases[] = {
+        {"the first command", false, {"DisableScissor"}},
+        {"the end command", true, {"SetViewport (1 2 3 4)", "DisableScissor"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RecordingGfxDevice real;
+        GfxDeviceClient client(false, false, 64 * 1024);
+        client.AdoptRealDevice(real, false);
+        ASSERT_TRUE(client.BeginRecording());
+        client.SetViewport(RectInt(1, 2, 3, 4));
+        client.DisableScissor();
+        GfxDisplayList* list = nullptr;
+        ASSERT_TRUE(client.EndRecording(&list, NoPassContext()));
+        real.calls.clear();
+        const uint32_t spoiled = 10002;
+        const size_t at = c.spoilTheEnd ? list->GetSize() - sizeof(uint32_t) : 0;
+        memcpy(list->GetWritableData() + at, &spoiled, sizeof(spoiled));
+        ConsoleCapture console;
+        list->Call(NoPassContext());
+        EXPECT_EQ(console.Count("Gfx command not handled: 10002"), 1);
+        EXPECT_EQ(real.calls, c.played);
+        EXPECT_EQ(client.GetWorker()->GetPlaybackDepth(), 0);
+        EXPECT_EQ(list->GetRefCount(), 1) << "the playback's reference is dropped";
+        list->Release();
     }
 }
 }

@@ -135,6 +135,7 @@ namespace
 void ResetRecordingContext(GfxRecordingContext& context)
 {
     context.failed = false;
+    context.readsCallerMemory = false;
     memset(context.stageActive, 0, sizeof(context.stageActive));
     context.fogReference = kGfxFogUntouched;
     context.inactiveStencilRef = 0;
@@ -187,6 +188,7 @@ bool GfxDeviceClient::EndRecording(GfxDisplayList** outList, const Tintral::Shad
     WriteGfxCommand(context.stream, kGfxCmd_EndDisplayList);
     GfxDisplayList* list = BuildDisplayList(context);
     const bool failed = context.failed;
+    const bool readsCallerMemory = context.readsCallerMemory;
     ResetRecordingContext(context);
     m_RecordingDepth = 0;
     m_IsRecording = false;
@@ -196,6 +198,11 @@ bool GfxDeviceClient::EndRecording(GfxDisplayList** outList, const Tintral::Shad
     // The recorded commands have not been performed yet: the list runs once now. A failed
     // recording is performed all the same, then dropped.
     list->Call(passContext);
+    if (readsCallerMemory && SendsSynchronously())
+    {
+        // The play reads the caller's memory: it has to be over before the caller goes on.
+        WaitOnCPUFence(InsertCPUFence());
+    }
     if (failed || !outList)
     {
         list->Release();

@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
+#include <cstring>
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/threaded/GfxClientForwarding.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandPayloads.h"
@@ -44,7 +46,21 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle combiners, cons
         WriteGfxPointer(stream, static_cast<BuiltinShaderParamValues*>(nullptr));
         return;
     }
-    if (SendsSynchronously() && m_RecordingDepth == 0)
+    if (m_RecordingDepth > 0)
+    {
+        // Recorded with the caller's sheet, which is read when the list plays: the list is played
+        // once, at the end of the recording, which waits for that play, and not kept. The
+        // combiners may have been made in the same recording, so only the play finds them.
+        GfxRecordingContext& context = GetCurrentContext();
+        context.failed = true;
+        context.readsCallerMemory = true;
+        ThreadedStreamBuffer& stream = Write(kGfxCmd_SetTextureCombiners);
+        WriteGfxPointer(stream, proxy);
+        WriteGfxPointer(stream, &properties);
+        WriteGfxPointer(stream, &GetBuiltinParamValues());
+        return;
+    }
+    if (SendsSynchronously())
     {
         // The property sheet belongs to the caller: the render thread reads it while we wait,
         // and resolves the stages' built-in textures from our values, not the real device's
@@ -56,22 +72,31 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle combiners, cons
         SubmitAndWait();
         return;
     }
-    MarkRecordingFailed();
-    if (proxy && proxy->real)
+    if (proxy->real)
         m_RealDevice->SetTextureCombiners(proxy->real, properties);
 }
 
 void GfxDeviceClient::SetMaterialProperties(const MaterialPropertyBlock& block)
 {
-    if (SendsSynchronously() && m_RecordingDepth == 0)
-    {
-        // The block belongs to the caller: the render thread reads it while we wait.
-        WriteGfxPointer(Write(kGfxCmd_SetMaterialProperties), &block);
-        SubmitAndWait();
-        return;
-    }
-    MarkRecordingFailed();
-    m_RealDevice->SetMaterialProperties(block);
+    if (!m_Serialize)
+        return m_RealDevice->SetMaterialProperties(block);
+    // The records and values are copied, as one block: the caller may change the block at once,
+    // and a recorded list plays them as they are now.
+    GfxPropertyBlockContents contents;
+    if (const auto get = GetGfxDeviceHooks().getPropertyBlockContents)
+        get(block, contents);
+    const size_t recordsSize = size_t(contents.propertyCount) * kGfxPropertyRecordSize;
+    const size_t size = recordsSize + size_t(contents.valueCount) * sizeof(float);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    bytes.resize_uninitialized(size);
+    if (recordsSize > 0)
+        memcpy(bytes.data(), contents.properties, recordsSize);
+    if (contents.valueCount > 0)
+        memcpy(bytes.data() + recordsSize, contents.values, size - recordsSize);
+    ThreadedStreamBuffer& stream = Write(kGfxCmd_SetMaterialProperties);
+    WriteGfxWord(stream, contents.propertyCount);
+    WriteGfxWord(stream, contents.valueCount);
+    WriteBlock(stream, bytes.data(), size, false);
 }
 
 void GfxDeviceClient::SetShadersMainThread(GpuProgram* const* programs, const Tintral::PropertySheet* properties)
@@ -85,16 +110,21 @@ void GfxDeviceClient::SetShadersMainThread(GpuProgram* const* programs, const Ti
     if (!m_Serialize)
         return m_RealDevice->SetShadersMainThread(programs, properties);
     // A property sheet is the caller's: it can be read on the render thread only while the
-    // caller waits, and never from a recording.
-    if (properties)
-        MarkRecordingFailed();
+    // caller waits. Recorded, the list is played once at the end of the recording, which waits
+    // for that play, and is not kept.
+    if (properties && m_RecordingDepth > 0)
+    {
+        GfxRecordingContext& recording = GetCurrentContext();
+        recording.failed = true;
+        recording.readsCallerMemory = true;
+    }
     GfxCmdSetShaders command{};
     for (int stage = 0; stage < kShaderStageCount; ++stage)
         command.programs[stage] = ToGfxAddress(programs ? programs[stage] : nullptr);
-    command.properties = m_RecordingDepth == 0 ? ToGfxAddress(properties) : 0;
+    command.properties = ToGfxAddress(properties);
     ThreadedStreamBuffer& stream = Write(kGfxCmd_SetShadersMainThread);
     WriteGfxValue(stream, command);
-    if (command.properties)
+    if (command.properties && m_RecordingDepth == 0)
         SubmitAndWait();
 }
 
@@ -103,25 +133,47 @@ void GfxDeviceClient::SetShadersThreadable(GpuProgram* const programs[kShaderSta
                                            const uint8_t* const buffers[kShaderStageCount],
                                            const uint32_t sizes[kShaderStageCount])
 {
+    WriteShadersThreadable(programs, parameters, buffers, sizes, nullptr);
+}
+
+void GfxDeviceClient::SetShadersThreadableRecorded(GpuProgram* const programs[kShaderStageCount],
+                                                   const GpuProgramParameters* const parameters[kShaderStageCount],
+                                                   const uint8_t* const buffers[kShaderStageCount],
+                                                   const uint32_t sizes[kShaderStageCount],
+                                                   const GfxPatchTables* const patches[kShaderStageCount])
+{
+    WriteShadersThreadable(programs, parameters, buffers, sizes, m_RecordingDepth > 0 ? patches : nullptr);
+}
+
+void GfxDeviceClient::WriteShadersThreadable(GpuProgram* const programs[kShaderStageCount],
+                                             const GpuProgramParameters* const parameters[kShaderStageCount],
+                                             const uint8_t* const buffers[kShaderStageCount],
+                                             const uint32_t sizes[kShaderStageCount],
+                                             const GfxPatchTables* const* patches)
+{
     GfxRecordingContext& context = GetCurrentContext();
     context.shaderStateSet = true;
     for (int stage = 0; stage < kShaderStageCount; ++stage)
         context.stageActive[stage] = programs[stage] != nullptr;
     if (!m_Serialize)
         return m_RealDevice->SetShadersThreadable(programs, parameters, buffers, sizes);
-    // The values are copied into the stream, in stage order as one block. A display list would
-    // replay them as they are now, not as they are at replay: a pass with values is not recorded.
+    // The values are copied into the stream, in stage order as one block. A display list plays
+    // them as they are now, except where the stage's patch sites refresh them at every call: a
+    // stage with values and without patch sites cannot be recorded.
     GfxCmdSetShaders command{};
     command.threadable = 1;
     size_t total = 0;
+    bool refreshable = patches != nullptr;
     for (int stage = 0; stage < kShaderStageCount; ++stage)
     {
         command.programs[stage] = ToGfxAddress(programs[stage]);
         command.parameters[stage] = ToGfxAddress(parameters[stage]);
         command.sizes[stage] = buffers[stage] != nullptr ? sizes[stage] : 0;
         total += command.sizes[stage];
+        if (command.sizes[stage] > 0 && patches != nullptr && patches[stage] == nullptr)
+            refreshable = false;
     }
-    if (total > 0)
+    if (total > 0 && !refreshable)
         MarkRecordingFailed();
     ThreadedStreamBuffer& stream = Write(kGfxCmd_SetShadersMainThread);
     WriteGfxValue(stream, command);
@@ -132,7 +184,24 @@ void GfxDeviceClient::SetShadersThreadable(GpuProgram* const programs[kShaderSta
     for (int stage = 0; stage < kShaderStageCount; ++stage)
         if (command.sizes[stage] > 0)
             block.insert(block.end(), buffers[stage], buffers[stage] + command.sizes[stage]);
+    // While recording the block travels inline, as one item right at the write position (the
+    // growable stream never wraps, and every item is whole words).
+    const uint32_t blockStart = uint32_t(stream.GetWritePos());
     WriteBlock(stream, block.data(), total, false, false);
+    if (!refreshable || m_RecordingDepth == 0)
+        return;
+    uint32_t stageStart = blockStart;
+    for (int stage = 0; stage < kShaderStageCount; ++stage)
+    {
+        if (command.sizes[stage] == 0)
+            continue;
+        for (int kind = 0; kind < kGfxPatchKindCount; ++kind)
+            for (const GfxPatch& patch : patches[stage]->tables[kind])
+                if (patch.offset + GfxPatchValueSize(kind) <= command.sizes[stage])
+                    context.patches.tables[kind].push_back(
+                        GfxPatch{patch.name, patch.address, stageStart + patch.offset});
+        stageStart += command.sizes[stage];
+    }
 }
 
 bool GfxDeviceClient::IsShaderActive(int shaderStage) const

@@ -1,7 +1,6 @@
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 
@@ -26,22 +25,28 @@ const void* ReadGfxItem(ThreadedStreamBuffer& stream, size_t size, size_t alignm
     return stream.GetReadDataPointer(GfxItemSize(size), alignment);
 }
 
-void GfxCommandNotDecodable(uint32_t identifier, uint32_t lastCommand)
+void ReportGfxCommandNotDecodable(uint32_t identifier, uint32_t lastCommand)
 {
-    const KavriStr message = Format("Gfx command not handled: %u (Last command: %u)", identifier, lastCommand);
-    ErrorString(message.c_str());
-    // The payload length of an unknown command is unknown, so every later byte would be read
-    // out of step; stop here. The log may go to a file; the reason also goes to the error stream.
-    std::fprintf(stderr, "%s; the graphics command stream cannot be read further\n", message.c_str());
-    std::abort();
+    ErrorString(Format("Gfx command not handled: %u (Last command: %u)", identifier, lastCommand).c_str());
 }
 
-GfxCommand ReadGfxCommand(ThreadedStreamBuffer& stream, uint32_t lastCommand)
+GfxCommand ReadGfxCommandAfter(ThreadedStreamBuffer& stream, uint32_t identifier, uint32_t lastCommand)
 {
-    const uint32_t identifier = ReadGfxWord(stream);
-    if (!IsGfxCommandListed(identifier))
-        GfxCommandNotDecodable(identifier, lastCommand);
-    return static_cast<GfxCommand>(identifier);
+    ReportGfxCommandNotDecodable(identifier, lastCommand);
+    // Every item is a whole number of words, so a command starts on a word: the next listed
+    // word is taken as the next command. The words skipped are one report's worth.
+    const bool ring = stream.GetMode() == ThreadedStreamBuffer::kModeThreaded;
+    for (;;)
+    {
+        if (ring)
+            stream.ReadReleaseData();
+        const void* word = stream.GetReadDataPointer(sizeof(uint32_t));
+        if (word == nullptr)
+            return kGfxCmdStreamEnded;
+        memcpy(&identifier, word, sizeof(identifier));
+        if (IsGfxCommandListed(identifier))
+            return static_cast<GfxCommand>(identifier);
+    }
 }
 
 GfxDataBlockForm SelectGfxDataBlockForm(size_t size, size_t capacity, const GfxDataBlockRule& rule)

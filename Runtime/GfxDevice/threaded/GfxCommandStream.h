@@ -74,12 +74,22 @@ template<class T = void> T* ReadGfxPointer(ThreadedStreamBuffer& stream)
 
 inline void WriteGfxCommand(ThreadedStreamBuffer& stream, GfxCommand command) { WriteGfxWord(stream, command); }
 
-// Reads the identifier that starts the next command. An identifier that is not listed (a gap,
-// anything outside the range, or a word that could not be read) means the reader has lost step
-// with the writer: nothing after it can be decoded, so this logs
-// "Gfx command not handled: <id> (Last command: <last>)" and stops the process.
-GfxCommand ReadGfxCommand(ThreadedStreamBuffer& stream, uint32_t lastCommand);
-[[noreturn]] void GfxCommandNotDecodable(uint32_t identifier, uint32_t lastCommand);
+// Reads the identifier that starts the next command. An identifier that is not listed (a gap or
+// anything outside the range) means the reader has lost step with the writer: it is reported
+// once as "Gfx command not handled: <id> (Last command: <last>)" and the reader resynchronises,
+// skipping word by word (releasing each on a ring, so a writer waiting for space goes on) to the
+// next listed identifier, which it returns. kGfxCmdStreamEnded when a bounded stream ends first.
+// ReadGfxCommandAfter is that resynchronisation after the unlisted `identifier` was read.
+GfxCommand ReadGfxCommandAfter(ThreadedStreamBuffer& stream, uint32_t identifier, uint32_t lastCommand);
+inline GfxCommand ReadGfxCommand(ThreadedStreamBuffer& stream, uint32_t lastCommand)
+{
+    const uint32_t identifier = ReadGfxWord(stream);
+    if (IsGfxCommandListed(identifier)) [[likely]]
+        return static_cast<GfxCommand>(identifier);
+    return ReadGfxCommandAfter(stream, identifier, lastCommand);
+}
+// The report of an identifier that is not listed.
+void ReportGfxCommandNotDecodable(uint32_t identifier, uint32_t lastCommand);
 
 // Bulk data attached to a command travels in one of three forms, chosen by the same rule on
 // both sides (SelectGfxDataBlockForm).

@@ -1,13 +1,15 @@
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
 
-bool IsGfxCommandListed(uint32_t identifier)
+namespace
 {
-    switch (identifier)
-    {
-#define KAVRI_GFX_OP(Name, Id, ...) case Id:
-#define KAVRI_GFX_COMMAND(Name, Id) case Id:
+constexpr std::array<bool, kGfxCommandLast - kGfxCommandFirst + 1> MakeListedTable()
+{
+    std::array<bool, kGfxCommandLast - kGfxCommandFirst + 1> table{};
+#define KAVRI_GFX_OP(Name, Id, ...) table[Id - kGfxCommandFirst] = true;
+#define KAVRI_GFX_COMMAND(Name, Id) table[Id - kGfxCommandFirst] = true;
 #include "Runtime/GfxDevice/GfxDeviceOperations.inc"
-        return true;
-        default: return false;
-    }
+    return table;
 }
+} // namespace
+
+const std::array<bool, kGfxCommandLast - kGfxCommandFirst + 1> kGfxCommandListed = MakeListedTable();

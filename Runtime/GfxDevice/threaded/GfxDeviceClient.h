@@ -35,6 +35,9 @@ struct GfxRecordingContext
     ThreadedStreamBuffer stream;
     GfxPatchTables patches;
     bool failed = false;
+    // Holds a command that reads the caller's memory when it is performed (a combiner set-up
+    // with its property sheet): the one play at the end of the recording is waited for.
+    bool readsCallerMemory = false;
     bool shaderStateSet = false;
     bool stageActive[6] = {};
     int32_t fogReference = kGfxFogUntouched;
@@ -118,6 +121,11 @@ public:
                               const GpuProgramParameters* const parameters[kShaderStageCount],
                               const uint8_t* const buffers[kShaderStageCount],
                               const uint32_t sizes[kShaderStageCount]) override;
+    void SetShadersThreadableRecorded(GpuProgram* const programs[kShaderStageCount],
+                                      const GpuProgramParameters* const parameters[kShaderStageCount],
+                                      const uint8_t* const buffers[kShaderStageCount],
+                                      const uint32_t sizes[kShaderStageCount],
+                                      const GfxPatchTables* const patches[kShaderStageCount]) override;
     void* BeginWriteIndices(IndexBuffer& buffer, size_t offset, size_t bytes) override;
     void* BeginWriteVertices(VertexBuffer& buffer, size_t offset, size_t bytes) override;
     void MarkRenderTargetsRestoreExpected() override;
@@ -193,6 +201,12 @@ private:
     // Synchronous commands go to the command queue when the render thread owns the device.
     bool SendsSynchronously() const { return m_Threaded && m_OwnershipCount == 0; }
     void SubmitAndWait();
+    // Both threadable shader forms; with patches (recording), each stage's patch sites move to
+    // where its values land in the recorded bytes.
+    void WriteShadersThreadable(GpuProgram* const programs[kShaderStageCount],
+                                const GpuProgramParameters* const parameters[kShaderStageCount],
+                                const uint8_t* const buffers[kShaderStageCount],
+                                const uint32_t sizes[kShaderStageCount], const GfxPatchTables* const* patches);
     void MarkRecordingFailed();
     void WriteBlock(ThreadedStreamBuffer& stream, const void* data, size_t size, bool pointerForm,
                     bool alwaysStreamed = false);

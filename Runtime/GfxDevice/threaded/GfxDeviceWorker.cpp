@@ -169,12 +169,17 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         m_LastRelease = stream.GetReadPos();
     }
 
-    // One case per entry of the list: a listed identifier is always decoded; any other word
-    // stops the process in ReadGfxCommand.
+    // One case per entry of the list: a listed identifier is always decoded; ReadGfxCommand
+    // reports any other word and skips to the next listed one.
     GfxDevice& device = *m_Device;
     const GfxCommand command = ReadGfxCommand(stream, GetLastCommand());
     switch (command)
     {
+        case kGfxCmdStreamEnded:
+            // A list whose bytes ran out before its end command: its playback ends here.
+            if (m_PlaybackDepth > 0 && &stream == m_CurrentStream)
+                PopDisplayList();
+            return;
 #define KAVRI_GFX_OP(Name, Id, Return, Rule, Flags, Client, Worker, Null, Trace, ...) \
     case kGfxCmd_##Name: \
         KAVRI_GFX_PERFORM_##Worker(Name); \
@@ -188,7 +193,6 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
 #include "Runtime/GfxDevice/GfxDeviceOperations.inc"
 #undef KAVRI_GFX_PERFORM_Gen
 #undef KAVRI_GFX_PERFORM_Own
-        default: GfxCommandNotDecodable(command, GetLastCommand());
     }
     s_LastCommand.store(command, std::memory_order_relaxed);
 }

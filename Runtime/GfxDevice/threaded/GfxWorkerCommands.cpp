@@ -4,6 +4,7 @@
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/threaded/GfxClientProxies.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandPayloads.h"
@@ -40,16 +41,27 @@ void GfxDeviceWorker::PerformSetTextureCombiners(ThreadedStreamBuffer& stream, G
         const ScopedBuiltinParamValues clientBuiltins(clientValues);
         device.SetTextureCombiners(proxy->real, *properties);
     }
+    // On the queue the client waits for this command; played from a list, it waits for the
+    // list's play instead (GfxDeviceClient::EndRecording).
+    if (&stream != m_CommandQueue)
+        return;
     stream.ReadReleaseData();
     m_Handshake.SignalCompletion();
 }
 
 void GfxDeviceWorker::PerformSetMaterialProperties(ThreadedStreamBuffer& stream, GfxDevice& device)
 {
-    const MaterialPropertyBlock* block = ReadGfxPointer<const MaterialPropertyBlock>(stream);
-    device.SetMaterialProperties(*block);
+    GfxPropertyBlockContents contents;
+    contents.propertyCount = ReadGfxWord(stream);
+    contents.valueCount = ReadGfxWord(stream);
+    const size_t recordsSize = size_t(contents.propertyCount) * kGfxPropertyRecordSize;
+    const uint8_t* bytes = static_cast<const uint8_t*>(
+        ReadData(stream, recordsSize + size_t(contents.valueCount) * sizeof(float), false, false));
+    contents.properties = bytes;
+    contents.values = bytes ? reinterpret_cast<const float*>(bytes + recordsSize) : nullptr;
+    if (const auto set = GetGfxDeviceHooks().setPropertyBlockContents)
+        set(device, contents);
     ReleaseGfxCommand<kGfxCmd_SetMaterialProperties>(stream);
-    m_Handshake.SignalCompletion();
 }
 
 // Both forms of a pass's programs: with the caller's property sheet (the caller waits), or
@@ -63,7 +75,9 @@ void GfxDeviceWorker::PerformSetShadersMainThread(ThreadedStreamBuffer& stream, 
     if (value.threadable)
         return SetShadersThreadableFromStream(device, stream, value, programs);
     device.SetShadersMainThread(programs, FromGfxAddress<const Tintral::PropertySheet>(value.properties));
-    if (value.properties)
+    // On the queue the client waits for a command with a sheet; played from a list, it waits
+    // for the list's play instead (GfxDeviceClient::EndRecording).
+    if (value.properties && &stream == m_CommandQueue)
     {
         stream.ReadReleaseData();
         m_Handshake.SignalCompletion();

@@ -4,6 +4,7 @@
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/threaded/GfxDisplayList.h"
 #include "Runtime/Shaders/FixedFunctionState.h"
 #include "Runtime/Shaders/GpuProgramParameters.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
@@ -159,6 +160,25 @@ int SelectProgramVariant(const RuntimeProgram& program, const ShaderKeywordSet& 
     return best;
 }
 
+namespace
+{
+// The patch sites of a stage's values for a display list. Every value found outside the pass's
+// sheet (the global properties, the built-in values) or nowhere is looked up by its name at each
+// call of the list, never read through the address it was found at: a sheet may move its values
+// when it grows. Textures and buffers cannot be refreshed that way: false when the stage has any.
+bool ToDisplayListPatches(const GpuProgramPatchInfo& info, GfxPatchTables& patches)
+{
+    if (!info.textures.empty() || !info.handles.empty())
+        return false;
+    const std::vector<GpuProgramPatchInfo::Patch>* kinds[] = {&info.floats, &info.vectors, &info.matrices};
+    const int kindIds[] = {kGfxPatchFloat, kGfxPatchVector, kGfxPatchMatrix};
+    for (int k = 0; k < 3; ++k)
+        for (const GpuProgramPatchInfo::Patch& patch : *kinds[k])
+            patches.tables[kindIds[k]].push_back(GfxPatch{patch.name.index, 0, patch.offset});
+    return true;
+}
+} // namespace
+
 void ApplyGpuProgramsOnDevice(GfxDevice& device, const PassGpuPrograms* programs, const Tintral::PropertySheet* sheet,
                               const Tintral::ShaderPassContext& context)
 {
@@ -190,16 +210,27 @@ void ApplyGpuProgramsOnDevice(GfxDevice& device, const PassGpuPrograms* programs
     dynamic_array<uint8_t> block(kMemTempAlloc);
     block.resize_uninitialized(total + 16 * kShaderStageCount);
     uint8_t* out = block.data();
+    const bool recording = device.IsRecording();
+    GfxPatchTables stagePatches[kShaderStageCount];
+    const GfxPatchTables* patches[kShaderStageCount] = {};
     for (int stage = 0; stage < kShaderStageCount; ++stage)
     {
         if (sizes[stage] == 0)
             continue;
         buffers[stage] = out;
-        const uint8_t* end = parameters[stage]->PrepareValues(sheet, context, out, out, nullptr, nullptr);
+        GpuProgramPatchInfo info;
+        bool failed = false;
+        const uint8_t* end =
+            parameters[stage]->PrepareValues(sheet, context, out, out, recording ? &info : nullptr, &failed);
         sizes[stage] = uint32_t(end - out);
         out += (sizes[stage] + 15) & ~15u;
+        if (recording && !failed && ToDisplayListPatches(info, stagePatches[stage]))
+            patches[stage] = &stagePatches[stage];
     }
-    device.SetShadersThreadable(stagePrograms, parameters, buffers, sizes);
+    if (recording)
+        device.SetShadersThreadableRecorded(stagePrograms, parameters, buffers, sizes, patches);
+    else
+        device.SetShadersThreadable(stagePrograms, parameters, buffers, sizes);
 }
 
 const ChannelAssigns* ApplyPass(RuntimePass& pass, uint32_t stateKey, const Tintral::PropertySheet* sheet,

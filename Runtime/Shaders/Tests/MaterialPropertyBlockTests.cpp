@@ -11,6 +11,11 @@
 #include "Runtime/PlayerManagers/PlayerSettings.h"
 #include "Tests/Support/ConsoleCapture.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDisplayList.h"
+#include "Runtime/Shaders/GpuProgramFactory.h"
+#include "Runtime/Shaders/PropertySheet.h"
 
 namespace
 {
@@ -165,5 +170,61 @@ TEST(MaterialPropertyBlock, ColoursEnterInLinearSpaceWhenTheColourSpaceIsLinear)
     GetGraphicsCaps().hasSRGBReadWrite = savedSRGB;
     SetPlayerSettings(savedSettings);
     EXPECT_FALSE(block.GetColor(FastPropertyName("_NoSuchColour"), back));
+}
+
+// Notes each block a device is given: its records' names and its values.
+class BlockNotingDevice : public RecordingGfxDevice
+{
+public:
+    void SetMaterialProperties(const MaterialPropertyBlock& block) override
+    {
+        std::string line = "SetMaterialProperties";
+        for (const MaterialPropertyBlock::Property* p = block.GetPropertiesBegin(); p != block.GetPropertiesEnd(); ++p)
+            line += " " + std::to_string(p->nameIndex.index) + ":" + std::to_string(p->rows * p->cols);
+        for (const float* v = block.GetBufferBegin(); v != block.GetBufferEnd(); ++v)
+            line += " " + std::to_string(int(*v));
+        line += block.GetHash() == hashSent ? " same hash" : " other hash";
+        calls.push_back(line);
+    }
+    uint32_t hashSent = 0;
+};
+
+// Through the device client a block is copied into the stream: the caller may change it at once,
+// and a recorded list keeps it and plays it as it was, on whichever thread owns the device.
+TEST(MaterialPropertyBlock, TheThreadedDeviceCopiesABlockAndARecordingKeepsIt)
+{
+    InitializeShaderLayer();
+    const FastPropertyName scale("_BlockScale");
+    const FastPropertyName tint("_BlockTint");
+    const std::string sent = "SetMaterialProperties " + std::to_string(scale.index) + ":1 " +
+                             std::to_string(tint.index) + ":4 3 1 2 3 4 same hash";
+    for (const bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "render thread" : "no render thread");
+        BlockNotingDevice real;
+        GfxDeviceClient client(threaded, false, 64 * 1024);
+        client.AdoptRealDevice(real, threaded);
+        MaterialPropertyBlock block;
+        block.AddPropertyFloat(scale, 3.0f);
+        block.AddPropertyVector(tint, Vector4f(1, 2, 3, 4));
+        block.ComputeHash();
+        real.hashSent = block.GetHash();
+
+        client.SetMaterialProperties(block);
+        block.ReplacePropertyFloat(scale, 9.0f); // at once: no wait for the render thread
+        block.ReplacePropertyFloat(scale, 3.0f);
+
+        ASSERT_TRUE(client.BeginRecording());
+        client.SetMaterialProperties(block);
+        block.Clear();
+        Tintral::ShaderPassContext context;
+        GfxDisplayList* list = nullptr;
+        ASSERT_TRUE(client.EndRecording(&list, context)) << "a block is recorded, not a failure";
+        ASSERT_NE(list, nullptr);
+        list->Call(context);
+        client.FinishRendering();
+        list->Release();
+        EXPECT_EQ(real.calls, (std::vector<std::string>{sent, sent, sent, "FinishRendering"}));
+    }
 }
 }

@@ -448,4 +448,54 @@ TEST_F(PassApplicationFixture, StateKeysHashTheFloatValues)
               HashStatePropertyValues({ids[0], ids[1]}, nullptr, context))
         << "the global value counts when the sheet lacks the name";
 }
+
+// Recorded into a display list, a pass's program values keep the material's own as recorded and
+// look the rest up at every call: a global value changed between calls reaches the device.
+TEST(ThreadablePassPrograms, ARecordedPassRefreshesItsGlobalProgramValuesAtEveryCall)
+{
+    InitializeShaderLayer();
+    for (const bool renderThread : {false, true})
+    {
+        SCOPED_TRACE(renderThread ? "render thread" : "no render thread");
+        RecordingGfxDevice real;
+        real.SetThreadable(true);
+        GfxDeviceClient client(renderThread, false, 64 * 1024);
+        client.AdoptRealDevice(real, renderThread);
+        SetGfxDevice(&client);
+        ShaderErrorList errors;
+        const std::string text = "Shader \"P\" { SubShader { Pass { Lighting Off } } }";
+        std::shared_ptr<RuntimeShader> shader =
+            BuildShaderFromText(text.data(), text.size(), ShaderBuildTarget(), errors);
+        ASSERT_TRUE(shader);
+        PassTestProgram vertex;
+        GpuProgramParameters parameters;
+        parameters.AddValueParam("_RecordedOwn", 0, 1, 1, 4, false, -1, nullptr);
+        parameters.AddValueParam("_RecordedGlobal", 16, 1, 1, 4, false, -1, nullptr);
+        ChannelAssigns channels;
+        PassGpuPrograms programs;
+        programs.programs[kShaderStageVertex] = &vertex;
+        programs.parameters[kShaderStageVertex] = &parameters;
+        programs.vertexChannels = &channels;
+        Tintral::PropertySheet material, global;
+        material.SetVector(FastPropertyName("_RecordedOwn"), Vector4f(1, 2, 3, 4));
+        global.SetVector(FastPropertyName("_RecordedGlobal"), Vector4f(5, 6, 7, 8));
+        Tintral::ShaderPassContext context;
+        context.properties = &global;
+
+        ASSERT_TRUE(client.BeginRecording());
+        ApplyPass(*shader->subShaders[0].passes[0], 0, &material, context, &programs);
+        GfxDisplayList* list = nullptr;
+        ASSERT_TRUE(client.EndRecording(&list, context)) << "program values are recorded";
+        global.SetVector(FastPropertyName("_RecordedGlobal"), Vector4f(50, 60, 70, 80));
+        material.SetVector(FastPropertyName("_RecordedOwn"), Vector4f(9, 9, 9, 9));
+        list->Call(context);
+        client.FinishRendering();
+        const std::vector<uint8_t>& bytes = real.LastShaderValues(kShaderStageVertex);
+        std::vector<float> values(bytes.size() / sizeof(float));
+        std::memcpy(values.data(), bytes.data(), bytes.size());
+        EXPECT_EQ(values, (std::vector<float>{1, 2, 3, 4, 50, 60, 70, 80}));
+        list->Release();
+        SetGfxDevice(nullptr);
+    }
+}
 }
