@@ -1,0 +1,7 @@
+#pragma once
+// What legacy animation needs of scripts (Runtime/Animation/LegacyCustomBinding.h): the script
+// component of a curve's script, and the byte offset of a serialized float or boolean field of
+// its managed object by dotted path ("speed", "settings.speed" through struct fields; a field
+// inside a class-typed field lives in another object and does not bind). Filled into the
+// animation library's hooks when the scripting classes register.
+void RegisterScriptAnimationBindingHooks();
