@@ -14,6 +14,7 @@
 #include "Runtime/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
+#include "Runtime/ObjectModel/Modules/ModuleEntryPoints.h"
 #include "Runtime/PlayerManagers/TimeManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Player/PlayerCoreClasses.h"
@@ -44,6 +45,10 @@ void RegisterEngineClassesOnce()
     Object::InitializeAllClasses();
     Kavri::GameObject::InitializeMessageIdentifiers();
     InitializeManagerContext();
+    // As in the player, the animation module is published before the classes initialise, so
+    // that the renderers register their animation bindings with it.
+    if (GetAnimationModuleHooks().setup != nullptr)
+        GetAnimationModuleHooks().setup();
     Object::CallInitializeClass();
     Kavri::GameObject::InitializeMessageHandlers();
     s_Environment.classesRegistered = true;
