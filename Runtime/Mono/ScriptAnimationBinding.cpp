@@ -1,7 +1,11 @@
 #include "Runtime/Mono/ScriptAnimationBinding.h"
 #include <cstring>
 #include <string>
+#include "Runtime/Animation/AnimationBinding.h"
+#include "Runtime/Animation/AnimationBindingCache.h"
 #include "Runtime/Animation/LegacyCustomBinding.h"
+#include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoFunctions.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -91,7 +95,59 @@ Object* FindScriptComponent(Kavri::GameObject& gameObject, int32_t scriptID)
     }
     return nullptr;
 }
+constexpr float kEnabledThreshold = 0.001f;
+
+class ScriptEnabledBinding : public IAnimationBinding
+{
+public:
+    float GetFloatValue(const BoundCurve& bound) const override
+    {
+        const MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(bound.targetObject);
+        return behaviour != nullptr && behaviour->GetEnabled() ? 1.0f : 0.0f;
+    }
+    void SetFloatValue(const BoundCurve& bound, float value) const override
+    {
+        if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(bound.targetObject))
+            behaviour->SetEnabled(value > kEnabledThreshold || value < -kEnabledThreshold);
+    }
+    void SetPPtrValue(const BoundCurve&, int32_t) const override {}
+    int32_t GetPPtrValue(const BoundCurve&) const override { return 0; }
+    bool GenerateBinding(const KavriStr& attribute, bool isPPtrCurve, GenericBinding& outBinding) const override
+    {
+        if (isPPtrCurve || attribute != "m_Enabled")
+            return false;
+        outBinding.attribute = 0;
+        return true;
+    }
+    int BindValue(Object& target, const GenericBinding&, BoundCurve& outBound) const override
+    {
+        if (dynamic_cast<MonoBehaviour*>(&target) == nullptr)
+            return -1;
+        outBound.boundIndex = 0;
+        return kAnimationBindingFloat;
+    }
+};
+
+ScriptEnabledBinding* s_EnabledBinding = nullptr;
 } // namespace
+
+void RegisterScriptEnabledAnimationBinding()
+{
+    IAnimation* animation = GetIAnimation();
+    if (animation == nullptr || s_EnabledBinding != nullptr)
+        return;
+    s_EnabledBinding = KAVRI_NEW(ScriptEnabledBinding, kMemAnimation);
+    animation->RegisterIAnimationBinding(ClassID(MonoBehaviour), kScriptEnabledBinding, s_EnabledBinding);
+}
+
+void CleanupScriptEnabledAnimationBinding()
+{
+    // The module keeps the binding by pointer: empty its slot before it is freed.
+    if (IAnimation* animation = GetIAnimation(); animation != nullptr && s_EnabledBinding != nullptr)
+        animation->RegisterIAnimationBinding(ClassID(MonoBehaviour), kScriptEnabledBinding, nullptr);
+    KAVRI_DELETE(s_EnabledBinding, kMemAnimation);
+    s_EnabledBinding = nullptr;
+}
 
 void RegisterScriptAnimationBindingHooks()
 {

@@ -111,7 +111,8 @@ namespace KavriBindingTests
 
         // Curves on a script's fields and a renderer's material property, played by the component:
         // a float and a boolean field, a float inside a struct field, a field that is not
-        // serialized (left alone) and one component of the renderer's vector override.
+        // serialized (left alone), one component of the renderer's vector override and the
+        // script's enabled state.
         public static string ScriptFieldAndMaterialOverrideCurves()
         {
             // Overrides bind the property names that shaders know; no shader here declares this one.
@@ -131,6 +132,8 @@ namespace KavriBindingTests
                           new AnimationCurve(new Keyframe(0, 9), new Keyframe(1, 9)));
             clip.SetCurve("", typeof(MeshRenderer), "material._Offsets.x",
                           new AnimationCurve(new Keyframe(0, 1, -1, -1), new Keyframe(1, 0, -1, -1)));
+            clip.SetCurve("", typeof(AnimatedFieldProbe), "m_Enabled",
+                          new AnimationCurve(new Keyframe(0, 1), new Keyframe(1, 0)));
             var animation = rig.AddComponent<Animation>();
             animation.AddClip(clip, "Drive");
             animation.Play("Drive");
@@ -143,7 +146,7 @@ namespace KavriBindingTests
                 renderer.GetPropertyBlock(block);
                 text.Append(F(probe.speed)).Append(" ").Append(probe.lit).Append(" ").Append(F(probe.tuning.gain))
                     .Append(" ").Append(F(probe.Hidden)).Append(" ").Append(F(block.GetVector("_Offsets").x))
-                    .Append(" ").Append(probe.applied).Append(" | ");
+                    .Append(" ").Append(probe.applied).Append(" ").Append(probe.enabled).Append(" | ");
             }
             DestroyRig(rig);
             return text.ToString();
