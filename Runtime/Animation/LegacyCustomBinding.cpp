@@ -48,10 +48,12 @@ bool MaterialComponent(const char* attribute, const char* component, int32_t& ki
 Kavri::Material* LegacyBoundMaterial(const AnimationBoundCurve& record)
 {
     BaseRenderer* renderer = dynamic_cast<BaseRenderer*>(record.targetObject);
-    const int slot = int(reinterpret_cast<uintptr_t>(record.targetValue));
+    // The slot is the attribute's number as written: compared unsigned, a huge one is no slot.
+    const uintptr_t index = reinterpret_cast<uintptr_t>(record.targetValue);
     IAnimationBinding* slots = GetCustomBinding(kMaterialReferenceBinding);
-    if (renderer == nullptr || slots == nullptr || slot >= renderer->GetMaterialCount())
+    if (renderer == nullptr || slots == nullptr || index >= uintptr_t(renderer->GetMaterialCount()))
         return nullptr;
+    const int slot = int(index);
     Kavri::Material* shared = renderer->GetMaterial(slot);
     // An empty slot would hand out the shared default material: nothing of the renderer's own.
     if (shared == nullptr)

@@ -153,6 +153,9 @@ TEST_F(LegacyRendererBindings, AClipDrivesMaterialsBlendShapesAndSprites)
     AnimationClip& clip = Clip();
     AddFloat(clip, "Mesh", ClassID(Material), "_Color.g", Ramp(0, 1));
     AddFloat(clip, "Mesh", ClassID(Material), "[1]._Glossiness", Ramp(2, 4));
+    // Slots the renderer does not have are left alone, however large the number.
+    AddFloat(clip, "Mesh", ClassID(Material), "[2]._Glossiness", Ramp(5, 5));
+    AddFloat(clip, "Mesh", ClassID(Material), "[99999999999999999999]._Glossiness", Ramp(5, 5));
     AddFloat(clip, "Mesh", ClassID(MeshRenderer), "material._Color.b", Ramp(1, 0));
     AddFloat(clip, "Skin", ClassID(SkinnedMeshRenderer), "blendShape.Blink", Ramp(0, 100));
     AddFloat(clip, "Skin", ClassID(SkinnedMeshRenderer), "blendShape.Frown", Ramp(0, 100));
@@ -200,6 +203,7 @@ TEST_F(LegacyRendererBindings, AClipDrivesMaterialsBlendShapesAndSprites)
     }
     EXPECT_NEAR(0.2f, shared->GetColor(color).g, 1e-4f) << "the shared material is untouched";
     EXPECT_NEAR(0.75f, shared->GetFloat(gloss), 1e-4f);
+    EXPECT_EQ(2, mesh.GetMaterialCount()) << "no slot was added";
 
     // A channel the mesh lacks binds nothing; its record stays empty.
     int unbound = 0;
