@@ -3,7 +3,6 @@
 // the transform fields of their path, float and object-reference curves their class, attribute
 // and script. The hash of a transform or float curve is computed once and kept in the clip's
 // curve record.
-#include <algorithm>
 #include <vector>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/LegacyCurveBinding.h"
@@ -28,14 +27,16 @@ inline LegacyCurveIdentifier IdentifierOf(Record& record, int classID, const cha
 }
 
 // The value of an object-reference curve: the last key at or before the time (the first key's
-// before it; keys are in increasing time); 0 without keys.
+// before it); 0 without keys. A walk rather than a search: loaded keys are not known to be in
+// order, and a walk stays well-defined whatever their order.
 inline int32_t EvaluatePPtrCurve(const std::vector<PPtrKeyframe>& keys, float time)
 {
     if (keys.empty())
         return 0;
-    const auto after =
-        std::upper_bound(keys.begin(), keys.end(), time, [](float t, const PPtrKeyframe& key) { return t < key.time; });
-    return (after == keys.begin() ? keys.front() : *(after - 1)).value.GetInstanceID();
+    size_t at = 0;
+    for (size_t i = 1; i < keys.size() && keys[i].time <= time; ++i)
+        at = i;
+    return keys[at].value.GetInstanceID();
 }
 
 // An object-reference curve's identifier (its record keeps no hash).
