@@ -8,6 +8,7 @@
 // target object gives a BoundCurve (BindValue), which the module hands back to the value
 // readers and writers for every evaluation.
 #include <cstdint>
+#include "Runtime/Animation/IAnimation.h"
 #include "Runtime/Foundation/Containers/KavriString.h"
 
 class Object;
@@ -56,13 +57,4 @@ public:
         return KavriStr();
     }
     virtual KavriStr CurveAttributeToSerializedPath(const BoundCurve& bound) const { return KavriStr(); }
-};
-
-// The part of the animation module's interface that other subsystems call.
-class IAnimation
-{
-public:
-    virtual ~IAnimation() = default;
-    // Adds a custom binding for a class and custom binding type; the caller keeps ownership.
-    virtual void RegisterIAnimationBinding(int classID, int customType, IAnimationBinding* binding) = 0;
 };

@@ -2,11 +2,13 @@
 #include <algorithm>
 #include <cmath>
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/ClipMuscleConstant.h"
 #include "Runtime/Animation/ClipSampling.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
+#include "Runtime/ObjectModel/Modules/ModuleEntryPoints.h"
 
 namespace
 {
@@ -183,4 +185,7 @@ void RegisterAnimationClasses()
         {ClassID(AnimationClip), &RegisterClass_AnimationClip},
         {ClassID(Animation), &RegisterClass_Animation},
     });
+    AnimationModuleHooks& hooks = GetAnimationModuleHooks();
+    hooks.setup = &SetupAnimationModule;
+    hooks.cleanup = &CleanupAnimationModule;
 }

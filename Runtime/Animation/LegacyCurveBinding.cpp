@@ -1,6 +1,7 @@
 #include "Runtime/Animation/LegacyCurveBinding.h"
 #include <algorithm>
 #include <cstring>
+#include "Runtime/Animation/LegacyCustomBinding.h"
 #include "Runtime/Animation/LegacyPropertyBinding.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
@@ -23,13 +24,16 @@ uint32_t ElfHash(const char* text)
 bool SameIdentifier(const LegacyCurveIdentifier& a, const LegacyCurveIdentifier& b)
 {
     return a.hash == b.hash && a.classID == b.classID && strcmp(a.path, b.path) == 0 &&
-           strcmp(a.attribute, b.attribute) == 0 && a.script == b.script;
+           strcmp(a.attribute, b.attribute) == 0 && a.script == b.script && a.isPPtrCurve == b.isPPtrCurve;
 }
 
 bool StartsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
 
 constexpr int kTransformClassID = ClassID(Transform);
 constexpr int kGameObjectClassID = ClassID(GameObject);
+constexpr int kMaterialClassID = ClassID(Material);
+constexpr int kRendererClassID = ClassID(Renderer);
+constexpr int kScriptClassID = ClassID(MonoBehaviour);
 constexpr float kActiveThreshold = 0.001f;
 
 // The binding type of a property of the target class; kLegacyBindNone when not bound here.
@@ -47,6 +51,40 @@ int32_t LegacyBindTypeOf(int classID, const char* attribute)
     if (classID == kGameObjectClassID && strcmp(attribute, "m_IsActive") == 0)
         return kLegacyBindGameObjectActive;
     return kLegacyBindNone;
+}
+
+// The object that owns the identifier's value: the game object itself, the renderer for
+// material properties, the script of the identifier's script, or the first component of its class.
+Object* FindLegacyTarget(Kavri::GameObject& gameObject, const LegacyCurveIdentifier& identifier)
+{
+    if (identifier.classID == kGameObjectClassID)
+        return &gameObject;
+    if (identifier.classID == kMaterialClassID)
+        return gameObject.QueryComponentImplementation(kRendererClassID);
+    if (identifier.classID == kScriptClassID && identifier.script != 0)
+    {
+        const ScriptFieldBindingHooks& hooks = GetScriptFieldBindingHooks();
+        return hooks.findScriptComponent != nullptr ? hooks.findScriptComponent(gameObject, identifier.script)
+                                                    : nullptr;
+    }
+    return gameObject.QueryComponentImplementation(identifier.classID);
+}
+
+// Fills the record's bindType and what writing needs; false when the value does not bind.
+bool BindLegacyProperty(const LegacyCurveIdentifier& identifier, Object& target, AnimationBoundCurve& record)
+{
+    if (identifier.isPPtrCurve)
+        return BindLegacyCustomProperty(target, identifier.attribute, true, record);
+    record.bindType = LegacyBindTypeOf(identifier.classID, identifier.attribute);
+    if (record.bindType != kLegacyBindNone)
+        return true;
+    if (identifier.classID == kMaterialClassID)
+        return BindLegacyMaterialProperty(target, identifier.attribute, record);
+    if (BindLegacyCustomProperty(target, identifier.attribute, false, record))
+        return true;
+    if (target.GetClassID() == kScriptClassID)
+        return BindLegacyScriptField(target, identifier.attribute, record);
+    return BindLegacyFieldProperty(target, identifier.attribute, record.targetValue, record.bindType);
 }
 
 // Marks of animated transforms while binding (a transform can be animated by several curves).
@@ -95,21 +133,13 @@ bool BindLegacyCurve(const LegacyCurveIdentifier& identifier, Transform& root, A
     Transform* transform = identifier.path[0] == '\0' ? &root : FindRelativeTransformWithPath(root, identifier.path);
     if (transform == nullptr)
         return false;
-    Kavri::GameObject& gameObject = transform->GetGameObject();
-    Object* target = &gameObject;
-    if (identifier.classID != kGameObjectClassID)
+    Object* target = FindLegacyTarget(transform->GetGameObject(), identifier);
+    if (target == nullptr || !BindLegacyProperty(identifier, *target, record))
     {
-        target = gameObject.QueryComponentImplementation(identifier.classID);
-        if (target == nullptr)
-            return false;
-    }
-    int32_t bindType = LegacyBindTypeOf(identifier.classID, identifier.attribute);
-    void* value = nullptr;
-    if (bindType == kLegacyBindNone && !BindLegacyFieldProperty(*target, identifier.attribute, value, bindType))
+        record = AnimationBoundCurve();
         return false;
+    }
     record.targetInstanceID = target->GetInstanceID();
-    record.targetValue = value;
-    record.bindType = bindType;
     record.targetObject = target;
     return true;
 }
@@ -141,10 +171,15 @@ void BindLegacyCurves(const LegacyCurveIdentifierSet& set, Transform& root, std:
         CollectAnimatedRootTransforms(root, animated, affected);
 }
 
+bool SetLegacyBoundPPtr(const AnimationBoundCurve& record, int32_t instanceID)
+{
+    return SetLegacyCustomPPtr(record, instanceID);
+}
+
 bool SetLegacyBoundFloat(const AnimationBoundCurve& record, float value)
 {
     const int32_t kind = record.bindType & 0xF;
-    if (kind == kLegacyBindFloat || kind == kLegacyBindBool)
+    if ((kind == kLegacyBindFloat || kind == kLegacyBindBool) && record.targetValue != nullptr)
     {
         // The field lives inside the target: write it only while the target lives.
         if (record.targetValue == nullptr || Object::IDToPointer(record.targetInstanceID) != record.targetObject)
@@ -156,8 +191,8 @@ bool SetLegacyBoundFloat(const AnimationBoundCurve& record, float value)
                 (value > kActiveThreshold || value < -kActiveThreshold) ? 1 : 0;
         return true;
     }
-    if ((record.bindType & 0xF) != kLegacyBindGameObjectActive)
-        return false;
+    if (kind != kLegacyBindGameObjectActive)
+        return SetLegacyCustomFloat(record, value);
     Kavri::GameObject* gameObject = dynamic_cast<Kavri::GameObject*>(Object::IDToPointer(record.targetInstanceID));
     if (gameObject == nullptr)
         return false;

@@ -5,6 +5,7 @@
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptAnimationBinding.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingGlue.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -132,6 +133,7 @@ void MonoBehaviour::InitializeClass()
     // styles and the behaviour's class identifier.
     RegisterAllowNameConversion("GUISkin", "customStyles", "m_CustomStyles");
     RegisterAllowNameConversion("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
+    RegisterScriptEnabledAnimationBinding();
 }
 
-void MonoBehaviour::CleanupClass() {}
+void MonoBehaviour::CleanupClass() { CleanupScriptEnabledAnimationBinding(); }

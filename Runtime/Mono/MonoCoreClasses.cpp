@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoCoreClasses.h"
+#include "Runtime/Mono/ScriptAnimationBinding.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/Serialization/PersistentManager/SerializationCoreClasses.h"
 
@@ -16,4 +17,5 @@ void RegisterMonoCoreClasses()
         {ClassID(MonoScript), &RegisterClass_MonoScript},
         {ClassID(RuntimeInitializeOnLoadManager), &RegisterClass_RuntimeInitializeOnLoadManager},
     });
+    RegisterScriptAnimationBindingHooks();
 }

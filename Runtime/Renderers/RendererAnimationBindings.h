@@ -10,11 +10,12 @@
 // binding: the interned name's index, 0x0FFFFFFF when no name matches), bits 28..29 the
 // component, bit 30 a colour component, bit 31 a whole float property.
 #include "Runtime/Animation/AnimationBinding.h"
+#include "Runtime/Animation/AnimationBindingCache.h"
 
 enum
 {
-    kRendererMaterialReferenceBinding = 21,
-    kRendererMaterialPropertyBinding = 22
+    kRendererMaterialReferenceBinding = kMaterialReferenceBinding,
+    kRendererMaterialPropertyBinding = kMaterialPropertyBinding
 };
 
 class RendererMaterialReferenceBinding : public IAnimationBinding
@@ -39,7 +40,9 @@ public:
     int BindValue(Object& target, const GenericBinding& binding, BoundCurve& outBound) const override;
 };
 
-// Creates both bindings and registers them for class 25 when the animation module is present
-// (the renderer class's initialisation); the clean-up frees them.
+// Creates the renderers' bindings and registers them when the animation module is present (the
+// renderer class's initialisation): both of these for class 25, the blend-shape weights for
+// class 137 (BlendShapeAnimationBinding.h) and the sprite for class 212
+// (SpriteAnimationBinding.h). The clean-up empties their slots in the module and frees them.
 void RegisterRendererAnimationBindings();
 void CleanupRendererAnimationBindings();

@@ -17,8 +17,11 @@ using namespace DescriptionReading;
 namespace
 {
 // The class ID of a component class of the class table by name; -1 for any other name.
+// "Material" names the properties of the material of the animated object's renderer.
 int32_t ComponentClassIDByName(const std::string& name)
 {
+    if (name == "Material")
+        return ClassID(Material);
     for (const ClassTableRow& row : GetClassTable())
     {
         if (name != row.name)
@@ -64,7 +67,7 @@ AnimationClipCurveDescription ReadClipCurve(const json& entry, const Place& plac
     const std::string type = ReadString(entry, "type", place, true);
     curve.classID = ComponentClassIDByName(type);
     if (curve.classID < 0)
-        place.FailField("type", "names '" + type + "', which is not an engine component class");
+        place.FailField("type", "names '" + type + "', which is neither an engine component class nor Material");
     curve.property = ReadString(entry, "property", place, true);
     ReadCurveKeys(entry, place, curve);
     curve.preWrap = ReadCurveWrap(entry, "preWrap", place);

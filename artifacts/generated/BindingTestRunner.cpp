@@ -49,6 +49,10 @@ void RegisterEngineClassesOnce()
     // collision arguments are built through it.
     if (GetPhysicsModuleHooks().setup != nullptr)
         GetPhysicsModuleHooks().setup();
+    // As in the player, the animation module is published before the classes initialise, so
+    // that the renderers register their animation bindings with it.
+    if (GetAnimationModuleHooks().setup != nullptr)
+        GetAnimationModuleHooks().setup();
     Object::CallInitializeClass();
     Kavri::GameObject::InitializeMessageHandlers();
     s_Environment.classesRegistered = true;

@@ -20,6 +20,11 @@ bool IsTransformBinding(int32_t bindType)
            bindType == kLegacyBindLocalScale;
 }
 
+bool IsPPtrBinding(int32_t bindType)
+{
+    return bindType == kLegacyBindMaterialReference || bindType == kLegacyBindSprite;
+}
+
 bool TakesPart(const AnimationState& state)
 {
     return state.GetClip() != nullptr && state.GetEnabled() && state.GetWeight() > kWeightThreshold &&
@@ -88,10 +93,22 @@ struct BlendAccumulator
     Quaternionf rotation{0.0f, 0.0f, 0.0f, 0.0f};
     Vector3f vector{0.0f, 0.0f, 0.0f};
     float value = 0.0f;
+    // Object references do not blend: the heaviest state's key holds.
+    int32_t reference = 0;
+    float referenceWeight = -1.0f;
 
     void Add(int32_t bindType, const void* curve, float time, float weight)
     {
-        if (bindType == kLegacyBindLocalRotation)
+        if (IsPPtrBinding(bindType))
+        {
+            if (weight > referenceWeight)
+            {
+                reference =
+                    LegacyClipCurves::EvaluatePPtrCurve(*static_cast<const std::vector<PPtrKeyframe>*>(curve), time);
+                referenceWeight = weight;
+            }
+        }
+        else if (bindType == kLegacyBindLocalRotation)
         {
             Quaternionf q = static_cast<const AnimationCurveQuat*>(curve)->EvaluateClamp(time);
             if (Dot(rotation, q) < 0.0f)
@@ -133,6 +150,8 @@ void WriteBlended(const AnimationBoundCurve& record, const BlendAccumulator& sum
             break;
         }
         case kLegacyBindNone: break;
+        case kLegacyBindMaterialReference:
+        case kLegacyBindSprite: SetLegacyBoundPPtr(record, sum.reference); break;
         default:
             if ((record.bindType == 5 || record.bindType == 6) && record.targetObject != lastFieldObject)
             {

@@ -35,35 +35,41 @@ void SampleAnimationClip(AnimationClip& clip, Kavri::GameObject& gameObject, flo
     std::vector<Transform*> affected;
     uint32_t changes = 0;
     BindLegacyCurves(set, *root, records, affected, changes);
-    LegacyClipCurves::ForEachClipCurve(
-        clip, [&](const LegacyCurveIdentifier& identifier, const void* curve, int keyCount, bool isFloat) {
-            const AnimationBoundCurve& record = records[size_t(set.Add(identifier))];
-            if (keyCount == 0 || record.bindType == kLegacyBindNone)
-                return;
-            // Only vector and rotation curves of the transform fields reach the transform casts.
-            Transform* transform = isFloat ? nullptr : static_cast<Transform*>(record.targetObject);
-            switch (isFloat ? -1 : record.bindType)
-            {
-                case kLegacyBindLocalPosition:
-                    transform->SetLocalPositionWithoutNotification(
-                        static_cast<const AnimationCurveVec3*>(curve)->EvaluateClamp(at));
-                    break;
-                case kLegacyBindLocalRotation:
-                    transform->SetLocalRotationWithoutNotification(
-                        NormalizeSafe(static_cast<const AnimationCurveQuat*>(curve)->EvaluateClamp(at)));
-                    break;
-                case kLegacyBindLocalScale:
-                    transform->SetLocalScaleWithoutNotification(
-                        static_cast<const AnimationCurveVec3*>(curve)->EvaluateClamp(at));
-                    transform->RecalculateTransformType();
-                    break;
-                default:
-                    // A float curve named like a transform field is not a vector curve: not written.
-                    if (isFloat && record.bindType > kLegacyBindLocalScale)
-                        SetLegacyBoundFloat(record, static_cast<const AnimationCurve*>(curve)->EvaluateClamp(at));
-                    break;
-            }
-        });
+    LegacyClipCurves::ForEachClipCurve(clip, [&](const LegacyCurveIdentifier& identifier, const void* curve,
+                                                 int keyCount, bool isFloat) {
+        const AnimationBoundCurve& record = records[size_t(set.Add(identifier))];
+        if (keyCount == 0 || record.bindType == kLegacyBindNone)
+            return;
+        if (identifier.isPPtrCurve)
+        {
+            SetLegacyBoundPPtr(
+                record, LegacyClipCurves::EvaluatePPtrCurve(*static_cast<const std::vector<PPtrKeyframe>*>(curve), at));
+            return;
+        }
+        // Only vector and rotation curves of the transform fields reach the transform casts.
+        Transform* transform = isFloat ? nullptr : static_cast<Transform*>(record.targetObject);
+        switch (isFloat ? -1 : record.bindType)
+        {
+            case kLegacyBindLocalPosition:
+                transform->SetLocalPositionWithoutNotification(
+                    static_cast<const AnimationCurveVec3*>(curve)->EvaluateClamp(at));
+                break;
+            case kLegacyBindLocalRotation:
+                transform->SetLocalRotationWithoutNotification(
+                    NormalizeSafe(static_cast<const AnimationCurveQuat*>(curve)->EvaluateClamp(at)));
+                break;
+            case kLegacyBindLocalScale:
+                transform->SetLocalScaleWithoutNotification(
+                    static_cast<const AnimationCurveVec3*>(curve)->EvaluateClamp(at));
+                transform->RecalculateTransformType();
+                break;
+            default:
+                // A float curve named like a transform field is not a vector curve: not written.
+                if (isFloat && record.bindType > kLegacyBindLocalScale)
+                    SetLegacyBoundFloat(record, static_cast<const AnimationCurve*>(curve)->EvaluateClamp(at));
+                break;
+        }
+    });
     for (Transform* transform : affected)
         transform->SendTransformChanged(int(changes));
     // Components whose fields were written take up their new values, once each.

@@ -147,6 +147,8 @@ TEST_F(LegacyBinding, ComponentFieldsBindByTheirStoredPath)
         {"", ClassID(Animation), "m_Nothing", kLegacyBindNone, nullptr},              // no such field
         {"Arm", ClassID(Transform), "m_LocalScale.q", kLegacyBindNone, nullptr},      // no such part
         {"Arm", ClassID(Animation), "m_PlayAutomatically", kLegacyBindNone, nullptr}, // no such component
+        {"", ClassID(Material), "_Color.r", kLegacyBindNone, nullptr},                // no renderer
+        {"", ClassID(MonoBehaviour), "speed", kLegacyBindNone, nullptr},              // no script
     };
     for (const Case& c : cases)
     {

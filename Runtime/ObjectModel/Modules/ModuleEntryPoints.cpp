@@ -15,10 +15,31 @@ void RegisterModule_NScreen() { ModuleManager::Get().AddRegisterClassesCallback(
 // The animation module's internal calls (the curve's, so far) are bound by the bindings layer.
 static void RegisterAnimationInternalCalls() { RegisterModuleBindings("Animation"); }
 
+AnimationModuleHooks& GetAnimationModuleHooks()
+{
+    static AnimationModuleHooks s_Hooks = {};
+    return s_Hooks;
+}
+
+static void SetupAnimationModule()
+{
+    if (GetAnimationModuleHooks().setup != nullptr)
+        GetAnimationModuleHooks().setup();
+}
+
+static void CleanupAnimationModule()
+{
+    if (GetAnimationModuleHooks().cleanup != nullptr)
+        GetAnimationModuleHooks().cleanup();
+}
+
 void RegisterModule_Animation()
 {
-    ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_Animation);
-    ModuleManager::Get().AddRegisterICallsCallback(&RegisterAnimationInternalCalls);
+    ModuleManager& manager = ModuleManager::Get();
+    manager.AddRegisterClassesCallback(&RegisterModuleClasses_Animation);
+    manager.AddRegisterICallsCallback(&RegisterAnimationInternalCalls);
+    manager.AddSetupCallback(&SetupAnimationModule);
+    manager.AddCleanupAllModulesCallback(&CleanupAnimationModule);
 }
 
 void RegisterModule_ParticleSystem()

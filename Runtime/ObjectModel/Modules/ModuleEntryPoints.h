@@ -58,5 +58,16 @@ struct PhysicsModuleHooks
 };
 PhysicsModuleHooks& GetPhysicsModuleHooks();
 
+// The animation module's work lives in the animation library, which fills this table at its
+// registration (RegisterAnimationClasses): the module's setup (publishing its IAnimation object,
+// before any class initialises, so that other libraries register their custom bindings with it)
+// and clean-up (withdrawing it). Empty entries leave the module absent: no IAnimation.
+struct AnimationModuleHooks
+{
+    void (*setup)();
+    void (*cleanup)();
+};
+AnimationModuleHooks& GetAnimationModuleHooks();
+
 // The 13 entry functions above, in the order the module manager loads them.
 const ModuleEntryFunction* GetPlayerModuleEntryFunctions(int& count);

@@ -21,11 +21,13 @@ const char kAnimatedShaderText[] = "Shader \"Test/Animated\" { Properties { _Col
 class RecordingAnimationModule : public IAnimation
 {
 public:
+    bool PathHashesToIndices(Animator&, const uint32_t*, int, int16_t*) override { return false; }
     void RegisterIAnimationBinding(int classID, int customType, IAnimationBinding* binding) override
     {
         registered.push_back({classID, customType});
         bindings.push_back(binding);
     }
+    JobGroupID* GetAnimatorJobGroup(Animator&) override { return nullptr; }
     std::vector<std::pair<int, int>> registered;
     std::vector<IAnimationBinding*> bindings;
 };
@@ -70,11 +72,12 @@ protected:
     RecordingAnimationModule m_Module;
 };
 
-TEST_F(RendererAnimationBindingTest, TheRendererRegistersTwoBindingsOnceWithTheModule)
+TEST_F(RendererAnimationBindingTest, TheRenderersRegisterTheirBindingsOnceWithTheModule)
 {
-    EXPECT_EQ((std::vector<std::pair<int, int>>{{25, 21}, {25, 22}}), m_Module.registered);
+    // Material slots and properties of every renderer, blend shapes of skinned meshes, sprites.
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{25, 21}, {25, 22}, {137, 20}, {212, 23}}), m_Module.registered);
     RegisterRendererAnimationBindings();
-    EXPECT_EQ(2u, m_Module.registered.size()) << "registered once until the clean-up";
+    EXPECT_EQ(4u, m_Module.registered.size()) << "registered once until the clean-up";
 }
 
 TEST_F(RendererAnimationBindingTest, PropertyPathsGiveTheirKindAndComponent)

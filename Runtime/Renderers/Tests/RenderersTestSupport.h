@@ -1,9 +1,10 @@
 #pragma once
 // Helpers of the renderer tests: the object model brought up once with the renderer, mesh,
-// rendering and texture classes, and game objects with a transform destroyed with the fixture
+// rendering, texture and animation classes, and game objects with a transform destroyed with the fixture
 // (both through the rendering tests' helpers, as are the test materials).
 #include <gtest/gtest.h>
 #include <vector>
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -27,6 +28,7 @@ namespace RenderersTests
 inline void EnsureRendererClassesRegistered()
 {
     RenderingTests::EnsureObjectModelWith([] {
+        RegisterAnimationClasses();
         RegisterRenderersCoreClasses();
         RegisterLightingCoreClasses();
         RegisterMeshesCoreClasses();

@@ -5,6 +5,7 @@
 // their clips and settings, and their faults naming the scene, object, component and field.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Legacy/Animation.h"
@@ -21,7 +22,10 @@ const char* const kDanceGame = R"({"companyName": "Studio", "productName": "Danc
         "postWrap": "pingPong"},
        {"path": "Arm", "type": "Transform", "property": "localPosition.y", "keys": [[0.5, 3]]},
        {"path": "Arm", "type": "Transform", "property": "m_LocalRotation.w", "keys": [[0, 1], [2, 1]]},
-       {"path": "", "type": "Light", "property": "m_Intensity", "keys": [[0, 1], [1.5, 0]]}],
+       {"path": "", "type": "Light", "property": "m_Intensity", "keys": [[0, 1], [1.5, 0]]},
+       {"path": "Arm", "type": "Material", "property": "[1]._Color.a", "keys": [[0, 1]]},
+       {"path": "Arm", "type": "SkinnedMeshRenderer", "property": "blendShape.Smile", "keys": [[0, 0], [1, 100]]},
+       {"path": "Arm", "type": "MeshRenderer", "property": "material._Glossiness", "keys": [[0, 0.5]]}],
      "events": [{"time": 1, "function": "Clap", "string": "loud", "int": 2}, {"time": 0.25, "function": "Step"}]}],
   "scenes": [{"name": "Main", "objects": [{"name": "Thing", "components": []}]}]})";
 
@@ -58,9 +62,21 @@ TEST_F(AnimationClipAssetsTest, ClipsReadBackWithTheirCurvesEventsAndSettings)
     EXPECT_EQ(position.GetPostInfinityInternal(), kCurveWrapPingPong);
     ASSERT_EQ(clip->GetRotationCurves().size(), 1u);
     EXPECT_NEAR(clip->GetRotationCurves()[0].curve.Evaluate(1.0f).w, 1.0f, 0.01f);
-    ASSERT_EQ(clip->GetFloatCurves().size(), 1u);
-    EXPECT_EQ(clip->GetFloatCurves()[0].attribute, "m_Intensity");
-    EXPECT_EQ(clip->GetFloatCurves()[0].classID, ClassID(Light));
+    // Material properties, blend shapes and material overrides of renderers keep their texts.
+    const struct
+    {
+        const char* attribute;
+        int classID;
+    } floats[] = {{"m_Intensity", ClassID(Light)},
+                  {"[1]._Color.a", ClassID(Material)},
+                  {"blendShape.Smile", ClassID(SkinnedMeshRenderer)},
+                  {"material._Glossiness", ClassID(MeshRenderer)}};
+    ASSERT_EQ(clip->GetFloatCurves().size(), std::size(floats));
+    for (size_t i = 0; i < std::size(floats); ++i)
+    {
+        EXPECT_EQ(clip->GetFloatCurves()[i].attribute, floats[i].attribute);
+        EXPECT_EQ(clip->GetFloatCurves()[i].classID, floats[i].classID);
+    }
     ASSERT_EQ(clip->GetEvents().size(), 2u);
     EXPECT_EQ(clip->GetEvents()[0].functionName, "Step");
     EXPECT_EQ(clip->GetEvents()[1].data, "loud");
@@ -82,9 +98,9 @@ TEST(AnimationClipAssetFaults, EachNamesTheClipTheCurveOrEventAndTheField)
          "game.json: animation clip #1: unknown field 'curvs' (did you mean 'curves'?)"},
         {"a wrap mode", R"([{"path": "A", "wrapMode": "loops"}])",
          "game.json: animation clip #1 ('A'): field 'wrapMode'"},
-        {"a class", R"([{"path": "A", "curves": [{"type": "Material", "property": "x", "keys": [[0, 1]]}]}])",
-         "game.json: animation clip #1 ('A'), curve #1: field 'type' names 'Material', which is not an engine "
-         "component class"},
+        {"a class", R"([{"path": "A", "curves": [{"type": "Mesh", "property": "x", "keys": [[0, 1]]}]}])",
+         "game.json: animation clip #1 ('A'), curve #1: field 'type' names 'Mesh', which is neither an engine "
+         "component class nor Material"},
         {"no keys", R"([{"path": "A", "curves": [{"type": "Transform", "property": "m_LocalScale.x", "keys": []}]}])",
          "game.json: animation clip #1 ('A'), curve #1: field 'keys' must be a non-empty array"},
         {"a short key",

@@ -109,9 +109,79 @@ namespace KavriBindingTests
             return text.ToString();
         }
 
+        // Curves on a script's fields and a renderer's material property, played by the component:
+        // a float and a boolean field, a float inside a struct field, a field that is not
+        // serialized (left alone), one component of the renderer's vector override and the
+        // script's enabled state.
+        public static string ScriptFieldAndMaterialOverrideCurves()
+        {
+            // Overrides bind the property names that shaders know; no shader here declares this one.
+            Shader.PropertyToID("_Offsets");
+            var rig = new GameObject("ScriptRig");
+            var probe = rig.AddComponent<AnimatedFieldProbe>();
+            var renderer = rig.AddComponent<MeshRenderer>();
+            var clip = new AnimationClip();
+            clip.legacy = true;
+            clip.SetCurve("", typeof(AnimatedFieldProbe), "speed",
+                          new AnimationCurve(new Keyframe(0, 0, 8, 8), new Keyframe(1, 8, 8, 8)));
+            clip.SetCurve("", typeof(AnimatedFieldProbe), "lit",
+                          new AnimationCurve(new Keyframe(0, 0, 0, 0), new Keyframe(1, 1, 0, 0)));
+            clip.SetCurve("", typeof(AnimatedFieldProbe), "tuning.gain",
+                          new AnimationCurve(new Keyframe(0, 1, 2, 2), new Keyframe(1, 3, 2, 2)));
+            clip.SetCurve("", typeof(AnimatedFieldProbe), "hidden",
+                          new AnimationCurve(new Keyframe(0, 9), new Keyframe(1, 9)));
+            clip.SetCurve("", typeof(MeshRenderer), "material._Offsets.x",
+                          new AnimationCurve(new Keyframe(0, 1, -1, -1), new Keyframe(1, 0, -1, -1)));
+            clip.SetCurve("", typeof(AnimatedFieldProbe), "m_Enabled",
+                          new AnimationCurve(new Keyframe(0, 1), new Keyframe(1, 0)));
+            var animation = rig.AddComponent<Animation>();
+            animation.AddClip(clip, "Drive");
+            animation.Play("Drive");
+            var text = new StringBuilder();
+            var block = new MaterialPropertyBlock();
+            foreach (float time in new[] { 0.25f, 1.0f })
+            {
+                animation["Drive"].time = time;
+                animation.Sample();
+                renderer.GetPropertyBlock(block);
+                text.Append(F(probe.speed)).Append(" ").Append(probe.lit).Append(" ").Append(F(probe.tuning.gain))
+                    .Append(" ").Append(F(probe.Hidden)).Append(" ").Append(F(block.GetVector("_Offsets").x))
+                    .Append(" ").Append(probe.applied).Append(" ").Append(probe.enabled).Append(" | ");
+            }
+            DestroyRig(rig);
+            return text.ToString();
+        }
+
         static void DestroyRig(GameObject gameObject)
         {
             KavriEngine.Object.DestroyImmediate(gameObject);
+        }
+    }
+
+    // The script whose fields ScriptFieldAndMaterialCurves animates.
+    public class AnimatedFieldProbe : MonoBehaviour
+    {
+        [Serializable]
+        public struct Tuning
+        {
+            public float gain;
+        }
+
+        public float speed;
+        public bool lit;
+        public Tuning tuning;
+        public int applied;
+        float hidden = 0;
+
+        public float Hidden
+        {
+            get { return hidden; }
+        }
+
+        // Called after animation wrote this script's fields.
+        void OnDidApplyAnimationProperties()
+        {
+            applied++;
         }
     }
 }

@@ -1,0 +1,49 @@
+#include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Animation/AnimationBindingCache.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Math/Matrix4x4.h"
+#include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/Foundation/Modules/ModuleInterface.h"
+#include "Runtime/GfxDevice/GfxSharedData.h"
+
+CalculateSkinMatricesFunc* gCalculateAnimatorSkinMatricesFunc = nullptr;
+
+bool AnimationModule::PathHashesToIndices(Animator&, const uint32_t*, int, int16_t*) { return false; }
+
+void AnimationModule::RegisterIAnimationBinding(int classID, int customType, IAnimationBinding* binding)
+{
+    RegisterCustomBinding(classID, customType, binding);
+}
+
+JobGroupID* AnimationModule::GetAnimatorJobGroup(Animator&) { return nullptr; }
+
+void SetupAnimationModule()
+{
+    if (GetIAnimation() != nullptr)
+        return;
+    InitializeAnimationBindingCache();
+    gCalculateAnimatorSkinMatricesFunc = &CalculateAnimatorSkinMatrices;
+    SetIAnimation(KAVRI_NEW_ALIGNED(AnimationModule, kMemAnimation, 16));
+}
+
+void CleanupAnimationModule()
+{
+    gCalculateAnimatorSkinMatricesFunc = nullptr;
+    IAnimation* animation = GetIAnimation();
+    SetIAnimation(nullptr);
+    KAVRI_DELETE(animation, kMemAnimation);
+    CleanupAnimationBindingCache();
+}
+
+void CalculateAnimatorSkinMatrices(void* data)
+{
+    CalculateSkinMatricesTask* task = static_cast<CalculateSkinMatricesTask*>(data);
+    if (task == nullptr)
+        return;
+    ErrorString("no animated pose. thread failure.");
+    for (int i = 0; i < task->boneCount; ++i)
+        task->outMatrices[i] = Matrix4x4f::identity;
+    if (task->sharedMeshData != nullptr && task->sharedMeshData->DropReference())
+        KAVRI_DELETE(task->sharedMeshData, kMemVertexData);
+    KAVRI_FREE(kMemTempJobAlloc, task);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The animation module: its setup publishes the IAnimation object (IAnimation.h) with the table
+// of custom bindings behind it and sets gCalculateAnimatorSkinMatricesFunc; its clean-up undoes
+// both. The animation library hands both to the module's entry (GetAnimationModuleHooks) when
+// the player registers its classes; the module manager runs the setup before any class
+// initialises, so the renderers' and the scripts' bindings find the module there.
+#include "Runtime/Animation/IAnimation.h"
+
+class AnimationModule : public IAnimation
+{
+public:
+    // No Animator evaluates a skeleton in this player: no hash maps onto one, and no Animator
+    // has a skinning job group.
+    bool PathHashesToIndices(Animator& animator, const uint32_t* hashes, int count, int16_t* outIndices) override;
+    void RegisterIAnimationBinding(int classID, int customType, IAnimationBinding* binding) override;
+    JobGroupID* GetAnimatorJobGroup(Animator& animator) override;
+};
+
+void SetupAnimationModule();
+void CleanupAnimationModule();
+
+// The skin-matrix job (a CalculateSkinMatricesTask): without an animated pose every matrix is
+// the identity ("no animated pose. thread failure." is logged); releases the task's mesh data
+// and frees the task.
+void CalculateAnimatorSkinMatrices(void* task);
