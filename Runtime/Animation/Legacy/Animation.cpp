@@ -5,7 +5,9 @@
 #include <limits>
 #include "Runtime/Animation/AnimationClipRange.h"
 #include "Runtime/Animation/Legacy/AnimationManager.h"
+#include "Runtime/Animation/Legacy/AnimationStateNetworkProvider.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/BaseObject/TransferUtility.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
@@ -42,6 +44,8 @@ void Animation::InitializeClass()
     SetAnimationClipModifiedCallback(&AnimationState::OnClipChanged);
     if (s_Manager == nullptr)
         s_Manager = new AnimationManager();
+    if (GetIAnimationStateNetworkProvider() == nullptr)
+        SetIAnimationStateNetworkProvider(CreateAnimationStateNetworkProvider());
     RegisterAllowNameConversion("Animation", "m_PlayFixedFrameRate", "m_AnimatePhysics");
     RegisterAllowNameConversion("Animation", "m_AnimateIfVisible", "m_AnimateOnlyIfVisible");
 }
@@ -51,6 +55,8 @@ void Animation::CleanupClass()
     SetAnimationClipModifiedCallback(nullptr);
     delete s_Manager;
     s_Manager = nullptr;
+    delete GetIAnimationStateNetworkProvider();
+    SetIAnimationStateNetworkProvider(nullptr);
 }
 
 template<class TransferFunction> void Animation::Transfer(TransferFunction& transfer)

@@ -6,8 +6,10 @@
 #include <vector>
 #include "Runtime/Animation/AnimationEvent.h"
 #include "Runtime/Animation/Legacy/AnimationManager.h"
+#include "Runtime/Animation/Legacy/AnimationStateNetworkProvider.h"
 #include "Runtime/Animation/Legacy/SampleAnimation.h"
 #include "Runtime/Animation/Tests/LegacyAnimationTestSupport.h"
+#include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace
@@ -511,3 +513,32 @@ TEST_F(SampleAnimationTest, AClipSamplesOntoAHierarchyAtItsWrappedTime)
     EXPECT_EQ(leg->GetLocalPosition(), Vector3f(1, 1, 1));
 }
 } // namespace
+
+// The provider legacy networking reads and writes the states through: published while the class
+// is initialised, it makes the states when asked for their count and exchanges (enabled, weight,
+// time) records.
+TEST_F(LegacyAnimation, TheNetworkProviderExchangesTheStatesEnabledWeightAndTime)
+{
+    IAnimationStateNetworkProvider* provider = GetIAnimationStateNetworkProvider();
+    ASSERT_NE(provider, nullptr);
+    AnimationClip& walk = NewClip("Walk");
+    AnimationClip& run = NewClip("Run");
+    std::vector<PPtr<AnimationClip>> clips = {&walk, &run};
+    animation->SetClips(clips); // no states yet: the count makes them
+    EXPECT_EQ(provider->GetAnimationStateCount(*animation), 2);
+    EXPECT_EQ(animation->GetStateCount(), 2u);
+
+    const AnimationStateNetworkRecord sent[] = {{true, 0.75f, 0.5f}, {false, 0.25f, 1.25f}};
+    provider->SetAnimationStates(*animation, sent, 2);
+    EXPECT_TRUE(animation->GetState("Walk")->GetEnabled());
+    EXPECT_FALSE(animation->GetState("Run")->GetEnabled());
+    animation->GetState("Walk")->SetTime(1.0 / 3.0); // read back rounded to float
+    AnimationStateNetworkRecord received[2] = {};
+    provider->GetAnimationStates(*animation, received, 2);
+    EXPECT_TRUE(received[0].enabled);
+    EXPECT_FLOAT_EQ(received[0].weight, 0.75f);
+    EXPECT_EQ(received[0].time, static_cast<float>(1.0 / 3.0));
+    EXPECT_FALSE(received[1].enabled);
+    EXPECT_FLOAT_EQ(received[1].weight, 0.25f);
+    EXPECT_FLOAT_EQ(received[1].time, 1.25f);
+}

@@ -8,6 +8,8 @@
     void Setter(Type* value) { s_##Type = value; }
 
 KAVRI_MODULE_INTERFACE(IAnimation, GetIAnimation, SetIAnimation)
+KAVRI_MODULE_INTERFACE(IAnimationStateNetworkProvider, GetIAnimationStateNetworkProvider,
+                       SetIAnimationStateNetworkProvider)
 KAVRI_MODULE_INTERFACE(IAudio, GetIAudio, SetIAudio)
 KAVRI_MODULE_INTERFACE(IClusterRenderer, GetIClusterRenderer, SetIClusterRenderer)
 KAVRI_MODULE_INTERFACE(IEnlighten, GetIEnlighten, SetIEnlighten)

@@ -12,6 +12,7 @@
 // also reached through a getter, is GetScriptingRand in Math/Random.h.
 
 class IAnimation;
+class IAnimationStateNetworkProvider;
 class IAudio;
 class IClusterRenderer;
 class IEnlighten;
@@ -27,6 +28,11 @@ class IUmbra;
 
 IAnimation* GetIAnimation();
 void SetIAnimation(IAnimation* animation);
+
+// Legacy networking reads and writes legacy animation states through it; the legacy Animation
+// class publishes it while its class is initialised.
+IAnimationStateNetworkProvider* GetIAnimationStateNetworkProvider();
+void SetIAnimationStateNetworkProvider(IAnimationStateNetworkProvider* provider);
 
 IAudio* GetIAudio();
 void SetIAudio(IAudio* audio);
