@@ -348,7 +348,10 @@ void GfxDeviceGLES::DeleteTextureCombiners(TextureCombinersHandle& combiners) { 
 void GfxDeviceGLES::SetTextureCombiners(TextureCombinersHandle combiners, const Tintral::PropertySheet& properties)
 {
     if (combiners == nullptr)
+    {
+        SetTextureCombinersThreadable(nullptr, nullptr, nullptr, nullptr);
         return;
+    }
     const GLTextureCombiners& object = *static_cast<const GLTextureCombiners*>(combiners);
     GLCombinerStageBinding bindings[kGLMaxCombinerStages];
     float scaleOffsets[kGLMaxCombinerStages][4] = {};
@@ -362,12 +365,15 @@ void GfxDeviceGLES::SetTextureCombinersThreadable(TextureCombinersHandle combine
                                                   const GLCombinerStageBinding* bindings,
                                                   const float (*scaleOffsets)[4], const float (*colors)[4])
 {
-    if (combiners == nullptr)
-        return;
-    const GLTextureCombiners& object = *static_cast<const GLTextureCombiners*>(combiners);
-    const RuntimeTextureStage* records = static_cast<const RuntimeTextureStage*>(object.stages);
+    // No combiners: a fixed-function pass without texture stages. Its colour is the vertex or
+    // fixed colour alone; textures bound by earlier draws (which raised the units in use) must not
+    // become stages of its program with the unit records' reset combiner words.
+    const GLTextureCombiners* object = static_cast<const GLTextureCombiners*>(combiners);
+    const RuntimeTextureStage* records =
+        object != nullptr ? static_cast<const RuntimeTextureStage*>(object->stages) : nullptr;
     DeviceStateGLES& s = m_State;
-    const int count = std::min({object.stageCount, GetGraphicsCaps().maxTexUnits, kGLMaxCombinerStages});
+    const int count =
+        object != nullptr ? std::min({object->stageCount, GetGraphicsCaps().maxTexUnits, kGLMaxCombinerStages}) : 0;
     s.unitsInUse = std::max(count, 0);
     for (int i = 0; i < count; ++i)
     {
