@@ -141,8 +141,6 @@ const DeviceNote kESFrameNotes[] = {
     {"ReflectionProbe", true, true, kGameShaderGLOnly},
     {"ShadowsForward", true, true, kNoESLitPrograms},
     {"Billboards", true, true, kGameShaderGLOnly},
-    {"Sprites", true, true,
-     "the sprites' textures sample white and the disc is missing (a device fault not mended yet)"},
     {"Orbit", true, true, kNoESLitPrograms},
     {"PrePass", true, true, kNoESLitPrograms},
     {"PrePassShadows", true, true, kNoESLitPrograms},
