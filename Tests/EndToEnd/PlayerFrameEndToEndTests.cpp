@@ -127,8 +127,7 @@ struct DeviceNote
 };
 // The built-in per-pixel shaders (Diffuse, Specular) and the internal shadow-collecting,
 // pre-pass and deferred shaders are written for OpenGL only: on ES the diffuse and specular
-// shaders fall to their vertex-lit sub-shader (ES 2.0) or draw nothing (ES 3.0, where the OpenGL
-// programs are kept and cannot be created), and nothing lights per pixel, casts shadows or
+// shaders fall to their vertex-lit sub-shader, and nothing lights per pixel, casts shadows or
 // takes the pre-pass and deferred paths.
 const char* const kNoESLitPrograms = "the built-in per-pixel, shadow, pre-pass and deferred shaders have no "
                                      "OpenGL ES programs yet (not built)";
@@ -175,7 +174,6 @@ const DeviceNote kESFrameNotes[] = {
     {"PixelLightLimit", true, true, kNoESLitPrograms},
     {"TrilightAmbient", true, true, kNoESLitPrograms},
     {"Projector", true, true, kGameShaderGLOnly},
-    {"GUIProbe", true, true, "the built-in GUI clipping shaders have OpenGL programs only: the GUI draws nothing"},
     {"SkyboxAmbient", true, true, kNoESLitPrograms},
     {"MSAAEdges", true, true,
      "the window surface takes no samples on ES: edges come out unblended (a device fault not mended yet)"},
