@@ -263,9 +263,11 @@ void RunBuiltGameToFrame(const std::string& game, const std::string& description
     ASSERT_TRUE(rendered) << process.Output();
     ASSERT_EQ(0, exitCode) << process.Output();
     if (device.creation != nullptr)
+    {
         ASSERT_NE(std::string::npos, process.Output().find(device.creation))
             << "the player did not run on " << device.name << "\n"
             << process.Output();
+    }
     ASSERT_TRUE(ReadPNG(frame.string(), image)) << "no readable frame at " << frame << "\n" << process.Output();
     ASSERT_EQ(320, image.width);
     ASSERT_EQ(240, image.height);
