@@ -15,6 +15,7 @@
 #include "Runtime/GfxDeviceGLES/GLESPrograms.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/Shaders/GpuProgramFactory.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GpuProgramParameters.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
@@ -135,12 +136,58 @@ void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const programs[kShaderStage
     s.matrixOwner = params;
 }
 
+namespace
+{
+// The block's last texture of the property (null: none).
+const MaterialPropertyBlock::Property* LastBlockTextureGLES(const MaterialPropertyBlock& block, int32_t name)
+{
+    const MaterialPropertyBlock::Property* found = nullptr;
+    for (const MaterialPropertyBlock::Property* property = block.GetPropertiesBegin();
+         property != block.GetPropertiesEnd(); ++property)
+        if (property->nameIndex.index == name && property->texDim != 0)
+            found = property;
+    return found;
+}
+}
+
+void GfxDeviceGLES::ApplyBlockTexturesToStages(const MaterialPropertyBlock& block)
+{
+    // Each fixed-function stage takes the block's texture of its property, else its own again
+    // (a block bound before may have replaced it).
+    DeviceStateGLES& s = m_State;
+    if (s.stageCount == 0 || (block.IsEmpty() && !s.blockTexturesBound))
+        return;
+    s.blockTexturesBound = false;
+    for (int i = 0; i < s.stageCount; ++i)
+    {
+        TextureID texture = s.stageBinding[i].texture;
+        TextureDimension dimension = TextureDimension(s.stageBinding[i].dimension & 15);
+        if (Tintral::FastPropertyName::FromIndex(s.stageTextureName[i]).IsValid())
+            if (const MaterialPropertyBlock::Property* property = LastBlockTextureGLES(block, s.stageTextureName[i]))
+            {
+                texture = block.GetTextureValue(*property);
+                dimension = TextureDimension(property->texDim);
+                s.blockTexturesBound = true;
+            }
+        SetTexture(kShaderStageFragment, i, i, texture, dimension, s.stageBinding[i].mipBias);
+    }
+    KAVRI_GLES_CALLS;
+    gles.ActiveTexture(GL_TEXTURE0);
+    s.activeUnit = 0;
+}
+
 void GfxDeviceGLES::SetMaterialProperties(const MaterialPropertyBlock& block)
 {
     // A bound program takes the block's values over the pass's, in the order they were added (a
     // name added again takes its last value); textures go to the units their samplers use.
+    // Without one the block's textures go to the fixed-function stages of their properties.
     DeviceStateGLES& s = m_State;
-    if (s.userProgram == nullptr || s.userParameters == nullptr || block.IsEmpty())
+    if (s.userProgram == nullptr)
+    {
+        ApplyBlockTexturesToStages(block);
+        return;
+    }
+    if (s.userParameters == nullptr || block.IsEmpty())
         return;
     UseProgramGLES(s.userProgram->GetProgram());
     UniformCacheGLES& cache = s.userProgram->GetUniformCache();
@@ -348,7 +395,10 @@ void GfxDeviceGLES::DeleteTextureCombiners(TextureCombinersHandle& combiners) { 
 void GfxDeviceGLES::SetTextureCombiners(TextureCombinersHandle combiners, const Tintral::PropertySheet& properties)
 {
     if (combiners == nullptr)
+    {
+        SetTextureCombinersThreadable(nullptr, nullptr, nullptr, nullptr);
         return;
+    }
     const GLTextureCombiners& object = *static_cast<const GLTextureCombiners*>(combiners);
     GLCombinerStageBinding bindings[kGLMaxCombinerStages];
     float scaleOffsets[kGLMaxCombinerStages][4] = {};
@@ -362,15 +412,22 @@ void GfxDeviceGLES::SetTextureCombinersThreadable(TextureCombinersHandle combine
                                                   const GLCombinerStageBinding* bindings,
                                                   const float (*scaleOffsets)[4], const float (*colors)[4])
 {
-    if (combiners == nullptr)
-        return;
-    const GLTextureCombiners& object = *static_cast<const GLTextureCombiners*>(combiners);
-    const RuntimeTextureStage* records = static_cast<const RuntimeTextureStage*>(object.stages);
+    // No combiners: a fixed-function pass without texture stages. Its colour is the vertex or
+    // fixed colour alone; textures bound by earlier draws (which raised the units in use) must not
+    // become stages of its program with the unit records' reset combiner words.
+    const GLTextureCombiners* object = static_cast<const GLTextureCombiners*>(combiners);
+    const RuntimeTextureStage* records =
+        object != nullptr ? static_cast<const RuntimeTextureStage*>(object->stages) : nullptr;
     DeviceStateGLES& s = m_State;
-    const int count = std::min({object.stageCount, GetGraphicsCaps().maxTexUnits, kGLMaxCombinerStages});
+    const int count =
+        object != nullptr ? std::min({object->stageCount, GetGraphicsCaps().maxTexUnits, kGLMaxCombinerStages}) : 0;
     s.unitsInUse = std::max(count, 0);
+    s.stageCount = std::max(count, 0);
+    s.blockTexturesBound = false;
     for (int i = 0; i < count; ++i)
     {
+        s.stageTextureName[i] = records[i].texture;
+        s.stageBinding[i] = bindings[i];
         SetTexture(kShaderStageFragment, i, i, bindings[i].texture, TextureDimension(bindings[i].dimension & 15),
                    bindings[i].mipBias);
         std::copy(colors[i], colors[i] + 4, s.unitEnvColor[i]);

@@ -145,6 +145,13 @@ struct DeviceStateGLES
     float unitScaleOffset[32][4] = {};
     uint32_t unitColorCombiner[32] = {};
     uint32_t unitAlphaCombiner[32] = {};
+    // The texture property and binding of each fixed-function stage, so that a renderer's property
+    // block (a sprite's texture, for one) can put its own textures on them, and whether a block's
+    // texture is bound on one now.
+    int32_t stageTextureName[kGLMaxCombinerStages] = {};
+    GLCombinerStageBinding stageBinding[kGLMaxCombinerStages] = {};
+    int stageCount = 0;
+    bool blockTexturesBound = false;
 
     // The user program of the current pass, its parameters and a copy of their values.
     GlslGpuProgramGLES* userProgram = nullptr;
@@ -282,6 +289,8 @@ public:
     DynamicVBO* CreateDynamicVBO() override;
     // A property block's values onto the bound user program (textures through SetTexture).
     void SetMaterialProperties(const MaterialPropertyBlock& block) override;
+    // A fixed-function pass: the block's textures replace the stages' textures of their properties.
+    void ApplyBlockTexturesToStages(const MaterialPropertyBlock& block);
 
     // Frames and the context.
     bool IsThreaded() const override { return false; }

@@ -83,6 +83,19 @@ struct PixelProbe
     int r, g, b;
 };
 
+// The device a frame is rendered on: OpenGL (the player's default), or one of the OpenGL ES
+// levels chosen by its command-line option. The player names the device it created; a device
+// that failed to start would fall back to another and pass for it, so the line is checked.
+struct FrameDevice
+{
+    const char* name;     // for messages and the kept frame's file name
+    const char* option;   // the player's command-line option (null: none)
+    const char* creation; // the console line the player prints as it creates the device
+};
+const FrameDevice kOpenGL = {"OpenGL", nullptr, nullptr};
+const FrameDevice kGLES30 = {"GLES30", "-force-gles30", "Creating OpenGL ES 3.0 graphics device"};
+const FrameDevice kGLES20 = {"GLES20", "-force-gles20", "Creating OpenGLES2.0 graphics device"};
+
 // One frame of a game: the game's description in Games/, its reference image in References/ and
 // the frame the player keeps (a few frames into the run, so the window has taken its start-up
 // size). What each reference shows is said beside its case. Games that must look alike may share
@@ -105,8 +118,85 @@ struct FrameCase
 
 void PrintTo(const FrameCase& c, std::ostream* out) { *out << c.game << " frame " << c.frame; }
 
+// The frames that do not match their references on an OpenGL ES device, each with the reason; the
+// case is skipped there, saying so. Kept apart from the frame tables, by the cases' names, so that
+// the tables stay one per device-independent scene.
+struct DeviceNote
+{
+    const char* game;
+    bool onGLES30, onGLES20;
+    const char* reason;
+};
+// The built-in per-pixel shaders (Diffuse, Specular) and the internal shadow-collecting,
+// pre-pass and deferred shaders are written for OpenGL only: on ES the diffuse and specular
+// shaders fall to their vertex-lit sub-shader, and nothing lights per pixel, casts shadows or
+// takes the pre-pass and deferred paths.
+const char* const kNoESLitPrograms = "the built-in per-pixel, shadow, pre-pass and deferred shaders have no "
+                                     "OpenGL ES programs yet (not built)";
+const char* const kGameShaderGLOnly = "the game's own shader has OpenGL programs only";
+const DeviceNote kESFrameNotes[] = {
+    {"Shapes", true, true, kNoESLitPrograms},
+    {"Crates", true, true, kNoESLitPrograms},
+    {"Lights", true, true, kNoESLitPrograms},
+    {"ImageFilters", true, true, kGameShaderGLOnly},
+    {"ReflectionProbe", true, true, kGameShaderGLOnly},
+    {"ShadowsForward", true, true, kNoESLitPrograms},
+    {"Billboards", true, true, kGameShaderGLOnly},
+    {"Orbit", true, true, kNoESLitPrograms},
+    {"PrePass", true, true, kNoESLitPrograms},
+    {"PrePassShadows", true, true, kNoESLitPrograms},
+    {"PrePassHDR", true, true, kNoESLitPrograms},
+    {"PrePassSpotShadows", true, true, kNoESLitPrograms},
+    {"PrePassPointShadows", true, true, kNoESLitPrograms},
+    {"PrePassShadowsHDR", true, true, kNoESLitPrograms},
+    {"ShadowsSpotPoint", true, true, kNoESLitPrograms},
+    {"Deferred", true, true, kNoESLitPrograms},
+    {"DeferredHDR", true, true, kNoESLitPrograms},
+    {"DeferredShadows", true, true, kNoESLitPrograms},
+    {"DeferredSpotShadows", true, true, kNoESLitPrograms},
+    {"DeferredPointShadows", true, true, kNoESLitPrograms},
+    {"ShadowsSoft", true, true, kNoESLitPrograms},
+    {"ShadowsSoftSpotPoint", true, true, kNoESLitPrograms},
+    {"LightCookies", true, true, kNoESLitPrograms},
+    {"StackedCameras", true, true, kNoESLitPrograms},
+    {"ForwardHDR", true, true, kNoESLitPrograms},
+    {"ForwardHDRMultisampled", true, true, kNoESLitPrograms},
+    {"ShadowsOneCascade", true, true, kNoESLitPrograms},
+    {"ShadowsTwoCascades", true, true, kNoESLitPrograms},
+    {"ShadowsCloseFit", true, true, kNoESLitPrograms},
+    {"ShadowsOrthographic", true, true, kNoESLitPrograms},
+    // ES 2.0 has no sRGB framebuffer writes by design; on ES 3.0 the scene's diffuse cube differs.
+    {"ShapesLinear", true, true, kNoESLitPrograms},
+    {"DepthTexture", true, true, kGameShaderGLOnly},
+    {"Lightmaps", true, true, kNoESLitPrograms},
+    {"LightmapsDeferred", true, true, kNoESLitPrograms},
+    {"LightmapsPrePass", true, true, kNoESLitPrograms},
+    {"LightProbes", true, true, kNoESLitPrograms},
+    {"AnimatedCard", true, true, kNoESLitPrograms},
+    {"PixelLightLimit", true, true, kNoESLitPrograms},
+    {"TrilightAmbient", true, true, kNoESLitPrograms},
+    {"Projector", true, true, kGameShaderGLOnly},
+    {"SkyboxAmbient", true, true, kNoESLitPrograms},
+    {"MSAAEdges", true, true,
+     "the window surface takes no samples on ES: edges come out unblended (a device fault not mended yet)"},
+    {"OrbitArena", true, true, kNoESLitPrograms},
+    {"GrabPass", true, true, kGameShaderGLOnly},
+};
+
+const char* ESFrameNote(const FrameCase& c, const FrameDevice& device)
+{
+    for (const DeviceNote& note : kESFrameNotes)
+        if (std::string(note.game) == c.game &&
+            ((note.onGLES30 && &device == &kGLES30) || (note.onGLES20 && &device == &kGLES20)))
+            return note.reason;
+    return nullptr;
+}
+
+std::string FrameCaseName(const testing::TestParamInfo<FrameCase>& info) { return info.param.game; }
+
 // The frames run as three suites (three CTest entries, each in a process of its own), so that
-// the run spreads them over the machine's cores and no one entry carries every frame.
+// the run spreads them over the machine's cores and no one entry carries every frame; each suite
+// runs again on OpenGL ES 3.0 and 2.0 against the same references (six entries more).
 class PlayerFrame : public testing::TestWithParam<FrameCase>
 {
 };
@@ -116,16 +206,35 @@ class PlayerFrameShadowsAndHDR : public PlayerFrame
 class PlayerFrameLightingAndGUI : public PlayerFrame
 {
 };
+class PlayerFrameGLES30 : public PlayerFrame
+{
+};
+class PlayerFrameShadowsAndHDRGLES30 : public PlayerFrame
+{
+};
+class PlayerFrameLightingAndGUIGLES30 : public PlayerFrame
+{
+};
+class PlayerFrameGLES20 : public PlayerFrame
+{
+};
+class PlayerFrameShadowsAndHDRGLES20 : public PlayerFrame
+{
+};
+class PlayerFrameLightingAndGUIGLES20 : public PlayerFrame
+{
+};
 
 // Builds a game (Games/<game>.json, or the given description), runs it in a 320 x 240 window on
 // a virtual X server until it keeps frame `frameNumber`, and reads that frame into `image`. The
 // game's work folder (Frame-<game>-<process>) is left in `folder` for the caller to remove once
-// its checks pass, and the frame file in `frame`.
+// its checks pass, and the frame file in `frame`. The player runs on `device`.
 void RunBuiltGameToFrame(const std::string& game, const std::string& description, int frameNumber, fs::path& folder,
                          fs::path& frame, RGBImage& image, const std::vector<std::string>& arguments = {},
-                         std::string* playerOutput = nullptr)
+                         std::string* playerOutput = nullptr, const FrameDevice& device = kOpenGL)
 {
-    folder = fs::path(KAVRI_END_TO_END_WORK_FOLDER) / ("Frame-" + game + "-" + std::to_string(getpid()));
+    folder =
+        fs::path(KAVRI_END_TO_END_WORK_FOLDER) / ("Frame-" + game + "-" + device.name + "-" + std::to_string(getpid()));
     fs::remove_all(folder);
     const std::string player = InstallPlayerAs(KAVRI_PLAYER_EXECUTABLE, folder.string(), game);
     ASSERT_FALSE(player.empty());
@@ -146,6 +255,8 @@ void RunBuiltGameToFrame(const std::string& game, const std::string& description
         "-screen-width", "320",          "-screen-height", "240",   "-screen-fullscreen", "0",
         "-screenshot",   frame.string(), number,           "-nolog"};
     options.insert(options.end(), arguments.begin(), arguments.end());
+    if (device.option != nullptr)
+        options.push_back(device.option);
     PlayerProcess process;
     ASSERT_TRUE(process.Start(player, options)) << process.Output();
     const bool rendered = process.WaitForOutput("Screenshot of frame " + number + " taken", kStartBound);
@@ -158,19 +269,27 @@ void RunBuiltGameToFrame(const std::string& game, const std::string& description
         *playerOutput = process.Output();
     ASSERT_TRUE(rendered) << process.Output();
     ASSERT_EQ(0, exitCode) << process.Output();
+    if (device.creation != nullptr)
+    {
+        ASSERT_NE(std::string::npos, process.Output().find(device.creation))
+            << "the player did not run on " << device.name << "\n"
+            << process.Output();
+    }
     ASSERT_TRUE(ReadPNG(frame.string(), image)) << "no readable frame at " << frame << "\n" << process.Output();
     ASSERT_EQ(320, image.width);
     ASSERT_EQ(240, image.height);
 }
 
-void CheckFrameAgainstItsReference(const FrameCase& c)
+void CheckFrameAgainstItsReference(const FrameCase& c, const FrameDevice& device = kOpenGL)
 {
+    if (const char* note = ESFrameNote(c, device))
+        GTEST_SKIP() << "differs on " << device.name << ": " << note;
     if (!VirtualXServer::Available())
         GTEST_SKIP() << "Xvfb, xwininfo or xdotool is not installed (Debian xvfb, x11-utils, xdotool)";
     fs::path folder, frame;
     RGBImage actual, expected;
     ASSERT_NO_FATAL_FAILURE(RunBuiltGameToFrame(c.game, c.description != nullptr ? c.description : "", c.frame, folder,
-                                                frame, actual, c.arguments));
+                                                frame, actual, c.arguments, nullptr, device));
     for (const PixelProbe& probe : c.probes)
     {
         ASSERT_TRUE(probe.x < actual.width && probe.y < actual.height);
@@ -183,7 +302,9 @@ void CheckFrameAgainstItsReference(const FrameCase& c)
     if (c.check != nullptr)
         c.check(actual);
     // A failing frame stays beside the build's output for a look.
-    const fs::path kept = fs::path(KAVRI_END_TO_END_WORK_FOLDER) / (std::string(c.game) + "-actual.png");
+    const fs::path kept =
+        fs::path(KAVRI_END_TO_END_WORK_FOLDER) /
+        (std::string(c.game) + (device.option != nullptr ? std::string("-") + device.name : "") + "-actual.png");
     const std::string reference = std::string(KAVRI_END_TO_END_REFERENCES) + "/" + c.reference + ".png";
     if (!ReadPNG(reference, expected))
     {
@@ -212,6 +333,30 @@ TEST_P(PlayerFrameShadowsAndHDR, AFrameOfABuiltGameMatchesItsReferenceImage)
 TEST_P(PlayerFrameLightingAndGUI, AFrameOfABuiltGameMatchesItsReferenceImage)
 {
     CheckFrameAgainstItsReference(GetParam());
+}
+TEST_P(PlayerFrameGLES30, AFrameOfABuiltGameMatchesItsReferenceImage)
+{
+    CheckFrameAgainstItsReference(GetParam(), kGLES30);
+}
+TEST_P(PlayerFrameShadowsAndHDRGLES30, AFrameOfABuiltGameMatchesItsReferenceImage)
+{
+    CheckFrameAgainstItsReference(GetParam(), kGLES30);
+}
+TEST_P(PlayerFrameLightingAndGUIGLES30, AFrameOfABuiltGameMatchesItsReferenceImage)
+{
+    CheckFrameAgainstItsReference(GetParam(), kGLES30);
+}
+TEST_P(PlayerFrameGLES20, AFrameOfABuiltGameMatchesItsReferenceImage)
+{
+    CheckFrameAgainstItsReference(GetParam(), kGLES20);
+}
+TEST_P(PlayerFrameShadowsAndHDRGLES20, AFrameOfABuiltGameMatchesItsReferenceImage)
+{
+    CheckFrameAgainstItsReference(GetParam(), kGLES20);
+}
+TEST_P(PlayerFrameLightingAndGUIGLES20, AFrameOfABuiltGameMatchesItsReferenceImage)
+{
+    CheckFrameAgainstItsReference(GetParam(), kGLES20);
 }
 
 // The probes several frames share, worked from the scenes' geometry and the built-in shaders' sums
@@ -245,9 +390,9 @@ const std::vector<PixelProbe> kCubeShadowProbes = {{181, 139, 54, 51, 45},
                                                    {105, 149, 192, 174, 136},
                                                    {160, 20, 13, 13, 26}};
 
-INSTANTIATE_TEST_SUITE_P(
-    Games, PlayerFrame,
-    testing::Values(
+testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
+{
+    return testing::Values(
         // Games/Shapes.json: a camera clearing to dark blue looks at a cube turned towards it on
         // the left, drawn with the built-in default diffuse material, and at an amber quad (the
         // game's own unlit-colour material) facing it on the right. The reference shows the
@@ -465,12 +610,16 @@ INSTANTIATE_TEST_SUITE_P(
         // the source beyond the blue halo: a white glow over the blue halo's upper left, a small
         // green glint on the line from it towards the centre and a small purple one beyond the
         // centre on the same line. Without the halo and flare materials the frame was empty.
-        FrameCase{"Glow", "Glow", 3}),
-    [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });
+        FrameCase{"Glow", "Glow", 3});
+}
 
-INSTANTIATE_TEST_SUITE_P(
-    Games, PlayerFrameShadowsAndHDR,
-    testing::Values(
+INSTANTIATE_TEST_SUITE_P(Games, PlayerFrame, PlayerFrameCases(), FrameCaseName);
+INSTANTIATE_TEST_SUITE_P(Games, PlayerFrameGLES30, PlayerFrameCases(), FrameCaseName);
+INSTANTIATE_TEST_SUITE_P(Games, PlayerFrameGLES20, PlayerFrameCases(), FrameCaseName);
+
+testing::internal::ParamGenerator<FrameCase> ShadowsAndHDRCases()
+{
+    return testing::Values(
         // Games/ShadowsSpotPoint.json: the blue cube on the sand-coloured plane of
         // Games/ShadowsForward.json, without a directional light: a warm spot light (100 degrees)
         // shines down on it from behind on the left and a pale blue point light from behind on
@@ -676,8 +825,12 @@ INSTANTIATE_TEST_SUITE_P(
                   3,
                   nullptr,
                   {{20, 20, 26, 51, 102}, {300, 220, 26, 51, 102}, {214, 120, 255, 191, 0}, {110, 120, 54, 58, 66}},
-                  kFlatFramePixels}),
-    [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });
+                  kFlatFramePixels});
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, PlayerFrameShadowsAndHDR, ShadowsAndHDRCases(), FrameCaseName);
+INSTANTIATE_TEST_SUITE_P(Games, PlayerFrameShadowsAndHDRGLES30, ShadowsAndHDRCases(), FrameCaseName);
+INSTANTIATE_TEST_SUITE_P(Games, PlayerFrameShadowsAndHDRGLES20, ShadowsAndHDRCases(), FrameCaseName);
 
 // Games/MSAAEdges.json and MSAAEdgesAliased.json: the pixels of a frame that are neither of two
 // flat colours but lie between them (each channel within the pair's range), as an edge pixel
@@ -724,9 +877,9 @@ void CheckEdgesAreNotBlended(const RGBImage& frame) { EXPECT_EQ(CountPixelsBetwe
 // the demo's pushes roll it (defined with the text checks below).
 void CheckOrbitArenaFrame(const RGBImage& frame);
 
-INSTANTIATE_TEST_SUITE_P(
-    Games, PlayerFrameLightingAndGUI,
-    testing::Values(
+testing::internal::ParamGenerator<FrameCase> LightingAndGUICases()
+{
+    return testing::Values(
         // Games/Fog.json: three amber unlit quads straight ahead at 5, 10 and 15 units (sized to
         // look alike, the near one left, the far one right) under linear fog from 0 to 20 units
         // towards grey (0.5): each is mixed with the fog by (20 - distance) / 20. The reference
@@ -1193,8 +1346,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {126, 134, 240, 120, 20},
                    {110, 149, 240, 120, 20},
                    {20, 20, 26, 26, 26}},
-                  kFlatFramePixels}),
-    [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });
+                  kFlatFramePixels});
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, PlayerFrameLightingAndGUI, LightingAndGUICases(), FrameCaseName);
+INSTANTIATE_TEST_SUITE_P(Games, PlayerFrameLightingAndGUIGLES30, LightingAndGUICases(), FrameCaseName);
+INSTANTIATE_TEST_SUITE_P(Games, PlayerFrameLightingAndGUIGLES20, LightingAndGUICases(), FrameCaseName);
 
 // A super-sized screenshot renders each tile again with the cameras' projection shifted by a
 // fraction of a pixel: along the edges of a tilted card some 2 x 2 blocks of the file (one screen

@@ -228,6 +228,26 @@ TEST_P(GLESDrawPixelDevice, AModulateCombinerMultipliesTheTextureByThePrimaryCol
     ExpectPixelNear(At(3, 3), 200 / 255.0f * 0.5f, 100 / 255.0f, 50 / 255.0f * 0.25f, "texture x primary");
 }
 
+TEST_P(GLESDrawPixelDevice, APassWithoutStagesAfterATexturedOneDrawsThePlainFixedColour)
+{
+    // The shader layer marks a pass without texture stages by null combiners. The texture the
+    // pass before left bound must not become a stage of the next program: an unlit amber quad drawn
+    // after a textured pass came out with the unit's reset combiner words (yellow, not amber).
+    const uint8_t texel[4] = {200, 100, 50, 255};
+    GLPixelTesting::ModulateCombinerScene scene(*m_Device, texel);
+    ASSERT_NE(scene.combiners, nullptr);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    GLESQuadMesh quad(*m_Device, white);
+    quad.Draw(AssignChannels({{kShaderChannelVertex, 0}, {kShaderChannelTexCoord0, 4}}));
+
+    static const Tintral::PropertySheet noStageValues;
+    m_Device->SetTextureCombiners(nullptr, noStageValues);
+    const float amber[4] = {1.0f, 0.75f, 0.0f, 1.0f};
+    m_Device->SetColor(amber);
+    quad.Draw(AssignChannels({{kShaderChannelVertex, 0}}));
+    ExpectPixelNear(At(3, 3), 1.0f, 0.75f, 0.0f, "the fixed colour alone");
+}
+
 TEST_P(GLESDrawPixelDevice, LitAndFoggedPixelsFollowTheFixedFunctionEquations)
 {
     const uint8_t white[4] = {255, 255, 255, 255};

@@ -18,6 +18,7 @@ namespace
 {
 const int kShadowsNativeKeyword = 11;
 const int kRendererGLES20 = 8;
+const int kRendererGLES30 = 11;
 
 void AddProgramVariant(RuntimeProgram& program, const ParsedSubProgram& parsed, const ShaderBuildTarget& target,
                        const std::string& shaderName)
@@ -236,6 +237,10 @@ bool PlatformStringMatches(const ShaderBuildTarget& target, const char* platform
         case 3: return contains("ps3");
         case 6: return contains("xbox360");
         case kRendererGLES20: return contains("gles ");
+        // A shader's text may carry programs for several platforms (the builder writes the
+        // built-in shaders so): the ES 3.0 device takes only its own, since a program of another
+        // platform with the same keywords would reject them all.
+        case kRendererGLES30: return contains("gles3");
         case 12: return contains("psp2");
         case 13: return contains("ps4");
         case 14: return contains("xboxone");

@@ -564,6 +564,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShaderBuildPlatforms,
                                          PlatformCase{kGfxRendererD3D11, 110, "d3d11 ", true},
                                          PlatformCase{kGfxRendererOpenGLES20, 0, "gles", false},
                                          PlatformCase{kGfxRendererOpenGLES20, 0, "gles ", true},
+                                         PlatformCase{kGfxRendererOpenGLES20, 0, "gles3 ", false},
+                                         PlatformCase{kGfxRendererOpenGLES30, 0, "gles3 ", true},
+                                         PlatformCase{kGfxRendererOpenGLES30, 0, "gles ", false},
+                                         PlatformCase{kGfxRendererOpenGLES30, 0, "opengl ", false},
                                          PlatformCase{kGfxRendererNull, 0, "anything", true}));
 
 // Property values for the device descriptions.
