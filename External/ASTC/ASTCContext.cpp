@@ -8,6 +8,19 @@ std::string LibraryFailure(const char* what, astcenc_error status)
     return std::string("ASTC ") + what + " failed: " + (text != nullptr ? text : "unknown error");
 }
 
+const astcenc_swizzle kIdentitySwizzle{ASTCENC_SWZ_R, ASTCENC_SWZ_G, ASTCENC_SWZ_B, ASTCENC_SWZ_A};
+
+astcenc_image RgbaImage(void** slice, int width, int height)
+{
+    astcenc_image image{};
+    image.dim_x = unsigned(width);
+    image.dim_y = unsigned(height);
+    image.dim_z = 1;
+    image.data_type = ASTCENC_TYPE_U8;
+    image.data = slice;
+    return image;
+}
+
 ContextHandle MakeContext(int blockWidth, int blockHeight, bool decodeOnly, std::string& error)
 {
     if (blockWidth < 1 || blockHeight < 1)

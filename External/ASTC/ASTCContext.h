@@ -38,6 +38,11 @@ private:
     astcenc_context* m_Context = nullptr;
 };
 
+// The library's description of one 8-bit RGBA picture of width x height held in the one slice
+// (a single-slice image), and the swizzle that keeps every channel where it is.
+astcenc_image RgbaImage(void** slice, int width, int height);
+extern const astcenc_swizzle kIdentitySwizzle;
+
 // "ASTC <what> failed: <the library's text>".
 std::string LibraryFailure(const char* what, astcenc_error status);
 } // namespace ASTC

@@ -40,14 +40,8 @@ bool Decode(const uint8_t* data, size_t dataSize, int width, int height, int blo
         target = scratch.data();
     }
     void* slices[1] = {target};
-    astcenc_image image{};
-    image.dim_x = unsigned(width);
-    image.dim_y = unsigned(height);
-    image.dim_z = 1;
-    image.data_type = ASTCENC_TYPE_U8;
-    image.data = slices;
-    const astcenc_swizzle identity{ASTCENC_SWZ_R, ASTCENC_SWZ_G, ASTCENC_SWZ_B, ASTCENC_SWZ_A};
-    const astcenc_error status = astcenc_decompress_image(context.Get(), data, needed, &image, &identity, 0);
+    astcenc_image image = RgbaImage(slices, width, height);
+    const astcenc_error status = astcenc_decompress_image(context.Get(), data, needed, &image, &kIdentitySwizzle, 0);
     if (status != ASTCENC_SUCCESS)
     {
         error = LibraryFailure("decoding", status);
