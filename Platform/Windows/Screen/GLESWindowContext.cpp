@@ -1,7 +1,7 @@
 #include "Platform/Windows/Screen/GLESWindowContext.h"
 #include "External/Win32/Window.h"
 #include "External/Win32/WindowSystem.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Platform/Windows/Screen/ScreenSettings.h"
 #include "Platform/Windows/Screen/WindowsScreenManager.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/GfxDeviceGLES/GLESLibraries.h"
@@ -137,15 +137,13 @@ bool GLESCreateWindowContext(int majorVersion)
     }
     KeepGraphicsDriverLoaded();
     egl->eglBindAPI(EGL_OPENGL_ES_API);
-    const int samples = GetPresentAntiAliasing();
     const int32_t attributes[] = {
         EGL_LEVEL, 0, EGL_SURFACE_TYPE, nativeWindow != 0 ? EGL_WINDOW_BIT : EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
         majorVersion == 2 ? EGL_OPENGL_ES2_BIT : EGL_OPENGL_ES3_BIT,
         // Mesa marks every config natively renderable, so asking
         // for "not" would match none.
-        EGL_NATIVE_RENDERABLE, EGL_DONT_CARE, EGL_DEPTH_SIZE, 16, EGL_ALPHA_SIZE, 1, EGL_STENCIL_SIZE, 1,
-        // The quality level's anti-aliasing (0 or 1: a single-sampled window).
-        EGL_SAMPLE_BUFFERS, samples > 1 ? 1 : 0, EGL_SAMPLES, samples > 1 ? samples : 0, EGL_NONE};
+        EGL_NATIVE_RENDERABLE, EGL_DONT_CARE, EGL_DEPTH_SIZE, 16, EGL_ALPHA_SIZE, 1, EGL_STENCIL_SIZE, 1, EGL_SAMPLES,
+        GetScreenSettings().antiAliasing > 1 ? GetScreenSettings().antiAliasing : 0, EGL_NONE};
     int32_t count = 0;
     if (!egl->eglChooseConfig(gEGLDisplay, attributes, &gEGLConfig, 1, &count) || count < 1)
     {
