@@ -5,7 +5,7 @@
 #          libraries instrumented for libFuzzer's coverage) of every library, program, test
 #          program, benchmark program (built, not run) and fuzz target; every suite runs in it;
 #   fuzz   the fuzz targets of that same build: each replays its regression inputs, then fuzzes
-#          for a bounded time (KAVRI_FUZZ_SECONDS, default 30);
+#          for a bounded time (KAVRI_FUZZ_SECONDS, default 8);
 #   tsan   the threaded suites again under ThreadSanitizer, built from their test files only.
 # Each stage says how long it took and how many processor seconds it used (the figure that
 # holds on a busy machine), and a summary closes the run.
@@ -123,9 +123,9 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTI
   LSAN_OPTIONS=suppressions=$PWD/Tests/Support/LeakSanitizer.supp:print_suppressions=0 \
   stage asan-tests asan_tests
 
-# 15 s a target keeps CI within its half hour on two cores with eight targets; longer campaigns
-# run with scripts/run-fuzzers.sh on their own.
-KAVRI_FUZZ_BUILD=build/asan stage fuzz bash scripts/run-fuzzers.sh "${KAVRI_FUZZ_SECONDS:-10}"
+# 8 s a target keeps CI within its half hour on two cores with seventeen fuzzed targets; longer
+# campaigns run with scripts/run-fuzzers.sh on their own.
+KAVRI_FUZZ_BUILD=build/asan stage fuzz bash scripts/run-fuzzers.sh "${KAVRI_FUZZ_SECONDS:-8}"
 
 stage tsan-build build_tsan
 # No death tests here: they fork a process that already runs threads, which ThreadSanitizer
