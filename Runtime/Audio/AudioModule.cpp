@@ -1,6 +1,7 @@
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/IAudio.h"
+#include "Runtime/Audio/movie/MovieTexture.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
@@ -59,6 +60,13 @@ public:
     void UpdateVideoTextures() override { VideoTextures::UpdateAll(); }
     void PauseVideoTextures() override { VideoTextures::PauseAll(); }
     void StopVideoTextures() override { VideoTextures::StopAll(); }
+    MovieTexture* CreateMovieTextureFromWWW(WWW& download) override
+    {
+        auto* movie = static_cast<MovieTexture*>(Object::Produce(ClassID(MovieTexture)));
+        movie->Reset();
+        movie->SetMovieStream(&download);
+        return movie;
+    }
     void ReapplySettings() override
     {
         if (AudioManager* manager = GetAudioManagerPtr())

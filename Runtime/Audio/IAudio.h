@@ -2,6 +2,9 @@
 // The audio module's interface: how the player's frame and pause reach audio without depending
 // on the module's insides. GetIAudio (Runtime/Foundation/Modules/ModuleInterface.h) gives it
 // between the module's setup and clean-up, else null; callers skip audio when it is null.
+class MovieTexture;
+class WWW;
+
 class IAudio
 {
 public:
@@ -22,4 +25,7 @@ public:
     virtual void UpdateVideoTextures() = 0;
     virtual void PauseVideoTextures() = 0;
     virtual void StopVideoTextures() = 0;
+    // A new movie texture that plays the download while its bytes arrive (it keeps one
+    // reference to the download and makes the clip of the movie's sound).
+    virtual MovieTexture* CreateMovieTextureFromWWW(WWW& download) = 0;
 };

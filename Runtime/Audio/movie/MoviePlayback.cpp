@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <algorithm>
+#include "Runtime/AssetBundles/WWW.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/PlayerManagers/TimeManager.h"
@@ -52,6 +54,8 @@ MoviePlayback::~MoviePlayback()
         m_AudioClip->SetMoviePlayback(nullptr);
     delete[] m_AudioBuffer;
     ogg_sync_clear(&m_SyncState);
+    if (m_WebStream != nullptr)
+        m_WebStream->Release();
     m_AudioChannel = SoundChannel();
 }
 
@@ -168,6 +172,31 @@ bool MoviePlayback::LoadMovieData(const uint8_t* data, int32_t size)
         return m_AudioClip->IsReadyToPlay();
     }
     return true;
+}
+
+void MoviePlayback::TakeStreamData()
+{
+    // Called under the download's lock: the buffer may have moved and grown since the last look.
+    m_Data = m_WebStream->GetPartialData();
+    m_DataSize = int32_t(std::min<uint32_t>(m_WebStream->GetPartialSize(), INT32_MAX));
+}
+
+bool MoviePlayback::LoadMovieFromStream(WWW* download)
+{
+    if (download != nullptr)
+        download->Retain();
+    if (m_WebStream != nullptr)
+        m_WebStream->Release();
+    m_WebStream = download;
+    if (download == nullptr)
+        return false;
+    WWWPartialDataLock lock(*download);
+    // A complete download shorter than the minimum is parsed too: it will never grow.
+    if (download->GetPartialSize() < uint32_t(kMinStreamBytes) && !download->IsDone())
+        return false;
+    TakeStreamData();
+    ogg_sync_reset(&m_SyncState);
+    return LoadMovieData(m_Data, m_DataSize);
 }
 
 bool MoviePlayback::ParseHeaders()
@@ -483,7 +512,18 @@ bool MoviePlayback::UpdateMovie()
 {
     if ((!m_HasAudio && !m_HasVideo) || !m_IsPlaying)
         return false;
-    const bool drawn = DecodeFrame() && m_Texture != nullptr && m_Texture->GetImageBuffer() != nullptr;
+    bool drawn = false;
+    if (m_WebStream != nullptr)
+    {
+        WWWPartialDataLock lock(*m_WebStream);
+        TakeStreamData();
+        drawn = DecodeFrame() && m_Texture != nullptr && m_Texture->GetImageBuffer() != nullptr;
+        // Running out of bytes is the end only when no more will come.
+        if (m_ReachedEnd && !m_WebStream->IsDone())
+            m_ReachedEnd = false;
+    }
+    else
+        drawn = DecodeFrame() && m_Texture != nullptr && m_Texture->GetImageBuffer() != nullptr;
     if (m_ReachedEnd)
     {
         if (m_Loop)
@@ -542,7 +582,14 @@ void MoviePlayback::Rewind()
 {
     Cleanup();
     ogg_sync_reset(&m_SyncState);
-    if (m_Data != nullptr)
+    if (m_WebStream != nullptr)
+    {
+        WWWPartialDataLock lock(*m_WebStream);
+        TakeStreamData();
+        if (m_Data != nullptr)
+            LoadMovieData(m_Data, m_DataSize);
+    }
+    else if (m_Data != nullptr)
         LoadMovieData(m_Data, m_DataSize);
     m_StartTime = VideoClockNow();
 }

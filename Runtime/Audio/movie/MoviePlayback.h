@@ -1,10 +1,11 @@
 #pragma once
 // MoviePlayback: decodes one Ogg file with a Theora video stream, a Vorbis sound stream or both,
-// from bytes in memory. Once per frame the movie texture that owns it asks for the next picture
-// (UpdateMovie): the decoder runs only as far as the movie clock requires, converts at most one
-// picture into the texture's buffer and drops late ones. Sound goes as 16-bit interleaved
-// samples in blocks of 16384 bytes into the queue of the movie's audio clip; while that sound
-// plays, the clock follows the decoded sound, else the time manager. Main thread only.
+// from bytes in memory or from a download whose bytes are still arriving. Once per frame the
+// movie texture that owns it asks for the next picture (UpdateMovie): the decoder runs only as
+// far as the movie clock requires, converts at most one picture into the texture's buffer and
+// drops late ones. Sound goes as 16-bit interleaved samples in blocks of 16384 bytes into the
+// queue of the movie's audio clip; while that sound plays, the clock follows the decoded sound,
+// else the time manager. Main thread only.
 #include <cstdint>
 #include <ogg/ogg.h>
 #include <theora/theora.h>
@@ -13,6 +14,7 @@
 
 class AudioClip;
 class BaseVideoTexture;
+class WWW;
 
 class MoviePlayback
 {
@@ -21,6 +23,8 @@ public:
     static constexpr int kAudioBlockBytes = 16384;
     // Larger pictures are refused before the video decoder allocates anything.
     static constexpr int kMaxPictureSide = 8192;
+    // A download is parsed once this much has arrived (or once it is complete).
+    static constexpr int kMinStreamBytes = 16384;
 
     MoviePlayback();
     ~MoviePlayback();
@@ -30,6 +34,12 @@ public:
     // Parses the headers and prepares decoding; false (with a message) when the data is missing
     // or is not a movie. The bytes must outlive the decoder.
     bool LoadMovieData(const uint8_t* data, int32_t size);
+    // Keeps the download (one reference; a previous one is given back) and parses the bytes it
+    // has received; false while too few have arrived or when they are no movie. While the movie
+    // plays it reads the growing download every frame, and its end counts only once the
+    // download is complete.
+    bool LoadMovieFromStream(WWW* download);
+    WWW* GetWebStream() const { return m_WebStream; }
     // The per-frame step: true when a new picture was written into the texture's buffer.
     bool UpdateMovie();
 
@@ -73,6 +83,7 @@ private:
     bool AudioPlaying() const;
     void DecodeAudio(bool audioPlaying);
     void QueuePage(ogg_page& page);
+    void TakeStreamData();
 
     ogg_sync_state m_SyncState;
     ogg_stream_state m_TheoraStreamState;
@@ -109,5 +120,6 @@ private:
     float m_Duration = -1;
     BaseVideoTexture* m_Texture = nullptr;
     AudioClip* m_AudioClip = nullptr;
+    WWW* m_WebStream = nullptr;
     SoundChannel m_AudioChannel;
 };

@@ -2,6 +2,8 @@
 // each presented picture.
 #include "Runtime/Audio/movie/MovieTexture.h"
 
+#include <cmath>
+#include "Runtime/AssetBundles/WWW.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 
@@ -11,7 +13,11 @@ MovieTexture::MovieTexture(MemLabelId label, ObjectCreationMode mode) : Super(la
     GetSettings().m_WrapMode = TextureSettings::kWrapClamp;
 }
 
-MovieTexture::~MovieTexture() = default;
+MovieTexture::~MovieTexture()
+{
+    if (m_WebStream != nullptr)
+        m_WebStream->Release();
+}
 
 template<class TransferFunction> void MovieTexture::Transfer(TransferFunction& transfer)
 {
@@ -56,11 +62,18 @@ void MovieTexture::AwakeFromLoad(AwakeFromLoadMode mode)
 
 bool MovieTexture::LoadMovie()
 {
-    if (m_MovieData.empty())
+    if (m_WebStream != nullptr)
+        m_MoviePlayback.LoadMovieFromStream(m_WebStream);
+    else if (!m_MovieData.empty())
+        m_MoviePlayback.LoadMovieData(m_MovieData.data(), int32_t(m_MovieData.size()));
+    else
         return false;
-    m_MoviePlayback.LoadMovieData(m_MovieData.data(), int32_t(m_MovieData.size()));
     if (!IsLoaded())
         return false;
+    // The clip of a download's sound learns the sound's channels and rate once they are known.
+    if (m_WebStream != nullptr)
+        if (AudioClip* clip = m_AudioClip)
+            clip->SetMoviePlayback(&m_MoviePlayback);
     if (m_MoviePlayback.MovieHasVideo())
         InitVideoMemory(m_MoviePlayback.GetMovieWidth(), m_MoviePlayback.GetMovieHeight());
     return true;
@@ -102,7 +115,45 @@ bool MovieTexture::IsReadyToPlay()
 {
     if (!IsLoaded())
         LoadMovie();
-    return IsLoaded();
+    if (!IsLoaded())
+        return false;
+    if (m_WebStream == nullptr)
+        return true;
+    WWWPartialDataLock lock(*m_WebStream);
+    // A complete download is ready whatever its duration.
+    if (m_WebStream->IsDone())
+        return true;
+    if (m_MoviePlayback.GetMovieDuration() <= 0)
+    {
+        // Without a stated duration: the whole size the received part and the progress imply,
+        // played at the movie's bit rate. No estimate yet before the first progress report or
+        // without a bit rate (it would divide by zero); then the movie waits for the download.
+        const float progress = m_WebStream->GetProgress();
+        const int bitrate = m_MoviePlayback.GetMovieBitrate();
+        if (progress <= 0 || bitrate <= 0)
+            return false;
+        const double totalBytes = std::trunc(double(m_WebStream->GetPartialSize()) / double(progress));
+        m_MoviePlayback.SetMovieDuration(float(totalBytes / (double(bitrate) * 0.125)));
+    }
+    return m_WebStream->GetETA() < double(m_MoviePlayback.GetMovieDuration()) * 1.1;
+}
+
+void MovieTexture::SetMovieStream(WWW* download)
+{
+    if (download != nullptr)
+        download->Retain();
+    if (m_WebStream != nullptr)
+        m_WebStream->Release();
+    m_WebStream = download;
+    AudioClip* clip = nullptr;
+    if (download != nullptr)
+    {
+        clip = static_cast<AudioClip*>(Object::Produce(ClassID(AudioClip)));
+        clip->Reset();
+        clip->SetMoviePlayback(&m_MoviePlayback);
+    }
+    m_AudioClip = clip;
+    m_MoviePlayback.SetMovieAudioClip(clip);
 }
 
 void MovieTexture::UnloadFromGfxDevice(bool forceUnloadAll)

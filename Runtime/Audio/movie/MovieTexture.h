@@ -2,7 +2,8 @@
 // MovieTexture (class 152): the video texture of a movie asset. It keeps the Ogg file's bytes,
 // decodes them with its MoviePlayback and shows each picture the decoder presents; the movie's
 // sound plays through the audio clip it names (an audio source playing that clip gets the
-// channel the decoder follows).
+// channel the decoder follows). A movie made from a download (SetMovieStream) plays while its
+// bytes still arrive and makes its own clip for the sound.
 #include <cstdint>
 #include <vector>
 #include "Runtime/Audio/movie/MoviePlayback.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Textures/Video/BaseVideoTexture.h"
 
 class AudioClip;
+class WWW;
 
 class MovieTexture : public BaseVideoTexture
 {
@@ -31,7 +33,13 @@ public:
     void Stop() override;
     bool IsPlaying() const override;
     void UpdateVideoTexture() override;
+    // Loaded and, for a download, far enough along that the rest should arrive before the movie
+    // has played: the remaining download time is below 1.1 times the (estimated) duration.
     bool IsReadyToPlay();
+    // Plays the movie from a download (one reference kept) and makes the clip of its sound; null
+    // lets go of the clip.
+    void SetMovieStream(WWW* download);
+    WWW* GetMovieStream() const { return m_WebStream; }
     // Audio or video decoding is set up.
     bool IsLoaded() const { return m_MoviePlayback.MovieHasAudio() || m_MoviePlayback.MovieHasVideo(); }
 
@@ -48,4 +56,5 @@ private:
     std::vector<uint8_t> m_MovieData;
     MoviePlayback m_MoviePlayback;
     PPtr<AudioClip> m_AudioClip;
+    WWW* m_WebStream = nullptr;
 };
