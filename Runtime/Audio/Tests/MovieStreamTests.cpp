@@ -8,10 +8,13 @@
 #include <vorbis/vorbisenc.h>
 #include "Runtime/AssetBundles/WWW.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/IAudio.h"
 #include "Runtime/Audio/movie/MovieSound.h"
 #include "Runtime/Audio/movie/MovieTexture.h"
 #include "Runtime/Audio/Tests/MovieTestFile.h"
 #include "Runtime/Audio/Tests/MovieTextureFixture.h"
+#include "Runtime/Foundation/Modules/ModuleInterface.h"
+#include "Runtime/ObjectModel/Modules/ModuleEntryPoints.h"
 
 using MovieTests::FrameColour;
 using MovieTests::MakeMovie;
@@ -99,6 +102,10 @@ protected:
         auto* movie = static_cast<MovieTexture*>(Object::Produce(ClassID(MovieTexture)));
         movie->Reset();
         movie->SetMovieStream(&download);
+        return Keep(movie);
+    }
+    MovieTexture* Keep(MovieTexture* movie)
+    {
         m_Objects.insert(m_Objects.begin(), movie);
         if (AudioClip* clip = movie->GetAudioClip())
             m_Objects.push_back(clip);
@@ -240,7 +247,7 @@ TEST_F(MovieStreamFixture, ReadinessFollowsTheRemainingDownloadTimeAgainstTheDur
     }
 }
 
-TEST_F(MovieStreamFixture, ShortAndCutDownloadsAndTheSoundClip)
+TEST_F(MovieStreamFixture, ShortAndCutDownloadsAndTheModulesMovieWithItsSoundClip)
 {
     // A complete download shorter than the minimum still loads: it will not grow.
     MovieShape tiny;
@@ -266,9 +273,18 @@ TEST_F(MovieStreamFixture, ShortAndCutDownloadsAndTheSoundClip)
     cutMovie->Play();
     EXPECT_FALSE(cutMovie->IsPlaying());
 
-    // The clip a download's movie makes learns the sound's channels and rate once it loads.
+    // The audio module's movie of a download (what scripts get): its clip learns the sound's
+    // channels and rate once the movie loads.
     ArrivingDownload* sound = NewDownload(withSound);
-    MovieTexture* soundMovie = NewStreamMovie(*sound);
+    const bool moduleWasUp = GetIAudio() != nullptr;
+    if (!moduleWasUp)
+        GetAudioModuleHooks().setup();
+    ASSERT_NE(nullptr, GetIAudio());
+    MovieTexture* soundMovie = Keep(GetIAudio()->CreateMovieTextureFromWWW(*sound));
+    if (!moduleWasUp)
+        GetAudioModuleHooks().cleanup();
+    ASSERT_NE(nullptr, soundMovie);
+    EXPECT_EQ(sound, soundMovie->GetMovieStream());
     AudioClip* clip = soundMovie->GetAudioClip();
     ASSERT_NE(nullptr, clip);
     EXPECT_EQ(&soundMovie->GetMoviePlayback(), clip->GetMoviePlayback());
