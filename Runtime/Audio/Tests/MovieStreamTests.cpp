@@ -176,7 +176,9 @@ TEST_F(MovieStreamFixture, PicturesAppearAsBytesArriveAndAStalledDownloadIsNoEnd
     ASSERT_FALSE(shown.empty()) << "pictures from the first bytes";
     EXPECT_LT(shown.back(), shape.frames - 1) << "the last picture's bytes have not arrived";
     for (int i = 0; i < 5; ++i)
+    {
         EXPECT_EQ(-1, Step(*movie, s_Now));
+    }
     EXPECT_TRUE(movie->IsPlaying()) << "running out of bytes is no end while the download goes on";
 
     // The rest arrives in pieces, one per frame, and the pictures go on from where they stopped.
@@ -193,7 +195,9 @@ TEST_F(MovieStreamFixture, PicturesAppearAsBytesArriveAndAStalledDownloadIsNoEnd
     EXPECT_FALSE(movie->IsPlaying()) << "the movie ends once the download is complete and played";
     ASSERT_GT(shown.size(), firstPart) << "pictures from the later bytes";
     for (size_t i = 1; i < shown.size(); ++i)
+    {
         EXPECT_LT(shown[i - 1], shown[i]) << "pictures in order, at " << i;
+    }
     // The game's time went on while the movie waited; its clock catches up at most 0.1 s per
     // query and drops the pictures it passes, so the very last one may be late.
     EXPECT_GE(shown.back(), shape.frames - 2) << "pictures up to the end of the download";
