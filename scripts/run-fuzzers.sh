@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # run-fuzzers.sh [seconds-per-target]: builds the libFuzzer targets of Tests/Fuzz, writes their
 # seed corpora with the project's own writers, replays every input of Tests/Fuzz/Regressions
-# (each once), then fuzzes each target for the given time (default 40 s). A crash, a leak of the
-# process's limits or a hang fails the script; the input is left in <build>/artifacts/<target>/.
+# (each once), then fuzzes each target for the given time (default 40 s), as many side by side as
+# there are cores. A crash, a leak of the process's limits or a hang fails the script; the input
+# is left in <build>/artifacts/<target>/.
 # The corpus grown in <build>/corpus/<target>/ is kept for the next run. KAVRI_FUZZ_JOBS=N runs N
 # fuzzing processes per target (default 1).
 # Alone it configures a clang build of its own in build/fuzz (optimised, no test programs).
@@ -67,26 +68,47 @@ done
 # allocations sized by damaged counts (each fixed and kept as a regression input); it is fuzzed on
 # its own (the program in the build's Tests/Fuzz) until a run finds nothing.
 not_fuzzed=" AnimationClipFuzzer "
-for target in "${targets[@]}"; do
-  if [[ $not_fuzzed == *" $target "* ]]; then continue; fi
-  corpus=$build/corpus/$target
-  artifacts=$build/artifacts/$target/
+# fuzz_target <target>: fuzzes one target for the given time; a failure prints its log's end.
+fuzz_target() {
+  local target=$1
+  local corpus=$build/corpus/$target
+  local artifacts=$build/artifacts/$target/
   mkdir -p "$corpus" "$artifacts"
   echo "== $target: fuzzing for $seconds s"
-  log=$build/$target.log
-  parallel=()
+  local log=$build/$target.log
+  local parallel=()
   if [ "$jobs" -gt 1 ]; then parallel=(-jobs="$jobs" -workers="$jobs"); fi
   # New inputs go to the corpus (the first folder); the seeds and the regression inputs, where a
   # target has them, are read as a start.
-  inputs=("$corpus")
+  local inputs=("$corpus")
   if [ -d "$build/seeds/$target" ]; then inputs+=("$build/seeds/$target"); fi
   if [ -d "Tests/Fuzz/Regressions/$target" ]; then inputs+=("Tests/Fuzz/Regressions/$target"); fi
   if ! "$bin/$target" "${options[@]}" $(target_options "$target") "${parallel[@]}" -max_total_time="$seconds" -artifact_prefix="$artifacts" \
       "${inputs[@]}" >"$log" 2>&1; then
     tail -n 60 "$log"
     echo "$target failed; the input is in $artifacts" >&2
-    exit 1
+    return 1
   fi
-  grep -h "stat::number_of_executed_units" "$log" fuzz-*.log 2>/dev/null | tail -n 1 || true
+  echo "== $target: $(grep -h "stat::number_of_executed_units" "$log" fuzz-*.log 2>/dev/null | tail -n 1 || true)"
+}
+# One target a core at once: each fuzzing process is single-threaded. With several processes per
+# target (KAVRI_FUZZ_JOBS) the targets take turns, as their workers' logs share one folder.
+at_once=$(nproc)
+if [ "$jobs" -gt 1 ]; then at_once=1; fi
+running=0
+failed=0
+for target in "${targets[@]}"; do
+  if [[ $not_fuzzed == *" $target "* ]]; then continue; fi
+  fuzz_target "$target" &
+  running=$((running + 1))
+  if [ "$running" -ge "$at_once" ]; then
+    wait -n || failed=1
+    running=$((running - 1))
+  fi
+done
+while [ "$running" -gt 0 ]; do
+  wait -n || failed=1
+  running=$((running - 1))
 done
 rm -f fuzz-*.log
+exit "$failed"

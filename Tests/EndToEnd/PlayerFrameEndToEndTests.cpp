@@ -9,6 +9,7 @@
 #include FT_FREETYPE_H
 #include <cmath>
 #include <ostream>
+#include <sstream>
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "Tests/EndToEnd/GameDataCache.h"
 #include "Tests/EndToEnd/PlayerProcess.h"
 #include "Tests/Support/VirtualXServer.h"
 
@@ -239,10 +241,15 @@ void RunBuiltGameToFrame(const std::string& game, const std::string& description
     const std::string player = InstallPlayerAs(KAVRI_PLAYER_EXECUTABLE, folder.string(), game);
     ASSERT_FALSE(player.empty());
     std::string output;
-    ASSERT_TRUE(
-        BuildGameData(KAVRI_GAME_BUILDER_EXECUTABLE,
-                      description.empty() ? std::string(KAVRI_END_TO_END_GAMES) + "/" + game + ".json" : description,
-                      (folder / (game + "_Data")).string(), output))
+    // The same game runs on every device: its data is built once.
+    std::vector<std::string> builderInputs;
+    std::stringstream inputList(KAVRI_GAME_BUILDER_INPUTS);
+    for (std::string input; std::getline(inputList, input, '|');)
+        builderInputs.push_back(input);
+    ASSERT_TRUE(BuildGameDataOnce(
+        KAVRI_GAME_BUILDER_EXECUTABLE,
+        description.empty() ? std::string(KAVRI_END_TO_END_GAMES) + "/" + game + ".json" : description, builderInputs,
+        std::string(KAVRI_END_TO_END_WORK_FOLDER) + "/GameData", (folder / (game + "_Data")).string(), output))
         << output;
 
     VirtualXServer server(640, 480);

@@ -32,9 +32,11 @@ public:
             return;
         const std::string fd = std::to_string(numberPipe[1]);
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        // -noreset: what a test set up on the screen stays when its last client leaves.
-        const char* arguments[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen",  "0",
-                                   screen.c_str(), "-nolisten",  "tcp",      "-noreset", nullptr};
+        // -noreset: what a test set up on the screen stays when its last client leaves. Clients
+        // render through EGL, never the server's GLX, whose start-up alone doubles the server's
+        // processor time.
+        const char* arguments[] = {"Xvfb",      "-displayfd", fd.c_str(), "-screen",    "0",   screen.c_str(),
+                                   "-nolisten", "tcp",        "-noreset", "-extension", "GLX", nullptr};
         if (posix_spawn(&m_Server, "/usr/bin/Xvfb", nullptr, nullptr, const_cast<char**>(arguments), environ) != 0)
             m_Server = 0;
         close(numberPipe[1]);

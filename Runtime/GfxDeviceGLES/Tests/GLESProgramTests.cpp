@@ -253,9 +253,11 @@ TEST_F(GLESScriptedPrograms, AttributeBindingFollowsTheSourceText)
                 tangent = slot;
         EXPECT_EQ(tangent, c.tangentSlot) << c.what;
         if (c.tangentSlot >= 0)
+        {
             EXPECT_EQ(m_Recording.CallsOf("BindAttribLocation").back(),
                       (Call{"BindAttribLocation", {7.0, double(c.tangentSlot - 1), 1.0}}))
                 << c.what;
+        }
     }
     // A location the driver lacks (ES 3.0 keeps at most 11) stops the binding with an error.
     GetGraphicsCapsGLES().maxVertexAttribs = 3;
@@ -519,7 +521,9 @@ TEST_F(GLESScriptedPrograms, VertexSlotsMapToAttributeLocations)
         const Call call = m_Recording.CallsOf(c.entry)[0];
         EXPECT_EQ(call.args[0], c.location) << c.slot;
         if (c.normalized >= 0)
+        {
             EXPECT_EQ(call.args[3], c.normalized) << c.slot;
+        }
     }
     ConsoleCapture console;
     SetVertexAttributeGLES(3, 2, GL_FLOAT, 8, 0);

@@ -132,7 +132,9 @@ TEST_F(RendererAnimationBindingTest, MaterialSlotsBindOnlyOnReferenceCurvesAndWi
         GenericBinding binding;
         EXPECT_EQ(c.binds, References().GenerateBinding(c.path, c.referenceCurve, binding)) << c.path;
         if (c.binds)
+        {
             EXPECT_EQ(c.slot, binding.attribute) << c.path;
+        }
     }
 
     TestMaterials materials;
