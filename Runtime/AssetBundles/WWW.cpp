@@ -1,5 +1,14 @@
-// Reference counting of downloads.
+// Reference counting, errors and the readiness check of downloads.
 #include "Runtime/AssetBundles/WWW.h"
+
+#include <cstring>
+#include <strings.h>
+#include "Runtime/Foundation/Logging/LogAssert.h"
+
+WWW::WWW(bool cache, uint64_t versionHashLow, uint64_t versionHashHigh, uint32_t expectedCRC)
+    : m_Cache(cache), m_VersionHash{versionHashLow, versionHashHigh}, m_ExpectedCRC(expectedCRC), m_ThreadPriority(2)
+{
+}
 
 WWW::~WWW() = default;
 
@@ -9,4 +18,28 @@ void WWW::Release()
 {
     if (m_RefCount.fetch_sub(1) == 1)
         delete this;
+}
+
+const char* WWW::GetError() { return m_Error.empty() ? nullptr : m_Error.c_str(); }
+
+void WWW::SetError(const std::string& error) { m_Error = error; }
+
+std::string WWW::GetResponseHeaders() { return m_ResponseHeaders; }
+
+bool WWW::HasDownloadedOrMayBlock()
+{
+    if (const char* error = GetError())
+    {
+        const std::string message =
+            std::string("You are trying to load data from a www stream which had the following error when "
+                        "downloading.\n") +
+            error;
+        ErrorString(message.c_str());
+        return false;
+    }
+    if (IsDone() || strncasecmp(GetUrl(), "file://", 7) == 0)
+        return true;
+    ErrorString("You are trying to load data from a www stream which has not completed the download yet.\nYou need "
+                "to yield the download or wait until isDone returns true.");
+    return false;
 }

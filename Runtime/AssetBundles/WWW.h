@@ -5,6 +5,11 @@
 // around every read of the partial data, because the buffer may move when it grows.
 #include <atomic>
 #include <cstdint>
+#include <map>
+#include <string>
+
+// Request headers by name, in byte-wise name order.
+typedef std::map<std::string, std::string> WWWHeaders;
 
 class WWW
 {
@@ -12,27 +17,70 @@ public:
     WWW(const WWW&) = delete;
     WWW& operator=(const WWW&) = delete;
 
+    // Starts a request at once and gives the caller its one reference. A URL beginning with
+    // "http" carries the engine's version header. postData null with postLength -1 is a GET;
+    // otherwise postLength bytes of postData are posted. The cache flag, version hash and
+    // expected checksum travel with the download for the content streams it may feed.
+    static WWW* Create(const char* url, const uint8_t* postData, int postLength, const WWWHeaders& headers,
+                       bool cache = false, uint64_t versionHashLow = 0, uint64_t versionHashHigh = 0,
+                       uint32_t expectedCRC = 0);
+
     // One more holder; each holder gives its reference back with Release.
     void Retain();
     // Drops one reference; the last one destroys the download.
     void Release();
     int GetRefCount() const { return m_RefCount.load(); }
 
+    // The whole response, waiting for the request to end.
+    virtual const uint8_t* GetData() { return GetPartialData(); }
+    virtual uint32_t GetSize() { return GetPartialSize(); }
     // The bytes received so far (without waiting for more), valid under the partial-data lock.
     virtual const uint8_t* GetPartialData() const = 0;
     virtual uint32_t GetPartialSize() const = 0;
     virtual void LockPartialData() = 0;
     virtual void UnlockPartialData() = 0;
+    // Ends the transfer with the error "WWW request was cancelled".
+    virtual void Cancel() {}
     // 0 to 1.
     virtual float GetProgress() const = 0;
+    virtual float GetUploadProgress() const { return 1.0f; }
     // Estimated seconds left: 0 once done, +infinity before the first progress report.
     virtual double GetETA() const = 0;
-    virtual bool IsDone() const = 0;
     virtual const char* GetUrl() const = 0;
+    // The error text, or null when there is none.
+    virtual const char* GetError();
+    virtual void SetError(const std::string& error);
+    // Each response header line as received, each followed by "\r\n".
+    virtual std::string GetResponseHeaders();
+    // Waits for the request's end.
+    virtual void BlockUntilDone() {}
+    // 1: access allowed.
+    virtual int GetSecurityPolicy() const { return 1; }
+    // 0 for a plain download.
+    virtual int GetType() const { return 0; }
+    virtual bool IsCached() const { return m_Cache; }
+    virtual void SetThreadPriority(int priority) { m_ThreadPriority = priority; }
+    int GetThreadPriority() const { return m_ThreadPriority; }
+    // The request's transfer has ended.
+    virtual bool IsRequestDone() const = 0;
+
+    // The download has ended (content streams are not fed by this transport: the request alone
+    // decides).
+    bool IsDone() const { return IsRequestDone(); }
+    // True when the results may be read: the download is done without an error, or reads a
+    // local file ("file://"). Otherwise logs why not and answers false.
+    bool HasDownloadedOrMayBlock();
 
 protected:
-    WWW() = default; // with one reference, the creator's
+    WWW(bool cache = false, uint64_t versionHashLow = 0, uint64_t versionHashHigh = 0, uint32_t expectedCRC = 0);
     virtual ~WWW();
+
+    std::string m_Error;
+    std::string m_ResponseHeaders;
+    bool m_Cache;
+    uint64_t m_VersionHash[2];
+    uint32_t m_ExpectedCRC;
+    std::atomic<int> m_ThreadPriority;
 
 private:
     std::atomic<int> m_RefCount{1};

@@ -64,7 +64,7 @@ public:
     }
     float GetProgress() const override { return m_Progress; }
     double GetETA() const override { return IsDone() ? 0.0 : m_ETA; }
-    bool IsDone() const override { return m_Received.size() == m_File.size(); }
+    bool IsRequestDone() const override { return m_Received.size() == m_File.size(); }
     const char* GetUrl() const override { return "http://localhost/movie.ogv"; }
 
 private:

@@ -1,0 +1,341 @@
+// Downloads over libcurl: the request thread, its callbacks and the reads the main thread makes.
+#include "Runtime/AssetBundles/WWWCurl.h"
+
+#include <curl/curl.h>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Threads/TimeSinceStartup.h"
+
+namespace
+{
+const char* const kEngineVersion = "5.0.0f4";
+
+// Seconds left at the rate so far (at least a tenth of a second counts as elapsed).
+double EstimateSecondsLeft(double downloaded, double total, double startTime)
+{
+    const double remaining = std::max(0.0, total - downloaded);
+    const double elapsed = std::max(0.1, GetTimeSinceStartup() - startTime);
+    return remaining / (downloaded / elapsed);
+}
+
+void InitializeCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_ALL); });
+}
+} // namespace
+
+WWW* WWW::Create(const char* url, const uint8_t* postData, int postLength, const WWWHeaders& headers, bool cache,
+                 uint64_t versionHashLow, uint64_t versionHashHigh, uint32_t expectedCRC)
+{
+    WWWHeaders requestHeaders = headers;
+    if (strlen(url) > 3 && strncmp(url, "http", 4) == 0)
+        requestHeaders["X-Kavri-Version"] = kEngineVersion;
+    return new WWWCurl(url, postData, postLength, requestHeaders, cache, versionHashLow, versionHashHigh, expectedCRC);
+}
+
+WWWCurl::WWWCurl(const char* url, const uint8_t* postData, int postLength, const WWWHeaders& headers, bool cache,
+                 uint64_t versionHashLow, uint64_t versionHashHigh, uint32_t expectedCRC)
+    : WWW(cache, versionHashLow, versionHashHigh, expectedCRC), m_ETA(std::numeric_limits<double>::infinity()),
+      m_StartTime(GetTimeSinceStartup()), m_Url(url)
+{
+    m_Thread.SetName("WWW");
+    if (postData == nullptr && postLength >= 1)
+    {
+        m_Error = "Internal error when creating request. Post data is NULL but length is larger than 0";
+        m_Result = -1;
+        m_Progress = 1.0f;
+        m_RequestDone = true;
+        return;
+    }
+    if (postData != nullptr && postLength == 0)
+    {
+        m_Error = "Error when creating request. POST request with a zero-sized post buffer is not supported.";
+        m_Result = -1;
+        m_Progress = 1.0f;
+        m_RequestDone = true;
+        return;
+    }
+    m_Headers = headers;
+    if (postData != nullptr && postLength > 0)
+    {
+        m_PostData = static_cast<uint8_t*>(malloc(size_t(postLength)));
+        memcpy(m_PostData, postData, size_t(postLength));
+        m_PostLength = postLength;
+    }
+    m_ThreadStarted = m_Thread.Run(&WWWCurl::ThreadMain, this);
+    if (!m_ThreadStarted)
+    {
+        m_Error = "Could not start the download's thread";
+        m_Result = -1;
+        m_Progress = 1.0f;
+        m_RequestDone = true;
+    }
+}
+
+WWWCurl::~WWWCurl()
+{
+    m_Abort = true;
+    if (m_ThreadStarted)
+        m_Thread.WaitForExit();
+    free(m_Data);
+    free(m_PostData);
+    curl_slist_free_all(m_HeaderList);
+}
+
+void* WWWCurl::ThreadMain(void* self)
+{
+    WWWCurl& download = *static_cast<WWWCurl*>(self);
+    download.m_Result = download.Perform();
+    download.m_RequestDone.store(true, std::memory_order_release);
+    return nullptr;
+}
+
+int WWWCurl::Perform()
+{
+    InitializeCurlOnce();
+    CURL* handle = curl_easy_init();
+    if (handle == nullptr)
+    {
+        m_Progress = 1.0f;
+        m_UploadProgress = 1.0f;
+        m_ETA = 0.0;
+        return 1;
+    }
+    curl_easy_setopt(handle, CURLOPT_URL, m_Url.c_str());
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &WWWCurl::WriteCallback);
+    // Certificates are verified: a download that cannot prove its server fails with libcurl's
+    // message rather than handing a script bytes from anyone on the way.
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "identity");
+    if (m_PostData != nullptr && m_PostLength >= 0)
+    {
+        curl_easy_setopt(handle, CURLOPT_POST, 1L);
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, long(m_PostLength));
+        curl_easy_setopt(handle, CURLOPT_READDATA, this);
+        curl_easy_setopt(handle, CURLOPT_READFUNCTION, &WWWCurl::ReadCallback);
+        m_PostPosition = 0;
+        m_Headers["Content-Length"] = std::to_string(m_PostLength);
+    }
+    if (curl_slist* headers = BuildHeaderList())
+        curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &WWWCurl::ProgressCallback);
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, m_CurlError);
+    curl_easy_setopt(handle, CURLOPT_USERAGENT, "KavriPlayer/5.0.0f4 (kavri.invalid)");
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &WWWCurl::HeaderCallback);
+    SetupProxy(handle);
+    const CURLcode result = curl_easy_perform(handle);
+    curl_easy_cleanup(handle);
+    m_Progress = 1.0f;
+    m_UploadProgress = 1.0f;
+    m_ETA = 0.0;
+    return int(result);
+}
+
+curl_slist* WWWCurl::BuildHeaderList()
+{
+    curl_slist_free_all(m_HeaderList);
+    m_HeaderList = nullptr;
+    for (const auto& [name, value] : m_Headers)
+        m_HeaderList = curl_slist_append(m_HeaderList, (name + ": " + value).c_str());
+    return m_HeaderList;
+}
+
+void WWWCurl::SetupProxy(void* handle)
+{
+    // The proxy comes from the environment; there are no per-user Internet settings to ask here.
+    if (const char* proxy = getenv("KAVRI_PROXYSERVER"))
+    {
+        printf_console("Setting up proxyserver from KAVRI_PROXYSERVER environment variable. Setting to: %s\n", proxy);
+        curl_easy_setopt(static_cast<CURL*>(handle), CURLOPT_PROXY, proxy);
+    }
+}
+
+size_t WWWCurl::WriteCallback(char* bytes, size_t size, size_t count, void* self)
+{
+    WWWCurl& download = *static_cast<WWWCurl*>(self);
+    if (download.m_Abort)
+        return CURL_WRITEFUNC_ERROR;
+    return download.AppendData(bytes, size * count);
+}
+
+size_t WWWCurl::AppendData(const char* bytes, size_t size)
+{
+    if (uint64_t(m_ReceivedSize) + size > std::numeric_limits<uint32_t>::max())
+    {
+        ErrorString("WWW: out of memory");
+        return 0;
+    }
+    EngineMutex::AutoLock lock(m_DataMutex);
+    if (m_ReceivedSize + size > m_Capacity)
+    {
+        const uint64_t hint = m_ExpectedSize;
+        const uint64_t capacity =
+            uint64_t(m_Capacity) + size <= hint
+                ? hint
+                : std::min<uint64_t>(uint64_t(double(m_Capacity) * 1.5) + size, std::numeric_limits<uint32_t>::max());
+        uint8_t* grown = static_cast<uint8_t*>(realloc(m_Data, size_t(capacity)));
+        if (grown == nullptr)
+        {
+            ErrorString("WWW: out of memory");
+            return 0;
+        }
+        m_Data = grown;
+        m_Capacity = uint32_t(capacity);
+    }
+    memcpy(m_Data + m_ReceivedSize, bytes, size);
+    m_ReceivedSize += uint32_t(size);
+    return size;
+}
+
+size_t WWWCurl::HeaderCallback(char* bytes, size_t size, size_t count, void* self)
+{
+    WWWCurl& download = *static_cast<WWWCurl*>(self);
+    if (download.m_Abort)
+        return CURL_WRITEFUNC_ERROR;
+    const std::string line(bytes, size * count);
+    unsigned long length = 0;
+    if (sscanf(line.c_str(), "Content-Length:%lu", &length) == 1 && length > download.m_Capacity)
+    {
+        // Grown to the announced size in one step. A size the buffer cannot hold is refused as the
+        // transfer would be, before anything arrives.
+        EngineMutex::AutoLock lock(download.m_DataMutex);
+        uint8_t* grown = length <= std::numeric_limits<uint32_t>::max()
+                             ? static_cast<uint8_t*>(realloc(download.m_Data, size_t(length)))
+                             : nullptr;
+        if (grown == nullptr)
+        {
+            ErrorString("WWW: out of memory");
+            return 0;
+        }
+        download.m_Data = grown;
+        download.m_Capacity = uint32_t(length);
+        download.m_ExpectedSize = uint32_t(length);
+    }
+    {
+        EngineMutex::AutoLock lock(download.m_DataMutex);
+        download.m_ResponseHeaders += line;
+        download.m_ResponseHeaders += "\r\n";
+    }
+    download.CheckStatusLine(line);
+    return size * count;
+}
+
+void WWWCurl::CheckStatusLine(const std::string& line)
+{
+    // Each response's own status line decides, so that a redirect to a missing page fails as the
+    // page's status says (judging the first status line alone would report it as a success).
+    if (line.compare(0, 4, "HTTP") != 0)
+        return;
+    const std::string text = line.substr(0, line.find('\n'));
+    const size_t space = text.find(' ');
+    if (space == std::string::npos)
+        return;
+    const std::string status = text.substr(space + 1);
+    int code = 0;
+    if (sscanf(status.c_str(), "%d", &code) == 1 && code >= 400)
+        SetError(status);
+}
+
+size_t WWWCurl::ReadCallback(char* buffer, size_t size, size_t count, void* self)
+{
+    WWWCurl& download = *static_cast<WWWCurl*>(self);
+    if (download.m_Abort)
+        return CURL_READFUNC_ABORT;
+    const size_t left = size_t(download.m_PostLength) - download.m_PostPosition;
+    const size_t bytes = std::min(left, size * count);
+    memcpy(buffer, download.m_PostData + download.m_PostPosition, bytes);
+    download.m_PostPosition += uint32_t(bytes);
+    return bytes;
+}
+
+int WWWCurl::ProgressCallback(void* self, int64_t downloadTotal, int64_t downloaded, int64_t uploadTotal,
+                              int64_t uploaded)
+{
+    WWWCurl& download = *static_cast<WWWCurl*>(self);
+    if (download.m_Abort)
+        return 1;
+    if (downloadTotal > 0)
+    {
+        download.m_Progress = float(double(downloaded) / double(downloadTotal));
+        {
+            EngineMutex::AutoLock lock(download.m_DataMutex);
+            download.m_ExpectedSize = uint32_t(downloadTotal);
+        }
+        download.m_ETA = EstimateSecondsLeft(double(downloaded), double(downloadTotal), download.m_StartTime);
+        download.m_UploadProgress = 1.0f;
+    }
+    else if (uploadTotal > 0)
+        download.m_UploadProgress = float(double(uploaded) / double(uploadTotal));
+    return 0;
+}
+
+const uint8_t* WWWCurl::GetData()
+{
+    BlockUntilDone();
+    return m_Data;
+}
+
+uint32_t WWWCurl::GetSize()
+{
+    BlockUntilDone();
+    return m_ReceivedSize;
+}
+
+void WWWCurl::Cancel()
+{
+    SetError("WWW request was cancelled");
+    if (m_Thread.IsRunning())
+        m_Abort = true;
+}
+
+double WWWCurl::GetETA() const { return IsDone() ? 0.0 : m_ETA.load(); }
+
+const char* WWWCurl::GetError()
+{
+    // The error text is written by both threads (a status line on the request thread, a cancel
+    // on the main thread); the caller gets a copy of its own. libcurl's message counts once the
+    // transfer has ended and nothing else was said.
+    EngineMutex::AutoLock lock(m_DataMutex);
+    if (m_Error.empty() && m_RequestDone.load(std::memory_order_acquire) && m_CurlError[0] != '\0')
+        m_Error = m_CurlError;
+    if (m_Error.empty())
+        return nullptr;
+    m_ErrorRead = m_Error;
+    return m_ErrorRead.c_str();
+}
+
+void WWWCurl::SetError(const std::string& error)
+{
+    EngineMutex::AutoLock lock(m_DataMutex);
+    m_Error = error;
+}
+
+std::string WWWCurl::GetResponseHeaders()
+{
+    EngineMutex::AutoLock lock(m_DataMutex);
+    return m_ResponseHeaders;
+}
+
+void WWWCurl::BlockUntilDone()
+{
+    if (m_ThreadStarted)
+        m_Thread.WaitForExit();
+}
+
+void WWWCurl::SetThreadPriority(int priority)
+{
+    WWW::SetThreadPriority(priority);
+    m_Thread.SetPriority(static_cast<ThreadPriority>(priority));
+}
