@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+class Object;
+
 // Request headers by name, in byte-wise name order.
 typedef std::map<std::string, std::string> WWWHeaders;
 
@@ -24,6 +26,14 @@ public:
     static WWW* Create(const char* url, const uint8_t* postData, int postLength, const WWWHeaders& headers,
                        bool cache = false, uint64_t versionHashLow = 0, uint64_t versionHashHigh = 0,
                        uint32_t expectedCRC = 0);
+
+    typedef void DoneCallback(Object* object, void* userData);
+    typedef void DoneCleanup(void* userData);
+    // Calls callback(object, userData) in the first frame after this one in which the download
+    // is done, holding a reference of the download meanwhile; cleanup(userData) runs when the call
+    // goes (after the callback, or with the object). Main thread only.
+    static void CallWhenDone(WWW* download, DoneCallback* callback, Object* object, void* userData,
+                             DoneCleanup* cleanup);
 
     // One more holder; each holder gives its reference back with Release.
     void Retain();

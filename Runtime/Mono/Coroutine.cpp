@@ -4,6 +4,7 @@
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Threads/EngineMutex.h"
 #include "Runtime/Mono/AsyncOperationWait.h"
+#include "Runtime/Mono/DownloadWait.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ManagedException.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -261,8 +262,10 @@ void Coroutine::HandleYieldedValue(MonoObject* value)
     if (common->asyncOperation != nullptr && scripting_class_is_subclass_of(klass, common->asyncOperation) &&
         WaitForAsyncOperationFromCoroutine(*this, value))
         return;
-    // Web requests: a yielded request resumes the coroutine once it is done (the web-request
-    // module, once built). Until then it resumes next frame, as any other value does.
+    // A yielded download resumes the coroutine in the first frame after it is done.
+    if (common->www != nullptr && scripting_class_is_subclass_of(klass, common->www) &&
+        WaitForDownloadFromCoroutine(*this, value))
+        return;
     ScheduleWait(0.0F, kNextFrameMode);
 }
 

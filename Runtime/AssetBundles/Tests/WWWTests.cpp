@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
-#include "Runtime/AssetBundles/Tests/LocalHTTPServer.h"
+#include "Tests/Support/LocalHTTPServer.h"
 #include "Runtime/AssetBundles/WWW.h"
 #include "Tests/Support/LogCapture.h"
 

@@ -1,11 +1,149 @@
-// KavriEngine.KavriLogWriter: the console streams of scripts, written into the engine's log as
-// they come (no line end is added). The WWW, Caching and Hash128 calls of this file arrive with
-// the download subsystem.
+// KavriEngine.WWW: downloads for scripts. The managed object holds one reference of its native
+// download in "m_Ptr" and gives it back through DestroyWWW; any call after that, or on an object
+// without a download, raises System.NullReferenceException "WWW class has already been
+// disposed.". KavriEngine.KavriLogWriter: the console streams of scripts, written into the
+// engine's log as they come (no line end is added).
+#include <cstring>
+#include "Runtime/AssetBundles/WWW.h"
+#include "Runtime/Audio/IAudio.h"
+#include "Runtime/Audio/movie/MovieTexture.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Modules/ModuleInterface.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ICallString.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingGlue.h"
+#include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
 
 namespace
 {
+// The address of the managed download's "m_Ptr" field; null for null or an object without one.
+WWW** DownloadSlot(MonoObject* self)
+{
+    MonoClassField* field =
+        self != nullptr ? scripting_class_get_field_from_name(scripting_object_get_class(self), "m_Ptr") : nullptr;
+    return field != nullptr ? reinterpret_cast<WWW**>(reinterpret_cast<char*>(self) + scripting_field_get_offset(field))
+                            : nullptr;
+}
+
+WWW& Download(MonoObject* self)
+{
+    WWW** slot = DownloadSlot(self);
+    if (slot == nullptr || *slot == nullptr)
+        Scripting::RaiseNullException("WWW class has already been disposed.");
+    return **slot;
+}
+
+MonoArray* NewByteArray(const uint8_t* bytes, size_t size)
+{
+    const ScriptingManager* manager = GetScriptingManagerPtr();
+    MonoArray* array = scripting_array_new(manager != nullptr ? manager->GetCommonClasses().byteClass : nullptr, size);
+    if (array != nullptr && size != 0)
+        std::memcpy(scripting_array_element_ptr(array, 0, 1), bytes, size);
+    return array;
+}
+
+void WWW_CUSTOM_InitWWW(MonoObject* self, ICallString url, MonoArray* postData, MonoArray* headerArray)
+{
+    // The header array reads as (name, value) pairs; an odd last element is ignored.
+    WWWHeaders headers;
+    const uintptr_t count = mono_array_length_safe_wrapper(headerArray);
+    for (uintptr_t i = 0; i + 1 < count; i += 2)
+    {
+        MonoString* name = *static_cast<MonoString**>(scripting_array_element_ptr(headerArray, i, sizeof(void*)));
+        MonoString* value = *static_cast<MonoString**>(scripting_array_element_ptr(headerArray, i + 1, sizeof(void*)));
+        headers[scripting_cpp_string_for(name).c_str()] = scripting_cpp_string_for(value).c_str();
+    }
+    const uintptr_t postLength = mono_array_length_safe_wrapper(postData);
+    const uint8_t* post =
+        postData != nullptr ? static_cast<const uint8_t*>(scripting_array_element_ptr(postData, 0, 1)) : nullptr;
+    WWW* download = WWW::Create(url.AsUTF8().c_str(), post, postData != nullptr ? int(postLength) : -1, headers);
+    if (WWW** slot = DownloadSlot(self))
+        *slot = download;
+    else
+        download->Release();
+}
+
+void WWW_CUSTOM_DestroyWWW(MonoObject* self, bool cancel)
+{
+    WWW** slot = DownloadSlot(self);
+    if (slot == nullptr || *slot == nullptr)
+        return;
+    WWW* download = *slot;
+    *slot = nullptr;
+    if (cancel)
+        download->Cancel();
+    download->Release();
+}
+
+bool WWW_Get_Custom_PropIsDone(MonoObject* self) { return Download(self).IsDone(); }
+float WWW_Get_Custom_PropProgress(MonoObject* self) { return Download(self).GetProgress(); }
+float WWW_Get_Custom_PropUploadProgress(MonoObject* self) { return Download(self).GetUploadProgress(); }
+int WWW_Get_Custom_PropBytesDownloaded(MonoObject* self) { return int(Download(self).GetPartialSize()); }
+
+int WWW_Get_Custom_PropSize(MonoObject* self)
+{
+    WWW& download = Download(self);
+    return download.IsDone() ? int(download.GetSize()) : 0;
+}
+
+MonoString* WWW_Get_Custom_PropError(MonoObject* self)
+{
+    const char* error = Download(self).GetError();
+    return error != nullptr ? scripting_string_new(error) : nullptr;
+}
+
+MonoString* WWW_Get_Custom_PropUrl(MonoObject* self) { return scripting_string_new(Download(self).GetUrl()); }
+
+MonoString* WWW_Get_Custom_PropResponseHeadersString(MonoObject* self)
+{
+    const std::string headers = Download(self).GetResponseHeaders();
+    return scripting_string_new_len(headers.data(), unsigned(headers.size()));
+}
+
+MonoArray* WWW_Get_Custom_PropBytes(MonoObject* self)
+{
+    WWW& download = Download(self);
+    if (download.GetSecurityPolicy() != 1)
+        RaiseSecurityException("No valid crossdomain policy available to allow access");
+    if (!download.IsDone())
+        return NewByteArray(nullptr, 0);
+    return NewByteArray(download.GetData(), download.GetSize());
+}
+
+MonoObject* WWW_Get_Custom_PropMovie(MonoObject* self)
+{
+    WWW& download = Download(self);
+    IAudio* audio = GetIAudio();
+    if (audio == nullptr)
+        return nullptr;
+    return Scripting::ScriptingWrapperFor(audio->CreateMovieTextureFromWWW(download));
+}
+
+int WWW_Get_Custom_PropThreadPriority(MonoObject* self) { return Download(self).GetThreadPriority(); }
+void WWW_Set_Custom_PropThreadPriority(MonoObject* self, int priority) { Download(self).SetThreadPriority(priority); }
+
+MonoString* WWW_CUSTOM_GetURL(ICallString url)
+{
+    // Blocking: the download's data waits for its end.
+    WWW* download = WWW::Create(url.AsUTF8().c_str(), nullptr, -1, {});
+    if (download->GetSecurityPolicy() != 1)
+    {
+        download->Release();
+        RaiseSecurityException("No valid crossdomain policy available to allow access");
+    }
+    const uint8_t* data = download->GetData();
+    const uint32_t size = download->GetSize();
+    MonoString* text = data != nullptr && size != 0
+                           ? scripting_string_new_len(reinterpret_cast<const char*>(data), size)
+                           : scripting_string_new("");
+    download->Release();
+    return text;
+}
+
+bool WWW_CUSTOM_enforceWebSecurityRestrictions() { return false; }
+
 void KavriLogWriter_CUSTOM_WriteStringToKavriLog(ICallString text)
 {
     if (text.IsNull())

@@ -1,0 +1,134 @@
+using System;
+using System.Collections.Generic;
+using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
+using System.Text;
+
+namespace KavriEngine
+{
+    /// <summary>
+    /// One download over HTTP (GET, or POST with a body), running from construction on. Yield it
+    /// from a coroutine to resume once it is done; read <see cref="bytes"/>, <see cref="text"/>
+    /// or <see cref="movie"/> then. <see cref="Dispose"/> cancels a download still running.
+    /// </summary>
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class WWW : IDisposable
+    {
+        // The native download, of which this object holds one reference.
+        internal IntPtr m_Ptr;
+
+        /// <summary>Downloads the URL.</summary>
+        public WWW(string url)
+        {
+            InitWWW(url, null, null);
+        }
+
+        /// <summary>Posts the bytes to the URL.</summary>
+        public WWW(string url, byte[] postData)
+        {
+            InitWWW(url, postData, null);
+        }
+
+        /// <summary>Posts the bytes to the URL with the request headers given.</summary>
+        public WWW(string url, byte[] postData, Dictionary<string, string> headers)
+        {
+            var flat = new string[headers != null ? headers.Count * 2 : 0];
+            int i = 0;
+            if (headers != null)
+            {
+                foreach (KeyValuePair<string, string> header in headers)
+                {
+                    flat[i++] = header.Key;
+                    flat[i++] = header.Value;
+                }
+            }
+            InitWWW(url, postData, flat);
+        }
+
+        /// <summary>Cancels the download if it still runs and lets go of it.</summary>
+        public void Dispose()
+        {
+            DestroyWWW(true);
+        }
+
+        /// <summary>Lets go of the download without cancelling it.</summary>
+        ~WWW()
+        {
+            DestroyWWW(false);
+        }
+
+        /// <summary>Whether the download has ended (with or without an error).</summary>
+        public extern bool isDone { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        /// <summary>How much of the response has arrived, 0 to 1.</summary>
+        public extern float progress { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        /// <summary>How much of the posted body has been sent, 0 to 1.</summary>
+        public extern float uploadProgress { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        /// <summary>The bytes received so far.</summary>
+        public extern int bytesDownloaded { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        /// <summary>The response's size once done; 0 before.</summary>
+        public extern int size { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        /// <summary>What went wrong, or null: the transport's message, or an HTTP status from 400 on.</summary>
+        public extern string error { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        /// <summary>The URL asked for.</summary>
+        public extern string url { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        /// <summary>The response; empty until the download is done.</summary>
+        public extern byte[] bytes { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        /// <summary>The response read as UTF-8; empty until the download is done.</summary>
+        public string text
+        {
+            get { return Encoding.UTF8.GetString(bytes); }
+        }
+
+        /// <summary>
+        /// The response headers by name (upper-case names; a repeated header keeps its last
+        /// value), with the status line under "STATUS".
+        /// </summary>
+        public Dictionary<string, string> responseHeaders
+        {
+            get
+            {
+                var result = new Dictionary<string, string>();
+                foreach (string line in responseHeadersString.Split(new[] { "\r\n", "\n" }, StringSplitOptions.None))
+                {
+                    int colon = line.IndexOf(':');
+                    if (colon > 0)
+                        result[line.Substring(0, colon).Trim().ToUpperInvariant()] = line.Substring(colon + 1).Trim();
+                    else if (line.StartsWith("HTTP", StringComparison.Ordinal))
+                        result["STATUS"] = line.Trim();
+                }
+                return result;
+            }
+        }
+
+        /// <summary>A movie texture playing from the response while it arrives.</summary>
+        public extern MovieTexture movie { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        /// <summary>The priority of the download's thread.</summary>
+        public extern ThreadPriority threadPriority
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>The response to a GET of the URL as text, waiting for it.</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern string GetURL(string url);
+
+        /// <summary>Always false: the player has no cross-domain policy to enforce.</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool enforceWebSecurityRestrictions();
+
+        extern string responseHeadersString { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void InitWWW(string url, byte[] postData, string[] headers);
+
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void DestroyWWW(bool cancel);
+    }
+}

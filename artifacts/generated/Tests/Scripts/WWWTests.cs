@@ -1,0 +1,93 @@
+using System.Collections;
+using System.Collections.Generic;
+using System.Runtime.CompilerServices;
+using KavriEngine;
+using Object = KavriEngine.Object;
+
+namespace KavriBindingTests
+{
+    // The test's own HTTP server on 127.0.0.1.
+    public static class LocalServer
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string Url(string path);
+    }
+
+    public class Downloader : MonoBehaviour
+    {
+        public static string log = "";
+
+        public static string Take()
+        {
+            string taken = log;
+            log = "";
+            return taken.Trim();
+        }
+
+        public IEnumerator Fetch(string url)
+        {
+            WWW download = new WWW(url);
+            log += " waits:" + download.isDone;
+            yield return download;
+            log += " resumes:" + download.isDone + ":" + download.text + ":" + (download.error ?? "none") + ":" +
+                   download.size + ":" + download.responseHeaders["CONTENT-LENGTH"];
+            download.Dispose();
+            download.Dispose();
+            try
+            {
+                log += ":" + download.progress;
+            }
+            catch (System.NullReferenceException exception)
+            {
+                log += " " + exception.Message;
+            }
+        }
+    }
+
+    public static class WWWTests
+    {
+        static GameObject s_GameObject;
+
+        public static string Start()
+        {
+            s_GameObject = new GameObject("Downloader");
+            Downloader downloader = s_GameObject.AddComponent<Downloader>();
+            downloader.StartCoroutine(downloader.Fetch(LocalServer.Url("/hello")));
+            return Downloader.Take();
+        }
+
+        public static string NextFrame()
+        {
+            return Downloader.Take();
+        }
+
+        public static string End()
+        {
+            Object.DestroyImmediate(s_GameObject);
+            return Downloader.Take();
+        }
+
+        static WWW Finished(WWW download)
+        {
+            while (!download.isDone)
+                System.Threading.Thread.Sleep(5);
+            return download;
+        }
+
+        // Errors, posts with headers, the blocking text read and the bytes of an unfinished download.
+        public static string Requests()
+        {
+            string text = "";
+            using (WWW missing = Finished(new WWW(LocalServer.Url("/missing"))))
+                text += missing.error.Trim() + ":" + missing.bytes.Length;
+            var headers = new Dictionary<string, string> { { "X-Game", "orbit" } };
+            using (WWW posted = Finished(new WWW(LocalServer.Url("/echo"), new byte[] { 104, 105 }, headers)))
+                text += "|" + posted.text + ":" + posted.uploadProgress;
+            text += "|" + WWW.GetURL(LocalServer.Url("/hello"));
+            using (WWW slow = new WWW(LocalServer.Url("/slow")))
+                text += "|" + slow.bytes.Length + ":" + slow.size;
+            text += "|" + WWW.enforceWebSecurityRestrictions();
+            return text;
+        }
+    }
+}

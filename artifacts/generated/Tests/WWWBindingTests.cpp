@@ -1,0 +1,69 @@
+// Scripts' downloads against the test's own server on 127.0.0.1: a coroutine that yields a
+// download resumes once it is done, and the reads of a download's state and results.
+#include <chrono>
+#include <gtest/gtest.h>
+#include <memory>
+#include <thread>
+#include "Runtime/Mono/MonoFunctions.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Tests/Support/LocalHTTPServer.h"
+#include "artifacts/generated/Tests/BindingTestSupport.h"
+
+using BindingTests::RunManaged;
+
+namespace
+{
+std::unique_ptr<LocalHTTPServer> s_DownloadServer;
+
+MonoString* LocalServer_Url(MonoString* path)
+{
+    return scripting_string_new(s_DownloadServer->Url(scripting_cpp_string_for(path).c_str()).c_str());
+}
+
+class WWWBindings : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        MonoApi::mono_add_internal_call("KavriBindingTests.LocalServer::Url",
+                                        reinterpret_cast<const void*>(&LocalServer_Url));
+    }
+    void SetUp() override
+    {
+        s_DownloadServer = std::make_unique<LocalHTTPServer>();
+        ASSERT_TRUE(s_DownloadServer->Started());
+        s_DownloadServer->Set("/hello", LocalHTTPServer::Response("200 OK", "hello world"));
+        s_DownloadServer->Set("/missing", LocalHTTPServer::Response("404 Not Found", "gone"));
+        s_DownloadServer->SetAnswer("/echo", [](int socket, const std::string& request) {
+            const bool tagged = request.find("X-Game: orbit\r\n") != std::string::npos;
+            LocalHTTPServer::SendAll(
+                socket, LocalHTTPServer::Response("200 OK", (tagged ? "tagged " : "") +
+                                                                request.substr(request.find("\r\n\r\n") + 4)));
+        });
+        s_DownloadServer->SetAnswer("/slow", [](int socket, const std::string&) {
+            LocalHTTPServer::SendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nsome");
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        });
+    }
+    void TearDown() override { s_DownloadServer.reset(); }
+};
+} // namespace
+
+TEST_F(WWWBindings, AYieldedDownloadResumesItsCoroutineOnceDone)
+{
+    EXPECT_EQ("waits:False", RunManaged("KavriBindingTests.WWWTests::Start"));
+    std::string resumed;
+    for (int frame = 0; frame < 400 && resumed.empty(); ++frame)
+    {
+        resumed = RunManaged("KavriBindingTests.WWWTests::NextFrame");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // Disposing twice does nothing more; a disposed download answers no question.
+    EXPECT_EQ("resumes:True:hello world:none:11:11 WWW class has already been disposed.", resumed);
+    EXPECT_EQ("", RunManaged("KavriBindingTests.WWWTests::End"));
+}
+
+TEST_F(WWWBindings, ErrorsPostsAndBlockingReads)
+{
+    EXPECT_EQ("404 Not Found:4|tagged hi:1|hello world|0:0|False", RunManaged("KavriBindingTests.WWWTests::Requests"));
+}
