@@ -69,6 +69,17 @@ TEST_F(FontTextureObjects, EveryKindOfDynamicFontHasItsTextureAndMaterialFromCre
          },
          &DestroyRegistered, 0},
         {"the default font", [] { return GetDefaultFont(); }, [](Font*) { DestroyDefaultFont(); }, 61},
+        // The player's exit pass destroys it as any registered object: the module's clean-up
+        // after it, and the next request, must not find the freed font.
+        {"the default font, destroyed as any object", [] { return GetDefaultFont(); },
+         [](Font* font) {
+             DestroySingleObject(font);
+             Font* again = GetDefaultFont();
+             EXPECT_NE(0, again->GetInstanceID());
+             EXPECT_NE(nullptr, FontMaterial(*again));
+             DestroyDefaultFont();
+         },
+         61},
     };
     for (const FontKind& kind : kinds)
     {
