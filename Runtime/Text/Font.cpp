@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
+#include "Runtime/Text/FontTextureObjects.h"
 #include "Runtime/Text/FreeTypeLibrary.h"
 #include "Runtime/Text/SystemFonts.h"
 #include "Runtime/Text/TextFrameCount.h"
@@ -40,9 +42,18 @@ bool ComputeFontLineMetrics(Font& font, const std::vector<std::string>& names)
     return false;
 }
 
-std::unique_ptr<Font> s_DefaultFont;
+// The default font. Made through the font class's factory where the class is registered, so
+// that any destruction path frees it alike; with plain new otherwise (programs without the
+// object model). The font's destructor forgets it, whoever destroys it.
+Font* s_DefaultFont = nullptr;
+bool s_DefaultFontProduced = false;
 // Hidden, never saved and never unloaded with the unused assets: the font belongs to the module.
 const int kDefaultFontHideFlags = 61;
+
+// A test program ends without the module's clean-up: the default font and its objects go with
+// the runtime's clean-ups, before the object model's (a lower order is cleaned up later).
+RegisterRuntimeInitializeAndCleanup s_DefaultFontCleanup(nullptr, &DestroyDefaultFont,
+                                                         kRuntimeInitializeOrderPoolUsers);
 }
 
 Font::Font(MemLabelId label, ObjectCreationMode mode) : Super(label, mode), m_DirectCharacterTable(256)
@@ -55,7 +66,21 @@ Font::~Font()
     // A cached layout of this font would keep a dangling font and, at the same address, could
     // answer for another font's text.
     TextMeshGenerator::DestroyGeneratorsOfFont(this);
+    // A font deleted without being detached first (made outside the registry) still frees what
+    // it made.
+    DestroyOwnedFontObjects(*this);
     CloseFontFaces(m_FaceCache);
+    if (s_DefaultFont == this)
+    {
+        s_DefaultFont = nullptr;
+        s_DefaultFontProduced = false;
+    }
+}
+
+void Font::MainThreadCleanup()
+{
+    Super::MainThreadCleanup();
+    DestroyOwnedFontObjects(*this);
 }
 
 void Font::Reset()
@@ -251,7 +276,7 @@ bool Font::GetCharacterBitmap(unsigned character, int size, int style, GlyphBitm
 
 void MakeFontDynamic(Font& font, std::vector<uint8_t> fontData, const std::vector<std::string>& names, int size)
 {
-    if (!names.empty())
+    if (!names.empty() && *font.GetName() == '\0')
         font.SetName(names.front().c_str());
     font.m_ConvertCase = kDynamicFontConvertCase;
     font.m_FontNames = names;
@@ -280,26 +305,41 @@ Font* GetDefaultFont()
 {
     if (s_DefaultFont == nullptr)
     {
-        s_DefaultFont = CreateDynamicFont({"Arial"}, 16);
-        s_DefaultFont->SetName("Arial.ttf");
+        Font* font = static_cast<Font*>(Object::Produce(ClassID(Font), 0, kMemFont));
+        s_DefaultFontProduced = font != nullptr;
+        if (font == nullptr)
+            font = new Font();
+        s_DefaultFont = font;
+        // Set before the font makes its texture and material, which take them over.
+        font->SetHideFlags(kDefaultFontHideFlags);
+        font->SetName("Arial.ttf");
+        font->Reset();
+        MakeFontDynamic(*font, {}, {"Arial"}, 16);
     }
-    return s_DefaultFont.get();
+    return s_DefaultFont;
 }
 
 Font* GetRegisteredDefaultFont()
 {
     Font* font = GetDefaultFont();
     if (font->GetInstanceID() == 0)
-    {
         Object::AllocateAndAssignInstanceID(font);
-        font->SetHideFlags(kDefaultFontHideFlags);
-    }
     return font;
 }
 
 void DestroyDefaultFont()
 {
-    if (s_DefaultFont != nullptr && s_DefaultFont->GetInstanceID() != 0)
-        DetachObjectBeforeDelete(s_DefaultFont.get());
-    s_DefaultFont.reset();
+    Font* font = s_DefaultFont;
+    if (font == nullptr)
+        return;
+    if (s_DefaultFontProduced)
+        DestroySingleObject(font); // detached, then freed as its factory allocated it
+    else
+    {
+        if (font->GetInstanceID() != 0)
+            DetachObjectBeforeDelete(font);
+        delete font;
+    }
+    s_DefaultFont = nullptr;
+    s_DefaultFontProduced = false;
 }

@@ -87,6 +87,8 @@ public:
     // Converts legacy grid fonts, rebuilds the character tables and, for a dynamic font, opens
     // its faces and resets its atlas (every text user is told when the font changed in place).
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // Destroys the texture and material the font made for itself (FontTextureObjects.h).
+    void MainThreadCleanup() override;
 
     bool IsDynamic() const { return m_ConvertCase == kDynamicFontConvertCase; }
 
@@ -136,9 +138,13 @@ public:
     int m_FontRenderingMode = kFontRenderingSmooth;
 
     // The stored material and glyph texture (the shader and texture layers above own their
-    // classes); text drawers use the atlas image below for dynamic fonts.
+    // classes); text drawers use the atlas image below for dynamic fonts. A dynamic font that
+    // lacks them makes its own when its atlas is reset (FontTextureObjects.h).
     PPtr<Object> m_DefaultMaterial;
     PPtr<Object> m_Texture;
+    // The instance IDs of the objects the font made for itself: destroyed with the font (those
+    // already destroyed are skipped). Objects read with the font from a file are not in it.
+    std::vector<int> m_OwnedObjectIDs;
 
     // The atlas: a dynamic font made by CreateDynamicFont or loaded has one; a font without one
     // draws nothing.
@@ -196,13 +202,17 @@ std::unique_ptr<Font> CreateDynamicFontFromData(std::vector<uint8_t> fontData, c
                                                 int size);
 
 // Makes a font (a produced one: scripts' new fonts) dynamic over the bytes and family names, as
-// CreateDynamicFontFromData makes its own.
+// CreateDynamicFontFromData makes its own; a font without a name takes the first family name.
+// The font's texture and material are made here (named after the font).
 void MakeFontDynamic(Font& font, std::vector<uint8_t> fontData, const std::vector<std::string>& names, int size);
 
 // The player's default font "Arial.ttf": a dynamic font whose name has no installed face, so
-// its glyphs come from the fallback families. Made on first use.
+// its glyphs come from the fallback families. Made on first use with its texture and material,
+// all three hidden and never unloaded with unused assets; where the font class is registered it
+// is a registered object from the start (the player's exit pass may destroy it like any other).
 Font* GetDefaultFont();
-// The default font with an instance ID (hidden, never unloaded with unused assets), for scripts
-// that are handed it.
+// The default font with an instance ID, for scripts that are handed it.
 Font* GetRegisteredDefaultFont();
+// Destroys the default font with its texture and material. Runs at the text module's clean-up
+// and at the runtime's clean-up (a test program's exit), before the object model goes.
 void DestroyDefaultFont();

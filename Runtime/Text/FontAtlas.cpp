@@ -5,6 +5,7 @@
 #include <cmath>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/FontTextureObjects.h"
 #include "Runtime/Text/FontHooks.h"
 #include "Runtime/Text/RichText.h"
 #include "Runtime/Text/TextFrameCount.h"
@@ -103,6 +104,9 @@ bool Font::ResetCachedTexture()
     m_TileIndex = 0;
     if (m_FontSize > 0)
         m_TileSize = std::min(std::max(m_TileSize, SmallestPowerOfTwoNotBelow(8 * m_FontSize)), m_TexWidth);
+    // The stored texture follows at once (made with its material when the font has none yet):
+    // sized as the atlas, cleared.
+    UpdateFontTextureObjects(*this);
     return true;
 }
 

@@ -25,8 +25,10 @@ Texture2D* MakeFontTexture(Font& font)
         return nullptr;
     texture->Reset();
     texture->SetName(font.GetName());
+    texture->SetHideFlags(font.GetHideFlags());
     texture->AwakeFromLoad(kCreatedFromCodeAwakeFromLoad);
     font.m_Texture = PPtr<Object>(texture->GetInstanceID());
+    font.m_OwnedObjectIDs.push_back(texture->GetInstanceID());
     return texture;
 }
 
@@ -44,11 +46,13 @@ Kavri::Material* MakeFontMaterial(Font& font, Texture2D& texture)
         return nullptr;
     material->Reset();
     material->SetName(font.GetName());
+    material->SetHideFlags(font.GetHideFlags());
     material->AwakeFromLoad(kCreatedFromCodeAwakeFromLoad);
     if (Shader* shader = FindFontShader())
         material->SetShader(shader);
     material->SetTexture(Tintral::FastPropertyName("_MainTex"), &texture);
     font.m_DefaultMaterial = PPtr<Object>(material->GetInstanceID());
+    font.m_OwnedObjectIDs.push_back(material->GetInstanceID());
     return material;
 }
 } // namespace
@@ -59,6 +63,17 @@ void ApplyFontTextureUploadFlags(Texture2D& texture)
         texture.SetIsReadable(true);
     else
         texture.SetIsUnreloadable(true);
+}
+
+void DestroyOwnedFontObjects(Font& font)
+{
+    // Taken first: destroying an object may run code that asks the font again.
+    std::vector<int> owned;
+    owned.swap(font.m_OwnedObjectIDs);
+    // The exit pass may have destroyed them already, or the object model be gone (an ID that
+    // no longer resolves is skipped).
+    for (int id : owned)
+        DestroySingleObject(Object::IDToPointer(id));
 }
 
 void UpdateFontTextureObjects(Font& font)

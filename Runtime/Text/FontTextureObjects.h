@@ -14,5 +14,12 @@ void ApplyFontTextureUploadFlags(Texture2D& texture);
 
 // Makes the texture and material of a dynamic font that lacks them (or whose references do not
 // resolve to a texture and a material) and copies the atlas into the texture when the atlas
-// changed since the last copy. Fonts that are not dynamic or have no atlas are left alone.
+// changed since the last copy. Fonts that are not dynamic or have no atlas are left alone. A
+// font's atlas reset (Font::ResetCachedTexture) runs it, so a dynamic font has both objects from
+// its creation or loading on, sized as its atlas. The objects it makes take the font's name and
+// hide flags and belong to the font (Font::m_OwnedObjectIDs). Without the texture class
+// registered (a program without the texture layer) nothing is made and the atlas serves alone.
 void UpdateFontTextureObjects(Font& font);
+
+// Destroys the objects the font made for itself that still exist, and forgets them.
+void DestroyOwnedFontObjects(Font& font);

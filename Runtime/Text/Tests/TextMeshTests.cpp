@@ -253,8 +253,6 @@ TEST_F(TextMeshTest, ADynamicFontsTextureAndMaterialFollowItsAtlas)
     expectTextureMatchesAtlas("atlas grown");
 
     RenderingTests::DestroyTestGameObjects(m_Objects);
-    DestroySingleObject(material);
-    DestroySingleObject(static_cast<Object*>(dynamicFont->m_Texture));
     DetachObjectBeforeDelete(dynamicFont.get());
 }
 
@@ -292,10 +290,9 @@ TEST_F(TextMeshTest, AnUploadedFontTextureTakesOnlyTheNewGlyphsRectangleAndTheWh
     UploadCountingDevice device;
     GfxDevice* previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
     SetGfxDevice(&device);
+    // The texture goes to the device whole, empty, when the font is made.
     std::unique_ptr<Font> dynamicFont = CreateDynamicFont({"DejaVu Sans"}, 24);
     Object::AllocateAndAssignInstanceID(dynamicFont.get());
-    ASSERT_TRUE(dynamicFont->CacheFontForText(u"A", 1, 0, 0, {}));
-    UpdateFontTextureObjects(*dynamicFont);
     Texture2D* texture = dynamic_pptr_cast<Texture2D>(static_cast<Object*>(dynamicFont->m_Texture));
     ASSERT_NE(nullptr, texture);
     EXPECT_TRUE(texture->IsUploaded());
@@ -303,19 +300,24 @@ TEST_F(TextMeshTest, AnUploadedFontTextureTakesOnlyTheNewGlyphsRectangleAndTheWh
     EXPECT_GE(wholeAtFirst, 1);
     EXPECT_TRUE(device.partialUploads.empty());
 
-    // One more glyph: one partial upload of a rectangle far smaller than the atlas.
-    ASSERT_TRUE(dynamicFont->CacheFontForText(u"W", 1, 0, 0, {}));
-    UpdateFontTextureObjects(*dynamicFont);
-    EXPECT_EQ(wholeAtFirst, device.wholeUploads);
-    ASSERT_EQ(1u, device.partialUploads.size());
-    const Rectf glyph = device.partialUploads[0];
-    EXPECT_GT(glyph.width * glyph.height, 0.0f);
-    EXPECT_LT(glyph.width * glyph.height, 0.25f * float(dynamicFont->m_Atlas->width * dynamicFont->m_Atlas->height));
+    // Each new glyph: one partial upload of a rectangle far smaller than the atlas.
+    for (const char16_t* glyph : {u"A", u"W"})
+    {
+        const size_t partials = device.partialUploads.size();
+        ASSERT_TRUE(dynamicFont->CacheFontForText(glyph, 1, 0, 0, {}));
+        UpdateFontTextureObjects(*dynamicFont);
+        EXPECT_EQ(wholeAtFirst, device.wholeUploads);
+        ASSERT_EQ(partials + 1, device.partialUploads.size());
+        const Rectf rect = device.partialUploads.back();
+        EXPECT_GT(rect.width * rect.height, 0.0f);
+        EXPECT_LT(rect.width * rect.height, 0.25f * float(dynamicFont->m_Atlas->width * dynamicFont->m_Atlas->height));
+    }
     // Nothing new: nothing uploaded.
     UpdateFontTextureObjects(*dynamicFont);
-    EXPECT_EQ(1u, device.partialUploads.size());
+    EXPECT_EQ(2u, device.partialUploads.size());
 
-    // A grown atlas goes whole again.
+    // A grown atlas goes whole again (at the rebuild; glyphs placed after it follow as a
+    // rectangle).
     std::u16string alphabet;
     for (char16_t c = u'!'; c <= u'~'; ++c)
         alphabet += c;
@@ -323,12 +325,9 @@ TEST_F(TextMeshTest, AnUploadedFontTextureTakesOnlyTheNewGlyphsRectangleAndTheWh
     for (int size = 24; size <= 96 && dynamicFont->m_TexWidth * dynamicFont->m_TexHeight == texels; size += 24)
         ASSERT_TRUE(dynamicFont->CacheFontForText(alphabet.data(), int(alphabet.size()), size, 0, {}));
     ASSERT_GT(dynamicFont->m_TexWidth * dynamicFont->m_TexHeight, texels);
-    UpdateFontTextureObjects(*dynamicFont);
     EXPECT_GT(device.wholeUploads, wholeAtFirst);
-    EXPECT_EQ(1u, device.partialUploads.size());
 
-    DestroySingleObject(static_cast<Object*>(dynamicFont->m_DefaultMaterial));
-    DestroySingleObject(texture);
+    // The font's texture and material go with it.
     DetachObjectBeforeDelete(dynamicFont.get());
     SetGfxDevice(previous);
 }
@@ -352,8 +351,6 @@ TEST_F(TextMeshTest, AFontTexturesFlagsAndGlyphUploadsFollowWhetherTheDeviceUplo
         SetGfxDevice(&device);
         std::unique_ptr<Font> dynamicFont = CreateDynamicFont({"DejaVu Sans"}, 24);
         Object::AllocateAndAssignInstanceID(dynamicFont.get());
-        ASSERT_TRUE(dynamicFont->CacheFontForText(u"A", 1, 0, 0, {}));
-        UpdateFontTextureObjects(*dynamicFont);
         Texture2D* texture = dynamic_pptr_cast<Texture2D>(static_cast<Object*>(dynamicFont->m_Texture));
         ASSERT_NE(nullptr, texture);
         EXPECT_EQ(c.unreloadable, texture->IsUnreloadable());
@@ -374,8 +371,6 @@ TEST_F(TextMeshTest, AFontTexturesFlagsAndGlyphUploadsFollowWhetherTheDeviceUplo
         EXPECT_TRUE(texture->IsUploaded());
         EXPECT_EQ(beforeReset + 1, device.wholeUploads);
 
-        DestroySingleObject(static_cast<Object*>(dynamicFont->m_DefaultMaterial));
-        DestroySingleObject(texture);
         DetachObjectBeforeDelete(dynamicFont.get());
         SetGfxDevice(previous);
     }

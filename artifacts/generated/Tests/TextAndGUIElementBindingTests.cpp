@@ -24,6 +24,7 @@ TEST(TextBindings, ComponentsKeepWhatScriptsSetAndFontsRenderOnRequest)
     EXPECT_EQ("True 20 DejaVu Sans DejaVu Sans False True 87 20 True True True True True", RunTextTest("DynamicFont"));
     EXPECT_EQ("65 0.25 0.25 -2 -10 9 Bold True 1", RunTextTest("CharacterInfoRoundTrip"));
     EXPECT_EQ("True True", RunTextTest("TextureRebuilt"));
+    EXPECT_EQ("DejaVu Sans True|Arial.ttf True|True", RunTextTest("FontObjects"));
     EXPECT_EQ("System.NullReferenceException: ", RunTextTest("DestroyedText"));
 }
 

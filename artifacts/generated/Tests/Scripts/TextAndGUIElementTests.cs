@@ -77,6 +77,25 @@ namespace KavriBindingTests
             return seen;
         }
 
+        // A font's material is there before any text is drawn, for a script's font and for the
+        // default font alike, named after the font; a script's font takes it along when destroyed.
+        public static string FontObjects()
+        {
+            string seen = "";
+            Font made = Font.CreateDynamicFontFromOSFont("DejaVu Sans", 20);
+            GUIText text = Scene.CreateGameObject("Label").AddComponent<GUIText>();
+            foreach (Font font in new Font[] { made, text.font })
+            {
+                Material material = font.material;
+                seen += (material != null ? material.name : "null") + " " + (material == font.material) + "|";
+            }
+            Material madeMaterial = made.material;
+            Object.DestroyImmediate(made);
+            seen += madeMaterial == null;
+            Object.DestroyImmediate(text.gameObject);
+            return seen;
+        }
+
         // Glyphs that no longer fit rebuild the texture, and scripts hear of it with the font: once
         // a rebuild (the refill of the text meshes it causes tells no one again).
         public static string TextureRebuilt()
