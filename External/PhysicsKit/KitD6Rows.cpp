@@ -179,7 +179,7 @@ int D6Rows::BuildRows(Row* rows, btScalar step)
     btQuaternion swing;
     btScalar twist = 0;
     SwingTwist(relative, swing, twist);
-    if (s.twistSoft)
+    if (s.twistLimited)
     {
         // The twist angle measures actor 0's frame against actor 1's.
         btScalar angle = -twist;

@@ -1,8 +1,9 @@
 #pragma once
 // The D6 joint's rows that the library's six-degree constraint would get wrong (internal to the
-// kit). The library constraint keeps the locked axes and hard twist limits; this constraint, added
-// next to it for the same two bodies, holds:
+// kit). The library constraint keeps the locked axes; this constraint, added next to it for the
+// same two bodies, holds:
 // - the linear limit as one distance from the anchor shared by the limited axes;
+// - the twist limit (the twist about X split from the swing);
 // - the swing limit as one elliptical cone (half angles about the frame's Y and Z);
 // - soft limits (stiffness above 0): a spring and damper acting only past the limit;
 // - the drives: along X, Y, Z of actor 0's frame, and either the slerp drive or the twist and
@@ -19,7 +20,7 @@ struct D6RowSettings
 {
     bool linearLimited[3] = {false, false, false};
     JointLinearLimit linearLimit;
-    bool twistSoft = false; // a soft twist limit; hard ones stay with the library constraint
+    bool twistLimited = false;
     JointAngularLimitPair twistLimit;
     bool swingLimited[2] = {false, false}; // swing 1 (about Y), swing 2 (about Z)
     JointLimitCone swingLimit;

@@ -236,8 +236,9 @@ void Joint::ApplyAxes()
         std::fill(motion, motion + 6, D6Motion::kLocked);
         motion[3] = (m_RevoluteFlags & kRevoluteLimitEnabled) != 0 ? D6Motion::kLimited : D6Motion::kFree;
     }
-    // On a D6 joint the limited linear axes share one distance, limited swings one cone and a soft
-    // twist limit springs: the kit's own rows hold those, and the library leaves them free.
+    // On a D6 joint the limited linear axes share one distance, limited swings one cone, and
+    // limits may be soft: the kit's own rows hold every limited axis, and the library leaves them
+    // free.
     bool rows = m_Rows != nullptr;
     for (int axis = 0; axis < 3; ++axis)
     {
@@ -252,8 +253,8 @@ void Joint::ApplyAxes()
             c->setLimit(axis, -v, v);
         SetBounce(*c, axis, m_LinearLimit);
     }
-    bool softTwist = rows && motion[3] == D6Motion::kLimited && m_TwistLimit.stiffness > 0;
-    SetAngularRange(*c, 3, softTwist ? D6Motion::kFree : motion[3], m_TwistLimit.lower, m_TwistLimit.upper);
+    SetAngularRange(*c, 3, rows && motion[3] == D6Motion::kLimited ? D6Motion::kFree : motion[3], m_TwistLimit.lower,
+                    m_TwistLimit.upper);
     SetBounce(*c, 3, m_TwistLimit);
     // The library's middle rotation axis cannot pass a quarter turn: swings are kept below it.
     constexpr float kSwingMost = 1.5f;
@@ -295,7 +296,7 @@ void Joint::ApplyRows(const D6Motion* motion)
         s.linearDriven[axis] = motion[axis] != D6Motion::kLocked && active(m_Drives[axis]);
     }
     s.linearLimit = m_LinearLimit;
-    s.twistSoft = motion[3] == D6Motion::kLimited && m_TwistLimit.stiffness > 0;
+    s.twistLimited = motion[3] == D6Motion::kLimited;
     s.twistLimit = m_TwistLimit;
     s.swingLimited[0] = motion[4] == D6Motion::kLimited;
     s.swingLimited[1] = motion[5] == D6Motion::kLimited;

@@ -164,6 +164,41 @@ TEST_F(PhysicsKitD6JointTest, SoftLimitOvershootsAndSettlesOnItsSpring)
     }
 }
 
+// A body spun about X at 2 rad/s meets its twist limit of ±20 degrees. A hard limit stops it; a
+// soft one without damping turns it on by ω·√(I / k) before it springs back (I = 1/150 kg m² for
+// the 0.2 m box of 1 kg): 41.8 degrees past the limit for k = 0.05.
+TEST_F(PhysicsKitD6JointTest, SoftTwistLimitOvershootsByItsSpring)
+{
+    scene->setGravity(Vec3(0, 0, 0));
+    struct Case
+    {
+        float stiffness;
+        float most; // the largest twist expected, degrees
+        float tolerance;
+    };
+    for (Case c : {Case{0, 20, 1.5f}, Case{0.05f, 61.8f, 3}})
+    {
+        RigidDynamic* body = nullptr;
+        Joint* joint = Jointed(body, Vec3(), Vec3(), {kLocked, kLocked, kLocked, kLimited, kLocked, kLocked});
+        JointAngularLimitPair twist;
+        twist.lower = -20 * kRadiansPerDegree;
+        twist.upper = 20 * kRadiansPerDegree;
+        twist.stiffness = c.stiffness;
+        joint->setTwistLimit(twist);
+        body->setAngularVelocity(Vec3(2, 0, 0));
+        float most = 0;
+        for (int i = 0; i < 40; ++i)
+        {
+            Step();
+            Quat q = body->getGlobalPose().q;
+            most = std::max(most, std::fabs(2 * std::atan2(q.x, q.w)) / kRadiansPerDegree);
+        }
+        EXPECT_NEAR(c.most, most, c.tolerance) << "stiffness " << c.stiffness;
+        joint->release();
+        body->release();
+    }
+}
+
 // Angular drives on a body free to turn: a damper alone spins it at the target angular velocity
 // (the force limit caps it), a spring turns it to the target rotation; the slerp drive acts about
 // all three axes, the twist drive about X and the swing drive about Y and Z.
