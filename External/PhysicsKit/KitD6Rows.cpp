@@ -208,10 +208,11 @@ int D6Rows::BuildRows(Row* rows, btScalar step)
     }
 
     // Drives towards the target pose and velocity, in actor 0's frame.
+    btVector3 targetPosition = ToLibrary(s.drivePosition.p), targetVelocity = ToLibrary(s.driveVelocity.linear);
     for (int i = 0; i < 3; ++i)
         if (s.linearDriven[i])
-            AddDriveRow(rows, count, basisA.getColumn(i), false, offset[i] - (&s.drivePosition.p.x)[i],
-                        (&s.driveVelocity.linear.x)[i], step, s.linearDrives[i]);
+            AddDriveRow(rows, count, basisA.getColumn(i), false, offset[i] - targetPosition[i], targetVelocity[i], step,
+                        s.linearDrives[i]);
     btQuaternion target = ToLibrary(s.drivePosition.q);
     btQuaternion error = target.inverse() * relative;
     btMatrix3x3 targetBasis = basisA * btMatrix3x3(target);
