@@ -543,6 +543,7 @@ void Joint::BeforeStep()
         ApplyFrames();
     m_Force = Vec3();
     m_Torque = Vec3();
+    ApplyFreeSpin();
     if (m_Type != JointType::kDistance || (m_DistanceFlags & kDistanceSpringEnabled) == 0)
         return;
     // The spring pulls the frames' origins back into [min, max] (each end only while enabled).
@@ -572,6 +573,22 @@ void Joint::BeforeStep()
                 actor->WakeUpInternal();
     }
     m_Force = FromLibrary(f);
+}
+
+// A free-spinning revolute drive only speeds the joint up towards its velocity: while the joint
+// already turns faster in the drive's direction, the motor is off for the step.
+void Joint::ApplyFreeSpin()
+{
+    const uint32_t freeSpinDrive = kRevoluteDriveEnabled | kRevoluteDriveFreeSpin;
+    if (m_Type != JointType::kRevolute || m_Constraint == nullptr || (m_RevoluteFlags & freeSpinDrive) != freeSpinDrive)
+        return;
+    btRigidBody& a = BodyOf(m_Actors[0]);
+    btRigidBody& b = BodyOf(m_Actors[1]);
+    btVector3 axis =
+        a.getCenterOfMassTransform().getBasis() * LibraryFrame(m_Actors[0], m_LocalPoses[0]).getBasis().getColumn(0);
+    btScalar turning = axis.dot(b.getAngularVelocity() - a.getAngularVelocity());
+    bool faster = m_DriveVelocity >= 0 ? turning > m_DriveVelocity : turning < m_DriveVelocity;
+    m_Constraint->enableMotor(3, !faster);
 }
 
 bool Joint::AfterStep()

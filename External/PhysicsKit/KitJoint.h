@@ -215,6 +215,7 @@ private:
     void ApplyAxes();
     void ApplyFrames();
     void ApplyRows(const D6Motion* motion);
+    void ApplyFreeSpin();
     Scene* SceneOfActors() const;
     btRigidBody& BodyOf(RigidActor* actor);
 
