@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include "External/PhysicsKit/KitActor.h"
+#include "External/PhysicsKit/KitD6Rows.h"
 #include "External/PhysicsKit/KitFoundation.h"
 #include "External/PhysicsKit/KitLibrary.h"
 #include "External/PhysicsKit/KitScene.h"
@@ -68,6 +69,7 @@ Joint::Joint(JointType type, RigidActor* actor0, const Transform& frame0, RigidA
     m_LocalPoses[0] = frame0;
     m_LocalPoses[1] = frame1;
     m_Feedback = KitNew<btJointFeedback>("btJointFeedback");
+    m_RowsFeedback = KitNew<btJointFeedback>("btJointFeedback");
     if (type == JointType::kRevolute)
         m_Motion[static_cast<int>(D6Axis::kTwist)] = D6Motion::kFree;
     for (RigidActor* actor : m_Actors)
@@ -80,8 +82,10 @@ Joint::~Joint()
 {
     Detach();
     delete m_Constraint;
+    delete m_Rows;
     delete m_WorldBody;
     KitDelete(m_Feedback);
+    KitDelete(m_RowsFeedback);
 }
 
 // The world side of a joint is a body of its own that never moves (the library's shared fixed
@@ -139,8 +143,11 @@ void Joint::Attach()
         return;
     m_Scene = scene;
     scene->AddJoint(*this);
+    bool noCollision = (m_ConstraintFlags & kConstraintCollisionEnabled) == 0;
     if (m_Constraint != nullptr)
-        scene->getLibraryWorld()->addConstraint(m_Constraint, (m_ConstraintFlags & kConstraintCollisionEnabled) == 0);
+        scene->getLibraryWorld()->addConstraint(m_Constraint, noCollision);
+    if (m_Rows != nullptr)
+        scene->getLibraryWorld()->addConstraint(m_Rows, noCollision);
 }
 
 void Joint::Detach()
@@ -149,6 +156,8 @@ void Joint::Detach()
         return;
     if (m_Constraint != nullptr)
         m_Scene->getLibraryWorld()->removeConstraint(m_Constraint);
+    if (m_Rows != nullptr)
+        m_Scene->getLibraryWorld()->removeConstraint(m_Rows);
     m_Scene->RemoveJoint(*this);
     m_Scene = nullptr;
 }
@@ -163,6 +172,8 @@ void Joint::ActorGone(const RigidActor& actor)
     m_ConstraintFlags |= kConstraintBroken;
     delete m_Constraint;
     m_Constraint = nullptr;
+    delete m_Rows;
+    m_Rows = nullptr;
 }
 
 void Joint::Rebuild()
@@ -170,6 +181,8 @@ void Joint::Rebuild()
     Detach();
     delete m_Constraint;
     m_Constraint = nullptr;
+    delete m_Rows;
+    m_Rows = nullptr;
     if (m_Type != JointType::kDistance && (m_Actors[0] != nullptr || m_Actors[1] != nullptr))
     {
         m_MassFramesUsed[0] = MassFrameOf(m_Actors[0]);
@@ -185,6 +198,14 @@ void Joint::Rebuild()
             m_Constraint->setParam(BT_CONSTRAINT_STOP_ERP, 0.8f, axis);
             m_Constraint->setParam(BT_CONSTRAINT_STOP_CFM, 0.0f, axis);
         }
+        if (m_Type == JointType::kD6)
+        {
+            m_Rows = new D6Rows(BodyOf(m_Actors[0]), BodyOf(m_Actors[1]), LibraryFrame(m_Actors[0], m_LocalPoses[0]),
+                                LibraryFrame(m_Actors[1], m_LocalPoses[1]));
+            m_Rows->setJointFeedback(m_RowsFeedback);
+            m_Rows->setUserConstraintPtr(this);
+            m_Rows->setOverrideNumSolverIterations(kJointSolverIterations);
+        }
         ApplyAxes();
     }
     Attach();
@@ -196,6 +217,8 @@ void Joint::ApplyFrames()
     m_MassFramesUsed[1] = MassFrameOf(m_Actors[1]);
     if (m_Constraint != nullptr)
         m_Constraint->setFrames(LibraryFrame(m_Actors[0], m_LocalPoses[0]), LibraryFrame(m_Actors[1], m_LocalPoses[1]));
+    if (m_Rows != nullptr)
+        m_Rows->setFrames(LibraryFrame(m_Actors[0], m_LocalPoses[0]), LibraryFrame(m_Actors[1], m_LocalPoses[1]));
 }
 
 // Turns the kit's motions, limits and drives into the library constraint's axis settings.
@@ -213,10 +236,16 @@ void Joint::ApplyAxes()
         std::fill(motion, motion + 6, D6Motion::kLocked);
         motion[3] = (m_RevoluteFlags & kRevoluteLimitEnabled) != 0 ? D6Motion::kLimited : D6Motion::kFree;
     }
+    // On a D6 joint the limited linear axes share one distance, limited swings one cone, and
+    // limits may be soft: the kit's own rows hold every limited axis, and the library leaves them
+    // free.
+    bool rows = m_Rows != nullptr;
     for (int axis = 0; axis < 3; ++axis)
     {
         float v = m_LinearLimit.value;
-        if (motion[axis] == D6Motion::kFree)
+        if (motion[axis] == D6Motion::kLimited && v <= 0)
+            motion[axis] = D6Motion::kLocked;
+        if (motion[axis] == D6Motion::kFree || (rows && motion[axis] == D6Motion::kLimited))
             c->setLimit(axis, 1, -1);
         else if (motion[axis] == D6Motion::kLocked)
             c->setLimit(axis, 0, 0);
@@ -224,13 +253,14 @@ void Joint::ApplyAxes()
             c->setLimit(axis, -v, v);
         SetBounce(*c, axis, m_LinearLimit);
     }
-    SetAngularRange(*c, 3, motion[3], m_TwistLimit.lower, m_TwistLimit.upper);
+    SetAngularRange(*c, 3, rows && motion[3] == D6Motion::kLimited ? D6Motion::kFree : motion[3], m_TwistLimit.lower,
+                    m_TwistLimit.upper);
     SetBounce(*c, 3, m_TwistLimit);
     // The library's middle rotation axis cannot pass a quarter turn: swings are kept below it.
     constexpr float kSwingMost = 1.5f;
     float y = std::min(m_SwingLimit.yAngle, kSwingMost), z = std::min(m_SwingLimit.zAngle, kSwingMost);
-    SetAngularRange(*c, 4, motion[4], -y, y);
-    SetAngularRange(*c, 5, motion[5], -z, z);
+    SetAngularRange(*c, 4, rows && motion[4] == D6Motion::kLimited ? D6Motion::kFree : motion[4], -y, y);
+    SetAngularRange(*c, 5, rows && motion[5] == D6Motion::kLimited ? D6Motion::kFree : motion[5], -z, z);
     SetBounce(*c, 4, m_SwingLimit);
     SetBounce(*c, 5, m_SwingLimit);
 
@@ -250,44 +280,38 @@ void Joint::ApplyAxes()
         }
         return;
     }
-    if (m_Type != JointType::kD6)
-        return;
-    // The drive's target places actor 1's frame in actor 0's; the library's angles are the reverse.
-    btTransform target = ToLibrary(m_DrivePosition);
-    btScalar ex, ey, ez;
-    target.getBasis().transpose().getEulerZYX(ez, ey, ex);
-    float equilibrium[6] = {float(target.getOrigin().x()),
-                            float(target.getOrigin().y()),
-                            float(target.getOrigin().z()),
-                            float(ex),
-                            float(ey),
-                            float(ez)};
-    float velocity[6] = {m_D6DriveVelocity.linear.x,   m_D6DriveVelocity.linear.y,   m_D6DriveVelocity.linear.z,
-                         -m_D6DriveVelocity.angular.x, -m_D6DriveVelocity.angular.y, -m_D6DriveVelocity.angular.z};
-    auto drive = [&](int axis, const D6JointDrive& d) {
-        if (motion[axis] == D6Motion::kLocked)
-            return;
-        if (d.stiffness > 0 || d.damping > 0)
-        {
-            c->enableSpring(axis, true);
-            c->setStiffness(axis, d.stiffness, false);
-            c->setDamping(axis, d.damping, false);
-            c->setEquilibriumPoint(axis, equilibrium[axis]);
-        }
-        if (d.damping > 0 && velocity[axis] != 0)
-        {
-            c->enableMotor(axis, true);
-            c->setTargetVelocity(axis, velocity[axis]);
-            c->setMaxMotorForce(axis, d.forceLimit);
-        }
-    };
+    if (rows)
+        ApplyRows(motion);
+}
+
+// Hands the D6 joint's cone, distance and soft limits and its drives to the kit's own rows.
+void Joint::ApplyRows(const D6Motion* motion)
+{
+    auto active = [](const D6JointDrive& d) { return d.stiffness > 0 || d.damping > 0; };
+    D6RowSettings s;
     for (int axis = 0; axis < 3; ++axis)
-        drive(axis, m_Drives[axis]);
-    const D6JointDrive& slerp = m_Drives[static_cast<int>(D6Drive::kSlerp)];
-    bool useSlerp = slerp.stiffness > 0 || slerp.damping > 0;
-    drive(3, useSlerp ? slerp : m_Drives[static_cast<int>(D6Drive::kTwist)]);
-    drive(4, useSlerp ? slerp : m_Drives[static_cast<int>(D6Drive::kSwing)]);
-    drive(5, useSlerp ? slerp : m_Drives[static_cast<int>(D6Drive::kSwing)]);
+    {
+        s.linearLimited[axis] = motion[axis] == D6Motion::kLimited;
+        s.linearDrives[axis] = m_Drives[axis];
+        s.linearDriven[axis] = motion[axis] != D6Motion::kLocked && active(m_Drives[axis]);
+    }
+    s.linearLimit = m_LinearLimit;
+    s.twistLimited = motion[3] == D6Motion::kLimited;
+    s.twistLimit = m_TwistLimit;
+    s.swingLimited[0] = motion[4] == D6Motion::kLimited;
+    s.swingLimited[1] = motion[5] == D6Motion::kLimited;
+    s.swingLimit = m_SwingLimit;
+    // An active slerp drive takes the place of the twist and swing drives.
+    s.slerpDrive = m_Drives[static_cast<int>(D6Drive::kSlerp)];
+    s.twistDrive = m_Drives[static_cast<int>(D6Drive::kTwist)];
+    s.swingDrive = m_Drives[static_cast<int>(D6Drive::kSwing)];
+    s.slerp = active(s.slerpDrive);
+    s.twistDriven = !s.slerp && motion[3] != D6Motion::kLocked && active(s.twistDrive);
+    s.swingDriven =
+        !s.slerp && (motion[4] != D6Motion::kLocked || motion[5] != D6Motion::kLocked) && active(s.swingDrive);
+    s.drivePosition = m_DrivePosition;
+    s.driveVelocity = m_D6DriveVelocity;
+    m_Rows->setSettings(s);
 }
 
 void Joint::setActors(RigidActor* actor0, RigidActor* actor1)
@@ -519,6 +543,7 @@ void Joint::BeforeStep()
         ApplyFrames();
     m_Force = Vec3();
     m_Torque = Vec3();
+    ApplyFreeSpin();
     if (m_Type != JointType::kDistance || (m_DistanceFlags & kDistanceSpringEnabled) == 0)
         return;
     // The spring pulls the frames' origins back into [min, max] (each end only while enabled).
@@ -550,6 +575,22 @@ void Joint::BeforeStep()
     m_Force = FromLibrary(f);
 }
 
+// A free-spinning revolute drive only speeds the joint up towards its velocity: while the joint
+// already turns faster in the drive's direction, the motor is off for the step.
+void Joint::ApplyFreeSpin()
+{
+    const uint32_t freeSpinDrive = kRevoluteDriveEnabled | kRevoluteDriveFreeSpin;
+    if (m_Type != JointType::kRevolute || m_Constraint == nullptr || (m_RevoluteFlags & freeSpinDrive) != freeSpinDrive)
+        return;
+    btRigidBody& a = BodyOf(m_Actors[0]);
+    btRigidBody& b = BodyOf(m_Actors[1]);
+    btVector3 axis =
+        a.getCenterOfMassTransform().getBasis() * LibraryFrame(m_Actors[0], m_LocalPoses[0]).getBasis().getColumn(0);
+    btScalar turning = axis.dot(b.getAngularVelocity() - a.getAngularVelocity());
+    bool faster = m_DriveVelocity >= 0 ? turning > m_DriveVelocity : turning < m_DriveVelocity;
+    m_Constraint->enableMotor(3, !faster);
+}
+
 bool Joint::AfterStep()
 {
     if (m_Constraint != nullptr)
@@ -558,12 +599,20 @@ bool Joint::AfterStep()
         // at the joint's frame takes off the force's moment about that frame.
         btRigidBody& a = BodyOf(m_Actors[0]);
         btVector3 anchor = a.getCenterOfMassTransform() * LibraryFrame(m_Actors[0], m_LocalPoses[0]).getOrigin();
-        btVector3 force = m_Feedback->m_appliedForceBodyA;
-        btVector3 torque = m_Feedback->m_appliedTorqueBodyA + (a.getCenterOfMassPosition() - anchor).cross(force);
+        btJointFeedback sum = *m_Feedback;
+        if (m_Rows != nullptr)
+        {
+            sum.m_appliedForceBodyA += m_RowsFeedback->m_appliedForceBodyA;
+            sum.m_appliedTorqueBodyA += m_RowsFeedback->m_appliedTorqueBodyA;
+            sum.m_appliedForceBodyB += m_RowsFeedback->m_appliedForceBodyB;
+            sum.m_appliedTorqueBodyB += m_RowsFeedback->m_appliedTorqueBodyB;
+        }
+        btVector3 force = sum.m_appliedForceBodyA;
+        btVector3 torque = sum.m_appliedTorqueBodyA + (a.getCenterOfMassPosition() - anchor).cross(force);
         if (m_Actors[0] == nullptr)
         {
-            force = -m_Feedback->m_appliedForceBodyB;
-            torque = -m_Feedback->m_appliedTorqueBodyB;
+            force = -sum.m_appliedForceBodyB;
+            torque = -sum.m_appliedTorqueBodyB;
         }
         m_Force = FromLibrary(force);
         m_Torque = FromLibrary(torque);
@@ -577,6 +626,8 @@ bool Joint::AfterStep()
     m_ConstraintFlags |= kConstraintBroken;
     if (m_Constraint != nullptr)
         m_Constraint->setEnabled(false);
+    if (m_Rows != nullptr)
+        m_Rows->setEnabled(false);
     return true;
 }
 } // namespace PhysicsKit

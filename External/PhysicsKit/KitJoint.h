@@ -1,8 +1,9 @@
 #pragma once
 // Joints between two actors (either may be none: the world). Each joint holds a local frame on
 // each side; the joint's constraints act between the two frames. Fixed, revolute and D6 joints
-// are the library's six-degree constraint configured axis by axis; the distance joint is a
-// spring of the kit's own, applied as forces before each step.
+// are the library's six-degree constraint configured axis by axis; a D6 joint adds rows of the
+// kit's own (KitD6Rows.h) for its linear and cone limits, soft limits and drives. The distance
+// joint is a spring of the kit's own, applied as forces before each step.
 //
 // Conventions: the joint frame's X axis is the twist (revolute) axis. The revolute and twist
 // angles measure actor 0's frame turning relative to actor 1's about that axis; a drive velocity
@@ -21,6 +22,7 @@ namespace PhysicsKit
 class RigidActor;
 class Scene;
 class Physics;
+class D6Rows;
 
 enum class JointType : int32_t
 {
@@ -103,7 +105,8 @@ struct JointLimitCone : JointLimitParameters
     float zAngle = 0;
 };
 
-// Each limited linear axis keeps within [-value, value].
+// The limited linear axes together keep the anchor within a distance of value (one limited axis:
+// within [-value, value]).
 struct JointLinearLimit : JointLimitParameters
 {
     float value = 0;
@@ -145,7 +148,8 @@ public:
     void getBreakForce(float& force, float& torque) const;
     void setConstraintFlag(ConstraintFlag flag, bool value);
     uint32_t getConstraintFlags() const { return m_ConstraintFlags; }
-    // Stored; the library has no per-constraint response threshold.
+    // Stored; the library has no per-constraint response threshold. The projection tolerances are
+    // stored too: the joint does not project its bodies.
     void setMinResponseThreshold(float threshold) { m_MinResponseThreshold = threshold; }
     float getMinResponseThreshold() const { return m_MinResponseThreshold; }
     void setProjectionLinearTolerance(float tolerance) { m_ProjectionLinear = tolerance; }
@@ -210,6 +214,8 @@ private:
     void Rebuild();
     void ApplyAxes();
     void ApplyFrames();
+    void ApplyRows(const D6Motion* motion);
+    void ApplyFreeSpin();
     Scene* SceneOfActors() const;
     btRigidBody& BodyOf(RigidActor* actor);
 
@@ -245,6 +251,8 @@ private:
     Scene* m_Scene = nullptr;
     btGeneric6DofSpring2Constraint* m_Constraint = nullptr;
     btJointFeedback* m_Feedback = nullptr;
+    D6Rows* m_Rows = nullptr; // D6 joints only
+    btJointFeedback* m_RowsFeedback = nullptr;
     btRigidBody* m_WorldBody = nullptr;
 };
 } // namespace PhysicsKit

@@ -87,16 +87,29 @@ TEST_F(PhysicsKitJointTest, RevoluteDriveReachesItsVelocity)
         float velocity;
         float forceLimit;
         float expectedSpin; // the body's angular velocity about Z
+        bool freeSpin;
+        float startSpin;
     };
-    for (Case c : {Case{2.0f, 1000.0f, -2.0f}, Case{-3.0f, 1000.0f, 3.0f}, Case{2.0f, 0.0f, 0.0f}})
+    // A free-spinning drive speeds the body up but never brakes it (the body's spin about Z is the
+    // drive's velocity negated: the drive turns actor 1 relative to actor 0).
+    for (Case c : {Case{2.0f, 1000.0f, -2.0f, false, 0}, Case{-3.0f, 1000.0f, 3.0f, false, 0},
+                   Case{2.0f, 0.0f, 0.0f, false, 0}, Case{2.0f, 1000.0f, -2.0f, true, 0},
+                   Case{2.0f, 1000.0f, -2.0f, false, -5}, Case{2.0f, 1000.0f, -5.0f, true, -5},
+                   Case{-2.0f, 1000.0f, 5.0f, true, 5}, Case{2.0f, 1000.0f, -2.0f, true, 5}})
     {
         RigidDynamic* body = nullptr;
         Joint* joint = Pendulum(body);
+        // Turning about the anchor at the origin from (1, 0, 0).
+        body->setAngularVelocity(Vec3(0, 0, c.startSpin));
+        body->setLinearVelocity(Vec3(0, c.startSpin, 0));
         joint->setDriveVelocity(c.velocity);
         joint->setDriveForceLimit(c.forceLimit);
         joint->setRevoluteJointFlag(kRevoluteDriveEnabled, true);
+        joint->setRevoluteJointFlag(kRevoluteDriveFreeSpin, c.freeSpin);
         Step(0.02f, 50);
-        EXPECT_NEAR(c.expectedSpin, body->getAngularVelocity().z, 0.05f) << c.velocity << " " << c.forceLimit;
+        // A coasting body loses a little to the body's damping.
+        EXPECT_NEAR(c.expectedSpin, body->getAngularVelocity().z, 0.1f)
+            << c.velocity << " " << c.forceLimit << " free spin " << c.freeSpin << " from " << c.startSpin;
         joint->release();
         body->release();
     }

@@ -215,6 +215,57 @@ TEST_F(JointTest, ConfigurableJointLocksLimitsAndFreesAxes)
     }
 }
 
+// The configurable joint's limit springs and drive modes reach the kit and act: a body falling onto
+// its linear limit settles where the spring carries its weight (0.3 + m g / k below the anchor,
+// right at the limit without a spring), and the angular X drive spins a free body at the target
+// angular velocity only when its mode lets the damper act. The drive velocity is the world's
+// relative to the body (actor 1's relative to actor 0's), so the body turns the other way.
+TEST_F(JointTest, ConfigurableJointLimitSpringsAndDrivesAct)
+{
+    for (float spring : {0.0f, 200.0f, 1000.0f})
+    {
+        ConfigurableJoint& joint = Bob<ConfigurableJoint>("ConfigurableJoint", Vector3f(0, 0, 0));
+        joint.SetAnchor(Vector3f(0, 0, 0));
+        for (int axis = 0; axis < 6; ++axis)
+            joint.SetMotion(axis, axis == 1 ? kJointMotionLimited : kJointMotionLocked);
+        SoftJointLimit linear;
+        linear.limit = 0.3f;
+        joint.SetLinearLimit(linear);
+        SoftJointLimitSpring limitSpring;
+        limitSpring.spring = spring;
+        limitSpring.damper = spring / 20;
+        joint.SetLinearLimitSpring(limitSpring);
+        for (int i = 0; i < 250; ++i)
+            physics.Step();
+        float settled = 0.3f + (spring > 0 ? 9.81f / spring : 0.0f);
+        EXPECT_NEAR(settled, -PositionOf(joint.GetGameObject()).y, 0.01f) << "limit spring " << spring;
+        Retire(joint.GetGameObject());
+    }
+
+    physics.manager().SetGravity(Vector3f(0, 0, 0));
+    struct Case
+    {
+        int mode;
+        float spin; // the body's angular velocity about X
+    };
+    for (Case c : {Case{0, 0}, Case{1, 0}, Case{2, -3}, Case{3, -3}})
+    {
+        ConfigurableJoint& joint = Bob<ConfigurableJoint>("ConfigurableJoint", Vector3f(0, 0, 0));
+        joint.SetAnchor(Vector3f(0, 0, 0));
+        for (int axis = 0; axis < 6; ++axis)
+            joint.SetMotion(axis, axis == 3 ? kJointMotionFree : kJointMotionLocked);
+        JointDrive drive;
+        drive.mode = c.mode;
+        drive.positionDamper = 5;
+        joint.SetDrive(3, drive);
+        joint.SetTargetAngularVelocity(Vector3f(3, 0, 0));
+        for (int i = 0; i < 50; ++i)
+            physics.Step();
+        EXPECT_NEAR(c.spin, Get<Rigidbody>(joint.GetGameObject()).GetAngularVelocity().x, 0.05f) << "mode " << c.mode;
+        Retire(joint.GetGameObject());
+    }
+}
+
 TEST_F(JointTest, BadValuesWarnAndNeverCrashTheKit)
 {
     Kavri::GameObject& other = physics.Make("Other", Vector3f(3, 0, 0), {"Rigidbody", "BoxCollider"});
