@@ -39,8 +39,9 @@ public:
     {
         for (const ScriptClassInfo& info : catalog.classes)
         {
+            // Fields name a data class by its own name, a nested one ("Outer/Inner") too.
             if (info.kind == ScriptClassInfo::kData)
-                m_Data.emplace(info.className, &info);
+                m_Data.emplace(info.className.substr(info.className.rfind('/') + 1), &info);
             else
                 m_Scripts.emplace(info.FullName(), &info);
         }

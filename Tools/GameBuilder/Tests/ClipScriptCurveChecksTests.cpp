@@ -27,6 +27,8 @@ namespace Game
         public Vector3 lean;
         public Step step;
         public Material look;
+        [System.Serializable] public struct Pose { public float tilt; }
+        public Pose pose;
     }
     public abstract class Base : MonoBehaviour { public float weight; }
 }
@@ -85,6 +87,7 @@ TEST_F(ClipScriptCurveChecks, FloatAndBoolFieldsMembersOfStructsAndTheEnabledFla
     const std::pair<const char*, const char*> accepted[] = {
         {"Game.Mover", "speed"},       {"Game.Mover", "glowing"},   {"Game.Mover", "lean.y"},
         {"Game.Mover", "step.height"}, {"Game.Mover", "m_Enabled"}, {"Game.Base", "weight"},
+        {"Game.Mover", "pose.tilt"},
     };
     for (const auto& [scriptClass, property] : accepted)
         EXPECT_EQ("", Check(scriptClass, property)) << scriptClass << " " << property;
