@@ -1,7 +1,8 @@
 // The real kavri-player process on data folders written by kavri-game-builder: a game of two
 // scenes in batch mode until a close request (SIGTERM), the sample game that quits by itself,
-// scripts that load levels in every way, a player stuck in a script that a close request still
-// ends, and the start-up failures a user can cause, each with its exit code and message.
+// scripts that load levels in every way, a legacy clip that drives script fields and swaps a
+// sprite, a player stuck in a script that a close request still ends, and the start-up failures
+// a user can cause, each with its exit code and message.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -249,6 +250,23 @@ TEST_F(PlayerEndToEndTest, ScriptsLoadLevelsInEveryWayAndEachLoadedLevelsScripts
     for (const char* absent : {"Third: OnLevelWasLoaded", "Fifth: OnLevelWasLoaded", "First: OnLevelWasLoaded",
                                "script on this Behaviour is missing", "Exception", "couldn't be loaded"})
         EXPECT_EQ(std::string::npos, output.find(absent)) << absent << "\n" << output;
+}
+
+TEST_F(PlayerEndToEndTest, ALegacyClipDrivesScriptFieldsAndSwapsASprite)
+{
+    BuildGame(KAVRI_END_TO_END_GAMES "/AnimatedFields.json");
+    PlayerProcess player;
+    ASSERT_TRUE(player.Start(m_Player, {"-batchmode", "-nolog"})) << player.Output();
+    // The probe script quits by itself once the clip reaches 0.8 s.
+    EXPECT_EQ(0, player.WaitForExit(kStartBound)) << player.Output();
+    const std::string output = player.Output();
+    // Games/AnimatedFields.json: speed runs from 0 to 2 and lean.y from 0 to -1 over the clip's
+    // first second (straight lines); glowing is 0 until 0.5 s and 1 from 0.6 s; the sprite is Disc
+    // before 0.5 s and Tile from then on.
+    for (const char* line : {"[Curves] t=0.30 speed=0.60 lean.y=-0.30 glowing=False sprite=Disc",
+                             "[Curves] t=0.80 speed=1.60 lean.y=-0.80 glowing=True sprite=Tile"})
+        EXPECT_NE(std::string::npos, output.find(line)) << line << "\n" << output;
+    EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
 }
 
 TEST_F(PlayerEndToEndTest, ThePreloadedPluginsLoadAtStartUpAndLearnOfTheDevicesEvents)

@@ -1,14 +1,18 @@
 #include "Tools/GameBuilder/AnimationClipAssets.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
+#include "Runtime/SerializationTransfer/Transfer/PPtrTransfer.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/PhysicsWriters.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
+#include "Tools/GameBuilder/SceneWriter.h"
+#include "Tools/GameBuilder/SpriteAssets.h"
 #include "Tools/GameBuilder/KeyTables.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -39,6 +43,14 @@ int32_t ReadCurveWrap(const json& entry, const char* key, const Place& place)
     return ReadNamedChoice(entry, key, place, 8, {{"clamp", 8}, {"loop", 2}, {"pingPong", 4}});
 }
 
+// The property a sprite renderer's sprite-swap curve animates.
+constexpr const char* kSpriteProperty = "m_Sprite";
+
+bool IsSpriteCurve(const AnimationClipCurveDescription& curve)
+{
+    return curve.classID == ClassID(SpriteRenderer) && curve.property == kSpriteProperty;
+}
+
 void ReadCurveKeys(const json& entry, const Place& place, AnimationClipCurveDescription& curve)
 {
     const json* keys = Find(entry, "keys");
@@ -50,6 +62,8 @@ void ReadCurveKeys(const json& entry, const Place& place, AnimationClipCurveDesc
         const std::string field = "keys[" + std::to_string(i) + "]";
         if (!key.is_array() || (key.size() != 2 && key.size() != 4))
             place.FailField(field, "must be [time, value] or [time, value, inSlope, outSlope]");
+        if (key.size() == 2 && (key[1].is_string() || key[1].is_null()))
+            place.FailField(field, "names an object, which only the keys of a SpriteRenderer's 'm_Sprite' curve do");
         float values[4] = {0, 0, 0, 0};
         ReadNumbers(key, field, place, values, key.size());
         if (!std::isfinite(values[0]) || (!curve.keys.empty() && !(curve.keys[curve.keys.size() - 4] < values[0])))
@@ -58,21 +72,106 @@ void ReadCurveKeys(const json& entry, const Place& place, AnimationClipCurveDesc
     }
 }
 
-AnimationClipCurveDescription ReadClipCurve(const json& entry, const Place& place)
+// The index of the game's sprite with the resource path (letter case aside, as resources are
+// found); a fault naming the field otherwise.
+int FindSprite(const GameDescription& game, const std::string& path, const std::string& field, const Place& place)
+{
+    const std::string wanted = StringToLower(path);
+    std::vector<std::string> known;
+    for (size_t i = 0; i < game.sprites.size(); ++i)
+    {
+        if (StringToLower(game.sprites[i].path) == wanted)
+            return int(i);
+        known.push_back(game.sprites[i].path);
+    }
+    place.FailField(field, "names '" + path + "', which is not a path of 'sprites'" + DidYouMean(path, known));
+}
+
+// A sprite-swap curve's keys, [time, sprite path] or [time, null] for no sprite, in strictly
+// increasing time: the player holds each key's sprite until the next key's time, finding it by
+// walking the keys in order, so keys out of order would show the wrong sprites.
+void ReadSpriteKeys(const json& entry, const Place& place, const GameDescription& game,
+                    AnimationClipCurveDescription& curve)
+{
+    const json* keys = Find(entry, "keys");
+    if (keys == nullptr || !keys->is_array() || keys->empty())
+        place.FailField("keys", "must be a non-empty array of keys [time, sprite path]");
+    for (size_t i = 0; i < keys->size(); ++i)
+    {
+        const json& key = (*keys)[i];
+        const std::string field = "keys[" + std::to_string(i) + "]";
+        if (!key.is_array() || key.size() != 2 || !key[0].is_number() || !(key[1].is_string() || key[1].is_null()))
+            place.FailField(field, "must be [time, sprite path] or [time, null] for no sprite");
+        AnimationClipSpriteKey read;
+        read.time = CheckedFloat(key[0], field, place);
+        if (!std::isfinite(read.time) || (!curve.spriteKeys.empty() && !(curve.spriteKeys.back().time < read.time)))
+            place.FailField(field, "must have a time later than the key before it");
+        if (key[1].is_string())
+            read.sprite = FindSprite(game, key[1].get<std::string>(), field, place);
+        curve.spriteKeys.push_back(read);
+    }
+}
+
+AnimationClipCurveDescription ReadClipCurve(const json& entry, const Place& place, const GameDescription& game)
 {
     RequireObject(entry, place, "every entry of 'curves'");
     CheckKeys(entry, place, KeyTables::kClipCurve);
     AnimationClipCurveDescription curve;
     curve.path = ReadString(entry, "path", place, false);
     const std::string type = ReadString(entry, "type", place, true);
-    curve.classID = ComponentClassIDByName(type);
-    if (curve.classID < 0)
-        place.FailField("type", "names '" + type + "', which is neither an engine component class nor Material");
+    if (type == "Script")
+    {
+        // The script is named as script components name theirs; the player binds the curve to
+        // the animated object's component of that class (or one derived from it).
+        curve.classID = ClassID(MonoBehaviour);
+        curve.scriptClass = ReadString(entry, "class", place, true);
+        if (curve.scriptClass.empty())
+            place.FailField("class", "must name a script class");
+        if (game.scriptSources.empty())
+            place.FailField("class", "names '" + curve.scriptClass +
+                                         "', but the game has no 'scripts' with the C# sources that define it");
+    }
+    else
+    {
+        curve.classID = ComponentClassIDByName(type);
+        if (curve.classID < 0)
+            place.FailField("type", "names '" + type +
+                                        "', which is neither an engine component class, Script nor "
+                                        "Material");
+        if (Find(entry, "class") != nullptr)
+            place.FailField("class", "names a script class, which only a curve of type 'Script' takes");
+    }
     curve.property = ReadString(entry, "property", place, true);
+    if (IsSpriteCurve(curve))
+    {
+        for (const char* wrap : {"preWrap", "postWrap"})
+        {
+            if (Find(entry, wrap) != nullptr)
+                place.FailField(wrap, "does not apply to a sprite curve, which holds its first and last sprites");
+        }
+        ReadSpriteKeys(entry, place, game, curve);
+        return curve;
+    }
     ReadCurveKeys(entry, place, curve);
     curve.preWrap = ReadCurveWrap(entry, "preWrap", place);
     curve.postWrap = ReadCurveWrap(entry, "postWrap", place);
     return curve;
+}
+
+// Two sprite curves of one renderer would be one property for the player, the later one's keys
+// silently winning: refused.
+void CheckSpriteCurvesDiffer(const AnimationClipAssetDescription& clip, const Place& place)
+{
+    for (size_t i = 0; i < clip.curves.size(); ++i)
+    {
+        for (size_t j = 0; j < i && IsSpriteCurve(clip.curves[i]); ++j)
+        {
+            if (IsSpriteCurve(clip.curves[j]) && clip.curves[j].path == clip.curves[i].path)
+                place.Inside("curve #" + std::to_string(i + 1))
+                    .FailField("path", "names '" + clip.curves[i].path + "', the sprite renderer of curve #" +
+                                           std::to_string(j + 1) + " already");
+        }
+    }
 }
 
 AnimationClipEventDescription ReadClipEvent(const json& entry, const Place& place)
@@ -101,20 +200,87 @@ void EnsureClipClassRegistered()
     }
 }
 
-void FillClip(const AnimationClipAssetDescription& description, AnimationClip& clip)
+// The clip's references to other objects while it is streamed: each reference is given a
+// placeholder instance ID (1, 2, ...) that the remapper turns into the stored (file index, path ID)
+// of the object it stands for. Installed only around the clip's own transfer.
+class ClipReferences final : public SerializedObjectIdentifierRemapper
+{
+public:
+    int32_t Add(int32_t fileIndex, int64_t pathID)
+    {
+        m_Stored.push_back(LocalSerializedObjectIdentifier{fileIndex, pathID});
+        return int32_t(m_Stored.size());
+    }
+    void InstanceIDToLocalSerializedObjectIdentifier(int32_t instanceID,
+                                                     LocalSerializedObjectIdentifier& identifier) override
+    {
+        const bool known = instanceID > 0 && size_t(instanceID) <= m_Stored.size();
+        identifier = known ? m_Stored[size_t(instanceID) - 1] : LocalSerializedObjectIdentifier();
+    }
+    void LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier&,
+                                                     int32_t& instanceID) override
+    {
+        instanceID = 0;
+    }
+
+private:
+    std::vector<LocalSerializedObjectIdentifier> m_Stored;
+};
+
+// Where the clips' referenced objects are stored: the script assets in "mainData", the sprites in
+// the clips' own file.
+struct ClipReferenceTargets
+{
+    const GameDescription& game;
+    const ScriptAssetTable& scripts;
+    int32_t mainDataFileIndex;
+};
+
+void AddSpriteCurve(const AnimationClipCurveDescription& given, const ClipReferenceTargets& targets,
+                    ClipReferences& references, AnimationClip& clip)
+{
+    PPtrCurve curve;
+    curve.path = given.path.c_str();
+    curve.attribute = given.property.c_str();
+    curve.classID = given.classID;
+    for (const AnimationClipSpriteKey& key : given.spriteKeys)
+    {
+        PPtrKeyframe frame;
+        frame.time = key.time;
+        if (key.sprite >= 0)
+            frame.value = PPtr<Object>(references.Add(0, SpriteAssetPathID(targets.game, size_t(key.sprite))));
+        curve.curve.push_back(frame);
+    }
+    clip.GetPPtrCurves().push_back(curve);
+}
+
+void FillClip(const AnimationClipAssetDescription& description, const ClipReferenceTargets& targets,
+              ClipReferences& references, AnimationClip& clip)
 {
     const size_t slash = description.path.rfind('/');
     clip.SetName((slash == std::string::npos ? description.path : description.path.substr(slash + 1)).c_str());
     clip.SetLegacy(true); // curve edits need a legacy clip; the description's flag is set after
     for (const AnimationClipCurveDescription& given : description.curves)
     {
+        if (!given.spriteKeys.empty())
+        {
+            AddSpriteCurve(given, targets, references, clip);
+            continue;
+        }
+        ClipScriptReference script;
+        if (!given.scriptClass.empty())
+        {
+            const auto found = targets.scripts.scripts.find(given.scriptClass);
+            if (found != targets.scripts.scripts.end())
+                script = ClipScriptReference(references.Add(targets.mainDataFileIndex, found->second.pathID));
+        }
         AnimationCurve curve;
         for (size_t k = 0; k < given.keys.size(); k += 4)
             curve.m_Curve.push_back(
                 AnimationCurve::Keyframe(given.keys[k], given.keys[k + 1], given.keys[k + 2], given.keys[k + 3]));
         curve.SetPreInfinity(given.preWrap);
         curve.SetPostInfinity(given.postWrap);
-        clip.SetCurve(given.path.c_str(), given.classID, ClipScriptReference(), given.property.c_str(), &curve);
+        clip.SetCurve(given.path.c_str(), given.classID, script, given.property.c_str(), &curve);
     }
     std::vector<AnimationEvent> events;
     for (const AnimationClipEventDescription& given : description.events)
@@ -160,7 +326,9 @@ void ReadAnimationClipAssets(const json& given, GameDescription& game)
             if (!curves->is_array())
                 place.FailField("curves", "must be an array of curves");
             for (size_t i = 0; i < curves->size(); ++i)
-                clip.curves.push_back(ReadClipCurve((*curves)[i], place.Inside("curve #" + std::to_string(i + 1))));
+                clip.curves.push_back(
+                    ReadClipCurve((*curves)[i], place.Inside("curve #" + std::to_string(i + 1)), game));
+            CheckSpriteCurvesDiffer(clip, place);
         }
         if (const json* events = Find(entry, "events"))
         {
@@ -178,24 +346,41 @@ int64_t AnimationClipAssetPathID(const GameDescription& game, size_t index)
     return PhysicMaterialAssetPathID(game, game.physicMaterials.size()) + int64_t(index);
 }
 
-void WriteAnimationClipAssets(const GameDescription& game, SerializedFileWriter& file)
+void WriteAnimationClipAssets(const GameDescription& game, const ScriptAssetTable& scripts, SerializedFileWriter& file)
 {
     if (game.animationClips.empty())
         return;
     EnsureClipClassRegistered();
+    int32_t mainDataFileIndex = 0;
+    for (const AnimationClipAssetDescription& clip : game.animationClips)
+    {
+        for (const AnimationClipCurveDescription& curve : clip.curves)
+        {
+            if (!curve.scriptClass.empty() && mainDataFileIndex == 0)
+            {
+                mainDataFileIndex = file.FindExternal("mainData");
+                if (mainDataFileIndex == 0)
+                    mainDataFileIndex = file.AddExternal("mainData");
+            }
+        }
+    }
+    const ClipReferenceTargets targets{game, scripts, mainDataFileIndex};
     for (size_t i = 0; i < game.animationClips.size(); ++i)
     {
         AnimationClip* clip = dynamic_cast<AnimationClip*>(Object::Produce(ClassID(AnimationClip)));
         if (clip == nullptr)
             return; // the engine's clip class is not the one registered: nothing to write with
-        FillClip(game.animationClips[i], *clip);
+        ClipReferences references;
+        FillClip(game.animationClips[i], targets, references, *clip);
         TypeTree tree;
         BuildTypeTree(*clip, tree);
         dynamic_array<uint8_t> bytes(kMemTempAlloc);
         ArrayCacheWriter cacher(bytes);
         StreamedBinaryWrite<false> transfer;
-        transfer.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget()).BeginWriting(&cacher);
+        transfer.Init(kInstanceIDRemapping, BuildTargetSelection::NoTarget()).BeginWriting(&cacher);
+        SerializedObjectIdentifierRemapper* previous = SetSerializedObjectIdentifierRemapper(&references);
         clip->VirtualRedirectTransfer(transfer);
+        SetSerializedObjectIdentifierRemapper(previous);
         transfer.GetCachedWriter().FinishWriting();
         file.AddRawObject(AnimationClipAssetPathID(game, i), ClassID(AnimationClip), bytes, &tree);
         DestroySingleObject(clip);

@@ -12,13 +12,21 @@
 // A key is [time, value] (flat tangents) or [time, value, inSlope, outSlope]; keys come in
 // increasing time. "type" names an engine component class; transform curves name one component
 // ("localPosition.x", "m_LocalRotation.w") and merge into the clip's position, rotation or scale
-// curve of their path. Faults name the description, the clip, the curve or event and the field.
+// curve of their path. A script field's curve is {"type": "Script", "class": "Game.Mover",
+// "property": "speed"} (a float or bool field, or a dotted path to one inside a struct field;
+// ClipScriptCurveChecks.h checks it against the compiled classes). A sprite swap is
+// {"type": "SpriteRenderer", "property": "m_Sprite", "keys": [[0, "Art/Idle"], [0.5, null]]}: an
+// object-reference curve whose keys name sprites of "sprites" (null: none), in increasing time.
+// Faults name the description, the clip, the curve or event and the field.
 #include <cstdint>
 #include "Tools/GameBuilder/DescriptionReading.h"
 
 class SerializedFileWriter;
 struct GameDescription;
+struct ScriptAssetTable;
 
 void ReadAnimationClipAssets(const DescriptionReading::json& given, GameDescription& game);
 int64_t AnimationClipAssetPathID(const GameDescription& game, size_t index);
-void WriteAnimationClipAssets(const GameDescription& game, SerializedFileWriter& file);
+// Script curves refer to their script assets in "mainData" (added to the file's externals when
+// a clip has one), sprite curves to the sprites of the same file.
+void WriteAnimationClipAssets(const GameDescription& game, const ScriptAssetTable& scripts, SerializedFileWriter& file);

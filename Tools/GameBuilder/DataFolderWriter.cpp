@@ -1,6 +1,7 @@
 #include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/GameBuilder/AnimationClipAssets.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
+#include "Tools/GameBuilder/ClipScriptCurveChecks.h"
 #include "Tools/GameBuilder/AudioSettingsWriter.h"
 #include "Tools/GameBuilder/FontAssets.h"
 
@@ -203,7 +204,7 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
     WriteMaterialAssets(game, builtinResources, resources);
     WriteBillboardAssets(game, resources);
     WritePhysicMaterialAssets(game, resources);
-    WriteAnimationClipAssets(game, resources);
+    WriteAnimationClipAssets(game, scripts, resources);
     WriteAudioClipAssets(game, resources);
     WriteFontAssets(game, resources);
     WriteAudioMixerAssets(game, resources);
@@ -247,6 +248,8 @@ bool WriteDataFolderInto(const GameDescription& game, const std::string& sourceF
     if (!FindRunOnLoadMethods(scripting, assemblies, runOnLoad, error, sources.empty() ? nullptr : &classes))
         return false;
     if (!sources.empty() && !CheckScriptComponents(game, classes, error))
+        return false;
+    if (!sources.empty() && !CheckClipScriptCurves(game, classes, error))
         return false;
     return WriteGameFiles(game, folder.string(), error, runOnLoad);
 }

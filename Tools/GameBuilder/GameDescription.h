@@ -376,13 +376,24 @@ struct AudioSettingsDescription
 };
 
 // An animation clip stored among the game's resources (AnimationClipAssets.h).
+// A key of a sprite-swap curve: from `time` on the renderer draws game.sprites[sprite] (none
+// when -1).
+struct AnimationClipSpriteKey
+{
+    float time = 0.0f;
+    int sprite = -1;
+};
+
 struct AnimationClipCurveDescription
 {
     std::string path; // the transform path below the animated object ("" for itself)
     int32_t classID = 0;
+    std::string scriptClass; // a script field's curve: the script's full class name
     std::string property;
     std::vector<float> keys; // four floats a key: time, value, inSlope, outSlope
-    int32_t preWrap = 8;     // the scripting numbering: 2 loop, 4 ping-pong, 8 clamp
+    // A sprite renderer's "m_Sprite" curve: its keys, in increasing time (`keys` stays empty).
+    std::vector<AnimationClipSpriteKey> spriteKeys;
+    int32_t preWrap = 8; // the scripting numbering: 2 loop, 4 ping-pong, 8 clamp
     int32_t postWrap = 8;
 };
 

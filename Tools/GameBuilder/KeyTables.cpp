@@ -383,11 +383,12 @@ constexpr KeyInfo kAnimationClipList[] = {
 };
 constexpr KeyInfo kClipCurveList[] = {
     {"path", "string", "path of the animated object below the root"},
-    {"type", "string", "the animated component's type"},
+    {"type", "string", "the animated component's type (\"Script\" for a script's field)"},
     {"property", "string", "the animated property"},
-    {"keys", "array", "[time, value] keys"},
+    {"keys", "array", "[time, value] keys ([time, sprite path] for a SpriteRenderer's m_Sprite)"},
     {"preWrap", "one of \"clamp\", \"loop\", \"pingPong\"", "wrap before the first key"},
     {"postWrap", "one of \"clamp\", \"loop\", \"pingPong\"", "wrap after the last key"},
+    {"class", "string", "a Script curve's script class (with its namespace)"},
 };
 constexpr KeyInfo kClipEventList[] = {
     {"time", "number", "seconds into the clip"}, {"function", "string", "method called"},

@@ -208,6 +208,15 @@ int64_t CollectScriptAssets(const GameDescription& game, int64_t firstPathID, Sc
             }
         }
     }
+    // Animation clips refer to the script asset of each script whose fields they animate.
+    for (const AnimationClipAssetDescription& clip : game.animationClips)
+    {
+        for (const AnimationClipCurveDescription& curve : clip.curves)
+        {
+            if (!curve.scriptClass.empty() && table.scripts.count(curve.scriptClass) == 0)
+                table.scripts[curve.scriptClass] = ScriptAssetTable::Entry{next++, int(table.scripts.size())};
+        }
+    }
     return next;
 }
 

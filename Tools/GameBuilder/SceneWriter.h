@@ -28,8 +28,9 @@ struct ScriptAssetTable
     std::map<std::string, Entry> scripts;
 };
 
-// Collects every script class the scenes use, giving them path IDs from firstPathID on in the
-// order they first appear; returns the first path ID after them.
+// Collects every script class the scenes use, then those whose fields animation clips animate,
+// giving them path IDs from firstPathID on in the order they first appear; returns the first
+// path ID after them.
 int64_t CollectScriptAssets(const GameDescription& game, int64_t firstPathID, ScriptAssetTable& table);
 // Adds the script assets to "mainData"'s writer.
 void WriteScriptAssets(const GameDescription& game, const ScriptAssetTable& table, SerializedFileWriter& file);

@@ -1,8 +1,10 @@
 // Animation clips written by the game builder: read back by the player's own clip class from
 // "resources.assets" (curves merged per transform path, float curves, wrap codes, events, the
-// clip's settings, compressed rotations), and the faults of a description, each naming the file,
-// the clip, the curve or event and the field. Animation components that play them: read back with
-// their clips and settings, and their faults naming the scene, object, component and field.
+// clip's settings, compressed rotations, script-field curves referring to their script asset in
+// "mainData", sprite-swap curves referring to the game's sprites), and the faults of a
+// description, each naming the file, the clip, the curve or event and the field. Animation
+// components that play them: read back with their clips and settings, and their faults naming the
+// scene, object, component and field.
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -10,6 +12,8 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Legacy/Animation.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
+#include "Runtime/Textures/Codecs/ImageCodecs.h"
+#include "Runtime/Textures/TextureFormat.h"
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
 
 namespace
@@ -84,6 +88,76 @@ TEST_F(AnimationClipAssetsTest, ClipsReadBackWithTheirCurvesEventsAndSettings)
     EXPECT_EQ(clip->GetLength(), 2.0f);
 }
 
+// A script-field curve and a sprite swap; the script has no component in the scenes, so its
+// script asset is there for the clip alone.
+const char* const kReferencesGame = R"({"companyName": "Studio", "productName": "Faces",
+  "scripts": {"sources": ["Game.cs"]},
+  "textures": [{"file": "sheet.png", "path": "Art/Sheet"}],
+  "sprites": [{"path": "Art/Idle", "texture": "Art/Sheet"}, {"path": "Art/Blink", "texture": "Art/Sheet"}],
+  "animationClips": [{"path": "Anim/Face", "curves": [
+       {"path": "Head", "type": "Script", "class": "Game.Mover", "property": "lean.x", "keys": [[0, 0], [1, 2]]},
+       {"path": "Head", "type": "SpriteRenderer", "property": "m_Sprite",
+        "keys": [[0, "Art/Idle"], [0.5, "art/blink"], [1, null]]}]}],
+  "scenes": [{"name": "Main", "objects": [{"name": "Thing", "components": []}]}]})";
+
+TEST_F(AnimationClipAssetsTest, ScriptAndSpriteCurvesReferToTheScriptAssetAndTheSprites)
+{
+    TemporaryFolder source;
+    std::vector<uint8_t> pixels(4 * 4 * 4, 200);
+    dynamic_array<uint8_t> png(kMemTempAlloc);
+    ASSERT_TRUE(EncodeImageToPNG(ImageReference(4, 4, 16, kTexFormatRGBA32, pixels.data()), png));
+    TemporaryFolder::WriteFile(source / "sheet.png", std::string(png.begin(), png.end()));
+    TemporaryFolder::WriteFile(source / "game.json", kReferencesGame);
+    GameDescription game;
+    std::string error;
+    ASSERT_TRUE(ReadGameDescriptionFile(source / "game.json", game, error)) << error;
+    ASSERT_TRUE(WriteGameFiles(game, m_Folder.Path(), error)) << error;
+
+    AnimationClip* clip = LoadClip("anim/face");
+    ASSERT_NE(clip, nullptr);
+    // The one script asset of "mainData" is the clip's.
+    dynamic_array<int64_t> pathIDs(kMemTempAlloc);
+    dynamic_array<int32_t> classIDs(kMemTempAlloc);
+    Manager().GetLoadableFileIDsAndClassIDs(KavriStr("mainData"), pathIDs, classIDs);
+    int32_t scriptAsset = 0;
+    for (size_t i = 0; i < pathIDs.size(); ++i)
+    {
+        if (classIDs[i] == ClassID(MonoScript))
+        {
+            EXPECT_EQ(scriptAsset, 0) << "a second script asset";
+            scriptAsset = Manager().GetInstanceIDFromPathAndFileID(KavriStr("mainData"), pathIDs[i]);
+        }
+    }
+    ASSERT_NE(scriptAsset, 0);
+    ASSERT_EQ(clip->GetFloatCurves().size(), 1u);
+    const FloatCurve& field = clip->GetFloatCurves()[0];
+    EXPECT_EQ(field.classID, ClassID(MonoBehaviour));
+    EXPECT_EQ(field.attribute, "lean.x");
+    EXPECT_EQ(field.path, "Head");
+    EXPECT_EQ(field.script.GetInstanceID(), scriptAsset);
+    EXPECT_EQ(field.curve.Evaluate(0.5f), 1.0f);
+
+    ASSERT_EQ(clip->GetPPtrCurves().size(), 1u);
+    const PPtrCurve& swap = clip->GetPPtrCurves()[0];
+    EXPECT_EQ(swap.classID, ClassID(SpriteRenderer));
+    EXPECT_EQ(swap.attribute, "m_Sprite");
+    EXPECT_EQ(swap.path, "Head");
+    auto* resources = dynamic_pptr_cast<ResourceManager>(LoadFirst(ClassID(ResourceManager)));
+    ASSERT_NE(resources, nullptr);
+    const int32_t idle = resources->GetPathRange("art/idle").first->second.GetInstanceID();
+    const int32_t blink = resources->GetPathRange("art/blink").first->second.GetInstanceID();
+    ASSERT_NE(idle, blink);
+    const std::pair<float, int32_t> keys[] = {{0.0f, idle}, {0.5f, blink}, {1.0f, 0}};
+    ASSERT_EQ(swap.curve.size(), std::size(keys));
+    for (size_t i = 0; i < std::size(keys); ++i)
+    {
+        EXPECT_EQ(swap.curve[i].time, keys[i].first) << i;
+        EXPECT_EQ(swap.curve[i].value.GetInstanceID(), keys[i].second) << i;
+    }
+    ASSERT_NE(PPtrToObject(idle), nullptr);
+    EXPECT_EQ(PPtrToObject(idle)->GetClassID(), ClassID(Sprite));
+}
+
 TEST(AnimationClipAssetFaults, EachNamesTheClipTheCurveOrEventAndTheField)
 {
     const struct
@@ -100,7 +174,7 @@ TEST(AnimationClipAssetFaults, EachNamesTheClipTheCurveOrEventAndTheField)
          "game.json: animation clip #1 ('A'): field 'wrapMode'"},
         {"a class", R"([{"path": "A", "curves": [{"type": "Mesh", "property": "x", "keys": [[0, 1]]}]}])",
          "game.json: animation clip #1 ('A'), curve #1: field 'type' names 'Mesh', which is neither an engine "
-         "component class nor Material"},
+         "component class, Script nor Material"},
         {"no keys", R"([{"path": "A", "curves": [{"type": "Transform", "property": "m_LocalScale.x", "keys": []}]}])",
          "game.json: animation clip #1 ('A'), curve #1: field 'keys' must be a non-empty array"},
         {"a short key",
@@ -123,6 +197,58 @@ TEST(AnimationClipAssetFaults, EachNamesTheClipTheCurveOrEventAndTheField)
         std::string error;
         EXPECT_FALSE(ReadGameDescription(text, "game.json", game, error)) << c.what;
         EXPECT_EQ(0u, error.find(c.message)) << c.what << ": " << error;
+    }
+}
+
+TEST(AnimationClipAssetFaults, ScriptAndSpriteCurvesNameTheirFaults)
+{
+    const struct
+    {
+        const char* what;
+        bool scripts; // the game has C# sources
+        const char* curve;
+        const char* message;
+    } cases[] = {
+        {"a script curve without its class", true, R"({"type": "Script", "property": "speed", "keys": [[0, 1]]})",
+         "curve #1: field 'class' is missing"},
+        {"a script curve in a game without scripts", false,
+         R"({"type": "Script", "class": "Game.Mover", "property": "speed", "keys": [[0, 1]]})",
+         "curve #1: field 'class' names 'Game.Mover', but the game has no 'scripts' with the C# sources"},
+        {"a class on a component curve", true,
+         R"({"type": "Light", "class": "Game.Mover", "property": "m_Range", "keys": [[0, 1]]})",
+         "curve #1: field 'class' names a script class, which only a curve of type 'Script' takes"},
+        {"a sprite that is not the game's", true,
+         R"({"type": "SpriteRenderer", "property": "m_Sprite", "keys": [[0, "Art/Idle"], [1, "Art/Blnk"]]})",
+         "curve #1: field 'keys[1]' names 'Art/Blnk', which is not a path of 'sprites' (did you mean 'Art/Blink'?)"},
+        {"sprite keys out of order", true,
+         R"({"type": "SpriteRenderer", "property": "m_Sprite", "keys": [[0.5, "Art/Idle"], [0.5, "Art/Blink"]]})",
+         "curve #1: field 'keys[1]' must have a time later than the key before it"},
+        {"a number for a sprite", true, R"({"type": "SpriteRenderer", "property": "m_Sprite", "keys": [[0, 1]]})",
+         "curve #1: field 'keys[0]' must be [time, sprite path] or [time, null] for no sprite"},
+        {"a wrap on a sprite curve", true,
+         R"({"type": "SpriteRenderer", "property": "m_Sprite", "keys": [[0, null]], "postWrap": "loop"})",
+         "curve #1: field 'postWrap' does not apply to a sprite curve"},
+        {"a sprite on a float curve", true,
+         R"({"type": "SpriteRenderer", "property": "m_Color.a", "keys": [[0, "Art/Idle"]]})",
+         "curve #1: field 'keys[0]' names an object, which only the keys of a SpriteRenderer's 'm_Sprite' curve do"},
+        {"two swaps of one renderer", true,
+         R"({"path": "Face", "type": "SpriteRenderer", "property": "m_Sprite", "keys": [[0, null]]},
+            {"path": "Face", "type": "SpriteRenderer", "property": "m_Sprite", "keys": [[0, "Art/Idle"]]})",
+         "curve #2: field 'path' names 'Face', the sprite renderer of curve #1 already"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string text = R"({"companyName": "Studio", "productName": "Faces",)" +
+                                 std::string(c.scripts ? R"("scripts": {"sources": ["Game.cs"]},)" : "") +
+                                 R"("textures": [{"file": "sheet.png", "path": "Art/Sheet"}],
+               "sprites": [{"path": "Art/Idle", "texture": "Art/Sheet"}, {"path": "Art/Blink", "texture": "Art/Sheet"}],
+               "animationClips": [{"path": "Anim/Face", "curves": [)" +
+                                 std::string(c.curve) + R"(]}], "scenes": [{"name": "Main", "objects": []}]})";
+        GameDescription game;
+        std::string error;
+        EXPECT_FALSE(ReadGameDescription(text, "game.json", game, error)) << c.what;
+        EXPECT_EQ(0u, error.find(std::string("game.json: animation clip #1 ('Anim/Face'), ") + c.message))
+            << c.what << ": " << error;
     }
 }
 

@@ -1,0 +1,127 @@
+// Script-field curves of animation clips checked against the classes of real compiled scripts:
+// the class must be a MonoBehaviour class of the game's assembly, the property "m_Enabled" or a
+// path through struct fields to a stored float or bool field; each fault names the clip, the
+// curve and the field, with the closest name for a misspelling.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+#include "Tests/Support/TemporaryFolder.h"
+#include "Tools/GameBuilder/AssemblyCompiler.h"
+#include "Tools/GameBuilder/ClipScriptCurveChecks.h"
+#include "Tools/GameBuilder/DefaultScriptingInputs.h"
+#include "Tools/GameBuilder/GameDescriptionReader.h"
+#include "Tools/GameBuilder/RunOnLoadMethods.h"
+
+namespace
+{
+const char kAnimatedScripts[] = R"(using KavriEngine;
+namespace Game
+{
+    [System.Serializable] public struct Step { public float height; public int count; }
+    public class Mover : MonoBehaviour
+    {
+        public float speed;
+        public bool glowing;
+        public int laps;
+        public Vector3 lean;
+        public Step step;
+        public Material look;
+        [System.Serializable] public struct Pose { public float tilt; }
+        public Pose pose;
+    }
+    public abstract class Base : MonoBehaviour { public float weight; }
+}
+)";
+
+class ClipScriptCurveChecks : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_Folder = new TemporaryFolder();
+        TemporaryFolder::WriteFile(*s_Folder / "Game.cs", kAnimatedScripts);
+        std::string error;
+        std::vector<RunOnLoadMethod> methods;
+        s_Catalog = new ScriptClassCatalog();
+        ASSERT_TRUE(
+            CompileScriptAssembly(DefaultScriptingInputs(), {*s_Folder / "Game.cs"}, *s_Folder / "Game.dll", error))
+            << error;
+        ASSERT_TRUE(FindRunOnLoadMethods(DefaultScriptingInputs(),
+                                         {KAVRI_GAME_BUILDER_ENGINE_ASSEMBLY, *s_Folder / "Game.dll"}, methods, error,
+                                         s_Catalog))
+            << error;
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_Catalog;
+        delete s_Folder;
+    }
+
+    // Checks a clip whose second curve animates the property of the script class (the first is
+    // a transform curve): the fault, or "" when there is none.
+    static std::string Check(const std::string& scriptClass, const std::string& property)
+    {
+        const std::string text = R"({"companyName": "C", "productName": "P", "scripts": {"sources": ["Game.cs"]},
+            "animationClips": [{"path": "Anim/Walk", "curves": [
+              {"type": "Transform", "property": "localPosition.x", "keys": [[0, 1]]},
+              {"type": "Script", "class": ")" +
+                                 scriptClass + R"(", "property": ")" + property + R"(", "keys": [[0, 1]]}]}],
+            "scenes": [{"name": "Main", "objects": []}]})";
+        GameDescription game;
+        std::string error;
+        if (!ReadGameDescription(text, "game.json", game, error))
+            return "not read: " + error;
+        return CheckClipScriptCurves(game, *s_Catalog, error) ? std::string() : error;
+    }
+
+    static TemporaryFolder* s_Folder;
+    static ScriptClassCatalog* s_Catalog;
+};
+TemporaryFolder* ClipScriptCurveChecks::s_Folder = nullptr;
+ScriptClassCatalog* ClipScriptCurveChecks::s_Catalog = nullptr;
+} // namespace
+
+TEST_F(ClipScriptCurveChecks, FloatAndBoolFieldsMembersOfStructsAndTheEnabledFlagPass)
+{
+    const std::pair<const char*, const char*> accepted[] = {
+        {"Game.Mover", "speed"},       {"Game.Mover", "glowing"},   {"Game.Mover", "lean.y"},
+        {"Game.Mover", "step.height"}, {"Game.Mover", "m_Enabled"}, {"Game.Base", "weight"},
+        {"Game.Mover", "pose.tilt"},
+    };
+    for (const auto& [scriptClass, property] : accepted)
+        EXPECT_EQ("", Check(scriptClass, property)) << scriptClass << " " << property;
+}
+
+TEST_F(ClipScriptCurveChecks, EachFaultNamesTheClipTheCurveAndTheField)
+{
+    const struct
+    {
+        const char* scriptClass;
+        const char* property;
+        const char* message;
+    } cases[] = {
+        {"Game.Mvoer", "speed",
+         "field 'class' names 'Game.Mvoer', which is not a MonoBehaviour class of Game.dll (did you mean "
+         "'Game.Mover'?)"},
+        {"Game.Step", "height",
+         "field 'class' names 'Game.Step', which is not a MonoBehaviour class of Game.dll (it does not derive from "
+         "MonoBehaviour)"},
+        {"Game.Mover", "sped",
+         "field 'property' names 'sped', but 'sped' is not a stored field of Game.Mover (did you mean 'speed'?)"},
+        {"Game.Mover", "laps", "field 'property' names 'laps', an int field: a curve animates float and bool fields"},
+        {"Game.Mover", "look",
+         "field 'property' names 'look', an object Material field: a curve animates float and bool fields"},
+        {"Game.Mover", "step.count",
+         "field 'property' names 'step.count', an int field: a curve animates float and bool fields"},
+        {"Game.Mover", "lean.q", "field 'property' names 'lean.q', but 'q' is not a stored field of Vector3"},
+        {"Game.Mover", "speed.x",
+         "field 'property' names 'speed.x', but 'speed' is a float field, which has no members a curve can animate"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string expected = std::string("animation clip #1 ('Anim/Walk'), curve #2: ") + c.message;
+        EXPECT_EQ(0u, Check(c.scriptClass, c.property).find(expected))
+            << c.scriptClass << " " << c.property << ": " << Check(c.scriptClass, c.property);
+    }
+}
