@@ -31,7 +31,10 @@ int64_t MonotonicNow()
     return int64_t(now.tv_sec) * 10000000 + now.tv_nsec / 100;
 }
 
-bool Offered(uint32_t format) { return std::find(std::begin(kFormats), std::end(kFormats), format) != std::end(kFormats); }
+bool Offered(uint32_t format)
+{
+    return std::find(std::begin(kFormats), std::end(kFormats), format) != std::end(kFormats);
+}
 
 int FitSize(uint32_t wanted, int minimum, int maximum)
 {

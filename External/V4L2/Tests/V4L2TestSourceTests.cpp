@@ -26,7 +26,10 @@ struct ClockedSource
 {
     int64_t now = 5000; // any start: frame times count from VIDIOC_STREAMON
     V4L2::CaptureDevice device;
-    ClockedSource() { device.Open(std::make_unique<V4L2::TestSource>([this] { return now; }), V4L2::kTestSourcePath); }
+    ClockedSource()
+    {
+        device.Open(std::make_unique<V4L2::TestSource>([this] { return now; }), V4L2::kTestSourcePath);
+    }
 };
 
 // The red, green, blue of pixel (x, y) of a width-wide blue-green-red-unused frame.
@@ -114,8 +117,8 @@ TEST(V4L2TestSource, SettlesOnTheNearestSizeItOffers)
         int wantedWidth, wantedHeight, width, height;
     };
     const SizeCase cases[] = {
-        {V4L2_PIX_FMT_RGB24, 64, 48, 64, 48},   {V4L2_PIX_FMT_YUYV, 641, 479, 640, 478},
-        {V4L2_PIX_FMT_RGB24, 8, 2, 16, 16},     {V4L2_PIX_FMT_RGB24, 4000, 3000, 1920, 1080},
+        {V4L2_PIX_FMT_RGB24, 64, 48, 64, 48},     {V4L2_PIX_FMT_YUYV, 641, 479, 640, 478},
+        {V4L2_PIX_FMT_RGB24, 8, 2, 16, 16},       {V4L2_PIX_FMT_RGB24, 4000, 3000, 1920, 1080},
         {V4L2_PIX_FMT_MJPEG, 320, 240, 320, 240}, // a format it lacks: its first one instead
     };
     for (const SizeCase& c : cases)

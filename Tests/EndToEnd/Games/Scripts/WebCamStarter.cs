@@ -39,7 +39,9 @@ namespace WebCamTests
         void Update()
         {
             // Play itself marks the texture updated as it makes it: only later frames count.
-            if (m_Camera == null || !m_Camera.isPlaying || Time.frameCount <= m_PlayFrame || !m_Camera.didUpdateThisFrame)
+            if (m_Camera == null || !m_Camera.isPlaying || Time.frameCount <= m_PlayFrame)
+                return;
+            if (!m_Camera.didUpdateThisFrame)
                 return;
             m_Camera.Pause();
             Debug.Log("[WebCam] kept the first frame of " + m_Camera.deviceName + " (" + m_Camera.width + " x " +
