@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 #include <linux/videodev2.h>
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+#include <unistd.h>
 #include "External/V4L2/V4L2Capture.h"
 #include "External/V4L2/V4L2TestSource.h"
 
@@ -64,7 +64,8 @@ protected:
 TEST_F(V4L2TestSourceListing, IsListedAfterTheDeviceNodesOnlyWhileEnabled)
 {
     // A folder without device nodes: only the test source can be listed.
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kavri-v4l2-empty";
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("kavri-v4l2-empty-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     EXPECT_TRUE(V4L2::ListCaptureDevices(folder.string()).empty());
     V4L2::CaptureDevice device;
