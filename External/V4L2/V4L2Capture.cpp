@@ -3,30 +3,17 @@
 #include "External/V4L2/V4L2Capture.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <linux/videodev2.h>
-#include <sys/ioctl.h>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include "External/V4L2/V4L2TestSource.h"
 
 namespace V4L2
 {
 namespace
 {
-// ioctl, repeated when a signal interrupted it.
-int Control(int fd, unsigned long request, void* argument)
-{
-    int result;
-    do
-        result = ioctl(fd, request, argument);
-    while (result == -1 && errno == EINTR);
-    return result;
-}
-
 std::string Failure(const std::string& path, const char* call)
 {
     return path + ": " + call + " failed: " + std::strerror(errno);
@@ -92,13 +79,13 @@ int64_t IntervalIn100ns(const v4l2_fract& fraction)
     return fraction.denominator == 0 ? 0 : int64_t(fraction.numerator) * 10000000 / fraction.denominator;
 }
 
-void AddFrameIntervals(int fd, FrameSizeRange& range)
+void AddFrameIntervals(DeviceIo& io, FrameSizeRange& range)
 {
     v4l2_frmivalenum interval = {};
     interval.pixel_format = range.pixelFormat;
     interval.width = uint32_t(range.maxWidth);
     interval.height = uint32_t(range.maxHeight);
-    for (interval.index = 0; Control(fd, VIDIOC_ENUM_FRAMEINTERVALS, &interval) == 0; ++interval.index)
+    for (interval.index = 0; io.Control(VIDIOC_ENUM_FRAMEINTERVALS, &interval) == 0; ++interval.index)
     {
         int64_t shortest, longest;
         if (interval.type == V4L2_FRMIVAL_TYPE_DISCRETE)
@@ -116,6 +103,21 @@ void AddFrameIntervals(int fd, FrameSizeRange& range)
 }
 
 int DeviceNumber(const char* name) { return std::atoi(name + 5); }
+
+// The card name of a device that captures video by streaming; false for any other device.
+bool QueryCaptureName(DeviceIo& io, std::string& name)
+{
+    v4l2_capability capability = {};
+    if (io.Control(VIDIOC_QUERYCAP, &capability) != 0)
+        return false;
+    const uint32_t caps =
+        (capability.capabilities & V4L2_CAP_DEVICE_CAPS) != 0 ? capability.device_caps : capability.capabilities;
+    if ((caps & V4L2_CAP_VIDEO_CAPTURE) == 0 || (caps & V4L2_CAP_STREAMING) == 0)
+        return false;
+    const char* card = reinterpret_cast<const char*>(capability.card);
+    name.assign(card, strnlen(card, sizeof(capability.card)));
+    return true;
+}
 } // namespace
 
 bool IsConvertiblePixelFormat(uint32_t format)
@@ -150,24 +152,17 @@ std::vector<DeviceInfo> ListCaptureDevices(const std::string& folder)
     std::sort(nodes.begin(), nodes.end(), [](const std::string& a, const std::string& b) {
         return DeviceNumber(a.c_str()) < DeviceNumber(b.c_str());
     });
+    // The test source, when enabled, comes after the device nodes and answers the same query.
+    if (IsTestSourceEnabled())
+        nodes.push_back(kTestSourcePath);
     std::vector<DeviceInfo> devices;
     for (const std::string& node : nodes)
     {
-        const std::string path = folder + "/" + node;
-        const int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        v4l2_capability capability = {};
-        if (Control(fd, VIDIOC_QUERYCAP, &capability) == 0)
-        {
-            const uint32_t caps = (capability.capabilities & V4L2_CAP_DEVICE_CAPS) != 0 ? capability.device_caps
-                                                                                        : capability.capabilities;
-            if ((caps & V4L2_CAP_VIDEO_CAPTURE) != 0 && (caps & V4L2_CAP_STREAMING) != 0)
-                devices.push_back({path, std::string(reinterpret_cast<const char*>(capability.card),
-                                                     strnlen(reinterpret_cast<const char*>(capability.card),
-                                                             sizeof(capability.card)))});
-        }
-        close(fd);
+        const std::string path = node == kTestSourcePath ? node : folder + "/" + node;
+        std::string error, name;
+        const std::unique_ptr<DeviceIo> io = OpenDeviceIo(path, error);
+        if (io != nullptr && QueryCaptureName(*io, name))
+            devices.push_back({path, name});
     }
     return devices;
 }
@@ -175,30 +170,34 @@ std::vector<DeviceInfo> ListCaptureDevices(const std::string& folder)
 bool CaptureDevice::Open(const std::string& path, std::string& error)
 {
     Close();
-    m_Path = path;
-    m_Fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (m_Fd < 0)
-    {
-        error = Failure(path, "open");
+    std::unique_ptr<DeviceIo> io = OpenDeviceIo(path, error);
+    if (io == nullptr)
         return false;
-    }
+    Open(std::move(io), path);
     return true;
+}
+
+void CaptureDevice::Open(std::unique_ptr<DeviceIo> io, const std::string& path)
+{
+    Close();
+    m_Path = path;
+    m_Io = std::move(io);
 }
 
 std::vector<FrameSizeRange> CaptureDevice::FrameSizes() const
 {
     std::vector<FrameSizeRange> ranges;
-    if (m_Fd < 0)
+    if (m_Io == nullptr)
         return ranges;
     v4l2_fmtdesc format = {};
     format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    for (format.index = 0; Control(m_Fd, VIDIOC_ENUM_FMT, &format) == 0; ++format.index)
+    for (format.index = 0; m_Io->Control(VIDIOC_ENUM_FMT, &format) == 0; ++format.index)
     {
         if (!IsConvertiblePixelFormat(format.pixelformat))
             continue;
         v4l2_frmsizeenum size = {};
         size.pixel_format = format.pixelformat;
-        for (size.index = 0; Control(m_Fd, VIDIOC_ENUM_FRAMESIZES, &size) == 0; ++size.index)
+        for (size.index = 0; m_Io->Control(VIDIOC_ENUM_FRAMESIZES, &size) == 0; ++size.index)
         {
             FrameSizeRange range;
             range.pixelFormat = format.pixelformat;
@@ -216,7 +215,7 @@ std::vector<FrameSizeRange> CaptureDevice::FrameSizes() const
                 range.maxHeight = int(size.stepwise.max_height);
                 range.stepHeight = std::max(1, int(size.stepwise.step_height));
             }
-            AddFrameIntervals(m_Fd, range);
+            AddFrameIntervals(*m_Io, range);
             ranges.push_back(range);
             if (size.type != V4L2_FRMSIZE_TYPE_DISCRETE)
                 break;
@@ -229,7 +228,7 @@ bool CaptureDevice::CurrentSize(int& width, int& height, std::string& error) con
 {
     v4l2_format format = {};
     format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    if (m_Fd < 0 || Control(m_Fd, VIDIOC_G_FMT, &format) != 0)
+    if (m_Io == nullptr || m_Io->Control(VIDIOC_G_FMT, &format) != 0)
     {
         error = Failure(m_Path, "VIDIOC_G_FMT");
         return false;
@@ -241,7 +240,7 @@ bool CaptureDevice::CurrentSize(int& width, int& height, std::string& error) con
 
 bool CaptureDevice::Start(uint32_t pixelFormat, int& width, int& height, int64_t frameInterval, std::string& error)
 {
-    if (m_Fd < 0)
+    if (m_Io == nullptr)
     {
         error = m_Path + ": the device is not open";
         return false;
@@ -252,7 +251,7 @@ bool CaptureDevice::Start(uint32_t pixelFormat, int& width, int& height, int64_t
     format.fmt.pix.height = uint32_t(height);
     format.fmt.pix.pixelformat = pixelFormat;
     format.fmt.pix.field = V4L2_FIELD_NONE;
-    if (Control(m_Fd, VIDIOC_S_FMT, &format) != 0)
+    if (m_Io->Control(VIDIOC_S_FMT, &format) != 0)
     {
         error = Failure(m_Path, "VIDIOC_S_FMT");
         return false;
@@ -272,13 +271,13 @@ bool CaptureDevice::Start(uint32_t pixelFormat, int& width, int& height, int64_t
         parameters.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         parameters.parm.capture.timeperframe.numerator = uint32_t(frameInterval);
         parameters.parm.capture.timeperframe.denominator = 10000000;
-        Control(m_Fd, VIDIOC_S_PARM, &parameters); // a driver without rate control keeps its own
+        m_Io->Control(VIDIOC_S_PARM, &parameters); // a driver without rate control keeps its own
     }
     v4l2_requestbuffers request = {};
     request.count = 4;
     request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     request.memory = V4L2_MEMORY_MMAP;
-    if (Control(m_Fd, VIDIOC_REQBUFS, &request) != 0 || request.count == 0)
+    if (m_Io->Control(VIDIOC_REQBUFS, &request) != 0 || request.count == 0)
     {
         error = Failure(m_Path, "VIDIOC_REQBUFS");
         return false;
@@ -289,26 +288,26 @@ bool CaptureDevice::Start(uint32_t pixelFormat, int& width, int& height, int64_t
         buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         buffer.memory = V4L2_MEMORY_MMAP;
         buffer.index = i;
-        if (Control(m_Fd, VIDIOC_QUERYBUF, &buffer) != 0)
+        if (m_Io->Control(VIDIOC_QUERYBUF, &buffer) != 0)
         {
             error = Failure(m_Path, "VIDIOC_QUERYBUF");
             return false;
         }
-        void* start = mmap(nullptr, buffer.length, PROT_READ | PROT_WRITE, MAP_SHARED, m_Fd, buffer.m.offset);
-        if (start == MAP_FAILED)
+        void* start = m_Io->Map(buffer.length, off_t(buffer.m.offset));
+        if (start == nullptr)
         {
             error = Failure(m_Path, "mmap");
             return false;
         }
         m_Buffers.push_back({start, buffer.length});
-        if (Control(m_Fd, VIDIOC_QBUF, &buffer) != 0)
+        if (m_Io->Control(VIDIOC_QBUF, &buffer) != 0)
         {
             error = Failure(m_Path, "VIDIOC_QBUF");
             return false;
         }
     }
     v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    if (Control(m_Fd, VIDIOC_STREAMON, &type) != 0)
+    if (m_Io->Control(VIDIOC_STREAMON, &type) != 0)
     {
         error = Failure(m_Path, "VIDIOC_STREAMON");
         return false;
@@ -327,7 +326,7 @@ int CaptureDevice::ReadFrame(uint8_t* bgrx, std::string& error)
     v4l2_buffer buffer = {};
     buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     buffer.memory = V4L2_MEMORY_MMAP;
-    if (Control(m_Fd, VIDIOC_DQBUF, &buffer) != 0)
+    if (m_Io->Control(VIDIOC_DQBUF, &buffer) != 0)
     {
         if (errno == EAGAIN)
             return 0;
@@ -340,7 +339,7 @@ int CaptureDevice::ReadFrame(uint8_t* bgrx, std::string& error)
     if (complete)
         Convert(m_PixelFormat, static_cast<const uint8_t*>(m_Buffers[buffer.index].start), m_BytesPerLine, m_Width,
                 m_Height, bgrx);
-    if (Control(m_Fd, VIDIOC_QBUF, &buffer) != 0)
+    if (m_Io->Control(VIDIOC_QBUF, &buffer) != 0)
     {
         error = Failure(m_Path, "VIDIOC_QBUF");
         return -1;
@@ -350,18 +349,17 @@ int CaptureDevice::ReadFrame(uint8_t* bgrx, std::string& error)
 
 void CaptureDevice::Close()
 {
-    if (m_Fd < 0)
+    if (m_Io == nullptr)
         return;
     if (m_Streaming)
     {
         v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        Control(m_Fd, VIDIOC_STREAMOFF, &type);
+        m_Io->Control(VIDIOC_STREAMOFF, &type);
         m_Streaming = false;
     }
     for (const Buffer& buffer : m_Buffers)
-        munmap(buffer.start, buffer.length);
+        m_Io->Unmap(buffer.start, buffer.length);
     m_Buffers.clear();
-    close(m_Fd);
-    m_Fd = -1;
+    m_Io.reset();
 }
 } // namespace V4L2

@@ -4,8 +4,10 @@
 // with memory-mapped buffers, frames converted to blue-green-red-unused pixels. Every failure
 // comes back as a message that names the device and the call.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+#include "External/V4L2/V4L2DeviceIo.h"
 
 namespace V4L2
 {
@@ -25,8 +27,9 @@ struct FrameSizeRange
     int64_t minFrameInterval = 0, maxFrameInterval = 0;
 };
 
-// The capture devices, ordered by their device number (/dev/video2 before /dev/video10); nodes
-// that cannot be opened or do not capture video are left out.
+// The capture devices, ordered by their device number (/dev/video2 before /dev/video10), then the
+// test source when it is enabled (V4L2TestSource.h); nodes that cannot be opened or do not
+// capture video are left out.
 std::vector<DeviceInfo> ListCaptureDevices(const std::string& folder = "/dev");
 
 // Whether the pixel format is one this layer converts (YUYV, UYVY, RGB24, BGR24, the 32-bit
@@ -42,7 +45,9 @@ public:
     CaptureDevice& operator=(const CaptureDevice&) = delete;
 
     bool Open(const std::string& path, std::string& error);
-    bool IsOpen() const { return m_Fd >= 0; }
+    // Takes a device already opened (the path names it in messages).
+    void Open(std::unique_ptr<DeviceIo> io, const std::string& path);
+    bool IsOpen() const { return m_Io != nullptr; }
     // The frame-size ranges of the convertible formats, in the driver's order.
     std::vector<FrameSizeRange> FrameSizes() const;
     // The current format's size.
@@ -61,7 +66,7 @@ private:
         void* start = nullptr;
         size_t length = 0;
     };
-    int m_Fd = -1;
+    std::unique_ptr<DeviceIo> m_Io;
     std::string m_Path;
     std::vector<Buffer> m_Buffers;
     bool m_Streaming = false;

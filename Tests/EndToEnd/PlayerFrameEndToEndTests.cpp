@@ -1353,7 +1353,34 @@ testing::internal::ParamGenerator<FrameCase> LightingAndGUICases()
                    {126, 134, 240, 120, 20},
                    {110, 149, 240, 120, 20},
                    {20, 20, 26, 26, 26}},
-                  kFlatFramePixels});
+                  kFlatFramePixels},
+        // Games/WebCam.json: a web camera texture on the unlit quad of Games/MovieQuad.json (4 x 3
+        // units, 60 pixels a unit: pixels 40 to 279 across, 30 to 209 down). Its script asks for
+        // the web camera (granted at start), opens the device named "Kavri Test Source" from
+        // WebCamTexture.devices at 64 x 48 and pauses it on the first frame that reaches the
+        // texture, which is always the test source's frame 0 (the player's
+        // "-webcam-test-source" lists it). Frame 0 is eight vertical bands of 8 texels, 30 pixels
+        // here, band b from pixel 40 + 30 b: white, yellow, cyan, green, magenta, red, blue and
+        // black from left to right, the same at every height. The probes: each band's centre
+        // (55 + 30 b) halfway down and the white band near the quad's top, and the background
+        // (0.1, 0.2, 0.4) outside the quad. The bands' edges blend over a few pixels (bilinear).
+        FrameCase{"WebCam",
+                  "WebCam",
+                  6,
+                  nullptr,
+                  {{55, 120, 255, 255, 255},
+                   {85, 120, 255, 255, 0},
+                   {115, 120, 0, 255, 255},
+                   {145, 120, 0, 255, 0},
+                   {175, 120, 255, 0, 255},
+                   {205, 120, 255, 0, 0},
+                   {235, 120, 0, 0, 255},
+                   {265, 120, 0, 0, 0},
+                   {55, 40, 255, 255, 255},
+                   {20, 20, 26, 51, 102}},
+                  kPixelsBeyondTolerance,
+                  nullptr,
+                  {"-webcam-test-source"}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, PlayerFrameLightingAndGUI, LightingAndGUICases(), FrameCaseName);

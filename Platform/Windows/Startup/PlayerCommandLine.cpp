@@ -11,6 +11,7 @@
 #include "Runtime/Foundation/Utility/ApplicationPaths.h"
 #include "Runtime/Foundation/Utility/CommandLine.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Textures/VideoCapture/VideoCaptureBackend.h"
 
 namespace
 {
@@ -46,15 +47,15 @@ void ReadIntOption(const char* name, int minimum, int& target)
 }
 
 // Every option some part of the player reads: this file, the log file choice, the window, the
-// configuration dialog, the command-line store itself and the device layer.
+// configuration dialog, the command-line store itself, the device layer and the capture layer.
 const char* const kKnownPlayerOptions[] = {
-    "adapter",           "automated",      "batchmode",      "cleanedLogFile",   "dbgbreak",
-    "force-d3d11",       "force-d3d9",     "force-d3d9-ref", "force-gfx-direct", "force-gfx-mt",
-    "force-gfx-st",      "force-gles20",   "force-gles30",   "force-opengl",     "logfile",
-    "measure-frames",    "monitor",        "multidisplay",   "no-dialogs",       "nolog",
-    "nscreenid",         "popupwindow",    "replay-input",   "runUnitTests",     "screenshot",
-    "screen-fullscreen", "screen-height",  "screen-quality", "screen-width",     "show-screen-selector",
-    "silent-crashes",    "single-instance"};
+    "adapter",           "automated",       "batchmode",         "cleanedLogFile",   "dbgbreak",
+    "force-d3d11",       "force-d3d9",      "force-d3d9-ref",    "force-gfx-direct", "force-gfx-mt",
+    "force-gfx-st",      "force-gles20",    "force-gles30",      "force-opengl",     "logfile",
+    "measure-frames",    "monitor",         "multidisplay",      "no-dialogs",       "nolog",
+    "nscreenid",         "popupwindow",     "replay-input",      "runUnitTests",     "screenshot",
+    "screen-fullscreen", "screen-height",   "screen-quality",    "screen-width",     "show-screen-selector",
+    "silent-crashes",    "single-instance", "webcam-test-source"};
 
 bool IsKnownPlayerOption(const KavriStr& option)
 {
@@ -143,6 +144,10 @@ bool ParsePlayerCommandLine()
         OpenCleanedLogFile(values);
     if (HasARGV("popupwindow"))
         values.popupWindowRequested = true;
+    // "-webcam-test-source": the capture layer lists its test source among the web cameras, so a
+    // game's camera texture can be tried where no camera exists.
+    if (HasARGV("webcam-test-source"))
+        EnableV4L2TestSource();
     WarnAboutUnknownOptions();
     return result;
 }

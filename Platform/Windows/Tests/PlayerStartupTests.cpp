@@ -230,6 +230,7 @@ TEST(PlayerCommandLine, UnknownOptionsAreNamedOnceOnStandardError)
          "Unknown command-line options, ignored: -frobnicate -Verbose\n"},
         {{"-screen-fullscreen", "-1"},
          "Unknown command-line options, ignored: -1\n"}, // a value must not begin with "-"
+        {{"-screen-width", "800", "-webcam-test-source"}, ""},
     };
     for (const Case& c : cases)
     {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "External/V4L2/V4L2TestSource.h"
 #include "Runtime/Textures/Tests/TextureTestSupport.h"
 #include "Runtime/Textures/VideoCapture/VideoCaptureManager.h"
 #include "Runtime/Textures/WebCamTexture.h"
@@ -406,4 +407,47 @@ TEST_F(WebCamTextureTest, ADisconnectedCameraStopsTheTexture)
     m_Script.failOpen = false;
     texture->Play();
     EXPECT_TRUE(texture->IsPlaying());
+}
+
+// The Video4Linux2 back-end over its layer's test source, the real path below the manager: the
+// size it settles on from the wanted one, the frame interval, and frame 0's colour bars (band b of
+// 8 in bar colour b: white, yellow, cyan, green, magenta, red, blue, black) in alpha-red-green-blue.
+TEST(VideoCaptureV4L2, TheTestSourceOpensAtTheNearestSizeAndHandsOverItsFirstFrame)
+{
+    struct SizeCase
+    {
+        int wantedWidth, wantedHeight, width, height;
+    };
+    const SizeCase cases[] = {{64, 48, 64, 48}, {15, 9, 16, 16}, {0, 0, 1920, 1080}};
+    const uint8_t bars[8][3] = {{255, 255, 255}, {255, 255, 0}, {0, 255, 255}, {0, 255, 0},
+                                {255, 0, 255},   {255, 0, 0},   {0, 0, 255},   {0, 0, 0}};
+    V4L2::EnableTestSource(true);
+    for (const SizeCase& c : cases)
+    {
+        VideoCaptureManager manager(CreateV4L2VideoCaptureBackend());
+        const int count = manager.EnumerateDevices();
+        ASSERT_GE(count, 1);
+        const int index = count - 1; // after any real camera
+        EXPECT_STREQ("Kavri Test Source", manager.DeviceNameAt(index));
+        manager.SetRequestedFrameRate(index, 30);
+        ASSERT_TRUE(manager.OpenDeviceWithSize(index, c.wantedWidth, c.wantedHeight));
+        ASSERT_EQ(c.width, manager.CaptureWidth(index)) << c.wantedWidth << " x " << c.wantedHeight;
+        ASSERT_EQ(c.height, manager.CaptureHeight(index)) << c.wantedWidth << " x " << c.wantedHeight;
+        EXPECT_EQ(333333, manager.GetRecord(index).frameInterval);
+        ASSERT_EQ(1, manager.PollNewFrame(index)) << "frame 0 is due as capture starts";
+        std::vector<uint8_t> argb(size_t(c.width) * size_t(c.height) * 4, 0xAA);
+        ASSERT_TRUE(manager.CopyLatestFrame(index, argb.data(), c.width * 4));
+        for (int band = 0; band < 8; ++band)
+            for (const int y : {0, c.height - 1})
+            {
+                const int x = band * c.width / 8 + c.width / 16; // the band's middle
+                const uint8_t* pixel = &argb[(size_t(y) * size_t(c.width) + size_t(x)) * 4];
+                EXPECT_EQ(0xAA, pixel[0]) << "alpha is kept";
+                for (int channel = 0; channel < 3; ++channel)
+                    EXPECT_EQ(bars[band][channel], pixel[1 + channel])
+                        << c.width << " x " << c.height << ": channel " << channel << " of (" << x << ", " << y << ")";
+            }
+        manager.CloseDevice(index);
+    }
+    V4L2::EnableTestSource(false);
 }

@@ -2,6 +2,7 @@
 // device-number order, each slot's device a V4L2::CaptureDevice.
 #include <map>
 #include "External/V4L2/V4L2Capture.h"
+#include "External/V4L2/V4L2TestSource.h"
 #include "Runtime/Textures/VideoCapture/VideoCaptureBackend.h"
 
 namespace
@@ -88,3 +89,5 @@ std::unique_ptr<VideoCaptureBackend> CreateV4L2VideoCaptureBackend()
 {
     return std::make_unique<V4L2VideoCaptureBackend>();
 }
+
+void EnableV4L2TestSource() { V4L2::EnableTestSource(true); }

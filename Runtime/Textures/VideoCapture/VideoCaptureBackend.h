@@ -47,3 +47,7 @@ VideoCaptureBackendHooks& GetVideoCaptureBackendHooks();
 
 // The Video4Linux2 back-end (V4L2VideoCaptureBackend.cpp).
 std::unique_ptr<VideoCaptureBackend> CreateV4L2VideoCaptureBackend();
+// From now on the Video4Linux2 back-end also lists its built-in test source ("Kavri Test Source",
+// a capture device without hardware showing moving colour bars), after the real devices. The
+// player's "-webcam-test-source" option turns it on; it is never on by default.
+void EnableV4L2TestSource();
