@@ -1,9 +1,9 @@
 #include "Platform/Windows/Screen/GLESWindowContext.h"
 #include "External/Win32/Window.h"
 #include "External/Win32/WindowSystem.h"
-#include "Platform/Windows/Screen/ScreenSettings.h"
 #include "Platform/Windows/Screen/WindowsScreenManager.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDeviceGLES/GLESLibraries.h"
 
 #include <EGL/egl.h>
@@ -137,15 +137,27 @@ bool GLESCreateWindowContext(int majorVersion)
     }
     KeepGraphicsDriverLoaded();
     egl->eglBindAPI(EGL_OPENGL_ES_API);
-    const int32_t attributes[] = {
-        EGL_LEVEL, 0, EGL_SURFACE_TYPE, nativeWindow != 0 ? EGL_WINDOW_BIT : EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
-        majorVersion == 2 ? EGL_OPENGL_ES2_BIT : EGL_OPENGL_ES3_BIT,
-        // Mesa marks every config natively renderable, so asking
-        // for "not" would match none.
-        EGL_NATIVE_RENDERABLE, EGL_DONT_CARE, EGL_DEPTH_SIZE, 16, EGL_ALPHA_SIZE, 1, EGL_STENCIL_SIZE, 1, EGL_SAMPLES,
-        GetScreenSettings().antiAliasing > 1 ? GetScreenSettings().antiAliasing : 0, EGL_NONE};
+    // The quality level's anti-aliasing (0 or 1: a single-sampled window); a driver without such a
+    // configuration gets one without samples.
+    int samples = GetPresentAntiAliasing() > 1 ? GetPresentAntiAliasing() : 0;
     int32_t count = 0;
-    if (!egl->eglChooseConfig(gEGLDisplay, attributes, &gEGLConfig, 1, &count) || count < 1)
+    for (;;)
+    {
+        const int32_t attributes[] = {
+            EGL_LEVEL, 0, EGL_SURFACE_TYPE, nativeWindow != 0 ? EGL_WINDOW_BIT : EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
+            majorVersion == 2 ? EGL_OPENGL_ES2_BIT : EGL_OPENGL_ES3_BIT,
+            // Mesa marks every config natively renderable, so asking
+            // for "not" would match none.
+            EGL_NATIVE_RENDERABLE, EGL_DONT_CARE, EGL_DEPTH_SIZE, 16, EGL_ALPHA_SIZE, 1, EGL_STENCIL_SIZE, 1,
+            EGL_SAMPLE_BUFFERS, samples > 0 ? 1 : 0, EGL_SAMPLES, samples, EGL_NONE};
+        if (!egl->eglChooseConfig(gEGLDisplay, attributes, &gEGLConfig, 1, &count))
+            count = 0;
+        if (count > 0 || samples == 0)
+            break;
+        printf_console("GLES30: no EGL configuration has %d samples; choosing one without\n", samples);
+        samples = 0;
+    }
+    if (count < 1)
     {
         gEGLConfig = nullptr;
         printf_console("GLES30: eglChooseConfig failed\n");

@@ -7,6 +7,7 @@
 #include <vector>
 #include "Platform/Windows/Screen/GLESWindowContext.h"
 #include "Platform/Windows/Tests/ScreenTestSupport.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Tests/Support/ConsoleCapture.h"
 
 namespace
@@ -219,6 +220,26 @@ TEST_F(GLESContextTest, OnMesaTheContextIsCreatedPresentedAndTornDown)
     EXPECT_FALSE(GLESIsContextValid());
     EXPECT_EQ(gEGLSurface, nullptr);
     EXPECT_EQ(gEGLContext, nullptr);
+}
+
+// The window takes the quality level's anti-aliasing: its default framebuffer has that many
+// samples, or none.
+TEST_F(GLESContextTest, TheWindowHasTheQualityLevelsSamples)
+{
+    if (!GLESLoadLibraries())
+        GTEST_SKIP() << "libEGL is not installed (Debian libegl1 and libegl-mesa0)";
+    const int previous = GetPresentAntiAliasing();
+    StartScreen(64, 48);
+    for (const int samples : {0, 4})
+    {
+        SetPresentAntiAliasing(samples);
+        ASSERT_TRUE(GLESCreateWindowContext(3)) << samples;
+        GLint windowSamples = -1;
+        reinterpret_cast<void (*)(GLenum, GLint*)>(LookUpGL("glGetIntegerv"))(GL_SAMPLES, &windowSamples);
+        EXPECT_EQ(windowSamples, samples);
+        GLESDestroyContext();
+    }
+    SetPresentAntiAliasing(previous);
 }
 
 TEST_F(GLESContextTest, TheOffscreenBufferIsStretchedIntoTheLetterboxAndTheBarsKeepTheClearColour)
