@@ -106,6 +106,13 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfac
         WarningString("RenderTexture: Resolving non-color surfaces.");
         return;
     }
+    // Only a multisampled renderbuffer resolves, and only into a texture.
+    if (static_cast<const RenderSurfaceGLES*>(source.object)->renderBuffer == 0 || destination.object->textureID == 0 ||
+        TextureIdMap::Find(destination.object->textureID) == nullptr)
+    {
+        WarningString("RenderTexture: Resolving NULL buffers.");
+        return;
+    }
     if (!CanResolveGLES() || source.object == destination.object)
         return;
     CommitRenderTarget();

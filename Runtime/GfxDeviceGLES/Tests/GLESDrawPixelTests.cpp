@@ -654,6 +654,54 @@ TEST_P(GLESDrawPixelDevice, ATriangleEdgeOfAMultisampledTargetOrWindowReadsBackR
     checkAllPaths("4-sample window");
 }
 
+// The depth of the bound target copied into a depth texture: a quad at window depth 0.75 then
+// fails the depth test against the copied 0.25, where it passed against the texture's own 1.0.
+TEST_P(GLESDrawPixelDevice, ResolveDepthIntoTextureCopiesTheBoundTargetsDepth)
+{
+    if (!GetGraphicsCapsGLES().hasBlitFramebuffer || !GetGraphicsCaps().hasNativeDepthTexture)
+        GTEST_SKIP() << "the level has no framebuffer blit or no depth textures";
+    const int size = kGLESDrawTargetSize;
+    RenderSurfaceHandle depthBuffer = m_Device->CreateRenderDepthSurface(0, size, size, 1, kTexDim2D, 1, 0);
+    const TextureID depthTexture = m_Device->CreateTextureID();
+    RenderSurfaceHandle depthTextured =
+        m_Device->CreateRenderDepthSurface(depthTexture, size, size, 1, kTexDim2D, 1, 0);
+    const auto targetOf = [](RenderSurfaceHandle color, RenderSurfaceHandle depth) {
+        GfxRenderTargetSetup setup;
+        setup.color[0] = color;
+        setup.colorCount = 1;
+        setup.depth = depth;
+        return setup;
+    };
+    GfxDepthState lessEqual;
+    lessEqual.depthWrite = false;
+    lessEqual.depthFunc = kFuncLEqual;
+    m_Device->SetDepthState(m_Device->CreateDepthState(lessEqual));
+    UseNoTextureStages();
+    const uint8_t white[4] = {255, 255, 255, 255};
+    const ChannelAssigns channels = AssignChannels({{kShaderChannelVertex, 0}, {kShaderChannelColor, 1}});
+    for (const bool resolved : {false, true})
+    {
+        m_Device->SetRenderTargets(targetOf(m_Color, depthTextured));
+        m_Device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        if (resolved)
+        {
+            m_Device->SetRenderTargets(targetOf(m_Color, depthBuffer));
+            m_Device->Clear(kGfxClearDepth, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 0.25f, 0);
+            m_Device->ResolveDepthIntoTexture(m_Color, depthTextured);
+            m_Device->SetRenderTargets(targetOf(m_Color, depthTextured));
+        }
+        GLESQuadMesh quad(*m_Device, white, 0.5f);
+        quad.Draw(channels);
+        const float expected = resolved ? 0.0f : 1.0f;
+        ExpectPixelNear(At(4, 4), expected, expected, expected,
+                        resolved ? "against the copied depth" : "against the cleared depth texture");
+    }
+    m_Device->SetRenderTargets(targetOf(m_Color, m_Device->GetBackBufferDepthSurface()));
+    m_Device->DestroyRenderSurface(depthBuffer);
+    m_Device->DestroyRenderSurface(depthTextured);
+    m_Device->DeleteTexture(depthTexture);
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, GLESDrawPixelDevice, ::testing::Values(kGfxRendererOpenGLES20, kGfxRendererOpenGLES30),
                          [](const ::testing::TestParamInfo<GfxDeviceRenderer>& info) {
                              return info.param == kGfxRendererOpenGLES20 ? std::string("ES20") : std::string("ES30");
