@@ -569,20 +569,27 @@ TEST_P(GLESDrawPixelDevice, ATriangleEdgeOfAMultisampledTargetOrWindowReadsBackR
         m_Device->ImmediateEnd();
     };
     // Each path reads the rectangle (x, y, w, h) as RGBA bytes, rows from the bottom.
+    enum class Via
+    {
+        kScreenshot,
+        kImage,
+        kGrab
+    };
     struct ReadPath
     {
         const char* what;
+        Via via;
         int x, y, width, height;
     };
-    const ReadPath paths[] = {{"screenshot of the whole target", 0, 0, size, size},
-                              {"screenshot of an inner rectangle", 2, 3, 4, 4},
-                              {"image read-back of an inner rectangle", 1, 2, 6, 5},
-                              {"grab of an inner rectangle into a texture", 3, 1, 4, 4}};
+    const ReadPath paths[] = {{"screenshot of the whole target", Via::kScreenshot, 0, 0, size, size},
+                              {"screenshot of an inner rectangle", Via::kScreenshot, 2, 3, 4, 4},
+                              {"image read-back of an inner rectangle", Via::kImage, 1, 2, 6, 5},
+                              {"grab of an inner rectangle into a texture", Via::kGrab, 3, 1, 4, 4}};
     const auto read = [&](const ReadPath& path) {
         std::vector<uint8_t> pixels(size_t(path.width) * size_t(path.height) * 4, 0xCD);
-        if (path.what[0] == 's')
+        if (path.via == Via::kScreenshot)
             EXPECT_TRUE(m_Device->CaptureScreenshot(path.x, path.y, path.width, path.height, pixels.data()));
-        else if (path.what[0] == 'i')
+        else if (path.via == Via::kImage)
         {
             GLPixelTesting::ReadbackHookScope hook(false);
             EXPECT_TRUE(m_Device->ReadbackImage(GLPixelTesting::UntouchedImage(), path.x, path.y, path.width,
