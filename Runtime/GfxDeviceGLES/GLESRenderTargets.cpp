@@ -414,12 +414,6 @@ void GfxDeviceGLES::DiscardContents(RenderSurfaceHandle& surface)
         m_PendingDiscardDepth = true;
 }
 
-bool GfxDeviceGLES::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
-{
-    GetGLESFunctions().ReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
-    return true;
-}
-
 int GfxDeviceGLES::GetDefaultRTFormat() const
 {
     const RenderSurfaceGLES* color = AsGLES(m_Pending.color[0].object);

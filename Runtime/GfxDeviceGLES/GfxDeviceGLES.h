@@ -229,6 +229,8 @@ public:
     RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override;
     RenderSurfaceHandle GetActiveRenderDepthSurface() const override;
     int GetActiveRenderTargetCount() const override { return m_Pending.colorCount; }
+    // Reads the bound framebuffer's rectangle as RGBA bytes; a multisampled one (a window with
+    // samples, a multisampled render texture) through a temporary resolve.
     bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
     int GetDefaultRTFormat() const override;
     int GetDefaultHDRRTFormat() const override;
@@ -371,16 +373,25 @@ private:
     bool NeedsResolve(const RenderSurfaceBase* source) const;
     // The framebuffer of one colour surface and a depth surface (either may be null).
     GLuint GetSurfaceFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth);
-    // A single-sampled copy of the committed colour surface 0, its framebuffer left bound, when
-    // reading it needs a resolve; else nothing.
+    // Whether reading the bound framebuffer needs a resolve first: the committed colour surface 0
+    // while the committed target is bound (NeedsResolve), else the bound framebuffer's samples.
+    bool BoundFramebufferNeedsResolve() const;
+    // A single-sampled copy of the bound framebuffer's rectangle, at the same place (a multisampled
+    // blit allows no move), its framebuffer left bound, when reading it needs a resolve; else
+    // nothing. Without a blit or the resolve extension, a multisampled window is copied into a
+    // texture instead (copying out of the window resolves it; reading its pixels straight may
+    // not), when copyWindow is set.
     struct TemporaryResolveGLES
     {
         GLuint framebuffer = 0;
         GLuint renderBuffer = 0;
+        GLuint texture = 0;
+        GLuint previous = 0; // the framebuffer bound before
         bool floatColor = false;
     };
-    TemporaryResolveGLES MakeTemporaryResolve();
-    // Deletes the copy and binds the committed framebuffer again.
+    TemporaryResolveGLES MakeTemporaryResolve(int x, int y, int width, int height, bool copyWindow);
+    void CopyWindowIntoTemporaryTexture(TemporaryResolveGLES& resolve, int x, int y, int width, int height);
+    // Deletes the copy and binds the framebuffer bound before it again.
     void ReleaseTemporaryResolve(const TemporaryResolveGLES& resolve);
     void BindTexture(int unit, GLenum target, GLuint name);
     int UploadTextureFace(GLenum target, TextureDimension dim, int format, const uint8_t* data, int width, int height,

@@ -179,8 +179,6 @@ const DeviceNote kESFrameNotes[] = {
     {"TrilightAmbient", true, true, kNoESLitPrograms},
     {"Projector", true, true, kGameShaderGLOnly},
     {"SkyboxAmbient", true, true, kNoESLitPrograms},
-    {"MSAAEdges", true, true,
-     "the window surface takes no samples on ES: edges come out unblended (a device fault not mended yet)"},
     {"OrbitArena", true, true, kNoESLitPrograms},
     {"GrabPass", true, true, kGameShaderGLOnly},
 };

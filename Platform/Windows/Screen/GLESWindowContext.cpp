@@ -1,9 +1,9 @@
 #include "Platform/Windows/Screen/GLESWindowContext.h"
 #include "External/Win32/Window.h"
 #include "External/Win32/WindowSystem.h"
-#include "Platform/Windows/Screen/ScreenSettings.h"
 #include "Platform/Windows/Screen/WindowsScreenManager.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDeviceGLES/GLESLibraries.h"
 
 #include <EGL/egl.h>
@@ -103,6 +103,7 @@ bool GLESLoadLibraries()
     Resolve(library, "eglSwapBuffers", g_Loaded.eglSwapBuffers);
     Resolve(library, "eglBindAPI", g_Loaded.eglBindAPI);
     Resolve(library, "eglGetProcAddress", g_Loaded.eglGetProcAddress);
+    Resolve(library, "eglGetConfigAttrib", g_Loaded.eglGetConfigAttrib);
     g_EntryPoints = &g_Loaded;
     return true;
 }
@@ -137,20 +138,45 @@ bool GLESCreateWindowContext(int majorVersion)
     }
     KeepGraphicsDriverLoaded();
     egl->eglBindAPI(EGL_OPENGL_ES_API);
-    const int32_t attributes[] = {
-        EGL_LEVEL, 0, EGL_SURFACE_TYPE, nativeWindow != 0 ? EGL_WINDOW_BIT : EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
-        majorVersion == 2 ? EGL_OPENGL_ES2_BIT : EGL_OPENGL_ES3_BIT,
-        // Mesa marks every config natively renderable, so asking
-        // for "not" would match none.
-        EGL_NATIVE_RENDERABLE, EGL_DONT_CARE, EGL_DEPTH_SIZE, 16, EGL_ALPHA_SIZE, 1, EGL_STENCIL_SIZE, 1, EGL_SAMPLES,
-        GetScreenSettings().antiAliasing > 1 ? GetScreenSettings().antiAliasing : 0, EGL_NONE};
+    // The quality level's anti-aliasing (0 or 1: a single-sampled window). EGL answers configurations
+    // with at least the samples asked; like the OpenGL window's pixel format, the window takes the
+    // configuration whose count is nearest the wanted one, the fewer samples on a tie.
+    const int wanted = GetPresentAntiAliasing() > 1 ? GetPresentAntiAliasing() : 0;
+    const int32_t attributes[] = {EGL_LEVEL, 0, EGL_SURFACE_TYPE, nativeWindow != 0 ? EGL_WINDOW_BIT : EGL_PBUFFER_BIT,
+                                  EGL_RENDERABLE_TYPE, majorVersion == 2 ? EGL_OPENGL_ES2_BIT : EGL_OPENGL_ES3_BIT,
+                                  // Mesa marks every config natively renderable, so asking
+                                  // for "not" would match none.
+                                  EGL_NATIVE_RENDERABLE, EGL_DONT_CARE, EGL_DEPTH_SIZE, 16, EGL_ALPHA_SIZE, 1,
+                                  EGL_STENCIL_SIZE, 1, EGL_SAMPLE_BUFFERS, 0, EGL_SAMPLES, 0, EGL_NONE};
+    void* configs[64] = {};
     int32_t count = 0;
-    if (!egl->eglChooseConfig(gEGLDisplay, attributes, &gEGLConfig, 1, &count) || count < 1)
+    if (!egl->eglChooseConfig(gEGLDisplay, attributes, configs, 64, &count) || count < 1)
     {
         gEGLConfig = nullptr;
         printf_console("GLES30: eglChooseConfig failed\n");
         return false;
     }
+    gEGLConfig = configs[0];
+    int chosenSamples = 0;
+    if (egl->eglGetConfigAttrib != nullptr)
+    {
+        int bestDistance = -1;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            int32_t samples = 0;
+            if (!egl->eglGetConfigAttrib(gEGLDisplay, configs[i], EGL_SAMPLES, &samples))
+                continue;
+            const int distance = samples > wanted ? samples - wanted : wanted - samples;
+            if (bestDistance < 0 || distance < bestDistance || (distance == bestDistance && samples < chosenSamples))
+            {
+                gEGLConfig = configs[i];
+                chosenSamples = samples;
+                bestDistance = distance;
+            }
+        }
+    }
+    if (chosenSamples != wanted)
+        printf_console("GLES30: no EGL configuration has %d samples; choosing one with %d\n", wanted, chosenSamples);
     if (nativeWindow != 0)
     {
         gEGLSurface = egl->eglCreateWindowSurface(gEGLDisplay, gEGLConfig, nativeWindow, nullptr);

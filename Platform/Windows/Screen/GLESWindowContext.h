@@ -28,6 +28,7 @@ struct EGLEntryPoints
     uint32_t (*eglSwapBuffers)(void* display, void* surface);
     uint32_t (*eglBindAPI)(uint32_t api);
     void* (*eglGetProcAddress)(const char* name);
+    uint32_t (*eglGetConfigAttrib)(void* display, void* config, int32_t attribute, int32_t* value);
 };
 
 // The table in use: null until GLESLoadLibraries succeeds or a test installs one.

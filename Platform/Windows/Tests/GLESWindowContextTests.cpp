@@ -2,11 +2,13 @@
 // the context created, made current, presented and torn down on Mesa's software renderer, and
 // the offscreen back buffer stretched into the letterbox with real pixels.
 #include <gtest/gtest.h>
+#include <EGL/egl.h>
 #include <GLES3/gl3.h>
 #include <string>
 #include <vector>
 #include "Platform/Windows/Screen/GLESWindowContext.h"
 #include "Platform/Windows/Tests/ScreenTestSupport.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Tests/Support/ConsoleCapture.h"
 
 namespace
@@ -34,11 +36,13 @@ struct RecordingEGL
         calls.push_back("eglInitialize");
         return 1;
     }
-    static uint32_t ChooseConfig(void*, const int32_t*, void** configs, int32_t, int32_t* count)
+    // Three configurations, of 0, 4 and 8 samples (EGL's order: the fewer samples first).
+    static uint32_t ChooseConfig(void*, const int32_t*, void** configs, int32_t size, int32_t* count)
     {
         calls.push_back("eglChooseConfig");
-        *configs = reinterpret_cast<void*>(0x20);
-        *count = 1;
+        *count = size < 3 ? size : 3;
+        for (int32_t i = 0; i < *count; ++i)
+            configs[i] = reinterpret_cast<void*>(uintptr_t(0x20 + i));
         return 1;
     }
     static void* CreateWindowSurface(void*, void*, uintptr_t, const int32_t*)
@@ -86,11 +90,16 @@ struct RecordingEGL
     }
     static uint32_t BindAPI(uint32_t) { return 1; }
     static void* GetProcAddress(const char*) { return nullptr; }
+    static uint32_t GetConfigAttrib(void*, void* config, int32_t attribute, int32_t* value)
+    {
+        *value = attribute == EGL_SAMPLES ? int32_t(reinterpret_cast<uintptr_t>(config) - 0x20) * 4 : 0;
+        return 1;
+    }
 
     static constexpr EGLEntryPoints kTable = {
         GetDisplay,    GetPlatformDisplay, Initialize,     ChooseConfig,   CreateWindowSurface, CreatePbufferSurface,
         CreateContext, MakeCurrent,        DestroyContext, DestroySurface, Terminate,           SwapBuffers,
-        BindAPI,       GetProcAddress};
+        BindAPI,       GetProcAddress,     GetConfigAttrib};
 };
 
 class GLESContextTest : public ScreenTest
@@ -219,6 +228,54 @@ TEST_F(GLESContextTest, OnMesaTheContextIsCreatedPresentedAndTornDown)
     EXPECT_FALSE(GLESIsContextValid());
     EXPECT_EQ(gEGLSurface, nullptr);
     EXPECT_EQ(gEGLContext, nullptr);
+}
+
+// The window takes the quality level's anti-aliasing: its default framebuffer has that many
+// samples, or none.
+TEST_F(GLESContextTest, TheWindowHasTheQualityLevelsSamples)
+{
+    if (!GLESLoadLibraries())
+        GTEST_SKIP() << "libEGL is not installed (Debian libegl1 and libegl-mesa0)";
+    const int previous = GetPresentAntiAliasing();
+    StartScreen(64, 48);
+    for (const int samples : {0, 4})
+    {
+        SetPresentAntiAliasing(samples);
+        ASSERT_TRUE(GLESCreateWindowContext(3)) << samples;
+        GLint windowSamples = -1;
+        reinterpret_cast<void (*)(GLenum, GLint*)>(LookUpGL("glGetIntegerv"))(GL_SAMPLES, &windowSamples);
+        EXPECT_EQ(windowSamples, samples);
+        GLESDestroyContext();
+    }
+    SetPresentAntiAliasing(previous);
+}
+
+// EGL answers configurations with at least the samples asked; the window takes the one nearest
+// the quality level's count, the fewer samples on a tie, as the OpenGL window's pixel format does.
+TEST_F(GLESContextTest, TheWindowTakesTheConfigurationOfTheNearestSampleCount)
+{
+    SetEGLEntryPoints(&RecordingEGL::kTable);
+    StartScreen(64, 48);
+    const int previous = GetPresentAntiAliasing();
+    struct SampleCase
+    {
+        int wanted, chosen;
+    };
+    const SampleCase cases[] = {{0, 0}, {2, 0}, {3, 4}, {4, 4}, {6, 4}, {8, 8}, {16, 8}};
+    for (const SampleCase& c : cases)
+    {
+        SetPresentAntiAliasing(c.wanted);
+        RecordingEGL::failSurface = true; // the bring-up stops once the configuration is chosen
+        ConsoleCapture console;
+        EXPECT_FALSE(GLESCreateWindowContext(3));
+        EXPECT_EQ(gEGLConfig, reinterpret_cast<void*>(uintptr_t(0x20 + c.chosen / 4))) << c.wanted;
+        EXPECT_EQ(console.Contains("GLES30: no EGL configuration has " + std::to_string(c.wanted) +
+                                   " samples; choosing one with " + std::to_string(c.chosen)),
+                  c.wanted > 1 && c.wanted != c.chosen)
+            << c.wanted;
+        GLESDestroyContext();
+    }
+    SetPresentAntiAliasing(previous);
 }
 
 TEST_F(GLESContextTest, TheOffscreenBufferIsStretchedIntoTheLetterboxAndTheBarsKeepTheClearColour)

@@ -307,3 +307,46 @@ TEST_F(GLESRecordedDevice, MaterialShininessIsClampedAndScaled)
         EXPECT_FLOAT_EQ(m_Device->GetState().material.ambient[3], 1.0f);
     }
 }
+
+// A colour resolve takes a multisampled renderbuffer into a texture; anything else is refused
+// with its warning and reaches no driver call.
+TEST_F(GLESRecordedDevice, ResolvesOfWrongOrEmptySurfacesWarnAndDoNothing)
+{
+    const TextureID textureA = GfxDevice::AllocateTextureID();
+    const TextureID textureB = GfxDevice::AllocateTextureID();
+    RenderSurfaceHandle texturedA = m_Device->CreateRenderColorSurface(textureA, 4, 4, 1, 0, kTexDim2D, 0, 0);
+    RenderSurfaceHandle texturedB = m_Device->CreateRenderColorSurface(textureB, 4, 4, 1, 0, kTexDim2D, 0, 0);
+    RenderSurfaceHandle bufferA = m_Device->CreateRenderColorSurface(0, 4, 4, 4, 0, kTexDim2D, 0, 0);
+    RenderSurfaceHandle bufferB = m_Device->CreateRenderColorSurface(0, 4, 4, 4, 0, kTexDim2D, 0, 0);
+    RenderSurfaceHandle depth = m_Device->CreateRenderDepthSurface(0, 4, 4, 4, kTexDim2D, 1, 0);
+    struct ResolveCase
+    {
+        const char* what;
+        RenderSurfaceHandle source, destination;
+        const char* warning;
+    };
+    const ResolveCase cases[] = {
+        {"no source", RenderSurfaceHandle(), texturedA, "RenderTexture: Resolving non-color surfaces."},
+        {"a depth source", depth, texturedA, "RenderTexture: Resolving non-color surfaces."},
+        {"a source without a renderbuffer", texturedB, texturedA, "RenderTexture: Resolving NULL buffers."},
+        {"a destination without a texture", bufferA, bufferB, "RenderTexture: Resolving NULL buffers."},
+        {"a renderbuffer into a texture", bufferA, texturedA, nullptr},
+    };
+    for (const ResolveCase& c : cases)
+    {
+        m_Recording.ClearCalls();
+        ConsoleCapture console;
+        m_Device->ResolveColorSurface(c.source, c.destination);
+        if (c.warning != nullptr)
+        {
+            EXPECT_TRUE(console.Contains(c.warning)) << c.what;
+            EXPECT_TRUE(m_Recording.Calls().empty()) << c.what;
+        }
+        else
+            EXPECT_FALSE(console.Contains("RenderTexture: Resolving")) << c.what;
+    }
+    for (RenderSurfaceHandle* surface : {&texturedA, &texturedB, &bufferA, &bufferB, &depth})
+        m_Device->DestroyRenderSurface(*surface);
+    m_Device->DeleteTexture(textureA);
+    m_Device->DeleteTexture(textureB);
+}

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 #include <unistd.h>
 #include "Runtime/Foundation/Math/Color.h"
@@ -19,9 +20,11 @@
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDeviceGLCommon/Tests/GLPixelTestSupport.h"
 #include "Runtime/GfxDeviceGLES/GLESCaps.h"
+#include "Runtime/GfxDeviceGLES/GLESFunctions.h"
 #include "Runtime/GfxDeviceGLES/GLESLibraries.h"
 #include "Runtime/GfxDeviceGLES/GLESPrograms.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
@@ -527,6 +530,183 @@ TEST_P(GLESDrawPixelDevice, ARecreatedContextRebuildsTheDeviceObjectsAndAsksTheL
     drawChunk(red);
     ExpectPixelNear(At(4, 4), 1.0f, 0.0f, 0.0f, "after the loss");
     hooks = previous;
+}
+
+// A red triangle over the lower-left half of a black 8 x 8 target, drawn with 4 samples: the
+// pixels whose centres its edge passes through (x + y = 7) hold two of their four samples (the
+// standard pattern), so they read back as half red; the pixels below are red, those above black.
+// A multisampled render texture or window reads back only through a resolve, which must leave
+// every pixel in its place, for any rectangle, on every read-back path.
+TEST_P(GLESDrawPixelDevice, ATriangleEdgeOfAMultisampledTargetOrWindowReadsBackResolvedInPlace)
+{
+    const GraphicsCapsGLES& capsGLES = GetGraphicsCapsGLES();
+    const bool resolvesRenderTextures = GetGraphicsCaps().hasMultiSample && capsGLES.maxSamples >= 4 &&
+                                        (capsGLES.hasBlitFramebuffer || capsGLES.hasMSAAApple);
+    const int size = kGLESDrawTargetSize;
+    const auto targetOf = [](RenderSurfaceHandle color, RenderSurfaceHandle depth) {
+        GfxRenderTargetSetup setup;
+        setup.color[0] = color;
+        setup.colorCount = 1;
+        setup.depth = depth;
+        return setup;
+    };
+    const auto expectedRed = [](int x, int y) { return x + y < 7 ? 255.0 : x + y == 7 ? 127.5 : 0.0; };
+    const auto drawTriangle = [&](const GfxRenderTargetSetup& setup) {
+        m_Device->SetRenderTargets(setup);
+        m_Device->SetViewport(RectInt(0, 0, size, size));
+        m_Device->SetProjectionMatrix(Matrix4x4f());
+        m_Device->SetViewMatrix(Matrix4x4f());
+        GfxRasterState noCulling;
+        noCulling.cullMode = kCullOff;
+        m_Device->SetRasterState(m_Device->CreateRasterState(noCulling));
+        m_Device->Clear(kGfxClearColor, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        UseNoTextureStages();
+        const ChannelAssigns channels = AssignChannels({{kShaderChannelVertex, 0}, {kShaderChannelColor, 1}});
+        m_Device->ImmediateBegin(kPrimitiveTriangles, &channels);
+        m_Device->ImmediateColor(1.0f, 0.0f, 0.0f, 1.0f);
+        for (const auto& corner : {std::pair(-1.0f, -1.0f), std::pair(1.0f, -1.0f), std::pair(-1.0f, 1.0f)})
+            m_Device->ImmediateVertex(corner.first, corner.second, 0.5f);
+        m_Device->ImmediateEnd();
+    };
+    // Each path reads the rectangle (x, y, w, h) as RGBA bytes, rows from the bottom.
+    enum class Via
+    {
+        kScreenshot,
+        kImage,
+        kGrab
+    };
+    struct ReadPath
+    {
+        const char* what;
+        Via via;
+        int x, y, width, height;
+    };
+    const ReadPath paths[] = {{"screenshot of the whole target", Via::kScreenshot, 0, 0, size, size},
+                              {"screenshot of an inner rectangle", Via::kScreenshot, 2, 3, 4, 4},
+                              {"image read-back of an inner rectangle", Via::kImage, 1, 2, 6, 5},
+                              {"grab of an inner rectangle into a texture", Via::kGrab, 3, 1, 4, 4}};
+    const auto read = [&](const ReadPath& path) {
+        std::vector<uint8_t> pixels(size_t(path.width) * size_t(path.height) * 4, 0xCD);
+        if (path.via == Via::kScreenshot)
+            EXPECT_TRUE(m_Device->CaptureScreenshot(path.x, path.y, path.width, path.height, pixels.data()));
+        else if (path.via == Via::kImage)
+        {
+            GLPixelTesting::ReadbackHookScope hook(false);
+            EXPECT_TRUE(m_Device->ReadbackImage(GLPixelTesting::UntouchedImage(), path.x, path.y, path.width,
+                                                path.height, 0, 0));
+            if (GLPixelTesting::ReadbackRecorder::bytes.size() == pixels.size())
+                pixels = GLPixelTesting::ReadbackRecorder::bytes;
+        }
+        else
+        {
+            const TextureID texture = m_Device->CreateTextureID();
+            RenderSurfaceHandle grabbed =
+                m_Device->CreateRenderColorSurface(texture, path.width, path.height, 1, 0, kTexDim2D, 0, 0);
+            const GfxRenderTargetSetup source =
+                targetOf(m_Device->GetActiveRenderColorSurface(0), m_Device->GetActiveRenderDepthSurface());
+            m_Device->GrabIntoRenderTexture(grabbed, RenderSurfaceHandle(), path.x, path.y, path.width, path.height);
+            m_Device->SetRenderTargets(targetOf(grabbed, RenderSurfaceHandle()));
+            m_Device->CommitRenderTarget();
+            EXPECT_TRUE(m_Device->CaptureScreenshot(0, 0, path.width, path.height, pixels.data()));
+            m_Device->SetRenderTargets(source);
+            m_Device->CommitRenderTarget();
+            m_Device->DestroyRenderSurface(grabbed);
+            m_Device->DeleteTexture(texture);
+        }
+        return pixels;
+    };
+    const auto checkAllPaths = [&](const std::string& target) {
+        m_Device->CommitRenderTarget();
+        for (const ReadPath& path : paths)
+        {
+            const std::vector<uint8_t> pixels = read(path);
+            for (int row = 0; row < path.height; ++row)
+                for (int column = 0; column < path.width; ++column)
+                {
+                    const uint8_t* p = &pixels[(size_t(row) * size_t(path.width) + size_t(column)) * 4];
+                    const int x = path.x + column, y = path.y + row;
+                    EXPECT_NEAR(p[0], expectedRed(x, y), 2.0)
+                        << target << ", " << path.what << ": red of (" << x << ", " << y << ")";
+                    EXPECT_EQ(p[1], 0) << target << ", " << path.what << ": green of (" << x << ", " << y << ")";
+                }
+        }
+    };
+
+    // A 4-sample colour renderbuffer (where the level can resolve one).
+    if (resolvesRenderTextures)
+    {
+        RenderSurfaceHandle msaa = m_Device->CreateRenderColorSurface(0, size, size, 4, 0, kTexDim2D, 0, 0);
+        ASSERT_TRUE(msaa.IsValid());
+        drawTriangle(targetOf(msaa, m_Device->GetBackBufferDepthSurface()));
+        checkAllPaths("4-sample render texture");
+        m_Device->SetRenderTargets(
+            targetOf(m_Device->GetBackBufferColorSurface(), m_Device->GetBackBufferDepthSurface()));
+        m_Device->DestroyRenderSurface(msaa);
+    }
+
+    // The window with 4 samples: a device made while the quality level asks for them.
+    m_Device->DestroyRenderSurface(m_Color);
+    KAVRI_DELETE(m_Device, kMemGfxDevice);
+    const int previousAntiAliasing = GetPresentAntiAliasing();
+    SetPresentAntiAliasing(4);
+    m_Device = static_cast<GfxDeviceGLES*>(GetParam() == kGfxRendererOpenGLES20 ? CreateGfxDeviceGLES20()
+                                                                                : CreateGfxDeviceGLES30());
+    SetPresentAntiAliasing(previousAntiAliasing);
+    ASSERT_NE(m_Device, nullptr);
+    GLint windowSamples = 0;
+    GetGLESFunctions().GetIntegerv(GL_SAMPLES, &windowSamples);
+    if (windowSamples != 4)
+        GTEST_SKIP() << "EGL offers no 4-sample surface here (" << windowSamples << " samples)";
+    drawTriangle(targetOf(m_Device->GetBackBufferColorSurface(), m_Device->GetBackBufferDepthSurface()));
+    checkAllPaths("4-sample window");
+}
+
+// The depth of the bound target copied into a depth texture: a quad at window depth 0.75 then
+// fails the depth test against the copied 0.25, where it passed against the texture's own 1.0.
+TEST_P(GLESDrawPixelDevice, ResolveDepthIntoTextureCopiesTheBoundTargetsDepth)
+{
+    if (!GetGraphicsCapsGLES().hasBlitFramebuffer || !GetGraphicsCaps().hasNativeDepthTexture)
+        GTEST_SKIP() << "the level has no framebuffer blit or no depth textures";
+    const int size = kGLESDrawTargetSize;
+    RenderSurfaceHandle depthBuffer = m_Device->CreateRenderDepthSurface(0, size, size, 1, kTexDim2D, 1, 0);
+    const TextureID depthTexture = m_Device->CreateTextureID();
+    RenderSurfaceHandle depthTextured =
+        m_Device->CreateRenderDepthSurface(depthTexture, size, size, 1, kTexDim2D, 1, 0);
+    const auto targetOf = [](RenderSurfaceHandle color, RenderSurfaceHandle depth) {
+        GfxRenderTargetSetup setup;
+        setup.color[0] = color;
+        setup.colorCount = 1;
+        setup.depth = depth;
+        return setup;
+    };
+    GfxDepthState lessEqual;
+    lessEqual.depthWrite = false;
+    lessEqual.depthFunc = kFuncLEqual;
+    m_Device->SetDepthState(m_Device->CreateDepthState(lessEqual));
+    UseNoTextureStages();
+    const uint8_t white[4] = {255, 255, 255, 255};
+    const ChannelAssigns channels = AssignChannels({{kShaderChannelVertex, 0}, {kShaderChannelColor, 1}});
+    for (const bool resolved : {false, true})
+    {
+        m_Device->SetRenderTargets(targetOf(m_Color, depthTextured));
+        m_Device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        if (resolved)
+        {
+            m_Device->SetRenderTargets(targetOf(m_Color, depthBuffer));
+            m_Device->Clear(kGfxClearDepth, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 0.25f, 0);
+            m_Device->ResolveDepthIntoTexture(m_Color, depthTextured);
+            m_Device->SetRenderTargets(targetOf(m_Color, depthTextured));
+        }
+        GLESQuadMesh quad(*m_Device, white, 0.5f);
+        quad.Draw(channels);
+        const float expected = resolved ? 0.0f : 1.0f;
+        ExpectPixelNear(At(4, 4), expected, expected, expected,
+                        resolved ? "against the copied depth" : "against the cleared depth texture");
+    }
+    m_Device->SetRenderTargets(targetOf(m_Color, m_Device->GetBackBufferDepthSurface()));
+    m_Device->DestroyRenderSurface(depthBuffer);
+    m_Device->DestroyRenderSurface(depthTextured);
+    m_Device->DeleteTexture(depthTexture);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, GLESDrawPixelDevice, ::testing::Values(kGfxRendererOpenGLES20, kGfxRendererOpenGLES30),
