@@ -5,6 +5,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
+#include "External/Win32/Keyboard.h"
 #include "External/Win32/WindowSystem.h"
 #include "Platform/Windows/Screen/Displays.h"
 #include "Platform/Windows/Services/PlayerPrefs.h"
@@ -27,6 +28,11 @@ KavriStr Format(const char* format, int a, int b, const char* suffix)
     std::snprintf(text, sizeof(text), format, a, b, suffix);
     return KavriStr(text);
 }
+}
+
+bool IsConfigurationModifierKeyHeld()
+{
+    return IsModifierKeyHeldNow(VK_SHIFT) || IsModifierKeyHeldNow(VK_CONTROL) || IsModifierKeyHeldNow(VK_MENU);
 }
 
 bool ShouldShowConfigurationDialog(int displayResolutionDialog, bool modifierKeyHeld, bool showScreenSelector)

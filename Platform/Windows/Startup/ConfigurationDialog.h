@@ -23,6 +23,9 @@ struct ConfigurationDialogData
     bool stereoChecked = false;
 };
 
+// Whether Shift, Ctrl or Alt is held now (on the keyboard itself where the window system can
+// tell, so a key held down while the player starts counts).
+bool IsConfigurationModifierKeyHeld();
 // 1 always; 2 only with Shift, Ctrl or Alt held or "show-screen-selector" given.
 bool ShouldShowConfigurationDialog(int displayResolutionDialog, bool modifierKeyHeld, bool showScreenSelector);
 // Creates the resolution, full-screen, quality and monitor preferences that do not exist yet

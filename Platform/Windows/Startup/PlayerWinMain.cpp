@@ -114,7 +114,7 @@ bool RunWindowAndMainLoop(bool batchMode)
 
     if (!batchMode)
     {
-        if (!ShowConfigurationDialog(false))
+        if (!ShowConfigurationDialog(IsConfigurationModifierKeyHeld()))
             return false;
         WriteScreenOverridesToPreferences();
         if (!PlayerSwitchToStartupResolution())
