@@ -2,7 +2,8 @@
 // xdotool: "Play!" after choosing another resolution and "Windowed" stores the choices and starts
 // the game windowed at that size; "Quit" ends the player before its first scene. The game asks
 // for the dialog only when Shift, Ctrl or Alt is held at start-up (or the option is given): Shift
-// held shows it, and its tabs switch between the pages; with neither the game starts at once.
+// held shows it, and its tabs switch between the pages; with neither the game starts at once. A
+// quality level chosen in it is the level the game starts with.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -40,6 +41,9 @@ const Point kPlay{317, 393};
 const Point kQuit{422, 393};
 // The tab items "Graphics" and "Input" (90 x 24 each, from 2 pixels into the tab control at
 // (10, 110)).
+// The quality choice's previous and next arrows.
+const Point kPreviousQuality{202, 234};
+const Point kNextQuality{438, 234};
 const Point kGraphicsTab{57, 124};
 const Point kBanner{240, 50};
 const Point kInputTab{147, 124};
@@ -219,6 +223,34 @@ TEST_F(PlayerDialogTest, WithoutAHeldKeyOrTheOptionTheGameStartsAtOnce)
     ASSERT_TRUE(player.WaitForOutput("First frame completed", kStartBound)) << player.Output();
     EXPECT_EQ(player.Output().find("Configuration dialog"), std::string::npos) << player.Output();
     EXPECT_FALSE(m_Server->IsWindowShown(kDialogTitle));
+    player.Signal(SIGTERM);
+    EXPECT_EQ(0, player.WaitForExit(kExitBound)) << player.Output();
+}
+
+TEST_F(PlayerDialogTest, TheChosenQualityLevelIsTheOneTheGameStartsWith)
+{
+    PlayerProcess player;
+    ASSERT_TRUE(player.Start(m_Player, {"-show-screen-selector", "-nolog"})) << player.Output();
+    const std::string dialog = WaitForDialog(player);
+    ASSERT_FALSE(dialog.empty()) << player.Output();
+    // The levels offered and the one selected at first, as the player reports them.
+    ASSERT_TRUE(player.WaitForOutput("; quality level ", kStartBound)) << player.Output();
+    const std::string& output = player.Output();
+    const size_t offeredAt = output.find("Configuration dialog: "), selectedAt = output.find("; quality level ");
+    int resolutions = 0, levels = 0, initial = -1;
+    ASSERT_EQ(std::sscanf(output.c_str() + offeredAt, "Configuration dialog: %d resolutions, %d quality levels",
+                          &resolutions, &levels),
+              2);
+    ASSERT_EQ(std::sscanf(output.c_str() + selectedAt, "; quality level %d", &initial), 1);
+    ASSERT_GE(levels, 2) << output;
+    const bool up = initial + 1 < levels;
+    const int chosen = up ? initial + 1 : initial - 1;
+    Click(dialog, up ? kNextQuality : kPreviousQuality);
+    Click(dialog, kPlay);
+    ASSERT_TRUE(player.WaitForOutput("First frame completed", kStartBound)) << player.Output();
+    EXPECT_EQ(StoredNumber("KavriGraphicsQuality"), chosen) << player.Output();
+    EXPECT_NE(player.Output().find("Graphics quality: level " + std::to_string(chosen) + " "), std::string::npos)
+        << player.Output();
     player.Signal(SIGTERM);
     EXPECT_EQ(0, player.WaitForExit(kExitBound)) << player.Output();
 }

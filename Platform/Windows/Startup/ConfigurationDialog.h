@@ -36,5 +36,9 @@ void CreateMissingConfigurationPreferences();
 ConfigurationDialogData PrepareConfigurationDialog();
 // "Play!": the choices go to the preferences.
 void WriteConfigurationChoices(const ConfigurationDialogData& data);
+// Makes the level stored under "KavriGraphicsQuality" (by the dialog or "-screen-quality") the
+// quality settings' current level, clamped into their list, and reports it; nothing when none
+// is stored.
+void ApplyStoredQualityLevel();
 // False when the user quit; true otherwise (also when no dialog is shown).
 bool ShowConfigurationDialog(bool modifierKeyHeld);

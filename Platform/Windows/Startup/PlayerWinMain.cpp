@@ -117,6 +117,7 @@ bool RunWindowAndMainLoop(bool batchMode)
         if (!ShowConfigurationDialog(IsConfigurationModifierKeyHeld()))
             return false;
         WriteScreenOverridesToPreferences();
+        ApplyStoredQualityLevel();
         if (!PlayerSwitchToStartupResolution())
             FatalError("Failed to switch resolution");
     }
