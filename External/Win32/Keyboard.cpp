@@ -1,4 +1,6 @@
 #include "External/Win32/Keyboard.h"
+#include "External/Win32/WindowSystem.h"
+#include "External/Win32/X11Keyboard.h"
 
 #include <bitset>
 
@@ -32,6 +34,11 @@ int16_t GetKeyState(int virtualKey)
 }
 
 int16_t GetAsyncKeyState(int virtualKey) { return GetKeyState(virtualKey); }
+
+bool IsModifierKeyHeldNow(int virtualKey)
+{
+    return (GetKeyState(virtualKey) & 0x8000) != 0 || (IsWindowSystemAvailable() && X11IsModifierKeyHeld(virtualKey));
+}
 
 void NoteKeyboardMessage(UINT message, WPARAM virtualKey, LPARAM lParam)
 {

@@ -79,6 +79,10 @@ const int kLeftShiftScanCode = 0x2A;
 int16_t GetKeyState(int virtualKey);
 // The same state: no key is read from the device behind the thread's messages.
 int16_t GetAsyncKeyState(int virtualKey);
+// Whether a modifier key (Shift, Ctrl, Alt, generic or sided) is held: in the thread's state,
+// or, with a window system up, on the keyboard itself (X11Keyboard.h), which also tells a key
+// pressed before the program had a window to receive it.
+bool IsModifierKeyHeldNow(int virtualKey);
 // Applies a key message (WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP) to the state; other
 // messages change nothing. DispatchMessage calls it.
 void NoteKeyboardMessage(UINT message, WPARAM virtualKey, LPARAM lParam);

@@ -29,7 +29,9 @@ struct WindowRecord
     intptr_t style;
     intptr_t exStyle;
     intptr_t userData;
-    int x, y, width, height;
+    intptr_t id;             // a child's control id (GWLP_ID)
+    uintptr_t parent;        // a child's parent window; 0 for a top-level window
+    int x, y, width, height; // a child's place is in its parent's client coordinates
     bool visible;
     bool minimized;
 };
@@ -74,6 +76,30 @@ const WindowClassRecord* FindClass(WindowTable& table, const char* name)
 }
 
 bool ForgetWindow(HWND window);
+
+// Only top-level windows exist on the window system's side; children are drawn by their parent.
+bool IsTopLevel(HWND window)
+{
+    WindowTable& table = Table();
+    std::lock_guard<std::recursive_mutex> guard(table.lock);
+    const WindowRecord* record = Find(table, window);
+    return record != nullptr && record->parent == 0;
+}
+
+// The screen position of a window's client origin: a child's place plus its parents' origins.
+bool ClientOrigin(WindowTable& table, HWND window, int& x, int& y)
+{
+    x = y = 0;
+    for (const WindowRecord* record = Find(table, window); record != nullptr;
+         record = record->parent != 0 ? Find(table, HandleOf(record->parent)) : nullptr)
+    {
+        x += record->x;
+        y += record->y;
+        if (record->parent == 0)
+            return true;
+    }
+    return false;
+}
 
 void SendActivation(HWND window, UINT state)
 {
@@ -150,16 +176,17 @@ bool UnregisterClass(const char* className)
 }
 
 HWND CreateWindowEx(uint32_t exStyle, const char* className, const char* title, uint32_t style, int x, int y, int width,
-                    int height, HWND, void* createParams)
+                    int height, HWND parent, void* createParams)
 {
     if (className == nullptr)
         return nullptr;
     WindowTable& table = Table();
     HWND window;
+    const bool child = (style & WS_CHILD) != 0;
     {
         std::lock_guard<std::recursive_mutex> guard(table.lock);
         const WindowClassRecord* windowClass = FindClass(table, className);
-        if (windowClass == nullptr)
+        if (windowClass == nullptr || (child && Find(table, parent) == nullptr))
             return nullptr;
         WindowRecord record{};
         record.procedure = windowClass->windowClass.procedure;
@@ -168,6 +195,8 @@ HWND CreateWindowEx(uint32_t exStyle, const char* className, const char* title, 
         record.ownerThread = CurrentThreadId();
         record.style = style;
         record.exStyle = exStyle;
+        record.parent = child ? KeyOf(parent) : 0;
+        record.visible = child && (style & WS_VISIBLE) != 0; // a top-level window starts hidden
         record.x = x == CW_USEDEFAULT ? 0 : x;
         record.y = y == CW_USEDEFAULT ? 0 : y;
         record.width = width == CW_USEDEFAULT ? 640 : std::max(width, 0);
@@ -181,7 +210,7 @@ HWND CreateWindowEx(uint32_t exStyle, const char* className, const char* title, 
         const WindowSystemBackend& backend = GetWindowSystemBackend();
         RECT rect{};
         GetWindowRect(window, rect);
-        if (backend.createWindow != nullptr &&
+        if (!child && backend.createWindow != nullptr &&
             !backend.createWindow(window, title != nullptr ? title : "", rect.left, rect.top, rect.right - rect.left,
                                   rect.bottom - rect.top, style))
         {
@@ -202,8 +231,18 @@ bool DestroyWindow(HWND window)
 {
     if (!IsWindow(window))
         return false;
+    std::vector<HWND> children;
+    {
+        WindowTable& table = Table();
+        std::lock_guard<std::recursive_mutex> guard(table.lock);
+        for (const auto& [key, record] : table.windows)
+            if (record.parent == KeyOf(window))
+                children.push_back(HandleOf(key));
+    }
+    for (HWND child : children)
+        DestroyWindow(child);
     SendMessage(window, WM_DESTROY, 0, 0);
-    if (GetWindowSystemBackend().destroyWindow != nullptr)
+    if (IsTopLevel(window) && GetWindowSystemBackend().destroyWindow != nullptr)
         GetWindowSystemBackend().destroyWindow(window);
     return ForgetWindow(window);
 }
@@ -256,6 +295,7 @@ intptr_t GetWindowLongPtr(HWND window, int index)
         case GWL_STYLE: return record->style;
         case GWL_EXSTYLE: return record->exStyle;
         case GWLP_USERDATA: return record->userData;
+        case GWLP_ID: return record->id;
         default: return 0;
     }
 }
@@ -270,12 +310,13 @@ intptr_t SetWindowLongPtr(HWND window, int index, intptr_t value)
     intptr_t* field = index == GWL_STYLE       ? &record->style
                       : index == GWL_EXSTYLE   ? &record->exStyle
                       : index == GWLP_USERDATA ? &record->userData
+                      : index == GWLP_ID       ? &record->id
                                                : nullptr;
     if (field == nullptr)
         return 0;
     const intptr_t previous = *field;
     *field = value;
-    if (index == GWL_STYLE && GetWindowSystemBackend().setWindowStyle != nullptr)
+    if (index == GWL_STYLE && record->parent == 0 && GetWindowSystemBackend().setWindowStyle != nullptr)
         GetWindowSystemBackend().setWindowStyle(window, static_cast<uint32_t>(value));
     return previous;
 }
@@ -288,7 +329,7 @@ bool SetWindowText(HWND window, const char* utf8Text)
     if (record == nullptr)
         return false;
     record->title = utf8Text != nullptr ? utf8Text : "";
-    if (GetWindowSystemBackend().setWindowTitle != nullptr)
+    if (record->parent == 0 && GetWindowSystemBackend().setWindowTitle != nullptr)
         GetWindowSystemBackend().setWindowTitle(window, record->title.c_str());
     return true;
 }
@@ -326,7 +367,7 @@ bool SetWindowSize(HWND window, int width, int height)
         x = record->x;
         y = record->y;
     }
-    if (GetWindowSystemBackend().placeWindow != nullptr)
+    if (IsTopLevel(window) && GetWindowSystemBackend().placeWindow != nullptr)
         GetWindowSystemBackend().placeWindow(window, x, y, width, height);
     SendMessage(window, WM_SIZE, SIZE_RESTORED,
                 MAKELPARAM(static_cast<uint16_t>(width), static_cast<uint16_t>(height)));
@@ -349,10 +390,68 @@ bool GetWindowRect(HWND window, RECT& rect)
     WindowTable& table = Table();
     std::lock_guard<std::recursive_mutex> guard(table.lock);
     const WindowRecord* record = Find(table, window);
-    if (record == nullptr)
+    int x = 0, y = 0;
+    if (record == nullptr || !ClientOrigin(table, window, x, y))
         return false;
-    rect = RECT{record->x, record->y, record->x + record->width, record->y + record->height};
+    rect = RECT{x, y, x + record->width, y + record->height};
     return true;
+}
+
+HWND GetParent(HWND window)
+{
+    WindowTable& table = Table();
+    std::lock_guard<std::recursive_mutex> guard(table.lock);
+    const WindowRecord* record = Find(table, window);
+    return record != nullptr ? HandleOf(record->parent) : nullptr;
+}
+
+bool ClientToScreen(HWND window, POINT& point)
+{
+    WindowTable& table = Table();
+    std::lock_guard<std::recursive_mutex> guard(table.lock);
+    int x = 0, y = 0;
+    if (!ClientOrigin(table, window, x, y))
+        return false;
+    point.x += x;
+    point.y += y;
+    return true;
+}
+
+bool ScreenToClient(HWND window, POINT& point)
+{
+    WindowTable& table = Table();
+    std::lock_guard<std::recursive_mutex> guard(table.lock);
+    int x = 0, y = 0;
+    if (!ClientOrigin(table, window, x, y))
+        return false;
+    point.x -= x;
+    point.y -= y;
+    return true;
+}
+
+HWND GetDlgItem(HWND parent, int id)
+{
+    WindowTable& table = Table();
+    std::lock_guard<std::recursive_mutex> guard(table.lock);
+    for (const auto& [key, child] : table.windows)
+        if (child.parent == KeyOf(parent) && parent != nullptr && child.id == id)
+            return HandleOf(key);
+    return nullptr;
+}
+
+HWND ChildWindowFromPoint(HWND parent, POINT point)
+{
+    WindowTable& table = Table();
+    std::lock_guard<std::recursive_mutex> guard(table.lock);
+    const WindowRecord* record = Find(table, parent);
+    if (record == nullptr || point.x < 0 || point.y < 0 || point.x >= record->width || point.y >= record->height)
+        return nullptr;
+    HWND found = parent;
+    for (const auto& [key, child] : table.windows) // by age: the youngest child wins
+        if (child.parent == KeyOf(parent) && child.visible && point.x >= child.x && point.y >= child.y &&
+            point.x < child.x + child.width && point.y < child.y + child.height)
+            found = HandleOf(key);
+    return found;
 }
 
 bool AdjustWindowRectEx(RECT&, uint32_t, bool, uint32_t) { return true; }
@@ -385,7 +484,7 @@ bool SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT f
         height = record->height;
     }
     const WindowSystemBackend& backend = GetWindowSystemBackend();
-    if (backend.placeWindow != nullptr)
+    if (IsTopLevel(window) && backend.placeWindow != nullptr)
         backend.placeWindow(window, x, y, width, height);
     if ((flags & SWP_SHOWWINDOW) != 0)
         ShowWindow(window, SW_SHOW);
@@ -424,7 +523,7 @@ bool ShowWindow(HWND window, int command)
         }
         visible = record->visible;
     }
-    if (visible != wasVisible && GetWindowSystemBackend().showWindow != nullptr)
+    if (visible != wasVisible && IsTopLevel(window) && GetWindowSystemBackend().showWindow != nullptr)
         GetWindowSystemBackend().showWindow(window, visible);
     return wasVisible;
 }
@@ -478,7 +577,8 @@ void EnumWindows(WNDENUMPROC callback, LPARAM parameter)
         WindowTable& table = Table();
         std::lock_guard<std::recursive_mutex> guard(table.lock);
         for (const auto& [key, record] : table.windows)
-            windows.push_back(HandleOf(key));
+            if (record.parent == 0)
+                windows.push_back(HandleOf(key));
     }
     for (HWND window : windows)
     {

@@ -35,11 +35,17 @@ struct RECT
     int left, top, right, bottom;
 };
 
+struct POINT
+{
+    int x, y;
+};
+
 enum : int
 {
     GWL_STYLE = -16,
     GWL_EXSTYLE = -20,
-    GWLP_USERDATA = -21
+    GWLP_USERDATA = -21,
+    GWLP_ID = -12 // a child window's control id
 };
 enum : int
 {
@@ -50,6 +56,7 @@ enum : int
 enum : uint32_t
 {
     WS_POPUP = 0x80000000,
+    WS_CHILD = 0x40000000,
     WS_VISIBLE = 0x10000000,
     WS_CAPTION = 0x00C00000,
     WS_SYSMENU = 0x00080000,
@@ -79,9 +86,12 @@ uint16_t RegisterClass(const WNDCLASS& windowClass);
 // False when no such class exists or windows of it are still alive.
 bool UnregisterClass(const char* className);
 
-// Creates a top-level window of a registered class and sends it WM_CREATE with a CREATESTRUCT;
-// a procedure answering -1 refuses the creation (the window is destroyed, null is returned).
-// CW_USEDEFAULT sizes become 640 x 480 at (0, 0). The window starts hidden.
+// Creates a window of a registered class and sends it WM_CREATE with a CREATESTRUCT; a procedure
+// answering -1 refuses the creation (the window is destroyed, null is returned). With WS_CHILD
+// the window is a child of `parent` (which must exist): placed in the parent's client
+// coordinates, visible from the start with WS_VISIBLE, never shown by the window system on its
+// own (its parent draws it), destroyed with its parent, and left out of EnumWindows.
+// CW_USEDEFAULT sizes become 640 x 480 at (0, 0). A top-level window starts hidden.
 HWND CreateWindowEx(uint32_t exStyle, const char* className, const char* title, uint32_t style, int x, int y, int width,
                     int height, HWND parent, void* createParams);
 // Sends WM_DESTROY, then forgets the window. False for an unknown handle.
@@ -127,6 +137,17 @@ HWND GetForegroundWindow();
 // A message number in 0xC000..0xFFFF unique to the name within the process (the same name gives
 // the same number); 0 for a null or empty name or when the numbers run out.
 UINT RegisterWindowMessage(const char* name);
+
+// A child's parent; null for a top-level window or an unknown one.
+HWND GetParent(HWND window);
+// Converts a point between a window's client coordinates and the screen's.
+bool ClientToScreen(HWND window, POINT& point);
+bool ScreenToClient(HWND window, POINT& point);
+// The visible child of `parent` under a point of the parent's client area (the youngest when
+// children overlap); the parent itself when no child is there; null outside the parent.
+HWND ChildWindowFromPoint(HWND parent, POINT point);
+// The child of `parent` whose control id (GWLP_ID) is `id`; null when there is none.
+HWND GetDlgItem(HWND parent, int id);
 
 // Calls the callback for each top-level window, oldest first, until it answers false.
 typedef bool (*WNDENUMPROC)(HWND window, LPARAM parameter);

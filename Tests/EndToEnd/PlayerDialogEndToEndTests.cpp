@@ -1,6 +1,9 @@
 // The start-up configuration dialog of the real kavri-player on a virtual X server, driven with
 // xdotool: "Play!" after choosing another resolution and "Windowed" stores the choices and starts
-// the game windowed at that size; "Quit" ends the player before its first scene.
+// the game windowed at that size; "Quit" ends the player before its first scene. The game asks
+// for the dialog only when Shift, Ctrl or Alt is held at start-up (or the option is given): Shift
+// held shows it, and its tabs switch between the pages; with neither the game starts at once. A
+// quality level chosen in it is the level the game starts with.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -36,6 +39,14 @@ const Point kNextResolution{438, 162};
 const Point kWindowed{198, 194};
 const Point kPlay{317, 393};
 const Point kQuit{422, 393};
+// The tab items "Graphics" and "Input" (90 x 24 each, from 2 pixels into the tab control at
+// (10, 110)).
+// The quality choice's previous and next arrows.
+const Point kPreviousQuality{202, 234};
+const Point kNextQuality{438, 234};
+const Point kGraphicsTab{57, 124};
+const Point kBanner{240, 50};
+const Point kInputTab{147, 124};
 
 class PlayerDialogTest : public testing::Test
 {
@@ -68,7 +79,8 @@ protected:
             fs::remove_all(m_Folder);
     }
 
-    // Waits until the dialog shows and answers its X window id; empty when it never does.
+    // Waits until the dialog shows and answers its X window id; empty when it never does. The
+    // first click on the new window only gives it the focus, so that click lands on the banner.
     std::string WaitForDialog(PlayerProcess& player)
     {
         for (int i = 0; i < 600 && player.IsRunning(); ++i)
@@ -78,7 +90,10 @@ protected:
                 std::string id = VirtualXServer::RunCommand("xdotool search --name " + std::string(kDialogTitle));
                 id = id.substr(0, id.find('\n'));
                 if (!id.empty())
+                {
+                    Click(id, kBanner);
                     return id;
+                }
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -91,6 +106,11 @@ protected:
                                    std::to_string(at.x) + " " + std::to_string(at.y) + " click 1");
         // Apart in time too, so two clicks never read as a double click.
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    }
+
+    void Key(const char* action, const char* key)
+    {
+        VirtualXServer::RunCommand("DISPLAY=" + m_Server->Display() + " xdotool " + action + " " + key);
     }
 
     // A number the player stored in its preferences; -1 when there is none.
@@ -162,4 +182,75 @@ TEST_F(PlayerDialogTest, QuitEndsThePlayerBeforeItsFirstScene)
     EXPECT_EQ(0, player.WaitForExit(kExitBound)) << player.Output();
     EXPECT_EQ(player.Output().find("First frame completed"), std::string::npos) << player.Output();
     EXPECT_EQ(StoredNumber("Screenmanager Is Fullscreen mode"), 1); // created at first run, not changed
+}
+
+TEST_F(PlayerDialogTest, ShiftHeldAtStartShowsTheDialogWhoseTabsSwitchPages)
+{
+    Key("keydown", "shift");
+    PlayerProcess player;
+    ASSERT_TRUE(player.Start(m_Player, {"-nolog"})) << player.Output();
+    const std::string dialog = WaitForDialog(player);
+    Key("keyup", "shift");
+    ASSERT_FALSE(dialog.empty()) << player.Output();
+    // On the Input page the place of "Windowed" is a row of the input list, which a single click
+    // leaves alone; back on the Graphics page the same click checks "Windowed". Pages that did
+    // not switch would check it twice (never leaving Graphics) or not at all (never returning).
+    Click(dialog, kInputTab);
+    Click(dialog, kWindowed);
+    Click(dialog, kGraphicsTab);
+    Click(dialog, kWindowed);
+    Click(dialog, kPlay);
+    ASSERT_TRUE(player.WaitForOutput("First frame completed", kStartBound)) << player.Output();
+    EXPECT_EQ(StoredNumber("Screenmanager Is Fullscreen mode"), 0) << player.Output();
+    const int width = StoredNumber("Screenmanager Resolution Width");
+    const int height = StoredNumber("Screenmanager Resolution Height");
+    const VirtualXServer::Geometry expected{(kScreenWidth - width) / 2, (kScreenHeight - height) / 2, width, height};
+    VirtualXServer::Geometry seen;
+    for (int i = 0; i < 250 && !(seen == expected); ++i)
+    {
+        seen = m_Server->WindowGeometry(kWindowTitle);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(seen, expected) << player.Output(); // windowed, at the stored size
+    player.Signal(SIGTERM);
+    EXPECT_EQ(0, player.WaitForExit(kExitBound)) << player.Output();
+}
+
+TEST_F(PlayerDialogTest, WithoutAHeldKeyOrTheOptionTheGameStartsAtOnce)
+{
+    PlayerProcess player;
+    ASSERT_TRUE(player.Start(m_Player, {"-nolog"})) << player.Output();
+    ASSERT_TRUE(player.WaitForOutput("First frame completed", kStartBound)) << player.Output();
+    EXPECT_EQ(player.Output().find("Configuration dialog"), std::string::npos) << player.Output();
+    EXPECT_FALSE(m_Server->IsWindowShown(kDialogTitle));
+    player.Signal(SIGTERM);
+    EXPECT_EQ(0, player.WaitForExit(kExitBound)) << player.Output();
+}
+
+TEST_F(PlayerDialogTest, TheChosenQualityLevelIsTheOneTheGameStartsWith)
+{
+    PlayerProcess player;
+    ASSERT_TRUE(player.Start(m_Player, {"-show-screen-selector", "-nolog"})) << player.Output();
+    const std::string dialog = WaitForDialog(player);
+    ASSERT_FALSE(dialog.empty()) << player.Output();
+    // The levels offered and the one selected at first, as the player reports them.
+    ASSERT_TRUE(player.WaitForOutput("; quality level ", kStartBound)) << player.Output();
+    const std::string& output = player.Output();
+    const size_t offeredAt = output.find("Configuration dialog: "), selectedAt = output.find("; quality level ");
+    int resolutions = 0, levels = 0, initial = -1;
+    ASSERT_EQ(std::sscanf(output.c_str() + offeredAt, "Configuration dialog: %d resolutions, %d quality levels",
+                          &resolutions, &levels),
+              2);
+    ASSERT_EQ(std::sscanf(output.c_str() + selectedAt, "; quality level %d", &initial), 1);
+    ASSERT_GE(levels, 2) << output;
+    const bool up = initial + 1 < levels;
+    const int chosen = up ? initial + 1 : initial - 1;
+    Click(dialog, up ? kNextQuality : kPreviousQuality);
+    Click(dialog, kPlay);
+    ASSERT_TRUE(player.WaitForOutput("First frame completed", kStartBound)) << player.Output();
+    EXPECT_EQ(StoredNumber("KavriGraphicsQuality"), chosen) << player.Output();
+    EXPECT_NE(player.Output().find("Graphics quality: level " + std::to_string(chosen) + " "), std::string::npos)
+        << player.Output();
+    player.Signal(SIGTERM);
+    EXPECT_EQ(0, player.WaitForExit(kExitBound)) << player.Output();
 }

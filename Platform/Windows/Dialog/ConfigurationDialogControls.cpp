@@ -79,11 +79,7 @@ ConfigurationDialogAction ClickConfigurationDialog(ConfigurationDialogState& sta
         return {ConfigurationDialogAction::kPlay};
     if (L::kQuit.Contains(x, y))
         return {ConfigurationDialogAction::kQuit};
-    if (L::kGraphicsTab.Contains(x, y))
-        state.page = ConfigurationPage::kGraphics;
-    else if (L::kInputTab.Contains(x, y))
-        state.page = ConfigurationPage::kInput;
-    else if (state.page == ConfigurationPage::kGraphics)
+    if (state.page == ConfigurationPage::kGraphics)
         return ClickGraphicsPage(state, x, y);
     else if (doubleClick)
     {

@@ -3,8 +3,9 @@
 // pixels), what the user has chosen so far, and what a click or key does. The window
 // (ConfigurationDialogWindow.h) paints this state and feeds it the mouse and keyboard.
 //
-// Layout: the banner across the top, the tabs "Graphics" and "Input" below it with their page,
-// and the buttons "Play!" and "Quit" at the bottom right. A choice box shows its selected entry
+// Layout: the banner across the top, the tabs "Graphics" and "Input" below it with their page
+// (the tab control switches pages; ConfigurationDialogPages.h), and the buttons "Play!" and
+// "Quit" at the bottom right. A choice box shows its selected entry
 // between a previous (<) and a next (>) arrow; a click on an arrow steps through the entries.
 #include <vector>
 #include "Platform/Windows/Startup/ConfigurationDialog.h"
@@ -20,9 +21,10 @@ namespace ConfigurationDialogLayout
 {
 constexpr int kWidth = 480, kHeight = 420;
 constexpr DialogRect kBanner{10, 10, 460, 90};
-constexpr DialogRect kGraphicsTab{10, 110, 90, 24};
-constexpr DialogRect kInputTab{102, 110, 90, 24};
-constexpr DialogRect kPage{10, 134, 460, 230};
+// The tab control (ConfigurationDialogPages.h): its items along its top edge, the page below.
+constexpr DialogRect kTabControl{10, 110, 460, 254};
+constexpr int kTabItemWidth = 90, kTabItemHeight = 24;
+constexpr DialogRect kPage{10, 136, 460, 228};
 constexpr DialogRect kPlay{270, 378, 95, 30};
 constexpr DialogRect kQuit{375, 378, 95, 30};
 // The Graphics page: the label column and the controls' column, one line each.

@@ -1,4 +1,5 @@
 #include "Platform/Windows/Dialog/ConfigurationDialogWindow.h"
+#include "Platform/Windows/Dialog/ConfigurationDialogPages.h"
 #include "Platform/Windows/Dialog/DialogFont.h"
 #include "Platform/Windows/Dialog/InputPrompt.h"
 #include "External/Win32/Display.h"
@@ -13,7 +14,6 @@
 #include <chrono>
 #include <string>
 #include <thread>
-#include <tuple>
 #include <vector>
 
 namespace L = ConfigurationDialogLayout;
@@ -62,6 +62,7 @@ Banner LoadBanner(const char* path)
 struct DialogWindow
 {
     ConfigurationDialogState* state = nullptr;
+    TabPages pages;
     Banner banner;
     DialogFont font{13};
     int result = 0; // IDOK or IDCANCEL once ended
@@ -169,9 +170,11 @@ void Paint(HWND window, DialogWindow& dialog)
     const bool graphics = state.page == ConfigurationPage::kGraphics;
     FillRect(window, L::kPage.x, L::kPage.y, L::kPage.width, L::kPage.height, kWhite);
     FrameRect(window, L::kPage.x, L::kPage.y, L::kPage.width, L::kPage.height, kEdge);
-    for (const auto& [tab, label, selected] :
-         {std::tuple{L::kGraphicsTab, "Graphics", graphics}, std::tuple{L::kInputTab, "Input", !graphics}})
+    for (int index = 0; index < dialog.pages.pageCount; ++index)
     {
+        const DialogRect tab = ConfigurationDialogTabRect(dialog.pages, index);
+        const char* label = dialog.pages.titles[index];
+        const bool selected = index == dialog.pages.currentIndex;
         FillRect(window, tab.x, tab.y, tab.width, tab.height + (selected ? 1 : 0), selected ? kWhite : kFace);
         FrameRect(window, tab.x, tab.y, tab.width, tab.height, kEdge);
         if (selected)
@@ -225,20 +228,59 @@ void Act(HWND window, DialogWindow& dialog, const ConfigurationDialogAction& act
             break;
         case ConfigurationDialogAction::kNone: break;
     }
+    dialog.dirty = true;
+}
+
+DialogWindow* DialogOf(HWND window) { return reinterpret_cast<DialogWindow*>(GetWindowLongPtr(window, GWLP_USERDATA)); }
+
+bool IsClick(UINT message) { return message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK; }
+
+POINT PointOf(LPARAM lParam) { return {static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))}; }
+
+// Both pages use the dialog's own handling: a click on a page acts at that point of the dialog.
+INT_PTR PageProcedure(TabPages*, HWND page, UINT message, WPARAM, LPARAM lParam)
+{
+    const HWND window = GetParent(page);
+    DialogWindow* dialog = DialogOf(window);
+    if (dialog == nullptr || !IsClick(message))
+        return 0;
+    POINT at = PointOf(lParam);
+    ClientToScreen(page, at);
+    ScreenToClient(window, at);
+    Act(window, *dialog, ClickConfigurationDialog(*dialog->state, at.x, at.y, message == WM_LBUTTONDBLCLK));
+    return 1;
+}
+
+// A click on the tab strip goes to the tab control, one on the shown page to the page.
+bool ClickChild(HWND window, UINT message, WPARAM wParam, POINT at)
+{
+    if (ClickConfigurationDialogTabs(window, at.x, at.y))
+        return true;
+    const HWND child = ChildWindowFromPoint(window, at);
+    if (child == nullptr || child == window)
+        return false;
+    ClientToScreen(window, at);
+    ScreenToClient(child, at);
+    SendMessage(child, message, wParam, MAKELPARAM(static_cast<uint16_t>(at.x), static_cast<uint16_t>(at.y)));
+    return true;
 }
 
 LRESULT DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto* dialog = reinterpret_cast<DialogWindow*>(GetWindowLongPtr(window, GWLP_USERDATA));
+    DialogWindow* dialog = DialogOf(window);
     if (dialog == nullptr)
         return DefWindowProc(window, message, wParam, lParam);
-    const int x = static_cast<int16_t>(LOWORD(lParam)), y = static_cast<int16_t>(HIWORD(lParam));
+    const POINT at = PointOf(lParam);
     switch (message)
     {
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
-            Act(window, *dialog, ClickConfigurationDialog(*dialog->state, x, y, message == WM_LBUTTONDBLCLK));
+            if (!ClickChild(window, message, wParam, at))
+                Act(window, *dialog, ClickConfigurationDialog(*dialog->state, at.x, at.y, message == WM_LBUTTONDBLCLK));
             break;
+        case WM_NOTIFY:
+            dialog->dirty = true;
+            return NotifyConfigurationDialogPages(reinterpret_cast<const NMHDR*>(lParam), *dialog->state);
         case WM_KEYDOWN: Act(window, *dialog, PressConfigurationDialogKey(static_cast<int>(wParam))); break;
         case WM_MOUSEWHEEL:
             ScrollConfigurationDialog(*dialog->state, static_cast<int16_t>(HIWORD(wParam)) / 120);
@@ -267,6 +309,7 @@ int RunConfigurationDialog(ConfigurationDialogState& state, const char* caption,
     dialog.state = &state;
     dialog.banner = LoadBanner(bannerPath);
     SetWindowLongPtr(window, GWLP_USERDATA, reinterpret_cast<intptr_t>(&dialog));
+    CreateConfigurationDialogPages(window, dialog.pages, PageProcedure);
     CenterWindowOnParent(window, nullptr);
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);
@@ -297,6 +340,7 @@ int RunConfigurationDialog(ConfigurationDialogState& state, const char* caption,
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    TabPagesDestroy(dialog.pages);
     SetWindowLongPtr(window, GWLP_USERDATA, 0);
     DestroyWindow(window);
     return dialog.result;

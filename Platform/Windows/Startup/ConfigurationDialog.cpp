@@ -5,6 +5,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
+#include "External/Win32/Keyboard.h"
 #include "External/Win32/WindowSystem.h"
 #include "Platform/Windows/Screen/Displays.h"
 #include "Platform/Windows/Services/PlayerPrefs.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Rendering/Settings/QualitySettings.h"
 
 #include <algorithm>
 #include <climits>
@@ -27,6 +29,11 @@ KavriStr Format(const char* format, int a, int b, const char* suffix)
     std::snprintf(text, sizeof(text), format, a, b, suffix);
     return KavriStr(text);
 }
+}
+
+bool IsConfigurationModifierKeyHeld()
+{
+    return IsModifierKeyHeldNow(VK_SHIFT) || IsModifierKeyHeldNow(VK_CONTROL) || IsModifierKeyHeldNow(VK_MENU);
 }
 
 bool ShouldShowConfigurationDialog(int displayResolutionDialog, bool modifierKeyHeld, bool showScreenSelector)
@@ -121,11 +128,28 @@ void WriteConfigurationChoices(const ConfigurationDialogData& data)
         PlayerPrefsSetIntRegistry("KavriSelectMonitor", data.selectedMonitor);
 }
 
+void ApplyStoredQualityLevel()
+{
+    QualitySettings* quality = GetQualitySettingsPtr();
+    if (quality == nullptr || quality->GetQualitySettingsCount() == 0 ||
+        !PlayerPrefsHasKeyRegistry("KavriGraphicsQuality"))
+        return;
+    quality->SelectPreferredLevel(PlayerPrefsGetIntRegistry("KavriGraphicsQuality", quality->GetCurrentIndex()));
+    printf_console("Graphics quality: level %d \"%s\"\n", quality->GetCurrentIndex(),
+                   quality->GetCurrent().name.c_str());
+}
+
 bool ShowConfigurationDialog(bool modifierKeyHeld)
 {
-    const ScreenSettings& settings = GetScreenSettings();
+    ScreenSettings& settings = GetScreenSettings();
     if (!ShouldShowConfigurationDialog(settings.displayResolutionDialog, modifierKeyHeld, settings.showScreenSelector))
         return true;
+    // The quality levels offered are the game's quality settings' levels.
+    if (const QualitySettings* quality = GetQualitySettingsPtr())
+    {
+        settings.qualityLevelNames = quality->GetQualitySettingsNames();
+        settings.qualityLevel = quality->GetCurrentIndex();
+    }
     CreateMissingConfigurationPreferences();
     LoadInputRemapping();
     ConfigurationDialogState state;
@@ -137,9 +161,11 @@ bool ShowConfigurationDialog(bool modifierKeyHeld)
             state.cells.push_back(DescribeInputConfigurationRow(input->GetAxes()[row.axis], row.negative));
     }
     const int selected = state.data.selectedResolution;
-    printf_console("Configuration dialog: %zu resolutions, %zu quality levels, %zu displays offered; resolution %s\n",
+    printf_console("Configuration dialog: %zu resolutions, %zu quality levels, %zu displays offered; resolution %s; "
+                   "quality level %d\n",
                    state.data.resolutions.size(), state.data.qualityNames.size(), state.data.monitorNames.size(),
-                   selected >= 0 ? state.data.resolutionNames[size_t(selected)].c_str() : "none");
+                   selected >= 0 ? state.data.resolutionNames[size_t(selected)].c_str() : "none",
+                   state.data.selectedQuality);
     const KavriStr caption = Append(settings.productName, " Configuration");
     const KavriStr banner = AppendPathName(GetDataFolder(), "ScreenSelector.bmp");
     const int result = RunConfigurationDialog(state, caption.c_str(), banner.c_str());

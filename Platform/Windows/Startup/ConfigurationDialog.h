@@ -23,6 +23,9 @@ struct ConfigurationDialogData
     bool stereoChecked = false;
 };
 
+// Whether Shift, Ctrl or Alt is held now (on the keyboard itself where the window system can
+// tell, so a key held down while the player starts counts).
+bool IsConfigurationModifierKeyHeld();
 // 1 always; 2 only with Shift, Ctrl or Alt held or "show-screen-selector" given.
 bool ShouldShowConfigurationDialog(int displayResolutionDialog, bool modifierKeyHeld, bool showScreenSelector);
 // Creates the resolution, full-screen, quality and monitor preferences that do not exist yet
@@ -33,5 +36,9 @@ void CreateMissingConfigurationPreferences();
 ConfigurationDialogData PrepareConfigurationDialog();
 // "Play!": the choices go to the preferences.
 void WriteConfigurationChoices(const ConfigurationDialogData& data);
+// Makes the level stored under "KavriGraphicsQuality" (by the dialog or "-screen-quality") the
+// quality settings' current level, clamped into their list, and reports it; nothing when none
+// is stored.
+void ApplyStoredQualityLevel();
 // False when the user quit; true otherwise (also when no dialog is shown).
 bool ShowConfigurationDialog(bool modifierKeyHeld);

@@ -114,9 +114,10 @@ bool RunWindowAndMainLoop(bool batchMode)
 
     if (!batchMode)
     {
-        if (!ShowConfigurationDialog(false))
+        if (!ShowConfigurationDialog(IsConfigurationModifierKeyHeld()))
             return false;
         WriteScreenOverridesToPreferences();
+        ApplyStoredQualityLevel();
         if (!PlayerSwitchToStartupResolution())
             FatalError("Failed to switch resolution");
     }

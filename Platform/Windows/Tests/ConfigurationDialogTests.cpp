@@ -1,6 +1,7 @@
 // The configuration dialog's data: when it shows, the preferences created at first run, the
 // resolutions, quality levels and monitors offered and selected, and what "Play!" writes.
 #include <gtest/gtest.h>
+#include "External/Win32/Keyboard.h"
 #include "Platform/Windows/Startup/ConfigurationDialog.h"
 #include "Platform/Windows/Startup/InputRemapping.h"
 #include "Runtime/Input/InputAxis.h"
@@ -35,6 +36,33 @@ TEST(ConfigurationDialogChoice, ShownAlwaysWithOneAndWithTwoOnlyOnAModifierOrThe
                           {2, true, false, true}, {2, false, true, true},  {3, true, true, false}};
     for (const Case& c : cases)
         EXPECT_EQ(ShouldShowConfigurationDialog(c.setting, c.modifier, c.option), c.shown) << c.setting;
+}
+
+TEST(ConfigurationDialogChoice, ShiftCtrlOrAltOfEitherSideCountsAsTheModifier)
+{
+    // Key messages as the window system sends them: the generic key, the side in the scan code
+    // (Shift) or the extended bit (Ctrl, Alt).
+    struct Case
+    {
+        int key;
+        LPARAM lParam;
+        bool held;
+    };
+    const Case cases[] = {{VK_SHIFT, LPARAM(kLeftShiftScanCode) << 16, true},
+                          {VK_SHIFT, LPARAM(kRightShiftScanCode) << 16, true},
+                          {VK_CONTROL, kKeyExtendedBit, true},
+                          {VK_MENU, 0, true},
+                          {VK_CAPITAL, 0, false},
+                          {'A', 0, false}};
+    for (const Case& c : cases)
+    {
+        ResetKeyboardState();
+        NoteKeyboardMessage(WM_KEYDOWN, WPARAM(c.key), c.lParam);
+        EXPECT_EQ(IsConfigurationModifierKeyHeld(), c.held) << c.key;
+        NoteKeyboardMessage(WM_KEYUP, WPARAM(c.key), c.lParam);
+        EXPECT_FALSE(IsConfigurationModifierKeyHeld()) << c.key;
+    }
+    ResetKeyboardState();
 }
 
 TEST_F(ConfigurationDialogTest, FirstRunPreferencesComeFromTheDefaults)

@@ -5,6 +5,7 @@
 #include <vector>
 #include "External/Win32/Window.h"
 #include "Platform/Windows/Dialog/ConfigurationDialogControls.h"
+#include "Platform/Windows/Dialog/ConfigurationDialogPages.h"
 #include "Platform/Windows/Dialog/ConfigurationDialogWindow.h"
 #include "Platform/Windows/Dialog/InputPrompt.h"
 
@@ -89,18 +90,17 @@ TEST(ConfigurationDialogControls, ClicksStepTheChoicesWithinTheirListsAndToggleT
     EXPECT_TRUE(state.data.stereoChecked);
 }
 
-TEST(ConfigurationDialogControls, ButtonsKeysTabsAndDoubleClicksOnTheInputList)
+TEST(ConfigurationDialogControls, ButtonsKeysAndDoubleClicksOnTheInputList)
 {
     ConfigurationDialogState state = MakeState();
-    const Point play = Centre(L::kPlay), quit = Centre(L::kQuit), input = Centre(L::kInputTab);
+    const Point play = Centre(L::kPlay), quit = Centre(L::kQuit);
     EXPECT_EQ(ClickConfigurationDialog(state, play.x, play.y, false).kind, ConfigurationDialogAction::kPlay);
     EXPECT_EQ(ClickConfigurationDialog(state, quit.x, quit.y, false).kind, ConfigurationDialogAction::kQuit);
     EXPECT_EQ(PressConfigurationDialogKey(0x0D).kind, ConfigurationDialogAction::kPlay); // Enter
     EXPECT_EQ(PressConfigurationDialogKey(0x1B).kind, ConfigurationDialogAction::kQuit); // Escape
     EXPECT_EQ(PressConfigurationDialogKey('A').kind, ConfigurationDialogAction::kNone);
 
-    ClickConfigurationDialog(state, input.x, input.y, false);
-    ASSERT_EQ(state.page, ConfigurationPage::kInput);
+    state.page = ConfigurationPage::kInput; // as the tab control leaves it (ConfigurationDialogPages)
     // The first row under the header line, in each column; then the list scrolled by two rows.
     const int firstRowY = L::kList.y + L::kListRowHeight + 5;
     struct Case
@@ -234,4 +234,57 @@ TEST(CenterWindowOnParent, CentresOnTheParentOrTheDesktopTruncatingTowardZero)
     DestroyWindow(window);
     DestroyWindow(parent);
     UnregisterClass("CenteringTest");
+}
+
+namespace
+{
+ConfigurationDialogState* g_PagesState = nullptr;
+
+LRESULT PagesDialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NOTIFY && g_PagesState != nullptr)
+        return NotifyConfigurationDialogPages(reinterpret_cast<const NMHDR*>(lParam), *g_PagesState);
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+INT_PTR IgnoringPageProcedure(TabPages*, HWND, UINT, WPARAM, LPARAM) { return 0; }
+} // namespace
+
+TEST(ConfigurationDialogPages, TheTabStripSwitchesBetweenTheGraphicsAndInputPages)
+{
+    WNDCLASS windowClass;
+    windowClass.procedure = PagesDialogProcedure;
+    windowClass.className = "ConfigurationPagesTestDialog";
+    RegisterClass(windowClass);
+    HWND dialog = CreateWindowEx(0, "ConfigurationPagesTestDialog", "", WS_CAPTION, 30, 40, L::kWidth, L::kHeight,
+                                 nullptr, nullptr);
+    ConfigurationDialogState state = MakeState();
+    g_PagesState = &state;
+    TabPages pages;
+    ASSERT_TRUE(CreateConfigurationDialogPages(dialog, pages, IgnoringPageProcedure));
+    ASSERT_EQ(pages.pageCount, 2);
+    EXPECT_STREQ(pages.titles[1], "Input");
+    // The items lie side by side 2 pixels in from the control's top-left corner.
+    const DialogRect graphicsTab = ConfigurationDialogTabRect(pages, 0),
+                     inputTab = ConfigurationDialogTabRect(pages, 1);
+    EXPECT_EQ(std::tuple(graphicsTab.x, graphicsTab.y, graphicsTab.width, graphicsTab.height),
+              std::tuple(L::kTabControl.x + 2, L::kTabControl.y + 2, L::kTabItemWidth, L::kTabItemHeight));
+    EXPECT_EQ(inputTab.x, graphicsTab.x + L::kTabItemWidth);
+    EXPECT_TRUE(IsWindowVisible(TabPagesGetPage(pages, 0)));
+
+    const Point input = Centre(inputTab), graphics = Centre(graphicsTab), play = Centre(L::kPlay);
+    EXPECT_TRUE(ClickConfigurationDialogTabs(dialog, input.x, input.y));
+    EXPECT_EQ(state.page, ConfigurationPage::kInput);
+    EXPECT_TRUE(IsWindowVisible(TabPagesGetPage(pages, 1)));
+    EXPECT_FALSE(IsWindowVisible(TabPagesGetPage(pages, 0)));
+    // The page's own area and the buttons are not the tab strip's.
+    const Point list = Centre(L::kList);
+    EXPECT_FALSE(ClickConfigurationDialogTabs(dialog, list.x, list.y));
+    EXPECT_FALSE(ClickConfigurationDialogTabs(dialog, play.x, play.y));
+    EXPECT_TRUE(ClickConfigurationDialogTabs(dialog, graphics.x, graphics.y));
+    EXPECT_EQ(state.page, ConfigurationPage::kGraphics);
+
+    TabPagesDestroy(pages);
+    g_PagesState = nullptr;
+    DestroyWindow(dialog);
 }
