@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
+#include "Runtime/Audio/Tests/MovieTestFile.h"
+#include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/Mono/MonoFunctions.h"
+#include "Runtime/ObjectModel/Modules/ModuleEntryPoints.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Tests/Support/LocalHTTPServer.h"
 #include "artifacts/generated/Tests/BindingTestSupport.h"
@@ -40,6 +43,12 @@ protected:
                 socket, LocalHTTPServer::Response("200 OK", (tagged ? "tagged " : "") +
                                                                 request.substr(request.find("\r\n\r\n") + 4)));
         });
+        MovieTests::MovieShape shape;
+        shape.audioChannels = 0;
+        shape.durationTag = "0.8";
+        const std::vector<uint8_t> movie = MovieTests::MakeMovie(shape);
+        s_DownloadServer->Set("/movie.ogv",
+                              LocalHTTPServer::Response("200 OK", std::string(movie.begin(), movie.end())));
         s_DownloadServer->SetAnswer("/slow", [](int socket, const std::string&) {
             LocalHTTPServer::SendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nsome");
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -66,4 +75,15 @@ TEST_F(WWWBindings, AYieldedDownloadResumesItsCoroutineOnceDone)
 TEST_F(WWWBindings, ErrorsPostsAndBlockingReads)
 {
     EXPECT_EQ("404 Not Found:4|tagged hi:1|hello world|0:0|False", RunManaged("KavriBindingTests.WWWTests::Requests"));
+}
+
+TEST_F(WWWBindings, AMoviePlaysFromADownload)
+{
+    // The movie comes from the audio module, published here as the player's module set-up does.
+    const bool published = GetIAudio() == nullptr && GetAudioModuleHooks().setup != nullptr;
+    if (published)
+        GetAudioModuleHooks().setup();
+    EXPECT_EQ("True 0.80 64x48", RunManaged("KavriBindingTests.WWWTests::MovieFromDownload"));
+    if (published)
+        GetAudioModuleHooks().cleanup();
 }

@@ -74,6 +74,21 @@ namespace KavriBindingTests
             return download;
         }
 
+        // A movie that plays from a download: ready once the download is done, as long as the
+        // movie file says, in its pictures' size.
+        public static string MovieFromDownload()
+        {
+            MovieTexture movie;
+            using (WWW download = Finished(new WWW(LocalServer.Url("/movie.ogv"))))
+                movie = download.movie;
+            if (movie == null)
+                return "no movie";
+            string text = movie.isReadyToPlay + " " + movie.duration.ToString("0.00") + " " + movie.width + "x" +
+                          movie.height;
+            Object.DestroyImmediate(movie);
+            return text;
+        }
+
         // Errors, posts with headers, the blocking text read and the bytes of an unfinished download.
         public static string Requests()
         {
