@@ -870,12 +870,16 @@ TEST(GfxDeviceClientThreads, CombinerSetUpsCarryResolvedValuesAndRefreshTextures
                 client.AdoptRealDevice(real, mode.threaded);
                 TextureCombinersHandle combiners = client.CreateTextureCombiners(2, stages, nullptr, false, false);
                 if (c.recorded)
+                {
                     ASSERT_TRUE(client.BeginRecording());
+                }
                 client.SetTextureCombiners(combiners, sheet);
                 client.SetTextureCombiners(nullptr, sheet);
                 GfxDisplayList* list = nullptr;
                 if (c.recorded)
+                {
                     EXPECT_EQ(client.EndRecording(&list, NoPassContext()), c.second != kFoundNowhere);
+                }
                 g_TextureOfName[1] = 21;
                 g_TextureOfName[2] = 22;
                 if (list != nullptr)

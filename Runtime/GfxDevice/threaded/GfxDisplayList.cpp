@@ -40,10 +40,10 @@ void EvaluateGfxPatch(int kind, const GfxPatch& patch, void* destination, const 
         return;
     }
     const GfxDeviceHooks& hooks = GetGfxDeviceHooks();
-    if (kind == kGfxPatchTexture || (kind == kGfxPatchHandle && patch.dimension >= 0))
+    if (kind == kGfxPatchTexture)
     {
         // Whatever the name is bound to at this call; the built-in textures are the calling
-        // device's (the client's, on the main thread). A handle takes the texture identifier.
+        // device's (the client's, on the main thread).
         GfxTextureBinding binding;
         if (context != nullptr && hooks.lookupPatchTexture != nullptr)
             hooks.lookupPatchTexture(patch.name, patch.dimension, *context, binding);

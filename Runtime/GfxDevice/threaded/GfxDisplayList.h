@@ -20,11 +20,9 @@ class ShaderPassContext;
 struct GfxPatch
 {
     int32_t name = -1;
-    uint64_t address = 0; // 0: look the name up at the call
-    uint32_t offset = 0;  // from the start of the recorded bytes
-    // Textures, and handles that are a texture's identifier: the dimension looked up; -1 for
-    // other values.
-    int32_t dimension = -1;
+    uint64_t address = 0;   // 0: look the name up at the call
+    uint32_t offset = 0;    // from the start of the recorded bytes
+    int32_t dimension = -1; // textures: the dimension looked up
 };
 
 enum GfxPatchKind

@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/Language/CombinerStageValues.h"
 #include <cstring>
 #include "Runtime/Foundation/Math/Vector4.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/Shaders/FixedFunctionState.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
@@ -86,7 +87,8 @@ bool ResolveCombinerStageValues(const RuntimeTextureStage* stages, int count, co
         patchNames[i] = -1;
         if (found == kPropertyNotFound)
             refreshable = false;
-        else if (found != kPropertyFoundInSheet && found != kPropertyUnnamed)
+        else if (found != kPropertyFoundInSheet && found != kPropertyUnnamed &&
+                 properties.GetTexEnv(Tintral::FastPropertyName::FromIndex(stages[i].texture)) == nullptr)
             patchNames[i] = stages[i].texture;
     }
     return refreshable;

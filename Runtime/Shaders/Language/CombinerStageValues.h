@@ -17,8 +17,10 @@ class ShaderPassContext;
 // scale-offset (scale x, y, offset x, y; (1, 1, 0, 0) without a texture) and the constant colour
 // of each, from the sheet, the context's global properties and the device's built-in textures.
 // With `patchNames` (recording), each stage's entry is the texture name a display list must look
-// up at every call, or -1 when the recorded binding stays right (the sheet's own texture, or
-// none); false when a stage names a texture found nowhere, which no call could refresh.
+// up at every call, or -1 when the recorded binding is kept (the sheet's own texture, none, or a
+// texture reached through an entry the sheet holds unassigned, which a look-up by the name alone
+// would not reach); false when a stage names a texture found nowhere, which no call could
+// refresh.
 bool ResolveCombinerStageValues(const RuntimeTextureStage* stages, int count, const Tintral::PropertySheet& properties,
                                 const Tintral::ShaderPassContext& context, GfxTextureBinding* bindings,
                                 float (*scaleOffsets)[4], float (*colors)[4], int32_t* patchNames);
