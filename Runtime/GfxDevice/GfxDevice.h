@@ -157,6 +157,14 @@ public:
     // Binds the combiners and their textures while no fragment program is active; null combiners
     // (a fixed-function pass without texture stages) turn every texture unit off.
     virtual void SetTextureCombiners(TextureCombinersHandle combiners, const Tintral::PropertySheet& properties) {}
+    // The same with the stages' values already resolved (the threaded client resolves them on
+    // the main thread): per stage its texture binding, its texture scale-offset (scale x, y,
+    // offset x, y) and its constant colour. Null combiners turn every texture unit off and pass
+    // no arrays.
+    virtual void SetTextureCombinersThreadable(TextureCombinersHandle combiners, const GfxTextureBinding* bindings,
+                                               const float (*scaleOffsets)[4], const float (*colors)[4])
+    {
+    }
     virtual void SetTexture(int shaderStage, int unit, int samplerUnit, TextureID texture, TextureDimension dim,
                             float bias) = 0;
     virtual void SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel,

@@ -16,6 +16,7 @@ class ImageReference;
 class MaterialPropertyBlock;
 namespace Tintral
 {
+class PropertySheet;
 class ShaderPassContext;
 class SubProgram;
 }
@@ -51,6 +52,23 @@ struct GfxDeviceHooks
     // shader layer at InitializeShaderLayer; without it such patches take the kind's default.
     bool (*lookupPatchValue)(int kind, int32_t name, const Tintral::ShaderPassContext& context,
                              void* destination) = nullptr;
+    // The texture bound to a name now, for a display-list texture patch (the pass context's
+    // global properties, the built-in values, else the default texture of the dimension); false
+    // when the name is bound nowhere. Filled by the shader layer at InitializeShaderLayer;
+    // without it such patches bind no texture.
+    bool (*lookupPatchTexture)(int32_t name, int dimension, const Tintral::ShaderPassContext& context,
+                               GfxTextureBinding& binding) = nullptr;
+    // The values of a combiner set-up, resolved by the threaded client on the main thread so that
+    // no property sheet reaches the render thread: for each of `count` stage records (as given to
+    // CreateTextureCombiners) its texture binding, texture scale-offset and constant colour, from
+    // the sheet, the default pass context's global properties and the calling device's built-in
+    // textures. With `patchNames` (recording) each stage gets the texture name a display list looks
+    // up at every call, or -1; false when a stage's texture is found nowhere. Filled by the shader
+    // layer at InitializeShaderLayer; without it every stage binds no texture, with unit
+    // scale-offsets and zero colours.
+    bool (*resolveCombinerStages)(const void* stages, int count, const Tintral::PropertySheet& properties,
+                                  GfxTextureBinding* bindings, float (*scaleOffsets)[4], float (*colors)[4],
+                                  int32_t* patchNames) = nullptr;
     // A material property block's contents, and a device's SetMaterialProperties with a block
     // over such contents (read in place, never grown): the threaded device copies a block into
     // its stream, so that a recorded list keeps it and the caller need not wait for the render

@@ -18,6 +18,16 @@ enum GfxDeviceRenderer : int32_t
 
 // 0 means none; the counter hands out 11 first and never reuses a value.
 typedef uint32_t TextureID;
+
+// A texture as a device binds it: the texture, its mip bias and its dimension (low 4 bits),
+// as resolved from a pass's properties on the main thread.
+struct GfxTextureBinding
+{
+    TextureID texture = 0;
+    float mipBias = 0.0f;
+    int32_t dimension = 0;
+};
+static_assert(sizeof(GfxTextureBinding) == 12, "texture bindings travel as 12-byte items");
 typedef uint32_t ComputeBufferID;
 
 // Pixel format of a texture or image. The numbers are stored in serialized textures and passed

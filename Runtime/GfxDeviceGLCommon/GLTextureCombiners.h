@@ -27,12 +27,7 @@ TextureCombinersHandle NewGLTextureCombiners(int stageCount, const void* stages)
 void DeleteGLTextureCombiners(TextureCombinersHandle& combiners);
 
 // A combiner stage's texture as the main thread resolved it.
-struct GLCombinerStageBinding
-{
-    TextureID texture = 0;
-    float mipBias = 0.0f;
-    int32_t dimension = 0; // low 4 bits
-};
+using GLCombinerStageBinding = GfxTextureBinding;
 
 // Resolves the first `count` stages (at most kGLMaxCombinerStages): the texture binding, the
 // scale-offset (scale x, scale y, offset x, offset y; (1, 1, 0, 0) for a stage without a texture)

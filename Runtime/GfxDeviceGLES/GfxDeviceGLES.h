@@ -339,7 +339,7 @@ public:
     void DeleteTextureCombiners(TextureCombinersHandle& combiners) override;
     void SetTextureCombiners(TextureCombinersHandle combiners, const Tintral::PropertySheet& properties) override;
     void SetTextureCombinersThreadable(TextureCombinersHandle combiners, const GLCombinerStageBinding* bindings,
-                                       const float (*scaleOffsets)[4], const float (*colors)[4]);
+                                       const float (*scaleOffsets)[4], const float (*colors)[4]) override;
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override;
     void DrawBuffers(IndexBuffer* indices, const VertexStreamSource* streams, int streamCount,
                      const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* decl,

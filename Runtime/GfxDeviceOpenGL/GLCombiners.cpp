@@ -180,18 +180,7 @@ void GfxDeviceGL::DeleteTextureCombiners(TextureCombinersHandle& combiners) { De
 void GfxDeviceGL::SetTextureCombiners(TextureCombinersHandle combiners, const Tintral::PropertySheet& properties)
 {
     if (combiners == nullptr)
-    {
-        // A pass without texture stages: no unit may keep sampling the last pass's textures, and
-        // a renderer's property block finds no stage to put its textures on.
-        m_CombinerTextureCount = 0;
-        m_BlockTexturesBound = false;
-        const int units = std::min<int>(GetGraphicsCaps().maxTexUnits, kGLMaxTextureUnits);
-        for (int unit = 0; unit < units; ++unit)
-            DisableTextureUnit(unit);
-        if (m_State.activeTextureUnit != 0)
-            ActivateTextureUnit(0);
-        return;
-    }
+        return SetTextureCombinersThreadable(nullptr, nullptr, nullptr, nullptr);
     const GLTextureCombiners& object = *static_cast<const GLTextureCombiners*>(combiners);
     GLCombinerStageBinding bindings[kGLMaxCombinerStages];
     float matrices[kGLMaxCombinerStages][4];
@@ -208,7 +197,16 @@ void GfxDeviceGL::SetTextureCombinersThreadable(TextureCombinersHandle combiners
     m_CombinerTextureCount = 0;
     m_BlockTexturesBound = false;
     if (combiners == nullptr)
+    {
+        // A pass without texture stages: no unit may keep sampling the last pass's textures, and
+        // a renderer's property block finds no stage to put its textures on.
+        const int units = std::min<int>(GetGraphicsCaps().maxTexUnits, kGLMaxTextureUnits);
+        for (int unit = 0; unit < units; ++unit)
+            DisableTextureUnit(unit);
+        if (m_State.activeTextureUnit != 0)
+            ActivateTextureUnit(0);
         return;
+    }
     const GLTextureCombiners& object = *static_cast<const GLTextureCombiners*>(combiners);
     const RuntimeTextureStage* records = static_cast<const RuntimeTextureStage*>(object.stages);
     const GLFunctions& gl = GetGLFunctions();

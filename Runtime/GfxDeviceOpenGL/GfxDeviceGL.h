@@ -245,7 +245,7 @@ public:
     // The same with the stages' textures, texture matrices (scale x, scale y, offset x, offset y)
     // and constant colours resolved, one each per stage (at most 4 are used).
     void SetTextureCombinersThreadable(TextureCombinersHandle combiners, const GLCombinerStageBinding* bindings,
-                                       const float (*matrices)[4], const float (*colors)[4]);
+                                       const float (*matrices)[4], const float (*colors)[4]) override;
     static bool IsCombineModeSupported(uint32_t word);
     // Turns fixed-function texturing of the unit off.
     void DisableTextureUnit(int unit);

@@ -1,4 +1,5 @@
 #include "Runtime/Shaders/GpuProgramFactory.h"
+#include "Runtime/Shaders/Language/CombinerStageValues.h"
 #include "Runtime/Shaders/SubProgramList.h"
 #include <cctype>
 #include <cstring>
@@ -263,6 +264,7 @@ bool LookUpPatchValue(int kind, int32_t name, const Tintral::ShaderPassContext& 
 void InitializeShaderLayer()
 {
     GetGfxDeviceHooks().lookupPatchValue = &LookUpPatchValue;
+    RegisterCombinerStageHooks();
     GetGfxDeviceHooks().destroySubProgram = &Tintral::DeleteSubProgramOnDevice;
     GetGfxDeviceHooks().reloadAllShaders = &Shader::ReloadAllShaders;
     GetGfxDeviceHooks().getPropertyBlockContents = &GetPropertyBlockContents;

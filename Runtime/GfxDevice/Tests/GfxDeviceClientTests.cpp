@@ -5,6 +5,7 @@
 // (failed recordings, lists calling lists) and the stop on a command the worker cannot decode.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -16,6 +17,7 @@
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Utility/VersionedHandle.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxPropertyResolver.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -680,89 +682,227 @@ TEST(GfxDeviceClientThreads, ARecordedMaterialPlaysAsSetMaterialWithNamedValuesR
     }
 }
 
-// Notes the set-ups that read the caller's property sheet: whether they get the sheet (and, for
-// combiners, the combiners this device made).
+// Notes the set-ups that read the caller's property sheet: whether they get the sheet.
 class SheetNotingDevice : public RecordingGfxDevice
 {
 public:
-    TextureCombinersHandle CreateTextureCombiners(int stageCount, const void*, const Tintral::PropertySheet*, bool,
-                                                  bool) override
-    {
-        calls.push_back("CreateTextureCombiners " + std::to_string(stageCount));
-        return &m_Made;
-    }
-    void SetTextureCombiners(TextureCombinersHandle combiners, const Tintral::PropertySheet& properties) override
-    {
-        calls.push_back(std::string("SetTextureCombiners ") + (combiners == &m_Made ? "made" : "other") +
-                        (&properties == sheet ? " with the sheet" : " with another sheet"));
-    }
-    void DeleteTextureCombiners(TextureCombinersHandle& combiners) override
-    {
-        calls.push_back("DeleteTextureCombiners");
-        combiners = nullptr;
-    }
     void SetShadersMainThread(GpuProgram* const*, const Tintral::PropertySheet* properties) override
     {
         calls.push_back(std::string("SetShadersMainThread") +
                         (properties == sheet ? " with the sheet" : " with another sheet"));
     }
     const Tintral::PropertySheet* sheet = nullptr;
-
-private:
-    int m_Made = 0;
 };
 
-TEST(GfxDeviceClientThreads, SetUpsReadingTheCallersSheetWhileRecordingReachTheDeviceBeforeTheRecordingEnds)
+TEST(GfxDeviceClientThreads, ProgramsBoundWithTheCallersSheetWhileRecordingReachTheDeviceBeforeTheRecordingEnds)
 {
-    // A pass with texture stages makes, sets and deletes its combiners inside the recording; a
-    // pass whose programs read the sheet on the device binds them with it. Either reads the
-    // caller's sheet when performed, so the recording is performed once, waited for, and not
-    // kept.
+    // Programs whose values the device reads from the sheet are bound with it: performed, that
+    // reads the caller's sheet, so the recording is performed once, waited for, and not kept.
     static const char s_SheetStandIn = 0;
     const Tintral::PropertySheet& sheet = *reinterpret_cast<const Tintral::PropertySheet*>(&s_SheetStandIn);
+    for (const ClientModeCase& mode : kClientModes)
+    {
+        SCOPED_TRACE(mode.name);
+        SheetNotingDevice real;
+        real.sheet = &sheet;
+        GfxDeviceClient client(mode.threaded, false, 64 * 1024);
+        client.AdoptRealDevice(real, mode.threaded);
+        for (int setUp = 0; setUp < 2; ++setUp)
+        {
+            ASSERT_TRUE(client.BeginRecording());
+            GpuProgram* const programs[kShaderStageCount] = {};
+            client.SetShadersMainThread(programs, &sheet);
+            GfxDisplayList* list = nullptr;
+            EXPECT_FALSE(client.EndRecording(&list, NoPassContext()));
+            EXPECT_EQ(list, nullptr);
+            // Read before any other wait: the end of the recording waited for the play.
+            EXPECT_EQ(real.calls, std::vector<std::string>{"SetShadersMainThread with the sheet"}) << setUp;
+            real.calls.clear();
+        }
+    }
+}
+
+// Combiner set-ups: stage records name a texture and say where the shader layer would find it.
+// The stand-in resolution gives each stage the texture currently bound to its name, a
+// scale-offset and a colour of its own; a texture found outside the sheet is named for a patch,
+// one found nowhere makes the set-up unrecordable.
+enum CombinerTextureSource
+{
+    kFromSheet,
+    kFromGlobals,
+    kFoundNowhere
+};
+struct CombinerStageStandIn
+{
+    int32_t name;
+    CombinerTextureSource source;
+};
+TextureID g_TextureOfName[4] = {};
+
+bool ResolveCombinerStandIns(const void* stages, int count, const Tintral::PropertySheet&, GfxTextureBinding* bindings,
+                             float (*scaleOffsets)[4], float (*colors)[4], int32_t* patchNames)
+{
+    const CombinerStageStandIn* records = static_cast<const CombinerStageStandIn*>(stages);
+    bool refreshable = true;
+    for (int i = 0; i < count; ++i)
+    {
+        bindings[i].texture = g_TextureOfName[records[i].name];
+        bindings[i].dimension = 2;
+        const float scaleOffset[4] = {2.0f, 3.0f, 0.5f, float(i)};
+        const float color[4] = {0.25f * float(i + 1), 0.0f, 0.0f, 1.0f};
+        memcpy(scaleOffsets[i], scaleOffset, sizeof(scaleOffset));
+        memcpy(colors[i], color, sizeof(color));
+        if (patchNames)
+            patchNames[i] = records[i].source == kFromGlobals ? records[i].name : -1;
+        refreshable = refreshable && records[i].source != kFoundNowhere;
+    }
+    return refreshable;
+}
+
+bool LookUpPatchTextureStandIn(int32_t name, int dimension, const Tintral::ShaderPassContext&,
+                               GfxTextureBinding& binding)
+{
+    binding.texture = g_TextureOfName[name];
+    binding.dimension = dimension == kTexDimAny ? 2 : dimension;
+    return true;
+}
+
+// Fills the hooks the shader layer would for the test's life.
+class CombinerHooksStandIn
+{
+public:
+    CombinerHooksStandIn() : m_Saved(GetGfxDeviceHooks())
+    {
+        GetGfxDeviceHooks().resolveCombinerStages = &ResolveCombinerStandIns;
+        GetGfxDeviceHooks().lookupPatchTexture = &LookUpPatchTextureStandIn;
+    }
+    ~CombinerHooksStandIn() { GetGfxDeviceHooks() = m_Saved; }
+
+private:
+    GfxDeviceHooks m_Saved;
+};
+
+// Writes down each threadable combiner set-up with the values it got.
+class CombinerNotingDevice : public RecordingGfxDevice
+{
+public:
+    TextureCombinersHandle CreateTextureCombiners(int stageCount, const void*, const Tintral::PropertySheet* properties,
+                                                  bool, bool) override
+    {
+        m_StageCount = stageCount;
+        calls.push_back(std::string("CreateTextureCombiners") + (properties ? " with a sheet" : ""));
+        return &m_StageCount;
+    }
+    void DeleteTextureCombiners(TextureCombinersHandle& combiners) override { combiners = nullptr; }
+    void SetTextureCombiners(TextureCombinersHandle, const Tintral::PropertySheet&) override
+    {
+        calls.push_back("SetTextureCombiners with the sheet");
+    }
+    void SetTextureCombinersThreadable(TextureCombinersHandle combiners, const GfxTextureBinding* bindings,
+                                       const float (*scaleOffsets)[4], const float (*colors)[4]) override
+    {
+        if (combiners == nullptr)
+            return calls.push_back("SetTextureCombinersThreadable none");
+        std::string line = "SetTextureCombinersThreadable";
+        for (int i = 0; i < m_StageCount; ++i)
+            line += " " + std::to_string(bindings[i].texture) + "/" + std::to_string(bindings[i].dimension) + " " +
+                    FormatFloats(scaleOffsets[i]) + " " + FormatFloats(colors[i]);
+        calls.push_back(line);
+    }
+
+private:
+    static std::string FormatFloats(const float* values)
+    {
+        char text[64];
+        snprintf(text, sizeof(text), "%g,%g,%g,%g", values[0], values[1], values[2], values[3]);
+        return text;
+    }
+    int m_StageCount = 0;
+};
+
+TEST(GfxDeviceClientThreads, CombinerSetUpsCarryResolvedValuesAndRefreshTexturesFoundOutsideTheSheet)
+{
+    // Serialized, the client resolves the stages' values and the device gets them as plain
+    // values, never the sheet. Recorded, a texture found outside the sheet is looked up again at
+    // every call of the list; one found nowhere could not be, so that recording gives no list.
+    const CombinerHooksStandIn hooks;
+    const int units = GetGraphicsCaps().maxTexUnits;
+    GetGraphicsCaps().maxTexUnits = 2;
+    static const char s_SheetStandIn = 0;
+    const Tintral::PropertySheet& sheet = *reinterpret_cast<const Tintral::PropertySheet*>(&s_SheetStandIn);
+    const std::string stage0 = " 2,3,0.5,0 0.25,0,0,1";
+    const std::string stage1 = " 2,3,0.5,1 0.5,0,0,1";
     struct Case
     {
         const char* what;
-        void (*setUp)(GfxDevice& device, const Tintral::PropertySheet& sheet);
-        std::vector<std::string> performed;
+        CombinerTextureSource second;
+        bool recorded;
+        std::vector<std::string> performed; // each play, after the textures are rebound
     };
     const Case cases[] = {
-        {"combiners",
-         [](GfxDevice& device, const Tintral::PropertySheet& sheet) {
-             TextureCombinersHandle combiners = device.CreateTextureCombiners(1, &sheet, nullptr, true, false);
-             ASSERT_NE(combiners, nullptr);
-             device.SetTextureCombiners(combiners, sheet);
-             device.DeleteTextureCombiners(combiners);
-             EXPECT_EQ(combiners, nullptr);
-         },
-         {"CreateTextureCombiners 1", "SetTextureCombiners made with the sheet", "DeleteTextureCombiners"}},
-        {"programs with the sheet",
-         [](GfxDevice& device, const Tintral::PropertySheet& sheet) {
-             GpuProgram* const programs[kShaderStageCount] = {};
-             device.SetShadersMainThread(programs, &sheet);
-         },
-         {"SetShadersMainThread with the sheet"}},
+        {"not recorded", kFromGlobals, false, {"SetTextureCombinersThreadable 11/2" + stage0 + " 12/2" + stage1}},
+        {"recorded, second texture from the globals",
+         kFromGlobals,
+         true,
+         {"SetTextureCombinersThreadable 11/2" + stage0 + " 12/2" + stage1,
+          "SetTextureCombinersThreadable 11/2" + stage0 + " 22/2" + stage1}},
+        {"recorded, second texture from the sheet",
+         kFromSheet,
+         true,
+         {"SetTextureCombinersThreadable 11/2" + stage0 + " 12/2" + stage1,
+          "SetTextureCombinersThreadable 11/2" + stage0 + " 12/2" + stage1}},
+        {"recorded, second texture found nowhere",
+         kFoundNowhere,
+         true,
+         {"SetTextureCombinersThreadable 11/2" + stage0 + " 12/2" + stage1}},
     };
     for (const Case& c : cases)
         for (const ClientModeCase& mode : kClientModes)
         {
             SCOPED_TRACE(std::string(c.what) + ", " + mode.name);
-            SheetNotingDevice real;
-            real.sheet = &sheet;
-            GfxDeviceClient client(mode.threaded, false, 64 * 1024);
-            client.AdoptRealDevice(real, mode.threaded);
-            for (int setUp = 0; setUp < 2; ++setUp)
+            g_TextureOfName[1] = 11;
+            g_TextureOfName[2] = 12;
+            const CombinerStageStandIn stages[2] = {{1, kFromSheet}, {2, c.second}};
+            CombinerNotingDevice real;
+            std::vector<std::string> expected = {"CreateTextureCombiners"};
             {
-                ASSERT_TRUE(client.BeginRecording());
-                c.setUp(client, sheet);
+                GfxDeviceClient client(mode.threaded, false, 64 * 1024);
+                client.AdoptRealDevice(real, mode.threaded);
+                TextureCombinersHandle combiners = client.CreateTextureCombiners(2, stages, nullptr, false, false);
+                if (c.recorded)
+                {
+                    ASSERT_TRUE(client.BeginRecording());
+                }
+                client.SetTextureCombiners(combiners, sheet);
+                client.SetTextureCombiners(nullptr, sheet);
                 GfxDisplayList* list = nullptr;
-                EXPECT_FALSE(client.EndRecording(&list, NoPassContext()));
-                EXPECT_EQ(list, nullptr);
-                // Read before any other wait: the end of the recording waited for the play.
-                EXPECT_EQ(real.calls, c.performed) << "set-up " << setUp;
-                real.calls.clear();
+                if (c.recorded)
+                {
+                    EXPECT_EQ(client.EndRecording(&list, NoPassContext()), c.second != kFoundNowhere);
+                }
+                g_TextureOfName[1] = 21;
+                g_TextureOfName[2] = 22;
+                if (list != nullptr)
+                {
+                    list->Call(NoPassContext());
+                    list->Release();
+                }
+                client.DeleteTextureCombiners(combiners);
+                client.FinishRendering();
             }
+            const bool direct = !mode.threaded && !c.recorded; // the real device resolves the sheet itself
+            for (const std::string& play : c.performed)
+            {
+                expected.push_back(direct ? "SetTextureCombiners with the sheet" : play);
+                expected.push_back(direct ? "SetTextureCombiners with the sheet"
+                                          : "SetTextureCombinersThreadable none");
+            }
+            expected.push_back("FinishRendering");
+            EXPECT_EQ(real.CallsOf({"CreateTextureCombiners", "SetTextureCombiners", "SetTextureCombinersThreadable",
+                                    "FinishRendering"}),
+                      expected);
         }
+    GetGraphicsCaps().maxTexUnits = units;
 }
 
 TEST(GfxDeviceClientThreads, ProgramValuesWithPatchSitesAreRecordedAndRefreshedAtEveryCall)

@@ -34,46 +34,61 @@ TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int stageCount, c
 void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle combiners, const Tintral::PropertySheet& properties)
 {
     ClientTextureCombiners* proxy = static_cast<ClientTextureCombiners*>(combiners);
-    if (proxy == nullptr)
+    if (!m_Serialize)
     {
-        // No stages: the sheet is not read (callers pass one that lives as long as the process),
-        // so the command is sent, and recorded, without waiting.
-        if (!m_Serialize)
-            return m_RealDevice->SetTextureCombiners(nullptr, properties);
-        ThreadedStreamBuffer& stream = Write(kGfxCmd_SetTextureCombiners);
-        WriteGfxPointer(stream, proxy);
-        WriteGfxPointer(stream, &properties);
-        WriteGfxPointer(stream, static_cast<BuiltinShaderParamValues*>(nullptr));
+        if (proxy == nullptr || proxy->real != nullptr)
+            m_RealDevice->SetTextureCombiners(proxy ? proxy->real : nullptr, properties);
         return;
     }
-    if (m_RecordingDepth > 0)
+    // The stages' values are resolved here, from the sheet, the global properties and our own
+    // built-in textures (the real device's are never set): the render thread gets plain values
+    // and never reads the caller's sheet, so nobody waits.
+    const int count = GfxCombinerValueCount(proxy);
+    GfxTextureBinding bindings[kGfxMaxCombinerStages];
+    float scaleOffsets[kGfxMaxCombinerStages][4];
+    float colors[kGfxMaxCombinerStages][4];
+    int32_t patchNames[kGfxMaxCombinerStages];
+    const bool recording = m_RecordingDepth > 0;
+    bool refreshable = true;
+    if (count > 0)
     {
-        // Recorded with the caller's sheet, which is read when the list plays: the list is played
-        // once, at the end of the recording, which waits for that play, and not kept. The
-        // combiners may have been made in the same recording, so only the play finds them.
-        GfxRecordingContext& context = GetCurrentContext();
-        context.failed = true;
-        context.readsCallerMemory = true;
-        ThreadedStreamBuffer& stream = Write(kGfxCmd_SetTextureCombiners);
-        WriteGfxPointer(stream, proxy);
-        WriteGfxPointer(stream, &properties);
-        WriteGfxPointer(stream, &GetBuiltinParamValues());
-        return;
+        for (int i = 0; i < count; ++i)
+        {
+            bindings[i] = GfxTextureBinding();
+            const float unit[4] = {1.0f, 1.0f, 0.0f, 0.0f};
+            memcpy(scaleOffsets[i], unit, sizeof(unit));
+            memset(colors[i], 0, sizeof(colors[i]));
+            patchNames[i] = -1;
+        }
+        if (const auto resolve = GetGfxDeviceHooks().resolveCombinerStages)
+            refreshable = resolve(proxy->stages, count, properties, bindings, scaleOffsets, colors,
+                                  recording ? patchNames : nullptr);
     }
-    if (SendsSynchronously())
+    ThreadedStreamBuffer& stream = Write(kGfxCmd_SetTextureCombiners);
+    WriteGfxPointer(stream, proxy);
+    if (count > 0)
     {
-        // The property sheet belongs to the caller: the render thread reads it while we wait,
-        // and resolves the stages' built-in textures from our values, not the real device's
-        // (which the main thread never sets).
-        ThreadedStreamBuffer& stream = Write(kGfxCmd_SetTextureCombiners);
-        WriteGfxPointer(stream, proxy);
-        WriteGfxPointer(stream, &properties);
-        WriteGfxPointer(stream, &GetBuiltinParamValues());
-        SubmitAndWait();
-        return;
+        const size_t bindingsSize = size_t(count) * sizeof(GfxTextureBinding);
+        uint8_t* first = static_cast<uint8_t*>(WriteGfxItem(stream, GfxCombinerBindingsItemSize(count), 16));
+        if (first != nullptr)
+        {
+            memcpy(first, bindings, bindingsSize);
+            memcpy(first + bindingsSize, scaleOffsets, size_t(count) * sizeof(scaleOffsets[0]));
+        }
+        WriteGfxItem(stream, colors, size_t(count) * sizeof(colors[0]));
+        if (recording && !refreshable)
+            MarkRecordingFailed();
+        else if (recording && first != nullptr)
+        {
+            // A texture found outside the sheet is looked up by its name at every call.
+            const uint32_t start = uint32_t(first - static_cast<const uint8_t*>(stream.GetBuffer()));
+            for (int i = 0; i < count; ++i)
+                if (patchNames[i] >= 0)
+                    GetCurrentContext().patches.tables[kGfxPatchTexture].push_back(
+                        GfxPatch{patchNames[i], 0, start + uint32_t(i * sizeof(GfxTextureBinding)), kTexDimAny});
+        }
     }
-    if (proxy->real)
-        m_RealDevice->SetTextureCombiners(proxy->real, properties);
+    PublishGfxCommand<kGfxCmd_SetTextureCombiners>(stream);
 }
 
 void GfxDeviceClient::SetMaterialProperties(const MaterialPropertyBlock& block)

@@ -111,6 +111,19 @@ struct ClientTextureCombiners
     bool specular = false;
 };
 
+// The most combiner stages whose values a set-up carries (passes have at most 4 texture stages).
+constexpr int kGfxMaxCombinerStages = 8;
+// How many stages' values a set-up of the combiners carries: the proxy's stage count, clamped.
+inline int GfxCombinerValueCount(const ClientTextureCombiners* proxy)
+{
+    if (proxy == nullptr || proxy->stageCount <= 0)
+        return 0;
+    return proxy->stageCount < kGfxMaxCombinerStages ? int(proxy->stageCount) : int(kGfxMaxCombinerStages);
+}
+// The set-up's first item: the stages' texture bindings, then their scale-offsets (16-aligned);
+// the second item holds the constant colours.
+inline size_t GfxCombinerBindingsItemSize(int count) { return (size_t(count) * 28 + 15) & ~size_t(15); }
+
 // GPU-skinning proxy (handed out as the opaque GpuSkinningBuffer*).
 struct ClientGpuSkinningBuffer
 {

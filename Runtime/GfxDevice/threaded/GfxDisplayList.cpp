@@ -40,7 +40,17 @@ void EvaluateGfxPatch(int kind, const GfxPatch& patch, void* destination, const 
         return;
     }
     const GfxDeviceHooks& hooks = GetGfxDeviceHooks();
-    if (context != nullptr && kind != kGfxPatchTexture && hooks.lookupPatchValue != nullptr &&
+    if (kind == kGfxPatchTexture)
+    {
+        // Whatever the name is bound to at this call; the built-in textures are the calling
+        // device's (the client's, on the main thread).
+        GfxTextureBinding binding;
+        if (context != nullptr && hooks.lookupPatchTexture != nullptr)
+            hooks.lookupPatchTexture(patch.name, patch.dimension, *context, binding);
+        memcpy(destination, &binding, size);
+        return;
+    }
+    if (context != nullptr && hooks.lookupPatchValue != nullptr &&
         hooks.lookupPatchValue(kind, patch.name, *context, destination))
         return;
     memset(destination, 0, size);

@@ -20,8 +20,9 @@ class ShaderPassContext;
 struct GfxPatch
 {
     int32_t name = -1;
-    uint64_t address = 0; // 0: look the name up at the call
-    uint32_t offset = 0;  // from the start of the recorded bytes
+    uint64_t address = 0;   // 0: look the name up at the call
+    uint32_t offset = 0;    // from the start of the recorded bytes
+    int32_t dimension = -1; // textures: the dimension looked up
 };
 
 enum GfxPatchKind
@@ -94,8 +95,9 @@ private:
 };
 
 // Writes the current value of a patch to destination (size of the kind). Without an address
-// the name is looked up in the pass context through the shader layer's hook
-// (GfxDeviceHooks::lookupPatchValue); found nowhere, or without a context, the value is the
+// the name is looked up in the pass context through the shader layer's hooks
+// (GfxDeviceHooks::lookupPatchValue, lookupPatchTexture: a texture bound nowhere gives the
+// default texture of its dimension); found nowhere, or without a context, the value is the
 // kind's default (0, the zero vector, the identity matrix, no texture).
 void EvaluateGfxPatch(int kind, const GfxPatch& patch, void* destination,
                       const Tintral::ShaderPassContext* context = nullptr);

@@ -26,27 +26,27 @@ void GfxDeviceWorker::PerformCreateTextureCombiners(ThreadedStreamBuffer& stream
 
 void GfxDeviceWorker::PerformSetTextureCombiners(ThreadedStreamBuffer& stream, GfxDevice& device)
 {
+    // The client resolved the stages' values; the count comes from the proxy on both sides.
     ClientTextureCombiners* proxy = ReadGfxPointer<ClientTextureCombiners>(stream);
-    const Tintral::PropertySheet* properties = ReadGfxPointer<const Tintral::PropertySheet>(stream);
-    BuiltinShaderParamValues* clientValues = ReadGfxPointer<BuiltinShaderParamValues>(stream);
+    const int count = GfxCombinerValueCount(proxy);
+    const GfxTextureBinding* bindings = nullptr;
+    const float(*scaleOffsets)[4] = nullptr;
+    const float(*colors)[4] = nullptr;
+    if (count > 0)
+    {
+        const uint8_t* first = static_cast<const uint8_t*>(ReadGfxItem(stream, GfxCombinerBindingsItemSize(count), 16));
+        colors = static_cast<const float(*)[4]>(ReadGfxItem(stream, size_t(count) * 16));
+        if (first != nullptr)
+        {
+            bindings = reinterpret_cast<const GfxTextureBinding*>(first);
+            scaleOffsets = reinterpret_cast<const float(*)[4]>(first + size_t(count) * sizeof(GfxTextureBinding));
+        }
+    }
     if (proxy == nullptr)
-    {
-        // A pass without stages (the sheet is one that lives as long as the process, and is not
-        // read); the client does not wait for it.
-        device.SetTextureCombiners(nullptr, *properties);
-        return;
-    }
-    if (proxy->real)
-    {
-        const ScopedBuiltinParamValues clientBuiltins(clientValues);
-        device.SetTextureCombiners(proxy->real, *properties);
-    }
-    // On the queue the client waits for this command; played from a list, it waits for the
-    // list's play instead (GfxDeviceClient::EndRecording).
-    if (&stream != m_CommandQueue)
-        return;
-    stream.ReadReleaseData();
-    m_Handshake.SignalCompletion();
+        device.SetTextureCombinersThreadable(nullptr, nullptr, nullptr, nullptr);
+    else if (proxy->real != nullptr && bindings != nullptr && colors != nullptr)
+        device.SetTextureCombinersThreadable(proxy->real, bindings, scaleOffsets, colors);
+    ReleaseGfxCommand<kGfxCmd_SetTextureCombiners>(stream);
 }
 
 void GfxDeviceWorker::PerformSetMaterialProperties(ThreadedStreamBuffer& stream, GfxDevice& device)

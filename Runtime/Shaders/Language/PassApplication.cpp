@@ -56,11 +56,10 @@ void ApplyFixedFunction(GfxDevice& device, const PassRenderState& state, const P
 // Binds the texture of every stage to its unit, then hands the stages' combiners (how each
 // stage mixes its texture, the previous stage, the constant and the primary colour) to the
 // device, which also turns off the units past the last stage; without them a unit keeps
-// whatever mixing the device had. The combiners are made for the one set-up and deleted after
-// it: making them cannot be recorded into a display list, so passes with texture stages are
-// applied afresh each time on a recording device, while passes without stages (which set no
-// combiners) are still recorded.
-void ApplyTextureStages(GfxDevice& device, const RuntimePass& pass, const PassRenderState& state,
+// whatever mixing the device had. The combiners are made once per pass and device and kept:
+// making them cannot be recorded into a display list, so only the pass's first set-up on a
+// recording device is applied afresh.
+void ApplyTextureStages(GfxDevice& device, RuntimePass& pass, const PassRenderState& state,
                         const Tintral::PropertySheet* sheet, const Tintral::PropertySheet& values,
                         const Tintral::ShaderPassContext& context)
 {
@@ -82,14 +81,18 @@ void ApplyTextureStages(GfxDevice& device, const RuntimePass& pass, const PassRe
         device.SetTextureCombiners(nullptr, s_NoStageValues);
         return;
     }
-    const bool primaryColor = state.lighting || state.colorMaterialMode != 0 || (pass.channels.GetTargetMap() & 2u);
-    TextureCombinersHandle combiners =
-        device.CreateTextureCombiners(int(pass.stages.size()), pass.stages.empty() ? nullptr : pass.stages.data(),
-                                      sheet, primaryColor, state.separateSpecular);
-    if (combiners == nullptr)
-        return;
-    device.SetTextureCombiners(combiners, values);
-    device.DeleteTextureCombiners(combiners);
+    PassCombinerCache& cache = pass.combiners;
+    if (cache.device != &device || cache.stages != pass.stages.data())
+    {
+        cache.Clear();
+        const bool primaryColor = state.lighting || state.colorMaterialMode != 0 || (pass.channels.GetTargetMap() & 2u);
+        cache.handle = device.CreateTextureCombiners(int(pass.stages.size()), pass.stages.data(), sheet, primaryColor,
+                                                     state.separateSpecular);
+        cache.device = &device;
+        cache.stages = pass.stages.data();
+    }
+    if (cache.handle != nullptr)
+        device.SetTextureCombiners(cache.handle, values);
 }
 }
 
@@ -165,7 +168,8 @@ namespace
 // The patch sites of a stage's values for a display list. Every value found outside the pass's
 // sheet (the global properties, the built-in values) or nowhere is looked up by its name at each
 // call of the list, never read through the address it was found at: a sheet may move its values
-// when it grows. Textures and buffers cannot be refreshed that way: false when the stage has any.
+// when it grows. A texture found outside the sheet is not looked up by its name alone (the sheet's
+// unassigned entry may have led to its default elsewhere): false when the stage has any.
 bool ToDisplayListPatches(const GpuProgramPatchInfo& info, GfxPatchTables& patches)
 {
     if (!info.textures.empty() || !info.handles.empty())

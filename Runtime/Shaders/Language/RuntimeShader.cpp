@@ -3,6 +3,8 @@
 #include <mutex>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/Shaders/Language/ShaderBuild.h"
 #include "Runtime/Shaders/Language/ShaderTags.h"
@@ -48,6 +50,20 @@ const char* GetLightModeName(int lightMode)
 int GetLightModeGroup(int lightMode)
 {
     return lightMode >= 0 && lightMode < kLightModeCount ? kLightModes[lightMode].group : kNoLightModeGroup;
+}
+
+PassCombinerCache::~PassCombinerCache() { Clear(); }
+
+void PassCombinerCache::Clear()
+{
+    if (handle != nullptr && IsGfxDevice() && &GetGfxDevice() == device)
+    {
+        TextureCombinersHandle combiners = handle;
+        GetGfxDevice().DeleteTextureCombiners(combiners);
+    }
+    device = nullptr;
+    stages = nullptr;
+    handle = nullptr;
 }
 
 void RuntimePass::UpdateLightMode()

@@ -81,6 +81,24 @@ struct RuntimeTextureStage
     bool usesLightmapMatrix = false;
 };
 
+// The combiners a device made for a pass's texture stages, kept for as long as the pass lives
+// (or until another device sets the pass up), so that setting the pass up again makes none:
+// making combiners cannot be recorded into a display list. A copied pass makes its own.
+struct PassCombinerCache
+{
+    PassCombinerCache() = default;
+    PassCombinerCache(const PassCombinerCache&) {}
+    PassCombinerCache& operator=(const PassCombinerCache&) { return *this; }
+    // Deletes the combiners on their device while it is still the current one.
+    ~PassCombinerCache();
+    // Drops the combiners (on their device while it is still the current one).
+    void Clear();
+
+    const void* device = nullptr;
+    const void* stages = nullptr; // the stage records they were made from
+    void* handle = nullptr;       // TextureCombinersHandle
+};
+
 class RuntimePass
 {
 public:
@@ -97,6 +115,7 @@ public:
     std::shared_ptr<RuntimeProgram> programs[kProgramStageCount];
     bool programsUnsupported = false;
     std::vector<RuntimeTextureStage> stages;
+    PassCombinerCache combiners;
     int32_t grabTexture = -1; // grab passes: the texture property written
 
     // Sets the light mode from the "LightMode" tag and the required options from the

@@ -4,6 +4,7 @@
 // keywords, the global fog mode, another shader and the global reset each decide whether a
 // set-up records again. Also the creation of materials and the default materials.
 #include <gtest/gtest.h>
+#include <deque>
 #include <string>
 #include <vector>
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
@@ -13,6 +14,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDisplayList.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
 #include "Runtime/Shaders/GpuProgramFactory.h"
+#include "Runtime/Shaders/Language/CombinerStageValues.h"
 #include "Runtime/Shaders/Language/PassApplication.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/Material.h"
@@ -67,6 +69,50 @@ struct PassSetupRouteCase
 const PassSetupRouteCase kPassSetupRoutes[] = {{"directly", kPassSetupDirect},
                                                {"through the client", kPassSetupClient},
                                                {"through the client's render thread", kPassSetupRenderThread}};
+
+// The recording device, writing down also the textures each combiner set-up binds. Set up with
+// the caller's sheet (directly) it resolves the stages itself on the calling thread, as the
+// back-ends do; behind the client it gets them resolved.
+class CombinerTracingDevice : public RecordingGfxDevice
+{
+public:
+    TextureCombinersHandle CreateTextureCombiners(int stageCount, const void* stages, const Tintral::PropertySheet*,
+                                                  bool, bool) override
+    {
+        m_Made.push_back(Made{stageCount, stages});
+        return &m_Made.back();
+    }
+    void DeleteTextureCombiners(TextureCombinersHandle& combiners) override { combiners = nullptr; }
+    void SetTextureCombiners(TextureCombinersHandle combiners, const Tintral::PropertySheet& properties) override
+    {
+        if (combiners == nullptr)
+            return;
+        const Made& made = *static_cast<const Made*>(combiners);
+        GfxTextureBinding bindings[4];
+        float scaleOffsets[4][4], colors[4][4];
+        ResolveCombinerStageValues(static_cast<const RuntimeTextureStage*>(made.stages), made.count, properties,
+                                   GetDefaultPassContext(), bindings, scaleOffsets, colors, nullptr);
+        SetTextureCombinersThreadable(combiners, bindings, scaleOffsets, colors);
+    }
+    void SetTextureCombinersThreadable(TextureCombinersHandle combiners, const GfxTextureBinding* bindings,
+                                       const float (*)[4], const float (*)[4]) override
+    {
+        if (combiners == nullptr)
+            return;
+        std::string line = "SetTextureCombinersThreadable";
+        for (int i = 0; i < static_cast<const Made*>(combiners)->count; ++i)
+            line += " " + std::to_string(bindings[i].texture);
+        calls.push_back(line);
+    }
+
+private:
+    struct Made
+    {
+        int count;
+        const void* stages;
+    };
+    std::deque<Made> m_Made;
+};
 
 // A material of the test shader on a recording device, reached as the route says; the global
 // sheet holds the pass context's values.
@@ -137,7 +183,7 @@ public:
         return cache.empty() ? nullptr : cache[0].shadowCaster.displayList;
     }
 
-    RecordingGfxDevice real;
+    CombinerTracingDevice real;
     Tintral::PropertySheet global;
     Tintral::ShaderPassContext context;
     Shader* shader = nullptr;
@@ -336,5 +382,42 @@ TEST(MaterialPassSetup, AReplayReadsGlobalValuesAfresh)
                 colours.push_back(call);
         EXPECT_EQ(colours, (std::vector<std::string>{"SetColor [0.25 0.25 0.25 1]", "SetColor [0.5 0.75 1 1]"}))
             << route.name;
+    }
+}
+
+TEST(MaterialPassSetup, APassWithTextureStagesIsRecordedAndAReplayBindsGlobalTexturesAfresh)
+{
+    // The first set-up makes the pass's combiners, which no recording can keep; from the second
+    // on the pass is recorded. Its stage samples a global texture (found outside the material's
+    // sheet), which every replay looks up again; the device gets what a direct set-up gives.
+    const char* const text = R"(Shader "Test/PassCacheStages" {
+        SubShader { Pass { Lighting Off SetTexture [_PassCacheGlobalTex] { combine texture } } }
+    })";
+    const FastPropertyName texture("_PassCacheGlobalTex");
+    Tintral::ShaderPassContext& context = GetDefaultPassContext();
+    Tintral::PropertySheet* const globals = context.properties;
+    for (const PassSetupRouteCase& route : kPassSetupRoutes)
+    {
+        SCOPED_TRACE(route.name);
+        PassSetupScene scene(route.route);
+        context.properties = &scene.global;
+        scene.material->SetShader(scene.MakeShader(text));
+        scene.global.SetTextureWithTexel(texture, 41, 4, 4, 0.25f, 0.25f, 1.0f, 1.0f);
+        scene.material->SetPass(0, context, 0);
+        scene.material->SetPass(0, context, 0);
+        EXPECT_EQ(scene.CachedList(0) != nullptr, route.route != kPassSetupDirect);
+        scene.global.SetTextureWithTexel(texture, 42, 4, 4, 0.25f, 0.25f, 1.0f, 1.0f);
+        GfxDisplayList* recorded = scene.CachedList(0);
+        scene.material->SetPass(0, context, 0);
+        EXPECT_EQ(scene.CachedList(0), recorded) << "replayed, not recorded again";
+        std::vector<std::string> bound;
+        for (const std::string& call : scene.Calls())
+            if (call.rfind("SetTextureCombinersThreadable", 0) == 0)
+                bound.push_back(call);
+        EXPECT_EQ(bound,
+                  (std::vector<std::string>{"SetTextureCombinersThreadable 41", "SetTextureCombinersThreadable 41",
+                                            "SetTextureCombinersThreadable 42"}));
+        scene.material->SetShader(scene.shader);
+        context.properties = globals;
     }
 }

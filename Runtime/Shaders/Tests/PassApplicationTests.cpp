@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Shaders/GpuProgramFactory.h"
 #include "Runtime/Shaders/GpuProgramParameters.h"
+#include "Runtime/Shaders/Language/CombinerStageValues.h"
 #include "Runtime/Shaders/Language/PassApplication.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/Language/ShaderBuild.h"
@@ -188,9 +189,14 @@ TEST_F(PassApplicationFixture, FixedFunctionPassesSetFogLightingMaterialColourAn
     // The stage's combiner reaches the device (lit, so the primary colour is in use), made ...
     EXPECT_EQ(CountCalls("CreateTextureCombiners 1 primary"), 1) << Trace();
     EXPECT_EQ(CountCalls("SetTextureCombiners 1"), 1) << Trace();
-    EXPECT_EQ(CountCalls("DeleteTextureCombiners"), 1) << Trace();
-    // ... once for the set-up. A pass without stages makes none (so it can be recorded) and sets
-    // none, which turns the units the last pass used off.
+    // ... once for the pass and kept (making them cannot be recorded into a display list).
+    device.calls.clear();
+    ApplyPass(pass, 0, &material, context, nullptr);
+    EXPECT_EQ(CountCalls("CreateTextureCombiners"), 0) << Trace();
+    EXPECT_EQ(CountCalls("SetTextureCombiners 1"), 1) << Trace();
+    EXPECT_EQ(CountCalls("DeleteTextureCombiners"), 0) << Trace();
+    // A pass without stages makes none (so it can be recorded) and sets none, which turns the
+    // units the last pass used off.
     device.calls.clear();
     ApplyPass(BuildPass("", "Color (1, 1, 1, 1)"), 0, &material, context, nullptr);
     EXPECT_EQ(CountCalls("CreateTextureCombiners"), 0) << Trace();
@@ -343,9 +349,10 @@ TEST(ThreadablePassPrograms, ReachTheDeviceWithTheirPackedValuesAndNothingIsRefu
 }
 
 // A fixed-function stage sampling a built-in texture (a renderer's reflection cube) takes the
-// value the main thread set through the device in front. Behind the client, the render thread
-// resolved it from the real device's built-in values, which nothing sets: a second renderer of
-// another material beside a realtime probe sampled a stale cube.
+// value the main thread set through the device in front. Behind the client the stage is
+// resolved on the main thread from the client's built-in values and the render thread gets the
+// binding alone: the real device's built-in values are never set, and a render thread that
+// resolved from them sampled a stale cube.
 TEST(ThreadablePassPrograms, StagesResolveBuiltinTexturesFromTheValuesTheMainThreadSet)
 {
     class ResolvingDevice : public RecordingGfxDevice
@@ -357,17 +364,27 @@ TEST(ThreadablePassPrograms, StagesResolveBuiltinTexturesFromTheValuesTheMainThr
             return const_cast<void*>(stages);
         }
         void DeleteTextureCombiners(TextureCombinersHandle& combiners) override { combiners = nullptr; }
+        // As the OpenGL devices do: resolve on the calling thread, then bind.
         void SetTextureCombiners(TextureCombinersHandle combiners, const Tintral::PropertySheet& properties) override
         {
-            const Tintral::FoundTexEnv found = Tintral::FindTexEnvForProperty(
-                &properties, GetDefaultPassContext(), *static_cast<const FastPropertyName*>(combiners), kTexDimAny);
-            resolved = found.builtin != nullptr ? found.builtin->texture : TextureID();
+            GfxTextureBinding binding;
+            float scaleOffset[1][4], color[1][4];
+            ResolveCombinerStageValues(static_cast<const RuntimeTextureStage*>(combiners), 1, properties,
+                                       GetDefaultPassContext(), &binding, scaleOffset, color, nullptr);
+            SetTextureCombinersThreadable(combiners, &binding, scaleOffset, color);
+        }
+        void SetTextureCombinersThreadable(TextureCombinersHandle, const GfxTextureBinding* bindings,
+                                           const float (*)[4], const float (*)[4]) override
+        {
+            resolved = bindings[0].texture;
         }
         TextureID resolved;
     };
     InitializeShaderLayer();
     const FastPropertyName cube("kavri_SpecCube0");
     ASSERT_TRUE(cube.IsBuiltinTexture());
+    RuntimeTextureStage stage;
+    stage.texture = cube.index;
     for (const DeviceRoute& route : kDeviceRoutes)
     {
         SCOPED_TRACE(route.name);
@@ -389,7 +406,7 @@ TEST(ThreadablePassPrograms, StagesResolveBuiltinTexturesFromTheValuesTheMainThr
         value.dimension = kTexDimCube;
 
         const Tintral::PropertySheet sheet;
-        TextureCombinersHandle combiners = device.CreateTextureCombiners(1, &cube, &sheet, false, false);
+        TextureCombinersHandle combiners = device.CreateTextureCombiners(1, &stage, &sheet, false, false);
         ASSERT_NE(combiners, nullptr);
         device.SetTextureCombiners(combiners, sheet);
         device.DeleteTextureCombiners(combiners);
