@@ -326,11 +326,11 @@ TEST_F(GLESScriptedPrograms, TheDefaultPrecisionGoesAfterTheLeadingPreprocessorL
         EXPECT_EQ(InsertDefaultPrecisionGLES(c.source, c.highp), c.expected) << c.source;
 }
 
-TEST_F(GLESScriptedPrograms, TheSharedTextNamesItsStageAfterTheVersionLine)
+TEST_F(GLESScriptedPrograms, EachStageIsNamedAfterItsVersionLine)
 {
     struct Case
     {
-        const char* common;
+        const char* source;
         const char* expected;
     };
     const Case cases[] = {
@@ -338,11 +338,13 @@ TEST_F(GLESScriptedPrograms, TheSharedTextNamesItsStageAfterTheVersionLine)
         {"", "#define VERTEX\n"},
         {"\n#version 300 es\n#define SPOT\n", "\n#version 300 es\n#define VERTEX\n#define SPOT\n"},
         {"#version 100", "#version 100\n#define VERTEX\n"},
+        // No shared text: the section's own version line stays first.
+        {"\n#version 300 es\nin vec4 v;\n", "\n#version 300 es\n#define VERTEX\nin vec4 v;\n"},
         // Only a leading version line moves the define: one further down is the compiler's error.
         {"#define A\n#version 300 es\n", "#define VERTEX\n#define A\n#version 300 es\n"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DefineStageGLES(c.common, "VERTEX"), c.expected) << c.common;
+        EXPECT_EQ(DefineStageGLES(c.source, "VERTEX"), c.expected) << c.source;
 
     // Both stages compile the shared text under their own name, the sections after it.
     GpuProgramCreation output;
