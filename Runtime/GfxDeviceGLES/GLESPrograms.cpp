@@ -245,6 +245,18 @@ std::string InsertDefaultPrecisionGLES(const std::string& source, bool highp)
     return header + (highp ? "precision highp float;\n" : "precision mediump float;\n") + body;
 }
 
+std::string DefineStageGLES(const std::string& source, const char* stage)
+{
+    const std::string define = std::string("#define ") + stage + "\n";
+    const size_t first = source.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos || source.compare(first, 8, "#version") != 0)
+        return define + source;
+    const size_t lineEnd = source.find('\n', first);
+    if (lineEnd == std::string::npos)
+        return source + "\n" + define;
+    return source.substr(0, lineEnd + 1) + define + source.substr(lineEnd + 1);
+}
+
 bool BindGlesVertexAttributes(const std::string& vertexSource, ChannelAssigns* channels, GLuint program)
 {
     KAVRI_GLES_CALLS;
@@ -551,8 +563,9 @@ bool GlslGpuProgramGLES::Create(const char* text, GpuProgramCreation& output)
     const KavriStr vertexSection = ExtractIfdefSections("VERTEX", KavriStr(text), &rest);
     KavriStr common;
     const KavriStr fragmentSection = ExtractIfdefSections("FRAGMENT", rest, &common);
-    const std::string vertexSource = std::string(common.c_str()) + vertexSection.c_str();
-    const std::string fragmentSource = std::string(common.c_str()) + fragmentSection.c_str();
+    const std::string vertexSource = DefineStageGLES(std::string(common.c_str()) + vertexSection.c_str(), "VERTEX");
+    const std::string fragmentSource =
+        DefineStageGLES(std::string(common.c_str()) + fragmentSection.c_str(), "FRAGMENT");
     if (Build(vertexSource, fragmentSource, output.channels))
         return true;
     PrintGlslLogGLES(m_Program, 0, nullptr);

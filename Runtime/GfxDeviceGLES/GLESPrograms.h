@@ -56,6 +56,11 @@ bool LinkGlslProgramGLES(GLuint program, GLuint vertexShader, GLuint fragmentSha
 bool PrintGlslLogGLES(GLuint object, int kind, const char* source);
 // The fragment source with the default float precision put after its leading preprocessor lines.
 std::string InsertDefaultPrecisionGLES(const std::string& source, bool highp);
+// A stage's source (the shared text, then the stage's sections) with "#define <stage>" (VERTEX
+// or FRAGMENT) put first, after its "#version" line when it has one (that line must stay first):
+// shared text can then tell the stage it is compiled for, as ES 3.00 varyings (out in one stage,
+// in in the other) need.
+std::string DefineStageGLES(const std::string& source, const char* stage);
 // Binds the attribute names the vertex source mentions to their fixed locations and the channels
 // they read; false when one lies beyond the driver's attribute count.
 bool BindGlesVertexAttributes(const std::string& vertexSource, ChannelAssigns* channels, GLuint program);

@@ -325,6 +325,15 @@ RenderSurfaceHandle GfxDeviceGLES::CreateRenderDepthSurface(TextureID texture, i
         gles.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         gles.TexImage2D(GL_TEXTURE_2D, 0, GLint(GetGLESExternalFormat(storage.internalFormat)), width, height, 0,
                         storage.format, storage.type, nullptr);
+        // A shadow map's shadow samplers compare against it (without the compare mode they read
+        // an undefined value), and filter the four nearest comparisons, as the OpenGL device's do.
+        if ((flags & kGLESSurfaceFlagShadowMap) != 0 && GetGraphicsCaps().hasNativeShadowMap)
+        {
+            gles.TexParameteri(GL_TEXTURE_2D, kGLES_TEXTURE_COMPARE_MODE, GLint(kGLES_COMPARE_REF_TO_TEXTURE));
+            gles.TexParameteri(GL_TEXTURE_2D, kGLES_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+            gles.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            gles.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        }
     }
     else
     {

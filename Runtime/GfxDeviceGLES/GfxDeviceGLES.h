@@ -48,9 +48,11 @@ enum
     kGLESStatRenderTargetChanges = 0
 };
 
-// Surface flag: a surface that stands for no colour or no depth buffer.
+// Surface flags: a depth surface that is a shadow map (its texture compares in the sampler), and a
+// surface that stands for no colour or no depth buffer.
 enum
 {
+    kGLESSurfaceFlagShadowMap = 1 << 3,
     kGLESSurfaceFlagNone = 1 << 6
 };
 

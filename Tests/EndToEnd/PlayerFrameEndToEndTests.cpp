@@ -129,57 +129,35 @@ struct DeviceNote
     bool onGLES30, onGLES20;
     const char* reason;
 };
-// The built-in per-pixel shaders (Diffuse, Specular) and the internal shadow-collecting,
-// pre-pass and deferred shaders are written for OpenGL only: on ES the diffuse and specular
-// shaders fall to their vertex-lit sub-shader, and nothing lights per pixel, casts shadows or
-// takes the pre-pass and deferred paths.
-const char* const kNoESLitPrograms = "the built-in per-pixel, shadow, pre-pass and deferred shaders have no "
-                                     "OpenGL ES programs yet (not built)";
 const char* const kGameShaderGLOnly = "the game's own shader has OpenGL programs only";
+// ES collects no shadows in screen space (its capabilities clear it): a directional light's map
+// is read in each lit pass, over a single cascade, and its texels' steps show along the edges.
+const char* const kESDirectionalShadows = "directional shadows are read in the pass from one cascade (no screen-space "
+                                          "collection on ES): their edges step with the map's texels";
+// ES 2.0 here has no shadow samplers: a spot light's map is compared one texel at a time, and
+// the soft light's four taps do not hide the steps that filtered comparisons smooth.
+const char* const kES2UnfilteredShadows = "ES 2.0 has no shadow samplers here: the map is compared one texel at a "
+                                          "time, and the soft light's edges step";
 const DeviceNote kESFrameNotes[] = {
-    {"Shapes", true, true, kNoESLitPrograms},
-    {"Crates", true, true, kNoESLitPrograms},
-    {"Lights", true, true, kNoESLitPrograms},
+    {"ShadowsForward", true, true, kESDirectionalShadows},
+    {"PrePass", true, true, "the pre-pass specular highlight comes out wider on ES (a fault not found yet)"},
+    {"PrePassShadows", true, true, kESDirectionalShadows},
+    {"PrePassHDR", true, true, "the pre-pass specular highlight comes out wider on ES (a fault not found yet)"},
+    {"PrePassShadowsHDR", true, true, kESDirectionalShadows},
+    {"DeferredHDR", true, true,
+     "the HDR G-buffer path lights darker and without highlights on ES (a fault not found yet)"},
+    {"DeferredShadows", true, true, kESDirectionalShadows},
+    {"ShadowsSoft", true, true, kESDirectionalShadows},
+    {"ShadowsSoftSpotPoint", false, true, kES2UnfilteredShadows},
+    {"ShadowsOneCascade", true, true, kESDirectionalShadows},
+    {"ShadowsTwoCascades", true, true, kESDirectionalShadows},
+    {"ShadowsOrthographic", true, true, kESDirectionalShadows},
+    {"LightProbes", true, true, "objects lit by light probes come out more saturated on ES (a fault not found yet)"},
     {"ImageFilters", true, true, kGameShaderGLOnly},
     {"ReflectionProbe", true, true, kGameShaderGLOnly},
-    {"ShadowsForward", true, true, kNoESLitPrograms},
     {"Billboards", true, true, kGameShaderGLOnly},
-    {"Orbit", true, true, kNoESLitPrograms},
-    {"PrePass", true, true, kNoESLitPrograms},
-    {"PrePassShadows", true, true, kNoESLitPrograms},
-    {"PrePassHDR", true, true, kNoESLitPrograms},
-    {"PrePassSpotShadows", true, true, kNoESLitPrograms},
-    {"PrePassPointShadows", true, true, kNoESLitPrograms},
-    {"PrePassShadowsHDR", true, true, kNoESLitPrograms},
-    {"ShadowsSpotPoint", true, true, kNoESLitPrograms},
-    {"Deferred", true, true, kNoESLitPrograms},
-    {"DeferredHDR", true, true, kNoESLitPrograms},
-    {"DeferredShadows", true, true, kNoESLitPrograms},
-    {"DeferredSpotShadows", true, true, kNoESLitPrograms},
-    {"DeferredPointShadows", true, true, kNoESLitPrograms},
-    {"ShadowsSoft", true, true, kNoESLitPrograms},
-    {"ShadowsSoftSpotPoint", true, true, kNoESLitPrograms},
-    {"LightCookies", true, true, kNoESLitPrograms},
-    {"StackedCameras", true, true, kNoESLitPrograms},
-    {"ForwardHDR", true, true, kNoESLitPrograms},
-    {"ForwardHDRMultisampled", true, true, kNoESLitPrograms},
-    {"ShadowsOneCascade", true, true, kNoESLitPrograms},
-    {"ShadowsTwoCascades", true, true, kNoESLitPrograms},
-    {"ShadowsCloseFit", true, true, kNoESLitPrograms},
-    {"ShadowsOrthographic", true, true, kNoESLitPrograms},
-    // ES 2.0 has no sRGB framebuffer writes by design; on ES 3.0 the scene's diffuse cube differs.
-    {"ShapesLinear", true, true, kNoESLitPrograms},
     {"DepthTexture", true, true, kGameShaderGLOnly},
-    {"Lightmaps", true, true, kNoESLitPrograms},
-    {"LightmapsDeferred", true, true, kNoESLitPrograms},
-    {"LightmapsPrePass", true, true, kNoESLitPrograms},
-    {"LightProbes", true, true, kNoESLitPrograms},
-    {"AnimatedCard", true, true, kNoESLitPrograms},
-    {"PixelLightLimit", true, true, kNoESLitPrograms},
-    {"TrilightAmbient", true, true, kNoESLitPrograms},
     {"Projector", true, true, kGameShaderGLOnly},
-    {"SkyboxAmbient", true, true, kNoESLitPrograms},
-    {"OrbitArena", true, true, kNoESLitPrograms},
     {"GrabPass", true, true, kGameShaderGLOnly},
 };
 

@@ -328,6 +328,38 @@ TEST_F(GLESScriptedPrograms, TheDefaultPrecisionGoesAfterTheLeadingPreprocessorL
         EXPECT_EQ(InsertDefaultPrecisionGLES(c.source, c.highp), c.expected) << c.source;
 }
 
+TEST_F(GLESScriptedPrograms, EachStageIsNamedAfterItsVersionLine)
+{
+    struct Case
+    {
+        const char* source;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"uniform vec4 a;\n", "#define VERTEX\nuniform vec4 a;\n"},
+        {"", "#define VERTEX\n"},
+        {"\n#version 300 es\n#define SPOT\n", "\n#version 300 es\n#define VERTEX\n#define SPOT\n"},
+        {"#version 100", "#version 100\n#define VERTEX\n"},
+        // No shared text: the section's own version line stays first.
+        {"\n#version 300 es\nin vec4 v;\n", "\n#version 300 es\n#define VERTEX\nin vec4 v;\n"},
+        // Only a leading version line moves the define: one further down is the compiler's error.
+        {"#define A\n#version 300 es\n", "#define VERTEX\n#define A\n#version 300 es\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DefineStageGLES(c.source, "VERTEX"), c.expected) << c.source;
+
+    // Both stages compile the shared text under their own name, the sections after it.
+    GpuProgramCreation output;
+    GLESTestProgram program(CreateGpuProgramGLES("!!GLES3\n#version 300 es\nshared\n#ifdef VERTEX\nv\n#endif\n"
+                                                 "#ifdef FRAGMENT\nf\n#endif\n",
+                                                 output));
+    ASSERT_NE(program, nullptr);
+    const std::vector<std::string>& sources = ScriptedCompiler().sources;
+    ASSERT_EQ(sources.size(), 2u);
+    EXPECT_EQ(sources[0], "\n#version 300 es\n#define VERTEX\nshared\n\n\nv\n");
+    EXPECT_EQ(sources[1], "\n#version 300 es\n#define FRAGMENT\nprecision highp float;\nshared\n\n\nf\n");
+}
+
 TEST_F(GLESScriptedPrograms, TheBinaryCacheIsRefusedWhereItCannotWork)
 {
     struct Case

@@ -1,5 +1,6 @@
 // Diffuse lighting of the main texture tinted by the material colour.
-// The first sub-shader lights per pixel on OpenGL: the base pass adds the ambient light (the
+// The first sub-shader lights per pixel on OpenGL and OpenGL ES (2.0 and 3.0; the ES
+// programs read the same bodies through GLESPrelude.glslinc): the base pass adds the ambient light (the
 // object's spherical harmonics, or its baked lightmap under LIGHTMAP_ON) to the main directional
 // light, darkened by its shadow (read from
 // the screen-space shadow texture the light's shadow was collected into; ForwardBase.glslinc);
@@ -33,8 +34,30 @@ Shader "Kavri/Diffuse" {
 #define SHADOWS_OFF
 #include \"ForwardBase.glslinc\"
 " }
+                SubProgram "gles " { Keywords { "SHADOWS_OFF" } "!!GLES
+#define SHADOWS_OFF
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SHADOWS_OFF" } "!!GLES3
+#version 300 es
+#define SHADOWS_OFF
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardBase.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "SHADOWS_SCREEN" } "!!GLSL
 #define SHADOWS_SCREEN
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "SHADOWS_SCREEN" } "!!GLES
+#define SHADOWS_SCREEN
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" } "!!GLES3
+#version 300 es
+#define SHADOWS_SCREEN
+#include \"GLESPrelude.glslinc\"
 #include \"ForwardBase.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "SHADOWS_OFF" } "!!GLSL
@@ -42,9 +65,107 @@ Shader "Kavri/Diffuse" {
 #define SHADOWS_OFF
 #include \"ForwardBase.glslinc\"
 " }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "SHADOWS_OFF" } "!!GLES
+#define LIGHTMAP_ON
+#define SHADOWS_OFF
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "SHADOWS_OFF" } "!!GLES3
+#version 300 es
+#define LIGHTMAP_ON
+#define SHADOWS_OFF
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardBase.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLSL
 #define LIGHTMAP_ON
 #define SHADOWS_SCREEN
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLES
+#define LIGHTMAP_ON
+#define SHADOWS_SCREEN
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLES3
+#version 300 es
+#define LIGHTMAP_ON
+#define SHADOWS_SCREEN
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "SHADOWS_DEPTH" } "!!GLSL
+#define SHADOWS_DEPTH
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "SHADOWS_DEPTH" } "!!GLES
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SHADOWS_DEPTH" } "!!GLES3
+#version 300 es
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLSL
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3
+#version 300 es
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "SHADOWS_DEPTH" } "!!GLSL
+#define LIGHTMAP_ON
+#define SHADOWS_DEPTH
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "SHADOWS_DEPTH" } "!!GLES
+#define LIGHTMAP_ON
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "SHADOWS_DEPTH" } "!!GLES3
+#version 300 es
+#define LIGHTMAP_ON
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLSL
+#define LIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES
+#define LIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3
+#version 300 es
+#define LIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"GLESPrelude.glslinc\"
 #include \"ForwardBase.glslinc\"
 " }
             }
@@ -58,13 +179,46 @@ Shader "Kavri/Diffuse" {
                 SubProgram "opengl " { "!!GLSL
 #include \"ForwardAdd.glslinc\"
 " }
+                SubProgram "gles " { "!!GLES
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "gles3 " { "!!GLES3
+#version 300 es
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardAdd.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "SPOT" } "!!GLSL
 #define SPOT
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "SPOT" } "!!GLES
+#define SPOT
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SPOT" } "!!GLES3
+#version 300 es
+#define SPOT
+#include \"GLESPrelude.glslinc\"
 #include \"ForwardAdd.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLSL
 #define SPOT
 #define SHADOWS_DEPTH
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLES
+#define SPOT
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLES3
+#version 300 es
+#define SPOT
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
 #include \"ForwardAdd.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_SOFT" } "!!GLSL
@@ -73,10 +227,40 @@ Shader "Kavri/Diffuse" {
 #define SHADOWS_SOFT
 #include \"ForwardAdd.glslinc\"
 " }
+                SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_SOFT" } "!!GLES
+#define SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_SOFT" } "!!GLES3
+#version 300 es
+#define SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardAdd.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLSL
 #define SPOT
 #define SHADOWS_DEPTH
 #define SHADOWS_NATIVE
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES
+#define SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3
+#version 300 es
+#define SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"GLESPrelude.glslinc\"
 #include \"ForwardAdd.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" "SHADOWS_SOFT" } "!!GLSL
@@ -86,17 +270,69 @@ Shader "Kavri/Diffuse" {
 #define SHADOWS_SOFT
 #include \"ForwardAdd.glslinc\"
 " }
+                SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" "SHADOWS_SOFT" } "!!GLES
+#define SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" "SHADOWS_SOFT" } "!!GLES3
+#version 300 es
+#define SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardAdd.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLSL
 #define DIRECTIONAL_COOKIE
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLES
+#define DIRECTIONAL_COOKIE
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLES3
+#version 300 es
+#define DIRECTIONAL_COOKIE
+#include \"GLESPrelude.glslinc\"
 #include \"ForwardAdd.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "POINT_COOKIE" } "!!GLSL
 #define POINT_COOKIE
 #include \"ForwardAdd.glslinc\"
 " }
+                SubProgram "gles " { Keywords { "POINT_COOKIE" } "!!GLES
+#define POINT_COOKIE
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "POINT_COOKIE" } "!!GLES3
+#version 300 es
+#define POINT_COOKIE
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardAdd.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLSL
 #define POINT_COOKIE
 #define SHADOWS_CUBE
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLES
+#define POINT_COOKIE
+#define SHADOWS_CUBE
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLES3
+#version 300 es
+#define POINT_COOKIE
+#define SHADOWS_CUBE
+#include \"GLESPrelude.glslinc\"
 #include \"ForwardAdd.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" "SHADOWS_SOFT" } "!!GLSL
@@ -105,13 +341,52 @@ Shader "Kavri/Diffuse" {
 #define SHADOWS_SOFT
 #include \"ForwardAdd.glslinc\"
 " }
+                SubProgram "gles " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" "SHADOWS_SOFT" } "!!GLES
+#define POINT_COOKIE
+#define SHADOWS_CUBE
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" "SHADOWS_SOFT" } "!!GLES3
+#version 300 es
+#define POINT_COOKIE
+#define SHADOWS_CUBE
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardAdd.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "SHADOWS_CUBE" } "!!GLSL
 #define SHADOWS_CUBE
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "SHADOWS_CUBE" } "!!GLES
+#define SHADOWS_CUBE
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SHADOWS_CUBE" } "!!GLES3
+#version 300 es
+#define SHADOWS_CUBE
+#include \"GLESPrelude.glslinc\"
 #include \"ForwardAdd.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "SHADOWS_CUBE" "SHADOWS_SOFT" } "!!GLSL
 #define SHADOWS_CUBE
 #define SHADOWS_SOFT
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "SHADOWS_CUBE" "SHADOWS_SOFT" } "!!GLES
+#define SHADOWS_CUBE
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SHADOWS_CUBE" "SHADOWS_SOFT" } "!!GLES3
+#version 300 es
+#define SHADOWS_CUBE
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
 #include \"ForwardAdd.glslinc\"
 " }
             }
@@ -121,43 +396,31 @@ Shader "Kavri/Diffuse" {
             Tags { "LightMode" = "ShadowCaster" }
             Program "vp" {
                 SubProgram "opengl " { "!!GLSL
-#ifdef VERTEX
-uniform mat4 _Object2World;
-uniform mat4 _World2Object;
-uniform vec4 kavri_LightShadowBias;
-void main() {
-    // Normal bias: the surface moves inwards along its normal by z world units. The constant
-    // bias pushes the depth away from the light by x / w in clip space: x itself under a
-    // directional map's orthographic projection (w = 1); under a spot map's perspective one the
-    // depth steps grow with w squared, so the push is the same in world units at every distance
-    // (x over 2 near far / (far - near)) instead of swallowing whole objects far from the light.
-    // Vertices behind the light get none.
-    vec4 world = _Object2World * gl_Vertex;
-    vec3 normal = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
-    world.xyz -= normal * kavri_LightShadowBias.z;
-    gl_Position = gl_ModelViewProjectionMatrix * (_World2Object * world);
-    gl_Position.z += gl_Position.w > 0.0 ? kavri_LightShadowBias.x / gl_Position.w : 0.0;
-}
-#endif
-#ifdef FRAGMENT
-void main() { gl_FragColor = vec4(0.0); }
-#endif
+#include \"ShadowCaster.glslinc\"
+" }
+                SubProgram "gles " { "!!GLES
+#include \"GLESPrelude.glslinc\"
+#include \"ShadowCaster.glslinc\"
+" }
+                SubProgram "gles3 " { "!!GLES3
+#version 300 es
+#include \"GLESPrelude.glslinc\"
+#include \"ShadowCaster.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "SHADOWS_CUBE" } "!!GLSL
-// A point light's cube map holds each texel's distance from the light over the light's range
-// (cleared to 1: nothing nearer).
-uniform mat4 _Object2World;
-uniform vec4 _LightPositionRange;
-varying vec3 v_fromLight;
-#ifdef VERTEX
-void main() {
-    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
-    v_fromLight = (_Object2World * gl_Vertex).xyz - _LightPositionRange.xyz;
-}
-#endif
-#ifdef FRAGMENT
-void main() { gl_FragColor = vec4(length(v_fromLight) * _LightPositionRange.w); }
-#endif
+#define SHADOWS_CUBE
+#include \"ShadowCaster.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "SHADOWS_CUBE" } "!!GLES
+#define SHADOWS_CUBE
+#include \"GLESPrelude.glslinc\"
+#include \"ShadowCaster.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SHADOWS_CUBE" } "!!GLES3
+#version 300 es
+#define SHADOWS_CUBE
+#include \"GLESPrelude.glslinc\"
+#include \"ShadowCaster.glslinc\"
 " }
             }
         }
@@ -166,17 +429,16 @@ void main() { gl_FragColor = vec4(length(v_fromLight) * _LightPositionRange.w); 
             Tags { "LightMode" = "PrePassBase" }
             Program "vp" {
                 SubProgram "opengl " { "!!GLSL
-uniform mat4 _World2Object;
-varying vec3 v_normal;
-#ifdef VERTEX
-void main() {
-    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
-    v_normal = (vec4(gl_Normal, 0.0) * _World2Object).xyz;
-}
-#endif
-#ifdef FRAGMENT
-void main() { gl_FragColor = vec4(normalize(v_normal) * 0.5 + 0.5, 0.0); }
-#endif
+#include \"PrePassBase.glslinc\"
+" }
+                SubProgram "gles " { "!!GLES
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassBase.glslinc\"
+" }
+                SubProgram "gles3 " { "!!GLES3
+#version 300 es
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassBase.glslinc\"
 " }
             }
         }
@@ -188,17 +450,61 @@ void main() { gl_FragColor = vec4(normalize(v_normal) * 0.5 + 0.5, 0.0); }
                 SubProgram "opengl " { "!!GLSL
 #include \"PrePassFinal.glslinc\"
 " }
+                SubProgram "gles " { "!!GLES
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "gles3 " { "!!GLES3
+#version 300 es
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassFinal.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "KAVRI_HDR_ON" } "!!GLSL
 #define KAVRI_HDR_ON
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "KAVRI_HDR_ON" } "!!GLES
+#define KAVRI_HDR_ON
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "KAVRI_HDR_ON" } "!!GLES3
+#version 300 es
+#define KAVRI_HDR_ON
+#include \"GLESPrelude.glslinc\"
 #include \"PrePassFinal.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "LIGHTMAP_ON" } "!!GLSL
 #define LIGHTMAP_ON
 #include \"PrePassFinal.glslinc\"
 " }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" } "!!GLES
+#define LIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" } "!!GLES3
+#version 300 es
+#define LIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassFinal.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLSL
 #define KAVRI_HDR_ON
 #define LIGHTMAP_ON
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLES
+#define KAVRI_HDR_ON
+#define LIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLES3
+#version 300 es
+#define KAVRI_HDR_ON
+#define LIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
 #include \"PrePassFinal.glslinc\"
 " }
             }
@@ -210,17 +516,61 @@ void main() { gl_FragColor = vec4(normalize(v_normal) * 0.5 + 0.5, 0.0); }
                 SubProgram "opengl " { "!!GLSL
 #include \"GBufferPass.glslinc\"
 " }
+                SubProgram "gles " { "!!GLES
+#include \"GLESPrelude.glslinc\"
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "gles3 " { "!!GLES3
+#version 300 es
+#include \"GLESPrelude.glslinc\"
+#include \"GBufferPass.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "KAVRI_HDR_ON" } "!!GLSL
 #define GBUFFER_HDR
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "KAVRI_HDR_ON" } "!!GLES
+#define GBUFFER_HDR
+#include \"GLESPrelude.glslinc\"
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "KAVRI_HDR_ON" } "!!GLES3
+#version 300 es
+#define GBUFFER_HDR
+#include \"GLESPrelude.glslinc\"
 #include \"GBufferPass.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "LIGHTMAP_ON" } "!!GLSL
 #define LIGHTMAP_ON
 #include \"GBufferPass.glslinc\"
 " }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" } "!!GLES
+#define LIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" } "!!GLES3
+#version 300 es
+#define LIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"GBufferPass.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLSL
 #define GBUFFER_HDR
 #define LIGHTMAP_ON
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLES
+#define GBUFFER_HDR
+#define LIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLES3
+#version 300 es
+#define GBUFFER_HDR
+#define LIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
 #include \"GBufferPass.glslinc\"
 " }
             }

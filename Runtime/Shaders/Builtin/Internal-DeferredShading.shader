@@ -4,7 +4,8 @@
 // 2^-light so that the exponents add up); pass 1 copies the LDR accumulation into the camera
 // target, reading the sum back with -log2, over the pixels objects were drawn to (the
 // background keeps the camera's clear).
-// The first sub-shader lights per pixel on OpenGL from the G-buffer (albedo, specular colour and
+// The first sub-shader lights per pixel on OpenGL and OpenGL ES (the ES programs read the
+// same bodies through GLESPrelude.glslinc) from the G-buffer (albedo, specular colour and
 // gloss, normals) and the depth texture: directional, point and spot lights (the light keywords)
 // fall off as in the forward passes, each unshadowed ("SHADOWS_OFF") or darkened by its shadow
 // ("SHADOWS_SCREEN" directional, "SHADOWS_DEPTH" spot, "SHADOWS_CUBE" point:
@@ -27,18 +28,66 @@ Shader "Hidden/Internal-DeferredShading" {
 #define LIGHT_DIRECTIONAL
 #include \"DeferredLight.glslinc\"
 " }
+                SubProgram "gles " { Keywords { "DIRECTIONAL" "SHADOWS_OFF" } "!!GLES
+#define LIGHT_DIRECTIONAL
+#include \"GLESPrelude.glslinc\"
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DIRECTIONAL" "SHADOWS_OFF" } "!!GLES3
+#version 300 es
+#define LIGHT_DIRECTIONAL
+#include \"GLESPrelude.glslinc\"
+#include \"DeferredLight.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } "!!GLSL
 #define LIGHT_DIRECTIONAL
 #define SHADOWS_SCREEN
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } "!!GLES
+#define LIGHT_DIRECTIONAL
+#define SHADOWS_SCREEN
+#include \"GLESPrelude.glslinc\"
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } "!!GLES3
+#version 300 es
+#define LIGHT_DIRECTIONAL
+#define SHADOWS_SCREEN
+#include \"GLESPrelude.glslinc\"
 #include \"DeferredLight.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "POINT" "SHADOWS_OFF" } "!!GLSL
 #define LIGHT_POINT
 #include \"DeferredLight.glslinc\"
 " }
+                SubProgram "gles " { Keywords { "POINT" "SHADOWS_OFF" } "!!GLES
+#define LIGHT_POINT
+#include \"GLESPrelude.glslinc\"
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "POINT" "SHADOWS_OFF" } "!!GLES3
+#version 300 es
+#define LIGHT_POINT
+#include \"GLESPrelude.glslinc\"
+#include \"DeferredLight.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLSL
 #define LIGHT_POINT
 #define SHADOWS_CUBE
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLES
+#define LIGHT_POINT
+#define SHADOWS_CUBE
+#include \"GLESPrelude.glslinc\"
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLES3
+#version 300 es
+#define LIGHT_POINT
+#define SHADOWS_CUBE
+#include \"GLESPrelude.glslinc\"
 #include \"DeferredLight.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "POINT" "SHADOWS_CUBE" "SHADOWS_SOFT" } "!!GLSL
@@ -47,13 +96,52 @@ Shader "Hidden/Internal-DeferredShading" {
 #define SHADOWS_SOFT
 #include \"DeferredLight.glslinc\"
 " }
+                SubProgram "gles " { Keywords { "POINT" "SHADOWS_CUBE" "SHADOWS_SOFT" } "!!GLES
+#define LIGHT_POINT
+#define SHADOWS_CUBE
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "POINT" "SHADOWS_CUBE" "SHADOWS_SOFT" } "!!GLES3
+#version 300 es
+#define LIGHT_POINT
+#define SHADOWS_CUBE
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
+#include \"DeferredLight.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_OFF" } "!!GLSL
 #define LIGHT_SPOT
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "SPOT" "SHADOWS_OFF" } "!!GLES
+#define LIGHT_SPOT
+#include \"GLESPrelude.glslinc\"
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_OFF" } "!!GLES3
+#version 300 es
+#define LIGHT_SPOT
+#include \"GLESPrelude.glslinc\"
 #include \"DeferredLight.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLSL
 #define LIGHT_SPOT
 #define SHADOWS_DEPTH
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLES
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLES3
+#version 300 es
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
 #include \"DeferredLight.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_SOFT" } "!!GLSL
@@ -62,10 +150,40 @@ Shader "Hidden/Internal-DeferredShading" {
 #define SHADOWS_SOFT
 #include \"DeferredLight.glslinc\"
 " }
+                SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_SOFT" } "!!GLES
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_SOFT" } "!!GLES3
+#version 300 es
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
+#include \"DeferredLight.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLSL
 #define LIGHT_SPOT
 #define SHADOWS_DEPTH
 #define SHADOWS_NATIVE
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"GLESPrelude.glslinc\"
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3
+#version 300 es
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"GLESPrelude.glslinc\"
 #include \"DeferredLight.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" "SHADOWS_SOFT" } "!!GLSL
@@ -75,9 +193,39 @@ Shader "Hidden/Internal-DeferredShading" {
 #define SHADOWS_SOFT
 #include \"DeferredLight.glslinc\"
 " }
+                SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" "SHADOWS_SOFT" } "!!GLES
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" "SHADOWS_SOFT" } "!!GLES3
+#version 300 es
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
+#include \"DeferredLight.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "DIRECTIONAL" "SHADOWS_OFF" "KAVRI_HDR_ON" } "!!GLSL
 #define LIGHT_DIRECTIONAL
 #define LIGHT_TARGET_HDR
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DIRECTIONAL" "SHADOWS_OFF" "KAVRI_HDR_ON" } "!!GLES
+#define LIGHT_DIRECTIONAL
+#define LIGHT_TARGET_HDR
+#include \"GLESPrelude.glslinc\"
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DIRECTIONAL" "SHADOWS_OFF" "KAVRI_HDR_ON" } "!!GLES3
+#version 300 es
+#define LIGHT_DIRECTIONAL
+#define LIGHT_TARGET_HDR
+#include \"GLESPrelude.glslinc\"
 #include \"DeferredLight.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" "KAVRI_HDR_ON" } "!!GLSL
@@ -86,15 +234,58 @@ Shader "Hidden/Internal-DeferredShading" {
 #define LIGHT_TARGET_HDR
 #include \"DeferredLight.glslinc\"
 " }
+                SubProgram "gles " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" "KAVRI_HDR_ON" } "!!GLES
+#define LIGHT_DIRECTIONAL
+#define SHADOWS_SCREEN
+#define LIGHT_TARGET_HDR
+#include \"GLESPrelude.glslinc\"
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" "KAVRI_HDR_ON" } "!!GLES3
+#version 300 es
+#define LIGHT_DIRECTIONAL
+#define SHADOWS_SCREEN
+#define LIGHT_TARGET_HDR
+#include \"GLESPrelude.glslinc\"
+#include \"DeferredLight.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "POINT" "SHADOWS_OFF" "KAVRI_HDR_ON" } "!!GLSL
 #define LIGHT_POINT
 #define LIGHT_TARGET_HDR
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "POINT" "SHADOWS_OFF" "KAVRI_HDR_ON" } "!!GLES
+#define LIGHT_POINT
+#define LIGHT_TARGET_HDR
+#include \"GLESPrelude.glslinc\"
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "POINT" "SHADOWS_OFF" "KAVRI_HDR_ON" } "!!GLES3
+#version 300 es
+#define LIGHT_POINT
+#define LIGHT_TARGET_HDR
+#include \"GLESPrelude.glslinc\"
 #include \"DeferredLight.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "POINT" "SHADOWS_CUBE" "KAVRI_HDR_ON" } "!!GLSL
 #define LIGHT_POINT
 #define SHADOWS_CUBE
 #define LIGHT_TARGET_HDR
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "POINT" "SHADOWS_CUBE" "KAVRI_HDR_ON" } "!!GLES
+#define LIGHT_POINT
+#define SHADOWS_CUBE
+#define LIGHT_TARGET_HDR
+#include \"GLESPrelude.glslinc\"
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "POINT" "SHADOWS_CUBE" "KAVRI_HDR_ON" } "!!GLES3
+#version 300 es
+#define LIGHT_POINT
+#define SHADOWS_CUBE
+#define LIGHT_TARGET_HDR
+#include \"GLESPrelude.glslinc\"
 #include \"DeferredLight.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "POINT" "SHADOWS_CUBE" "SHADOWS_SOFT" "KAVRI_HDR_ON" } "!!GLSL
@@ -104,15 +295,60 @@ Shader "Hidden/Internal-DeferredShading" {
 #define SHADOWS_SOFT
 #include \"DeferredLight.glslinc\"
 " }
+                SubProgram "gles " { Keywords { "POINT" "SHADOWS_CUBE" "SHADOWS_SOFT" "KAVRI_HDR_ON" } "!!GLES
+#define LIGHT_POINT
+#define SHADOWS_CUBE
+#define LIGHT_TARGET_HDR
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "POINT" "SHADOWS_CUBE" "SHADOWS_SOFT" "KAVRI_HDR_ON" } "!!GLES3
+#version 300 es
+#define LIGHT_POINT
+#define SHADOWS_CUBE
+#define LIGHT_TARGET_HDR
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
+#include \"DeferredLight.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_OFF" "KAVRI_HDR_ON" } "!!GLSL
 #define LIGHT_SPOT
 #define LIGHT_TARGET_HDR
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "SPOT" "SHADOWS_OFF" "KAVRI_HDR_ON" } "!!GLES
+#define LIGHT_SPOT
+#define LIGHT_TARGET_HDR
+#include \"GLESPrelude.glslinc\"
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_OFF" "KAVRI_HDR_ON" } "!!GLES3
+#version 300 es
+#define LIGHT_SPOT
+#define LIGHT_TARGET_HDR
+#include \"GLESPrelude.glslinc\"
 #include \"DeferredLight.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "KAVRI_HDR_ON" } "!!GLSL
 #define LIGHT_SPOT
 #define SHADOWS_DEPTH
 #define LIGHT_TARGET_HDR
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" "KAVRI_HDR_ON" } "!!GLES
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define LIGHT_TARGET_HDR
+#include \"GLESPrelude.glslinc\"
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" "KAVRI_HDR_ON" } "!!GLES3
+#version 300 es
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define LIGHT_TARGET_HDR
+#include \"GLESPrelude.glslinc\"
 #include \"DeferredLight.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_SOFT" "KAVRI_HDR_ON" } "!!GLSL
@@ -122,11 +358,45 @@ Shader "Hidden/Internal-DeferredShading" {
 #define SHADOWS_SOFT
 #include \"DeferredLight.glslinc\"
 " }
+                SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_SOFT" "KAVRI_HDR_ON" } "!!GLES
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define LIGHT_TARGET_HDR
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_SOFT" "KAVRI_HDR_ON" } "!!GLES3
+#version 300 es
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define LIGHT_TARGET_HDR
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
+#include \"DeferredLight.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" "KAVRI_HDR_ON" } "!!GLSL
 #define LIGHT_SPOT
 #define SHADOWS_DEPTH
 #define SHADOWS_NATIVE
 #define LIGHT_TARGET_HDR
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" "KAVRI_HDR_ON" } "!!GLES
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#define LIGHT_TARGET_HDR
+#include \"GLESPrelude.glslinc\"
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" "KAVRI_HDR_ON" } "!!GLES3
+#version 300 es
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#define LIGHT_TARGET_HDR
+#include \"GLESPrelude.glslinc\"
 #include \"DeferredLight.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" "SHADOWS_SOFT" "KAVRI_HDR_ON" } "!!GLSL
@@ -135,6 +405,25 @@ Shader "Hidden/Internal-DeferredShading" {
 #define SHADOWS_NATIVE
 #define LIGHT_TARGET_HDR
 #define SHADOWS_SOFT
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" "SHADOWS_SOFT" "KAVRI_HDR_ON" } "!!GLES
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#define LIGHT_TARGET_HDR
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" "SHADOWS_SOFT" "KAVRI_HDR_ON" } "!!GLES3
+#version 300 es
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#define LIGHT_TARGET_HDR
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
 #include \"DeferredLight.glslinc\"
 " }
             }
@@ -150,20 +439,16 @@ Shader "Hidden/Internal-DeferredShading" {
             }
             Program "vp" {
                 SubProgram "opengl " { "!!GLSL
-varying vec2 v_uv;
-#ifdef VERTEX
-void main() {
-    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
-    v_uv = gl_MultiTexCoord0.xy;
-}
-#endif
-#ifdef FRAGMENT
-uniform sampler2D _LightBuffer;
-void main() {
-    vec3 light = -log2(max(texture2D(_LightBuffer, v_uv).rgb, vec3(1.0 / 1024.0)));
-    gl_FragColor = vec4(light, 1.0);
-}
-#endif
+#include \"LightBufferDecode.glslinc\"
+" }
+                SubProgram "gles " { "!!GLES
+#include \"GLESPrelude.glslinc\"
+#include \"LightBufferDecode.glslinc\"
+" }
+                SubProgram "gles3 " { "!!GLES3
+#version 300 es
+#include \"GLESPrelude.glslinc\"
+#include \"LightBufferDecode.glslinc\"
 " }
             }
         }

@@ -19,8 +19,28 @@ Shader "Hidden/Internal-PrePassCollectShadows" {
                 SubProgram "opengl " { Keywords { "SHADOWS_NATIVE" } "!!GLSL
 #include \"CollectShadows.glslinc\"
 " }
+                SubProgram "gles " { Keywords { "SHADOWS_NATIVE" } "!!GLES
+#include \"GLESPrelude.glslinc\"
+#include \"CollectShadows.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SHADOWS_NATIVE" } "!!GLES3
+#version 300 es
+#include \"GLESPrelude.glslinc\"
+#include \"CollectShadows.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "SHADOWS_NATIVE" "SHADOWS_SPLIT_SPHERES" } "!!GLSL
 #define SHADOWS_SPLIT_SPHERES
+#include \"CollectShadows.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "SHADOWS_NATIVE" "SHADOWS_SPLIT_SPHERES" } "!!GLES
+#define SHADOWS_SPLIT_SPHERES
+#include \"GLESPrelude.glslinc\"
+#include \"CollectShadows.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SHADOWS_NATIVE" "SHADOWS_SPLIT_SPHERES" } "!!GLES3
+#version 300 es
+#define SHADOWS_SPLIT_SPHERES
+#include \"GLESPrelude.glslinc\"
 #include \"CollectShadows.glslinc\"
 " }
             }
@@ -37,9 +57,33 @@ Shader "Hidden/Internal-PrePassCollectShadows" {
 #define PCF_5X5
 #include \"CollectShadows.glslinc\"
 " }
+                SubProgram "gles " { Keywords { "SHADOWS_NATIVE" } "!!GLES
+#define PCF_5X5
+#include \"GLESPrelude.glslinc\"
+#include \"CollectShadows.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SHADOWS_NATIVE" } "!!GLES3
+#version 300 es
+#define PCF_5X5
+#include \"GLESPrelude.glslinc\"
+#include \"CollectShadows.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "SHADOWS_NATIVE" "SHADOWS_SPLIT_SPHERES" } "!!GLSL
 #define PCF_5X5
 #define SHADOWS_SPLIT_SPHERES
+#include \"CollectShadows.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "SHADOWS_NATIVE" "SHADOWS_SPLIT_SPHERES" } "!!GLES
+#define PCF_5X5
+#define SHADOWS_SPLIT_SPHERES
+#include \"GLESPrelude.glslinc\"
+#include \"CollectShadows.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SHADOWS_NATIVE" "SHADOWS_SPLIT_SPHERES" } "!!GLES3
+#version 300 es
+#define PCF_5X5
+#define SHADOWS_SPLIT_SPHERES
+#include \"GLESPrelude.glslinc\"
 #include \"CollectShadows.glslinc\"
 " }
             }

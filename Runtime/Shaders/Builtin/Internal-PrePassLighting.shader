@@ -3,7 +3,8 @@
 // each light multiplies in 2^-light, so the exponents add up and the final passes read the sum
 // back with -log2), pass 1 for HDR buffers (cleared to black, each light adds). The light buffer
 // holds the diffuse light in RGB and the specular highlight's brightness in A.
-// The first sub-shader lights per pixel on OpenGL: each pixel's position comes back from the
+// The first sub-shader lights per pixel on OpenGL and OpenGL ES (the ES programs read the same
+// bodies through GLESPrelude.glslinc): each pixel's position comes back from the
 // camera's depth texture, its normal and gloss from the normals texture; directional, point and
 // spot lights (the light keywords) fall off as in the forward passes; a directional light whose
 // shadow was collected on screen ("SHADOWS_SCREEN"), a spot light with its depth map
@@ -25,18 +26,66 @@ Shader "Hidden/Internal-PrePassLighting" {
 #define LIGHT_DIRECTIONAL
 #include \"PrePassLight.glslinc\"
 " }
+                SubProgram "gles " { Keywords { "DIRECTIONAL" "SHADOWS_OFF" } "!!GLES
+#define LIGHT_DIRECTIONAL
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DIRECTIONAL" "SHADOWS_OFF" } "!!GLES3
+#version 300 es
+#define LIGHT_DIRECTIONAL
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassLight.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } "!!GLSL
 #define LIGHT_DIRECTIONAL
 #define SHADOWS_SCREEN
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } "!!GLES
+#define LIGHT_DIRECTIONAL
+#define SHADOWS_SCREEN
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } "!!GLES3
+#version 300 es
+#define LIGHT_DIRECTIONAL
+#define SHADOWS_SCREEN
+#include \"GLESPrelude.glslinc\"
 #include \"PrePassLight.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "POINT" "SHADOWS_OFF" } "!!GLSL
 #define LIGHT_POINT
 #include \"PrePassLight.glslinc\"
 " }
+                SubProgram "gles " { Keywords { "POINT" "SHADOWS_OFF" } "!!GLES
+#define LIGHT_POINT
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "POINT" "SHADOWS_OFF" } "!!GLES3
+#version 300 es
+#define LIGHT_POINT
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassLight.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLSL
 #define LIGHT_POINT
 #define SHADOWS_CUBE
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLES
+#define LIGHT_POINT
+#define SHADOWS_CUBE
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLES3
+#version 300 es
+#define LIGHT_POINT
+#define SHADOWS_CUBE
+#include \"GLESPrelude.glslinc\"
 #include \"PrePassLight.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "POINT" "SHADOWS_CUBE" "SHADOWS_SOFT" } "!!GLSL
@@ -45,13 +94,52 @@ Shader "Hidden/Internal-PrePassLighting" {
 #define SHADOWS_SOFT
 #include \"PrePassLight.glslinc\"
 " }
+                SubProgram "gles " { Keywords { "POINT" "SHADOWS_CUBE" "SHADOWS_SOFT" } "!!GLES
+#define LIGHT_POINT
+#define SHADOWS_CUBE
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "POINT" "SHADOWS_CUBE" "SHADOWS_SOFT" } "!!GLES3
+#version 300 es
+#define LIGHT_POINT
+#define SHADOWS_CUBE
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassLight.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_OFF" } "!!GLSL
 #define LIGHT_SPOT
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "SPOT" "SHADOWS_OFF" } "!!GLES
+#define LIGHT_SPOT
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_OFF" } "!!GLES3
+#version 300 es
+#define LIGHT_SPOT
+#include \"GLESPrelude.glslinc\"
 #include \"PrePassLight.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLSL
 #define LIGHT_SPOT
 #define SHADOWS_DEPTH
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLES
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLES3
+#version 300 es
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
 #include \"PrePassLight.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_SOFT" } "!!GLSL
@@ -60,10 +148,40 @@ Shader "Hidden/Internal-PrePassLighting" {
 #define SHADOWS_SOFT
 #include \"PrePassLight.glslinc\"
 " }
+                SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_SOFT" } "!!GLES
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_SOFT" } "!!GLES3
+#version 300 es
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassLight.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLSL
 #define LIGHT_SPOT
 #define SHADOWS_DEPTH
 #define SHADOWS_NATIVE
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3
+#version 300 es
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"GLESPrelude.glslinc\"
 #include \"PrePassLight.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" "SHADOWS_SOFT" } "!!GLSL
@@ -71,6 +189,23 @@ Shader "Hidden/Internal-PrePassLighting" {
 #define SHADOWS_DEPTH
 #define SHADOWS_NATIVE
 #define SHADOWS_SOFT
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" "SHADOWS_SOFT" } "!!GLES
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" "SHADOWS_SOFT" } "!!GLES3
+#version 300 es
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
 #include \"PrePassLight.glslinc\"
 " }
             }
@@ -84,10 +219,38 @@ Shader "Hidden/Internal-PrePassLighting" {
 #define LIGHT_BUFFER_HDR
 #include \"PrePassLight.glslinc\"
 " }
+                SubProgram "gles " { Keywords { "DIRECTIONAL" "SHADOWS_OFF" } "!!GLES
+#define LIGHT_DIRECTIONAL
+#define LIGHT_BUFFER_HDR
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DIRECTIONAL" "SHADOWS_OFF" } "!!GLES3
+#version 300 es
+#define LIGHT_DIRECTIONAL
+#define LIGHT_BUFFER_HDR
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassLight.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } "!!GLSL
 #define LIGHT_DIRECTIONAL
 #define SHADOWS_SCREEN
 #define LIGHT_BUFFER_HDR
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } "!!GLES
+#define LIGHT_DIRECTIONAL
+#define SHADOWS_SCREEN
+#define LIGHT_BUFFER_HDR
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } "!!GLES3
+#version 300 es
+#define LIGHT_DIRECTIONAL
+#define SHADOWS_SCREEN
+#define LIGHT_BUFFER_HDR
+#include \"GLESPrelude.glslinc\"
 #include \"PrePassLight.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "POINT" "SHADOWS_OFF" } "!!GLSL
@@ -95,10 +258,38 @@ Shader "Hidden/Internal-PrePassLighting" {
 #define LIGHT_BUFFER_HDR
 #include \"PrePassLight.glslinc\"
 " }
+                SubProgram "gles " { Keywords { "POINT" "SHADOWS_OFF" } "!!GLES
+#define LIGHT_POINT
+#define LIGHT_BUFFER_HDR
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "POINT" "SHADOWS_OFF" } "!!GLES3
+#version 300 es
+#define LIGHT_POINT
+#define LIGHT_BUFFER_HDR
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassLight.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLSL
 #define LIGHT_POINT
 #define SHADOWS_CUBE
 #define LIGHT_BUFFER_HDR
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLES
+#define LIGHT_POINT
+#define SHADOWS_CUBE
+#define LIGHT_BUFFER_HDR
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLES3
+#version 300 es
+#define LIGHT_POINT
+#define SHADOWS_CUBE
+#define LIGHT_BUFFER_HDR
+#include \"GLESPrelude.glslinc\"
 #include \"PrePassLight.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "POINT" "SHADOWS_CUBE" "SHADOWS_SOFT" } "!!GLSL
@@ -108,15 +299,60 @@ Shader "Hidden/Internal-PrePassLighting" {
 #define SHADOWS_SOFT
 #include \"PrePassLight.glslinc\"
 " }
+                SubProgram "gles " { Keywords { "POINT" "SHADOWS_CUBE" "SHADOWS_SOFT" } "!!GLES
+#define LIGHT_POINT
+#define SHADOWS_CUBE
+#define LIGHT_BUFFER_HDR
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "POINT" "SHADOWS_CUBE" "SHADOWS_SOFT" } "!!GLES3
+#version 300 es
+#define LIGHT_POINT
+#define SHADOWS_CUBE
+#define LIGHT_BUFFER_HDR
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassLight.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_OFF" } "!!GLSL
 #define LIGHT_SPOT
 #define LIGHT_BUFFER_HDR
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "SPOT" "SHADOWS_OFF" } "!!GLES
+#define LIGHT_SPOT
+#define LIGHT_BUFFER_HDR
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_OFF" } "!!GLES3
+#version 300 es
+#define LIGHT_SPOT
+#define LIGHT_BUFFER_HDR
+#include \"GLESPrelude.glslinc\"
 #include \"PrePassLight.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLSL
 #define LIGHT_SPOT
 #define SHADOWS_DEPTH
 #define LIGHT_BUFFER_HDR
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLES
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define LIGHT_BUFFER_HDR
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLES3
+#version 300 es
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define LIGHT_BUFFER_HDR
+#include \"GLESPrelude.glslinc\"
 #include \"PrePassLight.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_SOFT" } "!!GLSL
@@ -126,11 +362,45 @@ Shader "Hidden/Internal-PrePassLighting" {
 #define SHADOWS_SOFT
 #include \"PrePassLight.glslinc\"
 " }
+                SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_SOFT" } "!!GLES
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define LIGHT_BUFFER_HDR
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_SOFT" } "!!GLES3
+#version 300 es
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define LIGHT_BUFFER_HDR
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassLight.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLSL
 #define LIGHT_SPOT
 #define SHADOWS_DEPTH
 #define SHADOWS_NATIVE
 #define LIGHT_BUFFER_HDR
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#define LIGHT_BUFFER_HDR
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3
+#version 300 es
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#define LIGHT_BUFFER_HDR
+#include \"GLESPrelude.glslinc\"
 #include \"PrePassLight.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" "SHADOWS_SOFT" } "!!GLSL
@@ -139,6 +409,25 @@ Shader "Hidden/Internal-PrePassLighting" {
 #define SHADOWS_NATIVE
 #define LIGHT_BUFFER_HDR
 #define SHADOWS_SOFT
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" "SHADOWS_SOFT" } "!!GLES
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#define LIGHT_BUFFER_HDR
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" "SHADOWS_SOFT" } "!!GLES3
+#version 300 es
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#define LIGHT_BUFFER_HDR
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
 #include \"PrePassLight.glslinc\"
 " }
             }

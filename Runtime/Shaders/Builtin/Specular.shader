@@ -1,5 +1,6 @@
 // Diffuse and specular (Blinn-Phong) lighting; the texture's alpha is the gloss.
-// The first sub-shader lights per pixel on OpenGL with the diffuse shader's bodies and the
+// The first sub-shader lights per pixel on OpenGL and OpenGL ES (2.0 and 3.0; the ES
+// programs read the same bodies through GLESPrelude.glslinc) with the diffuse shader's bodies and the
 // highlight added (ForwardBase.glslinc, ForwardAdd.glslinc): the main directional light's shadow
 // from the screen-space shadow texture, one additive pass per further light with a spot or point
 // light's shadow, the diffuse shader's shadow caster; its pre-pass passes are the diffuse
@@ -28,9 +29,35 @@ Shader "Kavri/Specular" {
 #define SHADOWS_OFF
 #include \"ForwardBase.glslinc\"
 " }
+                SubProgram "gles " { Keywords { "SHADOWS_OFF" } "!!GLES
+#define SPECULAR_HIGHLIGHT
+#define SHADOWS_OFF
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SHADOWS_OFF" } "!!GLES3
+#version 300 es
+#define SPECULAR_HIGHLIGHT
+#define SHADOWS_OFF
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardBase.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "SHADOWS_SCREEN" } "!!GLSL
 #define SPECULAR_HIGHLIGHT
 #define SHADOWS_SCREEN
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "SHADOWS_SCREEN" } "!!GLES
+#define SPECULAR_HIGHLIGHT
+#define SHADOWS_SCREEN
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" } "!!GLES3
+#version 300 es
+#define SPECULAR_HIGHLIGHT
+#define SHADOWS_SCREEN
+#include \"GLESPrelude.glslinc\"
 #include \"ForwardBase.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "SHADOWS_OFF" } "!!GLSL
@@ -39,10 +66,124 @@ Shader "Kavri/Specular" {
 #define SHADOWS_OFF
 #include \"ForwardBase.glslinc\"
 " }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "SHADOWS_OFF" } "!!GLES
+#define SPECULAR_HIGHLIGHT
+#define LIGHTMAP_ON
+#define SHADOWS_OFF
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "SHADOWS_OFF" } "!!GLES3
+#version 300 es
+#define SPECULAR_HIGHLIGHT
+#define LIGHTMAP_ON
+#define SHADOWS_OFF
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardBase.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLSL
 #define SPECULAR_HIGHLIGHT
 #define LIGHTMAP_ON
 #define SHADOWS_SCREEN
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLES
+#define SPECULAR_HIGHLIGHT
+#define LIGHTMAP_ON
+#define SHADOWS_SCREEN
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLES3
+#version 300 es
+#define SPECULAR_HIGHLIGHT
+#define LIGHTMAP_ON
+#define SHADOWS_SCREEN
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "SHADOWS_DEPTH" } "!!GLSL
+#define SPECULAR_HIGHLIGHT
+#define SHADOWS_DEPTH
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "SHADOWS_DEPTH" } "!!GLES
+#define SPECULAR_HIGHLIGHT
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SHADOWS_DEPTH" } "!!GLES3
+#version 300 es
+#define SPECULAR_HIGHLIGHT
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLSL
+#define SPECULAR_HIGHLIGHT
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES
+#define SPECULAR_HIGHLIGHT
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3
+#version 300 es
+#define SPECULAR_HIGHLIGHT
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "SHADOWS_DEPTH" } "!!GLSL
+#define SPECULAR_HIGHLIGHT
+#define LIGHTMAP_ON
+#define SHADOWS_DEPTH
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "SHADOWS_DEPTH" } "!!GLES
+#define SPECULAR_HIGHLIGHT
+#define LIGHTMAP_ON
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "SHADOWS_DEPTH" } "!!GLES3
+#version 300 es
+#define SPECULAR_HIGHLIGHT
+#define LIGHTMAP_ON
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLSL
+#define SPECULAR_HIGHLIGHT
+#define LIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES
+#define SPECULAR_HIGHLIGHT
+#define LIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3
+#version 300 es
+#define SPECULAR_HIGHLIGHT
+#define LIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"GLESPrelude.glslinc\"
 #include \"ForwardBase.glslinc\"
 " }
             }
@@ -57,15 +198,54 @@ Shader "Kavri/Specular" {
 #define SPECULAR_HIGHLIGHT
 #include \"ForwardAdd.glslinc\"
 " }
+                SubProgram "gles " { "!!GLES
+#define SPECULAR_HIGHLIGHT
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "gles3 " { "!!GLES3
+#version 300 es
+#define SPECULAR_HIGHLIGHT
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardAdd.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "SPOT" } "!!GLSL
 #define SPECULAR_HIGHLIGHT
 #define SPOT
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "SPOT" } "!!GLES
+#define SPECULAR_HIGHLIGHT
+#define SPOT
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SPOT" } "!!GLES3
+#version 300 es
+#define SPECULAR_HIGHLIGHT
+#define SPOT
+#include \"GLESPrelude.glslinc\"
 #include \"ForwardAdd.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLSL
 #define SPECULAR_HIGHLIGHT
 #define SPOT
 #define SHADOWS_DEPTH
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLES
+#define SPECULAR_HIGHLIGHT
+#define SPOT
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLES3
+#version 300 es
+#define SPECULAR_HIGHLIGHT
+#define SPOT
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
 #include \"ForwardAdd.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_SOFT" } "!!GLSL
@@ -75,11 +255,45 @@ Shader "Kavri/Specular" {
 #define SHADOWS_SOFT
 #include \"ForwardAdd.glslinc\"
 " }
+                SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_SOFT" } "!!GLES
+#define SPECULAR_HIGHLIGHT
+#define SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_SOFT" } "!!GLES3
+#version 300 es
+#define SPECULAR_HIGHLIGHT
+#define SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardAdd.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLSL
 #define SPECULAR_HIGHLIGHT
 #define SPOT
 #define SHADOWS_DEPTH
 #define SHADOWS_NATIVE
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES
+#define SPECULAR_HIGHLIGHT
+#define SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3
+#version 300 es
+#define SPECULAR_HIGHLIGHT
+#define SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"GLESPrelude.glslinc\"
 #include \"ForwardAdd.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" "SHADOWS_SOFT" } "!!GLSL
@@ -90,9 +304,41 @@ Shader "Kavri/Specular" {
 #define SHADOWS_SOFT
 #include \"ForwardAdd.glslinc\"
 " }
+                SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" "SHADOWS_SOFT" } "!!GLES
+#define SPECULAR_HIGHLIGHT
+#define SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" "SHADOWS_SOFT" } "!!GLES3
+#version 300 es
+#define SPECULAR_HIGHLIGHT
+#define SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardAdd.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLSL
 #define SPECULAR_HIGHLIGHT
 #define DIRECTIONAL_COOKIE
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLES
+#define SPECULAR_HIGHLIGHT
+#define DIRECTIONAL_COOKIE
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLES3
+#version 300 es
+#define SPECULAR_HIGHLIGHT
+#define DIRECTIONAL_COOKIE
+#include \"GLESPrelude.glslinc\"
 #include \"ForwardAdd.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "POINT_COOKIE" } "!!GLSL
@@ -100,10 +346,38 @@ Shader "Kavri/Specular" {
 #define POINT_COOKIE
 #include \"ForwardAdd.glslinc\"
 " }
+                SubProgram "gles " { Keywords { "POINT_COOKIE" } "!!GLES
+#define SPECULAR_HIGHLIGHT
+#define POINT_COOKIE
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "POINT_COOKIE" } "!!GLES3
+#version 300 es
+#define SPECULAR_HIGHLIGHT
+#define POINT_COOKIE
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardAdd.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLSL
 #define SPECULAR_HIGHLIGHT
 #define POINT_COOKIE
 #define SHADOWS_CUBE
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLES
+#define SPECULAR_HIGHLIGHT
+#define POINT_COOKIE
+#define SHADOWS_CUBE
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLES3
+#version 300 es
+#define SPECULAR_HIGHLIGHT
+#define POINT_COOKIE
+#define SHADOWS_CUBE
+#include \"GLESPrelude.glslinc\"
 #include \"ForwardAdd.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" "SHADOWS_SOFT" } "!!GLSL
@@ -113,15 +387,60 @@ Shader "Kavri/Specular" {
 #define SHADOWS_SOFT
 #include \"ForwardAdd.glslinc\"
 " }
+                SubProgram "gles " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" "SHADOWS_SOFT" } "!!GLES
+#define SPECULAR_HIGHLIGHT
+#define POINT_COOKIE
+#define SHADOWS_CUBE
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" "SHADOWS_SOFT" } "!!GLES3
+#version 300 es
+#define SPECULAR_HIGHLIGHT
+#define POINT_COOKIE
+#define SHADOWS_CUBE
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardAdd.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "SHADOWS_CUBE" } "!!GLSL
 #define SPECULAR_HIGHLIGHT
 #define SHADOWS_CUBE
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "SHADOWS_CUBE" } "!!GLES
+#define SPECULAR_HIGHLIGHT
+#define SHADOWS_CUBE
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SHADOWS_CUBE" } "!!GLES3
+#version 300 es
+#define SPECULAR_HIGHLIGHT
+#define SHADOWS_CUBE
+#include \"GLESPrelude.glslinc\"
 #include \"ForwardAdd.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "SHADOWS_CUBE" "SHADOWS_SOFT" } "!!GLSL
 #define SPECULAR_HIGHLIGHT
 #define SHADOWS_CUBE
 #define SHADOWS_SOFT
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "SHADOWS_CUBE" "SHADOWS_SOFT" } "!!GLES
+#define SPECULAR_HIGHLIGHT
+#define SHADOWS_CUBE
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "SHADOWS_CUBE" "SHADOWS_SOFT" } "!!GLES3
+#version 300 es
+#define SPECULAR_HIGHLIGHT
+#define SHADOWS_CUBE
+#define SHADOWS_SOFT
+#include \"GLESPrelude.glslinc\"
 #include \"ForwardAdd.glslinc\"
 " }
             }
@@ -132,18 +451,19 @@ Shader "Kavri/Specular" {
             Tags { "LightMode" = "PrePassBase" }
             Program "vp" {
                 SubProgram "opengl " { "!!GLSL
-uniform mat4 _World2Object;
-varying vec3 v_normal;
-#ifdef VERTEX
-void main() {
-    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
-    v_normal = (vec4(gl_Normal, 0.0) * _World2Object).xyz;
-}
-#endif
-#ifdef FRAGMENT
-uniform float _Shininess;
-void main() { gl_FragColor = vec4(normalize(v_normal) * 0.5 + 0.5, _Shininess); }
-#endif
+#define SPECULAR_HIGHLIGHT
+#include \"PrePassBase.glslinc\"
+" }
+                SubProgram "gles " { "!!GLES
+#define SPECULAR_HIGHLIGHT
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassBase.glslinc\"
+" }
+                SubProgram "gles3 " { "!!GLES3
+#version 300 es
+#define SPECULAR_HIGHLIGHT
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassBase.glslinc\"
 " }
             }
         }
@@ -156,9 +476,33 @@ void main() { gl_FragColor = vec4(normalize(v_normal) * 0.5 + 0.5, _Shininess); 
 #define SPECULAR_HIGHLIGHT
 #include \"PrePassFinal.glslinc\"
 " }
+                SubProgram "gles " { "!!GLES
+#define SPECULAR_HIGHLIGHT
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "gles3 " { "!!GLES3
+#version 300 es
+#define SPECULAR_HIGHLIGHT
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassFinal.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "KAVRI_HDR_ON" } "!!GLSL
 #define SPECULAR_HIGHLIGHT
 #define KAVRI_HDR_ON
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "KAVRI_HDR_ON" } "!!GLES
+#define SPECULAR_HIGHLIGHT
+#define KAVRI_HDR_ON
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "KAVRI_HDR_ON" } "!!GLES3
+#version 300 es
+#define SPECULAR_HIGHLIGHT
+#define KAVRI_HDR_ON
+#include \"GLESPrelude.glslinc\"
 #include \"PrePassFinal.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "LIGHTMAP_ON" } "!!GLSL
@@ -166,10 +510,38 @@ void main() { gl_FragColor = vec4(normalize(v_normal) * 0.5 + 0.5, _Shininess); 
 #define LIGHTMAP_ON
 #include \"PrePassFinal.glslinc\"
 " }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" } "!!GLES
+#define SPECULAR_HIGHLIGHT
+#define LIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" } "!!GLES3
+#version 300 es
+#define SPECULAR_HIGHLIGHT
+#define LIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassFinal.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLSL
 #define SPECULAR_HIGHLIGHT
 #define KAVRI_HDR_ON
 #define LIGHTMAP_ON
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLES
+#define SPECULAR_HIGHLIGHT
+#define KAVRI_HDR_ON
+#define LIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLES3
+#version 300 es
+#define SPECULAR_HIGHLIGHT
+#define KAVRI_HDR_ON
+#define LIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
 #include \"PrePassFinal.glslinc\"
 " }
             }
@@ -182,9 +554,33 @@ void main() { gl_FragColor = vec4(normalize(v_normal) * 0.5 + 0.5, _Shininess); 
 #define GBUFFER_SPECULAR
 #include \"GBufferPass.glslinc\"
 " }
+                SubProgram "gles " { "!!GLES
+#define GBUFFER_SPECULAR
+#include \"GLESPrelude.glslinc\"
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "gles3 " { "!!GLES3
+#version 300 es
+#define GBUFFER_SPECULAR
+#include \"GLESPrelude.glslinc\"
+#include \"GBufferPass.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "KAVRI_HDR_ON" } "!!GLSL
 #define GBUFFER_SPECULAR
 #define GBUFFER_HDR
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "KAVRI_HDR_ON" } "!!GLES
+#define GBUFFER_SPECULAR
+#define GBUFFER_HDR
+#include \"GLESPrelude.glslinc\"
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "KAVRI_HDR_ON" } "!!GLES3
+#version 300 es
+#define GBUFFER_SPECULAR
+#define GBUFFER_HDR
+#include \"GLESPrelude.glslinc\"
 #include \"GBufferPass.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "LIGHTMAP_ON" } "!!GLSL
@@ -192,10 +588,38 @@ void main() { gl_FragColor = vec4(normalize(v_normal) * 0.5 + 0.5, _Shininess); 
 #define LIGHTMAP_ON
 #include \"GBufferPass.glslinc\"
 " }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" } "!!GLES
+#define GBUFFER_SPECULAR
+#define LIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" } "!!GLES3
+#version 300 es
+#define GBUFFER_SPECULAR
+#define LIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"GBufferPass.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLSL
 #define GBUFFER_SPECULAR
 #define GBUFFER_HDR
 #define LIGHTMAP_ON
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLES
+#define GBUFFER_SPECULAR
+#define GBUFFER_HDR
+#define LIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "KAVRI_HDR_ON" } "!!GLES3
+#version 300 es
+#define GBUFFER_SPECULAR
+#define GBUFFER_HDR
+#define LIGHTMAP_ON
+#include \"GLESPrelude.glslinc\"
 #include \"GBufferPass.glslinc\"
 " }
             }

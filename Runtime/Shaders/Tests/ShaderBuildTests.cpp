@@ -137,6 +137,17 @@ protected:
 };
 ShaderLibraryFixture* BuiltinShaders::s_Library = nullptr;
 
+// A program's OpenGL variants, in order: the built-in shaders give each an OpenGL ES 2.0 and 3.0
+// twin, which the test library's target keeps beside it.
+std::vector<const ParsedSubProgram*> OpenGLVariants(const RuntimeProgram& program)
+{
+    std::vector<const ParsedSubProgram*> variants;
+    for (const RuntimeProgramVariant& variant : program.variants)
+        if (variant.parsed.platform.find("opengl") != std::string::npos)
+            variants.push_back(&variant.parsed);
+    return variants;
+}
+
 // The light variants of the deferred paths' light shaders, per light type and shadow kind.
 struct LightVariant
 {
@@ -187,12 +198,12 @@ TEST_F(BuiltinShaders, ThePrePassLightShaderHasAVariantPerLightAndShadowInBothPa
         const RuntimeProgram* program =
             prePassLight.subShaders[0].passes[passIndex]->programs[kProgramStageVertex].get();
         ASSERT_NE(program, nullptr);
-        ASSERT_EQ(program->variants.size(), std::size(kLightVariants));
+        ASSERT_EQ(OpenGLVariants(*program).size(), std::size(kLightVariants));
         for (size_t i = 0; i < std::size(kLightVariants); ++i)
         {
-            ExpectLightVariant(program->variants[i].parsed, kLightVariants[i]);
+            ExpectLightVariant(*OpenGLVariants(*program)[i], kLightVariants[i]);
             // The HDR pass adds the light itself.
-            EXPECT_EQ(program->variants[i].parsed.source.find("#define LIGHT_BUFFER_HDR") != std::string::npos,
+            EXPECT_EQ(OpenGLVariants(*program)[i]->source.find("#define LIGHT_BUFFER_HDR") != std::string::npos,
                       passIndex == 1);
         }
     }
@@ -207,17 +218,17 @@ TEST_F(BuiltinShaders, TheGBufferLightShaderHasTheVariantsForLDRAndHDRTargetsAnd
     EXPECT_EQ(2u, gbufferLight.subShaders[1].passes.size());
     const RuntimeProgram* lightPass = gbufferLight.subShaders[0].passes[0]->programs[kProgramStageVertex].get();
     ASSERT_NE(lightPass, nullptr);
-    ASSERT_EQ(lightPass->variants.size(), 2 * std::size(kLightVariants));
-    for (size_t i = 0; i < lightPass->variants.size(); ++i)
+    ASSERT_EQ(OpenGLVariants(*lightPass).size(), 2 * std::size(kLightVariants));
+    for (size_t i = 0; i < OpenGLVariants(*lightPass).size(); ++i)
     {
         const bool hdr = i >= std::size(kLightVariants);
-        ExpectLightVariant(lightPass->variants[i].parsed, kLightVariants[i % std::size(kLightVariants)]);
-        EXPECT_EQ(hdr, lightPass->variants[i].parsed.keywords.IsEnabled(CreateShaderKeyword("KAVRI_HDR_ON"))) << i;
-        EXPECT_EQ(hdr, lightPass->variants[i].parsed.source.find("#define LIGHT_TARGET_HDR") != std::string::npos);
+        ExpectLightVariant(*OpenGLVariants(*lightPass)[i], kLightVariants[i % std::size(kLightVariants)]);
+        EXPECT_EQ(hdr, OpenGLVariants(*lightPass)[i]->keywords.IsEnabled(CreateShaderKeyword("KAVRI_HDR_ON"))) << i;
+        EXPECT_EQ(hdr, OpenGLVariants(*lightPass)[i]->source.find("#define LIGHT_TARGET_HDR") != std::string::npos);
     }
     const RuntimeProgram* copyPass = gbufferLight.subShaders[0].passes[1]->programs[kProgramStageVertex].get();
     ASSERT_NE(copyPass, nullptr);
-    EXPECT_EQ(copyPass->variants.size(), 1u);
+    EXPECT_EQ(OpenGLVariants(*copyPass).size(), 1u);
 }
 
 // Halos and flares: one fixed-function pass adding the texture times the vertex colour, without
@@ -254,10 +265,10 @@ TEST_F(BuiltinShaders, TheShadowCollectorHasAHardAndAFilteredSubShader)
         ASSERT_EQ(subShader.passes.size(), 1u) << sub;
         const RuntimeProgram* collect = subShader.passes[0]->programs[kProgramStageVertex].get();
         ASSERT_NE(collect, nullptr) << sub;
-        ASSERT_EQ(collect->variants.size(), 2u) << sub;
+        ASSERT_EQ(OpenGLVariants(*collect).size(), 2u) << sub;
         for (size_t i = 0; i < 2; ++i)
         {
-            const ParsedSubProgram& variant = collect->variants[i].parsed;
+            const ParsedSubProgram& variant = *OpenGLVariants(*collect)[i];
             EXPECT_TRUE(variant.keywords.IsEnabled(CreateShaderKeyword("SHADOWS_NATIVE")));
             EXPECT_EQ(variant.keywords.IsEnabled(CreateShaderKeyword("SHADOWS_SPLIT_SPHERES")), i == 1);
             EXPECT_EQ(variant.source.find("#define SHADOWS_SPLIT_SPHERES") != std::string::npos, i == 1);
@@ -324,16 +335,27 @@ TEST_F(BuiltinShaders, PixelLitShadersHaveTheirPassesAndVariants)
         }
         const RuntimeProgram* base = pixelLit.passes[0]->programs[kProgramStageVertex].get();
         ASSERT_NE(base, nullptr) << shader->name;
-        const int lightmapOn = CreateShaderKeyword("LIGHTMAP_ON");
-        ASSERT_EQ(base->variants.size(), 4u) << shader->name;
-        for (size_t i = 0; i < 4; ++i)
+        // Then the same without screen-space collection (OpenGL ES): the main directional light's
+        // map read in the pass, compared in the sampler or not.
+        const char* const kBaseVariants[] = {"SHADOWS_OFF",
+                                             "SHADOWS_SCREEN",
+                                             "LIGHTMAP_ON SHADOWS_OFF",
+                                             "LIGHTMAP_ON SHADOWS_SCREEN",
+                                             "SHADOWS_DEPTH",
+                                             "SHADOWS_DEPTH SHADOWS_NATIVE",
+                                             "LIGHTMAP_ON SHADOWS_DEPTH",
+                                             "LIGHTMAP_ON SHADOWS_DEPTH SHADOWS_NATIVE"};
+        const std::vector<const ParsedSubProgram*> baseVariants = OpenGLVariants(*base);
+        ASSERT_EQ(baseVariants.size(), std::size(kBaseVariants)) << shader->name;
+        for (size_t i = 0; i < baseVariants.size(); ++i)
         {
-            const ParsedSubProgram& variant = base->variants[i].parsed;
-            EXPECT_EQ(variant.keywords.IsEnabled(CreateShaderKeyword(i % 2 == 0 ? "SHADOWS_OFF" : "SHADOWS_SCREEN")),
-                      true)
-                << shader->name << " base variant " << i;
-            EXPECT_EQ(variant.keywords.IsEnabled(lightmapOn), i >= 2) << shader->name << " base variant " << i;
-            EXPECT_EQ(variant.source.find("#define LIGHTMAP_ON") != std::string::npos, i >= 2) << shader->name;
+            KavriStr keywords;
+            ShaderKeywordSetToString(baseVariants[i]->keywords, keywords);
+            EXPECT_EQ(std::string(keywords.c_str()), kBaseVariants[i]) << shader->name;
+            for (const char* macro : {"LIGHTMAP_ON", "SHADOWS_SCREEN", "SHADOWS_DEPTH", "SHADOWS_NATIVE"})
+                EXPECT_EQ(baseVariants[i]->source.find(std::string("#define ") + macro) != std::string::npos,
+                          std::string(kBaseVariants[i]).find(macro) != std::string::npos)
+                    << shader->name << " " << kBaseVariants[i] << " " << macro;
         }
         // The additive pass: a point or directional light (no keyword), a spot light, a
         // directional light's cookie or a point light's cube cookie, unshadowed or with its
@@ -352,33 +374,34 @@ TEST_F(BuiltinShaders, PixelLitShadersHaveTheirPassesAndVariants)
                                             "SHADOWS_CUBE SHADOWS_SOFT"};
         const RuntimeProgram* add = pixelLit.passes[1]->programs[kProgramStageVertex].get();
         ASSERT_NE(add, nullptr) << shader->name;
-        ASSERT_EQ(add->variants.size(), std::size(kAddVariants)) << shader->name;
+        ASSERT_EQ(OpenGLVariants(*add).size(), std::size(kAddVariants)) << shader->name;
         for (size_t i = 0; i < std::size(kAddVariants); ++i)
         {
             KavriStr keywords;
-            ShaderKeywordSetToString(add->variants[i].parsed.keywords, keywords);
+            ShaderKeywordSetToString(OpenGLVariants(*add)[i]->keywords, keywords);
             EXPECT_EQ(std::string(keywords.c_str()), kAddVariants[i]) << shader->name;
             const bool soft = std::string(kAddVariants[i]).find("SHADOWS_SOFT") != std::string::npos;
-            EXPECT_EQ(add->variants[i].parsed.source.find("#define SHADOWS_SOFT") != std::string::npos, soft)
+            EXPECT_EQ(OpenGLVariants(*add)[i]->source.find("#define SHADOWS_SOFT") != std::string::npos, soft)
                 << shader->name << " " << kAddVariants[i];
         }
         // The shadow caster writes depth, and for a point light's cube map (SHADOWS_CUBE) the
         // distance from the light that its receivers compare with.
         const RuntimeProgram* caster = pixelLit.passes[2]->programs[kProgramStageVertex].get();
         ASSERT_NE(caster, nullptr) << shader->name;
-        ASSERT_EQ(caster->variants.size(), 2u) << shader->name;
-        EXPECT_FALSE(caster->variants[0].parsed.keywords.IsEnabled(CreateShaderKeyword("SHADOWS_CUBE")));
-        EXPECT_TRUE(caster->variants[1].parsed.keywords.IsEnabled(CreateShaderKeyword("SHADOWS_CUBE")));
-        EXPECT_NE(caster->variants[1].parsed.source.find("_LightPositionRange"), std::string::npos);
+        ASSERT_EQ(OpenGLVariants(*caster).size(), 2u) << shader->name;
+        EXPECT_FALSE(OpenGLVariants(*caster)[0]->keywords.IsEnabled(CreateShaderKeyword("SHADOWS_CUBE")));
+        EXPECT_TRUE(OpenGLVariants(*caster)[1]->keywords.IsEnabled(CreateShaderKeyword("SHADOWS_CUBE")));
+        EXPECT_NE(OpenGLVariants(*caster)[1]->source.find("_LightPositionRange"), std::string::npos);
         // The final pass reads an LDR light buffer (2^-light) unless the camera renders HDR,
         // whose light buffer holds the light itself; only the specular shader adds a highlight.
         const RuntimeProgram* finalPass = pixelLit.passes[4]->programs[kProgramStageVertex].get();
         ASSERT_NE(finalPass, nullptr) << shader->name;
-        ASSERT_EQ(finalPass->variants.size(), 4u) << shader->name;
+        ASSERT_EQ(OpenGLVariants(*finalPass).size(), 4u) << shader->name;
         const int hdr = CreateShaderKeyword("KAVRI_HDR_ON");
+        const int lightmapOn = CreateShaderKeyword("LIGHTMAP_ON");
         for (size_t i = 0; i < 4; ++i)
         {
-            const ParsedSubProgram& variant = finalPass->variants[i].parsed;
+            const ParsedSubProgram& variant = *OpenGLVariants(*finalPass)[i];
             EXPECT_EQ(variant.keywords.IsEnabled(hdr), i % 2 == 1) << shader->name;
             EXPECT_EQ(variant.source.find("#define KAVRI_HDR_ON") != std::string::npos, i % 2 == 1) << shader->name;
             EXPECT_EQ(variant.keywords.IsEnabled(lightmapOn), i >= 2) << shader->name;
@@ -387,12 +410,82 @@ TEST_F(BuiltinShaders, PixelLitShadersHaveTheirPassesAndVariants)
         }
         const RuntimeProgram* gbuffer = pixelLit.passes[5]->programs[kProgramStageVertex].get();
         ASSERT_NE(gbuffer, nullptr) << shader->name;
-        ASSERT_EQ(gbuffer->variants.size(), 4u) << shader->name;
+        ASSERT_EQ(OpenGLVariants(*gbuffer).size(), 4u) << shader->name;
         for (size_t i = 0; i < 4; ++i)
         {
-            EXPECT_EQ(gbuffer->variants[i].parsed.keywords.IsEnabled(hdr), i % 2 == 1) << shader->name;
-            EXPECT_EQ(gbuffer->variants[i].parsed.keywords.IsEnabled(lightmapOn), i >= 2) << shader->name;
+            EXPECT_EQ(OpenGLVariants(*gbuffer)[i]->keywords.IsEnabled(hdr), i % 2 == 1) << shader->name;
+            EXPECT_EQ(OpenGLVariants(*gbuffer)[i]->keywords.IsEnabled(lightmapOn), i >= 2) << shader->name;
         }
+    }
+}
+
+// A program text's keyword defines (its lines after the platform's first line up to the first
+// that is not a define, a version line skipped) and the rest, its body.
+void SplitDefines(const std::string& source, std::string& defines, std::string& body)
+{
+    size_t at = source.find('\n') + 1;
+    if (source.compare(at, 8, "#version") == 0)
+        at = source.find('\n', at) + 1;
+    const size_t first = at;
+    while (source.compare(at, 8, "#define ") == 0)
+        at = source.find('\n', at) + 1;
+    defines = source.substr(first, at - first);
+    body = source.substr(at);
+}
+
+// On OpenGL ES every pass of the per-pixel sub-shaders needs a program of its level, or the
+// sub-shader falls to the vertex-lit one: each OpenGL variant has an ES 2.0 ("gles ") and an ES
+// 3.0 ("gles3 ", which names its version first) twin of the same keywords and defines, reading the
+// same body after the ES prelude.
+TEST_F(BuiltinShaders, EveryPixelLitProgramHasItsOpenGLESTwins)
+{
+    for (const char* name : {"Kavri/Diffuse", "Kavri/Specular", "Hidden/Internal-DeferredShading",
+                             "Hidden/Internal-PrePassLighting", "Hidden/Internal-PrePassCollectShadows"})
+    {
+        const RuntimeShader& shader = BuiltinShader(name);
+        // The collector's two sub-shaders both run programs; the others' second is fixed-function.
+        const size_t programmed = std::string(name) == "Hidden/Internal-PrePassCollectShadows" ? 2 : 1;
+        for (size_t sub = 0; sub < programmed; ++sub)
+            for (size_t pass = 0; pass < shader.subShaders[sub].passes.size(); ++pass)
+            {
+                const RuntimeProgram* program =
+                    shader.subShaders[sub].passes[pass]->programs[kProgramStageVertex].get();
+                ASSERT_NE(program, nullptr) << name << " pass " << pass;
+                const std::vector<const ParsedSubProgram*> openGL = OpenGLVariants(*program);
+                ASSERT_FALSE(openGL.empty()) << name << " pass " << pass;
+                EXPECT_EQ(program->variants.size(), 3 * openGL.size()) << name << " pass " << pass;
+                for (const ParsedSubProgram* gl : openGL)
+                {
+                    KavriStr keywords;
+                    ShaderKeywordSetToString(gl->keywords, keywords);
+                    std::string defines, body;
+                    SplitDefines(gl->source, defines, body);
+                    for (const std::string platform : {"gles ", "gles3 "})
+                    {
+                        const std::string where = std::string(name) + " pass " + std::to_string(pass) + " " + platform +
+                                                  "[" + keywords.c_str() + "]";
+                        int twins = 0;
+                        for (const RuntimeProgramVariant& variant : program->variants)
+                        {
+                            KavriStr esKeywords;
+                            ShaderKeywordSetToString(variant.parsed.keywords, esKeywords);
+                            if (variant.parsed.platform != platform || esKeywords != keywords)
+                                continue;
+                            ++twins;
+                            const std::string& es = variant.parsed.source;
+                            EXPECT_EQ(es.find("\n#version 300 es\n") == es.find('\n'), platform == "gles3 ") << where;
+                            std::string esDefines, esBody;
+                            SplitDefines(es, esDefines, esBody);
+                            EXPECT_EQ(esDefines, defines) << where;
+                            EXPECT_EQ(esBody.rfind("#if __VERSION__ < 300", 0), 0u) << where << ": no ES prelude";
+                            EXPECT_EQ(esBody.size() > body.size() ? esBody.substr(esBody.size() - body.size()) : "",
+                                      body)
+                                << where << ": another body";
+                        }
+                        EXPECT_EQ(twins, 1) << where;
+                    }
+                }
+            }
     }
 }
 
