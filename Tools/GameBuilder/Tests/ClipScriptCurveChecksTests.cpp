@@ -6,8 +6,7 @@
 
 #include <string>
 #include <vector>
-#include "Tests/Support/TemporaryFolder.h"
-#include "Tools/GameBuilder/AssemblyCompiler.h"
+#include "Tools/GameBuilder/Tests/CompiledScriptCatalog.h"
 #include "Tools/GameBuilder/ClipScriptCurveChecks.h"
 #include "Tools/GameBuilder/DefaultScriptingInputs.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
@@ -40,17 +39,9 @@ protected:
     static void SetUpTestSuite()
     {
         s_Folder = new TemporaryFolder();
-        TemporaryFolder::WriteFile(*s_Folder / "Game.cs", kAnimatedScripts);
-        std::string error;
-        std::vector<RunOnLoadMethod> methods;
         s_Catalog = new ScriptClassCatalog();
-        ASSERT_TRUE(
-            CompileScriptAssembly(DefaultScriptingInputs(), {*s_Folder / "Game.cs"}, *s_Folder / "Game.dll", error))
-            << error;
-        ASSERT_TRUE(FindRunOnLoadMethods(DefaultScriptingInputs(),
-                                         {KAVRI_GAME_BUILDER_ENGINE_ASSEMBLY, *s_Folder / "Game.dll"}, methods, error,
-                                         s_Catalog))
-            << error;
+        std::string error;
+        ASSERT_TRUE(CompileScriptCatalog(*s_Folder, kAnimatedScripts, *s_Catalog, error)) << error;
     }
     static void TearDownTestSuite()
     {
