@@ -80,7 +80,13 @@ void WWW_CUSTOM_DestroyWWW(MonoObject* self, bool cancel)
 bool WWW_Get_Custom_PropIsDone(MonoObject* self) { return Download(self).IsDone(); }
 float WWW_Get_Custom_PropProgress(MonoObject* self) { return Download(self).GetProgress(); }
 float WWW_Get_Custom_PropUploadProgress(MonoObject* self) { return Download(self).GetUploadProgress(); }
-int WWW_Get_Custom_PropBytesDownloaded(MonoObject* self) { return int(Download(self).GetPartialSize()); }
+int WWW_Get_Custom_PropBytesDownloaded(MonoObject* self)
+{
+    // The request thread writes the count under the partial-data lock.
+    WWW& download = Download(self);
+    WWWPartialDataLock lock(download);
+    return int(download.GetPartialSize());
+}
 
 int WWW_Get_Custom_PropSize(MonoObject* self)
 {
