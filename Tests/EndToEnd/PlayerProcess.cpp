@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -24,6 +26,26 @@ PlayerProcess::~PlayerProcess()
     if (m_Pipe >= 0)
         close(m_Pipe);
 }
+
+namespace
+{
+// The environment of a started program. Under the address sanitizer its reports go unsymbolized
+// (modules and offsets; KAVRI_PLAYER_SYMBOLIZE=1 keeps the symbols): the leak check at its exit
+// would otherwise symbolize every frame of the managed runtime's and the drivers' allocations to
+// match them against suppressions by module, which is a third of a short run's processor time.
+std::vector<std::string> ChildEnvironment()
+{
+    std::vector<std::string> variables;
+    const bool symbolize = getenv("KAVRI_PLAYER_SYMBOLIZE") != nullptr;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+    {
+        variables.emplace_back(*variable);
+        if (!symbolize && variables.back().rfind("ASAN_OPTIONS=", 0) == 0)
+            variables.back() += ":symbolize=0";
+    }
+    return variables;
+}
+} // namespace
 
 bool PlayerProcess::Start(const std::string& program, const std::vector<std::string>& arguments)
 {
@@ -42,7 +64,12 @@ bool PlayerProcess::Start(const std::string& program, const std::vector<std::str
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    const int spawned = posix_spawn(&m_Child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    std::vector<std::string> variables = ChildEnvironment();
+    std::vector<char*> environment;
+    for (std::string& variable : variables)
+        environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    const int spawned = posix_spawn(&m_Child, program.c_str(), &actions, nullptr, argv.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
     if (spawned != 0)
