@@ -132,6 +132,9 @@ public:
         SetGfxDevice(&Device());
         context.properties = &global;
         shader = MakeShader(kPassCacheShaderText);
+        // A frame's contexts are copies of the default one and hold as many keyword words as
+        // the keywords created so far need (the shader's keywords may lie past the first 32).
+        context.keywordWordCount = GetDefaultPassContext().keywordWordCount;
         material = static_cast<Material*>(Object::Produce(ClassID(Material)));
         material->Reset();
         material->SetShader(shader);
