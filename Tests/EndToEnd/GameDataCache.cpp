@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <map>
 #include <unistd.h>
 #include <vector>
 
@@ -29,9 +29,15 @@ struct ContentHash
     void Add(const std::string& text) { Add(text.data(), text.size() + 1); }
 };
 
-// Every regular file at or under path, in a fixed order.
-void AddFiles(const fs::path& path, ContentHash& hash)
+// Every regular file at or under path, in a fixed order: names and contents. A process builds
+// many games from the same folders, which do not change while it runs, so each folder's hash is
+// worked out once.
+uint64_t FilesHash(const fs::path& path)
 {
+    static std::map<std::string, uint64_t> known;
+    const auto found = known.find(path.string());
+    if (found != known.end())
+        return found->second;
     std::error_code failure;
     std::vector<fs::path> files;
     if (fs::is_regular_file(path, failure))
@@ -40,13 +46,19 @@ void AddFiles(const fs::path& path, ContentHash& hash)
         if (it->is_regular_file())
             files.push_back(it->path());
     std::sort(files.begin(), files.end());
+    ContentHash hash;
+    std::string bytes;
     for (const fs::path& file : files)
     {
         std::ifstream in(file, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        bytes.assign(static_cast<size_t>(fs::file_size(file, failure)), '\0');
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        bytes.resize(static_cast<size_t>(in.gcount()));
         hash.Add(file.string());
         hash.Add(bytes);
     }
+    known.emplace(path.string(), hash.value);
+    return hash.value;
 }
 
 std::string ContentKey(const std::string& gameBuilder, const fs::path& description,
@@ -60,9 +72,9 @@ std::string ContentKey(const std::string& gameBuilder, const fs::path& descripti
     hash.Add(std::to_string(fs::file_size(gameBuilder, failure)));
     hash.Add(std::to_string(fs::last_write_time(gameBuilder, failure).time_since_epoch().count()));
     hash.Add(description.string());
-    AddFiles(description.parent_path(), hash);
+    hash.Add(std::to_string(FilesHash(description.parent_path())));
     for (const std::string& input : inputs)
-        AddFiles(input, hash);
+        hash.Add(std::to_string(FilesHash(input)));
     char hex[17];
     std::snprintf(hex, sizeof(hex), "%016llx", static_cast<unsigned long long>(hash.value));
     return description.stem().string() + "-" + hex;
