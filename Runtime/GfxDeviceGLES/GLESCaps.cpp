@@ -295,6 +295,10 @@ void InitGLESFormatCaps(GfxDeviceRenderer renderer, GraphicsCaps& caps, Graphics
     // The emulated fixed-function passes have no RGBM decoding.
     caps.hasRGBMLightmaps = false;
     caps.forbidsSoftShadows = true;
+    // Shadow samplers filter their comparisons over the map's four nearest texels, as the desktop
+    // device's collection pass reads them: without this, a hard light's map (no screen-space
+    // collection here) would be point-filtered and its shadow's edges would step with its texels.
+    caps.shadowMapsAlwaysFiltered = caps.hasNativeShadowMap;
 
     bool* rtFormats = caps.supportsRenderTextureFormat;
     std::fill(rtFormats, rtFormats + GraphicsCaps::kRenderTextureFormatCount, false);

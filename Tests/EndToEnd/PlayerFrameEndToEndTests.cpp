@@ -120,38 +120,150 @@ struct FrameCase
 
 void PrintTo(const FrameCase& c, std::ostream* out) { *out << c.game << " frame " << c.frame; }
 
-// The frames that do not match their references on an OpenGL ES device, each with the reason; the
-// case is skipped there, saying so. Kept apart from the frame tables, by the cases' names, so that
-// the tables stay one per device-independent scene.
+// The frames that do not match their references on an OpenGL ES device, each with the reason. A
+// note that names a reference of its own (under References/, those of ES frames in GLES/, made on
+// the same software rasteriser) runs the case against it there, probes and checks as everywhere;
+// without one the case is skipped there, saying so. Kept apart from the frame tables, by the
+// cases' names, so that the tables stay one per device-independent scene.
 struct DeviceNote
 {
     const char* game;
     bool onGLES30, onGLES20;
     const char* reason;
+    const char* reference = nullptr; // References/<reference>.png (null: the case is skipped)
+    // A further check of this device's frame, of what makes it differ (null: none).
+    void (*check)(const RGBImage& frame) = nullptr;
 };
+
+// The sand of the directional shadow scenes (Games/ShadowsForward.json and the games built on it,
+// kCubeShadowProbes): lit (192, 174, 136) and in shadow (54, 51, 45), each one flat colour, the
+// plane being flat and the light directional. Counts the ground's pixels (their 3 x 3
+// neighbourhoods all on the sand, between those two colours, so that the block's, the plane's and
+// the background's edges are left out) that are neither lit nor shadowed: those along the shadow's
+// edge where the map's comparisons are filtered.
+size_t CountGroundPixelsBetweenLitAndShadowed(const RGBImage& frame)
+{
+    constexpr int kLit[3] = {192, 174, 136}, kShadowed[3] = {54, 51, 45};
+    auto pixel = [&frame](int x, int y) { return &frame.rgb[(size_t(y) * size_t(frame.width) + size_t(x)) * 3]; };
+    auto onSand = [](const uint8_t* rgb) {
+        for (int channel = 0; channel < 3; ++channel)
+            if (rgb[channel] < kShadowed[channel] - kChannelTolerance ||
+                rgb[channel] > kLit[channel] + kChannelTolerance)
+                return false;
+        return true;
+    };
+    auto near = [](const uint8_t* rgb, const int colour[3]) {
+        for (int channel = 0; channel < 3; ++channel)
+            if (std::abs(rgb[channel] - colour[channel]) > kChannelTolerance)
+                return false;
+        return true;
+    };
+    size_t between = 0;
+    for (int y = 1; y + 1 < frame.height; ++y)
+        for (int x = 1; x + 1 < frame.width; ++x)
+        {
+            bool ground = true;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    ground = ground && onSand(pixel(x + dx, y + dy));
+            between += ground && !near(pixel(x, y), kLit) && !near(pixel(x, y), kShadowed) ? 1 : 0;
+        }
+    return between;
+}
+
+// Compared one texel at a time, each ground pixel is lit or shadowed: none lies between.
+void CheckGroundShadowEdgeIsUnfiltered(const RGBImage& frame)
+{
+    EXPECT_EQ(CountGroundPixelsBetweenLitAndShadowed(frame), 0u) << "ground pixels between lit and shadowed";
+}
+
+// One cascade over the whole shadow distance: each of the map's texels covers several pixels of
+// the ground here, and the filtered comparisons blend the edge over one texel, so the shadow's
+// outline (about 145 pixels long, as the unfiltered frames show it) is several pixels wide: more
+// than three blended pixels along each of its pixels, where a map as fine as the screen (the
+// OpenGL frame's nearest cascade) blends about one (135 in all).
+void CheckGroundShadowEdgeIsFilteredOverCoarseTexels(const RGBImage& frame)
+{
+    EXPECT_GT(CountGroundPixelsBetweenLitAndShadowed(frame), 3u * 145u) << "ground pixels between lit and shadowed";
+}
+
+// Games/ShadowsSoftSpotPoint.json without soft shadows and compared one texel at a time: on rows
+// 140 and 160 the spot light's shadow ends on the plane's right part (x 284 to 298 and 288 to 303)
+// in one step of a pixel, where the soft, filtered shadow rises over six or more. The red channel
+// climbs there from the shadow to the light by more than 20, nearly all of it (80 %) between two
+// neighbouring pixels.
+void CheckSpotShadowEdgeIsOnePixel(const RGBImage& frame)
+{
+    struct Row
+    {
+        int y, x0, x1;
+    };
+    for (const Row row : {Row{140, 284, 298}, Row{160, 288, 303}})
+    {
+        int lowest = 255, highest = 0, largestStep = 0;
+        for (int x = row.x0; x <= row.x1; ++x)
+        {
+            const int red = frame.rgb[(size_t(row.y) * size_t(frame.width) + size_t(x)) * 3];
+            lowest = std::min(lowest, red);
+            highest = std::max(highest, red);
+            if (x > row.x0)
+                largestStep =
+                    std::max(largestStep, red - frame.rgb[(size_t(row.y) * size_t(frame.width) + size_t(x - 1)) * 3]);
+        }
+        EXPECT_GT(highest - lowest, 20) << "row " << row.y;
+        EXPECT_GE(largestStep * 5, (highest - lowest) * 4) << "row " << row.y << ": the edge rises by " << largestStep
+                                                           << " of " << highest - lowest << " in its largest step";
+    }
+}
+
 const char* const kGameShaderGLOnly = "the game's own shader has OpenGL programs only";
 // ES collects no shadows in screen space (its capabilities clear it): a directional light's map
-// is read in each lit pass, over a single cascade, and its texels' steps show along the edges.
-const char* const kESDirectionalShadows = "directional shadows are read in the pass from one cascade (no screen-space "
-                                          "collection on ES): their edges step with the map's texels";
-// ES 2.0 here has no shadow samplers: a spot light's map is compared one texel at a time, and
-// the soft light's four taps do not hide the steps that filtered comparisons smooth.
-const char* const kES2UnfilteredShadows = "ES 2.0 has no shadow samplers here: the map is compared one texel at a "
-                                          "time, and the soft light's edges step";
+// is read in each lit pass and has a single cascade, spread over the whole shadow distance.
+const char* const kESOneCascade = "one cascade on ES (no screen-space collection): the map spans the whole shadow "
+                                  "distance and the shadow's edges show its coarser texels";
+const char* const kESSoftForbidden = "ES forbids soft shadows and gives the light one cascade: the frame of "
+                                     "ShadowsForward on ES";
+// ES 2.0 here has no shadow samplers (Mesa offers no GL_EXT_shadow_samplers on it): the shader
+// compares the map one texel at a time, where samplers filter the four nearest comparisons.
+const char* const kES2Unfiltered = "ES 2.0 has no shadow samplers here: the map is compared one texel at a time and "
+                                   "the shadow's edges step with its texels";
+const char* const kES2OneCascadeUnfiltered = "one cascade on ES, and ES 2.0 has no shadow samplers here: the map is "
+                                             "compared one texel at a time and the shadow's edges step";
+const char* const kES2SoftForbiddenUnfiltered = "ES forbids soft shadows and ES 2.0 has no shadow samplers here: "
+                                                "both edges are hard, the spot light's stepping with its map's texels";
 const DeviceNote kESFrameNotes[] = {
-    {"ShadowsForward", true, true, kESDirectionalShadows},
+    {"ShadowsForward", true, false, kESOneCascade, "GLES/ShadowsForward",
+     CheckGroundShadowEdgeIsFilteredOverCoarseTexels},
+    {"ShadowsForward", false, true, kES2OneCascadeUnfiltered, "GLES/ShadowsForwardUnfiltered",
+     CheckGroundShadowEdgeIsUnfiltered},
     {"PrePass", true, true, "the pre-pass specular highlight comes out wider on ES (a fault not found yet)"},
-    {"PrePassShadows", true, true, kESDirectionalShadows},
+    {"PrePassShadows", true, false, kESOneCascade, "GLES/ShadowsForward",
+     CheckGroundShadowEdgeIsFilteredOverCoarseTexels},
+    {"PrePassShadows", false, true, kES2OneCascadeUnfiltered, "GLES/ShadowsForwardUnfiltered",
+     CheckGroundShadowEdgeIsUnfiltered},
     {"PrePassHDR", true, true, "the pre-pass specular highlight comes out wider on ES (a fault not found yet)"},
-    {"PrePassShadowsHDR", true, true, kESDirectionalShadows},
+    {"PrePassShadowsHDR", true, false, kESOneCascade, "GLES/ShadowsForward",
+     CheckGroundShadowEdgeIsFilteredOverCoarseTexels},
+    {"PrePassShadowsHDR", false, true, kES2OneCascadeUnfiltered, "GLES/ShadowsForwardUnfiltered",
+     CheckGroundShadowEdgeIsUnfiltered},
     {"DeferredHDR", true, true,
      "the HDR G-buffer path lights darker and without highlights on ES (a fault not found yet)"},
-    {"DeferredShadows", true, true, kESDirectionalShadows},
-    {"ShadowsSoft", true, true, kESDirectionalShadows},
-    {"ShadowsSoftSpotPoint", false, true, kES2UnfilteredShadows},
-    {"ShadowsOneCascade", true, true, kESDirectionalShadows},
-    {"ShadowsTwoCascades", true, true, kESDirectionalShadows},
-    {"ShadowsOrthographic", true, true, kESDirectionalShadows},
+    {"DeferredShadows", true, false, kESOneCascade, "GLES/ShadowsForward",
+     CheckGroundShadowEdgeIsFilteredOverCoarseTexels},
+    {"DeferredShadows", false, true, kES2OneCascadeUnfiltered, "GLES/ShadowsForwardUnfiltered",
+     CheckGroundShadowEdgeIsUnfiltered},
+    {"ShadowsSoft", true, false, kESSoftForbidden, "GLES/ShadowsForward",
+     CheckGroundShadowEdgeIsFilteredOverCoarseTexels},
+    {"ShadowsSoft", false, true, kESSoftForbidden, "GLES/ShadowsForwardUnfiltered", CheckGroundShadowEdgeIsUnfiltered},
+    {"ShadowsSoftSpotPoint", false, true, kES2SoftForbiddenUnfiltered, "GLES/ShadowsSoftSpotPointUnfiltered",
+     CheckSpotShadowEdgeIsOnePixel},
+    {"ShadowsOneCascade", false, true, kES2Unfiltered, "GLES/ShadowsOneCascadeUnfiltered",
+     CheckGroundShadowEdgeIsUnfiltered},
+    {"ShadowsTwoCascades", true, false, kESOneCascade, "ShadowsOneCascade"},
+    {"ShadowsTwoCascades", false, true, kES2OneCascadeUnfiltered, "GLES/ShadowsOneCascadeUnfiltered",
+     CheckGroundShadowEdgeIsUnfiltered},
+    {"ShadowsOrthographic", false, true, kES2Unfiltered, "GLES/ShadowsOrthographicUnfiltered",
+     CheckGroundShadowEdgeIsUnfiltered},
     {"LightProbes", true, true, "objects lit by light probes come out more saturated on ES (a fault not found yet)"},
     {"ImageFilters", true, true, kGameShaderGLOnly},
     {"ReflectionProbe", true, true, kGameShaderGLOnly},
@@ -161,12 +273,12 @@ const DeviceNote kESFrameNotes[] = {
     {"GrabPass", true, true, kGameShaderGLOnly},
 };
 
-const char* ESFrameNote(const FrameCase& c, const FrameDevice& device)
+const DeviceNote* ESFrameNote(const FrameCase& c, const FrameDevice& device)
 {
     for (const DeviceNote& note : kESFrameNotes)
         if (std::string(note.game) == c.game &&
             ((note.onGLES30 && &device == &kGLES30) || (note.onGLES20 && &device == &kGLES20)))
-            return note.reason;
+            return &note;
     return nullptr;
 }
 
@@ -265,8 +377,9 @@ void RunBuiltGameToFrame(const std::string& game, const std::string& description
 
 void CheckFrameAgainstItsReference(const FrameCase& c, const FrameDevice& device = kOpenGL)
 {
-    if (const char* note = ESFrameNote(c, device))
-        GTEST_SKIP() << "differs on " << device.name << ": " << note;
+    const DeviceNote* note = ESFrameNote(c, device);
+    if (note != nullptr && note->reference == nullptr)
+        GTEST_SKIP() << "differs on " << device.name << ": " << note->reason;
     if (!VirtualXServer::Available())
         GTEST_SKIP() << "Xvfb, xwininfo or xdotool is not installed (Debian xvfb, x11-utils, xdotool)";
     fs::path folder, frame;
@@ -284,11 +397,14 @@ void CheckFrameAgainstItsReference(const FrameCase& c, const FrameDevice& device
     }
     if (c.check != nullptr)
         c.check(actual);
+    if (note != nullptr && note->check != nullptr)
+        note->check(actual);
     // A failing frame stays beside the build's output for a look.
     const fs::path kept =
         fs::path(KAVRI_END_TO_END_WORK_FOLDER) /
         (std::string(c.game) + (device.option != nullptr ? std::string("-") + device.name : "") + "-actual.png");
-    const std::string reference = std::string(KAVRI_END_TO_END_REFERENCES) + "/" + c.reference + ".png";
+    const std::string reference =
+        std::string(KAVRI_END_TO_END_REFERENCES) + "/" + (note != nullptr ? note->reference : c.reference) + ".png";
     if (!ReadPNG(reference, expected))
     {
         fs::copy_file(frame, kept, fs::copy_options::overwrite_existing);
@@ -302,8 +418,9 @@ void CheckFrameAgainstItsReference(const FrameCase& c, const FrameDevice& device
     if (beyond > allowed)
         fs::copy_file(frame, kept, fs::copy_options::overwrite_existing);
     EXPECT_LE(beyond, allowed) << beyond << " pixels differ by more than " << kChannelTolerance
-                               << "/255 in some channel (largest difference " << largest << "); the frame is kept as "
-                               << kept;
+                               << "/255 in some channel (largest difference " << largest << ") from " << reference
+                               << (note != nullptr ? std::string(", this device's own (") + note->reason + ")" : "")
+                               << "; the frame is kept as " << kept;
     if (!testing::Test::HasFailure())
         fs::remove_all(folder);
 }

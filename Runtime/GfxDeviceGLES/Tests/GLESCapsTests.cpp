@@ -189,5 +189,8 @@ TEST(GLESCaps, ShadowMapsFollowTheDepthExtensionsAndReceiversNeverCollectInScree
         EXPECT_EQ(caps.hasShadowMaps, c.depthTexture || c.nativeShadowMap) << c.extensions;
         EXPECT_FALSE(caps.hasScreenSpaceShadows) << c.extensions;
         EXPECT_TRUE(caps.forbidsSoftShadows) << c.extensions;
+        // Shadow samplers filter a hard light's map too; a map compared in the shader stays
+        // point-filtered, one texel a comparison.
+        EXPECT_EQ(caps.shadowMapsAlwaysFiltered, c.nativeShadowMap) << c.extensions;
     }
 }
