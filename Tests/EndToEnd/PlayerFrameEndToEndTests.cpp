@@ -140,12 +140,12 @@ const char* const kES2UnfilteredShadows = "ES 2.0 has no shadow samplers here: t
                                           "time, and the soft light's edges step";
 const DeviceNote kESFrameNotes[] = {
     {"ShadowsForward", true, true, kESDirectionalShadows},
-    {"PrePass", true, true, "the pre-pass specular highlight comes out wider on ES (a fault not found yet)"},
     {"PrePassShadows", true, true, kESDirectionalShadows},
-    {"PrePassHDR", true, true, "the pre-pass specular highlight comes out wider on ES (a fault not found yet)"},
     {"PrePassShadowsHDR", true, true, kESDirectionalShadows},
-    {"DeferredHDR", true, true,
-     "the HDR G-buffer path lights darker and without highlights on ES (a fault not found yet)"},
+    // ES 2.0 has no mixed bit-depth render targets, which an HDR camera on the G-buffer path needs
+    // (its half-float target beside the 8-bit G-buffer): the camera renders LDR, as it warns.
+    {"DeferredHDR", false, true,
+     "ES 2.0 has no mixed bit-depth render targets: the HDR camera on the G-buffer path renders LDR"},
     {"DeferredShadows", true, true, kESDirectionalShadows},
     {"ShadowsSoft", true, true, kESDirectionalShadows},
     {"ShadowsSoftSpotPoint", false, true, kES2UnfilteredShadows},
