@@ -354,6 +354,19 @@ void InitGLESCaps(GfxDeviceRenderer renderer, GraphicsCaps& caps, GLESProcLookup
     InitGLESFormatCaps(renderer, caps, gles);
 }
 
+// The light pre-pass and G-buffer paths mark lights and excluded layers in the stencil of the
+// camera's render texture (packed depth-stencil targets) and read the scene depth back as a
+// texture while that stencil stays in place: the two back-end features the derived
+// advanced-rendering caps ask for. Without them every camera on those paths renders forward.
+namespace
+{
+void SetDeferredPathFeaturesGLES(GraphicsCaps& caps)
+{
+    caps.hasDerivedFeatureA = caps.hasRenderTargetStencil;
+    caps.hasDerivedFeatureB = caps.hasNativeDepthTexture && caps.hasStencilInDepthTexture;
+}
+} // namespace
+
 void ApplyGLESExtraCaps(GfxDeviceRenderer renderer, GraphicsCaps& caps)
 {
     GraphicsCapsGLES& gles = s_GraphicsCapsGLES;
@@ -382,6 +395,7 @@ void ApplyGLESExtraCaps(GfxDeviceRenderer renderer, GraphicsCaps& caps)
         caps.supportsVertexChannelFormat1 = QueryGLESExtension("GL_OES_vertex_half_float");
         caps.hasSRGBReadWrite = QueryGLESExtension("GL_EXT_sRGB") && QueryGLESExtension("GL_NV_sRGB_formats");
         gles.hasHalfFloatLinear = QueryGLESExtension("GL_OES_texture_half_float_linear");
+        SetDeferredPathFeaturesGLES(caps);
         return;
     }
     gles.hasHalfFloatLinear = true;
@@ -398,6 +412,7 @@ void ApplyGLESExtraCaps(GfxDeviceRenderer renderer, GraphicsCaps& caps)
     gles.maxVertexUniformComponents = GetGLESInteger(kGLES_MAX_VERTEX_UNIFORM_COMPONENTS);
     if (gles.isAdreno)
         gles.useUniformBuffersForBuiltins = false;
+    SetDeferredPathFeaturesGLES(caps);
 }
 
 bool IsRenderTextureFormatRenderableGLES(int renderTextureFormat)

@@ -181,6 +181,22 @@ void GfxDeviceGLES::CommitRenderTarget()
     gles.BindFramebuffer(GL_FRAMEBUFFER, m_PendingFramebuffer);
     m_CommittedFramebuffer = m_PendingFramebuffer;
     m_CommittedKey = m_PendingKey;
+    // A framebuffer object draws into its first attachment only until told otherwise: the
+    // G-buffer's four targets are written by one pass only when each is named a draw buffer. The
+    // window's target keeps its own (the back buffer).
+    const RenderSurfaceBase* first = m_PendingKey.colorCount > 0 ? m_PendingKey.color[0] : nullptr;
+    const bool window = m_PendingFramebuffer == 0 || (first != nullptr && first->backBuffer);
+    if (GetGraphicsCapsGLES().hasDrawBuffers && gles.DrawBuffers && !window)
+    {
+        GLenum buffers[kMaxSupportedRenderTargets];
+        const int count = std::clamp(m_PendingKey.colorCount, 0, int(kMaxSupportedRenderTargets));
+        for (int i = 0; i < count; ++i)
+        {
+            const RenderSurfaceBase* surface = m_PendingKey.color[i];
+            buffers[i] = surface != nullptr && surface->backBuffer ? GLenum(GL_NONE) : GLenum(GL_COLOR_ATTACHMENT0 + i);
+        }
+        gles.DrawBuffers(count, buffers);
+    }
     const RectInt& viewport = m_State.viewport;
     gles.Viewport(viewport.x, viewport.y, viewport.width, viewport.height);
     const RectInt& scissor = m_State.scissor;

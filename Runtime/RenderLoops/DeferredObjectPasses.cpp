@@ -239,6 +239,41 @@ void RenderObjectsWithStencil(RenderLoop& loop, std::vector<RenderObjectData>& o
     batch.Flush();
 }
 
+RenderTexture* RenderBasePassDepth(RenderLoop& loop, std::vector<RenderObjectData>& objects)
+{
+    RenderTexture* depth = GetTempTarget(-1, -1, kDepthFormat24, kRTFormatDepth, 0, 1, "Deferred BasePassDepth");
+    if (depth == nullptr)
+        return nullptr;
+    RenderTexture::SetActive(depth);
+    loop.SetTempTexture(kBuiltinRTBasePassDepth, depth);
+    GfxDevice& device = GetGfxDevice();
+    device.Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+    device.SetViewMatrix(loop.m_WorldToCamera);
+    Tintral::ShaderPassContext& context = GetDefaultPassContext();
+    for (RenderObjectData& object : objects)
+    {
+        // The shader's own pre-pass sub-shader: the record's choice is not used here.
+        const int subShader = object.shader->pathSubShaders[3];
+        if (subShader < 0 || size_t(subShader) >= object.shader->subShaders.size())
+            continue;
+        const VisibleNode& node = *object.visibleNode;
+        SetupLODFadeKeywords(device, context, node.lodFade);
+        const RuntimeSubShader& sub = object.shader->subShaders[size_t(subShader)];
+        for (size_t j = 0; j < sub.passes.size(); ++j)
+        {
+            if (sub.passes[j]->lightMode != kLightModePrepassBase)
+                continue;
+            const ChannelAssigns* channels =
+                SetPassWithShader(*object.material, int(j), *object.shader, context, subShader);
+            if (channels == nullptr)
+                continue;
+            ApplyObjectWorldMatrix(device, node.transform.worldMatrix, int(node.transform.transformType));
+            node.renderer->Render(object.subsetIndex, *channels);
+        }
+    }
+    return depth;
+}
+
 void RenderForwardObjectsIntoDepth(std::vector<RenderObjectData>& forward, RenderSurfaceHandle color,
                                    RenderSurfaceHandle depth, bool includeAll)
 {

@@ -29,6 +29,11 @@ void RenderObjectsWithStencil(RenderLoop& loop, std::vector<RenderObjectData>& o
                               const LightLayerStencilMap& map, std::vector<RenderObjectData>& forward,
                               bool& forwardReceivers, MinMaxAABB& receiverBounds, bool perObjectProperties);
 
+// OpenGL ES 2.0 cannot copy a depth buffer into a texture: the pre-pass base passes of the objects
+// (their shader's pre-pass sub-shader, in order, unbatched, without stencil) drawn once more into
+// "Deferred BasePassDepth" (slot 6), whose depth the lights read. Null without a pool.
+RenderTexture* RenderBasePassDepth(RenderLoop& loop, std::vector<RenderObjectData>& objects);
+
 // The depth of the forward objects (all, or only the shadow receivers) into the given surfaces.
 void RenderForwardObjectsIntoDepth(std::vector<RenderObjectData>& forward, RenderSurfaceHandle color,
                                    RenderSurfaceHandle depth, bool includeAll);

@@ -224,27 +224,41 @@ void ResolveDepthTexture(RenderLoop& loop, const CameraTarget& target, DeferredL
     result.depthTextureProduced = true;
 }
 
-// Depth: the forward objects' depth beside the source's colour when the device has depth textures
-// and the main light's shadow or the camera wants it (then all of them), then "Deferred Depth"
-// resolved where the device can. Returns the depth texture the lights read.
+// Depth: on OpenGL ES 2.0 the pre-pass (basePassObjects given) draws its base passes again into a
+// depth texture of their own, which the lights read and the forward objects' depth joins;
+// elsewhere the forward objects' depth goes beside the source's colour when the device has depth
+// textures and the main light's shadow or the camera wants it (then all of them), then "Deferred
+// Depth" is resolved where the device can. Returns the depth texture the lights read.
 TextureID RenderDeferredDepth(DeferredFrame& frame, const ActiveLights& lights, RenderTexture* source,
-                              bool reactivateTarget, DeferredLoopResult& result)
+                              bool reactivateTarget, DeferredLoopResult& result,
+                              std::vector<RenderObjectData>* basePassObjects = nullptr)
 {
     result.depthSource = source;
     TextureID depthID = DepthTextureID(frame.target);
+    RenderSurfaceHandle color = source != nullptr ? source->GetColorSurfaceHandle() : RenderSurfaceHandle();
+    RenderSurfaceHandle depth = frame.target.depth;
+    RenderTexture* separate = nullptr;
+    if (basePassObjects != nullptr && frame.device.GetRenderer() == kGfxRendererOpenGLES20)
+        separate = RenderBasePassDepth(frame.loop, *basePassObjects);
+    if (separate != nullptr)
+    {
+        depthID = separate->GetTextureID();
+        color = separate->GetColorSurfaceHandle();
+        depth = separate->GetDepthSurfaceHandle();
+        result.depthSource = separate;
+        result.depthTextureProduced = true;
+    }
     const bool wantsDepth = (frame.camera.GetDepthTextureMode() & 1) != 0;
     const bool mainShadowed =
         lights.hasMainLight && !lights.lights.empty() && lights.lights[0].type == 1 && lights.lights[0].castsShadows;
-    if (GetGraphicsCaps().hasNativeDepthTexture && (mainShadowed || wantsDepth) && source != nullptr)
+    if (GetGraphicsCaps().hasNativeDepthTexture && (mainShadowed || wantsDepth) && result.depthSource != nullptr)
     {
-        RenderForwardObjectsIntoDepth(result.forwardObjects, source->GetColorSurfaceHandle(), frame.target.depth,
-                                      wantsDepth);
+        RenderForwardObjectsIntoDepth(result.forwardObjects, color, depth, wantsDepth);
         if (reactivateTarget)
             ActivateCameraTarget(frame.target);
     }
-    // (OpenGL ES 2.0 would draw the base passes once more into a depth texture of their own
-    // instead; no device of this system is that renderer.)
-    ResolveDepthTexture(frame.loop, frame.target, result, depthID);
+    if (separate == nullptr)
+        ResolveDepthTexture(frame.loop, frame.target, result, depthID);
     return depthID;
 }
 
@@ -499,7 +513,7 @@ void DoPrePassRenderLoop(RenderLoop& loop, std::vector<RenderObjectData>& object
     Camera& camera = frame.camera;
     SetShaderStencilSwitch(false);
     RenderTexture* normals = RenderPrePassBase(frame, objects, result);
-    const TextureID depthID = RenderDeferredDepth(frame, lights, normals, false, result);
+    const TextureID depthID = RenderDeferredDepth(frame, lights, normals, false, result, &objects);
     RenderTexture* lightBuffer = RenderPrePassLighting(frame, lights, normals, depthID);
     SetShaderStencilSwitch(true);
     if (camera.GetClearStencilAfterLightingPass())

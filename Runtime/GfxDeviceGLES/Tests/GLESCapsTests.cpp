@@ -194,3 +194,38 @@ TEST(GLESCaps, ShadowMapsFollowTheDepthExtensionsAndReceiversNeverCollectInScree
         EXPECT_EQ(caps.shadowMapsAlwaysFiltered, c.nativeShadowMap) << c.extensions;
     }
 }
+
+// The light pre-pass needs packed depth-stencil targets and depth textures; the G-buffer path
+// needs four colour targets besides. Without the device's two features every camera on those
+// paths rendered forward.
+TEST(GLESCaps, TheDeferredPathsFollowTheStencilDepthTextureAndTargetSupport)
+{
+    struct Case
+    {
+        GfxDeviceRenderer renderer;
+        const char* extensions;
+        int colorAttachments;
+        bool prePass, gBuffer;
+    };
+    const Case cases[] = {
+        {kGfxRendererOpenGLES20, "", 4, false, false},
+        {kGfxRendererOpenGLES20, "GL_OES_depth_texture", 4, false, false},
+        {kGfxRendererOpenGLES20, "GL_OES_packed_depth_stencil", 4, false, false},
+        {kGfxRendererOpenGLES20, "GL_OES_depth_texture GL_OES_packed_depth_stencil", 4, true, false},
+        {kGfxRendererOpenGLES20,
+         "GL_OES_depth_texture GL_OES_packed_depth_stencil GL_NV_draw_buffers GL_NV_fbo_color_attachments", 4, true,
+         true},
+        {kGfxRendererOpenGLES30, "", 4, true, true},
+        {kGfxRendererOpenGLES30, "", 2, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        RecordingGLES recording;
+        recording.Driver().extensions = c.extensions;
+        recording.Driver().integers[kGLES_MAX_COLOR_ATTACHMENTS] = c.colorAttachments;
+        GraphicsCaps& caps = RunGLESCapsSetup(c.renderer);
+        caps.ComputeDerivedCaps(0);
+        EXPECT_EQ(caps.hasAdvancedRendering, c.prePass) << c.renderer << " " << c.extensions;
+        EXPECT_EQ(caps.hasAdvancedRenderingMRT, c.gBuffer) << c.renderer << " " << c.extensions;
+    }
+}

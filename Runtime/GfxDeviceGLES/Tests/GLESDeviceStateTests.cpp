@@ -194,6 +194,58 @@ TEST_F(GLESRecordedDevice, RenderTargetsGetOneFramebufferEachAndBindOnlyAtTheCom
     EXPECT_EQ(m_Device->GetFramebufferCount(), framebuffersBefore);
 }
 
+namespace
+{
+// The draw buffers each commit names, in place of the recording entry (which keeps no arrays).
+std::vector<std::vector<GLenum>> s_DrawBuffersCalls;
+void GL_APIENTRY RecordDrawBuffers(GLsizei count, const GLenum* buffers)
+{
+    s_DrawBuffersCalls.emplace_back(buffers, buffers + count);
+}
+} // namespace
+
+// A framebuffer object draws into its first attachment alone until its draw buffers name the
+// others: a G-buffer pass into four targets wrote only the first, and the light accumulation
+// stayed black.
+TEST_F(GLESRecordedDevice, ACommittedTargetNamesEachColourSurfaceADrawBuffer)
+{
+    auto* const recorded = GetGLESFunctions().DrawBuffers;
+    GetGLESFunctions().DrawBuffers = &RecordDrawBuffers;
+    RenderSurfaceHandle colors[3];
+    for (RenderSurfaceHandle& color : colors)
+        color = m_Device->CreateRenderColorSurface(0, 8, 8, 1, 0, kTexDim2D, 0, 0);
+    RenderSurfaceHandle depth = m_Device->CreateRenderDepthSurface(0, 8, 8, 1, kTexDim2D, 2, 0);
+    GfxRenderTargetSetup gbuffer = ColorTarget(colors[0], depth);
+    gbuffer.color[1] = colors[1];
+    gbuffer.color[2] = colors[2];
+    gbuffer.colorCount = 3;
+
+    struct Step
+    {
+        GfxRenderTargetSetup setup;
+        std::vector<GLenum> expected; // empty: no draw buffers call (the window keeps its own)
+    };
+    const Step steps[] = {
+        {gbuffer, {GL_COLOR_ATTACHMENT0, GLenum(GL_COLOR_ATTACHMENT0 + 1), GLenum(GL_COLOR_ATTACHMENT0 + 2)}},
+        {ColorTarget(colors[1], depth), {GL_COLOR_ATTACHMENT0}},
+        {ColorTarget(m_Device->GetBackBufferColorSurface(), m_Device->GetBackBufferDepthSurface()), {}},
+    };
+    for (const Step& step : steps)
+    {
+        s_DrawBuffersCalls.clear();
+        m_Device->SetRenderTargets(step.setup);
+        m_Device->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+        if (step.expected.empty())
+            EXPECT_TRUE(s_DrawBuffersCalls.empty()) << step.setup.colorCount;
+        else
+            EXPECT_EQ(s_DrawBuffersCalls, (std::vector<std::vector<GLenum>>{step.expected})) << step.setup.colorCount;
+    }
+    for (RenderSurfaceHandle& color : colors)
+        m_Device->DestroyRenderSurface(color);
+    m_Device->DestroyRenderSurface(depth);
+    GetGLESFunctions().DrawBuffers = recorded;
+}
+
 TEST_F(GLESRecordedDevice, DestroyingThePendingTargetWarnsAndFallsBackToTheBackBuffer)
 {
     RenderSurfaceHandle color = m_Device->CreateRenderColorSurface(0, 8, 8, 1, 0, kTexDim2D, 0, 0);

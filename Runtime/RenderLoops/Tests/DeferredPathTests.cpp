@@ -404,6 +404,7 @@ TEST_F(DeferredPaths, EachPathTracesItsStagesWithTheStencilOfEachObjectAndLight)
         int path;
         bool hdr;
         DeferredTrace expected;
+        bool es2 = false; // on an OpenGL ES 2.0 device
     };
     const DeferredTrace prePassFinal = {"event 8",     "stencil off ref 0", "draw near",
                                         "draw middle", "draw far",          "event 9"};
@@ -419,6 +420,17 @@ TEST_F(DeferredPaths, EachPathTracesItsStagesWithTheStencilOfEachObjectAndLight)
                  {"event 7"},
                  prePassFinal,
                  forwardAfter})},
+        // OpenGL ES 2.0 copies no depth buffer into a texture: the base passes are drawn once more
+        // (in order, unbatched, without stencil) into a depth texture of their own for the lights.
+        {"light pre-pass on ES 2.0", 2, false,
+         Concat({{"event 4"},
+                 kObjectsWithStencil,
+                 {"event 5", "draw near", "draw middle", "draw far", "event 6"},
+                 kLightsWithStencil,
+                 {"event 7"},
+                 prePassFinal,
+                 forwardAfter}),
+         true},
         {"G-buffer, LDR: the light accumulation is copied with the second pass", 3, false,
          Concat({{"event 4"},
                  kObjectsWithStencil,
@@ -434,10 +446,12 @@ TEST_F(DeferredPaths, EachPathTracesItsStagesWithTheStencilOfEachObjectAndLight)
                  {"event 7", "event 8", "event 9"},
                  forwardAfter})},
     };
+    const GfxDeviceRenderer renderer = device.GetRenderer();
     for (const Case& c : cases)
     {
         camera->SetRenderingPath(c.path);
         camera->SetHDR(c.hdr);
+        device.SetRenderer(c.es2 ? kGfxRendererOpenGLES20 : renderer);
         TracedRenderer farObject("far", Vector3f(0, 0, 60), 0, stone, trace);
         TracedRenderer nearObject("near", Vector3f(0, 0, 3), 0, stone, trace);
         TracedRenderer middle("middle", Vector3f(0, 0, 6), 3, stone, trace);
@@ -449,6 +463,7 @@ TEST_F(DeferredPaths, EachPathTracesItsStagesWithTheStencilOfEachObjectAndLight)
         EXPECT_EQ(c.hdr, camera->GetUsingHDR()) << c.name;
         lamps.clear();
     }
+    device.SetRenderer(renderer);
 }
 
 TEST_F(DeferredPaths, OnlyObjectsTheDeferredPathCannotLightGetForwardLightLists)
