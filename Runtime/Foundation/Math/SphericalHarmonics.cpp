@@ -246,15 +246,25 @@ void SHSquare(const Vector4f v[9], Vector4f out[9])
     }
 }
 
+namespace
+{
+// Stored coefficient i is the coefficient of basis function i times kSHNormalization[i] divided
+// by its band's factor: 1, 2/3 and 1/4 for bands 0, 1 and 2 (the stored probe is the lighting of
+// a surface facing each direction). Dividing by kSHNormalization[i] and multiplying by the band's
+// factor gives the coefficient of the lighting function itself, on which the products act.
+constexpr float kSHBandFactor[9] = {1.0f,        2.0f / 3.0f, 2.0f / 3.0f, 2.0f / 3.0f, 0.25f,
+                                    0.25f,       0.25f,       0.25f,       0.25f};
+} // namespace
+
 void ConvertSHToGammaSpace(SphericalHarmonicsL2& probe)
 {
-    // Undo the stored normalisation and scale each band so that the cubic below acts on the
-    // lighting values it was fitted to.
+    // The lighting function v's own coefficients, so that the cubic acts on the lighting values it
+    // was fitted to: a constant lighting c comes out as the cubic of c (1 stays 1).
     Vector4f v[9];
     for (int i = 0; i < 9; ++i)
     {
         const Vector4f stored(probe.sh[i], probe.sh[9 + i], probe.sh[18 + i], 0.0f);
-        v[i] = stored / kSHNormalization[i] * (i == 0 ? 0.282094806f : 0.338204265f);
+        v[i] = stored / kSHNormalization[i] * kSHBandFactor[i];
     }
 
     Vector4f square[9];
@@ -265,9 +275,9 @@ void ConvertSHToGammaSpace(SphericalHarmonicsL2& probe)
     for (int i = 0; i < 9; ++i)
     {
         const Vector4f w = cube[i] * 0.754545f - square[i] * 2.05455f + v[i] * 2.3f;
-        const float bandScale = i == 0 ? 3.54490781f : 2.95679307f;
-        probe.sh[i] = w.x * bandScale * kSHNormalization[i];
-        probe.sh[9 + i] = w.y * bandScale * kSHNormalization[i];
-        probe.sh[18 + i] = w.z * bandScale * kSHNormalization[i];
+        const float scale = kSHNormalization[i] / kSHBandFactor[i];
+        probe.sh[i] = w.x * scale;
+        probe.sh[9 + i] = w.y * scale;
+        probe.sh[18 + i] = w.z * scale;
     }
 }

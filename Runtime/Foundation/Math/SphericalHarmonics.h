@@ -85,7 +85,9 @@ static_assert(sizeof(SphericalHarmonicsL2) == 108, "SphericalHarmonicsL2 is 27 p
 
 // Moves a linear-space probe into gamma space in place, for gamma colour space rendering:
 // the lighting function v is replaced by the cubic 0.754545·v³ - 2.05455·v² + 2.3·v (a fit of
-// the gamma curve that maps 1 to 1), with the products taken in the harmonics' own space.
+// the gamma curve that maps 1 to 1), with the products taken in the harmonics' own space on the
+// lighting's own coefficients (the stored ones without their normalisation and band factors).
+// A fit: dark values come out darker than the curve (0.1 gives 0.21 where the curve gives 0.35).
 void ConvertSHToGammaSpace(SphericalHarmonicsL2& probe);
 
 // Products of two functions given by their nine coefficients, truncated to order 2:

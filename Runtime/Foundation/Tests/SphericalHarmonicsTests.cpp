@@ -199,25 +199,59 @@ TEST(SphericalHarmonics, FirstOrderProbesMapConstantXYZToCoefficients0312)
     EXPECT_EQ(weighted, expected);
 }
 
+namespace
+{
+double GammaCubic(double value) { return 0.754545 * value * value * value - 2.05455 * value * value + 2.3 * value; }
+
+// The lighting the built-in shaders compute from a probe's stored coefficients for a unit normal.
+double ShaderLighting(const SphericalHarmonicsL2& sh, int channel, double x, double y, double z)
+{
+    const double polynomials[9] = {1.0, y, z, x, x * y, y * z, 3.0 * z * z - 1.0, x * z, x * x - y * y};
+    double sum = 0.0;
+    for (int i = 0; i < 9; ++i)
+        sum += sh.GetCoefficient(channel, i) * polynomials[i];
+    return sum;
+}
+} // namespace
+
 TEST(SphericalHarmonics, GammaConversionOfAConstantProbeIsTheCubicOfItsValue)
 {
-    SphericalHarmonicsL2 sh = Zero();
-    sh.AddAmbient(ColorRGBAf(0.25f, 0.5f, 1.0f, 1.0f));
-    const SphericalHarmonicsL2 before = sh;
-    ConvertSHToGammaSpace(sh);
+    // The cubic acts on the lighting value itself: 1 stays 1, 0.5 becomes 0.73 (the curve's 0.73).
+    for (float value : {0.0f, 0.1f, 0.25f, 0.5f, 1.0f, 2.0f})
+    {
+        SphericalHarmonicsL2 sh = Zero();
+        sh.AddAmbient(ColorRGBAf(value, 0.5f * value, 0.25f * value, 1.0f));
+        ConvertSHToGammaSpace(sh);
+        for (int c = 0; c < 3; ++c)
+        {
+            const double linear = value / double(1 << c);
+            EXPECT_NEAR(ShaderLighting(sh, c, 0.0, 0.0, 1.0), GammaCubic(linear), 1e-5) << value << " channel " << c;
+            for (int i = 1; i < 9; ++i)
+                EXPECT_EQ(sh.GetCoefficient(c, i), 0.0f) << value << " channel " << c << " index " << i;
+        }
+    }
+}
 
+TEST(SphericalHarmonics, GammaConversionOfAGentlyVaryingLightIsTheCubicAtEachNormal)
+{
+    // Lighting that varies little over the sphere: the products truncated to the harmonics' order
+    // lose little, so the converted lighting at each normal is close to the cubic of the linear
+    // lighting there. Signs or scales of a band taken wrongly move it by far more.
+    SphericalHarmonicsL2 sh = Zero();
     for (int c = 0; c < 3; ++c)
     {
-        // A constant function stays constant: its value F = coefficient·Y_0 goes through the
-        // cubic, and the result is stored back with the same scale.
-        const double scaled = before.GetCoefficient(c, 0) / kSHNormalization[0] * 0.282094806;
-        const double value = scaled * 0.282094806;
-        const double curved = 0.754545 * value * value * value - 2.05455 * value * value + 2.3 * value;
-        const double expected = curved / 0.282094806 * 3.54490781 * kSHNormalization[0];
-        EXPECT_NEAR(sh.GetCoefficient(c, 0), expected, 1e-5) << c;
-        for (int i = 1; i < 9; ++i)
-            EXPECT_EQ(sh.GetCoefficient(c, i), 0.0f) << c << " " << i;
+        sh.GetCoefficient(c, 0) = 0.5f;
+        sh.GetCoefficient(c, 1 + c) = 0.06f; // y, z or x
+        sh.GetCoefficient(c, 4 + c) = 0.03f; // x·y, y·z or 3z² - 1
     }
+    const SphericalHarmonicsL2 linear = sh;
+    ConvertSHToGammaSpace(sh);
+    const double normals[][3] = {{0, 0, -1}, {0, 0, 1}, {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0.48, 0.6, 0.64}};
+    for (const auto& n : normals)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(ShaderLighting(sh, c, n[0], n[1], n[2]), GammaCubic(ShaderLighting(linear, c, n[0], n[1], n[2])),
+                        0.01)
+                << "channel " << c << " at (" << n[0] << ", " << n[1] << ", " << n[2] << ")";
 }
 
 TEST(SphericalHarmonics, GammaConversionKeepsTheParityOfTheLight)
