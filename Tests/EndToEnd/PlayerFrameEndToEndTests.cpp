@@ -265,10 +265,14 @@ const DeviceNote kESFrameNotes[] = {
     // each blended probe goes through the cubic fit of the gamma curve, 0.754545 v^3 - 2.05455 v^2
     // + 2.3 v. The centres' constant channels: 0.1 -> 0.208 (53), 0.05 -> 0.110 (28), 0.3 -> 0.526
     // (134); the left sphere's red, 0.5 facing the camera from a varying probe, about 0.735 (187).
-    {"LightProbes", true, true,
+    {"LightProbes",
+     true,
+     true,
      "ES renders the linear-space game in gamma space: probes go through the cubic fit of the gamma curve, "
      "darker than the curve at dark values",
-     "GLES/LightProbes", nullptr, {{76, 120, 187, 53, 28}, {244, 120, 53, 134, 134}, {160, 120, 0, 0, 0}}},
+     "GLES/LightProbes",
+     nullptr,
+     {{76, 120, 187, 53, 28}, {244, 120, 53, 134, 134}, {160, 120, 0, 0, 0}}},
     {"ImageFilters", true, true, kGameShaderGLOnly},
     {"ReflectionProbe", true, true, kGameShaderGLOnly},
     {"Billboards", true, true, kGameShaderGLOnly},
