@@ -252,8 +252,7 @@ namespace
 // by its band's factor: 1, 2/3 and 1/4 for bands 0, 1 and 2 (the stored probe is the lighting of
 // a surface facing each direction). Dividing by kSHNormalization[i] and multiplying by the band's
 // factor gives the coefficient of the lighting function itself, on which the products act.
-constexpr float kSHBandFactor[9] = {1.0f,        2.0f / 3.0f, 2.0f / 3.0f, 2.0f / 3.0f, 0.25f,
-                                    0.25f,       0.25f,       0.25f,       0.25f};
+constexpr float kSHBandFactor[9] = {1.0f, 2.0f / 3.0f, 2.0f / 3.0f, 2.0f / 3.0f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f};
 } // namespace
 
 void ConvertSHToGammaSpace(SphericalHarmonicsL2& probe)

@@ -246,11 +246,12 @@ TEST(SphericalHarmonics, GammaConversionOfAGentlyVaryingLightIsTheCubicAtEachNor
     }
     const SphericalHarmonicsL2 linear = sh;
     ConvertSHToGammaSpace(sh);
-    const double normals[][3] = {{0, 0, -1}, {0, 0, 1}, {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0.48, 0.6, 0.64}};
+    const double normals[][3] = {{0, 0, -1}, {0, 0, 1},  {1, 0, 0},        {-1, 0, 0},
+                                 {0, 1, 0},  {0, -1, 0}, {0.48, 0.6, 0.64}};
     for (const auto& n : normals)
         for (int c = 0; c < 3; ++c)
-            EXPECT_NEAR(ShaderLighting(sh, c, n[0], n[1], n[2]), GammaCubic(ShaderLighting(linear, c, n[0], n[1], n[2])),
-                        0.01)
+            EXPECT_NEAR(ShaderLighting(sh, c, n[0], n[1], n[2]),
+                        GammaCubic(ShaderLighting(linear, c, n[0], n[1], n[2])), 0.01)
                 << "channel " << c << " at (" << n[0] << ", " << n[1] << ", " << n[2] << ")";
 }
 
