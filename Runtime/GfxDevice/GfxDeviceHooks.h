@@ -52,11 +52,12 @@ struct GfxDeviceHooks
     // shader layer at InitializeShaderLayer; without it such patches take the kind's default.
     bool (*lookupPatchValue)(int kind, int32_t name, const Tintral::ShaderPassContext& context,
                              void* destination) = nullptr;
-    // The texture bound to a name now, for a display-list texture patch (the pass context's
-    // global properties, the built-in values, else the default texture of the dimension); false
-    // when the name is bound nowhere. Filled by the shader layer at InitializeShaderLayer;
-    // without it such patches bind no texture.
-    bool (*lookupPatchTexture)(int32_t name, int dimension, const Tintral::ShaderPassContext& context,
+    // The texture bound to a name now, for a display-list texture patch (the fallback name of the
+    // recording sheet's unassigned entry when it is not -1, then the pass context's global
+    // properties, the built-in values, else the default texture of the dimension); false when
+    // the name is bound nowhere. Filled by the shader layer at InitializeShaderLayer; without it
+    // such patches bind no texture.
+    bool (*lookupPatchTexture)(int32_t name, int32_t fallback, int dimension, const Tintral::ShaderPassContext& context,
                                GfxTextureBinding& binding) = nullptr;
     // The values of a combiner set-up, resolved by the threaded client on the main thread so that
     // no property sheet reaches the render thread: for each of `count` stage records (as given to

@@ -20,6 +20,23 @@ void RecordPatch(std::vector<GpuProgramPatchInfo::Patch>& table, Tintral::FastPr
     table.push_back(GpuProgramPatchInfo::Patch{name, found == kPropertyNotFound ? nullptr : source, offset, 0});
 }
 
+namespace
+{
+int32_t SheetFallbackOf(const Tintral::PropertySheet* properties, Tintral::FastPropertyName name)
+{
+    const Tintral::TexEnv* own = properties != nullptr ? properties->GetTexEnv(name) : nullptr;
+    return own != nullptr ? own->GetDefaultTextureName().index : -1;
+}
+} // namespace
+
+void RecordTextureSourcePatch(std::vector<GpuProgramPatchInfo::Patch>& table, Tintral::FastPropertyName name,
+                              ShaderPropertyFound found, const Tintral::PropertySheet* properties, uint32_t offset)
+{
+    if (found == kPropertyFoundInSheet || found == kPropertyUnnamed)
+        return;
+    table.push_back(GpuProgramPatchInfo::Patch{name, nullptr, offset, kTexDimAny, SheetFallbackOf(properties, name)});
+}
+
 void RecordFloatPatch(const ShaderPropertyBoundFloat& value, float* destination, const uint8_t* start,
                       const Tintral::PropertySheet& properties, const Tintral::ShaderPassContext& context,
                       GpuProgramPatchInfo& patches)
@@ -82,7 +99,7 @@ bool RecordTexturePatch(Tintral::FastPropertyName name, TextureDimension dimensi
     if (scaleOffset)
         std::memcpy(scaleOffset, st.GetPtr(), sizeof(float) * 4);
     if (found != kPropertyFoundInSheet)
-        patches.textures.push_back(
-            GpuProgramPatchInfo::Patch{name, nullptr, OffsetFrom(start, destination), int32_t(dimension)});
+        patches.textures.push_back(GpuProgramPatchInfo::Patch{name, nullptr, OffsetFrom(start, destination),
+                                                              int32_t(dimension), SheetFallbackOf(&properties, name)});
     return true;
 }

@@ -15,6 +15,12 @@
 void RecordPatch(std::vector<GpuProgramPatchInfo::Patch>& table, Tintral::FastPropertyName name,
                  ShaderPropertyFound found, const void* source, uint32_t offset);
 
+// The same for a texture (binding or identifier) looked up with kTexDimAny: the patch also
+// carries the fallback name of the sheet's unassigned entry of the name, so that the replay
+// resolves exactly as the sheet's look-up does.
+void RecordTextureSourcePatch(std::vector<GpuProgramPatchInfo::Patch>& table, Tintral::FastPropertyName name,
+                              ShaderPropertyFound found, const Tintral::PropertySheet* properties, uint32_t offset);
+
 // Writes the float at `destination` and notes its patch.
 void RecordFloatPatch(const ShaderPropertyBoundFloat& value, float* destination, const uint8_t* start,
                       const Tintral::PropertySheet& properties, const Tintral::ShaderPassContext& context,

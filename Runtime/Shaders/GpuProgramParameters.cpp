@@ -175,7 +175,7 @@ uint8_t* GpuProgramParameters::PrepareValues(const Tintral::PropertySheet* prope
             if (!bound && failed)
                 *failed = true;
             else if (bound)
-                RecordPatch(patchInfo->textures, param.name, found, nullptr, uint32_t(out - start));
+                RecordTextureSourcePatch(patchInfo->textures, param.name, found, properties, uint32_t(out - start));
         }
         out += sizeof(binding);
     }
@@ -186,7 +186,7 @@ uint8_t* GpuProgramParameters::PrepareValues(const Tintral::PropertySheet* prope
         Tintral::FindTextureBinding(properties, context, param.name, kTexDimAny, binding, &found);
         std::memcpy(out, &binding.texture, 4);
         if (patchInfo)
-            RecordPatch(patchInfo->handles, param.name, found, nullptr, uint32_t(out - start));
+            RecordTextureSourcePatch(patchInfo->handles, param.name, found, properties, uint32_t(out - start));
         out += 4;
     }
     return out;

@@ -56,6 +56,9 @@ struct GpuProgramPatchInfo
         const void* source; // null: the default value was used
         uint32_t offset;
         int32_t dimension = 0; // textures: the dimension asked for
+        // Textures: the default texture name of the sheet's unassigned entry of the name (-1
+        // when the sheet holds none), which the replay tries first as the sheet's look-up did.
+        int32_t fallback = -1;
     };
     std::vector<Patch> floats, vectors, matrices, textures, handles;
 };

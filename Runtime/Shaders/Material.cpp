@@ -126,11 +126,11 @@ const RuntimeShader* Material::GetRuntimeShader() const
 void Material::SetShader(Shader* shader)
 {
     m_Shader = shader;
+    // Lists recorded with the old shader must not play for the new one (the error shader's,
+    // without a shader).
+    InvalidateDisplayLists();
     if (shader != nullptr)
-    {
         BuildProperties();
-        InvalidateDisplayLists();
-    }
 }
 
 int Material::GetPassCount() const

@@ -30,13 +30,16 @@ namespace Kavri
 {
 // One cached pass set-up: the display list recorded for it (null when none), the channel
 // bindings applying the pass returned, and what it was recorded under: the pass context's
-// keywords (the material's included) and the global fog mode.
+// keywords (the material's included), the global fog mode and the stencil switch (a list
+// recorded while the deferred lighting turns the switch off sets no stencil state, one
+// recorded with it on does).
 struct MaterialPassCacheEntry
 {
     GfxDisplayList* displayList = nullptr;
     const ChannelAssigns* channels = nullptr;
     ShaderKeywordSet keywords;
     int fogMode = 0;
+    bool stencilSwitch = true;
 };
 
 // The cached set-ups of one sub-shader: by pass index, and its shadow-caster pass.
@@ -158,6 +161,15 @@ public:
     const ChannelAssigns* SetShadowCasterPass(int subShader, Tintral::ShaderPassContext& context);
     const ChannelAssigns* SetShadowCasterPassWithShader(Shader* shader, Tintral::ShaderPassContext& context,
                                                         int subShader);
+    // A caller's own set-up of pass `pass` of sub-shader `subShader` of the material's own
+    // shader (`runtimePass` is that pass) through the material's cache: the render loops choose
+    // program variants and default channels themselves, so `apply` makes the set-up, with the
+    // material's keywords in the context. Counted and replayed as SetPass; a set-up that gives
+    // no channels (nothing to draw) is never kept.
+    typedef const ChannelAssigns* (*PassApplier)(Material& material, RuntimePass& pass,
+                                                 Tintral::ShaderPassContext& context);
+    const ChannelAssigns* SetPassThroughCache(int pass, int subShader, RuntimePass& runtimePass,
+                                              Tintral::ShaderPassContext& context, PassApplier apply);
     // Releases every recorded list and clears properties-dirty.
     void InvalidateDisplayLists();
     const std::vector<MaterialSubShaderPassCache>& GetPassCache() const { return m_PassCache; }
@@ -185,8 +197,13 @@ public:
 
 private:
     MaterialPassCacheEntry* CacheEntryFor(int subShader, int pass);
+    bool ReplayCachedPass(MaterialPassCacheEntry* entry, Tintral::ShaderPassContext& context, bool compareFog);
     const ChannelAssigns* ApplyCachedPass(MaterialPassCacheEntry* entry, const Shader* shader, RuntimePass& pass,
-                                          Tintral::ShaderPassContext& context, bool compareFog);
+                                          Tintral::ShaderPassContext& context, bool compareFog,
+                                          PassApplier apply = nullptr);
+    // Counts the set-up and brings hashes, sheet and cache up to date (a stale sheet empties
+    // the cache).
+    void PrepareSetUp();
     void AddToAllCachedMaterials();
     void RemoveFromAllCachedMaterials();
 

@@ -42,51 +42,90 @@ MaterialPassCacheEntry* Material::CacheEntryFor(int subShader, int pass)
     return &passes[size_t(pass)];
 }
 
-// Replays the entry's list when it was recorded under the context's keywords (and fog mode),
-// else applies the pass, recording it into the entry when the device records.
-const ChannelAssigns* Material::ApplyCachedPass(MaterialPassCacheEntry* entry, const Shader* shader, RuntimePass& pass,
-                                                Tintral::ShaderPassContext& context, bool compareFog)
+// Plays the entry's list when it was recorded under the context's keywords (and fog mode) and the
+// current stencil switch; a stale list is released.
+bool Material::ReplayCachedPass(MaterialPassCacheEntry* entry, Tintral::ShaderPassContext& context, bool compareFog)
 {
+    if (entry == nullptr || entry->displayList == nullptr)
+        return false;
+    if (entry->keywords == context.keywords && (!compareFog || entry->fogMode == GetShaderGlobalFogMode()) &&
+        entry->stencilSwitch == GetShaderStencilSwitch())
+    {
+        entry->displayList->Call(context);
+        return true;
+    }
+    ReleaseDisplayList(*entry);
+    return false;
+}
+
+// Replays the entry's list when it matches, else applies the pass (with `apply` when given),
+// recording it into the entry when the device records.
+const ChannelAssigns* Material::ApplyCachedPass(MaterialPassCacheEntry* entry, const Shader* shader, RuntimePass& pass,
+                                                Tintral::ShaderPassContext& context, bool compareFog, PassApplier apply)
+{
+    if (ReplayCachedPass(entry, context, compareFog))
+        return entry->channels;
     GfxDevice& device = GetGfxDevice();
     const int fogMode = GetShaderGlobalFogMode();
-    if (entry != nullptr && entry->displayList != nullptr)
-    {
-        if (entry->keywords == context.keywords && (!compareFog || entry->fogMode == fogMode))
-        {
-            entry->displayList->Call(context);
-            return entry->channels;
-        }
-        ReleaseDisplayList(*entry);
-    }
+    const bool stencilSwitch = GetShaderStencilSwitch();
     const bool recording = entry != nullptr && RuntimePassCanBeRecorded(pass) && device.BeginRecording();
     EnsurePropertiesExist();
-    const ChannelAssigns* channels = ApplyRuntimeShaderPass(pass, shader, m_StateKeyHash, m_Properties, context);
-    if (recording && device.EndRecording(&entry->displayList, context))
+    const ChannelAssigns* channels = apply != nullptr
+                                         ? apply(*this, pass, context)
+                                         : ApplyRuntimeShaderPass(pass, shader, m_StateKeyHash, m_Properties, context);
+    GfxDisplayList* list = nullptr;
+    if (recording && device.EndRecording(&list, context))
     {
+        if (apply != nullptr && channels == nullptr)
+        {
+            // Nothing was drawn with it (a program variant missing): not worth keeping.
+            list->Release();
+            return channels;
+        }
+        entry->displayList = list;
         entry->channels = channels;
         entry->keywords = context.keywords;
         entry->fogMode = fogMode;
+        entry->stencilSwitch = stencilSwitch;
         AddToAllCachedMaterials();
     }
     return channels;
 }
 
-const ChannelAssigns* Material::SetPass(int pass, Tintral::ShaderPassContext& context, int subShader, bool useCache)
+void Material::PrepareSetUp()
 {
-    ShaderKeywordScope scope(context, m_ShaderKeywordSet);
-    // The shader is resolved once: a replay needs nothing else of it.
-    const Shader* shader = GetShader();
-    const RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : GetErrorShader().get();
     EnsurePropertiesExist();
     if (m_HashesDirty)
         UpdateHashes();
     if (m_PropertiesDirty)
         InvalidateDisplayLists();
     GetGfxDevice().AddSetPassCall();
+}
+
+const ChannelAssigns* Material::SetPassThroughCache(int pass, int subShader, RuntimePass& runtimePass,
+                                                    Tintral::ShaderPassContext& context, PassApplier apply)
+{
+    ShaderKeywordScope scope(context, m_ShaderKeywordSet);
+    PrepareSetUp();
+    // The shader is the default applier's alone.
+    return ApplyCachedPass(CacheEntryFor(subShader, pass), nullptr, runtimePass, context, true, apply);
+}
+
+const ChannelAssigns* Material::SetPass(int pass, Tintral::ShaderPassContext& context, int subShader, bool useCache)
+{
+    if (pass < 0 || subShader < 0)
+        return nullptr;
+    ShaderKeywordScope scope(context, m_ShaderKeywordSet);
+    PrepareSetUp();
+    MaterialPassCacheEntry* entry = useCache ? CacheEntryFor(subShader, pass) : nullptr;
+    // A replay needs nothing of the shader: its changes, reloads and destruction empty the cache.
+    if (ReplayCachedPass(entry, context, true))
+        return entry->channels;
+    const Shader* shader = GetShader();
+    const RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : GetErrorShader().get();
     RuntimePass* found = runtime != nullptr ? FindRuntimePass(*runtime, subShader, pass) : nullptr;
     if (found == nullptr)
         return nullptr;
-    MaterialPassCacheEntry* entry = useCache ? CacheEntryFor(subShader, pass) : nullptr;
     return ApplyCachedPass(entry, shader, *found, context, true);
 }
 

@@ -403,6 +403,26 @@ TexEnv& GetDefaultTexEnv(int dimension)
 FoundTexEnv FindTexEnvForProperty(const PropertySheet* local, const ShaderPassContext& context, FastPropertyName name,
                                   int dimension)
 {
+    FastPropertyName fallback;
+    if (!name.IsBuiltinTexture() && name.IsValid() && local != nullptr)
+    {
+        TexEnv* own = const_cast<PropertySheet*>(local)->GetTexEnv(name);
+        if (own && IsAcceptable(*own, dimension))
+        {
+            FoundTexEnv result;
+            result.texEnv = own;
+            result.found = kPropertyFoundInSheet;
+            return result;
+        }
+        if (own)
+            fallback = own->GetDefaultTextureName();
+    }
+    return FindTexEnvOutsideSheet(context, name, fallback, dimension);
+}
+
+FoundTexEnv FindTexEnvOutsideSheet(const ShaderPassContext& context, FastPropertyName name, FastPropertyName fallback,
+                                   int dimension)
+{
     FoundTexEnv result;
     BuiltinShaderParamValues* builtins = BuiltinValues();
     PropertySheet* global = context.properties;
@@ -417,33 +437,22 @@ FoundTexEnv FindTexEnvForProperty(const PropertySheet* local, const ShaderPassCo
     }
     else if (name.IsValid())
     {
-        TexEnv* own = local ? const_cast<PropertySheet*>(local)->GetTexEnv(name) : nullptr;
-        if (own && IsAcceptable(*own, dimension))
+        if (fallback.IsValid() && !fallback.IsBuiltin())
         {
-            result.texEnv = own;
-            result.found = kPropertyFoundInSheet;
-            return result;
-        }
-        if (own && own->GetDefaultTextureName().IsValid())
-        {
-            const FastPropertyName fallback = own->GetDefaultTextureName();
-            if (!fallback.IsBuiltin())
+            TexEnv* other = global ? global->GetTexEnv(fallback) : nullptr;
+            if (other && IsAcceptable(*other, dimension))
             {
-                TexEnv* other = global ? global->GetTexEnv(fallback) : nullptr;
-                if (other && IsAcceptable(*other, dimension))
-                {
-                    result.texEnv = other;
-                    result.found = kPropertyFoundGlobal;
-                    return result;
-                }
-            }
-            else if (fallback.IsBuiltinTexture() && builtins &&
-                     IsAcceptable(builtins->texEnvs[fallback.BuiltinIndex()], dimension))
-            {
-                result.builtin = &builtins->texEnvs[fallback.BuiltinIndex()];
-                result.found = kPropertyFoundBuiltin;
+                result.texEnv = other;
+                result.found = kPropertyFoundGlobal;
                 return result;
             }
+        }
+        else if (fallback.IsBuiltinTexture() && builtins &&
+                 IsAcceptable(builtins->texEnvs[fallback.BuiltinIndex()], dimension))
+        {
+            result.builtin = &builtins->texEnvs[fallback.BuiltinIndex()];
+            result.found = kPropertyFoundBuiltin;
+            return result;
         }
         TexEnv* shared = global ? global->GetTexEnv(name) : nullptr;
         if (shared && IsAcceptable(*shared, dimension))

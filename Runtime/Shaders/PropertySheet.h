@@ -182,6 +182,12 @@ struct FoundTexEnv
 // environment of the dimension (kPropertyNotFound).
 FoundTexEnv FindTexEnvForProperty(const PropertySheet* local, const ShaderPassContext& context, FastPropertyName name,
                                   int dimension);
+// The same search past the local sheet, for a name the local sheet holds no acceptable entry
+// of: `fallback` is the default texture name of the sheet's unassigned entry (invalid when the
+// sheet holds none), tried before the name in the global sheet. A display list refreshing a
+// texture it recorded from outside the sheet finds exactly what the full search would.
+FoundTexEnv FindTexEnvOutsideSheet(const ShaderPassContext& context, FastPropertyName name, FastPropertyName fallback,
+                                   int dimension);
 // The binding of what FindTexEnvForProperty finds; false when it found nothing bound.
 bool FindTextureBinding(const PropertySheet* local, const ShaderPassContext& context, FastPropertyName name,
                         int dimension, TextureBinding& out, ShaderPropertyFound* found = nullptr);

@@ -120,6 +120,10 @@ void Shader::ForgetShadowCaster()
 
 void Shader::MainThreadCleanup()
 {
+    // Recorded pass set-ups name this shader's programs, which go with its runtime form: no
+    // material may replay one afterwards.
+    if (m_Runtime != nullptr)
+        Kavri::Material::ResetAllMaterialsCachedPasses();
     m_Runtime.reset();
     ForgetShadowCaster();
     Super::MainThreadCleanup();

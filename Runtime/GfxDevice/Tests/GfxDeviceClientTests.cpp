@@ -759,7 +759,7 @@ bool ResolveCombinerStandIns(const void* stages, int count, const Tintral::Prope
     return refreshable;
 }
 
-bool LookUpPatchTextureStandIn(int32_t name, int dimension, const Tintral::ShaderPassContext&,
+bool LookUpPatchTextureStandIn(int32_t name, int32_t, int dimension, const Tintral::ShaderPassContext&,
                                GfxTextureBinding& binding)
 {
     binding.texture = g_TextureOfName[name];

@@ -145,7 +145,8 @@ void ResetRecordingContext(GfxRecordingContext& context)
 } // namespace
 
 // The list of a recording: its bytes, patch tables and shader stages, the fog it leaves current
-// (with the patches that fall inside it), its inactive stencil reference and the lists it calls.
+// (a copy that every call refreshes from its patched values), its inactive stencil reference and
+// the lists it calls.
 GfxDisplayList* GfxDeviceClient::BuildDisplayList(GfxRecordingContext& context)
 {
     GfxDisplayList* list = KAVRI_NEW(GfxDisplayList, kMemGfxThread)(*this);
@@ -162,15 +163,7 @@ GfxDisplayList* GfxDeviceClient::BuildDisplayList(GfxRecordingContext& context)
         const uint32_t fogStart = uint32_t(context.fogReference);
         list->m_Saved.assign(list->m_Recorded.data() + fogStart,
                              list->m_Recorded.data() + fogStart + kGfxFogParamsSize);
-        for (int kind = 0; kind < kGfxPatchKindCount; ++kind)
-        {
-            if (kind == kGfxPatchTexture)
-                continue;
-            for (const GfxPatch& patch : context.patches.tables[kind])
-                if (patch.offset >= fogStart && patch.offset < fogStart + kGfxFogParamsSize)
-                    list->m_SavedPatches.tables[kind].push_back(
-                        GfxPatch{patch.name, patch.address, patch.offset - fogStart});
-        }
+        list->m_FogRecordedOffset = fogStart;
         list->m_FogReference = 0;
     }
     list->m_InactiveStencilRef = context.inactiveStencilRef;
@@ -212,10 +205,9 @@ bool GfxDeviceClient::EndRecording(GfxDisplayList** outList, const Tintral::Shad
     return true;
 }
 
-void GfxDeviceClient::RestoreStateAfterDisplayList(GfxDisplayList& list, const Tintral::ShaderPassContext& context)
+void GfxDeviceClient::RestoreStateAfterDisplayList(GfxDisplayList& list)
 {
-    if (!list.m_Saved.empty())
-        ApplyGfxPatchesInPlace(list.m_SavedPatches, list.m_Saved.data(), &context);
+    // The saved fog parameters were refreshed by the call itself.
     if (list.m_FogReference == kGfxFogDisabled)
         m_FogMode = 0;
     else if (list.m_FogReference >= 0 && list.m_Saved.size() >= kGfxFogParamsSize)

@@ -213,8 +213,11 @@ void GfxDeviceClient::WriteShadersThreadable(GpuProgram* const programs[kShaderS
         for (int kind = 0; kind < kGfxPatchKindCount; ++kind)
             for (const GfxPatch& patch : patches[stage]->tables[kind])
                 if (patch.offset + GfxPatchValueSize(kind) <= command.sizes[stage])
-                    context.patches.tables[kind].push_back(
-                        GfxPatch{patch.name, patch.address, stageStart + patch.offset});
+                {
+                    GfxPatch moved = patch;
+                    moved.offset = stageStart + patch.offset;
+                    context.patches.tables[kind].push_back(moved);
+                }
         stageStart += command.sizes[stage];
     }
 }

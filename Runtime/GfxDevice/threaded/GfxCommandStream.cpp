@@ -84,10 +84,10 @@ const void* ReadGfxDataBlock(ThreadedStreamBuffer& stream, size_t size, GfxDataB
         case kGfxDataBlockPointer:
         {
             const void* address = ReadGfxPointer<const void>(stream);
-            stream.ReadReleaseData();
+            ReleaseGfxRead(stream);
             return address;
         }
-        case kGfxDataBlockInline: stream.ReadReleaseData(); return ReadGfxItem(stream, size);
+        case kGfxDataBlockInline: ReleaseGfxRead(stream); return ReadGfxItem(stream, size);
         case kGfxDataBlockStreamed:
             temporary.resize_uninitialized(size);
             stream.ReadArrayType(temporary.data(), size, kGfxItemGranularity, kGfxStreamedChunkSize);

@@ -91,6 +91,15 @@ inline GfxCommand ReadGfxCommand(ThreadedStreamBuffer& stream, uint32_t lastComm
 // The report of an identifier that is not listed.
 void ReportGfxCommandNotDecodable(uint32_t identifier, uint32_t lastCommand);
 
+// The reader's release after a command or a data block. A list's recorded bytes (read-only)
+// have no writer waiting for the space: releasing there would only cost two full barriers per
+// command of every play.
+inline void ReleaseGfxRead(ThreadedStreamBuffer& stream)
+{
+    if (stream.GetMode() != ThreadedStreamBuffer::kModeReadOnly)
+        stream.ReadReleaseData();
+}
+
 // Bulk data attached to a command travels in one of three forms, chosen by the same rule on
 // both sides (SelectGfxDataBlockForm).
 enum GfxDataBlockForm

@@ -71,7 +71,7 @@ public:
     int GetRecordingDepth() const { return m_RecordingDepth; }
     uint32_t GetPresentCount() const { return m_PresentCount; }
     // Patches the client's caches after a display list ran (its commands did not pass here).
-    void RestoreStateAfterDisplayList(GfxDisplayList& list, const Tintral::ShaderPassContext& context);
+    void RestoreStateAfterDisplayList(GfxDisplayList& list);
 
     // The listed device operations (GfxDeviceOperations.inc): written or called by the rule of
     // their entry; the list's Client column says what the client does first (Base, Draw, Keep) or

@@ -40,14 +40,18 @@ void EvaluateGfxPatch(int kind, const GfxPatch& patch, void* destination, const 
         return;
     }
     const GfxDeviceHooks& hooks = GetGfxDeviceHooks();
-    if (kind == kGfxPatchTexture)
+    if (kind == kGfxPatchTexture || (kind == kGfxPatchHandle && patch.dimension >= 0))
     {
-        // Whatever the name is bound to at this call; the built-in textures are the calling
-        // device's (the client's, on the main thread).
+        // Whatever the name (or first the recording sheet's fallback) is bound to at this call;
+        // the built-in textures are the calling device's (the client's, on the main thread). A
+        // handle takes the texture's identifier.
         GfxTextureBinding binding;
         if (context != nullptr && hooks.lookupPatchTexture != nullptr)
-            hooks.lookupPatchTexture(patch.name, patch.dimension, *context, binding);
-        memcpy(destination, &binding, size);
+            hooks.lookupPatchTexture(patch.name, patch.fallback, patch.dimension, *context, binding);
+        if (kind == kGfxPatchTexture)
+            memcpy(destination, &binding, size);
+        else
+            memcpy(destination, &binding.texture, size);
         return;
     }
     if (context != nullptr && hooks.lookupPatchValue != nullptr &&
@@ -98,19 +102,30 @@ void GfxDisplayList::Call(const Tintral::ShaderPassContext& context)
         ThreadedStreamBuffer& stream = m_Client.GetCurrentStream();
         WriteGfxCommand(stream, kGfxCmd_CallDisplayList);
         WriteGfxPointer(stream, this);
+        const bool keepsFog = m_FogReference >= 0 && m_Saved.size() >= kGfxFogParamsSize;
         for (int kind : kGfxPatchStreamOrder)
         {
             const size_t size = GfxPatchValueSize(kind);
             for (const GfxPatch& patch : m_Patches.tables[kind])
-                if (void* destination = WriteGfxItem(stream, size))
-                    EvaluateGfxPatch(kind, patch, destination, &context);
+            {
+                void* destination = WriteGfxItem(stream, size);
+                if (destination == nullptr)
+                    continue;
+                EvaluateGfxPatch(kind, patch, destination, &context);
+                // The fog parameters the client keeps take the value just worked out.
+                if (keepsFog && patch.offset >= m_FogRecordedOffset &&
+                    patch.offset + size <= m_FogRecordedOffset + kGfxFogParamsSize)
+                    memcpy(m_Saved.data() + (patch.offset - m_FogRecordedOffset), destination, size);
+            }
         }
         stream.WriteSubmitData();
     }
     else
     {
         ApplyGfxPatchesInPlace(m_Patches, m_Recorded.data(), &context);
+        if (m_FogReference >= 0 && m_Saved.size() >= kGfxFogParamsSize)
+            memcpy(m_Saved.data(), m_Recorded.data() + m_FogRecordedOffset, kGfxFogParamsSize);
         m_Client.GetWorker()->PlayDisplayList(*this);
     }
-    m_Client.RestoreStateAfterDisplayList(*this, context);
+    m_Client.RestoreStateAfterDisplayList(*this);
 }

@@ -20,9 +20,16 @@ class ShaderPassContext;
 struct GfxPatch
 {
     int32_t name = -1;
-    uint64_t address = 0;   // 0: look the name up at the call
-    uint32_t offset = 0;    // from the start of the recorded bytes
-    int32_t dimension = -1; // textures: the dimension looked up
+    uint64_t address = 0; // 0: look the name up at the call
+    uint32_t offset = 0;  // from the start of the recorded bytes
+    // Textures, and handles that are a texture's identifier: the dimension looked up; -1 for
+    // other values.
+    int32_t dimension = -1;
+    // Textures and texture identifiers: the default texture name of the entry the recording's
+    // sheet holds unassigned under `name` (-1 when it holds none). The call tries it before the
+    // name itself, as the sheet's own look-up does, so that an unset global property still
+    // resolves to the entry's default ("white", a built-in) rather than to no texture.
+    int32_t fallback = -1;
 };
 
 enum GfxPatchKind
@@ -79,8 +86,10 @@ public:
     // Filled by the client when the recording ends.
     dynamic_array<uint8_t> m_Recorded;
     GfxPatchTables m_Patches;
-    dynamic_array<uint8_t> m_Saved; // the fog parameters the list leaves current
-    GfxPatchTables m_SavedPatches;
+    // The fog parameters the list leaves current, as its last call patched them (copied from the
+    // patched values, never looked up a second time), and where they sit in the recorded bytes.
+    dynamic_array<uint8_t> m_Saved;
+    uint32_t m_FogRecordedOffset = 0;
     bool m_ShaderStateSet = false;
     bool m_StageActive[6] = {};
     int32_t m_FogReference = kGfxFogUntouched;

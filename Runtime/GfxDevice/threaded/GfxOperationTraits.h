@@ -64,7 +64,7 @@ template<GfxCommand Op> void PublishGfxCommand(ThreadedStreamBuffer& stream)
 template<GfxCommand Op> void ReleaseGfxCommand(ThreadedStreamBuffer& stream)
 {
     if constexpr (GfxOperationHas<Op>(GfxOperationColumns::Release))
-        stream.ReadReleaseData();
+        ReleaseGfxRead(stream);
 }
 
 // A synchronous operation: the caller waits, and an answer travels as the address of the

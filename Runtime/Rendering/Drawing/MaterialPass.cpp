@@ -8,6 +8,15 @@
 
 const RuntimeShader* GetMaterialRuntimeShader(Kavri::Material& material) { return material.GetRuntimeShader(); }
 
+namespace
+{
+const ChannelAssigns* ApplyPassWithMaterialValues(Kavri::Material& material, RuntimePass& pass,
+                                                  Tintral::ShaderPassContext& context)
+{
+    return SetRuntimePassForMaterial(material, pass, context, nullptr);
+}
+} // namespace
+
 const ChannelAssigns* SetPassWithShader(Kavri::Material& material, int pass, const RuntimeShader& shader,
                                         Tintral::ShaderPassContext& context, int subShader,
                                         const Tintral::PropertySheet* properties)
@@ -17,7 +26,12 @@ const ChannelAssigns* SetPassWithShader(Kavri::Material& material, int pass, con
     const RuntimeSubShader& sub = shader.subShaders[size_t(subShader)];
     if (pass < 0 || pass >= int(sub.passes.size()) || sub.passes[size_t(pass)] == nullptr)
         return nullptr;
-    return SetRuntimePassForMaterial(material, *sub.passes[size_t(pass)], context, properties);
+    RuntimePass& runtimePass = *sub.passes[size_t(pass)];
+    // The material's own shader with its own values: the set-up goes through the material's
+    // cache, so that a device that records replays it.
+    if (properties == nullptr && &shader == material.GetRuntimeShader())
+        return material.SetPassThroughCache(pass, subShader, runtimePass, context, &ApplyPassWithMaterialValues);
+    return SetRuntimePassForMaterial(material, runtimePass, context, properties);
 }
 
 const ChannelAssigns* SetRuntimePassForMaterial(Kavri::Material& material, RuntimePass& runtimePass,

@@ -23,6 +23,8 @@ const RuntimeShader* GetMaterialRuntimeShader(Kavri::Material& material);
 // Sets pass `pass` of sub-shader `subShader` of the shader up with the material's values (or,
 // when given, those of another sheet of the same shader: an element that keeps its own). The
 // channels the draw binds, or null when the pass does not exist or its programs cannot run.
+// With the material's own shader and values the set-up goes through the material's cache of
+// recorded display lists (Material::SetPassThroughCache): a recording device replays it.
 const ChannelAssigns* SetPassWithShader(Kavri::Material& material, int pass, const RuntimeShader& shader,
                                         Tintral::ShaderPassContext& context, int subShader,
                                         const Tintral::PropertySheet* properties = nullptr);

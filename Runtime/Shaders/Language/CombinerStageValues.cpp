@@ -56,16 +56,24 @@ bool ResolveStagesWithDefaultContext(const void* stages, int count, const Tintra
                                       GetDefaultPassContext(), bindings, scaleOffsets, colors, patchNames);
 }
 
-// A display list's texture patch at a call: whatever the name is bound to now, the default
-// texture of the dimension when nothing is.
-bool LookUpPatchTexture(int32_t name, int dimension, const Tintral::ShaderPassContext& context,
+// A display list's texture patch at a call: what the recording sheet's look-up would find now
+// past the sheet (its unassigned entry's fallback, then the name), the default texture of the
+// dimension when nothing is bound.
+bool LookUpPatchTexture(int32_t name, int32_t fallback, int dimension, const Tintral::ShaderPassContext& context,
                         GfxTextureBinding& binding)
 {
+    const Tintral::FoundTexEnv texEnv = Tintral::FindTexEnvOutsideSheet(
+        context, Tintral::FastPropertyName::FromIndex(name), Tintral::FastPropertyName::FromIndex(fallback), dimension);
     TextureBinding found;
-    const bool bound =
-        Tintral::FindTextureBinding(nullptr, context, Tintral::FastPropertyName::FromIndex(name), dimension, found);
+    if (texEnv.builtin)
+    {
+        found.texture = texEnv.builtin->texture;
+        found.SetDimension(texEnv.builtin->dimension);
+    }
+    else
+        texEnv.texEnv->PrepareBinding(found);
     binding = ToDeviceBinding(found);
-    return bound;
+    return texEnv.found != kPropertyNotFound && texEnv.found != kPropertyUnnamed;
 }
 } // namespace
 

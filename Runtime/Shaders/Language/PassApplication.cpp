@@ -168,18 +168,22 @@ namespace
 // The patch sites of a stage's values for a display list. Every value found outside the pass's
 // sheet (the global properties, the built-in values) or nowhere is looked up by its name at each
 // call of the list, never read through the address it was found at: a sheet may move its values
-// when it grows. A texture found outside the sheet is not looked up by its name alone (the sheet's
-// unassigned entry may have led to its default elsewhere): false when the stage has any.
-bool ToDisplayListPatches(const GpuProgramPatchInfo& info, GfxPatchTables& patches)
+// when it grows. Textures (bindings, and the identifiers of texture parameters) are looked up by
+// name and dimension the same way, after the fallback of the sheet's unassigned entry of the
+// name: the sheet's look-up reached its default texture through that entry.
+void ToDisplayListPatches(const GpuProgramPatchInfo& info, GfxPatchTables& patches)
 {
-    if (!info.textures.empty() || !info.handles.empty())
-        return false;
     const std::vector<GpuProgramPatchInfo::Patch>* kinds[] = {&info.floats, &info.vectors, &info.matrices};
     const int kindIds[] = {kGfxPatchFloat, kGfxPatchVector, kGfxPatchMatrix};
     for (int k = 0; k < 3; ++k)
         for (const GpuProgramPatchInfo::Patch& patch : *kinds[k])
             patches.tables[kindIds[k]].push_back(GfxPatch{patch.name.index, 0, patch.offset});
-    return true;
+    for (const GpuProgramPatchInfo::Patch& patch : info.textures)
+        patches.tables[kGfxPatchTexture].push_back(
+            GfxPatch{patch.name.index, 0, patch.offset, kTexDimAny, patch.fallback});
+    for (const GpuProgramPatchInfo::Patch& patch : info.handles)
+        patches.tables[kGfxPatchHandle].push_back(
+            GfxPatch{patch.name.index, 0, patch.offset, kTexDimAny, patch.fallback});
 }
 } // namespace
 
@@ -228,8 +232,11 @@ void ApplyGpuProgramsOnDevice(GfxDevice& device, const PassGpuPrograms* programs
             parameters[stage]->PrepareValues(sheet, context, out, out, recording ? &info : nullptr, &failed);
         sizes[stage] = uint32_t(end - out);
         out += (sizes[stage] + 15) & ~15u;
-        if (recording && !failed && ToDisplayListPatches(info, stagePatches[stage]))
+        if (recording && !failed)
+        {
+            ToDisplayListPatches(info, stagePatches[stage]);
             patches[stage] = &stagePatches[stage];
+        }
     }
     if (recording)
         device.SetShadersThreadableRecorded(stagePrograms, parameters, buffers, sizes, patches);

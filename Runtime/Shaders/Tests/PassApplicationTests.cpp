@@ -515,4 +515,91 @@ TEST(ThreadablePassPrograms, ARecordedPassRefreshesItsGlobalProgramValuesAtEvery
         SetGfxDevice(nullptr);
     }
 }
+// Recorded, a program's texture (its binding and its identifier) found outside the material's
+// sheet is looked up again at every call the way the sheet's look-up found it: an entry the
+// sheet holds unassigned leads to its default texture (a global texture, or a built-in such as
+// "white"), which a look-up by the name alone misses (it bound no texture: shadows replayed
+// unlit).
+TEST(ThreadablePassPrograms, ARecordedPassRefreshesItsTexturesAsTheSheetFindsThem)
+{
+    InitializeShaderLayer();
+    struct
+    {
+        const char* what;
+        const char* fallback; // the sheet entry's default texture; null: the sheet has no entry
+        bool builtin;
+    } const cases[] = {
+        {"an unassigned entry whose default is a global texture", "_RecordedFallback", false},
+        {"an unassigned entry whose default is a built-in texture", "white", true},
+        {"no entry: the global texture of the name", nullptr, false},
+    };
+    const FastPropertyName name("_RecordedTex");
+    for (const bool renderThread : {false, true})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(renderThread ? "render thread: " : "no render thread: ") + c.what);
+            RecordingGfxDevice real;
+            real.SetThreadable(true);
+            GfxDeviceClient client(renderThread, false, 64 * 1024);
+            client.AdoptRealDevice(real, renderThread);
+            SetGfxDevice(&client);
+            ShaderErrorList errors;
+            const std::string text = "Shader \"P\" { SubShader { Pass { Lighting Off } } }";
+            std::shared_ptr<RuntimeShader> shader =
+                BuildShaderFromText(text.data(), text.size(), ShaderBuildTarget(), errors);
+            ASSERT_TRUE(shader);
+            PassTestProgram vertex;
+            GpuProgramParameters parameters;
+            parameters.AddBufferParam(0, 0, "_RecordedTex", 0, nullptr);
+            parameters.AddTextureParam("_RecordedTex", 0, nullptr);
+            ChannelAssigns channels;
+            PassGpuPrograms programs;
+            programs.programs[kShaderStageVertex] = &vertex;
+            programs.parameters[kShaderStageVertex] = &parameters;
+            programs.vertexChannels = &channels;
+            Tintral::PropertySheet material, global;
+            Tintral::ShaderPassContext context;
+            context.properties = &global;
+            const FastPropertyName source = c.fallback != nullptr ? FastPropertyName(c.fallback) : name;
+            if (c.fallback != nullptr)
+                material.GetOrCreateTexEnv(name).texEnv.SetDefaultTextureName(source);
+            auto bind = [&](TextureID texture) {
+                if (c.builtin)
+                {
+                    BuiltinTexEnv& slot = client.GetBuiltinParamValues().texEnvs[source.BuiltinIndex()];
+                    slot.texture = texture;
+                    slot.dimension = kTexDim2D;
+                }
+                else
+                    global.SetTextureWithTexel(source, texture, 4, 4, 0.25f, 0.25f, 1.0f, 1.0f);
+            };
+            const TextureID recorded = GfxDevice::AllocateTextureID(), called = GfxDevice::AllocateTextureID();
+            bind(recorded);
+
+            ASSERT_TRUE(client.BeginRecording());
+            ApplyPass(*shader->subShaders[0].passes[0], 0, &material, context, &programs);
+            GfxDisplayList* list = nullptr;
+            ASSERT_TRUE(client.EndRecording(&list, context)) << "program textures are recorded";
+            client.FinishRendering();
+            // The recording's own play already refreshes the values.
+            for (const TextureID expected : {recorded, called})
+            {
+                const std::vector<uint8_t>& bytes = real.LastShaderValues(kShaderStageVertex);
+                ASSERT_EQ(bytes.size(), sizeof(GfxTextureBinding) + sizeof(TextureID));
+                GfxTextureBinding binding;
+                TextureID identifier;
+                std::memcpy(&binding, bytes.data(), sizeof(binding));
+                std::memcpy(&identifier, bytes.data() + sizeof(binding), sizeof(identifier));
+                EXPECT_EQ(binding.texture, expected) << "the binding";
+                EXPECT_EQ(identifier, expected) << "the identifier";
+                bind(called);
+                list->Call(context);
+                client.FinishRendering();
+            }
+            list->Release();
+            if (c.builtin)
+                bind(TextureID());
+            SetGfxDevice(nullptr);
+        }
+}
 }
