@@ -129,7 +129,6 @@ struct DeviceNote
     bool onGLES30, onGLES20;
     const char* reason;
 };
-const char* const kGameShaderGLOnly = "the game's own shader has OpenGL programs only";
 // ES collects no shadows in screen space (its capabilities clear it): a directional light's map
 // is read in each lit pass, over a single cascade, and its texels' steps show along the edges.
 const char* const kESDirectionalShadows = "directional shadows are read in the pass from one cascade (no screen-space "
@@ -153,12 +152,6 @@ const DeviceNote kESFrameNotes[] = {
     {"ShadowsTwoCascades", true, true, kESDirectionalShadows},
     {"ShadowsOrthographic", true, true, kESDirectionalShadows},
     {"LightProbes", true, true, "objects lit by light probes come out more saturated on ES (a fault not found yet)"},
-    {"ImageFilters", true, true, kGameShaderGLOnly},
-    {"ReflectionProbe", true, true, kGameShaderGLOnly},
-    {"Billboards", true, true, kGameShaderGLOnly},
-    {"DepthTexture", true, true, kGameShaderGLOnly},
-    {"Projector", true, true, kGameShaderGLOnly},
-    {"GrabPass", true, true, kGameShaderGLOnly},
 };
 
 const char* ESFrameNote(const FrameCase& c, const FrameDevice& device)
