@@ -52,6 +52,16 @@ struct DrawBuiltinsGLES
     }
 };
 
+// The mip level bias a fixed-function stage samples with: its texture's bias (a filter reading a
+// finer or coarser level than the size drawn picks, as the probes' cube filters do). The values
+// that switch a shadow map's comparison, and a binding without a bias (not finite), give none.
+float MipBiasOfStageGLES(float bias)
+{
+    if (!std::isfinite(bias) || bias == -1337.0f || bias == 1337.0f)
+        return 0.0f;
+    return bias;
+}
+
 const DrawBuiltinsGLES& DrawBuiltins()
 {
     static const DrawBuiltinsGLES s_Builtins;
@@ -369,6 +379,8 @@ void GfxDeviceGLES::BuildFixedFunctionState(FixedFunctionStateGLES& key) const
         key.alphaCombiners[i] = s.unitAlphaCombiner[i];
         if (s.unitTarget[i] == GL_TEXTURE_CUBE_MAP)
             key.cubeStages |= uint8_t(1u << i);
+        if (i < s.stageCount && MipBiasOfStageGLES(s.stageBinding[i].mipBias) != 0.0f)
+            key.biasStages |= uint8_t(1u << i);
     }
     key.fogMode = int8_t(m_FogMode == -1 ? 0 : m_FogMode);
     key.alphaTest = 0;
@@ -624,6 +636,10 @@ void GfxDeviceGLES::BeforeDrawCall()
             if (GetGraphicsCapsGLES().hasUniformBuffers)
                 s.constantBuffers.ResetBindings();
             program->Apply(values);
+            float bias[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            for (int i = 0; i < std::min({s.unitsInUse, s.stageCount, 4}); ++i)
+                bias[i] = MipBiasOfStageGLES(s.stageBinding[i].mipBias);
+            program->SetMipBias(bias);
             s.matrixOwner = &program->GetParameters();
         }
     }

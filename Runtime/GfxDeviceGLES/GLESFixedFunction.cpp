@@ -12,7 +12,11 @@
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/Shaders/TexEnv.h"
 
-FixedFunctionStateGLES::FixedFunctionStateGLES() { memset(this, 0xFF, sizeof(*this)); }
+FixedFunctionStateGLES::FixedFunctionStateGLES()
+{
+    memset(this, 0xFF, sizeof(*this));
+    biasStages = 0;
+}
 
 namespace
 {
@@ -80,12 +84,15 @@ void WriteCombinerExpressionGLES(std::string& out, int stage, uint32_t word, int
     out += ";\n";
 }
 
-void WriteCombinerStageGLES(int stage, std::string& out, bool cube, uint32_t colorWord, uint32_t alphaWord, int version)
+void WriteCombinerStageGLES(int stage, std::string& out, bool cube, bool biased, uint32_t colorWord, uint32_t alphaWord,
+                            int version)
 {
+    static const char* const kComponents[4] = {".x", ".y", ".z", ".w"};
     out += "    {\n        /* Combiner " + std::to_string(stage) + " */\n";
     const char* sample = version >= 300 ? "texture" : cube ? "textureCube" : "texture2D";
     out += std::string("        lowp vec4 texture = ") + sample + "(u_sampler" + std::to_string(stage) +
-           ", v_texCoord" + std::to_string(stage) + ");\n";
+           ", v_texCoord" + std::to_string(stage) +
+           (biased ? std::string(", _glesMipBias") + kComponents[stage & 3] : std::string()) + ");\n";
     out += std::string("        lowp vec4 prev = ") + (stage > 0 ? "color" : "v_color") + ";\n";
     if (colorWord == alphaWord)
         WriteCombinerExpressionGLES(out, stage, colorWord, 0);
@@ -321,12 +328,14 @@ std::string GenerateFixedFunctionFragmentShaderGLES(const FixedFunctionStateGLES
         s += std::string(cube ? "uniform samplerCube u_sampler" : "uniform sampler2D u_sampler") + n + ";\n";
         s += "uniform lowp vec4 _glesTextureEnvColor" + n + ";\n";
     }
+    if ((key.biasStages & ((1u << stages) - 1u)) != 0)
+        s += "uniform mediump vec4 _glesMipBias;\n";
     if (version >= 300)
         s += "out lowp vec4 _glesFragColor;\n";
     s += "\nvoid main()\n{\n    lowp vec4 color = v_color;\n";
     for (int i = 0; i < stages; ++i)
-        WriteCombinerStageGLES(i, s, (key.cubeStages & (1u << i)) != 0, key.colorCombiners[i], key.alphaCombiners[i],
-                               version);
+        WriteCombinerStageGLES(i, s, (key.cubeStages & (1u << i)) != 0, (key.biasStages & (1u << i)) != 0,
+                               key.colorCombiners[i], key.alphaCombiners[i], version);
     s += "    " + output +
          (HasFog(key) ? " = color * _glesFogVar + _glesFogColorPreMul;\n" : std::string(" = color;\n"));
     static const char* const kDiscardWhen[8] = {"", "", ">=", "!=", ">", "<=", "==", "<"};
@@ -377,6 +386,9 @@ FixedFunctionProgramGLES::FixedFunctionProgramGLES(GLuint vertexShader, GLuint f
         if (location != -1)
             gles.Uniform1i(location, i);
     }
+    m_MipBiasLocation = gles.GetUniformLocation(m_Program, "_glesMipBias");
+    if (m_MipBiasLocation != -1)
+        gles.Uniform4fv(m_MipBiasLocation, 1, m_MipBias);
     if (GfxDeviceGLES* device = GetActiveGLESDevice())
         device->RegisterConstantBuffers(m_Parameters);
     m_Parameters.EnsureReady();
@@ -401,6 +413,15 @@ void FixedFunctionProgramGLES::Apply(const BuiltinShaderParamValues& builtins)
         ApplyValueParametersGLES(m_Cache, m_Parameters, &builtins, nullptr);
 }
 
+void FixedFunctionProgramGLES::SetMipBias(const float bias[4])
+{
+    if (m_MipBiasLocation == -1 || memcmp(bias, m_MipBias, sizeof(m_MipBias)) == 0)
+        return;
+    memcpy(m_MipBias, bias, sizeof(m_MipBias));
+    UseProgramGLES(m_Program);
+    GetGLESFunctions().Uniform4fv(m_MipBiasLocation, 1, m_MipBias);
+}
+
 // ---- Caches --------------------------------------------------------------------------------------
 
 namespace
@@ -410,7 +431,7 @@ typedef std::vector<uint32_t> FixedFunctionCacheKey;
 FixedFunctionCacheKey ProgramKey(const FixedFunctionStateGLES& k)
 {
     FixedFunctionCacheKey key = {k.lightTypes,       k.cubeStages, k.stageCount, k.lightCount,
-                                 uint8_t(k.fogMode), k.alphaTest,  k.flags};
+                                 uint8_t(k.fogMode), k.alphaTest,  k.flags,      k.biasStages};
     for (int i = 0; i < std::min<int>(k.stageCount, 4); ++i)
         key.insert(key.end(), {k.colorCombiners[i], k.alphaCombiners[i]});
     return key;
@@ -423,7 +444,7 @@ FixedFunctionCacheKey VertexKey(const FixedFunctionStateGLES& k)
 
 FixedFunctionCacheKey FragmentKey(const FixedFunctionStateGLES& k)
 {
-    FixedFunctionCacheKey key = {k.cubeStages, k.stageCount, uint8_t(k.fogMode), k.alphaTest};
+    FixedFunctionCacheKey key = {k.cubeStages, k.stageCount, uint8_t(k.fogMode), k.alphaTest, k.biasStages};
     for (int i = 0; i < std::min<int>(k.stageCount, 4); ++i)
         key.insert(key.end(), {k.colorCombiners[i], k.alphaCombiners[i]});
     return key;

@@ -20,6 +20,9 @@ struct FixedFunctionStateGLES
     int8_t fogMode;     // 0 none, 1 linear, 2 exp, 3 exp2
     uint8_t alphaTest;  // compare function; 0 and 8 no test
     uint8_t flags;
+    // Bit i: stage i samples with its texture's mip level bias (the _glesMipBias component i); no
+    // stage does unless set, so the common unbiased passes keep their plain lookups.
+    uint8_t biasStages;
 
     enum Flags : uint8_t
     {
@@ -50,6 +53,8 @@ public:
     GLuint GetProgram() const { return m_Program; }
     const GpuProgramParameters& GetParameters() const { return m_Parameters; }
     UniformCacheGLES& GetUniformCache() { return m_Cache; }
+    // The biased stages' mip level biases (one component per stage), uploaded when they change.
+    void SetMipBias(const float bias[4]);
 
 private:
     UniformCacheGLES m_Cache;
@@ -57,6 +62,8 @@ private:
     GLuint m_VertexShader = 0;
     GLuint m_FragmentShader = 0;
     GpuProgramParameters m_Parameters;
+    GLint m_MipBiasLocation = -1;
+    float m_MipBias[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 // The program of a key from the caches, building what is missing; null when its shaders failed

@@ -230,6 +230,17 @@ void GfxDeviceGLES::SetRenderTargetsInternal(const GfxRenderTargetSetup& setup)
     }
     m_PendingDiscardColor = m_PendingDiscardDepth = false;
 
+    // The texture just rendered into gets its mip levels made from level 0.
+    const RenderSurfaceGLES* previous = AsGLES(m_Pending.colorCount > 0 ? m_Pending.color[0].object : nullptr);
+    const uint32_t autoMips = kGLESSurfaceFlagMipMaps | kGLESSurfaceFlagAutoMips;
+    if (previous != nullptr && !previous->backBuffer && (previous->flags & autoMips) == autoMips &&
+        previous->textureID != 0)
+    {
+        const GLenum target = previous->dim == kTexDimCube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+        BindTexture(0, target, GetOrCreateTextureName(previous->textureID));
+        gles.GenerateMipmap(target);
+    }
+
     m_Pending = setup;
     m_PendingKey = GLESTargetKey::From(setup);
     m_Committed = false;
@@ -299,6 +310,10 @@ RenderSurfaceHandle GfxDeviceGLES::CreateRenderColorSurface(TextureID texture, i
         for (int face = 0; face < faces; ++face)
             gles.TexImage2D(faces == 6 ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face) : GL_TEXTURE_2D, 0,
                             GLint(storage.internalFormat), width, height, 0, storage.format, storage.type, nullptr);
+        // A texture with mip levels has them all from the start: a sampler filtering between levels
+        // reads an incomplete texture (black) until they exist, and each level can be a target.
+        if ((flags & kGLESSurfaceFlagMipMaps) != 0)
+            gles.GenerateMipmap(target);
     }
     else
     {

@@ -48,12 +48,15 @@ enum
     kGLESStatRenderTargetChanges = 0
 };
 
-// Surface flags: a depth surface that is a shadow map (its texture compares in the sampler), and a
-// surface that stands for no colour or no depth buffer.
+// Surface flags: a colour texture with mip levels (and whose levels are made from level 0 each time
+// it stops being the target), a depth surface that is a shadow map (its texture compares in the
+// sampler), and a surface that stands for no colour or no depth buffer.
 enum
 {
+    kGLESSurfaceFlagMipMaps = 1 << 1,
     kGLESSurfaceFlagShadowMap = 1 << 3,
-    kGLESSurfaceFlagNone = 1 << 6
+    kGLESSurfaceFlagNone = 1 << 6,
+    kGLESSurfaceFlagAutoMips = 1 << 7
 };
 
 struct RenderSurfaceGLES : RenderSurfaceBase

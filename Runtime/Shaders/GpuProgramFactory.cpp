@@ -167,30 +167,61 @@ KavriStr ExtractIfdefSections(const KavriStr& name, const KavriStr& source, Kavr
             at = afterName;
             continue;
         }
+        const size_t openingLine = at == 0 ? KavriStr::npos : source.find_last_of('\n', at - 1);
+        if (source.find_first_not_of(" \t", openingLine == KavriStr::npos ? 0 : openingLine + 1) != at)
+        {
+            at = afterName;
+            continue;
+        }
         const size_t lineEnd = source.find('\n', afterName);
         const size_t contentStart = lineEnd == KavriStr::npos ? source.size() : lineEnd + 1;
         int depth = 1;
         size_t scan = contentStart;
         size_t contentEnd = source.size();
+        size_t elseStart = KavriStr::npos; // the block's own "#else" branch, after its line
         size_t blockEnd = source.size();
+        size_t endifAt = source.size();
         while (scan < source.size())
         {
             const size_t directive = source.find('#', scan);
             if (directive == KavriStr::npos)
                 break;
+            scan = directive + 1;
+            // Only a '#' that starts its line (after blanks) is a directive, not one in a comment.
+            const size_t lineStart = source.find_last_of('\n', directive);
+            const size_t before = lineStart == KavriStr::npos ? 0 : lineStart + 1;
+            if (source.find_first_not_of(" \t", before) != directive)
+                continue;
             if (source.compare(directive, 3, "#if") == 0)
                 ++depth;
-            else if (source.compare(directive, 6, "#endif") == 0 && --depth == 0)
+            else if (depth == 1 && source.compare(directive, 5, "#else") == 0 && elseStart == KavriStr::npos)
             {
                 contentEnd = directive;
+                const size_t elseLineEnd = source.find('\n', directive);
+                elseStart = elseLineEnd == KavriStr::npos ? source.size() : elseLineEnd + 1;
+            }
+            else if (source.compare(directive, 6, "#endif") == 0 && --depth == 0)
+            {
+                if (elseStart == KavriStr::npos)
+                    contentEnd = directive;
+                endifAt = directive;
                 blockEnd = directive + 6;
                 break;
             }
-            scan = directive + 1;
         }
         sections.append(source, contentStart, contentEnd - contentStart);
         if (rest)
+        {
             rest->append(source, copied, at - copied);
+            // The else branch holds for every other stage: it stays in the rest, kept from this
+            // name's stage, which defines the name.
+            if (elseStart != KavriStr::npos)
+            {
+                *rest += "#ifndef " + name + "\n";
+                rest->append(source, elseStart, endifAt > elseStart ? endifAt - elseStart : 0);
+                *rest += "#endif";
+            }
+        }
         copied = blockEnd;
         at = blockEnd;
     }

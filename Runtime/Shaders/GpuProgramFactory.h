@@ -41,7 +41,8 @@ GpuProgram* CreateGpuProgramForRenderer(const char* source, int renderer, int d3
                                         GpuProgramCreation& output, GpuProgramReader reader = nullptr);
 
 // The contents of every "#ifdef <name>" block (nested "#if" blocks counted), concatenated;
-// the text outside them goes to rest when given.
+// the text outside them goes to rest when given, with a block's "#else" branch kept there under
+// "#ifndef <name>". Only a '#' that starts its line is a directive (not one in a comment).
 KavriStr ExtractIfdefSections(const KavriStr& name, const KavriStr& source, KavriStr* rest);
 bool IsShaderParameterArray(const char* name, int length, int arraySize, bool* endsWithArrayZero);
 // "VERTEX" ... "TANGENT", ASCII case ignored; kShaderChannelNone when unknown.

@@ -218,7 +218,6 @@ void CheckSpotShadowEdgeIsOnePixel(const RGBImage& frame)
     }
 }
 
-const char* const kGameShaderGLOnly = "the game's own shader has OpenGL programs only";
 // ES collects no shadows in screen space (its capabilities clear it): a directional light's map
 // is read in each lit pass and has a single cascade, spread over the whole shadow distance.
 const char* const kESOneCascade = "one cascade on ES (no screen-space collection): the map spans the whole shadow "
@@ -273,12 +272,6 @@ const DeviceNote kESFrameNotes[] = {
      "GLES/LightProbes",
      nullptr,
      {{76, 120, 187, 53, 28}, {244, 120, 53, 134, 134}, {160, 120, 0, 0, 0}}},
-    {"ImageFilters", true, true, kGameShaderGLOnly},
-    {"ReflectionProbe", true, true, kGameShaderGLOnly},
-    {"Billboards", true, true, kGameShaderGLOnly},
-    {"DepthTexture", true, true, kGameShaderGLOnly},
-    {"Projector", true, true, kGameShaderGLOnly},
-    {"GrabPass", true, true, kGameShaderGLOnly},
 };
 
 const DeviceNote* ESFrameNote(const FrameCase& c, const FrameDevice& device)

@@ -251,6 +251,96 @@ TEST_P(GLESDrawPixelDevice, APassWithoutStagesAfterATexturedOneDrawsThePlainFixe
     ExpectPixelNear(At(3, 3), 1.0f, 0.75f, 0.0f, "the fixed colour alone");
 }
 
+// A fixed-function stage reads the level its texture's mip bias moves it to (the probes' cube
+// filters read the level above the one drawn with a bias of -1; ES has no bias in the sampler, so
+// the generated program passes it to the lookup), and a mipmapped render texture has its levels:
+// allocated when made (a filtering sampler otherwise reads an incomplete texture, black) and
+// made again from level 0 once it stops being the target.
+TEST_P(GLESDrawPixelDevice, FixedFunctionStagesSampleTheLevelTheirMipBiasPicks)
+{
+    // An 8 x 8 texture, the target's size: level 0 red, level 1 green, level 2 blue, level 3 white.
+    const uint8_t levelColors[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+    std::vector<uint8_t> texels;
+    for (int level = 0, size = kGLESDrawTargetSize; level < 4; ++level, size /= 2)
+        for (int i = 0; i < size * size; ++i)
+            texels.insert(texels.end(), levelColors[level], levelColors[level] + 4);
+    GfxDevice& d = *m_Device;
+    const TextureID chain = d.CreateTextureID();
+    d.UploadTexture2D(chain, kTexDim2D, texels.data(), int(texels.size()), kGLESDrawTargetSize, kGLESDrawTargetSize,
+                      kTexFormatRGBA32, 4, 0, 0, 0);
+    d.SetTextureParams(chain, kTexDim2D, 0, 1, 1, true, 0);
+
+    // Two mipmapped render textures cleared green: one of the target's size whose levels below 0
+    // are never drawn, one twice the size whose levels are made from level 0.
+    const uint32_t kMipMaps = 2, kMipsMadeAfterDrawing = 128;
+    const TextureID renderedLevel0 = d.CreateTextureID(), rendered = d.CreateTextureID();
+    RenderSurfaceHandle surfaces[2] = {d.CreateRenderColorSurface(renderedLevel0, kGLESDrawTargetSize,
+                                                                  kGLESDrawTargetSize, 1, 0, kTexDim2D, 0, kMipMaps),
+                                       d.CreateRenderColorSurface(rendered, 2 * kGLESDrawTargetSize,
+                                                                  2 * kGLESDrawTargetSize, 1, 0, kTexDim2D, 0,
+                                                                  kMipMaps | kMipsMadeAfterDrawing)};
+    GfxRenderTargetSetup setup;
+    setup.colorCount = 1;
+    setup.depth = d.GetBackBufferDepthSurface();
+    for (const RenderSurfaceHandle& surface : surfaces)
+    {
+        setup.color[0] = surface;
+        d.SetRenderTargets(setup);
+        d.Clear(kGfxClearColor, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
+    }
+    setup.color[0] = m_Color;
+    d.SetRenderTargets(setup);
+    d.SetViewport(RectInt(0, 0, kGLESDrawTargetSize, kGLESDrawTargetSize));
+    d.SetTextureParams(renderedLevel0, kTexDim2D, 0, 1, 1, true, 0);
+    d.SetTextureParams(rendered, kTexDim2D, 0, 1, 1, true, 0);
+
+    RuntimeTextureStage stage;
+    stage.texture = 0;
+    stage.colorCombiner = stage.alphaCombiner = 0x01010103u; // texture x primary colour
+    Tintral::PropertySheet properties;
+    TextureCombinersHandle combiners = d.CreateTextureCombiners(1, &stage, &properties, false, false);
+    ASSERT_NE(combiners, nullptr);
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    d.SetColor(white);
+    const uint8_t whiteBytes[4] = {255, 255, 255, 255};
+    GLESQuadMesh quad(d, whiteBytes);
+    struct Case
+    {
+        const char* what;
+        TextureID texture;
+        float bias;
+        float r, g, b;
+    };
+    const Case cases[] = {
+        {"no bias: level 0", chain, 0.0f, 1, 0, 0},
+        {"bias 1: level 1", chain, 1.0f, 0, 1, 0},
+        {"bias 2: level 2", chain, 2.0f, 0, 0, 1},
+        {"back to no bias", chain, 0.0f, 1, 0, 0},
+        {"a shadow map's compare switch is no bias", chain, 1337.0f, 1, 0, 0},
+        {"a mipmapped render texture is complete: its level 0", renderedLevel0, 0.0f, 0, 1, 0},
+        {"bias -1 on the render texture: its level 0", rendered, -1.0f, 0, 1, 0},
+        {"bias 2 on the render texture: its made level 3", rendered, 2.0f, 0, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        GLCombinerStageBinding binding;
+        binding.texture = c.texture;
+        binding.mipBias = c.bias;
+        binding.dimension = kTexDim2D;
+        const float scaleOffset[1][4] = {{1.0f, 1.0f, 0.0f, 0.0f}};
+        const float color[1][4] = {{1.0f, 1.0f, 1.0f, 1.0f}};
+        d.SetTextureCombinersThreadable(combiners, &binding, scaleOffset, color);
+        quad.Draw(AssignChannels({{kShaderChannelVertex, 0}, {kShaderChannelTexCoord0, 4}}));
+        ExpectPixelNear(At(3, 3), c.r, c.g, c.b, c.what);
+    }
+    d.DeleteTextureCombiners(combiners);
+    for (RenderSurfaceHandle& surface : surfaces)
+        d.DestroyRenderSurface(surface);
+    d.DeleteTexture(renderedLevel0);
+    d.DeleteTexture(rendered);
+    d.DeleteTexture(chain);
+}
+
 TEST_P(GLESDrawPixelDevice, LitAndFoggedPixelsFollowTheFixedFunctionEquations)
 {
     const uint8_t white[4] = {255, 255, 255, 255};

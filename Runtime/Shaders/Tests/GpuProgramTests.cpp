@@ -131,6 +131,32 @@ TEST(ExtractIfdefSections, SplitsNamedBlocksFromTheRest)
     EXPECT_EQ(ExtractIfdefSections("VERTEX", source, &rest), "vs1\n#if X\nnested\n#endif\nvs2\nvs3\n");
     EXPECT_EQ(rest, "common\n\nmid\n#ifdef VERTEXLIGHT\nother\n#endif\n\ntail\n");
     EXPECT_EQ(ExtractIfdefSections("FRAGMENT", source, nullptr), "");
+
+    struct Case
+    {
+        const char* what;
+        const char* source;
+        const char* section;
+        const char* rest;
+    };
+    const Case cases[] = {
+        // An else branch lifted with the block put other stages' text into this one's.
+        {"the else branch stays for the other stages", "a\n#ifdef VERTEX\nvs\n#else\nfs\n#endif\nb\n", "vs\n",
+         "a\n#ifndef VERTEX\nfs\n#endif\nb\n"},
+        {"a nested else belongs to its own block", "#ifdef VERTEX\n#if X\nx\n#else\ny\n#endif\n#endif\n",
+         "#if X\nx\n#else\ny\n#endif\n", "\n"},
+        // Directives named in a comment opened and closed no block.
+        {"a directive in a comment is text", "// see #ifdef VERTEX and #endif\n#ifdef VERTEX\nvs // #if not\n#endif\n",
+         "vs // #if not\n", "// see #ifdef VERTEX and #endif\n\n"},
+        {"an indented directive counts", "#ifdef VERTEX\n  #if X\n  #endif\nvs\n#endif\n", "  #if X\n  #endif\nvs\n",
+         "\n"},
+    };
+    for (const Case& c : cases)
+    {
+        KavriStr caseRest;
+        EXPECT_EQ(ExtractIfdefSections("VERTEX", c.source, &caseRest), c.section) << c.what;
+        EXPECT_EQ(caseRest, c.rest) << c.what;
+    }
 }
 
 TEST(IsShaderParameterArray, NeedsSeveralElementsOrAZeroSubscript)

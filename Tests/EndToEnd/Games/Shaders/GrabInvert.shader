@@ -1,5 +1,7 @@
 // Copies the screen behind it each time it is drawn (the unnamed grab, "_GrabTexture") and shows
 // that copy's negative: each channel one minus the grabbed one.
+// The OpenGL, OpenGL ES 2.0 and ES 3.0 programs share one body (GrabInvert.glslinc), which the ES
+// ones read through this folder's GLESPrelude.glslinc.
 Shader "Game/Grab Invert" {
     SubShader {
         Tags { "Queue" = "Transparent" "RenderType" = "Transparent" }
@@ -10,19 +12,19 @@ Shader "Game/Grab Invert" {
             Cull Off
             Program "vp" {
                 SubProgram "opengl " { "!!GLSL
-#ifdef VERTEX
-void main() {
-    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
-}
-#endif
-#ifdef FRAGMENT
-uniform sampler2D _GrabTexture;
-uniform vec4 _ScreenParams;
-void main() {
-    vec4 behind = texture2D(_GrabTexture, gl_FragCoord.xy / _ScreenParams.xy);
-    gl_FragColor = vec4(1.0 - behind.rgb, 1.0);
-}
-#endif
+#define GRAB_TEXTURE _GrabTexture
+#include \"GrabInvert.glslinc\"
+" }
+                SubProgram "gles " { "!!GLES
+#define GRAB_TEXTURE _GrabTexture
+#include \"GLESPrelude.glslinc\"
+#include \"GrabInvert.glslinc\"
+" }
+                SubProgram "gles3 " { "!!GLES3
+#version 300 es
+#define GRAB_TEXTURE _GrabTexture
+#include \"GLESPrelude.glslinc\"
+#include \"GrabInvert.glslinc\"
 " }
             }
         }

@@ -1,5 +1,7 @@
 // Shows the negative of the screen as it was at the camera's first grab named "_Behind": every
 // object drawn with this shader during one camera's render shares that one copy.
+// The OpenGL, OpenGL ES 2.0 and ES 3.0 programs share one body (GrabInvert.glslinc), which the ES
+// ones read through this folder's GLESPrelude.glslinc.
 Shader "Game/Grab Invert Named" {
     SubShader {
         Tags { "Queue" = "Transparent" "RenderType" = "Transparent" }
@@ -10,19 +12,19 @@ Shader "Game/Grab Invert Named" {
             Cull Off
             Program "vp" {
                 SubProgram "opengl " { "!!GLSL
-#ifdef VERTEX
-void main() {
-    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
-}
-#endif
-#ifdef FRAGMENT
-uniform sampler2D _Behind;
-uniform vec4 _ScreenParams;
-void main() {
-    vec4 behind = texture2D(_Behind, gl_FragCoord.xy / _ScreenParams.xy);
-    gl_FragColor = vec4(1.0 - behind.rgb, 1.0);
-}
-#endif
+#define GRAB_TEXTURE _Behind
+#include \"GrabInvert.glslinc\"
+" }
+                SubProgram "gles " { "!!GLES
+#define GRAB_TEXTURE _Behind
+#include \"GLESPrelude.glslinc\"
+#include \"GrabInvert.glslinc\"
+" }
+                SubProgram "gles3 " { "!!GLES3
+#version 300 es
+#define GRAB_TEXTURE _Behind
+#include \"GLESPrelude.glslinc\"
+#include \"GrabInvert.glslinc\"
 " }
             }
         }

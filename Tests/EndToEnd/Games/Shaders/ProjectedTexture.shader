@@ -1,6 +1,8 @@
 // Draws a projector's texture where its projection puts it on the renderers it reaches: the
 // texture coordinates are the projector's _Projector matrix applied to the object's vertices;
 // outside the projection's square nothing is drawn. Drawn over the receivers at their depth.
+// The OpenGL, OpenGL ES 2.0 and ES 3.0 programs share one body (ProjectedTexture.glslinc), which
+// the ES ones read through this folder's GLESPrelude.glslinc.
 Shader "Game/Projected Texture" {
     Properties {
         _ShadowTex ("Projected texture", 2D) = "white" {}
@@ -13,24 +15,16 @@ Shader "Game/Projected Texture" {
             Offset -1, -1
             Program "vp" {
                 SubProgram "opengl " { "!!GLSL
-#ifdef VERTEX
-uniform mat4 _Projector;
-varying vec4 projected;
-void main() {
-    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
-    projected = _Projector * gl_Vertex;
-}
-#endif
-#ifdef FRAGMENT
-uniform sampler2D _ShadowTex;
-varying vec4 projected;
-void main() {
-    vec2 uv = projected.xy / projected.w;
-    if (uv.x < 0.0 || uv.x > 1.0 || uv.y < 0.0 || uv.y > 1.0)
-        discard;
-    gl_FragColor = texture2D(_ShadowTex, uv);
-}
-#endif
+#include \"ProjectedTexture.glslinc\"
+" }
+                SubProgram "gles " { "!!GLES
+#include \"GLESPrelude.glslinc\"
+#include \"ProjectedTexture.glslinc\"
+" }
+                SubProgram "gles3 " { "!!GLES3
+#version 300 es
+#include \"GLESPrelude.glslinc\"
+#include \"ProjectedTexture.glslinc\"
 " }
             }
         }
