@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cctype>
+#include <cstdlib>
 #include <sstream>
 
 namespace
@@ -42,7 +43,12 @@ std::vector<char*> ArgumentPointers(std::vector<std::string>& arguments)
 bool ListSelectedBenchmarks(const std::vector<std::string>& arguments, std::vector<std::string>& names,
                             std::string& error)
 {
+    // The library keeps its options between calls: the filter starts from its default (all, or
+    // BENCHMARK_FILTER from the environment) unless the arguments give one.
     std::vector<std::string> listing = arguments;
+    const char* defaultFilter = std::getenv("BENCHMARK_FILTER");
+    listing.insert(listing.begin() + (listing.empty() ? 0 : 1),
+                   std::string("--benchmark_filter=") + (defaultFilter ? defaultFilter : ""));
     listing.push_back("--benchmark_list_tests=true");
     // Listing opens no result file (the library would end the process on a bad name, its message
     // going to the listing's error stream); the run that follows opens it.
@@ -104,7 +110,16 @@ std::string ExactBenchmarkFilter(const std::vector<std::string>& names)
             filter += '|';
         for (const char c : names[i])
         {
-            if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos)
+            // The library's expressions take a backslash before these, but not before a closing
+            // bracket or brace, which a bracket expression holds instead.
+            if (c == ']' || c == '}')
+            {
+                filter += '[';
+                filter += c;
+                filter += ']';
+                continue;
+            }
+            if (std::string("\\^$.|?*+()[{").find(c) != std::string::npos)
                 filter += '\\';
             filter += c;
         }
