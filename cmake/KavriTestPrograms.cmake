@@ -12,10 +12,16 @@ set(KAVRI_TEST_PRECOMPILED_HEADERS
 option(KAVRI_UNITY_TESTS "Compile each test program's files in batches (unity build)" ON)
 set(KAVRI_UNITY_TEST_BATCH_SIZE 16 CACHE STRING "Test files per unity batch")
 
+# The headers are precompiled once, by a small library of their own
+# (Tests/Support/PrecompiledHeaders), and every test program reuses the result: the test programs
+# share their compile flags, and a definition of a program's own (a test data folder, say) is one
+# the headers do not read. Each program precompiling its own copy cost about 5 processor seconds a
+# program in the sanitizer build.
+
 # kavri_test_program(<target>): the test programs' warnings, precompiled headers and batches.
 function(kavri_test_program target)
   target_compile_options(${target} PRIVATE ${KAVRI_TEST_WARNINGS})
-  target_precompile_headers(${target} PRIVATE ${KAVRI_TEST_PRECOMPILED_HEADERS})
+  target_precompile_headers(${target} REUSE_FROM KavriTestPrecompiledHeaders)
   if(KAVRI_UNITY_TESTS)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KAVRI_UNITY_TEST_BATCH_SIZE})
     # g++ takes the batched files for headers and warns that test classes derive from
