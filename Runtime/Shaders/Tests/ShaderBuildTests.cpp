@@ -2,7 +2,7 @@
 // removal, the derived sub-shader facts, the render state conversion with its device
 // descriptions and the built-in shaders.
 #include <gtest/gtest.h>
-#include <climits>
+#include <cstdint>
 #include <map>
 #include <vector>
 #include "Runtime/Foundation/Math/Matrix4x4.h"
