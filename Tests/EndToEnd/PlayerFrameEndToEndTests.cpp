@@ -232,22 +232,35 @@ const char* const kES2OneCascadeUnfiltered = "one cascade on ES, and ES 2.0 has 
                                              "compared one texel at a time and the shadow's edges step";
 const char* const kES2SoftForbiddenUnfiltered = "ES forbids soft shadows and ES 2.0 has no shadow samplers here: "
                                                 "both edges are hard, the spot light's stepping with its map's texels";
-// The light pre-pass and G-buffer paths run on ES, but their directional light's shadow does
-// not yet: all of the scene is shadowed on ES 3.0 and none of it on ES 2.0.
-const char* const kESDeferredPathShadows = "the pre-pass and G-buffer paths' directional shadow on ES (a fault not "
-                                           "found yet: all shadowed on ES 3.0, none on ES 2.0)";
+// The light pre-pass and G-buffer paths on ES: their light pass reads the directional light's
+// one-cascade map itself, as the forward path's base pass does, so their frames are the forward
+// path's on ES.
+const char* const kESDeferredPathOneCascade = "one cascade on ES (no screen-space collection): the light pass reads "
+                                              "the map itself, the frame of ShadowsForward on ES";
+const char* const kES2DeferredPathOneCascadeUnfiltered =
+    "one cascade on ES, read by the light pass, and ES 2.0 has no shadow samplers here: the frame of "
+    "ShadowsForward on ES 2.0";
 const DeviceNote kESFrameNotes[] = {
     {"ShadowsForward", true, false, kESOneCascade, "GLES/ShadowsForward",
      CheckGroundShadowEdgeIsFilteredOverCoarseTexels},
     {"ShadowsForward", false, true, kES2OneCascadeUnfiltered, "GLES/ShadowsForwardUnfiltered",
      CheckGroundShadowEdgeIsUnfiltered},
-    {"PrePassShadows", true, true, kESDeferredPathShadows},
-    {"PrePassShadowsHDR", true, true, kESDeferredPathShadows},
+    {"PrePassShadows", true, false, kESDeferredPathOneCascade, "GLES/ShadowsForward",
+     CheckGroundShadowEdgeIsFilteredOverCoarseTexels},
+    {"PrePassShadows", false, true, kES2DeferredPathOneCascadeUnfiltered, "GLES/ShadowsForwardUnfiltered",
+     CheckGroundShadowEdgeIsUnfiltered},
+    {"PrePassShadowsHDR", true, false, kESDeferredPathOneCascade, "GLES/ShadowsForward",
+     CheckGroundShadowEdgeIsFilteredOverCoarseTexels},
+    {"PrePassShadowsHDR", false, true, kES2DeferredPathOneCascadeUnfiltered, "GLES/ShadowsForwardUnfiltered",
+     CheckGroundShadowEdgeIsUnfiltered},
     // ES 2.0 has no mixed bit-depth render targets, which an HDR camera on the G-buffer path needs
     // (its half-float target beside the 8-bit G-buffer): the camera renders LDR, as it warns.
     {"DeferredHDR", false, true,
      "ES 2.0 has no mixed bit-depth render targets: the HDR camera on the G-buffer path renders LDR"},
-    {"DeferredShadows", true, true, kESDeferredPathShadows},
+    {"DeferredShadows", true, false, kESDeferredPathOneCascade, "GLES/ShadowsForward",
+     CheckGroundShadowEdgeIsFilteredOverCoarseTexels},
+    {"DeferredShadows", false, true, kES2DeferredPathOneCascadeUnfiltered, "GLES/ShadowsForwardUnfiltered",
+     CheckGroundShadowEdgeIsUnfiltered},
     {"ShadowsSoft", true, false, kESSoftForbidden, "GLES/ShadowsForward",
      CheckGroundShadowEdgeIsFilteredOverCoarseTexels},
     {"ShadowsSoft", false, true, kESSoftForbidden, "GLES/ShadowsForwardUnfiltered", CheckGroundShadowEdgeIsUnfiltered},

@@ -9,8 +9,10 @@
 // gloss, normals) and the depth texture: directional, point and spot lights (the light keywords)
 // fall off as in the forward passes, each unshadowed ("SHADOWS_OFF") or darkened by its shadow
 // ("SHADOWS_SCREEN" directional, "SHADOWS_DEPTH" spot, "SHADOWS_CUBE" point:
-// ShadowReceiving.glslinc). Elsewhere the second sub-shader is fixed-function: a light
-// adds its colour evenly over its pixels.
+// ShadowReceiving.glslinc). Where the device collects no shadows on screen (OpenGL ES) a
+// directional light reads its one-cascade map itself: "DIRECTIONAL" with "SHADOWS_DEPTH", compared
+// in the sampler under "SHADOWS_NATIVE". Elsewhere the second sub-shader is fixed-function: a
+// light adds its colour evenly over its pixels.
 Shader "Hidden/Internal-DeferredShading" {
     Properties {
         _LightTexture0 ("", any) = "" {}
@@ -54,6 +56,45 @@ Shader "Hidden/Internal-DeferredShading" {
 #version 300 es
 #define LIGHT_DIRECTIONAL
 #define SHADOWS_SCREEN
+#include \"GLESPrelude.glslinc\"
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "DIRECTIONAL" "SHADOWS_DEPTH" } "!!GLSL
+#define LIGHT_DIRECTIONAL
+#define SHADOWS_DEPTH
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DIRECTIONAL" "SHADOWS_DEPTH" } "!!GLES
+#define LIGHT_DIRECTIONAL
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DIRECTIONAL" "SHADOWS_DEPTH" } "!!GLES3
+#version 300 es
+#define LIGHT_DIRECTIONAL
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "DIRECTIONAL" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLSL
+#define LIGHT_DIRECTIONAL
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DIRECTIONAL" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES
+#define LIGHT_DIRECTIONAL
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"GLESPrelude.glslinc\"
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DIRECTIONAL" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3
+#version 300 es
+#define LIGHT_DIRECTIONAL
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
 #include \"GLESPrelude.glslinc\"
 #include \"DeferredLight.glslinc\"
 " }
@@ -245,6 +286,51 @@ Shader "Hidden/Internal-DeferredShading" {
 #version 300 es
 #define LIGHT_DIRECTIONAL
 #define SHADOWS_SCREEN
+#define LIGHT_TARGET_HDR
+#include \"GLESPrelude.glslinc\"
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "DIRECTIONAL" "SHADOWS_DEPTH" "KAVRI_HDR_ON" } "!!GLSL
+#define LIGHT_DIRECTIONAL
+#define SHADOWS_DEPTH
+#define LIGHT_TARGET_HDR
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DIRECTIONAL" "SHADOWS_DEPTH" "KAVRI_HDR_ON" } "!!GLES
+#define LIGHT_DIRECTIONAL
+#define SHADOWS_DEPTH
+#define LIGHT_TARGET_HDR
+#include \"GLESPrelude.glslinc\"
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DIRECTIONAL" "SHADOWS_DEPTH" "KAVRI_HDR_ON" } "!!GLES3
+#version 300 es
+#define LIGHT_DIRECTIONAL
+#define SHADOWS_DEPTH
+#define LIGHT_TARGET_HDR
+#include \"GLESPrelude.glslinc\"
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "DIRECTIONAL" "SHADOWS_DEPTH" "SHADOWS_NATIVE" "KAVRI_HDR_ON" } "!!GLSL
+#define LIGHT_DIRECTIONAL
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#define LIGHT_TARGET_HDR
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DIRECTIONAL" "SHADOWS_DEPTH" "SHADOWS_NATIVE" "KAVRI_HDR_ON" } "!!GLES
+#define LIGHT_DIRECTIONAL
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#define LIGHT_TARGET_HDR
+#include \"GLESPrelude.glslinc\"
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DIRECTIONAL" "SHADOWS_DEPTH" "SHADOWS_NATIVE" "KAVRI_HDR_ON" } "!!GLES3
+#version 300 es
+#define LIGHT_DIRECTIONAL
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
 #define LIGHT_TARGET_HDR
 #include \"GLESPrelude.glslinc\"
 #include \"DeferredLight.glslinc\"

@@ -9,8 +9,12 @@
 // spot lights (the light keywords) fall off as in the forward passes; a directional light whose
 // shadow was collected on screen ("SHADOWS_SCREEN"), a spot light with its depth map
 // ("SHADOWS_DEPTH") and a point light with its cube map ("SHADOWS_CUBE") are darkened by their
-// shadows (ShadowReceiving.glslinc), the unshadowed variants ("SHADOWS_OFF") take the light whole. Elsewhere the second sub-shader
-// gives each pixel the light's colour evenly (fixed-function).
+// shadows (ShadowReceiving.glslinc), the unshadowed variants ("SHADOWS_OFF") take the light whole.
+// Where the device collects no shadows on screen (OpenGL ES) a directional light reads its
+// one-cascade map itself: "DIRECTIONAL" with "SHADOWS_DEPTH", compared in the sampler under
+// "SHADOWS_NATIVE" (without a match for these keywords the closest variant is the spot light's,
+// whose cone leaves every pixel dark). Elsewhere the second sub-shader gives each pixel the
+// light's colour evenly (fixed-function).
 Shader "Hidden/Internal-PrePassLighting" {
     Properties {
         _LightTexture0 ("", any) = "" {}
@@ -52,6 +56,45 @@ Shader "Hidden/Internal-PrePassLighting" {
 #version 300 es
 #define LIGHT_DIRECTIONAL
 #define SHADOWS_SCREEN
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "DIRECTIONAL" "SHADOWS_DEPTH" } "!!GLSL
+#define LIGHT_DIRECTIONAL
+#define SHADOWS_DEPTH
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DIRECTIONAL" "SHADOWS_DEPTH" } "!!GLES
+#define LIGHT_DIRECTIONAL
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DIRECTIONAL" "SHADOWS_DEPTH" } "!!GLES3
+#version 300 es
+#define LIGHT_DIRECTIONAL
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "DIRECTIONAL" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLSL
+#define LIGHT_DIRECTIONAL
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DIRECTIONAL" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES
+#define LIGHT_DIRECTIONAL
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DIRECTIONAL" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3
+#version 300 es
+#define LIGHT_DIRECTIONAL
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
 #include \"GLESPrelude.glslinc\"
 #include \"PrePassLight.glslinc\"
 " }
@@ -249,6 +292,51 @@ Shader "Hidden/Internal-PrePassLighting" {
 #version 300 es
 #define LIGHT_DIRECTIONAL
 #define SHADOWS_SCREEN
+#define LIGHT_BUFFER_HDR
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "DIRECTIONAL" "SHADOWS_DEPTH" } "!!GLSL
+#define LIGHT_DIRECTIONAL
+#define SHADOWS_DEPTH
+#define LIGHT_BUFFER_HDR
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DIRECTIONAL" "SHADOWS_DEPTH" } "!!GLES
+#define LIGHT_DIRECTIONAL
+#define SHADOWS_DEPTH
+#define LIGHT_BUFFER_HDR
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DIRECTIONAL" "SHADOWS_DEPTH" } "!!GLES3
+#version 300 es
+#define LIGHT_DIRECTIONAL
+#define SHADOWS_DEPTH
+#define LIGHT_BUFFER_HDR
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "DIRECTIONAL" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLSL
+#define LIGHT_DIRECTIONAL
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#define LIGHT_BUFFER_HDR
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DIRECTIONAL" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES
+#define LIGHT_DIRECTIONAL
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#define LIGHT_BUFFER_HDR
+#include \"GLESPrelude.glslinc\"
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DIRECTIONAL" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3
+#version 300 es
+#define LIGHT_DIRECTIONAL
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
 #define LIGHT_BUFFER_HDR
 #include \"GLESPrelude.glslinc\"
 #include \"PrePassLight.glslinc\"

@@ -2,7 +2,9 @@
 // removal, the derived sub-shader facts, the render state conversion with its device
 // descriptions and the built-in shaders.
 #include <gtest/gtest.h>
+#include <cstdint>
 #include <map>
+#include <vector>
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -13,6 +15,7 @@
 #include "Runtime/Shaders/Language/ShaderTags.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/SubProgramList.h"
 #include "Tests/Support/ConsoleCapture.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -158,6 +161,8 @@ struct LightVariant
 const LightVariant kLightVariants[] = {
     {"DIRECTIONAL", "SHADOWS_OFF", "#define LIGHT_DIRECTIONAL"},
     {"DIRECTIONAL", "SHADOWS_SCREEN", "#define LIGHT_DIRECTIONAL"},
+    {"DIRECTIONAL", "SHADOWS_DEPTH", "#define LIGHT_DIRECTIONAL"}, // its map read where none is collected
+    {"DIRECTIONAL", "SHADOWS_NATIVE", "#define LIGHT_DIRECTIONAL\n#define SHADOWS_DEPTH"},
     {"POINT", "SHADOWS_OFF", "#define LIGHT_POINT"},
     {"POINT", "SHADOWS_CUBE", "#define LIGHT_POINT"},
     {"POINT", "SHADOWS_SOFT", "#define LIGHT_POINT\n#define SHADOWS_CUBE"}, // four directions averaged
@@ -229,6 +234,63 @@ TEST_F(BuiltinShaders, TheGBufferLightShaderHasTheVariantsForLDRAndHDRTargetsAnd
     const RuntimeProgram* copyPass = gbufferLight.subShaders[0].passes[1]->programs[kProgramStageVertex].get();
     ASSERT_NE(copyPass, nullptr);
     EXPECT_EQ(OpenGLVariants(*copyPass).size(), 1u);
+}
+
+// Where no shadows are collected on screen (OpenGL ES) a shadowed directional light asks for
+// its map read in the light pass: the closest variant must be a directional one reading the map
+// (the spot light's native variant shares two keywords with the native request, and its cone
+// darkens every pixel), compared in the sampler exactly when the request says so. Stable-fit
+// quality levels add "SHADOWS_SPLIT_SPHERES", which no light variant has.
+TEST_F(BuiltinShaders, TheDeferredLightShadersMatchADirectionalLightReadingItsOwnMap)
+{
+    struct Request
+    {
+        std::vector<const char*> keywords;
+        bool native;
+    };
+    const Request requests[] = {
+        {{"DIRECTIONAL", "SHADOWS_DEPTH"}, false},
+        {{"DIRECTIONAL", "SHADOWS_DEPTH", "SHADOWS_NATIVE"}, true},
+        {{"DIRECTIONAL", "SHADOWS_DEPTH", "SHADOWS_NATIVE", "SHADOWS_SPLIT_SPHERES"}, true},
+        {{"DIRECTIONAL", "SHADOWS_DEPTH", "KAVRI_HDR_ON"}, false},
+    };
+    for (const char* name : {"Hidden/Internal-DeferredShading", "Hidden/Internal-PrePassLighting"})
+    {
+        const RuntimeSubShader& sub = BuiltinShader(name).subShaders[0];
+        // The G-buffer shader's second pass is the copy, with no light variants.
+        const size_t lightPasses = std::string(name) == "Hidden/Internal-DeferredShading" ? 1 : sub.passes.size();
+        for (size_t pass = 0; pass < lightPasses; ++pass)
+        {
+            const RuntimeProgram* program = sub.passes[pass]->programs[kProgramStageVertex].get();
+            ASSERT_NE(program, nullptr) << name;
+            for (const Request& request : requests)
+            {
+                ShaderKeywordSet requested;
+                for (const char* keyword : request.keywords)
+                    requested.Enable(CreateShaderKeyword(keyword));
+                const ParsedSubProgram* best = nullptr;
+                int32_t bestScore = INT32_MIN;
+                for (const ParsedSubProgram* variant : OpenGLVariants(*program))
+                {
+                    const int32_t score = Tintral::KeywordMatchScore(requested, variant->keywords, 4);
+                    if (score > bestScore)
+                    {
+                        bestScore = score;
+                        best = variant;
+                    }
+                }
+                ASSERT_NE(best, nullptr) << name;
+                KavriStr chosen;
+                ShaderKeywordSetToString(best->keywords, chosen);
+                const std::string context = std::string(name) + " pass " + std::to_string(pass) + ": " + chosen.c_str();
+                EXPECT_TRUE(best->keywords.IsEnabled(CreateShaderKeyword("DIRECTIONAL"))) << context;
+                EXPECT_TRUE(best->keywords.IsEnabled(CreateShaderKeyword("SHADOWS_DEPTH"))) << context;
+                EXPECT_EQ(best->keywords.IsEnabled(CreateShaderKeyword("SHADOWS_NATIVE")), request.native) << context;
+                EXPECT_NE(best->source.find("#define LIGHT_DIRECTIONAL\n#define SHADOWS_DEPTH"), std::string::npos)
+                    << context;
+            }
+        }
+    }
 }
 
 // Halos and flares: one fixed-function pass adding the texture times the vertex colour, without
