@@ -466,6 +466,40 @@ TEST_F(PassApplicationFixture, StateKeysHashTheFloatValues)
         << "the global value counts when the sheet lacks the name";
 }
 
+// A pass with one vertex program, applied through a client (with or without a render thread)
+// in front of a recording device, for recording the pass into display lists.
+struct RecordedPassScene
+{
+    explicit RecordedPassScene(bool renderThread) : client(renderThread, false, 64 * 1024)
+    {
+        real.SetThreadable(true);
+        client.AdoptRealDevice(real, renderThread);
+        SetGfxDevice(&client);
+        ShaderErrorList errors;
+        const std::string text = "Shader \"P\" { SubShader { Pass { Lighting Off } } }";
+        shader = BuildShaderFromText(text.data(), text.size(), ShaderBuildTarget(), errors);
+        programs.programs[kShaderStageVertex] = &vertex;
+        programs.parameters[kShaderStageVertex] = &parameters;
+        programs.vertexChannels = &channels;
+        context.properties = &global;
+    }
+    ~RecordedPassScene() { SetGfxDevice(nullptr); }
+    RecordedPassScene(const RecordedPassScene&) = delete;
+    RecordedPassScene& operator=(const RecordedPassScene&) = delete;
+
+    void Apply() { ApplyPass(*shader->subShaders[0].passes[0], 0, &material, context, &programs); }
+
+    RecordingGfxDevice real;
+    GfxDeviceClient client;
+    std::shared_ptr<RuntimeShader> shader;
+    PassTestProgram vertex;
+    GpuProgramParameters parameters;
+    ChannelAssigns channels;
+    PassGpuPrograms programs;
+    Tintral::PropertySheet material, global;
+    Tintral::ShaderPassContext context;
+};
+
 // Recorded into a display list, a pass's program values keep the material's own as recorded and
 // look the rest up at every call: a global value changed between calls reaches the device.
 TEST(ThreadablePassPrograms, ARecordedPassRefreshesItsGlobalProgramValuesAtEveryCall)
@@ -474,45 +508,26 @@ TEST(ThreadablePassPrograms, ARecordedPassRefreshesItsGlobalProgramValuesAtEvery
     for (const bool renderThread : {false, true})
     {
         SCOPED_TRACE(renderThread ? "render thread" : "no render thread");
-        RecordingGfxDevice real;
-        real.SetThreadable(true);
-        GfxDeviceClient client(renderThread, false, 64 * 1024);
-        client.AdoptRealDevice(real, renderThread);
-        SetGfxDevice(&client);
-        ShaderErrorList errors;
-        const std::string text = "Shader \"P\" { SubShader { Pass { Lighting Off } } }";
-        std::shared_ptr<RuntimeShader> shader =
-            BuildShaderFromText(text.data(), text.size(), ShaderBuildTarget(), errors);
-        ASSERT_TRUE(shader);
-        PassTestProgram vertex;
-        GpuProgramParameters parameters;
-        parameters.AddValueParam("_RecordedOwn", 0, 1, 1, 4, false, -1, nullptr);
-        parameters.AddValueParam("_RecordedGlobal", 16, 1, 1, 4, false, -1, nullptr);
-        ChannelAssigns channels;
-        PassGpuPrograms programs;
-        programs.programs[kShaderStageVertex] = &vertex;
-        programs.parameters[kShaderStageVertex] = &parameters;
-        programs.vertexChannels = &channels;
-        Tintral::PropertySheet material, global;
-        material.SetVector(FastPropertyName("_RecordedOwn"), Vector4f(1, 2, 3, 4));
-        global.SetVector(FastPropertyName("_RecordedGlobal"), Vector4f(5, 6, 7, 8));
-        Tintral::ShaderPassContext context;
-        context.properties = &global;
+        RecordedPassScene scene(renderThread);
+        ASSERT_TRUE(scene.shader);
+        scene.parameters.AddValueParam("_RecordedOwn", 0, 1, 1, 4, false, -1, nullptr);
+        scene.parameters.AddValueParam("_RecordedGlobal", 16, 1, 1, 4, false, -1, nullptr);
+        scene.material.SetVector(FastPropertyName("_RecordedOwn"), Vector4f(1, 2, 3, 4));
+        scene.global.SetVector(FastPropertyName("_RecordedGlobal"), Vector4f(5, 6, 7, 8));
 
-        ASSERT_TRUE(client.BeginRecording());
-        ApplyPass(*shader->subShaders[0].passes[0], 0, &material, context, &programs);
+        ASSERT_TRUE(scene.client.BeginRecording());
+        scene.Apply();
         GfxDisplayList* list = nullptr;
-        ASSERT_TRUE(client.EndRecording(&list, context)) << "program values are recorded";
-        global.SetVector(FastPropertyName("_RecordedGlobal"), Vector4f(50, 60, 70, 80));
-        material.SetVector(FastPropertyName("_RecordedOwn"), Vector4f(9, 9, 9, 9));
-        list->Call(context);
-        client.FinishRendering();
-        const std::vector<uint8_t>& bytes = real.LastShaderValues(kShaderStageVertex);
+        ASSERT_TRUE(scene.client.EndRecording(&list, scene.context)) << "program values are recorded";
+        scene.global.SetVector(FastPropertyName("_RecordedGlobal"), Vector4f(50, 60, 70, 80));
+        scene.material.SetVector(FastPropertyName("_RecordedOwn"), Vector4f(9, 9, 9, 9));
+        list->Call(scene.context);
+        scene.client.FinishRendering();
+        const std::vector<uint8_t>& bytes = scene.real.LastShaderValues(kShaderStageVertex);
         std::vector<float> values(bytes.size() / sizeof(float));
         std::memcpy(values.data(), bytes.data(), bytes.size());
         EXPECT_EQ(values, (std::vector<float>{1, 2, 3, 4, 50, 60, 70, 80}));
         list->Release();
-        SetGfxDevice(nullptr);
     }
 }
 // Recorded, a program's texture (its binding and its identifier) found outside the material's
@@ -538,31 +553,14 @@ TEST(ThreadablePassPrograms, ARecordedPassRefreshesItsTexturesAsTheSheetFindsThe
         for (const auto& c : cases)
         {
             SCOPED_TRACE(std::string(renderThread ? "render thread: " : "no render thread: ") + c.what);
-            RecordingGfxDevice real;
-            real.SetThreadable(true);
-            GfxDeviceClient client(renderThread, false, 64 * 1024);
-            client.AdoptRealDevice(real, renderThread);
-            SetGfxDevice(&client);
-            ShaderErrorList errors;
-            const std::string text = "Shader \"P\" { SubShader { Pass { Lighting Off } } }";
-            std::shared_ptr<RuntimeShader> shader =
-                BuildShaderFromText(text.data(), text.size(), ShaderBuildTarget(), errors);
-            ASSERT_TRUE(shader);
-            PassTestProgram vertex;
-            GpuProgramParameters parameters;
-            parameters.AddBufferParam(0, 0, "_RecordedTex", 0, nullptr);
-            parameters.AddTextureParam("_RecordedTex", 0, nullptr);
-            ChannelAssigns channels;
-            PassGpuPrograms programs;
-            programs.programs[kShaderStageVertex] = &vertex;
-            programs.parameters[kShaderStageVertex] = &parameters;
-            programs.vertexChannels = &channels;
-            Tintral::PropertySheet material, global;
-            Tintral::ShaderPassContext context;
-            context.properties = &global;
+            RecordedPassScene scene(renderThread);
+            ASSERT_TRUE(scene.shader);
+            scene.parameters.AddBufferParam(0, 0, "_RecordedTex", 0, nullptr);
+            scene.parameters.AddTextureParam("_RecordedTex", 0, nullptr);
+            GfxDeviceClient& client = scene.client;
             const FastPropertyName source = c.fallback != nullptr ? FastPropertyName(c.fallback) : name;
             if (c.fallback != nullptr)
-                material.GetOrCreateTexEnv(name).texEnv.SetDefaultTextureName(source);
+                scene.material.GetOrCreateTexEnv(name).texEnv.SetDefaultTextureName(source);
             auto bind = [&](TextureID texture) {
                 if (c.builtin)
                 {
@@ -571,20 +569,20 @@ TEST(ThreadablePassPrograms, ARecordedPassRefreshesItsTexturesAsTheSheetFindsThe
                     slot.dimension = kTexDim2D;
                 }
                 else
-                    global.SetTextureWithTexel(source, texture, 4, 4, 0.25f, 0.25f, 1.0f, 1.0f);
+                    scene.global.SetTextureWithTexel(source, texture, 4, 4, 0.25f, 0.25f, 1.0f, 1.0f);
             };
             const TextureID recorded = GfxDevice::AllocateTextureID(), called = GfxDevice::AllocateTextureID();
             bind(recorded);
 
             ASSERT_TRUE(client.BeginRecording());
-            ApplyPass(*shader->subShaders[0].passes[0], 0, &material, context, &programs);
+            scene.Apply();
             GfxDisplayList* list = nullptr;
-            ASSERT_TRUE(client.EndRecording(&list, context)) << "program textures are recorded";
+            ASSERT_TRUE(client.EndRecording(&list, scene.context)) << "program textures are recorded";
             client.FinishRendering();
             // The recording's own play already refreshes the values.
             for (const TextureID expected : {recorded, called})
             {
-                const std::vector<uint8_t>& bytes = real.LastShaderValues(kShaderStageVertex);
+                const std::vector<uint8_t>& bytes = scene.real.LastShaderValues(kShaderStageVertex);
                 ASSERT_EQ(bytes.size(), sizeof(GfxTextureBinding) + sizeof(TextureID));
                 GfxTextureBinding binding;
                 TextureID identifier;
@@ -593,13 +591,12 @@ TEST(ThreadablePassPrograms, ARecordedPassRefreshesItsTexturesAsTheSheetFindsThe
                 EXPECT_EQ(binding.texture, expected) << "the binding";
                 EXPECT_EQ(identifier, expected) << "the identifier";
                 bind(called);
-                list->Call(context);
+                list->Call(scene.context);
                 client.FinishRendering();
             }
             list->Release();
             if (c.builtin)
                 bind(TextureID());
-            SetGfxDevice(nullptr);
         }
 }
 }
