@@ -145,7 +145,7 @@ struct DeviceNote
 // edge where the map's comparisons are filtered.
 size_t CountGroundPixelsBetweenLitAndShadowed(const RGBImage& frame)
 {
-    constexpr int kLit[3] = {192, 174, 136}, kShadowed[3] = {54, 51, 45};
+    static constexpr int kLit[3] = {192, 174, 136}, kShadowed[3] = {54, 51, 45};
     auto pixel = [&frame](int x, int y) { return &frame.rgb[(size_t(y) * size_t(frame.width) + size_t(x)) * 3]; };
     auto onSand = [](const uint8_t* rgb) {
         for (int channel = 0; channel < 3; ++channel)
