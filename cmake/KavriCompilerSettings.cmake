@@ -105,8 +105,10 @@ if(KAVRI_BUILD_FUZZERS)
   endif()
   # The dense hash tables' own code is left without coverage: their probing loops compare keys
   # on every step, and those comparison hooks cost the fuzz targets about a third of their time
-  # while telling the fuzzer nothing about the data read.
+  # while telling the fuzzer nothing about the data read. The list is named from the build
+  # folder (where Ninja compiles), so the flag, and ccache's results, are the same in every
+  # checkout of the tree.
   set(KAVRI_FUZZ_COVERAGE_OPTIONS -fsanitize=fuzzer-no-link
-      -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/cmake/FuzzCoverageIgnorelist.txt)
+      -fsanitize-coverage-ignorelist=${KAVRI_SOURCE_FROM_BUILD}/cmake/FuzzCoverageIgnorelist.txt)
   add_compile_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,STATIC_LIBRARY>:${KAVRI_FUZZ_COVERAGE_OPTIONS}>")
 endif()
