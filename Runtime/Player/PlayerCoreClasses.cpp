@@ -24,13 +24,6 @@
 
 namespace
 {
-// A legacy grid font converts its glyphs with the width of its texture.
-int FontTextureDataWidth(int textureInstanceID)
-{
-    const Texture* texture = PPtr<Texture>(textureInstanceID);
-    return texture != nullptr ? texture->GetDataWidth() : 0;
-}
-
 // Scripts hear of a rebuilt font texture through the managed font, when the font has one.
 void RaiseFontTextureRebuilt(Font& font)
 {
@@ -69,7 +62,6 @@ void RegisterPlayerCoreClasses()
     // The text module starts with the modules; the frame counts its frames and forgets the text
     // layouts nothing drew lately.
     RegisterTextRenderingModule();
-    GetFontHooks().textureDataWidth = &FontTextureDataWidth;
     GetFontHooks().textureRebuilt = &RaiseFontTextureRebuilt;
     gPlayerLoopCallbacks.textRenderingFrameStart = &TextRenderingFrameStart;
     // Script behaviours with "OnRenderImage" register with their camera's render loop.
