@@ -986,7 +986,7 @@ void RegisterRenderingCoreClasses()
         {ClassID(GUITexture), &RegisterClass_GUITexture},
     });
     RegisterFlareAndHaloClasses();
-    InstallOcclusionModuleHooks();
+    RegisterOcclusionModule();
     InstallRenderTextureHooks();
     InstallRenderObjectHooks();
     InstallGrabPassHooks();
