@@ -9,6 +9,7 @@
 #include "Runtime/RenderLoops/CameraRender.h"
 #include "Runtime/RenderLoops/FrameRendering.h"
 #include "Runtime/RenderLoops/ImageFilters.h"
+#include "Runtime/RenderLoops/CameraRenderSetup.h"
 #include "Runtime/Rendering/Camera/RenderManager.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"

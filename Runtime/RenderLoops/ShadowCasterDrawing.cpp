@@ -10,7 +10,7 @@
 #include "Runtime/Lighting/ShadowCasterCulling.h"
 #include "Runtime/RenderLoops/ShadowCascades.h"
 #include "Runtime/RenderLoops/ShadowMapGeometry.h"
-#include "Runtime/RenderLoops/ShadowMaps.h"
+#include "Runtime/RenderLoops/ShadowMapRecord.h"
 #include "Runtime/Rendering/Drawing/BatchRenderer.h"
 #include "Runtime/Rendering/Drawing/BuiltinValues.h"
 #include "Runtime/Rendering/Camera/Camera.h"
