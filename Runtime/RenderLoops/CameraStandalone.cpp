@@ -7,7 +7,7 @@
 #include "Runtime/Rendering/Camera/Camera.h"
 #include "Runtime/Rendering/Camera/CameraUtil.h"
 #include "Runtime/RenderLoops/CameraRender.h"
-#include "Runtime/RenderLoops/FrameRendering.h"
+#include "Runtime/RenderLoops/RendererUpdate.h"
 #include "Runtime/RenderLoops/ImageFilters.h"
 #include "Runtime/RenderLoops/CameraRenderSetup.h"
 #include "Runtime/Rendering/Camera/RenderManager.h"
