@@ -10,6 +10,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/RenderLoops/ImageFilters.h"
+#include "Runtime/RenderLoops/CameraImageFilters.h"
 #include "Runtime/DelayedCalls/DelayedCallClasses.h"
 #include "Runtime/Physics/PhysicsClasses.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
