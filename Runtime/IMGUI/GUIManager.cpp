@@ -1,6 +1,7 @@
 #include "Runtime/IMGUI/GUIManager.h"
 
 #include <algorithm>
+#include "Runtime/IMGUI/GUIDrawList.h"
 #include "Runtime/IMGUI/GUIWindows/GUIWindowState.h"
 #include "Runtime/IMGUI/IMGUIHooks.h"
 #include "Runtime/Input/InputManager.h"
@@ -24,6 +25,7 @@ void GUIManager::InitGUIManager()
 
 void GUIManager::CleanupGUIManager()
 {
+    SendGUIDrawList();
     if (GUIState* state = GetGUIStatePtr())
     {
         delete state->m_WindowState;
@@ -95,6 +97,7 @@ void GUIManager::DoGUIEvent(InputEvent& event, bool frontToBack)
 {
     if (s_GUIManager != nullptr && GetGUIStatePtr() != nullptr)
         s_GUIManager->Dispatch(event, frontToBack);
+    SendGUIDrawList();
 }
 
 void GUIManager::LendSavedState(GUIState& state)
