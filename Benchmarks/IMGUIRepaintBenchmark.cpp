@@ -3,11 +3,12 @@
 //
 // - BM_DeviceQuads: the yardstick. The button backgrounds' quads and every label's text mesh are
 //   built once beforehand; per repaint one pass is set and each quad or text is written into the
-//   dynamic vertex buffer and drawn, as many draws as the GUI makes.
+//   dynamic vertex buffer and drawn, one draw each.
 // - BM_GUIRepaint: GUIManager::DoGUIEvent with a repaint event: the layout pass and the repaint
 //   pass of one script whose OnGUI calls the native label and button 600 times (control IDs, state
-//   picking, content layout, cached text generation, clip-texture matrix, DrawGUITexture).
-// The goal: the GUI's repaint within 3 times the yardstick.
+//   picking, content layout, cached text generation, clip-texture matrix, the draw list).
+// Both report the device's draws per repaint ("draws"). The goal: the GUI's repaint within 3 times
+// the yardstick.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
