@@ -5,10 +5,7 @@
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoCoreClasses.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/RenderLoops/ImageFilters.h"
 #include "Runtime/DelayedCalls/DelayedCallClasses.h"
 #include "Runtime/Physics/PhysicsClasses.h"
@@ -17,7 +14,6 @@
 #include "Runtime/Rendering/Camera/Camera.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Text/Font.h"
 #include "Runtime/Text/FontHooks.h"
 #include "Runtime/Text/TextRenderingModule.h"
 #include "Runtime/Textures/Texture.h"
@@ -29,16 +25,6 @@ int FontTextureDataWidth(int textureInstanceID)
 {
     const Texture* texture = PPtr<Texture>(textureInstanceID);
     return texture != nullptr ? texture->GetDataWidth() : 0;
-}
-
-// Scripts hear of a rebuilt font texture through the managed font, when the font has one.
-void RaiseFontTextureRebuilt(Font& font)
-{
-    const MonoManager* manager = GetMonoManagerPtr();
-    MonoObject* wrapper = reinterpret_cast<MonoObject*>(font.GetCachedScriptingObject());
-    if (manager == nullptr || wrapper == nullptr || !manager->GetCommonClasses().fontInvokeTextureRebuilt.IsValid())
-        return;
-    InvokeManagedMethodWithObject(manager->GetCommonClasses().fontInvokeTextureRebuilt, wrapper);
 }
 } // namespace
 
@@ -70,7 +56,6 @@ void RegisterPlayerCoreClasses()
     // layouts nothing drew lately.
     RegisterTextRenderingModule();
     GetFontHooks().textureDataWidth = &FontTextureDataWidth;
-    GetFontHooks().textureRebuilt = &RaiseFontTextureRebuilt;
     gPlayerLoopCallbacks.textRenderingFrameStart = &TextRenderingFrameStart;
     // Script behaviours with "OnRenderImage" register with their camera's render loop.
     InstallImageFilterHooks();
