@@ -475,7 +475,7 @@ def hook_tables():
 
 
 tables, entries = hook_tables()
-print(f"hook tables: {tables}, entries: {entries}", flush=True)
+print(f"check-layers: hook tables: {tables}, entries: {entries}", flush=True)
 if tables > HOOK_TABLE_CEILING or entries > HOOK_ENTRY_CEILING:
     failed = True
     print(f"check-layers: the hook tables grew past {HOOK_TABLE_CEILING} tables or {HOOK_ENTRY_CEILING} entries "

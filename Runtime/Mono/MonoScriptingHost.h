@@ -67,7 +67,7 @@ public:
     // The runtime refuses to make a string of bytes that are not UTF-8.
     bool CanMakeManagedString(const char* text, size_t length) override;
 
-    // ScriptAnimationBinding.h.
+    // Legacy animation's script fields (defined in ScriptAnimationBinding.cpp).
     Object* FindScriptComponent(Kavri::GameObject& gameObject, int32_t script) override;
     bool FindScriptField(Object& script, const char* attribute, uint32_t& offset, int32_t& kind) override;
     void* GetManagedObject(Object& script) override;
