@@ -235,7 +235,7 @@ TEST_F(ComponentManagement, HierarchyQueriesWalkDepthFirst)
     EXPECT_EQ("null", ObjectToString(nullptr));
 }
 
-// --- Script components, through fake scripting hooks ---
+// --- Script components, through a fake scripting host ---
 
 struct FakeClass
 {
