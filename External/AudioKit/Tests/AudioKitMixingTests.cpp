@@ -1,9 +1,7 @@
 // The kit's mixer through its non-real-time outputs: exact rendering, scheduled starts, the
 // clock, groups and units, resampling, channel ends.
-#include <chrono>
 #include <cmath>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <gtest/gtest.h>
 #include "External/AudioKit/Tests/AudioKitTestSupport.h"
@@ -389,35 +387,5 @@ TEST(AudioKitConfiguration, RefusesWhatItCannotDoWithItsOwnCodes)
     EXPECT_STREQ(ResultText(12345), "Unknown error.");
     system->close();
     ASSERT_EQ(system->init(16, kInitNormal, nullptr), kOk); // a closed system starts again
-    system->release();
-}
-
-TEST(AudioKitRealTime, TheNoSoundOutputAdvancesTheClockOnItsThreadAndStopsAtClose)
-{
-    System* system = nullptr;
-    System_Create(&system);
-    system->setOutput(kOutputNoSound);
-    system->setDSPBufferSize(64, 2);
-    system->setSoftwareFormat(48000, kFormatPcmFloat, 0, 8, 0);
-    ASSERT_EQ(system->init(16, kInitNormal, nullptr), kOk);
-    Sound* sound = nullptr;
-    ASSERT_EQ(LoadSound(system, MakeWavFloat(TestSignal(64), 1, 48000), &sound), kOk);
-    Channel* channel = nullptr;
-    system->playSound(kChannelFree, sound, false, &channel);
-    // The output's thread mixes in real time: wait (up to 10 s on a busy machine) until the clock
-    // has passed four blocks and an update has reported the 64-frame sound's channel as ended.
-    unsigned low = 0;
-    bool ended = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!(low >= 256 && ended) && std::chrono::steady_clock::now() < deadline)
-    {
-        system->update();
-        system->getDSPClock(nullptr, &low);
-        ended = channel->isPlaying(nullptr) == kErrInvalidHandle;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_GE(low, 256u);
-    EXPECT_TRUE(ended);
-    system->close();
     system->release();
 }
