@@ -16,6 +16,21 @@
 // 116 to 141 ms (1.41x to 1.57x) on the same machine. The native
 // message dispatch takes 78 us per step; its plain loop (1 us) is folded by the compiler into a
 // counter and is no real anchor.
+// - The query world: 1,000 boxes moving every step (1/60 s) with 0 or 100 rays a step, in a plain
+//   Bullet dynamics world with the rays cast in it (one world), against the same world plus a
+//   second collision world of one object per body moved after each step, the rays cast there (two
+//   worlds), with and without a pair cache in that second world's broadphase; and the same bodies
+//   and rays through the kit. Then 2,000 static colliders stacked at one point put in the kit's
+//   scene and taken out again.
+//
+// Measured (Release, CPU time, median of 5 interleaved runs of the kit before and after its query
+// world lost its pair cache, on the shared 8-core machine under a load of 26 to 31): one world
+// 1,257 and 1,179 us a step; two worlds 1,958 and 2,009 us with a pair cache, 1,844 and 1,724 us
+// without: keeping the second world at the bodies' poses costs about 550 us a step for 1,000
+// moving bodies, some 45% on top of the one-world step (100 rays add 150 to 250 us in either
+// layout). The kit's step went from 2,576 to 2,040 us (2,697 to 2,037 us with the rays); the
+// stacked colliders from 10.2 s to 0.24 s (120 MB to 32 MB of peak memory, the process's own 30
+// MB included): each two of them had an overlap pair in the query world.
 #include <cmath>
 #include <memory>
 #include <vector>

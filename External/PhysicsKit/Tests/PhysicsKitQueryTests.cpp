@@ -44,6 +44,13 @@ struct Touches : HitCallback
     }
 };
 
+// Takes every shape as a touch.
+struct TouchAll : QueryFilterCallback
+{
+    QueryHitType preFilter(const FilterData&, const Shape&, const RigidActor&) override { return QueryHitType::kTouch; }
+    QueryHitType postFilter(const FilterData&, const QueryHit&) override { return QueryHitType::kTouch; }
+};
+
 // Word 0 is the layer; layers 1 and 2 never meet; pairs report found, persisting and lost.
 uint32_t LayerShader(uint32_t attributes0, FilterData data0, uint32_t attributes1, FilterData data1,
                      uint32_t& pairFlags, const void*, uint32_t)
@@ -209,14 +216,7 @@ TEST_F(KitQueryTest, TouchesArriveInBatchesAndQueryOnlyShapesAreHit)
     StaticBox(Vec3(0, 0, 30), kShapeSimulation); // not a query shape
     Touches touches;
     QueryFilterData filter;
-    struct TouchAll : QueryFilterCallback
-    {
-        QueryHitType preFilter(const FilterData&, const Shape&, const RigidActor&) override
-        {
-            return QueryHitType::kTouch;
-        }
-        QueryHitType postFilter(const FilterData&, const QueryHit&) override { return QueryHitType::kTouch; }
-    } touchAll;
+    TouchAll touchAll;
     filter.flags |= kQueryPrefilter;
     EXPECT_FALSE(scene->raycast(Vec3(0, 0, 0), Vec3(0, 0, 1), 100, touches, 15, filter, &touchAll));
     EXPECT_EQ(5u, touches.all.size());
@@ -250,14 +250,7 @@ TEST_F(KitQueryTest, SweepsAndOverlapsFindShapesOfTheirGeometry)
     {
         Touches touches;
         QueryFilterData all;
-        struct TouchAll : QueryFilterCallback
-        {
-            QueryHitType preFilter(const FilterData&, const Shape&, const RigidActor&) override
-            {
-                return QueryHitType::kTouch;
-            }
-            QueryHitType postFilter(const FilterData&, const QueryHit&) override { return QueryHitType::kTouch; }
-        } touchAll;
+        TouchAll touchAll;
         all.flags |= kQueryPrefilter;
         scene->overlap(c.geometry, Transform(c.at), touches, all, &touchAll);
         EXPECT_EQ(c.count, touches.all.size()) << c.at.x << " " << c.at.z;
@@ -276,14 +269,7 @@ TEST_F(KitQueryTest, StackedCollidersAreAllFoundAndNeverPairedInTheQueryWorld)
     Step(1.0f / 60.0f, 3);
     Touches touches;
     QueryFilterData all;
-    struct TouchAll : QueryFilterCallback
-    {
-        QueryHitType preFilter(const FilterData&, const Shape&, const RigidActor&) override
-        {
-            return QueryHitType::kTouch;
-        }
-        QueryHitType postFilter(const FilterData&, const QueryHit&) override { return QueryHitType::kTouch; }
-    } touchAll;
+    TouchAll touchAll;
     all.flags = kQueryStatic | kQueryPrefilter;
     scene->overlap(Geometry::Sphere(0.1f), Transform(Vec3(0, 0, 0)), touches, all, &touchAll);
     EXPECT_EQ(size_t(kStacked), touches.all.size());
