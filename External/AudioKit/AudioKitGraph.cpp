@@ -47,16 +47,12 @@ bool Reaches(const DSPData* from, const DSPData* to)
 void SizeUnitBuffersLocked(DSPData& unit)
 {
     const size_t samples = size_t(unit.system->bufferLength) * size_t(unit.system->outputChannels);
-    auto size = [samples](std::vector<float>& buffer) {
-        if (buffer.size() < samples)
-            buffer.resize(samples);
-    };
     if (unit.kind != DSPData::kVoice || unit.outputs.size() > 1)
-        size(unit.mixBuffer);
+        SizeAtLeast(unit.mixBuffer, samples);
     if (unit.kind == DSPData::kUnit)
     {
-        size(unit.outBuffer);
-        size(unit.blendBuffer);
+        SizeAtLeast(unit.outBuffer, samples);
+        SizeAtLeast(unit.blendBuffer, samples);
     }
 }
 

@@ -31,6 +31,13 @@ struct SampleBuffer
 // The most channels a sound has (the decoders and user sounds refuse more).
 const int kMaxSoundChannels = 32;
 
+// Grows a buffer to at least `samples` (set-up only: the mixer never grows its buffers).
+inline void SizeAtLeast(std::vector<float>& buffer, size_t samples)
+{
+    if (buffer.size() < samples)
+        buffer.resize(samples);
+}
+
 // Decoded sound data: frames of `channels` samples in `format`.
 struct PcmData
 {
@@ -278,7 +285,7 @@ struct SystemData : System
     // The 3D reverbs' mix: what channels send this block, the SFX reverb it goes through, its
     // output; `reverbSending` while some reverb is active (channels add to the send only then).
     bool reverbSending = false;
-    // The send, the output and the reverb are made at init.
+    // The send and the output are sized at init, the reverb with the first zone.
     std::vector<float> reverbSend;
     std::vector<float> reverbWet;
     std::unique_ptr<BuiltinEffect> zoneReverb;

@@ -404,17 +404,13 @@ bool SystemData::IsMixingThread() { return t_Mixing; }
 
 void SystemData::SizeScratchLocked(int sourceChannels)
 {
-    auto atLeast = [](std::vector<float>& buffer, size_t samples) {
-        if (buffer.size() < samples)
-            buffer.resize(samples);
-    };
     const size_t frames = bufferLength;
     // A block's source frames, twice over for the resampler's margin, as RenderChannel reads them.
-    atLeast(sourceScratch, frames * size_t(sourceChannels) * 2 + 64);
-    atLeast(resampleScratch, frames * size_t(sourceChannels) + 64);
-    atLeast(channelScratch, frames * size_t(outputChannels));
-    atLeast(reverbSend, frames * size_t(outputChannels));
-    atLeast(reverbWet, frames * size_t(outputChannels));
+    SizeAtLeast(sourceScratch, frames * size_t(sourceChannels) * 2 + 64);
+    SizeAtLeast(resampleScratch, frames * size_t(sourceChannels) + 64);
+    SizeAtLeast(channelScratch, frames * size_t(outputChannels));
+    SizeAtLeast(reverbSend, frames * size_t(outputChannels));
+    SizeAtLeast(reverbWet, frames * size_t(outputChannels));
 }
 
 void SystemData::MixBlockLocked(float* out)
