@@ -565,8 +565,9 @@ for check, (failure, success) in messages.items():
 # Hooks, or a struct made only of function pointers that a file of another library names (that
 # library fills it). Its entries are its function-pointer members (a "(*name)(...)" declarator,
 # or a type that a typedef makes a function or function-pointer type). The figure may only fall:
-# lower the ceilings when a change removes tables or entries.
-HOOK_TABLE_CEILING, HOOK_ENTRY_CEILING = 27, 103
+# lower the ceilings when a change removes tables or entries. The tables named *Hooks are also
+# counted on their own (the narrower figure earlier reviews counted).
+HOOK_TABLE_CEILING, HOOK_ENTRY_CEILING = 21, 85
 
 
 def hook_tables():
@@ -597,12 +598,14 @@ def hook_tables():
                 set(owners(source)).isdisjoint(owners(header)) and re.search(rf"\b{m.group(1)}\b", code)
                 for source, code in sources.items())
             if m.group(1).endswith("Hooks") or filled_elsewhere:
-                tables.append(len(entries))
-    return len(tables), sum(tables)
+                tables.append((m.group(1).endswith("Hooks"), len(entries)))
+    named = [count for is_named, count in tables if is_named]
+    return len(tables), sum(count for _, count in tables), len(named), sum(named)
 
 
-tables, entries = hook_tables()
-print(f"check-layers: hook tables: {tables}, entries: {entries}", flush=True)
+tables, entries, named_tables, named_entries = hook_tables()
+print(f"check-layers: hook tables: {tables}, entries: {entries} (named *Hooks: {named_tables} tables, "
+      f"{named_entries} entries)", flush=True)
 if tables > HOOK_TABLE_CEILING or entries > HOOK_ENTRY_CEILING:
     failed = True
     print(f"check-layers: the hook tables grew past {HOOK_TABLE_CEILING} tables or {HOOK_ENTRY_CEILING} entries "

@@ -180,6 +180,9 @@ HOOKED = {
     "Runtime/Hooked/Hooked.cpp": '#include "Runtime/Hooked/Tables.h"\nOwnTable s_Own;\n',
     "Runtime/User/CMakeLists.txt": "kavri_add_module(User DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} DEPENDS Hooked)\n",
     "Runtime/User/User.cpp": '#include "Runtime/Hooked/Tables.h"\nFilledTable s_Filled;\nMixedTable s_Mixed;\n',
+    "Docs/Status.md": TREE["Docs/Status.md"].replace("        0  LowCore\n", "        0  Hooked, LowCore\n")
+                                            .replace("        1  Low <- LowCore\n",
+                                                     "        1  Low <- LowCore\n        1  User <- Hooked\n"),
 }
 # Past the ceiling of tables the check fails.
 TOO_MANY_HOOKS = {"Runtime/Hooked/Many.h": "".join(f"struct Many{i}Hooks\n{{\n    void (*run)();\n}};\n" for i in range(28))}
@@ -187,7 +190,7 @@ TOO_MANY_HOOKS = {"Runtime/Hooked/Many.h": "".join(f"struct Many{i}Hooks\n{{\n  
 
 def check_hook_tables(failures):
     status, faults, output = run_check({**TREE, **HOOKED})
-    if status != 0 or faults or "check-layers: hook tables: 2, entries: 3" not in output.splitlines():
+    if status != 0 or faults or "check-layers: hook tables: 2, entries: 3 (named *Hooks: 1 tables, 2 entries)" not in output.splitlines():
         failures.append(f"the hook tables should count 2 tables and 3 entries (exit {status}):\n{output}")
     status, _, output = run_check({**TREE, **HOOKED, **TOO_MANY_HOOKS})
     if status != 1 or "the hook tables grew past" not in output:
