@@ -28,6 +28,22 @@
 #include "Tools/GameBuilder/SkyAmbientProbe.h"
 #include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/GameBuilder/KeyTables.h"
+#include "Tools/GameBuilder/AudioMixerAssets.h"
+#include "Tools/GameBuilder/AudioWriters.h"
+#include "Tools/GameBuilder/BillboardAssets.h"
+#include "Tools/GameBuilder/FlareWriters.h"
+#include "Tools/GameBuilder/LightWriters.h"
+#include "Tools/GameBuilder/LightmapWriters.h"
+#include "Tools/GameBuilder/LineTrailAndLODWriters.h"
+#include "Tools/GameBuilder/MaterialAssets.h"
+#include "Tools/GameBuilder/MeshAssets.h"
+#include "Tools/GameBuilder/MovieTextureAssets.h"
+#include "Tools/GameBuilder/OcclusionWriters.h"
+#include "Tools/GameBuilder/PhysicsWriters.h"
+#include "Tools/GameBuilder/RenderSettingsWriters.h"
+#include "Tools/GameBuilder/RendererWriters.h"
+#include "Tools/GameBuilder/ShaderAssets.h"
+#include "Tools/GameBuilder/SpriteAssets.h"
 
 using namespace DescriptionReading;
 

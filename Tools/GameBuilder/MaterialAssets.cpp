@@ -14,6 +14,8 @@
 #include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/GameBuilder/KeyTables.h"
+#include "Tools/GameBuilder/MovieTextureAssets.h"
+#include "Tools/GameBuilder/ShaderAssets.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace DescriptionReading;

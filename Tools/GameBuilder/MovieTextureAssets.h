@@ -15,17 +15,10 @@
 #include <string>
 #include <vector>
 #include "Tools/GameBuilder/DescriptionReading.h"
+#include "Tools/GameBuilder/MovieTextureRecords.h"
 
 struct GameDescription;
 class SerializedFileWriter;
-
-struct MovieTextureAssetDescription
-{
-    std::string path;
-    std::string file;
-    bool loop = false;
-    std::vector<uint8_t> bytes; // the Ogg file, read with the description's files
-};
 
 void ReadMovieTextureAssets(const DescriptionReading::json& given, GameDescription& game);
 // Reads and checks each movie's file.

@@ -9,6 +9,8 @@
 #include "Tools/GameBuilder/ShaderAssets.h"
 #include "Tools/GameBuilder/SpriteAssets.h"
 #include "Tools/GameBuilder/TextureAssets.h"
+#include "Tools/GameBuilder/AudioMixerAssets.h"
+#include "Tools/GameBuilder/MovieTextureAssets.h"
 
 namespace
 {

@@ -9,6 +9,12 @@
 #include "Tools/GameBuilder/ResourceWriter.h"
 #include "Tools/GameBuilder/ScriptValueWriter.h"
 #include "Tools/GameBuilder/TextureAssets.h"
+#include "Tools/GameBuilder/FlareWriters.h"
+#include "Tools/GameBuilder/LightWriters.h"
+#include "Tools/GameBuilder/LightmapWriters.h"
+#include "Tools/GameBuilder/OcclusionWriters.h"
+#include "Tools/GameBuilder/RenderSettingsWriters.h"
+#include "Tools/GameBuilder/RendererWriters.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace

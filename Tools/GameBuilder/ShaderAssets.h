@@ -15,18 +15,10 @@
 #include <cstdint>
 #include <string>
 #include <nlohmann/json_fwd.hpp>
+#include "Tools/GameBuilder/ShaderRecords.h"
 
 struct GameDescription;
 class SerializedFileWriter;
-
-struct ShaderAssetDescription
-{
-    std::string path;    // the resource path; its last part names the asset
-    std::string file;    // a shader-language file, relative to the description's folder
-    std::string builtin; // or a built-in shader's name
-    std::string text;    // the source, read with the description's files
-    std::string name;    // the name the text gives its shader
-};
 
 // Reads the "shaders" array (resource paths must differ from every other resource's).
 void ReadShaderAssets(const nlohmann::ordered_json& shaders, GameDescription& game);

@@ -7,6 +7,8 @@
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/KeyTables.h"
+#include "Tools/GameBuilder/MeshAssets.h"
+#include "Tools/GameBuilder/SpriteAssets.h"
 
 using namespace DescriptionReading;
 

@@ -15,6 +15,7 @@
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
+#include "Tools/GameBuilder/LightWriters.h"
 
 namespace
 {

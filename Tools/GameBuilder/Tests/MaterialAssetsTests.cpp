@@ -22,6 +22,7 @@
 #include "Tools/GameBuilder/GameDescriptionReader.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
+#include "Tools/GameBuilder/MaterialAssets.h"
 
 using Kavri::Material;
 using Tintral::FastPropertyName;

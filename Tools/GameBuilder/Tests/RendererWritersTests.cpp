@@ -21,6 +21,7 @@
 #include "Tools/GameBuilder/BuiltinResourceFiles.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
+#include "Tools/GameBuilder/MaterialAssets.h"
 
 namespace
 {
