@@ -35,8 +35,4 @@ class SerializedFileWriter;
 struct AudioMixerConstant;
 
 void ReadAudioMixerAssets(const DescriptionReading::json& given, GameDescription& game);
-// The mixer object's path ID; its groups follow it, then its snapshots.
-int64_t AudioMixerAssetPathID(const GameDescription& game, size_t index);
-// The path ID of "<mixer path>/<group name>", 0 when there is none.
-int64_t AudioMixerGroupPathID(const GameDescription& game, const std::string& groupPath);
 void WriteAudioMixerAssets(const GameDescription& game, SerializedFileWriter& file);

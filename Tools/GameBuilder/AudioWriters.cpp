@@ -1,6 +1,4 @@
 #include "Tools/GameBuilder/AudioWriters.h"
-#include "Tools/GameBuilder/AudioMixerAssets.h"
-#include "Tools/GameBuilder/AnimationClipAssets.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -11,10 +9,10 @@
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
-#include "Tools/GameBuilder/PhysicsWriters.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/GameBuilder/KeyTables.h"
+#include "Tools/GameBuilder/ResourceAssetKinds.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace DescriptionReading;
@@ -262,11 +260,6 @@ bool ReadAudioClipFiles(const std::string& descriptionPath, GameDescription& gam
     }
     kit->release();
     return good;
-}
-
-int64_t AudioClipAssetPathID(const GameDescription& game, size_t index)
-{
-    return AnimationClipAssetPathID(game, game.animationClips.size()) + int64_t(index);
 }
 
 void WriteAudioClipAssets(const GameDescription& game, SerializedFileWriter& file)

@@ -44,7 +44,6 @@ void ReadAudioClipAssets(const DescriptionReading::json& given, GameDescription&
 // Reads each clip's file (relative to the description's folder) and its shape; false with a
 // message naming the clip on a failure.
 bool ReadAudioClipFiles(const std::string& descriptionPath, GameDescription& game, std::string& error);
-int64_t AudioClipAssetPathID(const GameDescription& game, size_t index);
 void WriteAudioClipAssets(const GameDescription& game, SerializedFileWriter& file);
 // The clips' bytes, one after another.
 bool WriteAudioClipData(const GameDescription& game, const std::string& path, std::string& error);

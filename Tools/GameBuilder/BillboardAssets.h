@@ -29,8 +29,8 @@
 #include <vector>
 #include <nlohmann/json_fwd.hpp>
 #include "Tools/GameBuilder/DescriptionReading.h"
-#include "Tools/GameBuilder/MaterialAssets.h"
-#include "Tools/GameBuilder/RendererWriters.h"
+#include "Tools/GameBuilder/MaterialRecords.h"
+#include "Tools/GameBuilder/RendererRecords.h"
 #include "Tools/GameBuilder/BillboardRecords.h"
 
 struct GameDescription;
@@ -40,8 +40,6 @@ class SerializedFileWriter;
 // Reads the "billboards" array (after the materials; resource paths must differ from every other
 // resource's).
 void ReadBillboardAssets(const nlohmann::ordered_json& billboards, GameDescription& game);
-// The path ID of the i-th billboard in the resources file (after the materials).
-int64_t BillboardAssetPathID(const GameDescription& game, size_t index);
 // The billboards at their path IDs; the files of built-in materials are added to the file's
 // externals as needed.
 void WriteBillboardAssets(const GameDescription& game, SerializedFileWriter& file);

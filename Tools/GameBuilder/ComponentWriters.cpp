@@ -4,7 +4,7 @@
 
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
-#include "Tools/GameBuilder/BuiltinResourceFiles.h"
+#include "Tools/GameBuilder/BuiltinResourceTables.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/ResourceWriter.h"
 #include "Tools/GameBuilder/TextureAssets.h"
@@ -25,6 +25,7 @@
 #include "Tools/GameBuilder/RendererWriters.h"
 #include "Tools/GameBuilder/SkinAndSpriteWriters.h"
 #include "Tools/GameBuilder/TextWriters.h"
+#include "Tools/GameBuilder/ResourceAssetKinds.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using DescriptionReading::json;

@@ -28,6 +28,7 @@
 #include "Tools/GameBuilder/PhysicsWriters.h"
 #include "Tools/GameBuilder/ShaderAssets.h"
 #include "Tools/GameBuilder/SpriteAssets.h"
+#include "Tools/GameBuilder/ResourceAssetKinds.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace fs = std::filesystem;

@@ -5,12 +5,12 @@
 #include <fstream>
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
-#include "Tools/GameBuilder/AudioWriters.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/GameBuilder/KeyTables.h"
+#include "Tools/GameBuilder/ResourceAssetKinds.h"
 
 using namespace DescriptionReading;
 
@@ -132,11 +132,6 @@ bool ReadFontFiles(const std::string& descriptionPath, GameDescription& game, st
     }
     FT_Done_FreeType(library);
     return good;
-}
-
-int64_t FontAssetPathID(const GameDescription& game, size_t index)
-{
-    return AudioClipAssetPathID(game, game.audioClips.size()) + int64_t(index);
 }
 
 int FontAssetIndex(const GameDescription& game, const std::string& path)

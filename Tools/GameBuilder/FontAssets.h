@@ -17,7 +17,6 @@ class SerializedFileWriter;
 
 void ReadFontAssets(const DescriptionReading::json& given, GameDescription& game);
 bool ReadFontFiles(const std::string& descriptionPath, GameDescription& game, std::string& error);
-int64_t FontAssetPathID(const GameDescription& game, size_t index);
 // The resource path's font, or -1.
 int FontAssetIndex(const GameDescription& game, const std::string& path);
 void WriteFontAssets(const GameDescription& game, SerializedFileWriter& file);

@@ -8,6 +8,7 @@
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/GameBuilder/KeyTables.h"
+#include "Tools/GameBuilder/ResourceAssetKinds.h"
 
 using namespace DescriptionReading;
 

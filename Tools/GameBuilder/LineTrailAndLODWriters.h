@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 #include "Tools/GameBuilder/DescriptionReading.h"
-#include "Tools/GameBuilder/RendererWriters.h"
+#include "Tools/GameBuilder/RendererRecords.h"
 #include "Tools/GameBuilder/LineTrailAndLODRecords.h"
 
 class ObjectDataBuilder;

@@ -34,8 +34,6 @@ void ReadMaterialAssets(const nlohmann::ordered_json& materials, GameDescription
 // the shaders' files are read); false with a one-line error naming the place.
 bool CheckMaterialAssets(const std::string& descriptionPath, const GameDescription& game, std::string& error);
 
-// The path ID of the i-th material in the resources file (after the sprites).
-int64_t MaterialAssetPathID(const GameDescription& game, size_t index);
 // The materials at their path IDs; builtinResourcesFile is the resources file's external index
 // of the built-in resources (for materials of built-in shaders).
 void WriteMaterialAssets(const GameDescription& game, int32_t builtinResourcesFile, SerializedFileWriter& file);

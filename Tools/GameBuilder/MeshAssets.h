@@ -21,8 +21,7 @@
 #include <string>
 #include <vector>
 #include <nlohmann/json_fwd.hpp>
-#include "Tools/GameBuilder/MeshBlendShapes.h"
-#include "Tools/GameBuilder/SkinAndSpriteWriters.h"
+#include "Tools/GameBuilder/SkinAndSpriteRecords.h"
 #include "Tools/GameBuilder/MeshRecords.h"
 
 struct GameDescription;
@@ -32,8 +31,6 @@ class SerializedFileWriter;
 // the text assets'); a fault names the mesh and the field.
 void ReadMeshDescriptions(const nlohmann::ordered_json& meshes, GameDescription& game);
 
-// The path ID of the i-th mesh in the resources file (after the text assets).
-int64_t MeshAssetPathID(const GameDescription& game, size_t index);
 // The meshes at their path IDs.
 void WriteMeshAssets(const GameDescription& game, SerializedFileWriter& file);
 // One mesh (named after the path's last part) at the path ID, through the engine's mesh class;

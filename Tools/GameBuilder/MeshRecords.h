@@ -1,7 +1,8 @@
 #pragma once
-// The records of meshes, their sub-meshes and their blend shapes: plain data the description's reader fills and the
-// writers read (MeshAssets.h, MeshBlendShapes.h: the JSON form, the reading and the stored layout). They are part of
-// the game description (GameDescription.h) and include no reader or writer.
+// The records of meshes, their sub-meshes and their blend shapes: plain data the description's
+// reader fills and the writers read (MeshAssets.h, MeshBlendShapes.h: the JSON form, the reading
+// and the stored layout). They are part of the game description (GameDescription.h), which includes
+// them; the header includes no reader or writer, so the description never reaches one.
 #include <array>
 #include <cstdint>
 #include <string>

@@ -25,5 +25,4 @@ void ReadMovieTextureAssets(const DescriptionReading::json& given, GameDescripti
 bool ReadMovieTextureFiles(const std::string& descriptionPath, GameDescription& game, std::string& error);
 // The index of the movie texture with the path (letter case aside), or -1.
 int FindMovieTextureIndex(const GameDescription& game, const std::string& path);
-int64_t MovieTextureAssetPathID(const GameDescription& game, size_t index);
 void WriteMovieTextureAssets(const GameDescription& game, SerializedFileWriter& file);

@@ -1,8 +1,9 @@
 #pragma once
-// The records of physic materials, the physics settings, rigidbodies, colliders, constant forces, character controllers
-// and wheel colliders: plain data the description's reader fills and the writers read (PhysicsWriters.h: the JSON form,
-// the reading and the stored layout). They are part of the game description (GameDescription.h) and include no reader
-// or writer.
+// The records of physic materials, the physics settings, rigidbodies, colliders, constant forces,
+// character controllers and wheel colliders: plain data the description's reader fills and the
+// writers read (PhysicsWriters.h: the JSON form, the reading and the stored layout). They are part
+// of the game description (GameDescription.h), which includes them; the header includes no reader
+// or writer, so the description never reaches one.
 #include <array>
 #include <cstdint>
 #include <string>

@@ -2,13 +2,13 @@
 
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
-#include "Tools/GameBuilder/BillboardAssets.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/RendererWriters.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/GameBuilder/KeyTables.h"
+#include "Tools/GameBuilder/ResourceAssetKinds.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace DescriptionReading;
@@ -111,11 +111,6 @@ void ReadPhysicMaterialAssets(const json& given, GameDescription& game)
         material.bounceCombine = ReadCombineMode(entry, "bounceCombine", place);
         game.physicMaterials.push_back(material);
     }
-}
-
-int64_t PhysicMaterialAssetPathID(const GameDescription& game, size_t index)
-{
-    return BillboardAssetPathID(game, game.billboards.size()) + int64_t(index);
 }
 
 void WritePhysicMaterialAssets(const GameDescription& game, SerializedFileWriter& file)

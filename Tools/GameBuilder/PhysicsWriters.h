@@ -51,7 +51,6 @@ struct GameDescription;
 
 void ReadPhysicsSettings(const DescriptionReading::json& given, GameDescription& game);
 void ReadPhysicMaterialAssets(const DescriptionReading::json& given, GameDescription& game);
-int64_t PhysicMaterialAssetPathID(const GameDescription& game, size_t index);
 void WritePhysicMaterialAssets(const GameDescription& game, SerializedFileWriter& file);
 // resourcesFileIndex: the index of "resources.assets" in the writing file (0 without resources).
 void WritePhysicsManager(const GameDescription& game, int32_t resourcesFileIndex, ObjectDataBuilder& out);

@@ -4,10 +4,11 @@
 #include <utility>
 #include <vector>
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
-#include "Tools/GameBuilder/BuiltinResourceFiles.h"
+#include "Tools/GameBuilder/BuiltinResourceTables.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/KeyTables.h"
+#include "Tools/GameBuilder/MaterialAssets.h"
 
 using namespace DescriptionReading;
 

@@ -26,10 +26,11 @@
 #include <cstdint>
 #include <string>
 #include "Tools/GameBuilder/DescriptionReading.h"
-#include "Tools/GameBuilder/MaterialAssets.h"
+#include "Tools/GameBuilder/MaterialRecords.h"
 #include "Tools/GameBuilder/RenderSettingsRecords.h"
 
 class ObjectDataBuilder;
+struct GameDescription;
 
 // place names the scene ("scene 'Main'"); the fault names the field.
 void ReadRenderSettings(const DescriptionReading::json& given, const DescriptionReading::Place& place,

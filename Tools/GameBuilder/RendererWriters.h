@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 #include "Tools/GameBuilder/DescriptionReading.h"
-#include "Tools/GameBuilder/MaterialAssets.h"
+#include "Tools/GameBuilder/MaterialRecords.h"
 #include "Tools/GameBuilder/RendererRecords.h"
 
 class ObjectDataBuilder;

@@ -27,8 +27,6 @@ bool ReadShaderAssetFiles(const std::string& descriptionPath, GameDescription& g
 // Compiles one text; false with the shader's errors ("line 3: ...", joined by "; ").
 bool CompileShaderAssetText(const std::string& text, std::string& shaderName, std::string& errors);
 
-// The path ID of the i-th shader in the resources file (after the meshes).
-int64_t ShaderAssetPathID(const GameDescription& game, size_t index);
 // The shaders at their path IDs.
 void WriteShaderAssets(const GameDescription& game, SerializedFileWriter& file);
 // One shader object of that text at the path ID (through the engine's shader class); false when

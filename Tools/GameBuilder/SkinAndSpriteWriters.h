@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 #include "Tools/GameBuilder/DescriptionReading.h"
-#include "Tools/GameBuilder/MaterialAssets.h"
+#include "Tools/GameBuilder/MaterialRecords.h"
 #include "Tools/GameBuilder/SkinAndSpriteRecords.h"
 
 class Mesh;

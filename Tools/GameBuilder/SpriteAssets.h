@@ -30,7 +30,5 @@ void ReadSpriteDescriptions(const nlohmann::ordered_json& sprites, GameDescripti
 // false with the description, the sprite, the field and the reason.
 bool CheckSpriteRectangles(const std::string& descriptionPath, GameDescription& game, std::string& error);
 
-// The path ID of the i-th sprite in the resources file (after the meshes).
-int64_t SpriteAssetPathID(const GameDescription& game, size_t index);
 // The sprites at their path IDs.
 void WriteSpriteAssets(const GameDescription& game, SerializedFileWriter& file);

@@ -5,6 +5,7 @@
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/KeyTables.h"
+#include "Tools/GameBuilder/ResourceAssetKinds.h"
 
 using namespace DescriptionReading;
 

@@ -13,7 +13,7 @@
 #include "Runtime/Renderers/BillboardRenderer.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/Shaders/Material.h"
-#include "Tools/GameBuilder/BuiltinResourceFiles.h"
+#include "Tools/GameBuilder/BuiltinResourceTables.h"
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
 
 namespace

@@ -17,7 +17,7 @@
 #include "Runtime/Textures/Codecs/ImageCodecs.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
-#include "Tools/GameBuilder/BuiltinResourceFiles.h"
+#include "Tools/GameBuilder/BuiltinResourceTables.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"

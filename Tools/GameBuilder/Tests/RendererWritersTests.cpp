@@ -18,10 +18,11 @@
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
-#include "Tools/GameBuilder/BuiltinResourceFiles.h"
+#include "Tools/GameBuilder/BuiltinResourceTables.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
 #include "Tools/GameBuilder/MaterialAssets.h"
+#include "Tools/GameBuilder/ResourceAssetKinds.h"
 
 namespace
 {
