@@ -290,29 +290,6 @@ constexpr KeyInfo kProjectorList[] = {
     {"ignoreLayers", "integer", "layers not projected on (bit mask)"},
     {"material", "string", "the projected material's resource path"},
 };
-constexpr KeyInfo kReflectionProbeList[] = {
-    {"type", "string", "\"ReflectionProbe\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"probeType", "one of \"cube\", \"card\"", "the probe's shape"},
-    {"mode", "one of \"baked\", \"realtime\", \"custom\"", "how the probe's picture is made"},
-    {"refreshMode", "one of \"onAwake\", \"everyFrame\", \"viaScripting\"", "when a real-time probe is drawn"},
-    {"timeSlicing", "one of \"allFacesAtOnce\", \"individualFaces\", \"noTimeSlicing\"",
-     "how its drawing spreads over frames"},
-    {"resolution", "integer", "cube map size"},
-    {"importance", "integer", "priority among overlapping probes"},
-    {"size", "[x, y, z]", "box size"},
-    {"center", "[x, y, z]", "box centre"},
-    {"near", "number", "near clip plane"},
-    {"far", "number", "far clip plane"},
-    {"shadowDistance", "number", "shadow distance while drawing"},
-    {"clearFlags", "one of \"skybox\", \"solidColor\"", "what is cleared before drawing"},
-    {"backgroundColor", "[r, g, b, a]", "clear colour"},
-    {"cullingMask", "integer", "layers drawn (bit mask)"},
-    {"intensity", "number", "brightness of the reflection"},
-    {"hdr", "boolean", "draw in high dynamic range"},
-    {"boxProjection", "boolean", "project onto the box"},
-    {"occlusionCulling", "boolean", "use occlusion culling"},
-};
 constexpr KeyInfo kTextMeshList[] = {
     {"type", "string", "\"TextMesh\""},
     {"text", "string", "the text"},
@@ -574,31 +551,9 @@ constexpr KeyInfo kFlareElementList[] = {
     {"zoom", "boolean", "grows with brightness"},
     {"fade", "boolean", "fades with brightness"},
 };
-constexpr KeyInfo kLensFlareList[] = {
-    {"type", "string", "\"LensFlare\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"flare", "string", "the flare's name"},
-    {"color", "[r, g, b, a]", "tint"},
-    {"brightness", "number", "brightness"},
-    {"fadeSpeed", "number", "fade speed"},
-    {"ignoreLayers", "integer", "layers that do not hide it (bit mask)"},
-    {"directional", "boolean", "infinitely far"},
-};
-constexpr KeyInfo kHaloList[] = {
-    {"type", "string", "\"Halo\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"color", "[r, g, b, a]", "colour"},
-    {"size", "number", "size"},
-};
 constexpr KeyInfo kFlareLayerList[] = {
     {"type", "string", "\"FlareLayer\""},
     {"enabled", "boolean", "starts enabled"},
-};
-constexpr KeyInfo kOcclusionPortalList[] = {
-    {"type", "string", "\"OcclusionPortal\""},
-    {"open", "boolean", "starts open"},
-    {"center", "[x, y, z]", "box centre"},
-    {"size", "[x, y, z]", "box size"},
 };
 constexpr KeyInfo kOcclusionList[] = {
     {"grid", "object", "a grid of cells"},
@@ -1132,8 +1087,6 @@ extern const KeyTable kRenderSettings = {"render settings", "a scene's \"renderS
                                          std::size(kRenderSettingsList)};
 extern const KeyTable kProjector = {"Projector component", "\"type\": \"Projector\"", kProjectorList,
                                     std::size(kProjectorList)};
-extern const KeyTable kReflectionProbe = {"ReflectionProbe component", "\"type\": \"ReflectionProbe\"",
-                                          kReflectionProbeList, std::size(kReflectionProbeList)};
 extern const KeyTable kTextMesh = {"TextMesh component", "\"type\": \"TextMesh\"", kTextMeshList,
                                    std::size(kTextMeshList)};
 extern const KeyTable kGUILayer = {"GUILayer component", "\"type\": \"GUILayer\"", kGUILayerList,
@@ -1177,13 +1130,8 @@ extern const KeyTable kLOD = {"level of detail", "an entry of \"lods\"", kLODLis
 extern const KeyTable kFlare = {"flare", "an entry of a scene's \"flares\"", kFlareList, std::size(kFlareList)};
 extern const KeyTable kFlareElement = {"flare element", "an entry of \"elements\"", kFlareElementList,
                                        std::size(kFlareElementList)};
-extern const KeyTable kLensFlare = {"LensFlare component", "\"type\": \"LensFlare\"", kLensFlareList,
-                                    std::size(kLensFlareList)};
-extern const KeyTable kHalo = {"Halo component", "\"type\": \"Halo\"", kHaloList, std::size(kHaloList)};
 extern const KeyTable kFlareLayer = {"FlareLayer component", "\"type\": \"FlareLayer\"", kFlareLayerList,
                                      std::size(kFlareLayerList)};
-extern const KeyTable kOcclusionPortal = {"OcclusionPortal component", "\"type\": \"OcclusionPortal\"",
-                                          kOcclusionPortalList, std::size(kOcclusionPortalList)};
 extern const KeyTable kOcclusion = {"occlusion", "a scene's \"occlusion\"", kOcclusionList, std::size(kOcclusionList)};
 extern const KeyTable kOcclusionGrid = {"occlusion grid", "\"grid\" of \"occlusion\"", kOcclusionGridList,
                                         std::size(kOcclusionGridList)};

@@ -1,0 +1,152 @@
+#pragma once
+// Typed field tables: one row per key of a kind of JSON object, declared once with its name, the
+// type and meaning the key reference prints, the range its value must lie in and the record
+// member it is read into. The same table checks an object's keys, reads their values and gives
+// the key reference its KeyTable (Keys()), so a key cannot be read without being listed, nor
+// listed with another name than the one read.
+//
+// A row without a member (the "type" key, or a key whose value needs more than its own range,
+// such as a name looked up in the game) is listed and checked as a key only; the kind's reader
+// reads it itself. Rows with a member are read in the table's order, each only when given (the
+// member keeps the record's default otherwise), with the faults of DescriptionReading.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include "Tools/GameBuilder/DescriptionReading.h"
+#include "Tools/GameBuilder/KeyTable.h"
+
+using FieldChoice = DescriptionReading::NamedChoice;
+
+template<class Record> struct Field
+{
+    // Where a value goes: a boolean, a whole number in [minimum, maximum], a number in [minimum,
+    // maximum], a fixed array of finite numbers, four whole numbers from 0 to 255, a string, or a
+    // choice among names; std::monostate for keys the kind's reader reads itself.
+    using Member =
+        std::variant<std::monostate, bool Record::*, int32_t Record::*, uint32_t Record::*, float Record::*,
+                     float (Record::*)[3], float (Record::*)[4], uint8_t (Record::*)[4], std::string Record::*>;
+
+    KeyInfo key;
+    Member member = std::monostate();
+    double minimum = 0;
+    double maximum = 0;
+    const FieldChoice* choices = nullptr; // an integer member given by name; choiceCount names
+    size_t choiceCount = 0;
+};
+
+// A key read by the kind's reader itself.
+template<class Record> constexpr Field<Record> OwnField(const char* name, const char* type, const char* meaning)
+{
+    return {{name, type, meaning}};
+}
+
+template<class Record, class Member>
+constexpr Field<Record> MemberField(const char* name, const char* type, const char* meaning, Member Record::*member,
+                                    double minimum = 0, double maximum = 0)
+{
+    return {{name, type, meaning}, member, minimum, maximum};
+}
+
+template<class Record, class Member, size_t N>
+constexpr Field<Record> ChoiceField(const char* name, const char* type, const char* meaning, Member Record::*member,
+                                    const FieldChoice (&choices)[N])
+{
+    return {{name, type, meaning}, member, 0, 0, choices, N};
+}
+
+template<class Record, size_t N> struct FieldTable
+{
+    const char* kind;
+    const char* where;
+    std::array<Field<Record>, N> fields;
+    std::array<KeyInfo, N> keys;
+
+    constexpr FieldTable(const char* kindName, const char* whereText, const Field<Record> (&rows)[N])
+        : kind(kindName), where(whereText), fields(), keys()
+    {
+        for (size_t i = 0; i < N; ++i)
+        {
+            fields[i] = rows[i];
+            keys[i] = rows[i].key;
+        }
+    }
+
+    // The table as the key reference and DescriptionReading::CheckKeys see it.
+    constexpr KeyTable Keys() const { return {kind, where, keys.data(), N}; }
+};
+template<class Record, size_t N>
+FieldTable(const char*, const char*, const Field<Record> (&)[N]) -> FieldTable<Record, N>;
+
+namespace DescriptionReading
+{
+// One row's value from the object into the record, when the object gives it.
+template<class Record>
+void ReadField(const json& object, const Place& place, const Field<Record>& field, Record& record)
+{
+    const char* key = field.key.name;
+    const json* given = Find(object, key);
+    if (given == nullptr)
+        return;
+    std::visit(
+        [&](auto member) {
+            using Member = decltype(member);
+            if constexpr (std::is_same_v<Member, bool Record::*>)
+                record.*member = ReadBool(object, key, place, record.*member);
+            else if constexpr (std::is_same_v<Member, int32_t Record::*>)
+            {
+                if (field.choices != nullptr)
+                    record.*member = ReadNamedChoice(object, key, place, record.*member, field.choices,
+                                                     field.choices + field.choiceCount);
+                else
+                    record.*member = int32_t(ReadInteger(object, key, place, record.*member, int64_t(field.minimum),
+                                                         int64_t(field.maximum)));
+            }
+            else if constexpr (std::is_same_v<Member, uint32_t Record::*>)
+            {
+                if (field.choices != nullptr)
+                    record.*member = uint32_t(ReadNamedChoice(object, key, place, int32_t(record.*member),
+                                                              field.choices, field.choices + field.choiceCount));
+                else
+                    record.*member = uint32_t(ReadInteger(object, key, place, record.*member, int64_t(field.minimum),
+                                                          int64_t(field.maximum)));
+            }
+            else if constexpr (std::is_same_v<Member, float Record::*>)
+                record.*member = ReadFloat(object, key, place, record.*member, field.minimum, field.maximum);
+            else if constexpr (std::is_same_v<Member, float(Record::*)[3]>)
+                ReadNumbers(*given, key, place, record.*member, 3);
+            else if constexpr (std::is_same_v<Member, float(Record::*)[4]>)
+                ReadNumbers(*given, key, place, record.*member, 4);
+            else if constexpr (std::is_same_v<Member, uint8_t(Record::*)[4]>)
+                ReadBytes(*given, key, place, record.*member);
+            else if constexpr (std::is_same_v<Member, std::string Record::*>)
+                record.*member = ReadString(object, key, place, false, record.*member);
+        },
+        field.member);
+}
+
+// Checks the object's keys against the table and reads its rows in the table's order: a row with
+// a member into the record, one without by own(key) (the kind's reader: "type" is read by whoever
+// chose the kind, so own is not called for it).
+template<class Record, size_t N, class Own>
+void ReadFields(const json& object, const Place& place, const FieldTable<Record, N>& table, Record& record, Own&& own)
+{
+    CheckKeys(object, place, table.Keys());
+    for (const Field<Record>& field : table.fields)
+    {
+        if (field.member.index() != 0)
+            ReadField(object, place, field, record);
+        else if (std::string_view(field.key.name) != "type")
+            own(field.key.name);
+    }
+}
+
+template<class Record, size_t N>
+void ReadFields(const json& object, const Place& place, const FieldTable<Record, N>& table, Record& record)
+{
+    ReadFields(object, place, table, record, [](const char*) {});
+}
+} // namespace DescriptionReading
