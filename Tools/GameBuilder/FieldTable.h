@@ -23,12 +23,13 @@ using FieldChoice = DescriptionReading::NamedChoice;
 
 template<class Record> struct Field
 {
-    // Where a value goes: a boolean, a whole number in [minimum, maximum], a number in [minimum,
-    // maximum], a fixed array of finite numbers, four whole numbers from 0 to 255, a string, or a
-    // choice among names; std::monostate for keys the kind's reader reads itself.
-    using Member =
-        std::variant<std::monostate, bool Record::*, int32_t Record::*, uint32_t Record::*, float Record::*,
-                     float (Record::*)[3], float (Record::*)[4], uint8_t (Record::*)[4], std::string Record::*>;
+    // Where a value goes: a boolean, a whole number in [minimum, maximum] (or a choice among names
+    // when choices are given), a number in [minimum, maximum], a fixed array of finite numbers,
+    // four whole numbers from 0 to 255 (a colour of bytes) or a string; std::monostate for keys the
+    // kind's reader reads itself.
+    using Member = std::variant<std::monostate, bool Record::*, uint8_t Record::*, int16_t Record::*, int32_t Record::*,
+                                uint32_t Record::*, float Record::*, float (Record::*)[2], float (Record::*)[3],
+                                float (Record::*)[4], uint8_t (Record::*)[4], std::string Record::*>;
 
     KeyInfo key;
     Member member = std::monostate();
@@ -93,37 +94,27 @@ void ReadField(const json& object, const Place& place, const Field<Record>& fiel
         return;
     std::visit(
         [&](auto member) {
-            using Member = decltype(member);
-            if constexpr (std::is_same_v<Member, bool Record::*>)
-                record.*member = ReadBool(object, key, place, record.*member);
-            else if constexpr (std::is_same_v<Member, int32_t Record::*>)
+            if constexpr (!std::is_same_v<decltype(member), std::monostate>)
             {
-                if (field.choices != nullptr)
-                    record.*member = ReadNamedChoice(object, key, place, record.*member, field.choices,
-                                                     field.choices + field.choiceCount);
+                auto& value = record.*member;
+                using Value = std::remove_reference_t<decltype(value)>;
+                if constexpr (std::is_same_v<Value, bool>)
+                    value = ReadBool(object, key, place, value);
+                else if constexpr (std::is_integral_v<Value>)
+                    value = Value(field.choices != nullptr
+                                      ? ReadNamedChoice(object, key, place, int32_t(value), field.choices,
+                                                        field.choices + field.choiceCount)
+                                      : ReadInteger(object, key, place, int64_t(value), int64_t(field.minimum),
+                                                    int64_t(field.maximum)));
+                else if constexpr (std::is_same_v<Value, float>)
+                    value = ReadFloat(object, key, place, value, field.minimum, field.maximum);
+                else if constexpr (std::is_same_v<Value, uint8_t[4]>)
+                    ReadBytes(*given, key, place, value);
+                else if constexpr (std::is_same_v<Value, std::string>)
+                    value = ReadString(object, key, place, false, value);
                 else
-                    record.*member = int32_t(ReadInteger(object, key, place, record.*member, int64_t(field.minimum),
-                                                         int64_t(field.maximum)));
+                    ReadNumbers(*given, key, place, value, std::extent_v<Value>);
             }
-            else if constexpr (std::is_same_v<Member, uint32_t Record::*>)
-            {
-                if (field.choices != nullptr)
-                    record.*member = uint32_t(ReadNamedChoice(object, key, place, int32_t(record.*member),
-                                                              field.choices, field.choices + field.choiceCount));
-                else
-                    record.*member = uint32_t(ReadInteger(object, key, place, record.*member, int64_t(field.minimum),
-                                                          int64_t(field.maximum)));
-            }
-            else if constexpr (std::is_same_v<Member, float Record::*>)
-                record.*member = ReadFloat(object, key, place, record.*member, field.minimum, field.maximum);
-            else if constexpr (std::is_same_v<Member, float(Record::*)[3]>)
-                ReadNumbers(*given, key, place, record.*member, 3);
-            else if constexpr (std::is_same_v<Member, float(Record::*)[4]>)
-                ReadNumbers(*given, key, place, record.*member, 4);
-            else if constexpr (std::is_same_v<Member, uint8_t(Record::*)[4]>)
-                ReadBytes(*given, key, place, record.*member);
-            else if constexpr (std::is_same_v<Member, std::string Record::*>)
-                record.*member = ReadString(object, key, place, false, record.*member);
         },
         field.member);
 }

@@ -604,19 +604,6 @@ constexpr KeyInfo kPhysicMaterialList[] = {
     {"frictionCombine", "one of \"average\", \"minimum\", \"multiply\", \"maximum\"", "how two frictions combine"},
     {"bounceCombine", "one of \"average\", \"minimum\", \"multiply\", \"maximum\"", "how two bouncinesses combine"},
 };
-constexpr KeyInfo kRigidbodyList[] = {
-    {"type", "string", "\"Rigidbody\""},
-    {"mass", "number", "mass"},
-    {"drag", "number", "linear drag"},
-    {"angularDrag", "number", "angular drag"},
-    {"useGravity", "boolean", "gravity applies"},
-    {"isKinematic", "boolean", "moved by scripts only"},
-    {"interpolation", "one of \"none\", \"interpolate\", \"extrapolate\"",
-     "smoothing of the drawn pose between physics steps"},
-    {"constraints", "integer", "frozen axes (bit mask)"},
-    {"collisionDetection", "one of \"discrete\", \"continuous\", \"continuousDynamic\"",
-     "collision detection against fast movement"},
-};
 constexpr KeyInfo kBoxColliderList[] = {
     {"type", "string", "\"BoxCollider\""},
     {"enabled", "boolean", "starts enabled"},
@@ -642,32 +629,6 @@ constexpr KeyInfo kCapsuleColliderList[] = {
     {"radius", "number", "radius"},
     {"height", "number", "height"},
     {"direction", "one of \"x\", \"y\", \"z\"", "the axis it lies along"},
-};
-constexpr KeyInfo kMeshColliderList[] = {
-    {"type", "string", "\"MeshCollider\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"isTrigger", "boolean", "a trigger, not a solid"},
-    {"material", "string", "the physic material's path"},
-    {"convex", "boolean", "use the mesh's convex hull"},
-    {"mesh", "string", "the mesh's resource path"},
-};
-constexpr KeyInfo kConstantForceList[] = {
-    {"type", "string", "\"ConstantForce\""}, {"enabled", "boolean", "starts enabled"},
-    {"force", "[x, y, z]", "world force"},   {"relativeForce", "[x, y, z]", "local force"},
-    {"torque", "[x, y, z]", "world torque"}, {"relativeTorque", "[x, y, z]", "local torque"},
-};
-constexpr KeyInfo kCharacterControllerList[] = {
-    {"type", "string", "\"CharacterController\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"isTrigger", "boolean", "a trigger, not a solid"},
-    {"material", "string", "the physic material's path"},
-    {"height", "number", "capsule height"},
-    {"radius", "number", "capsule radius"},
-    {"slopeLimit", "number", "steepest slope climbed, in degrees"},
-    {"stepOffset", "number", "highest step climbed"},
-    {"skinWidth", "number", "contact skin"},
-    {"minMoveDistance", "number", "shortest move made"},
-    {"center", "[x, y, z]", "capsule centre"},
 };
 constexpr KeyInfo kWheelColliderList[] = {
     {"type", "string", "\"WheelCollider\""},
@@ -1146,20 +1107,12 @@ extern const KeyTable kOcclusionRenderer = {"occlusion renderer", "an entry of \
 extern const KeyTable kPhysics = {"physics", "\"physics\" of the game", kPhysicsList, std::size(kPhysicsList)};
 extern const KeyTable kPhysicMaterial = {"physic material", "an entry of \"physicMaterials\"", kPhysicMaterialList,
                                          std::size(kPhysicMaterialList)};
-extern const KeyTable kRigidbody = {"Rigidbody component", "\"type\": \"Rigidbody\"", kRigidbodyList,
-                                    std::size(kRigidbodyList)};
 extern const KeyTable kBoxCollider = {"BoxCollider component", "\"type\": \"BoxCollider\"", kBoxColliderList,
                                       std::size(kBoxColliderList)};
 extern const KeyTable kSphereCollider = {"SphereCollider component", "\"type\": \"SphereCollider\"",
                                          kSphereColliderList, std::size(kSphereColliderList)};
 extern const KeyTable kCapsuleCollider = {"CapsuleCollider component", "\"type\": \"CapsuleCollider\"",
                                           kCapsuleColliderList, std::size(kCapsuleColliderList)};
-extern const KeyTable kMeshCollider = {"MeshCollider component", "\"type\": \"MeshCollider\"", kMeshColliderList,
-                                       std::size(kMeshColliderList)};
-extern const KeyTable kConstantForce = {"ConstantForce component", "\"type\": \"ConstantForce\"", kConstantForceList,
-                                        std::size(kConstantForceList)};
-extern const KeyTable kCharacterController = {"CharacterController component", "\"type\": \"CharacterController\"",
-                                              kCharacterControllerList, std::size(kCharacterControllerList)};
 extern const KeyTable kWheelCollider = {"WheelCollider component", "\"type\": \"WheelCollider\"", kWheelColliderList,
                                         std::size(kWheelColliderList)};
 extern const KeyTable kFrictionCurve = {"friction curve", "\"forwardFriction\" or \"sidewaysFriction\"",
