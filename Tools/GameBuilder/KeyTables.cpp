@@ -312,33 +312,6 @@ constexpr KeyInfo kGUILayerList[] = {
     {"type", "string", "\"GUILayer\""},
     {"enabled", "boolean", "starts enabled"},
 };
-constexpr KeyInfo kGUITextList[] = {
-    {"type", "string", "\"GUIText\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"text", "string", "the text"},
-    {"font", "string", "the font's resource path"},
-    {"anchor",
-     "one of \"upperLeft\", \"upperCenter\", \"upperRight\", \"middleLeft\", \"middleCenter\", \"middleRight\", "
-     "\"lowerLeft\", \"lowerCenter\", \"lowerRight\"",
-     "the point the text is placed by"},
-    {"alignment", "one of \"left\", \"center\", \"right\"", "text alignment"},
-    {"pixelOffset", "[x, y]", "offset in pixels"},
-    {"lineSpacing", "number", "line spacing"},
-    {"tabSize", "number", "tab width"},
-    {"fontSize", "integer", "font size (0: the font's)"},
-    {"fontStyle", "one of \"normal\", \"bold\", \"italic\", \"boldAndItalic\"", "font style"},
-    {"richText", "boolean", "read markup in the text"},
-    {"pixelCorrect", "boolean", "snap to whole pixels"},
-    {"color", "[r, g, b, a]", "text colour"},
-};
-constexpr KeyInfo kGUITextureList[] = {
-    {"type", "string", "\"GUITexture\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"texture", "string", "the texture's resource path"},
-    {"color", "[r, g, b, a]", "tint"},
-    {"pixelInset", "[x, y, w, h]", "rectangle in pixels around the position"},
-    {"border", "[left, right, top, bottom]", "border not stretched"},
-};
 constexpr KeyInfo kAnimationList[] = {
     {"type", "string", "\"Animation\""},
     {"enabled", "boolean", "starts enabled"},
@@ -1052,9 +1025,6 @@ extern const KeyTable kTextMesh = {"TextMesh component", "\"type\": \"TextMesh\"
                                    std::size(kTextMeshList)};
 extern const KeyTable kGUILayer = {"GUILayer component", "\"type\": \"GUILayer\"", kGUILayerList,
                                    std::size(kGUILayerList)};
-extern const KeyTable kGUIText = {"GUIText component", "\"type\": \"GUIText\"", kGUITextList, std::size(kGUITextList)};
-extern const KeyTable kGUITexture = {"GUITexture component", "\"type\": \"GUITexture\"", kGUITextureList,
-                                     std::size(kGUITextureList)};
 extern const KeyTable kAnimation = {"Animation component", "\"type\": \"Animation\"", kAnimationList,
                                     std::size(kAnimationList)};
 extern const KeyTable kAnimationClip = {"animation clip", "an entry of \"animationClips\"", kAnimationClipList,
