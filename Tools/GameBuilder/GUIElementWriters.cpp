@@ -7,7 +7,7 @@
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/TextureAssets.h"
-#include "Tools/GameBuilder/FieldTable.h"
+#include "Tools/GameBuilder/TextLayoutFields.h"
 #include "Tools/GameBuilder/KeyTables.h"
 #include "Tools/GameBuilder/ResourceAssetKinds.h"
 
@@ -59,11 +59,6 @@ void WriteGUILayerComponent(bool enabled, int64_t gameObjectPathID, ObjectDataBu
 namespace
 {
 using GUIText = GUITextDescription;
-constexpr FieldChoice kAnchors[] = {{"upperLeft", 0},  {"upperCenter", 1},  {"upperRight", 2},
-                                    {"middleLeft", 3}, {"middleCenter", 4}, {"middleRight", 5},
-                                    {"lowerLeft", 6},  {"lowerCenter", 7},  {"lowerRight", 8}};
-constexpr FieldChoice kAlignments[] = {{"left", 0}, {"center", 1}, {"right", 2}};
-constexpr FieldChoice kFontStyles[] = {{"normal", 0}, {"bold", 1}, {"italic", 2}, {"boldAndItalic", 3}};
 constexpr FieldTable kGUITextFields(
     "GUIText component", "\"type\": \"GUIText\"",
     {
@@ -71,19 +66,13 @@ constexpr FieldTable kGUITextFields(
         MemberField("enabled", "boolean", "starts enabled", &GUIText::enabled),
         MemberField("text", "string", "the text", &GUIText::text),
         OwnField<GUIText>("font", "string", "the font's resource path"),
-        ChoiceField(
-            "anchor",
-            "one of \"upperLeft\", \"upperCenter\", \"upperRight\", \"middleLeft\", \"middleCenter\", \"middleRight\", "
-            "\"lowerLeft\", \"lowerCenter\", \"lowerRight\"",
-            "the point the text is placed by", &GUIText::anchor, kAnchors),
-        ChoiceField("alignment", "one of \"left\", \"center\", \"right\"", "text alignment", &GUIText::alignment,
-                    kAlignments),
+        ChoiceField("anchor", kTextAnchorType, "the point the text is placed by", &GUIText::anchor, kTextAnchors),
+        ChoiceField("alignment", kTextAlignmentType, "text alignment", &GUIText::alignment, kTextAlignments),
         OwnField<GUIText>("pixelOffset", "[x, y]", "offset in pixels"),
         MemberField("lineSpacing", "number", "line spacing", &GUIText::lineSpacing, 0, 1000),
         MemberField("tabSize", "number", "tab width", &GUIText::tabSize, 0, 1000),
         MemberField("fontSize", "integer", "font size (0: the font's)", &GUIText::fontSize, 0, 4096),
-        ChoiceField("fontStyle", "one of \"normal\", \"bold\", \"italic\", \"boldAndItalic\"", "font style",
-                    &GUIText::fontStyle, kFontStyles),
+        ChoiceField("fontStyle", kFontStyleType, "font style", &GUIText::fontStyle, kFontStyles),
         MemberField("richText", "boolean", "read markup in the text", &GUIText::richText),
         MemberField("pixelCorrect", "boolean", "snap to whole pixels", &GUIText::pixelCorrect),
         OwnField<GUIText>("color", "[r, g, b, a]", "text colour"),

@@ -290,24 +290,6 @@ constexpr KeyInfo kProjectorList[] = {
     {"ignoreLayers", "integer", "layers not projected on (bit mask)"},
     {"material", "string", "the projected material's resource path"},
 };
-constexpr KeyInfo kTextMeshList[] = {
-    {"type", "string", "\"TextMesh\""},
-    {"text", "string", "the text"},
-    {"font", "string", "the font's resource path"},
-    {"characterSize", "number", "size of a character"},
-    {"anchor",
-     "one of \"upperLeft\", \"upperCenter\", \"upperRight\", \"middleLeft\", \"middleCenter\", \"middleRight\", "
-     "\"lowerLeft\", \"lowerCenter\", \"lowerRight\"",
-     "the point the text is placed by"},
-    {"alignment", "one of \"left\", \"center\", \"right\"", "text alignment"},
-    {"offsetZ", "number", "depth offset"},
-    {"lineSpacing", "number", "line spacing"},
-    {"tabSize", "number", "tab width"},
-    {"fontSize", "integer", "font size (0: the font's)"},
-    {"fontStyle", "one of \"normal\", \"bold\", \"italic\", \"boldAndItalic\"", "font style"},
-    {"richText", "boolean", "read markup in the text"},
-    {"color", "[r, g, b, a]", "text colour"},
-};
 constexpr KeyInfo kGUILayerList[] = {
     {"type", "string", "\"GUILayer\""},
     {"enabled", "boolean", "starts enabled"},
@@ -1021,8 +1003,6 @@ extern const KeyTable kRenderSettings = {"render settings", "a scene's \"renderS
                                          std::size(kRenderSettingsList)};
 extern const KeyTable kProjector = {"Projector component", "\"type\": \"Projector\"", kProjectorList,
                                     std::size(kProjectorList)};
-extern const KeyTable kTextMesh = {"TextMesh component", "\"type\": \"TextMesh\"", kTextMeshList,
-                                   std::size(kTextMeshList)};
 extern const KeyTable kGUILayer = {"GUILayer component", "\"type\": \"GUILayer\"", kGUILayerList,
                                    std::size(kGUILayerList)};
 extern const KeyTable kAnimation = {"Animation component", "\"type\": \"Animation\"", kAnimationList,
