@@ -278,18 +278,6 @@ constexpr KeyInfo kRenderSettingsList[] = {
     {"fogEnd", "number", "end of linear fog"},
     {"skybox", "string", "skybox material's resource path"},
 };
-constexpr KeyInfo kProjectorList[] = {
-    {"type", "string", "\"Projector\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"near", "number", "near clip plane"},
-    {"far", "number", "far clip plane"},
-    {"fieldOfView", "number", "field of view in degrees"},
-    {"aspectRatio", "number", "width over height"},
-    {"orthographic", "boolean", "orthographic projection"},
-    {"orthographicSize", "number", "half height of an orthographic projection"},
-    {"ignoreLayers", "integer", "layers not projected on (bit mask)"},
-    {"material", "string", "the projected material's resource path"},
-};
 constexpr KeyInfo kGUILayerList[] = {
     {"type", "string", "\"GUILayer\""},
     {"enabled", "boolean", "starts enabled"},
@@ -682,29 +670,6 @@ constexpr KeyInfo kAudioClipList[] = {
     {"loadInBackground", "boolean", "load on a background thread"},
     {"3D", "boolean", "a 3D sound"},
 };
-constexpr KeyInfo kAudioSourceList[] = {
-    {"type", "string", "\"AudioSource\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"clip", "string", "the clip's resource path"},
-    {"playOnAwake", "boolean", "play when the object wakes"},
-    {"volume", "number", "0-1: volume"},
-    {"pitch", "number", "pitch"},
-    {"loop", "boolean", "loop"},
-    {"mute", "boolean", "muted"},
-    {"priority", "integer", "0-256: priority (0 highest)"},
-    {"dopplerLevel", "number", "Doppler scale"},
-    {"minDistance", "number", "distance attenuation starts"},
-    {"maxDistance", "number", "distance attenuation ends"},
-    {"pan", "number", "-1-1: stereo pan"},
-    {"spatialBlend", "number", "0 2D, 1 3D"},
-    {"spread", "number", "spread angle in degrees"},
-    {"reverbZoneMix", "number", "share sent to reverb zones"},
-    {"rolloffMode", "one of \"logarithmic\", \"linear\", \"custom\"", "how volume falls with distance"},
-    {"bypassEffects", "boolean", "skip the source's effects"},
-    {"bypassListenerEffects", "boolean", "skip the listener's effects"},
-    {"bypassReverbZones", "boolean", "skip reverb zones"},
-    {"outputAudioMixerGroup", "string", "mixer group played into"},
-};
 constexpr KeyInfo kAudioMixerList[] = {
     {"path", "resource path", "the name scripts load it by"},
     {"suspendThreshold", "number", "level below which the mixer suspends"},
@@ -1001,8 +966,6 @@ extern const KeyTable kLightmaps = {"lightmaps", "a scene's \"lightmaps\"", kLig
 extern const KeyTable kLightmap = {"lightmap", "an entry of \"maps\"", kLightmapList, std::size(kLightmapList)};
 extern const KeyTable kRenderSettings = {"render settings", "a scene's \"renderSettings\"", kRenderSettingsList,
                                          std::size(kRenderSettingsList)};
-extern const KeyTable kProjector = {"Projector component", "\"type\": \"Projector\"", kProjectorList,
-                                    std::size(kProjectorList)};
 extern const KeyTable kGUILayer = {"GUILayer component", "\"type\": \"GUILayer\"", kGUILayerList,
                                    std::size(kGUILayerList)};
 extern const KeyTable kAnimation = {"Animation component", "\"type\": \"Animation\"", kAnimationList,
@@ -1087,8 +1050,6 @@ extern const KeyTable kAudioSettings = {"audio", "\"audio\" of the game", kAudio
                                         std::size(kAudioSettingsList)};
 extern const KeyTable kAudioClip = {"audio clip", "an entry of \"audioClips\"", kAudioClipList,
                                     std::size(kAudioClipList)};
-extern const KeyTable kAudioSource = {"AudioSource component", "\"type\": \"AudioSource\"", kAudioSourceList,
-                                      std::size(kAudioSourceList)};
 extern const KeyTable kAudioMixer = {"audio mixer", "an entry of \"audioMixers\"", kAudioMixerList,
                                      std::size(kAudioMixerList)};
 extern const KeyTable kAudioMixerGroup = {"mixer group", "an entry of \"groups\"", kAudioMixerGroupList,
