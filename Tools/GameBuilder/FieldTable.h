@@ -5,10 +5,12 @@
 // the key reference its KeyTable (Keys()), so a key cannot be read without being listed, nor
 // listed with another name than the one read.
 //
-// A row without a member (the "type" key, or a key whose value needs more than its own range,
-// such as a name looked up in the game) is listed and checked as a key only; the kind's reader
-// reads it itself. Rows with a member are read in the table's order, each only when given (the
-// member keeps the record's default otherwise), with the faults of DescriptionReading.
+// Rows are read in the table's order. A row with a member is read only when given (the member keeps
+// the record's default otherwise), with the faults of DescriptionReading; a whole number or a
+// number takes its range from the row. A row without a member (a key whose value needs more than
+// its own range, such as a name looked up in the game or a check against another key) is read by
+// the kind's reader when ReadFields reaches it, so faults keep the table's order; the "type" key
+// is listed only (whoever chose the kind has read it).
 #include <array>
 #include <cstddef>
 #include <cstdint>
