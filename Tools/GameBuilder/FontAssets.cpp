@@ -142,6 +142,17 @@ int FontAssetIndex(const GameDescription& game, const std::string& path)
     return -1;
 }
 
+void ReadFontReference(const json& component, const Place& place, const GameDescription& game, std::string& font,
+                       int& fontIndex)
+{
+    font = ReadString(component, "font", place, false);
+    if (font.empty())
+        return;
+    fontIndex = FontAssetIndex(game, font);
+    if (fontIndex < 0)
+        place.FailField("font", "names '" + font + "', which no entry of 'fonts' has");
+}
+
 void WriteFontAssets(const GameDescription& game, SerializedFileWriter& file)
 {
     for (size_t i = 0; i < game.fonts.size(); ++i)

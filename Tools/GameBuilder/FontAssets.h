@@ -19,4 +19,8 @@ void ReadFontAssets(const DescriptionReading::json& given, GameDescription& game
 bool ReadFontFiles(const std::string& descriptionPath, GameDescription& game, std::string& error);
 // The resource path's font, or -1.
 int FontAssetIndex(const GameDescription& game, const std::string& path);
+// A text component's "font": the resource path of one of the game's fonts (empty, and fontIndex
+// left, for the default font); a path no font has is a fault naming the field.
+void ReadFontReference(const DescriptionReading::json& component, const DescriptionReading::Place& place,
+                       const GameDescription& game, std::string& font, int& fontIndex);
 void WriteFontAssets(const GameDescription& game, SerializedFileWriter& file);

@@ -99,14 +99,7 @@ void ReadGUITextComponent(const json& component, const Place& place, const GameD
 {
     ReadFields(component, place, kGUITextFields, text, [&](const std::string& key) {
         if (key == "font")
-        {
-            text.font = ReadString(component, "font", place, false);
-            if (text.font.empty())
-                return;
-            text.fontIndex = FontAssetIndex(game, text.font);
-            if (text.fontIndex < 0)
-                place.FailField("font", "names '" + text.font + "', which no entry of 'fonts' has");
-        }
+            ReadFontReference(component, place, game, text.font, text.fontIndex);
         else if (key == "color")
             ReadUnitColor(component, place, text.color);
         else if (const json* offset = Find(component, "pixelOffset"))

@@ -46,14 +46,7 @@ void ReadTextMeshComponent(const json& component, const Place& place, const Game
 {
     ReadFields(component, place, kTextMeshFields, textMesh, [&](const std::string& key) {
         if (key == "font")
-        {
-            textMesh.font = ReadString(component, "font", place, false);
-            if (textMesh.font.empty())
-                return;
-            textMesh.fontIndex = FontAssetIndex(game, textMesh.font);
-            if (textMesh.fontIndex < 0)
-                place.FailField("font", "names '" + textMesh.font + "', which no entry of 'fonts' has");
-        }
+            ReadFontReference(component, place, game, textMesh.font, textMesh.fontIndex);
         else if (const json* color = Find(component, "color"))
         {
             ReadNumbers(*color, "color", place, textMesh.color, 4);
