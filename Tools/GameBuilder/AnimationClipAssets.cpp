@@ -9,11 +9,11 @@
 #include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
 #include "Runtime/SerializationTransfer/Transfer/PPtrTransfer.h"
 #include "Tools/GameBuilder/GameDescription.h"
-#include "Tools/GameBuilder/PhysicsWriters.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/GameBuilder/SceneWriter.h"
 #include "Tools/GameBuilder/SpriteAssets.h"
 #include "Tools/GameBuilder/KeyTables.h"
+#include "Tools/GameBuilder/ResourceAssetKinds.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace DescriptionReading;
@@ -339,11 +339,6 @@ void ReadAnimationClipAssets(const json& given, GameDescription& game)
         }
         game.animationClips.push_back(clip);
     }
-}
-
-int64_t AnimationClipAssetPathID(const GameDescription& game, size_t index)
-{
-    return PhysicMaterialAssetPathID(game, game.physicMaterials.size()) + int64_t(index);
 }
 
 void WriteAnimationClipAssets(const GameDescription& game, const ScriptAssetTable& scripts, SerializedFileWriter& file)

@@ -26,7 +26,6 @@ struct GameDescription;
 struct ScriptAssetTable;
 
 void ReadAnimationClipAssets(const DescriptionReading::json& given, GameDescription& game);
-int64_t AnimationClipAssetPathID(const GameDescription& game, size_t index);
 // Script curves refer to their script assets in "mainData" (added to the file's externals when
 // a clip has one), sprite curves to the sprites of the same file.
 void WriteAnimationClipAssets(const GameDescription& game, const ScriptAssetTable& scripts, SerializedFileWriter& file);

@@ -13,20 +13,10 @@
 #include <string>
 #include <vector>
 #include "Tools/GameBuilder/DescriptionReading.h"
+#include "Tools/GameBuilder/AnimationComponentRecords.h"
 
 class ObjectDataBuilder;
 struct GameDescription;
-
-struct AnimationComponentDescription
-{
-    bool enabled = true;
-    std::string clip;
-    std::vector<std::string> clips;
-    bool playAutomatically = true;
-    int32_t wrapMode = 0;
-    bool animatePhysics = false;
-    int32_t cullingType = 0;
-};
 
 void ReadAnimationComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place,
                             const GameDescription& game, AnimationComponentDescription& animation);

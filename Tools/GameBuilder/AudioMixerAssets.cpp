@@ -2,8 +2,8 @@
 #include <map>
 #include "Runtime/Audio/mixer/AudioMixerConstant.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassList.h"
-#include "Tools/GameBuilder/FontAssets.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/ResourceAssetKinds.h"
@@ -307,11 +307,6 @@ void ReadExposed(const json& mixer, const Place& place, MixerCompiler& m)
     }
 }
 
-size_t ObjectCount(const AudioMixerAssetDescription& mixer)
-{
-    return 1 + mixer.groupNames.size() + mixer.snapshotNames.size();
-}
-
 void WriteGUID(ObjectDataBuilder& out, const char* name, const GUID& guid)
 {
     out.Begin("GUID", name);
@@ -418,26 +413,6 @@ void ReadAudioMixerAssets(const json& given, GameDescription& game)
         ReadExposed(entry, place, compiler);
         game.audioMixers.push_back(mixer);
     }
-}
-
-int64_t AudioMixerAssetPathID(const GameDescription& game, size_t index)
-{
-    int64_t pathID = FontAssetPathID(game, game.fonts.size());
-    for (size_t i = 0; i < index && i < game.audioMixers.size(); ++i)
-        pathID += int64_t(ObjectCount(game.audioMixers[i]));
-    return pathID;
-}
-
-int64_t AudioMixerGroupPathID(const GameDescription& game, const std::string& groupPath)
-{
-    for (size_t i = 0; i < game.audioMixers.size(); ++i)
-    {
-        const AudioMixerAssetDescription& mixer = game.audioMixers[i];
-        for (size_t g = 0; g < mixer.groupNames.size(); ++g)
-            if (groupPath == mixer.path + "/" + mixer.groupNames[g])
-                return AudioMixerAssetPathID(game, i) + 1 + int64_t(g);
-    }
-    return 0;
 }
 
 void WriteAudioMixerAssets(const GameDescription& game, SerializedFileWriter& file)

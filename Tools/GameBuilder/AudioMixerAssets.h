@@ -28,25 +28,11 @@
 #include <string>
 #include <vector>
 #include "Tools/GameBuilder/DescriptionReading.h"
+#include "Tools/GameBuilder/AudioMixerRecords.h"
 
 struct GameDescription;
 class SerializedFileWriter;
 struct AudioMixerConstant;
 
-struct AudioMixerAssetDescription
-{
-    std::string path;
-    float suspendThreshold = -80.0f;
-    bool enableSuspend = true;
-    std::vector<std::string> groupNames;
-    std::vector<std::string> snapshotNames;
-    size_t startSnapshot = 0;
-    std::shared_ptr<AudioMixerConstant> constant; // compiled when read
-};
-
 void ReadAudioMixerAssets(const DescriptionReading::json& given, GameDescription& game);
-// The mixer object's path ID; its groups follow it, then its snapshots.
-int64_t AudioMixerAssetPathID(const GameDescription& game, size_t index);
-// The path ID of "<mixer path>/<group name>", 0 when there is none.
-int64_t AudioMixerGroupPathID(const GameDescription& game, const std::string& groupPath);
 void WriteAudioMixerAssets(const GameDescription& game, SerializedFileWriter& file);

@@ -1,6 +1,4 @@
 #include "Tools/GameBuilder/AudioWriters.h"
-#include "Tools/GameBuilder/AudioMixerAssets.h"
-#include "Tools/GameBuilder/AnimationClipAssets.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -9,12 +7,13 @@
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
+#include "Tools/GameBuilder/FieldTable.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
-#include "Tools/GameBuilder/PhysicsWriters.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/GameBuilder/KeyTables.h"
+#include "Tools/GameBuilder/ResourceAssetKinds.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace DescriptionReading;
@@ -264,11 +263,6 @@ bool ReadAudioClipFiles(const std::string& descriptionPath, GameDescription& gam
     return good;
 }
 
-int64_t AudioClipAssetPathID(const GameDescription& game, size_t index)
-{
-    return AnimationClipAssetPathID(game, game.animationClips.size()) + int64_t(index);
-}
-
 void WriteAudioClipAssets(const GameDescription& game, SerializedFileWriter& file)
 {
     for (size_t i = 0; i < game.audioClips.size(); ++i)
@@ -316,45 +310,70 @@ bool WriteAudioClipData(const GameDescription& game, const std::string& path, st
     return true;
 }
 
+namespace
+{
+using Source = AudioSourceDescription;
+constexpr FieldChoice kRolloffModes[] = {{"logarithmic", 0}, {"linear", 1}, {"custom", 2}};
+constexpr FieldTable kAudioSourceFields(
+    "AudioSource component", "\"type\": \"AudioSource\"",
+    {
+        OwnField<Source>("type", "string", "\"AudioSource\""),
+        MemberField("enabled", "boolean", "starts enabled", &Source::enabled),
+        OwnField<Source>("clip", "string", "the clip's resource path"),
+        MemberField("playOnAwake", "boolean", "play when the object wakes", &Source::playOnAwake),
+        MemberField("volume", "number", "0-1: volume", &Source::volume, 0, 1),
+        MemberField("pitch", "number", "pitch", &Source::pitch, -3, 3),
+        MemberField("loop", "boolean", "loop", &Source::loop),
+        MemberField("mute", "boolean", "muted", &Source::mute),
+        MemberField("priority", "integer", "0-256: priority (0 highest)", &Source::priority, 0, 256),
+        MemberField("dopplerLevel", "number", "Doppler scale", &Source::dopplerLevel, 0, 5),
+        MemberField("minDistance", "number", "distance attenuation starts", &Source::minDistance, 0, 1e9),
+        OwnField<Source>("maxDistance", "number", "distance attenuation ends"),
+        MemberField("pan", "number", "-1-1: stereo pan", &Source::pan, -1, 1),
+        MemberField("spatialBlend", "number", "0 2D, 1 3D", &Source::spatialBlend, 0, 1),
+        MemberField("spread", "number", "spread angle in degrees", &Source::spread, 0, 360),
+        MemberField("reverbZoneMix", "number", "share sent to reverb zones", &Source::reverbZoneMix, 0, 1.1),
+        ChoiceField("rolloffMode", "one of \"logarithmic\", \"linear\", \"custom\"", "how volume falls with distance",
+                    &Source::rolloffMode, kRolloffModes),
+        MemberField("bypassEffects", "boolean", "skip the source's effects", &Source::bypassEffects),
+        MemberField("bypassListenerEffects", "boolean", "skip the listener's effects", &Source::bypassListenerEffects),
+        MemberField("bypassReverbZones", "boolean", "skip reverb zones", &Source::bypassReverbZones),
+        OwnField<Source>("outputAudioMixerGroup", "string", "mixer group played into"),
+    });
+} // namespace
+
+const KeyTable KeyTables::kAudioSource = kAudioSourceFields.Keys();
+
 void ReadAudioSourceComponent(const json& component, const Place& place, const GameDescription& game,
                               AudioSourceDescription& source)
 {
-    CheckKeys(component, place, KeyTables::kAudioSource);
-    source.enabled = ReadBool(component, "enabled", place, true);
-    source.clip = ReadString(component, "clip", place, false);
-    if (!source.clip.empty())
-    {
-        const std::vector<std::string> paths = AudioClipPaths(game);
-        if (std::find(paths.begin(), paths.end(), source.clip) == paths.end())
-            place.FailField("clip", "names '" + source.clip +
-                                        "', which is not the path of one of the game's audio clips" +
-                                        DidYouMean(source.clip, paths));
-    }
-    source.playOnAwake = ReadBool(component, "playOnAwake", place, true);
-    source.volume = ReadFloat(component, "volume", place, 1, 0, 1);
-    source.pitch = ReadFloat(component, "pitch", place, 1, -3, 3);
-    source.loop = ReadBool(component, "loop", place, false);
-    source.mute = ReadBool(component, "mute", place, false);
-    source.priority = int32_t(ReadInteger(component, "priority", place, 128, 0, 256));
-    source.dopplerLevel = ReadFloat(component, "dopplerLevel", place, 1, 0, 5);
-    source.minDistance = ReadFloat(component, "minDistance", place, 1, 0, 1e9);
-    source.maxDistance = ReadFloat(component, "maxDistance", place, 500, 0, 1e9);
-    if (source.maxDistance <= source.minDistance)
-        place.FailField("maxDistance", "must be more than 'minDistance'");
-    source.pan = ReadFloat(component, "pan", place, 0, -1, 1);
-    source.spatialBlend = ReadFloat(component, "spatialBlend", place, 0, 0, 1);
-    source.spread = ReadFloat(component, "spread", place, 0, 0, 360);
-    source.reverbZoneMix = ReadFloat(component, "reverbZoneMix", place, 1, 0, 1.1);
-    source.rolloffMode =
-        ReadNamedChoice(component, "rolloffMode", place, 0, {{"logarithmic", 0}, {"linear", 1}, {"custom", 2}});
-    source.bypassEffects = ReadBool(component, "bypassEffects", place, false);
-    source.bypassListenerEffects = ReadBool(component, "bypassListenerEffects", place, false);
-    source.bypassReverbZones = ReadBool(component, "bypassReverbZones", place, false);
-    source.outputAudioMixerGroup = ReadString(component, "outputAudioMixerGroup", place, false);
-    if (!source.outputAudioMixerGroup.empty() && AudioMixerGroupPathID(game, source.outputAudioMixerGroup) == 0)
-        place.FailField("outputAudioMixerGroup",
-                        "names no group of the game's audio mixers ('<mixer path>/<group name>'): '" +
-                            source.outputAudioMixerGroup + "'");
+    ReadFields(component, place, kAudioSourceFields, source, [&](const std::string& key) {
+        if (key == "clip")
+        {
+            source.clip = ReadString(component, "clip", place, false);
+            if (source.clip.empty())
+                return;
+            const std::vector<std::string> paths = AudioClipPaths(game);
+            if (std::find(paths.begin(), paths.end(), source.clip) == paths.end())
+                place.FailField("clip", "names '" + source.clip +
+                                            "', which is not the path of one of the game's audio clips" +
+                                            DidYouMean(source.clip, paths));
+        }
+        else if (key == "maxDistance")
+        {
+            source.maxDistance = ReadFloat(component, "maxDistance", place, 500, 0, 1e9);
+            if (source.maxDistance <= source.minDistance)
+                place.FailField("maxDistance", "must be more than 'minDistance'");
+        }
+        else
+        {
+            source.outputAudioMixerGroup = ReadString(component, "outputAudioMixerGroup", place, false);
+            if (!source.outputAudioMixerGroup.empty() && AudioMixerGroupPathID(game, source.outputAudioMixerGroup) == 0)
+                place.FailField("outputAudioMixerGroup",
+                                "names no group of the game's audio mixers ('<mixer path>/<group name>'): '" +
+                                    source.outputAudioMixerGroup + "'");
+        }
+    });
 }
 
 void WriteAudioSourceComponent(const GameDescription& game, const AudioSourceDescription& source,

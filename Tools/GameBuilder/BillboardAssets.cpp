@@ -4,12 +4,15 @@
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
-#include "Tools/GameBuilder/BuiltinResourceFiles.h"
+#include "Tools/GameBuilder/BuiltinResourceTables.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/GameBuilder/KeyTables.h"
+#include "Tools/GameBuilder/MaterialAssets.h"
+#include "Tools/GameBuilder/RendererWriters.h"
+#include "Tools/GameBuilder/ResourceAssetKinds.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace DescriptionReading;
@@ -155,11 +158,6 @@ void ReadBillboardAssets(const json& billboards, GameDescription& game)
         }
         game.billboards.push_back(billboard);
     }
-}
-
-int64_t BillboardAssetPathID(const GameDescription& game, size_t index)
-{
-    return MaterialAssetPathID(game, game.materials.size()) + int64_t(index);
 }
 
 void WriteBillboardAssets(const GameDescription& game, SerializedFileWriter& file)

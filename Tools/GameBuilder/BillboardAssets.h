@@ -29,38 +29,17 @@
 #include <vector>
 #include <nlohmann/json_fwd.hpp>
 #include "Tools/GameBuilder/DescriptionReading.h"
-#include "Tools/GameBuilder/MaterialAssets.h"
-#include "Tools/GameBuilder/RendererWriters.h"
+#include "Tools/GameBuilder/MaterialRecords.h"
+#include "Tools/GameBuilder/RendererRecords.h"
+#include "Tools/GameBuilder/BillboardRecords.h"
 
 struct GameDescription;
 class ObjectDataBuilder;
 class SerializedFileWriter;
 
-struct BillboardAssetDescription
-{
-    std::string path; // the resource path; its last part names the asset
-    float width = 1.0f;
-    float bottom = 0.0f;
-    float height = 1.0f;
-    std::vector<std::array<float, 4>> imageTexCoords; // one atlas rectangle a view
-    std::vector<uint8_t> rotated;                     // one flag a view
-    std::vector<std::array<float, 2>> vertices;
-    std::vector<uint16_t> indices;
-    std::string material;             // as named; empty for none
-    MaterialReference materialTarget; // resolved against the game's materials
-};
-
-struct BillboardRendererDescription
-{
-    MeshRendererDescription renderer;
-    std::string billboard; // a billboard's resource path, or empty
-};
-
 // Reads the "billboards" array (after the materials; resource paths must differ from every other
 // resource's).
 void ReadBillboardAssets(const nlohmann::ordered_json& billboards, GameDescription& game);
-// The path ID of the i-th billboard in the resources file (after the materials).
-int64_t BillboardAssetPathID(const GameDescription& game, size_t index);
 // The billboards at their path IDs; the files of built-in materials are added to the file's
 // externals as needed.
 void WriteBillboardAssets(const GameDescription& game, SerializedFileWriter& file);

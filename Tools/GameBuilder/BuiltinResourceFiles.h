@@ -11,42 +11,10 @@
 // The player reaches the first under the path "library/kavri default resources" and the second
 // under "Resources/kavri_builtin_extra"; the script mapper in "mainData" names every built-in
 // shader (BuiltinShaderFiles) so that scripts find them by name.
-#include <cstdint>
+// The tables the other readers and writers look up (the built-in shaders and materials, the
+// files' paths) are BuiltinResourceTables.h.
 #include <string>
-#include <vector>
-
-class SerializedFileWriter;
-
-extern const char* const kBuiltinResourcesPathInPlayer; // "library/kavri default resources"
-extern const char* const kBuiltinResourcesFile;         // "Resources/kavri default resources"
-extern const char* const kBuiltinExtraPathInPlayer;     // "Resources/kavri_builtin_extra"
-
-struct BuiltinShaderFile
-{
-    std::string file;       // the file's name without ".shader" ("Unlit-Color")
-    std::string objectName; // the stored object's name ("Unlit-Color.shader", "Sprites-Default.shader")
-    std::string shaderName; // the name its text gives ("Kavri/Unlit Color")
-    std::string text;
-    int64_t localIdentifier; // in the built-in resources file
-    // The shaders its text names (fallback, UsePass, dependencies), stored with it so that the
-    // player finds them in the same file.
-    std::vector<std::string> dependencyNames;
-};
-
-// The engine's built-in shaders, read once from Runtime/Shaders/Builtin (empty when unreadable).
-const std::vector<BuiltinShaderFile>& BuiltinShaderFiles();
-// The built-in shader of that shader name, or null.
-const BuiltinShaderFile* FindBuiltinShaderByName(const std::string& shaderName);
-
-struct BuiltinMaterial
-{
-    const char* name; // what a game's description calls it
-    bool inExtraFile; // "Resources/kavri_builtin_extra", else the built-in resources file
-    int64_t localIdentifier;
-    const char* shaderName;
-};
-// The built-in materials a game may refer to by name ("Default-Diffuse", "Sprites-Default").
-const std::vector<BuiltinMaterial>& BuiltinMaterials();
+#include "Tools/GameBuilder/BuiltinResourceTables.h"
 
 // Writes both files into the data folder's "Resources" folder; false with a message.
 bool WriteBuiltinResourceFiles(const std::string& dataFolder, std::string& error);

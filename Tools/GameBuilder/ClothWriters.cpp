@@ -4,7 +4,7 @@
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
-#include "Tools/GameBuilder/SceneWriter.h"
+#include "Tools/GameBuilder/SceneLayout.h"
 #include "Tools/GameBuilder/KeyTables.h"
 
 using namespace DescriptionReading;

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 #include "Tools/GameBuilder/DescriptionReading.h"
-#include "Tools/GameBuilder/SceneWriter.h"
+#include "Tools/GameBuilder/GameDescription.h"
+#include "Tools/GameBuilder/SceneLayout.h"
 
 class ObjectDataBuilder;
 class SerializedFileWriter;

@@ -21,6 +21,14 @@
 #include "Tools/GameBuilder/ResourceWriter.h"
 #include "Tools/GameBuilder/SceneWriter.h"
 #include "Tools/GameBuilder/ScriptClassChecks.h"
+#include "Tools/GameBuilder/AudioMixerAssets.h"
+#include "Tools/GameBuilder/AudioWriters.h"
+#include "Tools/GameBuilder/MeshAssets.h"
+#include "Tools/GameBuilder/MovieTextureAssets.h"
+#include "Tools/GameBuilder/PhysicsWriters.h"
+#include "Tools/GameBuilder/ShaderAssets.h"
+#include "Tools/GameBuilder/SpriteAssets.h"
+#include "Tools/GameBuilder/ResourceAssetKinds.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace fs = std::filesystem;

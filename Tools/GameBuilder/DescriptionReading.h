@@ -203,26 +203,55 @@ inline void ReadNumbers(const json& value, const std::string& key, const Place& 
         out[i] = CheckedFloat(value[i], key, place);
     }
 }
-// A key whose value is one of the named choices; the fallback when it is absent.
+// Four whole numbers from 0 to 255 (a colour of bytes) into out.
+inline void ReadBytes(const json& value, const std::string& key, const Place& place, uint8_t (&out)[4])
+{
+    const std::string rule = "must be four whole numbers from 0 to 255";
+    if (!value.is_array() || value.size() != 4)
+        place.FailField(key, rule);
+    for (size_t i = 0; i < 4; ++i)
+    {
+        const json& channel = value[i];
+        if (!channel.is_number_integer() || channel.get<int64_t>() < 0 || channel.get<int64_t>() > 255)
+            place.FailField(key, rule);
+        out[i] = uint8_t(channel.get<int64_t>());
+    }
+}
+
+// A name a key may give and the number it stands for ("cube" for 0).
+struct NamedChoice
+{
+    const char* name;
+    int32_t value;
+};
+
+// A key whose value is one of the named choices (each with a name and a value, from first to
+// last); the fallback when it is absent.
 inline int32_t ReadNamedChoice(const json& object, const char* key, const Place& place, int32_t fallback,
-                               std::initializer_list<std::pair<const char*, int32_t>> choices)
+                               const NamedChoice* first, const NamedChoice* last)
 {
     const json* value = Find(object, key);
     if (value == nullptr)
         return fallback;
     std::string names;
     std::vector<std::string> candidates;
-    for (const auto& choice : choices)
+    for (const NamedChoice* choice = first; choice != last; ++choice)
     {
-        names += std::string(names.empty() ? "" : ", ") + "'" + choice.first + "'";
-        candidates.emplace_back(choice.first);
+        names += std::string(names.empty() ? "" : ", ") + "'" + choice->name + "'";
+        candidates.emplace_back(choice->name);
     }
     if (!value->is_string())
         place.FailField(key, "must be one of " + names);
     const std::string given = value->get<std::string>();
-    for (const auto& choice : choices)
-        if (given == choice.first)
-            return choice.second;
+    for (const NamedChoice* choice = first; choice != last; ++choice)
+        if (given == choice->name)
+            return choice->value;
     place.FailField(key, "is '" + given + "', which is not one of " + names + DidYouMean(given, candidates));
+}
+
+inline int32_t ReadNamedChoice(const json& object, const char* key, const Place& place, int32_t fallback,
+                               std::initializer_list<NamedChoice> choices)
+{
+    return ReadNamedChoice(object, key, place, fallback, choices.begin(), choices.end());
 }
 } // namespace DescriptionReading

@@ -3,6 +3,7 @@
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
+#include "Tools/GameBuilder/FieldTable.h"
 #include "Tools/GameBuilder/KeyTables.h"
 
 using namespace DescriptionReading;
@@ -86,48 +87,62 @@ void ReadFlareAssets(const json& given, const Place& place, const std::vector<st
     }
 }
 
+namespace
+{
+using LensFlare = LensFlareDescription;
+constexpr FieldTable kLensFlareFields(
+    "LensFlare component", "\"type\": \"LensFlare\"",
+    {
+        OwnField<LensFlare>("type", "string", "\"LensFlare\""),
+        MemberField("enabled", "boolean", "starts enabled", &LensFlare::enabled),
+        OwnField<LensFlare>("flare", "string", "the flare's name"),
+        OwnField<LensFlare>("color", "[r, g, b, a]", "tint"),
+        MemberField("brightness", "number", "brightness", &LensFlare::brightness, 0, 1e6),
+        MemberField("fadeSpeed", "number", "fade speed", &LensFlare::fadeSpeed, 0, 1e6),
+        MemberField("ignoreLayers", "integer", "layers that do not hide it (bit mask)", &LensFlare::ignoreLayers, 0,
+                    0xFFFFFFFF),
+        MemberField("directional", "boolean", "infinitely far", &LensFlare::directional),
+    });
+
+constexpr FieldTable kHaloFields("Halo component", "\"type\": \"Halo\"",
+                                 {
+                                     OwnField<HaloDescription>("type", "string", "\"Halo\""),
+                                     MemberField("enabled", "boolean", "starts enabled", &HaloDescription::enabled),
+                                     MemberField("color", "[r, g, b, a]", "colour", &HaloDescription::color),
+                                     MemberField("size", "number", "size", &HaloDescription::size, 0, 1e6),
+                                 });
+} // namespace
+
+const KeyTable KeyTables::kLensFlare = kLensFlareFields.Keys();
+const KeyTable KeyTables::kHalo = kHaloFields.Keys();
+
 void ReadLensFlareComponent(const json& component, const Place& place, const std::vector<FlareAssetDescription>& flares,
                             LensFlareDescription& lensFlare)
 {
-    CheckKeys(component, place, KeyTables::kLensFlare);
-    lensFlare.enabled = ReadBool(component, "enabled", place, true);
-    lensFlare.flare = ReadString(component, "flare", place, false);
-    if (!lensFlare.flare.empty())
-    {
-        std::vector<std::string> names;
-        for (const FlareAssetDescription& flare : flares)
-            names.push_back(flare.name);
-        bool found = false;
-        for (const std::string& name : names)
-            found = found || name == lensFlare.flare;
-        if (!found)
-            place.FailField("flare", "names '" + lensFlare.flare + "', which is not a flare of the scene" +
-                                         DidYouMean(lensFlare.flare, names));
-    }
-    ReadUnitColor(component, "color", place, lensFlare.color);
-    lensFlare.brightness = ReadFloat(component, "brightness", place, lensFlare.brightness, 0, 1e6);
-    lensFlare.fadeSpeed = ReadFloat(component, "fadeSpeed", place, lensFlare.fadeSpeed, 0, 1e6);
-    lensFlare.ignoreLayers = uint32_t(ReadInteger(component, "ignoreLayers", place, 6, 0, 0xFFFFFFFFll));
-    lensFlare.directional = ReadBool(component, "directional", place, false);
+    ReadFields(component, place, kLensFlareFields, lensFlare, [&](const std::string& key) {
+        if (key == "color")
+            ReadUnitColor(component, "color", place, lensFlare.color);
+        else
+        {
+            lensFlare.flare = ReadString(component, "flare", place, false);
+            if (lensFlare.flare.empty())
+                return;
+            std::vector<std::string> names;
+            for (const FlareAssetDescription& flare : flares)
+                names.push_back(flare.name);
+            bool found = false;
+            for (const std::string& name : names)
+                found = found || name == lensFlare.flare;
+            if (!found)
+                place.FailField("flare", "names '" + lensFlare.flare + "', which is not a flare of the scene" +
+                                             DidYouMean(lensFlare.flare, names));
+        }
+    });
 }
 
 void ReadHaloComponent(const json& component, const Place& place, HaloDescription& halo)
 {
-    CheckKeys(component, place, KeyTables::kHalo);
-    halo.enabled = ReadBool(component, "enabled", place, true);
-    if (const json* color = Find(component, "color"))
-    {
-        if (!color->is_array() || color->size() != 4)
-            place.FailField("color", "must be four whole numbers from 0 to 255");
-        for (size_t i = 0; i < 4; ++i)
-        {
-            const json& channel = (*color)[i];
-            if (!channel.is_number_integer() || channel.get<int64_t>() < 0 || channel.get<int64_t>() > 255)
-                place.FailField("color", "must be four whole numbers from 0 to 255");
-            halo.color[i] = uint8_t(channel.get<int64_t>());
-        }
-    }
-    halo.size = ReadFloat(component, "size", place, halo.size, 0, 1e6);
+    ReadFields(component, place, kHaloFields, halo);
 }
 
 bool ReadFlareLayerComponent(const json& component, const Place& place)

@@ -24,48 +24,9 @@
 #include <string>
 #include <vector>
 #include "Tools/GameBuilder/DescriptionReading.h"
+#include "Tools/GameBuilder/FlareRecords.h"
 
 class ObjectDataBuilder;
-
-struct FlareElementDescription
-{
-    uint32_t image = 0;
-    float position = 0.0f;
-    float size = 0.5f;
-    float color[4] = {1, 1, 1, 0};
-    bool useLightColor = true;
-    bool rotate = false;
-    bool zoom = true;
-    bool fade = true;
-};
-
-struct FlareAssetDescription
-{
-    std::string name;
-    std::string texture;       // a game texture's resource path, empty for none
-    int32_t textureIndex = -1; // its index among the game's textures
-    int32_t textureLayout = 0;
-    bool useFog = true;
-    std::vector<FlareElementDescription> elements{FlareElementDescription()};
-};
-
-struct LensFlareDescription
-{
-    bool enabled = true;
-    std::string flare; // the name of a flare of the scene; empty: none
-    float color[4] = {1, 1, 1, 0};
-    float brightness = 1.0f;
-    float fadeSpeed = 3.0f;
-    uint32_t ignoreLayers = 6;
-    bool directional = false;
-};
-
-struct HaloDescription
-{
-    bool enabled = true;
-    uint8_t color[4] = {128, 128, 128, 255};
-    float size = 5.0f;
-};
 
 // place names the scene; faults name the flare ("flare 'Sparkle'") and the field. texturePaths
 // are the resource paths of the game's textures.

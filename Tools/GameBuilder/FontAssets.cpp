@@ -5,12 +5,12 @@
 #include <fstream>
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
-#include "Tools/GameBuilder/AudioWriters.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/GameBuilder/KeyTables.h"
+#include "Tools/GameBuilder/ResourceAssetKinds.h"
 
 using namespace DescriptionReading;
 
@@ -134,17 +134,23 @@ bool ReadFontFiles(const std::string& descriptionPath, GameDescription& game, st
     return good;
 }
 
-int64_t FontAssetPathID(const GameDescription& game, size_t index)
-{
-    return AudioClipAssetPathID(game, game.audioClips.size()) + int64_t(index);
-}
-
 int FontAssetIndex(const GameDescription& game, const std::string& path)
 {
     for (size_t i = 0; i < game.fonts.size(); ++i)
         if (game.fonts[i].path == path)
             return int(i);
     return -1;
+}
+
+void ReadFontReference(const json& component, const Place& place, const GameDescription& game, std::string& font,
+                       int& fontIndex)
+{
+    font = ReadString(component, "font", place, false);
+    if (font.empty())
+        return;
+    fontIndex = FontAssetIndex(game, font);
+    if (fontIndex < 0)
+        place.FailField("font", "names '" + font + "', which no entry of 'fonts' has");
 }
 
 void WriteFontAssets(const GameDescription& game, SerializedFileWriter& file)

@@ -10,27 +10,17 @@
 #include <string>
 #include <vector>
 #include "Tools/GameBuilder/DescriptionReading.h"
+#include "Tools/GameBuilder/FontRecords.h"
 
 struct GameDescription;
 class SerializedFileWriter;
 
-struct FontAssetDescription
-{
-    std::string file;
-    std::string path;
-    int32_t size = 16;
-    uint32_t style = 0;       // bit 0 bold, bit 1 italic
-    float lineSpacing = 0.0f; // 0: the face's own at the size
-    std::vector<std::string> fallbackNames;
-    // Filled from the file when it is read.
-    std::vector<uint8_t> bytes;
-    std::string family;
-    float ascent = 0.0f;
-};
-
 void ReadFontAssets(const DescriptionReading::json& given, GameDescription& game);
 bool ReadFontFiles(const std::string& descriptionPath, GameDescription& game, std::string& error);
-int64_t FontAssetPathID(const GameDescription& game, size_t index);
 // The resource path's font, or -1.
 int FontAssetIndex(const GameDescription& game, const std::string& path);
+// A text component's "font": the resource path of one of the game's fonts (empty, and fontIndex
+// left, for the default font); a path no font has is a fault naming the field.
+void ReadFontReference(const DescriptionReading::json& component, const DescriptionReading::Place& place,
+                       const GameDescription& game, std::string& font, int& fontIndex);
 void WriteFontAssets(const GameDescription& game, SerializedFileWriter& file);

@@ -7,7 +7,9 @@
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/TextureAssets.h"
+#include "Tools/GameBuilder/TextLayoutFields.h"
 #include "Tools/GameBuilder/KeyTables.h"
+#include "Tools/GameBuilder/ResourceAssetKinds.h"
 
 using namespace DescriptionReading;
 
@@ -54,46 +56,60 @@ void WriteGUILayerComponent(bool enabled, int64_t gameObjectPathID, ObjectDataBu
     WriteGUIBehaviourStart(enabled, gameObjectPathID, out);
 }
 
+namespace
+{
+using GUIText = GUITextDescription;
+constexpr FieldTable kGUITextFields(
+    "GUIText component", "\"type\": \"GUIText\"",
+    {
+        OwnField<GUIText>("type", "string", "\"GUIText\""),
+        MemberField("enabled", "boolean", "starts enabled", &GUIText::enabled),
+        MemberField("text", "string", "the text", &GUIText::text),
+        OwnField<GUIText>("font", "string", "the font's resource path"),
+        ChoiceField("anchor", kTextAnchorType, "the point the text is placed by", &GUIText::anchor, kTextAnchors),
+        ChoiceField("alignment", kTextAlignmentType, "text alignment", &GUIText::alignment, kTextAlignments),
+        OwnField<GUIText>("pixelOffset", "[x, y]", "offset in pixels"),
+        MemberField("lineSpacing", "number", "line spacing", &GUIText::lineSpacing, 0, 1000),
+        MemberField("tabSize", "number", "tab width", &GUIText::tabSize, 0, 1000),
+        MemberField("fontSize", "integer", "font size (0: the font's)", &GUIText::fontSize, 0, 4096),
+        ChoiceField("fontStyle", kFontStyleType, "font style", &GUIText::fontStyle, kFontStyles),
+        MemberField("richText", "boolean", "read markup in the text", &GUIText::richText),
+        MemberField("pixelCorrect", "boolean", "snap to whole pixels", &GUIText::pixelCorrect),
+        OwnField<GUIText>("color", "[r, g, b, a]", "text colour"),
+    });
+
+using GUITexture = GUITextureDescription;
+constexpr FieldTable kGUITextureFields(
+    "GUITexture component", "\"type\": \"GUITexture\"",
+    {
+        OwnField<GUITexture>("type", "string", "\"GUITexture\""),
+        MemberField("enabled", "boolean", "starts enabled", &GUITexture::enabled),
+        OwnField<GUITexture>("texture", "string", "the texture's resource path"),
+        OwnField<GUITexture>("color", "[r, g, b, a]", "tint"),
+        OwnField<GUITexture>("pixelInset", "[x, y, w, h]", "rectangle in pixels around the position"),
+        OwnField<GUITexture>("border", "[left, right, top, bottom]", "border not stretched"),
+    });
+} // namespace
+
+const KeyTable KeyTables::kGUIText = kGUITextFields.Keys();
+const KeyTable KeyTables::kGUITexture = kGUITextureFields.Keys();
+
 void ReadGUITextComponent(const json& component, const Place& place, const GameDescription& game,
                           GUITextDescription& text)
 {
-    CheckKeys(component, place, KeyTables::kGUIText);
-    text.enabled = ReadBool(component, "enabled", place, true);
-    text.text = ReadString(component, "text", place, false);
-    text.font = ReadString(component, "font", place, false);
-    if (!text.font.empty())
-    {
-        text.fontIndex = FontAssetIndex(game, text.font);
-        if (text.fontIndex < 0)
-            place.FailField("font", "names '" + text.font + "', which no entry of 'fonts' has");
-    }
-    text.anchor = int16_t(ReadNamedChoice(component, "anchor", place, 0,
-                                          {{"upperLeft", 0},
-                                           {"upperCenter", 1},
-                                           {"upperRight", 2},
-                                           {"middleLeft", 3},
-                                           {"middleCenter", 4},
-                                           {"middleRight", 5},
-                                           {"lowerLeft", 6},
-                                           {"lowerCenter", 7},
-                                           {"lowerRight", 8}}));
-    text.alignment =
-        int16_t(ReadNamedChoice(component, "alignment", place, 0, {{"left", 0}, {"center", 1}, {"right", 2}}));
-    if (const json* offset = Find(component, "pixelOffset"))
-    {
-        ReadNumbers(*offset, "pixelOffset", place, text.pixelOffset, 2);
-        for (float v : text.pixelOffset)
-            if (std::fabs(v) > 1.0e6f)
-                place.FailField("pixelOffset", "must hold two numbers from -1000000 to 1000000");
-    }
-    text.lineSpacing = ReadFloat(component, "lineSpacing", place, 1.0f, 0.0, 1000.0);
-    text.tabSize = ReadFloat(component, "tabSize", place, 4.0f, 0.0, 1000.0);
-    text.fontSize = int32_t(ReadInteger(component, "fontSize", place, 0, 0, 4096));
-    text.fontStyle = ReadNamedChoice(component, "fontStyle", place, 0,
-                                     {{"normal", 0}, {"bold", 1}, {"italic", 2}, {"boldAndItalic", 3}});
-    text.richText = ReadBool(component, "richText", place, true);
-    text.pixelCorrect = ReadBool(component, "pixelCorrect", place, true);
-    ReadUnitColor(component, place, text.color);
+    ReadFields(component, place, kGUITextFields, text, [&](const std::string& key) {
+        if (key == "font")
+            ReadFontReference(component, place, game, text.font, text.fontIndex);
+        else if (key == "color")
+            ReadUnitColor(component, place, text.color);
+        else if (const json* offset = Find(component, "pixelOffset"))
+        {
+            ReadNumbers(*offset, "pixelOffset", place, text.pixelOffset, 2);
+            for (float v : text.pixelOffset)
+                if (std::fabs(v) > 1.0e6f)
+                    place.FailField("pixelOffset", "must hold two numbers from -1000000 to 1000000");
+        }
+    });
 }
 
 void WriteGUITextComponent(const GameDescription& game, const GUITextDescription& text, int64_t gameObjectPathID,
@@ -128,37 +144,44 @@ void WriteGUITextComponent(const GameDescription& game, const GUITextDescription
 void ReadGUITextureComponent(const json& component, const Place& place, const GameDescription& game,
                              GUITextureDescription& texture)
 {
-    CheckKeys(component, place, KeyTables::kGUITexture);
-    texture.enabled = ReadBool(component, "enabled", place, true);
-    texture.texture = ReadString(component, "texture", place, false);
-    if (!texture.texture.empty())
-    {
-        for (size_t i = 0; i < game.textures.size() && texture.textureIndex < 0; ++i)
-            if (SamePathIgnoringCase(game.textures[i].path, texture.texture))
-                texture.textureIndex = int(i);
-        if (texture.textureIndex < 0)
-            place.FailField("texture", "names '" + texture.texture + "', which is not a texture of the game");
-    }
-    ReadUnitColor(component, place, texture.color);
-    if (const json* inset = Find(component, "pixelInset"))
-    {
-        ReadNumbers(*inset, "pixelInset", place, texture.pixelInset, 4);
-        for (float v : texture.pixelInset)
-            if (std::fabs(v) > 1.0e6f)
-                place.FailField("pixelInset", "must hold four numbers (x, y, width, height) from -1000000 to 1000000");
-    }
-    if (const json* border = Find(component, "border"))
-    {
-        if (!border->is_array() || border->size() != 4)
-            place.FailField("border", "must be four whole numbers from 0 to 4096 (left, right, top, bottom)");
-        for (size_t i = 0; i < 4; ++i)
+    ReadFields(component, place, kGUITextureFields, texture, [&](const std::string& key) {
+        if (key == "texture")
         {
-            const json& value = (*border)[i];
-            if (!value.is_number_integer() || value.get<int64_t>() < 0 || value.get<int64_t>() > 4096)
-                place.FailField("border", "must be four whole numbers from 0 to 4096 (left, right, top, bottom)");
-            texture.border[i] = int32_t(value.get<int64_t>());
+            texture.texture = ReadString(component, "texture", place, false);
+            if (texture.texture.empty())
+                return;
+            for (size_t i = 0; i < game.textures.size() && texture.textureIndex < 0; ++i)
+                if (SamePathIgnoringCase(game.textures[i].path, texture.texture))
+                    texture.textureIndex = int(i);
+            if (texture.textureIndex < 0)
+                place.FailField("texture", "names '" + texture.texture + "', which is not a texture of the game");
         }
-    }
+        else if (key == "color")
+            ReadUnitColor(component, place, texture.color);
+        else if (key == "pixelInset")
+        {
+            if (const json* inset = Find(component, "pixelInset"))
+            {
+                ReadNumbers(*inset, "pixelInset", place, texture.pixelInset, 4);
+                for (float v : texture.pixelInset)
+                    if (std::fabs(v) > 1.0e6f)
+                        place.FailField("pixelInset",
+                                        "must hold four numbers (x, y, width, height) from -1000000 to 1000000");
+            }
+        }
+        else if (const json* border = Find(component, "border"))
+        {
+            if (!border->is_array() || border->size() != 4)
+                place.FailField("border", "must be four whole numbers from 0 to 4096 (left, right, top, bottom)");
+            for (size_t i = 0; i < 4; ++i)
+            {
+                const json& value = (*border)[i];
+                if (!value.is_number_integer() || value.get<int64_t>() < 0 || value.get<int64_t>() > 4096)
+                    place.FailField("border", "must be four whole numbers from 0 to 4096 (left, right, top, bottom)");
+                texture.border[i] = int32_t(value.get<int64_t>());
+            }
+        }
+    });
 }
 
 void WriteGUITextureComponent(const GameDescription& game, const GUITextureDescription& texture,

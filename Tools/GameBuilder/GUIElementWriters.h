@@ -14,33 +14,10 @@
 #include <cstdint>
 #include <string>
 #include "Tools/GameBuilder/DescriptionReading.h"
+#include "Tools/GameBuilder/GUIElementRecords.h"
 
 struct GameDescription;
 class ObjectDataBuilder;
-
-struct GUITextDescription
-{
-    bool enabled = true;
-    std::string text;
-    std::string font; // resource path; empty for the default font
-    int fontIndex = -1;
-    int16_t anchor = 0, alignment = 0;
-    float pixelOffset[2] = {0, 0};
-    float lineSpacing = 1, tabSize = 4;
-    int32_t fontSize = 0, fontStyle = 0;
-    bool richText = true, pixelCorrect = true;
-    float color[4] = {1, 1, 1, 1};
-};
-
-struct GUITextureDescription
-{
-    bool enabled = true;
-    std::string texture;
-    int textureIndex = -1;
-    float color[4] = {0.5f, 0.5f, 0.5f, 0.5f};
-    float pixelInset[4] = {0, 0, 0, 0};
-    int32_t border[4] = {0, 0, 0, 0}; // left, right, top, bottom
-};
 
 bool ReadGUILayerComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place);
 void WriteGUILayerComponent(bool enabled, int64_t gameObjectPathID, ObjectDataBuilder& out);

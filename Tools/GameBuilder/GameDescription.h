@@ -2,6 +2,10 @@
 // GameDescription: what kavri-game-builder reads from a game's JSON description and writes into a
 // data folder. Plain data; GameDescriptionReader fills it (checked), the writers read it.
 //
+// Each family of components and assets keeps its records in its own records header
+// (LightRecords.h, MaterialRecords.h, ...), which includes no reader or writer: the description
+// includes those, and the readers and writers include the description, never the other way.
+//
 // Scene 0 is written into "mainData" beside the global managers, scene N (N >= 1) into
 // "level<N-1>". Objects are referred to by their index in their scene's object list; a parent
 // always comes before its children (the reader checks it).
@@ -9,30 +13,30 @@
 #include <map>
 #include <string>
 #include <vector>
-#include "Tools/GameBuilder/BillboardAssets.h"
-#include "Tools/GameBuilder/AudioWriters.h"
-#include "Tools/GameBuilder/AudioMixerAssets.h"
-#include "Tools/GameBuilder/MovieTextureAssets.h"
-#include "Tools/GameBuilder/FontAssets.h"
-#include "Tools/GameBuilder/TextWriters.h"
-#include "Tools/GameBuilder/GUIElementWriters.h"
-#include "Tools/GameBuilder/JointWriters.h"
-#include "Tools/GameBuilder/PhysicsWriters.h"
-#include "Tools/GameBuilder/FlareWriters.h"
-#include "Tools/GameBuilder/LightWriters.h"
-#include "Tools/GameBuilder/LineTrailAndLODWriters.h"
-#include "Tools/GameBuilder/OcclusionWriters.h"
-#include "Tools/GameBuilder/ReflectionProbeWriters.h"
-#include "Tools/GameBuilder/LightmapWriters.h"
-#include "Tools/GameBuilder/RenderSettingsWriters.h"
-#include "Tools/GameBuilder/RendererWriters.h"
-#include "Tools/GameBuilder/SkinAndSpriteWriters.h"
-#include "Tools/GameBuilder/MeshAssets.h"
-#include "Tools/GameBuilder/MaterialAssets.h"
-#include "Tools/GameBuilder/ShaderAssets.h"
-#include "Tools/GameBuilder/SpriteAssets.h"
-#include "Tools/GameBuilder/AnimationComponentWriter.h"
-#include "Tools/GameBuilder/ClothWriters.h"
+#include "Tools/GameBuilder/BillboardRecords.h"
+#include "Tools/GameBuilder/AudioRecords.h"
+#include "Tools/GameBuilder/AudioMixerRecords.h"
+#include "Tools/GameBuilder/MovieTextureRecords.h"
+#include "Tools/GameBuilder/FontRecords.h"
+#include "Tools/GameBuilder/TextRecords.h"
+#include "Tools/GameBuilder/GUIElementRecords.h"
+#include "Tools/GameBuilder/JointRecords.h"
+#include "Tools/GameBuilder/PhysicsRecords.h"
+#include "Tools/GameBuilder/FlareRecords.h"
+#include "Tools/GameBuilder/LightRecords.h"
+#include "Tools/GameBuilder/LineTrailAndLODRecords.h"
+#include "Tools/GameBuilder/OcclusionRecords.h"
+#include "Tools/GameBuilder/ReflectionProbeRecords.h"
+#include "Tools/GameBuilder/LightmapRecords.h"
+#include "Tools/GameBuilder/RenderSettingsRecords.h"
+#include "Tools/GameBuilder/RendererRecords.h"
+#include "Tools/GameBuilder/SkinAndSpriteRecords.h"
+#include "Tools/GameBuilder/MeshRecords.h"
+#include "Tools/GameBuilder/MaterialRecords.h"
+#include "Tools/GameBuilder/ShaderRecords.h"
+#include "Tools/GameBuilder/SpriteRecords.h"
+#include "Tools/GameBuilder/AnimationComponentRecords.h"
+#include "Tools/GameBuilder/ClothRecords.h"
 #include "Runtime/Input/InputAxis.h"
 
 struct ScriptFieldValue;

@@ -19,7 +19,7 @@
 #include <sstream>
 #include "Runtime/Rendering/Settings/QualitySettings.h"
 #include "Runtime/Foundation/Strings/WordUtilities.h"
-#include "Tools/GameBuilder/BuiltinResourceFiles.h"
+#include "Tools/GameBuilder/BuiltinResourceTables.h"
 #include "Tools/GameBuilder/ComponentWriters.h"
 #include "Tools/GameBuilder/DescriptionReading.h"
 #include "Tools/GameBuilder/ResourceAssetKinds.h"
@@ -28,6 +28,24 @@
 #include "Tools/GameBuilder/SkyAmbientProbe.h"
 #include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/GameBuilder/KeyTables.h"
+#include "Tools/GameBuilder/AudioMixerAssets.h"
+#include "Tools/GameBuilder/AudioWriters.h"
+#include "Tools/GameBuilder/BillboardAssets.h"
+#include "Tools/GameBuilder/FlareWriters.h"
+#include "Tools/GameBuilder/LightWriters.h"
+#include "Tools/GameBuilder/LightmapWriters.h"
+#include "Tools/GameBuilder/LineTrailAndLODWriters.h"
+#include "Tools/GameBuilder/MaterialAssets.h"
+#include "Tools/GameBuilder/MeshAssets.h"
+#include "Tools/GameBuilder/MovieTextureAssets.h"
+#include "Tools/GameBuilder/OcclusionWriters.h"
+#include "Tools/GameBuilder/PhysicsWriters.h"
+#include "Tools/GameBuilder/RenderSettingsWriters.h"
+#include "Tools/GameBuilder/RendererWriters.h"
+#include "Tools/GameBuilder/ShaderAssets.h"
+#include "Tools/GameBuilder/SpriteAssets.h"
+#include "Tools/GameBuilder/GameTagsAndLayers.h"
+#include "Tools/GameBuilder/SkinAndSpriteWriters.h"
 
 using namespace DescriptionReading;
 
@@ -768,46 +786,6 @@ bool ReadTextAssetFiles(const std::string& descriptionPath, GameDescription& gam
     return true;
 }
 } // namespace
-
-std::vector<std::string> SortingLayerNames(const GameDescription& game)
-{
-    return game.sortingLayers.empty() ? std::vector<std::string>{"Default"} : game.sortingLayers;
-}
-
-int32_t SortingLayerUniqueID(const GameDescription& game, const std::string& name)
-{
-    if (name == "Default")
-        return 0;
-    int32_t id = 0;
-    for (const std::string& layer : game.sortingLayers)
-    {
-        if (layer == "Default")
-            continue;
-        ++id;
-        if (layer == name)
-            return id;
-    }
-    return -1;
-}
-
-int TagNumberForName(const GameDescription& game, const std::string& tag)
-{
-    static const std::pair<const char*, int> kBuiltin[] = {
-        {"Untagged", 0},   {"Respawn", 1}, {"Finish", 2},         {"EditorOnly", 3},
-        {"MainCamera", 5}, {"Player", 6},  {"GameController", 7},
-    };
-    for (const auto& [name, number] : kBuiltin)
-    {
-        if (tag == name)
-            return number;
-    }
-    for (size_t i = 0; i < game.tags.size(); ++i)
-    {
-        if (game.tags[i] == tag)
-            return 20000 + int(i);
-    }
-    return -1;
-}
 
 bool ReadGameDescription(const std::string& text, const std::string& fileLabel, GameDescription& game,
                          std::string& error)

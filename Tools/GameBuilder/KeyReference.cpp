@@ -24,8 +24,9 @@ std::string KeyReferenceMarkdown()
         "Every JSON object the game builder reads, with the keys it accepts. A key not listed for its\n"
         "object is refused (\"unknown field 'x'\", mostly with the nearest listed key as a suggestion).\n"
         "This page is the output of `kavri-game-builder --keys`; a test checks that they match, so\n"
-        "change the builder's key tables (Tools/GameBuilder/KeyTables.cpp) and print it again\n"
-        "rather than editing it by hand. Docs/MakingAGame.md shows the keys at work.\n";
+        "change the builder's key tables (Tools/GameBuilder/KeyTables.cpp, and the field tables\n"
+        "beside the component readers) and print it again rather than editing it by hand.\n"
+        "Docs/MakingAGame.md shows the keys at work.\n";
     size_t count = 0;
     const KeyTable* const* tables = KeyTables::AllKeyTables(count);
     page += "\nKinds:";

@@ -278,89 +278,9 @@ constexpr KeyInfo kRenderSettingsList[] = {
     {"fogEnd", "number", "end of linear fog"},
     {"skybox", "string", "skybox material's resource path"},
 };
-constexpr KeyInfo kProjectorList[] = {
-    {"type", "string", "\"Projector\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"near", "number", "near clip plane"},
-    {"far", "number", "far clip plane"},
-    {"fieldOfView", "number", "field of view in degrees"},
-    {"aspectRatio", "number", "width over height"},
-    {"orthographic", "boolean", "orthographic projection"},
-    {"orthographicSize", "number", "half height of an orthographic projection"},
-    {"ignoreLayers", "integer", "layers not projected on (bit mask)"},
-    {"material", "string", "the projected material's resource path"},
-};
-constexpr KeyInfo kReflectionProbeList[] = {
-    {"type", "string", "\"ReflectionProbe\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"probeType", "one of \"cube\", \"card\"", "the probe's shape"},
-    {"mode", "one of \"baked\", \"realtime\", \"custom\"", "how the probe's picture is made"},
-    {"refreshMode", "one of \"onAwake\", \"everyFrame\", \"viaScripting\"", "when a real-time probe is drawn"},
-    {"timeSlicing", "one of \"allFacesAtOnce\", \"individualFaces\", \"noTimeSlicing\"",
-     "how its drawing spreads over frames"},
-    {"resolution", "integer", "cube map size"},
-    {"importance", "integer", "priority among overlapping probes"},
-    {"size", "[x, y, z]", "box size"},
-    {"center", "[x, y, z]", "box centre"},
-    {"near", "number", "near clip plane"},
-    {"far", "number", "far clip plane"},
-    {"shadowDistance", "number", "shadow distance while drawing"},
-    {"clearFlags", "one of \"skybox\", \"solidColor\"", "what is cleared before drawing"},
-    {"backgroundColor", "[r, g, b, a]", "clear colour"},
-    {"cullingMask", "integer", "layers drawn (bit mask)"},
-    {"intensity", "number", "brightness of the reflection"},
-    {"hdr", "boolean", "draw in high dynamic range"},
-    {"boxProjection", "boolean", "project onto the box"},
-    {"occlusionCulling", "boolean", "use occlusion culling"},
-};
-constexpr KeyInfo kTextMeshList[] = {
-    {"type", "string", "\"TextMesh\""},
-    {"text", "string", "the text"},
-    {"font", "string", "the font's resource path"},
-    {"characterSize", "number", "size of a character"},
-    {"anchor",
-     "one of \"upperLeft\", \"upperCenter\", \"upperRight\", \"middleLeft\", \"middleCenter\", \"middleRight\", "
-     "\"lowerLeft\", \"lowerCenter\", \"lowerRight\"",
-     "the point the text is placed by"},
-    {"alignment", "one of \"left\", \"center\", \"right\"", "text alignment"},
-    {"offsetZ", "number", "depth offset"},
-    {"lineSpacing", "number", "line spacing"},
-    {"tabSize", "number", "tab width"},
-    {"fontSize", "integer", "font size (0: the font's)"},
-    {"fontStyle", "one of \"normal\", \"bold\", \"italic\", \"boldAndItalic\"", "font style"},
-    {"richText", "boolean", "read markup in the text"},
-    {"color", "[r, g, b, a]", "text colour"},
-};
 constexpr KeyInfo kGUILayerList[] = {
     {"type", "string", "\"GUILayer\""},
     {"enabled", "boolean", "starts enabled"},
-};
-constexpr KeyInfo kGUITextList[] = {
-    {"type", "string", "\"GUIText\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"text", "string", "the text"},
-    {"font", "string", "the font's resource path"},
-    {"anchor",
-     "one of \"upperLeft\", \"upperCenter\", \"upperRight\", \"middleLeft\", \"middleCenter\", \"middleRight\", "
-     "\"lowerLeft\", \"lowerCenter\", \"lowerRight\"",
-     "the point the text is placed by"},
-    {"alignment", "one of \"left\", \"center\", \"right\"", "text alignment"},
-    {"pixelOffset", "[x, y]", "offset in pixels"},
-    {"lineSpacing", "number", "line spacing"},
-    {"tabSize", "number", "tab width"},
-    {"fontSize", "integer", "font size (0: the font's)"},
-    {"fontStyle", "one of \"normal\", \"bold\", \"italic\", \"boldAndItalic\"", "font style"},
-    {"richText", "boolean", "read markup in the text"},
-    {"pixelCorrect", "boolean", "snap to whole pixels"},
-    {"color", "[r, g, b, a]", "text colour"},
-};
-constexpr KeyInfo kGUITextureList[] = {
-    {"type", "string", "\"GUITexture\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"texture", "string", "the texture's resource path"},
-    {"color", "[r, g, b, a]", "tint"},
-    {"pixelInset", "[x, y, w, h]", "rectangle in pixels around the position"},
-    {"border", "[left, right, top, bottom]", "border not stretched"},
 };
 constexpr KeyInfo kAnimationList[] = {
     {"type", "string", "\"Animation\""},
@@ -574,31 +494,9 @@ constexpr KeyInfo kFlareElementList[] = {
     {"zoom", "boolean", "grows with brightness"},
     {"fade", "boolean", "fades with brightness"},
 };
-constexpr KeyInfo kLensFlareList[] = {
-    {"type", "string", "\"LensFlare\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"flare", "string", "the flare's name"},
-    {"color", "[r, g, b, a]", "tint"},
-    {"brightness", "number", "brightness"},
-    {"fadeSpeed", "number", "fade speed"},
-    {"ignoreLayers", "integer", "layers that do not hide it (bit mask)"},
-    {"directional", "boolean", "infinitely far"},
-};
-constexpr KeyInfo kHaloList[] = {
-    {"type", "string", "\"Halo\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"color", "[r, g, b, a]", "colour"},
-    {"size", "number", "size"},
-};
 constexpr KeyInfo kFlareLayerList[] = {
     {"type", "string", "\"FlareLayer\""},
     {"enabled", "boolean", "starts enabled"},
-};
-constexpr KeyInfo kOcclusionPortalList[] = {
-    {"type", "string", "\"OcclusionPortal\""},
-    {"open", "boolean", "starts open"},
-    {"center", "[x, y, z]", "box centre"},
-    {"size", "[x, y, z]", "box size"},
 };
 constexpr KeyInfo kOcclusionList[] = {
     {"grid", "object", "a grid of cells"},
@@ -649,19 +547,6 @@ constexpr KeyInfo kPhysicMaterialList[] = {
     {"frictionCombine", "one of \"average\", \"minimum\", \"multiply\", \"maximum\"", "how two frictions combine"},
     {"bounceCombine", "one of \"average\", \"minimum\", \"multiply\", \"maximum\"", "how two bouncinesses combine"},
 };
-constexpr KeyInfo kRigidbodyList[] = {
-    {"type", "string", "\"Rigidbody\""},
-    {"mass", "number", "mass"},
-    {"drag", "number", "linear drag"},
-    {"angularDrag", "number", "angular drag"},
-    {"useGravity", "boolean", "gravity applies"},
-    {"isKinematic", "boolean", "moved by scripts only"},
-    {"interpolation", "one of \"none\", \"interpolate\", \"extrapolate\"",
-     "smoothing of the drawn pose between physics steps"},
-    {"constraints", "integer", "frozen axes (bit mask)"},
-    {"collisionDetection", "one of \"discrete\", \"continuous\", \"continuousDynamic\"",
-     "collision detection against fast movement"},
-};
 constexpr KeyInfo kBoxColliderList[] = {
     {"type", "string", "\"BoxCollider\""},
     {"enabled", "boolean", "starts enabled"},
@@ -687,32 +572,6 @@ constexpr KeyInfo kCapsuleColliderList[] = {
     {"radius", "number", "radius"},
     {"height", "number", "height"},
     {"direction", "one of \"x\", \"y\", \"z\"", "the axis it lies along"},
-};
-constexpr KeyInfo kMeshColliderList[] = {
-    {"type", "string", "\"MeshCollider\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"isTrigger", "boolean", "a trigger, not a solid"},
-    {"material", "string", "the physic material's path"},
-    {"convex", "boolean", "use the mesh's convex hull"},
-    {"mesh", "string", "the mesh's resource path"},
-};
-constexpr KeyInfo kConstantForceList[] = {
-    {"type", "string", "\"ConstantForce\""}, {"enabled", "boolean", "starts enabled"},
-    {"force", "[x, y, z]", "world force"},   {"relativeForce", "[x, y, z]", "local force"},
-    {"torque", "[x, y, z]", "world torque"}, {"relativeTorque", "[x, y, z]", "local torque"},
-};
-constexpr KeyInfo kCharacterControllerList[] = {
-    {"type", "string", "\"CharacterController\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"isTrigger", "boolean", "a trigger, not a solid"},
-    {"material", "string", "the physic material's path"},
-    {"height", "number", "capsule height"},
-    {"radius", "number", "capsule radius"},
-    {"slopeLimit", "number", "steepest slope climbed, in degrees"},
-    {"stepOffset", "number", "highest step climbed"},
-    {"skinWidth", "number", "contact skin"},
-    {"minMoveDistance", "number", "shortest move made"},
-    {"center", "[x, y, z]", "capsule centre"},
 };
 constexpr KeyInfo kWheelColliderList[] = {
     {"type", "string", "\"WheelCollider\""},
@@ -810,29 +669,6 @@ constexpr KeyInfo kAudioClipList[] = {
     {"preload", "boolean", "load with the scene"},
     {"loadInBackground", "boolean", "load on a background thread"},
     {"3D", "boolean", "a 3D sound"},
-};
-constexpr KeyInfo kAudioSourceList[] = {
-    {"type", "string", "\"AudioSource\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"clip", "string", "the clip's resource path"},
-    {"playOnAwake", "boolean", "play when the object wakes"},
-    {"volume", "number", "0-1: volume"},
-    {"pitch", "number", "pitch"},
-    {"loop", "boolean", "loop"},
-    {"mute", "boolean", "muted"},
-    {"priority", "integer", "0-256: priority (0 highest)"},
-    {"dopplerLevel", "number", "Doppler scale"},
-    {"minDistance", "number", "distance attenuation starts"},
-    {"maxDistance", "number", "distance attenuation ends"},
-    {"pan", "number", "-1-1: stereo pan"},
-    {"spatialBlend", "number", "0 2D, 1 3D"},
-    {"spread", "number", "spread angle in degrees"},
-    {"reverbZoneMix", "number", "share sent to reverb zones"},
-    {"rolloffMode", "one of \"logarithmic\", \"linear\", \"custom\"", "how volume falls with distance"},
-    {"bypassEffects", "boolean", "skip the source's effects"},
-    {"bypassListenerEffects", "boolean", "skip the listener's effects"},
-    {"bypassReverbZones", "boolean", "skip reverb zones"},
-    {"outputAudioMixerGroup", "string", "mixer group played into"},
 };
 constexpr KeyInfo kAudioMixerList[] = {
     {"path", "resource path", "the name scripts load it by"},
@@ -1130,17 +966,8 @@ extern const KeyTable kLightmaps = {"lightmaps", "a scene's \"lightmaps\"", kLig
 extern const KeyTable kLightmap = {"lightmap", "an entry of \"maps\"", kLightmapList, std::size(kLightmapList)};
 extern const KeyTable kRenderSettings = {"render settings", "a scene's \"renderSettings\"", kRenderSettingsList,
                                          std::size(kRenderSettingsList)};
-extern const KeyTable kProjector = {"Projector component", "\"type\": \"Projector\"", kProjectorList,
-                                    std::size(kProjectorList)};
-extern const KeyTable kReflectionProbe = {"ReflectionProbe component", "\"type\": \"ReflectionProbe\"",
-                                          kReflectionProbeList, std::size(kReflectionProbeList)};
-extern const KeyTable kTextMesh = {"TextMesh component", "\"type\": \"TextMesh\"", kTextMeshList,
-                                   std::size(kTextMeshList)};
 extern const KeyTable kGUILayer = {"GUILayer component", "\"type\": \"GUILayer\"", kGUILayerList,
                                    std::size(kGUILayerList)};
-extern const KeyTable kGUIText = {"GUIText component", "\"type\": \"GUIText\"", kGUITextList, std::size(kGUITextList)};
-extern const KeyTable kGUITexture = {"GUITexture component", "\"type\": \"GUITexture\"", kGUITextureList,
-                                     std::size(kGUITextureList)};
 extern const KeyTable kAnimation = {"Animation component", "\"type\": \"Animation\"", kAnimationList,
                                     std::size(kAnimationList)};
 extern const KeyTable kAnimationClip = {"animation clip", "an entry of \"animationClips\"", kAnimationClipList,
@@ -1177,13 +1004,8 @@ extern const KeyTable kLOD = {"level of detail", "an entry of \"lods\"", kLODLis
 extern const KeyTable kFlare = {"flare", "an entry of a scene's \"flares\"", kFlareList, std::size(kFlareList)};
 extern const KeyTable kFlareElement = {"flare element", "an entry of \"elements\"", kFlareElementList,
                                        std::size(kFlareElementList)};
-extern const KeyTable kLensFlare = {"LensFlare component", "\"type\": \"LensFlare\"", kLensFlareList,
-                                    std::size(kLensFlareList)};
-extern const KeyTable kHalo = {"Halo component", "\"type\": \"Halo\"", kHaloList, std::size(kHaloList)};
 extern const KeyTable kFlareLayer = {"FlareLayer component", "\"type\": \"FlareLayer\"", kFlareLayerList,
                                      std::size(kFlareLayerList)};
-extern const KeyTable kOcclusionPortal = {"OcclusionPortal component", "\"type\": \"OcclusionPortal\"",
-                                          kOcclusionPortalList, std::size(kOcclusionPortalList)};
 extern const KeyTable kOcclusion = {"occlusion", "a scene's \"occlusion\"", kOcclusionList, std::size(kOcclusionList)};
 extern const KeyTable kOcclusionGrid = {"occlusion grid", "\"grid\" of \"occlusion\"", kOcclusionGridList,
                                         std::size(kOcclusionGridList)};
@@ -1198,20 +1020,12 @@ extern const KeyTable kOcclusionRenderer = {"occlusion renderer", "an entry of \
 extern const KeyTable kPhysics = {"physics", "\"physics\" of the game", kPhysicsList, std::size(kPhysicsList)};
 extern const KeyTable kPhysicMaterial = {"physic material", "an entry of \"physicMaterials\"", kPhysicMaterialList,
                                          std::size(kPhysicMaterialList)};
-extern const KeyTable kRigidbody = {"Rigidbody component", "\"type\": \"Rigidbody\"", kRigidbodyList,
-                                    std::size(kRigidbodyList)};
 extern const KeyTable kBoxCollider = {"BoxCollider component", "\"type\": \"BoxCollider\"", kBoxColliderList,
                                       std::size(kBoxColliderList)};
 extern const KeyTable kSphereCollider = {"SphereCollider component", "\"type\": \"SphereCollider\"",
                                          kSphereColliderList, std::size(kSphereColliderList)};
 extern const KeyTable kCapsuleCollider = {"CapsuleCollider component", "\"type\": \"CapsuleCollider\"",
                                           kCapsuleColliderList, std::size(kCapsuleColliderList)};
-extern const KeyTable kMeshCollider = {"MeshCollider component", "\"type\": \"MeshCollider\"", kMeshColliderList,
-                                       std::size(kMeshColliderList)};
-extern const KeyTable kConstantForce = {"ConstantForce component", "\"type\": \"ConstantForce\"", kConstantForceList,
-                                        std::size(kConstantForceList)};
-extern const KeyTable kCharacterController = {"CharacterController component", "\"type\": \"CharacterController\"",
-                                              kCharacterControllerList, std::size(kCharacterControllerList)};
 extern const KeyTable kWheelCollider = {"WheelCollider component", "\"type\": \"WheelCollider\"", kWheelColliderList,
                                         std::size(kWheelColliderList)};
 extern const KeyTable kFrictionCurve = {"friction curve", "\"forwardFriction\" or \"sidewaysFriction\"",
@@ -1236,8 +1050,6 @@ extern const KeyTable kAudioSettings = {"audio", "\"audio\" of the game", kAudio
                                         std::size(kAudioSettingsList)};
 extern const KeyTable kAudioClip = {"audio clip", "an entry of \"audioClips\"", kAudioClipList,
                                     std::size(kAudioClipList)};
-extern const KeyTable kAudioSource = {"AudioSource component", "\"type\": \"AudioSource\"", kAudioSourceList,
-                                      std::size(kAudioSourceList)};
 extern const KeyTable kAudioMixer = {"audio mixer", "an entry of \"audioMixers\"", kAudioMixerList,
                                      std::size(kAudioMixerList)};
 extern const KeyTable kAudioMixerGroup = {"mixer group", "an entry of \"groups\"", kAudioMixerGroupList,

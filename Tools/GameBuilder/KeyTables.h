@@ -2,7 +2,9 @@
 // The key tables of every JSON object kind the builder reads: the readers check an object's keys
 // against its table (DescriptionReading::CheckKeys) and `kavri-game-builder --keys` prints the same
 // tables as the key reference (Docs/GameBuilderKeys.md), so the two cannot drift apart. A new kind
-// of object gets a table here and an entry at the end of AllKeyTables().
+// of object gets a table here and an entry at the end of AllKeyTables(); a component kind read
+// through a typed field table (FieldTable.h) defines its table beside its reader, as the field
+// table's Keys().
 #include <cstddef>
 #include "Tools/GameBuilder/KeyTable.h"
 

@@ -13,20 +13,9 @@
 #include <string>
 #include <vector>
 #include "Tools/GameBuilder/DescriptionReading.h"
+#include "Tools/GameBuilder/LightmapRecords.h"
 
 class ObjectDataBuilder;
-
-struct LightmapMapDescription
-{
-    int32_t lightmapTexture = -1; // index into the game's textures
-    int32_t indirectTexture = -1; // -1: none
-};
-
-struct SceneLightmapsDescription
-{
-    int32_t mode = 0;
-    std::vector<LightmapMapDescription> maps;
-};
 
 // place names the scene; texturePaths are the game's textures' resource paths, in order.
 void ReadSceneLightmaps(const DescriptionReading::json& given, const DescriptionReading::Place& place,

@@ -1,11 +1,11 @@
 #include "Tools/GameBuilder/ManagerWriters.h"
 #include "Runtime/Input/KeyCodes.h"
-#include "Tools/GameBuilder/GameDescriptionReader.h"
 
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
-#include "Tools/GameBuilder/BuiltinResourceFiles.h"
+#include "Tools/GameBuilder/BuiltinResourceTables.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/RunOnLoadMethods.h"
+#include "Tools/GameBuilder/GameTagsAndLayers.h"
 
 namespace
 {

@@ -7,13 +7,16 @@
 #include "Runtime/Shaders/Language/ShaderBuild.h"
 #include "Runtime/Shaders/Language/ShaderBuildTarget.h"
 #include "Runtime/Shaders/Language/ShaderErrors.h"
-#include "Tools/GameBuilder/BuiltinResourceFiles.h"
+#include "Tools/GameBuilder/BuiltinResourceTables.h"
 #include "Tools/GameBuilder/DescriptionReading.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/GameBuilder/KeyTables.h"
+#include "Tools/GameBuilder/MovieTextureAssets.h"
+#include "Tools/GameBuilder/ShaderAssets.h"
+#include "Tools/GameBuilder/ResourceAssetKinds.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace DescriptionReading;
@@ -235,13 +238,6 @@ bool CheckMaterialAssets(const std::string& descriptionPath, const GameDescripti
         }
     }
     return true;
-}
-
-int64_t MaterialAssetPathID(const GameDescription& game, size_t index)
-{
-    return int64_t(game.textAssets.size() + game.textures.size() + game.meshes.size() + game.renderTextures.size() +
-                   game.shaders.size() + game.sprites.size() + index) +
-           1;
 }
 
 void WriteMaterialFields(const MaterialObjectFields& fields, ObjectDataBuilder& out)

@@ -22,28 +22,11 @@
 #include <utility>
 #include <vector>
 #include <nlohmann/json_fwd.hpp>
+#include "Tools/GameBuilder/MaterialRecords.h"
 
 struct GameDescription;
 class ObjectDataBuilder;
 class SerializedFileWriter;
-
-struct MaterialTextureDescription
-{
-    std::string texture; // a texture's resource path, or empty for none
-    float scale[2] = {1.0f, 1.0f};
-    float offset[2] = {0.0f, 0.0f};
-};
-
-struct MaterialAssetDescription
-{
-    std::string path;   // the resource path; its last part names the material
-    std::string shader; // the shader's name
-    std::vector<std::pair<std::string, float>> floats;
-    std::vector<std::pair<std::string, std::array<float, 4>>> colors, vectors;
-    std::vector<std::pair<std::string, MaterialTextureDescription>> textures;
-    std::vector<std::string> keywords;
-    int renderQueue = -1;
-};
 
 // Reads the "materials" array (resource paths must differ from every other resource's).
 void ReadMaterialAssets(const nlohmann::ordered_json& materials, GameDescription& game);
@@ -51,24 +34,10 @@ void ReadMaterialAssets(const nlohmann::ordered_json& materials, GameDescription
 // the shaders' files are read); false with a one-line error naming the place.
 bool CheckMaterialAssets(const std::string& descriptionPath, const GameDescription& game, std::string& error);
 
-// The path ID of the i-th material in the resources file (after the sprites).
-int64_t MaterialAssetPathID(const GameDescription& game, size_t index);
 // The materials at their path IDs; builtinResourcesFile is the resources file's external index
 // of the built-in resources (for materials of built-in shaders).
 void WriteMaterialAssets(const GameDescription& game, int32_t builtinResourcesFile, SerializedFileWriter& file);
 
-// Where a material named in a description lives, for the components that refer to one.
-struct MaterialReference
-{
-    enum File
-    {
-        kGameResources,    // "resources.assets"
-        kBuiltinResources, // "Resources/kavri default resources"
-        kBuiltinExtra      // "Resources/kavri_builtin_extra"
-    };
-    File file = kGameResources;
-    int64_t pathID = 0;
-};
 // A game's material by resource path (letter case aside) or a built-in material by name
 // ("Default-Diffuse", "Sprites-Default"); false when neither has it.
 bool ResolveMaterialReference(const GameDescription& game, const std::string& reference, MaterialReference& out);

@@ -14,6 +14,9 @@
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/GameBuilder/KeyTables.h"
+#include "Tools/GameBuilder/MeshBlendShapes.h"
+#include "Tools/GameBuilder/ResourceAssetKinds.h"
+#include "Tools/GameBuilder/SkinAndSpriteWriters.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace DescriptionReading;
@@ -211,11 +214,6 @@ void ReadMeshDescriptions(const json& meshes, GameDescription& game)
         CheckResourcePath(game, mesh.path, "mesh", place);
         game.meshes.push_back(mesh);
     }
-}
-
-int64_t MeshAssetPathID(const GameDescription& game, size_t index)
-{
-    return int64_t(game.textAssets.size() + game.textures.size() + index) + 1;
 }
 
 bool WriteMeshObject(const MeshDescription& description, int64_t pathID, SerializedFileWriter& file)

@@ -21,41 +21,16 @@
 #include <string>
 #include <vector>
 #include <nlohmann/json_fwd.hpp>
-#include "Tools/GameBuilder/MeshBlendShapes.h"
-#include "Tools/GameBuilder/SkinAndSpriteWriters.h"
+#include "Tools/GameBuilder/SkinAndSpriteRecords.h"
+#include "Tools/GameBuilder/MeshRecords.h"
 
 struct GameDescription;
 class SerializedFileWriter;
-
-struct MeshSubMeshDescription
-{
-    int topology = 0; // GfxPrimitiveType
-    std::vector<uint32_t> indices;
-};
-
-struct MeshDescription
-{
-    std::string path;      // the resource path; its last part names the mesh
-    std::string primitive; // a primitive's name, or empty for the arrays below
-    std::vector<std::array<float, 3>> vertices, normals;
-    std::vector<std::array<float, 2>> uv;
-    std::vector<std::array<float, 2>> extraUv[3]; // texture coordinate sets 2 to 4 ("uv2" .. "uv4")
-    std::vector<std::array<float, 4>> tangents;   // [x, y, z, w]: w the bitangent's sign, 1 or -1
-    std::vector<std::array<float, 4>> colors;
-    std::vector<MeshBlendShapeDescription> blendShapes;
-    std::vector<MeshSubMeshDescription> subMeshes;
-    int compression = 0; // 0 off .. 3 high
-    // Skinning (SkinAndSpriteWriters.h): one bind pose per bone, row by row; one record per vertex.
-    std::vector<std::array<float, 16>> bindPoses;
-    std::vector<MeshBoneWeightDescription> boneWeights;
-};
 
 // Reads the "meshes" array into the game (resource paths must differ from each other and from
 // the text assets'); a fault names the mesh and the field.
 void ReadMeshDescriptions(const nlohmann::ordered_json& meshes, GameDescription& game);
 
-// The path ID of the i-th mesh in the resources file (after the text assets).
-int64_t MeshAssetPathID(const GameDescription& game, size_t index);
 // The meshes at their path IDs.
 void WriteMeshAssets(const GameDescription& game, SerializedFileWriter& file);
 // One mesh (named after the path's last part) at the path ID, through the engine's mesh class;

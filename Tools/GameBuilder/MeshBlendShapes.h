@@ -11,20 +11,9 @@
 #include <string>
 #include <vector>
 #include "Tools/GameBuilder/DescriptionReading.h"
+#include "Tools/GameBuilder/MeshRecords.h"
 
 class Mesh;
-
-struct MeshBlendShapeFrameDescription
-{
-    float weight = 100.0f;
-    std::vector<std::array<float, 3>> vertices, normals, tangents; // one per vertex (deltas)
-};
-
-struct MeshBlendShapeDescription
-{
-    std::string name;
-    std::vector<MeshBlendShapeFrameDescription> frames;
-};
 
 // Reads "blendShapes" (a fault names the mesh, the channel, the frame and the field).
 std::vector<MeshBlendShapeDescription> ReadMeshBlendShapes(const DescriptionReading::json& given,

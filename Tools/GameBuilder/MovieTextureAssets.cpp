@@ -8,12 +8,12 @@
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
-#include "Tools/GameBuilder/AudioMixerAssets.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/KeyTables.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/GameBuilder/TextureAssets.h"
+#include "Tools/GameBuilder/ResourceAssetKinds.h"
 
 using namespace DescriptionReading;
 
@@ -96,11 +96,6 @@ int FindMovieTextureIndex(const GameDescription& game, const std::string& path)
         if (StringToLower(game.movieTextures[i].path) == key)
             return int(i);
     return -1;
-}
-
-int64_t MovieTextureAssetPathID(const GameDescription& game, size_t index)
-{
-    return AudioMixerAssetPathID(game, game.audioMixers.size()) + int64_t(index);
 }
 
 // The movie texture's stored form: its name, loop flag, sound clip (none), the Ogg bytes and its

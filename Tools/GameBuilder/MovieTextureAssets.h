@@ -15,22 +15,14 @@
 #include <string>
 #include <vector>
 #include "Tools/GameBuilder/DescriptionReading.h"
+#include "Tools/GameBuilder/MovieTextureRecords.h"
 
 struct GameDescription;
 class SerializedFileWriter;
-
-struct MovieTextureAssetDescription
-{
-    std::string path;
-    std::string file;
-    bool loop = false;
-    std::vector<uint8_t> bytes; // the Ogg file, read with the description's files
-};
 
 void ReadMovieTextureAssets(const DescriptionReading::json& given, GameDescription& game);
 // Reads and checks each movie's file.
 bool ReadMovieTextureFiles(const std::string& descriptionPath, GameDescription& game, std::string& error);
 // The index of the movie texture with the path (letter case aside), or -1.
 int FindMovieTextureIndex(const GameDescription& game, const std::string& path);
-int64_t MovieTextureAssetPathID(const GameDescription& game, size_t index);
 void WriteMovieTextureAssets(const GameDescription& game, SerializedFileWriter& file);

@@ -3,6 +3,7 @@
 #include "External/Occlusion/OcclusionDataWriter.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
+#include "Tools/GameBuilder/FieldTable.h"
 #include "Tools/GameBuilder/KeyTables.h"
 
 using namespace DescriptionReading;
@@ -45,14 +46,23 @@ OcclusionKit::Box KitBox(const float* min, const float* max)
 }
 } // namespace
 
+namespace
+{
+using Portal = OcclusionPortalDescription;
+constexpr FieldTable kOcclusionPortalFields("OcclusionPortal component", "\"type\": \"OcclusionPortal\"",
+                                            {
+                                                OwnField<Portal>("type", "string", "\"OcclusionPortal\""),
+                                                MemberField("open", "boolean", "starts open", &Portal::open),
+                                                MemberField("center", "[x, y, z]", "box centre", &Portal::center),
+                                                MemberField("size", "[x, y, z]", "box size", &Portal::size),
+                                            });
+} // namespace
+
+const KeyTable KeyTables::kOcclusionPortal = kOcclusionPortalFields.Keys();
+
 void ReadOcclusionPortalComponent(const json& component, const Place& place, OcclusionPortalDescription& portal)
 {
-    CheckKeys(component, place, KeyTables::kOcclusionPortal);
-    portal.open = ReadBool(component, "open", place, true);
-    if (const json* center = Find(component, "center"))
-        ReadNumbers(*center, "center", place, portal.center, 3);
-    if (const json* size = Find(component, "size"))
-        ReadNumbers(*size, "size", place, portal.size, 3);
+    ReadFields(component, place, kOcclusionPortalFields, portal);
     for (float extent : portal.size)
         if (extent < 0)
             place.FailField("size", "must not be negative");

@@ -2,13 +2,14 @@
 
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
-#include "Tools/GameBuilder/BillboardAssets.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/RendererWriters.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/GameBuilder/TextureAssets.h"
+#include "Tools/GameBuilder/FieldTable.h"
 #include "Tools/GameBuilder/KeyTables.h"
+#include "Tools/GameBuilder/ResourceAssetKinds.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace DescriptionReading;
@@ -113,11 +114,6 @@ void ReadPhysicMaterialAssets(const json& given, GameDescription& game)
     }
 }
 
-int64_t PhysicMaterialAssetPathID(const GameDescription& game, size_t index)
-{
-    return BillboardAssetPathID(game, game.billboards.size()) + int64_t(index);
-}
-
 void WritePhysicMaterialAssets(const GameDescription& game, SerializedFileWriter& file)
 {
     for (size_t i = 0; i < game.physicMaterials.size(); ++i)
@@ -155,21 +151,81 @@ void WritePhysicsManager(const GameDescription& game, int32_t resourcesFileIndex
     });
 }
 
+namespace
+{
+using Rigidbody = RigidbodyDescription;
+constexpr FieldChoice kInterpolations[] = {{"none", 0}, {"interpolate", 1}, {"extrapolate", 2}};
+constexpr FieldChoice kCollisionDetections[] = {{"discrete", 0}, {"continuous", 1}, {"continuousDynamic", 2}};
+constexpr FieldTable kRigidbodyFields(
+    "Rigidbody component", "\"type\": \"Rigidbody\"",
+    {
+        OwnField<Rigidbody>("type", "string", "\"Rigidbody\""),
+        MemberField("mass", "number", "mass", &Rigidbody::mass, 1e-7, 1e9),
+        MemberField("drag", "number", "linear drag", &Rigidbody::drag, 0, 1e9),
+        MemberField("angularDrag", "number", "angular drag", &Rigidbody::angularDrag, 0, 1e9),
+        MemberField("useGravity", "boolean", "gravity applies", &Rigidbody::useGravity),
+        MemberField("isKinematic", "boolean", "moved by scripts only", &Rigidbody::isKinematic),
+        ChoiceField("interpolation", "one of \"none\", \"interpolate\", \"extrapolate\"",
+                    "smoothing of the drawn pose between physics steps", &Rigidbody::interpolation, kInterpolations),
+        OwnField<Rigidbody>("constraints", "integer", "frozen axes (bit mask)"),
+        ChoiceField("collisionDetection", "one of \"discrete\", \"continuous\", \"continuousDynamic\"",
+                    "collision detection against fast movement", &Rigidbody::collisionDetection, kCollisionDetections),
+    });
+
+using ConstantForce = ConstantForceDescription;
+constexpr FieldTable kConstantForceFields(
+    "ConstantForce component", "\"type\": \"ConstantForce\"",
+    {
+        OwnField<ConstantForce>("type", "string", "\"ConstantForce\""),
+        MemberField("enabled", "boolean", "starts enabled", &ConstantForce::enabled),
+        MemberField("force", "[x, y, z]", "world force", &ConstantForce::force),
+        MemberField("relativeForce", "[x, y, z]", "local force", &ConstantForce::relativeForce),
+        MemberField("torque", "[x, y, z]", "world torque", &ConstantForce::torque),
+        MemberField("relativeTorque", "[x, y, z]", "local torque", &ConstantForce::relativeTorque),
+    });
+
+using Controller = CharacterControllerDescription;
+constexpr FieldTable kCharacterControllerFields(
+    "CharacterController component", "\"type\": \"CharacterController\"",
+    {
+        OwnField<Controller>("type", "string", "\"CharacterController\""),
+        MemberField("enabled", "boolean", "starts enabled", &Controller::enabled),
+        OwnField<Controller>("isTrigger", "boolean", "a trigger, not a solid"),
+        OwnField<Controller>("material", "string", "the physic material's path"),
+        MemberField("height", "number", "capsule height", &Controller::height, 1e-5, 1e6),
+        MemberField("radius", "number", "capsule radius", &Controller::radius, 1e-5, 1e6),
+        MemberField("slopeLimit", "number", "steepest slope climbed, in degrees", &Controller::slopeLimit, 0, 180),
+        OwnField<Controller>("stepOffset", "number", "highest step climbed"),
+        MemberField("skinWidth", "number", "contact skin", &Controller::skinWidth, 1e-5, 1e6),
+        MemberField("minMoveDistance", "number", "shortest move made", &Controller::minMoveDistance, 0, 1e6),
+        MemberField("center", "[x, y, z]", "capsule centre", &Controller::center),
+    });
+
+using MeshCollider = MeshColliderDescription;
+constexpr FieldTable kMeshColliderFields(
+    "MeshCollider component", "\"type\": \"MeshCollider\"",
+    {
+        OwnField<MeshCollider>("type", "string", "\"MeshCollider\""),
+        MemberField("enabled", "boolean", "starts enabled", &MeshCollider::enabled),
+        MemberField("isTrigger", "boolean", "a trigger, not a solid", &MeshCollider::isTrigger),
+        OwnField<MeshCollider>("material", "string", "the physic material's path"),
+        OwnField<MeshCollider>("convex", "boolean", "use the mesh's convex hull"),
+        OwnField<MeshCollider>("mesh", "string", "the mesh's resource path"),
+    });
+} // namespace
+
+const KeyTable KeyTables::kRigidbody = kRigidbodyFields.Keys();
+const KeyTable KeyTables::kConstantForce = kConstantForceFields.Keys();
+const KeyTable KeyTables::kCharacterController = kCharacterControllerFields.Keys();
+const KeyTable KeyTables::kMeshCollider = kMeshColliderFields.Keys();
+
 void ReadRigidbodyComponent(const json& component, const Place& place, RigidbodyDescription& body)
 {
-    CheckKeys(component, place, KeyTables::kRigidbody);
-    body.mass = ReadFloat(component, "mass", place, body.mass, 1e-7, 1e9);
-    body.drag = ReadFloat(component, "drag", place, body.drag, 0, 1e9);
-    body.angularDrag = ReadFloat(component, "angularDrag", place, body.angularDrag, 0, 1e9);
-    body.useGravity = ReadBool(component, "useGravity", place, true);
-    body.isKinematic = ReadBool(component, "isKinematic", place, false);
-    body.interpolation = uint8_t(
-        ReadNamedChoice(component, "interpolation", place, 0, {{"none", 0}, {"interpolate", 1}, {"extrapolate", 2}}));
-    body.constraints = int32_t(ReadInteger(component, "constraints", place, 0, 0, 126));
-    if ((body.constraints & 1) != 0)
-        place.FailField("constraints", "is a sum of 2, 4, 8 (frozen positions) and 16, 32, 64 (frozen rotations)");
-    body.collisionDetection = ReadNamedChoice(component, "collisionDetection", place, 0,
-                                              {{"discrete", 0}, {"continuous", 1}, {"continuousDynamic", 2}});
+    ReadFields(component, place, kRigidbodyFields, body, [&](const std::string&) {
+        body.constraints = int32_t(ReadInteger(component, "constraints", place, 0, 0, 126));
+        if ((body.constraints & 1) != 0)
+            place.FailField("constraints", "is a sum of 2, 4, 8 (frozen positions) and 16, 32, 64 (frozen rotations)");
+    });
 }
 
 void WriteRigidbodyComponent(const RigidbodyDescription& body, int64_t gameObjectPathID, ObjectDataBuilder& out)
@@ -246,21 +302,27 @@ void WritePrimitiveColliderComponent(const GameDescription& game, const Primitiv
 void ReadMeshColliderComponent(const json& component, const Place& place, const GameDescription& game,
                                MeshColliderDescription& collider)
 {
-    CheckKeys(component, place, KeyTables::kMeshCollider);
-    collider.enabled = ReadBool(component, "enabled", place, true);
-    collider.isTrigger = ReadBool(component, "isTrigger", place, false);
-    collider.convex = ReadBool(component, "convex", place, false);
-    if (collider.isTrigger && !collider.convex)
-        place.FailField("isTrigger", "only a convex mesh collider can be a trigger (set \"convex\": true)");
-    collider.material = ReadString(component, "material", place, false);
-    if (!collider.material.empty())
-        FindPhysicMaterial(game, collider.material, place, "material");
-    MeshFilterDescription mesh;
-    mesh.mesh = ReadString(component, "mesh", place, false);
-    collider.mesh = mesh.mesh;
-    const StoredMeshReference target = ResolveMeshReference(game, mesh, place);
-    collider.meshBuiltin = target.builtin;
-    collider.meshPathID = target.pathID;
+    // The convex flag is read before the material, as a trigger needs it.
+    ReadFields(component, place, kMeshColliderFields, collider, [&](const std::string& key) {
+        if (key == "material")
+        {
+            collider.convex = ReadBool(component, "convex", place, false);
+            if (collider.isTrigger && !collider.convex)
+                place.FailField("isTrigger", "only a convex mesh collider can be a trigger (set \"convex\": true)");
+            collider.material = ReadString(component, "material", place, false);
+            if (!collider.material.empty())
+                FindPhysicMaterial(game, collider.material, place, "material");
+        }
+        else if (key == "mesh")
+        {
+            MeshFilterDescription mesh;
+            mesh.mesh = ReadString(component, "mesh", place, false);
+            collider.mesh = mesh.mesh;
+            const StoredMeshReference target = ResolveMeshReference(game, mesh, place);
+            collider.meshBuiltin = target.builtin;
+            collider.meshPathID = target.pathID;
+        }
+    });
 }
 
 void WriteMeshColliderComponent(const GameDescription& game, const MeshColliderDescription& collider,
@@ -280,15 +342,7 @@ void WriteMeshColliderComponent(const GameDescription& game, const MeshColliderD
 
 void ReadConstantForceComponent(const json& component, const Place& place, ConstantForceDescription& push)
 {
-    CheckKeys(component, place, KeyTables::kConstantForce);
-    push.enabled = ReadBool(component, "enabled", place, true);
-    const std::pair<const char*, float*> vectors[] = {{"force", push.force},
-                                                      {"relativeForce", push.relativeForce},
-                                                      {"torque", push.torque},
-                                                      {"relativeTorque", push.relativeTorque}};
-    for (const auto& [field, values] : vectors)
-        if (const json* given = Find(component, field))
-            ReadNumbers(*given, field, place, values, 3);
+    ReadFields(component, place, kConstantForceFields, push);
 }
 
 void WriteConstantForceComponent(const ConstantForceDescription& push, int64_t gameObjectPathID, ObjectDataBuilder& out)
@@ -305,23 +359,25 @@ void WriteConstantForceComponent(const ConstantForceDescription& push, int64_t g
 void ReadCharacterControllerComponent(const json& component, const Place& place, const GameDescription& game,
                                       CharacterControllerDescription& controller)
 {
-    CheckKeys(component, place, KeyTables::kCharacterController);
-    controller.enabled = ReadBool(component, "enabled", place, true);
-    if (ReadBool(component, "isTrigger", place, false))
-        place.FailField("isTrigger", "must be false: a character controller cannot be a trigger");
-    controller.material = ReadString(component, "material", place, false);
-    if (!controller.material.empty())
-        FindPhysicMaterial(game, controller.material, place, "material");
-    controller.height = ReadFloat(component, "height", place, controller.height, 1e-5, 1e6);
-    controller.radius = ReadFloat(component, "radius", place, controller.radius, 1e-5, 1e6);
-    controller.slopeLimit = ReadFloat(component, "slopeLimit", place, controller.slopeLimit, 0, 180);
-    controller.stepOffset = ReadFloat(component, "stepOffset", place, controller.stepOffset, 0, 1e6);
-    if (controller.stepOffset > controller.height)
-        place.FailField("stepOffset", "must not be greater than the height");
-    controller.skinWidth = ReadFloat(component, "skinWidth", place, controller.skinWidth, 1e-5, 1e6);
-    controller.minMoveDistance = ReadFloat(component, "minMoveDistance", place, controller.minMoveDistance, 0, 1e6);
-    if (const json* center = Find(component, "center"))
-        ReadNumbers(*center, "center", place, controller.center, 3);
+    ReadFields(component, place, kCharacterControllerFields, controller, [&](const std::string& key) {
+        if (key == "isTrigger")
+        {
+            if (ReadBool(component, "isTrigger", place, false))
+                place.FailField("isTrigger", "must be false: a character controller cannot be a trigger");
+        }
+        else if (key == "material")
+        {
+            controller.material = ReadString(component, "material", place, false);
+            if (!controller.material.empty())
+                FindPhysicMaterial(game, controller.material, place, "material");
+        }
+        else
+        {
+            controller.stepOffset = ReadFloat(component, "stepOffset", place, controller.stepOffset, 0, 1e6);
+            if (controller.stepOffset > controller.height)
+                place.FailField("stepOffset", "must not be greater than the height");
+        }
+    });
 }
 
 void WriteCharacterControllerComponent(const GameDescription& game, const CharacterControllerDescription& controller,

@@ -2,6 +2,7 @@
 
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
+#include "Tools/GameBuilder/FieldTable.h"
 #include "Tools/GameBuilder/KeyTables.h"
 
 using namespace DescriptionReading;
@@ -9,37 +10,53 @@ using namespace DescriptionReading;
 namespace
 {
 constexpr uint32_t kProbeOwnerLinkFlags = kMetaOwnerLink | kMetaDependencyPPtr | kMetaInnerField;
+
+using Probe = ReflectionProbeDescription;
+constexpr FieldChoice kProbeTypes[] = {{"cube", 0}, {"card", 1}};
+constexpr FieldChoice kModes[] = {{"baked", 0}, {"realtime", 1}, {"custom", 2}};
+constexpr FieldChoice kRefreshModes[] = {{"onAwake", 0}, {"everyFrame", 1}, {"viaScripting", 2}};
+constexpr FieldChoice kTimeSlicings[] = {{"allFacesAtOnce", 0}, {"individualFaces", 1}, {"noTimeSlicing", 2}};
+constexpr FieldChoice kClearFlags[] = {{"skybox", 1}, {"solidColor", 2}};
+constexpr FieldTable kReflectionProbeFields(
+    "ReflectionProbe component", "\"type\": \"ReflectionProbe\"",
+    {
+        OwnField<Probe>("type", "string", "\"ReflectionProbe\""),
+        MemberField("enabled", "boolean", "starts enabled", &Probe::enabled),
+        ChoiceField("probeType", "one of \"cube\", \"card\"", "the probe's shape", &Probe::probeType, kProbeTypes),
+        ChoiceField("mode", "one of \"baked\", \"realtime\", \"custom\"", "how the probe's picture is made",
+                    &Probe::mode, kModes),
+        ChoiceField("refreshMode", "one of \"onAwake\", \"everyFrame\", \"viaScripting\"",
+                    "when a real-time probe is drawn", &Probe::refreshMode, kRefreshModes),
+        ChoiceField("timeSlicing", "one of \"allFacesAtOnce\", \"individualFaces\", \"noTimeSlicing\"",
+                    "how its drawing spreads over frames", &Probe::timeSlicing, kTimeSlicings),
+        MemberField("resolution", "integer", "cube map size", &Probe::resolution, 2, 4096),
+        MemberField("importance", "integer", "priority among overlapping probes", &Probe::importance, 0, 0x7FFFFFFF),
+        MemberField("size", "[x, y, z]", "box size", &Probe::size),
+        MemberField("center", "[x, y, z]", "box centre", &Probe::center),
+        MemberField("near", "number", "near clip plane", &Probe::nearClip, 0.01, 1e6),
+        OwnField<Probe>("far", "number", "far clip plane"),
+        MemberField("shadowDistance", "number", "shadow distance while drawing", &Probe::shadowDistance, 0, 1e9),
+        ChoiceField("clearFlags", "one of \"skybox\", \"solidColor\"", "what is cleared before drawing",
+                    &Probe::clearFlags, kClearFlags),
+        MemberField("backgroundColor", "[r, g, b, a]", "clear colour", &Probe::backgroundColor),
+        MemberField("cullingMask", "integer", "layers drawn (bit mask)", &Probe::cullingMask, 0, 0xFFFFFFFF),
+        MemberField("intensity", "number", "brightness of the reflection", &Probe::intensity, 0, 1e6),
+        MemberField("hdr", "boolean", "draw in high dynamic range", &Probe::hdr),
+        MemberField("boxProjection", "boolean", "project onto the box", &Probe::boxProjection),
+        MemberField("occlusionCulling", "boolean", "use occlusion culling", &Probe::occlusionCulling),
+    });
 } // namespace
+
+const KeyTable KeyTables::kReflectionProbe = kReflectionProbeFields.Keys();
 
 void ReadReflectionProbeComponent(const json& component, const Place& place, ReflectionProbeDescription& probe)
 {
-    CheckKeys(component, place, KeyTables::kReflectionProbe);
-    probe.enabled = ReadBool(component, "enabled", place, true);
-    probe.probeType = ReadNamedChoice(component, "probeType", place, 0, {{"cube", 0}, {"card", 1}});
-    probe.mode = ReadNamedChoice(component, "mode", place, 0, {{"baked", 0}, {"realtime", 1}, {"custom", 2}});
-    probe.refreshMode =
-        ReadNamedChoice(component, "refreshMode", place, 0, {{"onAwake", 0}, {"everyFrame", 1}, {"viaScripting", 2}});
-    probe.timeSlicing = ReadNamedChoice(component, "timeSlicing", place, 0,
-                                        {{"allFacesAtOnce", 0}, {"individualFaces", 1}, {"noTimeSlicing", 2}});
-    probe.resolution = int32_t(ReadInteger(component, "resolution", place, probe.resolution, 2, 4096));
-    probe.importance = int32_t(ReadInteger(component, "importance", place, probe.importance, 0, 0x7FFFFFFF));
-    if (const json* size = Find(component, "size"))
-        ReadNumbers(*size, "size", place, probe.size, 3);
-    if (const json* center = Find(component, "center"))
-        ReadNumbers(*center, "center", place, probe.center, 3);
-    probe.nearClip = ReadFloat(component, "near", place, probe.nearClip, 0.01, 1e6);
-    probe.farClip = ReadFloat(component, "far", place, probe.farClip, 0.01, 1e9);
-    if (probe.farClip < probe.nearClip + 1e-5f)
-        place.FailField("far", "must be at least 0.00001 beyond 'near'");
-    probe.shadowDistance = ReadFloat(component, "shadowDistance", place, probe.shadowDistance, 0, 1e9);
-    probe.clearFlags = uint32_t(ReadNamedChoice(component, "clearFlags", place, 1, {{"skybox", 1}, {"solidColor", 2}}));
-    if (const json* color = Find(component, "backgroundColor"))
-        ReadNumbers(*color, "backgroundColor", place, probe.backgroundColor, 4);
-    probe.cullingMask = uint32_t(ReadInteger(component, "cullingMask", place, 0xFFFFFFFFll, 0, 0xFFFFFFFFll));
-    probe.intensity = ReadFloat(component, "intensity", place, probe.intensity, 0, 1e6);
-    probe.hdr = ReadBool(component, "hdr", place, true);
-    probe.boxProjection = ReadBool(component, "boxProjection", place, false);
-    probe.occlusionCulling = ReadBool(component, "occlusionCulling", place, true);
+    // The far plane lies beyond the near one, which comes first.
+    ReadFields(component, place, kReflectionProbeFields, probe, [&](const std::string&) {
+        probe.farClip = ReadFloat(component, "far", place, probe.farClip, 0.01, 1e9);
+        if (probe.farClip < probe.nearClip + 1e-5f)
+            place.FailField("far", "must be at least 0.00001 beyond 'near'");
+    });
 }
 
 void WriteReflectionProbeComponent(const ReflectionProbeDescription& probe, int64_t gameObjectPathID,

@@ -4,10 +4,12 @@
 #include <utility>
 #include <vector>
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
-#include "Tools/GameBuilder/BuiltinResourceFiles.h"
+#include "Tools/GameBuilder/BuiltinResourceTables.h"
+#include "Tools/GameBuilder/FieldTable.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/KeyTables.h"
+#include "Tools/GameBuilder/MaterialAssets.h"
 
 using namespace DescriptionReading;
 
@@ -52,29 +54,56 @@ void ReadRenderSettings(const json& given, const Place& scenePlace, RenderSettin
     }
 }
 
+namespace
+{
+using Projector = ProjectorComponentDescription;
+constexpr FieldTable kProjectorFields(
+    "Projector component", "\"type\": \"Projector\"",
+    {
+        OwnField<Projector>("type", "string", "\"Projector\""),
+        MemberField("enabled", "boolean", "starts enabled", &Projector::enabled),
+        OwnField<Projector>("near", "number", "near clip plane"),
+        OwnField<Projector>("far", "number", "far clip plane"),
+        MemberField("fieldOfView", "number", "field of view in degrees", &Projector::fieldOfView, 0.00001, 179),
+        MemberField("aspectRatio", "number", "width over height", &Projector::aspectRatio, 0.00001, 1.0e6),
+        OwnField<Projector>("orthographic", "boolean", "orthographic projection"),
+        MemberField("orthographicSize", "number", "half height of an orthographic projection",
+                    &Projector::orthographicSize, 0.00001, 1.0e6),
+        MemberField("ignoreLayers", "integer", "layers not projected on (bit mask)", &Projector::ignoreLayers, 0,
+                    0xFFFFFFFF),
+        OwnField<Projector>("material", "string", "the projected material's resource path"),
+    });
+} // namespace
+
+const KeyTable KeyTables::kProjector = kProjectorFields.Keys();
+
 void ReadProjectorComponent(const json& component, const Place& place, const GameDescription& game,
                             ProjectorComponentDescription& projector)
 {
-    CheckKeys(component, place, KeyTables::kProjector);
-    projector.enabled = ReadBool(component, "enabled", place, projector.enabled);
-    projector.orthographic = ReadBool(component, "orthographic", place, projector.orthographic);
-    projector.nearClip =
-        ReadFloat(component, "near", place, projector.nearClip, projector.orthographic ? -1.0e6 : 0.01, 1.0e6);
-    projector.farClip = ReadFloat(component, "far", place, projector.farClip, -1.0e6, 1.0e6);
-    if (projector.farClip < projector.nearClip + 0.01f)
-        place.FailField("far", "must be at least 0.01 beyond 'near'");
-    projector.fieldOfView = ReadFloat(component, "fieldOfView", place, projector.fieldOfView, 0.00001, 179);
-    projector.aspectRatio = ReadFloat(component, "aspectRatio", place, projector.aspectRatio, 0.00001, 1.0e6);
-    projector.orthographicSize =
-        ReadFloat(component, "orthographicSize", place, projector.orthographicSize, 0.00001, 1.0e6);
-    projector.ignoreLayers =
-        uint32_t(ReadInteger(component, "ignoreLayers", place, projector.ignoreLayers, 0, 0xFFFFFFFFll));
-    if (const json* material = Find(component, "material"))
-    {
-        if (!material->is_null() && (!material->is_string() || material->get<std::string>().empty()))
-            place.FailField("material", "must be a material's name or null");
-        projector.material = material->is_null() ? std::string() : material->get<std::string>();
-    }
+    // The near plane's range depends on the projection, which is read with it.
+    ReadFields(component, place, kProjectorFields, projector, [&](const std::string& key) {
+        if (key == "near")
+        {
+            projector.orthographic = ReadBool(component, "orthographic", place, projector.orthographic);
+            projector.nearClip =
+                ReadFloat(component, "near", place, projector.nearClip, projector.orthographic ? -1.0e6 : 0.01, 1.0e6);
+        }
+        else if (key == "far")
+        {
+            projector.farClip = ReadFloat(component, "far", place, projector.farClip, -1.0e6, 1.0e6);
+            if (projector.farClip < projector.nearClip + 0.01f)
+                place.FailField("far", "must be at least 0.01 beyond 'near'");
+        }
+        else if (key == "material")
+        {
+            if (const json* material = Find(component, "material"))
+            {
+                if (!material->is_null() && (!material->is_string() || material->get<std::string>().empty()))
+                    place.FailField("material", "must be a material's name or null");
+                projector.material = material->is_null() ? std::string() : material->get<std::string>();
+            }
+        }
+    });
     if (!projector.material.empty() && !ResolveMaterialReference(game, projector.material, projector.materialTarget))
     {
         std::vector<std::string> known;

@@ -2,13 +2,14 @@
 
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
-#include "Tools/GameBuilder/BuiltinResourceFiles.h"
+#include "Tools/GameBuilder/BuiltinResourceTables.h"
 #include "Tools/GameBuilder/GameDescription.h"
-#include "Tools/GameBuilder/GameDescriptionReader.h"
-#include "Tools/GameBuilder/MeshAssets.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/ResourceWriter.h"
 #include "Tools/GameBuilder/KeyTables.h"
+#include "Tools/GameBuilder/GameTagsAndLayers.h"
+#include "Tools/GameBuilder/MaterialAssets.h"
+#include "Tools/GameBuilder/ResourceAssetKinds.h"
 
 using namespace DescriptionReading;
 

@@ -23,38 +23,11 @@
 #include <string>
 #include <vector>
 #include "Tools/GameBuilder/DescriptionReading.h"
-#include "Tools/GameBuilder/MaterialAssets.h"
+#include "Tools/GameBuilder/MaterialRecords.h"
+#include "Tools/GameBuilder/RendererRecords.h"
 
 class ObjectDataBuilder;
 struct GameDescription;
-
-struct MeshFilterDescription
-{
-    std::string mesh; // a primitive's name, a mesh resource path, or empty
-};
-
-struct MeshRendererDescription
-{
-    bool enabled = true;
-    int32_t castShadows = 1;
-    bool receiveShadows = true;
-    bool useLightProbes = true;
-    int32_t reflectionProbeUsage = 1;
-    std::string sortingLayer;   // as named; empty for "Default"
-    int32_t sortingLayerID = 0; // its unique ID among the game's sorting layers
-    int16_t sortingOrder = 0;
-    int32_t lightmapIndex = -1;
-    float lightmapScaleOffset[4] = {1, 1, 0, 0};
-    std::vector<std::string> materials;             // as named; empty for a null slot
-    std::vector<MaterialReference> materialTargets; // resolved against the game's materials
-};
-
-// Where a mesh reference points: a file of the scene's file (0: none) and a path ID there.
-struct StoredMeshReference
-{
-    bool builtin = false; // the engine's built-in resources, else the game's resources file
-    int64_t pathID = 0;   // 0: no mesh
-};
 
 // place names the component ("scene 'Main', object 'Ball', component MeshFilter").
 void ReadMeshFilterComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place,

@@ -1,14 +1,4 @@
 #include "Tools/GameBuilder/ResourceAssetKinds.h"
-#include "Tools/GameBuilder/AnimationClipAssets.h"
-#include "Tools/GameBuilder/AudioWriters.h"
-#include "Tools/GameBuilder/BillboardAssets.h"
-#include "Tools/GameBuilder/FontAssets.h"
-#include "Tools/GameBuilder/MaterialAssets.h"
-#include "Tools/GameBuilder/MeshAssets.h"
-#include "Tools/GameBuilder/PhysicsWriters.h"
-#include "Tools/GameBuilder/ShaderAssets.h"
-#include "Tools/GameBuilder/SpriteAssets.h"
-#include "Tools/GameBuilder/TextureAssets.h"
 
 namespace
 {
@@ -67,4 +57,90 @@ int64_t ResourceAssetPathID(const GameDescription& game, const ResourceAssetKind
             return kind.pathID(game, i);
     }
     return 0;
+}
+
+int64_t TextureAssetPathID(const GameDescription& game, size_t index)
+{
+    return int64_t(game.textAssets.size()) + int64_t(index) + 1;
+}
+
+int64_t MeshAssetPathID(const GameDescription& game, size_t index)
+{
+    return int64_t(game.textAssets.size() + game.textures.size() + index) + 1;
+}
+
+int64_t RenderTextureAssetPathID(const GameDescription& game, size_t index)
+{
+    return int64_t(game.textAssets.size() + game.textures.size() + game.meshes.size() + index) + 1;
+}
+
+int64_t ShaderAssetPathID(const GameDescription& game, size_t index)
+{
+    return int64_t(game.textAssets.size() + game.textures.size() + game.meshes.size() + game.renderTextures.size() +
+                   index) +
+           1;
+}
+
+int64_t SpriteAssetPathID(const GameDescription& game, size_t index)
+{
+    return int64_t(game.textAssets.size() + game.textures.size() + game.meshes.size() + game.renderTextures.size() +
+                   game.shaders.size() + index) +
+           1;
+}
+
+int64_t MaterialAssetPathID(const GameDescription& game, size_t index)
+{
+    return int64_t(game.textAssets.size() + game.textures.size() + game.meshes.size() + game.renderTextures.size() +
+                   game.shaders.size() + game.sprites.size() + index) +
+           1;
+}
+
+int64_t BillboardAssetPathID(const GameDescription& game, size_t index)
+{
+    return MaterialAssetPathID(game, game.materials.size()) + int64_t(index);
+}
+
+int64_t PhysicMaterialAssetPathID(const GameDescription& game, size_t index)
+{
+    return BillboardAssetPathID(game, game.billboards.size()) + int64_t(index);
+}
+
+int64_t AnimationClipAssetPathID(const GameDescription& game, size_t index)
+{
+    return PhysicMaterialAssetPathID(game, game.physicMaterials.size()) + int64_t(index);
+}
+
+int64_t AudioClipAssetPathID(const GameDescription& game, size_t index)
+{
+    return AnimationClipAssetPathID(game, game.animationClips.size()) + int64_t(index);
+}
+
+int64_t FontAssetPathID(const GameDescription& game, size_t index)
+{
+    return AudioClipAssetPathID(game, game.audioClips.size()) + int64_t(index);
+}
+
+int64_t AudioMixerAssetPathID(const GameDescription& game, size_t index)
+{
+    int64_t pathID = FontAssetPathID(game, game.fonts.size());
+    for (size_t i = 0; i < index && i < game.audioMixers.size(); ++i)
+        pathID += int64_t(game.audioMixers[i].ObjectCount());
+    return pathID;
+}
+
+int64_t AudioMixerGroupPathID(const GameDescription& game, const std::string& groupPath)
+{
+    for (size_t i = 0; i < game.audioMixers.size(); ++i)
+    {
+        const AudioMixerAssetDescription& mixer = game.audioMixers[i];
+        for (size_t g = 0; g < mixer.groupNames.size(); ++g)
+            if (groupPath == mixer.path + "/" + mixer.groupNames[g])
+                return AudioMixerAssetPathID(game, i) + 1 + int64_t(g);
+    }
+    return 0;
+}
+
+int64_t MovieTextureAssetPathID(const GameDescription& game, size_t index)
+{
+    return AudioMixerAssetPathID(game, game.audioMixers.size()) + int64_t(index);
 }

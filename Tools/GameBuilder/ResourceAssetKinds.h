@@ -26,3 +26,28 @@ int64_t ResourceAssetPathID(const GameDescription& game, const ResourceAssetKind
 
 // The path ID of the i-th text asset (text assets come first in the file).
 int64_t TextAssetPathID(const GameDescription& game, size_t index);
+
+// The path IDs of each kind's assets in the resources file, kind after kind in the file's order.
+// The textures at the path IDs that follow the text assets', in the description's order.
+int64_t TextureAssetPathID(const GameDescription& game, size_t index);
+// The path ID of the i-th mesh in the resources file (after the text assets).
+int64_t MeshAssetPathID(const GameDescription& game, size_t index);
+// The render textures at the path IDs that follow the meshes', in the description's order.
+int64_t RenderTextureAssetPathID(const GameDescription& game, size_t index);
+// The path ID of the i-th shader in the resources file (after the meshes).
+int64_t ShaderAssetPathID(const GameDescription& game, size_t index);
+// The path ID of the i-th sprite in the resources file (after the meshes).
+int64_t SpriteAssetPathID(const GameDescription& game, size_t index);
+// The path ID of the i-th material in the resources file (after the sprites).
+int64_t MaterialAssetPathID(const GameDescription& game, size_t index);
+// The path ID of the i-th billboard in the resources file (after the materials).
+int64_t BillboardAssetPathID(const GameDescription& game, size_t index);
+int64_t PhysicMaterialAssetPathID(const GameDescription& game, size_t index);
+int64_t AnimationClipAssetPathID(const GameDescription& game, size_t index);
+int64_t AudioClipAssetPathID(const GameDescription& game, size_t index);
+int64_t FontAssetPathID(const GameDescription& game, size_t index);
+// The mixer object's path ID; its groups follow it, then its snapshots.
+int64_t AudioMixerAssetPathID(const GameDescription& game, size_t index);
+// The path ID of "<mixer path>/<group name>", 0 when there is none.
+int64_t AudioMixerGroupPathID(const GameDescription& game, const std::string& groupPath);
+int64_t MovieTextureAssetPathID(const GameDescription& game, size_t index);

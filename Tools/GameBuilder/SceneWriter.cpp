@@ -4,11 +4,18 @@
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/ComponentWriters.h"
-#include "Tools/GameBuilder/GameDescriptionReader.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/ResourceWriter.h"
 #include "Tools/GameBuilder/ScriptValueWriter.h"
 #include "Tools/GameBuilder/TextureAssets.h"
+#include "Tools/GameBuilder/FlareWriters.h"
+#include "Tools/GameBuilder/LightWriters.h"
+#include "Tools/GameBuilder/LightmapWriters.h"
+#include "Tools/GameBuilder/OcclusionWriters.h"
+#include "Tools/GameBuilder/RenderSettingsWriters.h"
+#include "Tools/GameBuilder/RendererWriters.h"
+#include "Tools/GameBuilder/GameTagsAndLayers.h"
+#include "Tools/GameBuilder/ResourceAssetKinds.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -37,6 +44,8 @@ SceneLayout LayOutScene(const SceneDescription& scene, int64_t firstPathID)
     for (const GameObjectDescription& object : scene.objects)
         layout.cameras.push_back(object.hasCamera ? next++ : 0);
     const std::vector<ComponentWriter>& rows = ComponentWriters();
+    for (const ComponentWriter& row : rows)
+        layout.rowTypes.push_back(row.type);
     layout.components.assign(scene.objects.size(), std::vector<std::vector<int64_t>>(rows.size()));
     for (size_t row = 0; row < rows.size(); ++row)
         for (size_t object = 0; object < scene.objects.size(); ++object)
@@ -54,24 +63,6 @@ SceneLayout LayOutScene(const SceneDescription& scene, int64_t firstPathID)
         layout.lightmapSettings = next++;
     layout.end = next;
     return layout;
-}
-
-int64_t SceneLayout::FirstComponent(size_t object, const char* type) const
-{
-    const int row = FindComponentWriter(type);
-    if (row < 0 || components[object][size_t(row)].empty())
-        return 0;
-    return components[object][size_t(row)].front();
-}
-
-int64_t SceneLayout::FirstRenderer(size_t object) const
-{
-    static const char* const kRendererKinds[] = {"MeshRenderer", "SkinnedMeshRenderer", "SpriteRenderer",
-                                                 "LineRenderer", "TrailRenderer",       "BillboardRenderer"};
-    for (const char* kind : kRendererKinds)
-        if (const int64_t found = FirstComponent(object, kind))
-            return found;
-    return 0;
 }
 
 namespace

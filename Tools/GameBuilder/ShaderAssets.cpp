@@ -16,12 +16,13 @@
 #include "Runtime/Shaders/Language/ShaderSourceFile.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Tools/GameBuilder/BuiltinResourceFiles.h"
+#include "Tools/GameBuilder/BuiltinResourceTables.h"
 #include "Tools/GameBuilder/DescriptionReading.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/GameBuilder/KeyTables.h"
+#include "Tools/GameBuilder/ResourceAssetKinds.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace DescriptionReading;
@@ -174,13 +175,6 @@ bool ReadShaderAssetFiles(const std::string& descriptionPath, GameDescription& g
         }
     }
     return true;
-}
-
-int64_t ShaderAssetPathID(const GameDescription& game, size_t index)
-{
-    return int64_t(game.textAssets.size() + game.textures.size() + game.meshes.size() + game.renderTextures.size() +
-                   index) +
-           1;
 }
 
 bool WriteShaderObject(const std::string& name, const std::string& text, const std::string& pathName, int64_t pathID,

@@ -15,18 +15,10 @@
 #include <cstdint>
 #include <string>
 #include <nlohmann/json_fwd.hpp>
+#include "Tools/GameBuilder/ShaderRecords.h"
 
 struct GameDescription;
 class SerializedFileWriter;
-
-struct ShaderAssetDescription
-{
-    std::string path;    // the resource path; its last part names the asset
-    std::string file;    // a shader-language file, relative to the description's folder
-    std::string builtin; // or a built-in shader's name
-    std::string text;    // the source, read with the description's files
-    std::string name;    // the name the text gives its shader
-};
 
 // Reads the "shaders" array (resource paths must differ from every other resource's).
 void ReadShaderAssets(const nlohmann::ordered_json& shaders, GameDescription& game);
@@ -35,8 +27,6 @@ bool ReadShaderAssetFiles(const std::string& descriptionPath, GameDescription& g
 // Compiles one text; false with the shader's errors ("line 3: ...", joined by "; ").
 bool CompileShaderAssetText(const std::string& text, std::string& shaderName, std::string& errors);
 
-// The path ID of the i-th shader in the resources file (after the meshes).
-int64_t ShaderAssetPathID(const GameDescription& game, size_t index);
 // The shaders at their path IDs.
 void WriteShaderAssets(const GameDescription& game, SerializedFileWriter& file);
 // One shader object of that text at the path ID (through the engine's shader class); false when

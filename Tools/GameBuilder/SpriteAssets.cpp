@@ -17,6 +17,7 @@
 #include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/GameBuilder/KeyTables.h"
+#include "Tools/GameBuilder/ResourceAssetKinds.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace DescriptionReading;
@@ -165,13 +166,6 @@ bool CheckSpriteRectangles(const std::string& descriptionPath, GameDescription& 
         }
     }
     return true;
-}
-
-int64_t SpriteAssetPathID(const GameDescription& game, size_t index)
-{
-    return int64_t(game.textAssets.size() + game.textures.size() + game.meshes.size() + game.renderTextures.size() +
-                   game.shaders.size() + index) +
-           1;
 }
 
 void WriteSpriteAssets(const GameDescription& game, SerializedFileWriter& file)

@@ -18,23 +18,10 @@
 #include <cstdint>
 #include <string>
 #include <nlohmann/json_fwd.hpp>
+#include "Tools/GameBuilder/SpriteRecords.h"
 
 struct GameDescription;
 class SerializedFileWriter;
-
-struct SpriteAssetDescription
-{
-    std::string path;    // the resource path; its last part names the sprite
-    std::string texture; // the resource path of one of the description's textures
-    size_t textureIndex = 0;
-    bool wholeTexture = true; // no rectangle given
-    float rect[4] = {0, 0, 0, 0};
-    float pivot[2] = {0.5f, 0.5f};
-    float pixelsPerUnit = 100.0f;
-    int extrude = 0;
-    int meshType = 1; // 0 full rectangle, 1 tight
-    float border[4] = {0, 0, 0, 0};
-};
 
 // Reads the "sprites" array (after "textures", which the sprites name); a fault names the sprite
 // and the field.
@@ -43,7 +30,5 @@ void ReadSpriteDescriptions(const nlohmann::ordered_json& sprites, GameDescripti
 // false with the description, the sprite, the field and the reason.
 bool CheckSpriteRectangles(const std::string& descriptionPath, GameDescription& game, std::string& error);
 
-// The path ID of the i-th sprite in the resources file (after the meshes).
-int64_t SpriteAssetPathID(const GameDescription& game, size_t index);
 // The sprites at their path IDs.
 void WriteSpriteAssets(const GameDescription& game, SerializedFileWriter& file);

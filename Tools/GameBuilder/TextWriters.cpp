@@ -5,6 +5,8 @@
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/KeyTables.h"
+#include "Tools/GameBuilder/TextLayoutFields.h"
+#include "Tools/GameBuilder/ResourceAssetKinds.h"
 
 using namespace DescriptionReading;
 
@@ -15,45 +17,44 @@ constexpr uint32_t kTextMeshOwnerLinkFlags = kMetaOwnerLink | kMetaDependencyPPt
 uint8_t ColorByte(float value) { return uint8_t(std::lround(std::fmin(std::fmax(value, 0.0f), 1.0f) * 255.0f)); }
 } // namespace
 
+namespace
+{
+using TextMesh = TextMeshDescription;
+constexpr FieldTable kTextMeshFields(
+    "TextMesh component", "\"type\": \"TextMesh\"",
+    {
+        OwnField<TextMesh>("type", "string", "\"TextMesh\""),
+        MemberField("text", "string", "the text", &TextMesh::text),
+        OwnField<TextMesh>("font", "string", "the font's resource path"),
+        MemberField("characterSize", "number", "size of a character", &TextMesh::characterSize, 0, 100000),
+        ChoiceField("anchor", kTextAnchorType, "the point the text is placed by", &TextMesh::anchor, kTextAnchors),
+        ChoiceField("alignment", kTextAlignmentType, "text alignment", &TextMesh::alignment, kTextAlignments),
+        MemberField("offsetZ", "number", "depth offset", &TextMesh::offsetZ, -1.0e6, 1.0e6),
+        MemberField("lineSpacing", "number", "line spacing", &TextMesh::lineSpacing, 0, 1000),
+        MemberField("tabSize", "number", "tab width", &TextMesh::tabSize, 0, 1000),
+        MemberField("fontSize", "integer", "font size (0: the font's)", &TextMesh::fontSize, 0, 4096),
+        ChoiceField("fontStyle", kFontStyleType, "font style", &TextMesh::fontStyle, kFontStyles),
+        MemberField("richText", "boolean", "read markup in the text", &TextMesh::richText),
+        OwnField<TextMesh>("color", "[r, g, b, a]", "text colour"),
+    });
+} // namespace
+
+const KeyTable KeyTables::kTextMesh = kTextMeshFields.Keys();
+
 void ReadTextMeshComponent(const json& component, const Place& place, const GameDescription& game,
                            TextMeshDescription& textMesh)
 {
-    CheckKeys(component, place, KeyTables::kTextMesh);
-    textMesh.text = ReadString(component, "text", place, false);
-    textMesh.font = ReadString(component, "font", place, false);
-    if (!textMesh.font.empty())
-    {
-        textMesh.fontIndex = FontAssetIndex(game, textMesh.font);
-        if (textMesh.fontIndex < 0)
-            place.FailField("font", "names '" + textMesh.font + "', which no entry of 'fonts' has");
-    }
-    textMesh.characterSize = ReadFloat(component, "characterSize", place, 1.0f, 0.0, 100000.0);
-    textMesh.anchor = int16_t(ReadNamedChoice(component, "anchor", place, 0,
-                                              {{"upperLeft", 0},
-                                               {"upperCenter", 1},
-                                               {"upperRight", 2},
-                                               {"middleLeft", 3},
-                                               {"middleCenter", 4},
-                                               {"middleRight", 5},
-                                               {"lowerLeft", 6},
-                                               {"lowerCenter", 7},
-                                               {"lowerRight", 8}}));
-    textMesh.alignment =
-        int16_t(ReadNamedChoice(component, "alignment", place, 0, {{"left", 0}, {"center", 1}, {"right", 2}}));
-    textMesh.offsetZ = ReadFloat(component, "offsetZ", place, 0.0f, -1.0e6, 1.0e6);
-    textMesh.lineSpacing = ReadFloat(component, "lineSpacing", place, 1.0f, 0.0, 1000.0);
-    textMesh.tabSize = ReadFloat(component, "tabSize", place, 4.0f, 0.0, 1000.0);
-    textMesh.fontSize = int32_t(ReadInteger(component, "fontSize", place, 0, 0, 4096));
-    textMesh.fontStyle = ReadNamedChoice(component, "fontStyle", place, 0,
-                                         {{"normal", 0}, {"bold", 1}, {"italic", 2}, {"boldAndItalic", 3}});
-    textMesh.richText = ReadBool(component, "richText", place, true);
-    if (const json* color = Find(component, "color"))
-    {
-        ReadNumbers(*color, "color", place, textMesh.color, 4);
-        for (float c : textMesh.color)
-            if (c < 0.0f || c > 1.0f)
-                place.FailField("color", "must hold four numbers from 0 to 1 (red, green, blue, alpha)");
-    }
+    ReadFields(component, place, kTextMeshFields, textMesh, [&](const std::string& key) {
+        if (key == "font")
+            ReadFontReference(component, place, game, textMesh.font, textMesh.fontIndex);
+        else if (const json* color = Find(component, "color"))
+        {
+            ReadNumbers(*color, "color", place, textMesh.color, 4);
+            for (float c : textMesh.color)
+                if (c < 0.0f || c > 1.0f)
+                    place.FailField("color", "must hold four numbers from 0 to 1 (red, green, blue, alpha)");
+        }
+    });
 }
 
 void WriteTextMeshComponent(const GameDescription& game, const TextMeshDescription& textMesh, int64_t gameObjectPathID,

@@ -10,21 +10,10 @@
 #include <cstdint>
 #include <string>
 #include "Tools/GameBuilder/DescriptionReading.h"
+#include "Tools/GameBuilder/TextRecords.h"
 
 struct GameDescription;
 class ObjectDataBuilder;
-
-struct TextMeshDescription
-{
-    std::string text;
-    std::string font; // resource path; empty for the default font
-    int fontIndex = -1;
-    float offsetZ = 0, characterSize = 1, lineSpacing = 1, tabSize = 4;
-    int16_t anchor = 0, alignment = 0;
-    int32_t fontSize = 0, fontStyle = 0;
-    bool richText = true;
-    float color[4] = {1, 1, 1, 1};
-};
 
 void ReadTextMeshComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place,
                            const GameDescription& game, TextMeshDescription& textMesh);

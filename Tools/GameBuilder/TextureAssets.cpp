@@ -18,6 +18,7 @@
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/GameBuilder/KeyTables.h"
+#include "Tools/GameBuilder/ResourceAssetKinds.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace DescriptionReading;
@@ -377,11 +378,6 @@ bool ReadTextureAssetFiles(const std::string& descriptionPath, GameDescription& 
     return true;
 }
 
-int64_t TextureAssetPathID(const GameDescription& game, size_t index)
-{
-    return int64_t(game.textAssets.size()) + int64_t(index) + 1;
-}
-
 void ReadRenderTextureAssets(const json& renderTextures, GameDescription& game)
 {
     if (!renderTextures.is_array())
@@ -419,11 +415,6 @@ void ReadRenderTextureAssets(const json& renderTextures, GameDescription& game)
         texture.volumeDepth = int(ReadInteger(given, "volumeDepth", place, texture.volumeDepth, 1, 2048));
         game.renderTextures.push_back(texture);
     }
-}
-
-int64_t RenderTextureAssetPathID(const GameDescription& game, size_t index)
-{
-    return int64_t(game.textAssets.size() + game.textures.size() + game.meshes.size() + index) + 1;
 }
 
 void WriteRenderTextureAssets(const GameDescription& game, SerializedFileWriter& file)

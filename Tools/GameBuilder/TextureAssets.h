@@ -15,16 +15,12 @@ class SerializedFileWriter;
 void ReadTextureAssets(const DescriptionReading::json& textures, GameDescription& game);
 // Decodes the textures' files; false with the description, the texture, the field and the reason.
 bool ReadTextureAssetFiles(const std::string& descriptionPath, GameDescription& game, std::string& error);
-// The textures at the path IDs that follow the text assets', in the description's order.
-int64_t TextureAssetPathID(const GameDescription& game, size_t index);
 void WriteTextureAssets(const GameDescription& game, SerializedFileWriter& file);
 // One texture object of the given name (its pixels already in the format) under that path ID.
 void WriteTexture2DObject(const TextureAssetDescription& texture, const std::string& name, int64_t pathID,
                           SerializedFileWriter& file);
 // Reads the "renderTextures" array (each fault naming the render texture and the field).
 void ReadRenderTextureAssets(const DescriptionReading::json& renderTextures, GameDescription& game);
-// The render textures at the path IDs that follow the meshes', in the description's order.
-int64_t RenderTextureAssetPathID(const GameDescription& game, size_t index);
 void WriteRenderTextureAssets(const GameDescription& game, SerializedFileWriter& file);
 // The resource path's last part (the asset's name).
 std::string ResourceAssetName(const std::string& path);

@@ -13,8 +13,9 @@
 #include "Runtime/Renderers/BillboardRenderer.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/Shaders/Material.h"
-#include "Tools/GameBuilder/BuiltinResourceFiles.h"
+#include "Tools/GameBuilder/BuiltinResourceTables.h"
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
+#include "Tools/GameBuilder/Tests/EngineLayouts.h"
 
 namespace
 {
@@ -126,24 +127,8 @@ TEST_F(BillboardAssetsTest, TheRenderersPointAtTheirAssetsWithABillboardRenderer
 TEST_F(BillboardAssetsTest, TheWrittenLayoutsAreTheEnginesOwn)
 {
     ASSERT_NE(nullptr, LoadRenderer("Oak"));
-    const struct
-    {
-        const char* file;
-        int classID;
-    } stored[] = {{"resources.assets", ClassID(BillboardAsset)}, {"mainData", ClassID(BillboardRenderer)}};
-    for (const auto& kind : stored)
-    {
-        SerializedFile* file = Manager().GetSerializedFile(KavriStr(kind.file));
-        ASSERT_NE(nullptr, file) << kind.file;
-        const auto written = file->GetTypeMap().find(kind.classID);
-        ASSERT_NE(file->GetTypeMap().end(), written) << kind.classID;
-        ASSERT_NE(nullptr, written->second.type);
-        Object* object = Object::Produce(kind.classID);
-        TypeTree engine;
-        BuildTypeTree(*object, engine);
-        DestroySingleObject(object);
-        EXPECT_TRUE(IsTypeTreeEqual(engine, *written->second.type)) << Object::ClassIDToString(kind.classID).c_str();
-    }
+    ExpectEngineLayouts("resources.assets", {ClassID(BillboardAsset)});
+    ExpectEngineLayouts("mainData", {ClassID(BillboardRenderer)});
 }
 
 TEST(BillboardDescriptions, FaultsNameTheFileTheBillboardOrComponentAndTheField)

@@ -15,6 +15,7 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Tools/GameBuilder/Tests/EngineLayouts.h"
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
@@ -102,19 +103,7 @@ TEST_F(FlareWritersTest, FlaresAndHalosComeBackWithTheirValues)
 TEST_F(FlareWritersTest, TheWrittenLayoutsAreTheEnginesOwn)
 {
     LoadFirst(ClassID(LensFlare));
-    SerializedFile* level = Manager().GetSerializedFile(KavriStr("mainData"));
-    ASSERT_NE(nullptr, level);
-    for (int classID : {ClassID(LensFlare), ClassID(Flare), ClassID(Halo), ClassID(FlareLayer)})
-    {
-        const auto stored = level->GetTypeMap().find(classID);
-        ASSERT_NE(level->GetTypeMap().end(), stored) << classID;
-        ASSERT_NE(nullptr, stored->second.type);
-        Object* object = Object::Produce(classID);
-        TypeTree engine;
-        BuildTypeTree(*object, engine);
-        DestroySingleObject(object);
-        EXPECT_TRUE(IsTypeTreeEqual(engine, *stored->second.type)) << Object::ClassIDToString(classID).c_str();
-    }
+    ExpectEngineLayouts("mainData", {ClassID(LensFlare), ClassID(Flare), ClassID(Halo), ClassID(FlareLayer)});
 }
 
 TEST(FlareDescriptions, FaultsNameTheFileSceneObjectComponentAndField)

@@ -16,6 +16,7 @@
 #include "Runtime/Text/FreeTypeLibrary.h"
 #include "Runtime/Text/TextMesh.h"
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
+#include "Tools/GameBuilder/Tests/EngineLayouts.h"
 
 namespace
 {
@@ -119,24 +120,8 @@ TEST_F(FontAssetsTest, TheWrittenLayoutsAreTheEnginesOwn)
 {
     ASSERT_NE(nullptr, LoadFont("fonts/sans"));
     ASSERT_NE(nullptr, LoadFirst(ClassID(TextMesh)));
-    const struct
-    {
-        const char* file;
-        int classID;
-    } stored[] = {{"resources.assets", ClassID(Font)}, {"mainData", ClassID(TextMesh)}};
-    for (const auto& kind : stored)
-    {
-        SerializedFile* file = Manager().GetSerializedFile(KavriStr(kind.file));
-        ASSERT_NE(nullptr, file) << kind.file;
-        const auto written = file->GetTypeMap().find(kind.classID);
-        ASSERT_NE(file->GetTypeMap().end(), written) << kind.classID;
-        ASSERT_NE(nullptr, written->second.type);
-        Object* object = Object::Produce(kind.classID);
-        TypeTree engine;
-        BuildTypeTree(*object, engine);
-        DestroySingleObject(object);
-        EXPECT_TRUE(IsTypeTreeEqual(engine, *written->second.type)) << kind.classID;
-    }
+    ExpectEngineLayouts("resources.assets", {ClassID(Font)});
+    ExpectEngineLayouts("mainData", {ClassID(TextMesh)});
 }
 
 TEST(FontDescriptions, FaultsNameTheFileTheFontAndTheField)

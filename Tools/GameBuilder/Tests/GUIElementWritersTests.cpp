@@ -19,6 +19,7 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
+#include "Tools/GameBuilder/Tests/EngineLayouts.h"
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
 
 namespace
@@ -111,19 +112,7 @@ TEST_F(GUIElementWritersTest, TheLayerTheTextAndTheTextureComeBackWithTheirSetti
 TEST_F(GUIElementWritersTest, TheWrittenLayoutsAreTheEnginesOwn)
 {
     ASSERT_NE(nullptr, LoadFirst(ClassID(GUIText)));
-    SerializedFile* file = Manager().GetSerializedFile(KavriStr("mainData"));
-    ASSERT_NE(nullptr, file);
-    for (int classID : {int(ClassID(GUILayer)), int(ClassID(GUIText)), int(ClassID(GUITexture))})
-    {
-        const auto written = file->GetTypeMap().find(classID);
-        ASSERT_NE(file->GetTypeMap().end(), written) << classID;
-        ASSERT_NE(nullptr, written->second.type);
-        Object* object = Object::Produce(classID);
-        TypeTree engine;
-        BuildTypeTree(*object, engine);
-        DestroySingleObject(object);
-        EXPECT_TRUE(IsTypeTreeEqual(engine, *written->second.type)) << classID;
-    }
+    ExpectEngineLayouts("mainData", {int(ClassID(GUILayer)), int(ClassID(GUIText)), int(ClassID(GUITexture))});
 }
 
 TEST(GUIElementDescriptions, FaultsNameTheSceneTheObjectTheComponentAndTheField)

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include "Tools/GameBuilder/GameDescriptionReader.h"
+#include "Tools/GameBuilder/GameTagsAndLayers.h"
 
 namespace
 {

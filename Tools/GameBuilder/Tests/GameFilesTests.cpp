@@ -24,6 +24,7 @@
 #include "Tools/GameBuilder/ManagerWriters.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/SceneWriter.h"
+#include "Tools/GameBuilder/Tests/EngineLayouts.h"
 
 namespace
 {
@@ -317,38 +318,13 @@ TEST_F(GameFilesTest, TheManagersCarryTheGamesSettings)
         EXPECT_EQ(expected[i], classIDs[i]) << "entry " << i;
 }
 
-namespace
-{
-// The engine's own description of a class, for comparison with the builder's (a root alone for a
-// class that cannot be produced, which no layout equals).
-TypeTree EngineTree(int classID)
-{
-    TypeTree tree(kMemTypeTree);
-    if (Object* object = Object::Produce(classID))
-    {
-        BuildTypeTree(*object, tree, kNoTransferInstructionFlags);
-        DestroySingleObject(object);
-    }
-    return tree;
-}
-} // namespace
-
 TEST_F(GameFilesTest, TheDescribedLayoutsAreTheEnginesOwn)
 {
     LoadGameObjects("mainData");
-    SerializedFile* mainData = Manager().GetSerializedFile(KavriStr("mainData"));
-    ASSERT_NE(nullptr, mainData);
-    for (int classID :
-         {ClassID(GameObject), ClassID(Transform), ClassID(TimeManager), ClassID(TagManager), ClassID(PlayerSettings),
-          ClassID(BuildSettings), ClassID(MonoScript), ClassID(RuntimeInitializeOnLoadManager), ClassID(Camera),
-          ClassID(QualitySettings), ClassID(GraphicsSettings)})
-    {
-        const auto stored = mainData->GetTypeMap().find(classID);
-        ASSERT_NE(mainData->GetTypeMap().end(), stored) << classID;
-        ASSERT_NE(nullptr, stored->second.type);
-        EXPECT_TRUE(IsTypeTreeEqual(EngineTree(classID), *stored->second.type))
-            << Object::ClassIDToString(classID).c_str();
-    }
+    ExpectEngineLayouts("mainData", {ClassID(GameObject), ClassID(Transform), ClassID(TimeManager), ClassID(TagManager),
+                                     ClassID(PlayerSettings), ClassID(BuildSettings), ClassID(MonoScript),
+                                     ClassID(RuntimeInitializeOnLoadManager), ClassID(Camera), ClassID(QualitySettings),
+                                     ClassID(GraphicsSettings)});
 }
 
 TEST(SceneLayout, ScriptComponentsFollowTheGameObjectsInSceneOrderWhateverTheyReferTo)

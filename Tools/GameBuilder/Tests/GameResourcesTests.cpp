@@ -17,6 +17,7 @@
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
+#include "Tools/GameBuilder/Tests/EngineLayouts.h"
 
 namespace
 {
@@ -103,22 +104,8 @@ TEST_F(GameResourcesTest, TextAssetsAreWrittenWhereResourcesLoadThemFrom)
     }
 
     // The layouts are the engine's own, so the player reads them without converting.
-    SerializedFile* mainData = Manager().GetSerializedFile(KavriStr("mainData"));
-    SerializedFile* resourcesFile = Manager().GetSerializedFile(KavriStr("resources.assets"));
-    ASSERT_NE(nullptr, mainData);
-    ASSERT_NE(nullptr, resourcesFile);
-    for (auto [file, classID] :
-         {std::pair{mainData, int(ClassID(ResourceManager))}, std::pair{resourcesFile, int(ClassID(TextAsset))}})
-    {
-        Object* object = Object::Produce(classID);
-        TypeTree engine(kMemTypeTree);
-        BuildTypeTree(*object, engine, kNoTransferInstructionFlags);
-        DestroySingleObject(object);
-        const auto stored = file->GetTypeMap().find(classID);
-        ASSERT_NE(file->GetTypeMap().end(), stored);
-        ASSERT_NE(nullptr, stored->second.type);
-        EXPECT_TRUE(IsTypeTreeEqual(engine, *stored->second.type)) << classID;
-    }
+    ExpectEngineLayouts("mainData", {ClassID(ResourceManager)});
+    ExpectEngineLayouts("resources.assets", {ClassID(TextAsset)});
 }
 
 TEST_F(GameResourcesTest, AGameWithoutTextAssetsHasAnEmptyContainerAndNoResourcesFile)

@@ -1,14 +1,20 @@
 // The key tables the readers check keys against and the reference prints: each kind appears once,
 // each key once within its kind, every key has a type and a meaning that fit a Markdown table
-// cell, and a reader's check refuses an unlisted key with the nearest listed one as suggestion.
+// cell, a reader's check refuses an unlisted key with the nearest listed one as suggestion, and
+// every key a component's table lists is read.
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
 #include <vector>
 #include "Tools/GameBuilder/AudioWriters.h"
+#include "Tools/GameBuilder/ComponentWriters.h"
 #include "Tools/GameBuilder/DescriptionReading.h"
 #include "Tools/GameBuilder/KeyReference.h"
 #include "Tools/GameBuilder/KeyTables.h"
+
+using DescriptionReading::DescriptionFault;
+using DescriptionReading::json;
+using DescriptionReading::Place;
 
 namespace
 {
@@ -95,4 +101,48 @@ TEST(KeyTables, ACheckRefusesAnUnlistedKeyNamingTheNearestListedOne)
         }
         EXPECT_EQ(c.message, message) << c.object;
     }
+}
+
+// Every key a component's table lists is read by the component's reader: given a value no key
+// accepts, the reader refuses the component naming that key. A key listed but never read (a table
+// row whose value would be silently ignored) leaves the component accepted or blames another key.
+TEST(KeyTables, EveryComponentKeyIsReadByItsRow)
+{
+    size_t count = 0;
+    const KeyTable* const* tables = KeyTables::AllKeyTables(count);
+    const json unreadable = json::parse(R"([[["?"]]])");
+    GameDescription game;
+    SceneDescription scene;
+    scene.objects.emplace_back().name = "Holder";
+    const ComponentReadContext context{game, scene};
+    size_t keysChecked = 0;
+    for (const ComponentWriter& row : ComponentWriters())
+    {
+        const std::string where = std::string("\"type\": \"") + row.type + "\"";
+        const KeyTable* table = nullptr;
+        for (size_t i = 0; i < count; ++i)
+            if (where == tables[i]->where)
+                table = tables[i];
+        ASSERT_NE(nullptr, table) << row.type << " has no key table";
+        for (const KeyInfo& key : *table)
+        {
+            if (std::string(key.name) == "type")
+                continue;
+            json component = {{"type", row.type}, {key.name, unreadable}};
+            GameObjectDescription object;
+            std::string fault;
+            try
+            {
+                row.read(component, Place("component"), context, object);
+            }
+            catch (const DescriptionFault& refused)
+            {
+                fault = refused.message;
+            }
+            EXPECT_NE(std::string::npos, fault.find(std::string("'") + key.name))
+                << row.type << "." << key.name << " is not read: " << (fault.empty() ? "accepted" : fault);
+            ++keysChecked;
+        }
+    }
+    EXPECT_GT(keysChecked, 400u);
 }

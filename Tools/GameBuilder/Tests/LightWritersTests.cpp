@@ -12,9 +12,11 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/Player/PlayerCoreClasses.h"
+#include "Tools/GameBuilder/Tests/EngineLayouts.h"
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
+#include "Tools/GameBuilder/LightWriters.h"
 
 namespace
 {
@@ -140,19 +142,7 @@ TEST_F(LightWritersTest, TheProbesInterpolateInsideAndBeyondTheirHull)
 TEST_F(LightWritersTest, TheWrittenLayoutsAreTheEnginesOwn)
 {
     LoadFirst(ClassID(Light));
-    SerializedFile* mainData = Manager().GetSerializedFile(KavriStr("mainData"));
-    ASSERT_NE(nullptr, mainData);
-    for (int classID : {ClassID(Light), ClassID(LightProbes)})
-    {
-        const auto stored = mainData->GetTypeMap().find(classID);
-        ASSERT_NE(mainData->GetTypeMap().end(), stored) << classID;
-        ASSERT_NE(nullptr, stored->second.type);
-        Object* object = Object::Produce(classID);
-        TypeTree engine;
-        BuildTypeTree(*object, engine);
-        DestroySingleObject(object);
-        EXPECT_TRUE(IsTypeTreeEqual(engine, *stored->second.type)) << Object::ClassIDToString(classID).c_str();
-    }
+    ExpectEngineLayouts("mainData", {ClassID(Light), ClassID(LightProbes)});
 }
 
 TEST(LightDescriptions, FaultsNameTheFileSceneObjectComponentAndField)

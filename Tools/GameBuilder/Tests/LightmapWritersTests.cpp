@@ -16,6 +16,7 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
+#include "Tools/GameBuilder/Tests/EngineLayouts.h"
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
 
 namespace
@@ -102,16 +103,7 @@ TEST_F(LightmapWritersTest, TheSettingsNameTheLightmapsAndTheScenesProbes)
 TEST_F(LightmapWritersTest, TheWrittenLayoutIsTheEnginesOwn)
 {
     LoadFirst(ClassID(LightmapSettings));
-    SerializedFile* mainData = Manager().GetSerializedFile(KavriStr("mainData"));
-    ASSERT_NE(nullptr, mainData);
-    const auto stored = mainData->GetTypeMap().find(ClassID(LightmapSettings));
-    ASSERT_NE(mainData->GetTypeMap().end(), stored);
-    ASSERT_NE(nullptr, stored->second.type);
-    Object* object = Object::Produce(ClassID(LightmapSettings));
-    TypeTree engine;
-    BuildTypeTree(*object, engine);
-    DestroySingleObject(object);
-    EXPECT_TRUE(IsTypeTreeEqual(engine, *stored->second.type));
+    ExpectEngineLayouts("mainData", {ClassID(LightmapSettings)});
 }
 
 TEST(LightmapDescriptions, FaultsNameTheFileSceneObjectComponentAndField)

@@ -13,6 +13,7 @@
 #include "Runtime/Renderers/LineRenderer.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/TrailRenderer.h"
+#include "Tools/GameBuilder/Tests/EngineLayouts.h"
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
 
 namespace
@@ -117,19 +118,7 @@ TEST_F(LineTrailAndLODWritersTest, TheGroupsLevelsPointAtTheRenderersOfTheNamedO
 TEST_F(LineTrailAndLODWritersTest, TheWrittenLayoutsAreTheEnginesOwn)
 {
     ASSERT_NE(nullptr, LoadFirst(ClassID(LODGroup)));
-    SerializedFile* mainData = Manager().GetSerializedFile(KavriStr("mainData"));
-    ASSERT_NE(nullptr, mainData);
-    for (int classID : {ClassID(LineRenderer), ClassID(TrailRenderer), ClassID(LODGroup)})
-    {
-        const auto stored = mainData->GetTypeMap().find(classID);
-        ASSERT_NE(mainData->GetTypeMap().end(), stored) << classID;
-        ASSERT_NE(nullptr, stored->second.type);
-        Object* object = Object::Produce(classID);
-        TypeTree engine;
-        BuildTypeTree(*object, engine);
-        DestroySingleObject(object);
-        EXPECT_TRUE(IsTypeTreeEqual(engine, *stored->second.type)) << Object::ClassIDToString(classID).c_str();
-    }
+    ExpectEngineLayouts("mainData", {ClassID(LineRenderer), ClassID(TrailRenderer), ClassID(LODGroup)});
 }
 
 TEST(LineTrailAndLODDescriptions, FaultsNameTheFileSceneObjectComponentAndField)

@@ -17,11 +17,13 @@
 #include "Runtime/Textures/Codecs/ImageCodecs.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
-#include "Tools/GameBuilder/BuiltinResourceFiles.h"
+#include "Tools/GameBuilder/BuiltinResourceTables.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
+#include "Tools/GameBuilder/MaterialAssets.h"
+#include "Tools/GameBuilder/Tests/EngineLayouts.h"
 
 using Kavri::Material;
 using Tintral::FastPropertyName;
@@ -113,35 +115,6 @@ protected:
         return dynamic_pptr_cast<Material>(PPtrToObject(entries.first->second.GetInstanceID()));
     }
 
-    // The class's stored layout in the file is the engine's own (read without converting).
-    void ExpectEngineLayout(const char* fileName, int classID)
-    {
-        SerializedFile* file = Manager().GetSerializedFile(KavriStr(fileName));
-        ASSERT_NE(nullptr, file) << fileName;
-        Object* object = Object::Produce(classID);
-        TypeTree engine(kMemTypeTree);
-        BuildTypeTree(*object, engine, kNoTransferInstructionFlags);
-        DestroySingleObject(object);
-        const auto stored = file->GetTypeMap().find(classID);
-        ASSERT_NE(file->GetTypeMap().end(), stored) << classID;
-        ASSERT_NE(nullptr, stored->second.type);
-        EXPECT_TRUE(IsTypeTreeEqual(engine, *stored->second.type)) << classID << "\n"
-                                                                   << Describe(engine) << "\n"
-                                                                   << Describe(*stored->second.type);
-    }
-    static std::string Describe(const TypeTree& tree)
-    {
-        std::string text;
-        for (size_t i = 0; i < tree.m_Nodes.size(); ++i)
-        {
-            const TypeTreeIterator node(&tree, i);
-            text += std::string(node->m_Depth * 2, ' ') + node.Type() + " " + node.Name() + " v" +
-                    std::to_string(node->m_Version) + " s" + std::to_string(node->m_ByteSize) + " f" +
-                    std::to_string(node->m_MetaFlag) + "\n";
-        }
-        return text;
-    }
-
     TemporaryFolder m_Source;
 };
 
@@ -159,8 +132,8 @@ TEST_F(MaterialAssetsTest, MaterialsAreReadBackByThePlayersMaterialClass)
         << error;
     ASSERT_TRUE(WriteGameFiles(game, m_Folder.Path(), error)) << error;
 
-    ExpectEngineLayout("resources.assets", ClassID(Material));
-    ExpectEngineLayout("mainData", ClassID(ScriptMapper));
+    ExpectEngineLayouts("resources.assets", {ClassID(Material)});
+    ExpectEngineLayouts("mainData", {ClassID(ScriptMapper)});
     Material* brick = LoadMaterial("materials/brick");
     ASSERT_NE(brick, nullptr);
     EXPECT_STREQ(brick->GetName(), "Brick");
@@ -262,7 +235,7 @@ TEST_F(MaterialAssetsTest, BuiltinShadersAndMaterialsLoadAsThePlayerFindsThem)
     }
     Shader* tint = FindShaderByName("Game/Tint");
     ASSERT_NE(tint, nullptr) << "the game's shaders too";
-    ExpectEngineLayout(kBuiltinResourcesPathInPlayer, ClassID(Shader));
+    ExpectEngineLayouts(kBuiltinResourcesPathInPlayer, {ClassID(Shader)});
 
     // The built-in resource table's shader, material and meshes are the written ones.
     EXPECT_EQ(LoadAt<Shader>(kBuiltinResourcesPathInPlayer, 17), FindShaderByName("Hidden/Kavri Error"));

@@ -14,6 +14,7 @@
 #include "Runtime/Rendering/Occlusion/IUmbra.h"
 #include "Runtime/Rendering/Occlusion/OcclusionClasses.h"
 #include "Runtime/Renderers/MeshRenderer.h"
+#include "Tools/GameBuilder/Tests/EngineLayouts.h"
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
@@ -77,19 +78,7 @@ TEST_F(OcclusionWritersTest, SceneSettingsLoadTheDataWithTheirPortal)
 TEST_F(OcclusionWritersTest, TheWrittenLayoutsAreTheEnginesOwn)
 {
     LoadFirst(ClassID(SceneSettings));
-    SerializedFile* mainData = Manager().GetSerializedFile(KavriStr("mainData"));
-    ASSERT_NE(nullptr, mainData);
-    for (int classID : {ClassID(SceneSettings), ClassID(OcclusionPortal)})
-    {
-        const auto stored = mainData->GetTypeMap().find(classID);
-        ASSERT_NE(mainData->GetTypeMap().end(), stored) << classID;
-        ASSERT_NE(nullptr, stored->second.type);
-        Object* object = Object::Produce(classID);
-        TypeTree engine;
-        BuildTypeTree(*object, engine);
-        DestroySingleObject(object);
-        EXPECT_TRUE(IsTypeTreeEqual(engine, *stored->second.type)) << Object::ClassIDToString(classID).c_str();
-    }
+    ExpectEngineLayouts("mainData", {ClassID(SceneSettings), ClassID(OcclusionPortal)});
 }
 
 TEST(OcclusionDescriptions, FaultsNameTheFileSceneObjectComponentAndField)

@@ -7,6 +7,7 @@
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/Rendering/ReflectionProbes/ReflectionProbe.h"
 #include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
+#include "Tools/GameBuilder/Tests/EngineLayouts.h"
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
 
 namespace
@@ -49,16 +50,7 @@ TEST_F(ReflectionProbeWritersTest, TheProbeComesBackWithItsValuesInTheEnginesLay
     EXPECT_TRUE(probe->GetBoxProjection());
     EXPECT_FALSE(probe->GetUseOcclusionCulling());
 
-    SerializedFile* mainData = Manager().GetSerializedFile(KavriStr("mainData"));
-    ASSERT_NE(nullptr, mainData);
-    const auto stored = mainData->GetTypeMap().find(ClassID(ReflectionProbe));
-    ASSERT_NE(mainData->GetTypeMap().end(), stored);
-    ASSERT_NE(nullptr, stored->second.type);
-    Object* fresh = Object::Produce(ClassID(ReflectionProbe));
-    TypeTree engine;
-    BuildTypeTree(*fresh, engine);
-    DestroySingleObject(fresh);
-    EXPECT_TRUE(IsTypeTreeEqual(engine, *stored->second.type));
+    ExpectEngineLayouts("mainData", {ClassID(ReflectionProbe)});
 }
 
 TEST(ReflectionProbeDescriptions, FaultsNameTheFileSceneObjectComponentAndField)

@@ -13,6 +13,7 @@
 #include "Runtime/Rendering/Settings/RenderSettings.h"
 #include "Runtime/Rendering/Sky/Skybox.h"
 #include "Runtime/Shaders/Material.h"
+#include "Tools/GameBuilder/Tests/EngineLayouts.h"
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
@@ -85,19 +86,7 @@ TEST_F(RenderSettingsWritersTest, TheProjectorComesBackOnItsGameObject)
 TEST_F(RenderSettingsWritersTest, TheWrittenLayoutsAreTheEnginesOwn)
 {
     LoadFirst(ClassID(Projector));
-    SerializedFile* level = Manager().GetSerializedFile(KavriStr("mainData"));
-    ASSERT_NE(nullptr, level);
-    for (int classID : {ClassID(RenderSettings), ClassID(Projector)})
-    {
-        const auto stored = level->GetTypeMap().find(classID);
-        ASSERT_NE(level->GetTypeMap().end(), stored) << classID;
-        ASSERT_NE(nullptr, stored->second.type);
-        Object* object = Object::Produce(classID);
-        TypeTree engine;
-        BuildTypeTree(*object, engine);
-        DestroySingleObject(object);
-        EXPECT_TRUE(IsTypeTreeEqual(engine, *stored->second.type)) << Object::ClassIDToString(classID).c_str();
-    }
+    ExpectEngineLayouts("mainData", {ClassID(RenderSettings), ClassID(Projector)});
 }
 
 TEST(RenderSettingsDescriptions, FaultsNameTheFileSceneObjectComponentAndField)

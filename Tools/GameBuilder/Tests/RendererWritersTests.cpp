@@ -18,9 +18,12 @@
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
-#include "Tools/GameBuilder/BuiltinResourceFiles.h"
+#include "Tools/GameBuilder/BuiltinResourceTables.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
+#include "Tools/GameBuilder/MaterialAssets.h"
+#include "Tools/GameBuilder/ResourceAssetKinds.h"
+#include "Tools/GameBuilder/Tests/EngineLayouts.h"
 
 namespace
 {
@@ -175,19 +178,7 @@ TEST_F(RendererWritersTest, TheSortingLayersAreStoredInDrawingOrderWithTheirIDs)
 TEST_F(RendererWritersTest, TheWrittenLayoutsAreTheEnginesOwn)
 {
     ASSERT_NE(nullptr, LoadObjectNamed("Box"));
-    SerializedFile* mainData = Manager().GetSerializedFile(KavriStr("mainData"));
-    ASSERT_NE(nullptr, mainData);
-    for (int classID : {ClassID(MeshFilter), ClassID(MeshRenderer)})
-    {
-        const auto stored = mainData->GetTypeMap().find(classID);
-        ASSERT_NE(mainData->GetTypeMap().end(), stored) << classID;
-        ASSERT_NE(nullptr, stored->second.type);
-        Object* object = Object::Produce(classID);
-        TypeTree engine;
-        BuildTypeTree(*object, engine);
-        DestroySingleObject(object);
-        EXPECT_TRUE(IsTypeTreeEqual(engine, *stored->second.type)) << Object::ClassIDToString(classID).c_str();
-    }
+    ExpectEngineLayouts("mainData", {ClassID(MeshFilter), ClassID(MeshRenderer)});
 }
 
 TEST(RendererDescriptions, FaultsNameTheFileSceneObjectComponentAndField)

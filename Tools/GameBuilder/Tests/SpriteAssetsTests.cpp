@@ -15,6 +15,7 @@
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
+#include "Tools/GameBuilder/Tests/EngineLayouts.h"
 
 namespace
 {
@@ -121,16 +122,7 @@ TEST_F(SpriteAssetsTest, SpritesAreWrittenInTheEngineLayoutAndPointAtTheirTextur
     EXPECT_FLOAT_EQ(0.25f, corner->GetRenderData().vertices[1].uv.x);
 
     // The layout is the engine's own, so the player reads it without converting.
-    SerializedFile* resourcesFile = Manager().GetSerializedFile(KavriStr("resources.assets"));
-    ASSERT_NE(nullptr, resourcesFile);
-    Object* object = Object::Produce(ClassID(Sprite));
-    TypeTree engine(kMemTypeTree);
-    BuildTypeTree(*object, engine, kNoTransferInstructionFlags);
-    DestroySingleObject(object);
-    const auto stored = resourcesFile->GetTypeMap().find(ClassID(Sprite));
-    ASSERT_NE(resourcesFile->GetTypeMap().end(), stored);
-    ASSERT_NE(nullptr, stored->second.type);
-    EXPECT_TRUE(IsTypeTreeEqual(engine, *stored->second.type));
+    ExpectEngineLayouts("resources.assets", {ClassID(Sprite)});
 }
 
 TEST_F(SpriteAssetsTest, WrongSpritesAreRefusedNamingTheSpriteAndTheField)

@@ -25,6 +25,7 @@
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
+#include "Tools/GameBuilder/Tests/EngineLayouts.h"
 
 namespace
 {
@@ -128,16 +129,7 @@ TEST_F(TextureResourcesTest, PngAndJpegFilesBecomeTexturesWithTheirSettingsBesid
     EXPECT_EQ(1, photo->CountDataMipmaps());
 
     // The layout is the engine's own, so the player reads it without converting.
-    SerializedFile* resourcesFile = Manager().GetSerializedFile(KavriStr("resources.assets"));
-    ASSERT_NE(nullptr, resourcesFile);
-    Object* object = Object::Produce(ClassID(Texture2D));
-    TypeTree engine(kMemTypeTree);
-    BuildTypeTree(*object, engine, kNoTransferInstructionFlags);
-    DestroySingleObject(object);
-    const auto stored = resourcesFile->GetTypeMap().find(ClassID(Texture2D));
-    ASSERT_NE(resourcesFile->GetTypeMap().end(), stored);
-    ASSERT_NE(nullptr, stored->second.type);
-    EXPECT_TRUE(IsTypeTreeEqual(engine, *stored->second.type));
+    ExpectEngineLayouts("resources.assets", {ClassID(Texture2D)});
 }
 
 // Each format as the player reads it: its number, its colour space and its texels. The half and
@@ -442,16 +434,7 @@ TEST_F(TextureResourcesTest, RenderTexturesAreStoredWithTheirSettingsAfterTheOth
     EXPECT_EQ(8, fog->GetVolumeDepth());
     EXPECT_EQ(16, fog->GetHeight());
 
-    SerializedFile* resourcesFile = Manager().GetSerializedFile(KavriStr("resources.assets"));
-    ASSERT_NE(nullptr, resourcesFile);
-    Object* object = Object::Produce(ClassID(RenderTexture));
-    TypeTree engine(kMemTypeTree);
-    BuildTypeTree(*object, engine, kNoTransferInstructionFlags);
-    DestroySingleObject(object);
-    const auto stored = resourcesFile->GetTypeMap().find(ClassID(RenderTexture));
-    ASSERT_NE(resourcesFile->GetTypeMap().end(), stored);
-    ASSERT_NE(nullptr, stored->second.type);
-    EXPECT_TRUE(IsTypeTreeEqual(engine, *stored->second.type));
+    ExpectEngineLayouts("resources.assets", {ClassID(RenderTexture)});
 }
 
 TEST_F(TextureResourcesTest, WrongRenderTexturesAreRefusedWithTheirPlaceAndField)

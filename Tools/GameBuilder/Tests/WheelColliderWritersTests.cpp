@@ -10,6 +10,7 @@
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
+#include "Tools/GameBuilder/Tests/EngineLayouts.h"
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
 
 namespace
@@ -72,16 +73,7 @@ TEST_F(WheelColliderWritersTest, WheelsComeBackWithTheirSuspensionAndCurves)
 TEST_F(WheelColliderWritersTest, TheWrittenLayoutIsTheEnginesOwn)
 {
     LoadFirst(ClassID(WheelCollider));
-    SerializedFile* level = Manager().GetSerializedFile(KavriStr("mainData"));
-    ASSERT_NE(nullptr, level);
-    const auto stored = level->GetTypeMap().find(ClassID(WheelCollider));
-    ASSERT_NE(level->GetTypeMap().end(), stored);
-    ASSERT_NE(nullptr, stored->second.type);
-    Object* object = Object::Produce(ClassID(WheelCollider));
-    TypeTree engine;
-    BuildTypeTree(*object, engine);
-    DestroySingleObject(object);
-    EXPECT_TRUE(IsTypeTreeEqual(engine, *stored->second.type));
+    ExpectEngineLayouts("mainData", {ClassID(WheelCollider)});
 }
 
 TEST(WheelColliderDescriptions, FaultsNameTheFileSceneObjectComponentAndField)
