@@ -47,7 +47,7 @@ public:
     Vector3f GetGravity() override
     {
         const PhysicsManager* manager = GetPhysicsManagerPtr();
-        return manager != nullptr ? manager->GetGravity() : Vector3f(0, -9.81f, 0);
+        return manager != nullptr ? manager->GetGravity() : kDefaultPhysicsGravity;
     }
     void SetCapsuleColliderHeight(CapsuleCollider& collider, float height) override { collider.SetHeight(height); }
     // The managed classes are the bindings': they convert through the hook they fill.
