@@ -16,8 +16,11 @@
 # headers the target includes or that it links (the test program also uses TEST_DEPENDS); the
 # folders and files named own the sources and headers in them (the most specific one wins).
 # scripts/check-layers.sh reads the calls from the CMake files and checks every include and link
-# line against them. Static and object libraries link their DEPENDS publicly, other targets
-# privately; a PRIVATE or PUBLIC among the DEPENDS applies to the names after it.
+# line against them, and every declared target against the files: one of them includes a header
+# of it, or it is linked for its objects alone (it has no header, or it defines main()); a
+# library without sources yet declares where its first sources will stand. Static and object
+# libraries link their DEPENDS publicly, other targets privately; a PRIVATE or PUBLIC among the
+# DEPENDS applies to the names after it.
 
 include(${CMAKE_CURRENT_LIST_DIR}/KavriTestPrograms.cmake)
 

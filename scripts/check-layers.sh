@@ -12,7 +12,12 @@
 #     (Tools, Benchmarks, Tests/Fuzz, Tests/EndToEnd), whose includes are not checked;
 #   - every target_link_libraries entry that names a target of the tree is declared by the
 #     target that links it (undeclared targets may link them only in the top-level folders);
+#   - every dependency a target declares is used: one of its files (the test program's, for
+#     TEST_DEPENDS) includes a header of it, or it is linked for its objects alone (it owns no
+#     header, or it defines main());
 #   - the declared targets form no cycle;
+#   - the library graph in Docs/Status.md (between its check-layers markers) is the one the
+#     declarations give (`scripts/check-layers.sh --graph` prints it);
 #   - the include circles: per library, the sets of units (a folder's X.h, X.cpp, X.inl) that
 #     include each other round; it fails when their count or the largest passes the ceilings
 #     written below (CIRCLE_CEILINGS). `check-layers.sh Physics Audio` also lists the units of
@@ -22,6 +27,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 exec python3 - "$@" <<'PYTHON'
+import itertools
 import os
 import re
 import subprocess
@@ -136,6 +142,7 @@ class Target:
 targets = {}  # declared targets by name
 defined = {}  # every target the tree defines: name -> defining file
 links = []  # (from, to, "file:line", CMake file) of every target_link_libraries entry
+compiled = defaultdict(set)  # target -> files its add_library, add_executable or target_sources name
 faults = defaultdict(list)  # check -> messages
 
 
@@ -194,6 +201,9 @@ for cmake_file in listed("CMakeLists.txt", "*/CMakeLists.txt"):
             continue
         if command in ("add_library", "add_executable"):
             defined.setdefault(name, cmake_file)
+            compiled[name] |= {path for path in (relative(folder, word) for word, _ in words[1:]) if path}
+        elif command == "target_sources":
+            compiled[name] |= {path for path in (relative(folder, word) for word, _ in words[1:]) if path}
         elif command == "kavri_add_module":
             arguments = split_arguments(words[1:], {"DIRECTORY", "SOURCE_DIRS", "TEST_DIRS", "DEPENDS", "TEST_DEPENDS"})
             defined.setdefault(name, cmake_file)
@@ -287,6 +297,22 @@ def may_include(target, header_owner, header):
 
 include_line = re.compile(r'^[ \t]*#[ \t]*include[ \t]*"([^"]+)"')
 tracked = set(listed())
+included = {}
+
+
+def includes(path):
+    """(line number, header) of every #include "..." of a file that names a file of the tree."""
+    if path not in included:
+        found = []
+        with open(path, encoding="utf-8", errors="replace") as stream:
+            for number, text in enumerate(stream, 1):
+                m = include_line.match(text)
+                if m and m.group(1) in tracked:
+                    found.append((number, m.group(1)))
+        included[path] = found
+    return included[path]
+
+
 for source in listed(*("*" + suffix for suffix in SOURCE_SUFFIXES)):
     if source.startswith(UNCHECKED):
         continue
@@ -295,20 +321,64 @@ for source in listed(*("*" + suffix for suffix in SOURCE_SUFFIXES)):
         faults["files"].append(
             f"{source}: lies in no declared folder (give it to a kavri_add_module or kavri_declare_target)")
         continue
-    with open(source, encoding="utf-8", errors="replace") as stream:
-        for number, text in enumerate(stream, 1):
-            m = include_line.match(text)
-            if not m or m.group(1) not in tracked:
+    for number, header in includes(source):
+        header_owners = owners(header)
+        for target in file_owners:
+            if not header_owners:
+                faults["includes"].append(f'{source}:{number}: includes "{header}" (which lies in no declared folder)')
+            elif not any(may_include(target, owner, header) for owner in header_owners):
+                faults["includes"].append(f'{source}:{number}: includes "{header}" '
+                                          f'({target.name} does not declare {header_owners[0].name})')
+
+# --- Declarations nothing uses ---------------------------------------------------------------
+
+HEADER_SUFFIXES = (".h", ".hpp", ".inl")
+main_definition = re.compile(r"^[ \t]*int[ \t]+main[ \t]*\(", re.MULTILINE)
+
+
+def check_unused_declarations():
+    """Every declared dependency no file of its target uses: none includes a header of it (or a
+    test header of its tests), and it is not linked for its objects alone (a target owning no
+    header, or one defining main()). A test header of another library's tests brings what it
+    includes itself. A target without files yet declares where its first sources will stand
+    and is left out, as is a test program's use of its own library."""
+    files, headers, programs = defaultdict(set), defaultdict(set), set()
+    for source in listed(*("*" + suffix for suffix in SOURCE_SUFFIXES)):
+        for target in owners(source):
+            files[target.name].add(source)
+            if source.endswith(HEADER_SUFFIXES):
+                headers[target.name].add(source)
+            elif target.name not in programs:
+                with open(source, encoding="utf-8", errors="replace") as stream:
+                    if main_definition.search(stream.read()):
+                        programs.add(target.name)
+    for name, paths in compiled.items():
+        files[name] |= {path for path in paths if path in tracked and path.endswith(SOURCE_SUFFIXES)}
+
+    def uses(target, path, seen):
+        for _, header in includes(path):
+            for owner in owners(header):
+                yield owner.name
+                if owner.library is not None:
+                    yield owner.library.name
+                if is_test(owner) and owner is not target and header not in seen:
+                    seen.add(header)
+                    yield from uses(target, header, seen)
+
+    for target in sorted(targets.values(), key=lambda t: t.name):
+        if not files[target.name]:
+            continue
+        seen = set()
+        used = {name for path in sorted(files[target.name]) for name in uses(target, path, seen)}
+        for dep, where in target.depends:
+            if dep not in targets or dep in used or not headers[dep] or dep in programs:
                 continue
-            header = m.group(1)
-            header_owners = owners(header)
-            for target in file_owners:
-                if not header_owners:
-                    faults["includes"].append(
-                        f'{source}:{number}: includes "{header}" (which lies in no declared folder)')
-                elif not any(may_include(target, owner, header) for owner in header_owners):
-                    faults["includes"].append(f'{source}:{number}: includes "{header}" '
-                                              f'({target.name} does not declare {header_owners[0].name})')
+            if target.library is not None and dep == target.library.name:
+                continue
+            faults["unused"].append(f"{where}: {target.name} declares {dep}, which none of its files uses")
+
+
+check_unused_declarations()
 
 # --- Links -----------------------------------------------------------------------------------
 
@@ -407,13 +477,66 @@ def direct_uses(name):
     return sorted(dep for dep in uses if not any(dep in reachable(other) for other in uses if other != dep))
 
 
+# The graph Docs/Status.md shows, between these markers: the libraries of the tree without the
+# test support and the tools, those of one height with the same edges on one line.
+STATUS_PAGE = "Docs/Status.md"
+GRAPH_BEGIN = "<!-- check-layers: the library graph -->"
+GRAPH_END = "<!-- check-layers: end of the library graph -->"
+GRAPH_INDENT = "      "
+GRAPH_LEFT_OUT = ("Tests/", "Tools/")
+
+
+def graph_lines():
+    """The graph, bottom up: "height  libraries <- what they use that their other uses do not
+    already bring"."""
+    rows = defaultdict(list)
+    for name, library in libraries.items():
+        if not library.where.startswith(GRAPH_LEFT_OUT):
+            rows[(library_height(name), tuple(direct_uses(name)))].append(name)
+    lines = []
+    for (floor, uses), names in sorted(rows.items(), key=lambda row: (row[0][0], sorted(row[1]))):
+        lines.append(f"{floor:3d}  {', '.join(sorted(names))}" + (f" <- {', '.join(uses)}" if uses else ""))
+    return lines
+
+
+def graph_block():
+    """The text the status page holds between its markers."""
+    return "".join(GRAPH_INDENT + line + "\n" for line in graph_lines()) + "\n"
+
+
+def check_status_graph():
+    """The status page's copy of the graph is the one the declarations give."""
+    if not os.path.isfile(STATUS_PAGE):
+        return
+    with open(STATUS_PAGE, encoding="utf-8") as stream:
+        text = stream.read()
+    begin, end = text.find(GRAPH_BEGIN + "\n"), text.find(GRAPH_END)
+    if begin < 0 or end < begin:
+        faults["graph"].append(f"{STATUS_PAGE}: holds no library graph between \"{GRAPH_BEGIN}\" and "
+                               f"\"{GRAPH_END}\"")
+        return
+    start, end = begin + len(GRAPH_BEGIN) + 1, text.rfind("\n", 0, end) + 1
+    rows = itertools.zip_longest(text[start:end].splitlines(), graph_block().splitlines(), fillvalue="")
+    for number, (shown, wanted) in enumerate(rows, text.count("\n", 0, start) + 1):
+        if shown != wanted:
+            faults["graph"].append(f'{STATUS_PAGE}:{number}: shows "{shown.strip()}" where the declarations give '
+                                   f'"{wanted.strip()}" (scripts/check-layers.sh --graph prints the graph)')
+            return
+
+
+if "--graph" in sys.argv[1:]:
+    if faults["cycles"]:
+        print("\n".join(faults["cycles"]))
+        sys.exit(1)
+    print("  " + GRAPH_BEGIN + "\n" + graph_block() + "  " + GRAPH_END)
+    sys.exit(0)
+
 if not faults["cycles"]:
-    print("check-layers: the library graph, bottom up (height: library <- what it uses that its other uses "
-          "do not already bring)", flush=True)
-    for name in sorted(libraries, key=lambda n: (library_height(n), n)):
-        uses = direct_uses(name)
-        print(f"check-layers: {library_height(name):3d}  {name}" + (f" <- {', '.join(uses)}" if uses else ""),
-              flush=True)
+    print("check-layers: the library graph, bottom up (height: libraries <- what they use that their other uses "
+          "do not already bring; test support and tools left out)", flush=True)
+    for line in graph_lines():
+        print(f"check-layers: {line}", flush=True)
+    check_status_graph()
 
 # --- Include circles ---------------------------------------------------------------------------
 
@@ -422,7 +545,7 @@ if not faults["cycles"]:
 # same library (a Tests folder's files: of its test program; Tools/GameBuilder's: of the builder).
 # A circle means none of its units can be read, built or tested without all the others, so the
 # count and the largest may only fall: the ceilings below are today's figures.
-CIRCLE_CEILINGS = {"circles": 39, "largest": 36, "largest outside Mono": 36}
+CIRCLE_CEILINGS = {"circles": 32, "largest": 36, "largest outside Mono": 36}
 BUILDER = "Tools/GameBuilder/"
 
 
@@ -520,7 +643,11 @@ messages = {
     "files": ("a file lies outside every declared folder, or a declared one does not exist",
               "every file lies in a declared folder"),
     "links": ("a target links a target it does not declare", "every link is declared"),
+    "unused": ("a target declares a dependency none of its files uses (remove the declaration)",
+               "every declared dependency is used"),
     "folders": ("a folder under Runtime/ is not exactly one library", "every folder under Runtime/ is one library"),
+    "graph": (f"{STATUS_PAGE} shows another library graph than the declarations give (put in what "
+              "scripts/check-layers.sh --graph prints)", f"{STATUS_PAGE} shows the library graph"),
     "cycles": ("the declared dependencies form a cycle (the lower library reaches up through a *Hooks table "
                "instead)", "the declared dependencies form no cycle"),
     "circles": ("more include circles than the ceiling, or a larger one (break it: forward declarations in the "

@@ -20,6 +20,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libtheora-dev libogg-dev
   libastcenc-dev
+  libbox2d-dev
 )
 
 missing=()

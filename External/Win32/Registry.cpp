@@ -1,5 +1,5 @@
 #include "External/Win32/Registry.h"
-#include "Runtime/Foundation/Utility/FileDescriptorIO.h"
+#include "External/Win32/FileDescriptorIO.h"
 
 #include <algorithm>
 #include <cerrno>

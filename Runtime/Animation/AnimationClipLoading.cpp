@@ -8,7 +8,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
-#include "Runtime/ObjectModel/Modules/ModuleEntryPoints.h"
+#include "Runtime/ObjectModel/Modules/ModuleTable.h"
 
 namespace
 {
@@ -185,7 +185,5 @@ void RegisterAnimationClasses()
         {ClassID(AnimationClip), &RegisterClass_AnimationClip},
         {ClassID(Animation), &RegisterClass_Animation},
     });
-    AnimationModuleHooks& hooks = GetAnimationModuleHooks();
-    hooks.setup = &SetupAnimationModule;
-    hooks.cleanup = &CleanupAnimationModule;
+    SetModuleLifetime({PlayerModule::Animation, &SetupAnimationModule, &CleanupAnimationModule});
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The animation module: its setup publishes the IAnimation object (IAnimation.h) with the table
 // of custom bindings behind it and sets gCalculateAnimatorSkinMatricesFunc; its clean-up undoes
-// both. The animation library hands both to the module's entry (GetAnimationModuleHooks) when
-// the player registers its classes; the module manager runs the setup before any class
-// initialises, so the renderers' and the scripts' bindings find the module there.
+// both. The animation library fills the animation module's row of the module table with both
+// (ModuleTable.h) when the player registers its classes; the module manager runs the setup
+// before any class initialises, so the renderers' and the scripts' bindings find the module
+// there.
 #include "Runtime/Animation/IAnimation.h"
 
 class AnimationModule : public IAnimation

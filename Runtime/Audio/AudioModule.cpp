@@ -6,7 +6,7 @@
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
-#include "Runtime/ObjectModel/Modules/ModuleEntryPoints.h"
+#include "Runtime/ObjectModel/Modules/ModuleTable.h"
 #include "Runtime/Textures/Video/BaseVideoTexture.h"
 
 void RegisterClass_AudioManager();
@@ -111,7 +111,5 @@ void RegisterAudioClasses()
         {ClassID(AudioMixerSnapshot), &RegisterClass_AudioMixerSnapshot},
         {ClassID(MovieTexture), &RegisterClass_MovieTexture},
     });
-    AudioModuleHooks& hooks = GetAudioModuleHooks();
-    hooks.setup = &SetupAudioModule;
-    hooks.cleanup = &CleanupAudioModule;
+    SetModuleLifetime({PlayerModule::Audio, &SetupAudioModule, &CleanupAudioModule});
 }

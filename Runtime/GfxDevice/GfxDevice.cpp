@@ -10,6 +10,7 @@
 #include "Runtime/Foundation/Utility/VersionedHandle.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
+#include "Runtime/GfxDevice/GfxShaderServices.h"
 #include "Runtime/GfxDevice/GfxPropertyResolver.h"
 #include "Runtime/GfxDevice/GfxSharedData.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -35,8 +36,8 @@ void ApplyDeviceResetFlags(int flags)
     const GfxDeviceHooks& hooks = GetGfxDeviceHooks();
     if ((flags & kGfxResetReloadTextures) != 0 && hooks.reloadAllTextures != nullptr)
         hooks.reloadAllTextures();
-    if ((flags & kGfxResetReloadShaders) != 0 && hooks.reloadAllShaders != nullptr)
-        hooks.reloadAllShaders();
+    if ((flags & kGfxResetReloadShaders) != 0)
+        GetGfxShaderServices().ReloadAllShaders();
     if ((flags & kGfxResetReleaseRenderTextures) != 0 && hooks.releaseAllRenderTextures != nullptr)
         hooks.releaseAllRenderTextures();
 }
@@ -62,8 +63,8 @@ GfxDevice::~GfxDevice()
 
 void GfxDevice::DestroySubProgram(Tintral::SubProgram* subProgram)
 {
-    if (subProgram != nullptr && GetGfxDeviceHooks().destroySubProgram != nullptr)
-        GetGfxDeviceHooks().destroySubProgram(*this, subProgram);
+    if (subProgram != nullptr)
+        GetGfxShaderServices().DestroySubProgram(*this, subProgram);
 }
 
 void GfxDevice::InvalidateState()

@@ -12,7 +12,6 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Lighting/LightManager.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/DerivedNameConversions.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
@@ -226,8 +225,7 @@ void Light::AwakeFromLoad(AwakeFromLoadMode mode)
 void Light::AddToManager()
 {
     RefreshCachedTransform();
-    if (LightManager* manager = GetLightManagerPtr())
-        manager->AddLight(*this);
+    JoinLightManager();
     SetupCookie(); // a spot light's default cookie is looked up only while it is active
     UpdateHalo();
     UpdateFlare();
@@ -235,12 +233,7 @@ void Light::AddToManager()
 
 void Light::RemoveFromManager()
 {
-    if (m_ListNode.IsInList())
-    {
-        if (LightManager* manager = GetLightManagerPtr())
-            manager->RemoveLight(*this);
-        m_ListNode.RemoveFromList();
-    }
+    LeaveLightManager();
     if (m_HaloHandle != 0)
     {
         if (HaloManager* manager = GetHaloManagerPtr())

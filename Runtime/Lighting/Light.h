@@ -220,6 +220,10 @@ public:
     void OnTransformChanged();
 
 private:
+    // Links the light into (or out of) the light manager's list when the manager exists (defined
+    // with the list, LightManager.cpp).
+    void JoinLightManager();
+    void LeaveLightManager();
     void UpdateSpotAngleTerms();
     int DefaultSpotCookieID() const;
     void RefreshCachedTransform();

@@ -1,4 +1,5 @@
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/LightmapSettings.h"

@@ -158,6 +158,12 @@ public:
     RendererType GetRendererType() const { return m_RendererType; }
     bool IsRenderer() const { return m_RendererType < kRendererIntermediate; }
     bool IsIntermediateRenderer() const { return m_RendererType > kRendererBillboard; }
+    // Legacy particles, trails, lines and particle systems: camera-facing strips and quads whose
+    // normals do not describe a surface, so their shadow casters get no normal-offset bias.
+    bool CastsShadowsWithoutNormalOffset() const
+    {
+        return m_RendererType >= kRendererLegacyParticle && m_RendererType <= kRendererParticleSystem;
+    }
 
     ShadowCastingMode GetShadowCastingMode() const { return ShadowCastingMode(m_CastShadows); }
     bool GetReceiveShadows() const { return m_ReceiveShadows; }

@@ -6,7 +6,7 @@
 #include "Runtime/Physics/Cloth.h"
 #include "Runtime/Physics/ClothScene.h"
 #include "Runtime/Physics/ConfigurableJoint.h"
-#include "Runtime/ObjectModel/Modules/ModuleEntryPoints.h"
+#include "Runtime/ObjectModel/Modules/ModuleTable.h"
 #include "Runtime/Physics/ConstantForce.h"
 #include "Runtime/Physics/FixedJoint.h"
 #include "Runtime/Physics/HingeJoint.h"
@@ -71,9 +71,7 @@ void RegisterPhysicsClasses()
         {ClassID(CharacterJoint), &RegisterClass_CharacterJoint},
         {ClassID(Cloth), &RegisterClass_Cloth},
     });
-    PhysicsModuleHooks& hooks = GetPhysicsModuleHooks();
-    hooks.setup = &SetupPhysicsModule;
-    hooks.cleanup = &CleanupPhysicsModule;
+    SetModuleLifetime({PlayerModule::Physics, &SetupPhysicsModule, &CleanupPhysicsModule});
 }
 
 PhysicsFrameHooks GetPhysicsFrameHooks()

@@ -10,6 +10,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/RenderLoops/ImageFilters.h"
+#include "Runtime/RenderLoops/CameraImageFilters.h"
 #include "Runtime/DelayedCalls/DelayedCallClasses.h"
 #include "Runtime/Physics/PhysicsClasses.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
@@ -24,13 +25,6 @@
 
 namespace
 {
-// A legacy grid font converts its glyphs with the width of its texture.
-int FontTextureDataWidth(int textureInstanceID)
-{
-    const Texture* texture = PPtr<Texture>(textureInstanceID);
-    return texture != nullptr ? texture->GetDataWidth() : 0;
-}
-
 // Scripts hear of a rebuilt font texture through the managed font, when the font has one.
 void RaiseFontTextureRebuilt(Font& font)
 {
@@ -69,7 +63,6 @@ void RegisterPlayerCoreClasses()
     // The text module starts with the modules; the frame counts its frames and forgets the text
     // layouts nothing drew lately.
     RegisterTextRenderingModule();
-    GetFontHooks().textureDataWidth = &FontTextureDataWidth;
     GetFontHooks().textureRebuilt = &RaiseFontTextureRebuilt;
     gPlayerLoopCallbacks.textRenderingFrameStart = &TextRenderingFrameStart;
     // Script behaviours with "OnRenderImage" register with their camera's render loop.

@@ -22,6 +22,7 @@
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"
 #include "Runtime/RenderLoops/FrameRendering.h"
+#include "Runtime/RenderLoops/RendererUpdate.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Shaders/GrabPassTextures.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"

@@ -24,7 +24,7 @@
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/PlayerManagers/BuildSettings.h"
 #include "Runtime/PlayerManagers/TimeManager.h"
-#include "Runtime/RenderLoops/FrameRendering.h"
+#include "Runtime/RenderLoops/RendererUpdate.h"
 #include "Runtime/Renderers/LevelLightmapMerge.h"
 #include "Runtime/Rendering/Settings/QualitySettings.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileOperations.h"

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
-#include "Runtime/RenderLoops/CameraRender.h"
 #include "Runtime/RenderLoops/CommandBuffer.h"
 #include "Runtime/RenderLoops/RenderLoop.h"
-#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace
 {
@@ -16,7 +15,7 @@ const std::vector<RenderingCommandBuffer*> kNoCommandBuffers;
 CameraEventCommandBuffers* ListsOf(const Camera& camera)
 {
     RenderLoop* loop = camera.GetRenderLoopPtr();
-    return loop != nullptr ? &loop->m_EventCommandBuffers : nullptr;
+    return loop != nullptr ? loop->m_EventCommandBuffers.get() : nullptr;
 }
 } // namespace
 
@@ -31,7 +30,10 @@ void AddRenderEventCB(Camera& camera, int event, RenderingCommandBuffer* buffer)
 {
     if (!IsCameraEvent(event) || buffer == nullptr)
         return;
-    GetCameraRenderLoop(camera).m_EventCommandBuffers.lists[event].push_back(buffer);
+    RenderLoop& loop = GetCameraRenderLoop(camera);
+    if (loop.m_EventCommandBuffers == nullptr)
+        loop.m_EventCommandBuffers = std::make_shared<CameraEventCommandBuffers>();
+    loop.m_EventCommandBuffers->lists[event].push_back(buffer);
     buffer->AddRef();
 }
 
@@ -96,14 +98,14 @@ void InvokeRenderEventCB(Camera& camera, int event, Tintral::ShaderPassContext& 
         buffer->Release();
 }
 
-RenderTexture* GetBuiltinRenderTexture(const Camera& camera, int type)
+void InvokeCameraEvent(Camera& camera, int event)
 {
-    if (type == kTargetTypeCameraTarget)
-        return camera.GetCurrentTargetTexture();
-    if (type == kTargetTypeCurrentActive)
-        return RenderTexture::GetActive();
-    const RenderLoop* loop = camera.GetRenderLoopPtr();
-    return loop != nullptr ? loop->GetTempTexture(type) : nullptr;
+    InvokeRenderEventCB(camera, event, GetDefaultPassContext());
+    // A copy: a callback may add or remove callbacks.
+    const std::vector<Camera::EventCallback> callbacks = camera.GetEventCallbacks();
+    for (const Camera::EventCallback& entry : callbacks)
+        if (entry.event == event)
+            entry.callback(camera, event, entry.userData);
 }
 
 void CleanupCameraAfterRendering(Camera& camera)
@@ -111,9 +113,10 @@ void CleanupCameraAfterRendering(Camera& camera)
     RenderLoop* loop = camera.GetRenderLoopPtr();
     if (loop == nullptr)
         return;
-    for (const std::vector<RenderingCommandBuffer*>& list : loop->m_EventCommandBuffers.lists)
-        for (RenderingCommandBuffer* buffer : list)
-            buffer->ReleaseTempTextures();
+    if (const CameraEventCommandBuffers* buffers = loop->m_EventCommandBuffers.get())
+        for (const std::vector<RenderingCommandBuffer*>& list : buffers->lists)
+            for (RenderingCommandBuffer* buffer : list)
+                buffer->ReleaseTempTextures();
     loop->GetImageFilters().ReleaseIntermediateTextures();
     // The built-in slots outlive the final image filters, which may read them (a deferred
     // camera's target): released earlier, the pool could hand a filter the texture it reads.

@@ -33,9 +33,8 @@ const std::vector<RenderingCommandBuffer*>& GetRenderEventCBs(const Camera& came
 int GetRenderEventCBCount(const Camera& camera);
 // Executes the event's buffers in the order attached.
 void InvokeRenderEventCB(Camera& camera, int event, Tintral::ShaderPassContext& context);
-// Type 2: the current target texture; type 1: the active render texture; 3 to 13: the render
-// loop's built-in slot of that index (null when empty).
-RenderTexture* GetBuiltinRenderTexture(const Camera& camera, int type);
+// Runs the event's command buffers, then its callbacks (a callback may add or remove callbacks).
+void InvokeCameraEvent(Camera& camera, int event);
 // Per-render release, after the final image filters: the command buffers' temporary textures, the
 // image filters' intermediate textures and the render loop's built-in textures.
 void CleanupCameraAfterRendering(Camera& camera);

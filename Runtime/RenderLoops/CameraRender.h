@@ -18,10 +18,11 @@
 // replacement shader); the deferred paths make their own; nothing without the depth
 // render-texture format or render textures. The camera's built-in values: "_WorldSpaceCameraPos",
 // "_ProjectionParams", "_ScreenParams", "_ZBufferParams", "kavri_OrthoParams", the camera matrices
-// and clip planes, "_Reflection". The sky draws between events 14 and 15.
+// and clip planes, "_Reflection" (set up by CameraRenderSetup.h). The sky draws between events 14
+// and 15.
 #include "Runtime/Rendering/Camera/Camera.h"
 
-class RenderLoop;
+class CullResults;
 namespace Tintral
 {
 class ShaderPassContext;
@@ -36,23 +37,6 @@ void DoRenderCamera(Camera& camera, CullResults& results, int flags);
 // The layers drawn over the loop's image: the lens flares, when the camera's game object has an
 // enabled flare layer; then the scripts' "OnRenderObject" (the render manager's list).
 void RenderCameraPostLayers(Camera& camera);
-// The colour-space and HDR keywords, the target, the viewport (flag 2), the matrices and the
-// camera's built-in shader values.
-void SetupCameraRender(Camera& camera, Tintral::ShaderPassContext& context, int flags);
-void SetCameraShaderProps(Camera& camera, Tintral::ShaderPassContext& context);
-// Clears by the clear mode (without the sky); colourOnly drops depth and stencil.
-void ClearCameraNoSkybox(const Camera& camera, bool colourOnly);
-// The device clear bits (1 colour, 2 depth, 4 stencil) of the camera's clear mode; under a sky the
-// colour is left to the sky unless the device asks for a colour clear there.
-uint32_t CameraClearBits(const Camera& camera);
-// Clears by the clear mode, then the sky.
-void ClearCamera(Camera& camera);
-// The sky in skybox clear mode, between the skybox events.
-void RenderCameraSkybox(Camera& camera);
-// The camera's render loop, made on first use.
-RenderLoop& GetCameraRenderLoop(Camera& camera);
-// Runs the event's command buffers, then its callbacks (a callback may add or remove callbacks).
-void InvokeCameraEvent(Camera& camera, int event);
 // The depth and depth-normals textures the depth texture mode asks for (and the depth texture a
 // shadowed directional light needs where shadows are collected on screen), made before the loop.
 void UpdateCameraDepthTextures(Camera& camera, const CullResults& results, Tintral::ShaderPassContext& context);

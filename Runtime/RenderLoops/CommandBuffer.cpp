@@ -15,8 +15,8 @@
 #include "Runtime/Rendering/Drawing/BatchRenderer.h"
 #include "Runtime/Rendering/Camera/Camera.h"
 #include "Runtime/Rendering/Camera/CameraUtil.h"
-#include "Runtime/RenderLoops/CameraCommandBuffers.h"
 #include "Runtime/RenderLoops/ImageFilters.h"
+#include "Runtime/RenderLoops/RenderLoop.h"
 #include "Runtime/Rendering/Camera/RenderManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
@@ -335,6 +335,16 @@ void RenderingCommandBuffer::AddSetGlobalTexture(int nameID, const CommandBuffer
 {
     const SetGlobalTextureCommand command = {nameID, target.instanceID, target.type, target.nameID};
     AppendCommand(kRenderCommandSetGlobalTexture, &command);
+}
+
+RenderTexture* GetBuiltinRenderTexture(const Camera& camera, int type)
+{
+    if (type == kTargetTypeCameraTarget)
+        return camera.GetCurrentTargetTexture();
+    if (type == kTargetTypeCurrentActive)
+        return RenderTexture::GetActive();
+    const RenderLoop* loop = camera.GetRenderLoopPtr();
+    return loop != nullptr ? loop->GetTempTexture(type) : nullptr;
 }
 
 // --- Replay ---

@@ -21,6 +21,7 @@
 #include "Runtime/Foundation/Containers/GrowableBuffer.h"
 #include "Runtime/Foundation/Math/Color.h"
 
+class Camera;
 class Matrix4x4f;
 class MaterialPropertyBlock;
 class RenderTexture;
@@ -48,6 +49,10 @@ struct CommandBufferTarget
     int32_t nameID = -1;    // the temporary texture's property name ID, -1 for none
     int32_t instanceID = 0; // the texture object's, 0 for none
 };
+
+// Type 2: the current target texture; type 1: the active render texture; 3 to 13: the render
+// loop's built-in slot of that index (null when empty).
+RenderTexture* GetBuiltinRenderTexture(const Camera& camera, int type);
 
 enum RenderCommandType : uint32_t
 {

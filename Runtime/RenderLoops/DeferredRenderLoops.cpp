@@ -16,12 +16,14 @@
 #include "Runtime/Rendering/Camera/Camera.h"
 #include "Runtime/Rendering/Camera/CameraUtil.h"
 #include "Runtime/RenderLoops/DeferredLightStage.h"
+#include "Runtime/RenderLoops/DeferredStencil.h"
 #include "Runtime/RenderLoops/DeferredObjectPasses.h"
 #include "Runtime/RenderLoops/DeferredTargets.h"
 #include "Runtime/Rendering/Settings/GraphicsSettings.h"
 #include "Runtime/RenderLoops/ImageFilters.h"
 #include "Runtime/Lighting/DeferredLightSetup.h"
-#include "Runtime/RenderLoops/CameraRender.h"
+#include "Runtime/RenderLoops/CameraCommandBuffers.h"
+#include "Runtime/RenderLoops/CameraRenderSetup.h"
 #include "Runtime/Rendering/Drawing/MaterialPass.h"
 #include "Runtime/Rendering/Lights/PerObjectLights.h"
 #include "Runtime/Rendering/Drawing/PerObjectProperties.h"
@@ -41,46 +43,6 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Runtime/Textures/Texture2D.h"
-
-LightLayerStencilMap::LightLayerStencilMap(uint32_t layers) : mask(layers), count(0)
-{
-    std::fill(std::begin(bit), std::end(bit), -1);
-    int next = 3;
-    for (int layer = 0; layer < 32; ++layer)
-    {
-        if ((layers & (1u << layer)) == 0)
-            continue;
-        ++count;
-        if (next >= 0)
-            bit[layer] = next--;
-    }
-}
-
-uint32_t CalculateLightExcludedLayers() { return CalculateExcludedLayersOfLights(); }
-
-uint32_t GetLightStencilExcludeBits(uint32_t cullingMask, const LightLayerStencilMap& map)
-{
-    if (cullingMask == 0xFFFFFFFFu)
-        return 0;
-    uint32_t bits = 0;
-    for (int layer = 0; layer < 32; ++layer)
-        if ((cullingMask & (1u << layer)) == 0 && map.bit[layer] != -1)
-            bits |= 1u << map.bit[layer];
-    return bits;
-}
-
-uint32_t GetObjectStencilValue(bool bakedOrProbeLit, bool beyondShadowDistance, int layer,
-                               const LightLayerStencilMap& map)
-{
-    uint32_t value = kStencilObjectDrawn;
-    if (!bakedOrProbeLit)
-        value |= kStencilNotBaked;
-    if (beyondShadowDistance)
-        value |= kStencilBeyondShadowDistance;
-    if (layer >= 0 && layer < 32 && map.bit[layer] != -1)
-        value |= 1u << map.bit[layer];
-    return value;
-}
 
 namespace
 {

@@ -1,7 +1,7 @@
 #pragma once
 // What the deferred paths draw into and how their passes find it: the camera's target (its render
 // texture, else the screen's surfaces), screen-sized temporary targets, the stencil states of the
-// stencil layout (DeferredRenderLoops.h), the global shader values that name the targets for the
+// stencil layout (DeferredStencil.h), the global shader values that name the targets for the
 // passes that read them, and the full-screen passes of the paths' hidden materials.
 #include <cstdint>
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"

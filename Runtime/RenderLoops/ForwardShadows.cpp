@@ -2,7 +2,7 @@
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Meshes/BaseRenderer.h"
-#include "Runtime/RenderLoops/CameraRender.h"
+#include "Runtime/RenderLoops/CameraRenderSetup.h"
 #include "Runtime/RenderLoops/LightShadows.h"
 #include "Runtime/RenderLoops/ShadowKeywords.h"
 #include "Runtime/Rendering/Lights/ActiveLights.h"

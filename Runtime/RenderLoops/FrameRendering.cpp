@@ -6,7 +6,6 @@
 #include "Runtime/RenderLoops/CameraRender.h"
 #include "Runtime/RenderLoops/CameraStereo.h"
 #include "Runtime/RenderLoops/RealtimeReflectionProbes.h"
-#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Rendering/Camera/Camera.h"
 #include "Runtime/Rendering/Camera/RenderManager.h"
 #include "Runtime/Rendering/Culling/RendererScene.h"
@@ -43,13 +42,6 @@ void RenderCameraList(const RenderManager::CameraContainer& cameras, bool onscre
     }
 }
 } // namespace
-
-void UpdateAllRenderers()
-{
-    Renderer::UpdateAllRenderersInternal();
-    if (RendererScene* scene = GetRendererScenePtr())
-        scene->RecalculateDirtyBounds();
-}
 
 void RenderOffscreenCameras()
 {

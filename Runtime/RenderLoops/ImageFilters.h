@@ -20,8 +20,8 @@
 // (the camera's texture serving again once free), the last filter writing the target, every
 // texture returned to the pool. The render loop runs the after-opaque chain between events 12/13
 // (the camera then draws on into its output) and the final chain between 18/19 (RenderCamera);
-// SetupImageFilterTarget points the camera at the main texture (copying a target it keeps the
-// contents of). Blit uses the "Hidden/BlitCopy" material; BlitWithMaterial binds "_MainTex"
+// SetupImageFilterTarget (CameraImageFilters.h) points the camera at the main texture (copying a
+// target it keeps the contents of). Blit uses the "Hidden/BlitCopy" material; BlitWithMaterial binds "_MainTex"
 // meanwhile, honours the source's flip and used part and reports "Invalid pass number ..." for a
 // pass the material does not have.
 #include <vector>
@@ -103,23 +103,6 @@ private:
 // The surfaces drawing into `texture` (null: the back buffer) uses: its own, except that while
 // a chain runs, its final target takes the camera's depth buffer when the sizes agree.
 void GetImageFilterTargetSurfaces(RenderTexture* texture, RenderSurfaceHandle& depth, RenderSurfaceHandle& color);
-
-// Fills the scripting layer's image filter hooks (camera components only): the render loops'
-// start-up, called by the player with the class registration.
-void InstallImageFilterHooks();
-
-// --- A camera's filters (in its render loop) ---
-void AddImageFilter(Camera& camera, const ImageFilter& filter);
-void RemoveImageFilter(Camera& camera, const ImageFilter& filter);
-// Paths 2 and 3 always; otherwise when an after-opaque filter exists (not with multisampled
-// rendering that the device cannot resolve by itself).
-bool CalculateNeedsToRenderIntoRT(const Camera& camera);
-int CalculateAntiAliasingForRT(const Camera& camera);
-// Whether the filters read the camera's image back from the screen instead of having the camera
-// render into their texture (a screen camera that keeps what is already there).
-bool GetUsesScreenForCompositing(const Camera& camera, bool forceIntoRT);
-// Prepares the filters' textures (flag 0x04) and picks the camera's current target texture.
-void SetupImageFilterTarget(Camera& camera, int flags);
 
 // Sets the pass of the material's active sub-shader up; the channels to draw with, or null.
 const ChannelAssigns* SetupMaterialPass(Kavri::Material& material, int pass, Tintral::ShaderPassContext& context);

@@ -6,7 +6,7 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/ShadowCasterJobs.h"
 #include "Runtime/RenderLoops/ShadowMapGeometry.h"
-#include "Runtime/RenderLoops/ShadowMaps.h"
+#include "Runtime/RenderLoops/ShadowMapRecord.h"
 #include "Runtime/Rendering/Lights/ActiveLights.h"
 #include "Runtime/Rendering/Occlusion/IUmbra.h"
 #include "Runtime/Rendering/Culling/SceneCulling.h"

@@ -47,10 +47,10 @@
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Rect.h"
 #include "Runtime/Foundation/Math/Vector3.h"
-#include "Runtime/RenderLoops/CameraCommandBuffers.h"
 #include "Runtime/RenderLoops/ImageFilters.h"
 
 class Camera;
+struct CameraEventCommandBuffers;
 class CullResults;
 class RenderTexture;
 class RuntimeShader;
@@ -150,12 +150,16 @@ public:
     // The forward loop's buffers, kept from frame to frame.
     ForwardLoopImpl::ForwardLoopScratch& GetForwardScratch();
     ImageFilters m_ImageFilters;
-    // The command buffers at the camera's events (CameraCommandBuffers.h).
-    CameraEventCommandBuffers m_EventCommandBuffers;
+    // The command buffers at the camera's events (CameraCommandBuffers.h): made when the first
+    // one is attached, dropped with the loop.
+    std::shared_ptr<CameraEventCommandBuffers> m_EventCommandBuffers;
 
 private:
     std::shared_ptr<ForwardLoopImpl::ForwardLoopScratch> m_ForwardScratch;
 };
+
+// The camera's render loop, made on first use.
+RenderLoop& GetCameraRenderLoop(Camera& camera);
 
 // Builds the two lists from the cull and draws them with the path's loops and the sky between.
 void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, bool suppressQueueRenderables);

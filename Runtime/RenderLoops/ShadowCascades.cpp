@@ -12,7 +12,7 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/RenderLoops/ShadowKeywords.h"
 #include "Runtime/RenderLoops/ShadowMapGeometry.h"
-#include "Runtime/RenderLoops/ShadowMaps.h"
+#include "Runtime/RenderLoops/ShadowMapRecord.h"
 #include "Runtime/Rendering/Drawing/BuiltinValues.h"
 #include "Runtime/Rendering/Camera/Camera.h"
 #include "Runtime/Rendering/Settings/QualitySettings.h"

@@ -4,25 +4,18 @@
 // orthographic light projection fitted to its slice (stable fit around the slice's sphere, close
 // fit around the part of the slice receivers can be in, the centre snapped to whole texels), and
 // the values receiving shaders read to pick a cascade. A spot or point light has one "cascade".
+// The light's cascades are kept in its ShadowMapRecord (ShadowMapRecord.h).
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Foundation/Math/Vector4.h"
 
 class MinMaxAABB;
+struct ShadowCascadeInfo;
 struct ShadowMapRecord;
 namespace Tintral
 {
 class ShaderPassContext;
 }
-
-struct ShadowCascadeInfo
-{
-    int cascadeCount = 1;
-    float splitDistances[5] = {}; // view distance where cascade i starts (i) and ends (i + 1)
-    float splitRatios[5] = {};    // the same as fractions of the shadowed depth range
-    Vector4f splitSpheres[4];     // per cascade: world centre and squared radius
-    int resolutionShift = 0;      // 3 minus the light's effective resolution level
-};
 
 // What the cascade split and fit read of the quality level.
 struct ShadowQualityInputs

@@ -10,7 +10,7 @@
 #include "Runtime/Lighting/ShadowCasterCulling.h"
 #include "Runtime/RenderLoops/ShadowCascades.h"
 #include "Runtime/RenderLoops/ShadowMapGeometry.h"
-#include "Runtime/RenderLoops/ShadowMaps.h"
+#include "Runtime/RenderLoops/ShadowMapRecord.h"
 #include "Runtime/Rendering/Drawing/BatchRenderer.h"
 #include "Runtime/Rendering/Drawing/BuiltinValues.h"
 #include "Runtime/Rendering/Camera/Camera.h"
@@ -135,14 +135,13 @@ void RenderShadowCasters(int slice, const dynamic_array<CasterDraw>& casters, co
                 device.SetForceCullMode(wantedCull);
                 cullMode = wantedCull;
             }
-            // Legacy particles, trails and lines get no normal-offset bias while their pass is set.
-            const int type = renderer.GetRendererType();
-            const bool legacy = type >= 5 && type <= 8;
+            // Casters whose normals describe no surface draw without the normal-offset bias.
+            const bool withoutNormalOffset = renderer.CastsShadowsWithoutNormalOffset();
             const Vector4f bias = GetBuiltinVector(device, LightShadowBiasName());
-            if (legacy)
+            if (withoutNormalOffset)
                 SetBuiltinVector(device, LightShadowBiasName(), Vector4f(bias.x, bias.y, 0.0f, bias.w));
             channels = SetShadowCasterPass(pass, context);
-            if (legacy)
+            if (withoutNormalOffset)
                 SetBuiltinVector(device, LightShadowBiasName(), bias);
         }
         else if (pass.shader != nullptr && ShaderDisablesBatching(*pass.shader, caster.lodFade))

@@ -18,10 +18,9 @@
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Rect.h"
 #include "Runtime/Foundation/Math/Vector4.h"
-#include "Runtime/RenderLoops/ShadowCascades.h"
-#include "Runtime/Rendering/Culling/ShadowCullData.h"
 
 struct ActiveLight;
+struct ShadowMapRecord;
 struct GraphicsCaps;
 class GfxDevice;
 class Light;
@@ -35,13 +34,6 @@ namespace Tintral
 {
 class ShaderPassContext;
 }
-
-// One light's shadow work: a copy of the camera's view record and the light's cascades.
-struct ShadowMapRecord
-{
-    ShadowCullData cullData;
-    ShadowCascadeInfo cascades;
-};
 
 // The map's width before the memory budget: by light type from the view size or the light's
 // screen rectangle, shifted by the resolution shift, raised to the type's minimum, capped.

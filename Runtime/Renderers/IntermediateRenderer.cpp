@@ -53,6 +53,13 @@ void IntermediateRenderer::SetPropertyBlock(const MaterialPropertyBlock& block)
     m_CustomProperties = &m_Properties;
 }
 
+BatchEntryMesh GetIntermediateRendererBatchEntry(const BaseRenderer& renderer)
+{
+    BatchEntryMesh entry;
+    entry.mesh = static_cast<const IntermediateRenderer&>(renderer).GetMesh();
+    return entry;
+}
+
 // --- MeshIntermediateRenderer ---
 
 MeshIntermediateRenderer::~MeshIntermediateRenderer() { RemoveFromList(); }

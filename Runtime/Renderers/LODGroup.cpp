@@ -365,3 +365,26 @@ template<class TransferFunction> void LODGroup::Transfer(TransferFunction& trans
 
 IMPLEMENT_REGISTER_CLASS_HAS_INIT(LODGroup)
 IMPLEMENT_OBJECT_SERIALIZE(LODGroup)
+
+// --- A renderer's membership ---
+
+void Renderer::UpdateLODGroup()
+{
+    if (!IsInScene())
+        return;
+    int index = 0;
+    uint32_t mask = 0;
+    if (m_LODGroup != nullptr)
+        m_LODGroup->GetLODGroupIndexAndMask(*this, index, mask);
+    SceneNode& node = GetRendererScene().GetNode(m_SceneHandle);
+    node.lodArrayIndex = 0;
+    node.lodGroupIndex = uint16_t(index);
+    node.lodMask = mask;
+}
+
+void Renderer::LeaveLODGroup()
+{
+    if (m_LODGroup != nullptr)
+        m_LODGroup->RemoveFromCachedRenderers(*this);
+    m_LODGroup = nullptr;
+}

@@ -9,12 +9,11 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VertexChannelLayout.h"
+#include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/RenderMultipleMeshData.h"
 #include "Runtime/Rendering/Drawing/BatchRenderer.h"
-#include "Runtime/Renderers/IntermediateRenderer.h"
 #include "Runtime/Renderers/MeshDrawing.h"
-#include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 
 namespace
@@ -29,29 +28,15 @@ const int kBatchInverseTransposeNormals = 2;
 // Draw ranges of a static batch kept on the stack (28 bytes each, below 2000 bytes).
 const int kStackRanges = 64;
 
-// What the batching reads of an entry's renderer.
-struct EntryMesh
+BatchEntryMesh ResolveBatchEntryMesh(const BaseRenderer* renderer)
 {
-    Mesh* mesh = nullptr;
-    int staticBatchID = 0;
-    bool additionalStreams = false;
-};
-
-EntryMesh ResolveEntryMesh(const BaseRenderer* renderer)
-{
-    EntryMesh entry;
     if (renderer == nullptr)
-        return entry;
+        return BatchEntryMesh();
     if (renderer->GetRendererType() == kRendererMesh)
-    {
-        const MeshRenderer& meshRenderer = static_cast<const MeshRenderer&>(*renderer);
-        entry.mesh = meshRenderer.GetCachedMesh();
-        entry.staticBatchID = meshRenderer.GetStaticBatchMeshID();
-        entry.additionalStreams = meshRenderer.HasAdditionalVertexStreams();
-    }
-    else if (renderer->GetRendererType() == kRendererIntermediate)
-        entry.mesh = static_cast<const IntermediateRenderer&>(*renderer).GetMesh();
-    return entry;
+        return GetMeshRendererBatchEntry(*renderer);
+    if (renderer->GetRendererType() == kRendererIntermediate)
+        return GetIntermediateRendererBatchEntry(*renderer);
+    return BatchEntryMesh();
 }
 
 // The sub-mesh an entry draws: its sub-set index limited to the mesh's last sub-mesh (a renderer
@@ -131,7 +116,8 @@ private:
 
 // The end of the static-batch run that starts at `start`: entries of the same combined mesh, of
 // the same topology and mirroring, within the index limit.
-int ExtendStaticRun(const RenderMultipleMeshData& data, int start, const EntryMesh& first, const SubMesh& firstSubMesh)
+int ExtendStaticRun(const RenderMultipleMeshData& data, int start, const BatchEntryMesh& first,
+                    const SubMesh& firstSubMesh)
 {
     const bool mirrored = IsMirrored(data.items[start]);
     uint32_t indexTotal = RunIndexCount(firstSubMesh, true);
@@ -142,10 +128,10 @@ int ExtendStaticRun(const RenderMultipleMeshData& data, int start, const EntryMe
         if (item.renderer == nullptr || item.renderer->GetRendererType() != kRendererMesh ||
             IsMirrored(item) != mirrored)
             break;
-        const MeshRenderer& renderer = static_cast<const MeshRenderer&>(*item.renderer);
+        const BatchEntryMesh entry = GetMeshRendererBatchEntry(*item.renderer);
         // One static-batch ID is one combined mesh: its buffers and channels are the first
         // entry's.
-        if (renderer.GetStaticBatchMeshID() != first.staticBatchID || renderer.GetCachedMesh() != first.mesh)
+        if (entry.staticBatchID != first.staticBatchID || entry.mesh != first.mesh)
             break;
         const SubMesh* subMesh = EntrySubMesh(*first.mesh, item.subsetIndex);
         if (subMesh->topology != firstSubMesh.topology)
@@ -223,7 +209,7 @@ struct DynamicRun
 };
 
 // Whether the entry at the cursor may open a dynamic batch.
-bool MayOpenDynamicBatch(const RenderMultipleMeshItem& item, const EntryMesh& entry, const SubMesh& subMesh,
+bool MayOpenDynamicBatch(const RenderMultipleMeshItem& item, const BatchEntryMesh& entry, const SubMesh& subMesh,
                          uint32_t batchChannels, MeshChecks& checks)
 {
     return !IsMirrored(item) && !entry.additionalStreams && subMesh.indexCount < kDynamicBatchIndexLimit &&
@@ -244,7 +230,7 @@ DynamicRun ExtendDynamicRun(const RenderMultipleMeshData& data, int start, const
         const RenderMultipleMeshItem& item = data.items[run.end];
         if (IsMirrored(item))
             break;
-        const EntryMesh entry = ResolveEntryMesh(item.renderer);
+        const BatchEntryMesh entry = ResolveBatchEntryMesh(item.renderer);
         if (entry.mesh == nullptr || entry.staticBatchID != 0 || entry.additionalStreams)
             break;
         const SubMesh* subMesh = EntrySubMesh(*entry.mesh, item.subsetIndex);
@@ -283,7 +269,7 @@ bool DrawDynamicBatch(GfxDevice& device, const RenderMultipleMeshItem* items, in
     for (int i = 0; i < count; ++i)
     {
         const RenderMultipleMeshItem& item = items[i];
-        Mesh* mesh = ResolveEntryMesh(item.renderer).mesh;
+        Mesh* mesh = ResolveBatchEntryMesh(item.renderer).mesh;
         if (mesh == nullptr)
             continue;
         const SubMesh& subMesh = *EntrySubMesh(*mesh, item.subsetIndex);
@@ -317,12 +303,10 @@ void DrawEntriesOneByOne(GfxDevice& device, const RenderMultipleMeshItem* items,
     for (int i = 0; i < count; ++i)
     {
         const RenderMultipleMeshItem& item = items[i];
-        const EntryMesh entry = ResolveEntryMesh(item.renderer);
+        const BatchEntryMesh entry = ResolveBatchEntryMesh(item.renderer);
         if (entry.mesh == nullptr || entry.mesh->GetSubMeshCount() == 0)
             continue;
-        Mesh* additional = entry.additionalStreams
-                               ? static_cast<const MeshRenderer&>(*item.renderer).GetAdditionalVertexStreams()
-                               : nullptr;
+        Mesh* additional = entry.additionalStreams ? GetMeshRendererAdditionalStreams(*item.renderer) : nullptr;
         const MeshBuffers buffers = entry.mesh->GetMeshBuffers(channels.GetSourceMap(), additional);
         if (buffers.streamCount == 0 || buffers.streams[0].buffer == nullptr)
             continue;
@@ -367,7 +351,7 @@ void RenderMultipleMeshes(const RenderMultipleMeshData& data, const ChannelAssig
     while (cursor < data.count)
     {
         const RenderMultipleMeshItem& item = data.items[cursor];
-        const EntryMesh entry = ResolveEntryMesh(item.renderer);
+        const BatchEntryMesh entry = ResolveBatchEntryMesh(item.renderer);
         const SubMesh* subMesh = entry.mesh != nullptr ? EntrySubMesh(*entry.mesh, item.subsetIndex) : nullptr;
         if (subMesh == nullptr)
         {

@@ -10,6 +10,7 @@
 // transform (the device flips the winding per draw, a batch has one), or a limit below.
 #include <cstdint>
 
+class BaseRenderer;
 class ChannelAssigns;
 class Mesh;
 struct RenderMultipleMeshData;
@@ -36,6 +37,20 @@ uint32_t GetDynamicBatchChannelMask(uint32_t sourceChannels);
 // mesh keeps its vertices on the CPU, has at most 300 of them here, and the vertices times the
 // mask's channel count stay within 900.
 bool CanDynamicBatchMesh(uint32_t channelMask, uint32_t vertexCount, const Mesh& mesh);
+
+// What the batching reads of an entry's renderer; each mesh kind answers for its own renderers.
+struct BatchEntryMesh
+{
+    Mesh* mesh = nullptr;
+    int staticBatchID = 0;
+    bool additionalStreams = false;
+};
+// A MeshRenderer's cached mesh, static-batch ID and whether it has additional vertex streams
+// (MeshRenderer.cpp), and those streams.
+BatchEntryMesh GetMeshRendererBatchEntry(const BaseRenderer& renderer);
+Mesh* GetMeshRendererAdditionalStreams(const BaseRenderer& renderer);
+// A mesh intermediate renderer's mesh (IntermediateRenderer.cpp).
+BatchEntryMesh GetIntermediateRendererBatchEntry(const BaseRenderer& renderer);
 
 // Draws every entry of the run (see the top of the file). Entries without a mesh, or whose
 // mesh has no device buffers, draw nothing.

@@ -97,6 +97,21 @@ void MeshRenderer::Render(int subsetIndex, const ChannelAssigns& channels)
                     HasAdditionalVertexStreams() ? GetAdditionalVertexStreams() : nullptr);
 }
 
+BatchEntryMesh GetMeshRendererBatchEntry(const BaseRenderer& renderer)
+{
+    const MeshRenderer& meshRenderer = static_cast<const MeshRenderer&>(renderer);
+    BatchEntryMesh entry;
+    entry.mesh = meshRenderer.GetCachedMesh();
+    entry.staticBatchID = meshRenderer.GetStaticBatchMeshID();
+    entry.additionalStreams = meshRenderer.HasAdditionalVertexStreams();
+    return entry;
+}
+
+Mesh* GetMeshRendererAdditionalStreams(const BaseRenderer& renderer)
+{
+    return static_cast<const MeshRenderer&>(renderer).GetAdditionalVertexStreams();
+}
+
 void MeshRenderer::RenderMultiple(const RenderMultipleMeshData& data, const ChannelAssigns& channels)
 {
     RenderMultipleMeshes(data, channels);

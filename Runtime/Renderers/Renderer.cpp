@@ -11,8 +11,6 @@
 #include "Runtime/ObjectModel/Tags/TagManager.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Rendering/Culling/RendererScene.h"
-#include "Runtime/Renderers/LODGroup.h"
-#include "Runtime/Renderers/RendererAnimationBindings.h"
 #include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
@@ -108,9 +106,7 @@ void Renderer::MainThreadCleanup()
     // A renderer destroyed without deactivation must not stay behind in the scene.
     RemoveFromScene();
     m_UpdateNode.RemoveFromList();
-    if (m_LODGroup != nullptr)
-        m_LODGroup->RemoveFromCachedRenderers(*this);
-    m_LODGroup = nullptr;
+    LeaveLODGroup();
     Super::MainThreadCleanup();
 }
 
@@ -403,20 +399,6 @@ void Renderer::LayerChanged()
 {
     if (IsInScene())
         GetRendererScene().GetNode(m_SceneHandle).layer = GetLayer();
-}
-
-void Renderer::UpdateLODGroup()
-{
-    if (!IsInScene())
-        return;
-    int index = 0;
-    uint32_t mask = 0;
-    if (m_LODGroup != nullptr)
-        m_LODGroup->GetLODGroupIndexAndMask(*this, index, mask);
-    SceneNode& node = GetRendererScene().GetNode(m_SceneHandle);
-    node.lodArrayIndex = 0;
-    node.lodGroupIndex = uint16_t(index);
-    node.lodMask = mask;
 }
 
 // --- Lightmaps and probes ---

@@ -106,7 +106,11 @@ public:
     // Bounds, dirty mark, flag byte, layer and level-of-detail fields of the own node.
     void UpdateSceneHandle();
     void LayerChanged();
+    // The group that claimed the renderer: its record index and the renderer's level mask in the
+    // own node (these two are defined with the group, LODGroup.cpp).
     void UpdateLODGroup();
+    // Leaves the group's cached renderers and forgets the group.
+    void LeaveLODGroup();
     void SetLODGroup(LODGroup* group) { m_LODGroup = group; }
     LODGroup* GetLODGroup() const { return m_LODGroup; }
     virtual void UpdateRenderer();
@@ -168,3 +172,11 @@ protected:
 // the billboard asset) and hands the once-per-frame renderer update to the rendering layer (the
 // player calls it before the classes are registered).
 void RegisterRenderersCoreClasses();
+
+// Creates the renderer family's animation bindings and registers them when the animation module
+// is present (the renderer class's initialisation; RendererClasses.cpp): the material slot and
+// material property bindings for class 25 (RendererAnimationBindings.h), the blend-shape weights
+// for class 137 (BlendShapeAnimationBinding.h) and the sprite for class 212
+// (SpriteAnimationBinding.h). The clean-up empties their slots in the module and frees them.
+void RegisterRendererAnimationBindings();
+void CleanupRendererAnimationBindings();

@@ -4,9 +4,7 @@
 #include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
-#include "Runtime/Renderers/BlendShapeAnimationBinding.h"
 #include "Runtime/Renderers/Renderer.h"
-#include "Runtime/Renderers/SpriteAnimationBinding.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 
@@ -24,11 +22,6 @@ enum PropertyKind
     kColorComponent = 1,
     kWholeFloat = 2
 };
-
-RendererMaterialReferenceBinding* gReferenceBinding = nullptr;
-RendererMaterialPropertyBinding* gPropertyBinding = nullptr;
-BlendShapeAnimationBinding* gBlendShapeBinding = nullptr;
-SpriteAnimationBinding* gSpriteBinding = nullptr;
 
 int ComponentOfLetter(char letter)
 {
@@ -190,40 +183,4 @@ float RendererMaterialPropertyBinding::GetFloatValue(const BoundCurve& bound) co
             return value;
     }
     return 0.0f;
-}
-
-void RegisterRendererAnimationBindings()
-{
-    IAnimation* animation = GetIAnimation();
-    if (animation == nullptr || gReferenceBinding != nullptr)
-        return;
-    gReferenceBinding = KAVRI_NEW(RendererMaterialReferenceBinding, kMemAnimation);
-    animation->RegisterIAnimationBinding(ClassID(Renderer), kRendererMaterialReferenceBinding, gReferenceBinding);
-    gPropertyBinding = KAVRI_NEW(RendererMaterialPropertyBinding, kMemAnimation);
-    animation->RegisterIAnimationBinding(ClassID(Renderer), kRendererMaterialPropertyBinding, gPropertyBinding);
-    gBlendShapeBinding = KAVRI_NEW(BlendShapeAnimationBinding, kMemAnimation);
-    animation->RegisterIAnimationBinding(ClassID(SkinnedMeshRenderer), kBlendShapeWeightBinding, gBlendShapeBinding);
-    gSpriteBinding = KAVRI_NEW(SpriteAnimationBinding, kMemAnimation);
-    animation->RegisterIAnimationBinding(ClassID(SpriteRenderer), kSpriteBinding, gSpriteBinding);
-}
-
-void CleanupRendererAnimationBindings()
-{
-    // The module keeps the bindings by pointer: empty its slots before they are freed.
-    IAnimation* animation = GetIAnimation();
-    if (animation != nullptr && gReferenceBinding != nullptr)
-    {
-        animation->RegisterIAnimationBinding(ClassID(Renderer), kRendererMaterialReferenceBinding, nullptr);
-        animation->RegisterIAnimationBinding(ClassID(Renderer), kRendererMaterialPropertyBinding, nullptr);
-        animation->RegisterIAnimationBinding(ClassID(SkinnedMeshRenderer), kBlendShapeWeightBinding, nullptr);
-        animation->RegisterIAnimationBinding(ClassID(SpriteRenderer), kSpriteBinding, nullptr);
-    }
-    KAVRI_DELETE(gReferenceBinding, kMemAnimation);
-    KAVRI_DELETE(gPropertyBinding, kMemAnimation);
-    KAVRI_DELETE(gBlendShapeBinding, kMemAnimation);
-    KAVRI_DELETE(gSpriteBinding, kMemAnimation);
-    gReferenceBinding = nullptr;
-    gPropertyBinding = nullptr;
-    gBlendShapeBinding = nullptr;
-    gSpriteBinding = nullptr;
 }

@@ -39,10 +39,3 @@ public:
     bool GenerateBinding(const KavriStr& attribute, bool isPPtrCurve, GenericBinding& outBinding) const override;
     int BindValue(Object& target, const GenericBinding& binding, BoundCurve& outBound) const override;
 };
-
-// Creates the renderers' bindings and registers them when the animation module is present (the
-// renderer class's initialisation): both of these for class 25, the blend-shape weights for
-// class 137 (BlendShapeAnimationBinding.h) and the sprite for class 212
-// (SpriteAnimationBinding.h). The clean-up empties their slots in the module and frees them.
-void RegisterRendererAnimationBindings();
-void CleanupRendererAnimationBindings();

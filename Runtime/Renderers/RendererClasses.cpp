@@ -1,7 +1,14 @@
-// The renderer family's registration: the renderer base and every class derived from it.
+// The renderer family's registration: the renderer base and every class derived from it, and the
+// family's animation bindings.
+#include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
+#include "Runtime/Renderers/BlendShapeAnimationBinding.h"
+#include "Runtime/Renderers/RendererAnimationBindings.h"
 #include "Runtime/Renderers/RendererStandIns.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Renderers/SpriteAnimationBinding.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
 
 void RegisterClass_Renderer();
@@ -41,4 +48,48 @@ void RegisterRenderersCoreClasses()
         {ClassID(LODGroup), &RegisterClass_LODGroup},
         {ClassID(BillboardAsset), &RegisterClass_BillboardAsset},
     });
+}
+
+namespace
+{
+RendererMaterialReferenceBinding* gReferenceBinding = nullptr;
+RendererMaterialPropertyBinding* gPropertyBinding = nullptr;
+BlendShapeAnimationBinding* gBlendShapeBinding = nullptr;
+SpriteAnimationBinding* gSpriteBinding = nullptr;
+} // namespace
+
+void RegisterRendererAnimationBindings()
+{
+    IAnimation* animation = GetIAnimation();
+    if (animation == nullptr || gReferenceBinding != nullptr)
+        return;
+    gReferenceBinding = KAVRI_NEW(RendererMaterialReferenceBinding, kMemAnimation);
+    animation->RegisterIAnimationBinding(ClassID(Renderer), kRendererMaterialReferenceBinding, gReferenceBinding);
+    gPropertyBinding = KAVRI_NEW(RendererMaterialPropertyBinding, kMemAnimation);
+    animation->RegisterIAnimationBinding(ClassID(Renderer), kRendererMaterialPropertyBinding, gPropertyBinding);
+    gBlendShapeBinding = KAVRI_NEW(BlendShapeAnimationBinding, kMemAnimation);
+    animation->RegisterIAnimationBinding(ClassID(SkinnedMeshRenderer), kBlendShapeWeightBinding, gBlendShapeBinding);
+    gSpriteBinding = KAVRI_NEW(SpriteAnimationBinding, kMemAnimation);
+    animation->RegisterIAnimationBinding(ClassID(SpriteRenderer), kSpriteBinding, gSpriteBinding);
+}
+
+void CleanupRendererAnimationBindings()
+{
+    // The module keeps the bindings by pointer: empty its slots before they are freed.
+    IAnimation* animation = GetIAnimation();
+    if (animation != nullptr && gReferenceBinding != nullptr)
+    {
+        animation->RegisterIAnimationBinding(ClassID(Renderer), kRendererMaterialReferenceBinding, nullptr);
+        animation->RegisterIAnimationBinding(ClassID(Renderer), kRendererMaterialPropertyBinding, nullptr);
+        animation->RegisterIAnimationBinding(ClassID(SkinnedMeshRenderer), kBlendShapeWeightBinding, nullptr);
+        animation->RegisterIAnimationBinding(ClassID(SpriteRenderer), kSpriteBinding, nullptr);
+    }
+    KAVRI_DELETE(gReferenceBinding, kMemAnimation);
+    KAVRI_DELETE(gPropertyBinding, kMemAnimation);
+    KAVRI_DELETE(gBlendShapeBinding, kMemAnimation);
+    KAVRI_DELETE(gSpriteBinding, kMemAnimation);
+    gReferenceBinding = nullptr;
+    gPropertyBinding = nullptr;
+    gBlendShapeBinding = nullptr;
+    gSpriteBinding = nullptr;
 }

@@ -1,16 +1,10 @@
 #include "Runtime/Shaders/GpuProgramFactory.h"
-#include "Runtime/Shaders/Language/CombinerStageValues.h"
-#include "Runtime/Shaders/SubProgramList.h"
 #include <cctype>
 #include <cstring>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
-#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/GfxDevice/threaded/GfxDisplayList.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
-#include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderDeviceServices.h"
 
 namespace
 {
@@ -252,52 +246,4 @@ ShaderChannel ShaderChannelFromName(const KavriStr& name)
     return kShaderChannelNone;
 }
 
-namespace
-{
-// A display-list patch without an address: the named value in the pass context's global
-// properties or the built-in values, at the replay.
-bool LookUpPatchValue(int kind, int32_t name, const Tintral::ShaderPassContext& context, void* destination)
-{
-    const Tintral::FastPropertyName property = Tintral::FastPropertyName::FromIndex(name);
-    ShaderPropertyFound found = kPropertyNotFound;
-    switch (kind)
-    {
-        case kGfxPatchFloat:
-        {
-            const float& value = Tintral::FindFloatPropertyValue(nullptr, context, property, &found);
-            std::memcpy(destination, &value, sizeof(float));
-            break;
-        }
-        case kGfxPatchVector:
-        {
-            const Vector4f& value = Tintral::FindVectorPropertyValue(nullptr, context, property, &found);
-            std::memcpy(destination, value.GetPtr(), sizeof(float) * 4);
-            break;
-        }
-        case kGfxPatchMatrix:
-        {
-            const Matrix4x4f& value = Tintral::FindMatrixPropertyValue(nullptr, context, property, &found);
-            std::memcpy(destination, value.m_Data, sizeof(float) * 16);
-            break;
-        }
-        case kGfxPatchHandle:
-        {
-            const uint32_t value = Tintral::FindComputeBufferPropertyValue(nullptr, context, property, &found);
-            std::memcpy(destination, &value, sizeof(value));
-            break;
-        }
-        default: return false;
-    }
-    return found != kPropertyNotFound && found != kPropertyUnnamed;
-}
-} // namespace
-
-void InitializeShaderLayer()
-{
-    GetGfxDeviceHooks().lookupPatchValue = &LookUpPatchValue;
-    RegisterCombinerStageHooks();
-    GetGfxDeviceHooks().destroySubProgram = &Tintral::DeleteSubProgramOnDevice;
-    GetGfxDeviceHooks().reloadAllShaders = &Shader::ReloadAllShaders;
-    GetGfxDeviceHooks().getPropertyBlockContents = &GetPropertyBlockContents;
-    GetGfxDeviceHooks().setPropertyBlockContents = &SetPropertyBlockContents;
-}
+void InitializeShaderLayer() { RegisterShaderDeviceServices(); }

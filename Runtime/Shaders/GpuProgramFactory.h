@@ -48,7 +48,9 @@ bool IsShaderParameterArray(const char* name, int length, int arraySize, bool* e
 // "VERTEX" ... "TANGENT", ASCII case ignored; kShaderChannelNone when unknown.
 ShaderChannel ShaderChannelFromName(const KavriStr& name);
 
-// Fills the device layer's hooks at the start-up of the shader layer: how a device deletes a
-// program variant (destroySubProgram; the first variant list made fills it too, when the start-up
-// has not) and the lookup of named display-list values at replay (lookupPatchValue).
+// The start-up of the shader layer: registers its answers to the device layer
+// (ShaderDeviceServices.h): how a device deletes a program variant (the first variant list made
+// registers that alone, when the start-up has not), the look-ups of display-list values by name,
+// the combiner stages and property blocks the threaded device copies, and the reload of every
+// shader after a device reset.
 void InitializeShaderLayer();

@@ -149,7 +149,7 @@ public:
     // ResetAllMaterialsCachedPasses make it record again. Every set-up is counted on the device.
     // Passes that grab or whose states read undeclared properties are never recorded. While
     // recording, values the material's sheet holds are written as they are; named values found
-    // elsewhere are looked up again at every replay (GfxDeviceHooks::lookupPatchValue). A pass
+    // elsewhere are looked up again at every replay (GfxShaderServices::LookUpPatchValue). A pass
     // with GPU programs does not record on the client (its program values are made at set-up),
     // so it is applied each time.
     const ChannelAssigns* SetPass(int pass, Tintral::ShaderPassContext& context, int subShader, bool useCache = true);

@@ -97,8 +97,8 @@ private:
     uint32_t m_Hash;
 };
 
-// The threaded device's copy of a block (GfxDeviceHooks, filled by InitializeShaderLayer): the
-// block's records and values, and a device's SetMaterialProperties with a block read in place
-// over such a copy.
+// The threaded device's copy of a block (GfxShaderServices, registered by InitializeShaderLayer):
+// the block's records and values, and a device's SetMaterialProperties with a block read in
+// place over such a copy.
 void GetPropertyBlockContents(const MaterialPropertyBlock& block, GfxPropertyBlockContents& contents);
 void SetPropertyBlockContents(GfxDevice& device, const GfxPropertyBlockContents& contents);

@@ -3,10 +3,10 @@
 #include <bit>
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Shaders/GpuProgramFactory.h"
+#include "Runtime/Shaders/ShaderDeviceServices.h"
 
 namespace Tintral
 {
@@ -136,8 +136,7 @@ uint32_t HashKeywordSetForCache(const ShaderKeywordSet& set)
 SubProgramList::SubProgramList(int expectedCount, int stage) : m_Stage(stage)
 {
     // Devices delete variants through the shader layer; make sure it has said how.
-    if (GetGfxDeviceHooks().destroySubProgram == nullptr)
-        GetGfxDeviceHooks().destroySubProgram = &DeleteSubProgramOnDevice;
+    RegisterSubProgramDeletionIfAbsent();
     m_Variants.reserve(size_t(std::max(expectedCount, 0)));
     m_VariantKeywords.reserve(size_t(std::max(expectedCount, 0)));
     ResetCache(kMinCacheBuckets);

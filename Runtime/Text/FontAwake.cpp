@@ -6,17 +6,22 @@
 #include "Runtime/Text/FontHooks.h"
 #include "Runtime/Text/TextMesh.h"
 #include "Runtime/Text/TextMeshGenerator.h"
+#include "Runtime/Textures/Texture.h"
 
 namespace
 {
 FontHooks s_FontHooks = {};
 
-// A grid font stored its cell sizes in grid units, with minus the grid width as pixel scale.
+// A grid font stored its cell sizes in grid units, with minus the grid width as pixel scale; it
+// converts with its texture's width (as one without a texture, pixel scale 1, when that is missing).
 void ConvertLegacyGridFont(Font& font)
 {
     int textureWidth = 0;
-    if (!font.m_Texture.IsNull() && s_FontHooks.textureDataWidth != nullptr)
-        textureWidth = s_FontHooks.textureDataWidth(font.m_Texture.GetInstanceID());
+    if (!font.m_Texture.IsNull())
+    {
+        const Texture* texture = PPtr<Texture>(font.m_Texture.GetInstanceID());
+        textureWidth = texture != nullptr ? texture->GetDataWidth() : 0;
+    }
     const float scale = textureWidth > 0 ? -font.m_PixelScale / static_cast<float>(textureWidth) : 1.0f;
     font.m_PixelScale = scale;
     for (CharacterInfo& info : font.m_CharacterRects)

@@ -4,7 +4,7 @@
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
-#include "Runtime/ObjectModel/Modules/ModuleEntryPoints.h"
+#include "Runtime/ObjectModel/Modules/ModuleTable.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FreeTypeLibrary.h"
 #include "Runtime/Text/TextFrameCount.h"
@@ -52,9 +52,7 @@ void RegisterTextRenderingModule()
     SetClassRegistrations({{ClassID(Font), &RegisterClass_Font},
                            {ClassID(TextMesh), &RegisterClass_TextMesh},
                            {ClassID(GUIText), &RegisterClass_GUIText}});
-    TextRenderingModuleHooks& hooks = GetTextRenderingModuleHooks();
-    hooks.setup = &InitializeTextRenderingModule;
-    hooks.cleanup = &CleanupTextRenderingModule;
+    SetModuleLifetime({PlayerModule::TextRendering, &InitializeTextRenderingModule, &CleanupTextRenderingModule});
 }
 
 void InitializeTextRenderingModule()

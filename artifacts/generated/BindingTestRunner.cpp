@@ -14,7 +14,7 @@
 #include "Runtime/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
-#include "Runtime/ObjectModel/Modules/ModuleEntryPoints.h"
+#include "Runtime/ObjectModel/Modules/ModuleTable.h"
 #include "Runtime/PlayerManagers/TimeManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Player/PlayerCoreClasses.h"
@@ -47,12 +47,10 @@ void RegisterEngineClassesOnce()
     InitializeManagerContext();
     // The physics module's interface object, as the player's module set-up makes it: scripts'
     // collision arguments are built through it.
-    if (GetPhysicsModuleHooks().setup != nullptr)
-        GetPhysicsModuleHooks().setup();
+    SetupModule(PlayerModule::Physics);
     // As in the player, the animation module is published before the classes initialise, so
     // that the renderers register their animation bindings with it.
-    if (GetAnimationModuleHooks().setup != nullptr)
-        GetAnimationModuleHooks().setup();
+    SetupModule(PlayerModule::Animation);
     Object::CallInitializeClass();
     Kavri::GameObject::InitializeMessageHandlers();
     s_Environment.classesRegistered = true;

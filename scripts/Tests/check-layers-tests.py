@@ -3,8 +3,9 @@
 case of the table added, the check fails naming exactly the faults of the cases.
 
 The tree: Low (with LowCore owning a sub-folder and a header of Low's folder), Mid and Side on
-Low, a program "top" declared by hand on Mid and Side, the test support on Low, and a tool
-folder that is not checked."""
+Low, a program "top" declared by hand on Mid and Side, the test support on Low, a tool folder
+that is not checked, and the status page showing the library graph. The status page's copy of
+the graph is checked on the declared tree alone (a cycle leaves no graph to compare)."""
 import os
 import shutil
 import subprocess
@@ -40,6 +41,14 @@ kavri_add_module(Low DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} DEPENDS ${low_depends
     "Tests/Support/Check.h": '#include "Low/Low.h"\n',
     "Tools/CMakeLists.txt": "add_executable(tool Tool.cpp)\ntarget_link_libraries(tool PRIVATE Mid Side Low)\n",
     "Tools/Tool.cpp": '#include "Low/Tests/LowFixture.h"\n#include "Top/Main.cpp"\n',
+    "Docs/Status.md": "# Status\n\n- Layers:\n\n"
+                      "  <!-- check-layers: the library graph -->\n"
+                      "        0  LowCore\n"
+                      "        1  Low <- LowCore\n"
+                      "        2  Mid, Side <- Low\n"
+                      "        3  top <- Mid, Side\n"
+                      "\n"
+                      "  <!-- check-layers: end of the library graph -->\n",
 }
 
 # (what the case shows, files added or replaced, the lines the check prints for it)
@@ -81,26 +90,66 @@ CASES = [
     ("the declared libraries form a cycle",
      {"Ring/CMakeLists.txt": "kavri_add_module(RingA DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/A DEPENDS Low RingB)\n"
                              "kavri_add_module(RingB DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/B DEPENDS RingA)\n",
-      "Ring/A/A.h": "", "Ring/B/B.h": ""},
+      "Ring/A/A.h": '#include "Low/Low.h"\n#include "Ring/B/B.h"\n', "Ring/B/B.h": '#include "Ring/A/A.h"\n'},
      ["cycle: RingA -> RingB -> RingA", "  Ring/CMakeLists.txt:1: RingA declares RingB",
       "  Ring/CMakeLists.txt:2: RingB declares RingA"]),
     ("a library inside another library's folder under Runtime/, and a folder there of no library",
      {"Runtime/Outer/CMakeLists.txt": "kavri_add_module(Outer DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} DEPENDS Low)\n",
-      "Runtime/Outer/Outer.h": "",
+      "Runtime/Outer/Outer.h": '#include "Low/Low.h"\n',
       "Runtime/Outer/Inner/CMakeLists.txt": "kavri_add_module(Inner DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} DEPENDS Low)\n",
-      "Runtime/Outer/Inner/Inner.h": "", "Runtime/Empty/Empty.h": ""},
+      "Runtime/Outer/Inner/Inner.h": '#include "Low/Low.h"\n', "Runtime/Empty/Empty.h": ""},
      ["Runtime/Outer/Inner/CMakeLists.txt:1: Inner owns Runtime/Outer/Inner, a folder inside another folder of "
       "Runtime/ (give the library a folder of its own directly under Runtime/)",
       "Runtime/Empty: is no library's folder (declare it with kavri_add_module)",
       "Runtime/Empty/Empty.h: lies in no declared folder (give it to a kavri_add_module or kavri_declare_target)"]),
+    ("a library and its test program declare dependencies none of their files uses",
+     {"Unused/CMakeLists.txt": "kavri_add_module(Unused DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}\n"
+                               "  DEPENDS Low Mid\n  TEST_DEPENDS Support Side)\n",
+      "Unused/Unused.h": '#include "Low/Low.h"\n',
+      "Unused/Tests/UnusedTests.cpp": '#include "Unused/Unused.h"\n#include "Tests/Support/Check.h"\n'},
+     ["Unused/CMakeLists.txt:2: Unused declares Mid, which none of its files uses",
+      "Unused/CMakeLists.txt:3: UnusedTests declares Side, which none of its files uses"]),
+    ("dependencies used through another library's test header, through a file the CMake file adds, "
+     "for their objects alone (no header, or main()), and those of a library without files yet",
+     {"Borrow/CMakeLists.txt": "kavri_add_module(Borrow DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} DEPENDS Mid\n"
+                               "  TEST_DEPENDS Support Side Objects Entry)\n"
+                               "target_sources(BorrowTests PRIVATE ${PROJECT_SOURCE_DIR}/Side/Extra.cpp)\n",
+      "Borrow/Borrow.h": '#include "Mid/Mid.h"\n',
+      "Borrow/Tests/BorrowTests.cpp": '#include "Borrow/Borrow.h"\n#include "Mid/Tests/MidFixture.h"\n',
+      "Mid/Tests/MidFixture.h": '#include "Tests/Support/Check.h"\n',
+      "Side/Extra.cpp": '#include "Side/Side.h"\n',
+      "Objects/CMakeLists.txt": "kavri_add_module(Objects DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} DEPENDS Low)\n",
+      "Objects/Objects.cpp": '#include "Low/Low.h"\n',
+      "Entry/CMakeLists.txt": "kavri_add_module(Entry DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} DEPENDS Low)\n",
+      "Entry/Entry.h": "", "Entry/Entry.cpp": '#include "Low/Low.h"\nint main() { return 0; }\n',
+      "Later/CMakeLists.txt": "kavri_add_module(Later DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} DEPENDS Mid Side)\n"},
+     []),
     ("a declaration owns a folder that does not exist",
      {"Ghost/CMakeLists.txt": "kavri_add_module(Ghost DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/Missing)\n"},
      ['Ghost/CMakeLists.txt:1: Ghost owns "Ghost/Missing", which does not exist']),
 ]
 
 
-def run_check(files):
-    """Writes the files into a fresh git tree with the checker; its exit code and fault lines."""
+# (what the case shows, the status page's text, the lines the check prints for it)
+STATUS_CASES = [
+    ("the status page shows a stale graph",
+     TREE["Docs/Status.md"].replace("2  Mid, Side <- Low", "2  Mid <- Low"),
+     ['Docs/Status.md:8: shows "2  Mid <- Low" where the declarations give "2  Mid, Side <- Low" '
+      "(scripts/check-layers.sh --graph prints the graph)"]),
+    ("the status page lacks a library above the graph's end",
+     TREE["Docs/Status.md"].replace("\n\n  <!-- check-layers: end", "\n        4  more <- top\n\n  <!-- check-layers: end"),
+     ['Docs/Status.md:10: shows "4  more <- top" where the declarations give "" '
+      "(scripts/check-layers.sh --graph prints the graph)"]),
+    ("the status page has no graph between markers",
+     "# Status\n",
+     ['Docs/Status.md: holds no library graph between "<!-- check-layers: the library graph -->" and '
+      '"<!-- check-layers: end of the library graph -->"']),
+]
+
+
+def run_check(files, *arguments):
+    """Writes the files into a fresh git tree with the checker; its exit code, fault lines and
+    whole output."""
     folder = tempfile.mkdtemp(prefix="kavri-check-layers-")
     try:
         for path, text in files.items():
@@ -110,8 +159,8 @@ def run_check(files):
         os.makedirs(os.path.join(folder, "scripts"))
         shutil.copy(CHECKER, os.path.join(folder, "scripts", "check-layers.sh"))
         subprocess.run(["git", "init", "-q", folder], check=True)
-        result = subprocess.run(["bash", os.path.join(folder, "scripts", "check-layers.sh")], capture_output=True,
-                                text=True)
+        result = subprocess.run(["bash", os.path.join(folder, "scripts", "check-layers.sh"), *arguments],
+                                capture_output=True, text=True)
         faults = [line for line in result.stdout.splitlines() if not line.startswith("check-layers:")]
         return result.returncode, faults, result.stdout + result.stderr
     finally:
@@ -138,9 +187,20 @@ def main():
     if unexpected:
         failures.append("faults no case expects:\n  " + "\n  ".join(unexpected))
 
+    for what, page, expected in STATUS_CASES:
+        status, faults, output = run_check(dict(TREE, **{"Docs/Status.md": page}))
+        if status != 1 or faults != expected:
+            failures.append(f"{what}: expected exit 1 with\n  " + "\n  ".join(expected) + f"\nbut got:\n{output}")
+
+    status, _, output = run_check(TREE, "--graph")
+    page = TREE["Docs/Status.md"]
+    shown = page[page.index("  <!-- check-layers: the library graph"):]
+    if status != 0 or output != shown:
+        failures.append(f"--graph should print the status page's graph with its markers, not (exit {status}):\n{output}")
+
     for failure in failures:
         print(failure)
-    print(f"check-layers-tests: {len(CASES) + 1} cases, {len(failures)} failure(s)")
+    print(f"check-layers-tests: {len(CASES) + len(STATUS_CASES) + 2} cases, {len(failures)} failure(s)")
     return 1 if failures else 0
 
 

@@ -11,7 +11,7 @@
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/GfxDevice/GfxSharedData.h"
-#include "Runtime/ObjectModel/Modules/ModuleEntryPoints.h"
+#include "Runtime/ObjectModel/Modules/ModuleTable.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace
@@ -34,9 +34,9 @@ protected:
     void SetUp() override
     {
         RegisterAnimationClasses();
-        GetAnimationModuleHooks().setup();
+        SetupModule(PlayerModule::Animation);
     }
-    void TearDown() override { GetAnimationModuleHooks().cleanup(); }
+    void TearDown() override { CleanupModule(PlayerModule::Animation); }
 };
 
 TEST_F(AnimationModuleTest, TheSetupPublishesTheObjectAndTheSkinJobUntilTheCleanup)
@@ -45,14 +45,14 @@ TEST_F(AnimationModuleTest, TheSetupPublishesTheObjectAndTheSkinJobUntilTheClean
     ASSERT_NE(nullptr, animation);
     EXPECT_EQ(&CalculateAnimatorSkinMatrices, gCalculateAnimatorSkinMatricesFunc);
     EXPECT_NE(nullptr, GetAnimationBindingCache());
-    GetAnimationModuleHooks().setup();
+    SetupModule(PlayerModule::Animation);
     EXPECT_EQ(animation, GetIAnimation()) << "a second setup keeps the object";
 
-    GetAnimationModuleHooks().cleanup();
+    CleanupModule(PlayerModule::Animation);
     EXPECT_EQ(nullptr, GetIAnimation());
     EXPECT_EQ(nullptr, gCalculateAnimatorSkinMatricesFunc);
     EXPECT_EQ(nullptr, GetAnimationBindingCache());
-    GetAnimationModuleHooks().setup(); // for the fixture's clean-up
+    SetupModule(PlayerModule::Animation); // for the fixture's clean-up
 }
 
 TEST_F(AnimationModuleTest, RegistrationsFillTheirTypesSlotInOrder)

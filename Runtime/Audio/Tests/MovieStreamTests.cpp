@@ -14,7 +14,7 @@
 #include "Runtime/Audio/Tests/MovieTestFile.h"
 #include "Runtime/Audio/Tests/MovieTextureFixture.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
-#include "Runtime/ObjectModel/Modules/ModuleEntryPoints.h"
+#include "Runtime/ObjectModel/Modules/ModuleTable.h"
 
 using MovieTests::FrameColour;
 using MovieTests::MakeMovie;
@@ -282,11 +282,11 @@ TEST_F(MovieStreamFixture, ShortAndCutDownloadsAndTheModulesMovieWithItsSoundCli
     ArrivingDownload* sound = NewDownload(withSound);
     const bool moduleWasUp = GetIAudio() != nullptr;
     if (!moduleWasUp)
-        GetAudioModuleHooks().setup();
+        SetupModule(PlayerModule::Audio);
     ASSERT_NE(nullptr, GetIAudio());
     MovieTexture* soundMovie = Keep(GetIAudio()->CreateMovieTextureFromWWW(*sound));
     if (!moduleWasUp)
-        GetAudioModuleHooks().cleanup();
+        CleanupModule(PlayerModule::Audio);
     ASSERT_NE(nullptr, soundMovie);
     EXPECT_EQ(sound, soundMovie->GetMovieStream());
     AudioClip* clip = soundMovie->GetAudioClip();

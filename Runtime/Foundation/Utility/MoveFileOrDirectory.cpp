@@ -7,8 +7,8 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "External/Win32/FileDescriptorIO.h"
 #include "Runtime/Foundation/Strings/WordUtilities.h"
-#include "Runtime/Foundation/Utility/FileDescriptorIO.h"
 
 namespace
 {

@@ -17,7 +17,7 @@
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Utility/VersionedHandle.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
-#include "Runtime/GfxDevice/GfxDeviceHooks.h"
+#include "Runtime/GfxDevice/GfxShaderServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxPropertyResolver.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -739,47 +739,46 @@ struct CombinerStageStandIn
 };
 TextureID g_TextureOfName[4] = {};
 
-bool ResolveCombinerStandIns(const void* stages, int count, const Tintral::PropertySheet&, GfxTextureBinding* bindings,
-                             float (*scaleOffsets)[4], float (*colors)[4], int32_t* patchNames)
-{
-    const CombinerStageStandIn* records = static_cast<const CombinerStageStandIn*>(stages);
-    bool refreshable = true;
-    for (int i = 0; i < count; ++i)
-    {
-        bindings[i].texture = g_TextureOfName[records[i].name];
-        bindings[i].dimension = 2;
-        const float scaleOffset[4] = {2.0f, 3.0f, 0.5f, float(i)};
-        const float color[4] = {0.25f * float(i + 1), 0.0f, 0.0f, 1.0f};
-        memcpy(scaleOffsets[i], scaleOffset, sizeof(scaleOffset));
-        memcpy(colors[i], color, sizeof(color));
-        if (patchNames)
-            patchNames[i] = records[i].source == kFromGlobals ? records[i].name : -1;
-        refreshable = refreshable && records[i].source != kFoundNowhere;
-    }
-    return refreshable;
-}
-
-bool LookUpPatchTextureStandIn(int32_t name, int32_t, int dimension, const Tintral::ShaderPassContext&,
-                               GfxTextureBinding& binding)
-{
-    binding.texture = g_TextureOfName[name];
-    binding.dimension = dimension == kTexDimAny ? 2 : dimension;
-    return true;
-}
-
-// Fills the hooks the shader layer would for the test's life.
-class CombinerHooksStandIn
+// Answers for the shader layer while it exists: the combiner stages and texture patches.
+class CombinerStandInServices final : public GfxShaderServices
 {
 public:
-    CombinerHooksStandIn() : m_Saved(GetGfxDeviceHooks())
+    CombinerStandInServices() : m_Previous(GetGfxShaderServices()) { RegisterGfxShaderServices(this); }
+    ~CombinerStandInServices() { RegisterGfxShaderServices(&m_Previous); }
+    CombinerStandInServices(const CombinerStandInServices&) = delete;
+    CombinerStandInServices& operator=(const CombinerStandInServices&) = delete;
+
+    bool ResolveCombinerStages(const void* stages, int count, const Tintral::PropertySheet&,
+                               GfxTextureBinding* bindings, float (*scaleOffsets)[4], float (*colors)[4],
+                               int32_t* patchNames) override
     {
-        GetGfxDeviceHooks().resolveCombinerStages = &ResolveCombinerStandIns;
-        GetGfxDeviceHooks().lookupPatchTexture = &LookUpPatchTextureStandIn;
+        const CombinerStageStandIn* records = static_cast<const CombinerStageStandIn*>(stages);
+        bool refreshable = true;
+        for (int i = 0; i < count; ++i)
+        {
+            bindings[i].texture = g_TextureOfName[records[i].name];
+            bindings[i].dimension = 2;
+            const float scaleOffset[4] = {2.0f, 3.0f, 0.5f, float(i)};
+            const float color[4] = {0.25f * float(i + 1), 0.0f, 0.0f, 1.0f};
+            memcpy(scaleOffsets[i], scaleOffset, sizeof(scaleOffset));
+            memcpy(colors[i], color, sizeof(color));
+            if (patchNames)
+                patchNames[i] = records[i].source == kFromGlobals ? records[i].name : -1;
+            refreshable = refreshable && records[i].source != kFoundNowhere;
+        }
+        return refreshable;
     }
-    ~CombinerHooksStandIn() { GetGfxDeviceHooks() = m_Saved; }
+
+    bool LookUpPatchTexture(int32_t name, int32_t, int dimension, const Tintral::ShaderPassContext&,
+                            GfxTextureBinding& binding) override
+    {
+        binding.texture = g_TextureOfName[name];
+        binding.dimension = dimension == kTexDimAny ? 2 : dimension;
+        return true;
+    }
 
 private:
-    GfxDeviceHooks m_Saved;
+    GfxShaderServices& m_Previous;
 };
 
 // Writes down each threadable combiner set-up with the values it got.
@@ -825,7 +824,7 @@ TEST(GfxDeviceClientThreads, CombinerSetUpsCarryResolvedValuesAndRefreshTextures
     // Serialized, the client resolves the stages' values and the device gets them as plain
     // values, never the sheet. Recorded, a texture found outside the sheet is looked up again at
     // every call of the list; one found nowhere could not be, so that recording gives no list.
-    const CombinerHooksStandIn hooks;
+    CombinerStandInServices shaderLayer;
     const int units = GetGraphicsCaps().maxTexUnits;
     GetGraphicsCaps().maxTexUnits = 2;
     static const char s_SheetStandIn = 0;

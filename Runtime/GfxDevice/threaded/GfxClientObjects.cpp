@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
 #include <cstring>
-#include "Runtime/GfxDevice/GfxDeviceHooks.h"
+#include "Runtime/GfxDevice/GfxShaderServices.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/threaded/GfxClientForwarding.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandPayloads.h"
@@ -60,9 +60,8 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle combiners, cons
             memset(colors[i], 0, sizeof(colors[i]));
             patchNames[i] = -1;
         }
-        if (const auto resolve = GetGfxDeviceHooks().resolveCombinerStages)
-            refreshable = resolve(proxy->stages, count, properties, bindings, scaleOffsets, colors,
-                                  recording ? patchNames : nullptr);
+        refreshable = GetGfxShaderServices().ResolveCombinerStages(
+            proxy->stages, count, properties, bindings, scaleOffsets, colors, recording ? patchNames : nullptr);
     }
     ThreadedStreamBuffer& stream = Write(kGfxCmd_SetTextureCombiners);
     WriteGfxPointer(stream, proxy);
@@ -98,8 +97,7 @@ void GfxDeviceClient::SetMaterialProperties(const MaterialPropertyBlock& block)
     // The records and values are copied, as one block: the caller may change the block at once,
     // and a recorded list plays them as they are now.
     GfxPropertyBlockContents contents;
-    if (const auto get = GetGfxDeviceHooks().getPropertyBlockContents)
-        get(block, contents);
+    GetGfxShaderServices().GetPropertyBlockContents(block, contents);
     const size_t recordsSize = size_t(contents.propertyCount) * kGfxPropertyRecordSize;
     const size_t size = recordsSize + size_t(contents.valueCount) * sizeof(float);
     dynamic_array<uint8_t> bytes(kMemTempAlloc);

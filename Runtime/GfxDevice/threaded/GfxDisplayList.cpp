@@ -3,7 +3,7 @@
 #include <cstring>
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
-#include "Runtime/GfxDevice/GfxDeviceHooks.h"
+#include "Runtime/GfxDevice/GfxShaderServices.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
@@ -39,23 +39,22 @@ void EvaluateGfxPatch(int kind, const GfxPatch& patch, void* destination, const 
         memcpy(destination, reinterpret_cast<const void*>(static_cast<uintptr_t>(patch.address)), size);
         return;
     }
-    const GfxDeviceHooks& hooks = GetGfxDeviceHooks();
+    GfxShaderServices& shaderLayer = GetGfxShaderServices();
     if (kind == kGfxPatchTexture || (kind == kGfxPatchHandle && patch.dimension >= 0))
     {
         // Whatever the name (or first the recording sheet's fallback) is bound to at this call;
         // the built-in textures are the calling device's (the client's, on the main thread). A
         // handle takes the texture's identifier.
         GfxTextureBinding binding;
-        if (context != nullptr && hooks.lookupPatchTexture != nullptr)
-            hooks.lookupPatchTexture(patch.name, patch.fallback, patch.dimension, *context, binding);
+        if (context != nullptr)
+            shaderLayer.LookUpPatchTexture(patch.name, patch.fallback, patch.dimension, *context, binding);
         if (kind == kGfxPatchTexture)
             memcpy(destination, &binding, size);
         else
             memcpy(destination, &binding.texture, size);
         return;
     }
-    if (context != nullptr && hooks.lookupPatchValue != nullptr &&
-        hooks.lookupPatchValue(kind, patch.name, *context, destination))
+    if (context != nullptr && shaderLayer.LookUpPatchValue(kind, patch.name, *context, destination))
         return;
     memset(destination, 0, size);
     if (kind == kGfxPatchMatrix)

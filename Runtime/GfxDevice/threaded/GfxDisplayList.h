@@ -104,8 +104,8 @@ private:
 };
 
 // Writes the current value of a patch to destination (size of the kind). Without an address
-// the name is looked up in the pass context through the shader layer's hooks
-// (GfxDeviceHooks::lookupPatchValue, lookupPatchTexture: a texture bound nowhere gives the
+// the name is looked up in the pass context through the shader layer's services
+// (GfxShaderServices::LookUpPatchValue, LookUpPatchTexture: a texture bound nowhere gives the
 // default texture of its dimension); found nowhere, or without a context, the value is the
 // kind's default (0, the zero vector, the identity matrix, no texture).
 void EvaluateGfxPatch(int kind, const GfxPatch& patch, void* destination,

@@ -4,7 +4,7 @@
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceHooks.h"
+#include "Runtime/GfxDevice/GfxShaderServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/threaded/GfxClientProxies.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandPayloads.h"
@@ -59,8 +59,7 @@ void GfxDeviceWorker::PerformSetMaterialProperties(ThreadedStreamBuffer& stream,
         ReadData(stream, recordsSize + size_t(contents.valueCount) * sizeof(float), false, false));
     contents.properties = bytes;
     contents.values = bytes ? reinterpret_cast<const float*>(bytes + recordsSize) : nullptr;
-    if (const auto set = GetGfxDeviceHooks().setPropertyBlockContents)
-        set(device, contents);
+    GetGfxShaderServices().SetPropertyBlockContents(device, contents);
     ReleaseGfxCommand<kGfxCmd_SetMaterialProperties>(stream);
 }
 

@@ -21,6 +21,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxShaderServices.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDeviceGLCommon/Tests/GLPixelTestSupport.h"
 #include "Runtime/GfxDeviceGLES/GLESCaps.h"
@@ -548,8 +549,12 @@ struct ResetRequests
 {
     static inline int textures = 0, shaders = 0, renderTextures = 0;
     static void Textures() { ++textures; }
-    static void Shaders() { ++shaders; }
     static void RenderTextures() { ++renderTextures; }
+};
+class ShaderReloadCounter final : public GfxShaderServices
+{
+public:
+    void ReloadAllShaders() override { ++ResetRequests::shaders; }
 };
 }
 
@@ -558,8 +563,10 @@ TEST_P(GLESDrawPixelDevice, ARecreatedContextRebuildsTheDeviceObjectsAndAsksTheL
     GfxDeviceHooks& hooks = GetGfxDeviceHooks();
     const GfxDeviceHooks previous = hooks;
     hooks.reloadAllTextures = &ResetRequests::Textures;
-    hooks.reloadAllShaders = &ResetRequests::Shaders;
     hooks.releaseAllRenderTextures = &ResetRequests::RenderTextures;
+    GfxShaderServices& previousShaderLayer = GetGfxShaderServices();
+    ShaderReloadCounter shaderLayer;
+    RegisterGfxShaderServices(&shaderLayer);
     ResetRequests::textures = ResetRequests::shaders = ResetRequests::renderTextures = 0;
 
     // Draws the whole target in one colour through a chunk of the dynamic buffer.
@@ -619,6 +626,7 @@ TEST_P(GLESDrawPixelDevice, ARecreatedContextRebuildsTheDeviceObjectsAndAsksTheL
     m_Device->Clear(kGfxClearColor, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
     drawChunk(red);
     ExpectPixelNear(At(4, 4), 1.0f, 0.0f, 0.0f, "after the loss");
+    RegisterGfxShaderServices(&previousShaderLayer);
     hooks = previous;
 }
 

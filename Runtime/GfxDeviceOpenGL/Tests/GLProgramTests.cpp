@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <vector>
-#include "Runtime/GfxDevice/GfxDeviceHooks.h"
+#include "Runtime/GfxDevice/GfxShaderServices.h"
 #include "Runtime/GfxDeviceOpenGL/GpuProgramGLSL.h"
 #include "Runtime/GfxDeviceOpenGL/Tests/GLTestTables.h"
 #include "Runtime/Shaders/GpuProgramFactory.h"
@@ -288,8 +288,13 @@ TEST(GLProgramTests, UnderAProgramBeforeDrawCallSendsNoFixedFunctionStateButTheW
 
 namespace
 {
-std::vector<Tintral::SubProgram*> g_DeletedVariants;
-void RecordDeletedVariant(GfxDevice&, Tintral::SubProgram* subProgram) { g_DeletedVariants.push_back(subProgram); }
+// Stands for the shader layer: writes down the variants devices let go of.
+class DeletedVariantRecorder final : public GfxShaderServices
+{
+public:
+    void DestroySubProgram(GfxDevice&, Tintral::SubProgram* subProgram) override { deleted.push_back(subProgram); }
+    std::vector<Tintral::SubProgram*> deleted;
+};
 } // namespace
 
 // A program variant the device lets go of goes back to the shader layer, which frees it: an
@@ -297,14 +302,13 @@ void RecordDeletedVariant(GfxDevice&, Tintral::SubProgram* subProgram) { g_Delet
 TEST(GLProgramTests, DestroyedVariantsGoBackToTheShaderLayer)
 {
     ProgramRecording r;
-    GfxDeviceHooks& hooks = GetGfxDeviceHooks();
-    const GfxDeviceHooks saved = hooks;
-    hooks.destroySubProgram = &RecordDeletedVariant;
-    g_DeletedVariants.clear();
+    GfxShaderServices& previous = GetGfxShaderServices();
+    DeletedVariantRecorder shaderLayer;
+    RegisterGfxShaderServices(&shaderLayer);
     Tintral::SubProgram* variant = reinterpret_cast<Tintral::SubProgram*>(&r);
     r.device->DestroySubProgram(variant);
     r.device->DestroySubProgram(nullptr);
-    hooks = saved;
-    ASSERT_EQ(g_DeletedVariants.size(), 1u);
-    EXPECT_EQ(g_DeletedVariants[0], variant);
+    RegisterGfxShaderServices(&previous);
+    ASSERT_EQ(shaderLayer.deleted.size(), 1u);
+    EXPECT_EQ(shaderLayer.deleted[0], variant);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include "Runtime/Foundation/Math/CullingPlanes.h"
 #include "External/Occlusion/OcclusionDataWriter.h"
+#include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/Tests/LightingTestSupport.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"

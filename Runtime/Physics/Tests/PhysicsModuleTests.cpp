@@ -9,7 +9,7 @@
 #include "Runtime/Foundation/Modules/IPhysics.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/ObjectModel/Modules/ModuleEntryPoints.h"
+#include "Runtime/ObjectModel/Modules/ModuleTable.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/MeshCooking.h"
 #include "Runtime/Physics/PhysicsScriptingHooks.h"
@@ -74,13 +74,13 @@ const void* ShapeMesh(const MeshCollider& collider)
 TEST(PhysicsModule, SetupPublishesTheInterfaceAndCleanupWithdrawsIt)
 {
     EnsurePhysicsClassesRegistered();
-    PhysicsModuleHooks& hooks = GetPhysicsModuleHooks();
-    ASSERT_NE(nullptr, hooks.setup);
-    ASSERT_NE(nullptr, hooks.cleanup);
+    const ModuleLifetime physicsModule = GetModuleLifetime(PlayerModule::Physics);
+    ASSERT_NE(nullptr, physicsModule.setup);
+    ASSERT_NE(nullptr, physicsModule.cleanup);
     IPhysics* published = GetIPhysics();
     ASSERT_NE(nullptr, published);
 
-    hooks.cleanup();
+    physicsModule.cleanup();
     EXPECT_EQ(nullptr, GetIPhysics());
     {
         // Without the module object a mesh has no shared cooked mesh and its colliders cook their own.
@@ -91,11 +91,11 @@ TEST(PhysicsModule, SetupPublishesTheInterfaceAndCleanupWithdrawsIt)
         ASSERT_NE(nullptr, collider.GetShape());
         EXPECT_FALSE(collider.GetUsesSharedKitMesh());
     }
-    hooks.setup();
+    physicsModule.setup();
     ASSERT_NE(nullptr, GetIPhysics());
-    hooks.setup(); // a second setup keeps the object it has
+    physicsModule.setup(); // a second setup keeps the object it has
     IPhysics* again = GetIPhysics();
-    hooks.setup();
+    physicsModule.setup();
     EXPECT_EQ(again, GetIPhysics());
 }
 

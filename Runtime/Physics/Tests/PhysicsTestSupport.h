@@ -13,7 +13,7 @@
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/ObjectModel/Messages/MessageData.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
-#include "Runtime/ObjectModel/Modules/ModuleEntryPoints.h"
+#include "Runtime/ObjectModel/Modules/ModuleTable.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Physics/PhysicMaterial.h"
@@ -97,7 +97,7 @@ inline void EnsurePhysicsClassesRegistered(void (*registerListeners)() = &Listen
     Object::InitializeAllClasses();
     Kavri::GameObject::InitializeMessageIdentifiers();
     Object::CallInitializeClass();
-    GetPhysicsModuleHooks().setup(); // the module's IPhysics object, as the player sets it up
+    SetupModule(PlayerModule::Physics); // the module's IPhysics object, as the player sets it up
     registerListeners();
     Kavri::GameObject::InitializeMessageHandlers();
 }

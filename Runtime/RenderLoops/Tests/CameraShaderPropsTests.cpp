@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/RenderLoops/CameraRender.h"
+#include "Runtime/RenderLoops/CameraRenderSetup.h"
 #include "Runtime/Rendering/Camera/Camera.h"
 #include "Runtime/Rendering/Drawing/BuiltinValues.h"
 #include "Runtime/Rendering/Tests/RenderingTestSupport.h"

@@ -9,6 +9,7 @@
 #include "Runtime/RenderLoops/ImageFilters.h"
 #include "Runtime/RenderLoops/RenderLoop.h"
 #include "Runtime/RenderLoops/Tests/ImageFilterTestSupport.h"
+#include "Runtime/RenderLoops/CameraRenderSetup.h"
 #include "Runtime/Rendering/Sky/Skybox.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"

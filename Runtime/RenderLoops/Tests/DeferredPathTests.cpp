@@ -16,6 +16,8 @@
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/RenderLoops/CameraRender.h"
 #include "Runtime/RenderLoops/DeferredRenderLoops.h"
+#include "Runtime/RenderLoops/DeferredStencil.h"
+#include "Runtime/RenderLoops/RenderLoop.h"
 #include "Runtime/Rendering/Lights/PerObjectLights.h"
 #include "Runtime/Rendering/Settings/GraphicsSettings.h"
 #include "Runtime/Rendering/Settings/QualitySettings.h"

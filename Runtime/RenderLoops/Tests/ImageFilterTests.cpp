@@ -10,6 +10,7 @@
 #include "Runtime/RenderLoops/ImageFilters.h"
 #include "Runtime/RenderLoops/RenderLoop.h"
 #include "Runtime/RenderLoops/Tests/ImageFilterTestSupport.h"
+#include "Runtime/RenderLoops/CameraImageFilters.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/RenderLoops/ImageFilters.h"
+#include "Runtime/RenderLoops/CameraImageFilters.h"
 #include "Runtime/Rendering/Camera/Camera.h"
 
 namespace

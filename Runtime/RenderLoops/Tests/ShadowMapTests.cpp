@@ -15,6 +15,7 @@
 #include "Runtime/RenderLoops/LightShadowCasters.h"
 #include "Runtime/RenderLoops/LightShadows.h"
 #include "Runtime/RenderLoops/ShadowCascades.h"
+#include "Runtime/RenderLoops/ShadowMapRecord.h"
 #include "Runtime/RenderLoops/ShadowMaps.h"
 #include "Runtime/Rendering/Camera/ShadowMapCache.h"
 #include "Runtime/Lighting/Tests/LightingTestSupport.h"

@@ -8,7 +8,7 @@
 #include "Runtime/Animation/Legacy/AnimationState.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
-#include "Runtime/ObjectModel/Modules/ModuleEntryPoints.h"
+#include "Runtime/ObjectModel/Modules/ModuleTable.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/RendererAnimationBindings.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
@@ -40,8 +40,9 @@ protected:
         RenderersFixture::SetUp();
         // The player's order: the module's setup publishes the module, then the renderer class
         // initialises and registers its bindings.
-        ASSERT_NE(nullptr, GetAnimationModuleHooks().setup) << "filled when the animation classes register";
-        GetAnimationModuleHooks().setup();
+        ASSERT_NE(nullptr, GetModuleLifetime(PlayerModule::Animation).setup)
+            << "filled when the animation classes register";
+        SetupModule(PlayerModule::Animation);
         RegisterRendererAnimationBindings();
         rig = &MakeObject("Rig", {ClassID(Animation)});
         animation = rig->QueryComponent<Animation>();
@@ -50,7 +51,7 @@ protected:
     void TearDown() override
     {
         CleanupRendererAnimationBindings();
-        GetAnimationModuleHooks().cleanup();
+        CleanupModule(PlayerModule::Animation);
         for (Object* object : m_Assets)
             DestroySingleObject(object);
         RenderersFixture::TearDown();

@@ -7,9 +7,14 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/ObjectModel/Tags/TagManager.h"
+#include "Runtime/Renderers/BillboardRenderer.h"
+#include "Runtime/Renderers/IntermediateRenderer.h"
 #include "Runtime/Renderers/LODGroup.h"
 #include "Runtime/Renderers/LineRenderer.h"
 #include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/RendererStandIns.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Renderers/TrailRenderer.h"
 #include "Runtime/Renderers/Tests/RenderersTestSupport.h"
 #include "Runtime/SerializationTransfer/SafeBinaryRead/SafeBinaryRead.h"
@@ -270,6 +275,31 @@ TEST_F(RendererBase, StoredLineTrailAndLevelNumbersTheDrawingCannotUseAreReplace
         EXPECT_TRUE(c.repaired(component));
         EXPECT_TRUE(log.Contains(c.warning)) << log.Text();
     }
+}
+
+TEST_F(RendererBase, ParticleTrailAndLineCastersDrawWithoutTheNormalOffsetBias)
+{
+    // The camera-facing kinds, the particle systems among them; every surface kind keeps the bias.
+    const struct
+    {
+        int classID;
+        bool withoutNormalOffset;
+    } cases[] = {
+        {ClassID(ParticleRenderer), true}, {ClassID(TrailRenderer), true},
+        {ClassID(LineRenderer), true},     {ClassID(ParticleSystemRenderer), true},
+        {ClassID(MeshRenderer), false},    {ClassID(SkinnedMeshRenderer), false},
+        {ClassID(SpriteRenderer), false},  {ClassID(BillboardRenderer), false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.classID);
+        GameObject& gameObject = MakeObject("Caster", {c.classID});
+        const Renderer* renderer = static_cast<const Renderer*>(gameObject.QueryComponentImplementation(c.classID));
+        ASSERT_NE(nullptr, renderer);
+        EXPECT_EQ(c.withoutNormalOffset, renderer->CastsShadowsWithoutNormalOffset());
+    }
+    const MeshIntermediateRenderer intermediate;
+    EXPECT_FALSE(intermediate.CastsShadowsWithoutNormalOffset());
 }
 
 TEST_F(RendererBase, MaterialCountAndSubsetIndicesHealTogether)

@@ -15,6 +15,10 @@
 // Culling (CustomCull and its shorthands) fills a CullResults for the scene culling pass. The
 // render loops above render a camera from its cull (RenderCamera, StandaloneRender,
 // Runtime/RenderLoops); the camera keeps the state of its current render for them.
+//
+// Camera.cpp defines the settings, the stored layout, the matrices, rectangles and conversions;
+// CameraCulling.cpp the camera's place in the camera lists, its cull and the choices its render
+// follows; CameraTargetBuffers.cpp its targets; CameraStereo.cpp the stereo eyes.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,11 +32,13 @@
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/ObjectModel/Behaviour/Behaviour.h"
 #include "Runtime/ObjectModel/PPtr.h"
-#include "Runtime/Rendering/Culling/SceneCulling.h"
+#include "Runtime/Rendering/Culling/CullingParameters.h"
+#include "Runtime/Rendering/Culling/SceneNode.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 class ShadowMapCache;
 class Camera;
+class CullResults;
 class RenderLoop;
 class Transform;
 namespace Kavri

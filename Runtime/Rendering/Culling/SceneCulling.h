@@ -12,14 +12,16 @@
 // are compacted in order. After the jobs, the global cull callbacks run with the five
 // lists, the visible nodes are collected in list order, "OnWillRenderObject" is sent (with the
 // renderer scene locked) and the visible nodes get their renderers' current transforms.
+//
+// What each renderer is tested against is in CullingParameters.h, the list nodes in SceneNode.h;
+// the pass itself is in SceneCullingPass.cpp, one range's tests in RendererRangeCulling.cpp.
 #include <cstdint>
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Jobs/JobTypes.h"
 #include "Runtime/Foundation/Math/AABB.h"
-#include "Runtime/Foundation/Math/Matrix4x4.h"
-#include "Runtime/Foundation/Math/Plane.h"
-#include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/Meshes/BaseRenderer.h"
+#include "Runtime/Rendering/Culling/CullingParameters.h"
+#include "Runtime/Rendering/Culling/SceneNode.h"
 #include "Runtime/Rendering/Lights/ActiveLights.h"
 
 struct ShadowCullData;
@@ -32,28 +34,6 @@ enum RendererListKind
     kCameraIntermediateRenderers,
     kTerrainRenderers,
     kRendererListCount
-};
-
-// Layer distance culling of CullingParameters::layerCullMode.
-enum LayerCullMode
-{
-    kLayerCullNone = 0,
-    kLayerCullPlanar = 1,
-    kLayerCullSpherical = 2
-};
-
-// One renderer of a list (the renderer scene, intermediate renderers, terrain).
-struct SceneNode
-{
-    BaseRenderer* renderer = nullptr; // null: a hole (a removed baked renderer)
-    int32_t layer = 0;
-    int32_t occlusionObjectIndex = -1;
-    uint16_t lodArrayIndex = 0;
-    uint16_t lodGroupIndex = 0;
-    uint32_t lodMask = 0; // LOD levels of the renderer, low 8 bits tested; 0: not in a LOD group
-    bool needsWillRenderObject = false;
-    bool boundsDirty = false;
-    bool disabled = false; // being removed while culling runs: culling skips it
 };
 
 // Survivors of one list: indices into that list's node and bounds arrays.
@@ -87,52 +67,6 @@ struct VisibleNode
     float lodFade = 0.0f;
     bool receivedOffscreenLights = false;
 };
-
-// Renderers that live for one frame (the scene's and each camera's), culled as their own lists.
-struct IntermediateRenderers
-{
-    dynamic_array<SceneNode> nodes;
-    dynamic_array<AABB> bounds;
-
-    void Add(const SceneNode& node, const AABB& box)
-    {
-        nodes.push_back(node);
-        bounds.push_back(box);
-    }
-    // Removes the renderers from index `from` on. The one-frame intermediate renderers among
-    // them (IsIntermediateRenderer) belong to the list and are destroyed.
-    void Clear(size_t from = 0);
-    int Count() const { return int(nodes.size()); }
-};
-
-enum
-{
-    kMaxCullingPlanes = 10,
-    kLayerCount = 32
-};
-
-struct CullingParameters
-{
-    Plane cullingPlanes[kMaxCullingPlanes];
-    int32_t cullingPlaneCount = 0;
-    uint32_t cullingMask = 0xFFFFFFFFu;
-    float layerCullDistances[kLayerCount] = {};
-    int32_t layerCullMode = kLayerCullNone;
-    Vector3f position;
-    // The planes four at a time for the box test (PrepareOptimizedPlanes).
-    alignas(16) Vector4f preparedPlanes[12];
-    int32_t preparedPlaneCount = 0;
-    // LOD selection inputs.
-    bool isOrthographic = false;
-    Vector3f lodPosition;
-    float fieldOfView = 60.0f;
-    float orthoSize = 5.0f;
-    int32_t cameraPixelHeight = 0;
-    Matrix4x4f worldToClipMatrix = Matrix4x4f::identity;
-};
-
-// Copies the planes (at most kMaxCullingPlanes), sets the count and prepares them.
-void SetCustomCullingPlanes(CullingParameters& parameters, const Plane* planes, int count);
 
 typedef void CustomCullCallback(const SceneNode* nodes, const AABB* bounds, IndexList& list, void* userData);
 

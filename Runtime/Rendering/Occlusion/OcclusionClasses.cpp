@@ -4,7 +4,7 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
-#include "Runtime/ObjectModel/Modules/ModuleEntryPoints.h"
+#include "Runtime/ObjectModel/Modules/ModuleTable.h"
 #include "Runtime/Rendering/Occlusion/IUmbra.h"
 #include "Runtime/Rendering/Culling/RendererScene.h"
 #include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
@@ -154,14 +154,12 @@ SceneSettings* GetSceneSettingsPtr()
                                                                                : nullptr;
 }
 
-void InstallOcclusionModuleHooks()
+void RegisterOcclusionModule()
 {
     SetClassRegistrations({
         {ClassID(OcclusionPortal), &RegisterClass_OcclusionPortal},
         {ClassID(OcclusionArea), &RegisterClass_OcclusionArea},
         {ClassID(SceneSettings), &RegisterClass_SceneSettings},
     });
-    OcclusionModuleHooks& module = GetOcclusionModuleHooks();
-    module.setup = &SetupOcclusionModule;
-    module.cleanup = &CleanupOcclusionModule;
+    SetModuleLifetime({PlayerModule::Umbra, &SetupOcclusionModule, &CleanupOcclusionModule});
 }

@@ -101,11 +101,12 @@ private:
 SceneSettings* GetSceneSettingsPtr();
 
 // Fills the class-table rows of the portal and area (core classes) and of the scene settings
-// (the occlusion module's class), and the module's setup and clean-up hooks (which publish and
-// withdraw the IUmbra object; the module manager runs them through RegisterModule_Umbra).
-// Occlusion/OcclusionModule.cpp implements IUmbra over our occlusion kit.
-void InstallOcclusionModuleHooks();
+// (the occlusion module's class), and the occlusion module's row of the module table (its setup
+// and clean-up, which publish and withdraw the IUmbra object; the module manager runs them
+// through RegisterModule_Umbra). Occlusion/OcclusionModule.cpp implements IUmbra over our
+// occlusion kit.
+void RegisterOcclusionModule();
 
-// The module's setup and clean-up (what the module manager calls through the hooks).
+// The module's setup and clean-up (the occlusion module's row of the module table).
 void SetupOcclusionModule();
 void CleanupOcclusionModule();

@@ -11,10 +11,10 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "External/Win32/FileDescriptorIO.h"
 #include "Runtime/Foundation/Platform/PlatformServices.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Utility/ApplicationPaths.h"
-#include "Runtime/Foundation/Utility/FileDescriptorIO.h"
 #include "Runtime/Foundation/Utility/FileTime.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileSystem.h"

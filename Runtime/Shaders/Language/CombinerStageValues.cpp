@@ -2,11 +2,9 @@
 #include <cstring>
 #include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
-#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/Shaders/FixedFunctionState.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace
 {
@@ -48,33 +46,6 @@ GfxTextureBinding ResolveStageTexture(const RuntimeTextureStage& stage, const Ti
     return ToDeviceBinding(binding);
 }
 
-bool ResolveStagesWithDefaultContext(const void* stages, int count, const Tintral::PropertySheet& properties,
-                                     GfxTextureBinding* bindings, float (*scaleOffsets)[4], float (*colors)[4],
-                                     int32_t* patchNames)
-{
-    return ResolveCombinerStageValues(static_cast<const RuntimeTextureStage*>(stages), count, properties,
-                                      GetDefaultPassContext(), bindings, scaleOffsets, colors, patchNames);
-}
-
-// A display list's texture patch at a call: what the recording sheet's look-up would find now
-// past the sheet (its unassigned entry's fallback, then the name), the default texture of the
-// dimension when nothing is bound.
-bool LookUpPatchTexture(int32_t name, int32_t fallback, int dimension, const Tintral::ShaderPassContext& context,
-                        GfxTextureBinding& binding)
-{
-    const Tintral::FoundTexEnv texEnv = Tintral::FindTexEnvOutsideSheet(
-        context, Tintral::FastPropertyName::FromIndex(name), Tintral::FastPropertyName::FromIndex(fallback), dimension);
-    TextureBinding found;
-    if (texEnv.builtin)
-    {
-        found.texture = texEnv.builtin->texture;
-        found.SetDimension(texEnv.builtin->dimension);
-    }
-    else
-        texEnv.texEnv->PrepareBinding(found);
-    binding = ToDeviceBinding(found);
-    return texEnv.found != kPropertyNotFound && texEnv.found != kPropertyUnnamed;
-}
 } // namespace
 
 bool ResolveCombinerStageValues(const RuntimeTextureStage* stages, int count, const Tintral::PropertySheet& properties,
@@ -102,8 +73,19 @@ bool ResolveCombinerStageValues(const RuntimeTextureStage* stages, int count, co
     return refreshable;
 }
 
-void RegisterCombinerStageHooks()
+bool FindPatchTexture(int32_t name, int32_t fallback, int dimension, const Tintral::ShaderPassContext& context,
+                      GfxTextureBinding& binding)
 {
-    GetGfxDeviceHooks().resolveCombinerStages = &ResolveStagesWithDefaultContext;
-    GetGfxDeviceHooks().lookupPatchTexture = &LookUpPatchTexture;
+    const Tintral::FoundTexEnv texEnv = Tintral::FindTexEnvOutsideSheet(
+        context, Tintral::FastPropertyName::FromIndex(name), Tintral::FastPropertyName::FromIndex(fallback), dimension);
+    TextureBinding found;
+    if (texEnv.builtin)
+    {
+        found.texture = texEnv.builtin->texture;
+        found.SetDimension(texEnv.builtin->dimension);
+    }
+    else
+        texEnv.texEnv->PrepareBinding(found);
+    binding = ToDeviceBinding(found);
+    return texEnv.found != kPropertyNotFound && texEnv.found != kPropertyUnnamed;
 }

@@ -25,7 +25,9 @@ bool ResolveCombinerStageValues(const RuntimeTextureStage* stages, int count, co
                                 const Tintral::ShaderPassContext& context, GfxTextureBinding* bindings,
                                 float (*scaleOffsets)[4], float (*colors)[4], int32_t* patchNames);
 
-// Fills the device hooks through which the threaded device resolves combiner stages and looks
-// textures up for display-list patches (GfxDeviceHooks::resolveCombinerStages and
-// lookupPatchTexture); called by InitializeShaderLayer.
-void RegisterCombinerStageHooks();
+// A display list's texture patch at a call: what the recording sheet's look-up would find now
+// past the sheet (its unassigned entry's fallback `fallback` when it is not -1, then the name),
+// the default texture of the dimension when nothing is bound; false when the name is bound
+// nowhere. The shader layer's answer to GfxShaderServices::LookUpPatchTexture.
+bool FindPatchTexture(int32_t name, int32_t fallback, int dimension, const Tintral::ShaderPassContext& context,
+                      GfxTextureBinding& binding);

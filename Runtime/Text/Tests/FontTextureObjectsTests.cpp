@@ -137,6 +137,33 @@ TEST_F(FontTextureObjects, AFontLoadedWithItsTextureUsesItAndLeavesItAlive)
     DestroySingleObject(stored);
 }
 
+// A legacy grid font (a negative pixel scale: minus its grid's width in texels) loaded with its
+// texture converts its glyphs to pixel units with the texture's width.
+TEST_F(FontTextureObjects, AGridFontLoadedWithItsTextureConvertsWithTheTextureWidth)
+{
+    Texture2D* stored = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
+    stored->Reset();
+    ASSERT_TRUE(stored->InitTexture(128, 64, kTexFormatAlpha8, 0));
+    stored->AwakeFromLoad(kCreatedFromCodeAwakeFromLoad);
+    Font* font = static_cast<Font*>(Object::Produce(ClassID(Font)));
+    font->Reset();
+    font->m_PixelScale = -16.0f;
+    font->m_LineSpacing = 2.0f;
+    font->m_Texture = PPtr<Object>(stored->GetInstanceID());
+    CharacterInfo cell;
+    cell.index = 1;
+    cell.width = 0.5f;
+    font->m_CharacterRects = {cell};
+    font->AwakeFromLoad(kDidLoadFromDisk);
+
+    EXPECT_FLOAT_EQ(0.125f, font->m_PixelScale) << "16 texels of a 128-texel grid";
+    EXPECT_FLOAT_EQ(16.0f, font->m_LineSpacing);
+    EXPECT_FLOAT_EQ(4.0f, font->m_CharacterRects[0].width);
+    EXPECT_FLOAT_EQ(-8.0f, font->m_CharacterRects[0].vert.height);
+    DestroySingleObject(font);
+    DestroySingleObject(stored);
+}
+
 // Objects destroyed before their font (the player's exit pass goes in ID order) are not
 // destroyed twice.
 TEST_F(FontTextureObjects, ObjectsDestroyedBeforeTheirFontAreSkipped)

@@ -7,7 +7,7 @@
 #include "Runtime/Audio/Tests/MovieTestFile.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/Mono/MonoFunctions.h"
-#include "Runtime/ObjectModel/Modules/ModuleEntryPoints.h"
+#include "Runtime/ObjectModel/Modules/ModuleTable.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Tests/Support/LocalHTTPServer.h"
 #include "artifacts/generated/Tests/BindingTestSupport.h"
@@ -80,10 +80,10 @@ TEST_F(WWWBindings, ErrorsPostsAndBlockingReads)
 TEST_F(WWWBindings, AMoviePlaysFromADownload)
 {
     // The movie comes from the audio module, published here as the player's module set-up does.
-    const bool published = GetIAudio() == nullptr && GetAudioModuleHooks().setup != nullptr;
+    const bool published = GetIAudio() == nullptr && GetModuleLifetime(PlayerModule::Audio).setup != nullptr;
     if (published)
-        GetAudioModuleHooks().setup();
+        SetupModule(PlayerModule::Audio);
     EXPECT_EQ("True 0.80 64x48", RunManaged("KavriBindingTests.WWWTests::MovieFromDownload"));
     if (published)
-        GetAudioModuleHooks().cleanup();
+        CleanupModule(PlayerModule::Audio);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Whole-buffer writes and whole-file copies on POSIX file descriptors, retrying interrupted
-// calls. Header-only so the operating-system stand-ins below the engine libraries can use it too.
+// calls. The registry's stand-in writes its files with them; header-only, so the foundation's file
+// moves and the local file system above it use them without linking anything.
 #include <cerrno>
 #include <cstddef>
 #include <unistd.h>
