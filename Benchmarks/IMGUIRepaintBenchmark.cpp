@@ -3,13 +3,15 @@
 //
 // - BM_DeviceQuads: the yardstick. The button backgrounds' quads and every label's text mesh are
 //   built once beforehand; per repaint one pass is set and each quad or text is written into the
-//   dynamic vertex buffer and drawn, as many draws as the GUI makes.
+//   dynamic vertex buffer and drawn, one draw each.
 // - BM_GUIRepaint: GUIManager::DoGUIEvent with a repaint event: the layout pass and the repaint
 //   pass of one script whose OnGUI calls the native label and button 600 times (control IDs, state
-//   picking, content layout, cached text generation, clip-texture matrix, DrawGUITexture).
-// The goal: the GUI's repaint within 3 times the yardstick.
+//   picking, content layout, cached text generation, clip-texture matrix, the draw list).
+// Both report the device's draws per repaint ("draws"). The goal: the GUI's repaint within 3 times
+// the yardstick.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,9 +104,21 @@ private:
     GUIScript* m_Script;
 };
 
+// The null device, counting its draws.
+class DrawCountingDevice : public NullGfxDevice
+{
+public:
+    void DrawBuffers(IndexBuffer*, const VertexStreamSource*, int, const DrawBuffersRange*, int, VertexDeclaration*,
+                     const ChannelAssigns&) override
+    {
+        ++draws;
+    }
+    int64_t draws = 0;
+};
+
 struct GUIScene
 {
-    NullGfxDevice device;
+    DrawCountingDevice device;
     Texture2D* background = nullptr;
     GUIStyle button, label;
     std::unique_ptr<RepaintScript> script;
@@ -148,9 +162,16 @@ GUIScene& Scene()
     return *scene;
 }
 
+// The device's draws per iteration since the count was drawsBefore, reported beside the time.
+double DrawsPerIteration(const GUIScene& scene, int64_t drawsBefore, const benchmark::State& state)
+{
+    return double(scene.device.draws - drawsBefore) / double(std::max<int64_t>(state.iterations(), 1));
+}
+
 void BM_GUIRepaint(benchmark::State& state)
 {
-    Scene();
+    GUIScene& scene = Scene();
+    const int64_t drawsBefore = scene.device.draws;
     for (auto _ : state)
     {
         InputEvent event;
@@ -159,6 +180,7 @@ void BM_GUIRepaint(benchmark::State& state)
         benchmark::DoNotOptimize(event.m_Type);
     }
     state.SetItemsProcessed(state.iterations() * (kLabels + kButtons));
+    state.counters["draws"] = DrawsPerIteration(scene, drawsBefore, state);
 }
 BENCHMARK(BM_GUIRepaint)->Unit(benchmark::kMicrosecond);
 
@@ -197,6 +219,7 @@ void BM_DeviceQuads(benchmark::State& state)
     Kavri::Material& material = *GetGUIClipMaterial();
     const RuntimeShader& shader = *GetMaterialRuntimeShader(material);
     GfxDevice& device = scene.device;
+    const int64_t drawsBefore = scene.device.draws;
     const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
     for (auto _ : state)
     {
@@ -220,6 +243,7 @@ void BM_DeviceQuads(benchmark::State& state)
         }
     }
     state.SetItemsProcessed(state.iterations() * (kLabels + kButtons));
+    state.counters["draws"] = DrawsPerIteration(scene, drawsBefore, state);
 }
 BENCHMARK(BM_DeviceQuads)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -30,9 +30,9 @@
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Physics/PhysicsContacts.h"
 #include "Runtime/Physics/PhysicsManager.h"
-#include "Runtime/Physics/PhysicsScriptingHooks.h"
 #include "Runtime/Physics/PrimitiveColliders.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "artifacts/generated/BoundScriptingHost.h"
 
 namespace
 {
@@ -63,14 +63,14 @@ BENCHMARK(ManagedContactDispatch)->Unit(benchmark::kMicrosecond);
 
 void PlainManagedCalls(benchmark::State& state)
 {
-    void* (*convert)(const Collision&) = GetPhysicsScriptingHooks().convertCollision;
+    ScriptingHost& host = GetScriptingHost();
     for (auto _ : state)
     {
         for (size_t i = 0; i < s_Records.size(); ++i)
             for (uint8_t side = 0; side < 2; ++side)
             {
                 s_Records[i].receiverSide = side;
-                void* arguments[] = {convert(s_Records[i])};
+                void* arguments[] = {host.ConvertCollision(s_Records[i])};
                 MonoObject* exception = nullptr;
                 MonoApi::mono_runtime_invoke(s_OnStay, s_Receivers[side][i], arguments, &exception);
                 benchmark::DoNotOptimize(exception);
@@ -98,7 +98,7 @@ bool SetUpScene()
 {
     MonoClass* counter = FindBindingBenchmarkLoops("StayCounter");
     if (counter == nullptr || CreateMonoScriptForClass(counter) == nullptr ||
-        GetPhysicsScriptingHooks().convertCollision == nullptr)
+        &GetScriptingHost() != &GetBoundScriptingHost())
         return false;
     s_OnStay = scripting_method_find_any(counter, "OnCollisionStay", 1).method;
     s_Manager = static_cast<PhysicsManager*>(Object::Produce(ClassID(PhysicsManager)));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#include <samplerate.h>
 #include "External/AudioKit/AudioKitInternal.h"
 
 namespace AudioKit
@@ -67,8 +68,7 @@ ChannelData* TakeFreeChannelLocked(SystemData& s)
     free->panLevel = 1.0f;
     free->dopplerLevel = 1.0f;
     free->spread = 0.0f;
-    std::fill(free->wave.frames.begin(), free->wave.frames.end(), 0.0f);
-    free->wave.at = 0;
+    free->wave.Reset(s.outputChannels);
     ConnectLocked(*s.master->head, *free->unit);
     return free;
 }
@@ -87,6 +87,10 @@ Result System::playSound(int channelIndex, Sound* sound, bool paused, Channel** 
         return kErrChannelAlloc;
     SoundData& played = *static_cast<SoundData*>(sound);
     free->sound = &played;
+    // The sample-rate converter is made here, not by the mixer when a rate first differs: the
+    // mixing thread allocates nothing. The mixer renders nothing at another rate without one.
+    int error = 0;
+    free->resampler = src_new(SRC_SINC_FASTEST, played.pcm.channels, &error);
     free->frequency = float(played.pcm.rate);
     free->paused = paused;
     free->loop = (played.mode & kModeLoopNormal) != 0;

@@ -13,7 +13,6 @@ namespace AudioKit
 {
 namespace
 {
-const int kMaxDecodedChannels = 32;
 const int kMaxDecodedRate = 768000;
 
 // Collects decoded floats within the file's budget, then hands them to the sound.
@@ -30,7 +29,7 @@ struct DecodedFloats
     }
     Result Finish(int channels, int rate, SoundType type, PcmData& out)
     {
-        if (channels <= 0 || channels > kMaxDecodedChannels || rate <= 0 || rate > kMaxDecodedRate)
+        if (channels <= 0 || channels > kMaxSoundChannels || rate <= 0 || rate > kMaxDecodedRate)
             return kErrFormat;
         const uint64_t frames = samples.size() / size_t(channels);
         if (!out.buffer.Allocate(frames * channels * sizeof(float)))
@@ -129,7 +128,7 @@ Result DecodeOggVorbis(const uint8_t* bytes, size_t size, PcmData& out)
     const vorbis_info* info = ov_info(&file, -1);
     const int channels = info != nullptr ? info->channels : 0;
     const int rate = info != nullptr ? int(info->rate) : 0;
-    if (channels <= 0 || channels > kMaxDecodedChannels || rate <= 0 || rate > kMaxDecodedRate)
+    if (channels <= 0 || channels > kMaxSoundChannels || rate <= 0 || rate > kMaxDecodedRate)
     {
         ov_clear(&file);
         return kErrFormat;

@@ -1,6 +1,7 @@
 // The built-in DSP units: two-pole low-pass and high-pass filters, echo, distortion, chorus and
 // the SFX reverb. Each keeps its state per output channel (at most 8) and recomputes its
-// coefficients when a parameter or the rate changes.
+// coefficients when a parameter or the rate changes; its delay lines are sized by Prepare (and
+// the echo's by a new delay), so processing a block allocates nothing.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -143,23 +144,24 @@ public:
         m_Parameters.maximum = {5000.0f, 1.0f, 16.0f, 1.0f, 1.0f};
     }
     int ParameterCount() const override { return 5; }
-    void SetParameter(int index, float value) override { m_Parameters.Set(index, value); }
+    void SetParameter(int index, float value) override
+    {
+        m_Parameters.Set(index, value);
+        // A new delay length takes effect here, on the caller's thread, once the format is known.
+        if (m_Channels > 0)
+            FitLine(m_Channels, m_Rate);
+    }
     float GetParameter(int index) const override { return m_Parameters.value[size_t(index)]; }
+    void Prepare(int channels, int rate) override
+    {
+        m_Channels = channels;
+        FitLine(channels, rate);
+    }
 
     void Process(const float* in, float* out, size_t frames, int channels, int rate) override
     {
-        const size_t delay = std::max<size_t>(1, size_t(double(m_Parameters.value[0]) * double(rate) / 1000.0 + 0.5));
         const size_t width = size_t(channels);
-        if (m_Parameters.changed || rate != m_Rate || m_Line.size() != delay * width)
-        {
-            m_Parameters.changed = false;
-            m_Rate = rate;
-            if (m_Line.size() != delay * width)
-            {
-                m_Line.assign(delay * width, 0.0f);
-                m_At = 0;
-            }
-        }
+        const size_t delay = FitLine(channels, rate);
         const float decay = m_Parameters.value[1], dry = m_Parameters.value[3], wet = m_Parameters.value[4];
         for (size_t i = 0; i < frames; ++i)
         {
@@ -176,7 +178,24 @@ public:
     }
 
 private:
+    // Sizes the delay line for the delay parameter (emptied when its length changes); gives the
+    // delay in frames.
+    size_t FitLine(int channels, int rate)
+    {
+        const size_t delay = std::max<size_t>(1, size_t(double(m_Parameters.value[0]) * double(rate) / 1000.0 + 0.5));
+        const size_t width = size_t(channels);
+        m_Parameters.changed = false;
+        m_Rate = rate;
+        if (m_Line.size() != delay * width)
+        {
+            m_Line.assign(delay * width, 0.0f);
+            m_At = 0;
+        }
+        return delay;
+    }
+
     ParameterSet<5> m_Parameters;
+    int m_Channels = 0; // the prepared format's
     int m_Rate = 0;
     std::vector<float> m_Line;
     size_t m_At = 0;
@@ -223,16 +242,12 @@ public:
     void SetParameter(int index, float value) override { m_Parameters.Set(index, value); }
     float GetParameter(int index) const override { return m_Parameters.value[size_t(index)]; }
 
+    void Prepare(int channels, int rate) override { FitLine(channels, rate); }
+
     void Process(const float* in, float* out, size_t frames, int channels, int rate) override
     {
         const size_t width = size_t(channels);
-        // Room for the longest swept delay (twice 100 ms) and the interpolation.
-        const size_t length = size_t(0.2 * double(rate)) + 4;
-        if (m_Line.size() != length * width)
-        {
-            m_Line.assign(length * width, 0.0f);
-            m_At = 0;
-        }
+        const size_t length = FitLine(channels, rate);
         const float* p = m_Parameters.value.data();
         const double delayFrames = double(p[4]) * double(rate) / 1000.0;
         const double step = 2.0 * kPi * double(p[5]) / double(rate);
@@ -263,6 +278,18 @@ public:
     }
 
 private:
+    // Room for the longest swept delay (twice 100 ms) and the interpolation; gives its frames.
+    size_t FitLine(int channels, int rate)
+    {
+        const size_t length = size_t(0.2 * double(rate)) + 4;
+        if (m_Line.size() != length * size_t(channels))
+        {
+            m_Line.assign(length * size_t(channels), 0.0f);
+            m_At = 0;
+        }
+        return length;
+    }
+
     ParameterSet<7> m_Parameters;
     std::vector<float> m_Line;
     size_t m_At = 0;
@@ -287,6 +314,9 @@ public:
     int ParameterCount() const override { return 14; }
     void SetParameter(int index, float value) override { m_Parameters.Set(index, value); }
     float GetParameter(int index) const override { return m_Parameters.value[size_t(index)]; }
+
+    // The lines' lengths depend on the rate alone: designed once for it here.
+    void Prepare(int, int rate) override { Design(rate); }
 
     void Process(const float* in, float* out, size_t frames, int channels, int rate) override
     {

@@ -44,10 +44,23 @@ bool Reaches(const DSPData* from, const DSPData* to)
 }
 } // namespace
 
+void SizeUnitBuffersLocked(DSPData& unit)
+{
+    const size_t samples = size_t(unit.system->bufferLength) * size_t(unit.system->outputChannels);
+    if (unit.kind != DSPData::kVoice || unit.outputs.size() > 1)
+        SizeAtLeast(unit.mixBuffer, samples);
+    if (unit.kind == DSPData::kUnit)
+    {
+        SizeAtLeast(unit.outBuffer, samples);
+        SizeAtLeast(unit.blendBuffer, samples);
+    }
+}
+
 void ConnectLocked(DSPData& output, DSPData& input)
 {
     output.inputs.push_back(&input);
     input.outputs.push_back(&output);
+    SizeUnitBuffersLocked(input);
 }
 
 void DisconnectLocked(DSPData& output, DSPData& input)
@@ -189,7 +202,7 @@ Result ChannelGroup::addDSP(DSP* dsp, void*)
         return kErrInvalidParam;
     std::lock_guard<std::mutex> guard(group.system->lock);
     DSPData& unit = Unit(dsp);
-    if (!unit.inputs.empty() || !unit.outputs.empty() || unit.kind != DSPData::kUnit)
+    if (!unit.inputs.empty() || !unit.outputs.empty() || unit.kind != DSPData::kUnit || unit.playedBy != nullptr)
         return kErrInvalidParam;
     // The new unit takes the top's place towards the parent and reads the old top.
     for (DSPData* output : std::vector<DSPData*>(group.top->outputs))
@@ -352,6 +365,8 @@ Result DSP::addInput(DSP* input, void*)
     std::lock_guard<std::mutex> guard(unit.system->lock);
     if (Reaches(&Unit(input), &unit))
         return kErrInvalidParam; // would make a cycle
+    if (Unit(input).playedBy != nullptr)
+        return kErrInvalidParam; // a played unit's one output is its channel
     ConnectLocked(unit, Unit(input));
     return kOk;
 }

@@ -28,6 +28,16 @@ struct SampleBuffer
     void Free();
 };
 
+// The most channels a sound has (the decoders and user sounds refuse more).
+const int kMaxSoundChannels = 32;
+
+// Grows a buffer to at least `samples` (set-up only: the mixer never grows its buffers).
+inline void SizeAtLeast(std::vector<float>& buffer, size_t samples)
+{
+    if (buffer.size() < samples)
+        buffer.resize(samples);
+}
+
 // Decoded sound data: frames of `channels` samples in `format`.
 struct PcmData
 {
@@ -51,19 +61,27 @@ struct SoundData : Sound
     OpenState openState = kOpenStateReady;
 };
 
-// A built-in unit's processing: parameters and the state it keeps between blocks.
+// A built-in unit's processing: parameters and the state it keeps between blocks. Prepare sizes
+// the state for the system's format before the unit first mixes; afterwards neither a parameter
+// nor a block at that format allocates on the mixing thread (a delay that changes length is sized
+// again by SetParameter, on the caller's thread).
 struct BuiltinEffect
 {
     virtual ~BuiltinEffect() = default;
     virtual int ParameterCount() const = 0;
     virtual void SetParameter(int index, float value) = 0;
     virtual float GetParameter(int index) const = 0;
+    virtual void Prepare(int /*channels*/, int /*rate*/) {}
     // `frames` interleaved frames of `channels` at `rate` from `in` to `out` (never the same).
     virtual void Process(const float* in, float* out, size_t frames, int channels, int rate) = 0;
 };
 // Null for a type the kit does not build.
 std::unique_ptr<BuiltinEffect> CreateBuiltinEffect(int type);
 
+// A unit of the mixing graph. It renders at most once a block, whatever number of outputs read
+// it, so its state (an effect's delay line, a channel's position) moves on once; the outputs all
+// read that block's result. Its buffers are sized when it is made or connected, never while
+// mixing.
 struct DSPData : DSP
 {
     enum Kind
@@ -90,7 +108,13 @@ struct DSPData : DSP
     std::vector<float> blendBuffer;        // wet and dry paths summed (setMix)
     std::unique_ptr<BuiltinEffect> effect; // built-in units
     ChannelData* playedBy = nullptr;       // the channel that plays this unit (playDSP)
+    uint64_t renderedBlock = 0;            // the block (SystemData::blockSerial) `rendered` is of
+    float* rendered = nullptr;             // what the unit gave its outputs in that block
 };
+// Sizes the buffers the mixer writes for the unit: a unit's three, a group head's mix buffer, and
+// a voice's mix buffer once it feeds more than one output (with one, it mixes straight into its
+// reader's). The caller holds the lock.
+void SizeUnitBuffersLocked(DSPData& unit);
 
 // The last frames something mixed, a ring of outputChannels-wide frames (enough for the largest
 // spectrum: 16384 frames).
@@ -98,6 +122,10 @@ struct WaveRing
 {
     std::vector<float> frames;
     size_t at = 0;
+    // Sizes the ring for `width`-wide frames, all zero: done when a channel starts and when a
+    // group's ring is first wanted, so that recording never allocates. A ring not sized for the
+    // width records nothing.
+    void Reset(int width);
     void Record(const float* added, size_t count, int width);
     // The last `count` frames of output channel `channel`, oldest first; zeros before the first.
     void Read(float* out, size_t count, int channel, int width) const;
@@ -144,9 +172,8 @@ struct ChannelData : Channel
     ReverbChannelProperties reverb = {};
     ChannelCallback* callback = nullptr;
     void* userData = nullptr;
-    SRC_STATE* resampler = nullptr;
-    int resamplerChannels = 0;
-    DSPData* playedUnit = nullptr; // playDSP: the unit pulled in place of a sound
+    SRC_STATE* resampler = nullptr; // made when the channel starts a sound, for its channel count
+    DSPData* playedUnit = nullptr;  // playDSP: the unit pulled in place of a sound
     // 3D state (used while is3D).
     bool is3D = false;
     Vector position3D = {}, velocity3D = {};
@@ -217,6 +244,7 @@ struct SystemData : System
 {
     std::mutex lock;
     std::atomic<uint64_t> clock{0};
+    uint64_t blockSerial = 0; // blocks mixed since the system was made (units note theirs)
     OutputType outputType = kOutputAutoDetect;
     OutputType activeOutput = kOutputUnknown;
     std::unique_ptr<KitOutput> output;
@@ -243,6 +271,8 @@ struct SystemData : System
     std::vector<GroupData*> groups;
     std::vector<DSPData*> units;
     std::vector<SoundData*> sounds;
+    // The mixer's scratch, sized at init for the block (and by each new sound for its channel
+    // count): mixing never grows them.
     std::vector<float> resampleScratch;
     std::vector<float> sourceScratch;
     std::vector<float> channelScratch;
@@ -255,10 +285,14 @@ struct SystemData : System
     // The 3D reverbs' mix: what channels send this block, the SFX reverb it goes through, its
     // output; `reverbSending` while some reverb is active (channels add to the send only then).
     bool reverbSending = false;
+    // The send and the output are sized at init, the reverb with the first zone.
     std::vector<float> reverbSend;
     std::vector<float> reverbWet;
     std::unique_ptr<BuiltinEffect> zoneReverb;
 
+    // Sizes the mixer's scratch for a block of sounds of `sourceChannels` channels. The caller
+    // holds the lock.
+    void SizeScratchLocked(int sourceChannels);
     // Mixes one block of bufferLength frames into `out` (outputChannels wide) and advances the
     // clock. The caller holds the lock.
     void MixBlockLocked(float* out);

@@ -171,7 +171,6 @@ size_t PullSourceFrames(ChannelData& c, size_t frames, float* out)
 size_t RenderChannel(SystemData& s, ChannelData& c, size_t frames, float pitch, float*& rendered)
 {
     const int channels = c.sound->pcm.channels;
-    s.sourceScratch.resize(frames * size_t(channels) * 2 + 64);
     const double frequency = double(c.frequency) * double(pitch);
     const double ratio = frequency > 0.0 ? double(s.sampleRate) / frequency : 0.0;
     const PcmData& pcm = c.sound->pcm;
@@ -189,17 +188,8 @@ size_t RenderChannel(SystemData& s, ChannelData& c, size_t frames, float pitch, 
         rendered = s.sourceScratch.data();
         return ratio <= 0.0 ? 0 : PullSourceFrames(c, frames, rendered);
     }
-    if (c.resampler == nullptr || c.resamplerChannels != channels)
-    {
-        if (c.resampler != nullptr)
-            src_delete(c.resampler);
-        int error = 0;
-        c.resampler = src_new(SRC_SINC_FASTEST, channels, &error);
-        c.resamplerChannels = channels;
-        if (c.resampler == nullptr)
-            return 0;
-    }
-    s.resampleScratch.resize(frames * size_t(channels) + 64);
+    if (c.resampler == nullptr)
+        return 0; // the converter could not be made when the channel started
     rendered = s.resampleScratch.data();
     size_t made = 0;
     const size_t chunk = frames;
@@ -306,7 +296,6 @@ bool MixChannelFrames(SystemData& s, ChannelData& c, float* out, size_t frames, 
         return true;
     }
     // Through a scratch so that the channel's own frames can be kept for getWaveData.
-    s.channelScratch.resize(made * width);
     GainFrames(rendered, sourceChannels, made, gains, outChannels, s.channelScratch.data());
     c.wave.Record(s.channelScratch.data(), made, outChannels);
     if (s.reverbSending)
@@ -318,20 +307,20 @@ bool MixChannelFrames(SystemData& s, ChannelData& c, float* out, size_t frames, 
 }
 
 // Mixes the unit's inputs. A unit (not a group head) with one input that is a unit itself reads
-// that input's buffer in place; otherwise the inputs are summed into the unit's mix buffer.
+// that input's result in place; otherwise the inputs are summed into the unit's mix buffer. A
+// voice that feeds only this unit mixes straight into it.
 const float* MixInputs(SystemData& s, DSPData& unit, size_t frames, uint64_t blockStart)
 {
     const size_t samples = frames * size_t(s.outputChannels);
     const bool silent = unit.kind == DSPData::kGroupHead && (unit.group->paused || !unit.group->active);
     if (!silent && unit.kind == DSPData::kUnit && unit.inputs.size() == 1 && unit.inputs[0]->kind != DSPData::kVoice)
         return RenderUnit(s, *unit.inputs[0], frames, blockStart);
-    unit.mixBuffer.resize(samples);
     float* mix = unit.mixBuffer.data();
     bool filled = false;
     for (size_t n = 0; !silent && n < unit.inputs.size(); ++n)
     {
         DSPData* input = unit.inputs[n];
-        if (input->kind == DSPData::kVoice)
+        if (input->kind == DSPData::kVoice && input->outputs.size() == 1)
         {
             MixChannel(s, *input->channel, mix, frames, blockStart, !filled);
             filled = true;
@@ -350,16 +339,22 @@ const float* MixInputs(SystemData& s, DSPData& unit, size_t frames, uint64_t blo
     return mix;
 }
 
-float* RenderUnit(SystemData& s, DSPData& unit, size_t frames, uint64_t blockStart)
+float* RenderUnitOnce(SystemData& s, DSPData& unit, size_t frames, uint64_t blockStart)
 {
     const size_t samples = frames * size_t(s.outputChannels);
+    if (unit.kind == DSPData::kVoice)
+    {
+        // A voice read by more than one output mixes its channel into a buffer of its own.
+        MixChannel(s, *unit.channel, unit.mixBuffer.data(), frames, blockStart, true);
+        return unit.mixBuffer.data();
+    }
     const float* in = MixInputs(s, unit, frames, blockStart);
     if (unit.kind == DSPData::kGroupHead)
     {
         const float volume = unit.group->mute ? 0.0f : unit.group->volume;
         if (volume != 1.0f)
-            for (float& v : unit.mixBuffer)
-                v *= volume;
+            for (size_t i = 0; i < samples; ++i)
+                unit.mixBuffer[i] *= volume;
         // The master group's ring keeps the whole output instead (MixBlockLocked).
         if (unit.group->waveWanted && unit.group != s.master)
             unit.group->wave.Record(unit.mixBuffer.data(), frames, s.outputChannels);
@@ -370,7 +365,6 @@ float* RenderUnit(SystemData& s, DSPData& unit, size_t frames, uint64_t blockSta
     const float* out = in;
     if (processes)
     {
-        unit.outBuffer.resize(samples);
         if (unit.effect != nullptr)
         {
             unit.effect->Process(in, unit.outBuffer.data(), frames, s.outputChannels, s.sampleRate);
@@ -388,20 +382,41 @@ float* RenderUnit(SystemData& s, DSPData& unit, size_t frames, uint64_t blockSta
     {
         // The wet path (the unit's output) and the dry path (its input) meet in a buffer of
         // their own, so the input buffer, which may be another unit's, stays untouched.
-        unit.blendBuffer.resize(samples);
         for (size_t i = 0; i < samples; ++i)
             unit.blendBuffer[i] = out[i] * unit.wetMix + in[i] * unit.dryMix;
         return unit.blendBuffer.data();
     }
     return const_cast<float*>(out);
 }
+
+float* RenderUnit(SystemData& s, DSPData& unit, size_t frames, uint64_t blockStart)
+{
+    if (unit.renderedBlock != s.blockSerial)
+    {
+        unit.rendered = RenderUnitOnce(s, unit, frames, blockStart);
+        unit.renderedBlock = s.blockSerial;
+    }
+    return unit.rendered;
+}
 } // namespace
 
 bool SystemData::IsMixingThread() { return t_Mixing; }
 
+void SystemData::SizeScratchLocked(int sourceChannels)
+{
+    const size_t frames = bufferLength;
+    // A block's source frames, twice over for the resampler's margin, as RenderChannel reads them.
+    SizeAtLeast(sourceScratch, frames * size_t(sourceChannels) * 2 + 64);
+    SizeAtLeast(resampleScratch, frames * size_t(sourceChannels) + 64);
+    SizeAtLeast(channelScratch, frames * size_t(outputChannels));
+    SizeAtLeast(reverbSend, frames * size_t(outputChannels));
+    SizeAtLeast(reverbWet, frames * size_t(outputChannels));
+}
+
 void SystemData::MixBlockLocked(float* out)
 {
     t_Mixing = true;
+    ++blockSerial;
     const size_t samples = size_t(bufferLength) * size_t(outputChannels);
     const uint64_t blockStart = clock.load();
     if (master == nullptr)

@@ -120,7 +120,7 @@ void RecordTestDevice::Advance(unsigned outputFrames, int outputRate)
     owed += uint64_t(outputFrames) * uint64_t(target.rate);
     uint64_t due = owed / uint64_t(outputRate);
     owed %= uint64_t(outputRate);
-    std::vector<float> in(size_t(input.channels)), out(size_t(target.channels));
+    float in[kMaxSoundChannels], out[kMaxSoundChannels];
     while (due-- > 0 && sound != nullptr)
     {
         if (position >= target.frames)
@@ -132,12 +132,12 @@ void RecordTestDevice::Advance(unsigned outputFrames, int outputRate)
             }
             position = 0;
         }
-        ReadFrames(input, inputAt, 1, in.data());
+        ReadFrames(input, inputAt, 1, in);
         inputAt = (inputAt + 1) % input.frames;
         // Channel c of the sound takes the input's channel c, or its last one.
         for (int c = 0; c < target.channels; ++c)
-            out[size_t(c)] = in[size_t(std::min(c, input.channels - 1))];
-        WriteFrames(target, position++, 1, out.data());
+            out[c] = in[std::min(c, input.channels - 1)];
+        WriteFrames(target, position++, 1, out);
     }
 }
 

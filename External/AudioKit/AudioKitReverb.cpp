@@ -51,6 +51,12 @@ Result System::createReverb(Reverb** reverb)
     std::lock_guard<std::mutex> guard(s.lock);
     if (!s.initialized)
         return kErrUninitialized;
+    if (s.zoneReverb == nullptr)
+    {
+        // The reverb all zones share is made with the first zone, so the mixer never makes it.
+        s.zoneReverb = CreateBuiltinEffect(kDspTypeSfxReverb);
+        s.zoneReverb->Prepare(s.outputChannels, s.sampleRate);
+    }
     ReverbData* zone = new ReverbData;
     zone->system = &s;
     zone->properties = ReverbOffProperties();
@@ -150,7 +156,7 @@ void SystemData::BeginReverbBlockLocked()
     reverbSending = std::any_of(reverbs.begin(), reverbs.end(), [](const ReverbData* zone) { return zone->active; });
     if (!reverbSending)
         return;
-    reverbSend.assign(size_t(bufferLength) * size_t(outputChannels), 0.0f);
+    std::fill(reverbSend.begin(), reverbSend.end(), 0.0f);
 }
 
 void SystemData::SendToReverbLocked(const ChannelData& channel, const float* frames, size_t count, size_t offset)
@@ -197,13 +203,10 @@ void SystemData::FinishReverbBlockLocked(float* out)
     }
     if (weightSum <= 0.0)
         return;
-    if (zoneReverb == nullptr)
-        zoneReverb = CreateBuiltinEffect(kDspTypeSfxReverb);
     // Parameter 0 (dry level) stays off: the send's own sound is already in the mix.
     zoneReverb->SetParameter(0, -10000.0f);
     for (int i = 0; i < 13; ++i)
         zoneReverb->SetParameter(i + 1, float(values[i] / weightSum));
-    reverbWet.resize(reverbSend.size());
     zoneReverb->Process(reverbSend.data(), reverbWet.data(), bufferLength, outputChannels, sampleRate);
     const float level = float(std::min(weightSum, 1.0));
     const float dry = std::pow(10.0f, -5.0f); // what the SFX reverb keeps of its input at -10000 mB

@@ -71,8 +71,8 @@ Result ReadPlainFile(const char* name, const CreateSoundExInfo* info, std::vecto
 Result MakeUserSound(SoundData& sound, CreateSoundExInfo& info)
 {
     const int sampleBytes = BytesPerSample(info.format);
-    if (info.numchannels < 1 || info.numchannels > 32 || info.defaultfrequency <= 0 || sampleBytes == 0 ||
-        info.length == 0 || info.length > kMaxSoundFileBytes)
+    if (info.numchannels < 1 || info.numchannels > kMaxSoundChannels || info.defaultfrequency <= 0 ||
+        sampleBytes == 0 || info.length == 0 || info.length > kMaxSoundFileBytes)
         return kErrInvalidParam;
     PcmData& pcm = sound.pcm;
     const size_t frameBytes = size_t(sampleBytes) * info.numchannels;
@@ -156,6 +156,7 @@ Result System::createSound(const char* nameOrData, unsigned mode, CreateSoundExI
     }
     std::lock_guard<std::mutex> guard(s.lock);
     s.sounds.push_back(made);
+    s.SizeScratchLocked(made->pcm.channels);
     *sound = made;
     return kOk;
 }

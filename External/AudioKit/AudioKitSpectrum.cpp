@@ -64,16 +64,28 @@ void Transform(std::vector<std::complex<double>>& data)
 }
 
 GroupData& GroupOf(ChannelGroup* group) { return *static_cast<GroupData*>(group); }
+
+// From the first question on, the group's ring keeps what it mixes (sized here, not by the mixer).
+void WantWave(GroupData& group, int width)
+{
+    if (group.waveWanted)
+        return;
+    group.wave.Reset(width);
+    group.waveWanted = true;
+}
 } // namespace
+
+void WaveRing::Reset(int width)
+{
+    frames.assign(kWaveRingFrames * size_t(width), 0.0f);
+    at = 0;
+}
 
 void WaveRing::Record(const float* added, size_t count, int width)
 {
     const size_t w = size_t(width);
     if (frames.size() != kWaveRingFrames * w)
-    {
-        frames.assign(kWaveRingFrames * w, 0.0f);
-        at = 0;
-    }
+        return;
     if (count > kWaveRingFrames)
     {
         added += (count - kWaveRingFrames) * w;
@@ -125,7 +137,7 @@ Result ChannelGroup::getWaveData(float* data, int count, int channelOffset)
     const int width = group.system->outputChannels;
     if (channelOffset < 0 || channelOffset >= width)
         return kErrInvalidParam;
-    group.waveWanted = true;
+    WantWave(group, width);
     group.wave.Read(data, size_t(count), channelOffset, width);
     return kOk;
 }
@@ -139,7 +151,7 @@ Result ChannelGroup::getSpectrum(float* spectrum, int count, int channelOffset, 
     const int width = group.system->outputChannels;
     if (channelOffset < 0 || channelOffset >= width)
         return kErrInvalidParam;
-    group.waveWanted = true;
+    WantWave(group, width);
     std::vector<float> samples(size_t(count) * 2);
     group.wave.Read(samples.data(), samples.size(), channelOffset, width);
     MagnitudeSpectrum(samples.data(), count, window, spectrum);

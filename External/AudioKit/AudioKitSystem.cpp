@@ -16,7 +16,6 @@ void FreeChannelResampler(ChannelData& channel)
     if (channel.resampler != nullptr)
         src_delete(channel.resampler);
     channel.resampler = nullptr;
-    channel.resamplerChannels = 0;
 }
 
 DSPData* NewUnit(SystemData& system, DSPData::Kind kind, const char* name)
@@ -26,6 +25,7 @@ DSPData* NewUnit(SystemData& system, DSPData::Kind kind, const char* name)
     unit->kind = kind;
     unit->name = name;
     system.units.push_back(unit);
+    SizeUnitBuffersLocked(*unit);
     return unit;
 }
 } // namespace
@@ -338,6 +338,9 @@ Result System::init(int maxChannels, unsigned flags, void* extraDriverData)
         s.master->head = s.master->top = NewUnit(s, DSPData::kGroupHead, "ChannelGroup master");
         s.master->head->group = s.master;
         s.groups.push_back(s.master);
+        s.master->wave.Reset(s.outputChannels);
+        s.master->waveWanted = true;
+        s.SizeScratchLocked(1);
         s.activeOutput = type;
         s.initialized = true;
     }
@@ -524,6 +527,7 @@ Result System::createDSPByType(int type, DSP** dsp)
     std::lock_guard<std::mutex> guard(s.lock);
     if (!s.initialized)
         return kErrUninitialized;
+    effect->Prepare(s.outputChannels, s.sampleRate);
     DSPData* unit = NewUnit(s, DSPData::kUnit, "Built-in");
     unit->effect = std::move(effect);
     *dsp = unit;

@@ -9,7 +9,6 @@ namespace AudioKit
 {
 namespace
 {
-const int kMaxWavChannels = 32;
 const uint32_t kMaxWavRate = 768000;
 
 uint16_t WavU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
@@ -87,7 +86,7 @@ Result DecodeWav(const uint8_t* bytes, size_t size, PcmData& out)
         }
         else if (std::memcmp(chunk, "data", 4) == 0)
         {
-            if (!format.found || format.channels == 0 || format.channels > kMaxWavChannels || format.rate == 0 ||
+            if (!format.found || format.channels == 0 || format.channels > kMaxSoundChannels || format.rate == 0 ||
                 format.rate > kMaxWavRate)
                 return kErrFormat;
             SoundFormat sampleFormat;

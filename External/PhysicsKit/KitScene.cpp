@@ -71,9 +71,15 @@ struct SceneWorld
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    // No query reads overlap pairs (they walk the tree), so the query world keeps none: its
+    // broadphase has no pair cache and never looks for pairs as objects are added or move
+    // (colliders stacked at one point would otherwise pair every two of them).
     btCollisionDispatcher queryDispatcher{&configuration};
-    btDbvtBroadphase queryBroadphase;
+    btNullPairCache queryPairs;
+    btDbvtBroadphase queryBroadphase{&queryPairs};
     btCollisionWorld queryWorld{&queryDispatcher, &queryBroadphase, &configuration};
+
+    SceneWorld() { queryBroadphase.m_deferedcollide = true; }
 };
 
 Scene::Scene(Physics& physics, const SceneDesc& desc)

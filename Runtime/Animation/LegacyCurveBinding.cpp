@@ -4,6 +4,7 @@
 #include "Runtime/Animation/LegacyCustomBinding.h"
 #include "Runtime/Animation/LegacyPropertyBinding.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Scripting/ScriptingHost.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 
 namespace
@@ -63,9 +64,7 @@ Object* FindLegacyTarget(Kavri::GameObject& gameObject, const LegacyCurveIdentif
         return gameObject.QueryComponentImplementation(kRendererClassID);
     if (identifier.classID == kScriptClassID && identifier.script != 0)
     {
-        const ScriptFieldBindingHooks& hooks = GetScriptFieldBindingHooks();
-        return hooks.findScriptComponent != nullptr ? hooks.findScriptComponent(gameObject, identifier.script)
-                                                    : nullptr;
+        return GetScriptingHost().FindScriptComponent(gameObject, identifier.script);
     }
     return gameObject.QueryComponentImplementation(identifier.classID);
 }

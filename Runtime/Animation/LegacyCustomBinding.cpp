@@ -7,6 +7,7 @@
 #include "Runtime/Animation/LegacyCurveBinding.h"
 #include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
+#include "Runtime/ObjectModel/Scripting/ScriptingHost.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 
@@ -97,12 +98,6 @@ int32_t LegacyKindOfCustomType(int customType, uint32_t boundIndex)
 }
 } // namespace
 
-ScriptFieldBindingHooks& GetScriptFieldBindingHooks()
-{
-    static ScriptFieldBindingHooks s_Hooks = {};
-    return s_Hooks;
-}
-
 bool BindLegacyMaterialProperty(Object& renderer, const char* attribute, AnimationBoundCurve& record)
 {
     if (dynamic_cast<BaseRenderer*>(&renderer) == nullptr)
@@ -165,10 +160,9 @@ bool BindLegacyCustomProperty(Object& target, const char* attribute, bool isPPtr
 
 bool BindLegacyScriptField(Object& script, const char* attribute, AnimationBoundCurve& record)
 {
-    const ScriptFieldBindingHooks& hooks = GetScriptFieldBindingHooks();
     uint32_t offset = 0;
     int32_t kind = 0;
-    if (hooks.findField == nullptr || !hooks.findField(script, attribute, offset, kind) ||
+    if (!GetScriptingHost().FindScriptField(script, attribute, offset, kind) ||
         (kind != kLegacyBindFloat && kind != kLegacyBindBool))
         return false;
     record.bindType = kind;
@@ -184,10 +178,7 @@ bool SetLegacyCustomFloat(const AnimationBoundCurve& record, float value)
     const int32_t kind = record.bindType & 0xF;
     if ((kind == kLegacyBindFloat || kind == kLegacyBindBool) && record.targetValue == nullptr)
     {
-        const ScriptFieldBindingHooks& hooks = GetScriptFieldBindingHooks();
-        char* object = hooks.getManagedObject != nullptr
-                           ? static_cast<char*>(hooks.getManagedObject(*record.targetObject))
-                           : nullptr;
+        char* object = static_cast<char*>(GetScriptingHost().GetManagedObject(*record.targetObject));
         if (object == nullptr)
             return false;
         if (kind == kLegacyBindFloat)

@@ -8,33 +8,14 @@
 //   blend-shape weights (bindType 7, the channel in bits 4 and up), material-property overrides
 //   "material.<name>..." of any renderer (bindType 14, the custom type in bits 4 and up), sprites
 //   and material slots of object-reference curves (bindType 10 and 9);
-// - script fields (class 114), through the scripting library's field look-up
-//   (ScriptFieldBindingHooks): float (5) and boolean (6) fields of the script's managed object.
-//   The managed object may move, so the record keeps the field's offset and the object is asked
-//   for at every write.
-// A value whose library is absent (no registered binding, no scripting hooks) does not bind.
+// - script fields (class 114), through the scripting host's field look-up (ScriptingHost):
+//   float (5) and boolean (6) fields of the script's managed object. The managed object may
+//   move, so the record keeps the field's offset and the object is asked for at every write.
+// A value whose library is absent (no registered binding, no scripting host) does not bind.
 #include <cstdint>
 
 class Object;
 struct AnimationBoundCurve;
-namespace Kavri
-{
-class GameObject;
-}
-
-// Filled by the scripting library when it registers its classes.
-struct ScriptFieldBindingHooks
-{
-    // The game object's first script component whose class is the script's (a MonoScript's
-    // instance ID) or derives from it; null when none.
-    Object* (*findScriptComponent)(Kavri::GameObject& gameObject, int32_t script);
-    // The byte offset from the start of the script's managed object of the float (kind 5) or
-    // boolean (kind 6) serialized field that the dotted path names; false when there is none.
-    bool (*findField)(Object& script, const char* attribute, uint32_t& offset, int32_t& kind);
-    // The script's managed object as it is now; null when it has none.
-    void* (*getManagedObject)(Object& script);
-};
-ScriptFieldBindingHooks& GetScriptFieldBindingHooks();
 
 // Class 21: the attribute on the renderer target. True with bindType, the material index in
 // the record's targetValue and the property's name in customData.

@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
+#include "Runtime/ObjectModel/Scripting/ScriptingHost.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 
 namespace
@@ -291,15 +292,8 @@ AudioKit::Result AudioClipScriptPCMReadCallback(AudioKit::Sound* sound, void* da
                     "*,unsigned int) on non-legacy AudioClip!");
         return AudioKit::kErrFileEof;
     }
-    if (GetAudioClipScriptingHooks().readPCM != nullptr)
-        GetAudioClipScriptingHooks().readPCM(*clip, static_cast<float*>(data), byteLength / 4);
+    GetScriptingHost().ReadAudioClipPCM(*clip, static_cast<float*>(data), byteLength / 4);
     return AudioKit::kOk;
-}
-
-AudioClipScriptingHooks& GetAudioClipScriptingHooks()
-{
-    static AudioClipScriptingHooks hooks = {};
-    return hooks;
 }
 
 int AudioTypeFromExtension(const char* extension)

@@ -140,15 +140,6 @@ struct AudioClipLegacyData
 // The kit's PCM read callback of script-made clips: the clip comes from the sound's user data.
 AudioKit::Result AudioClipScriptPCMReadCallback(AudioKit::Sound* sound, void* data, unsigned byteLength);
 
-// What script-made clips need of the scripting layer, filled by the audio bindings: the clip's
-// managed reader asked for `count` floats into `data` (on a kit thread); false when the reader
-// threw (logged) and the data must stay as it is.
-struct AudioClipScriptingHooks
-{
-    bool (*readPCM)(AudioClip& clip, float* data, uint32_t count);
-};
-AudioClipScriptingHooks& GetAudioClipScriptingHooks();
-
 // The kit sound type of a lower-cased file extension ("ogg", "mp3", "wav", tracker kinds); 0
 // for an unknown one.
 int AudioTypeFromExtension(const char* extension);

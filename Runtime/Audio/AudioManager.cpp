@@ -25,12 +25,6 @@ AudioClockRecord& GetAudioClockRecord()
     return s_Record;
 }
 
-AudioScriptingHooks& GetAudioScriptingHooks()
-{
-    static AudioScriptingHooks s_Hooks = {};
-    return s_Hooks;
-}
-
 AudioManager::AudioManager(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), m_Volume(1.0f), m_RolloffScale(1.0f), m_DopplerFactor(1.0f), m_DefaultSpeakerMode(2),
       m_SampleRate(0), m_DSPBufferSize(0), m_VirtualVoiceCount(512), m_RealVoiceCount(32), m_DisableAudio(false),

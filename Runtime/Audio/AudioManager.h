@@ -243,14 +243,6 @@ AudioManager& GetAudioManager();
 // The audio manager's sound manager; null while the kit is stopped.
 SoundManager* GetSoundManagerPtr();
 
-// What the audio library needs of the scripting layer, filled by the audio bindings: the
-// managed "AudioSettings.InvokeOnAudioConfigurationChanged" (argument: deviceWasChanged).
-struct AudioScriptingHooks
-{
-    void (*invokeOnAudioConfigurationChanged)(bool deviceWasChanged);
-};
-AudioScriptingHooks& GetAudioScriptingHooks();
-
 // The command-line option "audio-output-wav <file>": the kit mixes one block per frame into
 // that WAV file instead of playing it (a recording of the game's sound, frame by frame).
 extern const char* const kAudioOutputWavOption;

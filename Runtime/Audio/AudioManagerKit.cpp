@@ -26,6 +26,7 @@
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Foundation/Threads/EngineMutex.h"
 #include "Runtime/Foundation/Utility/CommandLine.h"
+#include "Runtime/ObjectModel/Scripting/ScriptingHost.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileAccessor.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileOperations.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
@@ -416,8 +417,8 @@ void AudioManager::InvokeOnAudioConfigurationChanged()
             "It appears that OnAudioConfigurationChanged is being called recursively and therefore the calls have "
             "been aborted after two recursions. Use the deviceWasChanged argument to only call "
             "AudioSettings.SetConfiguration in response to device changes.");
-    else if (GetAudioScriptingHooks().invokeOnAudioConfigurationChanged != nullptr)
-        GetAudioScriptingHooks().invokeOnAudioConfigurationChanged(deviceWasChanged);
+    else
+        GetScriptingHost().AudioConfigurationChanged(deviceWasChanged);
     --m_ConfigurationChangeDepth;
 }
 

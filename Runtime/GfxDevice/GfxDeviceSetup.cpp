@@ -32,6 +32,19 @@ const char* const kNoDeviceError =
     "Failed to initialize Direct3D 9.\r\nMake sure you have DirectX 9.0c installed, have drivers for your\r\n"
     "graphics card and have not disabled 3D acceleration\r\nin display settings.";
 
+// Set and sent on one thread (the main thread's GUI repaint); other threads only read it.
+std::atomic<GfxDeviceHeldDrawsSender> s_HeldDrawsSender{nullptr};
+std::atomic<std::thread::id> s_HeldDrawsThread;
+
+void SendHeldDraws()
+{
+    GfxDeviceHeldDrawsSender send = s_HeldDrawsSender.load(std::memory_order_relaxed);
+    if (send == nullptr || std::this_thread::get_id() != s_HeldDrawsThread.load(std::memory_order_relaxed))
+        return;
+    s_HeldDrawsSender.store(nullptr, std::memory_order_relaxed);
+    send();
+}
+
 void ShowStartupError(const char* text) { GetPlatformServices().AddErrorMessage(text); }
 
 // Whatever back-end the device is, the native plug-ins learn of its creation and its shutdown.
@@ -122,7 +135,18 @@ GfxBackEndCreators& GetGfxBackEndCreators()
     return s_Creators;
 }
 
-GfxDevice& GetGfxDevice() { return *s_GfxDevice; }
+void SetGfxDeviceHeldDrawsSender(GfxDeviceHeldDrawsSender send)
+{
+    if (send != nullptr)
+        s_HeldDrawsThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    s_HeldDrawsSender.store(send, std::memory_order_relaxed);
+}
+
+GfxDevice& GetGfxDevice()
+{
+    SendHeldDraws();
+    return *s_GfxDevice;
+}
 void SetGfxDevice(GfxDevice* device) { s_GfxDevice = device; }
 bool IsGfxDevice() { return s_GfxDevice != nullptr; }
 
@@ -134,7 +158,11 @@ void DestroyGfxDevice()
     s_GfxDevice = nullptr;
 }
 
-GfxDevice& GetRealGfxDevice() { return s_RealGfxDevice ? *s_RealGfxDevice : *s_GfxDevice; }
+GfxDevice& GetRealGfxDevice()
+{
+    SendHeldDraws();
+    return s_RealGfxDevice ? *s_RealGfxDevice : *s_GfxDevice;
+}
 
 namespace
 {

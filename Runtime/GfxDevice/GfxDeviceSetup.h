@@ -57,6 +57,13 @@ bool IsGfxDevice();
 // Deletes the current device (nothing when there is none).
 void DestroyGfxDevice();
 
+// Draws a layer above holds back to send together (the immediate-mode GUI's draw list). While a
+// sender is set, the first GetGfxDevice or GetRealGfxDevice on the thread that set it clears it
+// and calls it, before handing the device out: whatever else then uses the device (or frees a
+// texture's device name) finds the held draws already made, in their order. Null clears it.
+using GfxDeviceHeldDrawsSender = void (*)();
+void SetGfxDeviceHeldDrawsSender(GfxDeviceHeldDrawsSender send);
+
 // The registered real device, or the current device when none is registered.
 GfxDevice& GetRealGfxDevice();
 // Registers the real device and records the calling thread as its owner.

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/IMGUI/GUIDrawList.h"
 #include "Runtime/IMGUI/GUIRepaintOffset.h"
 #include "Runtime/IMGUI/IMGUIHooks.h"
 #include "Runtime/Input/InputEvent.h"
@@ -107,6 +108,13 @@ Matrix4x4f MakeGUIClipTextureMatrix(const Rectf& rect)
 void SetGUIClipTextureRect(const Rectf& rect)
 {
     CurrentClipTextureRect() = rect;
+    // Held draws carry their own rectangles; the device gets this one when they are sent.
+    if (!IsGUIDrawListHolding())
+        WriteGUIClipTextureMatrix(rect);
+}
+
+void WriteGUIClipTextureMatrix(const Rectf& rect)
+{
     if (IsGfxDevice())
         GetGfxDevice().GetBuiltinParamValues().SetMatrix(kGUIClipTextureMatrixIndex, MakeGUIClipTextureMatrix(rect));
 }

@@ -71,7 +71,11 @@ private:
 // The clip-texture matrix for a rectangle: maps it onto the inner 14 x 14 texels of the 16 x 16
 // clip texture (0.0625 to 0.9375); an empty side scales by infinity.
 Matrix4x4f MakeGUIClipTextureMatrix(const Rectf& rect);
-// Stores it in the device's built-in "_GUIClipTextureMatrix" (no device: nothing).
+// Makes the rectangle the current one, which the draw list's entries take, and stores its matrix
+// in the device's built-in "_GUIClipTextureMatrix" (no device: nothing; while the draw list holds
+// entries, when they are sent).
 void SetGUIClipTextureRect(const Rectf& rect);
+// Only the device's matrix, for the rectangle (no device: nothing).
+void WriteGUIClipTextureMatrix(const Rectf& rect);
 // The current clip-texture rectangle (the last one set).
 const Rectf& GetGUIClipTextureRect();

@@ -1,6 +1,7 @@
 #include "Runtime/IMGUI/GUIManager.h"
 
 #include <algorithm>
+#include "Runtime/IMGUI/GUIDrawList.h"
 #include "Runtime/IMGUI/GUIWindows/GUIWindowState.h"
 #include "Runtime/IMGUI/IMGUIHooks.h"
 #include "Runtime/Input/InputManager.h"
@@ -24,6 +25,7 @@ void GUIManager::InitGUIManager()
 
 void GUIManager::CleanupGUIManager()
 {
+    SendGUIDrawList();
     if (GUIState* state = GetGUIStatePtr())
     {
         delete state->m_WindowState;
@@ -95,6 +97,7 @@ void GUIManager::DoGUIEvent(InputEvent& event, bool frontToBack)
 {
     if (s_GUIManager != nullptr && GetGUIStatePtr() != nullptr)
         s_GUIManager->Dispatch(event, frontToBack);
+    SendGUIDrawList();
 }
 
 void GUIManager::LendSavedState(GUIState& state)
@@ -124,10 +127,7 @@ void GUIManager::Dispatch(InputEvent& inputEvent, bool frontToBack)
     LendSavedState(state);
     InputEvent& event = state.GetEvent();
 
-    GUIScript* dialog = m_Source ? m_Source->GetDialogScript() : nullptr;
-    m_Scripts.clear();
-    if (dialog == nullptr && m_Source)
-        m_Source->CollectScripts(m_Scripts);
+    GUIScript* dialog = CollectScripts();
     if (m_Scripts.empty() && dialog == nullptr)
     {
         m_MouseUsed = false;
@@ -143,113 +143,139 @@ void GUIManager::Dispatch(InputEvent& inputEvent, bool frontToBack)
     if (eventType == kKeyDown && (event.m_Character == kTabCharacter || event.m_Character == kBackTabCharacter))
         tabDirection = (event.m_Modifiers & kModifierShift) != 0 ? -1 : 1;
 
-    // Layout entries; scripts without layout take the event at once, before any layout script.
     std::vector<GUIScript*> entries;
-    bool eventUsed = false;
-    if (dialog != nullptr)
-        entries.push_back(dialog);
-    else
-    {
-        for (GUIScript* script : m_Scripts)
-        {
-            if (script->UsesGUILayout())
-                entries.push_back(script);
-            else if (!eventUsed)
-                eventUsed = script->DoGUI(0, 0);
-        }
-    }
+    bool eventUsed = SendToScriptsWithoutLayout(dialog, entries);
     const bool hasModal = HasModalGUIWindow(state);
-    const bool allowNonModal = !hasModal;
-    m_SortedScripts.clear();
-
-    if (!entries.empty())
-    {
-        event.m_Type = kLayout;
-        BeginGUIWindows(state, true, allowNonModal);
-        for (GUIScript* script : entries)
-        {
-            script->DoGUI(1, 0);
-            m_SortedScripts.push_back(SortedScript{state.m_OnGUIState.depth, script});
-        }
-        state.m_ClipState.BeginOnGUI(state.GetEvent());
-        EndGUIWindows(state, allowNonModal);
-        state.m_ClipState.EndOnGUI(state.GetEvent());
-        std::stable_sort(m_SortedScripts.begin(), m_SortedScripts.end(),
-                         [](const SortedScript& a, const SortedScript& b) { return a.depth < b.depth; });
-        state.GetEvent().m_Type = eventType;
-    }
-
-    InputEvent& current = state.GetEvent();
+    RunLayoutPass(state, entries, eventType, !hasModal);
     if (frontToBack)
-    {
-        state.m_MouseUsed = m_MouseUsed;
-        bool windowsHandled = false;
-        for (size_t i = 0; i < m_SortedScripts.size() && !eventUsed; ++i)
-        {
-            const SortedScript& node = m_SortedScripts[i];
-            bool handledHere = false;
-            if (!windowsHandled && (hasModal || i + 1 == m_SortedScripts.size() || node.depth > 0))
-            {
-                BeginGUIWindows(state, true, allowNonModal);
-                windowsHandled = handledHere = true;
-            }
-            eventUsed = node.script->DoGUI(1, 0);
-            if (handledHere)
-            {
-                state.m_ClipState.BeginOnGUI(state.GetEvent());
-                EndGUIWindows(state, allowNonModal);
-                state.m_ClipState.EndOnGUI(state.GetEvent());
-            }
-            eventUsed = eventUsed || current.m_Type == kUsed;
-        }
-        if (current.m_Type == kUsed)
-            eventUsed = true;
-        if (eventType == kMouseDown && !eventUsed)
-            state.m_KeyboardControl = 0;
-        if (eventType == kMouseDown || eventType == kMouseUp)
-            state.m_MouseUsed = state.m_MouseUsed || eventUsed;
-    }
+        eventUsed = SendFrontToBack(state, eventType, hasModal, eventUsed);
     else
-    {
-        state.m_MouseUsed = false;
-        m_MouseUsed = false;
-        BeginGUIWindows(state, true, allowNonModal);
-        bool windowsDrawn = false;
-        for (size_t i = m_SortedScripts.size(); i-- > 0;)
-        {
-            m_SortedScripts[i].script->DoGUI(1, 0);
-            if (!windowsDrawn && (i == 0 || m_SortedScripts[i - 1].depth <= 0))
-            {
-                state.m_ClipState.BeginOnGUI(state.GetEvent());
-                EndGUIWindows(state, allowNonModal);
-                state.m_ClipState.EndOnGUI(state.GetEvent());
-                windowsDrawn = true;
-            }
-        }
-        if (hasModal)
-        {
-            state.m_ClipState.BeginOnGUI(state.GetEvent());
-            RepaintModalGUIWindow(state);
-            state.m_ClipState.EndOnGUI(state.GetEvent());
-        }
-    }
-
+        RepaintBackToFront(state, hasModal);
     if (tabDirection != 0 && !eventUsed && !m_SortedScripts.empty())
-    {
-        std::vector<ObjectGUIState*> states;
-        GUIWindowState* windows = state.m_WindowState;
-        GUIWindow* focused = windows != nullptr ? windows->FindWindow(windows->m_FocusedWindowID) : nullptr;
-        if (focused != nullptr)
-            states.push_back(&focused->m_ObjectState);
-        else
-            for (const SortedScript& node : m_SortedScripts)
-                states.push_back(&node.script->GetObjectGUIState());
-        state.m_KeyboardControl = CycleKeyboardFocus(states, tabDirection > 0);
-    }
+        CycleFocusOnTab(state, tabDirection);
 
     TakeSavedState(state);
     if (m_WindowState != nullptr)
         m_WindowState->ReleaseFunctions();
     m_MouseUsed = state.m_MouseUsed;
     inputEvent.m_Type = state.GetEvent().m_Type;
+}
+
+GUIScript* GUIManager::CollectScripts()
+{
+    GUIScript* dialog = m_Source ? m_Source->GetDialogScript() : nullptr;
+    m_Scripts.clear();
+    if (dialog == nullptr && m_Source)
+        m_Source->CollectScripts(m_Scripts);
+    return dialog;
+}
+
+bool GUIManager::SendToScriptsWithoutLayout(GUIScript* dialog, std::vector<GUIScript*>& layoutEntries)
+{
+    bool eventUsed = false;
+    if (dialog != nullptr)
+    {
+        layoutEntries.push_back(dialog);
+        return false;
+    }
+    for (GUIScript* script : m_Scripts)
+    {
+        if (script->UsesGUILayout())
+            layoutEntries.push_back(script);
+        else if (!eventUsed)
+            eventUsed = script->DoGUI(0, 0);
+    }
+    return eventUsed;
+}
+
+void GUIManager::RunLayoutPass(GUIState& state, const std::vector<GUIScript*>& entries, uint32_t eventType,
+                               bool allowNonModal)
+{
+    m_SortedScripts.clear();
+    if (entries.empty())
+        return;
+    state.GetEvent().m_Type = kLayout;
+    BeginGUIWindows(state, true, allowNonModal);
+    for (GUIScript* script : entries)
+    {
+        script->DoGUI(1, 0);
+        m_SortedScripts.push_back(SortedScript{state.m_OnGUIState.depth, script});
+    }
+    EndWindowsInOwnClip(state, allowNonModal);
+    std::stable_sort(m_SortedScripts.begin(), m_SortedScripts.end(),
+                     [](const SortedScript& a, const SortedScript& b) { return a.depth < b.depth; });
+    state.GetEvent().m_Type = eventType;
+}
+
+bool GUIManager::SendFrontToBack(GUIState& state, uint32_t eventType, bool hasModal, bool eventUsed)
+{
+    const bool allowNonModal = !hasModal;
+    InputEvent& current = state.GetEvent();
+    state.m_MouseUsed = m_MouseUsed;
+    bool windowsHandled = false;
+    for (size_t i = 0; i < m_SortedScripts.size() && !eventUsed; ++i)
+    {
+        const SortedScript& node = m_SortedScripts[i];
+        bool handledHere = false;
+        if (!windowsHandled && (hasModal || i + 1 == m_SortedScripts.size() || node.depth > 0))
+        {
+            BeginGUIWindows(state, true, allowNonModal);
+            windowsHandled = handledHere = true;
+        }
+        eventUsed = node.script->DoGUI(1, 0);
+        if (handledHere)
+            EndWindowsInOwnClip(state, allowNonModal);
+        eventUsed = eventUsed || current.m_Type == kUsed;
+    }
+    if (current.m_Type == kUsed)
+        eventUsed = true;
+    if (eventType == kMouseDown && !eventUsed)
+        state.m_KeyboardControl = 0;
+    if (eventType == kMouseDown || eventType == kMouseUp)
+        state.m_MouseUsed = state.m_MouseUsed || eventUsed;
+    return eventUsed;
+}
+
+void GUIManager::RepaintBackToFront(GUIState& state, bool hasModal)
+{
+    const bool allowNonModal = !hasModal;
+    state.m_MouseUsed = false;
+    m_MouseUsed = false;
+    BeginGUIWindows(state, true, allowNonModal);
+    bool windowsDrawn = false;
+    for (size_t i = m_SortedScripts.size(); i-- > 0;)
+    {
+        m_SortedScripts[i].script->DoGUI(1, 0);
+        if (!windowsDrawn && (i == 0 || m_SortedScripts[i - 1].depth <= 0))
+        {
+            EndWindowsInOwnClip(state, allowNonModal);
+            windowsDrawn = true;
+        }
+    }
+    if (hasModal)
+    {
+        state.m_ClipState.BeginOnGUI(state.GetEvent());
+        RepaintModalGUIWindow(state);
+        state.m_ClipState.EndOnGUI(state.GetEvent());
+    }
+}
+
+void GUIManager::CycleFocusOnTab(GUIState& state, int tabDirection)
+{
+    std::vector<ObjectGUIState*> states;
+    GUIWindowState* windows = state.m_WindowState;
+    GUIWindow* focused = windows != nullptr ? windows->FindWindow(windows->m_FocusedWindowID) : nullptr;
+    if (focused != nullptr)
+        states.push_back(&focused->m_ObjectState);
+    else
+        for (const SortedScript& node : m_SortedScripts)
+            states.push_back(&node.script->GetObjectGUIState());
+    state.m_KeyboardControl = CycleKeyboardFocus(states, tabDirection > 0);
+}
+
+void GUIManager::EndWindowsInOwnClip(GUIState& state, bool allowNonModal)
+{
+    state.m_ClipState.BeginOnGUI(state.GetEvent());
+    EndGUIWindows(state, allowNonModal);
+    state.m_ClipState.EndOnGUI(state.GetEvent());
 }

@@ -58,7 +58,27 @@ private:
         GUIScript* script;
     };
 
+    // One event: the scripts without layout take it at once, then the layout pass, the event
+    // itself (input front to back, repaint back to front) and Tab's focus move.
     void Dispatch(InputEvent& event, bool frontToBack);
+    // Fills m_Scripts from the source; returns the dialog that takes every event alone (m_Scripts
+    // then stays empty), or null.
+    GUIScript* CollectScripts();
+    // Scripts without layout take the event at once, before any layout script; the others (or the
+    // dialog) go to layoutEntries. True when one of them used the event.
+    bool SendToScriptsWithoutLayout(GUIScript* dialog, std::vector<GUIScript*>& layoutEntries);
+    // The Layout event through the entries and then the windows; m_SortedScripts gets the entries
+    // sorted by the depth they left (stable). The event gets its type back afterwards.
+    void RunLayoutPass(GUIState& state, const std::vector<GUIScript*>& entries, uint32_t eventType, bool allowNonModal);
+    // Input, front to back until a script uses it: the windows before the first script of depth
+    // > 0 (or the last one, or the first one under a modal window). Returns whether it was used.
+    bool SendFrontToBack(GUIState& state, uint32_t eventType, bool hasModal, bool eventUsed);
+    // Repaint, back to front: the windows after the last script of depth <= 0, the modal window last.
+    void RepaintBackToFront(GUIState& state, bool hasModal);
+    // An unused Tab moves the keyboard control within the focused window, or across the scripts.
+    void CycleFocusOnTab(GUIState& state, int tabDirection);
+    // The end of the windows' declarations, inside a clip stack of their own.
+    void EndWindowsInOwnClip(GUIState& state, bool allowNonModal);
     void LendSavedState(GUIState& state);
     void TakeSavedState(GUIState& state);
 

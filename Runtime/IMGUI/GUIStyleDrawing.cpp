@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#include "Runtime/IMGUI/GUIDrawList.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyleMeasure.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/ObjectModel/PPtr.h"
 #include "Runtime/Rendering/Drawing/GUIMaterials.h"
-#include "Runtime/Rendering/Drawing/GUITextureQuad.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/Font.h"
@@ -47,7 +46,7 @@ Rectf Intersect(const Rectf& a, const Rectf& b)
 
 void DrawClipped(const Rectf& rect, Texture* texture, const GUITextureBorders& borders, const ColorRGBAf& color)
 {
-    DrawGUITexture(rect, texture, Rectf(0.0f, 0.0f, 1.0f, 1.0f), borders, Bytes(color), GetGUIClipMaterial());
+    AppendGUITextureQuad(rect, texture, borders, Bytes(color));
 }
 
 Texture* WhiteTexture()
@@ -105,26 +104,15 @@ void DrawText(const TextMeshGenerator& mesh, const Rectf& textRect)
     }
     if (fontTexture == nullptr)
         return;
-    static const Tintral::FastPropertyName kMainTex("_MainTex"), kColor("_Color");
-    // Labels mostly share one font: the material's texture is set again only when it changes.
-    static Kavri::Material* s_BoundMaterial = nullptr;
-    static Texture* s_BoundTexture = nullptr;
-    if (s_BoundMaterial != material || s_BoundTexture != fontTexture || material->GetTexture(kMainTex) != fontTexture)
-    {
-        material->SetTexture(kMainTex, fontTexture);
-        material->SetColor(kColor, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
-        s_BoundMaterial = material;
-        s_BoundTexture = fontTexture;
-    }
     const TextMeshData& data = mesh.GetMesh();
     if (data.subMeshes.empty() || data.positions.empty())
         return;
     const PlacedText placed{
         data, GUIRectOffsetByKind(textRect, mesh.GetAnchor(), mesh.GetRect().height, mesh.IsPixelCorrect())};
     const std::vector<uint16_t>& indices = data.subMeshes[0];
-    // The generated vertices go straight into the device's buffer, moved to the text's origin.
-    DrawGUITrianglesWith(&WritePlacedText, &placed, int(data.positions.size()), indices.data(), int(indices.size()),
-                         *material);
+    // The generated vertices go straight into the draw list, moved to the text's origin.
+    AppendGUIText(&WritePlacedText, &placed, int(data.positions.size()), indices.data(), int(indices.size()),
+                  *fontTexture, *material);
 }
 
 void DrawBackground(GUIState& state, const GUIStyle& style, const Rectf& pixelRect, int stateIndex)

@@ -190,5 +190,12 @@ private:
     bool m_DidWillDestroy;
 };
 
+// The object as a script component; null for null and for objects of other classes.
+inline MonoBehaviour* AsMonoBehaviour(Object* object)
+{
+    return object != nullptr && object->GetClassID() == ClassID(MonoBehaviour) ? static_cast<MonoBehaviour*>(object)
+                                                                               : nullptr;
+}
+
 // Nonzero while a script's managed constructor runs on the calling thread.
 int GetMonoBehaviourInConstructor();

@@ -1,5 +1,4 @@
 #include "Runtime/Mono/MonoCoreClasses.h"
-#include "Runtime/Mono/ScriptAnimationBinding.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/Serialization/PersistentManager/SerializationCoreClasses.h"
 
@@ -17,5 +16,4 @@ void RegisterMonoCoreClasses()
         {ClassID(MonoScript), &RegisterClass_MonoScript},
         {ClassID(RuntimeInitializeOnLoadManager), &RegisterClass_RuntimeInitializeOnLoadManager},
     });
-    RegisterScriptAnimationBindingHooks();
 }

@@ -3,12 +3,12 @@
 #include <string>
 #include "Runtime/Animation/AnimationBinding.h"
 #include "Runtime/Animation/AnimationBindingCache.h"
-#include "Runtime/Animation/LegacyCustomBinding.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoFunctions.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptingHost.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
@@ -43,7 +43,9 @@ MonoClassField* SerializedField(MonoClass* klass, const std::string& name)
     return scripting_flags_is_public(flags) || marked ? field : nullptr;
 }
 
-bool FindScriptField(Object& script, const char* attribute, uint32_t& offset, int32_t& kind)
+} // namespace
+
+bool MonoScriptingHost::FindScriptField(Object& script, const char* attribute, uint32_t& offset, int32_t& kind)
 {
     MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&script);
     MonoClass* klass = behaviour != nullptr ? behaviour->GetClass() : nullptr;
@@ -74,13 +76,13 @@ bool FindScriptField(Object& script, const char* attribute, uint32_t& offset, in
     }
 }
 
-void* ManagedObjectOf(Object& script)
+void* MonoScriptingHost::GetManagedObject(Object& script)
 {
     MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&script);
     return behaviour != nullptr ? static_cast<void*>(behaviour->GetInstance()) : nullptr;
 }
 
-Object* FindScriptComponent(Kavri::GameObject& gameObject, int32_t scriptID)
+Object* MonoScriptingHost::FindScriptComponent(Kavri::GameObject& gameObject, int32_t scriptID)
 {
     const MonoScript* script = PPtr<MonoScript>(scriptID);
     MonoClass* scriptClass = script != nullptr ? script->GetClass() : nullptr;
@@ -95,6 +97,9 @@ Object* FindScriptComponent(Kavri::GameObject& gameObject, int32_t scriptID)
     }
     return nullptr;
 }
+
+namespace
+{
 constexpr float kEnabledThreshold = 0.001f;
 
 class ScriptEnabledBinding : public IAnimationBinding
@@ -147,12 +152,4 @@ void CleanupScriptEnabledAnimationBinding()
         animation->RegisterIAnimationBinding(ClassID(MonoBehaviour), kScriptEnabledBinding, nullptr);
     KAVRI_DELETE(s_EnabledBinding, kMemAnimation);
     s_EnabledBinding = nullptr;
-}
-
-void RegisterScriptAnimationBindingHooks()
-{
-    ScriptFieldBindingHooks& hooks = GetScriptFieldBindingHooks();
-    hooks.findScriptComponent = &FindScriptComponent;
-    hooks.findField = &FindScriptField;
-    hooks.getManagedObject = &ManagedObjectOf;
 }

@@ -11,18 +11,15 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/MonoScriptingHost.h"
 #include "Runtime/Mono/ScriptingArrays.h"
 #include "Runtime/Mono/ScriptingBindingSupport.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
-#include "Runtime/ObjectModel/BaseObject/AwakeFromLoadQueue.h"
 #include "Runtime/DelayedCalls/DelayedDestruction.h"
 #include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
-#include "Runtime/ObjectModel/Instantiation/Instantiation.h"
-#include "Runtime/ObjectModel/TextAsset/TextAsset.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
-#include "Runtime/Serialization/UnloadUnused/UnloadUnusedAssets.h"
 
 // Read inline by every internal call's self (ScriptingBindingSupport.h).
 uint32_t Scripting::g_CachedPtrOffset = 0;
@@ -36,33 +33,6 @@ uint32_t s_InstanceIDOffset = 0;
 template<class T> T* FieldAt(MonoObject* object, uint32_t offset)
 {
     return reinterpret_cast<T*>(reinterpret_cast<char*>(object) + offset);
-}
-
-void SetInstanceIDOnWrapper(ScriptingObjectPtr wrapper, int instanceID)
-{
-    if (wrapper != nullptr && s_InstanceIDOffset != 0)
-        *FieldAt<int32_t>(reinterpret_cast<MonoObject*>(wrapper), s_InstanceIDOffset) = instanceID;
-}
-
-void SetCachedPtrOnWrapper(ScriptingObjectPtr wrapper, void* cachedPtr)
-{
-    if (wrapper != nullptr && Scripting::g_CachedPtrOffset != 0)
-        *FieldAt<void*>(reinterpret_cast<MonoObject*>(wrapper), Scripting::g_CachedPtrOffset) = cachedPtr;
-}
-
-ScriptingGCHandle NewStrongHandle(ScriptingObjectPtr object)
-{
-    return scripting_gchandle_new(reinterpret_cast<MonoObject*>(object));
-}
-
-MonoClass* AsMonoClass(ScriptingClassPtr klass) { return reinterpret_cast<MonoClass*>(klass); }
-
-ScriptingClassPtr AsScriptingClass(MonoClass* klass) { return reinterpret_cast<ScriptingClassPtr>(klass); }
-
-MonoBehaviour* AsMonoBehaviour(Object* object)
-{
-    return object != nullptr && object->GetClassID() == ClassID(MonoBehaviour) ? static_cast<MonoBehaviour*>(object)
-                                                                               : nullptr;
 }
 
 // --- Attached threads ---
@@ -85,221 +55,6 @@ AttachedThread* FindAttachedThread(pthread_t thread)
             return &entry;
     }
     return nullptr;
-}
-
-// --- Component scripting hooks ---
-MonoScript* FindScriptForClassHook(ScriptingClassPtr klass)
-{
-    ScriptingManager* manager = GetScriptingManagerPtr();
-    return manager != nullptr ? manager->GetMonoScriptManager().FindRuntimeScript(AsMonoClass(klass)) : nullptr;
-}
-
-MonoScript* FindScriptByClassNameHook(const char* className)
-{
-    ScriptingManager* manager = GetScriptingManagerPtr();
-    return manager != nullptr && className != nullptr
-               ? manager->GetMonoScriptManager().FindRuntimeScript(KavriStr(className))
-               : nullptr;
-}
-
-ScriptingClassPtr GetScriptClassHook(MonoScript* script)
-{
-    return script != nullptr ? AsScriptingClass(script->GetClass()) : nullptr;
-}
-
-int GetScriptValidityHook(MonoScript* script)
-{
-    const int kind = script != nullptr ? script->GetScriptType() : kScriptKindMissing;
-    switch (kind)
-    {
-        case kScriptKindMonoBehaviour: return 0;
-        case kScriptKindNotInitialized:
-        case kScriptKindMissing: return -1;
-        case kScriptKindAbstract:
-        case kScriptKindInterface:
-        case kScriptKindGeneric: return kind;
-        default: return -2;
-    }
-}
-
-bool IsEditorScriptHook(MonoScript* script) { return script != nullptr && script->IsEditorScript(); }
-
-void GetRequiredTypesHook(ScriptingClassPtr klass, dynamic_array<ScriptingClassPtr>& types)
-{
-    MonoArray* array = GetRequiredComponents(AsMonoClass(klass));
-    const uintptr_t count = mono_array_length_safe_wrapper(array);
-    for (uintptr_t i = 0; i < count; ++i)
-    {
-        MonoObject* type = *static_cast<MonoObject**>(scripting_array_element_ptr(array, i, sizeof(MonoObject*)));
-        if (MonoClass* required = scripting_class_from_systemtype(type))
-            types.push_back(AsScriptingClass(required));
-    }
-}
-
-bool IsSubclassOrSameHook(ScriptingClassPtr klass, ScriptingClassPtr baseClass)
-{
-    return klass != nullptr && baseClass != nullptr &&
-           scripting_class_is_subclass_of(AsMonoClass(klass), AsMonoClass(baseClass));
-}
-
-const char* GetClassNameHook(ScriptingClassPtr klass)
-{
-    return klass != nullptr ? scripting_class_get_name(AsMonoClass(klass)) : nullptr;
-}
-
-const char* GetClassNamespaceHook(ScriptingClassPtr klass)
-{
-    return klass != nullptr ? scripting_class_get_namespace(AsMonoClass(klass)) : nullptr;
-}
-
-const char* GetFullClassNameHook(ScriptingClassPtr klass)
-{
-    // One text per thread keeps the answer valid until the next call.
-    thread_local KavriStr s_Name;
-    if (klass == nullptr)
-        return nullptr;
-    const char* nameSpace = scripting_class_get_namespace(AsMonoClass(klass));
-    s_Name = nameSpace != nullptr && *nameSpace != '\0' ? KavriStr(nameSpace) + "." : KavriStr();
-    s_Name += scripting_class_get_name(AsMonoClass(klass));
-    return s_Name.c_str();
-}
-
-ScriptingClassPtr GetComponentManagedClassHook(Kavri::Component* component)
-{
-    if (MonoBehaviour* behaviour = AsMonoBehaviour(component))
-        return AsScriptingClass(behaviour->GetClass());
-    return component != nullptr ? AsScriptingClass(ClassIDToScriptingClass(component->GetClassID())) : nullptr;
-}
-
-bool HasManagedObjectHook(Kavri::Component* component)
-{
-    MonoBehaviour* behaviour = AsMonoBehaviour(component);
-    return behaviour != nullptr && behaviour->GetInstance() != nullptr;
-}
-
-void SetScriptHook(Kavri::Component* component, MonoScript* script, ScriptingClassPtr klass)
-{
-    MonoBehaviour* behaviour = AsMonoBehaviour(component);
-    if (behaviour == nullptr)
-        return;
-    if (script == nullptr && klass != nullptr)
-        script = CreateMonoScriptForClass(AsMonoClass(klass));
-    if (script != nullptr)
-        behaviour->SetScript(PPtr<MonoScript>(script));
-    else
-        behaviour->SetClass(AsMonoClass(klass));
-}
-
-// --- Instantiation, loading and unloading hooks ---
-void InitializeCloneFromHook(Object* clone, Object* source)
-{
-    MonoBehaviour* cloneBehaviour = AsMonoBehaviour(clone);
-    MonoBehaviour* sourceBehaviour = AsMonoBehaviour(source);
-    if (cloneBehaviour != nullptr && sourceBehaviour != nullptr)
-        cloneBehaviour->InitializeCloneFrom(*sourceBehaviour);
-}
-
-bool IsDestructionStartedHook(Object* object)
-{
-    MonoBehaviour* behaviour = AsMonoBehaviour(object);
-    return behaviour != nullptr && behaviour->IsDestructionStarted();
-}
-
-int GetExecutionOrderHook(Object* object)
-{
-    MonoBehaviour* behaviour = AsMonoBehaviour(object);
-    return behaviour != nullptr ? behaviour->GetExecutionOrder() : 0;
-}
-
-void SetupProducedBehaviourHook(Object* object, int scriptInstanceID, Object* script)
-{
-    if (MonoBehaviour* behaviour = AsMonoBehaviour(object))
-        behaviour->RebuildScriptCache(PPtr<MonoScript>(scriptInstanceID),
-                                      script != nullptr && script->GetClassID() == ClassID(MonoScript)
-                                          ? static_cast<MonoScript*>(script)
-                                          : nullptr);
-}
-
-int GetBehaviourScriptHook(Object* object)
-{
-    MonoBehaviour* behaviour = AsMonoBehaviour(object);
-    return behaviour != nullptr ? behaviour->GetScript().GetInstanceID() : 0;
-}
-
-void RunTeardownCallbacksHook(Object* object)
-{
-    if (MonoBehaviour* behaviour = AsMonoBehaviour(object))
-        behaviour->WillUnloadScriptableObject();
-}
-
-// The managed side of the unused-asset collection: the runtime walks the managed heap from the
-// statics and from each script's instance and reports the engine objects it reaches (managed
-// objects of the engine's Object class) in batches; the collection gets the instance IDs their
-// wrappers carry, so an asset a script still references, serialized or not, stays loaded.
-struct ManagedLivenessWalk
-{
-    MonoLivenessState* state;
-    void (*reached)(const int32_t* instanceIDs, int count, void* userData);
-    void* userData;
-    dynamic_array<int32_t> instanceIDs;
-};
-
-void ReportReachedWrappers(MonoObject** objects, int count, void* userData)
-{
-    ManagedLivenessWalk& walk = *static_cast<ManagedLivenessWalk*>(userData);
-    walk.instanceIDs.resize_uninitialized(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        walk.instanceIDs[i] = GetInstanceIDFromScriptingWrapper(objects[i]);
-    walk.reached(walk.instanceIDs.data(), count, walk.userData);
-}
-
-void* LivenessBeginHook(int objectCount, void (*reached)(const int32_t*, int, void*), void* userData)
-{
-    ScriptingManager* manager = GetScriptingManagerPtr();
-    MonoClass* engineObject = manager != nullptr ? manager->GetCommonClasses().engineObject : nullptr;
-    if (engineObject == nullptr || reached == nullptr)
-        return nullptr;
-    ManagedLivenessWalk* walk = KAVRI_NEW(ManagedLivenessWalk, kMemMono)();
-    walk->reached = reached;
-    walk->userData = userData;
-    // Batches as large as the candidates: usually one report per root.
-    walk->state = scripting_liveness_calculation_begin(engineObject, static_cast<uint32_t>(std::max(objectCount, 1)),
-                                                       &ReportReachedWrappers, walk);
-    if (walk->state == nullptr)
-    {
-        KAVRI_DELETE(walk, kMemMono);
-        return nullptr;
-    }
-    return walk;
-}
-
-void LivenessFromStaticsHook(void* handle)
-{
-    scripting_liveness_calculation_from_statics(static_cast<ManagedLivenessWalk*>(handle)->state);
-}
-
-void LivenessFromBehaviourHook(Object* object, void* handle)
-{
-    MonoBehaviour* behaviour = AsMonoBehaviour(object);
-    if (MonoObject* instance = behaviour != nullptr ? behaviour->GetInstance() : nullptr)
-        scripting_liveness_calculation_from_root(instance, static_cast<ManagedLivenessWalk*>(handle)->state);
-}
-
-void LivenessEndHook(void* handle)
-{
-    ManagedLivenessWalk* walk = static_cast<ManagedLivenessWalk*>(handle);
-    scripting_liveness_calculation_end(walk->state);
-    KAVRI_DELETE(walk, kMemMono);
-}
-
-// The runtime answers null for text it cannot make a string of (bytes that are not UTF-8).
-bool CanMakeManagedStringHook(const char* text, size_t length)
-{
-    MonoDomain* domain = MonoApi::mono_domain_get();
-    if (domain == nullptr)
-        return true;
-    return length <= UINT32_MAX &&
-           MonoApi::mono_string_new_len(domain, text, static_cast<unsigned int>(length)) != nullptr;
 }
 
 // The scene test of FindObjectsOfType (mode 1).
@@ -356,13 +111,25 @@ int GetInstanceIDFromScriptingWrapper(MonoObject* managedObject)
                                                                : 0;
 }
 
+void SetInstanceIDOnScriptingWrapper(MonoObject* managedObject, int instanceID)
+{
+    if (managedObject != nullptr && s_InstanceIDOffset != 0)
+        *FieldAt<int32_t>(managedObject, s_InstanceIDOffset) = instanceID;
+}
+
+void SetCachedPtrOnScriptingWrapper(MonoObject* managedObject, void* cachedPtr)
+{
+    if (managedObject != nullptr && Scripting::g_CachedPtrOffset != 0)
+        *FieldAt<void*>(managedObject, Scripting::g_CachedPtrOffset) = cachedPtr;
+}
+
 MonoObject* ConnectScriptingWrapperToObject(MonoObject* managedObject, Object* object)
 {
     AutoLockObjectCreation lock;
     if (object->GetCachedScriptingObject() != nullptr)
         return reinterpret_cast<MonoObject*>(object->GetCachedScriptingObject());
-    SetCachedPtrOnWrapper(reinterpret_cast<ScriptingObjectPtr>(managedObject), object);
-    SetInstanceIDOnWrapper(reinterpret_cast<ScriptingObjectPtr>(managedObject), object->GetInstanceID());
+    SetCachedPtrOnScriptingWrapper(managedObject, object);
+    SetInstanceIDOnScriptingWrapper(managedObject, object->GetInstanceID());
     object->SetCachedScriptingObject(reinterpret_cast<ScriptingObjectPtr>(managedObject));
     return managedObject;
 }
@@ -526,7 +293,7 @@ MonoObject* GetComponentByName(Kavri::GameObject& gameObject, const KavriStr& na
         return component != nullptr ? Scripting::ScriptingWrapperFor(component) : nullptr;
     }
     MonoClass* klass = nullptr;
-    if (MonoScript* script = FindScriptByClassNameHook(name.c_str()))
+    if (MonoScript* script = GetRuntimeScriptingHost().FindScriptByClassName(name.c_str()))
         klass = script->GetClass();
     // Without a runtime script, the last script component whose full class name matches.
     for (int i = gameObject.GetComponentCount() - 1; klass == nullptr && !name.empty() && i >= 0; --i)
@@ -622,65 +389,4 @@ ScopedScriptingThreadAttach::~ScopedScriptingThreadAttach()
 {
     if (m_Attached)
         DetachCurrentThreadFromScripting();
-}
-
-// --- Hook tables ---
-
-void InstallScriptingGlueHooks()
-{
-    ScriptingObjectHooks objectHooks = {};
-    objectHooks.gchandleNew = &NewStrongHandle;
-    objectHooks.gchandleFree = &scripting_gchandle_free;
-    objectHooks.setInstanceIDOnWrapper = &SetInstanceIDOnWrapper;
-    objectHooks.setCachedPtrOnWrapper = &SetCachedPtrOnWrapper;
-    SetScriptingObjectHooks(&objectHooks);
-
-    ComponentScriptingHooks componentHooks = {};
-    componentHooks.findScriptForClass = &FindScriptForClassHook;
-    componentHooks.findScriptByClassName = &FindScriptByClassNameHook;
-    componentHooks.getScriptClass = &GetScriptClassHook;
-    componentHooks.getScriptValidity = &GetScriptValidityHook;
-    componentHooks.isEditorScript = &IsEditorScriptHook;
-    componentHooks.getRequiredTypes = &GetRequiredTypesHook;
-    componentHooks.isSubclassOrSame = &IsSubclassOrSameHook;
-    componentHooks.getClassName = &GetClassNameHook;
-    componentHooks.getClassNamespace = &GetClassNamespaceHook;
-    componentHooks.getFullClassName = &GetFullClassNameHook;
-    componentHooks.getComponentManagedClass = &GetComponentManagedClassHook;
-    componentHooks.hasManagedObject = &HasManagedObjectHook;
-    componentHooks.setScript = &SetScriptHook;
-    SetComponentScriptingHooks(&componentHooks);
-
-    InstantiationScriptingHooks instantiationHooks = {};
-    instantiationHooks.initializeCloneFrom = &InitializeCloneFromHook;
-    instantiationHooks.isDestructionStarted = &IsDestructionStartedHook;
-    SetInstantiationScriptingHooks(&instantiationHooks);
-
-    ScriptLoadingHooks loadingHooks = {};
-    loadingHooks.getExecutionOrder = &GetExecutionOrderHook;
-    loadingHooks.setupProducedBehaviour = &SetupProducedBehaviourHook;
-    SetScriptLoadingHooks(&loadingHooks);
-
-    UnloadUnusedAssetsHooks unloadHooks = {};
-    unloadHooks.livenessBegin = &LivenessBeginHook;
-    unloadHooks.livenessFromStatics = &LivenessFromStaticsHook;
-    unloadHooks.livenessFromBehaviour = &LivenessFromBehaviourHook;
-    unloadHooks.livenessEnd = &LivenessEndHook;
-    unloadHooks.getBehaviourScript = &GetBehaviourScriptHook;
-    unloadHooks.runTeardownCallbacks = &RunTeardownCallbacksHook;
-    SetUnloadUnusedAssetsHooks(&unloadHooks);
-
-    TextAssetHooks textAssetHooks = {};
-    textAssetHooks.canMakeManagedString = &CanMakeManagedStringHook;
-    SetTextAssetHooks(&textAssetHooks);
-}
-
-void RemoveScriptingGlueHooks()
-{
-    SetScriptingObjectHooks(nullptr);
-    SetComponentScriptingHooks(nullptr);
-    SetInstantiationScriptingHooks(nullptr);
-    SetScriptLoadingHooks(nullptr);
-    SetUnloadUnusedAssetsHooks(nullptr);
-    SetTextAssetHooks(nullptr);
 }

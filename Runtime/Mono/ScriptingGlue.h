@@ -1,9 +1,8 @@
 #pragma once
 // The services that join native engine objects and managed objects, for the bindings and the
 // engine: managed wrappers of native objects, class IDs of managed classes, managed arrays of
-// objects, Destroy, FindObjectsOfType, GetComponent by name, foreign threads attached to the
-// runtime, and the hook tables of the object model that the scripting host fills. Main thread
-// unless noted.
+// objects, Destroy, FindObjectsOfType, GetComponent by name and foreign threads attached to the
+// runtime. Main thread unless noted.
 #include <cstdint>
 #include "Runtime/Foundation/Containers/KavriString.h"
 #include "Runtime/Mono/MonoTypes.h"
@@ -29,9 +28,12 @@ MonoObject* ScriptingWrapperForInstanceID(int instanceID, bool threadSafe);
 // and the instance ID into the managed object and caches it on the object. Returns the wrapper
 // in use afterwards (an existing one wins).
 MonoObject* ConnectScriptingWrapperToObject(MonoObject* managedObject, Object* object);
-// The native pointer and instance ID stored in a managed engine object (null / 0 for null).
+// The native pointer and instance ID stored in a managed engine object (null / 0 for null),
+// and writing them (nothing for null).
 void* GetCachedPtrFromScriptingWrapper(MonoObject* managedObject);
 int GetInstanceIDFromScriptingWrapper(MonoObject* managedObject);
+void SetCachedPtrOnScriptingWrapper(MonoObject* managedObject, void* cachedPtr);
+void SetInstanceIDOnScriptingWrapper(MonoObject* managedObject, int instanceID);
 
 // An engine object that owns one managed object of a fixed class: its first word is a strong
 // GC handle (0 = none).
@@ -87,8 +89,3 @@ private:
 // Measures where the managed Object keeps the instance ID and the native pointer (after each
 // class-table rebuild).
 void UpdateEngineObjectFieldOffsets(MonoClass* engineObjectClass);
-
-// Fills the object model's hook tables (wrapper handles, component scripting, instantiation,
-// script loading, unloading unused assets) with the scripting host's answers; Remove empties them.
-void InstallScriptingGlueHooks();
-void RemoveScriptingGlueHooks();

@@ -42,13 +42,14 @@ const KavriStr& GetScriptingRuntimeErrorText();
 bool IsScriptingRuntimeStarted();
 
 // Configures and starts the bound runtime (called by LoadScriptingRuntime): search paths,
-// configuration, command-line arguments, the root domain, the main thread, the internal calls.
-// False when the root domain cannot be created.
+// configuration, command-line arguments, the root domain, the main thread, the internal calls;
+// then installs the scripting host (GetRuntimeScriptingHost, MonoScriptingHost.h). False when
+// the root domain cannot be created.
 bool StartScriptingRuntime(const ScriptingSearchPaths& searchPaths, const KavriStr& configFolder, int argumentCount,
                            const char* const* arguments);
 
-// Shuts the runtime's threads and JIT down and frees the absolute search paths. The library
-// stays loaded until UnloadScriptingRuntime.
+// Removes the scripting host, shuts the runtime's threads and JIT down and frees the absolute
+// search paths. The library stays loaded until UnloadScriptingRuntime.
 void ShutdownScriptingRuntime();
 
 // The absolute forms of the search paths (forward slashes), kept from start-up to shutdown.
@@ -61,8 +62,3 @@ KavriStr AbsoluteScriptingPath(const KavriStr& path);
 // SetNativeLibraryFolder).
 const KavriStr& GetNativeLibraryFolder();
 void SetNativeLibraryFolder(const KavriStr& folder);
-
-// Registers the internal calls of the managed API; called by the start-up once the root domain
-// exists. Filled by the bindings layer before LoadScriptingRuntime; null registers nothing.
-typedef void (*RegisterScriptingBindingsFunction)();
-void SetRegisterScriptingBindingsFunction(RegisterScriptingBindingsFunction function);

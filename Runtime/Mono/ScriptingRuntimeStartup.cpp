@@ -5,7 +5,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoFunctions.h"
 #include "Runtime/Mono/ManagedCameraCallbacks.h"
-#include "Runtime/Mono/ScriptingGlue.h"
+#include "Runtime/Mono/MonoScriptingHost.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 
 using namespace MonoApi;
@@ -21,7 +21,6 @@ const int kDebugFormatMono = 1;
 
 ScriptingSearchPaths* s_AbsoluteSearchPaths = nullptr;
 KavriStr s_NativeLibraryFolder;
-RegisterScriptingBindingsFunction s_RegisterBindings = nullptr;
 bool s_Started = false;
 
 void HandleAbortSignal(int)
@@ -92,9 +91,9 @@ bool StartScriptingRuntime(const ScriptingSearchPaths& searchPaths, const KavriS
     mono_thread_set_main(mono_thread_current());
     mono_kavri_set_embeddinghostname("Kavri");
     mono_runtime_unhandled_exception_policy_set(0);
-    if (s_RegisterBindings != nullptr)
-        s_RegisterBindings();
-    InstallScriptingGlueHooks();
+    MonoScriptingHost& host = GetRuntimeScriptingHost();
+    host.RegisterInternalCalls();
+    InstallScriptingHost(&host);
     InstallManagedCameraCallbacks();
     s_Started = true;
     return true;
@@ -104,7 +103,7 @@ void ShutdownScriptingRuntime()
 {
     if (!s_Started)
         return;
-    RemoveScriptingGlueHooks();
+    InstallScriptingHost(nullptr);
     mono_threads_set_shutting_down();
     mono_runtime_set_shutting_down();
     mono_thread_pool_cleanup();
@@ -126,5 +125,3 @@ const ScriptingSearchPaths& GetAbsoluteScriptingSearchPaths()
 const KavriStr& GetNativeLibraryFolder() { return s_NativeLibraryFolder; }
 
 void SetNativeLibraryFolder(const KavriStr& folder) { s_NativeLibraryFolder = folder; }
-
-void SetRegisterScriptingBindingsFunction(RegisterScriptingBindingsFunction function) { s_RegisterBindings = function; }

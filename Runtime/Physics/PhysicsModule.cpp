@@ -6,20 +6,14 @@
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Modules/IPhysics.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
+#include "Runtime/ObjectModel/Scripting/ScriptingHost.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Physics/PhysicsContacts.h"
-#include "Runtime/Physics/PhysicsScriptingHooks.h"
 #include "Runtime/Physics/MeshCooking.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PrimitiveColliders.h"
 #include "Runtime/Physics/Rigidbody.h"
-
-PhysicsScriptingHooks& GetPhysicsScriptingHooks()
-{
-    static PhysicsScriptingHooks hooks;
-    return hooks;
-}
 
 namespace
 {
@@ -50,13 +44,12 @@ public:
         return manager != nullptr ? manager->GetGravity() : kDefaultPhysicsGravity;
     }
     void SetCapsuleColliderHeight(CapsuleCollider& collider, float height) override { collider.SetHeight(height); }
-    // The managed classes are the bindings': they convert through the hook they fill.
+    // The managed classes are the scripting host's: it converts the record.
     void* ConvertCollisionToScripting(const void* collisionRecord) override
     {
-        PhysicsScriptingHooks& hooks = GetPhysicsScriptingHooks();
-        if (collisionRecord == nullptr || hooks.convertCollision == nullptr)
+        if (collisionRecord == nullptr)
             return nullptr;
-        return hooks.convertCollision(*static_cast<const Collision*>(collisionRecord));
+        return GetScriptingHost().ConvertCollision(*static_cast<const Collision*>(collisionRecord));
     }
     int GetMeshFilterSharedMesh(MeshFilter& filter) override { return filter.GetSharedMesh().GetInstanceID(); }
     int GetMeshColliderSharedMesh(const MeshCollider& collider) override

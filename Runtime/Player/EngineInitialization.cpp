@@ -8,8 +8,6 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
-#include "Runtime/Mono/ScriptingRuntime.h"
-#include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/ObjectModel/BaseObject/AwakeFromLoadQueue.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
@@ -26,27 +24,6 @@ namespace
 const char kBuildRevision[] = "6b3f0a9d24c1";
 
 bool s_EngineInitialized = false;
-
-void* CurrentScriptingDomain() { return IsScriptingRuntimeStarted() ? scripting_domain_get() : nullptr; }
-
-void AttachLoadingThread(void* domain) { scripting_thread_attach(static_cast<MonoDomain*>(domain)); }
-
-void DetachLoadingThread()
-{
-    if (MonoThread* thread = IsScriptingRuntimeStarted() ? scripting_thread_current() : nullptr)
-        scripting_thread_detach(thread);
-}
-
-// Loading a scene produces script components on the loading thread, which must therefore be
-// known to the scripting runtime.
-void InstallPreloadScriptingHooks()
-{
-    static PreloadManagerHooks hooks = {};
-    hooks.getCurrentScriptingDomain = &CurrentScriptingDomain;
-    hooks.attachThreadToScriptingDomain = &AttachLoadingThread;
-    hooks.detachThreadFromScriptingDomain = &DetachLoadingThread;
-    SetPreloadManagerHooks(&hooks);
-}
 } // namespace
 
 KavriStr GetEngineVersionText()
@@ -75,7 +52,6 @@ bool PlayerInitEngineNoGraphics(const KavriStr& dataFolder, const KavriStr& reso
     // The persistent manager's redirections of the built-in resources resolve against the data
     // folder, which is also the resource folder.
     (void)resourceFolder;
-    InstallPreloadScriptingHooks();
     const KavriStr error = PlayerInitEngineNoGraphics(dataFolder);
     if (!error.empty())
     {

@@ -5,10 +5,7 @@
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoCoreClasses.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/RenderLoops/ImageFilters.h"
 #include "Runtime/RenderLoops/CameraImageFilters.h"
 #include "Runtime/DelayedCalls/DelayedCallClasses.h"
@@ -18,23 +15,7 @@
 #include "Runtime/Rendering/Camera/Camera.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Text/Font.h"
-#include "Runtime/Text/FontHooks.h"
 #include "Runtime/Text/TextRenderingModule.h"
-#include "Runtime/Textures/Texture.h"
-
-namespace
-{
-// Scripts hear of a rebuilt font texture through the managed font, when the font has one.
-void RaiseFontTextureRebuilt(Font& font)
-{
-    const MonoManager* manager = GetMonoManagerPtr();
-    MonoObject* wrapper = reinterpret_cast<MonoObject*>(font.GetCachedScriptingObject());
-    if (manager == nullptr || wrapper == nullptr || !manager->GetCommonClasses().fontInvokeTextureRebuilt.IsValid())
-        return;
-    InvokeManagedMethodWithObject(manager->GetCommonClasses().fontInvokeTextureRebuilt, wrapper);
-}
-} // namespace
 
 void RegisterPlayerCoreClasses()
 {
@@ -63,7 +44,6 @@ void RegisterPlayerCoreClasses()
     // The text module starts with the modules; the frame counts its frames and forgets the text
     // layouts nothing drew lately.
     RegisterTextRenderingModule();
-    GetFontHooks().textureRebuilt = &RaiseFontTextureRebuilt;
     gPlayerLoopCallbacks.textRenderingFrameStart = &TextRenderingFrameStart;
     // Script behaviours with "OnRenderImage" register with their camera's render loop.
     InstallImageFilterHooks();

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/ObjectModel/Scripting/ScriptingHost.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FontTextureObjects.h"
-#include "Runtime/Text/FontHooks.h"
 #include "Runtime/Text/RichText.h"
 #include "Runtime/Text/TextFrameCount.h"
 #include "Runtime/Text/TextMesh.h"
@@ -328,8 +328,8 @@ bool Font::CacheFontForText(const char16_t* text, int length, int size, int styl
         ++s_FontRebuildNesting;
         NotifyFontTextureChanged();
         --s_FontRebuildNesting;
-        if (s_FontRebuildNesting == 0 && GetFontHooks().textureRebuilt != nullptr)
-            GetFontHooks().textureRebuilt(*this);
+        if (s_FontRebuildNesting == 0)
+            GetScriptingHost().FontTextureRebuilt(*this);
     }
     return true;
 }

@@ -3,15 +3,12 @@
 #include <memory>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Text/Font.h"
-#include "Runtime/Text/FontHooks.h"
 #include "Runtime/Text/TextMesh.h"
 #include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/Textures/Texture.h"
 
 namespace
 {
-FontHooks s_FontHooks = {};
-
 // A grid font stored its cell sizes in grid units, with minus the grid width as pixel scale; it
 // converts with its texture's width (as one without a texture, pixel scale 1, when that is missing).
 void ConvertLegacyGridFont(Font& font)
@@ -32,8 +29,6 @@ void ConvertLegacyGridFont(Font& font)
     font.m_LineSpacing /= scale;
 }
 }
-
-FontHooks& GetFontHooks() { return s_FontHooks; }
 
 void Font::AwakeFromLoad(AwakeFromLoadMode mode)
 {

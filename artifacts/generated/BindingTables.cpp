@@ -1,6 +1,6 @@
 #include "artifacts/generated/BindingTables.h"
 #include "Runtime/Mono/MonoFunctions.h"
-#include "Runtime/Mono/ScriptingRuntime.h"
+#include "artifacts/generated/BoundScriptingHost.h"
 
 void RegisterBindingTable(const BindingTable& table)
 {
@@ -8,4 +8,4 @@ void RegisterBindingTable(const BindingTable& table)
         MonoApi::mono_add_internal_call(table.names[i], table.functions[i]);
 }
 
-void InstallScriptingBindings() { SetRegisterScriptingBindingsFunction(&RegisterAllInternalCalls); }
+void InstallScriptingBindings() { SetRuntimeScriptingHost(&GetBoundScriptingHost()); }

@@ -199,11 +199,39 @@ def run_check(files, *arguments, ceilings=None):
         shutil.rmtree(folder)
 
 
+# The hook-table count: a struct named ...Hooks counts with its function-pointer members (also
+# through a function typedef, not its other members); a struct made only of function pointers
+# counts when another library names it, not when only its own does or when it holds other members.
+HOOKED = {
+    "Runtime/Hooked/CMakeLists.txt": "kavri_add_module(Hooked DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})\n",
+    "Runtime/Hooked/HookedHooks.h":
+        "typedef void Callback(int);\nstruct HookedHooks\n{\n    void (*first)(int);\n    Callback* second;\n"
+        "    int count;\n};\n",
+    "Runtime/Hooked/Tables.h": "struct FilledTable\n{\n    void (*run)();\n};\nstruct OwnTable\n{\n    void (*run)();\n};\n"
+                               "struct MixedTable\n{\n    void (*run)();\n    int count;\n};\n",
+    "Runtime/Hooked/Hooked.cpp": '#include "Runtime/Hooked/Tables.h"\nOwnTable s_Own;\n',
+    "Runtime/User/CMakeLists.txt": "kavri_add_module(User DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} DEPENDS Hooked)\n",
+    "Runtime/User/User.cpp": '#include "Runtime/Hooked/Tables.h"\nFilledTable s_Filled;\nMixedTable s_Mixed;\n',
+}
+# Past the ceiling of tables the check fails.
+TOO_MANY_HOOKS = {"Runtime/Hooked/Many.h": "".join(f"struct Many{i}Hooks\n{{\n    void (*run)();\n}};\n" for i in range(28))}
+
+
+def check_hook_tables(failures):
+    status, faults, output = run_check({**TREE, **HOOKED})
+    if status != 0 or faults or "check-layers: hook tables: 2, entries: 3" not in output.splitlines():
+        failures.append(f"the hook tables should count 2 tables and 3 entries (exit {status}):\n{output}")
+    status, _, output = run_check({**TREE, **HOOKED, **TOO_MANY_HOOKS})
+    if status != 1 or "the hook tables grew past" not in output:
+        failures.append(f"30 hook tables should fail the check (exit {status}):\n{output}")
+
+
 def main():
     failures = []
     status, faults, output = run_check(TREE)
     if status != 0 or faults:
         failures.append(f"the declared tree should pass, but the check says (exit {status}):\n{output}")
+    check_hook_tables(failures)
 
     everything = dict(TREE)
     for _, files, _ in CASES:

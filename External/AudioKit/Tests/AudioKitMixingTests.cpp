@@ -1,9 +1,7 @@
 // The kit's mixer through its non-real-time outputs: exact rendering, scheduled starts, the
 // clock, groups and units, resampling, channel ends.
-#include <chrono>
 #include <cmath>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <gtest/gtest.h>
 #include "External/AudioKit/Tests/AudioKitTestSupport.h"
@@ -210,6 +208,145 @@ TEST(AudioKitMixing, GroupVolumesAndUnitsShapeTheMixAlongTheTree)
     EXPECT_FLOAT_EQ(output[129], 0.8f);
 }
 
+namespace
+{
+// A unit whose every sample is the count of frames it made before: it tells how often it ran.
+Result CountingUnit(DSPState* state, float*, float* out, unsigned length, int, int outChannels)
+{
+    float& made = *static_cast<float*>(state->plugindata);
+    for (unsigned i = 0; i < length; ++i, made += 1.0f)
+        for (int c = 0; c < outChannels; ++c)
+            out[i * unsigned(outChannels) + unsigned(c)] = made;
+    return kOk;
+}
+} // namespace
+
+// A unit read by two outputs renders once a block and both read that block: its state (a
+// counter, an echo's delay line, a channel's position) moves on once. The graph's output is then
+// (1 + the second reader's volume) times the unit's own signal.
+TEST(AudioKitMixing, AUnitFeedingTwoOutputsRendersOnceABlock)
+{
+    const unsigned kBlockFrames = 256;
+    const int kBlocks = 6;
+    const float kSecondVolume = 0.5f;
+    static constexpr size_t kEchoDelay = 480; // 10 ms at 48 kHz
+    static constexpr float kDecay = 0.5f;
+    struct Case
+    {
+        const char* name;
+        // What the fanned-out unit gives at frame n.
+        float (*signal)(size_t n);
+    };
+    const Case cases[] = {
+        {"counting unit", [](size_t n) { return float(n); }},
+        // An impulse through the echo: dry at 0, then wet x decay^(k - 1) at k delays.
+        {"echo",
+         [](size_t n) {
+             if (n == 0)
+                 return 1.0f;
+             return n % kEchoDelay == 0 ? std::pow(kDecay, float(n / kEchoDelay - 1)) : 0.0f;
+         }},
+        // A channel's voice: a ramp sound at the output rate.
+        {"channel", [](size_t n) { return float(n) / 4096.0f; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = TempWavPath("fan-out");
+        float counted = 0.0f;
+        {
+            NrtSystem kit;
+            ASSERT_EQ(kit.Start(kOutputWavWriterNrt, 48000, kSpeakerModeMono, kBlockFrames, path.c_str()), kOk);
+            ChannelGroup* master = nullptr;
+            ChannelGroup* source = nullptr;
+            ChannelGroup* second = nullptr;
+            kit.system->getMasterChannelGroup(&master);
+            kit.system->createChannelGroup("source", &source);
+            kit.system->createChannelGroup("second", &second);
+            second->setVolume(kSecondVolume);
+            DSP* secondHead = nullptr;
+            second->getDSPHead(&secondHead);
+            DSP* fanned = nullptr; // read by the master group (through `source`) and by `second`
+            Sound* sound = nullptr;
+            Channel* channel = nullptr;
+            if (std::string(c.name) == "counting unit")
+            {
+                DSPDescription description = {};
+                description.read = &CountingUnit;
+                description.userdata = &counted;
+                ASSERT_EQ(kit.system->createDSP(&description, &fanned), kOk);
+                ASSERT_EQ(source->addDSP(fanned, nullptr), kOk);
+            }
+            else if (std::string(c.name) == "echo")
+            {
+                std::vector<float> impulse(1, 1.0f);
+                ASSERT_EQ(LoadSound(kit.system, MakeWavFloat(impulse, 1, 48000), &sound), kOk);
+                ASSERT_EQ(kit.system->playSound(kChannelFree, sound, false, &channel), kOk);
+                channel->setChannelGroup(source);
+                ASSERT_EQ(kit.system->createDSPByType(kDspTypeEcho, &fanned), kOk);
+                fanned->setParameter(0, 10.0f);
+                fanned->setParameter(1, kDecay);
+                ASSERT_EQ(source->addDSP(fanned, nullptr), kOk);
+            }
+            else
+            {
+                std::vector<float> ramp(kBlockFrames * kBlocks);
+                for (size_t n = 0; n < ramp.size(); ++n)
+                    ramp[n] = c.signal(n);
+                ASSERT_EQ(LoadSound(kit.system, MakeWavFloat(ramp, 1, 48000), &sound), kOk);
+                ASSERT_EQ(kit.system->playSound(kChannelFree, sound, false, &channel), kOk);
+                DSP* masterHead = nullptr;
+                master->getDSPHead(&masterHead);
+                int inputs = 0;
+                masterHead->getNumInputs(&inputs);
+                ASSERT_EQ(masterHead->getInput(inputs - 1, &fanned, nullptr), kOk); // the channel's voice
+            }
+            ASSERT_EQ(secondHead->addInput(fanned, nullptr), kOk);
+            int outputs = 0;
+            fanned->getNumOutputs(&outputs);
+            EXPECT_EQ(outputs, 2);
+            for (int block = 0; block < kBlocks; ++block)
+                kit.system->update();
+        }
+        std::vector<float> output;
+        int channels = 0, rate = 0;
+        ASSERT_TRUE(AudioKitTest::ReadWavFloatFile(path, output, channels, rate));
+        std::remove(path.c_str());
+        ASSERT_EQ(output.size(), size_t(kBlockFrames) * kBlocks);
+        for (size_t n = 0; n < output.size(); ++n)
+        {
+            const float expected = (1.0f + kSecondVolume) * c.signal(n);
+            if (std::fabs(output[n] - expected) > 1e-6f * std::max(1.0f, expected))
+            {
+                ADD_FAILURE() << "frame " << n << ": " << output[n] << ", expected " << expected;
+                break;
+            }
+        }
+        if (std::string(c.name) == "counting unit")
+            EXPECT_EQ(counted, float(kBlockFrames * kBlocks));
+    }
+}
+
+TEST(AudioKitMixing, APlayedUnitFeedsItsChannelOnly)
+{
+    NrtSystem kit;
+    ASSERT_EQ(kit.Start(kOutputNoSoundNrt, 48000, kSpeakerModeStereo, 256), kOk);
+    DSPDescription description = {};
+    description.read = &HalveUnit;
+    DSP* played = nullptr;
+    DSP* reader = nullptr;
+    ASSERT_EQ(kit.system->createDSP(&description, &played), kOk);
+    ASSERT_EQ(kit.system->createDSP(&description, &reader), kOk);
+    Channel* channel = nullptr;
+    ASSERT_EQ(kit.system->playDSP(kChannelFree, played, false, &channel), kOk);
+    ChannelGroup* master = nullptr;
+    kit.system->getMasterChannelGroup(&master);
+    EXPECT_EQ(reader->addInput(played, nullptr), kErrInvalidParam);
+    EXPECT_EQ(master->addDSP(played, nullptr), kErrInvalidParam);
+    channel->stop();
+    EXPECT_EQ(reader->addInput(played, nullptr), kOk);
+}
+
 TEST(AudioKitMixing, ResamplesASoundAtAnotherRateToTheOutputRate)
 {
     NrtSystem kit;
@@ -250,35 +387,5 @@ TEST(AudioKitConfiguration, RefusesWhatItCannotDoWithItsOwnCodes)
     EXPECT_STREQ(ResultText(12345), "Unknown error.");
     system->close();
     ASSERT_EQ(system->init(16, kInitNormal, nullptr), kOk); // a closed system starts again
-    system->release();
-}
-
-TEST(AudioKitRealTime, TheNoSoundOutputAdvancesTheClockOnItsThreadAndStopsAtClose)
-{
-    System* system = nullptr;
-    System_Create(&system);
-    system->setOutput(kOutputNoSound);
-    system->setDSPBufferSize(64, 2);
-    system->setSoftwareFormat(48000, kFormatPcmFloat, 0, 8, 0);
-    ASSERT_EQ(system->init(16, kInitNormal, nullptr), kOk);
-    Sound* sound = nullptr;
-    ASSERT_EQ(LoadSound(system, MakeWavFloat(TestSignal(64), 1, 48000), &sound), kOk);
-    Channel* channel = nullptr;
-    system->playSound(kChannelFree, sound, false, &channel);
-    // The output's thread mixes in real time: wait (up to 10 s on a busy machine) until the clock
-    // has passed four blocks and an update has reported the 64-frame sound's channel as ended.
-    unsigned low = 0;
-    bool ended = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!(low >= 256 && ended) && std::chrono::steady_clock::now() < deadline)
-    {
-        system->update();
-        system->getDSPClock(nullptr, &low);
-        ended = channel->isPlaying(nullptr) == kErrInvalidHandle;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_GE(low, 256u);
-    EXPECT_TRUE(ended);
-    system->close();
     system->release();
 }

@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 #include <gtest/gtest.h>
+#include "External/PhysicsKit/KitLibrary.h"
 #include "External/PhysicsKit/KitMesh.h"
 #include "External/PhysicsKit/Tests/PhysicsKitTestSupport.h"
 
@@ -41,6 +42,13 @@ struct Touches : HitCallback
         all.insert(all.end(), hits, hits + count);
         return true;
     }
+};
+
+// Takes every shape as a touch.
+struct TouchAll : QueryFilterCallback
+{
+    QueryHitType preFilter(const FilterData&, const Shape&, const RigidActor&) override { return QueryHitType::kTouch; }
+    QueryHitType postFilter(const FilterData&, const QueryHit&) override { return QueryHitType::kTouch; }
 };
 
 // Word 0 is the layer; layers 1 and 2 never meet; pairs report found, persisting and lost.
@@ -208,14 +216,7 @@ TEST_F(KitQueryTest, TouchesArriveInBatchesAndQueryOnlyShapesAreHit)
     StaticBox(Vec3(0, 0, 30), kShapeSimulation); // not a query shape
     Touches touches;
     QueryFilterData filter;
-    struct TouchAll : QueryFilterCallback
-    {
-        QueryHitType preFilter(const FilterData&, const Shape&, const RigidActor&) override
-        {
-            return QueryHitType::kTouch;
-        }
-        QueryHitType postFilter(const FilterData&, const QueryHit&) override { return QueryHitType::kTouch; }
-    } touchAll;
+    TouchAll touchAll;
     filter.flags |= kQueryPrefilter;
     EXPECT_FALSE(scene->raycast(Vec3(0, 0, 0), Vec3(0, 0, 1), 100, touches, 15, filter, &touchAll));
     EXPECT_EQ(5u, touches.all.size());
@@ -249,18 +250,35 @@ TEST_F(KitQueryTest, SweepsAndOverlapsFindShapesOfTheirGeometry)
     {
         Touches touches;
         QueryFilterData all;
-        struct TouchAll : QueryFilterCallback
-        {
-            QueryHitType preFilter(const FilterData&, const Shape&, const RigidActor&) override
-            {
-                return QueryHitType::kTouch;
-            }
-            QueryHitType postFilter(const FilterData&, const QueryHit&) override { return QueryHitType::kTouch; }
-        } touchAll;
+        TouchAll touchAll;
         all.flags |= kQueryPrefilter;
         scene->overlap(c.geometry, Transform(c.at), touches, all, &touchAll);
         EXPECT_EQ(c.count, touches.all.size()) << c.at.x << " " << c.at.z;
     }
+}
+
+// Colliders stacked at one point overlap pairwise. Queries walk the query world's tree and never
+// read overlap pairs, so that world keeps none (a pile of colliders once cost it a pair for every
+// two of them), and what moves is still found where it went.
+TEST_F(KitQueryTest, StackedCollidersAreAllFoundAndNeverPairedInTheQueryWorld)
+{
+    const int kStacked = 200;
+    for (int i = 0; i < kStacked; ++i)
+        StaticBox(Vec3(0, 0, 0), i % 2 == 0 ? kShapeSimulation | kShapeSceneQuery : kShapeSceneQuery | kShapeTrigger);
+    RigidDynamic* moving = AddBox(Vec3(0, 0.5f, 0));
+    Step(1.0f / 60.0f, 3);
+    Touches touches;
+    QueryFilterData all;
+    TouchAll touchAll;
+    all.flags = kQueryStatic | kQueryPrefilter;
+    scene->overlap(Geometry::Sphere(0.1f), Transform(Vec3(0, 0, 0)), touches, all, &touchAll);
+    EXPECT_EQ(size_t(kStacked), touches.all.size());
+    moving->setGlobalPose(Transform(Vec3(20, 0, 0)));
+    QueryHit hit;
+    ASSERT_TRUE(RaycastClosest(*scene, Vec3(20, 10, 0), Vec3(0, -1, 0), 20, hit, kQueryDynamic));
+    EXPECT_EQ(moving, hit.actor);
+    EXPECT_NEAR(9.5f, hit.distance, 0.02f);
+    EXPECT_EQ(0, scene->GetQueryWorld()->getBroadphase()->getOverlappingPairCache()->getNumOverlappingPairs());
 }
 
 TEST_F(KitQueryTest, TriangleMeshHitsReportTheTriangleAndItsCoordinates)

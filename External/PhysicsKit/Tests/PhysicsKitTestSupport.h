@@ -81,9 +81,9 @@ protected:
     void TearDown() override
     {
         RigidActor* actors[64];
-        uint32_t count = scene->getActors(kActorTypeRigidStatic | kActorTypeRigidDynamic, actors, 64);
-        for (uint32_t i = 0; i < count; ++i)
-            actors[i]->release();
+        while (uint32_t count = scene->getActors(kActorTypeRigidStatic | kActorTypeRigidDynamic, actors, 64))
+            for (uint32_t i = 0; i < count; ++i)
+                actors[i]->release();
         scene->release();
         physics->release();
         foundation->release();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "Runtime/Audio/Tests/AudioTestSupport.h"
 #include "Runtime/Audio/sound/SoundManager.h"
+#include "Runtime/ObjectModel/Tests/ScopedScriptingHost.h"
 #include "Tests/Support/LogCapture.h"
 
 using AudioTests::AudioSettingsRow;
@@ -148,37 +149,43 @@ TEST(AudioManagerStartup, SetConfigurationRestartsTheKitWithTheClampedValues)
 
 namespace
 {
-int s_ConfigurationCalls = 0;
-bool s_LastDeviceWasChanged = false;
-AudioManager* s_Reentering = nullptr;
-void CountConfigurationChange(bool deviceWasChanged)
+// Counts the scripts' configuration events; with a manager to reenter, a handler that resets
+// the audio again, every time.
+class ConfigurationScriptingHost final : public ScriptingHost
 {
-    ++s_ConfigurationCalls;
-    s_LastDeviceWasChanged = deviceWasChanged;
-    if (s_Reentering != nullptr) // a handler that resets the audio again, every time
-        s_Reentering->SetConfiguration(s_Reentering->GetConfiguration());
-}
+public:
+    void AudioConfigurationChanged(bool deviceWasChanged) override
+    {
+        ++calls;
+        lastDeviceWasChanged = deviceWasChanged;
+        if (reentering != nullptr)
+            reentering->SetConfiguration(reentering->GetConfiguration());
+    }
+
+    int calls = 0;
+    bool lastDeviceWasChanged = false;
+    AudioManager* reentering = nullptr;
+};
 } // namespace
 
 TEST(AudioManagerStartup, ConfigurationChangesReachScriptsAndTheThirdNestingIsRefused)
 {
     StartedAudioManager manager;
-    GetAudioScriptingHooks().invokeOnAudioConfigurationChanged = &CountConfigurationChange;
-    s_ConfigurationCalls = 0;
+    ConfigurationScriptingHost scripts;
+    const ScopedScriptingHost installed(scripts);
     manager->OnDeviceListChanged(false);
     manager->Update();
-    EXPECT_EQ(s_ConfigurationCalls, 1);
-    EXPECT_TRUE(s_LastDeviceWasChanged);
+    EXPECT_EQ(scripts.calls, 1);
+    EXPECT_TRUE(scripts.lastDeviceWasChanged);
 
     KavriTestSupport::LogCapture log;
-    s_ConfigurationCalls = 0;
-    s_Reentering = &*manager;
+    scripts.calls = 0;
+    scripts.reentering = &*manager;
     manager->SetConfiguration(manager->GetConfiguration());
-    s_Reentering = nullptr;
-    EXPECT_EQ(s_ConfigurationCalls, 2);
-    EXPECT_FALSE(s_LastDeviceWasChanged);
+    scripts.reentering = nullptr;
+    EXPECT_EQ(scripts.calls, 2);
+    EXPECT_FALSE(scripts.lastDeviceWasChanged);
     EXPECT_EQ(log.Count("It appears that OnAudioConfigurationChanged is being called recursively"), 1);
-    GetAudioScriptingHooks().invokeOnAudioConfigurationChanged = nullptr;
 }
 
 TEST(AudioManagerStartup, AFailedDeviceSelectionRestartsTheKitAtTheNextUpdate)

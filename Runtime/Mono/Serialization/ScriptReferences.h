@@ -15,18 +15,9 @@ MonoObject* NewConstructedScriptObject(MonoClass* klass);
 // The instance ID a managed engine object carries (its "m_InstanceID" field); 0 for null.
 int32_t GetInstanceIDOfScriptReference(MonoObject* wrapper);
 
-// How a reference field finds the managed wrapper of an instance ID: by default the scripting
-// glue's look-up (which makes a wrapper for an object that has none); tests install their own.
-struct ScriptReferenceHooks
-{
-    // The wrapper of the object, null when there is no object. flags are the transfer's
-    // instruction flags: with any set, the object is found the thread-safe way.
-    MonoObject* (*wrapperForInstanceID)(int32_t instanceID, TransferInstructionFlags flags);
-};
-// Null restores the built-in look-up.
-void SetScriptReferenceHooks(const ScriptReferenceHooks* hooks);
-
 // The wrapper for a reference field of the class: null when there is no object, or when its
 // object is not of the field's class or a class derived from it (stored data may pair any
-// field with any object).
+// field with any object). The scripting host finds the object's wrapper
+// (ScriptingHost::WrapperForInstanceID; the runtime's host makes one for an object that has
+// none).
 MonoObject* GetScriptReferenceForInstanceID(int32_t instanceID, TransferInstructionFlags flags, MonoClass* fieldClass);

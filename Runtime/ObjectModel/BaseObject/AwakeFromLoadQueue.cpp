@@ -4,31 +4,7 @@
 #include <cstdint>
 #include "Runtime/ObjectModel/BaseObject/InstanceIDMap.h"
 #include "Runtime/ObjectModel/PPtr.h"
-
-namespace
-{
-int DefaultGetExecutionOrder(Object*) { return 0; }
-void DefaultSetupProducedBehaviour(Object*, int, Object*) {}
-
-const ScriptLoadingHooks kDefaultScriptLoadingHooks = {DefaultGetExecutionOrder, DefaultSetupProducedBehaviour};
-ScriptLoadingHooks s_ScriptLoadingHooks = kDefaultScriptLoadingHooks;
-} // namespace
-
-void SetScriptLoadingHooks(const ScriptLoadingHooks* hooks)
-{
-    if (hooks == nullptr)
-    {
-        s_ScriptLoadingHooks = kDefaultScriptLoadingHooks;
-        return;
-    }
-    s_ScriptLoadingHooks.getExecutionOrder =
-        hooks->getExecutionOrder != nullptr ? hooks->getExecutionOrder : kDefaultScriptLoadingHooks.getExecutionOrder;
-    s_ScriptLoadingHooks.setupProducedBehaviour = hooks->setupProducedBehaviour != nullptr
-                                                      ? hooks->setupProducedBehaviour
-                                                      : kDefaultScriptLoadingHooks.setupProducedBehaviour;
-}
-
-const ScriptLoadingHooks& GetScriptLoadingHooks() { return s_ScriptLoadingHooks; }
+#include "Runtime/ObjectModel/Scripting/ScriptingHost.h"
 
 AwakeFromLoadQueue::AwakeFromLoadQueue(MemLabelId label)
 {
@@ -164,11 +140,11 @@ void AwakeFromLoadQueue::SortByExecutionOrder(ItemArray& items)
     };
     dynamic_array<Keyed> keyed(kMemTempAlloc);
     keyed.reserve(items.size());
-    const ScriptLoadingHooks& hooks = GetScriptLoadingHooks();
+    ScriptingHost& host = GetScriptingHost();
     for (const Item& item : items)
     {
         const int order =
-            item.object != nullptr && item.classID == ClassID(MonoBehaviour) ? hooks.getExecutionOrder(item.object) : 0;
+            item.object != nullptr && item.classID == ClassID(MonoBehaviour) ? host.GetExecutionOrder(*item.object) : 0;
         keyed.push_back(Keyed{order, item});
     }
     // Equal orders wake in descending instance ID order.

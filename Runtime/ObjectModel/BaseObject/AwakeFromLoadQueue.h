@@ -79,18 +79,3 @@ private:
 
     ItemArray m_ItemArrays[kMaxQueues];
 };
-
-// What the loader needs of script components; the scripting host installs it. Without it every
-// script component counts as execution order 0 and is read without a script.
-struct ScriptLoadingHooks
-{
-    // The execution order of the behaviour's script, 0 when it has none.
-    int (*getExecutionOrder)(Object* behaviour);
-    // Hands a freshly produced behaviour its script reference (an instance ID), the script
-    // object (found in memory or among the objects being loaded; may be null), so that its
-    // managed fields can be read next.
-    void (*setupProducedBehaviour)(Object* behaviour, int scriptInstanceID, Object* script);
-};
-// Installs the hooks (copied); null removes them.
-void SetScriptLoadingHooks(const ScriptLoadingHooks* hooks);
-const ScriptLoadingHooks& GetScriptLoadingHooks();

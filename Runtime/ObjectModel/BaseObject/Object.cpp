@@ -6,6 +6,7 @@
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/ObjectModel/BaseObject/InstanceIDMap.h"
 #include "Runtime/ObjectModel/BaseObject/PersistentObjectHooks.h"
+#include "Runtime/ObjectModel/Scripting/ScriptingHost.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistryTables.h"
 #include "Runtime/ObjectModel/Events/EventManager.h"
 
@@ -135,7 +136,7 @@ void CleanupObjectModel()
 
 RegisterRuntimeInitializeAndCleanup s_ObjectModelInitializeAndCleanup(InitializeObjectModel, CleanupObjectModel, 0);
 
-// --- Seams to the persistent manager and the managed runtime (defaults: nothing is loaded) ---
+// --- The seam to the persistent manager (defaults: nothing is loaded) ---
 Object* DefaultReadObject(int) { return nullptr; }
 bool DefaultIsObjectAvailable(int) { return false; }
 void DefaultMakeObjectUnpersistent(int, UnpersistMode) {}
@@ -146,15 +147,6 @@ const PersistentObjectHooks kDefaultPersistentObjectHooks = {
     DefaultReadObject, DefaultIsObjectAvailable, DefaultMakeObjectUnpersistent, DefaultFindCompletedInActivationMap,
     DefaultFindObjectThreadSafe};
 PersistentObjectHooks s_PersistentObjectHooks = kDefaultPersistentObjectHooks;
-
-ScriptingGCHandle DefaultGCHandleNew(ScriptingObjectPtr) { return 0; }
-void DefaultGCHandleFree(ScriptingGCHandle) {}
-void DefaultSetInstanceIDOnWrapper(ScriptingObjectPtr, int) {}
-void DefaultSetCachedPtrOnWrapper(ScriptingObjectPtr, void*) {}
-
-const ScriptingObjectHooks kDefaultScriptingObjectHooks = {DefaultGCHandleNew, DefaultGCHandleFree,
-                                                           DefaultSetInstanceIDOnWrapper, DefaultSetCachedPtrOnWrapper};
-ScriptingObjectHooks s_ScriptingObjectHooks = kDefaultScriptingObjectHooks;
 
 template<class T> void TakeHook(T& slot, T hook, T fallback) { slot = hook != nullptr ? hook : fallback; }
 } // namespace
@@ -176,23 +168,6 @@ void SetPersistentObjectHooks(const PersistentObjectHooks* hooks)
 }
 
 const PersistentObjectHooks& GetPersistentObjectHooks() { return s_PersistentObjectHooks; }
-
-void SetScriptingObjectHooks(const ScriptingObjectHooks* hooks)
-{
-    const ScriptingObjectHooks& d = kDefaultScriptingObjectHooks;
-    if (hooks == nullptr)
-    {
-        s_ScriptingObjectHooks = d;
-        return;
-    }
-    ScriptingObjectHooks& s = s_ScriptingObjectHooks;
-    TakeHook(s.gchandleNew, hooks->gchandleNew, d.gchandleNew);
-    TakeHook(s.gchandleFree, hooks->gchandleFree, d.gchandleFree);
-    TakeHook(s.setInstanceIDOnWrapper, hooks->setInstanceIDOnWrapper, d.setInstanceIDOnWrapper);
-    TakeHook(s.setCachedPtrOnWrapper, hooks->setCachedPtrOnWrapper, d.setCachedPtrOnWrapper);
-}
-
-const ScriptingObjectHooks& GetScriptingObjectHooks() { return s_ScriptingObjectHooks; }
 
 // --- Object ---
 
@@ -236,7 +211,7 @@ void Object::CalculateCachedClassID()
 
 void Object::SetCachedScriptingObject(ScriptingObjectPtr object)
 {
-    const ScriptingObjectHooks& hooks = GetScriptingObjectHooks();
+    ScriptingHost& host = GetScriptingHost();
     if (object != nullptr)
     {
         // A wrapper that is replaced lets go of its handle first, so no handle is leaked.
@@ -244,14 +219,14 @@ void Object::SetCachedScriptingObject(ScriptingObjectPtr object)
             SetCachedScriptingObject(nullptr);
         if (m_CachedScriptingObject == object)
             return;
-        m_GCHandle = hooks.gchandleNew(object);
+        m_GCHandle = host.NewStrongHandle(object);
         m_CachedScriptingObject = object;
         return;
     }
     if (m_CachedScriptingObject == nullptr)
         return;
-    hooks.setCachedPtrOnWrapper(m_CachedScriptingObject, nullptr);
-    hooks.gchandleFree(m_GCHandle);
+    host.SetWrapperCachedPtr(m_CachedScriptingObject, nullptr);
+    host.FreeHandle(m_GCHandle);
     m_GCHandle = 0;
     m_CachedScriptingObject = nullptr;
 }
@@ -396,7 +371,7 @@ void DetachObjectBeforeDelete(Object* object)
 
     if (object->m_CachedScriptingObject != nullptr)
     {
-        GetScriptingObjectHooks().setInstanceIDOnWrapper(object->m_CachedScriptingObject, 0);
+        GetScriptingHost().SetWrapperInstanceID(object->m_CachedScriptingObject, 0);
         object->SetCachedScriptingObject(nullptr);
     }
 }

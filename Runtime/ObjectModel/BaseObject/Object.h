@@ -13,7 +13,7 @@
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Memory/MemoryLabels.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectDefines.h"
-#include "Runtime/ObjectModel/BaseObject/ScriptingObjectHooks.h"
+#include "Runtime/ObjectModel/Scripting/ScriptingTypes.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 
 // The transfer kinds an object is transferred with (defined by the serialization library).

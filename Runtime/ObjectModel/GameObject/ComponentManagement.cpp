@@ -6,6 +6,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/ObjectModel/GameObject/GameObjectHierarchyWalk.h"
+#include "Runtime/ObjectModel/Scripting/ScriptingHost.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 
 using Kavri::Component;
@@ -26,7 +27,6 @@ struct ComponentRequirementTables
 };
 
 ComponentRequirementTables* s_Tables = nullptr;
-ComponentScriptingHooks s_ScriptingHooks = {};
 
 void CreateComponentRequirementTables()
 {
@@ -178,27 +178,23 @@ bool IsScriptSubclass(ScriptingClassPtr klass, ScriptingClassPtr baseClass)
         return false;
     if (klass == baseClass)
         return true;
-    return s_ScriptingHooks.isSubclassOrSame != nullptr && s_ScriptingHooks.isSubclassOrSame(klass, baseClass);
+    return GetScriptingHost().IsSubclassOrSame(klass, baseClass);
 }
 
 ScriptingClassPtr ManagedClassOf(Component* component)
 {
-    return s_ScriptingHooks.getComponentManagedClass != nullptr ? s_ScriptingHooks.getComponentManagedClass(component)
-                                                                : nullptr;
+    return GetScriptingHost().GetComponentManagedClass(component);
 }
 
 const char* ScriptClassName(ScriptingClassPtr klass)
 {
-    const char* name =
-        s_ScriptingHooks.getClassName != nullptr && klass != nullptr ? s_ScriptingHooks.getClassName(klass) : nullptr;
+    const char* name = klass != nullptr ? GetScriptingHost().GetClassName(klass) : nullptr;
     return name != nullptr ? name : "";
 }
 
 MonoScript* FindScriptForClass(ScriptingClassPtr klass)
 {
-    return s_ScriptingHooks.findScriptForClass != nullptr && klass != nullptr
-               ? s_ScriptingHooks.findScriptForClass(klass)
-               : nullptr;
+    return klass != nullptr ? GetScriptingHost().FindScriptForClass(klass) : nullptr;
 }
 
 // The abstract rule of planning: a required abstract class cannot be planned; the message lists
@@ -228,7 +224,7 @@ bool CheckRequiredNotAbstract(GameObject& gameObject, int requiredClassID, Kavri
 
 const char* ScriptValidityMessage(MonoScript* script, int validity)
 {
-    const bool editorScript = s_ScriptingHooks.isEditorScript != nullptr && s_ScriptingHooks.isEditorScript(script);
+    const bool editorScript = GetScriptingHost().IsEditorScript(script);
     if (validity == -3)
         return "Can't add script behaviour %s. The scripts file name does not match the name of the class defined in "
                "the script!";
@@ -268,8 +264,7 @@ bool CanAddScriptComponent(GameObject& gameObject, ScriptingClassPtr scriptClass
     const char* scriptName = ScriptClassName(scriptClass);
     if (MonoScript* script = FindScriptForClass(scriptClass))
     {
-        const int validity =
-            s_ScriptingHooks.getScriptValidity != nullptr ? s_ScriptingHooks.getScriptValidity(script) : 0;
+        const int validity = GetScriptingHost().GetScriptValidity(script);
         if (const char* format = ScriptValidityMessage(script, validity))
         {
             SetError(error, Format(format, scriptName));
@@ -282,14 +277,13 @@ bool CanAddScriptComponent(GameObject& gameObject, ScriptingClassPtr scriptClass
     // the attribute exists).
 
     dynamic_array<ScriptingClassPtr> requiredTypes(kMemTempAlloc);
-    if (s_ScriptingHooks.getRequiredTypes != nullptr && scriptClass != nullptr)
-        s_ScriptingHooks.getRequiredTypes(scriptClass, requiredTypes);
+    if (scriptClass != nullptr)
+        GetScriptingHost().GetRequiredTypes(scriptClass, requiredTypes);
     for (ScriptingClassPtr type : requiredTypes)
     {
         if (type == nullptr)
             continue;
-        const char* nameSpace =
-            s_ScriptingHooks.getClassNamespace != nullptr ? s_ScriptingHooks.getClassNamespace(type) : nullptr;
+        const char* nameSpace = GetScriptingHost().GetClassNamespace(type);
         const int namedClassID = nameSpace != nullptr && EqualsIgnoringAsciiCase(nameSpace, "KavriEngine")
                                      ? Object::StringToClassID(ScriptClassName(type))
                                      : -1;
@@ -481,10 +475,10 @@ Component* ProduceAndAddComponent(int classID, GameObject& gameObject, Scripting
     component->Reset();
     gameObject.AddComponentInternal(component);
 
-    if (classID == ClassID(MonoBehaviour) && s_ScriptingHooks.setScript != nullptr)
+    if (classID == ClassID(MonoBehaviour))
     {
         const int instanceID = component->GetInstanceID();
-        s_ScriptingHooks.setScript(component, script, scriptClass);
+        GetScriptingHost().SetScript(component, script, scriptClass);
         // The script may have destroyed its own component.
         if (Object::IDToPointer(instanceID) == nullptr)
             return nullptr;
@@ -527,14 +521,9 @@ Component* AddComponentByClassName(GameObject& gameObject, const char* className
     if (classID != -1 && Object::IsDerivedFromClassID(classID, ClassID(Component)))
         return AddComponentsForType(gameObject, classID, nullptr, error);
 
-    MonoScript* script =
-        s_ScriptingHooks.findScriptByClassName != nullptr ? s_ScriptingHooks.findScriptByClassName(className) : nullptr;
-    if (script != nullptr)
-    {
-        ScriptingClassPtr klass =
-            s_ScriptingHooks.getScriptClass != nullptr ? s_ScriptingHooks.getScriptClass(script) : nullptr;
-        return AddComponentsForType(gameObject, ClassID(MonoBehaviour), klass, error);
-    }
+    ScriptingHost& host = GetScriptingHost();
+    if (MonoScript* script = host.FindScriptByClassName(className))
+        return AddComponentsForType(gameObject, ClassID(MonoBehaviour), host.GetScriptClass(script), error);
 
     if (classID == -1)
         SetError(error, Format("Can't add component because class '%s' doesn't exist!", className));
@@ -612,13 +601,12 @@ bool CanRemoveComponent(Component& component, KavriStr& error)
 
         // A script depends on the component when one of its required types is matched by the
         // component and by nothing else on the game object.
-        if (!dependsOnIt && other != &component && otherClassID == ClassID(MonoBehaviour) &&
-            s_ScriptingHooks.getRequiredTypes != nullptr)
+        if (!dependsOnIt && other != &component && otherClassID == ClassID(MonoBehaviour))
         {
             ScriptingClassPtr otherClass = ManagedClassOf(other);
             dynamic_array<ScriptingClassPtr> types(kMemTempAlloc);
             if (otherClass != nullptr)
-                s_ScriptingHooks.getRequiredTypes(otherClass, types);
+                GetScriptingHost().GetRequiredTypes(otherClass, types);
             for (ScriptingClassPtr type : types)
             {
                 if (type == nullptr || !IsScriptSubclass(managedClass, type))
@@ -676,7 +664,7 @@ Component* GetComponentOfScriptType(GameObject& gameObject, int classID, Scripti
         Component* component = gameObject.GetComponentPtrAtIndex(i);
         if (component == nullptr)
             continue;
-        if (s_ScriptingHooks.hasManagedObject != nullptr && !s_ScriptingHooks.hasManagedObject(component))
+        if (!GetScriptingHost().HasManagedObject(component))
             continue;
         if (IsScriptSubclass(ManagedClassOf(component), type))
             return component;
@@ -735,9 +723,7 @@ KavriStr ObjectToString(Object* object)
     {
         Component* component = static_cast<Component*>(object);
         ScriptingClassPtr klass = ManagedClassOf(component);
-        const char* fullName = s_ScriptingHooks.getFullClassName != nullptr && klass != nullptr
-                                   ? s_ScriptingHooks.getFullClassName(klass)
-                                   : nullptr;
+        const char* fullName = klass != nullptr ? GetScriptingHost().GetFullClassName(klass) : nullptr;
         type = fullName != nullptr ? fullName : "";
     }
     else
@@ -747,10 +733,3 @@ KavriStr ObjectToString(Object* object)
     }
     return Format("%s (%s)", object->GetName(), type.c_str());
 }
-
-void SetComponentScriptingHooks(const ComponentScriptingHooks* hooks)
-{
-    s_ScriptingHooks = hooks != nullptr ? *hooks : ComponentScriptingHooks{};
-}
-
-const ComponentScriptingHooks& GetComponentScriptingHooks() { return s_ScriptingHooks; }

@@ -6,16 +6,15 @@
 // component is created, so a refused addition leaves the game object unchanged.
 //
 // Script components (class 114) bring their own requirements from their managed classes; the
-// scripting host answers those questions through ComponentScriptingHooks. Without the hooks a
-// script class has no script asset, no requirements and no restriction.
+// scripting host answers those questions (ScriptingHost). Without a host a script class has no
+// script asset, no requirements and no restriction.
 #include <cstdarg>
 #include <vector>
 #include "Runtime/Foundation/Containers/KavriString.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Scripting/ScriptingTypes.h"
 
-struct ScriptingClass; // a managed class (opaque here)
-typedef ScriptingClass* ScriptingClassPtr;
 class MonoScript;
 
 // One planned component: its class and, for a script component, its managed class.
@@ -86,34 +85,3 @@ void CollectExactComponentsInHierarchy(Kavri::GameObject& gameObject, int classI
 KavriStr GetComponentDisplayName(Kavri::Component& component);
 // "null", or "name (KavriEngine.ClassName)" (a script's full class name for class 114).
 KavriStr ObjectToString(Object* object);
-
-// What component management needs of the scripting host. Every entry may be null.
-struct ComponentScriptingHooks
-{
-    // The script asset of a managed class, or null.
-    MonoScript* (*findScriptForClass)(ScriptingClassPtr scriptClass);
-    // The script asset whose class has this name, or null.
-    MonoScript* (*findScriptByClassName)(const char* className);
-    ScriptingClassPtr (*getScriptClass)(MonoScript* script);
-    // The script's validity code: 0 addable, -1 compiling, -3 name mismatch, -4 abstract,
-    // -5 interface, -6 generic, other: not a MonoBehaviour.
-    int (*getScriptValidity)(MonoScript* script);
-    bool (*isEditorScript)(MonoScript* script);
-    // The managed types the class requires (null entries are skipped).
-    void (*getRequiredTypes)(ScriptingClassPtr scriptClass, dynamic_array<ScriptingClassPtr>& types);
-    bool (*isSubclassOrSame)(ScriptingClassPtr klass, ScriptingClassPtr baseClass);
-    const char* (*getClassName)(ScriptingClassPtr klass);
-    const char* (*getClassNamespace)(ScriptingClassPtr klass);
-    // The full name ("Namespace.Name") of a script's class.
-    const char* (*getFullClassName)(ScriptingClassPtr klass);
-    // The managed class of a component: a script component's script class, else the managed
-    // class of its engine class.
-    ScriptingClassPtr (*getComponentManagedClass)(Kavri::Component* component);
-    // Whether a script component has a managed object.
-    bool (*hasManagedObject)(Kavri::Component* component);
-    // Gives a new script component its script (or class); the component may destroy itself.
-    void (*setScript)(Kavri::Component* component, MonoScript* script, ScriptingClassPtr scriptClass);
-};
-// Installs the hooks (copied); null removes them.
-void SetComponentScriptingHooks(const ComponentScriptingHooks* hooks);
-const ComponentScriptingHooks& GetComponentScriptingHooks();

@@ -9,6 +9,7 @@
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Instantiation/BatchDelete.h"
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"
+#include "Runtime/ObjectModel/Scripting/ScriptingHost.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/ObjectModel/Transform/TransformHierarchyWalk.h"
 
@@ -37,9 +38,7 @@ bool IsStillAlive(Object* object, int instanceID)
 
 void DestroyComponentHighLevel(Component& component, bool skipRemovalCheck)
 {
-    const InstantiationScriptingHooks& hooks = GetInstantiationScriptingHooks();
-    if (component.GetClassID() == ClassID(MonoBehaviour) && hooks.isDestructionStarted != nullptr &&
-        hooks.isDestructionStarted(&component))
+    if (component.GetClassID() == ClassID(MonoBehaviour) && GetScriptingHost().IsDestructionStarted(component))
     {
         LogError(kDestroyingMultipleTimes);
         return;

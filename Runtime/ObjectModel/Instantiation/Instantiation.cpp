@@ -12,6 +12,7 @@
 #include "Runtime/ObjectModel/BaseObject/AwakeFromLoadQueue.h"
 #include "Runtime/SerializationTransfer/Transfer/RemapPPtrTransfer.h"
 #include "Runtime/ObjectModel/BaseObject/TransferUtility.h"
+#include "Runtime/ObjectModel/Scripting/ScriptingHost.h"
 
 using Kavri::Component;
 using Kavri::GameObject;
@@ -53,8 +54,6 @@ private:
     const CloneMap& m_Map;
 };
 
-InstantiationScriptingHooks s_InstantiationScriptingHooks = {nullptr, nullptr};
-
 // A new object of the source's class (creation lock held by the caller), recorded in the map. A
 // script component also gets the source's script.
 Object* ProduceClone(Object& source, CloneMap& map)
@@ -62,8 +61,8 @@ Object* ProduceClone(Object& source, CloneMap& map)
     Object* clone = Object::Produce(source.GetClassID(), 0, kMemBaseObject, kCreationWithoutLock);
     if (clone == nullptr)
         return nullptr;
-    if (source.GetClassID() == ClassID(MonoBehaviour) && s_InstantiationScriptingHooks.initializeCloneFrom != nullptr)
-        s_InstantiationScriptingHooks.initializeCloneFrom(clone, &source);
+    if (source.GetClassID() == ClassID(MonoBehaviour))
+        GetScriptingHost().InitializeCloneFrom(*clone, source);
     ClonePair pair = {source.GetInstanceID(), clone->GetInstanceID(), &source, clone};
     map.push_back(pair);
     return clone;
@@ -222,10 +221,3 @@ Object* InstantiateObject(Object& source, const Vector3f& position, const Quater
     AwakeClones(map);
     return clone;
 }
-
-void SetInstantiationScriptingHooks(const InstantiationScriptingHooks* hooks)
-{
-    s_InstantiationScriptingHooks = hooks != nullptr ? *hooks : InstantiationScriptingHooks{nullptr, nullptr};
-}
-
-const InstantiationScriptingHooks& GetInstantiationScriptingHooks() { return s_InstantiationScriptingHooks; }

@@ -39,17 +39,3 @@ void DeleteObjectsByInstanceID(const int* instanceIDs, int count);
 int GetCommittedDeletionBatchCount();
 // Waits until the thread has deleted every batch committed so far (tests, level unloading).
 void WaitForBatchDeleteThreadIdle();
-
-// What cloning and destruction need of the scripting host for script components (class 114).
-// Every entry may be null; without the hooks script components are copied like any component.
-struct InstantiationScriptingHooks
-{
-    // Gives a script component produced for a clone the source's script (before its state is
-    // copied, so that the script's fields can be read into it).
-    void (*initializeCloneFrom)(Object* clone, Object* source);
-    // Whether the script component's own destruction has already begun.
-    bool (*isDestructionStarted)(Object* scriptComponent);
-};
-// Installs the hooks (copied); null removes them.
-void SetInstantiationScriptingHooks(const InstantiationScriptingHooks* hooks);
-const InstantiationScriptingHooks& GetInstantiationScriptingHooks();

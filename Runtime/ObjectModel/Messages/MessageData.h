@@ -4,7 +4,7 @@
 // `data`, or one of the value kinds below. An empty block has all three fields 0.
 #include <cstdint>
 #include <cstring>
-#include "Runtime/ObjectModel/BaseObject/ScriptingObjectHooks.h"
+#include "Runtime/ObjectModel/Scripting/ScriptingTypes.h"
 
 class Object;
 

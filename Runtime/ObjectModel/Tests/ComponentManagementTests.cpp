@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
+#include "Runtime/ObjectModel/Scripting/ScriptingHost.h"
 #include "Runtime/ObjectModel/Tests/GameObjectTestSupport.h"
 
 using namespace GameObjectTests;
@@ -234,7 +235,7 @@ TEST_F(ComponentManagement, HierarchyQueriesWalkDepthFirst)
     EXPECT_EQ("null", ObjectToString(nullptr));
 }
 
-// --- Script components, through fake scripting hooks ---
+// --- Script components, through a fake scripting host ---
 
 struct FakeClass
 {
@@ -269,52 +270,63 @@ std::vector<std::pair<int, ScriptingClassPtr>>& ScriptClasses()
     return s_Classes;
 }
 
+// The scripting host of these tests: fake classes stand for managed ones and for their script
+// assets.
+class FakeScriptingHost final : public ScriptingHost
+{
+public:
+    MonoScript* FindScriptForClass(ScriptingClassPtr klass) override { return reinterpret_cast<MonoScript*>(klass); }
+    int GetScriptValidity(MonoScript* script) override { return reinterpret_cast<const FakeClass*>(script)->validity; }
+    void GetRequiredTypes(ScriptingClassPtr klass, dynamic_array<ScriptingClassPtr>& types) override
+    {
+        for (const FakeClass* required : AsFake(klass).required)
+            types.push_back(required != nullptr ? AsClass(*required) : nullptr);
+    }
+    bool IsSubclassOrSame(ScriptingClassPtr klass, ScriptingClassPtr base) override
+    {
+        for (const FakeClass* current = &AsFake(klass); current != nullptr; current = current->base)
+        {
+            if (current == &AsFake(base))
+                return true;
+        }
+        return false;
+    }
+    const char* GetClassName(ScriptingClassPtr klass) override { return AsFake(klass).name; }
+    const char* GetClassNamespace(ScriptingClassPtr klass) override { return AsFake(klass).nameSpace; }
+    ScriptingClassPtr GetComponentManagedClass(Component* component) override
+    {
+        if (component->GetClassID() == ClassID(BoxCollider))
+            return AsClass(kBoxColliderClass);
+        for (const auto& entry : ScriptClasses())
+        {
+            if (entry.first == component->GetInstanceID())
+                return entry.second;
+        }
+        return nullptr;
+    }
+    void SetScript(Component* component, MonoScript*, ScriptingClassPtr klass) override
+    {
+        ScriptClasses().push_back({component->GetInstanceID(), klass});
+    }
+};
+
 class ScriptComponentManagement : public ComponentManagement
 {
 protected:
     void SetUp() override
     {
         ComponentManagement::SetUp();
-        ComponentScriptingHooks hooks = {};
-        hooks.findScriptForClass = [](ScriptingClassPtr klass) { return reinterpret_cast<MonoScript*>(klass); };
-        hooks.getScriptValidity = [](MonoScript* script) {
-            return reinterpret_cast<const FakeClass*>(script)->validity;
-        };
-        hooks.getRequiredTypes = [](ScriptingClassPtr klass, dynamic_array<ScriptingClassPtr>& types) {
-            for (const FakeClass* required : AsFake(klass).required)
-                types.push_back(required != nullptr ? AsClass(*required) : nullptr);
-        };
-        hooks.isSubclassOrSame = [](ScriptingClassPtr klass, ScriptingClassPtr base) {
-            for (const FakeClass* current = &AsFake(klass); current != nullptr; current = current->base)
-            {
-                if (current == &AsFake(base))
-                    return true;
-            }
-            return false;
-        };
-        hooks.getClassName = [](ScriptingClassPtr klass) { return AsFake(klass).name; };
-        hooks.getClassNamespace = [](ScriptingClassPtr klass) { return AsFake(klass).nameSpace; };
-        hooks.getComponentManagedClass = [](Component* component) -> ScriptingClassPtr {
-            if (component->GetClassID() == ClassID(BoxCollider))
-                return AsClass(kBoxColliderClass);
-            for (const auto& entry : ScriptClasses())
-            {
-                if (entry.first == component->GetInstanceID())
-                    return entry.second;
-            }
-            return nullptr;
-        };
-        hooks.setScript = [](Component* component, MonoScript*, ScriptingClassPtr klass) {
-            ScriptClasses().push_back({component->GetInstanceID(), klass});
-        };
-        SetComponentScriptingHooks(&hooks);
+        InstallScriptingHost(&m_Host);
     }
     void TearDown() override
     {
-        SetComponentScriptingHooks(nullptr);
+        InstallScriptingHost(nullptr);
         ScriptClasses().clear();
         ComponentManagement::TearDown();
     }
+
+private:
+    FakeScriptingHost m_Host;
 };
 
 TEST_F(ScriptComponentManagement, ScriptRulesRefuseWithTheirMessages)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"
 #include "Runtime/ObjectModel/Tests/InstantiateTestSupport.h"
+#include "Runtime/ObjectModel/Tests/ScopedScriptingHost.h"
 
 using namespace InstantiateTests;
 using Kavri::GameObject;
@@ -178,24 +179,32 @@ TEST_F(InstantiateFixture, RectTransformIsCopiedAndPlaced)
     DestroyObjectHighLevel(&panel);
 }
 
-TEST_F(InstantiateFixture, ScriptComponentsAreHandedTheirSourceThroughTheScriptingHooks)
+namespace
 {
-    static std::vector<std::pair<Object*, Object*>> s_Initialized;
-    s_Initialized.clear();
-    InstantiationScriptingHooks hooks = {
-        [](Object* clone, Object* source) { s_Initialized.push_back(std::make_pair(clone, source)); },
-        [](Object* script) { return static_cast<ReferencingBehaviour*>(script)->m_Value == 7; }};
-    SetInstantiationScriptingHooks(&hooks);
-    struct RemoveHooks
+// Records the clones' sources; a script whose value is 7 has begun its own destruction.
+class CloningScriptingHost final : public ScriptingHost
+{
+public:
+    void InitializeCloneFrom(Object& clone, Object& source) override { initialized.push_back({&clone, &source}); }
+    bool IsDestructionStarted(Object& script) override
     {
-        ~RemoveHooks() { SetInstantiationScriptingHooks(nullptr); }
-    } removeHooks;
+        return static_cast<ReferencingBehaviour&>(script).m_Value == 7;
+    }
+
+    std::vector<std::pair<Object*, Object*>> initialized;
+};
+} // namespace
+
+TEST_F(InstantiateFixture, ScriptComponentsAreHandedTheirSourceThroughTheScriptingHost)
+{
+    CloningScriptingHost host;
+    const ScopedScriptingHost installed(host);
 
     GameObject& clone = Keep(CloneObject(m_Root));
-    ASSERT_EQ(2u, s_Initialized.size());
-    EXPECT_EQ(clone.GetComponentPtrAtIndex(1), s_Initialized[0].first);
-    EXPECT_EQ(&m_RootBehaviour, s_Initialized[0].second);
-    EXPECT_EQ(&m_OutsideBehaviour, s_Initialized[1].second);
+    ASSERT_EQ(2u, host.initialized.size());
+    EXPECT_EQ(clone.GetComponentPtrAtIndex(1), host.initialized[0].first);
+    EXPECT_EQ(&m_RootBehaviour, host.initialized[0].second);
+    EXPECT_EQ(&m_OutsideBehaviour, host.initialized[1].second);
 
     // A script whose own destruction has begun is not destroyed again.
     {

@@ -6,6 +6,7 @@
 #include "Runtime/ObjectModel/BaseObject/InstanceIDMap.h"
 #include "Runtime/ObjectModel/BaseObject/NamedObject.h"
 #include "Runtime/ObjectModel/BaseObject/PersistentObjectHooks.h"
+#include "Runtime/ObjectModel/Scripting/ScriptingHost.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Tests/ObjectModelTestSupport.h"
 #include "Tests/StandInClasses/StandInClasses.h"
@@ -334,6 +335,20 @@ struct HookLog
 };
 HookLog* s_HookLog = nullptr;
 
+// Records the wrapper handles and fields the object model asks for.
+class RecordingScriptingHost final : public ScriptingHost
+{
+public:
+    explicit RecordingScriptingHost(HookLog& log) : m_Log(log) {}
+    ScriptingGCHandle NewStrongHandle(ScriptingObjectPtr) override { return m_Log.nextHandle++; }
+    void FreeHandle(ScriptingGCHandle handle) override { m_Log.freedHandles.push_back(handle); }
+    void SetWrapperInstanceID(ScriptingObjectPtr, int id) override { m_Log.wrapperInstanceIDs.push_back(id); }
+    void SetWrapperCachedPtr(ScriptingObjectPtr, void* ptr) override { m_Log.wrapperCachedPtrs.push_back(ptr); }
+
+private:
+    HookLog& m_Log;
+};
+
 class ObjectHooksTest : public ObjectTest
 {
 protected:
@@ -348,25 +363,17 @@ protected:
         };
         SetPersistentObjectHooks(&persistent);
 
-        ScriptingObjectHooks scripting = {};
-        scripting.gchandleNew = [](ScriptingObjectPtr) { return s_HookLog->nextHandle++; };
-        scripting.gchandleFree = [](ScriptingGCHandle handle) { s_HookLog->freedHandles.push_back(handle); };
-        scripting.setInstanceIDOnWrapper = [](ScriptingObjectPtr, int id) {
-            s_HookLog->wrapperInstanceIDs.push_back(id);
-        };
-        scripting.setCachedPtrOnWrapper = [](ScriptingObjectPtr, void* ptr) {
-            s_HookLog->wrapperCachedPtrs.push_back(ptr);
-        };
-        SetScriptingObjectHooks(&scripting);
+        InstallScriptingHost(&m_Scripting);
     }
     void TearDown() override
     {
         SetPersistentObjectHooks(nullptr);
-        SetScriptingObjectHooks(nullptr);
+        InstallScriptingHost(nullptr);
         s_HookLog = nullptr;
     }
 
     HookLog m_Log;
+    RecordingScriptingHost m_Scripting{m_Log};
 };
 
 TEST_F(ObjectHooksTest, DestroyingAPersistentObjectRecordsItAsDestroyedInItsFile)

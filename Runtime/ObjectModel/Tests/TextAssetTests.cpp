@@ -4,6 +4,7 @@
 #include <string>
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/ObjectModel/Tests/ObjectModelTestSupport.h"
+#include "Runtime/ObjectModel/Tests/ScopedScriptingHost.h"
 #include "Runtime/ObjectModel/TextAsset/TextAsset.h"
 #include "Runtime/SerializationTransfer/SafeBinaryRead/SafeBinaryRead.h"
 #include "Runtime/SerializationTransfer/Tests/TransferTestSupport.h"
@@ -81,6 +82,17 @@ bool AcceptsAsciiOnly(const char* text, size_t length)
 }
 
 bool AcceptsEverything(const char*, size_t) { return true; }
+
+// A runtime that makes strings of the texts the function accepts.
+class StringMakingHost final : public ScriptingHost
+{
+public:
+    explicit StringMakingHost(bool (*accepts)(const char*, size_t)) : m_Accepts(accepts) {}
+    bool CanMakeManagedString(const char* text, size_t length) override { return m_Accepts(text, length); }
+
+private:
+    bool (*m_Accepts)(const char*, size_t);
+};
 } // namespace
 
 TEST(TextAsset, TheStreamedFormsStoreNameTextAndPathEachPaddedToFourBytes)
@@ -162,8 +174,8 @@ TEST(TextAsset, TextsTheRuntimeCannotReadKeepOnlyTheirBytesBelow127)
     };
     for (const Case& c : cases)
     {
-        const TextAssetHooks hooks = {c.canMakeManagedString};
-        SetTextAssetHooks(&hooks);
+        StringMakingHost runtime(c.canMakeManagedString);
+        const ScopedScriptingHost installed(c.canMakeManagedString != nullptr ? runtime : GetScriptingHost());
         ScopedObject<TextAsset> asset;
         EXPECT_TRUE(asset->SetScriptText(text, c.keepAll)) << c.what;
         EXPECT_EQ(c.expected, std::string(asset->GetScript().data(), asset->GetScript().size())) << c.what;
@@ -174,15 +186,13 @@ TEST(TextAsset, TextsTheRuntimeCannotReadKeepOnlyTheirBytesBelow127)
             EXPECT_EQ(c.expected, std::string(set->GetScript().data(), set->GetScript().size())) << c.what;
         }
     }
-    SetTextAssetHooks(nullptr);
 
     // The shader asset's own setter stores whatever it is given.
-    const TextAssetHooks strict = {&AcceptsAsciiOnly};
-    SetTextAssetHooks(&strict);
+    StringMakingHost strict(&AcceptsAsciiOnly);
+    const ScopedScriptingHost installed(strict);
     ScopedObject<TextAsset> asset;
     asset->SetScriptDontDirty(text);
     EXPECT_EQ(kTextAssetAnyBytes, std::string(asset->GetScript().data(), asset->GetScript().size()));
-    SetTextAssetHooks(nullptr);
 }
 
 TEST(TextAsset, APlainTextNamesNoScriptClassAndStartsEmpty)

@@ -1,10 +1,9 @@
 #include "Runtime/ObjectModel/TextAsset/TextAsset.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
+#include "Runtime/ObjectModel/Scripting/ScriptingHost.h"
 
 namespace
 {
-TextAssetHooks s_Hooks = {};
-
 // The meta flags of the two fields in the stored layout (stored only: reading ignores them).
 const TransferMetaFlags kScriptTextFlags = TransferMetaFlags(0x4000001);
 const TransferMetaFlags kPathNameFlags = kMetaInnerField;
@@ -23,8 +22,6 @@ KavriStr KeepBytesBelow127(const KavriStr& text)
 }
 } // namespace
 
-void SetTextAssetHooks(const TextAssetHooks* hooks) { s_Hooks = hooks != nullptr ? *hooks : TextAssetHooks{}; }
-
 TextAsset::TextAsset(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
 
 void TextAsset::SetScript(const KavriStr& text) { SetScriptText(text, false); }
@@ -32,8 +29,7 @@ void TextAsset::SetScript(const KavriStr& text) { SetScriptText(text, false); }
 bool TextAsset::SetScriptText(const KavriStr& text, bool keepAll)
 {
     m_Script = text;
-    if (!keepAll && s_Hooks.canMakeManagedString != nullptr &&
-        !s_Hooks.canMakeManagedString(m_Script.data(), m_Script.size()))
+    if (!keepAll && !GetScriptingHost().CanMakeManagedString(m_Script.data(), m_Script.size()))
         m_Script = KeepBytesBelow127(m_Script);
     return true;
 }

@@ -33,13 +33,3 @@ private:
     KavriStr m_PathName; // the text's source file, carried as read
     KavriStr m_Script;   // the text (arbitrary bytes)
 };
-
-// Whether the managed runtime can make a string of the text: the scripting host's knowledge,
-// filled in by it at start-up (main thread). Unfilled, every text is accepted as it is.
-struct TextAssetHooks
-{
-    bool (*canMakeManagedString)(const char* text, size_t length);
-};
-
-// Installs the hooks (the table is copied); null removes them.
-void SetTextAssetHooks(const TextAssetHooks* hooks);

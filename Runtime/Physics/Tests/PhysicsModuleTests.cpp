@@ -10,9 +10,9 @@
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/ObjectModel/Modules/ModuleTable.h"
+#include "Runtime/ObjectModel/Tests/ScopedScriptingHost.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/MeshCooking.h"
-#include "Runtime/Physics/PhysicsScriptingHooks.h"
 #include "Runtime/Physics/RaycastTexCoord.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Physics/Tests/PhysicsTestSupport.h"
@@ -163,40 +163,42 @@ TEST(PhysicsModule, OperationsReachTheBodiesCollidersAndCooking)
 
 namespace
 {
-// Stands for the physics bindings' converter: remembers the record and its receiver.
-const Collision* s_Converted = nullptr;
-int s_ConvertedSide = -1;
-int s_ManagedCollision = 0; // its address stands for the managed object
-void* RecordConversion(const Collision& record)
+// Stands for the scripting host's converter: remembers the record and its receiver.
+class ConvertingScriptingHost final : public ScriptingHost
 {
-    s_Converted = &record;
-    s_ConvertedSide = record.receiverSide;
-    return &s_ManagedCollision;
-}
+public:
+    void* ConvertCollision(const Collision& record) override
+    {
+        converted = &record;
+        convertedSide = record.receiverSide;
+        return &managedCollision;
+    }
+
+    const Collision* converted = nullptr;
+    int convertedSide = -1;
+    int managedCollision = 0; // its address stands for the managed object
+};
 } // namespace
 
 // The scripting host turns a collision message's record into its script argument through the
-// interface, which hands it to the bindings' converter; without the converter (or a record)
-// scripts get null.
+// interface, which hands it back to the host's converter; without a host (or a record) scripts
+// get null.
 TEST(PhysicsModule, CollisionRecordsReachTheBindingsConverter)
 {
     EnsurePhysicsClassesRegistered();
     IPhysics& module = *GetIPhysics();
-    PhysicsScriptingHooks& hooks = GetPhysicsScriptingHooks();
-    void* (*installed)(const Collision&) = hooks.convertCollision;
 
     Collision record;
     record.receiverSide = 1;
-    hooks.convertCollision = nullptr;
-    EXPECT_EQ(nullptr, module.ConvertCollisionToScripting(&record)) << "no bindings";
-    hooks.convertCollision = &RecordConversion;
-    EXPECT_EQ(&s_ManagedCollision, module.ConvertCollisionToScripting(&record));
-    EXPECT_EQ(&record, s_Converted);
-    EXPECT_EQ(1, s_ConvertedSide);
-    s_Converted = nullptr;
+    EXPECT_EQ(nullptr, module.ConvertCollisionToScripting(&record)) << "no scripting host";
+    ConvertingScriptingHost host;
+    const ScopedScriptingHost installed(host);
+    EXPECT_EQ(&host.managedCollision, module.ConvertCollisionToScripting(&record));
+    EXPECT_EQ(&record, host.converted);
+    EXPECT_EQ(1, host.convertedSide);
+    host.converted = nullptr;
     EXPECT_EQ(nullptr, module.ConvertCollisionToScripting(nullptr));
-    EXPECT_EQ(nullptr, s_Converted) << "no record, no call";
-    hooks.convertCollision = installed;
+    EXPECT_EQ(nullptr, host.converted) << "no record, no call";
 }
 
 // Network synchronisation and the like ask for a mesh filter's mesh by instance ID.

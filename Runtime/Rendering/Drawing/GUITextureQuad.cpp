@@ -80,6 +80,21 @@ Kavri::Material* GetGUITextureMaterial()
     return GetHiddenMaterial("Hidden/Internal-GUITexture", s_Material);
 }
 
+void SetGUITextureMaterialTexture(Kavri::Material& material, Texture& texture)
+{
+    static const Tintral::FastPropertyName kMainTex("_MainTex");
+    // Successive quads mostly share a texture: a property already holding its value is not set
+    // again (each set renews the material's hashes). A texture that changes later updates the
+    // material through its environment links.
+    if (material.GetTexture(kMainTex) != &texture)
+        material.SetTexture(kMainTex, &texture);
+    const Vector2f scale = GetGUITextureScale(texture);
+    if (material.GetTextureScale(kMainTex) != scale)
+        material.SetTextureScale(kMainTex, scale);
+    if (material.GetTextureOffset(kMainTex) != Vector2f(0.0f, 0.0f))
+        material.SetTextureOffset(kMainTex, Vector2f(0.0f, 0.0f));
+}
+
 void DrawGUITexture(const Rectf& screen, Texture* texture, const Rectf& source, const GUITextureBorders& borders,
                     ColorRGBA32 color, Kavri::Material* material)
 {
@@ -95,17 +110,7 @@ void DrawGUITexture(const Rectf& screen, Texture* texture, const Rectf& source, 
     // A device that reads vertex colours in the other byte order gets red and blue exchanged.
     if (GetGraphicsCaps().needsToSwizzleVertexColors)
         std::swap(color.r, color.b);
-    static const Tintral::FastPropertyName kMainTex("_MainTex");
-    // Successive quads mostly share a texture: a property already holding its value is not set
-    // again (each set renews the material's hashes). A texture that changes later updates the
-    // material through its environment links.
-    if (material->GetTexture(kMainTex) != texture)
-        material->SetTexture(kMainTex, texture);
-    const Vector2f scale = GetGUITextureScale(*texture);
-    if (material->GetTextureScale(kMainTex) != scale)
-        material->SetTextureScale(kMainTex, scale);
-    if (material->GetTextureOffset(kMainTex) != Vector2f(0.0f, 0.0f))
-        material->SetTextureOffset(kMainTex, Vector2f(0.0f, 0.0f));
+    SetGUITextureMaterialTexture(*material, *texture);
     GUITextureVertex quad[16];
     uint16_t quadIndices[54];
     int indexCount = 0;

@@ -49,6 +49,10 @@ int BuildGUITextureGrid(const Rectf& screen, const Rectf& source, const GUITextu
                         int textureHeight, ColorRGBA32 color, GUITextureVertex* vertices, uint16_t* indices,
                         int& indexCount);
 
+// Makes the texture the material's "_MainTex", with the scale the texture's data needs and no
+// offset, as DrawGUITexture draws it (values already held are not set again).
+void SetGUITextureMaterialTexture(Kavri::Material& material, Texture& texture);
+
 // Draws the texture over the screen rectangle with every pass of the material (null: the GUI
 // texture material). A null texture logs "DrawGUITexture: texture is null" and draws nothing.
 void DrawGUITexture(const Rectf& screen, Texture* texture, const Rectf& source, const GUITextureBorders& borders,

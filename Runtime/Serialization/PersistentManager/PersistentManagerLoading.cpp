@@ -6,6 +6,7 @@
 #include <climits>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/ObjectModel/Scripting/ScriptingHost.h"
 #include "Runtime/Serialization/PersistentManager/ActivationMap.h"
 #include "Runtime/Serialization/PersistentManager/Remapper.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFile.h"
@@ -70,7 +71,7 @@ Object* PersistentManager::ProduceObject(SerializedFile& file, int fileIndex, in
             else
                 scriptObject = Object::IDToPointerThreadSafe(scriptID);
         }
-        GetScriptLoadingHooks().setupProducedBehaviour(object, scriptID, scriptObject);
+        GetScriptingHost().SetupProducedBehaviour(*object, scriptID, scriptObject);
     }
     return object;
 }

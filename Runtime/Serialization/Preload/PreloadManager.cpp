@@ -2,22 +2,17 @@
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Threads/HighResolutionTimer.h"
+#include "Runtime/ObjectModel/Scripting/ScriptingHost.h"
 
 namespace
 {
 PreloadManager* s_PreloadManager = nullptr;
-PreloadManagerHooks s_Hooks = {};
 
 const size_t kPreloadThreadTempAllocatorSize = 262144;
 const size_t kPreloadThreadStackSize = 131072;
 const double kCompletionPollSeconds = 0.01;
 // Stopping waits only for a thread already told to quit: it looks again far sooner.
 const double kStopPollSeconds = 0.0002;
-}
-
-void SetPreloadManagerHooks(const PreloadManagerHooks* hooks)
-{
-    s_Hooks = hooks != nullptr ? *hooks : PreloadManagerHooks{};
 }
 
 int GetIntegrationBudgetMilliseconds(int threadPriority)
@@ -100,8 +95,8 @@ PreloadManagerOperation* PreloadManager::PopNextOperation()
 void PreloadManager::ThreadLoop()
 {
     GetMemoryManager().ThreadTempAllocatorResize(kPreloadThreadTempAllocatorSize);
-    if (s_Hooks.attachThreadToScriptingDomain != nullptr && m_ScriptingDomain != nullptr)
-        s_Hooks.attachThreadToScriptingDomain(m_ScriptingDomain);
+    if (m_ScriptingDomain != nullptr)
+        GetScriptingHost().AttachLoadingThread(m_ScriptingDomain);
     m_ScriptingDomain = nullptr;
 
     for (;;)
@@ -122,8 +117,7 @@ void PreloadManager::ThreadLoop()
         GetMemoryManager().ThreadTempFrameMaintenance();
     }
 
-    if (s_Hooks.detachThreadFromScriptingDomain != nullptr)
-        s_Hooks.detachThreadFromScriptingDomain();
+    GetScriptingHost().DetachLoadingThread();
 }
 
 void PreloadManager::RunIntegrationStep(bool force)
@@ -137,8 +131,7 @@ void PreloadManager::RunIntegrationStep(bool force)
         }
         if (queued)
         {
-            m_ScriptingDomain =
-                s_Hooks.getCurrentScriptingDomain != nullptr ? s_Hooks.getCurrentScriptingDomain() : nullptr;
+            m_ScriptingDomain = GetScriptingHost().GetCurrentDomain();
             m_Thread.Run(&PreloadManager::ThreadEntry, this, kPreloadThreadStackSize);
         }
     }

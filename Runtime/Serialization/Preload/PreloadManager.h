@@ -66,16 +66,6 @@ private:
     std::atomic<float> m_Progress{0.0f};
 };
 
-// What the preload manager needs from the scripting host, which sits above it: the loading
-// thread joins the scripting domain. Null entries mean "absent".
-struct PreloadManagerHooks
-{
-    void* (*getCurrentScriptingDomain)();
-    void (*attachThreadToScriptingDomain)(void* domain);
-    void (*detachThreadFromScriptingDomain)();
-};
-void SetPreloadManagerHooks(const PreloadManagerHooks* hooks);
-
 // The integration budget in milliseconds for a loading-thread priority (2, 4, 10, 50; 4 for any
 // other value).
 int GetIntegrationBudgetMilliseconds(int threadPriority);

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include "Runtime/Foundation/Threads/Thread.h"
+#include "Runtime/ObjectModel/Tests/ScopedScriptingHost.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileOperations.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFile.h"
 #include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
@@ -571,17 +572,22 @@ std::map<int, int>& ExecutionOrders()
     static std::map<int, int> orders;
     return orders;
 }
-int TestExecutionOrder(Object* behaviour)
+// The scripts' execution orders come from ExecutionOrders.
+class OrderingScriptingHost final : public ScriptingHost
 {
-    auto found = ExecutionOrders().find(behaviour->GetInstanceID());
-    return found != ExecutionOrders().end() ? found->second : 0;
-}
+public:
+    int GetExecutionOrder(Object& behaviour) override
+    {
+        auto found = ExecutionOrders().find(behaviour.GetInstanceID());
+        return found != ExecutionOrders().end() ? found->second : 0;
+    }
+};
 } // namespace
 
 TEST_F(PersistentManagerTest, ScriptsAwakeLastInExecutionOrder)
 {
-    const ScriptLoadingHooks hooks = {TestExecutionOrder, nullptr};
-    SetScriptLoadingHooks(&hooks);
+    OrderingScriptingHost host;
+    const ScopedScriptingHost installed(host);
 
     AwakeFromLoadQueue queue(kMemTempAlloc);
     std::vector<Object*> scripts;
@@ -611,7 +617,6 @@ TEST_F(PersistentManagerTest, ScriptsAwakeLastInExecutionOrder)
     EXPECT_EQ(sorted[3].object, scripts[3]);
     EXPECT_TRUE(queue.IsInQueue(*asset));
 
-    SetScriptLoadingHooks(nullptr);
     ExecutionOrders().clear();
     for (Object* script : scripts)
         DestroySingleObject(script);

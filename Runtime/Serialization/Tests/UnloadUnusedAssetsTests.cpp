@@ -8,6 +8,7 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
+#include "Runtime/ObjectModel/Tests/ScopedScriptingHost.h"
 #include "Runtime/Serialization/Preload/LoadOperations.h"
 #include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
 #include "Runtime/Serialization/UnloadUnused/UnloadUnusedAssets.h"
@@ -38,11 +39,16 @@ namespace
 // The managed heap of the test: engine objects "reachable from static fields".
 std::vector<int32_t> s_ManagedStatics;
 
-void* FakeLivenessBegin(int, void (*reached)(const int32_t*, int, void*), void* userData)
+// A scripting host whose managed heap reaches the engine objects of s_ManagedStatics.
+class StaticsScriptingHost final : public ScriptingHost
 {
-    reached(s_ManagedStatics.data(), static_cast<int>(s_ManagedStatics.size()), userData);
-    return &s_ManagedStatics;
-}
+public:
+    void* BeginLivenessWalk(int, void (*reached)(const int32_t*, int, void*), void* userData) override
+    {
+        reached(s_ManagedStatics.data(), static_cast<int>(s_ManagedStatics.size()), userData);
+        return &s_ManagedStatics;
+    }
+};
 
 class UnloadUnusedAssetsTest : public PersistentManagerTest
 {
@@ -70,7 +76,6 @@ protected:
     }
     void TearDown() override
     {
-        SetUnloadUnusedAssetsHooks(nullptr);
         for (int slot : m_UsedSlots)
             SetManagerPtrInContext(slot, nullptr);
         for (int id : m_Made)
@@ -199,9 +204,8 @@ TEST_F(UnloadUnusedAssetsTest, AssetsFromFilesAreCollectedAndReadAgainUnderTheSa
 
 TEST_F(UnloadUnusedAssetsTest, ManagedHeapKeepsWhatScriptsReferenceOnlyWhenIncluded)
 {
-    UnloadUnusedAssetsHooks hooks = {};
-    hooks.livenessBegin = &FakeLivenessBegin;
-    SetUnloadUnusedAssetsHooks(&hooks);
+    StaticsScriptingHost host;
+    const ScopedScriptingHost installed(host);
 
     for (bool includeManaged : {true, false})
     {

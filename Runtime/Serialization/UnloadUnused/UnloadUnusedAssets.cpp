@@ -12,6 +12,7 @@
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
+#include "Runtime/ObjectModel/Scripting/ScriptingHost.h"
 
 namespace
 {
@@ -27,8 +28,6 @@ enum : uint32_t
 typedef google::dense_hash_map<int32_t, int32_t, InstanceIDHashFunctor, std::equal_to<int32_t>,
                                HashMapAllocator<std::pair<const int32_t, int32_t>, kMemTempAllocId>>
     IndexOfInstanceIDMap;
-
-UnloadUnusedAssetsHooks s_UnloadHooks = {};
 
 const uint32_t kGarbageCollectionTransferFlags = 0x2002000;
 }
@@ -118,10 +117,9 @@ void MarkObjectDependencies(int index, GarbageCollectorThreadState& threadState)
                     MarkInstanceIDDependency(component->GetGameObjectPtr()->GetInstanceID(), threadState);
             }
         }
-        if (s_UnloadHooks.getBehaviourScript != nullptr)
-            MarkInstanceIDDependency(s_UnloadHooks.getBehaviourScript(object), threadState);
-        if (s_UnloadHooks.livenessFromBehaviour != nullptr)
-            s_UnloadHooks.livenessFromBehaviour(object, threadState.managedLivenessHandle);
+        ScriptingHost& host = GetScriptingHost();
+        MarkInstanceIDDependency(host.GetBehaviourScript(*object), threadState);
+        host.LivenessFromBehaviour(*object, threadState.managedLivenessHandle);
         return;
     }
 
@@ -161,11 +159,6 @@ GarbageCollectorThreadState::GarbageCollectorThreadState(GarbageCollectorState& 
     : managedLivenessHandle(nullptr), state(&collectorState), stack(kMemDynamicArray), processedRootCount(0),
       markingSeconds(0.0f), transfer(static_cast<TransferInstructionFlags>(kGarbageCollectionTransferFlags), false)
 {
-}
-
-void SetUnloadUnusedAssetsHooks(const UnloadUnusedAssetsHooks* hooks)
-{
-    s_UnloadHooks = hooks != nullptr ? *hooks : UnloadUnusedAssetsHooks{};
 }
 
 bool IsFollowedClassForGarbageCollection(int classID)
@@ -328,16 +321,17 @@ void MarkObjects(GarbageCollectorState& state)
     threadState.stack.reserve(state.objects.size());
     state.rootCursor.store(static_cast<int>(state.roots.size()));
 
-    if (state.includeManagedObjects && s_UnloadHooks.livenessBegin != nullptr)
+    ScriptingHost& host = GetScriptingHost();
+    if (state.includeManagedObjects)
     {
         threadState.managedLivenessHandle =
-            s_UnloadHooks.livenessBegin(static_cast<int>(state.objects.size()), &ManagedObjectsReached, &threadState);
-        if (threadState.managedLivenessHandle != nullptr && s_UnloadHooks.livenessFromStatics != nullptr)
-            s_UnloadHooks.livenessFromStatics(threadState.managedLivenessHandle);
+            host.BeginLivenessWalk(static_cast<int>(state.objects.size()), &ManagedObjectsReached, &threadState);
+        if (threadState.managedLivenessHandle != nullptr)
+            host.LivenessFromStatics(threadState.managedLivenessHandle);
     }
     MarkFromRoots(threadState);
-    if (threadState.managedLivenessHandle != nullptr && s_UnloadHooks.livenessEnd != nullptr)
-        s_UnloadHooks.livenessEnd(threadState.managedLivenessHandle);
+    if (threadState.managedLivenessHandle != nullptr)
+        host.EndLivenessWalk(threadState.managedLivenessHandle);
 }
 
 // DeleteObjects: every unmarked entry, its behaviours' teardown callbacks run first.
@@ -353,13 +347,11 @@ void DeleteObjects(GarbageCollectorState& state)
         if (entry.classID() == ClassID(MonoBehaviour))
             behaviours.push_back(entry.object->GetInstanceID());
     }
-    if (s_UnloadHooks.runTeardownCallbacks != nullptr)
+    ScriptingHost& host = GetScriptingHost();
+    for (int32_t instanceID : behaviours)
     {
-        for (int32_t instanceID : behaviours)
-        {
-            if (Object* behaviour = Object::IDToPointer(instanceID))
-                s_UnloadHooks.runTeardownCallbacks(behaviour);
-        }
+        if (Object* behaviour = Object::IDToPointer(instanceID))
+            host.RunTeardownCallbacks(*behaviour);
     }
     // The entries hold raw pointers that deletion invalidates; only IDs are used from here on.
     state.objects.clear();

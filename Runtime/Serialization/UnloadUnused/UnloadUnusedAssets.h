@@ -32,22 +32,3 @@ bool IsFollowedClassForGarbageCollection(int classID);
 
 // Runs the whole collection on the main thread.
 void UnloadUnusedAssets(bool includeManagedObjects);
-
-// What the collection needs of the scripting host, which sits above it (InstallScriptingGlueHooks
-// fills every entry). Null entries take the generic path.
-struct UnloadUnusedAssetsHooks
-{
-    // Managed liveness: begin (object count, callback receiving reached engine objects' instance
-    // IDs, user data) -> handle (null: the managed heap does not take part); from statics; from
-    // one behaviour's managed roots; end.
-    void* (*livenessBegin)(int objectCount, void (*reached)(const int32_t* instanceIDs, int count, void* userData),
-                           void* userData);
-    void (*livenessFromStatics)(void* handle);
-    void (*livenessFromBehaviour)(Object* behaviour, void* handle);
-    void (*livenessEnd)(void* handle);
-    // The behaviour's script instance ID (0 when none).
-    int (*getBehaviourScript)(Object* behaviour);
-    // Runs a behaviour's script teardown callbacks before it is destroyed.
-    void (*runTeardownCallbacks)(Object* behaviour);
-};
-void SetUnloadUnusedAssetsHooks(const UnloadUnusedAssetsHooks* hooks);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <map>
 #include <thread>
+#include "Runtime/Mono/MonoScriptingHost.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingMethod.h"
 #include "Runtime/Mono/Serialization/ScriptReferences.h"
@@ -246,28 +247,31 @@ TEST(ScriptDataCallbacks, CallbacksRunAtTheRightTransfers)
 
 namespace
 {
-// Engine objects stand-ins: wrappers with their instance IDs, found through the reference hook.
+// Engine objects stand-ins: wrappers with their instance IDs, found through the scripting host.
 std::map<int32_t, uint32_t> s_Wrappers; // instance ID -> GC handle
 
-MonoObject* TestWrapperForInstanceID(int32_t instanceID, TransferInstructionFlags)
+class StandInWrappersHost final : public MonoScriptingHost
 {
-    auto found = s_Wrappers.find(instanceID);
-    return found != s_Wrappers.end() ? scripting_gchandle_get_target(found->second) : nullptr;
-}
+public:
+    ScriptingObjectPtr WrapperForInstanceID(int32_t instanceID, TransferInstructionFlags) override
+    {
+        auto found = s_Wrappers.find(instanceID);
+        return found != s_Wrappers.end()
+                   ? reinterpret_cast<ScriptingObjectPtr>(scripting_gchandle_get_target(found->second))
+                   : nullptr;
+    }
+};
+constinit StandInWrappersHost s_StandInWrappersHost;
 } // namespace
 
 // Outside the anonymous namespace: the tests derive from it and may share a unity source.
 class ScriptDataReferences : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        const ScriptReferenceHooks hooks{&TestWrapperForInstanceID};
-        SetScriptReferenceHooks(&hooks);
-    }
+    void SetUp() override { InstallScriptingHost(&s_StandInWrappersHost); }
     void TearDown() override
     {
-        SetScriptReferenceHooks(nullptr);
+        InstallScriptingHost(&GetRuntimeScriptingHost());
         for (auto& entry : s_Wrappers)
             scripting_gchandle_free(entry.second);
         s_Wrappers.clear();

@@ -1,35 +1,14 @@
 // KavriEngine.AudioSettings and KavriEngine.AudioListener: the audio manager's configuration,
 // clock, master volume and pause. Without the audio manager (or its kit) the getters answer 0
 // and the setters do nothing. The deprecated setters restart the audio system with one value of
-// the configuration changed. Registering this file also lets the audio manager reach
-// "AudioSettings.InvokeOnAudioConfigurationChanged".
+// the configuration changed.
 #include "External/AudioKit/AudioKit.h"
 #include "Runtime/Audio/AudioErrorCheck.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
-#include "Runtime/Mono/ScriptingInvocation.h"
 
 namespace
 {
-void InvokeManagedConfigurationChanged(bool deviceWasChanged)
-{
-    ScriptingInvocation invocation = ScriptingInvocation::CreateForNamedMethod(
-        "KavriEngine.dll", "KavriEngine", "AudioSettings", "InvokeOnAudioConfigurationChanged");
-    if (!invocation.method.IsValid()) // the scripting runtime is not up (or has no such class)
-        return;
-    invocation.arguments.AddBoolean(deviceWasChanged);
-    invocation.InvokeChecked();
-}
-
-// The hook lands with the calls that scripts use to cause configuration changes.
-struct AudioScriptingHookInstaller
-{
-    AudioScriptingHookInstaller()
-    {
-        GetAudioScriptingHooks().invokeOnAudioConfigurationChanged = &InvokeManagedConfigurationChanged;
-    }
-} s_AudioScriptingHookInstaller;
-
 // The deprecated setters: one value of the current configuration changed, then a restart.
 void ResetWithChangedConfiguration(void (*change)(AudioConfiguration&, int), int value, const char* deprecation,
                                    const char* failure)

@@ -1,8 +1,7 @@
 // KavriEngine.AudioSource, AudioClip, the listener's velocity mode, the built-in filters and the
 // Microphone: the script API of the audio components. A destroyed component or clip raises the null-reference
 // exception; filter setters store the value as given (the component clamps at its next
-// consistency check) and send it to the unit. Registering this file also gives script-made clips
-// their managed PCM reader.
+// consistency check) and send it to the unit.
 #include <cmath>
 #include "External/AudioKit/AudioKit.h"
 #include "Runtime/Audio/AudioBuiltinFilters.h"
@@ -10,14 +9,12 @@
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioReverbFilter.h"
-#include "Runtime/Audio/AudioScriptBuffers.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Mono/ScriptingBindingSupport.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingGlue.h"
-#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingMethod.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingArrays.h"
@@ -49,36 +46,6 @@ void SetPitchFromScript(AudioSource& source, float pitch)
     }
     source.SetPitch(pitch);
 }
-
-// The managed reader of a script-made clip asked for `count` floats (under the PCM array's lock).
-bool ReadPCMFromScript(AudioClip& clip, float* data, uint32_t count)
-{
-    AudioManager* manager = GetAudioManagerPtr();
-    AudioScriptBuffers* buffers = manager != nullptr ? manager->GetScriptBufferManager() : nullptr;
-    MonoObject* wrapper = Scripting::ScriptingWrapperFor(&clip);
-    if (buffers == nullptr || wrapper == nullptr)
-        return false;
-    EngineMutex::AutoLock lock(buffers->GetPCMLock());
-    MonoArray* array = buffers->GetPCMReadArray(count);
-    if (array == nullptr)
-        return false;
-    ScriptingInvocation invocation(
-        scripting_method_find_any(scripting_object_get_class(wrapper), "InvokePCMReaderCallback_Internal", 1));
-    invocation.object = wrapper;
-    invocation.contextInstanceID = clip.GetInstanceID();
-    invocation.arguments.AddArray(array);
-    invocation.InvokeChecked();
-    if (invocation.exception != nullptr)
-        return false;
-    std::memcpy(data, scripting_array_element_ptr(array, 0, sizeof(float)), count * sizeof(float));
-    return true;
-}
-
-// The hook lands with the call that makes script clips.
-struct AudioClipScriptingHookInstaller
-{
-    AudioClipScriptingHookInstaller() { GetAudioClipScriptingHooks().readPCM = &ReadPCMFromScript; }
-} s_AudioClipScriptingHookInstaller;
 
 float AudioSource_Get_Custom_PropVolume(MonoObject* self)
 {

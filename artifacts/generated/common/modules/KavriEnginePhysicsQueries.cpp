@@ -5,10 +5,8 @@
 #include <cstring>
 #include "Runtime/Foundation/Math/Ray.h"
 #include "Runtime/Foundation/Math/Vector3.h"
-#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoFunctions.h"
 #include "Runtime/Mono/ScriptingBindingSupport.h"
-#include "Runtime/Physics/PhysicsScriptingHooks.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "External/PhysicsKit/KitActor.h"
 #include "Runtime/Mono/ScriptingGlue.h"
@@ -168,67 +166,4 @@ Vector2f RaycastHit_CUSTOM_INTERNAL_CALL_CalculateRaycastTexCoord(MonoObject* co
     const Vector2f uv = barycentric;
     return CalculateRaycastTexCoord(ScriptingObjectArgument<Collider>(collider), uv, point, faceIndex, texCoordSet);
 }
-
-// The managed "ContactPoint", field for field.
-struct ManagedContactPoint
-{
-    Vector3f point;
-    Vector3f normal;
-    int32_t thisColliderInstanceID;
-    int32_t otherColliderInstanceID;
-};
-
-void* CollisionFieldSlot(MonoObject* object, const char* name)
-{
-    MonoClassField* field = scripting_class_get_field_from_name(scripting_object_get_class(object), name);
-    return field != nullptr ? reinterpret_cast<char*>(object) + scripting_field_get_offset(field) : nullptr;
-}
-
-void StoreCollisionReference(MonoObject* object, const char* name, MonoObject* value)
-{
-    if (void* slot = CollisionFieldSlot(object, name))
-    {
-        typedef void (*StoreFunction)(void* slot, MonoObject* value);
-        reinterpret_cast<StoreFunction>(MonoApi::mono_gc_wbarrier_generic_store)(slot, value);
-    }
-}
-
-// The "Collision" a receiver of a collision message gets: the other party, the relative velocity
-// as the receiver sees it and the contact points with normals facing the receiver.
-void* CollisionToScripting(const Collision& record)
-{
-    const CommonScriptingClasses* classes = GetCommonScriptingClassesPtr();
-    if (classes == nullptr || classes->collision == nullptr || classes->contactPoint == nullptr)
-        return nullptr;
-    MonoObject* collision = scripting_object_new(classes->collision);
-    if (void* slot = CollisionFieldSlot(collision, "m_RelativeVelocity"))
-    {
-        Vector3f velocity = record.ReceiverRelativeVelocity();
-        std::memcpy(slot, &velocity, sizeof(velocity));
-    }
-    StoreCollisionReference(collision, "m_Rigidbody", Scripting::ScriptingWrapperFor(record.OtherBody()));
-    StoreCollisionReference(collision, "m_Collider", Scripting::ScriptingWrapperFor(record.OtherCollider()));
-    MonoArray* contacts = scripting_array_new(classes->contactPoint, size_t(record.contactCount));
-    const bool flip = record.receiverSide == 1;
-    for (int i = 0; i < record.contactCount; ++i)
-    {
-        const CollisionContactPoint& point = record.contacts[i];
-        ManagedContactPoint managed;
-        managed.point = point.point;
-        managed.normal = flip ? -point.normal : point.normal;
-        Collider* mine = flip ? point.otherCollider : point.thisCollider;
-        Collider* theirs = flip ? point.thisCollider : point.otherCollider;
-        managed.thisColliderInstanceID = mine != nullptr ? mine->GetInstanceID() : 0;
-        managed.otherColliderInstanceID = theirs != nullptr ? theirs->GetInstanceID() : 0;
-        std::memcpy(scripting_array_element_ptr(contacts, size_t(i), sizeof(managed)), &managed, sizeof(managed));
-    }
-    StoreCollisionReference(collision, "m_Contacts", reinterpret_cast<MonoObject*>(contacts));
-    return collision;
-}
-
-// The hook lands with the calls that make collision records readable to scripts.
-struct CollisionScriptingHookInstaller
-{
-    CollisionScriptingHookInstaller() { GetPhysicsScriptingHooks().convertCollision = &CollisionToScripting; }
-} s_CollisionScriptingHookInstaller;
 } // namespace

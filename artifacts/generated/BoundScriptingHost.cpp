@@ -1,0 +1,115 @@
+#include "artifacts/generated/BoundScriptingHost.h"
+#include <cstring>
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioScriptBuffers.h"
+#include "Runtime/Foundation/Math/Vector3.h"
+#include "Runtime/Foundation/Threads/EngineMutex.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoFunctions.h"
+#include "Runtime/Mono/ScriptingArrays.h"
+#include "Runtime/Mono/ScriptingGlue.h"
+#include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/PhysicsContacts.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "artifacts/generated/BindingTables.h"
+
+namespace
+{
+constinit BoundScriptingHost s_BoundScriptingHost;
+
+// The managed "ContactPoint", field for field.
+struct ManagedContactPoint
+{
+    Vector3f point;
+    Vector3f normal;
+    int32_t thisColliderInstanceID;
+    int32_t otherColliderInstanceID;
+};
+
+void* CollisionFieldSlot(MonoObject* object, const char* name)
+{
+    MonoClassField* field = scripting_class_get_field_from_name(scripting_object_get_class(object), name);
+    return field != nullptr ? reinterpret_cast<char*>(object) + scripting_field_get_offset(field) : nullptr;
+}
+
+void StoreCollisionReference(MonoObject* object, const char* name, MonoObject* value)
+{
+    if (void* slot = CollisionFieldSlot(object, name))
+    {
+        typedef void (*StoreFunction)(void* slot, MonoObject* value);
+        reinterpret_cast<StoreFunction>(MonoApi::mono_gc_wbarrier_generic_store)(slot, value);
+    }
+}
+} // namespace
+
+BoundScriptingHost& GetBoundScriptingHost() { return s_BoundScriptingHost; }
+
+void BoundScriptingHost::RegisterInternalCalls() { RegisterAllInternalCalls(); }
+
+void* BoundScriptingHost::ConvertCollision(const Collision& record)
+{
+    const CommonScriptingClasses* classes = GetCommonScriptingClassesPtr();
+    if (classes == nullptr || classes->collision == nullptr || classes->contactPoint == nullptr)
+        return nullptr;
+    MonoObject* collision = scripting_object_new(classes->collision);
+    if (void* slot = CollisionFieldSlot(collision, "m_RelativeVelocity"))
+    {
+        Vector3f velocity = record.ReceiverRelativeVelocity();
+        std::memcpy(slot, &velocity, sizeof(velocity));
+    }
+    StoreCollisionReference(collision, "m_Rigidbody", Scripting::ScriptingWrapperFor(record.OtherBody()));
+    StoreCollisionReference(collision, "m_Collider", Scripting::ScriptingWrapperFor(record.OtherCollider()));
+    MonoArray* contacts = scripting_array_new(classes->contactPoint, size_t(record.contactCount));
+    const bool flip = record.receiverSide == 1;
+    for (int i = 0; i < record.contactCount; ++i)
+    {
+        const CollisionContactPoint& point = record.contacts[i];
+        ManagedContactPoint managed;
+        managed.point = point.point;
+        managed.normal = flip ? -point.normal : point.normal;
+        Collider* mine = flip ? point.otherCollider : point.thisCollider;
+        Collider* theirs = flip ? point.thisCollider : point.otherCollider;
+        managed.thisColliderInstanceID = mine != nullptr ? mine->GetInstanceID() : 0;
+        managed.otherColliderInstanceID = theirs != nullptr ? theirs->GetInstanceID() : 0;
+        std::memcpy(scripting_array_element_ptr(contacts, size_t(i), sizeof(managed)), &managed, sizeof(managed));
+    }
+    StoreCollisionReference(collision, "m_Contacts", reinterpret_cast<MonoObject*>(contacts));
+    return collision;
+}
+
+bool BoundScriptingHost::ReadAudioClipPCM(AudioClip& clip, float* data, uint32_t count)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    AudioScriptBuffers* buffers = manager != nullptr ? manager->GetScriptBufferManager() : nullptr;
+    MonoObject* wrapper = Scripting::ScriptingWrapperFor(&clip);
+    if (buffers == nullptr || wrapper == nullptr)
+        return false;
+    EngineMutex::AutoLock lock(buffers->GetPCMLock());
+    MonoArray* array = buffers->GetPCMReadArray(count);
+    if (array == nullptr)
+        return false;
+    ScriptingInvocation invocation(
+        scripting_method_find_any(scripting_object_get_class(wrapper), "InvokePCMReaderCallback_Internal", 1));
+    invocation.object = wrapper;
+    invocation.contextInstanceID = clip.GetInstanceID();
+    invocation.arguments.AddArray(array);
+    invocation.InvokeChecked();
+    if (invocation.exception != nullptr)
+        return false;
+    std::memcpy(data, scripting_array_element_ptr(array, 0, sizeof(float)), count * sizeof(float));
+    return true;
+}
+
+void BoundScriptingHost::AudioConfigurationChanged(bool deviceWasChanged)
+{
+    ScriptingInvocation invocation = ScriptingInvocation::CreateForNamedMethod(
+        "KavriEngine.dll", "KavriEngine", "AudioSettings", "InvokeOnAudioConfigurationChanged");
+    if (!invocation.method.IsValid()) // the scripting runtime is not up (or has no such class)
+        return;
+    invocation.arguments.AddBoolean(deviceWasChanged);
+    invocation.InvokeChecked();
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The scripting host with the bindings' answers: the runtime's host (MonoScriptingHost) plus
+// what needs the libraries above it. It registers every internal call when the runtime starts,
+// builds the managed "Collision" of physics' collision messages, asks a script-made clip's
+// managed PCM reader for its samples and raises "AudioSettings.InvokeOnAudioConfigurationChanged".
+// InstallScriptingBindings hands it to the runtime.
+#include "Runtime/Mono/MonoScriptingHost.h"
+
+class BoundScriptingHost final : public MonoScriptingHost
+{
+public:
+    constexpr BoundScriptingHost() = default;
+
+    // RegisterAllInternalCalls.
+    void RegisterInternalCalls() override;
+    // The other party, the relative velocity as the receiver sees it and the contact points with
+    // normals facing the receiver; null before the managed classes are known.
+    void* ConvertCollision(const Collision& record) override;
+    // Under the PCM array's lock; false without the audio manager, a wrapper or an array.
+    bool ReadAudioClipPCM(AudioClip& clip, float* data, uint32_t count) override;
+    // Nothing while the runtime has no such class.
+    void AudioConfigurationChanged(bool deviceWasChanged) override;
+};
+
+BoundScriptingHost& GetBoundScriptingHost();
