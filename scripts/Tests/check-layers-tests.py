@@ -212,6 +212,9 @@ HOOKED = {
     "Runtime/Hooked/Hooked.cpp": '#include "Runtime/Hooked/Tables.h"\nOwnTable s_Own;\n',
     "Runtime/User/CMakeLists.txt": "kavri_add_module(User DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} DEPENDS Hooked)\n",
     "Runtime/User/User.cpp": '#include "Runtime/Hooked/Tables.h"\nFilledTable s_Filled;\nMixedTable s_Mixed;\n',
+    # The status page shows the two libraries in the graph.
+    "Docs/Status.md": TREE["Docs/Status.md"].replace("        0  LowCore\n", "        0  Hooked, LowCore\n")
+                                            .replace("        2  Mid,", "        1  User <- Hooked\n        2  Mid,"),
 }
 # Past the ceiling of tables the check fails.
 TOO_MANY_HOOKS = {"Runtime/Hooked/Many.h": "".join(f"struct Many{i}Hooks\n{{\n    void (*run)();\n}};\n" for i in range(28))}
