@@ -17,7 +17,11 @@
 #     header, or it defines main());
 #   - the declared targets form no cycle;
 #   - the library graph in Docs/Status.md (between its check-layers markers) is the one the
-#     declarations give (`scripts/check-layers.sh --graph` prints it).
+#     declarations give (`scripts/check-layers.sh --graph` prints it);
+#   - the include circles: per library, the sets of units (a folder's X.h, X.cpp, X.inl) that
+#     include each other round; it fails when their count or the largest passes the ceilings
+#     written below (CIRCLE_CEILINGS). `check-layers.sh Physics Audio` also lists the units of
+#     every circle of the libraries named.
 # It reads the CMake files themselves, so it runs on a clean clone before any build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -534,6 +538,103 @@ if not faults["cycles"]:
         print(f"check-layers: {line}", flush=True)
     check_status_graph()
 
+# --- Include circles ---------------------------------------------------------------------------
+
+# A unit is the files of one folder that share a stem (X.h, X.cpp, X.inl); a circle is a strongly
+# connected set of more than one unit in the graph of #include "..." edges between units of the
+# same library (a Tests folder's files: of its test program; Tools/GameBuilder's: of the builder).
+# A circle means none of its units can be read, built or tested without all the others, so the
+# count and the largest may only fall: the ceilings below are today's figures.
+CIRCLE_CEILINGS = {"circles": 34, "largest": 36, "largest outside Mono": 36}
+BUILDER = "Tools/GameBuilder/"
+
+
+def circle_library(path):
+    """The library whose circles a file counts in, or None."""
+    if path.startswith(BUILDER):
+        return "GameBuilderTests" if "/Tests/" in path[len(BUILDER) - 1:] else "GameBuilder"
+    file_owners = [] if path.startswith(UNCHECKED) else owners(path)
+    return file_owners[0].name if file_owners else None
+
+
+def strong_components(edges):
+    """The strongly connected components of a graph {node: {node...}} (Tarjan, without recursion)."""
+    index, low, stack, on_stack, found = {}, {}, [], set(), []
+    for root in sorted(edges):
+        if root in index:
+            continue
+        work = [(root, iter(sorted(edges[root])))]
+        index[root] = low[root] = len(index)
+        stack.append(root)
+        on_stack.add(root)
+        while work:
+            node, successors = work[-1]
+            for successor in successors:
+                if successor not in index:
+                    index[successor] = low[successor] = len(index)
+                    stack.append(successor)
+                    on_stack.add(successor)
+                    work.append((successor, iter(sorted(edges.get(successor, ())))))
+                    break
+                if successor in on_stack:
+                    low[node] = min(low[node], index[successor])
+            else:
+                work.pop()
+                if work:
+                    low[work[-1][0]] = min(low[work[-1][0]], low[node])
+                if low[node] == index[node]:
+                    component = []
+                    while True:
+                        member = stack.pop()
+                        on_stack.discard(member)
+                        component.append(member)
+                        if member == node:
+                            break
+                    found.append(sorted(component))
+    return found
+
+
+def include_circles(shown):
+    """Prints the circles per library (the units of each for the libraries in shown) and
+    records a fault where the count or the largest passes its ceiling."""
+    graphs = defaultdict(lambda: defaultdict(set))
+    for source in listed(*("*" + suffix for suffix in SOURCE_SUFFIXES)):
+        library = circle_library(source)
+        if library is None:
+            continue
+        unit = os.path.splitext(source)[0]
+        graphs[library][unit]
+        with open(source, encoding="utf-8", errors="replace") as stream:
+            for text in stream:
+                m = include_line.match(text)
+                if m and m.group(1) in tracked and circle_library(m.group(1)) == library:
+                    included = os.path.splitext(m.group(1))[0]
+                    if included != unit:
+                        graphs[library][unit].add(included)
+    circles = {library: [c for c in strong_components(graph) if len(c) > 1] for library, graph in graphs.items()}
+    circles = {library: sorted(found, key=len, reverse=True) for library, found in circles.items() if found}
+    print("check-layers: include circles per library (units: a folder's X.h, X.cpp, X.inl; "
+          "circles: units that include each other round)", flush=True)
+    for library in sorted(circles, key=lambda name: (-len(circles[name][0]), name)):
+        found = circles[library]
+        print(f"check-layers: {len(found):4d} circles in {library}, the largest {len(found[0])} units", flush=True)
+        if library in shown:
+            for circle in found:
+                print(f"check-layers:        {len(circle)} units: {' '.join(circle)}", flush=True)
+    figures = {"circles": sum(len(found) for found in circles.values()),
+               "largest": max((len(found[0]) for found in circles.values()), default=0),
+               "largest outside Mono": max((len(found[0]) for library, found in circles.items()
+                                            if library != "Mono"), default=0)}
+    print("check-layers: " + ", ".join(f"{name} {value} (at most {CIRCLE_CEILINGS[name]})"
+                                        for name, value in figures.items()), flush=True)
+    for name, value in figures.items():
+        if value > CIRCLE_CEILINGS[name]:
+            faults["circles"].append(f"scripts/check-layers.sh: include circles: {name} {value}, "
+                                     f"past its ceiling {CIRCLE_CEILINGS[name]}")
+
+
+include_circles(set(sys.argv[1:]))
+
 # --- Report ----------------------------------------------------------------------------------
 
 messages = {
@@ -549,6 +650,8 @@ messages = {
               "scripts/check-layers.sh --graph prints)", f"{STATUS_PAGE} shows the library graph"),
     "cycles": ("the declared dependencies form a cycle (the lower library reaches up through a *Hooks table "
                "instead)", "the declared dependencies form no cycle"),
+    "circles": ("more include circles than the ceiling, or a larger one (break it: forward declarations in the "
+                "hub header, per-kind lists in the kinds)", "the include circles stay within their ceilings"),
 }
 failed = False
 for check, (failure, success) in messages.items():

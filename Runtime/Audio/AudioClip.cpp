@@ -1,5 +1,4 @@
 #include "Runtime/Audio/AudioClip.h"
-#include "Runtime/Audio/movie/AudioClipMovie.h"
 #include <cstring>
 #include "Runtime/Audio/AudioErrorCheck.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -138,7 +137,7 @@ bool AudioClip::Reload()
 SoundChannel AudioClip::CreateChannel(bool paused, uint64_t startTime)
 {
     if (m_LegacyData != nullptr && m_LegacyData->m_MoviePlayback != nullptr)
-        return CreateMovieChannel(*this, paused);
+        return CreateMovieChannel(paused);
     if (!m_Sound.IsValid())
         LoadSound();
     SoundChannel channel = m_Sound.CreateChannel(paused);

@@ -116,6 +116,9 @@ public:
 
 private:
     AudioClipLegacyData& EnsureLegacyData();
+    // A channel playing the linked movie's queued sound; the movie is handed the channel too
+    // (movie/AudioClipMovie.cpp).
+    SoundChannel CreateMovieChannel(bool paused);
 
     AudioClipLegacyData* m_LegacyData; // owned; null for clips stored as assets
 };

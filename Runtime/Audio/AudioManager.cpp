@@ -1,38 +1,19 @@
-// The audio manager's settings, pause and DSP time, and frame work. The kit's start-up, reset and
-// shutdown are in AudioManagerKit.cpp.
+// The audio manager's settings, pause and DSP time. The kit's start-up, reset and shutdown are in
+// AudioManagerKit.cpp, the component lists and the frame work over them in
+// AudioManagerComponents.cpp: this file includes none of the components, which include it.
 #include "Runtime/Audio/AudioManager.h"
-#include "Runtime/Audio/AudioReverbZone.h"
-#include <vector>
-#include "Runtime/Audio/AudioCustomFilter.h"
-#include "Runtime/Audio/AudioListener.h"
-#include "Runtime/Audio/AudioSource.h"
-#include "Runtime/ObjectModel/GameObject/GameObject.h"
-#include "Runtime/ObjectModel/Transform/Transform.h"
 #include <algorithm>
 #include <cmath>
 #include "External/AudioKit/AudioKit.h"
-#include "Runtime/Audio/AudioErrorCheck.h"
-#include "Runtime/Audio/AudioScriptBuffers.h"
-#include "Runtime/Audio/sound/SoundManager.h"
+#include "Runtime/Audio/AudioBehaviour.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
-#include "Runtime/Foundation/Memory/MemoryMacros.h"
-#include "Runtime/Foundation/Threads/EngineMutex.h"
-#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
-#include "Runtime/PlayerManagers/TimeManager.h"
+#include "Runtime/ObjectModel/Transform/Transform.h"
 
 namespace
 {
 template<class T> T ClampInto(T value, T low, T high) { return value < low ? low : value > high ? high : value; }
-
-// The members of a component list, so that the walk survives members leaving it.
-template<class T> std::vector<T*> Snapshot(List<ListNode<T>>& list)
-{
-    std::vector<T*> members;
-    for (ListNode<T>& node : list)
-        members.push_back(node.GetData());
-    return members;
-}
 } // namespace
 
 const char* const kAudioOutputWavOption = "audio-output-wav";
@@ -56,20 +37,6 @@ AudioManager::AudioManager(MemLabelId label, ObjectCreationMode mode)
       m_ProfilerEnabled(false), m_ConfigurationChangePending(false), m_DeviceWasChanged(false), m_ResetRequested(false),
       m_ConfigurationChangeDepth(0), m_ScriptBuffers(nullptr)
 {
-}
-
-AudioScriptBuffers* AudioManager::GetScriptBufferManager()
-{
-    AudioScriptBuffers* buffers = __atomic_load_n(&m_ScriptBuffers, __ATOMIC_ACQUIRE);
-    if (buffers != nullptr)
-        return buffers;
-    // A filter's first block on the mixer thread may meet a reader's first call on a stream
-    // thread: one of them makes the arrays.
-    static EngineMutex s_CreationLock;
-    EngineMutex::AutoLock lock(s_CreationLock);
-    if (m_ScriptBuffers == nullptr && IsScriptingRuntimeStarted())
-        __atomic_store_n(&m_ScriptBuffers, KAVRI_NEW(AudioScriptBuffers, kMemAudio)(m_KitSystem), __ATOMIC_RELEASE);
-    return m_ScriptBuffers;
 }
 
 template<class TransferFunction> void AudioManager::Transfer(TransferFunction& transfer)
@@ -193,23 +160,6 @@ void AudioManager::SetApplicationPause(bool paused)
     UpdatePauseState();
 }
 
-void AudioManager::UpdatePauseState()
-{
-    const uint64_t clock = GetDSPClock();
-    if (IsPaused())
-    {
-        if (m_PauseStartTicks == 0)
-            m_PauseStartTicks = clock;
-    }
-    else if (m_PauseStartTicks != 0)
-    {
-        m_AccumulatedPauseTicks += clock - m_PauseStartTicks;
-        m_PauseStartTicks = 0;
-    }
-    for (AudioSource* source : Snapshot(m_Sources))
-        source->UpdatePauseState();
-}
-
 uint64_t AudioManager::GetDSPClock() const
 {
     if (m_KitSystem == nullptr)
@@ -239,96 +189,6 @@ uint64_t AudioManager::ScheduledStartClock(double time, uint64_t clockNow) const
     m_KitSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
     const uint64_t ticks = uint64_t(double(rate) * std::fabs(time));
     return time > 0.0 ? m_AccumulatedPauseTicks + ticks : clockNow + ticks;
-}
-
-void AudioManager::Update()
-{
-    if (m_KitSystem == nullptr)
-        return;
-    // Mixers join here as they are built.
-    ReleaseOrphanAudioCustomFilters();
-    ProcessScheduledSources();
-    for (AudioListener* listener : Snapshot(m_Listeners))
-        listener->Update();
-    for (AudioSource* source : Snapshot(m_Sources))
-        source->Update();
-    for (AudioReverbZone* zone : Snapshot(m_ReverbZones))
-        zone->Update();
-    TimeManager* time = GetTimeManagerPtr();
-    UpdateMixers(time != nullptr ? time->GetDeltaTime() : 0.0f);
-    AudioClockRecord& record = GetAudioClockRecord();
-    int rate = 0;
-    m_KitSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
-    record.sampleRate = uint32_t(rate);
-    record.flags |= 1u;
-    m_KitSystem->update();
-    if (m_ResetRequested)
-    {
-        m_ResetRequested = false;
-        ResetSystem();
-    }
-    InvokeOnAudioConfigurationChanged();
-}
-
-void AudioManager::FixedUpdate()
-{
-    if (m_KitSystem == nullptr)
-        return;
-    for (AudioListener* listener : Snapshot(m_Listeners))
-        listener->FixedUpdate();
-    for (AudioSource* source : Snapshot(m_Sources))
-        source->FixedUpdate();
-}
-
-void AudioManager::ProcessScheduledSources()
-{
-    const uint64_t clock = GetDSPClock();
-    for (AudioSource* source : Snapshot(m_ScheduledSources))
-    {
-        if (source->m_RequestedDelay != 0.0 && source->m_Channel.IsValid())
-        {
-            const uint64_t start = ScheduledStartClock(source->m_RequestedDelay, clock);
-            source->m_Channel->setDelay(AudioKit::kDelayDspClockStart, uint32_t(start >> 32), uint32_t(start));
-            source->m_HasScheduledStartDelay = true;
-        }
-        m_Sources.push_back(source->m_ManagerNode);
-        source->UpdatePauseState();
-    }
-    m_ScheduledSources.clear();
-}
-
-void AudioManager::AddAudioSource(AudioSource& source) { m_Sources.push_back(source.m_ManagerNode); }
-
-void AudioManager::RemoveAudioSource(AudioSource& source)
-{
-    source.m_ManagerNode.RemoveFromList();
-    source.m_ScheduledNode.RemoveFromList();
-}
-
-void AudioManager::UnscheduleAudioSource(AudioSource& source) { source.m_ScheduledNode.RemoveFromList(); }
-
-void AudioManager::ScheduleAudioSource(AudioSource& source, double time)
-{
-    source.m_ScheduledNode.RemoveFromList();
-    source.m_RequestedDelay = time;
-    m_ScheduledSources.push_back(source.m_ScheduledNode);
-}
-
-void AudioManager::AddReverbZone(AudioReverbZone& zone)
-{
-    if (!zone.m_ManagerNode.IsInList())
-        m_ReverbZones.push_back(zone.m_ManagerNode);
-}
-
-void AudioManager::RemoveReverbZone(AudioReverbZone& zone) { zone.m_ManagerNode.RemoveFromList(); }
-
-void AudioManager::AddAudioListener(AudioListener& listener) { m_Listeners.push_back(listener.m_ManagerNode); }
-
-void AudioManager::RemoveAudioListener(AudioListener& listener) { listener.m_ManagerNode.RemoveFromList(); }
-
-AudioListener* AudioManager::GetActiveListener() const
-{
-    return m_Listeners.empty() ? nullptr : m_Listeners.back().GetData();
 }
 
 int AudioManager::GetAutomaticUpdateMode(Kavri::GameObject& gameObject)

@@ -115,7 +115,8 @@ public:
     // in seconds (net of pauses), a negative one a delay from `clockNow`; 0 means no delay.
     uint64_t ScheduledStartClock(double time, uint64_t clockNow) const;
 
-    // --- Component lists (entered while the components are active; walked oldest first) ---
+    // --- Component lists (entered while the components are active; walked oldest first;
+    // AudioManagerComponents.cpp) ---
     void AddAudioSource(AudioSource& source);
     // Leaves both the active and the scheduled lists.
     void RemoveAudioSource(AudioSource& source);
@@ -155,7 +156,7 @@ public:
     uint32_t GetRecordPosition(int deviceID);
     void GetDeviceCaps(int deviceID, int* minFrequency, int* maxFrequency);
 
-    // --- Frame work ---
+    // --- Frame work over the component lists (AudioManagerComponents.cpp) ---
     void Update();
     void FixedUpdate();
 

@@ -1,6 +1,6 @@
 // The audio manager's kit: start-up (memory and file hooks, output, speaker mode, format, voice
 // counts, the fixed tree of channel groups and the master unit that drives the clock record),
-// restart on configuration changes and device changes, and shutdown.
+// restart on configuration changes and device changes, the script sample arrays, and shutdown.
 //
 // Threads: the memory hooks run on every kit thread and use only the engine's thread-safe
 // allocator; the file hooks run on the threads that open sounds; the master unit's read callback
@@ -24,10 +24,12 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/Foundation/Threads/EngineMutex.h"
 #include "Runtime/Foundation/Utility/CommandLine.h"
 #include "Runtime/ObjectModel/Scripting/ScriptingHost.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileAccessor.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileOperations.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileSystemEntry.h"
 
 using namespace AudioKit;
@@ -487,6 +489,20 @@ void AudioManager::RecreateComponentKitObjects()
         listener->ApplyFilters();
     for (ListNode<AudioReverbZone>& zone : m_ReverbZones)
         zone->InitZoneReverb();
+}
+
+AudioScriptBuffers* AudioManager::GetScriptBufferManager()
+{
+    AudioScriptBuffers* buffers = __atomic_load_n(&m_ScriptBuffers, __ATOMIC_ACQUIRE);
+    if (buffers != nullptr)
+        return buffers;
+    // A filter's first block on the mixer thread may meet a reader's first call on a stream
+    // thread: one of them makes the arrays.
+    static EngineMutex s_CreationLock;
+    EngineMutex::AutoLock lock(s_CreationLock);
+    if (m_ScriptBuffers == nullptr && IsScriptingRuntimeStarted())
+        __atomic_store_n(&m_ScriptBuffers, KAVRI_NEW(AudioScriptBuffers, kMemAudio)(m_KitSystem), __ATOMIC_RELEASE);
+    return m_ScriptBuffers;
 }
 
 void AudioManager::MainThreadCleanup()

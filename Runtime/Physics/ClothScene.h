@@ -11,6 +11,10 @@ class ClothScene;
 PhysicsKit::ClothScene* GetClothScene();
 // The scene when it exists (never creates it).
 PhysicsKit::ClothScene* GetClothSceneIfExists();
+// Releases the scene itself, which then holds no cloth (ReleaseClothScene releases them first).
+void DestroyClothScene();
+
+// --- The frame's cloth work (ClothSceneUpdate.cpp) ---
 // Releases the kit cloth of every cloth in the scene, then the scene.
 void ReleaseClothScene();
 // Once per frame before rendering: skins every renderer that carries a cloth (handing the pose

@@ -481,6 +481,25 @@ void Collider::SetIgnoring(Collider* other, bool ignore)
         SetColliderPairIgnored(GetInstanceID(), other->GetInstanceID(), ignore);
 }
 
+void PhysicsManager::IgnoreCollision(Collider& a, Collider& b, bool ignore)
+{
+    if (a.GetShape() == nullptr || b.GetShape() == nullptr)
+    {
+        ErrorString("Ignore collision failed. Both colliders need to be activated when calling IgnoreCollision");
+        return;
+    }
+    if (a.IsIgnoring(&b) == ignore)
+        return;
+    if (PhysicsKit::Scene* scene = GetPhysicsScene())
+    {
+        scene->resetFiltering(*a.GetShape()->getActor());
+        if (b.GetShape()->getActor() != a.GetShape()->getActor())
+            scene->resetFiltering(*b.GetShape()->getActor());
+    }
+    a.SetIgnoring(&b, ignore);
+    b.SetIgnoring(&a, ignore);
+}
+
 template<class TransferFunction> void Collider::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);

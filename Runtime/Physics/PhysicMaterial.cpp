@@ -118,6 +118,26 @@ void PhysicMaterial::RefreshDefaultMaterial() const
         ApplyToDefaultKitMaterial();
 }
 
+// The manager's default material is a physic material's job: the manager's settings name it,
+// the material puts its values into the kit's first material.
+void PhysicsManager::SetupDefaultMaterial()
+{
+    m_CurrentDefaultMaterial = m_DefaultMaterial;
+    if (m_CurrentDefaultMaterial != nullptr)
+    {
+        m_CurrentDefaultMaterial->ApplyToDefaultKitMaterial();
+        return;
+    }
+    if (PhysicsKit::Material* first = GetDefaultKitMaterial())
+    {
+        first->setDynamicFriction(0.6f);
+        first->setStaticFriction(0.6f);
+        first->setRestitution(0);
+        first->setFrictionCombineMode(PhysicsKit::CombineMode::kAverage);
+        first->setRestitutionCombineMode(PhysicsKit::CombineMode::kAverage);
+    }
+}
+
 namespace
 {
 float CheckedFriction(const PhysicMaterial& material, const char* field, float value)

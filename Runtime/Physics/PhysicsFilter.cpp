@@ -6,7 +6,6 @@
 #include "External/PhysicsKit/KitPhysics.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
-#include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 
 namespace
@@ -121,23 +120,4 @@ void PhysicsManager::IgnoreLayerCollision(int a, int b, bool ignore)
         m_LayerCollisionMatrix[b] |= 1u << a;
     }
     RefilterLayers(a, b);
-}
-
-void PhysicsManager::IgnoreCollision(Collider& a, Collider& b, bool ignore)
-{
-    if (a.GetShape() == nullptr || b.GetShape() == nullptr)
-    {
-        ErrorString("Ignore collision failed. Both colliders need to be activated when calling IgnoreCollision");
-        return;
-    }
-    if (a.IsIgnoring(&b) == ignore)
-        return;
-    if (PhysicsKit::Scene* scene = GetPhysicsScene())
-    {
-        scene->resetFiltering(*a.GetShape()->getActor());
-        if (b.GetShape()->getActor() != a.GetShape()->getActor())
-            scene->resetFiltering(*b.GetShape()->getActor());
-    }
-    a.SetIgnoring(&b, ignore);
-    b.SetIgnoring(&a, ignore);
 }

@@ -1,86 +1,15 @@
+// The physics manager's settings. The kit's objects and their life (start-up, the scene made
+// afresh, shutdown) are in PhysicsKitLifetime.cpp, the default material in PhysicMaterial.cpp:
+// this file includes none of the physics components, which include it.
 #include "Runtime/Physics/PhysicsManager.h"
-#include "Runtime/Physics/VehicleRegistry.h"
-#include "Runtime/Physics/ClothScene.h"
 #include "External/PhysicsKit/KitPhysics.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
-#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
-#include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
-#include "Runtime/Physics/Collider.h"
-#include "Runtime/Physics/PhysicMaterial.h"
-#include "Runtime/Physics/PhysicsContacts.h"
-#include "Runtime/Physics/PhysicsFilter.h"
-#include "Runtime/Physics/MeshCooking.h"
-#include "Runtime/Physics/PhysicsKitServices.h"
-#include "Runtime/Physics/PhysicsRaycastInterface.h"
-#include "Runtime/SerializationTransfer/SafeBinaryRead/AllowNameConversions.h"
 #include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 
-namespace
-{
-struct PhysicsKitObjects
-{
-    PhysicsKit::Foundation* foundation = nullptr;
-    PhysicsKit::Physics* sdk = nullptr;
-    PhysicsKit::Scene* scene = nullptr;
-    PhysicsKit::Material* defaultMaterial = nullptr;
-    PhysicsKit::Material* frictionlessMaterial = nullptr;
-};
-PhysicsKitObjects s_Kit;
-
-const Vector3f kDefaultGravity(0, -9.81f, 0);
-
-// The main scene, created at start-up; the two kit materials are made with it (or reset).
-void CreateMainScene(bool adaptiveForce)
-{
-    PhysicsKit::SceneDesc desc;
-    desc.scale = s_Kit.sdk->getTolerancesScale();
-    desc.gravity = PhysicsKit::Vec3(kDefaultGravity.x, kDefaultGravity.y, kDefaultGravity.z);
-    desc.cpuDispatcher = &GetPhysicsCpuDispatcher();
-    desc.filterShader = &PhysicsFilterShader;
-    desc.simulationEventCallback = &GetPhysicsEventRecorder();
-    desc.flags = PhysicsKit::kSceneEnableCCD | (adaptiveForce ? PhysicsKit::kSceneAdaptiveForce : 0u);
-    s_Kit.scene = s_Kit.sdk->createScene(desc);
-    if (s_Kit.scene != nullptr)
-        CreateVehicleRegistry(*s_Kit.scene);
-    if (s_Kit.defaultMaterial == nullptr)
-        s_Kit.defaultMaterial = s_Kit.sdk->createMaterial(1, 1, 0.01f);
-    else
-    {
-        s_Kit.defaultMaterial->setStaticFriction(1);
-        s_Kit.defaultMaterial->setDynamicFriction(1);
-        s_Kit.defaultMaterial->setRestitution(0.01f);
-    }
-    if (s_Kit.frictionlessMaterial == nullptr)
-        s_Kit.frictionlessMaterial = s_Kit.sdk->createMaterial(0, 0, 1);
-    s_Kit.frictionlessMaterial->setFlag(PhysicsKit::kMaterialDisableFriction, true);
-}
-
-std::vector<PhysicMaterial*> LoadedPhysicMaterials()
-{
-    std::vector<Object*> objects;
-    Object::FindObjectsOfType(ClassID(PhysicMaterial), &objects);
-    std::vector<PhysicMaterial*> materials;
-    for (Object* object : objects)
-        materials.push_back(static_cast<PhysicMaterial*>(object));
-    return materials;
-}
-} // namespace
-
-PhysicsKit::Physics* GetPhysicsSDK() { return s_Kit.sdk; }
-PhysicsKit::Scene* GetPhysicsScene() { return s_Kit.scene; }
-bool IsPhysicsKitUp() { return s_Kit.sdk != nullptr; }
-
-PhysicsKit::Material* GetDefaultKitMaterial()
-{
-    if (s_Kit.sdk == nullptr)
-        return nullptr;
-    PhysicsKit::Material* first = nullptr;
-    s_Kit.sdk->getMaterials(&first, 1, 0);
-    return first;
-}
+const Vector3f kDefaultPhysicsGravity(0, -9.81f, 0);
 
 PhysicsManager* GetPhysicsManagerPtr()
 {
@@ -89,87 +18,8 @@ PhysicsManager* GetPhysicsManagerPtr()
 
 PhysicsManager& GetPhysicsManager() { return *GetPhysicsManagerPtr(); }
 
-void PhysicsManager::InitializeClass()
-{
-    PublishPhysicsRaycastInterface();
-    RegisterAllowNameConversion("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
-    s_Kit.foundation =
-        PhysicsKit::CreateFoundation(PhysicsKit::kKitVersion, GetPhysicsAllocator(), GetPhysicsErrorReporter());
-    if (s_Kit.foundation == nullptr)
-    {
-        DebugStringToFile("Couldn't load physics", 0, __FILE__, __LINE__, 0x8011);
-        return;
-    }
-    s_Kit.sdk = PhysicsKit::CreatePhysics(PhysicsKit::kKitVersion, *s_Kit.foundation, PhysicsKit::TolerancesScale());
-    if (s_Kit.sdk == nullptr)
-    {
-        DebugStringToFile("Couldn't load physics", 0, __FILE__, __LINE__, 0x8011);
-        return;
-    }
-    CreateMainScene(false);
-    CallbackArray& afterSceneUnloaded = GlobalCallbacks::Get().afterSceneUnloaded;
-    if (!afterSceneUnloaded.IsRegistered(&RecreateSceneIfEmpty))
-        afterSceneUnloaded.Register(&RecreateSceneIfEmpty);
-}
-
-void PhysicsManager::RecreateSceneIfEmpty()
-{
-    if (s_Kit.sdk == nullptr || s_Kit.scene == nullptr)
-        return;
-    s_Kit.scene->fetchResults(true);
-    if (s_Kit.scene->getNbActors(PhysicsKit::kActorTypeRigidStatic | PhysicsKit::kActorTypeRigidDynamic) != 0)
-        return;
-    const std::vector<PhysicMaterial*> materials = LoadedPhysicMaterials();
-    for (PhysicMaterial* material : materials)
-        material->ReleaseKitMaterial();
-    ReleaseVehicles();
-    s_Kit.scene->release();
-    s_Kit.scene = nullptr;
-    if (PhysicsManager* manager = GetPhysicsManagerPtr())
-        manager->ForgetCollisionRecords();
-    PhysicsManager* manager = GetPhysicsManagerPtr();
-    CreateMainScene(manager != nullptr && manager->GetEnableAdaptiveForce());
-    for (PhysicMaterial* material : materials)
-        material->AwakeFromLoad(kDefaultAwakeFromLoad);
-    if (manager != nullptr)
-        manager->AwakeFromLoad(kDefaultAwakeFromLoad);
-}
-
-void PhysicsManager::CleanupClass()
-{
-    WithdrawPhysicsRaycastInterface();
-    ReleasePhysicsCooking();
-    ReleaseClothScene();
-    if (s_Kit.sdk == nullptr)
-    {
-        if (s_Kit.foundation != nullptr)
-            s_Kit.foundation->release();
-        s_Kit = PhysicsKitObjects();
-        return;
-    }
-    GlobalCallbacks::Get().afterSceneUnloaded.Unregister(&RecreateSceneIfEmpty);
-    for (PhysicMaterial* material : LoadedPhysicMaterials())
-        material->ReleaseKitMaterial();
-    // Meshes outlive the kit: their shared cooked meshes go back while the kit's allocator exists.
-    std::vector<Object*> meshes;
-    Object::FindObjectsOfType(ClassID(Mesh), &meshes);
-    for (Object* mesh : meshes)
-        static_cast<Mesh*>(mesh)->ReleaseCollisionMeshes();
-    if (s_Kit.scene != nullptr)
-    {
-        s_Kit.scene->fetchResults(true);
-        ReleaseVehicles();
-        s_Kit.scene->release();
-        if (PhysicsManager* manager = GetPhysicsManagerPtr())
-            manager->ForgetCollisionRecords();
-    }
-    s_Kit.sdk->release();
-    s_Kit.foundation->release();
-    s_Kit = PhysicsKitObjects();
-}
-
 PhysicsManager::PhysicsManager(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode), m_Gravity(kDefaultGravity), m_SleepThreshold(0.005f), m_DefaultContactOffset(0.01f),
+    : Super(label, mode), m_Gravity(kDefaultPhysicsGravity), m_SleepThreshold(0.005f), m_DefaultContactOffset(0.01f),
       m_BounceThreshold(2), m_RaycastsHitTriggers(true), m_EnableAdaptiveForce(false), m_TransformMessagesEnabled(true),
       m_InterpolatingPoses(false), m_CurrentDefaultMaterial(nullptr), m_SolverIterationCount(6),
       m_LayerCollisionMatrix(32, 0xFFFFFFFFu), m_SimulatedTime(0), m_RigidbodyRegistered(false)
@@ -200,8 +50,8 @@ void PhysicsManager::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
     if (!IsPhysicsKitUp())
         return;
-    s_Kit.scene->setGravity(PhysicsKit::Vec3(m_Gravity.x, m_Gravity.y, m_Gravity.z));
-    s_Kit.scene->setBounceThresholdVelocity(m_BounceThreshold);
+    GetPhysicsScene()->setGravity(PhysicsKit::Vec3(m_Gravity.x, m_Gravity.y, m_Gravity.z));
+    GetPhysicsScene()->setBounceThresholdVelocity(m_BounceThreshold);
     if (GetPhysicsManagerPtr() == this)
         SetupDefaultMaterial();
 }
@@ -211,28 +61,10 @@ void PhysicsManager::Reset()
     Super::Reset();
     if (!IsPhysicsKitUp())
         return;
-    m_Gravity = kDefaultGravity;
+    m_Gravity = kDefaultPhysicsGravity;
     m_BounceThreshold = 2;
     m_LayerCollisionMatrix.resize(32, 0xFFFFFFFFu);
     m_SolverIterationCount = 6;
-}
-
-void PhysicsManager::SetupDefaultMaterial()
-{
-    m_CurrentDefaultMaterial = m_DefaultMaterial;
-    if (m_CurrentDefaultMaterial != nullptr)
-    {
-        m_CurrentDefaultMaterial->ApplyToDefaultKitMaterial();
-        return;
-    }
-    if (PhysicsKit::Material* first = GetDefaultKitMaterial())
-    {
-        first->setDynamicFriction(0.6f);
-        first->setStaticFriction(0.6f);
-        first->setRestitution(0);
-        first->setFrictionCombineMode(PhysicsKit::CombineMode::kAverage);
-        first->setRestitutionCombineMode(PhysicsKit::CombineMode::kAverage);
-    }
 }
 
 void PhysicsManager::SetGravity(const Vector3f& gravity)
@@ -240,9 +72,9 @@ void PhysicsManager::SetGravity(const Vector3f& gravity)
     if (gravity == m_Gravity)
         return;
     m_Gravity = gravity;
-    if (s_Kit.scene == nullptr)
+    if (GetPhysicsScene() == nullptr)
         return;
-    s_Kit.scene->setGravity(PhysicsKit::Vec3(gravity.x, gravity.y, gravity.z));
+    GetPhysicsScene()->setGravity(PhysicsKit::Vec3(gravity.x, gravity.y, gravity.z));
     WakeAllBodies();
 }
 
@@ -251,7 +83,7 @@ void PhysicsManager::SetBounceThreshold(float threshold)
     if (!IsPhysicsKitUp() || threshold == m_BounceThreshold)
         return;
     m_BounceThreshold = threshold;
-    s_Kit.scene->setBounceThresholdVelocity(threshold);
+    GetPhysicsScene()->setBounceThresholdVelocity(threshold);
 }
 
 void PhysicsManager::SetSleepThreshold(float threshold)

@@ -45,6 +45,9 @@ typedef List<RigidbodyDepthLink> RigidbodyDepthBucket;
 
 constexpr int kRigidbodyDepthBuckets = 64;
 
+// The gravity of a new manager, and of the main scene until a manager's settings reach it.
+extern const Vector3f kDefaultPhysicsGravity;
+
 class PhysicsManager : public GlobalGameManager
 {
     REGISTER_CLASS(PhysicsManager, GlobalGameManager)
@@ -54,7 +57,7 @@ public:
     PhysicsManager(MemLabelId label, ObjectCreationMode mode);
     ~PhysicsManager() override;
 
-    // Kit start-up and shutdown.
+    // Kit start-up and shutdown (PhysicsKitLifetime.cpp).
     static void InitializeClass();
     static void CleanupClass();
     // Run after a scene load destroyed the previous scene's objects: a scene left without any
@@ -86,13 +89,13 @@ public:
     bool GetIgnoreLayerCollision(int a, int b) const;
     // Changes the matrix both ways and filters the affected dynamic actors again.
     void IgnoreLayerCollision(int a, int b, bool ignore);
-    // Both colliders need shapes (else logged, nothing changes).
+    // Both colliders need shapes (else logged, nothing changes; Collider.cpp).
     void IgnoreCollision(Collider& a, Collider& b, bool ignore);
     PPtr<PhysicMaterial> GetDefaultMaterialReference() const { return m_DefaultMaterial; }
     void SetDefaultMaterialReference(PPtr<PhysicMaterial> material) { m_DefaultMaterial = material; }
 
     // The material in use as the default (null when m_DefaultMaterial does not resolve); its
-    // values, or 0.6 / 0.6 / 0, are copied into the kit's first material.
+    // values, or 0.6 / 0.6 / 0, are copied into the kit's first material (PhysicMaterial.cpp).
     void SetupDefaultMaterial();
     PhysicMaterial* GetCurrentDefaultMaterial() const { return m_CurrentDefaultMaterial; }
 
@@ -183,7 +186,7 @@ private:
 PhysicsManager* GetPhysicsManagerPtr();
 PhysicsManager& GetPhysicsManager();
 
-// The kit's objects; null while the kit is down.
+// The kit's objects (PhysicsKitLifetime.cpp); null while the kit is down.
 PhysicsKit::Physics* GetPhysicsSDK();
 PhysicsKit::Scene* GetPhysicsScene();
 // The SDK's first material: the kit's default material.

@@ -41,7 +41,7 @@ public:
     Vector3f GetGravity() override
     {
         const PhysicsManager* manager = GetPhysicsManagerPtr();
-        return manager != nullptr ? manager->GetGravity() : Vector3f(0, -9.81f, 0);
+        return manager != nullptr ? manager->GetGravity() : kDefaultPhysicsGravity;
     }
     void SetCapsuleColliderHeight(CapsuleCollider& collider, float height) override { collider.SetHeight(height); }
     // The managed classes are the scripting host's: it converts the record.

@@ -1,15 +1,13 @@
 // The frame's physics hooks: the pre-step, the simulation step with the pose write-back in
 // depth order, and the interpolation between steps.
-#include <atomic>
 #include "External/PhysicsKit/KitPhysics.h"
-#include "Runtime/Foundation/Jobs/JobQueue.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
-#include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Messages/MessageData.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Physics/PhysicsInterpolation.h"
+#include "Runtime/Physics/PhysicsKitStep.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/VehicleRegistry.h"
 #include "Runtime/Physics/PhysicsMath.h"
@@ -18,28 +16,6 @@
 
 namespace
 {
-// The task that ends a step; whoever runs it sets the flag the main thread polls.
-class StepCompletionTask : public PhysicsKit::LightCpuTask
-{
-public:
-    void run() override { m_Done.store(true, std::memory_order_release); }
-    // It has no continuation, and once done the main thread may prepare it for the next step:
-    // its release leaves its members alone.
-    void release() override {}
-    const char* getName() const override { return "Completion Task"; }
-    bool IsDone() const { return m_Done.load(std::memory_order_acquire); }
-    void Prepare(PhysicsKit::TaskManager& manager)
-    {
-        m_Done.store(false);
-        setContinuation(manager, nullptr);
-    }
-
-private:
-    std::atomic<bool> m_Done{false};
-};
-
-StepCompletionTask s_MainCompletionTask;
-
 Transform* BodyTransform(Rigidbody& body)
 {
     return body.GetGameObjectPtr() != nullptr ? body.GetGameObject().QueryComponent<Transform>() : nullptr;
@@ -90,16 +66,8 @@ void PhysicsManager::SimulateStep(float dt)
     }
 
     UpdateVehicles(dt);
-    s_MainCompletionTask.Prepare(scene->getTaskManager());
-    if (scene->simulate(dt, &s_MainCompletionTask))
-    {
-        s_MainCompletionTask.removeReference();
-        // The main thread helps the workers until the step's last task has run.
-        while (!s_MainCompletionTask.IsDone())
-            if (!ExecuteOneJobQueueJob())
-                Thread::Sleep(0);
+    if (RunKitStep(*scene, dt))
         scene->fetchResults(true);
-    }
     m_SimulatedTime += dt;
 
     WriteBackPoses();

@@ -1,7 +1,4 @@
 #include "Runtime/Physics/Rigidbody.h"
-#include "External/PhysicsKit/KitVehicle.h"
-#include "Runtime/Physics/VehicleRegistry.h"
-#include "Runtime/Physics/WheelCollider.h"
 #include <vector>
 #include "External/PhysicsKit/KitPhysics.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
@@ -10,7 +7,6 @@
 #include "Runtime/ObjectModel/Messages/MessageData.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
-#include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicsMath.h"
 
 namespace
@@ -38,19 +34,6 @@ int TransformDepth(const Transform& transform)
     return depth;
 }
 
-// Collects the colliders whose shapes are on the actor, then lets each release its shape.
-std::vector<Collider*> ReleaseColliderShapes(PhysicsKit::RigidDynamic& actor)
-{
-    std::vector<PhysicsKit::Shape*> shapes(actor.getNbShapes());
-    actor.getShapes(shapes.data(), static_cast<uint32_t>(shapes.size()));
-    std::vector<Collider*> colliders;
-    for (PhysicsKit::Shape* shape : shapes)
-        if (auto* collider = static_cast<Collider*>(shape->userData))
-            colliders.push_back(collider);
-    for (Collider* collider : colliders)
-        collider->CleanupShape();
-    return colliders;
-}
 } // namespace
 
 Rigidbody::Rigidbody(MemLabelId label, ObjectCreationMode mode)
@@ -61,53 +44,9 @@ Rigidbody::Rigidbody(MemLabelId label, ObjectCreationMode mode)
 {
 }
 
-void Rigidbody::SetVehicle(PhysicsKit::VehicleNoDrive* vehicle, PhysicsKit::WheelQueryResult* results,
-                           uint32_t resultCount)
-{
-    if (results != m_WheelQueryResults)
-        delete[] m_WheelQueryResults;
-    m_Vehicle = vehicle;
-    m_WheelQueryResults = results;
-    m_WheelQueryResultCount = resultCount;
-}
-
-void Rigidbody::ForgetVehicle()
-{
-    std::vector<WheelCollider*> wheels = VehicleWheels();
-    m_Vehicle = nullptr;
-    m_VehicleIndex = -1;
-    for (WheelCollider* wheel : wheels)
-        wheel->CleanupShape();
-}
-
-std::vector<WheelCollider*> Rigidbody::VehicleWheels() const
-{
-    std::vector<WheelCollider*> wheels;
-    if (m_Vehicle == nullptr)
-        return wheels;
-    for (uint32_t slot = 0; slot < m_Vehicle->getNbWheels(); ++slot)
-        if (auto* wheel = static_cast<WheelCollider*>(m_Vehicle->dynData().getUserData(slot)))
-            wheels.push_back(wheel);
-    return wheels;
-}
-
-void Rigidbody::UpdateWheels()
-{
-    if (m_Vehicle != nullptr && m_Actor != nullptr)
-        WheelCollider::UpdateSprungMasses(*this, *m_Vehicle, m_Actor->getMass());
-}
-
 Rigidbody::~Rigidbody()
 {
-    // Wheels still attached forget this body (the last one frees the vehicle).
-    for (WheelCollider* wheel : VehicleWheels())
-        wheel->CleanupShape();
-    if (m_Vehicle != nullptr)
-    {
-        RemoveVehicle(m_VehicleIndex);
-        m_Vehicle->free();
-    }
-    delete[] m_WheelQueryResults;
+    ReleaseVehicle();
     m_DepthLink.RemoveFromList();
     if (m_InterpolationNode != nullptr)
     {
@@ -194,21 +133,12 @@ void Rigidbody::Release(bool recreateColliders)
 {
     if (m_Actor != nullptr)
     {
-        // The wheels give up their slots first (the last one frees the vehicle).
-        std::vector<WheelCollider*> wheels = VehicleWheels();
-        for (WheelCollider* wheel : wheels)
-            wheel->CleanupShape();
-        std::vector<Collider*> colliders = ReleaseColliderShapes(*m_Actor);
+        const std::vector<Collider*> detached = DetachColliders();
         m_Actor->release(); // leaves the scene first, waking what it touched
         m_Actor = nullptr;
         m_InScene = false;
         if (recreateColliders)
-        {
-            for (Collider* collider : colliders)
-                collider->RecreateExcluding(this);
-            for (WheelCollider* wheel : wheels)
-                wheel->RecreateExcluding(this);
-        }
+            ReattachColliders(detached);
         if (m_InterpolationNode != nullptr)
         {
             m_InterpolationNode->link.RemoveFromList();
@@ -385,20 +315,6 @@ void Rigidbody::SetIsKinematic(bool kinematic)
     m_SkipPoseWriteBack = false;
     if (!m_IsKinematic && m_InScene)
         m_Actor->wakeUp();
-}
-
-void Rigidbody::RecreateColliders()
-{
-    if (m_Actor == nullptr)
-        return;
-    std::vector<PhysicsKit::Shape*> shapes(m_Actor->getNbShapes());
-    m_Actor->getShapes(shapes.data(), static_cast<uint32_t>(shapes.size()));
-    std::vector<Collider*> colliders;
-    for (PhysicsKit::Shape* shape : shapes)
-        if (auto* collider = static_cast<Collider*>(shape->userData))
-            colliders.push_back(collider);
-    for (Collider* collider : colliders)
-        collider->ReCreate();
 }
 
 void Rigidbody::SetCollisionDetectionMode(int mode)

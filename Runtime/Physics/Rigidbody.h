@@ -4,7 +4,8 @@
 // body of their own put their shapes on it. Settings are stored first and pushed to the actor
 // while it exists. Rigidbody.cpp holds the life cycle and settings, RigidbodyMass.cpp the mass
 // properties and constraints, RigidbodyMotion.cpp velocities, poses and forces,
-// RigidbodyPoints.cpp the bounds' closest point, point velocities and explosion forces.
+// RigidbodyPoints.cpp the bounds' closest point, point velocities and explosion forces,
+// RigidbodyAttachments.cpp the colliders and wheels on the actor and the wheels' vehicle.
 #include <cstdint>
 #include <vector>
 #include "Runtime/Foundation/Math/Quaternion.h"
@@ -50,6 +51,8 @@ enum RigidbodyForceMode
 float ClampRigidbodyMass(float mass);
 
 struct AnimatorMoveData;
+class Collider;
+class WheelCollider;
 class Rigidbody : public Kavri::Component
 {
     REGISTER_SEALED_CLASS(Rigidbody, Kavri::Component)
@@ -180,9 +183,20 @@ public:
 private:
     void SuspendInterpolation();
     void BroadcastForceRecreateCollider();
+    // --- The colliders and wheels on the actor (RigidbodyAttachments.cpp) ---
+    // The colliders whose shapes are on the actor.
+    std::vector<Collider*> CollidersOnActor() const;
+    // Takes every shape off the actor: the wheels give up their slots (the last one frees the
+    // vehicle), then the colliders release their shapes. Gives the colliders, then the wheels.
+    std::vector<Collider*> DetachColliders();
+    // Each detached collider builds its shape again, on another body than this one.
+    void ReattachColliders(const std::vector<Collider*>& detached);
     // The colliders whose shapes are on the actor build them again (their filter words and the
     // actor's continuous detection follow the body's settings).
     void RecreateColliders();
+    // The destruction's part: the wheels drop their slots, the vehicle leaves the registry and
+    // is freed with its result array.
+    void ReleaseVehicle();
     // Refuses (logs) a value that is not finite.
     bool CheckFinite(const Vector3f& value, const char* what) const;
 
@@ -211,5 +225,5 @@ private:
     // The wheels' offsets and sprung masses follow the mass and the centre of mass.
     void UpdateWheels();
     // The wheel colliders with a slot in the vehicle, in slot order.
-    std::vector<class WheelCollider*> VehicleWheels() const;
+    std::vector<WheelCollider*> VehicleWheels() const;
 };

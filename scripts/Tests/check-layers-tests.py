@@ -7,6 +7,7 @@ Low, a program "top" declared by hand on Mid and Side, the test support on Low, 
 that is not checked, and the status page showing the library graph. The status page's copy of
 the graph is checked on the declared tree alone (a cycle leaves no graph to compare)."""
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -146,10 +147,36 @@ STATUS_CASES = [
       '"<!-- check-layers: end of the library graph -->"']),
 ]
 
+# Include circles: Mid's Mid and Ring include each other through their sources (one circle of two
+# units, a unit being a header with its source), Low's A, B and C in a round of three, and Low's
+# test folder a round of its own (its files belong to the test program, not to Low). A source
+# including its own header and includes across libraries join no circle. The script's own
+# ceilings pass these; the lower ones below do not.
+CIRCLES = {
+    "Mid/Ring.h": "",
+    "Mid/Ring.cpp": '#include "Mid/Ring.h"\n#include "Mid/Mid.h"\n',
+    "Mid/Mid.cpp": '#include "Mid/Mid.h"\n#include "Mid/Ring.h"\n',
+    "Low/A.h": '#include "Low/B.h"\n',
+    "Low/B.h": "",
+    "Low/B.cpp": '#include "Low/C.h"\n',
+    "Low/C.h": "",
+    "Low/C.cpp": '#include "Low/A.h"\n#include "Low/Low.h"\n',
+    "Low/Tests/LowFixture.h": '#include "Low/Low.h"\n#include "Low/A.h"\n#include "Low/Tests/LowHelpers.h"\n',
+    "Low/Tests/LowHelpers.h": "",
+    "Low/Tests/LowHelpers.cpp": '#include "Low/Tests/LowHelpers.h"\n#include "Low/Tests/LowFixture.h"\n',
+}
+CIRCLE_LINES = ["check-layers:    1 circles in Low, the largest 3 units",
+                "check-layers:    1 circles in LowTests, the largest 2 units",
+                "check-layers:    1 circles in Mid, the largest 2 units"]
+CIRCLE_CEILINGS = '{"circles": 1, "largest": 2, "largest outside Mono": 2}'
+CIRCLE_FAULTS = ["scripts/check-layers.sh: include circles: circles 3, past its ceiling 1",
+                 "scripts/check-layers.sh: include circles: largest 3, past its ceiling 2",
+                 "scripts/check-layers.sh: include circles: largest outside Mono 3, past its ceiling 2"]
 
-def run_check(files, *arguments):
-    """Writes the files into a fresh git tree with the checker; its exit code, fault lines and
-    whole output."""
+
+def run_check(files, *arguments, ceilings=None):
+    """Writes the files into a fresh git tree with the checker (its circle ceilings replaced when
+    given); its exit code, fault lines and whole output."""
     folder = tempfile.mkdtemp(prefix="kavri-check-layers-")
     try:
         for path, text in files.items():
@@ -157,7 +184,12 @@ def run_check(files, *arguments):
             with open(os.path.join(folder, path), "w", encoding="utf-8") as stream:
                 stream.write(text)
         os.makedirs(os.path.join(folder, "scripts"))
-        shutil.copy(CHECKER, os.path.join(folder, "scripts", "check-layers.sh"))
+        with open(CHECKER, encoding="utf-8") as stream:
+            checker = stream.read()
+        if ceilings is not None:
+            checker = re.sub(r"^CIRCLE_CEILINGS = .*$", "CIRCLE_CEILINGS = " + ceilings, checker, flags=re.M)
+        with open(os.path.join(folder, "scripts", "check-layers.sh"), "w", encoding="utf-8") as stream:
+            stream.write(checker)
         subprocess.run(["git", "init", "-q", folder], check=True)
         result = subprocess.run(["bash", os.path.join(folder, "scripts", "check-layers.sh"), *arguments],
                                 capture_output=True, text=True)
@@ -229,9 +261,19 @@ def main():
     if status != 0 or output != shown:
         failures.append(f"--graph should print the status page's graph with its markers, not (exit {status}):\n{output}")
 
+    status, faults, output = run_check(dict(TREE, **CIRCLES))
+    circle_lines = [line for line in output.splitlines() if " circles in " in line]
+    if status != 0 or faults or circle_lines != CIRCLE_LINES:
+        failures.append("the circles should be listed as\n  " + "\n  ".join(CIRCLE_LINES) +
+                        f"\nand pass their ceilings, but the check says (exit {status}):\n{output}")
+    status, faults, output = run_check(dict(TREE, **CIRCLES), ceilings=CIRCLE_CEILINGS)
+    if status != 1 or faults != CIRCLE_FAULTS:
+        failures.append("circles past lower ceilings should fail with\n  " + "\n  ".join(CIRCLE_FAULTS) +
+                        f"\nbut the check says (exit {status}):\n{output}")
+
     for failure in failures:
         print(failure)
-    print(f"check-layers-tests: {len(CASES) + len(STATUS_CASES) + 4} cases, {len(failures)} failure(s)")
+    print(f"check-layers-tests: {len(CASES) + len(STATUS_CASES) + 6} cases, {len(failures)} failure(s)")
     return 1 if failures else 0
 
 

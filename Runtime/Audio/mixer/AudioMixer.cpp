@@ -211,6 +211,13 @@ int AudioMixer::GetStartSnapshotIndex()
     return start != nullptr ? GetSnapshotIndex(*start) : 0;
 }
 
+// A snapshot's transition is its mixer's (AudioMixerGroup.cpp does not reach the mixer).
+void AudioMixerSnapshot::TransitionTo(float time)
+{
+    if (AudioMixer* mixer = m_AudioMixer)
+        mixer->TransitionToSnapshot(*this, time);
+}
+
 void AudioMixer::TransitionToSnapshot(const AudioMixerSnapshot& snapshot, float time)
 {
     if (!EnsureRuntime())

@@ -1,5 +1,4 @@
 #include "Runtime/Audio/mixer/AudioMixerGroup.h"
-#include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Audio/mixer/AudioMixerConstantTransfer.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 
@@ -27,12 +26,6 @@ void AudioMixerSnapshot::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
     if ((mode & kCreatedFromCodeAwakeFromLoad) != 0)
         m_SnapshotID.Init();
-}
-
-void AudioMixerSnapshot::TransitionTo(float time)
-{
-    if (AudioMixer* mixer = m_AudioMixer)
-        mixer->TransitionToSnapshot(*this, time);
 }
 
 template<class TransferFunction> void AudioMixerSnapshot::Transfer(TransferFunction& transfer)

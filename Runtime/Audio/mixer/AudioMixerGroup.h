@@ -33,7 +33,7 @@ class AudioMixerSnapshot : public NamedObject
 public:
     AudioMixerSnapshot(MemLabelId label, ObjectCreationMode mode);
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
-    // Moves the snapshot's mixer towards it over `time` seconds.
+    // Moves the snapshot's mixer towards it over `time` seconds (AudioMixer.cpp).
     void TransitionTo(float time);
 
     PPtr<AudioMixer> m_AudioMixer;

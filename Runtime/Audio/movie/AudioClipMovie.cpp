@@ -1,7 +1,5 @@
 // The sound track of a movie in its audio clip: the link to the movie, the queue its decoder
 // fills, and the channels that play it.
-#include "Runtime/Audio/movie/AudioClipMovie.h"
-
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/movie/MoviePlayback.h"
 #include "Runtime/Audio/movie/MovieSound.h"
@@ -48,9 +46,9 @@ void AudioClip::ClearQueue()
         queue->Clear();
 }
 
-SoundChannel CreateMovieChannel(AudioClip& clip, bool paused)
+SoundChannel AudioClip::CreateMovieChannel(bool paused)
 {
-    AudioClipLegacyData* legacy = clip.GetLegacyData();
+    AudioClipLegacyData* legacy = m_LegacyData;
     if (legacy == nullptr || legacy->m_MoviePlayback == nullptr || legacy->m_MovieQueue == nullptr)
         return SoundChannel();
     legacy->m_MovieQueue->Clear();

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include "Runtime/Audio/AudioErrorCheck.h"
 #include "Runtime/Audio/AudioManager.h"
-#include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 
 using namespace AudioKit;
@@ -149,8 +148,14 @@ SoundChannelInstance::SoundChannelInstance(const SoundHandle& sound, bool paused
       m_UserData(SoundUserDataGeneric::Make(kChannelTypeName, this)), m_KitChannel(nullptr), m_SoundHandle(sound),
       m_BaseFrequency(1.0f), m_StopRequested(false), m_Shared(SharedReference::Create(this, MemLabelId(kMemAudioId)))
 {
-    if (SoundManager* manager = GetSoundManagerPtr())
-        manager->GetChannels().push_back(m_ManagerNode);
+    if (GetSoundManagerPtr() != nullptr)
+        ManagedChannels().push_back(m_ManagerNode);
+}
+
+List<ListNode<SoundChannelInstance>>& SoundChannelInstance::ManagedChannels()
+{
+    static List<ListNode<SoundChannelInstance>> s_Channels;
+    return s_Channels;
 }
 
 SoundChannelInstance::~SoundChannelInstance()

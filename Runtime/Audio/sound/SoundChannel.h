@@ -146,7 +146,11 @@ public:
 
     ListNode<SoundChannelInstance> m_SoundNode;   // the sound instance's channels
     ListNode<SoundChannelInstance> m_QueueNode;   // the sound instance's queue while it loads
-    ListNode<SoundChannelInstance> m_ManagerNode; // the sound manager's channels
+    ListNode<SoundChannelInstance> m_ManagerNode; // in ManagedChannels()
+
+    // The channels the sound manager updates every frame: each instance made while a sound
+    // manager exists, until it ends or that manager goes.
+    static List<ListNode<SoundChannelInstance>>& ManagedChannels();
 
 private:
     AudioKit::Result SetPosition(ParameterBuffer::Parameter parameter, uint32_t position);

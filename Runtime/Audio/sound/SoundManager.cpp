@@ -1,4 +1,5 @@
 #include "Runtime/Audio/sound/SoundManager.h"
+#include "Runtime/Audio/sound/SoundChannel.h"
 #include <chrono>
 #include <thread>
 #include "Runtime/Audio/AudioErrorCheck.h"
@@ -42,7 +43,7 @@ SoundManager::~SoundManager()
         }
     }
     FlushDisposedSounds();
-    m_Channels.clear();
+    SoundChannelInstance::ManagedChannels().clear();
     m_PendingSounds.clear();
     m_Sounds.clear();
     m_DisposedSounds.clear();
@@ -174,7 +175,8 @@ bool SoundManager::AwaitLoading(SoundHandle::Instance* instance)
 
 void SoundManager::UpdateChannels()
 {
-    for (auto it = m_Channels.begin(); it != m_Channels.end();)
+    List<ListNode<SoundChannelInstance>>& channels = SoundChannelInstance::ManagedChannels();
+    for (auto it = channels.begin(); it != channels.end();)
     {
         SoundChannelInstance* channel = (it++)->GetData();
         channel->Update();
@@ -251,37 +253,6 @@ void SoundManager::DynamicUnload(SoundHandle::Instance* instance)
         related = next;
     }
     DisposeSound(instance);
-}
-
-void SoundManager::RegisterModifiedClip(AudioClip& clip)
-{
-    clip.m_ModifiedClipNode.RemoveFromList();
-    m_ModifiedClips.push_back(clip.m_ModifiedClipNode);
-}
-
-void SoundManager::UnloadDynamicClip(AudioClip& clip)
-{
-    if (SoundHandle::Instance* instance = clip.m_Sound.GetInstance())
-    {
-        clip.m_Sound.Release();
-        DynamicUnload(instance);
-    }
-    clip.m_ModifiedClipNode.RemoveFromList();
-}
-
-void SoundManager::OnExitPlayMode()
-{
-    LoopGuard guard(kSoundManagerSource, __LINE__);
-    while (!m_ModifiedClips.empty())
-    {
-        guard.Check();
-        AudioClip& clip = *m_ModifiedClips.front().GetData();
-        clip.m_ModifiedClipNode.RemoveFromList();
-        if (clip.m_LoadedOnRequest && !clip.m_PreloadAudioData)
-            clip.UnloadAudioData();
-        else
-            clip.ReloadFromDisk();
-    }
 }
 
 void SoundManager::OnExitPlayModeStatic()

@@ -3,9 +3,9 @@
 // kit's create call), follows sounds opened without blocking, starts channels asked for while a
 // sound loaded, and releases sounds once nothing refers to them. Owned by the audio manager:
 // made at every kit start, destroyed at every kit stop. Main thread only (asserted).
-#include "Runtime/Audio/AudioClip.h"
-#include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/sound/SoundHandle.h"
+
+class AudioClip;
 
 class SoundManager
 {
@@ -28,7 +28,7 @@ public:
     void FlushDisposedSounds();
     void DynamicUnload(SoundHandle::Instance* instance);
     // Clips whose sound differs from their stored asset (loaded on request or changed with
-    // SetData): registering moves a listed clip to the end.
+    // SetData; SoundManagerClips.cpp): registering moves a listed clip to the end.
     void RegisterModifiedClip(AudioClip& clip);
     // Unloads the clip's sound (and those related to it) and takes it off the list.
     void UnloadDynamicClip(AudioClip& clip);
@@ -39,9 +39,8 @@ public:
     // destructor takes out): the current sound manager's OnExitPlayMode. The player itself never
     // raises that list.
     static void OnExitPlayModeStatic();
-    bool IsModifiedClip(const AudioClip& clip) const { return clip.m_ModifiedClipNode.IsInList(); }
+    bool IsModifiedClip(const AudioClip& clip) const;
 
-    List<ListNode<SoundChannelInstance>>& GetChannels() { return m_Channels; }
     int CountSounds() const;
 
 private:
@@ -49,7 +48,6 @@ private:
     void LinkInstance(SoundHandle::Instance* instance);
 
     AudioKit::System* m_System;
-    List<ListNode<SoundChannelInstance>> m_Channels;
     List<SoundHandle::Instance> m_PendingSounds;
     List<SoundHandle::Instance> m_Sounds;
     List<SoundHandle::Instance> m_DisposedSounds;
