@@ -49,7 +49,8 @@ public:
     // Internal to the kit.
     btRigidBody* getLibraryBody() const { return m_Body; }
     void ShapesChanged();
-    // Places the shapes' query objects at the actor's pose (making the missing ones).
+    // Brings the body's bounds in the scene's world up to date and places the objects of the
+    // shapes the body does not carry (KitSceneShapes.h) at the actor's pose.
     void SyncQueryObjects();
     void RemoveQueryObjects();
     void SetScene(Scene* scene) { m_Scene = scene; }

@@ -12,7 +12,6 @@
 #include "External/PhysicsKit/KitTypes.h"
 
 class btDiscreteDynamicsWorld;
-class btCollisionWorld;
 
 namespace PhysicsKit
 {
@@ -102,9 +101,9 @@ public:
 
     // Internal to the kit.
     void RunStep();
+    // The one world of the scene: the simulation, the queries and the trigger tests
+    // (KitSceneShapes.h).
     btDiscreteDynamicsWorld* getLibraryWorld() const;
-    btCollisionWorld* GetQueryWorld() const;
-    void QueryWorldChanged() { m_QueryWorldDirty = true; }
     // The shader's answer for two shapes (kFilterDefault without a shader); fills the pair flags.
     uint32_t RunFilterShader(const Shape& a, const Shape& b, uint32_t& pairFlags) const;
     // Forgets the shape's touching pairs (it is going away or leaving the scene).
@@ -148,10 +147,8 @@ private:
     FilterShader m_FilterShader;
     SimulationEventCallback* m_EventCallback;
     SceneReports* m_Reports;
-    mutable bool m_QueryWorldDirty = false;
     void GatherReports();
     void DeliverReports();
-    void PrepareQueries() const;
     bool m_Simulating = false;
     std::atomic<bool> m_StepDone{false};
 };

@@ -42,7 +42,8 @@ public:
 
     // The simulation library's shape (internal to the kit).
     btCollisionShape* getLibraryShape() const { return m_LibraryShape; }
-    // The shape's object in its scene's query world (null outside a scene).
+    // The shape's own object in its scene's world, for shapes without the simulation flag (the
+    // actor's body carries the others); null otherwise and outside a scene.
     btCollisionObject* GetQueryObject() const { return m_QueryObject; }
 
 private:

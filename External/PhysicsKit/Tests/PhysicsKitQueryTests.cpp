@@ -257,10 +257,10 @@ TEST_F(KitQueryTest, SweepsAndOverlapsFindShapesOfTheirGeometry)
     }
 }
 
-// Colliders stacked at one point overlap pairwise. Queries walk the query world's tree and never
-// read overlap pairs, so that world keeps none (a pile of colliders once cost it a pair for every
-// two of them), and what moves is still found where it went.
-TEST_F(KitQueryTest, StackedCollidersAreAllFoundAndNeverPairedInTheQueryWorld)
+// Colliders stacked at one point overlap pairwise. Queries walk the world's tree and never read
+// overlap pairs; static colliders and triggers never pair with each other (a pile of colliders
+// once cost a pair for every two of them), and what moves is still found where it went.
+TEST_F(KitQueryTest, StackedCollidersAreAllFoundAndNeverPairedWithEachOther)
 {
     const int kStacked = 200;
     for (int i = 0; i < kStacked; ++i)
@@ -278,7 +278,13 @@ TEST_F(KitQueryTest, StackedCollidersAreAllFoundAndNeverPairedInTheQueryWorld)
     ASSERT_TRUE(RaycastClosest(*scene, Vec3(20, 10, 0), Vec3(0, -1, 0), 20, hit, kQueryDynamic));
     EXPECT_EQ(moving, hit.actor);
     EXPECT_NEAR(9.5f, hit.distance, 0.02f);
-    EXPECT_EQ(0, scene->GetQueryWorld()->getBroadphase()->getOverlappingPairCache()->getNumOverlappingPairs());
+    btOverlappingPairCache* pairs = scene->getLibraryWorld()->getBroadphase()->getOverlappingPairCache();
+    for (int i = 0; i < pairs->getNumOverlappingPairs(); ++i)
+    {
+        const btBroadphasePair& pair = pairs->getOverlappingPairArray()[i];
+        EXPECT_TRUE(pair.m_pProxy0->m_clientObject == moving->getLibraryBody() ||
+                    pair.m_pProxy1->m_clientObject == moving->getLibraryBody());
+    }
 }
 
 TEST_F(KitQueryTest, TriangleMeshHitsReportTheTriangleAndItsCoordinates)
