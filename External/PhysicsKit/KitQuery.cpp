@@ -19,30 +19,17 @@ void RigidActor::SyncQueryObjects()
     btCollisionWorld* world = m_Scene->getLibraryWorld();
     if (m_Body->getBroadphaseHandle() != nullptr)
         world->updateSingleAabb(m_Body);
-    bool placed = false;
-    btTransform pose;
+    btTransform pose = ToLibrary(getGlobalPose());
     for (Shape* shape : m_Shapes)
     {
         btCollisionObject*& object = shape->m_QueryObject;
-        if ((shape->getFlags() & kShapeSimulation) != 0)
+        // Shapes the body does not carry stand in the world themselves.
+        bool inWorld = (shape->getFlags() & kShapeSimulation) == 0;
+        if (object != nullptr && (object->getCollisionShape() != shape->getLibraryShape() ||
+                                  (object->getBroadphaseHandle() != nullptr) != inWorld))
         {
-            // The body carries it.
-            if (object != nullptr)
-            {
+            if (object->getBroadphaseHandle() != nullptr)
                 world->removeCollisionObject(object);
-                delete object;
-                object = nullptr;
-            }
-            continue;
-        }
-        if (!placed)
-        {
-            pose = ToLibrary(getGlobalPose());
-            placed = true;
-        }
-        if (object != nullptr && object->getCollisionShape() != shape->getLibraryShape())
-        {
-            world->removeCollisionObject(object);
             delete object;
             object = nullptr;
         }
@@ -55,11 +42,13 @@ void RigidActor::SyncQueryObjects()
             object->setCollisionShape(shape->getLibraryShape());
             object->setWorldTransform(pose * ToLibrary(shape->getLocalPose()));
             // In no group any other proxy asks for, and asking for none: never a pair.
-            world->addCollisionObject(object, btBroadphaseProxy::SensorTrigger, 0);
+            if (inWorld)
+                world->addCollisionObject(object, btBroadphaseProxy::SensorTrigger, 0);
             continue;
         }
         object->setWorldTransform(pose * ToLibrary(shape->getLocalPose()));
-        world->updateSingleAabb(object);
+        if (inWorld)
+            world->updateSingleAabb(object);
     }
 }
 
@@ -69,10 +58,11 @@ void RigidActor::RemoveQueryObjects()
         return;
     for (Shape* shape : m_Shapes)
     {
-        if (shape->m_QueryObject != nullptr)
+        if (btCollisionObject* object = shape->m_QueryObject)
         {
-            m_Scene->getLibraryWorld()->removeCollisionObject(shape->m_QueryObject);
-            delete shape->m_QueryObject;
+            if (object->getBroadphaseHandle() != nullptr)
+                m_Scene->getLibraryWorld()->removeCollisionObject(object);
+            delete object;
             shape->m_QueryObject = nullptr;
         }
         m_Scene->ForgetShape(*shape);
@@ -656,12 +646,9 @@ bool Scene::overlap(const Geometry& geometry, const Transform& pose, HitCallback
 bool Scene::raycastShape(const Shape& shape, const Vec3& origin, const Vec3& unitDirection, float distance,
                          QueryHit& hit) const
 {
-    if (shape.getActor()->getScene() != this || !CheckCast(unitDirection, distance, "Scene::raycastShape"))
+    btCollisionObject* object = shape.GetQueryObject();
+    if (object == nullptr || !CheckCast(unitDirection, distance, "Scene::raycastShape"))
         return false;
-    btCollisionObject object;
-    object.setUserPointer(const_cast<Shape*>(&shape));
-    object.setCollisionShape(shape.getLibraryShape());
-    object.setWorldTransform(ToLibrary(shape.getActor()->getGlobalPose()) * ToLibrary(shape.getLocalPose()));
     QueryFilterData filterData;
     QueryHit touch;
     HitCallback hits(&touch, 0);
@@ -669,7 +656,7 @@ bool Scene::raycastShape(const Shape& shape, const Vec3& origin, const Vec3& uni
     KitRayCallback callback(from, direction, distance, hits, kHitPosition | kHitNormal, filterData, nullptr);
     callback.m_Cast.m_Candidate.type = QueryHitType::kBlock;
     btTransform start(btQuaternion::getIdentity(), from), end(btQuaternion::getIdentity(), from + direction * distance);
-    btCollisionWorld::rayTestSingle(start, end, &object, object.getCollisionShape(), object.getWorldTransform(),
+    btCollisionWorld::rayTestSingle(start, end, object, object->getCollisionShape(), object->getWorldTransform(),
                                     callback);
     if (hits.hasBlock)
         hit = hits.block;

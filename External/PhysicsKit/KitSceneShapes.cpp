@@ -12,20 +12,14 @@ bool VisitShapes(const btCollisionObject& worldObject, ShapeVisitor& visitor)
     if (worldObject.getUserIndex() != kWorldActorBody)
         return true;
     const auto& actor = *static_cast<const RigidActor*>(worldObject.getUserPointer());
-    btTransform pose = ToLibrary(actor.getGlobalPose());
-    btCollisionObject placed;
     Shape* shapes[16];
     for (uint32_t start = 0; start < actor.getNbShapes(); start += 16)
     {
         uint32_t count = actor.getShapes(shapes, 16, start);
         for (uint32_t i = 0; i < count; ++i)
         {
-            if ((shapes[i]->getFlags() & kShapeSimulation) == 0)
-                continue;
-            placed.setUserPointer(shapes[i]);
-            placed.setCollisionShape(shapes[i]->getLibraryShape());
-            placed.setWorldTransform(pose * ToLibrary(shapes[i]->getLocalPose()));
-            if (!visitor.Visit(placed))
+            btCollisionObject* object = shapes[i]->GetQueryObject();
+            if ((shapes[i]->getFlags() & kShapeSimulation) != 0 && object != nullptr && !visitor.Visit(*object))
                 return false;
         }
     }

@@ -1,11 +1,12 @@
 #pragma once
-// The kit's shapes behind the objects of a scene's world (internal to the kit). An actor's body
-// carries the actor's simulation shapes (one compound); every other shape of an actor in a scene
-// (triggers, shapes for queries only) has an object of its own in the same world, which never
-// makes contacts: its broadphase proxy pairs with nothing. Queries and trigger tests walk the
-// world's broadphase and test each shape on its own, through an object placed where the shape is
-// (the actor's pose times the shape's local pose) that carries the shape as its user pointer, so
-// every hit names its shape, a compound's child included.
+// The kit's shapes behind the objects of a scene's world (internal to the kit). Every shape of an
+// actor in a scene has an object of its own, placed where the shape is (the actor's pose times the
+// shape's local pose, after each step and each move) and carrying the shape as its user pointer.
+// An actor's body carries the actor's simulation shapes (one compound), whose objects stay out of
+// the world; the objects of the other shapes (triggers, shapes for queries only) are in the world
+// and never make contacts: their broadphase proxies pair with nothing. Queries and trigger tests
+// walk the world's broadphase and test each shape behind a found object through the shape's
+// object, so every hit names its shape, a compound's child included.
 #include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
 
 namespace PhysicsKit
@@ -17,8 +18,7 @@ enum WorldObjectKind : int
     kWorldShapeObject = 2,
 };
 
-// Receives the shapes a world object stands for, each as an object placed where the shape is;
-// false stops the walk.
+// Receives the shapes a world object stands for, each as its shape's object; false stops the walk.
 class ShapeVisitor
 {
 public:

@@ -103,7 +103,7 @@ Shape::~Shape()
 {
     if (Scene* scene = m_Actor->getScene())
     {
-        if (m_QueryObject != nullptr)
+        if (m_QueryObject != nullptr && m_QueryObject->getBroadphaseHandle() != nullptr)
             scene->getLibraryWorld()->removeCollisionObject(m_QueryObject);
         scene->ForgetShape(*this);
     }

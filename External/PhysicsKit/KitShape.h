@@ -42,8 +42,8 @@ public:
 
     // The simulation library's shape (internal to the kit).
     btCollisionShape* getLibraryShape() const { return m_LibraryShape; }
-    // The shape's own object in its scene's world, for shapes without the simulation flag (the
-    // actor's body carries the others); null otherwise and outside a scene.
+    // The shape's object placed where it is in its scene (null outside a scene); in the scene's
+    // world only for shapes without the simulation flag (KitSceneShapes.h).
     btCollisionObject* GetQueryObject() const { return m_QueryObject; }
 
 private:
