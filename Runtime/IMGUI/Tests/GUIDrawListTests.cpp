@@ -18,7 +18,7 @@
 #include "Runtime/IMGUI/Tests/IMGUITestSupport.h"
 #include "Runtime/Rendering/Drawing/GUIMaterials.h"
 #include "Runtime/Rendering/Tests/RenderingTestSupport.h"
-#include "Runtime/Shaders/GpuProgramFactory.h"
+#include "Runtime/Shaders/ShaderDeviceServices.h"
 #include "Runtime/Text/TextRenderingModule.h"
 #include "Runtime/Textures/Texture2D.h"
 
