@@ -1,9 +1,10 @@
-// Polygon paths: the default square, path count and path copies.
+// Polygon paths: the default square, path count and path copies, and the sprite outline fill.
 #include "Runtime/Meshes/Sprites/Polygon2D.h"
 
 #include <cmath>
 
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Meshes/Sprites/Sprite.h"
 
 namespace
 {
@@ -56,6 +57,18 @@ void Polygon2D::SetPoints(const Vector2f* points, size_t count)
         m_Paths.emplace_back(kMemPhysics);
     m_Paths.resize(1, Path(kMemPhysics));
     CopyPoints(m_Paths[0], points, count);
+}
+
+void Polygon2D::GenerateFromSprite(const Sprite& sprite, const Vector2f& offset, float detail,
+                                   unsigned char alphaTolerance, bool holeDetection)
+{
+    m_Paths.clear();
+    sprite.GenerateOutline(detail, alphaTolerance, holeDetection, *this, 0);
+    if (offset == Vector2f::zero)
+        return;
+    for (Path& path : m_Paths)
+        for (Vector2f& point : path)
+            point += offset;
 }
 
 size_t Polygon2D::GetTotalPointCount() const

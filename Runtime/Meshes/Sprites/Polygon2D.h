@@ -6,6 +6,8 @@
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Math/Vector2.h"
 
+class Sprite;
+
 class Polygon2D
 {
 public:
@@ -23,6 +25,10 @@ public:
     bool SetPath(int index, const Path& points);
     // The polygon becomes a single path holding a copy of the points.
     void SetPoints(const Vector2f* points, size_t count);
+    // Replaces the paths with the outline of the sprite's opaque pixels (extrude 0, which the
+    // generator raises to 1), each point moved by `offset`.
+    void GenerateFromSprite(const Sprite& sprite, const Vector2f& offset, float detail, unsigned char alphaTolerance,
+                            bool holeDetection);
 
     size_t GetPathCount() const { return m_Paths.size(); }
     const Path& GetPath(size_t index) const { return m_Paths[index]; }
