@@ -31,7 +31,7 @@
 #include "Runtime/Rendering/Drawing/GUIMaterials.h"
 #include "Runtime/Rendering/Drawing/GUITextureQuad.h"
 #include "Runtime/Rendering/Drawing/MaterialPass.h"
-#include "Runtime/Shaders/GpuProgramFactory.h"
+#include "Runtime/Shaders/ShaderDeviceServices.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"

@@ -12,7 +12,7 @@
 // Springs are stepped implicitly over the step (with the step's external forces), so any
 // stiffness and damping stay stable; their impulse is then applied as a fixed row.
 #include <btBulletDynamicsCommon.h>
-#include "External/PhysicsKit/KitJoint.h"
+#include "External/PhysicsKit/KitJointLimits.h"
 
 namespace PhysicsKit
 {

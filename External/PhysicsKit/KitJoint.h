@@ -11,6 +11,7 @@
 // torque (measured at actor 0's frame) exceeds its break values breaks: it stops acting and is
 // reported once to the scene's simulation event callback.
 #include <cstdint>
+#include "External/PhysicsKit/KitJointLimits.h"
 #include "External/PhysicsKit/KitTypes.h"
 
 class btGeneric6DofSpring2Constraint;
@@ -81,57 +82,6 @@ enum class D6Drive : int32_t
     kTwist = 4,
     kSlerp = 5,
 };
-
-// What all limits share; a stiffness above 0 makes the limit soft.
-struct JointLimitParameters
-{
-    float restitution = 0;
-    float bounceThreshold = 0;
-    float stiffness = 0;
-    float damping = 0;
-    float contactDistance = 0;
-};
-
-struct JointAngularLimitPair : JointLimitParameters
-{
-    float upper = 0; // radians
-    float lower = 0;
-};
-
-// A swing cone of two half angles (about the frame's Y and Z axes, radians).
-struct JointLimitCone : JointLimitParameters
-{
-    float yAngle = 0;
-    float zAngle = 0;
-};
-
-// The limited linear axes together keep the anchor within a distance of value (one limited axis:
-// within [-value, value]).
-struct JointLinearLimit : JointLimitParameters
-{
-    float value = 0;
-};
-
-struct D6JointDrive
-{
-    float stiffness = 0;
-    float damping = 0;
-    float forceLimit = 3.4028235e38f;
-    uint32_t flags = 0;
-};
-
-struct JointVelocity
-{
-    Vec3 linear;
-    Vec3 angular;
-};
-
-inline JointLimitCone QuarterTurnCone()
-{
-    JointLimitCone cone;
-    cone.yAngle = cone.zAngle = 1.5707964f;
-    return cone;
-}
 
 class Joint
 {

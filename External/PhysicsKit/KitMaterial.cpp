@@ -1,12 +1,12 @@
 #include "External/PhysicsKit/KitMaterial.h"
+#include <algorithm>
 #include <cmath>
 #include "External/PhysicsKit/KitFoundation.h"
-#include "External/PhysicsKit/KitPhysics.h"
 
 namespace PhysicsKit
 {
-Material::Material(Physics& physics, float staticFriction, float dynamicFriction, float restitution)
-    : m_Physics(&physics), m_StaticFriction(staticFriction), m_DynamicFriction(dynamicFriction),
+Material::Material(KitArray<Material*>& liveMaterials, float staticFriction, float dynamicFriction, float restitution)
+    : m_LiveMaterials(&liveMaterials), m_StaticFriction(staticFriction), m_DynamicFriction(dynamicFriction),
       m_Restitution(restitution)
 {
 }
@@ -58,7 +58,9 @@ void Material::release()
     if (m_Released)
         return KIT_REPORT(kErrorInvalidOperation, "Material::release: released twice");
     m_Released = true;
-    m_Physics->MaterialGone(*this);
+    auto found = std::find(m_LiveMaterials->begin(), m_LiveMaterials->end(), this);
+    if (found != m_LiveMaterials->end())
+        m_LiveMaterials->erase(found);
     releaseReference();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // A surface material: static and dynamic friction, restitution, their combine modes and flags.
-// Shapes hold a reference; the material goes when its creator and every shape have let go.
+// Shapes hold a reference; the material goes when its creator and every shape have let go. The
+// creator's release takes it off the physics object's list of live materials.
 #include <cstdint>
+#include "External/PhysicsKit/KitArray.h"
 #include "External/PhysicsKit/KitTypes.h"
 
 namespace PhysicsKit
@@ -36,10 +38,10 @@ private:
     template<class T> friend void KitDelete(T*);
     friend class Physics;
     friend struct MaterialAccess;
-    Material(Physics& physics, float staticFriction, float dynamicFriction, float restitution);
+    Material(KitArray<Material*>& liveMaterials, float staticFriction, float dynamicFriction, float restitution);
     ~Material() = default;
 
-    Physics* m_Physics;
+    KitArray<Material*>* m_LiveMaterials; // the physics object's, which holds this material until release
     float m_StaticFriction;
     float m_DynamicFriction;
     float m_Restitution;

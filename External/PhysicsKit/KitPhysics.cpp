@@ -62,7 +62,7 @@ Material* Physics::createMaterial(float staticFriction, float dynamicFriction, f
         KIT_REPORT(kErrorInvalidParameter, "Physics::createMaterial: invalid values");
         return nullptr;
     }
-    Material* material = KitNew<Material>("Material", *this, staticFriction, dynamicFriction, restitution);
+    Material* material = KitNew<Material>("Material", m_Materials, staticFriction, dynamicFriction, restitution);
     if (material != nullptr)
         m_Materials.push_back(material);
     return material;
@@ -71,13 +71,6 @@ Material* Physics::createMaterial(float staticFriction, float dynamicFriction, f
 uint32_t Physics::getMaterials(Material** buffer, uint32_t bufferSize, uint32_t start) const
 {
     return CopyOut(m_Materials, buffer, bufferSize, start);
-}
-
-void Physics::MaterialGone(Material& material)
-{
-    auto found = std::find(m_Materials.begin(), m_Materials.end(), &material);
-    if (found != m_Materials.end())
-        m_Materials.erase(found);
 }
 
 RigidStatic* Physics::createRigidStatic(const Transform& pose)

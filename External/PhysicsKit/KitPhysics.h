@@ -10,6 +10,7 @@
 #include "External/PhysicsKit/KitJoint.h"
 #include "External/PhysicsKit/KitMaterial.h"
 #include "External/PhysicsKit/KitMesh.h"
+#include "External/PhysicsKit/KitQuery.h"
 #include "External/PhysicsKit/KitScene.h"
 #include "External/PhysicsKit/KitShape.h"
 #include "External/PhysicsKit/KitTypes.h"
@@ -38,9 +39,6 @@ public:
     HeightField* createHeightField(const HeightFieldDesc& desc);
     const TolerancesScale& getTolerancesScale() const { return m_Scale; }
     void release();
-
-    // Internal to the kit.
-    void MaterialGone(Material& material);
 
 private:
     template<class T, class... Args> friend T* KitNew(const char*, Args&&...);

@@ -5,6 +5,7 @@
 #include "External/PhysicsKit/KitFoundation.h"
 #include "External/PhysicsKit/KitLibrary.h"
 #include "External/PhysicsKit/KitMesh.h"
+#include "External/PhysicsKit/KitQuery.h"
 #include "External/PhysicsKit/KitScene.h"
 #include "External/PhysicsKit/KitSceneShapes.h"
 #include "External/PhysicsKit/KitShape.h"

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include "External/PhysicsKit/KitArray.h"
 #include "External/PhysicsKit/KitFilter.h"
-#include "External/PhysicsKit/KitQuery.h"
 #include "External/PhysicsKit/KitTasks.h"
 #include "External/PhysicsKit/KitTypes.h"
 
@@ -17,6 +16,10 @@ namespace PhysicsKit
 {
 class RigidActor;
 class Joint;
+class HitCallback;
+class QueryFilterCallback;
+struct QueryFilterData;
+struct QueryHit;
 class Physics;
 class Shape;
 struct SceneWorld;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include "External/V4L2/V4L2OpenDevice.h"
 #include "External/V4L2/V4L2TestSource.h"
 
 namespace V4L2

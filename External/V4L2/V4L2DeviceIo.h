@@ -1,11 +1,10 @@
 #pragma once
 // What a capture device answers: the Video4Linux2 requests (ioctl), the mapping of its buffers
-// and its closing. A device node under /dev answers through the kernel; the built-in test source
-// (V4L2TestSource.h) answers the same requests in-process. Failures set errno, as the kernel does.
+// and its closing. A device node under /dev answers through the kernel (V4L2DeviceNode.h); the
+// built-in test source (V4L2TestSource.h) answers the same requests in-process; V4L2OpenDevice.h
+// chooses between them by path. Failures set errno, as the kernel does.
 #include <sys/types.h>
 #include <cstddef>
-#include <memory>
-#include <string>
 
 namespace V4L2
 {
@@ -19,8 +18,4 @@ public:
     virtual void* Map(size_t length, off_t offset) = 0;
     virtual void Unmap(void* start, size_t length) = 0;
 };
-
-// Opens the device at the path without blocking: the test source for its own path while it is
-// enabled, else the device node. Null with a message naming the path when it cannot be opened.
-std::unique_ptr<DeviceIo> OpenDeviceIo(const std::string& path, std::string& error);
 } // namespace V4L2

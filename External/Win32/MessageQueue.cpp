@@ -1,6 +1,5 @@
 #include "External/Win32/MessageQueue.h"
 #include "External/Win32/Keyboard.h"
-#include "External/Win32/Window.h"
 #include "External/Win32/WindowInternal.h"
 #include "External/Win32/WindowSystem.h"
 

@@ -1,5 +1,5 @@
 #include "External/Win32/X11Keyboard.h"
-#include "External/Win32/Keyboard.h"
+#include "External/Win32/VirtualKeys.h"
 
 #include <dlfcn.h>
 

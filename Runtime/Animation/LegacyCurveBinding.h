@@ -3,7 +3,8 @@
 // animate by text (a transform path below the component's object, a class ID, an attribute text,
 // for scripts the script). Every distinct animated property becomes one LegacyCurveIdentifier,
 // numbered 0, 1, 2, ... in order of first appearance by a LegacyCurveIdentifierSet; binding turns
-// each into an AnimationBoundCurve record saying where the value goes and how it is written.
+// each into an AnimationBoundCurve record (LegacyBoundCurve.h) saying where the value goes and how
+// it is written.
 //
 // Bound here: the transform's local position (bindType 1), rotation (2) and scale (3), the
 // game object's own active state (8), and any other attribute as a dotted path to a float (5) or
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
+#include "Runtime/Animation/LegacyBoundCurve.h"
 #include "Runtime/Foundation/Containers/KavriString.h"
 
 class Object;
@@ -49,51 +51,12 @@ private:
     std::unordered_multimap<uint32_t, int32_t> m_ByHash;
 };
 
-enum LegacyBindType
-{
-    kLegacyBindNone = 0,
-    kLegacyBindLocalPosition = 1,
-    kLegacyBindLocalRotation = 2,
-    kLegacyBindLocalScale = 3,
-    kLegacyBindFloat = 5,      // a float field inside the component (LegacyPropertyBinding.h)
-    kLegacyBindBool = 6,       // a one-byte boolean field inside the component
-    kLegacyBindBlendShape = 7, // a skinned mesh renderer's blend-shape weight; channel in bits 4 and up
-    kLegacyBindGameObjectActive = 8,
-    kLegacyBindMaterialReference = 9, // a renderer's material slot (object-reference curves)
-    kLegacyBindSprite = 10,           // a sprite renderer's sprite (object-reference curves)
-    // A float property of the renderer's material (its own copy), the name's ID in bits 4 to 27;
-    // a component of a colour or vector (in bits 28 to 31); a component of a texture's scale and
-    // offset (0 scale x, 1 scale y, 2 offset x, 3 offset y).
-    kLegacyBindMaterialFloat = 11,
-    kLegacyBindMaterialVector = 12,
-    kLegacyBindMaterialScaleOffset = 13,
-    // A float of another registered custom binding; its custom type in bits 4 and up.
-    kLegacyBindCustomFloat = 14
-};
-
 // Bits of the change mask: which transform fields the bound curves write.
 enum LegacyTransformChanges
 {
     kLegacyChangesPosition = 1,
     kLegacyChangesRotation = 2,
     kLegacyChangesScale = 8
-};
-
-class IAnimationBinding;
-
-struct AnimationBoundCurve
-{
-    int32_t targetInstanceID = 0;
-    // The field written, for bindType 5 and 6 (null for a script's field, which lives in its
-    // managed object); the material index for bindType 11 to 13.
-    void* targetValue = nullptr;
-    int32_t bindType = kLegacyBindNone; // LegacyBindType in the low four bits
-    uint32_t stateMask = 0;             // filled by the sampler
-    Object* targetObject = nullptr;     // the transform, the game object or the component
-    // What LegacyCustomBinding.h keeps: the custom binding's bound index, a material
-    // property's name ID, or a script field's byte offset.
-    uint32_t customData = 0;
-    IAnimationBinding* customBinding = nullptr; // the custom binding that serves bindType 7, 9, 10, 14
 };
 
 // Binds every identifier of the set below root into records (one per identifier, in number

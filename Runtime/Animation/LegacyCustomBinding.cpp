@@ -4,7 +4,7 @@
 #include <string>
 #include "Runtime/Animation/AnimationBinding.h"
 #include "Runtime/Animation/AnimationBindingCache.h"
-#include "Runtime/Animation/LegacyCurveBinding.h"
+#include "Runtime/Animation/LegacyBoundCurve.h"
 #include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/ObjectModel/Scripting/ScriptingHost.h"

@@ -2,7 +2,7 @@
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDeviceGLES/GLESCaps.h"
+#include "Runtime/GfxDeviceGLES/GLESCapsSetup.h"
 #include "Runtime/GfxDeviceGLES/GLESFunctions.h"
 #include "Runtime/GfxDeviceGLES/GLESLibraries.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"

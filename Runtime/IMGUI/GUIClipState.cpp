@@ -1,9 +1,7 @@
 #include "Runtime/IMGUI/GUIClipState.h"
 
 #include <cmath>
-#include <limits>
 #include "Runtime/Foundation/Logging/LogAssert.h"
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/IMGUI/GUIDrawList.h"
@@ -19,15 +17,8 @@ namespace
 {
 // The root entry's rectangle: far larger than any screen, scrolled so that local = screen.
 const Rectf kRootRect(-10000.0f, -10000.0f, 40000.0f, 40000.0f);
-const int kGUIClipTextureMatrixIndex = 12; // "_GUIClipTextureMatrix" among the built-in matrices
 
 float NearestClipPixel(float value) { return std::floor(value + 0.5f); }
-
-Rectf& CurrentClipTextureRect()
-{
-    static Rectf s_Rect(0.0f, 0.0f, 0.0f, 0.0f);
-    return s_Rect;
-}
 
 // The device's viewport, projection and clip-texture matrix for the entry (repaint only).
 void ApplyToDevice(const GUIClip& clip, const Matrix4x4f& matrix, const Rectf& visibleRect)
@@ -91,35 +82,6 @@ Vector2f ProjectGUIPoint(const Matrix4x4f& matrix, const Vector2f& point)
         return Vector2f(px / pw, py / pw);
     return Vector2f(0.0f, 0.0f);
 }
-
-Matrix4x4f MakeGUIClipTextureMatrix(const Rectf& rect)
-{
-    const float infinity = std::numeric_limits<float>::infinity();
-    Matrix4x4f m;
-    m.Get(0, 0) = rect.width > 0.0f ? 0.875f / rect.width : infinity;
-    m.Get(1, 1) = rect.height > 0.0f ? 0.875f / rect.height : infinity;
-    m.Get(2, 2) = 0.0f;
-    m.Get(0, 3) = 0.0625f - rect.x * m.Get(0, 0);
-    m.Get(1, 3) = 0.0625f - rect.y * m.Get(1, 1);
-    m.Get(2, 3) = 1.0f;
-    return m;
-}
-
-void SetGUIClipTextureRect(const Rectf& rect)
-{
-    CurrentClipTextureRect() = rect;
-    // Held draws carry their own rectangles; the device gets this one when they are sent.
-    if (!IsGUIDrawListHolding())
-        WriteGUIClipTextureMatrix(rect);
-}
-
-void WriteGUIClipTextureMatrix(const Rectf& rect)
-{
-    if (IsGfxDevice())
-        GetGfxDevice().GetBuiltinParamValues().SetMatrix(kGUIClipTextureMatrixIndex, MakeGUIClipTextureMatrix(rect));
-}
-
-const Rectf& GetGUIClipTextureRect() { return CurrentClipTextureRect(); }
 
 GUIClipState::GUIClipState() = default;
 

@@ -4,7 +4,8 @@
 // GUI matrix. Each push adds an entry whose physical rectangle (screen pixels, y down) is already
 // cut to its parent's; the state rewrites the current event's mouse fields into local coordinates
 // after every change and, on repaint, points the device's projection and the clip-texture matrix
-// at the visible part of the top entry. Main thread only.
+// at the visible part of the top entry (its rectangle through the draw list's current clip-texture
+// rectangle, GUIDrawList.h). Main thread only.
 #include <vector>
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Rect.h"
@@ -67,15 +68,3 @@ private:
     Rectf m_VisibleRect{0.0f, 0.0f, 0.0f, 0.0f};
     bool m_MouseInClip = false;
 };
-
-// The clip-texture matrix for a rectangle: maps it onto the inner 14 x 14 texels of the 16 x 16
-// clip texture (0.0625 to 0.9375); an empty side scales by infinity.
-Matrix4x4f MakeGUIClipTextureMatrix(const Rectf& rect);
-// Makes the rectangle the current one, which the draw list's entries take, and stores its matrix
-// in the device's built-in "_GUIClipTextureMatrix" (no device: nothing; while the draw list holds
-// entries, when they are sent).
-void SetGUIClipTextureRect(const Rectf& rect);
-// Only the device's matrix, for the rectangle (no device: nothing).
-void WriteGUIClipTextureMatrix(const Rectf& rect);
-// The current clip-texture rectangle (the last one set).
-const Rectf& GetGUIClipTextureRect();

@@ -5,7 +5,7 @@
 #include <vector>
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/IMGUI/GUIClipState.h"
+#include "Runtime/IMGUI/GUIClipTextureMatrix.h"
 #include "Runtime/Rendering/Drawing/GUIMaterials.h"
 #include "Runtime/Rendering/Drawing/MaterialPass.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -15,6 +15,13 @@
 
 namespace
 {
+// The rectangle that entries appended now are cut to.
+Rectf& CurrentClipTextureRect()
+{
+    static Rectf s_Rect(0.0f, 0.0f, 0.0f, 0.0f);
+    return s_Rect;
+}
+
 // A batch's indices are 16-bit, counted from its first vertex.
 const uint32_t kMaxBatchVertices = 0x10000;
 const int kMaxQuadVertices = 16, kMaxQuadIndices = 54;
@@ -225,6 +232,16 @@ void AppendGUIText(GUIVertexWriter write, const void* context, int vertexCount, 
     list.indices.insert(list.indices.end(), indices, indices + indexCount);
     EndEntry(batch, uint32_t(vertexCount), uint32_t(indexCount));
 }
+
+void SetGUIClipTextureRect(const Rectf& rect)
+{
+    CurrentClipTextureRect() = rect;
+    // Held draws carry their own rectangles; the device gets this one when they are sent.
+    if (!IsGUIDrawListHolding())
+        WriteGUIClipTextureMatrix(rect);
+}
+
+const Rectf& GetGUIClipTextureRect() { return CurrentClipTextureRect(); }
 
 bool IsGUIDrawListHolding() { return !TheDrawList().batches.empty(); }
 

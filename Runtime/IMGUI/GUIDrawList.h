@@ -23,6 +23,13 @@ namespace Kavri
 class Material;
 }
 
+// Makes the rectangle the current clip-texture rectangle, which the entries appended from now on
+// take, and stores its matrix in the device's built-in "_GUIClipTextureMatrix" (GUIClipTextureMatrix.h;
+// no device: nothing; while the list holds entries, when they are sent).
+void SetGUIClipTextureRect(const Rectf& rect);
+// The current clip-texture rectangle (the last one set).
+const Rectf& GetGUIClipTextureRect();
+
 // A textured quad through the GUI clip material, cut by the current clip-texture rectangle
 // (GetGUIClipTextureRect), as DrawGUITexture draws it: nine-sliced by the borders, the whole
 // texture, the colour in the device's byte order. A null texture logs DrawGUITexture's error.

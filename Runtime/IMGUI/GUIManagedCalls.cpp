@@ -196,15 +196,6 @@ private:
 };
 } // namespace
 
-void CallMakeMasterEventCurrent()
-{
-    const CommonScriptingClasses* classes = GetCommonScriptingClassesPtr();
-    if (classes == nullptr || !classes->makeMasterEventCurrent.IsValid())
-        return;
-    ScriptingInvocationNoArgs invocation(classes->makeMasterEventCurrent);
-    invocation.Invoke();
-}
-
 std::unique_ptr<GUIScriptSource> CreateMonoGUIScriptSource() { return std::make_unique<MonoGUIScriptSource>(); }
 
 std::unique_ptr<GUIWindowFunction> CreateManagedGUIWindowFunction(MonoObject* function, MonoObject* skin,

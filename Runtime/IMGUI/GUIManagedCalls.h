@@ -1,14 +1,12 @@
 #pragma once
-// The immediate-mode GUI's calls into managed code: the event the managed side treats as current,
-// the scripts' OnGUI (MonoBehaviour components in the scripting layer's GUI list) and the window
-// functions scripts declare. Without a scripting runtime each call does nothing.
+// The immediate-mode GUI's calls into managed code: the scripts' OnGUI (MonoBehaviour components
+// in the scripting layer's GUI list) and the window functions scripts declare (the event the
+// managed side treats as current: GUIManagedEvent.h). Without a scripting runtime each call does
+// nothing.
 #include <memory>
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIWindows/GUIWindow.h"
 #include "Runtime/Mono/MonoTypes.h"
-
-// "Event"."Internal_MakeMasterEventCurrent": managed code reads the GUI state's own event again.
-void CallMakeMasterEventCurrent();
 
 // The script components with OnGUI, each run through "GUIUtility"."BeginGUI", its OnGUI and
 // "GUIUtility"."EndGUI" with the GUI state's begin and end around them.

@@ -1,6 +1,6 @@
 #include "Runtime/IMGUI/GUIState.h"
 
-#include "Runtime/IMGUI/GUIManagedCalls.h"
+#include "Runtime/IMGUI/GUIManagedEvent.h"
 #include "Runtime/IMGUI/GUIWindows/GUIWindowState.h"
 
 namespace

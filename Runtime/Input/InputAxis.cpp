@@ -1,7 +1,6 @@
 #include "Runtime/Input/InputAxis.h"
 
 #include <algorithm>
-#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyCodes.h"
 
 namespace
@@ -119,7 +118,7 @@ void InputAxis::MakeJoystickAxis(int index)
     invert = false;
 }
 
-void InputAxis::Update(const InputManager& input, float dt)
+void InputAxis::Update(const InputAxisSource& input, float dt)
 {
     if (invert)
         m_Value = -m_Value;

@@ -1,12 +1,26 @@
 #pragma once
 // One named virtual axis: keys that drive it toward +1 or -1 with a ramp (kind 0), the mouse's
 // movement or wheel (kind 1), or one joystick axis with a dead zone (kind 2). Several axes may
-// share a name; the input manager answers the strongest of them.
+// share a name; the input manager answers the strongest of them. An axis steps from what an
+// InputAxisSource tells of the frame's input (the input manager gives its own state).
 #include <cstdint>
 #include <vector>
 #include "Runtime/Foundation/Containers/KavriString.h"
+#include "Runtime/Foundation/Math/Vector2.h"
 
-class InputManager;
+// What an axis reads of one frame's input.
+class InputAxisSource
+{
+public:
+    virtual ~InputAxisSource() = default;
+    // Held or gone down this frame (key codes, KeyCodes.h); out-of-range codes read false.
+    virtual bool GetKey(int key) const = 0;
+    // This frame's mouse movement (y upward) and wheel (x horizontal, y vertical).
+    virtual Vector2f GetMouseDelta() const = 0;
+    virtual Vector2f GetMouseScrollDelta() const = 0;
+    // Row 0 the strongest of all joysticks, rows 1 to 11 one each; 0 outside the table.
+    virtual float GetJoystickPosition(int row, int axis) const = 0;
+};
 
 enum InputAxisKind : int32_t
 {
@@ -44,7 +58,7 @@ struct InputAxis
     void MakeJoystickAxis(int index);
 
     // One frame's step; dt in seconds.
-    void Update(const InputManager& input, float dt);
+    void Update(const InputAxisSource& input, float dt);
     // The name shown for one direction.
     KavriStr GetDescriptiveName(bool negative) const;
     bool HasNegativeKey() const { return negativeButton != 0 || altNegativeButton != 0; }

@@ -18,6 +18,19 @@ template<class TransferFunction> void TransferKeyName(TransferFunction& transfer
         key = StringToKey(std::string(text.c_str()));
 }
 
+// The manager's own state as the axes read it.
+class ManagerAxisSource final : public InputAxisSource
+{
+public:
+    explicit ManagerAxisSource(const InputManager& input) : m_Input(input) {}
+    bool GetKey(int key) const override { return m_Input.GetKey(key); }
+    Vector2f GetMouseDelta() const override { return m_Input.GetMouseDelta(); }
+    Vector2f GetMouseScrollDelta() const override { return m_Input.GetMouseScrollDelta(); }
+    float GetJoystickPosition(int row, int axis) const override { return m_Input.GetJoystickPosition(row, axis); }
+
+private:
+    const InputManager& m_Input;
+};
 } // namespace
 
 template<class TransferFunction> void InputAxis::Transfer(TransferFunction& transfer)
@@ -176,8 +189,9 @@ void InputManager::ProcessInput(float dt)
         for (size_t axis = 0; axis < kJoystickAxes; ++axis)
             if (std::fabs(m_JoystickPositions[row][axis]) > std::fabs(merged[axis]))
                 merged[axis] = m_JoystickPositions[row][axis];
+    const ManagerAxisSource source(*this);
     for (InputAxis& axis : m_Axes)
-        axis.Update(*this, dt);
+        axis.Update(source, dt);
 }
 
 void InputManager::InputEndFrame()

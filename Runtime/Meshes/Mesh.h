@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GfxSharedData.h"
 #include "Runtime/Meshes/BlendShapes.h"
+#include "Runtime/Meshes/SubMesh.h"
 #include "Runtime/Meshes/VertexData.h"
 #include "Runtime/ObjectModel/BaseObject/NamedObject.h"
 #include "Runtime/ObjectModel/UserList.h"
@@ -30,23 +31,6 @@ enum
     // fault (a hundred million empty sub-meshes would take gigabytes and minutes to make).
     kMaxSubMeshCount = 65535,
     kMeshDynamicBatchVertexLimit = 300
-};
-
-struct SubMesh
-{
-    int32_t topology = kPrimitiveTriangles; // GfxPrimitiveType
-    uint32_t firstByte = 0;
-    uint32_t indexCount = 0;
-    uint32_t firstVertex = 0;
-    uint32_t vertexCount = 0;
-    // Where the triangle-list copy of a strip or quads sub-mesh lies in the uploaded indices.
-    uint32_t triangleCopyFirstByte = 0;
-    uint32_t triangleCopyIndexCount = 0;
-    AABB localAABB;
-
-    static const char* GetTypeString() { return "SubMesh"; }
-    static constexpr bool MightContainPPtr() { return false; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 struct BoneInfluence // 32 bytes
@@ -381,9 +365,6 @@ private:
 // normalised; a zero sum stays zero.
 void CalculateNormals(const Vector3f* positions, uint32_t vertexCount, const uint32_t* triangles, size_t indexCount,
                       Vector3f* normals);
-// Appends the triangle-list copies of the quads and strip sub-meshes to the indices and records
-// where each copy lies (the upload of devices that draw neither).
-void AppendTriangleCopies(dynamic_array<SubMesh>& subMeshes, dynamic_array<uint16_t>& indices);
 // 0 for 0, else 1 / sqrt(x).
 float InvSqrtOrZero(float x);
 // Fills the class-table rows of the mesh and sprite classes (production start-up calls this).

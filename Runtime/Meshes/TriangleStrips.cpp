@@ -1,6 +1,6 @@
 #include "Runtime/Meshes/TriangleStrips.h"
 #include <algorithm>
-#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "Runtime/GfxDeviceOpenGL/GfxDeviceOpenGL.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileOperations.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileSystem.h"
-#include "Runtime/Shaders/GpuProgramFactory.h"
+#include "Runtime/Shaders/ShaderDeviceServices.h"
 
 void InitializeRuntime()
 {

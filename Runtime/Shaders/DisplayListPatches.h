@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Shaders/GpuProgramParameters.h"
+#include "Runtime/Shaders/GpuProgramPatchInfo.h"
 #include "Runtime/Shaders/PropertySheet.h"
 
 // Appends the patch a value found at `found` needs (none for the sheet's own or unnamed

@@ -4,7 +4,6 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/Shaders/ShaderDeviceServices.h"
 
 namespace
 {
@@ -245,5 +244,3 @@ ShaderChannel ShaderChannelFromName(const KavriStr& name)
             return ShaderChannel(i);
     return kShaderChannelNone;
 }
-
-void InitializeShaderLayer() { RegisterShaderDeviceServices(); }

@@ -47,10 +47,3 @@ KavriStr ExtractIfdefSections(const KavriStr& name, const KavriStr& source, Kavr
 bool IsShaderParameterArray(const char* name, int length, int arraySize, bool* endsWithArrayZero);
 // "VERTEX" ... "TANGENT", ASCII case ignored; kShaderChannelNone when unknown.
 ShaderChannel ShaderChannelFromName(const KavriStr& name);
-
-// The start-up of the shader layer: registers its answers to the device layer
-// (ShaderDeviceServices.h): how a device deletes a program variant (the first variant list made
-// registers that alone, when the start-up has not), the look-ups of display-list values by name,
-// the combiner stages and property blocks the threaded device copies, and the reload of every
-// shader after a device reset.
-void InitializeShaderLayer();

@@ -12,6 +12,7 @@
 #include "Runtime/Foundation/Containers/KavriString.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 
+struct GpuProgramPatchInfo;
 namespace Tintral
 {
 class PropertySheet;
@@ -44,23 +45,6 @@ struct ShaderPropertyNameSet
 {
     std::set<int32_t> names;
     uint32_t byteCount = 0;
-};
-
-// Values recorded for refresh at display-list replay: where each value came from and where it
-// went in the value buffer (offset from its start).
-struct GpuProgramPatchInfo
-{
-    struct Patch
-    {
-        Tintral::FastPropertyName name;
-        const void* source; // null: the default value was used
-        uint32_t offset;
-        int32_t dimension = 0; // textures: the dimension asked for
-        // Textures: the default texture name of the sheet's unassigned entry of the name (-1
-        // when the sheet holds none), which the replay tries first as the sheet's look-up did.
-        int32_t fallback = -1;
-    };
-    std::vector<Patch> floats, vectors, matrices, textures, handles;
 };
 
 class GpuProgramParameters

@@ -14,19 +14,15 @@
 
 namespace
 {
-// Devices let go of program variants through the shader layer, which frees them.
-class SubProgramDeletion : public GfxShaderServices
+class ShaderDeviceServices final : public GfxShaderServices
 {
 public:
+    // Devices let go of program variants through the shader layer, which frees them.
     void DestroySubProgram(GfxDevice& device, Tintral::SubProgram* subProgram) override
     {
         Tintral::DeleteSubProgramOnDevice(device, subProgram);
     }
-};
 
-class ShaderDeviceServices final : public SubProgramDeletion
-{
-public:
     // A display-list patch without an address: the named value in the pass context's global
     // properties or the built-in values, at the call.
     bool LookUpPatchValue(int kind, int32_t name, const Tintral::ShaderPassContext& context, void* destination) override
@@ -92,14 +88,7 @@ public:
     void ReloadAllShaders() override { Shader::ReloadAllShaders(); }
 };
 
-constinit SubProgramDeletion s_SubProgramDeletion;
 constinit ShaderDeviceServices s_ShaderDeviceServices;
 } // namespace
 
-void RegisterShaderDeviceServices() { RegisterGfxShaderServices(&s_ShaderDeviceServices); }
-
-void RegisterSubProgramDeletionIfAbsent()
-{
-    if (!HasGfxShaderServices())
-        RegisterGfxShaderServices(&s_SubProgramDeletion);
-}
+void InitializeShaderLayer() { RegisterGfxShaderServices(&s_ShaderDeviceServices); }

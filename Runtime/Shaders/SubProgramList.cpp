@@ -4,9 +4,9 @@
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxShaderServices.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Shaders/GpuProgramFactory.h"
-#include "Runtime/Shaders/ShaderDeviceServices.h"
 
 namespace Tintral
 {
@@ -111,6 +111,27 @@ void DeleteSubProgramOnDevice(GfxDevice& device, SubProgram* subProgram)
         return;
     subProgram->ReleaseCompiled(device);
     KAVRI_DELETE(subProgram, kMemShader);
+}
+
+namespace
+{
+// Devices let go of program variants through the shader layer, which frees them.
+class SubProgramDeletion final : public GfxShaderServices
+{
+public:
+    void DestroySubProgram(GfxDevice& device, SubProgram* subProgram) override
+    {
+        DeleteSubProgramOnDevice(device, subProgram);
+    }
+};
+
+constinit SubProgramDeletion s_SubProgramDeletion;
+} // namespace
+
+void RegisterSubProgramDeletionIfAbsent()
+{
+    if (!HasGfxShaderServices())
+        RegisterGfxShaderServices(&s_SubProgramDeletion);
 }
 
 int32_t KeywordMatchScore(const ShaderKeywordSet& requested, const ShaderKeywordSet& variant, int wordCount)

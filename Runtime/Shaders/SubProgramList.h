@@ -63,6 +63,13 @@ private:
 void DeleteSubProgram(SubProgram* subProgram);
 void DeleteSubProgramOnDevice(GfxDevice& device, SubProgram* subProgram);
 
+// Registers the variant deletion alone with the device layer (GfxShaderServices), when nothing
+// is registered yet: the first variant list made before the shader layer's start-up
+// (InitializeShaderLayer, ShaderDeviceServices.h) must still let devices delete variants, and
+// must not answer the rest before that start-up. A registered object (the shader layer's, or a
+// test's) is kept.
+void RegisterSubProgramDeletionIfAbsent();
+
 // Keywords present in both sets minus 16 for every keyword of the variant the request lacks,
 // over the first wordCount words.
 int32_t KeywordMatchScore(const ShaderKeywordSet& requested, const ShaderKeywordSet& variant, int wordCount);

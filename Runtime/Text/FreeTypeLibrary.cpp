@@ -4,7 +4,6 @@
 #include FT_MODULE_H
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
-#include "Runtime/Text/FontFaces.h"
 
 namespace
 {
@@ -70,8 +69,6 @@ void StartFreeType()
 
 void StopFreeType()
 {
-    ReleaseGlyphConversionBitmap();
-    DestroyInstalledFontTable();
     if (s_FreeTypeStarted)
         DoneFreeTypeWithEngineMemory(s_FreeType);
     s_FreeTypeStarted = false;

@@ -15,8 +15,8 @@ struct FreeTypeInstance
 // Starts FreeType when it is not running; logs "Could not initialize FreeType" when it fails.
 // Either way the start counts as done, so a failed library is not retried.
 void StartFreeType();
-// Stops FreeType (releasing the glyph conversion bitmap and the installed-font table first) when
-// it was started.
+// Stops FreeType when it was started. What the font faces keep of FreeType (FontFaces.h: the
+// glyph conversion bitmap, the installed-font table) must be released first.
 void StopFreeType();
 // The running library (started on first use), or null when FreeType failed to start.
 FT_Library GetFreeTypeLibrary();

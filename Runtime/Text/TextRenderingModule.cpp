@@ -6,6 +6,7 @@
 #include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/Modules/ModuleTable.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/FontFaces.h"
 #include "Runtime/Text/FreeTypeLibrary.h"
 #include "Runtime/Text/TextFrameCount.h"
 #include "Runtime/Text/TextMeshGenerator.h"
@@ -73,6 +74,8 @@ void CleanupTextRenderingModule()
     GlobalCallbacks::Get().afterSceneUnloaded.Unregister(&DestroyAllTextMeshGenerators);
     TextMeshGenerator::DestroyAll();
     DestroyDefaultFont();
+    ReleaseGlyphConversionBitmap();
+    DestroyInstalledFontTable();
     StopFreeType();
 }
 

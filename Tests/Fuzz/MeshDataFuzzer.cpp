@@ -8,6 +8,7 @@
 #include <cstring>
 #include "Runtime/Meshes/CompressedMesh.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/TriangleStrips.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include "Runtime/Shaders/Language/ErrorShader.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/Language/ShaderBuild.h"
 #include "Runtime/Shaders/Language/ShaderScanner.h"

@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include "Runtime/Shaders/Language/ErrorShader.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/Language/ShaderBuild.h"
 #include "Runtime/Shaders/Language/ShaderScanner.h"

@@ -23,10 +23,6 @@ void RegisterBindingTable(const BindingTable& table);
 // calls it once, after it has made the root domain and before it loads the game's assemblies.
 void RegisterAllInternalCalls();
 
-// Hands the bindings' scripting host (BoundScriptingHost.h) to the runtime, which installs it
-// when it starts; the host calls RegisterAllInternalCalls then.
-void InstallScriptingBindings();
-
 // The core list in registration order (54 entries; an empty entry is null).
 const BindingRegistrationFunction* GetCoreBindingRegistrations(int& count);
 // Every table of every binding file (core and modules), null-terminated.

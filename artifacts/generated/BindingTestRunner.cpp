@@ -2,7 +2,7 @@
 #include "Runtime/IMGUI/GUIManagedCalls.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include <cstring>
-#include "artifacts/generated/BindingTables.h"
+#include "artifacts/generated/BoundScriptingHost.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
 #include "Runtime/Mono/MonoFunctions.h"
 #include "Runtime/Mono/MonoManager.h"

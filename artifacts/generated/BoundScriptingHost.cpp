@@ -48,6 +48,8 @@ void StoreCollisionReference(MonoObject* object, const char* name, MonoObject* v
 
 BoundScriptingHost& GetBoundScriptingHost() { return s_BoundScriptingHost; }
 
+void InstallScriptingBindings() { SetRuntimeScriptingHost(&GetBoundScriptingHost()); }
+
 void BoundScriptingHost::RegisterInternalCalls() { RegisterAllInternalCalls(); }
 
 void* BoundScriptingHost::ConvertCollision(const Collision& record)

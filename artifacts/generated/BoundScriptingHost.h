@@ -23,3 +23,7 @@ public:
 };
 
 BoundScriptingHost& GetBoundScriptingHost();
+
+// Hands the host to the runtime, which installs it when it starts; the host calls
+// RegisterAllInternalCalls (BindingTables.h) then.
+void InstallScriptingBindings();

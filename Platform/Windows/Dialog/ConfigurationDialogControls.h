@@ -8,7 +8,7 @@
 // "Quit" at the bottom right. A choice box shows its selected entry
 // between a previous (<) and a next (>) arrow; a click on an arrow steps through the entries.
 #include <vector>
-#include "Platform/Windows/Startup/ConfigurationDialog.h"
+#include "Platform/Windows/Startup/ConfigurationDialogData.h"
 #include "Platform/Windows/Startup/InputRemapping.h"
 
 struct DialogRect

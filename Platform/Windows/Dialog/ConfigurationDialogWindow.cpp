@@ -1,6 +1,7 @@
 #include "Platform/Windows/Dialog/ConfigurationDialogWindow.h"
 #include "Platform/Windows/Dialog/ConfigurationDialogPages.h"
 #include "Platform/Windows/Dialog/DialogFont.h"
+#include "Platform/Windows/Dialog/DialogPlacement.h"
 #include "Platform/Windows/Dialog/InputPrompt.h"
 #include "External/Win32/Display.h"
 #include "External/Win32/MessageQueue.h"
@@ -17,19 +18,6 @@
 #include <vector>
 
 namespace L = ConfigurationDialogLayout;
-
-void CenterWindowOnParent(HWND window, HWND parent)
-{
-    RECT own{}, around{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    if (!GetWindowRect(window, own))
-        return;
-    if (parent != nullptr)
-        GetWindowRect(parent, around);
-    const int width = own.right - own.left, height = own.bottom - own.top;
-    const int left = around.left + (around.right - around.left - width) / 2;
-    const int top = around.top + (around.bottom - around.top - height) / 2;
-    SetWindowPos(window, nullptr, left, top, width, height, SWP_NOSIZE | SWP_NOZORDER);
-}
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "Platform/Windows/Dialog/InputPrompt.h"
 #include "Platform/Windows/Dialog/DialogFont.h"
-#include "Platform/Windows/Dialog/ConfigurationDialogWindow.h"
+#include "Platform/Windows/Dialog/DialogPlacement.h"
 #include "Platform/Windows/Input/InputDevices.h"
 #include "External/Win32/MessageQueue.h"
 #include "External/Win32/Paint.h"

@@ -2,9 +2,6 @@
 #include "External/Win32/Display.h"
 #include "External/Win32/Window.h"
 #include "Platform/Windows/Screen/ScreenSettings.h"
-#include "Platform/Windows/Screen/WindowsScreenManager.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingManager.h"
@@ -127,39 +124,15 @@ void GetDisplaySystemExtent(int index, int& width, int& height)
     }
 }
 
-bool ActivateDisplay(int index, int width, int height, int refreshRate)
+DisplayInfo* GetDisplayEntry(int index)
 {
-    if (index < 0 || index >= g_Displays.count || !g_Displays.entries[index].connected)
-        return false;
-    WindowsScreenManager& screen = GetWindowsScreenManager();
-    if (!screen.EnterBorderlessMultiDisplay())
-        return false;
-    DisplayInfo& entry = g_Displays.entries[index];
-    if (index == 0)
-    {
-        entry.window = screen.GetSetup().window;
-        return true;
-    }
-    if (width > 0 && height > 0)
-    {
-        entry.width = std::min(width, entry.nativeWidth);
-        entry.height = std::min(height, entry.nativeHeight);
-    }
-    entry.refreshRate = refreshRate;
-    if (IsGfxDevice())
-    {
-        const bool takeOwnership = !IsRealGfxDeviceThreadOwner();
-        if (takeOwnership)
-            GetGfxDevice().AcquireThreadOwnership();
-        entry.active = GetRealGfxDevice().ActivateDisplay(entry.deviceIndex);
-        if (takeOwnership)
-            GetGfxDevice().ReleaseThreadOwnership();
-    }
+    return index < 0 || index >= g_Displays.count ? nullptr : &g_Displays.entries[index];
+}
+
+void NoteDisplayActivated()
+{
     ++g_Displays.activated;
     PublishDisplays();
-    const DisplayInfo& first = g_Displays.entries[0];
-    SetWindowPos(screen.GetSetup().window, HWND_TOP, first.x, first.y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
-    return true;
 }
 
 bool SetDisplayParams(int index, int width, int height, int x, int y)

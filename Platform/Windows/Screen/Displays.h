@@ -2,7 +2,8 @@
 // The display table: at most eight monitors attached to the desktop, ordered left to right
 // (top to bottom on a tie) unless "multidisplay" keeps the enumeration order. Display 0 is shown
 // by the main window; scripts activate further displays, move them and ask which display lies
-// under a mouse position. Built at engine start, read on the main thread.
+// under a mouse position (activation: DisplayActivation.h). Built at engine start, read on the
+// main thread.
 #include "External/Win32/WindowMessages.h"
 
 enum
@@ -36,10 +37,10 @@ const DisplayInfo* GetDisplayInfo(int index);
 bool IsDisplayActive(int index);
 // The native size; the outputs are untouched outside the table.
 void GetDisplaySystemExtent(int index, int& width, int& height);
-// Makes the main window a borderless window on display 0 once, then activates the display:
-// display 0 is shown by the main window, others by the graphics device. False for an index
-// outside the table or a display without a monitor.
-bool ActivateDisplay(int index, int width, int height, int refreshRate);
+// The entry to change, for activation (DisplayActivation.h); null outside the table.
+DisplayInfo* GetDisplayEntry(int index);
+// Counts one more display activated by scripts and hands the table to the cameras.
+void NoteDisplayActivated();
 // Moves the display's window and records its new size and place; always false.
 bool SetDisplayParams(int index, int width, int height, int x, int y);
 // (x, y) are pixels with y upward from the bottom of display 0. Answers the active display

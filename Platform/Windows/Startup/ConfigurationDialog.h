@@ -1,27 +1,11 @@
 #pragma once
-// The start-up configuration dialog's data: which resolutions, quality levels and monitors it
-// offers, what it selects at first, and the preferences its "Play!" button writes, which the
-// start-up switch and the quality settings then read. ShowConfigurationDialog decides, prepares
-// the data and shows it in the dialog's window (Dialog/ConfigurationDialogWindow.h); without a
-// window system start-up goes on with the stored choices.
-#include <vector>
-#include "Runtime/Player/ScreenManager.h"
-#include "Runtime/Foundation/Containers/KavriString.h"
-
-struct ConfigurationDialogData
-{
-    std::vector<Resolution> resolutions;
-    std::vector<KavriStr> resolutionNames; // "%i x %i", plus " (rotated)" for portrait sizes
-    int selectedResolution = -1;           // -1: none (an empty list)
-    std::vector<KavriStr> qualityNames;
-    int selectedQuality = 0;
-    std::vector<KavriStr> monitorNames; // "Display %i", with " (Left)" and " (Right)"
-    int selectedMonitor = -1;
-    bool monitorChoiceEnabled = true;
-    bool windowed = false;
-    bool stereoShown = false;
-    bool stereoChecked = false;
-};
+// The start-up configuration dialog: which resolutions, quality levels and monitors it offers
+// (ConfigurationDialogData.h), what it selects at first, and the preferences its "Play!" button
+// writes, which the start-up switch and the quality settings then read. ShowConfigurationDialog
+// decides, prepares the data and shows it in the dialog's window
+// (Dialog/ConfigurationDialogWindow.h); without a window system start-up goes on with the stored
+// choices.
+#include "Platform/Windows/Startup/ConfigurationDialogData.h"
 
 // Whether Shift, Ctrl or Alt is held now (on the keyboard itself where the window system can
 // tell, so a key held down while the player starts counts).

@@ -7,6 +7,7 @@
 #include "Platform/Windows/Dialog/ConfigurationDialogControls.h"
 #include "Platform/Windows/Dialog/ConfigurationDialogPages.h"
 #include "Platform/Windows/Dialog/ConfigurationDialogWindow.h"
+#include "Platform/Windows/Dialog/DialogPlacement.h"
 #include "Platform/Windows/Dialog/InputPrompt.h"
 
 namespace L = ConfigurationDialogLayout;

@@ -8,6 +8,7 @@
 #include "External/Win32/Display.h"
 #include "External/Win32/Window.h"
 #include "External/Win32/WindowSystem.h"
+#include "Platform/Windows/Screen/DisplayActivation.h"
 #include "Platform/Windows/Screen/Displays.h"
 #include "Platform/Windows/Services/PlayerPrefs.h"
 #include "Platform/Windows/Screen/ScreenSettings.h"

@@ -6,6 +6,7 @@
 #include "Runtime/Animation/AnimationClipRange.h"
 #include "Runtime/Animation/Legacy/AnimationManager.h"
 #include "Runtime/Animation/Legacy/AnimationStateNetworkProvider.h"
+#include "Runtime/Animation/Legacy/LegacyAnimationTime.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"

@@ -1,7 +1,7 @@
 // Culling of legacy animation by the visibility of the renderers below the component: with
 // culling type 1 the component is in an update list only while one of them is visible.
 #include "Runtime/Animation/Legacy/Animation.h"
-#include "Runtime/Animation/Legacy/AnimationManager.h"
+#include "Runtime/Animation/Legacy/LegacyAnimationTime.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Meshes/BaseRenderer.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Animation/Legacy/AnimationManager.h"
 #include "Runtime/Animation/Legacy/Animation.h"
-#include "Runtime/PlayerManagers/TimeManager.h"
+#include "Runtime/Animation/Legacy/LegacyAnimationTime.h"
 
 void AnimationManager::Update(bool fixedStep, double time)
 {
@@ -19,16 +19,4 @@ void AnimationManagerUpdate()
 {
     if (AnimationManager* manager = GetAnimationManagerPtr())
         manager->Update(IsLegacyAnimationInFixedStep(), GetLegacyAnimationActiveTime());
-}
-
-double GetLegacyAnimationActiveTime()
-{
-    const TimeManager* time = GetTimeManagerPtr();
-    return time != nullptr ? time->GetCurTime() : 0.0;
-}
-
-bool IsLegacyAnimationInFixedStep()
-{
-    const TimeManager* time = GetTimeManagerPtr();
-    return time != nullptr && time->IsUsingFixedTimeStep();
 }

@@ -2,7 +2,7 @@
 // The legacy animation's update lists: the Animation components that advance in the frame
 // update and those that advance in the fixed step (animatePhysics). AnimationManagerUpdate is
 // the frame's legacy-animation hook: it runs once per fixed step and once per frame update, and
-// the time manager's fixed-step flag picks the list.
+// the time manager's fixed-step flag picks the list (LegacyAnimationTime.h).
 #include "Runtime/Foundation/Containers/LinkedList.h"
 
 class Animation;
@@ -28,7 +28,3 @@ private:
 AnimationManager* GetAnimationManagerPtr();
 // The frame's hook (the legacy-animation slots of the player loop).
 void AnimationManagerUpdate();
-
-// The time manager's active time (the fixed-step clock inside a fixed step); 0 without one.
-double GetLegacyAnimationActiveTime();
-bool IsLegacyAnimationInFixedStep();

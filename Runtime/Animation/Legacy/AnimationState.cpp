@@ -3,7 +3,7 @@
 #include <limits>
 #include "Runtime/Animation/AnimationEvent.h"
 #include "Runtime/Animation/CurveMath.h"
-#include "Runtime/Animation/Legacy/AnimationManager.h"
+#include "Runtime/Animation/Legacy/LegacyAnimationTime.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"

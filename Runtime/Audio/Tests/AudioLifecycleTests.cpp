@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include "Runtime/Audio/Tests/AudioTestSupport.h"
+#include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Tests/Support/TemporaryFolder.h"
 

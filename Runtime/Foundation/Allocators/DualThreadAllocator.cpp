@@ -5,7 +5,7 @@
 #include "Runtime/Foundation/Allocators/BucketAllocator.h"
 #include "Runtime/Foundation/Allocators/DynamicHeapAllocator.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
-#include "Runtime/Foundation/Threads/Thread.h"
+#include "Runtime/Foundation/Threads/ThreadIdentity.h"
 
 namespace
 {
@@ -33,7 +33,7 @@ DynamicHeapAllocator* DualThreadAllocator::GetCurrentHeap(bool mainThread) const
 inline void DualThreadAllocator::ProcessPendingDelayedFrees()
 {
     DelayedFreeQueue* queue = m_DelayedFreeQueue.load(std::memory_order_acquire);
-    if (queue != nullptr && queue->pending.load(std::memory_order_relaxed) && Thread::CurrentThreadIsMainThread())
+    if (queue != nullptr && queue->pending.load(std::memory_order_relaxed) && CurrentThreadIsMainThread())
         ProcessDelayedFrees();
 }
 
@@ -45,13 +45,13 @@ void* DualThreadAllocator::Allocate(size_t size, int alignment)
         if (void* block = m_BucketAllocator->AllocateBlock(size, alignment))
             return block;
     }
-    return GetCurrentHeap(Thread::CurrentThreadIsMainThread())->AllocateWithoutBucket(size, alignment);
+    return GetCurrentHeap(CurrentThreadIsMainThread())->AllocateWithoutBucket(size, alignment);
 }
 
 void* DualThreadAllocator::AllocateWithoutBucket(size_t size, int alignment)
 {
     ProcessPendingDelayedFrees();
-    return GetCurrentHeap(Thread::CurrentThreadIsMainThread())->AllocateWithoutBucket(size, alignment);
+    return GetCurrentHeap(CurrentThreadIsMainThread())->AllocateWithoutBucket(size, alignment);
 }
 
 bool DualThreadAllocator::TryDeallocate(void* pointer)
@@ -63,7 +63,7 @@ bool DualThreadAllocator::TryDeallocate(void* pointer)
         m_BucketAllocator->DeallocateBlock(pointer);
         return true;
     }
-    if (Thread::CurrentThreadIsMainThread())
+    if (CurrentThreadIsMainThread())
         return m_MainAllocator->TryDeallocate(pointer) || m_ThreadAllocator->TryDeallocate(pointer);
 
     if (m_ThreadAllocator->TryDeallocate(pointer))
@@ -188,7 +188,7 @@ void* DualThreadAllocator::Reallocate(void* pointer, size_t size, int alignment)
         return block;
     }
 
-    bool mainThread = Thread::CurrentThreadIsMainThread();
+    bool mainThread = CurrentThreadIsMainThread();
     if (mainThread)
         ProcessPendingDelayedFrees();
     BaseAllocator* heap = GetCurrentHeap(mainThread);
@@ -211,7 +211,7 @@ bool DualThreadAllocator::Contains(const void* pointer)
 {
     if (m_BucketAllocator != nullptr && m_BucketAllocator->ContainsBlock(pointer))
         return true;
-    bool mainThread = Thread::CurrentThreadIsMainThread();
+    bool mainThread = CurrentThreadIsMainThread();
     return GetCurrentHeap(mainThread)->Contains(pointer) || GetCurrentHeap(!mainThread)->Contains(pointer);
 }
 
@@ -219,7 +219,7 @@ size_t DualThreadAllocator::GetPointerSize(void* pointer)
 {
     if (m_BucketAllocator != nullptr && m_BucketAllocator->ContainsBlock(pointer))
         return BucketAllocator::GetBlockSizeOfBucketPointer(pointer);
-    bool mainThread = Thread::CurrentThreadIsMainThread();
+    bool mainThread = CurrentThreadIsMainThread();
     BaseAllocator* heap = GetCurrentHeap(mainThread);
     if (heap->Contains(pointer))
         return heap->GetPointerSize(pointer);
@@ -229,7 +229,7 @@ size_t DualThreadAllocator::GetPointerSize(void* pointer)
 bool DualThreadAllocator::CheckIntegrity()
 {
     bool consistent = m_ThreadAllocator->CheckIntegrity();
-    if (Thread::CurrentThreadIsMainThread())
+    if (CurrentThreadIsMainThread())
         consistent = m_MainAllocator->CheckIntegrity() && consistent;
     return consistent;
 }
@@ -261,13 +261,13 @@ size_t DualThreadAllocator::GetNumberOfAllocations() const
 
 void DualThreadAllocator::ThreadCleanup()
 {
-    if (Thread::CurrentThreadIsMainThread())
+    if (CurrentThreadIsMainThread())
         DestroyDelayedFreeQueue();
 }
 
 void DualThreadAllocator::FrameMaintenance(bool cleanup)
 {
-    if (!Thread::CurrentThreadIsMainThread())
+    if (!CurrentThreadIsMainThread())
         return;
     ProcessDelayedFrees();
     DelayedFreeQueue* queue = m_DelayedFreeQueue.load(std::memory_order_acquire);

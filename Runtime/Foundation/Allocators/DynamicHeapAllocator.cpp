@@ -5,7 +5,7 @@
 #include "Runtime/Foundation/Allocators/BucketAllocator.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/SystemMemory.h"
-#include "Runtime/Foundation/Threads/Thread.h"
+#include "Runtime/Foundation/Threads/ThreadIdentity.h"
 #include "Runtime/Foundation/Utility/SanitizerBuild.h"
 
 namespace
@@ -381,7 +381,7 @@ bool DynamicHeapAllocator::Contains(const void* pointer)
 {
     if (m_BucketAllocator != nullptr && m_BucketAllocator->ContainsBlock(pointer))
         return true;
-    OptionalLock lock(m_Mutex, m_UseLocking || !Thread::CurrentThreadIsMainThread());
+    OptionalLock lock(m_Mutex, m_UseLocking || !CurrentThreadIsMainThread());
     return ContainsLocked(pointer);
 }
 
@@ -398,7 +398,7 @@ size_t DynamicHeapAllocator::GetPointerSize(void* pointer)
 {
     if (m_BucketAllocator != nullptr && m_BucketAllocator->ContainsBlock(pointer))
         return BucketAllocator::GetBlockSizeOfBucketPointer(pointer);
-    OptionalLock lock(m_Mutex, m_UseLocking || !Thread::CurrentThreadIsMainThread());
+    OptionalLock lock(m_Mutex, m_UseLocking || !CurrentThreadIsMainThread());
     return GetPointerSizeLocked(pointer);
 }
 

@@ -6,8 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <vector>
-#include "Runtime/Foundation/Logging/ConsoleWriter.h"
-#include "Runtime/Foundation/Threads/Thread.h"
+#include "Runtime/Foundation/Threads/ThreadIdentity.h"
 
 namespace
 {
@@ -84,7 +83,7 @@ void FormatAndPrint(const char* message, const KavriStr& fullStackTrace, const K
 
     LogMessageCallback callback = g_LogMessageCallback.load(std::memory_order_acquire);
     if (callback != nullptr &&
-        (g_LogMessageCallbackThreaded.load(std::memory_order_acquire) || Thread::CurrentThreadIsMainThread()))
+        (g_LogMessageCallbackThreaded.load(std::memory_order_acquire) || CurrentThreadIsMainThread()))
     {
         callback(KavriStr(message), fullStackTrace, type);
     }

@@ -75,8 +75,8 @@ void DebugStringToFileWithStackTrace(const KavriStr& message, const KavriStr& fu
 void DebugStringToFileOnce(const char* message, int mode, int instanceID);
 void ClearPrintedOnceMessages();
 
-// Plain text through the console writer at log type 5, and four siblings at log types
-// 3 (log), 2 (warning), 1 (assert) and 0 (error); the last four are the formatter's printers.
+// Plain text through the console writer (ConsoleWriter.cpp defines all five) at log type 5, and
+// siblings at 3 (log), 2 (warning), 1 (assert) and 0 (error): the formatter's printers.
 void printf_console(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void printf_console_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void printf_console_warning(const char* format, ...) __attribute__((format(printf, 1, 2)));

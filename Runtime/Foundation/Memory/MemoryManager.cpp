@@ -13,7 +13,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Memory/SystemMemory.h"
-#include "Runtime/Foundation/Threads/Thread.h"
+#include "Runtime/Foundation/Threads/ThreadIdentity.h"
 #include "Runtime/Foundation/Utility/SanitizerBuild.h"
 
 MemoryManager* g_MemoryManager = nullptr;
@@ -509,7 +509,7 @@ void MemoryManager::RemoveCustomAllocator(BaseAllocator* allocator)
 
 void MemoryManager::ThreadInitialize(size_t blockSize)
 {
-    bool mainThread = Thread::CurrentThreadIsMainThread();
+    bool mainThread = CurrentThreadIsMainThread();
     if (mainThread && !m_IsInitialized)
         InitializeMainThreadAllocators();
     // Before the main thread's set-up there is no temporary front yet; such a thread's
@@ -529,7 +529,7 @@ void MemoryManager::ThreadCleanup()
     for (int i = 0; i < m_NumAllocators; ++i)
         m_Allocators[i]->ThreadCleanup();
 
-    if (!Thread::CurrentThreadIsMainThread())
+    if (!CurrentThreadIsMainThread())
     {
         if (m_BucketAllocator != nullptr)
             m_BucketAllocator->ThreadCleanup();

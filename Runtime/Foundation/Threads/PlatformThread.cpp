@@ -1,5 +1,4 @@
 #include "Runtime/Foundation/Threads/PlatformThread.h"
-#include "Runtime/Foundation/Threads/Thread.h"
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -41,7 +40,7 @@ int GetNiceValueOffsetForPriority(int priority)
     }
 }
 
-bool PlatformThread::Create(Thread* thread, size_t stackSize, int processor)
+bool PlatformThread::Create(StartFunction start, void* argument, size_t stackSize, int processor)
 {
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0)
@@ -54,7 +53,7 @@ bool PlatformThread::Create(Thread* thread, size_t stackSize, int processor)
         pthread_attr_setstacksize(&attributes, stackSize);
     }
     pthread_t handle;
-    const int result = pthread_create(&handle, &attributes, &Thread::RunThreadWrapper, thread);
+    const int result = pthread_create(&handle, &attributes, start, argument);
     pthread_attr_destroy(&attributes);
     if (result != 0)
         return false;
@@ -62,14 +61,14 @@ bool PlatformThread::Create(Thread* thread, size_t stackSize, int processor)
     return true;
 }
 
-void PlatformThread::Enter(const Thread* thread)
+void PlatformThread::Enter(const char* name)
 {
     m_KernelThreadId.store(gettid());
-    if (thread->GetPriority() != kNormalPriority)
-        UpdatePriority(thread);
+    if (m_Priority.load() != kNormalPriority)
+        UpdatePriority();
 
     // Naming the thread makes it show up by name in debuggers, "top -H" and crash reports.
-    if (const char* name = thread->GetName())
+    if (name != nullptr)
     {
         char shortName[kMaxThreadNameLength + 1];
         strncpy(shortName, name, kMaxThreadNameLength);
@@ -80,14 +79,13 @@ void PlatformThread::Enter(const Thread* thread)
 
 void PlatformThread::Leave() { m_KernelThreadId.store(0); }
 
-bool PlatformThread::Join(const Thread* thread)
+bool PlatformThread::Join(const char* name)
 {
     // Checked first: the handle is the owner's field, which the thread itself never reads.
     if (m_KernelThreadId.load() == gettid())
     {
         char message[256];
-        snprintf(message, sizeof(message), "***Thread '%s' tried to join itself!***",
-                 thread->GetName() ? thread->GetName() : "");
+        snprintf(message, sizeof(message), "***Thread '%s' tried to join itself!***", name ? name : "");
         DebugStringToFile(message, 0, __FILE__, __LINE__, kError);
         return false;
     }
@@ -101,10 +99,10 @@ bool PlatformThread::Join(const Thread* thread)
     return true;
 }
 
-void PlatformThread::UpdatePriority(const Thread* thread) const
+void PlatformThread::UpdatePriority() const
 {
     // Until the thread has recorded its kernel identifier, Enter applies the stored priority.
     const pid_t kernelThreadId = m_KernelThreadId.load();
     if (kernelThreadId != 0)
-        ApplyPriority(kernelThreadId, thread->GetPriority());
+        ApplyPriority(kernelThreadId, m_Priority.load());
 }

@@ -9,12 +9,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Threads/MemoryBarrier.h"
 
-// Static initialisation runs on the main thread; the player records it again at start-up.
-ThreadId Thread::mainThreadId = pthread_self();
-
-Thread::Thread()
-    : m_UserData(nullptr), m_EntryPoint(nullptr), m_Running(false), m_QuitSignaled(false), m_Priority(kNormalPriority),
-      m_Name(nullptr)
+Thread::Thread() : m_UserData(nullptr), m_EntryPoint(nullptr), m_Running(false), m_QuitSignaled(false), m_Name(nullptr)
 {
 }
 
@@ -24,7 +19,7 @@ bool Thread::Run(EntryFunction entry, void* userData, size_t stackSize, int proc
     m_UserData = userData;
     m_QuitSignaled.store(false);
     m_Running.store(true);
-    if (Create(this, stackSize, processor))
+    if (Create(&RunThreadWrapper, this, stackSize, processor))
         return true;
 
     m_Running.store(false);
@@ -36,7 +31,7 @@ void* Thread::RunThreadWrapper(void* argument)
 {
     Thread* thread = static_cast<Thread*>(argument);
     GetMemoryManager().ThreadInitialize(0);
-    thread->Enter(thread);
+    thread->Enter(thread->GetName());
 
     void* result = thread->m_EntryPoint(thread->m_UserData);
 
@@ -60,7 +55,7 @@ void Thread::WaitForExit(bool signalQuit)
     if (IsRunning() && signalQuit)
         SignalQuit();
     // A thread cannot wait for itself; it keeps running, so the flag stays set for the owner.
-    if (Join(this))
+    if (Join(m_Name))
         m_Running.store(false);
 }
 
@@ -69,7 +64,7 @@ void Thread::SetPriority(ThreadPriority priority)
     if (m_Priority.exchange(priority) == priority)
         return;
     if (IsRunning())
-        UpdatePriority(this);
+        UpdatePriority();
 }
 
 void Thread::Sleep(double seconds)

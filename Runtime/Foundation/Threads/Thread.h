@@ -5,22 +5,17 @@
 #include <atomic>
 #include <cstddef>
 #include "Runtime/Foundation/Threads/PlatformThread.h"
-
-enum ThreadPriority
-{
-    kLowPriority = 0,
-    kBelowNormalPriority = 1,
-    kNormalPriority = 2,
-    kHighPriority = 4 // 3 is not used
-};
+#include "Runtime/Foundation/Threads/ThreadIdentity.h"
+#include "Runtime/Foundation/Threads/ThreadPriority.h"
 
 class Thread : public PlatformThread
 {
 public:
     typedef void* (*EntryFunction)(void* userData);
 
-    // The main thread: set during static initialisation and again at engine start-up.
-    static ThreadId mainThreadId;
+    // The main thread: set during static initialisation and again at engine start-up. The
+    // record itself lives in ThreadIdentity.h, where code below threads reads it.
+    static inline ThreadId& mainThreadId = g_MainThreadId;
 
     Thread();
     // Does nothing: the owner joins (WaitForExit) before it lets go of the object.
@@ -62,7 +57,7 @@ public:
     static double SleepPrecisely(double seconds);
 
     static ThreadId GetCurrentThreadID() { return PlatformThread::GetCurrentThreadID(); }
-    static bool CurrentThreadIsMainThread() { return pthread_equal(pthread_self(), mainThreadId) != 0; }
+    static bool CurrentThreadIsMainThread() { return ::CurrentThreadIsMainThread(); }
     static bool EqualsCurrentThreadIDForAssert(ThreadId id) { return pthread_equal(pthread_self(), id) != 0; }
     // Processor time (user plus system) the thread has used, in seconds; 0 when it cannot be
     // read. The identifier must be of a thread that has not been joined yet.
@@ -70,13 +65,11 @@ public:
     static void SetCurrentThreadProcessor(int processor) {}
 
 private:
-    friend class PlatformThread;
     static void* RunThreadWrapper(void* thread);
 
     void* m_UserData;
     EntryFunction m_EntryPoint;
     std::atomic<bool> m_Running;
     std::atomic<bool> m_QuitSignaled;
-    std::atomic<int> m_Priority; // a ThreadPriority
-    const char* m_Name;          // not owned; null for none
+    const char* m_Name; // not owned; null for none
 };

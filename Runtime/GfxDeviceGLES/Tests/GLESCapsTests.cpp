@@ -1,6 +1,7 @@
 // The capability setup through a scripted driver.
 #include <gtest/gtest.h>
 #include "Runtime/GfxDeviceGLES/GLESCaps.h"
+#include "Runtime/GfxDeviceGLES/GLESCapsSetup.h"
 #include "Runtime/GfxDeviceGLES/Tests/GLESTestTables.h"
 #include "Tests/Support/ConsoleCapture.h"
 

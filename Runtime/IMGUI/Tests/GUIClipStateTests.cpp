@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/IMGUI/GUIClipState.h"
+#include "Runtime/IMGUI/GUIClipTextureMatrix.h"
 #include "Runtime/IMGUI/GUIRepaintOffset.h"
 #include "Runtime/IMGUI/IMGUIHooks.h"
 #include "Runtime/IMGUI/Tests/IMGUITestSupport.h"

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Meshes/Tests/MeshesTestSupport.h"
+#include "Runtime/Meshes/TriangleStrips.h"
 
 using MeshesTests::FillMesh;
 using MeshesTests::FillQuad;

@@ -6,6 +6,7 @@
 #include "Runtime/ObjectModel/Tests/ClassRegistryTestSupport.h"
 #include "Runtime/SerializationTransfer/SafeBinaryRead/AllowNameConversions.h"
 #include "Runtime/SerializationTransfer/SafeBinaryRead/ConverterTable.h"
+#include "Runtime/SerializationTransfer/SafeBinaryRead/StandardConverters.h"
 
 using namespace ObjectModelTests;
 

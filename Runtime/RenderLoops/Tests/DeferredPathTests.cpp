@@ -25,7 +25,7 @@
 #include "Runtime/Rendering/Culling/ShadowCullData.h"
 #include "Runtime/Rendering/Camera/ShadowMapCache.h"
 #include "Runtime/Rendering/Tests/RenderingTestSupport.h"
-#include "Runtime/Shaders/GpuProgramFactory.h"
+#include "Runtime/Shaders/ShaderDeviceServices.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderVariantCollection.h"
 #include "Runtime/Textures/RenderTexture.h"

@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/RenderLoops/CameraRender.h"
 #include "Runtime/Rendering/Tests/RenderingTestSupport.h"
-#include "Runtime/Shaders/GpuProgramFactory.h"
+#include "Runtime/Shaders/ShaderDeviceServices.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
 

@@ -16,7 +16,7 @@
 #include "Runtime/Rendering/Culling/SceneCulling.h"
 #include "Runtime/Rendering/Tests/GlowTestSupport.h"
 #include "Runtime/Rendering/Tests/RenderingTestSupport.h"
-#include "Runtime/Shaders/GpuProgramFactory.h"
+#include "Runtime/Shaders/ShaderDeviceServices.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Textures/Texture2D.h"

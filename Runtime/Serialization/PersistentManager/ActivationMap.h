@@ -8,7 +8,17 @@
 #include "Runtime/Foundation/Containers/HashMapAllocator.h"
 #include "Runtime/Foundation/Hash/ConsecutiveKeyHash.h"
 #include "Runtime/ObjectModel/BaseObject/InstanceIDMap.h"
-#include "Runtime/Serialization/PersistentManager/PersistentManager.h"
+
+class Object;
+
+// A value of the activation map: a produced object waiting to be registered and awoken.
+struct ActivationEntry
+{
+    Object* object = nullptr; // first, so that the entry packs into 16 bytes
+    int32_t instanceID = 0;
+    bool complete = false;      // read and AwakeFromLoadThreaded has run
+    bool readRequested = false; // some load has taken responsibility for reading it
+};
 
 // The IDs that meet in the activation map are runs of consecutive even numbers (a file's objects
 // get base + 2 * local identifier, or the next free IDs one after another). Halved, they are

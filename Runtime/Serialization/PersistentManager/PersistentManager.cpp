@@ -12,6 +12,7 @@
 #include "Runtime/Serialization/PersistentManager/ActivationMap.h"
 #include "Runtime/Serialization/PersistentManager/Remapper.h"
 #include "Runtime/SerializationTransfer/SafeBinaryRead/ConverterTable.h"
+#include "Runtime/SerializationTransfer/SafeBinaryRead/StandardConverters.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFile.h"
 #include "Runtime/SerializationTransfer/Transfer/ResourceImage.h"
 

@@ -28,38 +28,15 @@
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/ObjectModel/BaseObject/PersistentObjectHooks.h"
 #include "Runtime/ObjectModel/BaseObject/AwakeFromLoadQueue.h"
+#include "Runtime/Serialization/PersistentManager/SerializedObjectIdentifier.h"
 #include "Runtime/SerializationTransfer/Transfer/PPtrTransfer.h"
 
 class SerializedFile;
 class ResourceImage;
 struct ExternalFileRef;
 class Remapper;
+struct ActivationEntry;
 struct ActivationMap;
-
-// An object of a registered file: the global file index (-1 = no file) and the object's
-// identifier inside that file. Ordered by file, then by local identifier (signed).
-struct SerializedObjectIdentifier
-{
-    int32_t serializedFileIndex = -1;
-    int64_t localIdentifierInFile = 0;
-
-    SerializedObjectIdentifier() = default;
-    SerializedObjectIdentifier(int32_t fileIndex, int64_t localIdentifier)
-        : serializedFileIndex(fileIndex), localIdentifierInFile(localIdentifier)
-    {
-    }
-
-    friend bool operator<(const SerializedObjectIdentifier& a, const SerializedObjectIdentifier& b)
-    {
-        if (a.serializedFileIndex != b.serializedFileIndex)
-            return a.serializedFileIndex < b.serializedFileIndex;
-        return a.localIdentifierInFile < b.localIdentifierInFile;
-    }
-    friend bool operator==(const SerializedObjectIdentifier& a, const SerializedObjectIdentifier& b)
-    {
-        return a.serializedFileIndex == b.serializedFileIndex && a.localIdentifierInFile == b.localIdentifierInFile;
-    }
-};
 
 // One per global file index.
 struct StreamEntry
@@ -105,15 +82,6 @@ struct LoadProgress
 
     // Counts one item (loaded or skipped) and updates the output.
     void ItemProcessed();
-};
-
-// A value of the activation map: a produced object waiting to be registered and awoken.
-struct ActivationEntry
-{
-    Object* object = nullptr; // first, so that the entry packs into 16 bytes
-    int32_t instanceID = 0;
-    bool complete = false;      // read and AwakeFromLoadThreaded has run
-    bool readRequested = false; // some load has taken responsibility for reading it
 };
 
 class PersistentManager : public SerializedObjectIdentifierRemapper

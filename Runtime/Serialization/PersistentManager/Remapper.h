@@ -8,7 +8,7 @@
 #include "Runtime/Foundation/Containers/HashMapAllocator.h"
 #include "Runtime/Foundation/Hash/ConsecutiveKeyHash.h"
 #include "Runtime/Serialization/PersistentManager/ActivationMap.h"
-#include "Runtime/Serialization/PersistentManager/PersistentManager.h"
+#include "Runtime/Serialization/PersistentManager/SerializedObjectIdentifier.h"
 
 // Hash of a file object for the remapper's lookup index. A file's objects mostly have runs of
 // consecutive local identifiers; the file index goes into the high bits, so the runs of

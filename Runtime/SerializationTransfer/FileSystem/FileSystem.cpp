@@ -160,6 +160,7 @@ void CreateFileSystem()
     if (s_FileSystem != nullptr)
         return;
     s_FileSystem = KAVRI_NEW(FileSystem, kMemFile)();
+    SetHandlerLookup(s_FileSystem);
     InstallMoveThroughFileSystem();
 }
 
@@ -172,6 +173,7 @@ void DestroyFileSystem()
     CloseAllArchiveStorageReaderFiles();
     KAVRI_DELETE(s_FileSystem, kMemFile);
     s_FileSystem = nullptr;
+    SetHandlerLookup(nullptr);
 }
 
 bool IsFileSystemCreated() { return s_FileSystem != nullptr; }

@@ -7,17 +7,20 @@
 //
 // The mounted list and the current directory have no lock: the code that mounts handlers
 // serialises its own calls, and the current directory changes only at start-up and shutdown.
+//
+// The instance is the handler lookup entries bind through (HandlerLookup.h) while it exists.
 #include <cstdint>
 #include <string_view>
 #include "Runtime/Foundation/Containers/KavriString.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileSystemEntry.h"
+#include "Runtime/SerializationTransfer/FileSystem/HandlerLookup.h"
 
 class FileSystemHandler;
 class LocalFileSystemHandler;
 class MemoryFileSystem;
 
-class FileSystem
+class FileSystem final : public HandlerLookup
 {
 public:
     FileSystem();
@@ -26,7 +29,7 @@ public:
     FileSystem& operator=(const FileSystem&) = delete;
 
     // The last mounted handler that claims the path, else the local handler.
-    FileSystemHandler* FindHandler(const char* path) const;
+    FileSystemHandler* FindHandler(const char* path) const override;
 
     // Appends a handler (null is ignored; a handler already present is appended again).
     void AddHandler(FileSystemHandler* handler);
@@ -35,7 +38,7 @@ public:
     // Mounts the memory handler unless it is mounted; returns it.
     MemoryFileSystem* MountMemoryFileSystem();
     // Unmounts the memory handler when `handler` is it and it holds nothing but its root.
-    void UnmountMemoryFileSystemIfEmpty(const FileSystemHandler* handler);
+    void UnmountMemoryFileSystemIfEmpty(const FileSystemHandler* handler) override;
 
     // True when a mounted handler calls the path absolute, else the local handler's answer.
     bool IsAbsolute(std::string_view path) const;

@@ -8,8 +8,8 @@
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileAccessor.h"
-#include "Runtime/SerializationTransfer/FileSystem/FileSystem.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileSystemHandler.h"
+#include "Runtime/SerializationTransfer/FileSystem/HandlerLookup.h"
 
 bool FileEntryPassesListingFlags(const char* name, bool isDirectory, bool isHidden, uint32_t listingFlags)
 {
@@ -102,10 +102,11 @@ void FileSystemEntry::Set(std::string_view newPath)
     }
     newPath.copy(path, newPath.size());
     path[newPath.size()] = '\0';
-    if (!IsFileSystemCreated())
+    const HandlerLookup* lookup = GetHandlerLookup();
+    if (lookup == nullptr)
         return;
     // Handlers are asked about the path as the caller wrote it; the stored path uses "/".
-    FileSystemHandler* claimant = GetFileSystem().FindHandler(path);
+    FileSystemHandler* claimant = lookup->FindHandler(path);
     ConvertBackslashesToSlashes(path);
     claimant->Bind(*this);
 }
@@ -137,8 +138,8 @@ bool FileSystemEntry::Delete(bool recursive)
         return false;
     FileSystemHandler* deletedBy = handler;
     const bool deleted = deletedBy->Delete(*this, recursive);
-    if (IsFileSystemCreated())
-        GetFileSystem().UnmountMemoryFileSystemIfEmpty(deletedBy);
+    if (HandlerLookup* lookup = GetHandlerLookup())
+        lookup->UnmountMemoryFileSystemIfEmpty(deletedBy);
     return deleted;
 }
 

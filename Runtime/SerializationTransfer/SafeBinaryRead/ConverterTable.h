@@ -4,10 +4,11 @@
 // to one ConversionFunction.
 //
 // The table itself exists from start-up (the start-up registry, order 0). The standard
-// converters between the integer types, bool, float and double are entered by
-// RegisterStandardConverters when the persistent manager is created, and the table is emptied
-// by CleanupConverterTable when it is destroyed.
-#include "Runtime/SerializationTransfer/SafeBinaryRead/SafeBinaryRead.h"
+// converters between the integer types, bool, float and double (StandardConverters.h) are
+// entered when the persistent manager is created, and the table is emptied by
+// CleanupConverterTable when it is destroyed.
+#include <cstddef>
+#include "Runtime/SerializationTransfer/SafeBinaryRead/ConversionFunction.h"
 
 // Sets the converter of a pair, replacing an earlier one.
 void RegisterConverter(const char* storedType, const char* expectedType, ConversionFunction* converter);
@@ -17,13 +18,6 @@ ConversionFunction* FindConverter(const char* storedType, const char* expectedTy
 void CleanupConverterTable();
 // The number of registered converters.
 size_t GetConverterCount();
-
-// Enters the 75 standard converters: between "UInt64", "int", "unsigned int", "UInt16",
-// "SInt16", "UInt8", "SInt8", "bool" stored and "UInt64", "SInt64", "int", "unsigned int",
-// "UInt16", "SInt16", "UInt8", "SInt8", "bool" expected (bits copied, truncated to the low
-// bits, zero- or sign-extended by the stored type's signedness; non-zero gives true), plus
-// "float" to "double", "double" to "float" and "int" to "float".
-void RegisterStandardConverters();
 
 // The (initialise, clean-up) pair of the start-up registry for the converter table and the
 // global field-name table.

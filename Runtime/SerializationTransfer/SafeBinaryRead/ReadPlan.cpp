@@ -5,12 +5,11 @@
 #include <functional>
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/SerializationTransfer/CommonString.h"
+#include "Runtime/SerializationTransfer/SafeBinaryRead/ReadPlanTable.h"
 #include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
 
 namespace
 {
-// Open addressing over twice as many slots as plans, so that probes stay short.
-const size_t kReadPlanSlotCount = 512;
 static_assert(kReadPlanSlotCount >= 2 * kMaxReadPlansPerTree, "room to probe");
 
 size_t ReadPlanSlotIndex(uint32_t node, const void* body)
@@ -58,22 +57,6 @@ struct ImmutableRanges
 
 std::atomic<uint64_t> g_TablesGeneration{1};
 } // namespace
-
-struct ReadPlanTable
-{
-    std::atomic<const ReadPlan*> slots[kReadPlanSlotCount] = {};
-    std::atomic<size_t> count{0};
-};
-
-void DestroyReadPlanTable(ReadPlanTable* table)
-{
-    if (table == nullptr)
-        return;
-    for (std::atomic<const ReadPlan*>& slot : table->slots)
-        if (const ReadPlan* plan = slot.load(std::memory_order_relaxed))
-            KAVRI_FREE(kMemSerialization, const_cast<ReadPlan*>(plan));
-    KAVRI_DELETE(table, kMemSerialization);
-}
 
 const ReadPlan* FindReadPlan(const TypeTree& tree, uint32_t node, const void* body)
 {

@@ -20,7 +20,7 @@
 // Walking over fields whose size is not fixed reads their counts (and checks them against the
 // data, which can stop the read); a replay walks over such fields the same way.
 //
-// The plans of a tree live in its ReadPlanSlot (TypeTree.h) and go with it: when the tree is
+// The plans of a tree live in its ReadPlanSlot (ReadPlanTable.h) and go with it: when the tree is
 // reset, read again or destroyed. Each tree holds at most kMaxReadPlansPerTree plans (past that,
 // nodes are read by name as before) of at most kMaxReadPlanSteps steps (a longer body replays
 // its first steps and looks the rest up by name). Plans never change once
@@ -29,10 +29,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/SerializationTransfer/SafeBinaryRead/ConversionFunction.h"
+
 class AllowNameConversions;
-class SafeBinaryRead;
 class TypeTree;
-typedef bool ConversionFunction(void* data, SafeBinaryRead& transfer);
 
 const size_t kMaxReadPlansPerTree = 256;
 const size_t kMaxReadPlanSteps = 1024;
@@ -98,6 +98,3 @@ bool IsImmutableText(const char* text);
 // Changes whenever a field-name conversion table or the converter table changes.
 uint64_t GetSafeBinaryReadTablesGeneration();
 void BumpSafeBinaryReadTablesGeneration();
-
-struct ReadPlanTable;
-void DestroyReadPlanTable(ReadPlanTable* table);

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <type_traits>
 #include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/SerializationTransfer/SafeBinaryRead/ConversionFunction.h"
 #include "Runtime/SerializationTransfer/SafeBinaryRead/ReadPlan.h"
 #include "Runtime/SerializationTransfer/SafeBinaryRead/SafeBinaryReadStack.h"
 #include "Runtime/SerializationTransfer/Transfer/CachedReader.h"
@@ -30,12 +31,7 @@
 #include "Runtime/SerializationTransfer/Transfer/TransferBase.h"
 #include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
 
-class SafeBinaryRead;
 class AllowNameConversions;
-
-// Reads the stored value at the open entry's position (SafeBinaryRead::ReadStoredValue) and
-// stores it, converted, at `data`. False when it could not.
-typedef bool ConversionFunction(void* data, SafeBinaryRead& transfer);
 
 class SafeBinaryRead : public TransferBase
 {

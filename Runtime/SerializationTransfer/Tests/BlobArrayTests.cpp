@@ -7,6 +7,7 @@
 #include "Runtime/SerializationTransfer/Blob/BlobArray.h"
 #include "Runtime/SerializationTransfer/Blob/BlobWrite.h"
 #include "Runtime/SerializationTransfer/SafeBinaryRead/ConverterTable.h"
+#include "Runtime/SerializationTransfer/SafeBinaryRead/StandardConverters.h"
 #include "Runtime/SerializationTransfer/SafeBinaryRead/SafeBinaryRead.h"
 #include "Runtime/SerializationTransfer/Tests/TransferTestSupport.h"
 #include "Runtime/SerializationTransfer/Tests/TypeTreeTestSupport.h"

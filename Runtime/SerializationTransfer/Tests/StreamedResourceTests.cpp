@@ -3,6 +3,7 @@
 #include <string>
 #include "Runtime/SerializationTransfer/FileSystem/StreamedResource.h"
 #include "Runtime/SerializationTransfer/SafeBinaryRead/ConverterTable.h"
+#include "Runtime/SerializationTransfer/SafeBinaryRead/StandardConverters.h"
 #include "Runtime/SerializationTransfer/SafeBinaryRead/SafeBinaryRead.h"
 #include "Runtime/SerializationTransfer/Tests/TransferTestSupport.h"
 #include "Runtime/SerializationTransfer/Tests/TypeTreeTestSupport.h"

@@ -2,12 +2,9 @@
 
 #include <cstring>
 #include "Runtime/SerializationTransfer/CommonString.h"
-#include "Runtime/SerializationTransfer/SafeBinaryRead/ReadPlan.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 
 TypeTree::TypeTree(MemLabelId label) : m_Nodes(label), m_StringBuffer(label), m_ByteOffsets(label) { Reset(); }
-
-void ReadPlanSlot::Clear() { DestroyReadPlanTable(table.exchange(nullptr, std::memory_order_acq_rel)); }
 
 void TypeTree::Reset()
 {

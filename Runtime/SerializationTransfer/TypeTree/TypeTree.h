@@ -5,11 +5,11 @@
 //
 // Names are stored as 32-bit offsets: bit 31 set, the low bits index the common string buffer
 // (CommonString.h); clear, they index the tree's own string buffer of NUL-terminated names.
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/SerializationTransfer/CommonString.h"
+#include "Runtime/SerializationTransfer/SafeBinaryRead/ReadPlanTable.h"
 
 // 24 bytes; the same layout in memory and in stored type trees.
 struct TypeNode
@@ -30,27 +30,6 @@ struct TypeNode
 static_assert(sizeof(TypeNode) == 24, "TypeNode is stored as it lies in memory");
 
 class TypeTreeIterator;
-struct ReadPlanTable;
-
-// The read plans checked reading compiled against a tree (SafeBinaryRead/ReadPlan.h). They go
-// with the tree's content: a copy starts without any, and Reset drops them.
-class ReadPlanSlot
-{
-public:
-    ReadPlanSlot() = default;
-    ReadPlanSlot(const ReadPlanSlot&) {}
-    ReadPlanSlot& operator=(const ReadPlanSlot&)
-    {
-        Clear();
-        return *this;
-    }
-    ~ReadPlanSlot() { Clear(); }
-
-    void Clear();
-
-    std::atomic<ReadPlanTable*> table{nullptr};
-};
-
 class TypeTree
 {
 public:

@@ -1,12 +1,11 @@
 #include "Runtime/Shaders/Language/RuntimeShader.h"
-#include <cstring>
 #include <mutex>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Foundation/Strings/WordUtilities.h"
-#include "Runtime/Shaders/Language/ShaderBuild.h"
+#include "Runtime/Shaders/Language/ShaderBuildTarget.h"
 #include "Runtime/Shaders/Language/ShaderTags.h"
 
 namespace
@@ -282,15 +281,4 @@ bool IsSubShaderSupported(RuntimeSubShader& subShader, const ShaderBuildTarget& 
         subShader.needsDefaultPass = true;
     }
     return true;
-}
-
-std::shared_ptr<const RuntimeShader> GetErrorShader()
-{
-    static const std::shared_ptr<const RuntimeShader> shader = [] {
-        ShaderErrorList errors;
-        const char* text = GetErrorShaderText();
-        return std::shared_ptr<const RuntimeShader>(
-            BuildShaderFromText(text, std::strlen(text), ShaderBuildTarget(), errors));
-    }();
-    return shader;
 }

@@ -183,9 +183,3 @@ public:
     bool ignoreProjector = false;
     int batchingMode = 0;
 };
-
-// The built-in error shader (magenta, every renderer), built once from
-// Builtin/Internal-ErrorShader.shader, whose text is compiled in at configure time.
-std::shared_ptr<const RuntimeShader> GetErrorShader();
-// The error shader's text.
-const char* GetErrorShaderText();

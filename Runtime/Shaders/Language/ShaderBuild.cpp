@@ -12,7 +12,6 @@
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/Language/ShaderScannerInternal.h"
 #include "Runtime/Shaders/Language/ShaderTags.h"
-#include "Runtime/Shaders/Shader.h"
 
 namespace
 {
@@ -317,16 +316,6 @@ std::shared_ptr<RuntimeShader> BuildShaderFromText(const char* text, size_t leng
     return shader;
 }
 
-namespace
-{
-// A loaded shader asset by name (the shader name map), for UsePass and Fallback.
-const RuntimeShader* FindLoadedShader(const char* name, void*)
-{
-    const Shader* shader = FindShaderByName(name);
-    return shader != nullptr && shader->IsSupported() ? shader->GetRuntimeShader() : nullptr;
-}
-} // namespace
-
 ShaderBuildTarget ShaderBuildTargetForDevice()
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
@@ -341,6 +330,5 @@ ShaderBuildTarget ShaderBuildTargetForDevice()
     const bool renderTextures =
         grabs.renderTexturesEnabled != nullptr ? grabs.renderTexturesEnabled() : caps.hasRenderToTexture;
     target.supportsGrabPasses = renderTextures && caps.npotRT >= 1;
-    target.findShader = &FindLoadedShader;
     return target;
 }

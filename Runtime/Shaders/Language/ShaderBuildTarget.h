@@ -28,6 +28,7 @@ struct ShaderBuildTarget
     void* findShaderUserData = nullptr;
 };
 
-// The current device's renderer and capabilities; other shaders are the loaded shader assets,
-// found by name (FindShaderByName).
+// The current device's renderer and capabilities (defined with the build driver,
+// Language/ShaderBuild.cpp). It finds no other shaders: the caller sets the lookup (a shader
+// asset's parse finds them among its dependencies and the loaded shaders).
 ShaderBuildTarget ShaderBuildTargetForDevice();

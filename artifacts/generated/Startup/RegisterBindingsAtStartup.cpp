@@ -1,7 +1,7 @@
 // Linked into the player as an object file (never dropped by the linker): hands the scripting
 // host the registration of every internal call before main runs, so the runtime's start-up
 // registers them once the root domain exists.
-#include "artifacts/generated/BindingTables.h"
+#include "artifacts/generated/BoundScriptingHost.h"
 
 namespace
 {

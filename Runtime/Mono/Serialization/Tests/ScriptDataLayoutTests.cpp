@@ -12,6 +12,7 @@
 #include "Runtime/Mono/Serialization/SerializationCommand.h"
 #include "Runtime/Mono/Serialization/Tests/ScriptDataTestSupport.h"
 #include "Runtime/SerializationTransfer/SafeBinaryRead/ConverterTable.h"
+#include "Runtime/SerializationTransfer/SafeBinaryRead/StandardConverters.h"
 #include "Runtime/SerializationTransfer/Tests/TypeTreeTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 

@@ -1,4 +1,5 @@
 // KavriEngine.Display: every call takes the display's index in the player's display table.
+#include "Platform/Windows/Screen/DisplayActivation.h"
 #include "Platform/Windows/Screen/Displays.h"
 
 namespace

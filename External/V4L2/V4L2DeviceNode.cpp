@@ -1,5 +1,5 @@
-// Device nodes through the kernel, and the choice between them and the test source by path.
-#include "External/V4L2/V4L2DeviceIo.h"
+// Device nodes through the kernel.
+#include "External/V4L2/V4L2DeviceNode.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
-#include "External/V4L2/V4L2TestSource.h"
+#include "External/V4L2/V4L2DeviceIo.h"
 
 namespace V4L2
 {
@@ -44,10 +44,8 @@ private:
 };
 } // namespace
 
-std::unique_ptr<DeviceIo> OpenDeviceIo(const std::string& path, std::string& error)
+std::unique_ptr<DeviceIo> OpenDeviceNode(const std::string& path, std::string& error)
 {
-    if (path == kTestSourcePath && IsTestSourceEnabled())
-        return std::make_unique<TestSource>();
     const int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
     {
