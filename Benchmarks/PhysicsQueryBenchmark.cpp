@@ -110,11 +110,15 @@ void PlainBulletRaycasts(benchmark::State& state)
 }
 BENCHMARK(PlainBulletRaycasts)->Unit(benchmark::kMillisecond);
 
+// The grid steps once before its rays: the kit rebuilds its broadphase tree top-down only in the
+// step after colliders came or went (never at a query), so a scene that has not stepped has not
+// rebuilt, and its tree is the one built box by box.
 void PhysicsRaycasts(benchmark::State& state)
 {
     PhysicsTests::PhysicsFixture physics;
     for (int i = 0; i < kGridSide * kGridSide; ++i)
         physics.Make("Box", GridBox(i), {"BoxCollider"});
+    physics.Step();
     const std::vector<BenchmarkRay> rays = MakeRays();
     PhysicsManager& manager = physics.manager();
     for (auto _ : state)

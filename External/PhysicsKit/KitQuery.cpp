@@ -30,7 +30,10 @@ void RigidActor::SyncQueryObjects()
                                   (object->getBroadphaseHandle() != nullptr) != inWorld))
         {
             if (object->getBroadphaseHandle() != nullptr)
+            {
                 world->removeCollisionObject(object);
+                m_Scene->BroadphaseChanged();
+            }
             delete object;
             object = nullptr;
         }
@@ -44,7 +47,10 @@ void RigidActor::SyncQueryObjects()
             object->setWorldTransform(pose * ToLibrary(shape->getLocalPose()));
             // In no group any other proxy asks for, and asking for none: never a pair.
             if (inWorld)
+            {
                 world->addCollisionObject(object, btBroadphaseProxy::SensorTrigger, 0);
+                m_Scene->BroadphaseChanged();
+            }
             continue;
         }
         object->setWorldTransform(pose * ToLibrary(shape->getLocalPose()));

@@ -92,6 +92,8 @@ Scene::~Scene()
 
 btDiscreteDynamicsWorld* Scene::getLibraryWorld() const { return &m_World->world; }
 
+void Scene::BroadphaseChanged() { m_BroadphaseChanged = true; }
+
 uint32_t Scene::RunFilterShader(const Shape& a, const Shape& b, uint32_t& pairFlags) const
 {
     pairFlags = kPairSolveContact | kPairDetectDiscreteContact;
@@ -133,6 +135,7 @@ void Scene::addActor(RigidActor& actor)
     btRigidBody* body = actor.getLibraryBody();
     body->setUserIndex(kWorldActorBody);
     m_World->world.addRigidBody(body);
+    BroadphaseChanged();
     actor.SetScene(this);
     actor.SetSceneIndex(static_cast<uint32_t>(m_Actors.size()));
     actor.SyncQueryObjects();
@@ -195,6 +198,7 @@ void Scene::removeActor(RigidActor& actor, bool wakeOnLostTouch)
     for (Joint* joint : actor.GetJoints())
         joint->Detach();
     m_World->world.removeRigidBody(actor.getLibraryBody());
+    BroadphaseChanged();
     actor.RemoveQueryObjects();
     m_Actors[index] = m_Actors.back();
     m_Actors[index]->SetSceneIndex(index);
@@ -312,6 +316,11 @@ void Scene::RunStep()
             static_cast<RigidDynamic*>(actor)->AfterStep(dt);
             actor->SyncQueryObjects();
         }
+    if (m_BroadphaseChanged)
+    {
+        m_BroadphaseChanged = false;
+        m_World->broadphase.optimize();
+    }
     GatherReports();
 }
 

@@ -104,7 +104,10 @@ Shape::~Shape()
     if (Scene* scene = m_Actor->getScene())
     {
         if (m_QueryObject != nullptr && m_QueryObject->getBroadphaseHandle() != nullptr)
+        {
             scene->getLibraryWorld()->removeCollisionObject(m_QueryObject);
+            scene->BroadphaseChanged();
+        }
         scene->ForgetShape(*this);
     }
     delete m_QueryObject;

@@ -1,4 +1,5 @@
 // Queries, pair filtering, contact and trigger reports and cooked meshes of the kit.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -284,6 +285,31 @@ TEST_F(KitQueryTest, StackedCollidersAreAllFoundAndNeverPairedWithEachOther)
         const btBroadphasePair& pair = pairs->getOverlappingPairArray()[i];
         EXPECT_TRUE(pair.m_pProxy0->m_clientObject == moving->getLibraryBody() ||
                     pair.m_pProxy1->m_clientObject == moving->getLibraryBody());
+    }
+}
+
+// Colliders put in one by one build the broadphase tree one by one (a row of them a deep one),
+// which slows every query; the step after colliders came rebuilds it top-down, and the steps
+// after it keep it shallow. Queries never rebuild it (the tree orders the simulation's pairs,
+// which must not depend on whether anything was asked).
+TEST_F(KitQueryTest, TheStepAfterCollidersCameRebuildsTheBroadphaseTreeAndQueriesNever)
+{
+    const int kSide = 32;
+    for (int i = 0; i < kSide * kSide; ++i)
+        StaticBox(Vec3(2.0f * float(i % kSide), 0, 2.0f * float(i / kSide)), kShapeSimulation | kShapeSceneQuery);
+    auto* broadphase = static_cast<btDbvtBroadphase*>(scene->getLibraryWorld()->getBroadphase());
+    auto deepest = [broadphase] {
+        return std::max(btDbvt::maxdepth(broadphase->m_sets[0].m_root), btDbvt::maxdepth(broadphase->m_sets[1].m_root));
+    };
+    const int builtOneByOne = deepest();
+    QueryHit hit;
+    ASSERT_TRUE(RaycastClosest(*scene, Vec3(0, 10, 0), Vec3(0, -1, 0), 20, hit, kQueryStatic));
+    EXPECT_EQ(builtOneByOne, deepest()) << "a query rebuilt the tree";
+    const int kBalanced = 16; // 1,024 leaves: 11 levels when balanced, a few more top-down
+    for (int step = 1; step <= 4; ++step)
+    {
+        Step(1.0f / 60.0f);
+        EXPECT_LE(deepest(), kBalanced) << "after step " << step << ", one by one " << builtOneByOne;
     }
 }
 
