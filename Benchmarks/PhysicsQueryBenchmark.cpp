@@ -110,11 +110,15 @@ void PlainBulletRaycasts(benchmark::State& state)
 }
 BENCHMARK(PlainBulletRaycasts)->Unit(benchmark::kMillisecond);
 
+// The grid steps once before its rays: the kit rebuilds its broadphase tree top-down only in the
+// step after colliders came or went (never at a query), so a scene that has not stepped has not
+// rebuilt, and its tree is the one built box by box.
 void PhysicsRaycasts(benchmark::State& state)
 {
     PhysicsTests::PhysicsFixture physics;
     for (int i = 0; i < kGridSide * kGridSide; ++i)
         physics.Make("Box", GridBox(i), {"BoxCollider"});
+    physics.Step();
     const std::vector<BenchmarkRay> rays = MakeRays();
     PhysicsManager& manager = physics.manager();
     for (auto _ : state)
@@ -341,7 +345,8 @@ BENCHMARK(PlainMovingBodies)
 
 PhysicsKit::Vec3 KitVec(const btVector3& v) { return PhysicsKit::Vec3(v.x(), v.y(), v.z()); }
 
-// The same bodies and rays through the kit: its step (with its query world's sync) and its rays.
+// The same bodies and rays through the kit: its step (one world, the bodies' bounds brought up to
+// date after it) and its rays.
 void KitMovingBodies(benchmark::State& state)
 {
     const int rays = int(state.range(0));
@@ -383,7 +388,7 @@ BENCHMARK(KitMovingBodies)->Arg(0)->Arg(kRaysPerStep)->Unit(benchmark::kMicrosec
 
 // Colliders stacked at one point (a spawner's pile, a level's markers): 2,000 static boxes put in
 // a scene and taken out again. Every pair of them overlaps; the simulation never pairs two static
-// bodies, so what a pile costs is the query world's.
+// bodies, and triggers never pair at all, so what a pile costs is the broadphase's.
 void KitStackedColliders(benchmark::State& state)
 {
     PhysicsTests::PhysicsFixture physics;

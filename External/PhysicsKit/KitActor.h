@@ -49,7 +49,8 @@ public:
     // Internal to the kit.
     btRigidBody* getLibraryBody() const { return m_Body; }
     void ShapesChanged();
-    // Places the shapes' query objects at the actor's pose (making the missing ones).
+    // Brings the body's bounds in the scene's world up to date and places the shapes' objects
+    // (KitSceneShapes.h) at the actor's pose, making the missing ones.
     void SyncQueryObjects();
     void RemoveQueryObjects();
     void SetScene(Scene* scene) { m_Scene = scene; }

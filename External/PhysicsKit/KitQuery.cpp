@@ -1,5 +1,5 @@
-// Scene queries over the scene's query world: one collision object per shape, placed at the
-// actor's pose, carrying the kit shape as its user pointer.
+// Scene queries over the scene's world: its broadphase is walked and every shape behind a found
+// object is tested on its own (KitSceneShapes.h), so each hit names its kit shape.
 #include <cmath>
 #include "External/PhysicsKit/KitActor.h"
 #include "External/PhysicsKit/KitFoundation.h"
@@ -7,6 +7,7 @@
 #include "External/PhysicsKit/KitMesh.h"
 #include "External/PhysicsKit/KitQuery.h"
 #include "External/PhysicsKit/KitScene.h"
+#include "External/PhysicsKit/KitSceneShapes.h"
 #include "External/PhysicsKit/KitShape.h"
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
@@ -16,32 +17,45 @@ void RigidActor::SyncQueryObjects()
 {
     if (m_Scene == nullptr)
         return;
-    btCollisionWorld* world = m_Scene->GetQueryWorld();
+    btCollisionWorld* world = m_Scene->getLibraryWorld();
+    if (m_Body->getBroadphaseHandle() != nullptr)
+        world->updateSingleAabb(m_Body);
     btTransform pose = ToLibrary(getGlobalPose());
     for (Shape* shape : m_Shapes)
     {
         btCollisionObject*& object = shape->m_QueryObject;
+        // Shapes the body does not carry stand in the world themselves.
+        bool inWorld = (shape->getFlags() & kShapeSimulation) == 0;
+        if (object != nullptr && (object->getCollisionShape() != shape->getLibraryShape() ||
+                                  (object->getBroadphaseHandle() != nullptr) != inWorld))
+        {
+            if (object->getBroadphaseHandle() != nullptr)
+            {
+                world->removeCollisionObject(object);
+                m_Scene->BroadphaseChanged();
+            }
+            delete object;
+            object = nullptr;
+        }
         if (object == nullptr)
         {
             object = new btCollisionObject();
             object->setUserPointer(shape);
+            object->setUserIndex(kWorldShapeObject);
+            object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
             object->setCollisionShape(shape->getLibraryShape());
             object->setWorldTransform(pose * ToLibrary(shape->getLocalPose()));
-            world->addCollisionObject(object);
-            m_Scene->QueryWorldChanged();
-            continue;
-        }
-        if (object->getCollisionShape() != shape->getLibraryShape())
-        {
-            world->removeCollisionObject(object);
-            object->setCollisionShape(shape->getLibraryShape());
-            object->setWorldTransform(pose * ToLibrary(shape->getLocalPose()));
-            world->addCollisionObject(object);
-            m_Scene->QueryWorldChanged();
+            // In no group any other proxy asks for, and asking for none: never a pair.
+            if (inWorld)
+            {
+                world->addCollisionObject(object, btBroadphaseProxy::SensorTrigger, 0);
+                m_Scene->BroadphaseChanged();
+            }
             continue;
         }
         object->setWorldTransform(pose * ToLibrary(shape->getLocalPose()));
-        world->updateSingleAabb(object);
+        if (inWorld)
+            world->updateSingleAabb(object);
     }
 }
 
@@ -51,14 +65,15 @@ void RigidActor::RemoveQueryObjects()
         return;
     for (Shape* shape : m_Shapes)
     {
-        if (shape->m_QueryObject == nullptr)
-            continue;
-        m_Scene->GetQueryWorld()->removeCollisionObject(shape->m_QueryObject);
-        delete shape->m_QueryObject;
-        shape->m_QueryObject = nullptr;
+        if (btCollisionObject* object = shape->m_QueryObject)
+        {
+            if (object->getBroadphaseHandle() != nullptr)
+                m_Scene->getLibraryWorld()->removeCollisionObject(object);
+            delete object;
+            shape->m_QueryObject = nullptr;
+        }
         m_Scene->ForgetShape(*shape);
     }
-    m_Scene->QueryWorldChanged();
 }
 
 bool HitCallback::AddTouch(const QueryHit& hit)
@@ -108,11 +123,11 @@ struct QueryCandidate
     QueryHitType type = QueryHitType::kNone;
 };
 
-QueryCandidate PreFilter(const btCollisionObject* object, const QueryFilterData& filterData,
+QueryCandidate PreFilter(const btCollisionObject& shapeObject, const QueryFilterData& filterData,
                          QueryFilterCallback* filter, const RigidActor* leaveOut)
 {
     QueryCandidate candidate;
-    auto* shape = static_cast<const Shape*>(object->getUserPointer());
+    auto* shape = static_cast<const Shape*>(shapeObject.getUserPointer());
     if (shape == nullptr || (shape->getFlags() & kShapeSceneQuery) == 0 || shape->getActor() == leaveOut)
         return candidate;
     bool dynamic = shape->getActor()->getType() == ActorType::kRigidDynamic;
@@ -174,10 +189,9 @@ struct CastFiltering
     {
     }
 
-    bool Accepts(btBroadphaseProxy* proxy) const
+    bool Accepts(const btCollisionObject& shapeObject) const
     {
-        m_Candidate =
-            PreFilter(static_cast<const btCollisionObject*>(proxy->m_clientObject), m_FilterData, m_Filter, m_LeaveOut);
+        m_Candidate = PreFilter(shapeObject, m_FilterData, m_Filter, m_LeaveOut);
         return m_Candidate.type != QueryHitType::kNone;
     }
 
@@ -291,8 +305,6 @@ struct KitRayCallback : btCollisionWorld::RayResultCallback
             m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
     }
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return m_Cast.Accepts(proxy); }
-
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorld) override
     {
         const btCollisionObject& object = *result.m_collisionObject;
@@ -306,7 +318,6 @@ struct KitRayCallback : btCollisionWorld::RayResultCallback
             TriangleCoordinates(*hit.shape, object.getWorldTransform(), hit.faceIndex, point, hit.u, hit.v);
         }
         m_closestHitFraction = std::fmin(m_closestHitFraction, m_Cast.Deliver(hit));
-        m_collisionObject = &object;
         return m_closestHitFraction;
     }
 
@@ -315,10 +326,21 @@ struct KitRayCallback : btCollisionWorld::RayResultCallback
     CastFiltering m_Cast;
 };
 
+// Sets a broadphase walk along the direction over the length of along, as the library's tests do.
+void AimWalk(btBroadphaseRayCallback& walk, const btVector3& direction, const btVector3& along)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        walk.m_rayDirectionInverse[i] = direction[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / direction[i];
+        walk.m_signs[i] = walk.m_rayDirectionInverse[i] < 0;
+    }
+    walk.m_lambda_max = direction.dot(along);
+}
+
 // Walks the broadphase as the library's ray test does, but answers boxes hit from outside (or
 // missed) with the slab test alone: exact, and far cheaper than the library's convex cast, which
 // other shapes and rays starting inside a box still go through.
-struct KitRayWalk : btBroadphaseRayCallback
+struct KitRayWalk : btBroadphaseRayCallback, ShapeVisitor
 {
     KitRayWalk(const btVector3& from, const btVector3& to, KitRayCallback& callback) : m_Callback(callback)
     {
@@ -326,25 +348,26 @@ struct KitRayWalk : btBroadphaseRayCallback
         m_FromTrans.setOrigin(from);
         m_ToTrans.setIdentity();
         m_ToTrans.setOrigin(to);
-        btVector3 direction = (to - from).normalized();
-        for (int i = 0; i < 3; ++i)
-        {
-            m_rayDirectionInverse[i] = direction[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / direction[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0;
-        }
-        m_lambda_max = direction.dot(to - from);
+        AimWalk(*this, (to - from).normalized(), to - from);
     }
 
     bool process(const btBroadphaseProxy* proxy) override
     {
         if (m_Callback.m_closestHitFraction == 0)
             return false;
-        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (!m_Callback.needsCollision(object->getBroadphaseHandle()))
+        VisitShapes(*static_cast<const btCollisionObject*>(proxy->m_clientObject), *this);
+        return true;
+    }
+
+    bool Visit(btCollisionObject& object) override
+    {
+        if (m_Callback.m_closestHitFraction == 0)
+            return false;
+        if (!m_Callback.m_Cast.Accepts(object))
             return true;
         float enter = 0;
         btVector3 normal(0, 0, 0);
-        switch (RayAgainstBox(*object, m_Callback.m_From, m_Callback.m_Direction, m_Callback.m_Length, enter, normal))
+        switch (RayAgainstBox(object, m_Callback.m_From, m_Callback.m_Direction, m_Callback.m_Length, enter, normal))
         {
             case BoxRay::kMiss: return true;
             case BoxRay::kHit:
@@ -352,14 +375,14 @@ struct KitRayWalk : btBroadphaseRayCallback
                 float fraction = enter / m_Callback.m_Length;
                 if (fraction < m_Callback.m_closestHitFraction)
                 {
-                    btCollisionWorld::LocalRayResult result(object, nullptr, normal, fraction);
+                    btCollisionWorld::LocalRayResult result(&object, nullptr, normal, fraction);
                     m_Callback.addSingleResult(result, false);
                 }
                 return true;
             }
             default:
-                btCollisionWorld::rayTestSingle(m_FromTrans, m_ToTrans, object, object->getCollisionShape(),
-                                                object->getWorldTransform(), m_Callback);
+                btCollisionWorld::rayTestSingle(m_FromTrans, m_ToTrans, &object, object.getCollisionShape(),
+                                                object.getWorldTransform(), m_Callback);
                 return true;
         }
     }
@@ -376,8 +399,6 @@ struct KitSweepCallback : btCollisionWorld::ConvexResultCallback
     {
     }
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return m_Cast.Accepts(proxy); }
-
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorld) override
     {
         QueryHit hit =
@@ -393,17 +414,17 @@ struct KitSweepCallback : btCollisionWorld::ConvexResultCallback
     CastFiltering m_Cast;
 };
 
-// The object a contact of the query object touches, once per object (contacts of one object come
-// together) and only at no distance; null otherwise.
+// The shape's object a contact of the query object touches, once per shape (contacts of one shape
+// come together) and only at no distance; null otherwise.
 const btCollisionObject* NewOverlapPartner(const btCollisionObject& query, const btCollisionObjectWrapper* wrapper0,
                                            const btCollisionObjectWrapper* wrapper1, const btManifoldPoint& point,
-                                           const btCollisionObject*& last)
+                                           const void*& lastShape)
 {
     const btCollisionObject* other =
         wrapper0->getCollisionObject() == &query ? wrapper1->getCollisionObject() : wrapper0->getCollisionObject();
-    if (other == last || point.getDistance() > 0)
+    if (other->getUserPointer() == lastShape || point.getDistance() > 0)
         return nullptr;
-    last = other;
+    lastShape = other->getUserPointer();
     return other;
 }
 
@@ -416,7 +437,7 @@ QueryHit HitOnObject(const btCollisionObject& object)
 }
 
 // Overlaps: every object whose contact with the query object is at no distance.
-struct KitOverlapCallback : btCollisionWorld::ContactResultCallback
+struct KitOverlapCallback : ShapeContactCallback
 {
     KitOverlapCallback(const btCollisionObject& query, HitCallback& hits, const QueryFilterData& filterData,
                        QueryFilterCallback* filter, const RigidActor* leaveOut)
@@ -424,12 +445,11 @@ struct KitOverlapCallback : btCollisionWorld::ContactResultCallback
     {
     }
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override
+    bool TakesShape(const btCollisionObject& shapeObject) const override
     {
-        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (m_Stopped || object == &m_Query)
+        if (m_Stopped)
             return false;
-        m_Candidate = PreFilter(object, m_FilterData, m_Filter, m_LeaveOut);
+        m_Candidate = PreFilter(shapeObject, m_FilterData, m_Filter, m_LeaveOut);
         return m_Candidate.type != QueryHitType::kNone;
     }
 
@@ -459,7 +479,7 @@ struct KitOverlapCallback : btCollisionWorld::ContactResultCallback
     QueryFilterCallback* m_Filter;
     const RigidActor* m_LeaveOut;
     mutable QueryCandidate m_Candidate;
-    const btCollisionObject* m_Last = nullptr;
+    const void* m_Last = nullptr;
     bool m_Stopped = false;
 };
 
@@ -473,14 +493,10 @@ btConvexShape* MakeQueryShape(const Geometry& geometry)
 
 // A sweep that starts inside a shape meets it at distance 0, against the direction (the library's
 // sweep does not see shapes it starts in).
-struct InitialOverlapCallback : btCollisionWorld::ContactResultCallback
+struct InitialOverlapCallback : ShapeContactCallback
 {
     InitialOverlapCallback(const btCollisionObject& query, KitSweepCallback& sweep) : m_Query(query), m_Sweep(sweep) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override
-    {
-        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return object != &m_Query && m_Sweep.needsCollision(proxy);
-    }
+    bool TakesShape(const btCollisionObject& shapeObject) const override { return m_Sweep.m_Cast.Accepts(shapeObject); }
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrapper0, int, int,
                              const btCollisionObjectWrapper* wrapper1, int, int) override
     {
@@ -495,45 +511,78 @@ struct InitialOverlapCallback : btCollisionWorld::ContactResultCallback
     }
     const btCollisionObject& m_Query;
     KitSweepCallback& m_Sweep;
-    const btCollisionObject* m_Last = nullptr;
+    const void* m_Last = nullptr;
     bool m_Stopped = false;
 };
 
-void SweepOneShape(const btCollisionWorld& world, const btConvexShape& shape, const btTransform& from,
+// Walks the broadphase along a sweep as the library's sweep test does, sweeping the shape against
+// each shape behind the objects it meets.
+struct KitSweepWalk : btBroadphaseRayCallback, ShapeVisitor
+{
+    KitSweepWalk(const btConvexShape& shape, const btTransform& from, const btTransform& to, KitSweepCallback& callback)
+        : m_Shape(shape), m_From(from), m_To(to), m_Callback(callback)
+    {
+        btVector3 along = to.getOrigin() - from.getOrigin();
+        AimWalk(*this, along.fuzzyZero() ? btVector3(0, 0, 0) : along.normalized(), along);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        if (m_Callback.m_closestHitFraction == 0)
+            return false;
+        VisitShapes(*static_cast<const btCollisionObject*>(proxy->m_clientObject), *this);
+        return true;
+    }
+
+    bool Visit(btCollisionObject& object) override
+    {
+        if (m_Callback.m_closestHitFraction == 0)
+            return false;
+        if (m_Callback.m_Cast.Accepts(object))
+            btCollisionWorld::objectQuerySingle(&m_Shape, m_From, m_To, &object, object.getCollisionShape(),
+                                                object.getWorldTransform(), m_Callback, 0);
+        return true;
+    }
+
+    const btConvexShape& m_Shape;
+    btTransform m_From, m_To;
+    KitSweepCallback& m_Callback;
+};
+
+void SweepOneShape(btCollisionWorld& world, const btConvexShape& shape, const btTransform& from,
                    const btVector3& direction, float distance, KitSweepCallback& callback)
 {
     btCollisionObject start;
     start.setCollisionShape(const_cast<btConvexShape*>(&shape));
     start.setWorldTransform(from);
     InitialOverlapCallback overlaps(start, callback);
-    const_cast<btCollisionWorld&>(world).contactTest(&start, overlaps);
+    ContactTestShapes(world, start, overlaps);
     btTransform to = from;
     to.setOrigin(from.getOrigin() + direction * distance);
-    world.convexSweepTest(&shape, from, to, callback);
+    // The bounds of the shape turning as it moves, as the library's sweep test takes them.
+    btVector3 linear, angular, low, high;
+    btTransformUtil::calculateVelocity(from, to, 1.0f, linear, angular);
+    btTransform turn;
+    turn.setIdentity();
+    turn.setRotation(from.getRotation());
+    shape.calculateTemporalAabb(turn, btVector3(0, 0, 0), angular, 1.0f, low, high);
+    KitSweepWalk walk(shape, from, to, callback);
+    world.getBroadphase()->rayTest(from.getOrigin(), to.getOrigin(), walk, low, high);
 }
 } // namespace
-
-void Scene::PrepareQueries() const
-{
-    if (!m_QueryWorldDirty)
-        return;
-    m_QueryWorldDirty = false;
-    static_cast<btDbvtBroadphase*>(GetQueryWorld()->getBroadphase())->optimize();
-}
 
 bool Scene::raycast(const Vec3& origin, const Vec3& unitDirection, float distance, HitCallback& hits, uint32_t hitFlags,
                     const QueryFilterData& filterData, QueryFilterCallback* filter) const
 {
     if (!IsFinite(origin) || !CheckCast(unitDirection, distance, "Scene::raycast"))
         return false;
-    PrepareQueries();
     btVector3 from = ToLibrary(origin), direction = ToLibrary(unitDirection);
     // Distances past the library's range are cut to what its arithmetic holds.
     float length = std::fmin(distance, 1.0e18f);
     KitRayCallback callback(from, direction, length, hits, hitFlags, filterData, filter);
     btVector3 to = from + direction * length;
     KitRayWalk walk(from, to, callback);
-    GetQueryWorld()->getBroadphase()->rayTest(from, to, walk);
+    getLibraryWorld()->getBroadphase()->rayTest(from, to, walk);
     hits.Finish();
     return hits.hasBlock;
 }
@@ -547,12 +596,11 @@ bool Scene::sweep(const Geometry& geometry, const Transform& pose, const Vec3& u
         KIT_REPORT(kErrorInvalidParameter, "Scene::sweep: invalid geometry or pose");
         return false;
     }
-    PrepareQueries();
     btConvexShape* shape = MakeQueryShape(geometry);
     float length = std::fmin(distance, 1.0e18f);
     btVector3 direction = ToLibrary(unitDirection);
     KitSweepCallback callback(direction, length, hits, filterData, filter, nullptr);
-    SweepOneShape(*GetQueryWorld(), *shape, ToLibrary(pose), direction, length, callback);
+    SweepOneShape(*getLibraryWorld(), *shape, ToLibrary(pose), direction, length, callback);
     delete shape;
     hits.Finish();
     return hits.hasBlock;
@@ -563,7 +611,6 @@ bool Scene::sweepActor(const RigidActor& actor, const Vec3& unitDirection, float
 {
     if (!CheckCast(unitDirection, distance, "Scene::sweepActor"))
         return false;
-    PrepareQueries();
     float length = std::fmin(distance, 1.0e18f);
     btVector3 direction = ToLibrary(unitDirection);
     btTransform pose = ToLibrary(actor.getGlobalPose());
@@ -575,7 +622,7 @@ bool Scene::sweepActor(const RigidActor& actor, const Vec3& unitDirection, float
         btConvexShape* shape = MakeQueryShape(shapes[i]->getGeometry());
         if (shape == nullptr)
             continue;
-        SweepOneShape(*GetQueryWorld(), *shape, pose * ToLibrary(shapes[i]->getLocalPose()), direction, length,
+        SweepOneShape(*getLibraryWorld(), *shape, pose * ToLibrary(shapes[i]->getLocalPose()), direction, length,
                       callback);
         delete shape;
     }
@@ -592,13 +639,12 @@ bool Scene::overlap(const Geometry& geometry, const Transform& pose, HitCallback
         KIT_REPORT(kErrorInvalidParameter, "Scene::overlap: invalid geometry or pose");
         return false;
     }
-    PrepareQueries();
     btConvexShape* shape = MakeQueryShape(geometry);
     btCollisionObject query;
     query.setCollisionShape(shape);
     query.setWorldTransform(ToLibrary(pose));
     KitOverlapCallback callback(query, hits, filterData, filter, nullptr);
-    GetQueryWorld()->contactTest(&query, callback);
+    ContactTestShapes(*getLibraryWorld(), query, callback);
     delete shape;
     hits.Finish();
     return hits.hasBlock;

@@ -7,6 +7,7 @@
 #include "External/PhysicsKit/KitFoundation.h"
 #include "External/PhysicsKit/KitLibrary.h"
 #include "External/PhysicsKit/KitScene.h"
+#include "External/PhysicsKit/KitSceneShapes.h"
 #include "External/PhysicsKit/KitShape.h"
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
@@ -62,16 +63,15 @@ bool ChildShapesMayTouch(const btCollisionShape* first, const btCollisionShape* 
 }
 
 // Trigger overlaps: every simulation shape of another actor that touches the trigger.
-struct TriggerOverlapCallback : btCollisionWorld::ContactResultCallback
+struct TriggerOverlapCallback : ShapeContactCallback
 {
     TriggerOverlapCallback(const Scene& scene, Shape& trigger, KitArray<TriggerPair>& found)
         : m_Scene(scene), m_Trigger(trigger), m_Found(found)
     {
     }
-    bool needsCollision(btBroadphaseProxy* proxy) const override
+    bool TakesShape(const btCollisionObject& shapeObject) const override
     {
-        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        auto* other = static_cast<const Shape*>(object->getUserPointer());
+        auto* other = static_cast<const Shape*>(shapeObject.getUserPointer());
         if (other == nullptr || other->getActor() == m_Trigger.getActor() ||
             (other->getFlags() & kShapeSimulation) == 0)
             return false;
@@ -234,7 +234,7 @@ void Scene::GatherReports()
                 if ((shapes[s]->getFlags() & kShapeTrigger) == 0 || shapes[s]->GetQueryObject() == nullptr)
                     continue;
                 TriggerOverlapCallback callback(*this, *shapes[s], r.triggerCurrent);
-                GetQueryWorld()->contactTest(shapes[s]->GetQueryObject(), callback);
+                ContactTestShapes(*getLibraryWorld(), *shapes[s]->GetQueryObject(), callback);
             }
         }
     }

@@ -6,6 +6,7 @@
 #include "External/PhysicsKit/KitFoundation.h"
 #include "External/PhysicsKit/KitJoint.h"
 #include "External/PhysicsKit/KitLibrary.h"
+#include "External/PhysicsKit/KitSceneShapes.h"
 #include "External/PhysicsKit/KitShape.h"
 
 namespace PhysicsKit
@@ -52,8 +53,8 @@ private:
 };
 } // namespace
 
-// The simulation library's world and the parts it is made of, and the world of one collision
-// object per shape that the queries and the trigger tests use.
+// The simulation library's world and the parts it is made of; queries and trigger tests run in
+// the same world.
 struct SceneWorld
 {
     // Pools of 256 contact manifolds and pair algorithms instead of the library's 4,096: a scene
@@ -71,15 +72,6 @@ struct SceneWorld
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
-    // No query reads overlap pairs (they walk the tree), so the query world keeps none: its
-    // broadphase has no pair cache and never looks for pairs as objects are added or move
-    // (colliders stacked at one point would otherwise pair every two of them).
-    btCollisionDispatcher queryDispatcher{&configuration};
-    btNullPairCache queryPairs;
-    btDbvtBroadphase queryBroadphase{&queryPairs};
-    btCollisionWorld queryWorld{&queryDispatcher, &queryBroadphase, &configuration};
-
-    SceneWorld() { queryBroadphase.m_deferedcollide = true; }
 };
 
 Scene::Scene(Physics& physics, const SceneDesc& desc)
@@ -99,7 +91,8 @@ Scene::~Scene()
 }
 
 btDiscreteDynamicsWorld* Scene::getLibraryWorld() const { return &m_World->world; }
-btCollisionWorld* Scene::GetQueryWorld() const { return &m_World->queryWorld; }
+
+void Scene::BroadphaseChanged() { m_BroadphaseChanged = true; }
 
 uint32_t Scene::RunFilterShader(const Shape& a, const Shape& b, uint32_t& pairFlags) const
 {
@@ -140,7 +133,9 @@ void Scene::addActor(RigidActor& actor)
     if (actor.getScene() != nullptr)
         return KIT_REPORT(kErrorInvalidOperation, "Scene::addActor: the actor is in a scene already");
     btRigidBody* body = actor.getLibraryBody();
+    body->setUserIndex(kWorldActorBody);
     m_World->world.addRigidBody(body);
+    BroadphaseChanged();
     actor.SetScene(this);
     actor.SetSceneIndex(static_cast<uint32_t>(m_Actors.size()));
     actor.SyncQueryObjects();
@@ -175,7 +170,9 @@ struct WakeTouchingActors : btBroadphaseAabbCallback
     bool process(const btBroadphaseProxy* proxy) override
     {
         auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        auto* actor = object != nullptr ? static_cast<RigidActor*>(object->getUserPointer()) : nullptr;
+        auto* actor = object != nullptr && object->getUserIndex() == kWorldActorBody
+                          ? static_cast<RigidActor*>(object->getUserPointer())
+                          : nullptr;
         if (actor != nullptr && actor != &m_Leaving && actor->getType() == ActorType::kRigidDynamic)
             actor->WakeUpInternal();
         return true;
@@ -201,6 +198,7 @@ void Scene::removeActor(RigidActor& actor, bool wakeOnLostTouch)
     for (Joint* joint : actor.GetJoints())
         joint->Detach();
     m_World->world.removeRigidBody(actor.getLibraryBody());
+    BroadphaseChanged();
     actor.RemoveQueryObjects();
     m_Actors[index] = m_Actors.back();
     m_Actors[index]->SetSceneIndex(index);
@@ -318,6 +316,11 @@ void Scene::RunStep()
             static_cast<RigidDynamic*>(actor)->AfterStep(dt);
             actor->SyncQueryObjects();
         }
+    if (m_BroadphaseChanged)
+    {
+        m_BroadphaseChanged = false;
+        m_World->broadphase.optimize();
+    }
     GatherReports();
 }
 

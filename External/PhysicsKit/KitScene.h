@@ -11,7 +11,6 @@
 #include "External/PhysicsKit/KitTypes.h"
 
 class btDiscreteDynamicsWorld;
-class btCollisionWorld;
 
 namespace PhysicsKit
 {
@@ -105,9 +104,11 @@ public:
 
     // Internal to the kit.
     void RunStep();
+    // The one world of the scene: the simulation, the queries and the trigger tests
+    // (KitSceneShapes.h).
     btDiscreteDynamicsWorld* getLibraryWorld() const;
-    btCollisionWorld* GetQueryWorld() const;
-    void QueryWorldChanged() { m_QueryWorldDirty = true; }
+    // An object came into the world or left it: the next step rebuilds the broadphase tree.
+    void BroadphaseChanged();
     // The shader's answer for two shapes (kFilterDefault without a shader); fills the pair flags.
     uint32_t RunFilterShader(const Shape& a, const Shape& b, uint32_t& pairFlags) const;
     // Forgets the shape's touching pairs (it is going away or leaving the scene).
@@ -151,10 +152,14 @@ private:
     FilterShader m_FilterShader;
     SimulationEventCallback* m_EventCallback;
     SceneReports* m_Reports;
-    mutable bool m_QueryWorldDirty = false;
+    // Objects came into the world or left it since the last step: the step ends by rebuilding the
+    // broadphase tree top-down (the library inserts proxies one by one, a row of colliders making
+    // a deep tree that slows every query). Only changes set it and only steps act on it, never
+    // queries, so the tree (and with it the order of the simulation's pairs) does not depend on
+    // what was asked.
+    bool m_BroadphaseChanged = false;
     void GatherReports();
     void DeliverReports();
-    void PrepareQueries() const;
     bool m_Simulating = false;
     std::atomic<bool> m_StepDone{false};
 };

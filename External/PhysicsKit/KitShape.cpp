@@ -101,15 +101,16 @@ Shape::Shape(RigidActor& actor, const Geometry& geometry, Material& material, ui
 
 Shape::~Shape()
 {
-    if (m_QueryObject != nullptr)
+    if (Scene* scene = m_Actor->getScene())
     {
-        if (Scene* scene = m_Actor->getScene())
+        if (m_QueryObject != nullptr && m_QueryObject->getBroadphaseHandle() != nullptr)
         {
-            scene->GetQueryWorld()->removeCollisionObject(m_QueryObject);
-            scene->ForgetShape(*this);
+            scene->getLibraryWorld()->removeCollisionObject(m_QueryObject);
+            scene->BroadphaseChanged();
         }
-        delete m_QueryObject;
+        scene->ForgetShape(*this);
     }
+    delete m_QueryObject;
     DeleteLibraryShape(m_LibraryShape);
     ReleaseGeometryMesh(m_Geometry);
     m_Material->releaseReference();

@@ -42,7 +42,8 @@ public:
 
     // The simulation library's shape (internal to the kit).
     btCollisionShape* getLibraryShape() const { return m_LibraryShape; }
-    // The shape's object in its scene's query world (null outside a scene).
+    // The shape's object placed where it is in its scene (null outside a scene); in the scene's
+    // world only for shapes without the simulation flag (KitSceneShapes.h).
     btCollisionObject* GetQueryObject() const { return m_QueryObject; }
 
 private:

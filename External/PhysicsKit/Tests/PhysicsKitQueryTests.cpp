@@ -1,4 +1,5 @@
 // Queries, pair filtering, contact and trigger reports and cooked meshes of the kit.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -257,10 +258,10 @@ TEST_F(KitQueryTest, SweepsAndOverlapsFindShapesOfTheirGeometry)
     }
 }
 
-// Colliders stacked at one point overlap pairwise. Queries walk the query world's tree and never
-// read overlap pairs, so that world keeps none (a pile of colliders once cost it a pair for every
-// two of them), and what moves is still found where it went.
-TEST_F(KitQueryTest, StackedCollidersAreAllFoundAndNeverPairedInTheQueryWorld)
+// Colliders stacked at one point overlap pairwise. Queries walk the world's tree and never read
+// overlap pairs; static colliders and triggers never pair with each other (a pile of colliders
+// once cost a pair for every two of them), and what moves is still found where it went.
+TEST_F(KitQueryTest, StackedCollidersAreAllFoundAndNeverPairedWithEachOther)
 {
     const int kStacked = 200;
     for (int i = 0; i < kStacked; ++i)
@@ -278,7 +279,38 @@ TEST_F(KitQueryTest, StackedCollidersAreAllFoundAndNeverPairedInTheQueryWorld)
     ASSERT_TRUE(RaycastClosest(*scene, Vec3(20, 10, 0), Vec3(0, -1, 0), 20, hit, kQueryDynamic));
     EXPECT_EQ(moving, hit.actor);
     EXPECT_NEAR(9.5f, hit.distance, 0.02f);
-    EXPECT_EQ(0, scene->GetQueryWorld()->getBroadphase()->getOverlappingPairCache()->getNumOverlappingPairs());
+    btOverlappingPairCache* pairs = scene->getLibraryWorld()->getBroadphase()->getOverlappingPairCache();
+    for (int i = 0; i < pairs->getNumOverlappingPairs(); ++i)
+    {
+        const btBroadphasePair& pair = pairs->getOverlappingPairArray()[i];
+        EXPECT_TRUE(pair.m_pProxy0->m_clientObject == moving->getLibraryBody() ||
+                    pair.m_pProxy1->m_clientObject == moving->getLibraryBody());
+    }
+}
+
+// Colliders put in one by one build the broadphase tree one by one (a row of them a deep one),
+// which slows every query; the step after colliders came rebuilds it top-down, and the steps
+// after it keep it shallow. Queries never rebuild it (the tree orders the simulation's pairs,
+// which must not depend on whether anything was asked).
+TEST_F(KitQueryTest, TheStepAfterCollidersCameRebuildsTheBroadphaseTreeAndQueriesNever)
+{
+    const int kSide = 32;
+    for (int i = 0; i < kSide * kSide; ++i)
+        StaticBox(Vec3(2.0f * float(i % kSide), 0, 2.0f * float(i / kSide)), kShapeSimulation | kShapeSceneQuery);
+    auto* broadphase = static_cast<btDbvtBroadphase*>(scene->getLibraryWorld()->getBroadphase());
+    auto deepest = [broadphase] {
+        return std::max(btDbvt::maxdepth(broadphase->m_sets[0].m_root), btDbvt::maxdepth(broadphase->m_sets[1].m_root));
+    };
+    const int builtOneByOne = deepest();
+    QueryHit hit;
+    ASSERT_TRUE(RaycastClosest(*scene, Vec3(0, 10, 0), Vec3(0, -1, 0), 20, hit, kQueryStatic));
+    EXPECT_EQ(builtOneByOne, deepest()) << "a query rebuilt the tree";
+    const int kBalanced = 16; // 1,024 leaves: 11 levels when balanced, a few more top-down
+    for (int step = 1; step <= 4; ++step)
+    {
+        Step(1.0f / 60.0f);
+        EXPECT_LE(deepest(), kBalanced) << "after step " << step << ", one by one " << builtOneByOne;
+    }
 }
 
 TEST_F(KitQueryTest, TriangleMeshHitsReportTheTriangleAndItsCoordinates)
