@@ -184,10 +184,6 @@ constexpr KeyInfo kCameraList[] = {
     {"stereoConvergence", "number", "stereo convergence distance"},
     {"stereoSeparation", "number", "stereo eye separation"},
 };
-constexpr KeyInfo kAudioListenerList[] = {
-    {"type", "string", "\"AudioListener\""},
-    {"enabled", "boolean", "starts enabled"},
-};
 constexpr KeyInfo kMeshFilterList[] = {
     {"type", "string", "\"MeshFilter\""},
     {"mesh", "string", "the mesh's resource path or built-in name"},
@@ -947,8 +943,6 @@ extern const KeyTable kCurveValue = {"animation curve value", "an AnimationCurve
 extern const KeyTable kGradientValue = {"gradient value", "a Gradient field of a script", kGradientValueList,
                                         std::size(kGradientValueList)};
 extern const KeyTable kCamera = {"Camera component", "\"type\": \"Camera\"", kCameraList, std::size(kCameraList)};
-extern const KeyTable kAudioListener = {"AudioListener component", "\"type\": \"AudioListener\"", kAudioListenerList,
-                                        std::size(kAudioListenerList)};
 extern const KeyTable kMeshFilter = {"MeshFilter component", "\"type\": \"MeshFilter\"", kMeshFilterList,
                                      std::size(kMeshFilterList)};
 extern const KeyTable kMeshRenderer = {"MeshRenderer component", "\"type\": \"MeshRenderer\"", kMeshRendererList,
