@@ -490,10 +490,6 @@ constexpr KeyInfo kFlareElementList[] = {
     {"zoom", "boolean", "grows with brightness"},
     {"fade", "boolean", "fades with brightness"},
 };
-constexpr KeyInfo kFlareLayerList[] = {
-    {"type", "string", "\"FlareLayer\""},
-    {"enabled", "boolean", "starts enabled"},
-};
 constexpr KeyInfo kOcclusionList[] = {
     {"grid", "object", "a grid of cells"},
     {"cells", "array", "cells given one by one"},
@@ -998,8 +994,6 @@ extern const KeyTable kLOD = {"level of detail", "an entry of \"lods\"", kLODLis
 extern const KeyTable kFlare = {"flare", "an entry of a scene's \"flares\"", kFlareList, std::size(kFlareList)};
 extern const KeyTable kFlareElement = {"flare element", "an entry of \"elements\"", kFlareElementList,
                                        std::size(kFlareElementList)};
-extern const KeyTable kFlareLayer = {"FlareLayer component", "\"type\": \"FlareLayer\"", kFlareLayerList,
-                                     std::size(kFlareLayerList)};
 extern const KeyTable kOcclusion = {"occlusion", "a scene's \"occlusion\"", kOcclusionList, std::size(kOcclusionList)};
 extern const KeyTable kOcclusionGrid = {"occlusion grid", "\"grid\" of \"occlusion\"", kOcclusionGridList,
                                         std::size(kOcclusionGridList)};
