@@ -274,10 +274,6 @@ constexpr KeyInfo kRenderSettingsList[] = {
     {"fogEnd", "number", "end of linear fog"},
     {"skybox", "string", "skybox material's resource path"},
 };
-constexpr KeyInfo kGUILayerList[] = {
-    {"type", "string", "\"GUILayer\""},
-    {"enabled", "boolean", "starts enabled"},
-};
 constexpr KeyInfo kAnimationList[] = {
     {"type", "string", "\"Animation\""},
     {"enabled", "boolean", "starts enabled"},
@@ -956,8 +952,6 @@ extern const KeyTable kLightmaps = {"lightmaps", "a scene's \"lightmaps\"", kLig
 extern const KeyTable kLightmap = {"lightmap", "an entry of \"maps\"", kLightmapList, std::size(kLightmapList)};
 extern const KeyTable kRenderSettings = {"render settings", "a scene's \"renderSettings\"", kRenderSettingsList,
                                          std::size(kRenderSettingsList)};
-extern const KeyTable kGUILayer = {"GUILayer component", "\"type\": \"GUILayer\"", kGUILayerList,
-                                   std::size(kGUILayerList)};
 extern const KeyTable kAnimation = {"Animation component", "\"type\": \"Animation\"", kAnimationList,
                                     std::size(kAnimationList)};
 extern const KeyTable kAnimationClip = {"animation clip", "an entry of \"animationClips\"", kAnimationClipList,
