@@ -535,32 +535,6 @@ constexpr KeyInfo kPhysicMaterialList[] = {
     {"frictionCombine", "one of \"average\", \"minimum\", \"multiply\", \"maximum\"", "how two frictions combine"},
     {"bounceCombine", "one of \"average\", \"minimum\", \"multiply\", \"maximum\"", "how two bouncinesses combine"},
 };
-constexpr KeyInfo kBoxColliderList[] = {
-    {"type", "string", "\"BoxCollider\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"isTrigger", "boolean", "a trigger, not a solid"},
-    {"material", "string", "the physic material's path"},
-    {"center", "[x, y, z]", "centre"},
-    {"size", "[x, y, z]", "size"},
-};
-constexpr KeyInfo kSphereColliderList[] = {
-    {"type", "string", "\"SphereCollider\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"isTrigger", "boolean", "a trigger, not a solid"},
-    {"material", "string", "the physic material's path"},
-    {"center", "[x, y, z]", "centre"},
-    {"radius", "number", "radius"},
-};
-constexpr KeyInfo kCapsuleColliderList[] = {
-    {"type", "string", "\"CapsuleCollider\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"isTrigger", "boolean", "a trigger, not a solid"},
-    {"material", "string", "the physic material's path"},
-    {"center", "[x, y, z]", "centre"},
-    {"radius", "number", "radius"},
-    {"height", "number", "height"},
-    {"direction", "one of \"x\", \"y\", \"z\"", "the axis it lies along"},
-};
 constexpr KeyInfo kWheelColliderList[] = {
     {"type", "string", "\"WheelCollider\""},
     {"enabled", "boolean", "starts enabled"},
@@ -1002,12 +976,6 @@ extern const KeyTable kOcclusionRenderer = {"occlusion renderer", "an entry of \
 extern const KeyTable kPhysics = {"physics", "\"physics\" of the game", kPhysicsList, std::size(kPhysicsList)};
 extern const KeyTable kPhysicMaterial = {"physic material", "an entry of \"physicMaterials\"", kPhysicMaterialList,
                                          std::size(kPhysicMaterialList)};
-extern const KeyTable kBoxCollider = {"BoxCollider component", "\"type\": \"BoxCollider\"", kBoxColliderList,
-                                      std::size(kBoxColliderList)};
-extern const KeyTable kSphereCollider = {"SphereCollider component", "\"type\": \"SphereCollider\"",
-                                         kSphereColliderList, std::size(kSphereColliderList)};
-extern const KeyTable kCapsuleCollider = {"CapsuleCollider component", "\"type\": \"CapsuleCollider\"",
-                                          kCapsuleColliderList, std::size(kCapsuleColliderList)};
 extern const KeyTable kWheelCollider = {"WheelCollider component", "\"type\": \"WheelCollider\"", kWheelColliderList,
                                         std::size(kWheelColliderList)};
 extern const KeyTable kFrictionCurve = {"friction curve", "\"forwardFriction\" or \"sidewaysFriction\"",
