@@ -227,26 +227,6 @@ constexpr KeyInfo kMeshSkinList[] = {
     {"weights", "array of numbers", "up to four weights"},
     {"bones", "array of integers", "the bones they apply to"},
 };
-constexpr KeyInfo kLightList[] = {
-    {"type", "string", "\"Light\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"lightType", "one of \"spot\", \"directional\", \"point\"", "the kind of light"},
-    {"color", "[r, g, b, a]", "colour"},
-    {"intensity", "number", "brightness"},
-    {"range", "number", "reach of point and spot lights"},
-    {"spotAngle", "number", "spot cone angle in degrees"},
-    {"renderMode", "one of \"auto\", \"important\", \"notImportant\"",
-     "per pixel (\"important\"), per vertex (\"notImportant\") or chosen by the renderer"},
-    {"cullingMask", "integer", "layers lit (bit mask)"},
-    {"shadows", "one of \"none\", \"hard\", \"soft\"", "the kind of shadows cast"},
-    {"shadowStrength", "number", "0-1: shadow darkness"},
-    {"shadowBias", "number", "depth bias of shadows"},
-    {"shadowNormalBias", "number", "normal bias of shadows"},
-    {"shadowResolution", "integer", "shadow map size (-1: the quality level's)"},
-    {"drawHalo", "boolean", "draw a halo"},
-    {"cookie", "string", "cookie texture's resource path"},
-    {"cookieSize", "number", "cookie size of directional lights"},
-};
 constexpr KeyInfo kLightProbesList[] = {
     {"positions", "array", "probe positions"},
     {"coefficients", "array", "each probe's lighting coefficients"},
@@ -919,7 +899,6 @@ extern const KeyTable kSpriteRenderer = {"SpriteRenderer component", "\"type\": 
                                          kSpriteRendererList, std::size(kSpriteRendererList)};
 extern const KeyTable kMeshSkin = {"skin record", "an entry of a mesh's \"boneWeights\"", kMeshSkinList,
                                    std::size(kMeshSkinList)};
-extern const KeyTable kLight = {"Light component", "\"type\": \"Light\"", kLightList, std::size(kLightList)};
 extern const KeyTable kLightProbes = {"light probes", "a scene's \"lightProbes\"", kLightProbesList,
                                       std::size(kLightProbesList)};
 extern const KeyTable kLightmaps = {"lightmaps", "a scene's \"lightmaps\"", kLightmapsList, std::size(kLightmapsList)};
