@@ -188,19 +188,6 @@ constexpr KeyInfo kMeshFilterList[] = {
     {"type", "string", "\"MeshFilter\""},
     {"mesh", "string", "the mesh's resource path or built-in name"},
 };
-constexpr KeyInfo kMeshRendererList[] = {
-    {"type", "string", "\"MeshRenderer\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"castShadows", "one of \"off\", \"on\", \"twoSided\", \"shadowsOnly\"", "how it casts shadows"},
-    {"receiveShadows", "boolean", "receives shadows"},
-    {"useLightProbes", "boolean", "lit by light probes"},
-    {"reflectionProbes", "one of \"off\", \"blend\", \"blendAndSkybox\", \"simple\"", "how reflection probes apply"},
-    {"sortingLayer", "string", "sorting layer name"},
-    {"sortingOrder", "integer", "order within the sorting layer"},
-    {"materials", "array of strings", "material resource paths, one per sub-mesh"},
-    {"lightmapIndex", "integer", "lightmap used (-1: none)"},
-    {"lightmapScaleOffset", "[x, y, z, w]", "scale and offset into the lightmap"},
-};
 constexpr KeyInfo kSkinnedMeshRendererList[] = {
     {"type", "string", "\"SkinnedMeshRenderer\""},
     {"mesh", "string", "the skinned mesh's resource path"},
@@ -891,8 +878,6 @@ extern const KeyTable kGradientValue = {"gradient value", "a Gradient field of a
 extern const KeyTable kCamera = {"Camera component", "\"type\": \"Camera\"", kCameraList, std::size(kCameraList)};
 extern const KeyTable kMeshFilter = {"MeshFilter component", "\"type\": \"MeshFilter\"", kMeshFilterList,
                                      std::size(kMeshFilterList)};
-extern const KeyTable kMeshRenderer = {"MeshRenderer component", "\"type\": \"MeshRenderer\"", kMeshRendererList,
-                                       std::size(kMeshRendererList)};
 extern const KeyTable kSkinnedMeshRenderer = {"SkinnedMeshRenderer component", "\"type\": \"SkinnedMeshRenderer\"",
                                               kSkinnedMeshRendererList, std::size(kSkinnedMeshRendererList)};
 extern const KeyTable kSpriteRenderer = {"SpriteRenderer component", "\"type\": \"SpriteRenderer\"",
