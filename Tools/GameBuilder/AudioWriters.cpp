@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
+#include "Tools/GameBuilder/EnabledOnlyFields.h"
 #include "Tools/GameBuilder/FieldTable.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
@@ -408,6 +409,19 @@ void WriteAudioSourceComponent(const GameDescription& game, const AudioSourceDes
     WriteCurve("panLevelCustomCurve", {{0.0f, source.spatialBlend}}, out);
     WriteCurve("spreadCustomCurve", {{0.0f, source.spread / 360.0f}}, out);
     WriteCurve("reverbZoneMixCustomCurve", {{0.0f, source.reverbZoneMix}}, out);
+}
+
+namespace
+{
+constexpr EnabledOnlyFieldTable kAudioListenerFields =
+    EnabledOnlyFields("AudioListener component", "\"type\": \"AudioListener\"", "\"AudioListener\"");
+} // namespace
+
+const KeyTable KeyTables::kAudioListener = kAudioListenerFields.Keys();
+
+bool ReadAudioListenerComponent(const json& component, const Place& place)
+{
+    return ReadEnabledOnlyComponent(component, place, kAudioListenerFields);
 }
 
 void WriteAudioListenerComponent(bool enabled, int64_t gameObjectPathID, ObjectDataBuilder& out)

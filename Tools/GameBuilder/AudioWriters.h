@@ -52,6 +52,8 @@ void ReadAudioSourceComponent(const DescriptionReading::json& component, const D
                               const GameDescription& game, AudioSourceDescription& source);
 void WriteAudioSourceComponent(const GameDescription& game, const AudioSourceDescription& source,
                                int32_t resourcesFileIndex, int64_t gameObjectPathID, ObjectDataBuilder& out);
+// The listener has only its enabled flag.
+bool ReadAudioListenerComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place);
 void WriteAudioListenerComponent(bool enabled, int64_t gameObjectPathID, ObjectDataBuilder& out);
 
 // The filter kinds: their component types and class IDs, in the order of the table.

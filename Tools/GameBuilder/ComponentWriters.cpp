@@ -363,9 +363,8 @@ const std::vector<ComponentWriter> kComponentWriters = {
     {"AudioListener", kClassIDAudioListener, 1, true,
      [](const GameObjectDescription& o) { return One(o.hasAudioListener); },
      [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
-         DescriptionReading::CheckKeys(component, place, KeyTables::kAudioListener);
          object.hasAudioListener = true;
-         object.audioListenerEnabled = DescriptionReading::ReadBool(component, "enabled", place, true);
+         object.audioListenerEnabled = ReadAudioListenerComponent(component, place);
      },
      [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
          WriteAudioListenerComponent(context.Object().audioListenerEnabled, context.gameObject, out);

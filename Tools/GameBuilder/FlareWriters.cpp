@@ -3,6 +3,7 @@
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
+#include "Tools/GameBuilder/EnabledOnlyFields.h"
 #include "Tools/GameBuilder/FieldTable.h"
 #include "Tools/GameBuilder/KeyTables.h"
 
@@ -111,10 +112,13 @@ constexpr FieldTable kHaloFields("Halo component", "\"type\": \"Halo\"",
                                      MemberField("color", "[r, g, b, a]", "colour", &HaloDescription::color),
                                      MemberField("size", "number", "size", &HaloDescription::size, 0, 1e6),
                                  });
+constexpr EnabledOnlyFieldTable kFlareLayerFields =
+    EnabledOnlyFields("FlareLayer component", "\"type\": \"FlareLayer\"", "\"FlareLayer\"");
 } // namespace
 
 const KeyTable KeyTables::kLensFlare = kLensFlareFields.Keys();
 const KeyTable KeyTables::kHalo = kHaloFields.Keys();
+const KeyTable KeyTables::kFlareLayer = kFlareLayerFields.Keys();
 
 void ReadLensFlareComponent(const json& component, const Place& place, const std::vector<FlareAssetDescription>& flares,
                             LensFlareDescription& lensFlare)
@@ -147,8 +151,7 @@ void ReadHaloComponent(const json& component, const Place& place, HaloDescriptio
 
 bool ReadFlareLayerComponent(const json& component, const Place& place)
 {
-    CheckKeys(component, place, KeyTables::kFlareLayer);
-    return ReadBool(component, "enabled", place, true);
+    return ReadEnabledOnlyComponent(component, place, kFlareLayerFields);
 }
 
 void WriteFlareAsset(const FlareAssetDescription& flare, int32_t textureFileIndex, int64_t texturePathID,

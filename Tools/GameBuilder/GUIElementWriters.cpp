@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
+#include "Tools/GameBuilder/EnabledOnlyFields.h"
 #include "Tools/GameBuilder/FontAssets.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
@@ -45,10 +46,17 @@ void ReadUnitColor(const json& component, const Place& place, float* color)
 }
 } // namespace
 
+namespace
+{
+constexpr EnabledOnlyFieldTable kGUILayerFields =
+    EnabledOnlyFields("GUILayer component", "\"type\": \"GUILayer\"", "\"GUILayer\"");
+} // namespace
+
+const KeyTable KeyTables::kGUILayer = kGUILayerFields.Keys();
+
 bool ReadGUILayerComponent(const json& component, const Place& place)
 {
-    CheckKeys(component, place, KeyTables::kGUILayer);
-    return ReadBool(component, "enabled", place, true);
+    return ReadEnabledOnlyComponent(component, place, kGUILayerFields);
 }
 
 void WriteGUILayerComponent(bool enabled, int64_t gameObjectPathID, ObjectDataBuilder& out)

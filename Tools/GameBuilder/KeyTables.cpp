@@ -184,26 +184,9 @@ constexpr KeyInfo kCameraList[] = {
     {"stereoConvergence", "number", "stereo convergence distance"},
     {"stereoSeparation", "number", "stereo eye separation"},
 };
-constexpr KeyInfo kAudioListenerList[] = {
-    {"type", "string", "\"AudioListener\""},
-    {"enabled", "boolean", "starts enabled"},
-};
 constexpr KeyInfo kMeshFilterList[] = {
     {"type", "string", "\"MeshFilter\""},
     {"mesh", "string", "the mesh's resource path or built-in name"},
-};
-constexpr KeyInfo kMeshRendererList[] = {
-    {"type", "string", "\"MeshRenderer\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"castShadows", "one of \"off\", \"on\", \"twoSided\", \"shadowsOnly\"", "how it casts shadows"},
-    {"receiveShadows", "boolean", "receives shadows"},
-    {"useLightProbes", "boolean", "lit by light probes"},
-    {"reflectionProbes", "one of \"off\", \"blend\", \"blendAndSkybox\", \"simple\"", "how reflection probes apply"},
-    {"sortingLayer", "string", "sorting layer name"},
-    {"sortingOrder", "integer", "order within the sorting layer"},
-    {"materials", "array of strings", "material resource paths, one per sub-mesh"},
-    {"lightmapIndex", "integer", "lightmap used (-1: none)"},
-    {"lightmapScaleOffset", "[x, y, z, w]", "scale and offset into the lightmap"},
 };
 constexpr KeyInfo kSkinnedMeshRendererList[] = {
     {"type", "string", "\"SkinnedMeshRenderer\""},
@@ -231,26 +214,6 @@ constexpr KeyInfo kMeshSkinList[] = {
     {"weights", "array of numbers", "up to four weights"},
     {"bones", "array of integers", "the bones they apply to"},
 };
-constexpr KeyInfo kLightList[] = {
-    {"type", "string", "\"Light\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"lightType", "one of \"spot\", \"directional\", \"point\"", "the kind of light"},
-    {"color", "[r, g, b, a]", "colour"},
-    {"intensity", "number", "brightness"},
-    {"range", "number", "reach of point and spot lights"},
-    {"spotAngle", "number", "spot cone angle in degrees"},
-    {"renderMode", "one of \"auto\", \"important\", \"notImportant\"",
-     "per pixel (\"important\"), per vertex (\"notImportant\") or chosen by the renderer"},
-    {"cullingMask", "integer", "layers lit (bit mask)"},
-    {"shadows", "one of \"none\", \"hard\", \"soft\"", "the kind of shadows cast"},
-    {"shadowStrength", "number", "0-1: shadow darkness"},
-    {"shadowBias", "number", "depth bias of shadows"},
-    {"shadowNormalBias", "number", "normal bias of shadows"},
-    {"shadowResolution", "integer", "shadow map size (-1: the quality level's)"},
-    {"drawHalo", "boolean", "draw a halo"},
-    {"cookie", "string", "cookie texture's resource path"},
-    {"cookieSize", "number", "cookie size of directional lights"},
-};
 constexpr KeyInfo kLightProbesList[] = {
     {"positions", "array", "probe positions"},
     {"coefficients", "array", "each probe's lighting coefficients"},
@@ -277,10 +240,6 @@ constexpr KeyInfo kRenderSettingsList[] = {
     {"fogStart", "number", "start of linear fog"},
     {"fogEnd", "number", "end of linear fog"},
     {"skybox", "string", "skybox material's resource path"},
-};
-constexpr KeyInfo kGUILayerList[] = {
-    {"type", "string", "\"GUILayer\""},
-    {"enabled", "boolean", "starts enabled"},
 };
 constexpr KeyInfo kAnimationList[] = {
     {"type", "string", "\"Animation\""},
@@ -494,10 +453,6 @@ constexpr KeyInfo kFlareElementList[] = {
     {"zoom", "boolean", "grows with brightness"},
     {"fade", "boolean", "fades with brightness"},
 };
-constexpr KeyInfo kFlareLayerList[] = {
-    {"type", "string", "\"FlareLayer\""},
-    {"enabled", "boolean", "starts enabled"},
-};
 constexpr KeyInfo kOcclusionList[] = {
     {"grid", "object", "a grid of cells"},
     {"cells", "array", "cells given one by one"},
@@ -546,32 +501,6 @@ constexpr KeyInfo kPhysicMaterialList[] = {
     {"bounciness", "number", "0-1: bounciness"},
     {"frictionCombine", "one of \"average\", \"minimum\", \"multiply\", \"maximum\"", "how two frictions combine"},
     {"bounceCombine", "one of \"average\", \"minimum\", \"multiply\", \"maximum\"", "how two bouncinesses combine"},
-};
-constexpr KeyInfo kBoxColliderList[] = {
-    {"type", "string", "\"BoxCollider\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"isTrigger", "boolean", "a trigger, not a solid"},
-    {"material", "string", "the physic material's path"},
-    {"center", "[x, y, z]", "centre"},
-    {"size", "[x, y, z]", "size"},
-};
-constexpr KeyInfo kSphereColliderList[] = {
-    {"type", "string", "\"SphereCollider\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"isTrigger", "boolean", "a trigger, not a solid"},
-    {"material", "string", "the physic material's path"},
-    {"center", "[x, y, z]", "centre"},
-    {"radius", "number", "radius"},
-};
-constexpr KeyInfo kCapsuleColliderList[] = {
-    {"type", "string", "\"CapsuleCollider\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"isTrigger", "boolean", "a trigger, not a solid"},
-    {"material", "string", "the physic material's path"},
-    {"center", "[x, y, z]", "centre"},
-    {"radius", "number", "radius"},
-    {"height", "number", "height"},
-    {"direction", "one of \"x\", \"y\", \"z\"", "the axis it lies along"},
 };
 constexpr KeyInfo kWheelColliderList[] = {
     {"type", "string", "\"WheelCollider\""},
@@ -947,27 +876,20 @@ extern const KeyTable kCurveValue = {"animation curve value", "an AnimationCurve
 extern const KeyTable kGradientValue = {"gradient value", "a Gradient field of a script", kGradientValueList,
                                         std::size(kGradientValueList)};
 extern const KeyTable kCamera = {"Camera component", "\"type\": \"Camera\"", kCameraList, std::size(kCameraList)};
-extern const KeyTable kAudioListener = {"AudioListener component", "\"type\": \"AudioListener\"", kAudioListenerList,
-                                        std::size(kAudioListenerList)};
 extern const KeyTable kMeshFilter = {"MeshFilter component", "\"type\": \"MeshFilter\"", kMeshFilterList,
                                      std::size(kMeshFilterList)};
-extern const KeyTable kMeshRenderer = {"MeshRenderer component", "\"type\": \"MeshRenderer\"", kMeshRendererList,
-                                       std::size(kMeshRendererList)};
 extern const KeyTable kSkinnedMeshRenderer = {"SkinnedMeshRenderer component", "\"type\": \"SkinnedMeshRenderer\"",
                                               kSkinnedMeshRendererList, std::size(kSkinnedMeshRendererList)};
 extern const KeyTable kSpriteRenderer = {"SpriteRenderer component", "\"type\": \"SpriteRenderer\"",
                                          kSpriteRendererList, std::size(kSpriteRendererList)};
 extern const KeyTable kMeshSkin = {"skin record", "an entry of a mesh's \"boneWeights\"", kMeshSkinList,
                                    std::size(kMeshSkinList)};
-extern const KeyTable kLight = {"Light component", "\"type\": \"Light\"", kLightList, std::size(kLightList)};
 extern const KeyTable kLightProbes = {"light probes", "a scene's \"lightProbes\"", kLightProbesList,
                                       std::size(kLightProbesList)};
 extern const KeyTable kLightmaps = {"lightmaps", "a scene's \"lightmaps\"", kLightmapsList, std::size(kLightmapsList)};
 extern const KeyTable kLightmap = {"lightmap", "an entry of \"maps\"", kLightmapList, std::size(kLightmapList)};
 extern const KeyTable kRenderSettings = {"render settings", "a scene's \"renderSettings\"", kRenderSettingsList,
                                          std::size(kRenderSettingsList)};
-extern const KeyTable kGUILayer = {"GUILayer component", "\"type\": \"GUILayer\"", kGUILayerList,
-                                   std::size(kGUILayerList)};
 extern const KeyTable kAnimation = {"Animation component", "\"type\": \"Animation\"", kAnimationList,
                                     std::size(kAnimationList)};
 extern const KeyTable kAnimationClip = {"animation clip", "an entry of \"animationClips\"", kAnimationClipList,
@@ -1004,8 +926,6 @@ extern const KeyTable kLOD = {"level of detail", "an entry of \"lods\"", kLODLis
 extern const KeyTable kFlare = {"flare", "an entry of a scene's \"flares\"", kFlareList, std::size(kFlareList)};
 extern const KeyTable kFlareElement = {"flare element", "an entry of \"elements\"", kFlareElementList,
                                        std::size(kFlareElementList)};
-extern const KeyTable kFlareLayer = {"FlareLayer component", "\"type\": \"FlareLayer\"", kFlareLayerList,
-                                     std::size(kFlareLayerList)};
 extern const KeyTable kOcclusion = {"occlusion", "a scene's \"occlusion\"", kOcclusionList, std::size(kOcclusionList)};
 extern const KeyTable kOcclusionGrid = {"occlusion grid", "\"grid\" of \"occlusion\"", kOcclusionGridList,
                                         std::size(kOcclusionGridList)};
@@ -1020,12 +940,6 @@ extern const KeyTable kOcclusionRenderer = {"occlusion renderer", "an entry of \
 extern const KeyTable kPhysics = {"physics", "\"physics\" of the game", kPhysicsList, std::size(kPhysicsList)};
 extern const KeyTable kPhysicMaterial = {"physic material", "an entry of \"physicMaterials\"", kPhysicMaterialList,
                                          std::size(kPhysicMaterialList)};
-extern const KeyTable kBoxCollider = {"BoxCollider component", "\"type\": \"BoxCollider\"", kBoxColliderList,
-                                      std::size(kBoxColliderList)};
-extern const KeyTable kSphereCollider = {"SphereCollider component", "\"type\": \"SphereCollider\"",
-                                         kSphereColliderList, std::size(kSphereColliderList)};
-extern const KeyTable kCapsuleCollider = {"CapsuleCollider component", "\"type\": \"CapsuleCollider\"",
-                                          kCapsuleColliderList, std::size(kCapsuleColliderList)};
 extern const KeyTable kWheelCollider = {"WheelCollider component", "\"type\": \"WheelCollider\"", kWheelColliderList,
                                         std::size(kWheelColliderList)};
 extern const KeyTable kFrictionCurve = {"friction curve", "\"forwardFriction\" or \"sidewaysFriction\"",

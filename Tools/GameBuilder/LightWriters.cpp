@@ -4,6 +4,7 @@
 #include <map>
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
+#include "Tools/GameBuilder/FieldTable.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/KeyTables.h"
@@ -222,34 +223,60 @@ void ReadLightCookie(const json& component, const Place& place, const std::vecto
         place.FailField("cookie", "a point light takes only cube cookies, which the builder does not write");
     light.cookie = cookie;
 }
+
+using Light = LightComponentDescription;
+constexpr FieldChoice kLightTypes[] = {{"spot", 0}, {"directional", 1}, {"point", 2}};
+constexpr FieldChoice kLightRenderModes[] = {{"auto", 0}, {"important", 1}, {"notImportant", 2}};
+constexpr FieldChoice kLightShadows[] = {{"none", 0}, {"hard", 1}, {"soft", 2}};
+
+// "color" holds no negative channel; "cookie" is read with "cookieSize" (ReadLightCookie).
+constexpr FieldTable kLightFields(
+    "Light component", "\"type\": \"Light\"",
+    {
+        OwnField<Light>("type", "string", "\"Light\""),
+        MemberField("enabled", "boolean", "starts enabled", &Light::enabled),
+        ChoiceField("lightType", "one of \"spot\", \"directional\", \"point\"", "the kind of light", &Light::type,
+                    kLightTypes),
+        OwnField<Light>("color", "[r, g, b, a]", "colour"),
+        MemberField("intensity", "number", "brightness", &Light::intensity, 0, 8),
+        MemberField("range", "number", "reach of point and spot lights", &Light::range, 0, 1e9),
+        MemberField("spotAngle", "number", "spot cone angle in degrees", &Light::spotAngle, 1, 179),
+        ChoiceField("renderMode", "one of \"auto\", \"important\", \"notImportant\"",
+                    "per pixel (\"important\"), per vertex (\"notImportant\") or chosen by the renderer",
+                    &Light::renderMode, kLightRenderModes),
+        MemberField("cullingMask", "integer", "layers lit (bit mask)", &Light::cullingMask, 0, 0xFFFFFFFFll),
+        ChoiceField("shadows", "one of \"none\", \"hard\", \"soft\"", "the kind of shadows cast", &Light::shadows,
+                    kLightShadows),
+        MemberField("shadowStrength", "number", "0-1: shadow darkness", &Light::shadowStrength, 0, 1),
+        MemberField("shadowBias", "number", "depth bias of shadows", &Light::shadowBias, 0, 10),
+        MemberField("shadowNormalBias", "number", "normal bias of shadows", &Light::shadowNormalBias, 0, 3),
+        MemberField("shadowResolution", "integer", "shadow map size (-1: the quality level's)",
+                    &Light::shadowResolution, -1, 3),
+        MemberField("drawHalo", "boolean", "draw a halo", &Light::drawHalo),
+        OwnField<Light>("cookie", "string", "cookie texture's resource path"),
+        OwnField<Light>("cookieSize", "number", "cookie size of directional lights"),
+    });
 } // namespace
+
+const KeyTable KeyTables::kLight = kLightFields.Keys();
 
 void ReadLightComponent(const json& component, const Place& place, const std::vector<TextureAssetDescription>& textures,
                         LightComponentDescription& light)
 {
-    CheckKeys(component, place, KeyTables::kLight);
-    light.enabled = ReadBool(component, "enabled", place, true);
-    light.type = ReadNamedChoice(component, "lightType", place, 2, {{"spot", 0}, {"directional", 1}, {"point", 2}});
-    if (const json* color = Find(component, "color"))
-    {
-        ReadNumbers(*color, "color", place, light.color, 4);
-        for (float channel : light.color)
-            if (channel < 0.0f)
-                place.FailField("color", "must not hold negative numbers");
-    }
-    light.intensity = ReadFloat(component, "intensity", place, light.intensity, 0, 8);
-    light.range = ReadFloat(component, "range", place, light.range, 0, 1e9);
-    light.spotAngle = ReadFloat(component, "spotAngle", place, light.spotAngle, 1, 179);
-    light.renderMode =
-        ReadNamedChoice(component, "renderMode", place, 0, {{"auto", 0}, {"important", 1}, {"notImportant", 2}});
-    light.cullingMask = uint32_t(ReadInteger(component, "cullingMask", place, 0xFFFFFFFFll, 0, 0xFFFFFFFFll));
-    light.shadows = ReadNamedChoice(component, "shadows", place, 0, {{"none", 0}, {"hard", 1}, {"soft", 2}});
-    light.shadowStrength = ReadFloat(component, "shadowStrength", place, light.shadowStrength, 0, 1);
-    light.shadowBias = ReadFloat(component, "shadowBias", place, light.shadowBias, 0, 10);
-    light.shadowNormalBias = ReadFloat(component, "shadowNormalBias", place, light.shadowNormalBias, 0, 3);
-    light.shadowResolution = int32_t(ReadInteger(component, "shadowResolution", place, -1, -1, 3));
-    light.drawHalo = ReadBool(component, "drawHalo", place, false);
-    ReadLightCookie(component, place, textures, light);
+    ReadFields(component, place, kLightFields, light, [&](const std::string& key) {
+        if (key == "color")
+        {
+            if (const json* color = Find(component, "color"))
+            {
+                ReadNumbers(*color, "color", place, light.color, 4);
+                for (float channel : light.color)
+                    if (channel < 0.0f)
+                        place.FailField("color", "must not hold negative numbers");
+            }
+        }
+        else if (key == "cookie")
+            ReadLightCookie(component, place, textures, light);
+    });
 }
 
 bool CheckLightCookies(const std::string& descriptionPath, const GameDescription& game, std::string& error)

@@ -212,12 +212,58 @@ constexpr FieldTable kMeshColliderFields(
         OwnField<MeshCollider>("convex", "boolean", "use the mesh's convex hull"),
         OwnField<MeshCollider>("mesh", "string", "the mesh's resource path"),
     });
+
+// The three primitive colliders share their first rows; "size" and "material" are read by the
+// reader ("size" holds each extent in its range).
+using Collider = PrimitiveColliderDescription;
+constexpr Field<Collider> kColliderEnabled = MemberField("enabled", "boolean", "starts enabled", &Collider::enabled);
+constexpr Field<Collider> kColliderIsTrigger =
+    MemberField("isTrigger", "boolean", "a trigger, not a solid", &Collider::isTrigger);
+constexpr Field<Collider> kColliderMaterial = OwnField<Collider>("material", "string", "the physic material's path");
+constexpr Field<Collider> kColliderCenter = MemberField("center", "[x, y, z]", "centre", &Collider::center);
+constexpr Field<Collider> kColliderRadius = MemberField("radius", "number", "radius", &Collider::radius, 0, 1e6);
+constexpr FieldChoice kColliderDirections[] = {{"x", 0}, {"y", 1}, {"z", 2}};
+
+constexpr FieldTable kBoxColliderFields("BoxCollider component", "\"type\": \"BoxCollider\"",
+                                        {
+                                            OwnField<Collider>("type", "string", "\"BoxCollider\""),
+                                            kColliderEnabled,
+                                            kColliderIsTrigger,
+                                            kColliderMaterial,
+                                            kColliderCenter,
+                                            OwnField<Collider>("size", "[x, y, z]", "size"),
+                                        });
+constexpr FieldTable kSphereColliderFields("SphereCollider component", "\"type\": \"SphereCollider\"",
+                                           {
+                                               OwnField<Collider>("type", "string", "\"SphereCollider\""),
+                                               kColliderEnabled,
+                                               kColliderIsTrigger,
+                                               kColliderMaterial,
+                                               kColliderCenter,
+                                               kColliderRadius,
+                                           });
+constexpr FieldTable kCapsuleColliderFields("CapsuleCollider component", "\"type\": \"CapsuleCollider\"",
+                                            {
+                                                OwnField<Collider>("type", "string", "\"CapsuleCollider\""),
+                                                kColliderEnabled,
+                                                kColliderIsTrigger,
+                                                kColliderMaterial,
+                                                kColliderCenter,
+                                                kColliderRadius,
+                                                MemberField("height", "number", "height", &Collider::height, 0, 1e6),
+                                                ChoiceField("direction", "one of \"x\", \"y\", \"z\"",
+                                                            "the axis it lies along", &Collider::direction,
+                                                            kColliderDirections),
+                                            });
 } // namespace
 
 const KeyTable KeyTables::kRigidbody = kRigidbodyFields.Keys();
 const KeyTable KeyTables::kConstantForce = kConstantForceFields.Keys();
 const KeyTable KeyTables::kCharacterController = kCharacterControllerFields.Keys();
 const KeyTable KeyTables::kMeshCollider = kMeshColliderFields.Keys();
+const KeyTable KeyTables::kBoxCollider = kBoxColliderFields.Keys();
+const KeyTable KeyTables::kSphereCollider = kSphereColliderFields.Keys();
+const KeyTable KeyTables::kCapsuleCollider = kCapsuleColliderFields.Keys();
 
 void ReadRigidbodyComponent(const json& component, const Place& place, RigidbodyDescription& body)
 {
@@ -247,29 +293,29 @@ void ReadPrimitiveColliderComponent(const json& component, const Place& place, c
                                     PrimitiveColliderDescription& collider)
 {
     collider.kind = kind;
+    const auto read = [&](const auto& table) {
+        ReadFields(component, place, table, collider, [&](const std::string& key) {
+            if (key == "material")
+            {
+                collider.material = ReadString(component, "material", place, false);
+                if (!collider.material.empty())
+                    FindPhysicMaterial(game, collider.material, place, "material");
+            }
+            else if (const json* size = Find(component, "size"))
+            {
+                ReadNumbers(*size, "size", place, collider.size, 3);
+                for (float extent : collider.size)
+                    if (extent < 0 || extent > 1e6f)
+                        place.FailField("size", "must hold numbers from 0 to 1000000");
+            }
+        });
+    };
     switch (kind)
     {
-        case 0: CheckKeys(component, place, KeyTables::kBoxCollider); break;
-        case 1: CheckKeys(component, place, KeyTables::kSphereCollider); break;
-        default: CheckKeys(component, place, KeyTables::kCapsuleCollider);
+        case 0: read(kBoxColliderFields); break;
+        case 1: read(kSphereColliderFields); break;
+        default: read(kCapsuleColliderFields);
     }
-    collider.enabled = ReadBool(component, "enabled", place, true);
-    collider.isTrigger = ReadBool(component, "isTrigger", place, false);
-    collider.material = ReadString(component, "material", place, false);
-    if (!collider.material.empty())
-        FindPhysicMaterial(game, collider.material, place, "material");
-    if (const json* center = Find(component, "center"))
-        ReadNumbers(*center, "center", place, collider.center, 3);
-    if (const json* size = Find(component, "size"))
-    {
-        ReadNumbers(*size, "size", place, collider.size, 3);
-        for (float extent : collider.size)
-            if (extent < 0 || extent > 1e6f)
-                place.FailField("size", "must hold numbers from 0 to 1000000");
-    }
-    collider.radius = ReadFloat(component, "radius", place, collider.radius, 0, 1e6);
-    collider.height = ReadFloat(component, "height", place, collider.height, 0, 1e6);
-    collider.direction = ReadNamedChoice(component, "direction", place, 1, {{"x", 0}, {"y", 1}, {"z", 2}});
 }
 
 void WritePrimitiveColliderComponent(const GameDescription& game, const PrimitiveColliderDescription& collider,

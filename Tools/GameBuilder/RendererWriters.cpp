@@ -3,6 +3,7 @@
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/BuiltinResourceTables.h"
+#include "Tools/GameBuilder/FieldTable.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/ResourceWriter.h"
@@ -27,7 +28,33 @@ struct BuiltinPrimitive
 };
 const BuiltinPrimitive kBuiltinPrimitives[] = {{"Cube", 10202},     {"Sphere", 10207}, {"Capsule", 10208},
                                                {"Cylinder", 10206}, {"Plane", 10209},  {"Quad", 10210}};
+
+using MeshRenderer = MeshRendererDescription;
+constexpr FieldChoice kCastShadowsModes[] = {{"off", 0}, {"on", 1}, {"twoSided", 2}, {"shadowsOnly", 3}};
+constexpr FieldChoice kReflectionProbeUsages[] = {{"off", 0}, {"blend", 1}, {"blendAndSkybox", 2}, {"simple", 3}};
+
+// "materials" is listed before the lightmap keys but read last, with "lightmapScaleOffset".
+constexpr FieldTable kMeshRendererFields(
+    "MeshRenderer component", "\"type\": \"MeshRenderer\"",
+    {
+        OwnField<MeshRenderer>("type", "string", "\"MeshRenderer\""),
+        MemberField("enabled", "boolean", "starts enabled", &MeshRenderer::enabled),
+        ChoiceField("castShadows", "one of \"off\", \"on\", \"twoSided\", \"shadowsOnly\"", "how it casts shadows",
+                    &MeshRenderer::castShadows, kCastShadowsModes),
+        MemberField("receiveShadows", "boolean", "receives shadows", &MeshRenderer::receiveShadows),
+        MemberField("useLightProbes", "boolean", "lit by light probes", &MeshRenderer::useLightProbes),
+        ChoiceField("reflectionProbes", "one of \"off\", \"blend\", \"blendAndSkybox\", \"simple\"",
+                    "how reflection probes apply", &MeshRenderer::reflectionProbeUsage, kReflectionProbeUsages),
+        MemberField("sortingLayer", "string", "sorting layer name", &MeshRenderer::sortingLayer),
+        MemberField("sortingOrder", "integer", "order within the sorting layer", &MeshRenderer::sortingOrder, -32768,
+                    32767),
+        OwnField<MeshRenderer>("materials", "array of strings", "material resource paths, one per sub-mesh"),
+        MemberField("lightmapIndex", "integer", "lightmap used (-1: none)", &MeshRenderer::lightmapIndex, -1, 253),
+        OwnField<MeshRenderer>("lightmapScaleOffset", "[x, y, z, w]", "scale and offset into the lightmap"),
+    });
 } // namespace
+
+const KeyTable KeyTables::kMeshRenderer = kMeshRendererFields.Keys();
 
 void ReadMeshFilterComponent(const json& component, const Place& place, MeshFilterDescription& filter)
 {
@@ -37,20 +64,13 @@ void ReadMeshFilterComponent(const json& component, const Place& place, MeshFilt
 
 void ReadMeshRendererComponent(const json& component, const Place& place, MeshRendererDescription& renderer)
 {
-    CheckKeys(component, place, KeyTables::kMeshRenderer);
-    renderer.enabled = ReadBool(component, "enabled", place, true);
-    renderer.castShadows = ReadNamedChoice(component, "castShadows", place, 1,
-                                           {{"off", 0}, {"on", 1}, {"twoSided", 2}, {"shadowsOnly", 3}});
-    renderer.receiveShadows = ReadBool(component, "receiveShadows", place, true);
-    renderer.useLightProbes = ReadBool(component, "useLightProbes", place, true);
-    renderer.reflectionProbeUsage = ReadNamedChoice(component, "reflectionProbes", place, 1,
-                                                    {{"off", 0}, {"blend", 1}, {"blendAndSkybox", 2}, {"simple", 3}});
-    renderer.sortingLayer = ReadString(component, "sortingLayer", place, false);
-    renderer.sortingOrder = int16_t(ReadInteger(component, "sortingOrder", place, 0, -32768, 32767));
-    renderer.lightmapIndex = int32_t(ReadInteger(component, "lightmapIndex", place, -1, -1, 253));
-    if (const json* scaleOffset = Find(component, "lightmapScaleOffset"))
-        ReadNumbers(*scaleOffset, "lightmapScaleOffset", place, renderer.lightmapScaleOffset, 4);
-    ReadMaterialNames(component, place, renderer.materials);
+    ReadFields(component, place, kMeshRendererFields, renderer, [&](const std::string& key) {
+        if (key != "lightmapScaleOffset")
+            return;
+        if (const json* scaleOffset = Find(component, "lightmapScaleOffset"))
+            ReadNumbers(*scaleOffset, "lightmapScaleOffset", place, renderer.lightmapScaleOffset, 4);
+        ReadMaterialNames(component, place, renderer.materials);
+    });
 }
 
 void ReadMaterialNames(const json& component, const Place& place, std::vector<std::string>& names)
