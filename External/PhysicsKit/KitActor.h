@@ -48,7 +48,12 @@ public:
 
     // Internal to the kit.
     btRigidBody* getLibraryBody() const { return m_Body; }
+    // Rebuilds the body's collision shape from the simulation shapes and moves its bounds. The
+    // contact algorithms its pairs hold were made for the old shape: the scene drops them before
+    // its next step (Scene::ShapesChangedBeforeStep), all changed actors in one pass.
     void ShapesChanged();
+    // Set while the actor waits in its scene's list of changed shapes.
+    bool m_PairsStale = false;
     // Brings the body's bounds in the scene's world up to date and places the shapes' objects
     // (KitSceneShapes.h) at the actor's pose, making the missing ones.
     void SyncQueryObjects();
