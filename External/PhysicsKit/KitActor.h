@@ -52,8 +52,9 @@ public:
     // contact algorithms its pairs hold were made for the old shape: the scene drops them before
     // its next step (Scene::ShapesChangedBeforeStep), all changed actors in one pass.
     void ShapesChanged();
-    // Set while the actor waits in its scene's list of changed shapes.
-    bool m_PairsStale = false;
+    // The actor's place in its scene's list of actors with changed shapes; kNotStale outside it.
+    static constexpr uint32_t kNotStale = ~0u;
+    uint32_t m_StaleIndex = kNotStale;
     // Brings the body's bounds in the scene's world up to date and places the shapes' objects
     // (KitSceneShapes.h) at the actor's pose, making the missing ones.
     void SyncQueryObjects();

@@ -146,9 +146,9 @@ void Scene::resetFiltering(RigidActor& actor)
 
 void Scene::ShapesChangedBeforeStep(RigidActor& actor)
 {
-    if (actor.m_PairsStale)
+    if (actor.m_StaleIndex != RigidActor::kNotStale)
         return;
-    actor.m_PairsStale = true;
+    actor.m_StaleIndex = static_cast<uint32_t>(m_StaleActors.size());
     m_StaleActors.push_back(&actor);
 }
 
@@ -162,7 +162,7 @@ struct DropStalePairAlgorithms : btOverlapCallback
     {
         auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         return object != nullptr && object->getUserIndex() == kWorldActorBody &&
-               static_cast<const RigidActor*>(object->getUserPointer())->m_PairsStale;
+               static_cast<const RigidActor*>(object->getUserPointer())->m_StaleIndex != RigidActor::kNotStale;
     }
     bool processOverlap(btBroadphasePair& pair) override
     {
@@ -185,7 +185,7 @@ void Scene::DropStaleAlgorithms()
     DropStalePairAlgorithms drop(m_World->dispatcher);
     m_World->broadphase.getOverlappingPairCache()->processAllOverlappingPairs(&drop, &m_World->dispatcher);
     for (RigidActor* actor : m_StaleActors)
-        actor->m_PairsStale = false;
+        actor->m_StaleIndex = RigidActor::kNotStale;
     m_StaleActors.clear();
 }
 
@@ -270,10 +270,13 @@ void Scene::removeActor(RigidActor& actor, bool wakeOnLostTouch)
     for (Joint* joint : actor.GetJoints())
         joint->Detach();
     // Leaving the world drops the actor's pairs with their algorithms.
-    if (actor.m_PairsStale)
+    if (actor.m_StaleIndex != RigidActor::kNotStale)
     {
-        actor.m_PairsStale = false;
-        m_StaleActors.erase(std::find(m_StaleActors.begin(), m_StaleActors.end(), &actor));
+        RigidActor* last = m_StaleActors.back();
+        m_StaleActors[actor.m_StaleIndex] = last;
+        last->m_StaleIndex = actor.m_StaleIndex;
+        m_StaleActors.pop_back();
+        actor.m_StaleIndex = RigidActor::kNotStale;
     }
     m_World->world.removeRigidBody(actor.getLibraryBody());
     BroadphaseChanged();

@@ -168,7 +168,7 @@ private:
     // Objects that came into the world since the tree was last rebuilt (ProxyInserted).
     static constexpr uint32_t kMinimumInsertsBeforeRebuild = 64;
     uint32_t m_InsertsSinceRebuild = 0;
-    // Actors whose shapes changed since the last step (each marked m_PairsStale).
+    // Actors whose shapes changed since the last step (each knows its place: m_StaleIndex).
     KitArray<RigidActor*> m_StaleActors;
     void DropStaleAlgorithms();
     void GatherReports();
