@@ -54,10 +54,13 @@ void IssueStateCommands(GfxDevice& device)
 void BM_StateCommands_Direct(benchmark::State& state)
 {
     KeepingDevice device;
-    GfxDevice& asDevice = device;
+    // Hidden from the optimiser: knowing the device's type, it would drop the virtual calls and
+    // fold the loop to its last values (a million commands in a nanosecond or two).
+    GfxDevice* target = &device;
+    benchmark::DoNotOptimize(target);
     for (auto _ : state)
     {
-        IssueStateCommands(asDevice);
+        IssueStateCommands(*target);
         benchmark::DoNotOptimize(device.viewport);
     }
     state.SetItemsProcessed(state.iterations() * kStateCommands);

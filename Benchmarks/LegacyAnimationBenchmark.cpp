@@ -5,8 +5,12 @@
 //    one frame is one pass of the animation manager's update list: advance, blend, write and
 //    announce the transform changes.
 //  - LegacyAnimation/PlainLoop: the same 20,000 curves evaluated at the same times and written to
-//    the same transforms by a plain loop, each bone announcing its change once. The goal is the
-//    component within 2x of this loop.
+//    the same transforms by a plain loop over the engine's curves and transforms, each bone
+//    announcing its change once.
+//  - LegacyAnimation/PlainArrays: the anchor, a plain program's frame: the same keys in flat
+//    arrays, each bone's seven values (position and rotation, whose keys share their times)
+//    evaluated by a Hermite segment from the last segment found, the rotation normalised, and
+//    written to flat arrays of local poses. The goal is the component within 2x of this loop.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -139,9 +143,80 @@ void BM_LegacyAnimation_PlainLoop(benchmark::State& state)
     }
     benchmark::DoNotOptimize(scene.rigs[0].bones[0]->GetLocalPosition());
 }
+
+// One bone's keys for the plain anchor: the position's three values and the rotation's four.
+struct PlainKey
+{
+    float time;
+    float value[7];
+    float inSlope[7];
+    float outSlope[7];
+};
+
+void BM_LegacyAnimation_PlainArrays(benchmark::State& state)
+{
+    Scene& scene = GetScene();
+    std::vector<PlainKey> keys(size_t(kBoneCount) * kKeyCount);
+    for (int b = 0; b < kBoneCount; ++b)
+        for (int k = 0; k < kKeyCount; ++k)
+        {
+            const auto& position = scene.clip->GetPositionCurves()[size_t(b)].curve.GetKey(k);
+            const auto& rotation = scene.clip->GetRotationCurves()[size_t(b)].curve.GetKey(k);
+            PlainKey& key = keys[size_t(b * kKeyCount + k)];
+            key.time = position.time;
+            for (int c = 0; c < 3; ++c)
+            {
+                key.value[c] = position.value[c];
+                key.inSlope[c] = position.inSlope[c];
+                key.outSlope[c] = position.outSlope[c];
+            }
+            for (int c = 0; c < 4; ++c)
+            {
+                key.value[3 + c] = rotation.value[c];
+                key.inSlope[3 + c] = rotation.inSlope[c];
+                key.outSlope[3 + c] = rotation.outSlope[c];
+            }
+        }
+    const size_t poses = size_t(kObjectCount) * kBoneCount;
+    std::vector<float> localPoses(poses * 7);
+    std::vector<int> lastSegment(poses, 0);
+    double time = 0.0;
+    for (auto _ : state)
+    {
+        time += kFrame;
+        const float t = float(std::fmod(time, double(kLength)));
+        for (size_t pose = 0; pose < poses; ++pose)
+        {
+            const PlainKey* bone = &keys[(pose % kBoneCount) * kKeyCount];
+            int& segment = lastSegment[pose];
+            if (t < bone[segment].time || t > bone[segment + 1].time)
+            {
+                segment = 0;
+                while (segment < kKeyCount - 2 && t > bone[segment + 1].time)
+                    ++segment;
+            }
+            const PlainKey& a = bone[segment];
+            const PlainKey& b = bone[segment + 1];
+            const float span = b.time - a.time;
+            const float u = (t - a.time) / span;
+            const float u2 = u * u, u3 = u2 * u;
+            const float h00 = 2 * u3 - 3 * u2 + 1, h10 = u3 - 2 * u2 + u, h01 = -2 * u3 + 3 * u2, h11 = u3 - u2;
+            float* out = &localPoses[pose * 7];
+            for (int c = 0; c < 7; ++c)
+                out[c] = h00 * a.value[c] + h10 * span * a.outSlope[c] + h01 * b.value[c] + h11 * span * b.inSlope[c];
+            const float length = std::sqrt(out[3] * out[3] + out[4] * out[4] + out[5] * out[5] + out[6] * out[6]);
+            const float scale = length > 1e-5f ? 1.0f / length : 0.0f;
+            for (int c = 3; c < 7; ++c)
+                out[c] *= scale;
+        }
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(localPoses.data());
+}
 } // namespace
 
 BENCHMARK(BM_LegacyAnimation_Component)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LegacyAnimation_PlainArrays)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LegacyAnimation_PlainLoop)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

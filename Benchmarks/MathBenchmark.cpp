@@ -161,6 +161,7 @@ void BM_QuaternionRotateMany_Engine(benchmark::State& state)
     const RotationData data;
     const Quaternionf q = data.q[0];
     std::vector<Vector3f> out(kPointCount);
+    benchmark::DoNotOptimize(out.data()); // the writes escape: never dropped as unread
     for (auto _ : state)
     {
         for (size_t i = 0; i < kPointCount; ++i)
@@ -175,6 +176,7 @@ void BM_QuaternionRotateMany_Glm(benchmark::State& state)
     const RotationData data;
     const glm::quat q = data.glmQ[0];
     std::vector<glm::vec3> out(kPointCount);
+    benchmark::DoNotOptimize(out.data()); // the writes escape: never dropped as unread
     for (auto _ : state)
     {
         for (size_t i = 0; i < kPointCount; ++i)
@@ -217,6 +219,7 @@ void BM_QuaternionRotatePairs_Engine(benchmark::State& state)
 {
     const RotationData data;
     std::vector<Vector3f> out(kPointCount);
+    benchmark::DoNotOptimize(out.data()); // the writes escape: never dropped as unread
     for (auto _ : state)
     {
         for (size_t i = 0; i < kPointCount; ++i)
@@ -230,6 +233,7 @@ void BM_QuaternionRotatePairs_Glm(benchmark::State& state)
 {
     const RotationData data;
     std::vector<glm::vec3> out(kPointCount);
+    benchmark::DoNotOptimize(out.data()); // the writes escape: never dropped as unread
     for (auto _ : state)
     {
         for (size_t i = 0; i < kPointCount; ++i)
@@ -246,6 +250,7 @@ void BM_TransformPoints3x4_Engine(benchmark::State& state)
     const Matrix4x4f m = SomeTransform();
     const std::vector<Vector3f> in = RandomPoints(kPointCount, 6);
     std::vector<Vector3f> out(kPointCount);
+    benchmark::DoNotOptimize(out.data()); // the writes escape: never dropped as unread
     for (auto _ : state)
     {
         TransformPoints3x4(m, in.data(), out.data(), kPointCount);
@@ -300,6 +305,7 @@ void BM_TransformPoints3x3_Engine(benchmark::State& state)
     const Matrix4x4f m = SomeTransform();
     const std::vector<Vector3f> in = RandomPoints(kPointCount, 7);
     std::vector<Vector3f> out(kPointCount);
+    benchmark::DoNotOptimize(out.data()); // the writes escape: never dropped as unread
     for (auto _ : state)
     {
         TransformPoints3x3(m, in.data(), out.data(), kPointCount);
@@ -360,6 +366,7 @@ void BM_TransformPointsStrided_Glm(benchmark::State& state)
     std::vector<GlmVertex> in(kPointCount), out(kPointCount);
     for (size_t i = 0; i < kPointCount; ++i)
         in[i].position = glm::vec3(points[i].x, points[i].y, points[i].z);
+    benchmark::DoNotOptimize(out.data()); // the writes escape: never dropped as unread
     for (auto _ : state)
     {
         for (size_t i = 0; i < kPointCount; ++i)

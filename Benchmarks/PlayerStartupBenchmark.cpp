@@ -229,27 +229,6 @@ const std::string& IdleSampleGame()
     return player;
 }
 
-// Processor seconds (user and system, every thread) a process has used; negative when unreadable.
-double ProcessCpuSeconds(pid_t process)
-{
-    std::ifstream in("/proc/" + std::to_string(process) + "/stat");
-    std::string stat;
-    std::getline(in, stat);
-    const size_t nameEnd = stat.rfind(')');
-    if (nameEnd == std::string::npos)
-        return -1.0;
-    // After the name: state, then fields 4 to 13, then utime and stime in clock ticks.
-    std::istringstream fields(stat.substr(nameEnd + 1));
-    std::string skipped;
-    for (int field = 3; field <= 13; ++field)
-        fields >> skipped;
-    unsigned long long user = 0;
-    unsigned long long system = 0;
-    if (!(fields >> user >> system))
-        return -1.0;
-    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 void BM_IdleSampleGameFiveSeconds(benchmark::State& state)
 {
     const std::string& player = IdleSampleGame();

@@ -27,12 +27,20 @@ assemblies=()
 for dll in "$work/Orbit_Data/Managed/"*.dll; do assemblies+=("$(basename "$dll")"); done
 export XDG_CONFIG_HOME=$work/config
 
-# measure <name> <command...>: one run; appends "wall-ms cpu-ms peak-MB" to <work>/<name>.
+# measure <name> <command...>: one run; appends "wall-ms cpu-ms peak-MB" to <work>/<name>. The
+# processor time is the child's own (wait4), to the microsecond: /usr/bin/time prints it in 10 ms
+# steps, and the bare embedding's few milliseconds read as 0.
 measure() {
   local name=$1
   shift
-  /usr/bin/time -f "%e %U %S %M" -o "$work/time" "$@" >/dev/null 2>&1
-  awk '{ printf "%.1f %.1f %.1f\n", $1 * 1000, ($2 + $3) * 1000, $4 / 1024 }' "$work/time" | tee -a "$work/$name"
+  python3 - "$@" <<'PY' | tee -a "$work/$name"
+import os, subprocess, sys, time
+start = time.monotonic()
+child = subprocess.Popen(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+_, status, usage = os.wait4(child.pid, 0)
+wall = time.monotonic() - start
+print(f"{wall * 1000:.1f} {(usage.ru_utime + usage.ru_stime) * 1000:.1f} {usage.ru_maxrss / 1024:.1f}")
+PY
 }
 for ((round = 1; round <= rounds; ++round)); do
   printf 'round %d player ' "$round"
@@ -47,5 +55,5 @@ for column in 1 2 3; do
   label=$(echo "wall-ms cpu-ms peak-MB" | cut -d' ' -f"$column")
   player=$(median player "$column")
   bare=$(median bare "$column")
-  awk -v l="$label" -v p="$player" -v b="$bare" 'BEGIN { printf "%-8s player %8.1f  bare %8.1f  ratio %.2fx\n", l, p, b, p / b }'
+  awk -v l="$label" -v p="$player" -v b="$bare" 'BEGIN { if (b > 0) r = sprintf("%.2fx", p / b); else r = "(bare is 0)"; printf "%-8s player %8.1f  bare %8.1f  ratio %s\n", l, p, b, r }'
 done

@@ -169,12 +169,7 @@ void RigidActor::ShapesChanged()
     btCollisionShape* used = simulationShapes == 1 && single != nullptr ? single : m_Compound;
     m_Body->setCollisionShape(used);
     if (m_Scene != nullptr)
-    {
-        btDiscreteDynamicsWorld* world = m_Scene->getLibraryWorld();
-        if (btBroadphaseProxy* proxy = m_Body->getBroadphaseHandle())
-            world->getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(proxy, world->getDispatcher());
-        world->updateSingleAabb(m_Body);
-    }
+        m_Scene->ShapesChangedBeforeStep(*this);
     SyncQueryObjects();
 }
 } // namespace PhysicsKit

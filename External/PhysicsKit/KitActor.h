@@ -48,7 +48,13 @@ public:
 
     // Internal to the kit.
     btRigidBody* getLibraryBody() const { return m_Body; }
+    // Rebuilds the body's collision shape from the simulation shapes and moves its bounds. The
+    // contact algorithms its pairs hold were made for the old shape: the scene drops them before
+    // its next step (Scene::ShapesChangedBeforeStep), all changed actors in one pass.
     void ShapesChanged();
+    // The actor's place in its scene's list of actors with changed shapes; kNotStale outside it.
+    static constexpr uint32_t kNotStale = ~0u;
+    uint32_t m_StaleIndex = kNotStale;
     // Brings the body's bounds in the scene's world up to date and places the shapes' objects
     // (KitSceneShapes.h) at the actor's pose, making the missing ones.
     void SyncQueryObjects();

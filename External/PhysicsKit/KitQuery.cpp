@@ -49,7 +49,7 @@ void RigidActor::SyncQueryObjects()
             if (inWorld)
             {
                 world->addCollisionObject(object, btBroadphaseProxy::SensorTrigger, 0);
-                m_Scene->BroadphaseChanged();
+                m_Scene->ProxyInserted();
             }
             continue;
         }

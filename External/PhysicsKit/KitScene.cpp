@@ -94,6 +94,34 @@ btDiscreteDynamicsWorld* Scene::getLibraryWorld() const { return &m_World->world
 
 void Scene::BroadphaseChanged() { m_BroadphaseChanged = true; }
 
+namespace
+{
+constexpr int kBottomUpGroupLeaves = 4;
+}
+
+void Scene::ProxyInserted()
+{
+    BroadphaseChanged();
+    // The library inserts each proxy into its tree where it fits best at that moment, so a scene
+    // loading a row of bodies builds a chain as deep as the row and every insert and bounds update
+    // walks it (loading N bodies costs N^2). Between steps the tree is rebuilt once the inserts
+    // since the last rebuild reach the square root of 16 times its size: the walks stay shallow
+    // and the rebuilds, each N log N, come often enough to cost about as much as the inserts.
+    // (Removals make no tree deeper.)
+    ++m_InsertsSinceRebuild;
+    const uint64_t leaves = static_cast<uint64_t>(m_World->broadphase.m_sets[0].m_leaves) +
+                            static_cast<uint64_t>(m_World->broadphase.m_sets[1].m_leaves);
+    if (m_InsertsSinceRebuild >= kMinimumInsertsBeforeRebuild &&
+        uint64_t(m_InsertsSinceRebuild) * m_InsertsSinceRebuild >= 16 * leaves)
+    {
+        // Top-down all the way to small groups: the library's default finishes groups of up to 128
+        // leaves bottom-up, which costs more than the deep walks it saves.
+        for (btDbvt& tree : m_World->broadphase.m_sets)
+            tree.optimizeTopDown(kBottomUpGroupLeaves);
+        m_InsertsSinceRebuild = 0;
+    }
+}
+
 uint32_t Scene::RunFilterShader(const Shape& a, const Shape& b, uint32_t& pairFlags) const
 {
     pairFlags = kPairSolveContact | kPairDetectDiscreteContact;
@@ -112,9 +140,53 @@ void Scene::resetFiltering(RigidActor& actor)
         return KIT_REPORT(kErrorInvalidOperation, "Scene::resetFiltering: not allowed while the scene simulates");
     if (actor.getScene() != this)
         return KIT_REPORT(kErrorInvalidParameter, "Scene::resetFiltering: the actor is not in this scene");
-    if (btBroadphaseProxy* proxy = actor.getLibraryBody()->getBroadphaseHandle())
-        m_World->broadphase.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &m_World->dispatcher);
+    ShapesChangedBeforeStep(actor);
     actor.WakeUpInternal();
+}
+
+void Scene::ShapesChangedBeforeStep(RigidActor& actor)
+{
+    if (actor.m_StaleIndex != RigidActor::kNotStale)
+        return;
+    actor.m_StaleIndex = static_cast<uint32_t>(m_StaleActors.size());
+    m_StaleActors.push_back(&actor);
+}
+
+namespace
+{
+// Drops the contact algorithm of every pair that has an actor with changed shapes on either side.
+struct DropStalePairAlgorithms : btOverlapCallback
+{
+    explicit DropStalePairAlgorithms(btDispatcher& dispatcher) : m_Dispatcher(dispatcher) {}
+    static bool IsStale(const btBroadphaseProxy* proxy)
+    {
+        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return object != nullptr && object->getUserIndex() == kWorldActorBody &&
+               static_cast<const RigidActor*>(object->getUserPointer())->m_StaleIndex != RigidActor::kNotStale;
+    }
+    bool processOverlap(btBroadphasePair& pair) override
+    {
+        if (pair.m_algorithm != nullptr && (IsStale(pair.m_pProxy0) || IsStale(pair.m_pProxy1)))
+        {
+            pair.m_algorithm->~btCollisionAlgorithm();
+            m_Dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
+            pair.m_algorithm = nullptr;
+        }
+        return false; // keep the pair
+    }
+    btDispatcher& m_Dispatcher;
+};
+} // namespace
+
+void Scene::DropStaleAlgorithms()
+{
+    if (m_StaleActors.empty())
+        return;
+    DropStalePairAlgorithms drop(m_World->dispatcher);
+    m_World->broadphase.getOverlappingPairCache()->processAllOverlappingPairs(&drop, &m_World->dispatcher);
+    for (RigidActor* actor : m_StaleActors)
+        actor->m_StaleIndex = RigidActor::kNotStale;
+    m_StaleActors.clear();
 }
 
 void Scene::release()
@@ -135,7 +207,7 @@ void Scene::addActor(RigidActor& actor)
     btRigidBody* body = actor.getLibraryBody();
     body->setUserIndex(kWorldActorBody);
     m_World->world.addRigidBody(body);
-    BroadphaseChanged();
+    ProxyInserted();
     actor.SetScene(this);
     actor.SetSceneIndex(static_cast<uint32_t>(m_Actors.size()));
     actor.SyncQueryObjects();
@@ -197,6 +269,15 @@ void Scene::removeActor(RigidActor& actor, bool wakeOnLostTouch)
     }
     for (Joint* joint : actor.GetJoints())
         joint->Detach();
+    // Leaving the world drops the actor's pairs with their algorithms.
+    if (actor.m_StaleIndex != RigidActor::kNotStale)
+    {
+        RigidActor* last = m_StaleActors.back();
+        m_StaleActors[actor.m_StaleIndex] = last;
+        last->m_StaleIndex = actor.m_StaleIndex;
+        m_StaleActors.pop_back();
+        actor.m_StaleIndex = RigidActor::kNotStale;
+    }
     m_World->world.removeRigidBody(actor.getLibraryBody());
     BroadphaseChanged();
     actor.RemoveQueryObjects();
@@ -306,6 +387,7 @@ void Scene::RunStep()
     for (Joint* joint : m_Joints)
         joint->BeforeStep();
     m_World->world.getSolverInfo().m_numIterations = static_cast<int>(iterations);
+    DropStaleAlgorithms();
     m_World->world.stepSimulation(dt, 0, dt);
     for (Joint* joint : m_Joints)
         if ((joint->getConstraintFlags() & kConstraintBroken) == 0 && joint->AfterStep())
@@ -319,6 +401,7 @@ void Scene::RunStep()
     if (m_BroadphaseChanged)
     {
         m_BroadphaseChanged = false;
+        m_InsertsSinceRebuild = 0;
         m_World->broadphase.optimize();
     }
     GatherReports();

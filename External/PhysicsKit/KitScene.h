@@ -109,6 +109,13 @@ public:
     btDiscreteDynamicsWorld* getLibraryWorld() const;
     // An object came into the world or left it: the next step rebuilds the broadphase tree.
     void BroadphaseChanged();
+    // An object came into the world: BroadphaseChanged, and between steps the tree is rebuilt
+    // when the inserts since the last rebuild would make its walks deep.
+    void ProxyInserted();
+    // The actor's shapes changed: its pairs' contact algorithms are dropped before the next step.
+    // One pass over the pair cache serves every change since the last step, so loading N bodies
+    // (each changing its shapes and mass several times) costs one pass, not one per change.
+    void ShapesChangedBeforeStep(RigidActor& actor);
     // The shader's answer for two shapes (kFilterDefault without a shader); fills the pair flags.
     uint32_t RunFilterShader(const Shape& a, const Shape& b, uint32_t& pairFlags) const;
     // Forgets the shape's touching pairs (it is going away or leaving the scene).
@@ -158,6 +165,12 @@ private:
     // queries, so the tree (and with it the order of the simulation's pairs) does not depend on
     // what was asked.
     bool m_BroadphaseChanged = false;
+    // Objects that came into the world since the tree was last rebuilt (ProxyInserted).
+    static constexpr uint32_t kMinimumInsertsBeforeRebuild = 64;
+    uint32_t m_InsertsSinceRebuild = 0;
+    // Actors whose shapes changed since the last step (each knows its place: m_StaleIndex).
+    KitArray<RigidActor*> m_StaleActors;
+    void DropStaleAlgorithms();
     void GatherReports();
     void DeliverReports();
     bool m_Simulating = false;

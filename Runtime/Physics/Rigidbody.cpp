@@ -71,7 +71,20 @@ void Rigidbody::Create(bool addToScene)
     PhysicsManager* manager = GetPhysicsManagerPtr();
     if (sdk == nullptr)
         return;
-    PhysicsKit::RigidDynamic* actor = sdk->createRigidDynamic(PhysicsKit::Transform());
+    // The actor starts at the object's pose: made at the origin, every body of a loading scene
+    // would overlap every other there until its pose came, and the broad phase would pair them all.
+    PhysicsKit::Transform startPose;
+    if (m_Actor == nullptr && GetGameObjectPtr() != nullptr)
+        if (Transform* transform = GetGameObject().QueryComponent<Transform>())
+        {
+            Vector3f position;
+            Quaternionf rotation;
+            transform->GetPositionAndRotation(position, rotation);
+            startPose = ToKit(position, NormalizeSafe(rotation));
+            if (!PhysicsKit::IsValid(startPose))
+                startPose = PhysicsKit::Transform();
+        }
+    PhysicsKit::RigidDynamic* actor = sdk->createRigidDynamic(startPose);
     if (actor == nullptr)
         return;
     actor->setSolverIterationCounts(manager != nullptr ? manager->GetSolverIterationCount() : 6, 1);

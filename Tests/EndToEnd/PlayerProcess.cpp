@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -148,6 +149,26 @@ int PlayerProcess::WaitForExit(std::chrono::milliseconds bound)
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
     return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+double ProcessCpuSeconds(pid_t process)
+{
+    std::error_code error;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(process) + "/task";
+    double seconds = 0.0;
+    bool read = false;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error))
+    {
+        // The first field of schedstat: nanoseconds on a processor.
+        std::ifstream in(task.path() / "schedstat");
+        unsigned long long nanoseconds = 0;
+        if (in >> nanoseconds)
+        {
+            seconds += static_cast<double>(nanoseconds) * 1e-9;
+            read = true;
+        }
+    }
+    return read && !error ? seconds : -1.0;
 }
 
 std::string InstallPlayerAs(const std::string& playerExecutable, const std::string& folder, const std::string& name)

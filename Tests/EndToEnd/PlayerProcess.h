@@ -45,6 +45,11 @@ private:
     std::string m_Output;
 };
 
+// Processor seconds (user and system) the running threads of a process have used, to the
+// nanosecond (the scheduler's own count per thread; the process's tick count moves in 10 ms
+// steps). Threads that already ended are not counted. Negative when unreadable.
+double ProcessCpuSeconds(pid_t process);
+
 // Lays out a game in folder: "<folder>/<name>" (the player executable) and returns the path of
 // that executable; the data folder is then "<folder>/<name>_Data". Empty on failure.
 std::string InstallPlayerAs(const std::string& playerExecutable, const std::string& folder, const std::string& name);

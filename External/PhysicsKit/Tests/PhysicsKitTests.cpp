@@ -152,3 +152,28 @@ TEST(PhysicsKitGeometry, UnitInertiaOfPrimitives)
     EXPECT_LT(capsule.x, capsule.y) << "a capsule turns most easily about its own axis";
     EXPECT_EQ(capsule.y, capsule.z);
 }
+
+// Shape changes drop their pairs' contact algorithms at the next step, all at once: the changed
+// shapes collide as what they are now, and an actor released before that step is forgotten.
+TEST_F(PhysicsKitTest, ShapesChangedBetweenStepsCollideAsTheirNewShapes)
+{
+    AddGround(Vec3(0, 0, 0), Vec3(5, 0.5f, 5));
+    RigidDynamic* ball = AddBox(Vec3(-2, 1, 0));
+    RigidDynamic* leaving = AddBox(Vec3(2, 1, 0));
+    Step(0.02f, 50); // both rest on the ground, their pairs hold box-box algorithms
+    ASSERT_NEAR(1.0f, ball->getGlobalPose().p.y, 0.02f);
+
+    // The box becomes a sphere of radius 1; the other box changes its shape and then leaves.
+    Shape* box = nullptr;
+    ball->getShapes(&box, 1);
+    ball->detachShape(*box);
+    ball->createShape(Geometry::Sphere(1.0f), *material, kShapeSimulation | kShapeSceneQuery);
+    SetMassAndUpdateInertia(*ball, 1);
+    leaving->createShape(Geometry::Box(Vec3(0.25f, 0.25f, 0.25f)), *material, kShapeSimulation);
+    leaving->release();
+
+    Step(0.02f, 150);
+    EXPECT_NEAR(1.5f, ball->getGlobalPose().p.y, 0.03f) << "the sphere rests on the ground at its radius";
+    EXPECT_NEAR(-2.0f, ball->getGlobalPose().p.x, 0.05f);
+    EXPECT_TRUE(errors.reports.empty());
+}

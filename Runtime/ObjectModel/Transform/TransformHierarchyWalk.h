@@ -31,6 +31,12 @@ bool WalkTransformHierarchy(Transform& root, State rootState, Enter&& enter, Lea
     HierarchyWalkStep step = enter(root, rootState);
     if (step != HierarchyWalkStep::kVisitChildren)
         return step != HierarchyWalkStep::kStop;
+    if (root.GetChildrenCount() == 0)
+    {
+        // Most walks start at a leaf (a moved body, a changed renderer): no path to allocate.
+        leave(root, rootState);
+        return true;
+    }
     dynamic_array<Frame> path(kMemTempAlloc);
     path.push_back(Frame{&root, 0, rootState});
     while (!path.empty())
