@@ -51,6 +51,14 @@ void Behaviour::Deactivate(DeactivateOperation operation)
     }
 }
 
+void Behaviour::ComponentOrderDidChange()
+{
+    if (!GetEnabled())
+        return;
+    SetEnabled(false);
+    SetEnabled(true);
+}
+
 template<class TransferFunction> void Behaviour::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
@@ -72,10 +80,12 @@ void Behaviour::InitializeClass()
 {
     if (s_BehaviourManager != nullptr)
         return;
-    s_BehaviourManager = KAVRI_NEW(BehaviourManager, kMemBaseObject);
-    s_FixedBehaviourManager = KAVRI_NEW(FixedBehaviourManager, kMemBaseObject);
-    s_LateBehaviourManager = KAVRI_NEW(LateBehaviourManager, kMemBaseObject);
-    s_UpdateManager = KAVRI_NEW(UpdateManager, kMemBaseObject);
+    // The update manager calls Update as the behaviour manager does; the frame runs it as a pass
+    // of its own, apart from the script behaviours' one.
+    s_BehaviourManager = KAVRI_NEW(BaseBehaviourManager, kMemBaseObject)([](Behaviour& b) { b.Update(); });
+    s_FixedBehaviourManager = KAVRI_NEW(BaseBehaviourManager, kMemBaseObject)([](Behaviour& b) { b.FixedUpdate(); });
+    s_LateBehaviourManager = KAVRI_NEW(BaseBehaviourManager, kMemBaseObject)([](Behaviour& b) { b.LateUpdate(); });
+    s_UpdateManager = KAVRI_NEW(BaseBehaviourManager, kMemBaseObject)([](Behaviour& b) { b.Update(); });
 }
 
 void Behaviour::CleanupClass()
