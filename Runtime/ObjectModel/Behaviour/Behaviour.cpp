@@ -80,12 +80,13 @@ void Behaviour::InitializeClass()
 {
     if (s_BehaviourManager != nullptr)
         return;
-    // The update manager calls Update as the behaviour manager does; the frame runs it as a pass
-    // of its own, apart from the script behaviours' one.
-    s_BehaviourManager = KAVRI_NEW(BaseBehaviourManager, kMemBaseObject)([](Behaviour& b) { b.Update(); });
-    s_FixedBehaviourManager = KAVRI_NEW(BaseBehaviourManager, kMemBaseObject)([](Behaviour& b) { b.FixedUpdate(); });
-    s_LateBehaviourManager = KAVRI_NEW(BaseBehaviourManager, kMemBaseObject)([](Behaviour& b) { b.LateUpdate(); });
-    s_UpdateManager = KAVRI_NEW(BaseBehaviourManager, kMemBaseObject)([](Behaviour& b) { b.Update(); });
+    s_BehaviourManager =
+        KAVRI_NEW(BaseBehaviourManager, kMemBaseObject)([](Behaviour& behaviour) { behaviour.Update(); });
+    s_FixedBehaviourManager =
+        KAVRI_NEW(BaseBehaviourManager, kMemBaseObject)([](Behaviour& behaviour) { behaviour.FixedUpdate(); });
+    s_LateBehaviourManager =
+        KAVRI_NEW(BaseBehaviourManager, kMemBaseObject)([](Behaviour& behaviour) { behaviour.LateUpdate(); });
+    s_UpdateManager = KAVRI_NEW(BaseBehaviourManager, kMemBaseObject)([](Behaviour& behaviour) { behaviour.Update(); });
 }
 
 void Behaviour::CleanupClass()
