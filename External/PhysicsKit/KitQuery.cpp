@@ -337,19 +337,13 @@ void AimWalk(btBroadphaseRayCallback& walk, const btVector3& direction, const bt
     walk.m_lambda_max = direction.dot(along);
 }
 
-// Walks the broadphase as the library's ray test does, but answers boxes hit from outside (or
-// missed) with the slab test alone: exact, and far cheaper than the library's convex cast, which
-// other shapes and rays starting inside a box still go through.
-struct KitRayWalk : btBroadphaseRayCallback, ShapeVisitor
+// What the walks of rays and sweeps share: the broadphase walk visits the shapes of each object it
+// meets (VisitShapes) until the cast's callback has nothing left to test (its closest fraction 0),
+// and hands every shape the cast's filter takes to the kind of cast (TestShape). Callback is the
+// cast's library callback with its CastFiltering as m_Cast.
+template<class Callback> struct CastWalk : btBroadphaseRayCallback, ShapeVisitor
 {
-    KitRayWalk(const btVector3& from, const btVector3& to, KitRayCallback& callback) : m_Callback(callback)
-    {
-        m_FromTrans.setIdentity();
-        m_FromTrans.setOrigin(from);
-        m_ToTrans.setIdentity();
-        m_ToTrans.setOrigin(to);
-        AimWalk(*this, (to - from).normalized(), to - from);
-    }
+    explicit CastWalk(Callback& callback) : m_Callback(callback) {}
 
     bool process(const btBroadphaseProxy* proxy) override
     {
@@ -363,13 +357,38 @@ struct KitRayWalk : btBroadphaseRayCallback, ShapeVisitor
     {
         if (m_Callback.m_closestHitFraction == 0)
             return false;
-        if (!m_Callback.m_Cast.Accepts(object))
-            return true;
+        if (m_Callback.m_Cast.Accepts(object))
+            TestShape(object);
+        return true;
+    }
+
+    // Casts against the one shape object; hits go to the callback.
+    virtual void TestShape(btCollisionObject& object) = 0;
+
+    Callback& m_Callback;
+};
+
+// Walks the broadphase as the library's ray test does, but answers boxes hit from outside (or
+// missed) with the slab test alone: exact, and far cheaper than the library's convex cast, which
+// other shapes and rays starting inside a box still go through.
+struct KitRayWalk : CastWalk<KitRayCallback>
+{
+    KitRayWalk(const btVector3& from, const btVector3& to, KitRayCallback& callback) : CastWalk(callback)
+    {
+        m_FromTrans.setIdentity();
+        m_FromTrans.setOrigin(from);
+        m_ToTrans.setIdentity();
+        m_ToTrans.setOrigin(to);
+        AimWalk(*this, (to - from).normalized(), to - from);
+    }
+
+    void TestShape(btCollisionObject& object) override
+    {
         float enter = 0;
         btVector3 normal(0, 0, 0);
         switch (RayAgainstBox(object, m_Callback.m_From, m_Callback.m_Direction, m_Callback.m_Length, enter, normal))
         {
-            case BoxRay::kMiss: return true;
+            case BoxRay::kMiss: return;
             case BoxRay::kHit:
             {
                 float fraction = enter / m_Callback.m_Length;
@@ -378,16 +397,15 @@ struct KitRayWalk : btBroadphaseRayCallback, ShapeVisitor
                     btCollisionWorld::LocalRayResult result(&object, nullptr, normal, fraction);
                     m_Callback.addSingleResult(result, false);
                 }
-                return true;
+                return;
             }
             default:
                 btCollisionWorld::rayTestSingle(m_FromTrans, m_ToTrans, &object, object.getCollisionShape(),
                                                 object.getWorldTransform(), m_Callback);
-                return true;
+                return;
         }
     }
 
-    KitRayCallback& m_Callback;
     btTransform m_FromTrans, m_ToTrans;
 };
 
@@ -517,36 +535,23 @@ struct InitialOverlapCallback : ShapeContactCallback
 
 // Walks the broadphase along a sweep as the library's sweep test does, sweeping the shape against
 // each shape behind the objects it meets.
-struct KitSweepWalk : btBroadphaseRayCallback, ShapeVisitor
+struct KitSweepWalk : CastWalk<KitSweepCallback>
 {
     KitSweepWalk(const btConvexShape& shape, const btTransform& from, const btTransform& to, KitSweepCallback& callback)
-        : m_Shape(shape), m_From(from), m_To(to), m_Callback(callback)
+        : CastWalk(callback), m_Shape(shape), m_From(from), m_To(to)
     {
         btVector3 along = to.getOrigin() - from.getOrigin();
         AimWalk(*this, along.fuzzyZero() ? btVector3(0, 0, 0) : along.normalized(), along);
     }
 
-    bool process(const btBroadphaseProxy* proxy) override
+    void TestShape(btCollisionObject& object) override
     {
-        if (m_Callback.m_closestHitFraction == 0)
-            return false;
-        VisitShapes(*static_cast<const btCollisionObject*>(proxy->m_clientObject), *this);
-        return true;
-    }
-
-    bool Visit(btCollisionObject& object) override
-    {
-        if (m_Callback.m_closestHitFraction == 0)
-            return false;
-        if (m_Callback.m_Cast.Accepts(object))
-            btCollisionWorld::objectQuerySingle(&m_Shape, m_From, m_To, &object, object.getCollisionShape(),
-                                                object.getWorldTransform(), m_Callback, 0);
-        return true;
+        btCollisionWorld::objectQuerySingle(&m_Shape, m_From, m_To, &object, object.getCollisionShape(),
+                                            object.getWorldTransform(), m_Callback, 0);
     }
 
     const btConvexShape& m_Shape;
     btTransform m_From, m_To;
-    KitSweepCallback& m_Callback;
 };
 
 void SweepOneShape(btCollisionWorld& world, const btConvexShape& shape, const btTransform& from,

@@ -8,7 +8,6 @@
 #include "Runtime/ObjectModel/BaseObject/PersistentObjectHooks.h"
 #include "Runtime/ObjectModel/Scripting/ScriptingHost.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistryTables.h"
-#include "Runtime/ObjectModel/Events/EventManager.h"
 
 InstanceIdToObjectPtrHashMap* Object::ms_IDToPointer = nullptr;
 
@@ -351,7 +350,7 @@ void DetachObjectBeforeDelete(Object* object)
     if (object->m_EventIndex != nullptr)
     {
         object->InvokeEvent(kWillDestroyEvent);
-        FreeEventList(object->m_EventIndex);
+        object->ClearEvents();
     }
 
     // Only the object's own entry goes: a second object registered under an ID that was already

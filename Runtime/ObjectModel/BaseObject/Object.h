@@ -171,7 +171,8 @@ public:
     ScriptingObjectPtr GetCachedScriptingObject() const { return m_CachedScriptingObject; }
     ScriptingGCHandle GetGCHandle() const { return m_GCHandle; }
 
-    // --- Event list (nodes from the shared "EventManager" pool; main thread only) ---
+    // --- Event list (nodes from the shared "EventManager" pool; main thread only; defined with
+    // the pool in Events/EventManager.cpp) ---
     // Puts a new (callback, user data) node at the front; adding a pair twice makes two nodes.
     void AddEvent(ObjectEventCallback* callback, void* userData);
     // Unlinks the first node from the front that matches both; no match does nothing.
@@ -179,6 +180,8 @@ public:
     bool HasEvent(ObjectEventCallback* callback, void* userData) const;
     // Calls every node front to back; a callback may remove its own node.
     void InvokeEvent(int eventCode);
+    // Returns every node to the pool; the list is empty afterwards.
+    void ClearEvents();
     bool HasAnyEvent() const { return m_EventIndex != nullptr; }
 
     // --- Instance IDs and the instance-ID table ---

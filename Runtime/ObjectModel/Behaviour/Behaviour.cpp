@@ -51,6 +51,14 @@ void Behaviour::Deactivate(DeactivateOperation operation)
     }
 }
 
+void Behaviour::ComponentOrderDidChange()
+{
+    if (!GetEnabled())
+        return;
+    SetEnabled(false);
+    SetEnabled(true);
+}
+
 template<class TransferFunction> void Behaviour::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
@@ -72,10 +80,13 @@ void Behaviour::InitializeClass()
 {
     if (s_BehaviourManager != nullptr)
         return;
-    s_BehaviourManager = KAVRI_NEW(BehaviourManager, kMemBaseObject);
-    s_FixedBehaviourManager = KAVRI_NEW(FixedBehaviourManager, kMemBaseObject);
-    s_LateBehaviourManager = KAVRI_NEW(LateBehaviourManager, kMemBaseObject);
-    s_UpdateManager = KAVRI_NEW(UpdateManager, kMemBaseObject);
+    s_BehaviourManager =
+        KAVRI_NEW(BaseBehaviourManager, kMemBaseObject)([](Behaviour& behaviour) { behaviour.Update(); });
+    s_FixedBehaviourManager =
+        KAVRI_NEW(BaseBehaviourManager, kMemBaseObject)([](Behaviour& behaviour) { behaviour.FixedUpdate(); });
+    s_LateBehaviourManager =
+        KAVRI_NEW(BaseBehaviourManager, kMemBaseObject)([](Behaviour& behaviour) { behaviour.LateUpdate(); });
+    s_UpdateManager = KAVRI_NEW(BaseBehaviourManager, kMemBaseObject)([](Behaviour& behaviour) { behaviour.Update(); });
 }
 
 void Behaviour::CleanupClass()

@@ -29,6 +29,11 @@ public:
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     // Leaves the managers when registered.
     void Deactivate(DeactivateOperation operation) override;
+    // The enabled flag.
+    bool IsEnabledBehaviour() const override { return m_Enabled; }
+    // When enabled: disabled and enabled again (through SetEnabled), which moves the behaviour to
+    // the end of its managers' lists, so update order follows the new component order.
+    void ComponentOrderDidChange() override;
 
     bool GetEnabled() const { return m_Enabled; }
     // The registration rule with the given hierarchy-active state instead of asking the game

@@ -1,8 +1,7 @@
 #include "Runtime/ObjectModel/Behaviour/BehaviourManager.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
-#include "Runtime/ObjectModel/Behaviour/Behaviour.h"
 
-BaseBehaviourManager::BaseBehaviourManager() {}
+BaseBehaviourManager::BaseBehaviourManager(BehaviourPassOperation operation) : m_Operation(operation) {}
 
 BaseBehaviourManager::~BaseBehaviourManager()
 {
@@ -49,7 +48,7 @@ bool BaseBehaviourManager::IsEmpty() const
     return true;
 }
 
-template<void (Behaviour::*Method)()> void BaseBehaviourManager::CommonUpdate()
+void BaseBehaviourManager::Update()
 {
     IntegrateLists();
 
@@ -66,13 +65,7 @@ template<void (Behaviour::*Method)()> void BaseBehaviourManager::CommonUpdate()
             // Back into the update list before the call: a behaviour that removes itself, or is
             // removed by someone else, simply unlinks the node from there.
             updateList.push_back(node);
-            Behaviour* behaviour = node.GetData();
-            (behaviour->*Method)();
+            m_Operation(*node.GetData());
         }
     }
 }
-
-void BehaviourManager::Update() { CommonUpdate<&Behaviour::Update>(); }
-void FixedBehaviourManager::Update() { CommonUpdate<&Behaviour::FixedUpdate>(); }
-void LateBehaviourManager::Update() { CommonUpdate<&Behaviour::LateUpdate>(); }
-void UpdateManager::Update() { CommonUpdate<&Behaviour::Update>(); }

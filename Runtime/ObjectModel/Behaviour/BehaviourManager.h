@@ -18,18 +18,23 @@ class Behaviour;
 
 typedef ListNode<Behaviour> BehaviourListNode;
 
+// The behaviour operation a manager's pass calls (Update, FixedUpdate or LateUpdate).
+typedef void (*BehaviourPassOperation)(Behaviour& behaviour);
+
+// One manager: the queues of the behaviours registered with it and the operation its pass calls
+// on each of them.
 class BaseBehaviourManager
 {
 public:
     typedef List<BehaviourListNode> BehaviourList;
 
-    BaseBehaviourManager();
-    virtual ~BaseBehaviourManager();
+    explicit BaseBehaviourManager(BehaviourPassOperation operation);
+    ~BaseBehaviourManager();
     BaseBehaviourManager(const BaseBehaviourManager&) = delete;
     BaseBehaviourManager& operator=(const BaseBehaviourManager&) = delete;
 
-    // Calls the manager's behaviour operation on every registered behaviour.
-    virtual void Update() = 0;
+    // The pass: integrate, then per queue call the operation on each node's behaviour in turn.
+    void Update();
 
     // Registers the node in the queue of the index (created on first use); it is first called
     // in the next pass. A node that is linked anywhere is unlinked first.
@@ -43,45 +48,18 @@ public:
     size_t GetQueueCount() const { return m_Lists.size(); }
     bool IsEmpty() const;
 
-protected:
-    // The pass: integrate, then per queue call (behaviour.*Method)() on each node in turn.
-    template<void (Behaviour::*Method)()> void CommonUpdate();
-
+private:
     // (update list, pending list) of one queue; both allocated when the queue is first used.
     typedef std::pair<BehaviourList*, BehaviourList*> Lists;
     typedef std::map<int, Lists, std::less<int>, stl_allocator<std::pair<const int, Lists>, kMemBaseObjectId>> Queues;
+    BehaviourPassOperation m_Operation;
     Queues m_Lists;
 };
 
-// Calls Update.
-class BehaviourManager : public BaseBehaviourManager
-{
-public:
-    void Update() override;
-};
-
-// Calls FixedUpdate.
-class FixedBehaviourManager : public BaseBehaviourManager
-{
-public:
-    void Update() override;
-};
-
-// Calls LateUpdate.
-class LateBehaviourManager : public BaseBehaviourManager
-{
-public:
-    void Update() override;
-};
-
-// Calls Update; the frame runs it as its own pass, apart from the script behaviours' one.
-class UpdateManager : public BaseBehaviourManager
-{
-public:
-    void Update() override;
-};
-
-// The four managers (made by Behaviour::InitializeClass, gone after Behaviour::CleanupClass).
+// The four managers (made by Behaviour::InitializeClass, gone after Behaviour::CleanupClass):
+// the behaviour manager (Update), the fixed (FixedUpdate) and late (LateUpdate) managers, and the
+// update manager (Update, run by the frame as a pass of its own, apart from the script
+// behaviours' one).
 BaseBehaviourManager& GetBehaviourManager();
 BaseBehaviourManager& GetFixedBehaviourManager();
 BaseBehaviourManager& GetLateBehaviourManager();

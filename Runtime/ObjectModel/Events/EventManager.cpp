@@ -88,3 +88,5 @@ void Object::InvokeEvent(int eventCode)
         node = next;
     }
 }
+
+void Object::ClearEvents() { FreeEventList(m_EventIndex); }

@@ -36,6 +36,19 @@ public:
     virtual void WillDestroyComponent() {}
     virtual void Deactivate(DeactivateOperation) {}
 
+    // --- What the game object asks of its components' kinds, in this order ---
+    // The place in the scene hierarchy, which only the transform kinds have: the transform above
+    // this one (null at a root) and the transforms below it in sibling order (an entry is null
+    // for a child that could not be loaded). Every other kind has no parent and no children.
+    virtual Component* GetHierarchyParent() const { return nullptr; }
+    virtual int GetHierarchyChildCount() const { return 0; }
+    virtual Component* GetHierarchyChild(int) const { return nullptr; }
+    // True exactly for a behaviour whose enabled flag is set.
+    virtual bool IsEnabledBehaviour() const { return false; }
+    // Called on each of the two components GameObject::SwapComponents exchanged; nothing by
+    // default (an enabled behaviour re-joins its managers, so update order follows the new order).
+    virtual void ComponentOrderDidChange() {}
+
     // The game object's name, or the class name while detached.
     const char* GetName() const override;
     // Renames the game object; nothing while detached.

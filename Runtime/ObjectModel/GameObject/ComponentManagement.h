@@ -8,10 +8,14 @@
 // Script components (class 114) bring their own requirements from their managed classes; the
 // scripting host answers those questions (ScriptingHost). Without a host a script class has no
 // script asset, no requirements and no restriction.
+//
+// The rules of the engine's classes are tables of their own (ComponentRequirements.h, included
+// here: every caller that plans additions reads them).
 #include <cstdarg>
 #include <vector>
 #include "Runtime/Foundation/Containers/KavriString.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/ObjectModel/GameObject/ComponentRequirements.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Scripting/ScriptingTypes.h"
 
@@ -24,13 +28,6 @@ struct ComponentClassAndScript
     ScriptingClassPtr scriptClass;
 };
 typedef dynamic_array<ComponentClassAndScript> ComponentsToAdd;
-
-// The sorted, duplicate-free class IDs that the class (and every class derived from it) requires
-// or conflicts with; empty when none. The tables are filled on first use.
-const std::vector<int>& RequiredComponentsFor(int classID);
-const std::vector<int>& ConflictingComponentsFor(int classID);
-// Whether one game object may hold several components of exactly this class.
-bool AllowsMultipleComponents(int classID);
 
 // False when the game object already has a component derived from the class (and the class is
 // not one that may appear several times), or when a component conflicts with it.

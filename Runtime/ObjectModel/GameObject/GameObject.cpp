@@ -3,13 +3,11 @@
 #include <cstring>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
-#include "Runtime/ObjectModel/Behaviour/Behaviour.h"
-#include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
+#include "Runtime/ObjectModel/GameObject/ComponentRequirements.h"
 #include "Runtime/ObjectModel/GameObject/GameObjectHierarchyWalk.h"
-#include "Runtime/ObjectModel/Messages/MessageDispatch.h"
+#include "Runtime/ObjectModel/Messages/MessageData.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Tags/TagManager.h"
-#include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/ObjectModel/BaseObject/AwakeFromLoadQueue.h"
 
 namespace Kavri
@@ -26,10 +24,10 @@ GameObject::DestroyedCallbackFunction* s_SetGONameCallback = nullptr;
 
 GameObject* GetParentGameObject(const GameObject& gameObject)
 {
-    Transform* transform = static_cast<Transform*>(gameObject.QueryComponentTransform());
+    const Component* transform = gameObject.QueryComponentTransform();
     if (transform == nullptr)
         return nullptr;
-    Transform* parent = transform->GetParent();
+    const Component* parent = transform->GetHierarchyParent();
     return parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
 }
 } // namespace
@@ -152,16 +150,10 @@ void GameObject::RemoveComponentAtIndex(int index)
 void GameObject::SwapComponents(int indexA, int indexB)
 {
     std::swap(m_Component[indexA], m_Component[indexB]);
-    // Disabling and enabling moves a behaviour to the end of its managers' lists, so update
-    // order follows the new component order.
     for (int index : {indexA, indexB})
     {
-        Behaviour* behaviour = dynamic_pptr_cast<Behaviour>(m_Component[index].second.GetTarget());
-        if (behaviour != nullptr && behaviour->GetEnabled())
-        {
-            behaviour->SetEnabled(false);
-            behaviour->SetEnabled(true);
-        }
+        if (Component* component = m_Component[index].second)
+            component->ComponentOrderDidChange();
     }
 }
 
@@ -439,8 +431,8 @@ Component* GameObject::FindMainCamera()
         {
             if (gameObject->GetComponentClassIDAtIndex(i) != ClassID(Camera))
                 continue;
-            Behaviour* camera = static_cast<Behaviour*>(gameObject->GetComponentPtrAtIndex(i));
-            if (camera != nullptr && camera->GetEnabled())
+            Component* camera = gameObject->GetComponentPtrAtIndex(i);
+            if (camera != nullptr && camera->IsEnabledBehaviour())
                 return camera;
         }
     }

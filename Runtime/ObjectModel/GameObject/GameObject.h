@@ -232,6 +232,8 @@ public:
                                            CanHandleMessageFunction canHandle);
     // Builds the tables once every class has registered.
     static void InitializeMessageHandlers();
+    // Destroys the handler and the tables (CleanupClass).
+    static void CleanupMessageHandlers();
     static MessageHandler& GetMessageHandler();
 
 private:

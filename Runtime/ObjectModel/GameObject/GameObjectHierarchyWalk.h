@@ -1,7 +1,8 @@
 #pragma once
 // WalkTransformHierarchy over game objects: a game object, then the game objects below it
 // through their transforms, with the path on the heap. A child transform without a game object
-// is passed over with its subtree; a root without a transform is a hierarchy of one.
+// is passed over with its subtree; a root without a transform is a hierarchy of one. The
+// transforms are seen as components (their hierarchy operations), so the walk needs no kind.
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Transform/TransformHierarchyWalk.h"
 
@@ -10,7 +11,7 @@
 template<class State, class Enter, class Leave>
 bool WalkGameObjectHierarchy(Kavri::GameObject& root, State rootState, Enter&& enter, Leave&& leave)
 {
-    Transform* rootTransform = static_cast<Transform*>(root.QueryComponentTransform());
+    Kavri::Component* rootTransform = root.QueryComponentTransform();
     if (rootTransform == nullptr)
     {
         const HierarchyWalkStep step = enter(root, rootState);
@@ -25,13 +26,13 @@ bool WalkGameObjectHierarchy(Kavri::GameObject& root, State rootState, Enter&& e
     };
     return WalkTransformHierarchy(
         *rootTransform, Visit{&root, rootState},
-        [&](Transform& transform, Visit& visit) {
+        [&](Kavri::Component& transform, Visit& visit) {
             visit.gameObject = &transform == rootTransform ? &root : transform.GetGameObjectPtr();
             if (visit.gameObject == nullptr)
                 return HierarchyWalkStep::kSkipChildren;
             return enter(*visit.gameObject, visit.state);
         },
-        [&](Transform&, const Visit& visit) { leave(*visit.gameObject, visit.state); });
+        [&](Kavri::Component&, const Visit& visit) { leave(*visit.gameObject, visit.state); });
 }
 
 // The same walk without state or leave: visit(gameObject) says how to go on.

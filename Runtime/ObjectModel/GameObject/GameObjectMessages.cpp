@@ -58,6 +58,8 @@ void GameObject::RegisterAllMessagesHandler(int classID, MessageHandlerFunction 
 
 void GameObject::InitializeMessageHandlers() { BuildMessageHandlers(); }
 
+void GameObject::CleanupMessageHandlers() { ::CleanupMessageHandlers(); }
+
 MessageHandler& GameObject::GetMessageHandler()
 {
     // Before the numbering (and after clean-up) an empty handler answers: it delivers nothing.

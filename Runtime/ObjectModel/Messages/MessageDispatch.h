@@ -24,7 +24,8 @@ void CreateMessageHandlers();
 // Merges the registrations along the class hierarchy, builds the handler's tables and empties
 // the registrations (GameObject::InitializeMessageHandlers).
 void BuildMessageHandlers();
-// Destroys the handler and the registration tables (GameObject::CleanupClass).
+// Destroys the handler and the registration tables (GameObject::CleanupMessageHandlers, which
+// GameObject::CleanupClass calls).
 void CleanupMessageHandlers();
 
 // Whether the data's type equals the parameter kind of the numbered message.

@@ -148,6 +148,25 @@ TEST_F(BehaviourFixture, DisablingAndEnablingMovesTheBehaviourInAndOutOfTheManag
     EXPECT_EQ(BehaviourCallList({"b", "a"}), Frame());
 }
 
+TEST_F(BehaviourFixture, SwappingComponentsGivesTheEnabledBehavioursTheNewUpdateOrder)
+{
+    RecordingBehaviour& a = Add("a");
+    RecordingBehaviour& b = Add("b");
+    RecordingBehaviour& off = Add("off", 0, false);
+    EXPECT_EQ(BehaviourCallList({"a", "b"}), Frame());
+
+    m_GameObject->SwapComponents(0, 1);
+    EXPECT_EQ(&b, m_GameObject->GetComponentPtrAtIndex(0));
+    EXPECT_EQ(BehaviourCallList({"b", "a"}), Frame());
+
+    // A disabled behaviour of the pair stays out of the managers; the enabled one re-joins last.
+    m_GameObject->SwapComponents(0, 2);
+    EXPECT_EQ(&off, m_GameObject->GetComponentPtrAtIndex(0));
+    EXPECT_FALSE(off.IsAddedToManager());
+    EXPECT_EQ(BehaviourCallList({"a", "b"}), Frame());
+    EXPECT_TRUE(a.IsAddedToManager());
+}
+
 TEST_F(BehaviourFixture, OnAnInactiveGameObjectOnlyTheFlagChanges)
 {
     RecordingBehaviour& behaviour = Add("a");

@@ -217,7 +217,7 @@ void RectTransform::SetAnchoredPosition(const Vector2f& value) { SetLayoutValue(
 void RectTransform::SetSizeDelta(const Vector2f& value) { SetLayoutValue(m_SizeDelta, value); }
 void RectTransform::SetPivot(const Vector2f& value) { SetLayoutValue(m_Pivot, value); }
 
-void RectTransform::GetRectAndWorldPosition(float (&rect)[4], Vector3f& worldPosition)
+void RectTransform::SaveLayoutBeforeParenting(float (&rect)[4], Vector3f& worldPosition)
 {
     const Rectf& current = GetRect();
     rect[0] = current.x;
@@ -227,7 +227,7 @@ void RectTransform::GetRectAndWorldPosition(float (&rect)[4], Vector3f& worldPos
     worldPosition = GetPosition();
 }
 
-void RectTransform::RestoreRectAndWorldPosition(const float (&rect)[4], const Vector3f& worldPosition)
+void RectTransform::RestoreLayoutAfterParenting(const float (&rect)[4], const Vector3f& worldPosition)
 {
     UpdateCachedRect();
     m_SizeDelta += Vector2f(rect[2] - m_RectCache.width, rect[3] - m_RectCache.height);

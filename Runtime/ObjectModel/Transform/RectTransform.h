@@ -62,10 +62,10 @@ public:
     // UpdateCachedRect, and when the rectangle changed the dimension messages down the tree.
     void UpdateRectAndNotify();
 
-    // Used by Transform::SetParent when the world pose is kept: the rectangle (as four floats)
-    // and the world position before the change, then the restoration after it.
-    void GetRectAndWorldPosition(float (&rect)[4], Vector3f& worldPosition);
-    void RestoreRectAndWorldPosition(const float (&rect)[4], const Vector3f& worldPosition);
+    // Transform::SetParent keeping the world pose: the rectangle (as four floats) and the world
+    // position before the change, then the restoration after it.
+    void SaveLayoutBeforeParenting(float (&rect)[4], Vector3f& worldPosition) override;
+    void RestoreLayoutAfterParenting(const float (&rect)[4], const Vector3f& worldPosition) override;
 
     // The handler of "OnTransformChanged" (mask in the data's value).
     void OnTransformChanged(int mask);

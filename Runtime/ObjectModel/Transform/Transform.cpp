@@ -8,7 +8,6 @@
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Messages/MessageData.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
-#include "Runtime/ObjectModel/Transform/RectTransform.h"
 #include "Runtime/ObjectModel/Transform/TransformHierarchyWalk.h"
 #include "Runtime/ObjectModel/Transform/TransformInternal.h"
 
@@ -650,10 +649,9 @@ bool Transform::SetParent(Transform* parent, SetParentOption options)
         ComputeWorldPositionAndRotation(worldPosition, worldRotation);
         worldRotationAndScale = GetWorldRotationAndScale();
     }
-    const bool isRect = GetClassID() == ClassID(RectTransform);
-    float rectState[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    if (isRect && keepWorldPose)
-        static_cast<RectTransform*>(this)->GetRectAndWorldPosition(rectState, worldPosition);
+    float layout[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    if (keepWorldPose)
+        SaveLayoutBeforeParenting(layout, worldPosition);
 
     Transform* oldFather = m_Father;
     SetParentInternal(parent);
@@ -665,8 +663,7 @@ bool Transform::SetParent(Transform* parent, SetParentOption options)
         {
             SetPositionAndRotationSafeWithoutNotification(worldPosition, worldRotation);
             SetWorldRotationAndScaleWithoutNotification(worldRotationAndScale);
-            if (isRect)
-                static_cast<RectTransform*>(this)->RestoreRectAndWorldPosition(rectState, worldPosition);
+            RestoreLayoutAfterParenting(layout, worldPosition);
             mask = kChangeParent;
         }
         SendTransformChanged(mask);

@@ -87,6 +87,18 @@ public:
     // kSupportsTransformChanged when the game object would handle "OnTransformChanged".
     uint32_t CalculateSupportedMessages() override;
     void SupportedMessagesDidChange(int mask) override;
+    // The place in the hierarchy as the game objects see it: the father and the children.
+    Transform* GetHierarchyParent() const final { return m_Father; }
+    int GetHierarchyChildCount() const final { return GetChildrenCount(); }
+    Transform* GetHierarchyChild(int index) const final { return GetChildPtr(index); }
+
+    // --- Virtual operations added after Component's, in this order ---
+    // SetParent keeping the world pose: before the move the kind saves what it keeps besides
+    // position, rotation and scale (four floats; it may also take the world position to keep),
+    // and puts it back once the pose is restored. Nothing to keep by default (RectTransform
+    // keeps its rectangle).
+    virtual void SaveLayoutBeforeParenting(float (&)[4], Vector3f&) {}
+    virtual void RestoreLayoutAfterParenting(const float (&)[4], const Vector3f&) {}
 
     // --- Local pose ---
     const Vector3f& GetLocalPosition() const { return m_LocalPosition; }

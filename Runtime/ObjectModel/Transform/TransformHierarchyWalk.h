@@ -4,8 +4,11 @@
 // stack on it. Like a recursive walk, a walk reads a transform's child list again before each
 // child, so the callbacks may add or remove children as they go (a transform must outlive the
 // walk of its subtree, as it must outlive a recursive call on it).
+//
+// The node type is Transform, or Component where the caller knows only the game object's side of
+// the hierarchy: a walk reads a node's children through GetHierarchyChildCount and
+// GetHierarchyChild (Transform's final overrides, or the virtuals of Component).
 #include "Runtime/Foundation/Containers/dynamic_array.h"
-#include "Runtime/ObjectModel/Transform/Transform.h"
 
 // What a walk does after entering a transform.
 enum class HierarchyWalkStep
@@ -19,12 +22,12 @@ enum class HierarchyWalkStep
 // children are passed over. enter(transform, state) runs first, with a copy of its parent's state
 // (rootState for root) that it may change for its own children; leave(transform, state) runs once
 // all its children are done. Returns false when an enter stopped the walk.
-template<class State, class Enter, class Leave>
-bool WalkTransformHierarchy(Transform& root, State rootState, Enter&& enter, Leave&& leave)
+template<class Node, class State, class Enter, class Leave>
+bool WalkTransformHierarchy(Node& root, State rootState, Enter&& enter, Leave&& leave)
 {
     struct Frame
     {
-        Transform* transform;
+        Node* transform;
         int nextChild;
         State state;
     };
@@ -42,14 +45,14 @@ bool WalkTransformHierarchy(Transform& root, State rootState, Enter&& enter, Lea
     while (!path.empty())
     {
         Frame& top = path.back();
-        if (top.nextChild >= top.transform->GetChildrenCount())
+        if (top.nextChild >= top.transform->GetHierarchyChildCount())
         {
             const Frame done = top;
             path.pop_back();
             leave(*done.transform, done.state);
             continue;
         }
-        Transform* child = top.transform->GetChildPtr(top.nextChild++);
+        Node* child = top.transform->GetHierarchyChild(top.nextChild++);
         if (child == nullptr)
             continue;
         State state = top.state;
@@ -63,12 +66,11 @@ bool WalkTransformHierarchy(Transform& root, State rootState, Enter&& enter, Lea
 }
 
 // The same walk without state or leave: visit(transform) says how to go on.
-template<class Visit> bool WalkTransformHierarchy(Transform& root, Visit&& visit)
+template<class Node, class Visit> bool WalkTransformHierarchy(Node& root, Visit&& visit)
 {
     struct NoState
     {
     };
     return WalkTransformHierarchy(
-        root, NoState{}, [&](Transform& transform, NoState&) { return visit(transform); },
-        [](Transform&, const NoState&) {});
+        root, NoState{}, [&](Node& transform, NoState&) { return visit(transform); }, [](Node&, const NoState&) {});
 }
