@@ -34,7 +34,7 @@ bool WalkTransformHierarchy(Node& root, State rootState, Enter&& enter, Leave&& 
     HierarchyWalkStep step = enter(root, rootState);
     if (step != HierarchyWalkStep::kVisitChildren)
         return step != HierarchyWalkStep::kStop;
-    if (root.GetChildrenCount() == 0)
+    if (root.GetHierarchyChildCount() == 0)
     {
         // Most walks start at a leaf (a moved body, a changed renderer): no path to allocate.
         leave(root, rootState);
