@@ -236,3 +236,39 @@ TEST(PhysicsFilterShader, CombinesLayersDetectionSwitchesTriggersAndContinuousMo
         }
     }
 }
+
+// A coin picked up in its trigger and destroyed (as "OnTriggerEnter" destroying it does): its
+// stays end with it, and the next steps read nothing of it.
+TEST(PhysicsMessages, AColliderDestroyedInsideATriggerEndsItsStays)
+{
+    PhysicsFixture physics;
+    HeardMessages().clear();
+    GameObject& zone = physics.Make("Zone", Vector3f(0, 0, 0), {"BoxCollider"});
+    Get<BoxCollider>(zone).SetIsTrigger(true);
+    GameObject& holder = physics.Make("Holder", Vector3f(0, 0, 0), {});
+    GameObject& coin = physics.Make("Coin", Vector3f(0, 0.2f, 0), {"Rigidbody", "SphereCollider"}, &holder);
+    Get<Rigidbody>(coin).SetUseGravity(false);
+    physics.Step(1);
+    DestroyObjectHighLevel(&coin);
+    physics.Step(2);
+    const std::vector<std::string> expected = {"Zone.OnTriggerEnter(Coin)", "Coin.OnTriggerEnter(Zone)"};
+    EXPECT_EQ(expected, HeardMessages());
+    HeardMessages().clear();
+}
+
+// After a scene load the stays of the colliders kept through it start afresh: the unloaded
+// scene's entries are gone even when the kit scene is kept.
+TEST(PhysicsMessages, ASceneLoadEndsTheTriggerStays)
+{
+    PhysicsFixture physics;
+    GameObject& zone = physics.Make("Zone", Vector3f(0, 0, 0), {"BoxCollider"});
+    Get<BoxCollider>(zone).SetIsTrigger(true);
+    GameObject& ball = MakeBall(physics, Vector3f(0, 0.2f, 0));
+    Get<Rigidbody>(ball).SetUseGravity(false);
+    physics.Step(2);
+    HeardMessages().clear();
+    PhysicsManager::RecreateSceneIfEmpty();
+    physics.Step(1);
+    EXPECT_TRUE(HeardMessages().empty()) << HeardMessages().front();
+    HeardMessages().clear();
+}
