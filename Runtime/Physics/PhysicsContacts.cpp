@@ -213,8 +213,8 @@ void PhysicsManager::ProcessContacts()
     records.clear();
 }
 
-// Each broken joint's game object hears "OnJointBreak" with the joint's break force; the joints
-// still there afterwards are given back for destruction once immediate destruction is allowed.
+// Each broken joint's active game object hears "OnJointBreak" with the joint's break force; the
+// joints still there afterwards are given back for destruction once immediate destruction is allowed.
 std::vector<int> SendJointBreaks()
 {
     std::vector<int> breaks;
@@ -222,7 +222,7 @@ std::vector<int> SendJointBreaks()
     for (int instanceID : breaks)
     {
         Joint* joint = PPtr<Joint>(instanceID);
-        if (joint == nullptr || joint->GetGameObjectPtr() == nullptr)
+        if (joint == nullptr || joint->GetGameObjectPtr() == nullptr || !joint->GetGameObject().IsActive())
             continue;
         MessageData data;
         data.SetFloat(joint->GetBreakForce());
