@@ -1,6 +1,8 @@
 namespace KavriEngine
 {
-    /// <summary>How the frictions or bouncinesses of two touching colliders combine (the larger mode of the two wins).</summary>
+    /// <summary>
+    /// How the frictions or bouncinesses of two touching colliders combine (the larger mode of the two wins).
+    /// </summary>
     public enum PhysicMaterialCombine
     {
         /// <summary>The mean of the two values.</summary>

@@ -38,7 +38,8 @@ namespace PhysicsGames
             if (steps == 10)
             {
                 groundY = at.y;
-                Debug.Log("[Walker] landed: " + flags + " grounded " + controller.isGrounded + " y " + Centimetres(at.y));
+                Debug.Log("[Walker] landed: " + flags + " grounded " + controller.isGrounded + " y " +
+                          Centimetres(at.y));
             }
             if (steps > 10 && !climbed && at.y > groundY + 0.2f)
             {
