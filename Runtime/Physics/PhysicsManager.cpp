@@ -65,6 +65,7 @@ void PhysicsManager::Reset()
     m_BounceThreshold = 2;
     m_LayerCollisionMatrix.resize(32, 0xFFFFFFFFu);
     m_SolverIterationCount = 6;
+    ForgetTriggerStays();
 }
 
 void PhysicsManager::SetGravity(const Vector3f& gravity)

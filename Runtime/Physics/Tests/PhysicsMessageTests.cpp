@@ -257,7 +257,7 @@ TEST(PhysicsMessages, AColliderDestroyedInsideATriggerEndsItsStays)
 }
 
 // After a scene load the stays of the colliders kept through it start afresh: the unloaded
-// scene's entries are gone even when the kit scene is kept.
+// scene's entries are gone even when the kit scene is kept. A reset of the manager ends them too.
 TEST(PhysicsMessages, ASceneLoadEndsTheTriggerStays)
 {
     PhysicsFixture physics;
@@ -268,6 +268,17 @@ TEST(PhysicsMessages, ASceneLoadEndsTheTriggerStays)
     physics.Step(2);
     HeardMessages().clear();
     PhysicsManager::RecreateSceneIfEmpty();
+    physics.Step(1);
+    EXPECT_TRUE(HeardMessages().empty()) << HeardMessages().front();
+    HeardMessages().clear();
+
+    // So does resetting the manager.
+    Get<Rigidbody>(ball).SetPosition(Vector3f(0, 5, 0));
+    physics.Step(1);
+    Get<Rigidbody>(ball).SetPosition(Vector3f(0, 0.2f, 0));
+    physics.Step(2);
+    HeardMessages().clear();
+    physics.manager().Reset();
     physics.Step(1);
     EXPECT_TRUE(HeardMessages().empty()) << HeardMessages().front();
     HeardMessages().clear();
