@@ -14,11 +14,11 @@ PhysicMaterial& MaterialSelf(MonoObject* self) { return ScriptingSelf<PhysicMate
 
 void PhysicMaterial_CUSTOM_Internal_CreateDynamicsMaterial(MonoObject* self, ICallString name)
 {
+    // The smart reset ends with the awake that makes the material's kit material.
     PhysicMaterial* material = static_cast<PhysicMaterial*>(Object::Produce(ClassID(PhysicMaterial)));
     SmartResetObject(*material);
     material->SetName(name.AsUTF8().c_str());
     ConnectScriptingWrapperToObject(self, material);
-    material->AwakeFromLoad(kCreatedFromCodeAwakeFromLoad);
 }
 
 float PhysicMaterial_Get_Custom_PropDynamicFriction(MonoObject* self)
