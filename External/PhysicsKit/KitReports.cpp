@@ -1,7 +1,11 @@
-// The step's reports: after the library has stepped, the manifolds give the touching shape pairs
-// and the trigger shapes' overlap tests give the trigger pairs; both are compared with the
-// previous step's to find what started, persisted and stopped, and are handed to the scene's
-// simulation event callback when the host fetches the results.
+// The step's reports: after the library has stepped, the manifolds give the shape pairs that
+// touched in the step and the trigger shapes' overlap tests give the trigger pairs; both are
+// compared with the previous step's to find what started, persisted and stopped, and are handed
+// to the scene's simulation event callback when the host fetches the results. A pair touches
+// after the step while one of its contact points is still within the manifold's breaking
+// threshold where the bodies now are; a pair that touched in the step and is apart by its end
+// reports found and lost at once. Pairs are named and reported in the order of their shapes'
+// creation, so the messages come in the same order from run to run.
 #include <algorithm>
 #include "External/PhysicsKit/KitActor.h"
 #include "External/PhysicsKit/KitFoundation.h"
@@ -16,16 +20,21 @@ namespace PhysicsKit
 {
 namespace
 {
-// A touching pair of shapes, the first the one of lower address.
+// Shapes in the order of their creation.
+bool MadeBefore(const Shape* a, const Shape* b) { return a->GetSerial() < b->GetSerial(); }
+
+// A touching pair of shapes, the first the one made first.
 struct TouchingPair
 {
     Shape* shapes[2];
     uint32_t pairFlags;
     uint32_t firstPoint;
     uint32_t pointCount;
+    bool touchingAfter; // a point still touches where the bodies are at the end of the step
     bool operator<(const TouchingPair& other) const
     {
-        return shapes[0] != other.shapes[0] ? shapes[0] < other.shapes[0] : shapes[1] < other.shapes[1];
+        return shapes[0] != other.shapes[0] ? MadeBefore(shapes[0], other.shapes[0])
+                                            : MadeBefore(shapes[1], other.shapes[1]);
     }
     bool SameShapes(const TouchingPair& other) const
     {
@@ -50,6 +59,21 @@ Shape* ShapeOfPoint(const btCollisionObject* object, int childIndex)
         shape = compound->getChildShape(childIndex);
     }
     return static_cast<Shape*>(shape->getUserPointer());
+}
+
+// Whether the point still holds the bodies together where they are now: the library's own test
+// when it refreshes a manifold (within the breaking threshold along the normal and across it),
+// without changing the manifold.
+bool PointStillTouches(const btPersistentManifold& manifold, const btManifoldPoint& point)
+{
+    const btVector3 onA = manifold.getBody0()->getWorldTransform() * point.m_localPointA;
+    const btVector3 onB = manifold.getBody1()->getWorldTransform() * point.m_localPointB;
+    const btScalar threshold = manifold.getContactBreakingThreshold();
+    const btScalar distance = (onA - onB).dot(point.m_normalWorldOnB);
+    if (distance > threshold)
+        return false;
+    const btVector3 projected = onA - point.m_normalWorldOnB * distance;
+    return (onB - projected).length2() <= threshold * threshold;
 }
 
 bool ChildShapesMayTouch(const btCollisionShape* first, const btCollisionShape* second)
@@ -104,7 +128,8 @@ struct TriggerOverlapCallback : ShapeContactCallback
 
 bool TriggerPairLess(const TriggerPair& a, const TriggerPair& b)
 {
-    return a.triggerShape != b.triggerShape ? a.triggerShape < b.triggerShape : a.otherShape < b.otherShape;
+    return a.triggerShape != b.triggerShape ? MadeBefore(a.triggerShape, b.triggerShape)
+                                            : MadeBefore(a.otherShape, b.otherShape);
 }
 } // namespace
 
@@ -164,8 +189,8 @@ void Scene::GatherReports()
             Shape* b = ShapeOfPoint(manifold->getBody1(), point.m_index1);
             if (a == nullptr || b == nullptr)
                 continue;
-            bool swap = b < a;
-            TouchingPair key{{swap ? b : a, swap ? a : b}, 0, 0, 0};
+            bool swap = MadeBefore(b, a);
+            TouchingPair key{{swap ? b : a, swap ? a : b}, 0, 0, 0, false};
             if (r.current.empty() || !r.current.back().SameShapes(key))
             {
                 auto found = std::find_if(r.current.begin(), r.current.end(),
@@ -182,6 +207,7 @@ void Scene::GatherReports()
                 }
             }
             TouchingPair& pair = r.current.back();
+            pair.touchingAfter = pair.touchingAfter || PointStillTouches(*manifold, point);
             // Points of one pair are kept together: only the pair gathered last may take more.
             if (pair.pointCount >= kMaxReportedContactPoints || pair.firstPoint + pair.pointCount != r.points.size())
                 continue;
@@ -195,7 +221,8 @@ void Scene::GatherReports()
         }
     }
     std::sort(r.current.begin(), r.current.end());
-    // Merge with the previous step's pairs: found, persisting, lost.
+    // Merge with the previous step's pairs: found, persisting, lost; a pair apart by the end of
+    // the step is lost in it (found and lost when it was not touching before).
     size_t i = 0, j = 0;
     while (i < r.current.size() || j < r.touching.size())
     {
@@ -205,7 +232,10 @@ void Scene::GatherReports()
         if (takeCurrent || takeBoth)
         {
             contact.pair = r.current[i++];
-            contact.events = takeBoth ? kPairNotifyTouchPersists : kPairNotifyTouchFound;
+            if (contact.pair.touchingAfter)
+                contact.events = takeBoth ? kPairNotifyTouchPersists : kPairNotifyTouchFound;
+            else
+                contact.events = takeBoth ? kPairNotifyTouchLost : kPairNotifyTouchFound | kPairNotifyTouchLost;
             if (takeBoth)
                 ++j;
         }
@@ -219,6 +249,9 @@ void Scene::GatherReports()
         if (contact.events != 0)
             r.contacts.push_back(contact);
     }
+    r.current.erase(std::remove_if(r.current.begin(), r.current.end(),
+                                   [](const TouchingPair& pair) { return !pair.touchingAfter; }),
+                    r.current.end());
     r.touching.swap(r.current);
 
     // Triggers.

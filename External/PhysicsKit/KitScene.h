@@ -67,6 +67,8 @@ public:
     float getBounceThresholdVelocity() const { return m_BounceThreshold; }
     uint32_t getFlags() const { return m_Flags; }
     TaskManager& getTaskManager() { return m_TaskManager; }
+    // The time step of the step running or run last (0 before the first).
+    float getStepTime() const { return m_StepDt; }
 
     // Starts a step of dt seconds (dt > 0 and finite, else refused and reported with false).
     // completion, when given, runs after the step's tasks.

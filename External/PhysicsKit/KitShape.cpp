@@ -1,4 +1,5 @@
 #include "External/PhysicsKit/KitShape.h"
+#include <atomic>
 #include <cmath>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include "External/PhysicsKit/KitActor.h"
@@ -91,8 +92,14 @@ void ReleaseGeometryMesh(const Geometry& geometry)
 }
 } // namespace
 
+namespace
+{
+std::atomic<uint64_t> s_NextShapeSerial{1};
+} // namespace
+
 Shape::Shape(RigidActor& actor, const Geometry& geometry, Material& material, uint32_t flags)
-    : m_Actor(&actor), m_Geometry(geometry), m_Material(&material), m_Flags(flags)
+    : m_Actor(&actor), m_Serial(s_NextShapeSerial.fetch_add(1, std::memory_order_relaxed)), m_Geometry(geometry),
+      m_Material(&material), m_Flags(flags)
 {
     m_Material->acquireReference();
     AcquireGeometryMesh(m_Geometry);

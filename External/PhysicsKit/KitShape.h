@@ -42,6 +42,9 @@ public:
 
     // The simulation library's shape (internal to the kit).
     btCollisionShape* getLibraryShape() const { return m_LibraryShape; }
+    // The shape's place in the order of creation (internal to the kit): reports name their pairs
+    // in this order, the same from run to run, whatever the shapes' addresses.
+    uint64_t GetSerial() const { return m_Serial; }
     // The shape's object placed where it is in its scene (null outside a scene); in the scene's
     // world only for shapes without the simulation flag (KitSceneShapes.h).
     btCollisionObject* GetQueryObject() const { return m_QueryObject; }
@@ -55,6 +58,7 @@ private:
     void RebuildLibraryShape();
 
     RigidActor* m_Actor;
+    uint64_t m_Serial;
     Geometry m_Geometry;
     Transform m_LocalPose;
     Material* m_Material;

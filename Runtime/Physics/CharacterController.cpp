@@ -16,6 +16,7 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsMath.h"
 #include "Runtime/PlayerManagers/TimeManager.h"
+#include "Runtime/Renderers/RendererBounds.h"
 
 namespace
 {
@@ -144,6 +145,23 @@ void CharacterController::Reset()
     m_SkinWidth = 0.08f;
     m_MinMoveDistance = 0.001f;
     m_Center = Vector3f(0, 0, 0);
+}
+
+void CharacterController::SmartReset()
+{
+    Super::SmartReset();
+    AABB bounds;
+    if (GetGameObjectPtr() != nullptr && CalculateLocalAABB(GetGameObject(), bounds))
+    {
+        const Vector3f top = bounds.GetCenter() + bounds.GetExtent();
+        SetRadius(std::max(top.x, top.z));
+        SetHeight(top.y * 2.0f);
+    }
+    else
+    {
+        SetRadius(0.5f);
+        SetHeight(2);
+    }
 }
 
 void CharacterController::AwakeFromLoad(AwakeFromLoadMode mode)

@@ -46,6 +46,9 @@ public:
     CharacterController(MemLabelId label, ObjectCreationMode mode);
     static void InitializeClass();
     void Reset() override;
+    // Sizes the capsule to the game object's renderer: radius the larger of the box's reach along
+    // x and z, height twice its reach along y (0.5 and 2 without a renderer).
+    void SmartReset() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     bool SupportsMaterial() const override { return true; }
     bool SupportsTrigger() const override { return true; }

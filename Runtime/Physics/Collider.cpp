@@ -152,6 +152,7 @@ void Collider::CleanupShape()
 {
     if (m_Shape == nullptr)
         return;
+    PhysicsManager::ForgetTriggerStaysOf(*this);
     PhysicsKit::RigidActor* actor = m_Shape->getActor();
     if (actor->userData != nullptr)
         actor->detachShape(*m_Shape);

@@ -6,6 +6,7 @@
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Renderers/RendererBounds.h"
 
 namespace
 {
@@ -63,7 +64,10 @@ void Joint::CheckConsistency()
 void Joint::Reset()
 {
     Super::Reset();
-    m_Anchor = Vector3f(0, 0, 0);
+    // The anchor sits on top of the renderer's box, at the object's middle.
+    AABB bounds;
+    const bool hasBounds = GetGameObjectPtr() != nullptr && CalculateLocalAABB(GetGameObject(), bounds);
+    m_Anchor = hasBounds ? Vector3f(0, bounds.GetCenter().y + bounds.GetExtent().y, 0) : Vector3f(0, 0, 0);
     m_ConnectedAnchor = Vector3f(0, 0, 0);
     m_AutoConfigureConnectedAnchor = true;
     m_Axis = Vector3f(1, 0, 0);

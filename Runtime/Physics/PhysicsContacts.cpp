@@ -182,7 +182,8 @@ void PhysicsManager::ProcessTriggerStays()
             ++it;
             continue;
         }
-        if (stay.trigger->GetShape() != it->first.first || stay.other->GetShape() != it->first.second)
+        if (stay.trigger == nullptr || stay.other == nullptr || stay.trigger->GetShape() != it->first.first ||
+            stay.other->GetShape() != it->first.second)
         {
             it = stays.erase(it);
             continue;
@@ -212,8 +213,8 @@ void PhysicsManager::ProcessContacts()
     records.clear();
 }
 
-// Each broken joint's game object hears "OnJointBreak" with the joint's break force; the joints
-// still there afterwards are given back for destruction once immediate destruction is allowed.
+// Each broken joint's active game object hears "OnJointBreak" with the joint's break force; the
+// joints still there afterwards are given back for destruction once immediate destruction is allowed.
 std::vector<int> SendJointBreaks()
 {
     std::vector<int> breaks;
@@ -221,7 +222,7 @@ std::vector<int> SendJointBreaks()
     for (int instanceID : breaks)
     {
         Joint* joint = PPtr<Joint>(instanceID);
-        if (joint == nullptr || joint->GetGameObjectPtr() == nullptr)
+        if (joint == nullptr || joint->GetGameObjectPtr() == nullptr || !joint->GetGameObject().IsActive())
             continue;
         MessageData data;
         data.SetFloat(joint->GetBreakForce());
@@ -244,6 +245,18 @@ void PhysicsManager::DeliverCollisionMessages()
         if (Joint* joint = PPtr<Joint>(instanceID))
             DestroyObjectHighLevel(joint);
 }
+
+void PhysicsManager::ForgetTriggerStaysOf(const Collider& collider)
+{
+    // The entries are only marked: this runs from message handlers too, while the stays are walked.
+    for (auto& [key, stay] : s_EventRecorder.triggerStays)
+    {
+        if (stay.trigger == &collider || stay.other == &collider)
+            stay.trigger = stay.other = nullptr;
+    }
+}
+
+void PhysicsManager::ForgetTriggerStays() { s_EventRecorder.triggerStays.clear(); }
 
 void PhysicsManager::ForgetCollisionRecords()
 {

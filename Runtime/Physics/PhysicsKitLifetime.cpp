@@ -107,6 +107,8 @@ void PhysicsManager::RecreateSceneIfEmpty()
 {
     if (s_Kit.sdk == nullptr || s_Kit.scene == nullptr)
         return;
+    // The unloaded scene's colliders are gone, whether or not the kit scene is kept.
+    PhysicsManager::ForgetTriggerStays();
     s_Kit.scene->fetchResults(true);
     if (s_Kit.scene->getNbActors(PhysicsKit::kActorTypeRigidStatic | PhysicsKit::kActorTypeRigidDynamic) != 0)
         return;

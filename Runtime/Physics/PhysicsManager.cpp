@@ -65,6 +65,7 @@ void PhysicsManager::Reset()
     m_BounceThreshold = 2;
     m_LayerCollisionMatrix.resize(32, 0xFFFFFFFFu);
     m_SolverIterationCount = 6;
+    ForgetTriggerStays();
 }
 
 void PhysicsManager::SetGravity(const Vector3f& gravity)
@@ -139,6 +140,26 @@ template<class TransferFunction> void PhysicsManager::Transfer(TransferFunction&
     transfer.Transfer(m_EnableAdaptiveForce, "m_EnableAdaptiveForce");
     transfer.Align();
     transfer.Transfer(m_LayerCollisionMatrix, "m_LayerCollisionMatrix", static_cast<TransferMetaFlags>(1));
+    if (transfer.IsReading())
+        CompleteLayerCollisionMatrix();
+}
+
+// Every reader (the filter on the kit's worker threads, the queries, the vehicles and the
+// controllers) indexes the matrix by layer: a short stored matrix gets its missing words, each
+// the mirror of the stored words' bits for the stored layers and all-colliding past them.
+void PhysicsManager::CompleteLayerCollisionMatrix()
+{
+    const size_t stored = m_LayerCollisionMatrix.size();
+    for (size_t layer = stored; layer < 32; ++layer)
+    {
+        uint32_t word = 0xFFFFFFFFu;
+        for (size_t other = 0; other < stored; ++other)
+        {
+            if ((m_LayerCollisionMatrix[other] & (1u << layer)) == 0)
+                word &= ~(1u << other);
+        }
+        m_LayerCollisionMatrix.push_back(word);
+    }
 }
 
 IMPLEMENT_REGISTER_CLASS_HAS_INIT(PhysicsManager)

@@ -152,6 +152,11 @@ public:
     void DeliverCollisionMessages();
     // Drops recorded reports and trigger stays (the scene they came from is gone).
     void ForgetCollisionRecords();
+    // The trigger stays naming the collider end without a message (it lost its shape, and may be
+    // destroyed before the next step).
+    static void ForgetTriggerStaysOf(const Collider& collider);
+    // Every trigger stay ends without a message (the scene's objects were unloaded).
+    static void ForgetTriggerStays();
 
     // The frame's hooks (they fetch the manager themselves).
     static void Simulate();
@@ -160,6 +165,7 @@ public:
 
 private:
     void WakeAllBodies();
+    void CompleteLayerCollisionMatrix();
 
     Vector3f m_Gravity;
     float m_SleepThreshold;

@@ -6,6 +6,7 @@
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Physics/PhysicsMath.h"
+#include "Runtime/Renderers/RendererBounds.h"
 #include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 
 namespace
@@ -68,6 +69,33 @@ void BoxCollider::Reset()
     Super::Reset();
     m_Center = Vector3f(0, 0, 0);
     m_Size = Vector3f(1, 1, 1);
+}
+
+namespace
+{
+// The renderer's box in the collider's local space; false (and a zero box) without one.
+bool LocalRendererBounds(const Collider& collider, AABB& bounds)
+{
+    bounds = AABB::zero;
+    Kavri::GameObject* gameObject = collider.GetGameObjectPtr();
+    return gameObject != nullptr && CalculateLocalAABB(*gameObject, bounds);
+}
+} // namespace
+
+void BoxCollider::SmartReset()
+{
+    Super::SmartReset();
+    AABB bounds;
+    if (LocalRendererBounds(*this, bounds))
+    {
+        SetSize(bounds.GetExtent() * 2.0f);
+        SetCenter(bounds.GetCenter());
+    }
+    else
+    {
+        SetSize(Vector3f(1, 1, 1));
+        SetCenter(Vector3f(0, 0, 0));
+    }
 }
 
 Vector3f BoxCollider::GetGlobalExtents() const
@@ -151,6 +179,23 @@ void SphereCollider::Reset()
     Super::Reset();
     m_Radius = 0.5f;
     m_Center = Vector3f(0, 0, 0);
+}
+
+void SphereCollider::SmartReset()
+{
+    Super::SmartReset();
+    AABB bounds;
+    if (LocalRendererBounds(*this, bounds))
+    {
+        const Vector3f& extent = bounds.GetExtent();
+        SetRadius(std::max({extent.x, extent.y, extent.z}));
+        SetCenter(bounds.GetCenter());
+    }
+    else
+    {
+        SetRadius(0.5f);
+        SetCenter(Vector3f(0, 0, 0));
+    }
 }
 
 float SphereCollider::GetGlobalRadius() const
@@ -239,6 +284,26 @@ void CapsuleCollider::Reset()
     m_Height = 1;
     m_Direction = 1;
     m_Center = Vector3f(0, 0, 0);
+}
+
+void CapsuleCollider::SmartReset()
+{
+    Super::SmartReset();
+    AABB bounds;
+    if (LocalRendererBounds(*this, bounds))
+    {
+        const Vector3f& extent = bounds.GetExtent();
+        SetRadius(std::max(extent.x, extent.z));
+        SetHeight(extent.y * 2.0f);
+        SetCenter(bounds.GetCenter());
+    }
+    else
+    {
+        SetRadius(0.5f);
+        SetHeight(1);
+        SetCenter(Vector3f(0, 0, 0));
+    }
+    SetDirection(1);
 }
 
 Vector2f CapsuleCollider::GetGlobalExtents() const

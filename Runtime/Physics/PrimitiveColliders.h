@@ -1,7 +1,8 @@
 #pragma once
 // The box (65), sphere (135) and capsule (136) colliders: a box, a sphere or a capsule in the
 // game object's local space around a local centre, whose kit geometry includes the transform's
-// lossy world scale. The size arithmetic is in free functions the tests read as tables.
+// lossy world scale. Added to a game object (smart reset), each fits its renderer's local box. The size arithmetic is
+// in free functions the tests read as tables.
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Foundation/Math/Vector2.h"
 #include "Runtime/Foundation/Math/Vector3.h"
@@ -25,6 +26,9 @@ public:
     BoxCollider(MemLabelId label, ObjectCreationMode mode);
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Reset() override;
+    // Fits the shape to the box of the game object's renderer in local space (the defaults
+    // without one), through the setters.
+    void SmartReset() override;
     void Create(Rigidbody* excluded) override;
     void ScaleChanged() override;
     Matrix4x4f GetShapeMatrix(const Transform& transform) const override;
@@ -50,6 +54,9 @@ public:
     SphereCollider(MemLabelId label, ObjectCreationMode mode);
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Reset() override;
+    // Fits the shape to the box of the game object's renderer in local space (the defaults
+    // without one), through the setters.
+    void SmartReset() override;
     void Create(Rigidbody* excluded) override;
     void ScaleChanged() override;
     Matrix4x4f GetShapeMatrix(const Transform& transform) const override;
@@ -77,6 +84,9 @@ public:
     CapsuleCollider(MemLabelId label, ObjectCreationMode mode);
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Reset() override;
+    // Fits the shape to the box of the game object's renderer in local space (the defaults
+    // without one), through the setters.
+    void SmartReset() override;
     void Create(Rigidbody* excluded) override;
     void ScaleChanged() override;
     Matrix4x4f GetShapeMatrix(const Transform& transform) const override;

@@ -430,6 +430,41 @@ TEST_F(KitQueryTest, ContactReportsFollowTouchingPairsStepByStep)
     scene->addActor(*box);
 }
 
+// Pairs are reported in the order their shapes were made, the one made first as shape 0, even
+// when the shapes made later lie at lower addresses.
+TEST_F(KitQueryTest, ContactReportsNamePairsInTheOrderTheirShapesWereMade)
+{
+    alignas(16) static char arena[PhysicsKitTesting::CountingAllocator::kShapeArenaBytes];
+    allocator.shapeArenaBottom = arena;
+    allocator.shapeArenaTop = arena + sizeof(arena);
+    struct Order : SimulationEventCallback
+    {
+        std::vector<std::string> pairs;
+        void onContact(const ContactPairHeader&, const ContactPair* reported, uint32_t count) override
+        {
+            for (uint32_t i = 0; i < count; ++i)
+                pairs.push_back(std::string(static_cast<const char*>(reported[i].shapes[0]->userData)) + "-" +
+                                static_cast<const char*>(reported[i].shapes[1]->userData));
+        }
+        void onTrigger(const TriggerPair*, uint32_t) override {}
+    } order;
+    scene->setSimulationEventCallback(&order);
+    static const char* const kNames[] = {"ground", "a", "b", "c"};
+    Shape* shape;
+    AddGround(Vec3(0, -0.5f, 0), Vec3(10, 0.5f, 10))->getShapes(&shape, 1);
+    shape->userData = const_cast<char*>(kNames[0]);
+    for (int i = 1; i <= 3; ++i)
+    {
+        AddBox(Vec3(-6.0f + 3.0f * float(i), 0.5f, 0))->getShapes(&shape, 1);
+        shape->userData = const_cast<char*>(kNames[i]);
+    }
+    Step(0.02f, 3);
+    const std::vector<std::string> expected = {"ground-a", "ground-b", "ground-c"};
+    ASSERT_GE(order.pairs.size(), 3u);
+    EXPECT_EQ(expected, std::vector<std::string>(order.pairs.end() - 3, order.pairs.end()));
+    scene->setSimulationEventCallback(nullptr);
+}
+
 TEST_F(KitQueryTest, SuppressedPairsPassThroughAndTriggersReportOverlaps)
 {
     RecordedEvents events;

@@ -15,17 +15,32 @@ using namespace PhysicsKit;
 struct CountingAllocator : AllocatorCallback
 {
     long live = 0;
-    void* allocate(size_t size, const char*, const char*, int) override
+    // With an arena, shapes are handed out from its top downwards (each later shape at a lower
+    // address) and never given back to it.
+    char* shapeArenaBottom = nullptr;
+    char* shapeArenaTop = nullptr;
+    void* allocate(size_t size, const char* typeName, const char*, int) override
     {
         ++live;
-        return std::aligned_alloc(16, (size + 15) & ~size_t(15));
+        const size_t rounded = (size + 15) & ~size_t(15);
+        if (shapeArenaTop != nullptr && std::string(typeName) == "Shape" &&
+            size_t(shapeArenaTop - shapeArenaBottom) >= rounded)
+        {
+            shapeArenaTop -= rounded;
+            return shapeArenaTop;
+        }
+        return std::aligned_alloc(16, rounded);
     }
     void deallocate(void* block) override
     {
         if (block != nullptr)
             --live;
-        std::free(block);
+        const bool inArena =
+            shapeArenaBottom != nullptr && block >= shapeArenaBottom && block < shapeArenaBottom + kShapeArenaBytes;
+        if (!inArena)
+            std::free(block);
     }
+    static constexpr size_t kShapeArenaBytes = 64 * 1024;
 };
 
 struct RecordingErrors : ErrorCallback

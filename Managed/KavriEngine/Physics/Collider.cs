@@ -32,6 +32,23 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
+        /// <summary>
+        /// The collider's own material: a copy of its shared material (or of the default one) made on first use,
+        /// which then becomes its shared material.
+        /// </summary>
+        public extern PhysicMaterial material
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>The material the collider uses, null for the default one.</summary>
+        public extern PhysicMaterial sharedMaterial
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
         /// <summary>The closest point of the collider's bounds to the position.</summary>
         public Vector3 ClosestPointOnBounds(Vector3 position)
         {

@@ -110,6 +110,7 @@ TEST_F(CharacterControllerTest, SettingsAndTeleports)
     EXPECT_EQ(2, character.GetStepOffset());
 
     // A scale of (2, 1, 3): radius 0.3 x 3, cylinder 2 - 2 x 0.9 (at least 1e-5 once it would vanish).
+    character.SetRadius(0.3f);
     Get<Transform>(character.GetGameObject()).SetLocalScale(Vector3f(2, 1, 3));
     float radius, height;
     character.GetKitSize(radius, height);

@@ -161,6 +161,22 @@ TEST_F(JointTest, BreakForceSendsOnJointBreakAndRemovesTheJoint)
     }
 }
 
+// A joint whose game object was switched off after its break was recorded (by a message handler
+// earlier in the same delivery) hears nothing, and is removed all the same.
+TEST_F(JointTest, ABrokenJointOfAnInactiveObjectIsRemovedWithoutAMessage)
+{
+    HeardMessages().clear();
+    FixedJoint& joint = Bob<FixedJoint>("FixedJoint");
+    Kavri::GameObject& bob = joint.GetGameObject();
+    PhysicsKit::Joint* broken = joint.GetKitJoint();
+    ASSERT_NE(nullptr, broken);
+    GetPhysicsEventRecorder().onConstraintBreak(&broken, 1);
+    bob.Deactivate(kDeactivateNormal);
+    physics.manager().DeliverCollisionMessages();
+    EXPECT_TRUE(HeardMessages().empty()) << HeardMessages().front();
+    EXPECT_EQ(nullptr, bob.QueryComponent<FixedJoint>()) << "the joint is gone";
+}
+
 TEST_F(JointTest, ConfigurableJointLocksLimitsAndFreesAxes)
 {
     physics.manager().SetGravity(Vector3f(0, 0, 0));

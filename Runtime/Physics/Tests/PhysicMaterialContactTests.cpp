@@ -30,11 +30,16 @@ public:
     }
     PhysicMaterial* Make(float friction, float bounciness, int frictionCombine, int bounceCombine)
     {
+        return Make(friction, friction, bounciness, frictionCombine, bounceCombine);
+    }
+    PhysicMaterial* Make(float staticFriction, float dynamicFriction, float bounciness, int frictionCombine,
+                         int bounceCombine)
+    {
         auto* material = static_cast<PhysicMaterial*>(Object::Produce(ClassID(PhysicMaterial)));
         material->Reset();
         material->AwakeFromLoad(kDefaultAwakeFromLoad);
-        material->SetDynamicFriction(friction);
-        material->SetStaticFriction(friction);
+        material->SetDynamicFriction(dynamicFriction);
+        material->SetStaticFriction(staticFriction);
         material->SetBounciness(bounciness);
         material->SetFrictionCombine(frictionCombine);
         material->SetBounceCombine(bounceCombine);
@@ -59,6 +64,24 @@ float SlideDistance(PhysicsFixture& physics, PhysicMaterial* boxMaterial, Physic
     Get<Rigidbody>(box).SetVelocity(Vector3f(3, 0, 0));
     physics.Step(75);
     return PositionOf(box).x - start;
+}
+
+// How far a unit box set down on a static slope of the angle, at rest or sliding down it at the
+// speed, moves in two seconds.
+float SlopeSlide(PhysicsFixture& physics, PhysicMaterial* material, float degrees, float downhillSpeed)
+{
+    const Quaternionf tilt = AxisAngleToQuaternion(Vector3f(0, 0, 1), degrees * kPi / 180);
+    GameObject& slope = physics.Make("Slope", Vector3f(0, 0, 0), {"BoxCollider"});
+    Get<Transform>(slope).SetRotation(tilt);
+    Get<BoxCollider>(slope).SetSize(Vector3f(40, 1, 4));
+    Get<BoxCollider>(slope).SetMaterial(material);
+    GameObject& box = physics.Make("Box", RotateVectorByQuat(tilt, Vector3f(0, 1.0f, 0)), {"Rigidbody", "BoxCollider"});
+    Get<Transform>(box).SetRotation(tilt);
+    Get<BoxCollider>(box).SetMaterial(material);
+    const Vector3f start = PositionOf(box);
+    Get<Rigidbody>(box).SetVelocity(RotateVectorByQuat(tilt, Vector3f(-downhillSpeed, 0, 0)));
+    physics.Step(100);
+    return Magnitude(PositionOf(box) - start);
 }
 
 // The fastest upward speed of a ball dropped from 2 m onto a static floor, over 1.5 seconds.
@@ -165,5 +188,39 @@ TEST(PhysicMaterialContacts, DefaultMaterialAndLiveChangesReachTheTouchingShapes
         Get<Rigidbody>(box).SetVelocity(Vector3f(3, 0, 0));
         physics.Step(75);
         EXPECT_GT(PositionOf(box).x - start, 3.5f);
+    }
+}
+
+// A box at rest on a slope is held by the static friction and, once it slides, slowed by the
+// dynamic one: a 30 degree slope needs a friction above tan 30 (0.58) to hold it.
+TEST(PhysicMaterialContacts, StaticFrictionHoldsABodyOnASlopeThatDynamicFrictionWouldLetSlide)
+{
+    struct Case
+    {
+        const char* name;
+        float staticFriction, dynamicFriction, degrees, downhillSpeed;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"static 0.9 over dynamic 0.2 holds on 30 degrees", 0.9f, 0.2f, 30, 0, true},
+        {"static and dynamic 0.2 slide on 30 degrees", 0.2f, 0.2f, 30, 0, false},
+        {"static 0.9 does not hold on 50 degrees", 0.9f, 0.2f, 50, 0, false},
+        {"static and dynamic 0.9 hold on 30 degrees", 0.9f, 0.9f, 30, 0, true},
+        {"sliding at 2 m/s, dynamic 0.2 does not stop it", 0.9f, 0.2f, 30, 2, false},
+        {"sliding at 2 m/s, dynamic 0.9 stops it", 0.9f, 0.9f, 30, 2, false},
+    };
+    for (const Case& c : cases)
+    {
+        PhysicsFixture physics;
+        Materials materials;
+        const float moved =
+            SlopeSlide(physics, materials.Make(c.staticFriction, c.dynamicFriction, 0, kAverage, kAverage), c.degrees,
+                       c.downhillSpeed);
+        if (c.downhillSpeed > 0)
+            EXPECT_EQ(c.dynamicFriction<0.5f, moved> 4.0f) << c.name << ": " << moved;
+        else if (c.holds)
+            EXPECT_LT(moved, 0.05f) << c.name << ": " << moved;
+        else
+            EXPECT_GT(moved, 0.5f) << c.name << ": " << moved;
     }
 }

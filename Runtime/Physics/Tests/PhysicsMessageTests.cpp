@@ -236,3 +236,117 @@ TEST(PhysicsFilterShader, CombinesLayersDetectionSwitchesTriggersAndContinuousMo
         }
     }
 }
+
+// A coin picked up in its trigger and destroyed (as "OnTriggerEnter" destroying it does): its
+// stays end with it, and the next steps read nothing of it.
+TEST(PhysicsMessages, AColliderDestroyedInsideATriggerEndsItsStays)
+{
+    PhysicsFixture physics;
+    HeardMessages().clear();
+    GameObject& zone = physics.Make("Zone", Vector3f(0, 0, 0), {"BoxCollider"});
+    Get<BoxCollider>(zone).SetIsTrigger(true);
+    GameObject& holder = physics.Make("Holder", Vector3f(0, 0, 0), {});
+    GameObject& coin = physics.Make("Coin", Vector3f(0, 0.2f, 0), {"Rigidbody", "SphereCollider"}, &holder);
+    Get<Rigidbody>(coin).SetUseGravity(false);
+    physics.Step(1);
+    DestroyObjectHighLevel(&coin);
+    physics.Step(2);
+    const std::vector<std::string> expected = {"Zone.OnTriggerEnter(Coin)", "Coin.OnTriggerEnter(Zone)"};
+    EXPECT_EQ(expected, HeardMessages());
+    HeardMessages().clear();
+}
+
+// After a scene load the stays of the colliders kept through it start afresh: the unloaded
+// scene's entries are gone even when the kit scene is kept. A reset of the manager ends them too.
+TEST(PhysicsMessages, ASceneLoadEndsTheTriggerStays)
+{
+    PhysicsFixture physics;
+    GameObject& zone = physics.Make("Zone", Vector3f(0, 0, 0), {"BoxCollider"});
+    Get<BoxCollider>(zone).SetIsTrigger(true);
+    GameObject& ball = MakeBall(physics, Vector3f(0, 0.2f, 0));
+    Get<Rigidbody>(ball).SetUseGravity(false);
+    physics.Step(2);
+    HeardMessages().clear();
+    PhysicsManager::RecreateSceneIfEmpty();
+    physics.Step(1);
+    EXPECT_TRUE(HeardMessages().empty()) << HeardMessages().front();
+    HeardMessages().clear();
+
+    // So does resetting the manager.
+    Get<Rigidbody>(ball).SetPosition(Vector3f(0, 5, 0));
+    physics.Step(1);
+    Get<Rigidbody>(ball).SetPosition(Vector3f(0, 0.2f, 0));
+    physics.Step(2);
+    HeardMessages().clear();
+    physics.manager().Reset();
+    physics.Step(1);
+    EXPECT_TRUE(HeardMessages().empty()) << HeardMessages().front();
+    HeardMessages().clear();
+}
+
+// A ball that bounces off a wall within one step (it touches in the step and is apart by its
+// end) hears enter and exit in that step.
+TEST(PhysicsMessages, APairThatTouchesAndSeparatesInOneStepHearsEnterThenExit)
+{
+    PhysicsFixture physics;
+    HeardMessages().clear();
+    PhysicMaterial* bouncy = static_cast<PhysicMaterial*>(Object::Produce(ClassID(PhysicMaterial)));
+    bouncy->Reset();
+    bouncy->AwakeFromLoad(kDefaultAwakeFromLoad);
+    bouncy->SetBounciness(1);
+    bouncy->SetBounceCombine(3);
+    GameObject& wall = physics.Make("Wall", Vector3f(3.5f, 0, 0), {"BoxCollider"});
+    Get<BoxCollider>(wall).SetSize(Vector3f(1, 10, 10));
+    GameObject& ball = MakeBall(physics, Vector3f(0, 0, 0));
+    Get<SphereCollider>(ball).SetMaterial(bouncy);
+    Get<Rigidbody>(ball).SetUseGravity(false);
+    Get<Rigidbody>(ball).SetVelocity(Vector3f(10, 0, 0));
+    std::vector<std::string> stepWithTheBounce;
+    for (int step = 0; step < 30 && stepWithTheBounce.empty(); ++step)
+    {
+        physics.Step();
+        if (!HeardMessages().empty())
+            stepWithTheBounce = HeardMessages();
+    }
+    HeardMessages().clear();
+    const std::vector<std::string> expected = {"Wall.OnCollisionEnter(Ball)", "Ball.OnCollisionEnter(Wall)",
+                                               "Wall.OnCollisionExit(Ball)", "Ball.OnCollisionExit(Wall)"};
+    EXPECT_EQ(expected, stepWithTheBounce);
+    EXPECT_LT(Get<Rigidbody>(ball).GetVelocity().x, -5.0f) << "it bounced";
+    physics.Step(3);
+    EXPECT_TRUE(HeardMessages().empty()) << HeardMessages().front();
+    HeardMessages().clear();
+    DestroyObjectHighLevel(&Get<SphereCollider>(ball));
+    DestroySingleObject(bouncy);
+}
+
+// Pairs are reported in the order their colliders' shapes were made, and each pair's first
+// party is the one made first, whatever the shapes' addresses (a shape made again after another
+// was freed may take the freed memory).
+TEST(PhysicsMessages, PairsAreReportedInTheOrderTheirShapesWereMade)
+{
+    PhysicsFixture physics;
+    HeardMessages().clear();
+    MakeGround(physics);
+    GameObject& holder = physics.Make("Holder", Vector3f(0, 0, 0), {});
+    GameObject* balls[5];
+    const char* names[5] = {"B1", "B2", "B3", "B4", "B5"};
+    for (int i = 0; i < 4; ++i)
+    {
+        balls[i] = &physics.Make(names[i], Vector3f(-4.0f + 2.0f * i, 0.5f, 0), {"Rigidbody", "SphereCollider"},
+                                 i == 1 ? &holder : nullptr);
+        WantEveryReport(*balls[i]);
+    }
+    DestroyObjectHighLevel(balls[1]);
+    balls[4] = &physics.Make(names[4], Vector3f(4, 0.5f, 0), {"Rigidbody", "SphereCollider"});
+    WantEveryReport(*balls[4]);
+    physics.Step(3);
+    HeardMessages().clear();
+    physics.Step(1);
+    const std::vector<std::string> expected = {"Ground.OnCollisionStay(B1)", "B1.OnCollisionStay(Ground)",
+                                               "Ground.OnCollisionStay(B3)", "B3.OnCollisionStay(Ground)",
+                                               "Ground.OnCollisionStay(B4)", "B4.OnCollisionStay(Ground)",
+                                               "Ground.OnCollisionStay(B5)", "B5.OnCollisionStay(Ground)"};
+    EXPECT_EQ(expected, HeardMessages());
+    HeardMessages().clear();
+}

@@ -3,6 +3,9 @@
 #include "External/PhysicsKit/KitPhysics.h"
 #include "External/PhysicsKit/KitScene.h"
 #include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
+#include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
+#include "Runtime/SerializationTransfer/Transfer/StreamedBinaryRead.h"
+#include "Runtime/SerializationTransfer/Transfer/StreamedBinaryWrite.h"
 #include "Runtime/Physics/Tests/PhysicsTestSupport.h"
 
 using namespace PhysicsTests;
@@ -179,4 +182,42 @@ TEST(PhysicsSceneAfterLoad, AnEmptySceneIsMadeAfreshAndAFilledOneKept)
     physics.Step(10);
     EXPECT_LT(PositionOf(falling).y, 5.0f);
     DestroySingleObject(material);
+}
+
+// Settings written with fewer than 32 matrix words (the matrix is the stream's last field, its
+// word count before the words) come back with all 32: the missing words mirror the stored ones.
+TEST(PhysicsManagerSettings, AShortStoredLayerMatrixIsCompletedToThirtyTwoWords)
+{
+    PhysicsFixture physics;
+    physics.manager().IgnoreLayerCollision(0, 5, true);
+    physics.manager().IgnoreLayerCollision(1, 1, true);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    {
+        ArrayCacheWriter cacher(bytes);
+        StreamedBinaryWrite<false> transfer;
+        transfer.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget()).BeginWriting(&cacher);
+        physics.manager().Transfer(transfer);
+        transfer.GetCachedWriter().FinishWriting();
+    }
+    const int32_t storedWords = 3;
+    const size_t countAt = bytes.size() - 33 * sizeof(uint32_t);
+    std::memcpy(&bytes[countAt], &storedWords, sizeof(storedWords));
+    bytes.resize_uninitialized(countAt + (1 + storedWords) * sizeof(uint32_t));
+
+    PhysicsManager* loaded = static_cast<PhysicsManager*>(Object::Produce(ClassID(PhysicsManager)));
+    {
+        ArrayCacheReader cacher(bytes);
+        StreamedBinaryRead<false> transfer;
+        CachedReader& reader = transfer.Init(kNoTransferInstructionFlags, kMemTempAlloc);
+        reader.BeginReading(&cacher, 0, bytes.size());
+        loaded->Transfer(transfer);
+        reader.EndReading();
+    }
+    ASSERT_EQ(32u, loaded->GetLayerCollisionMatrix().size());
+    EXPECT_TRUE(loaded->GetIgnoreLayerCollision(5, 0)) << "the mirror of a stored word";
+    EXPECT_TRUE(loaded->GetIgnoreLayerCollision(1, 1)) << "a stored word";
+    EXPECT_FALSE(loaded->GetIgnoreLayerCollision(5, 1));
+    EXPECT_FALSE(loaded->GetIgnoreLayerCollision(31, 20)) << "past the stored layers every pair collides";
+    EXPECT_EQ(0xFFFFFFFFu, loaded->LayerMaskOfLayer(31));
+    DestroySingleObject(loaded);
 }

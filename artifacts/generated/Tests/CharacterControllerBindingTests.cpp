@@ -17,7 +17,8 @@ TEST(CharacterControllerBindings, MoveLandsClimbsAStepAndStopsAtAWall)
 {
     // Lands a skin above the ground (feet at 0.08: centre 1.08); walks onto the 0.3 step (centre
     // 1.38) and on until the wall at x 5 stops it a radius and a skin short (sides and below: 5).
-    EXPECT_EQ("Below True 108|Below 200 138|5 5 462|0 30 200 4500", RunCharacterControllerTest("Move"));
+    // Added by the script to an object without a renderer, the controller has radius 0.5.
+    EXPECT_EQ("Below True 108|Below 200 138|5 5 442|0 50 200 4500", RunCharacterControllerTest("Move"));
 }
 
 TEST(CharacterControllerBindings, SimpleMoveFallsUntilGrounded)

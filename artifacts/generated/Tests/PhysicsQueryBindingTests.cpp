@@ -26,6 +26,12 @@ TEST(PhysicsQueryBindings, ScriptsCastRaysSweepsAndOverlaps)
     EXPECT_EQ("True Near 4500 -1|True Far|False null|0 2|0 2|True True Near 4000|1", RunPhysicsQueryTest("Rays"));
 }
 
+TEST(PhysicsQueryBindings, SweepsCheckTheirDirectionBeforeTheirBody)
+{
+    EXPECT_EQ("True Target False null 0|False null 0|NullReferenceException NullReferenceException",
+              RunPhysicsQueryTest("SweepArguments"));
+}
+
 TEST(PhysicsQueryBindings, CameraFindsTheGameObjectUnderARay)
 {
     // Without a 2D physics module the 2D raycast finds nothing.

@@ -131,6 +131,44 @@ namespace KavriBindingTests
         }
 
         // A ball dropped on the ground, a trigger on its way; then lifted off.
+        // A body's sweeps check their direction before their body: a direction too short to sweep
+        // along answers false (or no hits) even for a destroyed body, and clears the hit's collider;
+        // a real direction on a destroyed body raises.
+        public static string SweepArguments()
+        {
+            GameObject target = Box("Target", new Vector3(0, 0, 5));
+            GameObject mover = Scene.CreateGameObject("Mover");
+            Rigidbody body = mover.AddComponent<Rigidbody>();
+            mover.AddComponent<SphereCollider>();
+            RaycastHit hit;
+            string seen = body.SweepTest(Vector3.forward, out hit, 10) + " " + Name(hit);
+            seen += " " + body.SweepTest(new Vector3(0, 0, 0.000001f), out hit, 10) + " " + Name(hit) + " " +
+                    body.SweepTestAll(Vector3.zero).Length;
+            Object.DestroyImmediate(mover);
+            seen += "|" + body.SweepTest(Vector3.zero, out hit, 10) + " " + Name(hit) + " " +
+                    body.SweepTestAll(Vector3.zero, 10).Length;
+            try
+            {
+                body.SweepTest(Vector3.forward, out hit, 10);
+                seen += "|no exception";
+            }
+            catch (NullReferenceException)
+            {
+                seen += "|NullReferenceException";
+            }
+            try
+            {
+                body.SweepTestAll(Vector3.forward, 10);
+                seen += " no exception";
+            }
+            catch (NullReferenceException)
+            {
+                seen += " NullReferenceException";
+            }
+            Object.DestroyImmediate(target);
+            return seen;
+        }
+
         public static string BallHearsItsCollisions()
         {
             CollisionListener.heard = "";

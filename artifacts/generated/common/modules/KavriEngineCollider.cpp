@@ -1,4 +1,5 @@
-// KavriEngine.Collider (enabled, body, trigger, contact offset, bounds, its own ray test) and the
+// KavriEngine.Collider (enabled, body, trigger, contact offset, its shared material and its own
+// copy of it, bounds, its own ray test) and the
 // box, sphere, capsule and mesh colliders' stored sizes; setters go through the components, which
 // rebuild their shapes.
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/MeshCollider.h"
+#include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsMath.h"
 #include "Runtime/Physics/PrimitiveColliders.h"
@@ -33,6 +35,27 @@ float Collider_Get_Custom_PropContactOffset(MonoObject* self) { return ColliderS
 void Collider_Set_Custom_PropContactOffset(MonoObject* self, float value)
 {
     ColliderSelf(self).SetContactOffset(value);
+}
+
+MonoObject* Collider_Get_Custom_PropSharedMaterial(MonoObject* self)
+{
+    PhysicMaterial* material = ColliderSelf(self).GetMaterial();
+    return Scripting::ScriptingWrapperFor(material);
+}
+void Collider_Set_Custom_PropSharedMaterial(MonoObject* self, MonoObject* material)
+{
+    ColliderSelf(self).SetMaterial(PPtr<PhysicMaterial>(GetInstanceIDFromScriptingWrapper(material)));
+}
+// The collider's own copy of its material, made on first use (a "Default (Instance)" when it has
+// none), which then becomes its material.
+MonoObject* Collider_Get_Custom_PropMaterial(MonoObject* self)
+{
+    Collider& collider = ColliderSelf(self);
+    PhysicMaterial* stored = collider.GetMaterial();
+    PhysicMaterial* own = PhysicMaterial::GetInstantiated(stored, collider.GetInstanceID());
+    if (own != stored)
+        collider.SetMaterial(PPtr<PhysicMaterial>(own->GetInstanceID()));
+    return Scripting::ScriptingWrapperFor(own);
 }
 
 Vector3f Collider_CUSTOM_INTERNAL_CALL_ClosestPointOnBounds(MonoObject* self, const Vector3f& position)

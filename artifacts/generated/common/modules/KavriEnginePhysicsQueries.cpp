@@ -131,10 +131,13 @@ bool Physics_CUSTOM_GetIgnoreLayerCollision(int layer1, int layer2)
 bool Rigidbody_CUSTOM_INTERNAL_CALL_SweepTest(MonoObject* self, const Vector3f& direction, ManagedRaycastHit& hitInfo,
                                               float maxDistance)
 {
-    Rigidbody& body = ScriptingSelf<Rigidbody>(self);
+    // A direction too short to sweep along answers false before self is checked.
     hitInfo.collider = nullptr;
     const float length = QueryDirectionLength(direction);
-    if (!IsQueryDirection(length) || QueryManager() == nullptr)
+    if (!IsQueryDirection(length))
+        return false;
+    Rigidbody& body = ScriptingSelf<Rigidbody>(self);
+    if (QueryManager() == nullptr)
         return false;
     RaycastHit hit;
     if (!QueryManager()->SweepTest(body.GetActor(), direction / length, maxDistance,
@@ -146,9 +149,11 @@ bool Rigidbody_CUSTOM_INTERNAL_CALL_SweepTest(MonoObject* self, const Vector3f& 
 
 MonoArray* Rigidbody_CUSTOM_INTERNAL_CALL_SweepTestAll(MonoObject* self, const Vector3f& direction, float maxDistance)
 {
-    Rigidbody& body = ScriptingSelf<Rigidbody>(self);
     const float length = QueryDirectionLength(direction);
-    if (!IsQueryDirection(length) || QueryManager() == nullptr)
+    if (!IsQueryDirection(length))
+        return HitListToManagedArray(kNoQueryHits);
+    Rigidbody& body = ScriptingSelf<Rigidbody>(self);
+    if (QueryManager() == nullptr)
         return HitListToManagedArray(kNoQueryHits);
     return HitListToManagedArray(QueryManager()->SweepTestAll(body.GetActor(), direction / length, maxDistance,
                                                               static_cast<int>(body.GetGameObject().GetLayer())));
