@@ -1638,9 +1638,9 @@ TEST(PlayerLetterbox, AScaledFullScreenShowsTheScreenshotStretchedBetweenTheBars
         fs::remove_all(folder);
 }
 
-// FreeType's own ink box of a string at a pixel size, unhinted, relative to the top-left corner of
-// the line (the pen starts at x 0, the line's top is the ascent above the baseline): the texels
-// of coverage at least the threshold.
+// FreeType's own ink box of a string at a pixel size, unhinted and kerned to whole pixels,
+// relative to the top-left corner of the line (the pen starts at x 0, the line's top is the
+// ascent above the baseline): the texels of coverage at least the threshold.
 struct InkBox
 {
     int minX = 1 << 20, minY = 1 << 20, maxX = -1, maxY = -1; // inclusive
@@ -1656,9 +1656,18 @@ InkBox FreeTypeInkBox(const std::string& fontFile, const std::string& text, int 
     FT_Set_Char_Size(face, 0, size * 64, 72, 72);
     const double ascent = face->size->metrics.y_ppem * double(face->ascender) / face->units_per_EM;
     int pen = 0;
+    FT_UInt previous = 0;
     for (char c : text)
     {
-        FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_NO_HINTING | FT_LOAD_RENDER);
+        const FT_UInt glyph = FT_Get_Char_Index(face, static_cast<FT_ULong>(c));
+        if (previous != 0)
+        {
+            FT_Vector kerning{0, 0};
+            FT_Get_Kerning(face, previous, glyph, FT_KERNING_DEFAULT, &kerning);
+            pen += static_cast<int>(kerning.x / 64);
+        }
+        previous = glyph;
+        FT_Load_Glyph(face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_RENDER);
         const FT_GlyphSlot slot = face->glyph;
         const int top = -static_cast<int>(std::floor(slot->bitmap_top - ascent + 0.5));
         for (int row = 0; row < int(slot->bitmap.rows); ++row)
