@@ -30,6 +30,9 @@ namespace KavriEngine
         /// <summary>The absolute value.</summary>
         public static float Abs(float f) { return Math.Abs(f); }
 
+        /// <summary>The magnitude of <paramref name="value"/>.</summary>
+        public static int Abs(int value) { return Math.Abs(value); }
+
         /// <summary><paramref name="value"/> clamped into [0, 1].</summary>
         public static float Clamp01(float value)
         {

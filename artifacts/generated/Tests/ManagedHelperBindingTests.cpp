@@ -1,6 +1,6 @@
-// The managed helpers of Mathf and AnimationCurve that games expect beside the bound calls:
-// damping, angle steps, gamma shaping, list extremes and the ready-made curves, each checked in
-// the script against values it works out on its own.
+// The managed helpers of Mathf, the vectors and AnimationCurve that games expect beside the bound
+// calls: damping, angle steps, gamma shaping, list extremes and the ready-made curves, each
+// checked in the script against values it works out on its own.
 #include <gtest/gtest.h>
 #include <string>
 #include "artifacts/generated/Tests/BindingTestSupport.h"
@@ -17,6 +17,7 @@ TEST(ManagedHelpers, MathfAndCurveHelpersMatchTheirClosedForms)
     const Case cases[] = {
         {"SmoothDampFollowsTheCriticallyDampedSpring", "ok ok ok ok ok ok ok ok"},
         {"AngleHelpersTurnTheShortWay", "ok ok ok ok ok ok"},
+        {"VectorSmoothDampFollowsTheSpringAlongTheWayLeft", "ok/ok ok/ok ok/ok ok ok ok ok ok 7"},
         {"GammaAndListExtremes", "ok ok ok -2 9 ok ok 0 ok"},
         {"CurveHelpersMakeTheirShapes", "2 2 2 ok/ok ok/ok ok/ok ok/ok ok ok ok ok ok ok ok ok ok"},
     };

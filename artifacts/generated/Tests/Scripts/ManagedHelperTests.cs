@@ -72,6 +72,36 @@ namespace KavriBindingTests
             return text + Near(stopped, 10.0) + " " + Near(overshootVelocity, 0.0);
         }
 
+        // The vector forms follow the spring in every component at once; a speed limit shortens
+        // the way left along its direction; a step that would pass the target stops on it.
+        public static string VectorSmoothDampFollowsTheSpringAlongTheWayLeft()
+        {
+            Vector3 velocity = new Vector3(1, 0, -2);
+            Vector3 moved = Vector3.SmoothDamp(new Vector3(0, 4, 2), new Vector3(6, 1, 2), ref velocity, 0.5f,
+                                               Mathf.Infinity, 0.05f);
+            double[] start = {0, 4, 2}, goal = {6, 1, 2}, speed = {1, 0, -2};
+            string text = "";
+            for (int i = 0; i < 3; ++i)
+            {
+                double x, v;
+                Spring(start[i], speed[i], goal[i], 0.5, 0.05, out x, out v);
+                // The step's e^-x is 0.03% high at x = 0.2: within 5e-3 of the exact spring here.
+                text += Near(moved[i], x, 5e-3) + "/" + Near(velocity[i], v, 2e-2) + " ";
+            }
+            // 3-4-5: at most 2 a second over a 1 s spring, the goal of this step lies 2 along
+            // (0.6, 0.8) from the start.
+            Vector2 flatVelocity = Vector2.zero;
+            Vector2 limited = Vector2.SmoothDamp(Vector2.zero, new Vector2(30, 40), ref flatVelocity, 1.0f, 2.0f, 0.1f);
+            double along, alongSpeed;
+            Spring(0, 0, 2, 1.0, 0.1, out along, out alongSpeed);
+            text += Near(limited.x, 0.6 * along, 1e-3) + " " + Near(limited.y, 0.8 * along, 1e-3) + " " +
+                    Near(flatVelocity.magnitude, alongSpeed, 1e-3) + " ";
+            Vector3 fast = new Vector3(0, 0, 100);
+            Vector3 stopped = Vector3.SmoothDamp(new Vector3(0, 0, 9.9f), new Vector3(0, 0, 10), ref fast, 0.1f,
+                                                 Mathf.Infinity, 0.5f);
+            return text + Near(stopped.z, 10) + " " + Near(fast.magnitude, 0) + " " + Mathf.Abs(-7);
+        }
+
         // The angle forms take the short way round: 350 towards 10 rises through 360.
         public static string AngleHelpersTurnTheShortWay()
         {
