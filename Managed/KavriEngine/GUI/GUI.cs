@@ -95,8 +95,25 @@ namespace KavriEngine
             INTERNAL_CALL_DoLabel(ref position, content, StylePtr(style));
         }
 
+        /// <summary>Label showing an image; a missing style comes from the current skin.</summary>
+        public static void Label(Rect position, Texture image) { Label(position, GUIContent.Temp(image), skin.label); }
+        /// <summary>Label showing an image, drawn with the style.</summary>
+        public static void Label(Rect position, Texture image, GUIStyle style)
+        {
+            Label(position, GUIContent.Temp(image), style);
+        }
+
         /// <summary>Box; a missing style comes from the current skin.</summary>
         public static void Box(Rect position, string text) { Box(position, GUIContent.Temp(text), skin.box); }
+        /// <summary>Box; a missing style comes from the current skin.</summary>
+        public static void Box(Rect position, GUIContent content) { Box(position, content, skin.box); }
+        /// <summary>Box showing an image; a missing style comes from the current skin.</summary>
+        public static void Box(Rect position, Texture image) { Box(position, GUIContent.Temp(image), skin.box); }
+        /// <summary>Box drawn with the style.</summary>
+        public static void Box(Rect position, string text, GUIStyle style)
+        {
+            Box(position, GUIContent.Temp(text), style);
+        }
         /// <summary>Box; a missing style comes from the current skin.</summary>
         public static void Box(Rect position, GUIContent content, GUIStyle style)
         {
@@ -112,6 +129,16 @@ namespace KavriEngine
         }
         /// <summary>Button; a missing style comes from the current skin.</summary>
         public static bool Button(Rect position, GUIContent content) { return Button(position, content, skin.button); }
+        /// <summary>Button showing an image; a missing style comes from the current skin.</summary>
+        public static bool Button(Rect position, Texture image)
+        {
+            return Button(position, GUIContent.Temp(image), skin.button);
+        }
+        /// <summary>Button showing an image, drawn with the style.</summary>
+        public static bool Button(Rect position, Texture image, GUIStyle style)
+        {
+            return Button(position, GUIContent.Temp(image), style);
+        }
         /// <summary>Button; a missing style comes from the current skin.</summary>
         public static bool Button(Rect position, string text, GUIStyle style)
         {
@@ -127,6 +154,21 @@ namespace KavriEngine
         public static bool Toggle(Rect position, bool value, string text)
         {
             return Toggle(position, value, GUIContent.Temp(text), skin.toggle);
+        }
+        /// <summary>Toggle; a missing style comes from the current skin.</summary>
+        public static bool Toggle(Rect position, bool value, GUIContent content)
+        {
+            return Toggle(position, value, content, skin.toggle);
+        }
+        /// <summary>Toggle showing an image; a missing style comes from the current skin.</summary>
+        public static bool Toggle(Rect position, bool value, Texture image)
+        {
+            return Toggle(position, value, GUIContent.Temp(image), skin.toggle);
+        }
+        /// <summary>Toggle drawn with the style.</summary>
+        public static bool Toggle(Rect position, bool value, string text, GUIStyle style)
+        {
+            return Toggle(position, value, GUIContent.Temp(text), style);
         }
         /// <summary>Toggle; a missing style comes from the current skin.</summary>
         public static bool Toggle(Rect position, bool value, GUIContent content, GUIStyle style)
@@ -145,6 +187,11 @@ namespace KavriEngine
         {
             return TextField(position, text, maxLength, skin.textField);
         }
+        /// <summary>Text field drawn with the style.</summary>
+        public static string TextField(Rect position, string text, GUIStyle style)
+        {
+            return TextField(position, text, -1, style);
+        }
 
         /// <summary>
         /// A one-line text field: a click gives it keyboard focus; typed characters are appended
@@ -160,6 +207,16 @@ namespace KavriEngine
         public static string TextArea(Rect position, string text)
         {
             return TextArea(position, text, -1, skin.textArea);
+        }
+        /// <summary>Text area of at most maxLength characters (when positive).</summary>
+        public static string TextArea(Rect position, string text, int maxLength)
+        {
+            return TextArea(position, text, maxLength, skin.textArea);
+        }
+        /// <summary>Text area drawn with the style.</summary>
+        public static string TextArea(Rect position, string text, GUIStyle style)
+        {
+            return TextArea(position, text, -1, style);
         }
 
         /// <summary>

@@ -30,10 +30,36 @@ namespace KavriEngine
             GUI.Label(GUILayoutUtility.GetRect(content, style, options), content, style);
         }
 
+        /// <summary>A label sized to its image.</summary>
+        public static void Label(Texture image, params GUILayoutOption[] options)
+        {
+            Label(GUIContent.Temp(image), GUI.skin.label, options);
+        }
+        /// <summary>A label showing an image, drawn with the style.</summary>
+        public static void Label(Texture image, GUIStyle style, params GUILayoutOption[] options)
+        {
+            Label(GUIContent.Temp(image), style, options);
+        }
+
         /// <summary>A box sized to its text.</summary>
         public static void Box(string text, params GUILayoutOption[] options)
         {
             Box(GUIContent.Temp(text), GUI.skin.box, options);
+        }
+        /// <summary>A box sized to its content.</summary>
+        public static void Box(GUIContent content, params GUILayoutOption[] options)
+        {
+            Box(content, GUI.skin.box, options);
+        }
+        /// <summary>A box sized to its image.</summary>
+        public static void Box(Texture image, params GUILayoutOption[] options)
+        {
+            Box(GUIContent.Temp(image), GUI.skin.box, options);
+        }
+        /// <summary>A box drawn with the style.</summary>
+        public static void Box(string text, GUIStyle style, params GUILayoutOption[] options)
+        {
+            Box(GUIContent.Temp(text), style, options);
         }
         /// <summary>A box drawn with the style.</summary>
         public static void Box(GUIContent content, GUIStyle style, params GUILayoutOption[] options)
@@ -45,6 +71,16 @@ namespace KavriEngine
         public static bool Button(string text, params GUILayoutOption[] options)
         {
             return Button(GUIContent.Temp(text), GUI.skin.button, options);
+        }
+        /// <summary>A button sized to its content; true on the event that clicked it.</summary>
+        public static bool Button(GUIContent content, params GUILayoutOption[] options)
+        {
+            return Button(content, GUI.skin.button, options);
+        }
+        /// <summary>A button sized to its image; true on the event that clicked it.</summary>
+        public static bool Button(Texture image, params GUILayoutOption[] options)
+        {
+            return Button(GUIContent.Temp(image), GUI.skin.button, options);
         }
         /// <summary>A button drawn with the style; true on the event that clicked it.</summary>
         public static bool Button(string text, GUIStyle style, params GUILayoutOption[] options)
@@ -62,6 +98,21 @@ namespace KavriEngine
         {
             return Toggle(value, GUIContent.Temp(text), GUI.skin.toggle, options);
         }
+        /// <summary>A toggle sized to its content; returns the new value.</summary>
+        public static bool Toggle(bool value, GUIContent content, params GUILayoutOption[] options)
+        {
+            return Toggle(value, content, GUI.skin.toggle, options);
+        }
+        /// <summary>A toggle sized to its image; returns the new value.</summary>
+        public static bool Toggle(bool value, Texture image, params GUILayoutOption[] options)
+        {
+            return Toggle(value, GUIContent.Temp(image), GUI.skin.toggle, options);
+        }
+        /// <summary>A toggle drawn with the style; returns the new value.</summary>
+        public static bool Toggle(bool value, string text, GUIStyle style, params GUILayoutOption[] options)
+        {
+            return Toggle(value, GUIContent.Temp(text), style, options);
+        }
         /// <summary>A toggle drawn with the style; returns the new value.</summary>
         public static bool Toggle(bool value, GUIContent content, GUIStyle style, params GUILayoutOption[] options)
         {
@@ -74,6 +125,16 @@ namespace KavriEngine
             return TextField(text, -1, GUI.skin.textField, options);
         }
         /// <summary>A one-line text field of at most maxLength characters (when positive).</summary>
+        public static string TextField(string text, int maxLength, params GUILayoutOption[] options)
+        {
+            return TextField(text, maxLength, GUI.skin.textField, options);
+        }
+        /// <summary>A one-line text field drawn with the style.</summary>
+        public static string TextField(string text, GUIStyle style, params GUILayoutOption[] options)
+        {
+            return TextField(text, -1, style, options);
+        }
+        /// <summary>A one-line text field of at most maxLength characters (when positive).</summary>
         public static string TextField(string text, int maxLength, GUIStyle style, params GUILayoutOption[] options)
         {
             Rect rect = GUILayoutUtility.GetRect(GUIContent.Temp(text ?? ""), style, options);
@@ -84,6 +145,16 @@ namespace KavriEngine
         public static string TextArea(string text, params GUILayoutOption[] options)
         {
             return TextArea(text, -1, GUI.skin.textArea, options);
+        }
+        /// <summary>A multi-line text area of at most maxLength characters (when positive).</summary>
+        public static string TextArea(string text, int maxLength, params GUILayoutOption[] options)
+        {
+            return TextArea(text, maxLength, GUI.skin.textArea, options);
+        }
+        /// <summary>A multi-line text area drawn with the style.</summary>
+        public static string TextArea(string text, GUIStyle style, params GUILayoutOption[] options)
+        {
+            return TextArea(text, -1, style, options);
         }
         /// <summary>A multi-line text area of at most maxLength characters (when positive).</summary>
         public static string TextArea(string text, int maxLength, GUIStyle style, params GUILayoutOption[] options)

@@ -24,6 +24,8 @@ namespace KavriBindingTests
         public static Texture2D picture;
         public static GUIStyle cell;
         public static string problems = "";
+        public static int pictureClicks;
+        public static bool pictureToggle;
 
         void OnGUI()
         {
@@ -40,6 +42,11 @@ namespace KavriBindingTests
                 GUI.DrawTexture(new Rect(230, 40, 40, 20), picture, ScaleMode.ScaleToFit);
                 GUI.DrawTexture(new Rect(230, 70, 40, 20), picture, ScaleMode.ScaleAndCrop, false, 2.0f);
                 GUI.DrawTexture(new Rect(230, 100, 40, 20), null);
+                if (GUI.Button(new Rect(10, 160, 40, 20), picture))
+                    ++pictureClicks;
+                pictureToggle = GUI.Toggle(new Rect(60, 160, 40, 20), pictureToggle, picture);
+                GUI.Label(new Rect(110, 160, 20, 20), picture);
+                GUI.Box(new Rect(140, 160, 20, 20), picture);
 
                 GUILayout.BeginArea(new Rect(300, 0, 200, 300));
                 layoutVolume = GUILayout.HorizontalSlider(layoutVolume, 0, 1);
@@ -53,6 +60,10 @@ namespace KavriBindingTests
                 GUILayout.VerticalSlider(0.5f, 0, 1, GUILayout.Height(40));
                 GUILayout.HorizontalScrollbar(0, 1, 0, 10);
                 GUILayout.VerticalScrollbar(0, 1, 0, 10, GUILayout.Height(40));
+                GUILayout.Label(picture);
+                GUILayout.Box(new GUIContent("box"));
+                GUILayout.Toggle(false, new GUIContent("on"));
+                GUILayout.TextField("text", 10);
                 GUILayout.EndArea();
             }
             catch (Exception e)
@@ -103,6 +114,8 @@ namespace KavriBindingTests
             OptionsScreen.layoutGrid = 0;
             OptionsScreen.layoutPassword = "";
             OptionsScreen.problems = "";
+            OptionsScreen.pictureClicks = 0;
+            OptionsScreen.pictureToggle = false;
             OptionsScreen.picture = new Texture2D(8, 4);
             OptionsScreen.cell = new GUIStyle();
             GameObject screen = new GameObject("options");
@@ -148,6 +161,10 @@ namespace KavriBindingTests
                 Dispatch((int)EventType.KeyDown, 0, 0, 'd', 0);
                 Frame();
                 text += OptionsScreen.password + " | ";
+                // The picture button and toggle take clicks as their text forms do.
+                Click(30, 170);
+                Click(80, 170);
+                text += OptionsScreen.pictureClicks + " " + OptionsScreen.pictureToggle + " | ";
                 // The laid out controls: a press in the middle of the slider sets the middle
                 // value; the second tab and the last grid cell are selected by clicks in them.
                 Click(Middle(OptionsScreen.layoutSliderRect).x, Middle(OptionsScreen.layoutSliderRect).y);
