@@ -203,7 +203,7 @@ template<class TransferFunction> void AnimationClip::Transfer(TransferFunction& 
     // Older files kept no generic bindings: the constant's value array gives them. Data that
     // stored its bindings keeps them alone, so a type-tree read never doubles them.
     if (transfer.IsReadingBackwardsCompatible() && m_ClipBindingConstant.genericBindings.empty())
-        UpgradeGenericBindingsFromValueArray(m_MuscleClip, m_ClipBindingConstant.genericBindings);
+        UpgradeGenericBindingsFromValueArray(GetMuscleClip(), m_ClipBindingConstant.genericBindings);
     transfer.Transfer(m_Events, "m_Events", kMetaInnerField);
 }
 
