@@ -1951,7 +1951,8 @@ TEST(PlayerGUIFrame, TheButtonFillsItsRectangleAndItsLabelSitsAtTheContentCentre
 // of x 60, green right of it. Fitted into (120, 20, 80, 80): 80 x 40 centred, rows 40 to 79, the
 // rows above and below left to the background. Cropped to (220, 20, 40, 40): the 80 x 40 cover
 // centred on it runs from x 200 to 280, so red fills x 220 to 239 and green 240 to 259, and
-// nothing is drawn outside the rectangle.
+// nothing is drawn outside the rectangle. A render texture holding a copy of the picture,
+// stretched over (20, 120, 80, 40), shows the same halves.
 TEST(PlayerGUIFrame, PicturesStretchFitAndCropToTheirRectangles)
 {
     if (!VirtualXServer::Available())
@@ -1971,7 +1972,8 @@ TEST(PlayerGUIFrame, PicturesStretchFitAndCropToTheirRectangles)
         probe(background, 18, 30),  probe(background, 60, 62),  probe(background, 160, 30), probe(background, 160, 90),
         probe(red, 122, 42),        probe(red, 158, 77),        probe(green, 162, 42),      probe(green, 198, 77),
         probe(background, 218, 40), probe(red, 222, 22),        probe(red, 237, 58),        probe(green, 242, 22),
-        probe(green, 257, 58),      probe(background, 262, 40), probe(background, 240, 62),
+        probe(green, 257, 58),      probe(background, 262, 40), probe(background, 240, 62), probe(red, 22, 122),
+        probe(red, 58, 158),        probe(green, 62, 122),      probe(green, 98, 158),
     };
     for (const Probe& p : probes)
     {

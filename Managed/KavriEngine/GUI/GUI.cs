@@ -557,8 +557,8 @@ namespace KavriEngine
         /// <summary>
         /// Draws the image fitted to the rectangle as the scale mode says, tinted by
         /// <see cref="color"/>; <paramref name="imageAspect"/> (width over height) replaces the
-        /// image's own when it is not 0. Only repaint events draw; a null image, or one that is
-        /// not a <see cref="Texture2D"/>, draws nothing. The image is always blended by its alpha.
+        /// image's own when it is not 0. Only repaint events draw; a null image draws nothing. The
+        /// image is always blended by its alpha.
         /// </summary>
         public static void DrawTexture(Rect position, Texture image, ScaleMode scaleMode, bool alphaBlend,
                                        float imageAspect)

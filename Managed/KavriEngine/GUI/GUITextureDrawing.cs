@@ -2,17 +2,17 @@ using System;
 
 namespace KavriEngine
 {
-    // GUI.DrawTexture: the image is drawn as the background of a borderless style over the
-    // rectangle the scale mode gives. Cropping draws the covering rectangle inside a group that
-    // cuts it to the given one. Images are drawn blended by their alpha whatever alphaBlend says,
-    // and only 2D textures can be a style's background: other textures draw nothing.
+    // GUI.DrawTexture: the image (any texture) is drawn as the background of a borderless style
+    // over the rectangle the scale mode gives. Cropping draws the covering rectangle inside a
+    // group that cuts it to the given one. Images are drawn blended by their alpha whatever
+    // alphaBlend says.
     internal static class GUITextureDrawing
     {
         static GUIStyle s_ImageStyle;
 
         internal static void Draw(Rect position, Texture image, ScaleMode scaleMode, float imageAspect)
         {
-            Texture2D texture = image as Texture2D;
+            Texture texture = image;
             if (Event.current.type != EventType.Repaint || texture == null)
                 return;
             if (imageAspect == 0)
@@ -51,13 +51,13 @@ namespace KavriEngine
                             width, height);
         }
 
-        static void DrawStretched(Rect position, Texture2D texture)
+        static void DrawStretched(Rect position, Texture texture)
         {
             if (s_ImageStyle == null)
                 s_ImageStyle = new GUIStyle();
-            s_ImageStyle.normal.background = texture;
+            s_ImageStyle.normal.backgroundImage = texture;
             s_ImageStyle.Draw(position, GUIContent.none, false, false, false, false);
-            s_ImageStyle.normal.background = null;
+            s_ImageStyle.normal.backgroundImage = null;
         }
     }
 }
