@@ -4,7 +4,9 @@
 #include <cstring>
 #include "Runtime/Animation/AnimationCurveUtility.h"
 #include "Runtime/Animation/ClipMuscleConstant.h"
+#include "Runtime/Animation/ClipMuscleCurveTable.h"
 #include "Runtime/Animation/ClipSampling.h"
+#include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
@@ -105,14 +107,21 @@ Vector3f AnimationClip::GetAverageSpeed() const
 
 bool AnimationClip::IsLooping() const { return m_MuscleClip != nullptr && m_MuscleClip->m_LoopTime; }
 
-// A humanoid clip drives the humanoid muscles: its index table names curves past the first
-// seven (motion) entries.
+dynamic_array<int> AnimationClip::GetClipInstanceIDs() const
+{
+    dynamic_array<int> ids(kMemDynamicArray);
+    ids.push_back(GetInstanceID());
+    return ids;
+}
+
+// A humanoid clip drives humanoid goals or muscles: one of its editable float curves on the
+// Animator names an entry of the muscle curve table past the motion and root values. The compiled
+// constant is not asked: its root entries are filled for any clip with root motion.
 bool AnimationClip::IsHumanMotion() const
 {
-    if (m_MuscleClip == nullptr)
-        return false;
-    for (int i = 7; i < kClipMuscleCurveCount; ++i)
-        if (m_MuscleClip->m_IndexArray[i] != -1)
+    for (const FloatCurve& record : m_FloatCurves)
+        if (record.classID == ClassID(Animator) &&
+            GetClipMuscleCurveIndex(ComputeCRC32(record.attribute.c_str())) > kLastRootMotionCurveIndex)
             return true;
     return false;
 }

@@ -22,6 +22,7 @@
 #include "Runtime/Animation/AnimationMemoryList.h"
 #include "Runtime/Animation/CompressedAnimationCurve.h"
 #include "Runtime/Animation/Motion.h"
+#include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Math/AABB.h"
 
 struct ClipMuscleConstant;
@@ -94,6 +95,8 @@ public:
     bool IsLooping() const override;
     bool IsHumanMotion() const override;
     bool IsLegacy() const override { return m_Legacy; }
+    // The clips this motion plays: the clip itself (a new array of its one instance ID).
+    virtual dynamic_array<int> GetClipInstanceIDs() const;
 
     // Sets, replaces or (curve null) removes one curve; only legacy clips take curves. classID −1
     // names a type that is no component. Errors are logged and change nothing.
@@ -144,6 +147,7 @@ private:
     void RepairLoadedData();
     template<class TransferFunction> void TransferRotationCurves(TransferFunction& transfer);
     template<class TransferFunction> void TransferMuscleClip(TransferFunction& transfer);
+    void RenameMotionCurvesToRoot();
 
     AnimationMemoryList m_ClipMemory{4096};
     AnimationClipStateLink m_AnimationStates;

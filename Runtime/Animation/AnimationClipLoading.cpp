@@ -3,6 +3,7 @@
 #include <cmath>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Animation/ClipBindingUpgrade.h"
 #include "Runtime/Animation/ClipMuscleConstant.h"
 #include "Runtime/Animation/ClipSampling.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -150,11 +151,39 @@ template<class TransferFunction> void AnimationClip::TransferMuscleClip(Transfer
     TransferClipMuscleConstant(*m_MuscleClip, m_ClipMemory, transfer);
 }
 
+// Generic clips stored before root motion had its own curves drove the root through the motion
+// curves: "MotionT.x" ... "MotionQ.w" on the Animator become "RootT.x" ... "RootQ.w".
+void AnimationClip::RenameMotionCurvesToRoot()
+{
+    static const char kMotionPrefix[] = "Motion";
+    const size_t prefixLength = sizeof(kMotionPrefix) - 1;
+    for (FloatCurve& record : m_FloatCurves)
+    {
+        const KavriStr& attribute = record.attribute;
+        if (record.classID != ClassID(Animator) || attribute.size() != prefixLength + 3 ||
+            attribute.compare(0, prefixLength, kMotionPrefix) != 0)
+            continue;
+        const char kind = attribute[prefixLength];
+        const char axis = attribute[prefixLength + 2];
+        const bool position = kind == 'T' && axis >= 'x' && axis <= 'z';
+        const bool rotation = kind == 'Q' && ((axis >= 'x' && axis <= 'z') || axis == 'w');
+        if (attribute[prefixLength + 1] == '.' && (position || rotation))
+            record.attribute = KavriStr("Root") + attribute.substr(prefixLength);
+    }
+}
+
 template<class TransferFunction> void AnimationClip::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetVersion(6);
     transfer.Transfer(m_Legacy, "m_Legacy");
+    // Clips stored before the legacy flag named their kind instead; 1 was legacy animation.
+    if (transfer.IsVersionSmallerOrEqual(5))
+    {
+        int32_t animationType = 1;
+        transfer.Transfer(animationType, "m_AnimationType");
+        m_Legacy = animationType == 1;
+    }
     transfer.Transfer(m_Compressed, "m_Compressed", kCompressionFlags);
     transfer.Transfer(m_UseHighQualityCurve, "m_UseHighQualityCurve", kCompressionFlags);
     transfer.Align();
@@ -166,9 +195,15 @@ template<class TransferFunction> void AnimationClip::Transfer(TransferFunction& 
     transfer.Transfer(m_SampleRate, "m_SampleRate");
     transfer.Transfer(m_WrapMode, "m_WrapMode");
     transfer.Transfer(m_Bounds, "m_Bounds");
+    if (transfer.IsVersionSmallerOrEqual(4) && !IsHumanMotion())
+        RenameMotionCurvesToRoot();
     if (!transfer.IsRemapPPtrTransfer())
         TransferMuscleClip(transfer);
     transfer.Transfer(m_ClipBindingConstant, "m_ClipBindingConstant");
+    // Older files kept no generic bindings: the constant's value array gives them. Data that
+    // stored its bindings keeps them alone, so a type-tree read never doubles them.
+    if (transfer.IsReadingBackwardsCompatible() && m_ClipBindingConstant.genericBindings.empty())
+        UpgradeGenericBindingsFromValueArray(GetMuscleClip(), m_ClipBindingConstant.genericBindings);
     transfer.Transfer(m_Events, "m_Events", kMetaInnerField);
 }
 

@@ -199,6 +199,9 @@ template<class F> void ClipMuscleConstant::Transfer(F& transfer)
     transfer.Transfer(m_Mirror, "m_Mirror");
     transfer.Transfer(m_LoopTime, "m_LoopTime");
     transfer.Transfer(m_LoopBlend, "m_LoopBlend");
+    // Constants stored before the loop-time switch existed looped exactly when they blended.
+    if (transfer.IsVersionSmallerOrEqual(1))
+        m_LoopTime = m_LoopBlend;
     transfer.Transfer(m_LoopBlendOrientation, "m_LoopBlendOrientation");
     transfer.Transfer(m_LoopBlendPositionY, "m_LoopBlendPositionY");
     transfer.Transfer(m_LoopBlendPositionXZ, "m_LoopBlendPositionXZ");

@@ -1638,9 +1638,9 @@ TEST(PlayerLetterbox, AScaledFullScreenShowsTheScreenshotStretchedBetweenTheBars
         fs::remove_all(folder);
 }
 
-// FreeType's own ink box of a string at a pixel size, unhinted, relative to the top-left corner of
-// the line (the pen starts at x 0, the line's top is the ascent above the baseline): the texels
-// of coverage at least the threshold.
+// FreeType's own ink box of a string at a pixel size, unhinted and kerned to whole pixels,
+// relative to the top-left corner of the line (the pen starts at x 0, the line's top is the
+// ascent above the baseline): the texels of coverage at least the threshold.
 struct InkBox
 {
     int minX = 1 << 20, minY = 1 << 20, maxX = -1, maxY = -1; // inclusive
@@ -1656,9 +1656,18 @@ InkBox FreeTypeInkBox(const std::string& fontFile, const std::string& text, int 
     FT_Set_Char_Size(face, 0, size * 64, 72, 72);
     const double ascent = face->size->metrics.y_ppem * double(face->ascender) / face->units_per_EM;
     int pen = 0;
+    FT_UInt previous = 0;
     for (char c : text)
     {
-        FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_NO_HINTING | FT_LOAD_RENDER);
+        const FT_UInt glyph = FT_Get_Char_Index(face, static_cast<FT_ULong>(c));
+        if (previous != 0)
+        {
+            FT_Vector kerning{0, 0};
+            FT_Get_Kerning(face, previous, glyph, FT_KERNING_DEFAULT, &kerning);
+            pen += static_cast<int>(kerning.x / 64);
+        }
+        previous = glyph;
+        FT_Load_Glyph(face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_RENDER);
         const FT_GlyphSlot slot = face->glyph;
         const int top = -static_cast<int>(std::floor(slot->bitmap_top - ascent + 0.5));
         for (int row = 0; row < int(slot->bitmap.rows); ++row)
@@ -1937,6 +1946,47 @@ TEST(PlayerGUIFrame, TheButtonFillsItsRectangleAndItsLabelSitsAtTheContentCentre
 // vertical track (285, 20, 15, 65) with its thumb 65 x 65 / 200 = 21 long at the top, the
 // horizontal track (200, 85, 85, 15) with its thumb 85 x 85 / 200 = 36 long at the left; tracks
 // are framed 60, thumbs filled 90.
+// Games/GUIPictures.json: a picture of a red and a green texel (point filtered, aspect 2) drawn
+// by GUI.DrawTexture over the camera's (26, 51, 102). Stretched over (20, 20, 80, 40): red left
+// of x 60, green right of it. Fitted into (120, 20, 80, 80): 80 x 40 centred, rows 40 to 79, the
+// rows above and below left to the background. Cropped to (220, 20, 40, 40): the 80 x 40 cover
+// centred on it runs from x 200 to 280, so red fills x 220 to 239 and green 240 to 259, and
+// nothing is drawn outside the rectangle. A render texture holding a copy of the picture,
+// stretched over (20, 120, 80, 40), shows the same halves.
+TEST(PlayerGUIFrame, PicturesStretchFitAndCropToTheirRectangles)
+{
+    if (!VirtualXServer::Available())
+        GTEST_SKIP() << "Xvfb, xwininfo or xdotool is not installed (Debian xvfb, x11-utils, xdotool)";
+    fs::path folder, frame;
+    RGBImage image;
+    ASSERT_NO_FATAL_FAILURE(RunBuiltGameToFrame("GUIPictures", "", 3, folder, frame, image));
+    struct Probe
+    {
+        int x, y;
+        int r, g, b;
+    };
+    const Probe red{0, 0, 255, 0, 0}, green{0, 0, 0, 255, 0}, background{0, 0, 26, 51, 102};
+    auto probe = [](const Probe& colour, int x, int y) { return Probe{x, y, colour.r, colour.g, colour.b}; };
+    const Probe probes[] = {
+        probe(red, 22, 22),         probe(red, 58, 58),         probe(green, 62, 22),       probe(green, 98, 58),
+        probe(background, 18, 30),  probe(background, 60, 62),  probe(background, 160, 30), probe(background, 160, 90),
+        probe(red, 122, 42),        probe(red, 158, 77),        probe(green, 162, 42),      probe(green, 198, 77),
+        probe(background, 218, 40), probe(red, 222, 22),        probe(red, 237, 58),        probe(green, 242, 22),
+        probe(green, 257, 58),      probe(background, 262, 40), probe(background, 240, 62), probe(red, 22, 122),
+        probe(red, 58, 158),        probe(green, 62, 122),      probe(green, 98, 158),
+    };
+    for (const Probe& p : probes)
+    {
+        const uint8_t* pixel = &image.rgb[(size_t(p.y) * size_t(image.width) + size_t(p.x)) * 3];
+        const int expected[3] = {p.r, p.g, p.b};
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(pixel[channel], expected[channel], kChannelTolerance)
+                << "channel " << channel << " of pixel (" << p.x << ", " << p.y << ")";
+    }
+    if (!testing::Test::HasFailure())
+        fs::remove_all(folder);
+}
+
 TEST(PlayerGUIFrame, AGameWithoutASkinDrawsWithTheBuiltinSkin)
 {
     if (!VirtualXServer::Available())

@@ -22,7 +22,34 @@ const int kDynamicFontConvertCase = -2;
 // Fields the font keeps in another form are hidden in its stored tree.
 const uint32_t kHidden = kMetaInnerField;
 
-// Reads the face's family name, ascent and line height at the size.
+// The characters whose pairs are kerned: printable ASCII. The player's kerning search compares
+// the low bytes of the characters, so wider characters would be told apart wrongly.
+const uint16_t kFirstKernedCharacter = 32;
+const uint16_t kLastKernedCharacter = 126;
+
+// The face's kerning table (FreeType's, in font units) for every pair of kerned characters,
+// scaled to the font's size; pairs without kerning are left out. The order is the player's
+// search order.
+void ReadKerning(FT_Face face, double unitsPerEm, FontAssetDescription& font)
+{
+    font.kerning.clear();
+    if (!FT_HAS_KERNING(face))
+        return;
+    FT_UInt glyphs[kLastKernedCharacter + 1] = {};
+    for (uint16_t c = kFirstKernedCharacter; c <= kLastKernedCharacter; ++c)
+        glyphs[c] = FT_Get_Char_Index(face, c);
+    for (uint16_t left = kFirstKernedCharacter; left <= kLastKernedCharacter; ++left)
+        for (uint16_t right = kFirstKernedCharacter; right <= kLastKernedCharacter; ++right)
+        {
+            FT_Vector offset{0, 0};
+            if (glyphs[left] == 0 || glyphs[right] == 0 ||
+                FT_Get_Kerning(face, glyphs[left], glyphs[right], FT_KERNING_UNSCALED, &offset) != 0 || offset.x == 0)
+                continue;
+            font.kerning.push_back({{left, right}, float(font.size * double(offset.x) / unitsPerEm)});
+        }
+}
+
+// Reads the face's family name, ascent, line height and kerning at the size.
 bool MeasureFace(FT_Library library, FontAssetDescription& font, std::string& problem)
 {
     FT_Face face = nullptr;
@@ -37,6 +64,7 @@ bool MeasureFace(FT_Library library, FontAssetDescription& font, std::string& pr
     font.ascent = float(font.size * face->ascender / unitsPerEm);
     if (font.lineSpacing == 0.0f)
         font.lineSpacing = float(font.size * face->height / unitsPerEm);
+    ReadKerning(face, unitsPerEm, font);
     FT_Done_Face(face);
     return true;
 }
@@ -170,14 +198,15 @@ void WriteFontAssets(const GameDescription& game, SerializedFileWriter& file)
         out.Array("vector", "m_CharacterRects", 0, [&](size_t) { WriteCharacterInfo(out); });
         out.PPtr("Texture", "m_Texture", 0, 0, kHidden);
         out.Array(
-            "map", "m_KerningValues", 0,
-            [&](size_t) {
+            "map", "m_KerningValues", font.kerning.size(),
+            [&](size_t n) {
+                const bool describe = n == ObjectDataBuilder::kDescribeElement;
                 out.Begin("pair", "data");
                 out.Begin("pair", "first");
-                out.UInt16("first", 0);
-                out.UInt16("second", 0);
+                out.UInt16("first", describe ? 0 : font.kerning[n].first.first);
+                out.UInt16("second", describe ? 0 : font.kerning[n].first.second);
                 out.End();
-                out.Float("second", 0);
+                out.Float("second", describe ? 0.0f : font.kerning[n].second);
                 out.End();
             },
             kHidden);

@@ -5,6 +5,7 @@
 // the description never reaches one.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct FontAssetDescription
@@ -19,4 +20,7 @@ struct FontAssetDescription
     std::vector<uint8_t> bytes;
     std::string family;
     float ascent = 0.0f;
+    // The face's kerning between printable ASCII characters, in pixels at `size`, ordered by
+    // (left, right): ((left, right), offset of the right character's pen).
+    std::vector<std::pair<std::pair<uint16_t, uint16_t>, float>> kerning;
 };

@@ -28,6 +28,38 @@ namespace KavriEngine
             Init(keys);
         }
 
+        /// <summary>
+        /// A straight line from (<paramref name="timeStart"/>, <paramref name="valueStart"/>) to
+        /// (<paramref name="timeEnd"/>, <paramref name="valueEnd"/>): two keys whose tangents are
+        /// the line's slope (0 when both times are equal).
+        /// </summary>
+        public static AnimationCurve Linear(float timeStart, float valueStart, float timeEnd, float valueEnd)
+        {
+            float slope = timeEnd != timeStart ? (valueEnd - valueStart) / (timeEnd - timeStart) : 0.0f;
+            return new AnimationCurve(new Keyframe(timeStart, valueStart, 0.0f, slope),
+                                      new Keyframe(timeEnd, valueEnd, slope, 0.0f));
+        }
+
+        /// <summary>
+        /// A curve that eases from (<paramref name="timeStart"/>, <paramref name="valueStart"/>)
+        /// to (<paramref name="timeEnd"/>, <paramref name="valueEnd"/>): two keys with flat
+        /// tangents, so it leaves and arrives at rest.
+        /// </summary>
+        public static AnimationCurve EaseInOut(float timeStart, float valueStart, float timeEnd, float valueEnd)
+        {
+            return new AnimationCurve(new Keyframe(timeStart, valueStart, 0.0f, 0.0f),
+                                      new Keyframe(timeEnd, valueEnd, 0.0f, 0.0f));
+        }
+
+        /// <summary>
+        /// <paramref name="value"/> from <paramref name="timeStart"/> to <paramref name="timeEnd"/>:
+        /// two keys of that value with flat tangents.
+        /// </summary>
+        public static AnimationCurve Constant(float timeStart, float timeEnd, float value)
+        {
+            return Linear(timeStart, value, timeEnd, value);
+        }
+
         /// <summary>Frees the native curve.</summary>
         ~AnimationCurve()
         {

@@ -18,6 +18,7 @@ namespace KavriEngine
         static readonly int s_ToggleHash = "Toggle".GetHashCode();
         static readonly int s_TextFieldHash = "TextField".GetHashCode();
         static readonly int s_TextAreaHash = "TextArea".GetHashCode();
+        static readonly int s_PasswordFieldHash = "PasswordField".GetHashCode();
         static readonly GUIStyle s_NoStyle = new GUIStyle();
 
         /// <summary>The skin the controls take their styles from (the built-in one when unset).</summary>
@@ -94,8 +95,25 @@ namespace KavriEngine
             INTERNAL_CALL_DoLabel(ref position, content, StylePtr(style));
         }
 
+        /// <summary>Label showing an image; a missing style comes from the current skin.</summary>
+        public static void Label(Rect position, Texture image) { Label(position, GUIContent.Temp(image), skin.label); }
+        /// <summary>Label showing an image, drawn with the style.</summary>
+        public static void Label(Rect position, Texture image, GUIStyle style)
+        {
+            Label(position, GUIContent.Temp(image), style);
+        }
+
         /// <summary>Box; a missing style comes from the current skin.</summary>
         public static void Box(Rect position, string text) { Box(position, GUIContent.Temp(text), skin.box); }
+        /// <summary>Box; a missing style comes from the current skin.</summary>
+        public static void Box(Rect position, GUIContent content) { Box(position, content, skin.box); }
+        /// <summary>Box showing an image; a missing style comes from the current skin.</summary>
+        public static void Box(Rect position, Texture image) { Box(position, GUIContent.Temp(image), skin.box); }
+        /// <summary>Box drawn with the style.</summary>
+        public static void Box(Rect position, string text, GUIStyle style)
+        {
+            Box(position, GUIContent.Temp(text), style);
+        }
         /// <summary>Box; a missing style comes from the current skin.</summary>
         public static void Box(Rect position, GUIContent content, GUIStyle style)
         {
@@ -111,6 +129,16 @@ namespace KavriEngine
         }
         /// <summary>Button; a missing style comes from the current skin.</summary>
         public static bool Button(Rect position, GUIContent content) { return Button(position, content, skin.button); }
+        /// <summary>Button showing an image; a missing style comes from the current skin.</summary>
+        public static bool Button(Rect position, Texture image)
+        {
+            return Button(position, GUIContent.Temp(image), skin.button);
+        }
+        /// <summary>Button showing an image, drawn with the style.</summary>
+        public static bool Button(Rect position, Texture image, GUIStyle style)
+        {
+            return Button(position, GUIContent.Temp(image), style);
+        }
         /// <summary>Button; a missing style comes from the current skin.</summary>
         public static bool Button(Rect position, string text, GUIStyle style)
         {
@@ -126,6 +154,21 @@ namespace KavriEngine
         public static bool Toggle(Rect position, bool value, string text)
         {
             return Toggle(position, value, GUIContent.Temp(text), skin.toggle);
+        }
+        /// <summary>Toggle; a missing style comes from the current skin.</summary>
+        public static bool Toggle(Rect position, bool value, GUIContent content)
+        {
+            return Toggle(position, value, content, skin.toggle);
+        }
+        /// <summary>Toggle showing an image; a missing style comes from the current skin.</summary>
+        public static bool Toggle(Rect position, bool value, Texture image)
+        {
+            return Toggle(position, value, GUIContent.Temp(image), skin.toggle);
+        }
+        /// <summary>Toggle drawn with the style.</summary>
+        public static bool Toggle(Rect position, bool value, string text, GUIStyle style)
+        {
+            return Toggle(position, value, GUIContent.Temp(text), style);
         }
         /// <summary>Toggle; a missing style comes from the current skin.</summary>
         public static bool Toggle(Rect position, bool value, GUIContent content, GUIStyle style)
@@ -144,6 +187,11 @@ namespace KavriEngine
         {
             return TextField(position, text, maxLength, skin.textField);
         }
+        /// <summary>Text field drawn with the style.</summary>
+        public static string TextField(Rect position, string text, GUIStyle style)
+        {
+            return TextField(position, text, -1, style);
+        }
 
         /// <summary>
         /// A one-line text field: a click gives it keyboard focus; typed characters are appended
@@ -159,6 +207,16 @@ namespace KavriEngine
         public static string TextArea(Rect position, string text)
         {
             return TextArea(position, text, -1, skin.textArea);
+        }
+        /// <summary>Text area of at most maxLength characters (when positive).</summary>
+        public static string TextArea(Rect position, string text, int maxLength)
+        {
+            return TextArea(position, text, maxLength, skin.textArea);
+        }
+        /// <summary>Text area drawn with the style.</summary>
+        public static string TextArea(Rect position, string text, GUIStyle style)
+        {
+            return TextArea(position, text, -1, style);
         }
 
         /// <summary>
@@ -338,15 +396,174 @@ namespace KavriEngine
         public static float HorizontalScrollbar(Rect position, float value, float size, float leftValue,
                                                 float rightValue)
         {
-            return GUIScrollViews.Scrollbar(position, value, size, leftValue, rightValue, skin.horizontalScrollbar,
-                                            true);
+            return HorizontalScrollbar(position, value, size, leftValue, rightValue, skin.horizontalScrollbar);
+        }
+        /// <summary>A horizontal scroll bar whose track is drawn with the style.</summary>
+        public static float HorizontalScrollbar(Rect position, float value, float size, float leftValue,
+                                                float rightValue, GUIStyle style)
+        {
+            return GUIScrollViews.Scrollbar(position, value, size, leftValue, rightValue, style, true);
         }
         /// <summary>A vertical scroll bar over [topValue, bottomValue] showing size of it.</summary>
         public static float VerticalScrollbar(Rect position, float value, float size, float topValue,
                                               float bottomValue)
         {
-            return GUIScrollViews.Scrollbar(position, value, size, topValue, bottomValue, skin.verticalScrollbar,
-                                            false);
+            return VerticalScrollbar(position, value, size, topValue, bottomValue, skin.verticalScrollbar);
+        }
+        /// <summary>A vertical scroll bar whose track is drawn with the style.</summary>
+        public static float VerticalScrollbar(Rect position, float value, float size, float topValue,
+                                              float bottomValue, GUIStyle style)
+        {
+            return GUIScrollViews.Scrollbar(position, value, size, topValue, bottomValue, style, false);
+        }
+
+        /// <summary>
+        /// A horizontal slider from <paramref name="leftValue"/> at the left end to
+        /// <paramref name="rightValue"/> at the right; returns the value the user dragged it to.
+        /// </summary>
+        public static float HorizontalSlider(Rect position, float value, float leftValue, float rightValue)
+        {
+            return HorizontalSlider(position, value, leftValue, rightValue, skin.horizontalSlider,
+                                    skin.horizontalSliderThumb);
+        }
+        /// <summary>A horizontal slider drawn with the track and thumb styles.</summary>
+        public static float HorizontalSlider(Rect position, float value, float leftValue, float rightValue,
+                                             GUIStyle slider, GUIStyle thumb)
+        {
+            return GUISlider.Slider(position, value, leftValue, rightValue, slider, thumb, true);
+        }
+        /// <summary>
+        /// A vertical slider from <paramref name="topValue"/> at the top to
+        /// <paramref name="bottomValue"/> at the bottom; returns the value the user dragged it to.
+        /// </summary>
+        public static float VerticalSlider(Rect position, float value, float topValue, float bottomValue)
+        {
+            return VerticalSlider(position, value, topValue, bottomValue, skin.verticalSlider,
+                                  skin.verticalSliderThumb);
+        }
+        /// <summary>A vertical slider drawn with the track and thumb styles.</summary>
+        public static float VerticalSlider(Rect position, float value, float topValue, float bottomValue,
+                                           GUIStyle slider, GUIStyle thumb)
+        {
+            return GUISlider.Slider(position, value, topValue, bottomValue, slider, thumb, false);
+        }
+
+        /// <summary>A row of buttons of which one is selected; returns the selected index.</summary>
+        public static int Toolbar(Rect position, int selected, string[] texts)
+        {
+            return Toolbar(position, selected, GUISelectionGrid.Contents(texts), skin.button);
+        }
+        /// <summary>A row of image buttons of which one is selected; returns the selected index.</summary>
+        public static int Toolbar(Rect position, int selected, Texture[] images)
+        {
+            return Toolbar(position, selected, GUISelectionGrid.Contents(images), skin.button);
+        }
+        /// <summary>A row of buttons of which one is selected; returns the selected index.</summary>
+        public static int Toolbar(Rect position, int selected, GUIContent[] contents)
+        {
+            return Toolbar(position, selected, contents, skin.button);
+        }
+        /// <summary>A row of buttons drawn with the style; returns the selected index.</summary>
+        public static int Toolbar(Rect position, int selected, string[] texts, GUIStyle style)
+        {
+            return Toolbar(position, selected, GUISelectionGrid.Contents(texts), style);
+        }
+        /// <summary>A row of buttons drawn with the style; returns the selected index.</summary>
+        public static int Toolbar(Rect position, int selected, GUIContent[] contents, GUIStyle style)
+        {
+            return GUISelectionGrid.Grid(position, selected, contents, contents == null ? 0 : contents.Length, style);
+        }
+
+        /// <summary>
+        /// A grid of buttons, <paramref name="xCount"/> a row, of which one is selected; returns
+        /// the selected index.
+        /// </summary>
+        public static int SelectionGrid(Rect position, int selected, string[] texts, int xCount)
+        {
+            return SelectionGrid(position, selected, GUISelectionGrid.Contents(texts), xCount, skin.button);
+        }
+        /// <summary>A grid of image buttons; returns the selected index.</summary>
+        public static int SelectionGrid(Rect position, int selected, Texture[] images, int xCount)
+        {
+            return SelectionGrid(position, selected, GUISelectionGrid.Contents(images), xCount, skin.button);
+        }
+        /// <summary>A grid of buttons; returns the selected index.</summary>
+        public static int SelectionGrid(Rect position, int selected, GUIContent[] contents, int xCount)
+        {
+            return SelectionGrid(position, selected, contents, xCount, skin.button);
+        }
+        /// <summary>A grid of buttons drawn with the style; returns the selected index.</summary>
+        public static int SelectionGrid(Rect position, int selected, string[] texts, int xCount, GUIStyle style)
+        {
+            return SelectionGrid(position, selected, GUISelectionGrid.Contents(texts), xCount, style);
+        }
+        /// <summary>A grid of buttons drawn with the style; returns the selected index.</summary>
+        public static int SelectionGrid(Rect position, int selected, GUIContent[] contents, int xCount,
+                                        GUIStyle style)
+        {
+            return GUISelectionGrid.Grid(position, selected, contents, xCount, style);
+        }
+
+        /// <summary>
+        /// A one-line field for a password: it edits <paramref name="password"/> as a text field
+        /// does and shows one <paramref name="maskChar"/> per character.
+        /// </summary>
+        public static string PasswordField(Rect position, string password, char maskChar)
+        {
+            return PasswordField(position, password, maskChar, -1, skin.textField);
+        }
+        /// <summary>A password field of at most maxLength characters (when positive).</summary>
+        public static string PasswordField(Rect position, string password, char maskChar, int maxLength)
+        {
+            return PasswordField(position, password, maskChar, maxLength, skin.textField);
+        }
+        /// <summary>A password field drawn with the style.</summary>
+        public static string PasswordField(Rect position, string password, char maskChar, GUIStyle style)
+        {
+            return PasswordField(position, password, maskChar, -1, style);
+        }
+        /// <summary>A password field of at most maxLength characters drawn with the style.</summary>
+        public static string PasswordField(Rect position, string password, char maskChar, int maxLength,
+                                           GUIStyle style)
+        {
+            if (password == null)
+                password = "";
+            int id = GUIUtility.GetControlID(s_PasswordFieldHash, FocusType.Keyboard, position);
+            // Every event but the repaint edits the password itself; the repaint draws as many
+            // mask characters, so the cursor and selection stay where they are in the password.
+            if (Event.current.type == EventType.Repaint)
+            {
+                DoTextField(position, id, new string(maskChar, password.Length), maxLength, style, false);
+                return password;
+            }
+            return DoTextField(position, id, password, maxLength, style, false);
+        }
+
+        /// <summary>Draws the image stretched over the rectangle.</summary>
+        public static void DrawTexture(Rect position, Texture image)
+        {
+            DrawTexture(position, image, ScaleMode.StretchToFill, true, 0);
+        }
+        /// <summary>Draws the image fitted to the rectangle as the scale mode says.</summary>
+        public static void DrawTexture(Rect position, Texture image, ScaleMode scaleMode)
+        {
+            DrawTexture(position, image, scaleMode, true, 0);
+        }
+        /// <summary>Draws the image fitted to the rectangle, blended by its alpha or opaque.</summary>
+        public static void DrawTexture(Rect position, Texture image, ScaleMode scaleMode, bool alphaBlend)
+        {
+            DrawTexture(position, image, scaleMode, alphaBlend, 0);
+        }
+        /// <summary>
+        /// Draws the image fitted to the rectangle as the scale mode says, tinted by
+        /// <see cref="color"/>; <paramref name="imageAspect"/> (width over height) replaces the
+        /// image's own when it is not 0. Only repaint events draw; a null image draws nothing. The
+        /// image is always blended by its alpha.
+        /// </summary>
+        public static void DrawTexture(Rect position, Texture image, ScaleMode scaleMode, bool alphaBlend,
+                                       float imageAspect)
+        {
+            GUITextureDrawing.Draw(position, image, scaleMode, imageAspect);
         }
 
         /// <summary>Window; a missing style comes from the current skin.</summary>

@@ -56,5 +56,14 @@ namespace KavriEngine
             s_Text.m_Tooltip = "";
             return s_Text;
         }
+
+        // The shared content for the image forms of the controls.
+        internal static GUIContent Temp(Texture image)
+        {
+            s_Text.m_Text = "";
+            s_Text.m_Image = image;
+            s_Text.m_Tooltip = "";
+            return s_Text;
+        }
     }
 }

@@ -22,6 +22,11 @@ namespace KavriEngine
         [SerializeField] GUIStyle m_verticalScrollbar;
         [SerializeField] GUIStyle m_verticalScrollbarThumb;
         [SerializeField] GUIStyle m_scrollView;
+        // Made from the scroll bar styles when first asked for; skins store no slider styles.
+        GUIStyle m_horizontalSlider;
+        GUIStyle m_horizontalSliderThumb;
+        GUIStyle m_verticalSlider;
+        GUIStyle m_verticalSliderThumb;
 
         /// <summary>The font.</summary>
         public Font font { get { return m_Font; } set { m_Font = value; } }
@@ -71,11 +76,63 @@ namespace KavriEngine
             get { return m_verticalScrollbarThumb ?? (m_verticalScrollbarThumb = BarStyle(false)); }
             set { m_verticalScrollbarThumb = value; }
         }
+        /// <summary>The track of horizontal sliders (by default the horizontal scroll bar's look).</summary>
+        public GUIStyle horizontalSlider
+        {
+            get { return m_horizontalSlider ?? (m_horizontalSlider = SliderStyle(horizontalScrollbar, true, false)); }
+            set { m_horizontalSlider = value; }
+        }
+        /// <summary>The thumb of horizontal sliders (by default the scroll bar thumb's look, 10 wide).</summary>
+        public GUIStyle horizontalSliderThumb
+        {
+            get
+            {
+                return m_horizontalSliderThumb ??
+                       (m_horizontalSliderThumb = SliderStyle(horizontalScrollbarThumb, true, true));
+            }
+            set { m_horizontalSliderThumb = value; }
+        }
+        /// <summary>The track of vertical sliders (by default the vertical scroll bar's look).</summary>
+        public GUIStyle verticalSlider
+        {
+            get { return m_verticalSlider ?? (m_verticalSlider = SliderStyle(verticalScrollbar, false, false)); }
+            set { m_verticalSlider = value; }
+        }
+        /// <summary>The thumb of vertical sliders (by default the scroll bar thumb's look, 10 high).</summary>
+        public GUIStyle verticalSliderThumb
+        {
+            get
+            {
+                return m_verticalSliderThumb ??
+                       (m_verticalSliderThumb = SliderStyle(verticalScrollbarThumb, false, true));
+            }
+            set { m_verticalSliderThumb = value; }
+        }
+
         /// <summary>The background of scroll views.</summary>
         public GUIStyle scrollView
         {
             get { return m_scrollView ?? (m_scrollView = new GUIStyle()); }
             set { m_scrollView = value; }
+        }
+
+        // A slider style made from a scroll bar style: the track as thick as the default, the
+        // thumb of the default length along the track.
+        static GUIStyle SliderStyle(GUIStyle bar, bool horizontal, bool thumb)
+        {
+            GUIStyle style = new GUIStyle(bar);
+            float thickness = GUISlider.kDefaultTrackThickness;
+            if (horizontal)
+            {
+                style.fixedHeight = thickness;
+                style.fixedWidth = thumb ? GUISlider.kDefaultThumbLength : 0;
+            }
+            else
+            {
+                style.fixedWidth = thickness;
+                style.fixedHeight = thumb ? GUISlider.kDefaultThumbLength : 0;
+            }
+            return style;
         }
 
         // A bar style for a skin that has none: no background, the default thickness.

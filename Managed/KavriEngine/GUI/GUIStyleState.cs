@@ -43,10 +43,18 @@ namespace KavriEngine
         }
 
         /// <summary>The background image of this state; null for none.</summary>
-        public Texture2D background { get { return GetBackgroundInternal(); } set { SetBackgroundInternal(value); } }
+        public Texture2D background
+        {
+            get { return GetBackgroundInternal() as Texture2D; }
+            set { SetBackgroundInternal(value); }
+        }
 
-        [MethodImpl(MethodImplOptions.InternalCall)] extern void SetBackgroundInternal(Texture2D value);
-        [MethodImpl(MethodImplOptions.InternalCall)] extern Texture2D GetBackgroundInternal();
+        // Any texture as the background (the GUI's pictures draw render textures this way too);
+        // the public property reads only 2D textures back.
+        internal Texture backgroundImage { set { SetBackgroundInternal(value); } }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void SetBackgroundInternal(Texture value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern Texture GetBackgroundInternal();
         [MethodImpl(MethodImplOptions.InternalCall)] extern void Init();
         [MethodImpl(MethodImplOptions.InternalCall)] extern void Cleanup();
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_textColor(out Color color);

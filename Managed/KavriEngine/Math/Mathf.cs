@@ -30,6 +30,9 @@ namespace KavriEngine
         /// <summary>The absolute value.</summary>
         public static float Abs(float f) { return Math.Abs(f); }
 
+        /// <summary>The magnitude of <paramref name="value"/>.</summary>
+        public static int Abs(int value) { return Math.Abs(value); }
+
         /// <summary><paramref name="value"/> clamped into [0, 1].</summary>
         public static float Clamp01(float value)
         {
@@ -137,6 +140,50 @@ namespace KavriEngine
         /// <summary>The larger of the two values.</summary>
         public static int Max(int a, int b) { return a > b ? a : b; }
 
+        /// <summary>The smallest of the values; 0 for none.</summary>
+        public static float Min(params float[] values)
+        {
+            if (values == null || values.Length == 0)
+                return 0.0f;
+            float smallest = values[0];
+            for (int i = 1; i < values.Length; ++i)
+                smallest = values[i] < smallest ? values[i] : smallest;
+            return smallest;
+        }
+
+        /// <summary>The smallest of the values; 0 for none.</summary>
+        public static int Min(params int[] values)
+        {
+            if (values == null || values.Length == 0)
+                return 0;
+            int smallest = values[0];
+            for (int i = 1; i < values.Length; ++i)
+                smallest = values[i] < smallest ? values[i] : smallest;
+            return smallest;
+        }
+
+        /// <summary>The largest of the values; 0 for none.</summary>
+        public static float Max(params float[] values)
+        {
+            if (values == null || values.Length == 0)
+                return 0.0f;
+            float largest = values[0];
+            for (int i = 1; i < values.Length; ++i)
+                largest = values[i] > largest ? values[i] : largest;
+            return largest;
+        }
+
+        /// <summary>The largest of the values; 0 for none.</summary>
+        public static int Max(params int[] values)
+        {
+            if (values == null || values.Length == 0)
+                return 0;
+            int largest = values[0];
+            for (int i = 1; i < values.Length; ++i)
+                largest = values[i] > largest ? values[i] : largest;
+            return largest;
+        }
+
         /// <summary>1 for a value of 0 or more, else -1.</summary>
         public static float Sign(float f) { return f >= 0.0f ? 1.0f : -1.0f; }
 
@@ -191,6 +238,108 @@ namespace KavriEngine
             if (Math.Abs(target - current) <= maxDelta)
                 return target;
             return current + Sign(target - current) * maxDelta;
+        }
+
+        /// <summary>
+        /// As <see cref="MoveTowards"/> for angles in degrees: turns the shorter way round and
+        /// stops on <paramref name="target"/> (as given, not wrapped) once within reach.
+        /// </summary>
+        public static float MoveTowardsAngle(float current, float target, float maxDelta)
+        {
+            float delta = DeltaAngle(current, target);
+            if (-maxDelta < delta && delta < maxDelta)
+                return target;
+            return MoveTowards(current, current + delta, maxDelta);
+        }
+
+        /// <summary>
+        /// <paramref name="current"/> moved one step of <see cref="Time.deltaTime"/> towards
+        /// <paramref name="target"/> along a critically damped spring that takes about
+        /// <paramref name="smoothTime"/> seconds to arrive; <paramref name="currentVelocity"/>
+        /// carries the speed from call to call.
+        /// </summary>
+        public static float SmoothDamp(float current, float target, ref float currentVelocity, float smoothTime)
+        {
+            return SmoothDamp(current, target, ref currentVelocity, smoothTime, Infinity, Time.deltaTime);
+        }
+
+        /// <summary>As the four-argument form, never faster than <paramref name="maxSpeed"/>.</summary>
+        public static float SmoothDamp(float current, float target, ref float currentVelocity, float smoothTime,
+                                       float maxSpeed)
+        {
+            return SmoothDamp(current, target, ref currentVelocity, smoothTime, maxSpeed, Time.deltaTime);
+        }
+
+        /// <summary>
+        /// One step of <paramref name="deltaTime"/> seconds along the critically damped spring:
+        /// the spring's exact solution with e^-x approximated by a rational function, the distance
+        /// left limited to <paramref name="maxSpeed"/> × <paramref name="smoothTime"/>, and no
+        /// overshoot (a step that would pass the target stops on it, at rest).
+        /// </summary>
+        public static float SmoothDamp(float current, float target, ref float currentVelocity, float smoothTime,
+                                       float maxSpeed, float deltaTime)
+        {
+            smoothTime = Max(0.0001f, smoothTime);
+            float omega = 2.0f / smoothTime;
+            float x = omega * deltaTime;
+            float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+            float maxChange = maxSpeed * smoothTime;
+            float change = Clamp(current - target, -maxChange, maxChange);
+            float goal = target;
+            target = current - change;
+            float push = (currentVelocity + omega * change) * deltaTime;
+            currentVelocity = (currentVelocity - omega * push) * decay;
+            float result = target + (change + push) * decay;
+            if (goal - current > 0.0f == result > goal)
+            {
+                result = goal;
+                currentVelocity = 0.0f;
+            }
+            return result;
+        }
+
+        /// <summary>
+        /// As <see cref="SmoothDamp(float, float, ref float, float)"/> for angles in degrees, the
+        /// shorter way round.
+        /// </summary>
+        public static float SmoothDampAngle(float current, float target, ref float currentVelocity, float smoothTime)
+        {
+            return SmoothDampAngle(current, target, ref currentVelocity, smoothTime, Infinity, Time.deltaTime);
+        }
+
+        /// <summary>
+        /// As the four-argument form, never faster than <paramref name="maxSpeed"/> degrees a second.
+        /// </summary>
+        public static float SmoothDampAngle(float current, float target, ref float currentVelocity, float smoothTime,
+                                            float maxSpeed)
+        {
+            return SmoothDampAngle(current, target, ref currentVelocity, smoothTime, maxSpeed, Time.deltaTime);
+        }
+
+        /// <summary>
+        /// As <see cref="SmoothDamp(float, float, ref float, float, float, float)"/> for angles in
+        /// degrees: the target is taken the shorter way round from <paramref name="current"/>.
+        /// </summary>
+        public static float SmoothDampAngle(float current, float target, ref float currentVelocity, float smoothTime,
+                                            float maxSpeed, float deltaTime)
+        {
+            target = current + DeltaAngle(current, target);
+            return SmoothDamp(current, target, ref currentVelocity, smoothTime, maxSpeed, deltaTime);
+        }
+
+        /// <summary>
+        /// <paramref name="value"/> shaped by a power curve over [-absmax, absmax]: the magnitude
+        /// becomes absmax × (|value| / absmax)^gamma with the sign kept; magnitudes beyond absmax
+        /// pass unchanged.
+        /// </summary>
+        public static float Gamma(float value, float absmax, float gamma)
+        {
+            bool negative = value < 0.0f;
+            float magnitude = Math.Abs(value);
+            if (magnitude > absmax)
+                return negative ? -magnitude : magnitude;
+            float shaped = (float)Math.Pow(magnitude / absmax, gamma) * absmax;
+            return negative ? -shaped : shaped;
         }
 
         /// <summary>

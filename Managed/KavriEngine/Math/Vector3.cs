@@ -308,6 +308,51 @@ namespace KavriEngine
         }
 
         /// <summary>
+        /// <paramref name="current"/> moved one step of <see cref="Time.deltaTime"/> towards
+        /// <paramref name="target"/> along a critically damped spring that takes about
+        /// <paramref name="smoothTime"/> seconds to arrive (see
+        /// <see cref="Mathf.SmoothDamp(float, float, ref float, float, float, float)"/>);
+        /// <paramref name="currentVelocity"/> carries the velocity from call to call.
+        /// </summary>
+        public static Vector3 SmoothDamp(Vector3 current, Vector3 target, ref Vector3 currentVelocity, float smoothTime)
+        {
+            return SmoothDamp(current, target, ref currentVelocity, smoothTime, Mathf.Infinity, Time.deltaTime);
+        }
+
+        /// <summary>As the four-argument form, never faster than <paramref name="maxSpeed"/>.</summary>
+        public static Vector3 SmoothDamp(Vector3 current, Vector3 target, ref Vector3 currentVelocity, float smoothTime,
+                                     float maxSpeed)
+        {
+            return SmoothDamp(current, target, ref currentVelocity, smoothTime, maxSpeed, Time.deltaTime);
+        }
+
+        /// <summary>
+        /// One step of <paramref name="deltaTime"/> seconds along the spring: the distance left is
+        /// limited to <paramref name="maxSpeed"/> × <paramref name="smoothTime"/>, and a step that
+        /// would pass the target stops on it, at rest.
+        /// </summary>
+        public static Vector3 SmoothDamp(Vector3 current, Vector3 target, ref Vector3 currentVelocity, float smoothTime,
+                                     float maxSpeed, float deltaTime)
+        {
+            smoothTime = Math.Max(0.0001f, smoothTime);
+            float omega = 2.0f / smoothTime;
+            float x = omega * deltaTime;
+            float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+            Vector3 change = ClampMagnitude(current - target, maxSpeed * smoothTime);
+            Vector3 goal = target;
+            target = current - change;
+            Vector3 push = (currentVelocity + omega * change) * deltaTime;
+            currentVelocity = (currentVelocity - omega * push) * decay;
+            Vector3 result = target + (change + push) * decay;
+            if (Dot(goal - current, result - goal) > 0.0f)
+            {
+                result = goal;
+                currentVelocity = Vector3.zero;
+            }
+            return result;
+        }
+
+        /// <summary>
         /// <paramref name="vector"/> shortened to <paramref name="maxLength"/> when it is longer;
         /// otherwise unchanged.
         /// </summary>

@@ -244,6 +244,12 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
+        /// <summary>
+        /// Whether the camera renders two eyes: the screen shows stereo images and the camera has
+        /// no target texture.
+        /// </summary>
+        public extern bool stereoEnabled { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
         /// <summary>The distance between the eyes of a stereo camera.</summary>
         public extern float stereoSeparation
         {

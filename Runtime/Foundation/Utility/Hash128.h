@@ -43,5 +43,10 @@ static_assert(sizeof(Hash128) == 16, "Hash128 is exactly 16 bytes");
 // 32 lower-case hexadecimal digits, two per byte, byte 0 first.
 KavriStr Hash128ToString(const Hash128& hash);
 
+// The hash that Hash128ToString prints: byte i from the digit pair at 2i (either case). Reading
+// stops at the end of the text, at 32 digits or at the first character that is not a
+// hexadecimal digit; bytes not reached stay zero, so a malformed text gives a partial hash.
+Hash128 Hash128FromString(const char* text, size_t length);
+
 // The first min(length, 16) bytes; the rest stay zero.
 Hash128 BytesToHash128(const void* bytes, size_t length);

@@ -3,6 +3,10 @@
 // drawing glyphs from the file, the layout the engine's class describes, and the faults of a
 // description, each naming the file, the font and the field.
 #include <gtest/gtest.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,6 +19,7 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FreeTypeLibrary.h"
 #include "Runtime/Text/TextMesh.h"
+#include "Runtime/Text/TextMeshGenerator.h"
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
 #include "Tools/GameBuilder/Tests/EngineLayouts.h"
 
@@ -91,6 +96,77 @@ TEST_F(FontAssetsTest, TheFontsComeBackDynamicWithTheirSettingsAndDrawGlyphsFrom
     EXPECT_EQ(16, spaced->m_FontSize);
     EXPECT_EQ(40.0f, spaced->m_LineSpacing);
     EXPECT_EQ(0u, spaced->m_DefaultStyle);
+}
+
+// FreeType's own layout of a line at a pixel size: rounded advances plus the face's kerning
+// between neighbours, fitted to whole pixels; the right edge of the last inked glyph.
+float KernedInkRightWithFreeType(const std::string& text, int size)
+{
+    FT_Library library = nullptr;
+    FT_Init_FreeType(&library);
+    FT_Face face = nullptr;
+    FT_New_Face(library, kDejaVuSans, 0, &face);
+    FT_Set_Char_Size(face, 0, size * 64, 72, 72);
+    float pen = 0.0f, inkRight = 0.0f;
+    FT_UInt previous = 0;
+    for (char c : text)
+    {
+        const FT_UInt glyph = FT_Get_Char_Index(face, FT_ULong(c));
+        FT_Load_Glyph(face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_RENDER);
+        if (previous != 0)
+        {
+            FT_Vector kerning{0, 0};
+            FT_Get_Kerning(face, previous, glyph, FT_KERNING_DEFAULT, &kerning);
+            pen += float(kerning.x) / 64.0f;
+        }
+        const FT_GlyphSlot slot = face->glyph;
+        if (slot->bitmap.width > 0)
+            inkRight = pen + float(slot->bitmap_left) + float(slot->bitmap.width);
+        pen += std::floor(float(slot->metrics.horiAdvance) / 64.0f + 0.5f);
+        previous = glyph;
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return inkRight;
+}
+
+// The written font kerns as FreeType does: its table holds the face's pairs scaled to the
+// font's size, in the order the layout searches, and the glyphs of a line laid out at another
+// size end where FreeType's own kerned line ends.
+TEST_F(FontAssetsTest, TheFontKernsAsFreeTypeDoes)
+{
+    Font* spaced = LoadFont("fonts/spaced");
+    ASSERT_NE(nullptr, spaced);
+    const auto& kerning = spaced->m_KerningValues;
+    ASSERT_FALSE(kerning.empty());
+    bool ordered = true;
+    bool foundWa = false;
+    for (size_t i = 0; i < kerning.size(); ++i)
+    {
+        if (i > 0 && !(kerning[i - 1].first < kerning[i].first))
+            ordered = false;
+        if (kerning[i].first == std::make_pair(uint16_t('W'), uint16_t('a')))
+        {
+            foundWa = true;
+            // DejaVu Sans kerns "Wa" by -131 of 2048 units to the em; the font is 16 pixels.
+            EXPECT_NEAR(kerning[i].second, -131.0 * 16 / 2048, 1e-4);
+        }
+        EXPECT_NE(0.0f, kerning[i].second);
+    }
+    EXPECT_TRUE(ordered);
+    EXPECT_TRUE(foundWa);
+
+    const std::string line = "Hello, Wavy Text!";
+    std::u16string text(line.begin(), line.end());
+    TextMeshGenerator* generator = TextMeshGenerator::Get(text, spaced, 0, 0, 0.0f, 4.0f, 1.0f, false, true,
+                                                          ColorRGBA32(255, 255, 255, 255), 32, 0);
+    const TextMeshData& mesh = generator->GetMesh();
+    float inkRight = -1e9f;
+    for (uint16_t index : mesh.subMeshes[0])
+        inkRight = std::max(inkRight, mesh.positions[index].x);
+    // Three pairs kern here ("Wa", "Te", "ex"): 8 pixels at 32.
+    EXPECT_EQ(KernedInkRightWithFreeType(line, 32), inkRight);
+    TextMeshGenerator::DestroyAll();
 }
 
 TEST_F(FontAssetsTest, ATextMeshComesBackWithItsSettingsAndItsFontAndFeedsItsRenderer)

@@ -17,3 +17,9 @@ TEST(AnimationClipBindings, CurvesOfLegacyClipsSetTheLengthAndRefusalsAreLogged)
     EXPECT_EQ(log.Count("Can't use AnimationClip::SetCurve at Runtime on non Legacy AnimationClips"), 1);
     EXPECT_TRUE(log.Contains("Can't assign curve because the type does not inherit from Component."));
 }
+
+TEST(AnimationClipBindings, HumanMotionFollowsTheAnimatorCurves)
+{
+    EXPECT_EQ("False True False",
+              RunManaged("KavriBindingTests.AnimationClipTests::HumanMotionFollowsTheAnimatorCurves"));
+}

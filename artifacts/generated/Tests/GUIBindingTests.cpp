@@ -36,6 +36,15 @@ TEST(GUIBindings, StateOutsideOnGUI)
     EXPECT_EQ("0 []", RunGUITest("FocusUnknownNameClearsFocus"));
 }
 
+// Sliders, a scroll bar, a toolbar, a selection grid, a password field, pictures and picture
+// buttons, by hand and laid out: the values an options screen gets back from presses, drags and
+// typing.
+TEST(GUIBindings, AnOptionsScreenGetsItsValuesFromTheMouseAndKeyboard)
+{
+    EXPECT_EQ("55 80 100 | 5 | 10 | 2 2 3 | abd | 1 True | 0.5 1 2 z True True",
+              RunManaged("KavriBindingTests.GUIControlTests::OptionsScreenAnswersTheMouseAndKeyboard"));
+}
+
 TEST(GUIBindings, OnGUIReactsToClicksTypingAndItsWindow)
 {
     EXPECT_EQ("Used button toggle=True toggle=False window7 text=ho KeyDown", RunGUITest("DriveOnGUI"));

@@ -78,6 +78,8 @@ void RegisterGUITestHooks()
                                     reinterpret_cast<const void*>(&GUIHooks_Dispatch));
     MonoApi::mono_add_internal_call("KavriBindingTests.GUILayoutTests::DispatchWheel",
                                     reinterpret_cast<const void*>(&GUIHooks_DispatchWheel));
+    MonoApi::mono_add_internal_call("KavriBindingTests.GUIControlTests::Dispatch",
+                                    reinterpret_cast<const void*>(&GUIHooks_Dispatch));
     MonoApi::mono_add_internal_call("KavriBindingTests.GUITextEditorTests::Dispatch",
                                     reinterpret_cast<const void*>(&GUIHooks_DispatchWithModifiers));
     MonoApi::mono_add_internal_call("KavriBindingTests.GUITextEditorTests::DispatchClick",

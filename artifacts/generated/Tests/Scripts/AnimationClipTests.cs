@@ -13,6 +13,22 @@ namespace KavriBindingTests
             return value.ToString("G9", CultureInfo.InvariantCulture);
         }
 
+        // Root and motion curves on the Animator make no humanoid clip; a muscle curve does, and
+        // removing it undoes that.
+        public static string HumanMotionFollowsTheAnimatorCurves()
+        {
+            var clip = new AnimationClip();
+            clip.legacy = true;
+            var curve = AnimationCurve.Linear(0, 0, 1, 1);
+            clip.SetCurve("", typeof(Animator), "RootT.x", curve);
+            clip.SetCurve("", typeof(Animator), "MotionQ.w", curve);
+            string text = clip.humanMotion.ToString();
+            clip.SetCurve("", typeof(Animator), "Left Arm Down-Up", curve);
+            text += " " + clip.humanMotion;
+            clip.SetCurve("", typeof(Animator), "Left Arm Down-Up", null);
+            return text + " " + clip.humanMotion;
+        }
+
         public static string ClipCurvesSetLengthAndSettings()
         {
             var clip = new AnimationClip();

@@ -174,6 +174,7 @@ void Camera_CUSTOM_INTERNAL_CALL_ResetAspect(MonoObject* self) { CameraSelf(self
 void Camera_CUSTOM_INTERNAL_get_velocity(MonoObject* self, Vector3f& value) { value = CameraSelf(self).GetVelocity(); }
 int Camera_Get_Custom_PropClearFlags(MonoObject* self) { return int(CameraSelf(self).GetClearFlags()); }
 void Camera_Set_Custom_PropClearFlags(MonoObject* self, int value) { CameraSelf(self).SetClearFlags(uint32_t(value)); }
+bool Camera_Get_Custom_PropStereoEnabled(MonoObject* self) { return CameraSelf(self).GetStereoEnabled(); }
 float Camera_Get_Custom_PropStereoSeparation(MonoObject* self) { return CameraSelf(self).GetStereoSeparation(); }
 void Camera_Set_Custom_PropStereoSeparation(MonoObject* self, float value)
 {

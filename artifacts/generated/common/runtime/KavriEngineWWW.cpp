@@ -2,13 +2,15 @@
 // download in "m_Ptr" and gives it back through DestroyWWW; any call after that, or on an object
 // without a download, raises System.NullReferenceException "WWW class has already been
 // disposed.". KavriEngine.KavriLogWriter: the console streams of scripts, written into the
-// engine's log as they come (no line end is added).
+// engine's log as they come (no line end is added). KavriEngine.Hash128: the hash's text form
+// and its reading back. KavriEngine.KavriEventQueueSystem: no global event queue (zero).
 #include <cstring>
 #include "Runtime/AssetBundles/WWW.h"
 #include "Runtime/Audio/IAudio.h"
 #include "Runtime/Audio/movie/MovieTexture.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
+#include "Runtime/Foundation/Utility/Hash128.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ICallString.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
@@ -156,4 +158,15 @@ void KavriLogWriter_CUSTOM_WriteStringToKavriLog(ICallString text)
         return;
     printf_console("%s", text.AsUTF8().c_str());
 }
+
+MonoString* Hash128_CUSTOM_ToString(const Hash128& hash) { return scripting_string_new_str(Hash128ToString(hash)); }
+
+Hash128 Hash128_CUSTOM_Parse(ICallString text)
+{
+    const KavriStr digits = text.AsUTF8();
+    return Hash128FromString(digits.c_str(), digits.size());
+}
+
+// The player has no native event queue for plug-ins to post to.
+void* KavriEventQueueSystem_CUSTOM_GetGlobalEventQueue() { return nullptr; }
 } // namespace
