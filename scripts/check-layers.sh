@@ -545,7 +545,7 @@ if not faults["cycles"]:
 # same library (a Tests folder's files: of its test program; Tools/GameBuilder's: of the builder).
 # A circle means none of its units can be read, built or tested without all the others, so the
 # count and the largest may only fall: the ceilings below are today's figures.
-CIRCLE_CEILINGS = {"circles": 20, "largest": 29, "largest outside Mono": 10}
+CIRCLE_CEILINGS = {"circles": 19, "largest": 29, "largest outside Mono": 6}
 BUILDER = "Tools/GameBuilder/"
 
 
