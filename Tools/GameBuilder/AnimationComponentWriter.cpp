@@ -1,6 +1,7 @@
 #include "Tools/GameBuilder/AnimationComponentWriter.h"
 #include <algorithm>
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
+#include "Tools/GameBuilder/FieldTable.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/KeyTables.h"
@@ -36,42 +37,62 @@ int64_t ClipPathID(const GameDescription& game, const std::string& path)
             return AnimationClipAssetPathID(game, i);
     return 0;
 }
+
+using AnimationRecord = AnimationComponentDescription;
+constexpr FieldChoice kAnimationWrapModes[] = {
+    {"default", 0}, {"once", 1}, {"loop", 2}, {"pingPong", 4}, {"clampForever", 8}};
+constexpr FieldChoice kAnimationCullingTypes[] = {{"alwaysAnimate", 0}, {"basedOnRenderers", 1}};
+
+// "clip" names one of the game's clips; "clips", read after it, must hold it.
+constexpr FieldTable kAnimationFields(
+    "Animation component", "\"type\": \"Animation\"",
+    {
+        OwnField<AnimationRecord>("type", "string", "\"Animation\""),
+        MemberField("enabled", "boolean", "starts enabled", &AnimationRecord::enabled),
+        OwnField<AnimationRecord>("clip", "string", "default clip's resource path"),
+        OwnField<AnimationRecord>("clips", "array of strings", "the clips it can play"),
+        MemberField("playAutomatically", "boolean", "play the default clip at start",
+                    &AnimationRecord::playAutomatically),
+        ChoiceField("wrapMode", "one of \"default\", \"once\", \"loop\", \"pingPong\", \"clampForever\"",
+                    "how clips wrap", &AnimationRecord::wrapMode, kAnimationWrapModes),
+        MemberField("animatePhysics", "boolean", "animate in the fixed update", &AnimationRecord::animatePhysics),
+        ChoiceField("cullingType", "one of \"alwaysAnimate\", \"basedOnRenderers\"", "when invisible animation stops",
+                    &AnimationRecord::cullingType, kAnimationCullingTypes),
+    });
 } // namespace
+
+const KeyTable KeyTables::kAnimation = kAnimationFields.Keys();
 
 void ReadAnimationComponent(const json& component, const Place& place, const GameDescription& game,
                             AnimationComponentDescription& animation)
 {
-    CheckKeys(component, place, KeyTables::kAnimation);
-    animation.enabled = ReadBool(component, "enabled", place, true);
     const std::vector<std::string> paths = ClipPaths(game);
-    if (const json* clips = Find(component, "clips"))
-    {
-        if (!clips->is_array())
-            place.FailField("clips", "must be an array of animation clip paths");
-        for (size_t i = 0; i < clips->size(); ++i)
+    ReadFields(component, place, kAnimationFields, animation, [&](const std::string& key) {
+        if (key == "clip")
         {
-            const json& entry = (*clips)[i];
-            const std::string field = "clips[" + std::to_string(i) + "]";
-            if (!entry.is_string())
-                place.FailField(field, "must be the path of one of the game's animation clips");
-            animation.clips.push_back(entry.get<std::string>());
-            RequireClip(animation.clips.back(), paths, place, field);
+            animation.clip = ReadString(component, "clip", place, false);
+            if (!animation.clip.empty())
+                RequireClip(animation.clip, paths, place, "clip");
+            return;
         }
-    }
-    animation.clip = ReadString(component, "clip", place, false);
-    if (!animation.clip.empty())
-    {
-        RequireClip(animation.clip, paths, place, "clip");
-        if (std::find(animation.clips.begin(), animation.clips.end(), animation.clip) == animation.clips.end())
+        if (const json* clips = Find(component, "clips"))
+        {
+            if (!clips->is_array())
+                place.FailField("clips", "must be an array of animation clip paths");
+            for (size_t i = 0; i < clips->size(); ++i)
+            {
+                const json& entry = (*clips)[i];
+                const std::string field = "clips[" + std::to_string(i) + "]";
+                if (!entry.is_string())
+                    place.FailField(field, "must be the path of one of the game's animation clips");
+                animation.clips.push_back(entry.get<std::string>());
+                RequireClip(animation.clips.back(), paths, place, field);
+            }
+        }
+        if (!animation.clip.empty() &&
+            std::find(animation.clips.begin(), animation.clips.end(), animation.clip) == animation.clips.end())
             place.FailField("clip", "names '" + animation.clip + "', which is not one of the component's 'clips'");
-    }
-    animation.playAutomatically = ReadBool(component, "playAutomatically", place, true);
-    animation.wrapMode =
-        ReadNamedChoice(component, "wrapMode", place, 0,
-                        {{"default", 0}, {"once", 1}, {"loop", 2}, {"pingPong", 4}, {"clampForever", 8}});
-    animation.animatePhysics = ReadBool(component, "animatePhysics", place, false);
-    animation.cullingType =
-        ReadNamedChoice(component, "cullingType", place, 0, {{"alwaysAnimate", 0}, {"basedOnRenderers", 1}});
+    });
 }
 
 void WriteAnimationComponent(const GameDescription& game, const AnimationComponentDescription& animation,

@@ -73,112 +73,6 @@ int32_t CompressionFormatOf(AudioKit::SoundType type)
         default: return 0;
     }
 }
-
-// One field of a filter: its key in the description, its stored name, whether it is stored as an
-// unsigned or signed integer, its default and its range.
-struct FilterField
-{
-    const char* key;
-    const char* stored;
-    char kind; // 'f' float, 'u' unsigned int, 'i' int
-    float fallback, minimum, maximum;
-};
-
-struct FilterKind
-{
-    const char* type;
-    int classID;
-    int16_t version;
-    const KeyTable* keys;            // "type", "enabled" and the fields' keys
-    std::vector<FilterField> fields; // in stored order
-};
-
-const std::vector<FilterKind>& FilterKinds()
-{
-    static const std::vector<FilterKind> kinds = {
-        {"AudioLowPassFilter",
-         kClassIDAudioLowPassFilter,
-         3,
-         &KeyTables::kAudioLowPassFilter,
-         {{"cutoffFrequency", "m_CutoffFrequency", 'f', 5000, 10, 22000},
-          {"resonanceQ", "m_LowpassResonanceQ", 'f', 1, 1, 10}}},
-        {"AudioHighPassFilter",
-         kClassIDAudioHighPassFilter,
-         1,
-         &KeyTables::kAudioHighPassFilter,
-         {{"cutoffFrequency", "m_CutoffFrequency", 'f', 5000, 10, 22000},
-          {"resonanceQ", "m_HighpassResonanceQ", 'f', 1, 1, 10}}},
-        {"AudioEchoFilter",
-         kClassIDAudioEchoFilter,
-         1,
-         &KeyTables::kAudioEchoFilter,
-         {{"delay", "m_Delay", 'u', 500, 10, 5000},
-          {"decayRatio", "m_DecayRatio", 'f', 0.5f, 0, 1},
-          {"wetMix", "m_WetMix", 'f', 1, 0, 1},
-          {"dryMix", "m_DryMix", 'f', 1, 0, 1}}},
-        {"AudioDistortionFilter",
-         kClassIDAudioDistortionFilter,
-         1,
-         &KeyTables::kAudioDistortionFilter,
-         {{"distortionLevel", "m_DistortionLevel", 'f', 0.5f, 0, 1}}},
-        {"AudioChorusFilter",
-         kClassIDAudioChorusFilter,
-         1,
-         &KeyTables::kAudioChorusFilter,
-         {{"dryMix", "m_DryMix", 'f', 0.5f, 0, 1},
-          {"wetMix1", "m_WetMix1", 'f', 0.5f, 0, 1},
-          {"wetMix2", "m_WetMix2", 'f', 0.5f, 0, 1},
-          {"wetMix3", "m_WetMix3", 'f', 0.5f, 0, 1},
-          {"delay", "m_Delay", 'f', 40, 0.1f, 100},
-          {"rate", "m_Rate", 'f', 0.8f, 0, 20},
-          {"depth", "m_Depth", 'f', 0.03f, 0, 1}}},
-        {"AudioReverbFilter",
-         kClassIDAudioReverbFilter,
-         1,
-         &KeyTables::kAudioReverbFilter,
-         {{"dryLevel", "m_DryLevel", 'f', 0, -10000, 0},
-          {"room", "m_Room", 'f', 0, -10000, 0},
-          {"roomHF", "m_RoomHF", 'f', 0, -10000, 0},
-          {"roomRolloff", "m_RoomRolloff", 'f', 0, -10000, 0},
-          {"decayTime", "m_DecayTime", 'f', 1, 0.1f, 20},
-          {"decayHFRatio", "m_DecayHFRatio", 'f', 0.5f, 0.1f, 2},
-          {"reflectionsLevel", "m_ReflectionsLevel", 'f', -10000, -10000, 1000},
-          {"reverbLevel", "m_ReverbLevel", 'f', 0, -10000, 2000},
-          {"reverbDelay", "m_ReverbDelay", 'f', 0.04f, 0, 0.1f},
-          {"diffusion", "m_Diffusion", 'f', 100, 0, 100},
-          {"density", "m_Density", 'f', 100, 0, 100},
-          {"hfReference", "m_HFReference", 'f', 5000, 20, 20000},
-          {"roomLF", "m_RoomLF", 'f', 0, -10000, 0},
-          {"lfReference", "m_LFReference", 'f', 250, 20, 10000},
-          {"reflectionsDelay", "m_ReflectionsDelay", 'f', 0, 0, 0.3f},
-          {"reverbPreset", "m_ReverbPreset", 'i', 27, 0, 27}}},
-        // Not a filter, but stored the same way: the Behaviour part, then its numbers. The
-        // values beside the preset count with preset 27 ("user"); presets 0 to 26 replace them
-        // when the zone wakes. The defaults are preset 1's.
-        {"AudioReverbZone",
-         kClassIDAudioReverbZone,
-         1,
-         &KeyTables::kAudioReverbZone,
-         {{"minDistance", "m_MinDistance", 'f', 10, 0, 1e6f},
-          {"maxDistance", "m_MaxDistance", 'f', 15, 0, 1e6f},
-          {"reverbPreset", "m_ReverbPreset", 'i', 1, 0, 27},
-          {"room", "m_Room", 'i', -1000, -10000, 0},
-          {"roomHF", "m_RoomHF", 'i', -100, -10000, 0},
-          {"decayTime", "m_DecayTime", 'f', 1.49f, 0.1f, 20},
-          {"decayHFRatio", "m_DecayHFRatio", 'f', 0.83f, 0.1f, 2},
-          {"reflections", "m_Reflections", 'i', -2602, -10000, 1000},
-          {"reflectionsDelay", "m_ReflectionsDelay", 'f', 0.007f, 0, 0.3f},
-          {"reverb", "m_Reverb", 'i', 200, -10000, 2000},
-          {"reverbDelay", "m_ReverbDelay", 'f', 0.011f, 0, 0.1f},
-          {"HFReference", "m_HFReference", 'f', 5000, 1000, 20000},
-          {"roomRolloffFactor", "m_RoomRolloffFactor", 'f', 0, 0, 10},
-          {"diffusion", "m_Diffusion", 'f', 100, 0, 100},
-          {"density", "m_Density", 'f', 100, 0, 100},
-          {"LFReference", "m_LFReference", 'f', 250, 20, 1000},
-          {"roomLF", "m_RoomLF", 'i', 0, -10000, 0}}},
-    };
-    return kinds;
-}
 } // namespace
 
 void ReadAudioClipAssets(const json& given, GameDescription& game)
@@ -429,68 +323,273 @@ void WriteAudioListenerComponent(bool enabled, int64_t gameObjectPathID, ObjectD
     WriteBehaviourBase(enabled, gameObjectPathID, out);
 }
 
-const std::vector<const char*>& AudioFilterTypes()
+namespace
 {
-    static const std::vector<const char*> types = [] {
-        std::vector<const char*> names;
-        for (const FilterKind& kind : FilterKinds())
-            names.push_back(kind.type);
-        return names;
-    }();
-    return types;
-}
+using LowPassRecord = AudioLowPassFilterDescription;
+using HighPassRecord = AudioHighPassFilterDescription;
+using EchoRecord = AudioEchoFilterDescription;
+using DistortionRecord = AudioDistortionFilterDescription;
+using ChorusRecord = AudioChorusFilterDescription;
+using ReverbRecord = AudioReverbFilterDescription;
+using ReverbZoneRecord = AudioReverbZoneDescription;
 
-std::vector<std::string> AudioFilterFieldKeys(int kind)
-{
-    std::vector<std::string> keys = {"type", "enabled"};
-    for (const FilterField& field : FilterKinds()[size_t(kind)].fields)
-        keys.push_back(field.key);
-    return keys;
-}
+// Every filter's "enabled" row.
+template<class Filter>
+constexpr Field<Filter> kFilterEnabled = MemberField("enabled", "boolean", "starts enabled", &Filter::enabled);
 
-const KeyTable& AudioFilterKeyTable(int kind) { return *FilterKinds()[size_t(kind)].keys; }
-
-int AudioFilterClassID(int kind) { return FilterKinds()[size_t(kind)].classID; }
-
-int16_t AudioFilterVersion(int kind) { return FilterKinds()[size_t(kind)].version; }
-
-void ReadAudioFilterComponent(const json& component, const Place& place, int kind, AudioFilterDescription& filter)
-{
-    const FilterKind& row = FilterKinds()[size_t(kind)];
-    for (auto it = component.begin(); it != component.end(); ++it)
+constexpr FieldTable kLowPassFields("AudioLowPassFilter component", "\"type\": \"AudioLowPassFilter\"",
+                                    {
+                                        OwnField<LowPassRecord>("type", "string", "\"AudioLowPassFilter\""),
+                                        kFilterEnabled<LowPassRecord>,
+                                        MemberField("cutoffFrequency", "number", "10-22000: cut-off in hertz",
+                                                    &LowPassRecord::cutoffFrequency, 10, 22000),
+                                        MemberField("resonanceQ", "number", "1-10: resonance",
+                                                    &LowPassRecord::resonanceQ, 1, 10),
+                                    });
+constexpr FieldTable kHighPassFields("AudioHighPassFilter component", "\"type\": \"AudioHighPassFilter\"",
+                                     {
+                                         OwnField<HighPassRecord>("type", "string", "\"AudioHighPassFilter\""),
+                                         kFilterEnabled<HighPassRecord>,
+                                         MemberField("cutoffFrequency", "number", "10-22000: cut-off in hertz",
+                                                     &HighPassRecord::cutoffFrequency, 10, 22000),
+                                         MemberField("resonanceQ", "number", "1-10: resonance",
+                                                     &HighPassRecord::resonanceQ, 1, 10),
+                                     });
+constexpr FieldTable kEchoFields(
+    "AudioEchoFilter component", "\"type\": \"AudioEchoFilter\"",
     {
-        const bool known =
-            std::any_of(row.keys->begin(), row.keys->end(), [&](const KeyInfo& key) { return it.key() == key.name; });
-        if (!known)
-            place.Fail("unknown field '" + it.key() + "'");
-    }
-    filter.kind = kind;
-    filter.enabled = ReadBool(component, "enabled", place, true);
-    filter.values.clear();
-    for (const FilterField& field : row.fields)
-        filter.values.push_back(
-            field.kind == 'f' ? ReadFloat(component, field.key, place, field.fallback, field.minimum, field.maximum)
-                              : float(ReadInteger(component, field.key, place, int64_t(field.fallback),
-                                                  int64_t(field.minimum), int64_t(field.maximum))));
+        OwnField<EchoRecord>("type", "string", "\"AudioEchoFilter\""),
+        kFilterEnabled<EchoRecord>,
+        MemberField("delay", "integer", "10-5000: echo delay in milliseconds", &EchoRecord::delay, 10, 5000),
+        MemberField("decayRatio", "number", "0-1: loudness kept per echo", &EchoRecord::decayRatio, 0, 1),
+        MemberField("wetMix", "number", "0-1: share of the echo", &EchoRecord::wetMix, 0, 1),
+        MemberField("dryMix", "number", "0-1: share of the original", &EchoRecord::dryMix, 0, 1),
+    });
+constexpr FieldTable kDistortionFields("AudioDistortionFilter component", "\"type\": \"AudioDistortionFilter\"",
+                                       {
+                                           OwnField<DistortionRecord>("type", "string", "\"AudioDistortionFilter\""),
+                                           kFilterEnabled<DistortionRecord>,
+                                           MemberField("distortionLevel", "number", "0-1: distortion",
+                                                       &DistortionRecord::distortionLevel, 0, 1),
+                                       });
+constexpr FieldTable kChorusFields(
+    "AudioChorusFilter component", "\"type\": \"AudioChorusFilter\"",
+    {
+        OwnField<ChorusRecord>("type", "string", "\"AudioChorusFilter\""),
+        kFilterEnabled<ChorusRecord>,
+        MemberField("dryMix", "number", "0-1: share of the original", &ChorusRecord::dryMix, 0, 1),
+        MemberField("wetMix1", "number", "0-1: share of the first tap", &ChorusRecord::wetMix1, 0, 1),
+        MemberField("wetMix2", "number", "0-1: share of the second tap", &ChorusRecord::wetMix2, 0, 1),
+        MemberField("wetMix3", "number", "0-1: share of the third tap", &ChorusRecord::wetMix3, 0, 1),
+        MemberField("delay", "number", "0.1-100: delay in milliseconds", &ChorusRecord::delay, 0.1f, 100),
+        MemberField("rate", "number", "0-20: modulation rate in hertz", &ChorusRecord::rate, 0, 20),
+        MemberField("depth", "number", "0-1: modulation depth", &ChorusRecord::depth, 0, 1),
+    });
+constexpr FieldTable kReverbFields(
+    "AudioReverbFilter component", "\"type\": \"AudioReverbFilter\"",
+    {
+        OwnField<ReverbRecord>("type", "string", "\"AudioReverbFilter\""),
+        kFilterEnabled<ReverbRecord>,
+        MemberField("dryLevel", "number", "-10000-0: level of the original in millibels", &ReverbRecord::dryLevel,
+                    -10000, 0),
+        MemberField("room", "number", "-10000-0: room effect level in millibels", &ReverbRecord::room, -10000, 0),
+        MemberField("roomHF", "number", "-10000-0: room effect level at high frequencies", &ReverbRecord::roomHF,
+                    -10000, 0),
+        MemberField("roomRolloff", "number", "-10000-0: room roll-off", &ReverbRecord::roomRolloff, -10000, 0),
+        MemberField("decayTime", "number", "0.1-20: reverberation time in seconds", &ReverbRecord::decayTime, 0.1f, 20),
+        MemberField("decayHFRatio", "number", "0.1-2: high-frequency decay over low-frequency decay",
+                    &ReverbRecord::decayHFRatio, 0.1f, 2),
+        MemberField("reflectionsLevel", "number", "-10000-1000: early reflections level",
+                    &ReverbRecord::reflectionsLevel, -10000, 1000),
+        MemberField("reverbLevel", "number", "-10000-2000: late reverberation level", &ReverbRecord::reverbLevel,
+                    -10000, 2000),
+        MemberField("reverbDelay", "number", "0-0.1: late reverberation delay in seconds", &ReverbRecord::reverbDelay,
+                    0, 0.1f),
+        MemberField("diffusion", "number", "0-100: echo density in percent", &ReverbRecord::diffusion, 0, 100),
+        MemberField("density", "number", "0-100: modal density in percent", &ReverbRecord::density, 0, 100),
+        MemberField("hfReference", "number", "20-20000: high-frequency reference in hertz", &ReverbRecord::hfReference,
+                    20, 20000),
+        MemberField("roomLF", "number", "-10000-0: room effect level at low frequencies", &ReverbRecord::roomLF, -10000,
+                    0),
+        MemberField("lfReference", "number", "20-10000: low-frequency reference in hertz", &ReverbRecord::lfReference,
+                    20, 10000),
+        MemberField("reflectionsDelay", "number", "0-0.3: early reflections delay in seconds",
+                    &ReverbRecord::reflectionsDelay, 0, 0.3f),
+        MemberField("reverbPreset", "integer", "0-27: preset (27: the values given here)", &ReverbRecord::reverbPreset,
+                    0, 27),
+    });
+// maxDistance is checked against minDistance once both are read.
+constexpr FieldTable kReverbZoneFields(
+    "AudioReverbZone component", "\"type\": \"AudioReverbZone\"",
+    {
+        OwnField<ReverbZoneRecord>("type", "string", "\"AudioReverbZone\""),
+        kFilterEnabled<ReverbZoneRecord>,
+        MemberField("minDistance", "number", "radius of full reverb", &ReverbZoneRecord::minDistance, 0, 1e6f),
+        MemberField("maxDistance", "number", "radius where the reverb ends (at least minDistance)",
+                    &ReverbZoneRecord::maxDistance, 0, 1e6f),
+        MemberField("reverbPreset", "integer", "0-27: preset (27: the values given here)",
+                    &ReverbZoneRecord::reverbPreset, 0, 27),
+        MemberField("room", "integer", "-10000-0: room effect level in millibels", &ReverbZoneRecord::room, -10000, 0),
+        MemberField("roomHF", "integer", "-10000-0: room effect level at high frequencies", &ReverbZoneRecord::roomHF,
+                    -10000, 0),
+        MemberField("decayTime", "number", "0.1-20: reverberation time in seconds", &ReverbZoneRecord::decayTime, 0.1f,
+                    20),
+        MemberField("decayHFRatio", "number", "0.1-2: high-frequency decay over low-frequency decay",
+                    &ReverbZoneRecord::decayHFRatio, 0.1f, 2),
+        MemberField("reflections", "integer", "-10000-1000: early reflections level", &ReverbZoneRecord::reflections,
+                    -10000, 1000),
+        MemberField("reflectionsDelay", "number", "0-0.3: early reflections delay in seconds",
+                    &ReverbZoneRecord::reflectionsDelay, 0, 0.3f),
+        MemberField("reverb", "integer", "-10000-2000: late reverberation level", &ReverbZoneRecord::reverb, -10000,
+                    2000),
+        MemberField("reverbDelay", "number", "0-0.1: late reverberation delay in seconds",
+                    &ReverbZoneRecord::reverbDelay, 0, 0.1f),
+        MemberField("HFReference", "number", "1000-20000: high-frequency reference in hertz",
+                    &ReverbZoneRecord::HFReference, 1000, 20000),
+        MemberField("roomRolloffFactor", "number", "0-10: room roll-off", &ReverbZoneRecord::roomRolloffFactor, 0, 10),
+        MemberField("diffusion", "number", "0-100: echo density in percent", &ReverbZoneRecord::diffusion, 0, 100),
+        MemberField("density", "number", "0-100: modal density in percent", &ReverbZoneRecord::density, 0, 100),
+        MemberField("LFReference", "number", "20-1000: low-frequency reference in hertz",
+                    &ReverbZoneRecord::LFReference, 20, 1000),
+        MemberField("roomLF", "integer", "-10000-0: room effect level at low frequencies", &ReverbZoneRecord::roomLF,
+                    -10000, 0),
+    });
+} // namespace
+
+const KeyTable KeyTables::kAudioLowPassFilter = kLowPassFields.Keys();
+const KeyTable KeyTables::kAudioHighPassFilter = kHighPassFields.Keys();
+const KeyTable KeyTables::kAudioEchoFilter = kEchoFields.Keys();
+const KeyTable KeyTables::kAudioDistortionFilter = kDistortionFields.Keys();
+const KeyTable KeyTables::kAudioChorusFilter = kChorusFields.Keys();
+const KeyTable KeyTables::kAudioReverbFilter = kReverbFields.Keys();
+const KeyTable KeyTables::kAudioReverbZone = kReverbZoneFields.Keys();
+
+void ReadAudioFilterComponent(const json& component, const Place& place, AudioLowPassFilterDescription& filter)
+{
+    ReadFields(component, place, kLowPassFields, filter);
+}
+
+void ReadAudioFilterComponent(const json& component, const Place& place, AudioHighPassFilterDescription& filter)
+{
+    ReadFields(component, place, kHighPassFields, filter);
+}
+
+void ReadAudioFilterComponent(const json& component, const Place& place, AudioEchoFilterDescription& filter)
+{
+    ReadFields(component, place, kEchoFields, filter);
+}
+
+void ReadAudioFilterComponent(const json& component, const Place& place, AudioDistortionFilterDescription& filter)
+{
+    ReadFields(component, place, kDistortionFields, filter);
+}
+
+void ReadAudioFilterComponent(const json& component, const Place& place, AudioChorusFilterDescription& filter)
+{
+    ReadFields(component, place, kChorusFields, filter);
+}
+
+void ReadAudioFilterComponent(const json& component, const Place& place, AudioReverbFilterDescription& filter)
+{
+    ReadFields(component, place, kReverbFields, filter);
+}
+
+void ReadAudioFilterComponent(const json& component, const Place& place, AudioReverbZoneDescription& zone)
+{
+    ReadFields(component, place, kReverbZoneFields, zone);
     // A zone's outer radius below its inner one would be raised silently when the zone wakes.
-    if (row.classID == kClassIDAudioReverbZone && filter.values[1] < filter.values[0])
+    if (zone.maxDistance < zone.minDistance)
         place.Fail("field 'maxDistance' must be at least 'minDistance'");
 }
 
-void WriteAudioFilterComponent(const AudioFilterDescription& filter, int64_t gameObjectPathID, ObjectDataBuilder& out)
+void WriteAudioFilterComponent(const AudioLowPassFilterDescription& filter, int64_t gameObjectPathID,
+                               ObjectDataBuilder& out)
 {
-    const FilterKind& row = FilterKinds()[size_t(filter.kind)];
     WriteBehaviourBase(filter.enabled, gameObjectPathID, out);
-    for (size_t i = 0; i < row.fields.size(); ++i)
-    {
-        const FilterField& field = row.fields[i];
-        if (field.kind == 'u')
-            out.UInt(field.stored, uint32_t(filter.values[i]));
-        else if (field.kind == 'i')
-            out.Int(field.stored, int32_t(filter.values[i]));
-        else
-            out.Float(field.stored, filter.values[i]);
-    }
-    if (row.classID == kClassIDAudioLowPassFilter)
-        WriteCurve("lowpassLevelCustomCurve", {{0.0f, 1.0f - filter.values[0] / 22000.0f}}, out);
+    out.Float("m_CutoffFrequency", filter.cutoffFrequency);
+    out.Float("m_LowpassResonanceQ", filter.resonanceQ);
+    WriteCurve("lowpassLevelCustomCurve", {{0.0f, 1.0f - filter.cutoffFrequency / 22000.0f}}, out);
+}
+
+void WriteAudioFilterComponent(const AudioHighPassFilterDescription& filter, int64_t gameObjectPathID,
+                               ObjectDataBuilder& out)
+{
+    WriteBehaviourBase(filter.enabled, gameObjectPathID, out);
+    out.Float("m_CutoffFrequency", filter.cutoffFrequency);
+    out.Float("m_HighpassResonanceQ", filter.resonanceQ);
+}
+
+void WriteAudioFilterComponent(const AudioEchoFilterDescription& filter, int64_t gameObjectPathID,
+                               ObjectDataBuilder& out)
+{
+    WriteBehaviourBase(filter.enabled, gameObjectPathID, out);
+    out.UInt("m_Delay", filter.delay);
+    out.Float("m_DecayRatio", filter.decayRatio);
+    out.Float("m_WetMix", filter.wetMix);
+    out.Float("m_DryMix", filter.dryMix);
+}
+
+void WriteAudioFilterComponent(const AudioDistortionFilterDescription& filter, int64_t gameObjectPathID,
+                               ObjectDataBuilder& out)
+{
+    WriteBehaviourBase(filter.enabled, gameObjectPathID, out);
+    out.Float("m_DistortionLevel", filter.distortionLevel);
+}
+
+void WriteAudioFilterComponent(const AudioChorusFilterDescription& filter, int64_t gameObjectPathID,
+                               ObjectDataBuilder& out)
+{
+    WriteBehaviourBase(filter.enabled, gameObjectPathID, out);
+    out.Float("m_DryMix", filter.dryMix);
+    out.Float("m_WetMix1", filter.wetMix1);
+    out.Float("m_WetMix2", filter.wetMix2);
+    out.Float("m_WetMix3", filter.wetMix3);
+    out.Float("m_Delay", filter.delay);
+    out.Float("m_Rate", filter.rate);
+    out.Float("m_Depth", filter.depth);
+}
+
+void WriteAudioFilterComponent(const AudioReverbFilterDescription& filter, int64_t gameObjectPathID,
+                               ObjectDataBuilder& out)
+{
+    WriteBehaviourBase(filter.enabled, gameObjectPathID, out);
+    out.Float("m_DryLevel", filter.dryLevel);
+    out.Float("m_Room", filter.room);
+    out.Float("m_RoomHF", filter.roomHF);
+    out.Float("m_RoomRolloff", filter.roomRolloff);
+    out.Float("m_DecayTime", filter.decayTime);
+    out.Float("m_DecayHFRatio", filter.decayHFRatio);
+    out.Float("m_ReflectionsLevel", filter.reflectionsLevel);
+    out.Float("m_ReverbLevel", filter.reverbLevel);
+    out.Float("m_ReverbDelay", filter.reverbDelay);
+    out.Float("m_Diffusion", filter.diffusion);
+    out.Float("m_Density", filter.density);
+    out.Float("m_HFReference", filter.hfReference);
+    out.Float("m_RoomLF", filter.roomLF);
+    out.Float("m_LFReference", filter.lfReference);
+    out.Float("m_ReflectionsDelay", filter.reflectionsDelay);
+    out.Int("m_ReverbPreset", filter.reverbPreset);
+}
+
+// Not a filter, but stored the same way: the Behaviour part, then its values.
+void WriteAudioFilterComponent(const AudioReverbZoneDescription& zone, int64_t gameObjectPathID, ObjectDataBuilder& out)
+{
+    WriteBehaviourBase(zone.enabled, gameObjectPathID, out);
+    out.Float("m_MinDistance", zone.minDistance);
+    out.Float("m_MaxDistance", zone.maxDistance);
+    out.Int("m_ReverbPreset", zone.reverbPreset);
+    out.Int("m_Room", zone.room);
+    out.Int("m_RoomHF", zone.roomHF);
+    out.Float("m_DecayTime", zone.decayTime);
+    out.Float("m_DecayHFRatio", zone.decayHFRatio);
+    out.Int("m_Reflections", zone.reflections);
+    out.Float("m_ReflectionsDelay", zone.reflectionsDelay);
+    out.Int("m_Reverb", zone.reverb);
+    out.Float("m_ReverbDelay", zone.reverbDelay);
+    out.Float("m_HFReference", zone.HFReference);
+    out.Float("m_RoomRolloffFactor", zone.roomRolloffFactor);
+    out.Float("m_Diffusion", zone.diffusion);
+    out.Float("m_Density", zone.density);
+    out.Float("m_LFReference", zone.LFReference);
+    out.Int("m_RoomLF", zone.roomLF);
 }

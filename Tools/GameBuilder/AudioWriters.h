@@ -56,14 +56,32 @@ void WriteAudioSourceComponent(const GameDescription& game, const AudioSourceDes
 bool ReadAudioListenerComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place);
 void WriteAudioListenerComponent(bool enabled, int64_t gameObjectPathID, ObjectDataBuilder& out);
 
-// The filter kinds: their component types and class IDs, in the order of the table.
-const std::vector<const char*>& AudioFilterTypes();
-int AudioFilterClassID(int kind);
-int16_t AudioFilterVersion(int kind);
-// The keys a filter's component accepts (its key table) and the ones its reader reads ("type",
-// "enabled", then its fields): the two lists are kept equal.
-const KeyTable& AudioFilterKeyTable(int kind);
-std::vector<std::string> AudioFilterFieldKeys(int kind);
+// The built-in filters and the reverb zone, one reader and one writer a kind.
 void ReadAudioFilterComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place,
-                              int kind, AudioFilterDescription& filter);
-void WriteAudioFilterComponent(const AudioFilterDescription& filter, int64_t gameObjectPathID, ObjectDataBuilder& out);
+                              AudioLowPassFilterDescription& filter);
+void ReadAudioFilterComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place,
+                              AudioHighPassFilterDescription& filter);
+void ReadAudioFilterComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place,
+                              AudioEchoFilterDescription& filter);
+void ReadAudioFilterComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place,
+                              AudioDistortionFilterDescription& filter);
+void ReadAudioFilterComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place,
+                              AudioChorusFilterDescription& filter);
+void ReadAudioFilterComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place,
+                              AudioReverbFilterDescription& filter);
+void ReadAudioFilterComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place,
+                              AudioReverbZoneDescription& zone);
+void WriteAudioFilterComponent(const AudioLowPassFilterDescription& filter, int64_t gameObjectPathID,
+                               ObjectDataBuilder& out);
+void WriteAudioFilterComponent(const AudioHighPassFilterDescription& filter, int64_t gameObjectPathID,
+                               ObjectDataBuilder& out);
+void WriteAudioFilterComponent(const AudioEchoFilterDescription& filter, int64_t gameObjectPathID,
+                               ObjectDataBuilder& out);
+void WriteAudioFilterComponent(const AudioDistortionFilterDescription& filter, int64_t gameObjectPathID,
+                               ObjectDataBuilder& out);
+void WriteAudioFilterComponent(const AudioChorusFilterDescription& filter, int64_t gameObjectPathID,
+                               ObjectDataBuilder& out);
+void WriteAudioFilterComponent(const AudioReverbFilterDescription& filter, int64_t gameObjectPathID,
+                               ObjectDataBuilder& out);
+void WriteAudioFilterComponent(const AudioReverbZoneDescription& zone, int64_t gameObjectPathID,
+                               ObjectDataBuilder& out);

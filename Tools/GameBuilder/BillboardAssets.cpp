@@ -11,6 +11,7 @@
 #include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/GameBuilder/KeyTables.h"
 #include "Tools/GameBuilder/MaterialAssets.h"
+#include "Tools/GameBuilder/RendererFields.h"
 #include "Tools/GameBuilder/RendererWriters.h"
 #include "Tools/GameBuilder/ResourceAssetKinds.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -129,7 +130,24 @@ int FindBillboardIndex(const GameDescription& game, const std::string& path)
             return int(i);
     return -1;
 }
+using BillboardRendererRecord = BillboardRendererDescription;
+constexpr FieldTable kBillboardRendererFields(
+    "BillboardRenderer component", "\"type\": \"BillboardRenderer\"",
+    {
+        OwnField<BillboardRendererRecord>("type", "string", "\"BillboardRenderer\""),
+        kRendererEnabled<BillboardRendererRecord>,
+        kRendererCastShadows<BillboardRendererRecord>,
+        kRendererReceiveShadows<BillboardRendererRecord>,
+        kRendererUseLightProbes<BillboardRendererRecord>,
+        kRendererReflectionProbes<BillboardRendererRecord>,
+        kRendererSortingLayer<BillboardRendererRecord>,
+        kRendererSortingOrder<BillboardRendererRecord>,
+        kRendererMaterials<BillboardRendererRecord>,
+        OwnField<BillboardRendererRecord>("billboard", "string", "the billboard's resource path"),
+    });
 } // namespace
+
+const KeyTable KeyTables::kBillboardRenderer = kBillboardRendererFields.Keys();
 
 void ReadBillboardAssets(const json& billboards, GameDescription& game)
 {
@@ -205,37 +223,39 @@ void WriteBillboardAssets(const GameDescription& game, SerializedFileWriter& fil
 void ReadBillboardRendererComponent(const json& component, const Place& place, const GameDescription& game,
                                     BillboardRendererDescription& renderer)
 {
-    CheckKeys(component, place, KeyTables::kBillboardRenderer);
-    // The renderer fields as a mesh renderer reads them, over the defaults of a new billboard
-    // renderer.
-    json base = {
-        {"castShadows", "off"}, {"receiveShadows", false}, {"useLightProbes", false}, {"reflectionProbes", "off"}};
-    for (auto it = component.begin(); it != component.end(); ++it)
-        if (it.key() != "billboard")
-            base[it.key()] = it.value();
-    ReadMeshRendererComponent(base, place, renderer.renderer);
-    ResolveRendererReferences(game, renderer.renderer, place);
-
-    const json* billboard = Find(component, "billboard");
-    if (billboard == nullptr || billboard->is_null())
-        return;
-    renderer.billboard = ReadString(component, "billboard", place, false);
-    if (FindBillboardIndex(game, renderer.billboard) < 0)
-    {
-        std::vector<std::string> paths;
-        for (const BillboardAssetDescription& known : game.billboards)
-            paths.push_back(known.path);
-        place.FailField("billboard", "names '" + renderer.billboard +
-                                         "', which is not the path of one of the game's billboards" +
-                                         DidYouMean(renderer.billboard, paths));
-    }
+    // A new billboard renderer casts and receives no shadows and uses no probes.
+    renderer.castShadows = 0;
+    renderer.receiveShadows = false;
+    renderer.useLightProbes = false;
+    renderer.reflectionProbeUsage = 0;
+    ReadFields(component, place, kBillboardRendererFields, renderer, [&](const std::string& key) {
+        if (key == "materials")
+        {
+            ReadMaterialNames(component, place, renderer.materials);
+            ResolveRendererReferences(game, renderer, place);
+            return;
+        }
+        const json* billboard = Find(component, "billboard");
+        if (billboard == nullptr || billboard->is_null())
+            return;
+        renderer.billboard = ReadString(component, "billboard", place, false);
+        if (FindBillboardIndex(game, renderer.billboard) < 0)
+        {
+            std::vector<std::string> paths;
+            for (const BillboardAssetDescription& known : game.billboards)
+                paths.push_back(known.path);
+            place.FailField("billboard", "names '" + renderer.billboard +
+                                             "', which is not the path of one of the game's billboards" +
+                                             DidYouMean(renderer.billboard, paths));
+        }
+    });
 }
 
 void WriteBillboardRendererComponent(const GameDescription& game, const BillboardRendererDescription& renderer,
                                      const std::vector<int32_t>& materialFileIndices, int32_t resourcesFileIndex,
                                      int64_t gameObjectPathID, ObjectDataBuilder& out)
 {
-    WriteRendererBaseFields(renderer.renderer, materialFileIndices, gameObjectPathID, out);
+    WriteRendererBaseFields(renderer, materialFileIndices, gameObjectPathID, out);
     const int index = renderer.billboard.empty() ? -1 : FindBillboardIndex(game, renderer.billboard);
     if (index < 0)
         out.PPtr("BillboardAsset", "m_Billboard", 0, 0);

@@ -24,8 +24,8 @@ struct BillboardAssetDescription
     MaterialReference materialTarget; // resolved against the game's materials
 };
 
-struct BillboardRendererDescription
+// The renderer base (RendererDescription) and the billboard drawn.
+struct BillboardRendererDescription : RendererDescription
 {
-    MeshRendererDescription renderer;
     std::string billboard; // a billboard's resource path, or empty
 };

@@ -2,6 +2,7 @@
 
 #include <limits>
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
+#include "Tools/GameBuilder/FieldTable.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/SceneLayout.h"
@@ -55,60 +56,85 @@ std::vector<std::string> ReadNames(const json& value, const Place& place, const 
     }
     return names;
 }
+
+using ClothRecord = ClothDescription;
+constexpr double kLargestFloat = std::numeric_limits<float>::max();
+constexpr FieldTable kClothFields(
+    "Cloth component", "\"type\": \"Cloth\"",
+    {
+        OwnField<ClothRecord>("type", "string", "\"Cloth\""),
+        MemberField("enabled", "boolean", "starts enabled", &ClothRecord::enabled),
+        MemberField("stretchingStiffness", "number", "resistance to stretching", &ClothRecord::stretchingStiffness,
+                    1e-6, 1),
+        MemberField("bendingStiffness", "number", "resistance to bending", &ClothRecord::bendingStiffness, 0, 1),
+        MemberField("useTethers", "boolean", "keep vertices near fixed ones", &ClothRecord::useTethers),
+        MemberField("useGravity", "boolean", "gravity applies", &ClothRecord::useGravity),
+        MemberField("damping", "number", "damping", &ClothRecord::damping, 0, 1),
+        MemberField("externalAcceleration", "[x, y, z]", "constant acceleration", &ClothRecord::externalAcceleration),
+        MemberField("randomAcceleration", "[x, y, z]", "random acceleration", &ClothRecord::randomAcceleration),
+        MemberField("worldVelocityScale", "number", "share of the object's speed felt",
+                    &ClothRecord::worldVelocityScale, -kLargestFloat, kLargestFloat),
+        MemberField("worldAccelerationScale", "number", "share of the object's acceleration felt",
+                    &ClothRecord::worldAccelerationScale, -kLargestFloat, kLargestFloat),
+        MemberField("friction", "number", "friction against colliders", &ClothRecord::friction, 0, 1),
+        MemberField("collisionMassScale", "number", "mass increase of colliding particles",
+                    &ClothRecord::collisionMassScale, 0, kLargestFloat),
+        MemberField("useContinuousCollision", "boolean", "continuous collision", &ClothRecord::useContinuousCollision),
+        MemberField("useVirtualParticles", "boolean", "virtual particles", &ClothRecord::useVirtualParticles),
+        MemberField("solverFrequency", "integer", "solver steps per second", &ClothRecord::solverFrequency, 1,
+                    std::numeric_limits<uint32_t>::max()),
+        MemberField("sleepThreshold", "number", "speed below which it sleeps", &ClothRecord::sleepThreshold, 0,
+                    kLargestFloat),
+        OwnField<ClothRecord>("coefficients", "array", "per-vertex constraints"),
+        OwnField<ClothRecord>("capsuleColliders", "array of strings", "capsule colliders it hits"),
+        OwnField<ClothRecord>("sphereColliders", "array of [name] or [name, name]",
+                              "objects of sphere colliders it hits (a pair: the capsule between them)"),
+    });
 } // namespace
+
+const KeyTable KeyTables::kCloth = kClothFields.Keys();
 
 void ReadClothComponent(const json& component, const Place& place, ClothDescription& cloth)
 {
-    CheckKeys(component, place, KeyTables::kCloth);
     cloth.place = place;
-    cloth.enabled = ReadBool(component, "enabled", place, true);
-    cloth.stretchingStiffness = ReadFloat(component, "stretchingStiffness", place, 1, 1e-6, 1);
-    cloth.bendingStiffness = ReadFloat(component, "bendingStiffness", place, 0, 0, 1);
-    cloth.useTethers = ReadBool(component, "useTethers", place, true);
-    cloth.useGravity = ReadBool(component, "useGravity", place, true);
-    cloth.damping = ReadFloat(component, "damping", place, 0, 0, 1);
-    if (const json* given = Find(component, "externalAcceleration"))
-        ReadNumbers(*given, "externalAcceleration", place, cloth.externalAcceleration, 3);
-    if (const json* given = Find(component, "randomAcceleration"))
-        ReadNumbers(*given, "randomAcceleration", place, cloth.randomAcceleration, 3);
-    const double largest = std::numeric_limits<float>::max();
-    cloth.worldVelocityScale = ReadFloat(component, "worldVelocityScale", place, 0.5f, -largest, largest);
-    cloth.worldAccelerationScale = ReadFloat(component, "worldAccelerationScale", place, 1, -largest, largest);
-    cloth.friction = ReadFloat(component, "friction", place, 0.5f, 0, 1);
-    cloth.collisionMassScale = ReadFloat(component, "collisionMassScale", place, 0, 0, largest);
-    cloth.useContinuousCollision = ReadBool(component, "useContinuousCollision", place, true);
-    cloth.useVirtualParticles = ReadBool(component, "useVirtualParticles", place, true);
-    cloth.solverFrequency =
-        uint32_t(ReadInteger(component, "solverFrequency", place, 120, 1, std::numeric_limits<uint32_t>::max()));
-    cloth.sleepThreshold = ReadFloat(component, "sleepThreshold", place, 0.1f, 0, largest);
-    if (const json* coefficients = Find(component, "coefficients"))
-    {
-        if (!coefficients->is_array())
-            place.FailField("coefficients", "must be an array of {\"maxDistance\", \"collisionSphereDistance\"}");
-        for (size_t i = 0; i < coefficients->size(); ++i)
+    ReadFields(component, place, kClothFields, cloth, [&](const std::string& key) {
+        if (key == "coefficients")
         {
-            const json& record = (*coefficients)[i];
-            const Place recordPlace = place.Inside("coefficients[" + std::to_string(i) + "]");
-            if (!record.is_object())
+            const json* coefficients = Find(component, "coefficients");
+            if (coefficients == nullptr)
+                return;
+            if (!coefficients->is_array())
                 place.FailField("coefficients", "must be an array of {\"maxDistance\", \"collisionSphereDistance\"}");
-            CheckKeys(record, recordPlace, KeyTables::kClothCoefficient);
-            cloth.coefficients.push_back(
-                {ReadFloat(record, "maxDistance", recordPlace, kUnconstrained, -largest, largest),
-                 ReadFloat(record, "collisionSphereDistance", recordPlace, kUnconstrained, -largest, largest)});
+            for (size_t i = 0; i < coefficients->size(); ++i)
+            {
+                const json& record = (*coefficients)[i];
+                const Place recordPlace = place.Inside("coefficients[" + std::to_string(i) + "]");
+                if (!record.is_object())
+                    place.FailField("coefficients",
+                                    "must be an array of {\"maxDistance\", \"collisionSphereDistance\"}");
+                CheckKeys(record, recordPlace, KeyTables::kClothCoefficient);
+                cloth.coefficients.push_back(
+                    {ReadFloat(record, "maxDistance", recordPlace, kUnconstrained, -kLargestFloat, kLargestFloat),
+                     ReadFloat(record, "collisionSphereDistance", recordPlace, kUnconstrained, -kLargestFloat,
+                               kLargestFloat)});
+            }
         }
-    }
-    if (const json* capsules = Find(component, "capsuleColliders"))
-        cloth.capsuleColliders = ReadNames(*capsules, place, "capsuleColliders", 0, SIZE_MAX);
-    if (const json* spheres = Find(component, "sphereColliders"))
-    {
-        if (!spheres->is_array())
-            place.FailField("sphereColliders", "must hold arrays of one or two object names");
-        for (const json& pair : *spheres)
+        else if (key == "capsuleColliders")
         {
-            const std::vector<std::string> names = ReadNames(pair, place, "sphereColliders", 1, 2);
-            cloth.sphereColliders.emplace_back(names[0], names.size() > 1 ? names[1] : std::string());
+            if (const json* capsules = Find(component, "capsuleColliders"))
+                cloth.capsuleColliders = ReadNames(*capsules, place, "capsuleColliders", 0, SIZE_MAX);
         }
-    }
+        else if (const json* spheres = Find(component, "sphereColliders"))
+        {
+            if (!spheres->is_array())
+                place.FailField("sphereColliders", "must hold arrays of one or two object names");
+            for (const json& pair : *spheres)
+            {
+                const std::vector<std::string> names = ReadNames(pair, place, "sphereColliders", 1, 2);
+                cloth.sphereColliders.emplace_back(names[0], names.size() > 1 ? names[1] : std::string());
+            }
+        }
+    });
 }
 
 void CheckClothReferences(const GameDescription& game, const SceneDescription& scene)

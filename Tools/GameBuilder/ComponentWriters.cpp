@@ -1,7 +1,5 @@
 #include "Tools/GameBuilder/ComponentWriters.h"
 
-#include <algorithm>
-
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Tools/GameBuilder/BuiltinResourceTables.h"
@@ -41,25 +39,22 @@ namespace
 {
 size_t One(bool present) { return present ? 1 : 0; }
 
-// The row of one built-in audio filter kind (or the reverb zone, stored alike).
-template<int Kind> ComponentWriter AudioFilterRow()
+// The row of one built-in audio filter kind (or the reverb zone, stored alike): at most one an
+// object, in the object's member at Filter.
+template<class Record, bool GameObjectDescription::*Present, Record GameObjectDescription::*Filter>
+ComponentWriter AudioFilterRow(const char* type, int classID, int16_t version)
 {
-    return {AudioFilterTypes()[Kind],
-            AudioFilterClassID(Kind),
-            AudioFilterVersion(Kind),
+    return {type,
+            classID,
+            version,
             true,
-            [](const GameObjectDescription& o) {
-                return size_t(std::count_if(o.audioFilters.begin(), o.audioFilters.end(),
-                                            [](const AudioFilterDescription& f) { return f.kind == Kind; }));
-            },
+            [](const GameObjectDescription& o) { return One(o.*Present); },
             [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
-                ReadAudioFilterComponent(component, place, Kind, object.audioFilters.emplace_back());
+                object.*Present = true;
+                ReadAudioFilterComponent(component, place, object.*Filter);
             },
-            [](const ComponentWriteContext& context, size_t element, ObjectDataBuilder& out) {
-                size_t seen = 0;
-                for (const AudioFilterDescription& filter : context.Object().audioFilters)
-                    if (filter.kind == Kind && seen++ == element)
-                        WriteAudioFilterComponent(filter, context.gameObject, out);
+            [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+                WriteAudioFilterComponent(context.Object().*Filter, context.gameObject, out);
             }};
 }
 
@@ -256,7 +251,7 @@ const std::vector<ComponentWriter> kComponentWriters = {
      [](const ComponentWriteContext& context, size_t element, ObjectDataBuilder& out) {
          const SpriteRendererDescription& renderer = context.Object().spriteRenderers[element];
          WriteSpriteRenderer(context.game, renderer, context.gameObject, context.resourcesFileIndex,
-                             MaterialFileIndices(context, renderer.renderer.materialTargets), out);
+                             MaterialFileIndices(context, renderer.materialTargets), out);
      }},
     {"SkinnedMeshRenderer", kClassIDSkinnedMeshRenderer, 2, false,
      [](const GameObjectDescription& o) { return o.skinnedMeshRenderers.size(); },
@@ -266,8 +261,8 @@ const std::vector<ComponentWriter> kComponentWriters = {
      [](const ComponentWriteContext& context, size_t element, ObjectDataBuilder& out) {
          const SkinnedMeshRendererDescription& renderer = context.Object().skinnedMeshRenderers[element];
          WriteSkinnedMeshRenderer(context.game, renderer, context.gameObject, context.layout.gameObjects,
-                                  context.resourcesFileIndex,
-                                  MaterialFileIndices(context, renderer.renderer.materialTargets), out);
+                                  context.resourcesFileIndex, MaterialFileIndices(context, renderer.materialTargets),
+                                  out);
      }},
     {"ReflectionProbe", kClassIDReflectionProbe, 2, false,
      [](const GameObjectDescription& o) { return o.reflectionProbes.size(); },
@@ -285,8 +280,7 @@ const std::vector<ComponentWriter> kComponentWriters = {
      },
      [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
          const LineRendererDescription& line = context.Object().lineRenderer;
-         WriteLineRendererComponent(line, MaterialFileIndices(context, line.renderer.materialTargets),
-                                    context.gameObject, out);
+         WriteLineRendererComponent(line, MaterialFileIndices(context, line.materialTargets), context.gameObject, out);
      }},
     {"TrailRenderer", kClassIDTrailRenderer, 1, true,
      [](const GameObjectDescription& o) { return One(o.hasTrailRenderer); },
@@ -296,8 +290,8 @@ const std::vector<ComponentWriter> kComponentWriters = {
      },
      [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
          const TrailRendererDescription& trail = context.Object().trailRenderer;
-         WriteTrailRendererComponent(trail, MaterialFileIndices(context, trail.renderer.materialTargets),
-                                     context.gameObject, out);
+         WriteTrailRendererComponent(trail, MaterialFileIndices(context, trail.materialTargets), context.gameObject,
+                                     out);
      }},
     {"LODGroup", kClassIDLODGroup, 1, true, [](const GameObjectDescription& o) { return One(o.hasLODGroup); },
      [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
@@ -314,7 +308,7 @@ const std::vector<ComponentWriter> kComponentWriters = {
      [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
          const BillboardRendererDescription& billboard = context.Object().billboardRenderer;
          WriteBillboardRendererComponent(context.game, billboard,
-                                         MaterialFileIndices(context, billboard.renderer.materialTargets),
+                                         MaterialFileIndices(context, billboard.materialTargets),
                                          context.resourcesFileIndex, context.gameObject, out);
      }},
     {"Rigidbody", kClassIDRigidbody, 2, true, [](const GameObjectDescription& o) { return One(o.hasRigidbody); },
@@ -369,12 +363,19 @@ const std::vector<ComponentWriter> kComponentWriters = {
      [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
          WriteAudioListenerComponent(context.Object().audioListenerEnabled, context.gameObject, out);
      }},
-    AudioFilterRow<0>(),
-    AudioFilterRow<1>(),
-    AudioFilterRow<2>(),
-    AudioFilterRow<3>(),
-    AudioFilterRow<4>(),
-    AudioFilterRow<5>(),
+    AudioFilterRow<AudioLowPassFilterDescription, &GameObjectDescription::hasAudioLowPassFilter,
+                   &GameObjectDescription::audioLowPassFilter>("AudioLowPassFilter", kClassIDAudioLowPassFilter, 3),
+    AudioFilterRow<AudioHighPassFilterDescription, &GameObjectDescription::hasAudioHighPassFilter,
+                   &GameObjectDescription::audioHighPassFilter>("AudioHighPassFilter", kClassIDAudioHighPassFilter, 1),
+    AudioFilterRow<AudioEchoFilterDescription, &GameObjectDescription::hasAudioEchoFilter,
+                   &GameObjectDescription::audioEchoFilter>("AudioEchoFilter", kClassIDAudioEchoFilter, 1),
+    AudioFilterRow<AudioDistortionFilterDescription, &GameObjectDescription::hasAudioDistortionFilter,
+                   &GameObjectDescription::audioDistortionFilter>("AudioDistortionFilter",
+                                                                  kClassIDAudioDistortionFilter, 1),
+    AudioFilterRow<AudioChorusFilterDescription, &GameObjectDescription::hasAudioChorusFilter,
+                   &GameObjectDescription::audioChorusFilter>("AudioChorusFilter", kClassIDAudioChorusFilter, 1),
+    AudioFilterRow<AudioReverbFilterDescription, &GameObjectDescription::hasAudioReverbFilter,
+                   &GameObjectDescription::audioReverbFilter>("AudioReverbFilter", kClassIDAudioReverbFilter, 1),
     {"TextMesh", kClassIDTextMesh, 3, true, [](const GameObjectDescription& o) { return One(o.hasTextMesh); },
      [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
          object.hasTextMesh = true;
@@ -408,7 +409,8 @@ const std::vector<ComponentWriter> kComponentWriters = {
          WriteCharacterControllerComponent(context.game, context.Object().characterController,
                                            context.resourcesFileIndex, context.gameObject, out);
      }},
-    AudioFilterRow<6>(), // AudioReverbZone
+    AudioFilterRow<AudioReverbZoneDescription, &GameObjectDescription::hasAudioReverbZone,
+                   &GameObjectDescription::audioReverbZone>("AudioReverbZone", kClassIDAudioReverbZone, 1),
     {"GUILayer", kClassIDGUILayer, 1, true, [](const GameObjectDescription& o) { return One(o.hasGUILayer); },
      [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
          object.hasGUILayer = true;

@@ -221,7 +221,20 @@ struct GameObjectDescription
     AudioSourceDescription audioSource;
     bool hasAudioListener = false;
     bool audioListenerEnabled = true;
-    std::vector<AudioFilterDescription> audioFilters; // at most one of each kind
+    bool hasAudioLowPassFilter = false;
+    AudioLowPassFilterDescription audioLowPassFilter;
+    bool hasAudioHighPassFilter = false;
+    AudioHighPassFilterDescription audioHighPassFilter;
+    bool hasAudioEchoFilter = false;
+    AudioEchoFilterDescription audioEchoFilter;
+    bool hasAudioDistortionFilter = false;
+    AudioDistortionFilterDescription audioDistortionFilter;
+    bool hasAudioChorusFilter = false;
+    AudioChorusFilterDescription audioChorusFilter;
+    bool hasAudioReverbFilter = false;
+    AudioReverbFilterDescription audioReverbFilter;
+    bool hasAudioReverbZone = false;
+    AudioReverbZoneDescription audioReverbZone;
     bool hasAnimation = false;
     AnimationComponentDescription animation;
     std::vector<JointDescription> joints; // every kind, in the order read

@@ -22,6 +22,7 @@
 #include "Tools/GameBuilder/BuiltinResourceTables.h"
 #include "Tools/GameBuilder/ComponentWriters.h"
 #include "Tools/GameBuilder/DescriptionReading.h"
+#include "Tools/GameBuilder/FieldTable.h"
 #include "Tools/GameBuilder/ResourceAssetKinds.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/GameBuilder/ScriptValueReader.h"
@@ -100,102 +101,154 @@ void ReadSettings(const json& settings, const Place& place, GameSettings& out)
     ReadPreloadedPlugins(settings, place, out);
 }
 
+using ScriptRecord = ScriptComponentDescription;
+constexpr FieldTable kScriptComponentFields(
+    "Script component", "\"type\": \"Script\"",
+    {
+        OwnField<ScriptRecord>("type", "string", "\"Script\""),
+        OwnField<ScriptRecord>("class", "string", "the script's class, namespace included"),
+        MemberField("enabled", "boolean", "starts enabled", &ScriptRecord::enabled),
+        OwnField<ScriptRecord>("fields", "object", "values of the script's serialized fields"),
+    });
+
+// The transform's values are the game object's own.
+using TransformRecord = GameObjectDescription;
+constexpr FieldTable kTransformFields(
+    "Transform component", "\"type\": \"Transform\"",
+    {
+        OwnField<TransformRecord>("type", "string", "\"Transform\""),
+        MemberField("position", "[x, y, z]", "local position", &TransformRecord::position),
+        OwnField<TransformRecord>("rotation", "[x, y, z, w]", "local rotation as a quaternion"),
+        OwnField<TransformRecord>("eulerAngles", "[x, y, z]", "local rotation in degrees"),
+        MemberField("scale", "[x, y, z]", "local scale", &TransformRecord::scale),
+    });
+
+// "near" may lie behind the camera when it is orthographic; "far" lies beyond "near".
+using CameraRecord = CameraDescription;
+constexpr FieldTable kCameraFields(
+    "Camera component", "\"type\": \"Camera\"",
+    {
+        OwnField<CameraRecord>("type", "string", "\"Camera\""),
+        MemberField("enabled", "boolean", "starts enabled", &CameraRecord::enabled),
+        OwnField<CameraRecord>("clearFlags", "one of \"skybox\", \"solidColor\", \"depthOnly\", \"nothing\"",
+                               "what is cleared before drawing"),
+        MemberField("backgroundColor", "[r, g, b, a]", "clear colour", &CameraRecord::backgroundColor),
+        OwnField<CameraRecord>("viewport", "[x, y, w, h]", "viewport rectangle (0-1)"),
+        OwnField<CameraRecord>("near", "number", "near clip plane"),
+        OwnField<CameraRecord>("far", "number", "far clip plane"),
+        MemberField("fieldOfView", "number", "vertical field of view in degrees", &CameraRecord::fieldOfView, 0.00001,
+                    179),
+        MemberField("orthographic", "boolean", "orthographic projection", &CameraRecord::orthographic),
+        MemberField("orthographicSize", "number", "half height of an orthographic view",
+                    &CameraRecord::orthographicSize, 0.00001, 1.0e6),
+        MemberField("depth", "number", "drawing order among cameras", &CameraRecord::depth, -1.0e6, 1.0e6),
+        MemberField("cullingMask", "integer", "layers drawn (bit mask)", &CameraRecord::cullingMask, 0, 0xFFFFFFFFll),
+        MemberField("renderingPath", "integer", "rendering path (-1: the settings')", &CameraRecord::renderingPath, -1,
+                    3),
+        MemberField("targetDisplay", "integer", "display drawn to", &CameraRecord::targetDisplay, 0, 7),
+        MemberField("hdr", "boolean", "draw in high dynamic range", &CameraRecord::hdr),
+        MemberField("occlusionCulling", "boolean", "use occlusion culling", &CameraRecord::occlusionCulling),
+        MemberField("stereoConvergence", "number", "stereo convergence distance", &CameraRecord::stereoConvergence, 0,
+                    1.0e6),
+        MemberField("stereoSeparation", "number", "stereo eye separation", &CameraRecord::stereoSeparation, 0, 1.0e6),
+    });
+
 void ReadScriptComponent(const json& component, const Place& place, ScriptComponentDescription& script)
 {
-    CheckKeys(component, place, KeyTables::kScriptComponent);
-    const std::string fullName = ReadString(component, "class", place, true);
-    const size_t dot = fullName.rfind('.');
-    script.className = dot == std::string::npos ? fullName : fullName.substr(dot + 1);
-    script.nameSpace = dot == std::string::npos ? std::string() : fullName.substr(0, dot);
-    if (script.className.empty() || (dot != std::string::npos && script.nameSpace.empty()))
-        place.FailField("class", "must name a C# class (\"Class\" or \"Namespace.Class\")");
-    script.enabled = ReadBool(component, "enabled", place, true);
-    if (const json* fields = Find(component, "fields"))
-    {
-        if (!fields->is_object())
-            place.FailField("fields", "must be an object of field names and values");
-        for (auto it = fields->begin(); it != fields->end(); ++it)
+    ReadFields(component, place, kScriptComponentFields, script, [&](const std::string& key) {
+        if (key == "class")
         {
-            script.fields.push_back(ReadScriptFieldValue(it.key(), it.value(), place));
+            const std::string fullName = ReadString(component, "class", place, true);
+            const size_t dot = fullName.rfind('.');
+            script.className = dot == std::string::npos ? fullName : fullName.substr(dot + 1);
+            script.nameSpace = dot == std::string::npos ? std::string() : fullName.substr(0, dot);
+            if (script.className.empty() || (dot != std::string::npos && script.nameSpace.empty()))
+                place.FailField("class", "must name a C# class (\"Class\" or \"Namespace.Class\")");
         }
-    }
+        else if (const json* fields = Find(component, "fields"))
+        {
+            if (!fields->is_object())
+                place.FailField("fields", "must be an object of field names and values");
+            for (auto it = fields->begin(); it != fields->end(); ++it)
+                script.fields.push_back(ReadScriptFieldValue(it.key(), it.value(), place));
+        }
+    });
 }
 
 void ReadTransform(const json& component, const Place& place, GameObjectDescription& object)
 {
-    CheckKeys(component, place, KeyTables::kTransform);
-    if (const json* value = Find(component, "position"))
-        ReadNumbers(*value, "position", place, object.position, 3);
     const json* rotation = Find(component, "rotation");
     const json* euler = Find(component, "eulerAngles");
-    if (rotation != nullptr && euler != nullptr)
-        place.FailField("eulerAngles", "gives the rotation a second time: use \"rotation\" or \"eulerAngles\"");
-    if (rotation != nullptr)
-    {
-        if (!rotation->is_array() || rotation->size() != 4)
-            place.FailField("rotation",
-                            "must be a quaternion [x, y, z, w] (or use \"eulerAngles\": [x, y, z] in degrees)");
-        ReadNumbers(*rotation, "rotation", place, object.rotation, 4);
-        const float* q = object.rotation;
-        if (std::fabs(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3] - 1.0f) > 0.001f)
-            place.FailField("rotation", "must be a unit quaternion [x, y, z, w]");
-    }
-    if (euler != nullptr)
-    {
-        // Degrees about x, y and z, applied z first, then x, then y, as the engine turns objects.
-        float degrees[3];
-        ReadNumbers(*euler, "eulerAngles", place, degrees, 3);
-        const float toRadians = 3.14159265358979323846f / 180.0f;
-        Quaternionf q =
-            EulerToQuaternion(Vector3f(degrees[0] * toRadians, degrees[1] * toRadians, degrees[2] * toRadians));
-        q = Normalize(q);
-        object.rotation[0] = q.x;
-        object.rotation[1] = q.y;
-        object.rotation[2] = q.z;
-        object.rotation[3] = q.w;
-    }
-    if (const json* value = Find(component, "scale"))
-        ReadNumbers(*value, "scale", place, object.scale, 3);
+    ReadFields(component, place, kTransformFields, object, [&](const std::string& key) {
+        if (key == "rotation")
+        {
+            if (rotation != nullptr && euler != nullptr)
+                place.FailField("eulerAngles", "gives the rotation a second time: use \"rotation\" or \"eulerAngles\"");
+            if (rotation == nullptr)
+                return;
+            if (!rotation->is_array() || rotation->size() != 4)
+                place.FailField("rotation",
+                                "must be a quaternion [x, y, z, w] (or use \"eulerAngles\": [x, y, z] in degrees)");
+            ReadNumbers(*rotation, "rotation", place, object.rotation, 4);
+            const float* q = object.rotation;
+            if (std::fabs(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3] - 1.0f) > 0.001f)
+                place.FailField("rotation", "must be a unit quaternion [x, y, z, w]");
+        }
+        else if (euler != nullptr)
+        {
+            // Degrees about x, y and z, applied z first, then x, then y, as the engine turns objects.
+            float degrees[3];
+            ReadNumbers(*euler, "eulerAngles", place, degrees, 3);
+            const float toRadians = 3.14159265358979323846f / 180.0f;
+            Quaternionf q =
+                EulerToQuaternion(Vector3f(degrees[0] * toRadians, degrees[1] * toRadians, degrees[2] * toRadians));
+            q = Normalize(q);
+            object.rotation[0] = q.x;
+            object.rotation[1] = q.y;
+            object.rotation[2] = q.z;
+            object.rotation[3] = q.w;
+        }
+    });
 }
 
 void ReadCamera(const json& component, const Place& place, CameraDescription& camera)
 {
-    CheckKeys(component, place, KeyTables::kCamera);
-    camera.enabled = ReadBool(component, "enabled", place, camera.enabled);
-    if (const json* flags = Find(component, "clearFlags"))
-    {
-        static const char* const kNames[] = {"skybox", "solidColor", "depthOnly", "nothing"};
-        const std::vector<std::string> names(std::begin(kNames), std::end(kNames));
-        const std::string name = flags->is_string() ? flags->get<std::string>() : std::string();
-        const auto found = std::find(names.begin(), names.end(), name);
-        if (found == names.end())
-            place.FailField("clearFlags", "must be \"skybox\", \"solidColor\", \"depthOnly\" or \"nothing\"" +
-                                              DidYouMean(name, names));
-        camera.clearFlags = uint32_t(found - names.begin()) + 1;
-    }
-    if (const json* value = Find(component, "backgroundColor"))
-        ReadNumbers(*value, "backgroundColor", place, camera.backgroundColor, 4);
-    if (const json* value = Find(component, "viewport"))
-    {
-        ReadNumbers(*value, "viewport", place, camera.viewport, 4);
-        if (camera.viewport[2] <= 0 || camera.viewport[3] <= 0)
-            place.FailField("viewport", "must have a positive width and height ([x, y, width, height] in 0..1)");
-    }
-    camera.orthographic = ReadBool(component, "orthographic", place, camera.orthographic);
-    camera.nearClip = ReadFloat(component, "near", place, camera.nearClip, camera.orthographic ? -1.0e6 : 0.01, 1.0e6);
-    camera.farClip = ReadFloat(component, "far", place, camera.farClip, -1.0e6, 1.0e6);
-    if (camera.farClip < camera.nearClip + 0.01f)
-        place.FailField("far", "must be at least 0.01 beyond 'near'");
-    camera.fieldOfView = ReadFloat(component, "fieldOfView", place, camera.fieldOfView, 0.00001, 179);
-    camera.orthographicSize = ReadFloat(component, "orthographicSize", place, camera.orthographicSize, 0.00001, 1.0e6);
-    camera.depth = ReadFloat(component, "depth", place, camera.depth, -1.0e6, 1.0e6);
-    camera.cullingMask = uint32_t(ReadInteger(component, "cullingMask", place, camera.cullingMask, 0, 0xFFFFFFFFll));
-    camera.renderingPath = int32_t(ReadInteger(component, "renderingPath", place, camera.renderingPath, -1, 3));
-    camera.targetDisplay = uint32_t(ReadInteger(component, "targetDisplay", place, camera.targetDisplay, 0, 7));
-    camera.hdr = ReadBool(component, "hdr", place, camera.hdr);
-    camera.occlusionCulling = ReadBool(component, "occlusionCulling", place, camera.occlusionCulling);
-    camera.stereoConvergence = ReadFloat(component, "stereoConvergence", place, camera.stereoConvergence, 0, 1.0e6);
-    camera.stereoSeparation = ReadFloat(component, "stereoSeparation", place, camera.stereoSeparation, 0, 1.0e6);
+    ReadFields(component, place, kCameraFields, camera, [&](const std::string& key) {
+        if (key == "clearFlags")
+        {
+            const json* flags = Find(component, "clearFlags");
+            if (flags == nullptr)
+                return;
+            static const char* const kNames[] = {"skybox", "solidColor", "depthOnly", "nothing"};
+            const std::vector<std::string> names(std::begin(kNames), std::end(kNames));
+            const std::string name = flags->is_string() ? flags->get<std::string>() : std::string();
+            const auto found = std::find(names.begin(), names.end(), name);
+            if (found == names.end())
+                place.FailField("clearFlags", "must be \"skybox\", \"solidColor\", \"depthOnly\" or \"nothing\"" +
+                                                  DidYouMean(name, names));
+            camera.clearFlags = uint32_t(found - names.begin()) + 1;
+        }
+        else if (key == "viewport")
+        {
+            const json* value = Find(component, "viewport");
+            if (value == nullptr)
+                return;
+            ReadNumbers(*value, "viewport", place, camera.viewport, 4);
+            if (camera.viewport[2] <= 0 || camera.viewport[3] <= 0)
+                place.FailField("viewport", "must have a positive width and height ([x, y, width, height] in 0..1)");
+        }
+        else if (key == "near")
+        {
+            const bool orthographic = ReadBool(component, "orthographic", place, camera.orthographic);
+            camera.nearClip = ReadFloat(component, "near", place, camera.nearClip, orthographic ? -1.0e6 : 0.01, 1.0e6);
+        }
+        else
+        {
+            camera.farClip = ReadFloat(component, "far", place, camera.farClip, -1.0e6, 1.0e6);
+            if (camera.farClip < camera.nearClip + 0.01f)
+                place.FailField("far", "must be at least 0.01 beyond 'near'");
+        }
+    });
 }
 
 void ReadGameObject(const json& given, const GameDescription& game, const SceneDescription& scene,
@@ -786,6 +839,10 @@ bool ReadTextAssetFiles(const std::string& descriptionPath, GameDescription& gam
     return true;
 }
 } // namespace
+
+const KeyTable KeyTables::kScriptComponent = kScriptComponentFields.Keys();
+const KeyTable KeyTables::kTransform = kTransformFields.Keys();
+const KeyTable KeyTables::kCamera = kCameraFields.Keys();
 
 bool ReadGameDescription(const std::string& text, const std::string& fileLabel, GameDescription& game,
                          std::string& error)

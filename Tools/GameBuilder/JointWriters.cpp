@@ -1,6 +1,8 @@
 #include "Tools/GameBuilder/JointWriters.h"
 
+#include <iterator>
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
+#include "Tools/GameBuilder/FieldTable.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/SceneLayout.h"
@@ -12,12 +14,6 @@ namespace
 {
 constexpr uint32_t kJointOwnerLinkFlags = kMetaOwnerLink | kMetaDependencyPPtr | kMetaInnerField;
 constexpr double kLargest = 3.4028234663852886e38;
-
-void ReadVector(const json& component, const char* key, const Place& place, float* out, size_t count = 3)
-{
-    if (const json* given = Find(component, key))
-        ReadNumbers(*given, key, place, out, count);
-}
 
 // A record of named numbers, each within [minimum, maximum]; unnamed ones keep their values.
 void ReadRecord(const json& component, const char* key, const Place& place, const KeyTable& names, float* out,
@@ -37,11 +33,6 @@ void ReadRecord(const json& component, const char* key, const Place& place, cons
     }
 }
 
-int32_t ReadMotion(const json& component, const char* key, const Place& place)
-{
-    return ReadNamedChoice(component, key, place, 2, {{"locked", 0}, {"limited", 1}, {"free", 2}});
-}
-
 void ReadDrive(const json& component, const char* key, const Place& place, int32_t& mode, float* values)
 {
     const json* given = Find(component, key);
@@ -56,6 +47,262 @@ void ReadDrive(const json& component, const char* key, const Place& place, int32
     values[2] = ReadFloat(*given, "maximumForce", inside, values[2], 0, kLargest);
 }
 
+using JointRecord = JointDescription;
+
+// The rows the joints share. Every joint holds its body to another (or the world) and breaks;
+// every joint but the fixed one has an anchor and a connected anchor.
+constexpr Field<JointRecord> kJointConnectedBody = MemberField(
+    "connectedBody", "string", "object of the Rigidbody it holds to (none: the world)", &JointRecord::connectedBody);
+constexpr Field<JointRecord> kJointBreakForce =
+    MemberField("breakForce", "number", "force that breaks the joint", &JointRecord::breakForce, 0, INFINITY);
+constexpr Field<JointRecord> kJointBreakTorque =
+    MemberField("breakTorque", "number", "torque that breaks the joint", &JointRecord::breakTorque, 0, INFINITY);
+constexpr Field<JointRecord> kJointEnableCollision = MemberField(
+    "enableCollision", "boolean", "the joined bodies collide with each other", &JointRecord::enableCollision);
+constexpr Field<JointRecord> kJointEnablePreprocessing =
+    MemberField("enablePreprocessing", "boolean", "solver preprocessing", &JointRecord::enablePreprocessing);
+constexpr Field<JointRecord> kJointTurningAnchor =
+    MemberField("anchor", "[x, y, z]", "local point the joint turns about", &JointRecord::anchor);
+constexpr Field<JointRecord> kJointAutoConfigureConnectedAnchor =
+    MemberField("autoConfigureConnectedAnchor", "boolean", "work out the connected anchor",
+                &JointRecord::autoConfigureConnectedAnchor);
+constexpr Field<JointRecord> kJointConnectedAnchor =
+    MemberField("connectedAnchor", "[x, y, z]", "the anchor on the connected body", &JointRecord::connectedAnchor);
+constexpr Field<JointRecord> kJointProjectionDistance =
+    MemberField("projectionDistance", "number", "distance beyond which it is pulled back",
+                &JointRecord::projectionDistance, 0, kLargest);
+constexpr Field<JointRecord> kJointProjectionAngle = MemberField(
+    "projectionAngle", "number", "angle beyond which it is pulled back", &JointRecord::projectionAngle, 0, 180);
+constexpr const char* kLimitRecord = "limit, bounciness, contactDistance";
+constexpr const char* kLimitSpringRecord = "spring, damper";
+
+constexpr FieldTable kFixedJointFields("FixedJoint component", "\"type\": \"FixedJoint\"",
+                                       {
+                                           OwnField<JointRecord>("type", "string", "\"FixedJoint\""),
+                                           kJointConnectedBody,
+                                           kJointBreakForce,
+                                           kJointBreakTorque,
+                                           kJointEnableCollision,
+                                           kJointEnablePreprocessing,
+                                       });
+
+constexpr FieldTable kHingeJointFields(
+    "HingeJoint component", "\"type\": \"HingeJoint\"",
+    {
+        OwnField<JointRecord>("type", "string", "\"HingeJoint\""),
+        kJointConnectedBody,
+        kJointBreakForce,
+        kJointBreakTorque,
+        kJointEnableCollision,
+        kJointEnablePreprocessing,
+        kJointTurningAnchor,
+        kJointAutoConfigureConnectedAnchor,
+        kJointConnectedAnchor,
+        MemberField("axis", "[x, y, z]", "local axis it turns about", &JointRecord::axis),
+        MemberField("useLimits", "boolean", "limit the angle", &JointRecord::useLimits),
+        OwnField<JointRecord>("limits", "object", "min, max, minBounce, maxBounce, contactDistance"),
+        MemberField("useMotor", "boolean", "drive it with the motor", &JointRecord::useMotor),
+        OwnField<JointRecord>("motor", "object", "targetVelocity, force, freeSpin"),
+        OwnField<JointRecord>("useSpring", "boolean", "pull it with the spring"),
+        OwnField<JointRecord>("spring", "object", "spring, damper, targetPosition"),
+    });
+
+constexpr FieldTable kSpringJointFields(
+    "SpringJoint component", "\"type\": \"SpringJoint\"",
+    {
+        OwnField<JointRecord>("type", "string", "\"SpringJoint\""),
+        kJointConnectedBody,
+        kJointBreakForce,
+        kJointBreakTorque,
+        kJointEnableCollision,
+        kJointEnablePreprocessing,
+        MemberField("anchor", "[x, y, z]", "local point the spring pulls at", &JointRecord::anchor),
+        kJointAutoConfigureConnectedAnchor,
+        kJointConnectedAnchor,
+        MemberField("spring", "number", "spring force", &JointRecord::spring, 0, kLargest),
+        MemberField("damper", "number", "damping", &JointRecord::damper, 0, kLargest),
+        MemberField("minDistance", "number", "length below which the spring pushes", &JointRecord::minDistance, 0,
+                    kLargest),
+        OwnField<JointRecord>("maxDistance", "number", "length beyond which the spring pulls"),
+    });
+
+constexpr FieldTable kCharacterJointFields(
+    "CharacterJoint component", "\"type\": \"CharacterJoint\"",
+    {
+        OwnField<JointRecord>("type", "string", "\"CharacterJoint\""),
+        kJointConnectedBody,
+        kJointBreakForce,
+        kJointBreakTorque,
+        kJointEnableCollision,
+        kJointEnablePreprocessing,
+        kJointTurningAnchor,
+        kJointAutoConfigureConnectedAnchor,
+        kJointConnectedAnchor,
+        MemberField("axis", "[x, y, z]", "twist axis", &JointRecord::axis),
+        MemberField("swingAxis", "[x, y, z]", "swing axis", &JointRecord::secondaryAxis),
+        OwnField<JointRecord>("lowTwistLimit", "object", kLimitRecord),
+        OwnField<JointRecord>("highTwistLimit", "object", kLimitRecord),
+        OwnField<JointRecord>("swing1Limit", "object", kLimitRecord),
+        OwnField<JointRecord>("swing2Limit", "object", kLimitRecord),
+        OwnField<JointRecord>("twistLimitSpring", "object", kLimitSpringRecord),
+        OwnField<JointRecord>("swingLimitSpring", "object", kLimitSpringRecord),
+        MemberField("enableProjection", "boolean", "pull a stretched joint back", &JointRecord::enableProjection),
+        kJointProjectionDistance,
+        kJointProjectionAngle,
+    });
+
+constexpr FieldChoice kMotions[] = {{"locked", 0}, {"limited", 1}, {"free", 2}};
+constexpr const char* kMotionType = "one of \"locked\", \"limited\", \"free\"";
+constexpr FieldChoice kRotationDriveModes[] = {{"xAndYZ", 0}, {"slerp", 1}};
+constexpr FieldChoice kProjectionModes[] = {{"none", 0}, {"positionAndRotation", 1}};
+
+// The motions are read by the reader (one array holds the six), as are the limits and drives.
+constexpr FieldTable kConfigurableJointFields(
+    "ConfigurableJoint component", "\"type\": \"ConfigurableJoint\"",
+    {
+        OwnField<JointRecord>("type", "string", "\"ConfigurableJoint\""),
+        kJointConnectedBody,
+        kJointBreakForce,
+        kJointBreakTorque,
+        kJointEnableCollision,
+        kJointEnablePreprocessing,
+        MemberField("anchor", "[x, y, z]", "local point of the joint", &JointRecord::anchor),
+        kJointAutoConfigureConnectedAnchor,
+        kJointConnectedAnchor,
+        MemberField("axis", "[x, y, z]", "primary axis", &JointRecord::axis),
+        MemberField("secondaryAxis", "[x, y, z]", "secondary axis", &JointRecord::secondaryAxis),
+        OwnField<JointRecord>("xMotion", kMotionType, "movement along x"),
+        OwnField<JointRecord>("yMotion", kMotionType, "movement along y"),
+        OwnField<JointRecord>("zMotion", kMotionType, "movement along z"),
+        OwnField<JointRecord>("angularXMotion", kMotionType, "turning about x"),
+        OwnField<JointRecord>("angularYMotion", kMotionType, "turning about y"),
+        OwnField<JointRecord>("angularZMotion", kMotionType, "turning about z"),
+        OwnField<JointRecord>("linearLimit", "object", kLimitRecord),
+        OwnField<JointRecord>("lowAngularXLimit", "object", kLimitRecord),
+        OwnField<JointRecord>("highAngularXLimit", "object", kLimitRecord),
+        OwnField<JointRecord>("angularYLimit", "object", kLimitRecord),
+        OwnField<JointRecord>("angularZLimit", "object", kLimitRecord),
+        OwnField<JointRecord>("linearLimitSpring", "object", kLimitSpringRecord),
+        OwnField<JointRecord>("angularXLimitSpring", "object", kLimitSpringRecord),
+        OwnField<JointRecord>("angularYZLimitSpring", "object", kLimitSpringRecord),
+        OwnField<JointRecord>("xDrive", "object", "drive along x: mode, positionSpring, positionDamper, maximumForce"),
+        OwnField<JointRecord>("yDrive", "object", "drive along y"),
+        OwnField<JointRecord>("zDrive", "object", "drive along z"),
+        OwnField<JointRecord>("angularXDrive", "object", "drive about x"),
+        OwnField<JointRecord>("angularYZDrive", "object", "drive about y and z"),
+        OwnField<JointRecord>("slerpDrive", "object", "drive of the whole rotation"),
+        MemberField("targetPosition", "[x, y, z]", "position the drives move to", &JointRecord::targetPosition),
+        MemberField("targetRotation", "[x, y, z, w]", "rotation the drives turn to", &JointRecord::targetRotation),
+        MemberField("targetVelocity", "[x, y, z]", "velocity the drives reach", &JointRecord::targetVelocity),
+        MemberField("targetAngularVelocity", "[x, y, z]", "angular velocity the drives reach",
+                    &JointRecord::targetAngularVelocity),
+        ChoiceField("rotationDriveMode", "one of \"xAndYZ\", \"slerp\"", "which rotation drives act",
+                    &JointRecord::rotationDriveMode, kRotationDriveModes),
+        ChoiceField("projectionMode", "one of \"none\", \"positionAndRotation\"", "pull a stretched joint back",
+                    &JointRecord::projectionMode, kProjectionModes),
+        kJointProjectionDistance,
+        kJointProjectionAngle,
+        MemberField("configuredInWorldSpace", "boolean", "axes are in world space",
+                    &JointRecord::configuredInWorldSpace),
+        MemberField("swapBodies", "boolean", "swap the two bodies' roles", &JointRecord::swapBodies),
+    });
+
+// The limit records and limit springs of the configurable and character joints: where each goes
+// (a row of limitRecords, or of limitSprings for a spring) and the range of its numbers.
+struct LimitKey
+{
+    const char* key;
+    bool spring;
+    int row;
+    double minimum, maximum;
+};
+constexpr LimitKey kLimitKeys[] = {
+    {"linearLimit", false, 0, 0, kLargest},
+    {"lowAngularXLimit", false, 1, -180, 180},
+    {"highAngularXLimit", false, 2, -180, 180},
+    {"angularYLimit", false, 3, 0, 180},
+    {"angularZLimit", false, 4, 0, 180},
+    {"lowTwistLimit", false, 1, -180, 180},
+    {"highTwistLimit", false, 2, -180, 180},
+    {"swing1Limit", false, 3, 0, 180},
+    {"swing2Limit", false, 4, 0, 180},
+    {"linearLimitSpring", true, 0, 0, kLargest},
+    {"angularXLimitSpring", true, 1, 0, kLargest},
+    {"angularYZLimitSpring", true, 2, 0, kLargest},
+    {"twistLimitSpring", true, 1, 0, kLargest},
+    {"swingLimitSpring", true, 2, 0, kLargest},
+};
+constexpr const char* kMotionKeys[6] = {"xMotion",        "yMotion",        "zMotion",
+                                        "angularXMotion", "angularYMotion", "angularZMotion"};
+constexpr const char* kDriveKeys[6] = {"xDrive", "yDrive", "zDrive", "angularXDrive", "angularYZDrive", "slerpDrive"};
+
+// The index of key among keys, or -1.
+template<size_t N> int KeyIndex(const char* const (&keys)[N], const std::string& key)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (key == keys[i])
+            return int(i);
+    return -1;
+}
+
+// A key of a joint's table without a member: a record, a motion, a drive, or a value checked
+// against another key.
+void ReadJointKey(const json& component, const Place& place, const std::string& key, JointDescription& joint)
+{
+    for (const LimitKey& limit : kLimitKeys)
+    {
+        if (key != limit.key)
+            continue;
+        ReadRecord(component, limit.key, place, limit.spring ? KeyTables::kJointLimitSpring : KeyTables::kJointLimit,
+                   limit.spring ? joint.limitSprings[limit.row] : joint.limitRecords[limit.row], limit.minimum,
+                   limit.maximum);
+        // The high limit (read after the low one) may not lie below it.
+        if (limit.row == 2 && !limit.spring && joint.limitRecords[1][0] > joint.limitRecords[2][0])
+            place.FailField(key, "must not be below \"" + ("low" + key.substr(4)) + "\"");
+        return;
+    }
+    if (const int motion = KeyIndex(kMotionKeys, key); motion >= 0)
+        joint.motions[motion] = ReadNamedChoice(component, kMotionKeys[motion], place, joint.motions[motion],
+                                                std::begin(kMotions), std::end(kMotions));
+    else if (const int drive = KeyIndex(kDriveKeys, key); drive >= 0)
+        ReadDrive(component, kDriveKeys[drive], place, joint.driveModes[drive], joint.drives[drive]);
+    else if (key == "limits")
+    {
+        ReadRecord(component, "limits", place, KeyTables::kJointLimits, joint.limits, -180, 180);
+        if (joint.limits[0] > joint.limits[1])
+            place.FailField("limits", "needs \"min\" at most \"max\"");
+    }
+    else if (key == "useSpring")
+    {
+        joint.useSpring = ReadBool(component, "useSpring", place, false);
+        if (joint.useMotor && joint.useSpring)
+            place.FailField("useSpring", "cannot be true while \"useMotor\" is: a hinge has a motor or a spring");
+    }
+    else if (key == "maxDistance")
+    {
+        joint.maxDistance = ReadFloat(component, "maxDistance", place, joint.maxDistance, 0, kLargest);
+        if (joint.minDistance > joint.maxDistance)
+            place.FailField("maxDistance", "must not be less than \"minDistance\"");
+    }
+    else if (const json* motor = key == "motor" ? Find(component, "motor") : nullptr)
+    {
+        RequireObject(*motor, place, "field 'motor'");
+        const Place inside = place.Inside("field 'motor'");
+        CheckKeys(*motor, inside, KeyTables::kJointMotor);
+        joint.motor[0] = ReadFloat(*motor, "targetVelocity", inside, 0, -kLargest, kLargest);
+        joint.motor[1] = ReadFloat(*motor, "force", inside, 0, 0, kLargest);
+        joint.freeSpin = ReadBool(*motor, "freeSpin", inside, false);
+    }
+    else if (const json* spring = key == "spring" ? Find(component, "spring") : nullptr)
+    {
+        RequireObject(*spring, place, "field 'spring'");
+        const Place inside = place.Inside("field 'spring'");
+        CheckKeys(*spring, inside, KeyTables::kJointSpring);
+        joint.hingeSpring[0] = ReadFloat(*spring, "spring", inside, 0, 0, kLargest);
+        joint.hingeSpring[1] = ReadFloat(*spring, "damper", inside, 0, 0, kLargest);
+        joint.hingeSpring[2] = ReadFloat(*spring, "targetPosition", inside, 0, -180, 180);
+    }
+}
 void WriteLimit(ObjectDataBuilder& out, const char* name, const float* record)
 {
     out.Begin("SoftJointLimit", name);
@@ -85,122 +332,31 @@ void WriteDrive(ObjectDataBuilder& out, const char* name, int32_t mode, const fl
 }
 } // namespace
 
+const KeyTable KeyTables::kFixedJoint = kFixedJointFields.Keys();
+const KeyTable KeyTables::kHingeJoint = kHingeJointFields.Keys();
+const KeyTable KeyTables::kSpringJoint = kSpringJointFields.Keys();
+const KeyTable KeyTables::kCharacterJoint = kCharacterJointFields.Keys();
+const KeyTable KeyTables::kConfigurableJoint = kConfigurableJointFields.Keys();
+
 void ReadJointComponent(const json& component, const Place& place, int classID, JointDescription& joint)
 {
     joint.classID = classID;
     joint.place = place;
-    const KeyTable& keys = classID == 138   ? KeyTables::kFixedJoint
-                           : classID == 59  ? KeyTables::kHingeJoint
-                           : classID == 145 ? KeyTables::kSpringJoint
-                           : classID == 144 ? KeyTables::kCharacterJoint
-                                            : KeyTables::kConfigurableJoint;
-    for (auto it = component.begin(); it != component.end(); ++it)
-        if (std::find_if(keys.begin(), keys.end(), [&](const KeyInfo& k) { return it.key() == k.name; }) == keys.end())
-            place.Fail("unknown field '" + it.key() + "'");
-
-    joint.connectedBody = ReadString(component, "connectedBody", place, false);
-    ReadVector(component, "anchor", place, joint.anchor);
-    ReadVector(component, "axis", place, joint.axis);
-    joint.autoConfigureConnectedAnchor = ReadBool(component, "autoConfigureConnectedAnchor", place, true);
-    ReadVector(component, "connectedAnchor", place, joint.connectedAnchor);
-    joint.breakForce = ReadFloat(component, "breakForce", place, joint.breakForce, 0, INFINITY);
-    joint.breakTorque = ReadFloat(component, "breakTorque", place, joint.breakTorque, 0, INFINITY);
-    joint.enableCollision = ReadBool(component, "enableCollision", place, false);
-    joint.enablePreprocessing = ReadBool(component, "enablePreprocessing", place, true);
-
-    if (classID == 59)
-    {
-        joint.useLimits = ReadBool(component, "useLimits", place, false);
-        joint.useMotor = ReadBool(component, "useMotor", place, false);
-        joint.useSpring = ReadBool(component, "useSpring", place, false);
-        if (joint.useMotor && joint.useSpring)
-            place.FailField("useSpring", "cannot be true while \"useMotor\" is: a hinge has a motor or a spring");
-        ReadRecord(component, "limits", place, KeyTables::kJointLimits, joint.limits, -180, 180);
-        if (joint.limits[0] > joint.limits[1])
-            place.FailField("limits", "needs \"min\" at most \"max\"");
-        if (const json* motor = Find(component, "motor"))
-        {
-            RequireObject(*motor, place, "field 'motor'");
-            const Place inside = place.Inside("field 'motor'");
-            CheckKeys(*motor, inside, KeyTables::kJointMotor);
-            joint.motor[0] = ReadFloat(*motor, "targetVelocity", inside, 0, -kLargest, kLargest);
-            joint.motor[1] = ReadFloat(*motor, "force", inside, 0, 0, kLargest);
-            joint.freeSpin = ReadBool(*motor, "freeSpin", inside, false);
-        }
-        if (const json* spring = Find(component, "spring"))
-        {
-            RequireObject(*spring, place, "field 'spring'");
-            const Place inside = place.Inside("field 'spring'");
-            CheckKeys(*spring, inside, KeyTables::kJointSpring);
-            joint.hingeSpring[0] = ReadFloat(*spring, "spring", inside, 0, 0, kLargest);
-            joint.hingeSpring[1] = ReadFloat(*spring, "damper", inside, 0, 0, kLargest);
-            joint.hingeSpring[2] = ReadFloat(*spring, "targetPosition", inside, 0, -180, 180);
-        }
-    }
-    if (classID == 145)
-    {
-        joint.spring = ReadFloat(component, "spring", place, joint.spring, 0, kLargest);
-        joint.damper = ReadFloat(component, "damper", place, joint.damper, 0, kLargest);
-        joint.minDistance = ReadFloat(component, "minDistance", place, joint.minDistance, 0, kLargest);
-        joint.maxDistance = ReadFloat(component, "maxDistance", place, joint.maxDistance, 0, kLargest);
-        if (joint.minDistance > joint.maxDistance)
-            place.FailField("maxDistance", "must not be less than \"minDistance\"");
-    }
-    if (classID == 153)
-    {
-        ReadVector(component, "secondaryAxis", place, joint.secondaryAxis);
-        const char* motions[6] = {"xMotion",        "yMotion",        "zMotion",
-                                  "angularXMotion", "angularYMotion", "angularZMotion"};
-        for (int i = 0; i < 6; ++i)
-            joint.motions[i] = ReadMotion(component, motions[i], place);
-        ReadRecord(component, "linearLimit", place, KeyTables::kJointLimit, joint.limitRecords[0], 0, kLargest);
-        ReadRecord(component, "lowAngularXLimit", place, KeyTables::kJointLimit, joint.limitRecords[1], -180, 180);
-        ReadRecord(component, "highAngularXLimit", place, KeyTables::kJointLimit, joint.limitRecords[2], -180, 180);
-        if (joint.limitRecords[1][0] > joint.limitRecords[2][0])
-            place.FailField("highAngularXLimit", "must not be below \"lowAngularXLimit\"");
-        ReadRecord(component, "angularYLimit", place, KeyTables::kJointLimit, joint.limitRecords[3], 0, 180);
-        ReadRecord(component, "angularZLimit", place, KeyTables::kJointLimit, joint.limitRecords[4], 0, 180);
-        const char* springs[3] = {"linearLimitSpring", "angularXLimitSpring", "angularYZLimitSpring"};
-        for (int i = 0; i < 3; ++i)
-            ReadRecord(component, springs[i], place, KeyTables::kJointLimitSpring, joint.limitSprings[i], 0, kLargest);
-        const char* drives[6] = {"xDrive", "yDrive", "zDrive", "angularXDrive", "angularYZDrive", "slerpDrive"};
-        for (int i = 0; i < 6; ++i)
-            ReadDrive(component, drives[i], place, joint.driveModes[i], joint.drives[i]);
-        ReadVector(component, "targetPosition", place, joint.targetPosition);
-        ReadVector(component, "targetRotation", place, joint.targetRotation, 4);
-        ReadVector(component, "targetVelocity", place, joint.targetVelocity);
-        ReadVector(component, "targetAngularVelocity", place, joint.targetAngularVelocity);
-        joint.rotationDriveMode =
-            ReadNamedChoice(component, "rotationDriveMode", place, 0, {{"xAndYZ", 0}, {"slerp", 1}});
-        joint.projectionMode =
-            ReadNamedChoice(component, "projectionMode", place, 0, {{"none", 0}, {"positionAndRotation", 1}});
-        joint.projectionDistance =
-            ReadFloat(component, "projectionDistance", place, joint.projectionDistance, 0, kLargest);
-        joint.projectionAngle = ReadFloat(component, "projectionAngle", place, joint.projectionAngle, 0, 180);
-        joint.configuredInWorldSpace = ReadBool(component, "configuredInWorldSpace", place, false);
-        joint.swapBodies = ReadBool(component, "swapBodies", place, false);
-    }
     if (classID == 144)
     {
         // The character joint's reset values: twist -20 to 70, swings of 40.
         joint.limitRecords[1][0] = -20;
         joint.limitRecords[2][0] = 70;
         joint.limitRecords[3][0] = joint.limitRecords[4][0] = 40;
-        ReadVector(component, "swingAxis", place, joint.secondaryAxis);
-        ReadRecord(component, "lowTwistLimit", place, KeyTables::kJointLimit, joint.limitRecords[1], -180, 180);
-        ReadRecord(component, "highTwistLimit", place, KeyTables::kJointLimit, joint.limitRecords[2], -180, 180);
-        if (joint.limitRecords[1][0] > joint.limitRecords[2][0])
-            place.FailField("highTwistLimit", "must not be below \"lowTwistLimit\"");
-        ReadRecord(component, "swing1Limit", place, KeyTables::kJointLimit, joint.limitRecords[3], 0, 180);
-        ReadRecord(component, "swing2Limit", place, KeyTables::kJointLimit, joint.limitRecords[4], 0, 180);
-        ReadRecord(component, "twistLimitSpring", place, KeyTables::kJointLimitSpring, joint.limitSprings[1], 0,
-                   kLargest);
-        ReadRecord(component, "swingLimitSpring", place, KeyTables::kJointLimitSpring, joint.limitSprings[2], 0,
-                   kLargest);
-        joint.enableProjection = ReadBool(component, "enableProjection", place, false);
-        joint.projectionDistance =
-            ReadFloat(component, "projectionDistance", place, joint.projectionDistance, 0, kLargest);
-        joint.projectionAngle = ReadFloat(component, "projectionAngle", place, joint.projectionAngle, 0, 180);
+    }
+    const auto own = [&](const std::string& key) { ReadJointKey(component, place, key, joint); };
+    switch (classID)
+    {
+        case 138: ReadFields(component, place, kFixedJointFields, joint, own); break;
+        case 59: ReadFields(component, place, kHingeJointFields, joint, own); break;
+        case 145: ReadFields(component, place, kSpringJointFields, joint, own); break;
+        case 144: ReadFields(component, place, kCharacterJointFields, joint, own); break;
+        default: ReadFields(component, place, kConfigurableJointFields, joint, own);
     }
 }
 

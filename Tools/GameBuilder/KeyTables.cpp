@@ -106,19 +106,6 @@ constexpr KeyInfo kGameObjectList[] = {
     {"parent", "string", "name of the parent object"},
     {"components", "array", "its components, each with \"type\""},
 };
-constexpr KeyInfo kTransformList[] = {
-    {"type", "string", "\"Transform\""},
-    {"position", "[x, y, z]", "local position"},
-    {"rotation", "[x, y, z, w]", "local rotation as a quaternion"},
-    {"eulerAngles", "[x, y, z]", "local rotation in degrees"},
-    {"scale", "[x, y, z]", "local scale"},
-};
-constexpr KeyInfo kScriptComponentList[] = {
-    {"type", "string", "\"Script\""},
-    {"class", "string", "the script's class, namespace included"},
-    {"enabled", "boolean", "starts enabled"},
-    {"fields", "object", "values of the script's serialized fields"},
-};
 constexpr KeyInfo kScriptFieldValueList[] = {
     {"type", "string", "the value's type (e.g. \"Color\", \"script Game.Leader\")"},
     {"value", "any", "the value"},
@@ -164,52 +151,6 @@ constexpr KeyInfo kGradientValueList[] = {
     {"colorKeys", "array", "colour keys"},
     {"alphaKeys", "array", "alpha keys"},
 };
-constexpr KeyInfo kCameraList[] = {
-    {"type", "string", "\"Camera\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"clearFlags", "one of \"skybox\", \"solidColor\", \"depthOnly\", \"nothing\"", "what is cleared before drawing"},
-    {"backgroundColor", "[r, g, b, a]", "clear colour"},
-    {"viewport", "[x, y, w, h]", "viewport rectangle (0-1)"},
-    {"near", "number", "near clip plane"},
-    {"far", "number", "far clip plane"},
-    {"fieldOfView", "number", "vertical field of view in degrees"},
-    {"orthographic", "boolean", "orthographic projection"},
-    {"orthographicSize", "number", "half height of an orthographic view"},
-    {"depth", "number", "drawing order among cameras"},
-    {"cullingMask", "integer", "layers drawn (bit mask)"},
-    {"renderingPath", "integer", "rendering path (-1: the settings')"},
-    {"targetDisplay", "integer", "display drawn to"},
-    {"hdr", "boolean", "draw in high dynamic range"},
-    {"occlusionCulling", "boolean", "use occlusion culling"},
-    {"stereoConvergence", "number", "stereo convergence distance"},
-    {"stereoSeparation", "number", "stereo eye separation"},
-};
-constexpr KeyInfo kMeshFilterList[] = {
-    {"type", "string", "\"MeshFilter\""},
-    {"mesh", "string", "the mesh's resource path or built-in name"},
-};
-constexpr KeyInfo kSkinnedMeshRendererList[] = {
-    {"type", "string", "\"SkinnedMeshRenderer\""},
-    {"mesh", "string", "the skinned mesh's resource path"},
-    {"bones", "array of strings", "names of the bone objects"},
-    {"rootBone", "string", "name of the root bone object"},
-    {"quality", "integer", "bones per vertex (0: the quality level's)"},
-    {"updateWhenOffscreen", "boolean", "skin while not visible"},
-    {"blendShapeWeights", "array of numbers", "blend shape weights"},
-    {"sortingLayerID", "integer", "sorting layer's unique ID"},
-    {"sortingOrder", "integer", "order within the sorting layer"},
-    {"materials", "array of strings", "material resource paths"},
-    {"enabled", "boolean", "starts enabled"},
-};
-constexpr KeyInfo kSpriteRendererList[] = {
-    {"type", "string", "\"SpriteRenderer\""},
-    {"sprite", "string", "the sprite's resource path"},
-    {"color", "[r, g, b, a]", "tint"},
-    {"sortingLayerID", "integer", "sorting layer's unique ID"},
-    {"sortingOrder", "integer", "order within the sorting layer"},
-    {"materials", "array of strings", "material resource paths"},
-    {"enabled", "boolean", "starts enabled"},
-};
 constexpr KeyInfo kMeshSkinList[] = {
     {"weights", "array of numbers", "up to four weights"},
     {"bones", "array of integers", "the bones they apply to"},
@@ -240,16 +181,6 @@ constexpr KeyInfo kRenderSettingsList[] = {
     {"fogStart", "number", "start of linear fog"},
     {"fogEnd", "number", "end of linear fog"},
     {"skybox", "string", "skybox material's resource path"},
-};
-constexpr KeyInfo kAnimationList[] = {
-    {"type", "string", "\"Animation\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"clip", "string", "default clip's resource path"},
-    {"clips", "array of strings", "the clips it can play"},
-    {"playAutomatically", "boolean", "play the default clip at start"},
-    {"wrapMode", "one of \"default\", \"once\", \"loop\", \"pingPong\", \"clampForever\"", "how clips wrap"},
-    {"animatePhysics", "boolean", "animate in the fixed update"},
-    {"cullingType", "one of \"alwaysAnimate\", \"basedOnRenderers\"", "when invisible animation stops"},
 };
 constexpr KeyInfo kAnimationClipList[] = {
     {"path", "resource path", "the clip's resource path"},
@@ -377,59 +308,6 @@ constexpr KeyInfo kBillboardList[] = {
     {"indices", "array of integers", "outline triangles"},
     {"material", "string", "the material's resource path"},
 };
-constexpr KeyInfo kBillboardRendererList[] = {
-    {"type", "string", "\"BillboardRenderer\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"castShadows", "one of \"off\", \"on\", \"twoSided\", \"shadowsOnly\"", "how it casts shadows"},
-    {"receiveShadows", "boolean", "receives shadows"},
-    {"useLightProbes", "boolean", "lit by light probes"},
-    {"reflectionProbes", "one of \"off\", \"blend\", \"blendAndSkybox\", \"simple\"", "how reflection probes apply"},
-    {"sortingLayer", "string", "sorting layer name"},
-    {"sortingOrder", "integer", "order within the sorting layer"},
-    {"materials", "array of strings", "material resource paths"},
-    {"billboard", "string", "the billboard's resource path"},
-};
-constexpr KeyInfo kLineRendererList[] = {
-    {"type", "string", "\"LineRenderer\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"castShadows", "one of \"off\", \"on\", \"twoSided\", \"shadowsOnly\"", "how it casts shadows"},
-    {"receiveShadows", "boolean", "receives shadows"},
-    {"useLightProbes", "boolean", "lit by light probes"},
-    {"reflectionProbes", "one of \"off\", \"blend\", \"blendAndSkybox\", \"simple\"", "how reflection probes apply"},
-    {"sortingLayer", "string", "sorting layer name"},
-    {"sortingOrder", "integer", "order within the sorting layer"},
-    {"materials", "array of strings", "material resource paths"},
-    {"positions", "array of [x, y, z]", "the line's points"},
-    {"startWidth", "number", "width at the start"},
-    {"endWidth", "number", "width at the end"},
-    {"startColor", "[r, g, b, a]", "colour at the start"},
-    {"endColor", "[r, g, b, a]", "colour at the end"},
-    {"useWorldSpace", "boolean", "points are in world space"},
-};
-constexpr KeyInfo kTrailRendererList[] = {
-    {"type", "string", "\"TrailRenderer\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"castShadows", "one of \"off\", \"on\", \"twoSided\", \"shadowsOnly\"", "how it casts shadows"},
-    {"receiveShadows", "boolean", "receives shadows"},
-    {"useLightProbes", "boolean", "lit by light probes"},
-    {"reflectionProbes", "one of \"off\", \"blend\", \"blendAndSkybox\", \"simple\"", "how reflection probes apply"},
-    {"sortingLayer", "string", "sorting layer name"},
-    {"sortingOrder", "integer", "order within the sorting layer"},
-    {"materials", "array of strings", "material resource paths"},
-    {"time", "number", "seconds a point lives"},
-    {"startWidth", "number", "width at the head"},
-    {"endWidth", "number", "width at the tail"},
-    {"colors", "array of [r, g, b, a]", "colours along the trail"},
-    {"minVertexDistance", "number", "distance between points"},
-    {"autodestruct", "boolean", "destroy the object once the trail is gone"},
-};
-constexpr KeyInfo kLODGroupList[] = {
-    {"type", "string", "\"LODGroup\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"localReferencePoint", "[x, y, z]", "centre of the group"},
-    {"size", "number", "size of the group"},
-    {"lods", "array", "the levels of detail"},
-};
 constexpr KeyInfo kLODList[] = {
     {"screenRelativeHeight", "number", "screen height below which the next level is used"},
     {"fadeMode", "string", "how levels fade"},
@@ -502,19 +380,6 @@ constexpr KeyInfo kPhysicMaterialList[] = {
     {"frictionCombine", "one of \"average\", \"minimum\", \"multiply\", \"maximum\"", "how two frictions combine"},
     {"bounceCombine", "one of \"average\", \"minimum\", \"multiply\", \"maximum\"", "how two bouncinesses combine"},
 };
-constexpr KeyInfo kWheelColliderList[] = {
-    {"type", "string", "\"WheelCollider\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"center", "[x, y, z]", "centre"},
-    {"radius", "number", "wheel radius"},
-    {"suspensionSpring", "object", "spring, damper, targetPosition"},
-    {"suspensionDistance", "number", "suspension travel"},
-    {"forceAppPointDistance", "number", "where forces apply"},
-    {"mass", "number", "wheel mass"},
-    {"wheelDampingRate", "number", "wheel damping"},
-    {"forwardFriction", "object", "friction curve along the wheel"},
-    {"sidewaysFriction", "object", "friction curve across the wheel"},
-};
 constexpr KeyInfo kFrictionCurveList[] = {
     {"extremumSlip", "number", "slip at the curve's peak"},     {"extremumValue", "number", "force at the peak"},
     {"asymptoteSlip", "number", "slip where the curve levels"}, {"asymptoteValue", "number", "force where it levels"},
@@ -551,29 +416,6 @@ constexpr KeyInfo kJointDriveList[] = {
     {"positionSpring", "number", "spring toward the target position"},
     {"positionDamper", "number", "damping"},
     {"maximumForce", "number", "largest force"},
-};
-constexpr KeyInfo kClothList[] = {
-    {"type", "string", "\"Cloth\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"stretchingStiffness", "number", "resistance to stretching"},
-    {"bendingStiffness", "number", "resistance to bending"},
-    {"useTethers", "boolean", "keep vertices near fixed ones"},
-    {"useGravity", "boolean", "gravity applies"},
-    {"damping", "number", "damping"},
-    {"externalAcceleration", "[x, y, z]", "constant acceleration"},
-    {"randomAcceleration", "[x, y, z]", "random acceleration"},
-    {"worldVelocityScale", "number", "share of the object's speed felt"},
-    {"worldAccelerationScale", "number", "share of the object's acceleration felt"},
-    {"friction", "number", "friction against colliders"},
-    {"collisionMassScale", "number", "mass increase of colliding particles"},
-    {"useContinuousCollision", "boolean", "continuous collision"},
-    {"useVirtualParticles", "boolean", "virtual particles"},
-    {"solverFrequency", "integer", "solver steps per second"},
-    {"sleepThreshold", "number", "speed below which it sleeps"},
-    {"coefficients", "array", "per-vertex constraints"},
-    {"capsuleColliders", "array of strings", "capsule colliders it hits"},
-    {"sphereColliders", "array of [name] or [name, name]",
-     "objects of sphere colliders it hits (a pair: the capsule between them)"},
 };
 constexpr KeyInfo kClothCoefficientList[] = {
     {"maxDistance", "number", "farthest a vertex moves from its skinned place"},
@@ -664,185 +506,6 @@ constexpr KeyInfo kInputAxisList[] = {
     {"axis", "integer", "the mouse or joystick axis"},
     {"joyNum", "integer", "joystick number (0: all)"},
 };
-constexpr KeyInfo kFixedJointList[] = {
-    {"type", "string", "\"FixedJoint\""},
-    {"connectedBody", "string", "object of the Rigidbody it holds to (none: the world)"},
-    {"breakForce", "number", "force that breaks the joint"},
-    {"breakTorque", "number", "torque that breaks the joint"},
-    {"enableCollision", "boolean", "the joined bodies collide with each other"},
-    {"enablePreprocessing", "boolean", "solver preprocessing"},
-};
-constexpr KeyInfo kHingeJointList[] = {
-    {"type", "string", "\"HingeJoint\""},
-    {"connectedBody", "string", "object of the Rigidbody it holds to (none: the world)"},
-    {"breakForce", "number", "force that breaks the joint"},
-    {"breakTorque", "number", "torque that breaks the joint"},
-    {"enableCollision", "boolean", "the joined bodies collide with each other"},
-    {"enablePreprocessing", "boolean", "solver preprocessing"},
-    {"anchor", "[x, y, z]", "local point the joint turns about"},
-    {"autoConfigureConnectedAnchor", "boolean", "work out the connected anchor"},
-    {"connectedAnchor", "[x, y, z]", "the anchor on the connected body"},
-    {"axis", "[x, y, z]", "local axis it turns about"},
-    {"useLimits", "boolean", "limit the angle"},
-    {"limits", "object", "min, max, minBounce, maxBounce, contactDistance"},
-    {"useMotor", "boolean", "drive it with the motor"},
-    {"motor", "object", "targetVelocity, force, freeSpin"},
-    {"useSpring", "boolean", "pull it with the spring"},
-    {"spring", "object", "spring, damper, targetPosition"},
-};
-constexpr KeyInfo kSpringJointList[] = {
-    {"type", "string", "\"SpringJoint\""},
-    {"connectedBody", "string", "object of the Rigidbody it holds to (none: the world)"},
-    {"breakForce", "number", "force that breaks the joint"},
-    {"breakTorque", "number", "torque that breaks the joint"},
-    {"enableCollision", "boolean", "the joined bodies collide with each other"},
-    {"enablePreprocessing", "boolean", "solver preprocessing"},
-    {"anchor", "[x, y, z]", "local point the spring pulls at"},
-    {"autoConfigureConnectedAnchor", "boolean", "work out the connected anchor"},
-    {"connectedAnchor", "[x, y, z]", "the anchor on the connected body"},
-    {"spring", "number", "spring force"},
-    {"damper", "number", "damping"},
-    {"minDistance", "number", "length below which the spring pushes"},
-    {"maxDistance", "number", "length beyond which the spring pulls"},
-};
-constexpr KeyInfo kCharacterJointList[] = {
-    {"type", "string", "\"CharacterJoint\""},
-    {"connectedBody", "string", "object of the Rigidbody it holds to (none: the world)"},
-    {"breakForce", "number", "force that breaks the joint"},
-    {"breakTorque", "number", "torque that breaks the joint"},
-    {"enableCollision", "boolean", "the joined bodies collide with each other"},
-    {"enablePreprocessing", "boolean", "solver preprocessing"},
-    {"anchor", "[x, y, z]", "local point the joint turns about"},
-    {"autoConfigureConnectedAnchor", "boolean", "work out the connected anchor"},
-    {"connectedAnchor", "[x, y, z]", "the anchor on the connected body"},
-    {"axis", "[x, y, z]", "twist axis"},
-    {"swingAxis", "[x, y, z]", "swing axis"},
-    {"lowTwistLimit", "object", "limit, bounciness, contactDistance"},
-    {"highTwistLimit", "object", "limit, bounciness, contactDistance"},
-    {"swing1Limit", "object", "limit, bounciness, contactDistance"},
-    {"swing2Limit", "object", "limit, bounciness, contactDistance"},
-    {"twistLimitSpring", "object", "spring, damper"},
-    {"swingLimitSpring", "object", "spring, damper"},
-    {"enableProjection", "boolean", "pull a stretched joint back"},
-    {"projectionDistance", "number", "distance beyond which it is pulled back"},
-    {"projectionAngle", "number", "angle beyond which it is pulled back"},
-};
-constexpr KeyInfo kConfigurableJointList[] = {
-    {"type", "string", "\"ConfigurableJoint\""},
-    {"connectedBody", "string", "object of the Rigidbody it holds to (none: the world)"},
-    {"breakForce", "number", "force that breaks the joint"},
-    {"breakTorque", "number", "torque that breaks the joint"},
-    {"enableCollision", "boolean", "the joined bodies collide with each other"},
-    {"enablePreprocessing", "boolean", "solver preprocessing"},
-    {"anchor", "[x, y, z]", "local point of the joint"},
-    {"autoConfigureConnectedAnchor", "boolean", "work out the connected anchor"},
-    {"connectedAnchor", "[x, y, z]", "the anchor on the connected body"},
-    {"axis", "[x, y, z]", "primary axis"},
-    {"secondaryAxis", "[x, y, z]", "secondary axis"},
-    {"xMotion", "one of \"locked\", \"limited\", \"free\"", "movement along x"},
-    {"yMotion", "one of \"locked\", \"limited\", \"free\"", "movement along y"},
-    {"zMotion", "one of \"locked\", \"limited\", \"free\"", "movement along z"},
-    {"angularXMotion", "one of \"locked\", \"limited\", \"free\"", "turning about x"},
-    {"angularYMotion", "one of \"locked\", \"limited\", \"free\"", "turning about y"},
-    {"angularZMotion", "one of \"locked\", \"limited\", \"free\"", "turning about z"},
-    {"linearLimit", "object", "limit, bounciness, contactDistance"},
-    {"lowAngularXLimit", "object", "limit, bounciness, contactDistance"},
-    {"highAngularXLimit", "object", "limit, bounciness, contactDistance"},
-    {"angularYLimit", "object", "limit, bounciness, contactDistance"},
-    {"angularZLimit", "object", "limit, bounciness, contactDistance"},
-    {"linearLimitSpring", "object", "spring, damper"},
-    {"angularXLimitSpring", "object", "spring, damper"},
-    {"angularYZLimitSpring", "object", "spring, damper"},
-    {"xDrive", "object", "drive along x: mode, positionSpring, positionDamper, maximumForce"},
-    {"yDrive", "object", "drive along y"},
-    {"zDrive", "object", "drive along z"},
-    {"angularXDrive", "object", "drive about x"},
-    {"angularYZDrive", "object", "drive about y and z"},
-    {"slerpDrive", "object", "drive of the whole rotation"},
-    {"targetPosition", "[x, y, z]", "position the drives move to"},
-    {"targetRotation", "[x, y, z, w]", "rotation the drives turn to"},
-    {"targetVelocity", "[x, y, z]", "velocity the drives reach"},
-    {"targetAngularVelocity", "[x, y, z]", "angular velocity the drives reach"},
-    {"rotationDriveMode", "one of \"xAndYZ\", \"slerp\"", "which rotation drives act"},
-    {"projectionMode", "one of \"none\", \"positionAndRotation\"", "pull a stretched joint back"},
-    {"projectionDistance", "number", "distance beyond which it is pulled back"},
-    {"projectionAngle", "number", "angle beyond which it is pulled back"},
-    {"configuredInWorldSpace", "boolean", "axes are in world space"},
-    {"swapBodies", "boolean", "swap the two bodies' roles"},
-};
-constexpr KeyInfo kAudioLowPassFilterList[] = {
-    {"type", "string", "\"AudioLowPassFilter\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"cutoffFrequency", "number", "10-22000: cut-off in hertz"},
-    {"resonanceQ", "number", "1-10: resonance"},
-};
-constexpr KeyInfo kAudioHighPassFilterList[] = {
-    {"type", "string", "\"AudioHighPassFilter\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"cutoffFrequency", "number", "10-22000: cut-off in hertz"},
-    {"resonanceQ", "number", "1-10: resonance"},
-};
-constexpr KeyInfo kAudioEchoFilterList[] = {
-    {"type", "string", "\"AudioEchoFilter\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"delay", "integer", "10-5000: echo delay in milliseconds"},
-    {"decayRatio", "number", "0-1: loudness kept per echo"},
-    {"wetMix", "number", "0-1: share of the echo"},
-    {"dryMix", "number", "0-1: share of the original"},
-};
-constexpr KeyInfo kAudioDistortionFilterList[] = {
-    {"type", "string", "\"AudioDistortionFilter\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"distortionLevel", "number", "0-1: distortion"},
-};
-constexpr KeyInfo kAudioChorusFilterList[] = {
-    {"type", "string", "\"AudioChorusFilter\""},           {"enabled", "boolean", "starts enabled"},
-    {"dryMix", "number", "0-1: share of the original"},    {"wetMix1", "number", "0-1: share of the first tap"},
-    {"wetMix2", "number", "0-1: share of the second tap"}, {"wetMix3", "number", "0-1: share of the third tap"},
-    {"delay", "number", "0.1-100: delay in milliseconds"}, {"rate", "number", "0-20: modulation rate in hertz"},
-    {"depth", "number", "0-1: modulation depth"},
-};
-constexpr KeyInfo kAudioReverbFilterList[] = {
-    {"type", "string", "\"AudioReverbFilter\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"dryLevel", "number", "-10000-0: level of the original in millibels"},
-    {"room", "number", "-10000-0: room effect level in millibels"},
-    {"roomHF", "number", "-10000-0: room effect level at high frequencies"},
-    {"roomRolloff", "number", "-10000-0: room roll-off"},
-    {"decayTime", "number", "0.1-20: reverberation time in seconds"},
-    {"decayHFRatio", "number", "0.1-2: high-frequency decay over low-frequency decay"},
-    {"reflectionsLevel", "number", "-10000-1000: early reflections level"},
-    {"reverbLevel", "number", "-10000-2000: late reverberation level"},
-    {"reverbDelay", "number", "0-0.1: late reverberation delay in seconds"},
-    {"diffusion", "number", "0-100: echo density in percent"},
-    {"density", "number", "0-100: modal density in percent"},
-    {"hfReference", "number", "20-20000: high-frequency reference in hertz"},
-    {"roomLF", "number", "-10000-0: room effect level at low frequencies"},
-    {"lfReference", "number", "20-10000: low-frequency reference in hertz"},
-    {"reflectionsDelay", "number", "0-0.3: early reflections delay in seconds"},
-    {"reverbPreset", "integer", "0-27: preset (27: the values given here)"},
-};
-constexpr KeyInfo kAudioReverbZoneList[] = {
-    {"type", "string", "\"AudioReverbZone\""},
-    {"enabled", "boolean", "starts enabled"},
-    {"minDistance", "number", "radius of full reverb"},
-    {"maxDistance", "number", "radius where the reverb ends (at least minDistance)"},
-    {"reverbPreset", "integer", "0-27: preset (27: the values given here)"},
-    {"room", "integer", "-10000-0: room effect level in millibels"},
-    {"roomHF", "integer", "-10000-0: room effect level at high frequencies"},
-    {"decayTime", "number", "0.1-20: reverberation time in seconds"},
-    {"decayHFRatio", "number", "0.1-2: high-frequency decay over low-frequency decay"},
-    {"reflections", "integer", "-10000-1000: early reflections level"},
-    {"reflectionsDelay", "number", "0-0.3: early reflections delay in seconds"},
-    {"reverb", "integer", "-10000-2000: late reverberation level"},
-    {"reverbDelay", "number", "0-0.1: late reverberation delay in seconds"},
-    {"HFReference", "number", "1000-20000: high-frequency reference in hertz"},
-    {"roomRolloffFactor", "number", "0-10: room roll-off"},
-    {"diffusion", "number", "0-100: echo density in percent"},
-    {"density", "number", "0-100: modal density in percent"},
-    {"LFReference", "number", "20-1000: low-frequency reference in hertz"},
-    {"roomLF", "integer", "-10000-0: room effect level at low frequencies"},
-};
 constexpr KeyInfo kMovieTextureList[] = {
     {"path", "string", "resource path of the movie texture"},
     {"file", "string", "the Ogg Theora file, relative to the description"},
@@ -861,10 +524,6 @@ extern const KeyTable kQualityLevel = {"quality level", "an entry of \"levels\""
 extern const KeyTable kScene = {"scene", "an entry of \"scenes\"", kSceneList, std::size(kSceneList)};
 extern const KeyTable kGameObject = {"game object", "an entry of a scene's \"objects\"", kGameObjectList,
                                      std::size(kGameObjectList)};
-extern const KeyTable kTransform = {"Transform component", "\"type\": \"Transform\"", kTransformList,
-                                    std::size(kTransformList)};
-extern const KeyTable kScriptComponent = {"Script component", "\"type\": \"Script\"", kScriptComponentList,
-                                          std::size(kScriptComponentList)};
 extern const KeyTable kScriptFieldValue = {"typed script field value", "a field given as {\"type\", \"value\"}",
                                            kScriptFieldValueList, std::size(kScriptFieldValueList)};
 extern const KeyTable kGUIStyle = {"GUI style value", "a GUIStyle field of a script", kGUIStyleList,
@@ -875,13 +534,6 @@ extern const KeyTable kCurveValue = {"animation curve value", "an AnimationCurve
                                      std::size(kCurveValueList)};
 extern const KeyTable kGradientValue = {"gradient value", "a Gradient field of a script", kGradientValueList,
                                         std::size(kGradientValueList)};
-extern const KeyTable kCamera = {"Camera component", "\"type\": \"Camera\"", kCameraList, std::size(kCameraList)};
-extern const KeyTable kMeshFilter = {"MeshFilter component", "\"type\": \"MeshFilter\"", kMeshFilterList,
-                                     std::size(kMeshFilterList)};
-extern const KeyTable kSkinnedMeshRenderer = {"SkinnedMeshRenderer component", "\"type\": \"SkinnedMeshRenderer\"",
-                                              kSkinnedMeshRendererList, std::size(kSkinnedMeshRendererList)};
-extern const KeyTable kSpriteRenderer = {"SpriteRenderer component", "\"type\": \"SpriteRenderer\"",
-                                         kSpriteRendererList, std::size(kSpriteRendererList)};
 extern const KeyTable kMeshSkin = {"skin record", "an entry of a mesh's \"boneWeights\"", kMeshSkinList,
                                    std::size(kMeshSkinList)};
 extern const KeyTable kLightProbes = {"light probes", "a scene's \"lightProbes\"", kLightProbesList,
@@ -890,8 +542,6 @@ extern const KeyTable kLightmaps = {"lightmaps", "a scene's \"lightmaps\"", kLig
 extern const KeyTable kLightmap = {"lightmap", "an entry of \"maps\"", kLightmapList, std::size(kLightmapList)};
 extern const KeyTable kRenderSettings = {"render settings", "a scene's \"renderSettings\"", kRenderSettingsList,
                                          std::size(kRenderSettingsList)};
-extern const KeyTable kAnimation = {"Animation component", "\"type\": \"Animation\"", kAnimationList,
-                                    std::size(kAnimationList)};
 extern const KeyTable kAnimationClip = {"animation clip", "an entry of \"animationClips\"", kAnimationClipList,
                                         std::size(kAnimationClipList)};
 extern const KeyTable kClipCurve = {"clip curve", "an entry of a clip's \"curves\"", kClipCurveList,
@@ -914,14 +564,6 @@ extern const KeyTable kMaterialTexture = {"material texture", "an entry of a mat
                                           kMaterialTextureList, std::size(kMaterialTextureList)};
 extern const KeyTable kBillboard = {"billboard", "an entry of \"billboards\"", kBillboardList,
                                     std::size(kBillboardList)};
-extern const KeyTable kBillboardRenderer = {"BillboardRenderer component", "\"type\": \"BillboardRenderer\"",
-                                            kBillboardRendererList, std::size(kBillboardRendererList)};
-extern const KeyTable kLineRenderer = {"LineRenderer component", "\"type\": \"LineRenderer\"", kLineRendererList,
-                                       std::size(kLineRendererList)};
-extern const KeyTable kTrailRenderer = {"TrailRenderer component", "\"type\": \"TrailRenderer\"", kTrailRendererList,
-                                        std::size(kTrailRendererList)};
-extern const KeyTable kLODGroup = {"LODGroup component", "\"type\": \"LODGroup\"", kLODGroupList,
-                                   std::size(kLODGroupList)};
 extern const KeyTable kLOD = {"level of detail", "an entry of \"lods\"", kLODList, std::size(kLODList)};
 extern const KeyTable kFlare = {"flare", "an entry of a scene's \"flares\"", kFlareList, std::size(kFlareList)};
 extern const KeyTable kFlareElement = {"flare element", "an entry of \"elements\"", kFlareElementList,
@@ -940,8 +582,6 @@ extern const KeyTable kOcclusionRenderer = {"occlusion renderer", "an entry of \
 extern const KeyTable kPhysics = {"physics", "\"physics\" of the game", kPhysicsList, std::size(kPhysicsList)};
 extern const KeyTable kPhysicMaterial = {"physic material", "an entry of \"physicMaterials\"", kPhysicMaterialList,
                                          std::size(kPhysicMaterialList)};
-extern const KeyTable kWheelCollider = {"WheelCollider component", "\"type\": \"WheelCollider\"", kWheelColliderList,
-                                        std::size(kWheelColliderList)};
 extern const KeyTable kFrictionCurve = {"friction curve", "\"forwardFriction\" or \"sidewaysFriction\"",
                                         kFrictionCurveList, std::size(kFrictionCurveList)};
 extern const KeyTable kJointSpring = {"joint spring",
@@ -957,7 +597,6 @@ extern const KeyTable kJointLimitSpring = {"joint limit spring", "a spring of a 
                                            std::size(kJointLimitSpringList)};
 extern const KeyTable kJointDrive = {"joint drive", "a drive of a ConfigurableJoint", kJointDriveList,
                                      std::size(kJointDriveList)};
-extern const KeyTable kCloth = {"Cloth component", "\"type\": \"Cloth\"", kClothList, std::size(kClothList)};
 extern const KeyTable kClothCoefficient = {"cloth coefficient", "an entry of \"coefficients\"", kClothCoefficientList,
                                            std::size(kClothCoefficientList)};
 extern const KeyTable kAudioSettings = {"audio", "\"audio\" of the game", kAudioSettingsList,
@@ -977,31 +616,6 @@ extern const KeyTable kAudioMixerExposed = {"exposed mixer parameter", "an entry
 extern const KeyTable kFont = {"font", "an entry of \"fonts\"", kFontList, std::size(kFontList)};
 extern const KeyTable kInput = {"input", "\"input\" of the game", kInputList, std::size(kInputList)};
 extern const KeyTable kInputAxis = {"input axis", "an entry of \"axes\"", kInputAxisList, std::size(kInputAxisList)};
-extern const KeyTable kFixedJoint = {"FixedJoint component", "\"type\": \"FixedJoint\"", kFixedJointList,
-                                     std::size(kFixedJointList)};
-extern const KeyTable kHingeJoint = {"HingeJoint component", "\"type\": \"HingeJoint\"", kHingeJointList,
-                                     std::size(kHingeJointList)};
-extern const KeyTable kSpringJoint = {"SpringJoint component", "\"type\": \"SpringJoint\"", kSpringJointList,
-                                      std::size(kSpringJointList)};
-extern const KeyTable kCharacterJoint = {"CharacterJoint component", "\"type\": \"CharacterJoint\"",
-                                         kCharacterJointList, std::size(kCharacterJointList)};
-extern const KeyTable kConfigurableJoint = {"ConfigurableJoint component", "\"type\": \"ConfigurableJoint\"",
-                                            kConfigurableJointList, std::size(kConfigurableJointList)};
-extern const KeyTable kAudioLowPassFilter = {"AudioLowPassFilter component", "\"type\": \"AudioLowPassFilter\"",
-                                             kAudioLowPassFilterList, std::size(kAudioLowPassFilterList)};
-extern const KeyTable kAudioHighPassFilter = {"AudioHighPassFilter component", "\"type\": \"AudioHighPassFilter\"",
-                                              kAudioHighPassFilterList, std::size(kAudioHighPassFilterList)};
-extern const KeyTable kAudioEchoFilter = {"AudioEchoFilter component", "\"type\": \"AudioEchoFilter\"",
-                                          kAudioEchoFilterList, std::size(kAudioEchoFilterList)};
-extern const KeyTable kAudioDistortionFilter = {"AudioDistortionFilter component",
-                                                "\"type\": \"AudioDistortionFilter\"", kAudioDistortionFilterList,
-                                                std::size(kAudioDistortionFilterList)};
-extern const KeyTable kAudioChorusFilter = {"AudioChorusFilter component", "\"type\": \"AudioChorusFilter\"",
-                                            kAudioChorusFilterList, std::size(kAudioChorusFilterList)};
-extern const KeyTable kAudioReverbFilter = {"AudioReverbFilter component", "\"type\": \"AudioReverbFilter\"",
-                                            kAudioReverbFilterList, std::size(kAudioReverbFilterList)};
-extern const KeyTable kAudioReverbZone = {"AudioReverbZone component", "\"type\": \"AudioReverbZone\"",
-                                          kAudioReverbZoneList, std::size(kAudioReverbZoneList)};
 extern const KeyTable kMovieTexture = {"movie texture", "an entry of \"movieTextures\"", kMovieTextureList,
                                        std::size(kMovieTextureList)};
 

@@ -9,9 +9,9 @@
 #include <vector>
 #include "Tools/GameBuilder/RendererRecords.h"
 
-struct LineRendererDescription
+// The line and trail renderers: the renderer base (RendererDescription) and their own fields.
+struct LineRendererDescription : RendererDescription
 {
-    MeshRendererDescription renderer;
     std::vector<std::array<float, 3>> positions = {{0, 0, 0}, {0, 0, 1}};
     float startWidth = 1.0f;
     float endWidth = 1.0f;
@@ -20,9 +20,8 @@ struct LineRendererDescription
     bool useWorldSpace = true;
 };
 
-struct TrailRendererDescription
+struct TrailRendererDescription : RendererDescription
 {
-    MeshRendererDescription renderer;
     float time = 5.0f;
     float startWidth = 1.0f;
     float endWidth = 1.0f;

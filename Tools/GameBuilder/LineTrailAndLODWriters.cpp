@@ -6,6 +6,7 @@
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/KeyTables.h"
+#include "Tools/GameBuilder/RendererFields.h"
 #include "Tools/GameBuilder/RendererWriters.h"
 
 using namespace DescriptionReading;
@@ -14,20 +15,100 @@ namespace
 {
 constexpr uint32_t kLineOwnerLinkFlags = kMetaOwnerLink | kMetaDependencyPPtr | kMetaInnerField;
 
-// The renderer fields every renderer component shares, read as a mesh renderer's.
-const char* const kRendererBaseKeys[] = {"type",           "enabled",        "castShadows",
-                                         "receiveShadows", "useLightProbes", "reflectionProbes",
-                                         "sortingLayer",   "sortingOrder",   "materials"};
+using LineRecord = LineRendererDescription;
+using TrailRecord = TrailRendererDescription;
+using LODGroupRecord = LODGroupDescription;
 
-void ReadRendererBase(const json& component, const Place& place, const GameDescription& game,
-                      MeshRendererDescription& renderer)
+constexpr FieldTable kLineRendererFields(
+    "LineRenderer component", "\"type\": \"LineRenderer\"",
+    {
+        OwnField<LineRecord>("type", "string", "\"LineRenderer\""),
+        kRendererEnabled<LineRecord>,
+        kRendererCastShadows<LineRecord>,
+        kRendererReceiveShadows<LineRecord>,
+        kRendererUseLightProbes<LineRecord>,
+        kRendererReflectionProbes<LineRecord>,
+        kRendererSortingLayer<LineRecord>,
+        kRendererSortingOrder<LineRecord>,
+        kRendererMaterials<LineRecord>,
+        OwnField<LineRecord>("positions", "array of [x, y, z]", "the line's points"),
+        MemberField("startWidth", "number", "width at the start", &LineRecord::startWidth, 0, 1e6),
+        MemberField("endWidth", "number", "width at the end", &LineRecord::endWidth, 0, 1e6),
+        OwnField<LineRecord>("startColor", "[r, g, b, a]", "colour at the start"),
+        OwnField<LineRecord>("endColor", "[r, g, b, a]", "colour at the end"),
+        MemberField("useWorldSpace", "boolean", "points are in world space", &LineRecord::useWorldSpace),
+    });
+
+constexpr FieldTable kTrailRendererFields(
+    "TrailRenderer component", "\"type\": \"TrailRenderer\"",
+    {
+        OwnField<TrailRecord>("type", "string", "\"TrailRenderer\""),
+        kRendererEnabled<TrailRecord>,
+        kRendererCastShadows<TrailRecord>,
+        kRendererReceiveShadows<TrailRecord>,
+        kRendererUseLightProbes<TrailRecord>,
+        kRendererReflectionProbes<TrailRecord>,
+        kRendererSortingLayer<TrailRecord>,
+        kRendererSortingOrder<TrailRecord>,
+        kRendererMaterials<TrailRecord>,
+        MemberField("time", "number", "seconds a point lives", &TrailRecord::time, 0, 1e6),
+        MemberField("startWidth", "number", "width at the head", &TrailRecord::startWidth, 0, 1e6),
+        MemberField("endWidth", "number", "width at the tail", &TrailRecord::endWidth, 0, 1e6),
+        OwnField<TrailRecord>("colors", "array of [r, g, b, a]", "colours along the trail"),
+        MemberField("minVertexDistance", "number", "distance between points", &TrailRecord::minVertexDistance, 0, 1e6),
+        MemberField("autodestruct", "boolean", "destroy the object once the trail is gone", &TrailRecord::autodestruct),
+    });
+
+constexpr FieldTable kLODGroupFields(
+    "LODGroup component", "\"type\": \"LODGroup\"",
+    {
+        OwnField<LODGroupRecord>("type", "string", "\"LODGroup\""),
+        MemberField("enabled", "boolean", "starts enabled", &LODGroupRecord::enabled),
+        MemberField("localReferencePoint", "[x, y, z]", "centre of the group", &LODGroupRecord::localReferencePoint),
+        MemberField("size", "number", "size of the group", &LODGroupRecord::size, 0, 1e6),
+        OwnField<LODGroupRecord>("lods", "array", "the levels of detail"),
+    });
+
+// A line's or trail's "materials", resolved with its sorting layer (read before them) against the
+// game's.
+void ReadMaterialsAndSortingLayer(const json& component, const Place& place, const GameDescription& game,
+                                  RendererDescription& renderer)
 {
-    json base = json::object();
-    for (const char* key : kRendererBaseKeys)
-        if (const json* value = Find(component, key))
-            base[key] = *value;
-    ReadMeshRendererComponent(base, place, renderer);
+    ReadMaterialNames(component, place, renderer.materials);
     ResolveRendererReferences(game, renderer, place);
+}
+
+// The i-th entry of "lods" into out; returns its screen height, which bounds the next level's.
+float ReadLODLevel(const json& level, const Place& place, size_t i, float previous, LODLevelDescription& out)
+{
+    const Place levelPlace = place.Inside("level #" + std::to_string(i + 1));
+    RequireObject(level, place, "'lods' entry #" + std::to_string(i + 1));
+    CheckKeys(level, levelPlace, KeyTables::kLOD);
+    out.screenRelativeHeight = ReadFloat(level, "screenRelativeHeight", levelPlace, 0.0f, 0.0, 1.0);
+    if (out.screenRelativeHeight > previous)
+        levelPlace.FailField("screenRelativeHeight",
+                             "must not be above the previous level's (" + std::to_string(previous) + ")");
+    const std::string fade = ReadString(level, "fadeMode", levelPlace, false);
+    const std::vector<std::string> fades = {"none", "percentage", "crossFade"};
+    const auto found = std::find(fades.begin(), fades.end(), fade.empty() ? "none" : fade);
+    if (found == fades.end())
+        levelPlace.FailField("fadeMode", "is '" + fade + "', not one of 'none', 'percentage', 'crossFade'" +
+                                             DidYouMean(fade, fades));
+    out.fadeMode = int32_t(found - fades.begin());
+    out.fadeTransitionWidth = ReadFloat(level, "fadeTransitionWidth", levelPlace, 0.0f, 0.0, 1.0);
+    if (const json* renderers = Find(level, "renderers"))
+    {
+        if (!renderers->is_array())
+            levelPlace.FailField("renderers", "must be an array of game object names");
+        for (const json& name : *renderers)
+        {
+            if (!name.is_string() || name.get<std::string>().empty())
+                levelPlace.FailField("renderers", "entry #" + std::to_string(out.renderers.size() + 1) +
+                                                      " must be a game object's name");
+            out.renderers.push_back(name.get<std::string>());
+        }
+    }
+    return out.screenRelativeHeight;
 }
 
 void ReadUnitColour(const json& component, const char* key, const Place& place, float* rgba)
@@ -52,119 +133,83 @@ void WriteColour32(ObjectDataBuilder& out, const char* name, const float* rgba, 
     out.End();
 }
 
-float ReadWidth(const json& component, const char* key, const Place& place, float fallback)
-{
-    return ReadFloat(component, key, place, fallback, 0.0, 1e6);
-}
 } // namespace
+
+const KeyTable KeyTables::kLineRenderer = kLineRendererFields.Keys();
+const KeyTable KeyTables::kTrailRenderer = kTrailRendererFields.Keys();
+const KeyTable KeyTables::kLODGroup = kLODGroupFields.Keys();
 
 void ReadLineRendererComponent(const json& component, const Place& place, const GameDescription& game,
                                LineRendererDescription& line)
 {
-    CheckKeys(component, place, KeyTables::kLineRenderer);
-    ReadRendererBase(component, place, game, line.renderer);
-    if (const json* positions = Find(component, "positions"))
-    {
-        if (!positions->is_array())
-            place.FailField("positions", "must be an array of points, each three numbers");
-        line.positions.clear();
-        for (size_t i = 0; i < positions->size(); ++i)
+    ReadFields(component, place, kLineRendererFields, line, [&](const std::string& key) {
+        if (key == "materials")
+            ReadMaterialsAndSortingLayer(component, place, game, line);
+        else if (key == "startColor")
+            ReadUnitColour(component, "startColor", place, line.startColor);
+        else if (key == "endColor")
+            ReadUnitColour(component, "endColor", place, line.endColor);
+        else if (const json* positions = Find(component, "positions"))
         {
-            const json& given = (*positions)[i];
-            std::array<float, 3> point{};
-            for (size_t k = 0; k < 3 && given.is_array() && given.size() == 3; ++k)
-                point[k] = given[k].is_number() && std::isfinite(given[k].get<double>())
-                               ? CheckedFloat(given[k], "positions", place)
-                               : NAN;
-            if (!given.is_array() || given.size() != 3 || !std::isfinite(point[0]) || !std::isfinite(point[1]) ||
-                !std::isfinite(point[2]))
-                place.FailField("positions", "entry #" + std::to_string(i + 1) + " must be an array of 3 numbers");
-            line.positions.push_back(point);
+            if (!positions->is_array())
+                place.FailField("positions", "must be an array of points, each three numbers");
+            line.positions.clear();
+            for (size_t i = 0; i < positions->size(); ++i)
+            {
+                const json& given = (*positions)[i];
+                std::array<float, 3> point{};
+                for (size_t k = 0; k < 3 && given.is_array() && given.size() == 3; ++k)
+                    point[k] = given[k].is_number() && std::isfinite(given[k].get<double>())
+                                   ? CheckedFloat(given[k], "positions", place)
+                                   : NAN;
+                if (!given.is_array() || given.size() != 3 || !std::isfinite(point[0]) || !std::isfinite(point[1]) ||
+                    !std::isfinite(point[2]))
+                    place.FailField("positions", "entry #" + std::to_string(i + 1) + " must be an array of 3 numbers");
+                line.positions.push_back(point);
+            }
         }
-    }
-    line.startWidth = ReadWidth(component, "startWidth", place, 1.0f);
-    line.endWidth = ReadWidth(component, "endWidth", place, 1.0f);
-    ReadUnitColour(component, "startColor", place, line.startColor);
-    ReadUnitColour(component, "endColor", place, line.endColor);
-    line.useWorldSpace = ReadBool(component, "useWorldSpace", place, true);
+    });
 }
 
 void ReadTrailRendererComponent(const json& component, const Place& place, const GameDescription& game,
                                 TrailRendererDescription& trail)
 {
-    CheckKeys(component, place, KeyTables::kTrailRenderer);
-    ReadRendererBase(component, place, game, trail.renderer);
-    trail.time = ReadFloat(component, "time", place, 5.0f, 0.0, 1e6);
-    trail.startWidth = ReadWidth(component, "startWidth", place, 1.0f);
-    trail.endWidth = ReadWidth(component, "endWidth", place, 1.0f);
-    if (const json* colors = Find(component, "colors"))
-    {
-        if (!colors->is_array() || colors->size() != 5)
-            place.FailField("colors", "must be an array of five colours, each four numbers from 0 to 1");
-        for (size_t i = 0; i < 5; ++i)
+    ReadFields(component, place, kTrailRendererFields, trail, [&](const std::string& key) {
+        if (key == "materials")
+            ReadMaterialsAndSortingLayer(component, place, game, trail);
+        else if (const json* colors = Find(component, "colors"))
         {
-            const json& given = (*colors)[i];
-            bool valid = given.is_array() && given.size() == 4;
-            for (size_t k = 0; valid && k < 4; ++k)
+            if (!colors->is_array() || colors->size() != 5)
+                place.FailField("colors", "must be an array of five colours, each four numbers from 0 to 1");
+            for (size_t i = 0; i < 5; ++i)
             {
-                valid = given[k].is_number() && given[k].get<double>() >= 0.0 && given[k].get<double>() <= 1.0;
-                if (valid)
-                    trail.colors[i][k] = given[k].get<float>();
+                const json& given = (*colors)[i];
+                bool valid = given.is_array() && given.size() == 4;
+                for (size_t k = 0; valid && k < 4; ++k)
+                {
+                    valid = given[k].is_number() && given[k].get<double>() >= 0.0 && given[k].get<double>() <= 1.0;
+                    if (valid)
+                        trail.colors[i][k] = given[k].get<float>();
+                }
+                if (!valid)
+                    place.FailField("colors", "entry #" + std::to_string(i + 1) + " must be four numbers from 0 to 1");
             }
-            if (!valid)
-                place.FailField("colors", "entry #" + std::to_string(i + 1) + " must be four numbers from 0 to 1");
         }
-    }
-    trail.minVertexDistance = ReadFloat(component, "minVertexDistance", place, 0.1f, 0.0, 1e6);
-    trail.autodestruct = ReadBool(component, "autodestruct", place, false);
+    });
 }
 
 void ReadLODGroupComponent(const json& component, const Place& place, LODGroupDescription& group)
 {
-    CheckKeys(component, place, KeyTables::kLODGroup);
-    group.enabled = ReadBool(component, "enabled", place, true);
-    if (const json* point = Find(component, "localReferencePoint"))
-        ReadNumbers(*point, "localReferencePoint", place, group.localReferencePoint, 3);
-    group.size = ReadFloat(component, "size", place, 1.0f, 0.0, 1e6);
-    const json* lods = Find(component, "lods");
-    if (lods == nullptr)
-        return;
-    if (!lods->is_array())
-        place.FailField("lods", "must be an array of levels");
-    float previous = 1.0f;
-    for (size_t i = 0; i < lods->size(); ++i)
-    {
-        const json& level = (*lods)[i];
-        const Place levelPlace = place.Inside("level #" + std::to_string(i + 1));
-        RequireObject(level, place, "'lods' entry #" + std::to_string(i + 1));
-        CheckKeys(level, levelPlace, KeyTables::kLOD);
-        LODLevelDescription& out = group.lods.emplace_back();
-        out.screenRelativeHeight = ReadFloat(level, "screenRelativeHeight", levelPlace, 0.0f, 0.0, 1.0);
-        if (out.screenRelativeHeight > previous)
-            levelPlace.FailField("screenRelativeHeight",
-                                 "must not be above the previous level's (" + std::to_string(previous) + ")");
-        previous = out.screenRelativeHeight;
-        const std::string fade = ReadString(level, "fadeMode", levelPlace, false);
-        const std::vector<std::string> fades = {"none", "percentage", "crossFade"};
-        const auto found = std::find(fades.begin(), fades.end(), fade.empty() ? "none" : fade);
-        if (found == fades.end())
-            levelPlace.FailField("fadeMode", "is '" + fade + "', not one of 'none', 'percentage', 'crossFade'" +
-                                                 DidYouMean(fade, fades));
-        out.fadeMode = int32_t(found - fades.begin());
-        out.fadeTransitionWidth = ReadFloat(level, "fadeTransitionWidth", levelPlace, 0.0f, 0.0, 1.0);
-        if (const json* renderers = Find(level, "renderers"))
-        {
-            if (!renderers->is_array())
-                levelPlace.FailField("renderers", "must be an array of game object names");
-            for (const json& name : *renderers)
-            {
-                if (!name.is_string() || name.get<std::string>().empty())
-                    levelPlace.FailField("renderers", "entry #" + std::to_string(out.renderers.size() + 1) +
-                                                          " must be a game object's name");
-                out.renderers.push_back(name.get<std::string>());
-            }
-        }
-    }
+    ReadFields(component, place, kLODGroupFields, group, [&](const std::string&) {
+        const json* lods = Find(component, "lods");
+        if (lods == nullptr)
+            return;
+        if (!lods->is_array())
+            place.FailField("lods", "must be an array of levels");
+        float previous = 1.0f;
+        for (size_t i = 0; i < lods->size(); ++i)
+            previous = ReadLODLevel((*lods)[i], place, i, previous, group.lods.emplace_back());
+    });
 }
 
 bool HasLODRenderer(const SceneDescription& scene, size_t object)
@@ -204,7 +249,7 @@ void CheckLODGroupRenderers(const SceneDescription& scene, const Place& scenePla
 void WriteLineRendererComponent(const LineRendererDescription& line, const std::vector<int32_t>& materialFileIndices,
                                 int64_t gameObjectPathID, ObjectDataBuilder& out)
 {
-    WriteRendererBaseFields(line.renderer, materialFileIndices, gameObjectPathID, out);
+    WriteRendererBaseFields(line, materialFileIndices, gameObjectPathID, out);
     out.Array(
         "vector", "m_Positions", line.positions.size(),
         [&](size_t i) {
@@ -225,7 +270,7 @@ void WriteTrailRendererComponent(const TrailRendererDescription& trail, const st
                                  int64_t gameObjectPathID, ObjectDataBuilder& out)
 {
     static const char* const kColorNames[] = {"m_Color[0]", "m_Color[1]", "m_Color[2]", "m_Color[3]", "m_Color[4]"};
-    WriteRendererBaseFields(trail.renderer, materialFileIndices, gameObjectPathID, out);
+    WriteRendererBaseFields(trail, materialFileIndices, gameObjectPathID, out);
     out.Float("m_Time", trail.time, kMetaStoredHint);
     out.Float("m_StartWidth", trail.startWidth, kMetaStoredHint);
     out.Float("m_EndWidth", trail.endWidth, kMetaStoredHint);

@@ -471,31 +471,45 @@ void WriteFrictionCurve(ObjectDataBuilder& out, const char* name, const float* c
     out.Float("m_Stiffness", curve[4]);
     out.End();
 }
+
+using WheelRecord = WheelColliderDescription;
+constexpr FieldTable kWheelColliderFields(
+    "WheelCollider component", "\"type\": \"WheelCollider\"",
+    {
+        OwnField<WheelRecord>("type", "string", "\"WheelCollider\""),
+        MemberField("enabled", "boolean", "starts enabled", &WheelRecord::enabled),
+        MemberField("center", "[x, y, z]", "centre", &WheelRecord::center),
+        MemberField("radius", "number", "wheel radius", &WheelRecord::radius, 1e-5, 1e6),
+        OwnField<WheelRecord>("suspensionSpring", "object", "spring, damper, targetPosition"),
+        MemberField("suspensionDistance", "number", "suspension travel", &WheelRecord::suspensionDistance, 0, 1e6),
+        MemberField("forceAppPointDistance", "number", "where forces apply", &WheelRecord::forceAppPointDistance, 0,
+                    1e6),
+        MemberField("mass", "number", "wheel mass", &WheelRecord::mass, 1e-5, 1e9),
+        MemberField("wheelDampingRate", "number", "wheel damping", &WheelRecord::wheelDampingRate, 0, 1e9),
+        OwnField<WheelRecord>("forwardFriction", "object", "friction curve along the wheel"),
+        OwnField<WheelRecord>("sidewaysFriction", "object", "friction curve across the wheel"),
+    });
 } // namespace
+
+const KeyTable KeyTables::kWheelCollider = kWheelColliderFields.Keys();
 
 void ReadWheelColliderComponent(const json& component, const Place& place, WheelColliderDescription& wheel)
 {
-    CheckKeys(component, place, KeyTables::kWheelCollider);
-    wheel.enabled = ReadBool(component, "enabled", place, true);
-    if (const json* center = Find(component, "center"))
-        ReadNumbers(*center, "center", place, wheel.center, 3);
-    wheel.radius = ReadFloat(component, "radius", place, wheel.radius, 1e-5, 1e6);
-    if (const json* spring = Find(component, "suspensionSpring"))
-    {
-        RequireObject(*spring, place, "field 'suspensionSpring'");
-        const Place inside = place.Inside("field 'suspensionSpring'");
-        CheckKeys(*spring, inside, KeyTables::kJointSpring);
-        wheel.suspensionSpring[0] = ReadFloat(*spring, "spring", inside, wheel.suspensionSpring[0], 0, 1e12);
-        wheel.suspensionSpring[1] = ReadFloat(*spring, "damper", inside, wheel.suspensionSpring[1], 0, 1e12);
-        wheel.suspensionSpring[2] = ReadFloat(*spring, "targetPosition", inside, wheel.suspensionSpring[2], 0, 1);
-    }
-    wheel.suspensionDistance = ReadFloat(component, "suspensionDistance", place, wheel.suspensionDistance, 0, 1e6);
-    wheel.forceAppPointDistance =
-        ReadFloat(component, "forceAppPointDistance", place, wheel.forceAppPointDistance, 0, 1e6);
-    wheel.mass = ReadFloat(component, "mass", place, wheel.mass, 1e-5, 1e9);
-    wheel.wheelDampingRate = ReadFloat(component, "wheelDampingRate", place, wheel.wheelDampingRate, 0, 1e9);
-    ReadFrictionCurve(component, "forwardFriction", place, wheel.forwardFriction);
-    ReadFrictionCurve(component, "sidewaysFriction", place, wheel.sidewaysFriction);
+    ReadFields(component, place, kWheelColliderFields, wheel, [&](const std::string& key) {
+        if (key == "forwardFriction")
+            ReadFrictionCurve(component, "forwardFriction", place, wheel.forwardFriction);
+        else if (key == "sidewaysFriction")
+            ReadFrictionCurve(component, "sidewaysFriction", place, wheel.sidewaysFriction);
+        else if (const json* spring = Find(component, "suspensionSpring"))
+        {
+            RequireObject(*spring, place, "field 'suspensionSpring'");
+            const Place inside = place.Inside("field 'suspensionSpring'");
+            CheckKeys(*spring, inside, KeyTables::kJointSpring);
+            wheel.suspensionSpring[0] = ReadFloat(*spring, "spring", inside, wheel.suspensionSpring[0], 0, 1e12);
+            wheel.suspensionSpring[1] = ReadFloat(*spring, "damper", inside, wheel.suspensionSpring[1], 0, 1e12);
+            wheel.suspensionSpring[2] = ReadFloat(*spring, "targetPosition", inside, wheel.suspensionSpring[2], 0, 1);
+        }
+    });
 }
 
 void WriteWheelColliderComponent(const WheelColliderDescription& wheel, int64_t gameObjectPathID,

@@ -1,8 +1,9 @@
 #pragma once
-// The records of mesh filter and mesh renderer components and the meshes they name: plain data the
-// description's reader fills and the writers read (RendererWriters.h: the JSON form, the reading
-// and the stored layout). They are part of the game description (GameDescription.h), which includes
-// them; the header includes no reader or writer, so the description never reaches one.
+// The records of mesh filter and mesh renderer components, the renderer base every renderer
+// component's record derives from, and the meshes they name: plain data the description's reader
+// fills and the writers read (RendererWriters.h: the JSON form, the reading and the stored layout).
+// They are part of the game description (GameDescription.h), which includes them; the header
+// includes no reader or writer, so the description never reaches one.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,7 +14,9 @@ struct MeshFilterDescription
     std::string mesh; // a primitive's name, a mesh resource path, or empty
 };
 
-struct MeshRendererDescription
+// The fields every renderer stores (the renderer base). Each renderer component's record derives
+// from it, so the rows the renderers share (RendererFields.h) read into any of them.
+struct RendererDescription
 {
     bool enabled = true;
     int32_t castShadows = 1;
@@ -27,6 +30,11 @@ struct MeshRendererDescription
     float lightmapScaleOffset[4] = {1, 1, 0, 0};
     std::vector<std::string> materials;             // as named; empty for a null slot
     std::vector<MaterialReference> materialTargets; // resolved against the game's materials
+};
+
+// A mesh renderer stores the renderer base alone.
+struct MeshRendererDescription : RendererDescription
+{
 };
 
 // Where a mesh reference points: a file of the scene's file (0: none) and a path ID there.

@@ -3,9 +3,9 @@
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/BuiltinResourceTables.h"
-#include "Tools/GameBuilder/FieldTable.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
+#include "Tools/GameBuilder/RendererFields.h"
 #include "Tools/GameBuilder/ResourceWriter.h"
 #include "Tools/GameBuilder/KeyTables.h"
 #include "Tools/GameBuilder/GameTagsAndLayers.h"
@@ -30,36 +30,40 @@ const BuiltinPrimitive kBuiltinPrimitives[] = {{"Cube", 10202},     {"Sphere", 1
                                                {"Cylinder", 10206}, {"Plane", 10209},  {"Quad", 10210}};
 
 using MeshRenderer = MeshRendererDescription;
-constexpr FieldChoice kCastShadowsModes[] = {{"off", 0}, {"on", 1}, {"twoSided", 2}, {"shadowsOnly", 3}};
-constexpr FieldChoice kReflectionProbeUsages[] = {{"off", 0}, {"blend", 1}, {"blendAndSkybox", 2}, {"simple", 3}};
+using MeshFilterRecord = MeshFilterDescription;
 
 // "materials" is listed before the lightmap keys but read last, with "lightmapScaleOffset".
 constexpr FieldTable kMeshRendererFields(
     "MeshRenderer component", "\"type\": \"MeshRenderer\"",
     {
         OwnField<MeshRenderer>("type", "string", "\"MeshRenderer\""),
-        MemberField("enabled", "boolean", "starts enabled", &MeshRenderer::enabled),
-        ChoiceField("castShadows", "one of \"off\", \"on\", \"twoSided\", \"shadowsOnly\"", "how it casts shadows",
-                    &MeshRenderer::castShadows, kCastShadowsModes),
-        MemberField("receiveShadows", "boolean", "receives shadows", &MeshRenderer::receiveShadows),
-        MemberField("useLightProbes", "boolean", "lit by light probes", &MeshRenderer::useLightProbes),
-        ChoiceField("reflectionProbes", "one of \"off\", \"blend\", \"blendAndSkybox\", \"simple\"",
-                    "how reflection probes apply", &MeshRenderer::reflectionProbeUsage, kReflectionProbeUsages),
-        MemberField("sortingLayer", "string", "sorting layer name", &MeshRenderer::sortingLayer),
-        MemberField("sortingOrder", "integer", "order within the sorting layer", &MeshRenderer::sortingOrder, -32768,
-                    32767),
+        kRendererEnabled<MeshRenderer>,
+        kRendererCastShadows<MeshRenderer>,
+        kRendererReceiveShadows<MeshRenderer>,
+        kRendererUseLightProbes<MeshRenderer>,
+        kRendererReflectionProbes<MeshRenderer>,
+        kRendererSortingLayer<MeshRenderer>,
+        kRendererSortingOrder<MeshRenderer>,
         OwnField<MeshRenderer>("materials", "array of strings", "material resource paths, one per sub-mesh"),
-        MemberField("lightmapIndex", "integer", "lightmap used (-1: none)", &MeshRenderer::lightmapIndex, -1, 253),
+        MemberField<MeshRenderer, int32_t>("lightmapIndex", "integer", "lightmap used (-1: none)",
+                                           &MeshRenderer::lightmapIndex, -1, 253),
         OwnField<MeshRenderer>("lightmapScaleOffset", "[x, y, z, w]", "scale and offset into the lightmap"),
     });
+
+constexpr FieldTable kMeshFilterFields("MeshFilter component", "\"type\": \"MeshFilter\"",
+                                       {
+                                           OwnField<MeshFilterRecord>("type", "string", "\"MeshFilter\""),
+                                           MemberField("mesh", "string", "the mesh's resource path or built-in name",
+                                                       &MeshFilterRecord::mesh),
+                                       });
 } // namespace
 
 const KeyTable KeyTables::kMeshRenderer = kMeshRendererFields.Keys();
+const KeyTable KeyTables::kMeshFilter = kMeshFilterFields.Keys();
 
 void ReadMeshFilterComponent(const json& component, const Place& place, MeshFilterDescription& filter)
 {
-    CheckKeys(component, place, KeyTables::kMeshFilter);
-    filter.mesh = ReadString(component, "mesh", place, false);
+    ReadFields(component, place, kMeshFilterFields, filter);
 }
 
 void ReadMeshRendererComponent(const json& component, const Place& place, MeshRendererDescription& renderer)
@@ -93,7 +97,7 @@ void ReadMaterialNames(const json& component, const Place& place, std::vector<st
     }
 }
 
-void ResolveRendererReferences(const GameDescription& game, MeshRendererDescription& renderer, const Place& place)
+void ResolveRendererReferences(const GameDescription& game, RendererDescription& renderer, const Place& place)
 {
     ResolveMaterialNames(game, renderer.materials, renderer.materialTargets, place);
     const std::string& layer = renderer.sortingLayer;
@@ -180,7 +184,7 @@ void WriteMeshFilterComponent(const StoredMeshReference& mesh, int32_t meshFileI
     out.PPtr("Mesh", "m_Mesh", mesh.pathID != 0 ? meshFileIndex : 0, mesh.pathID, kMetaStoredHint);
 }
 
-void WriteRendererBaseFields(const MeshRendererDescription& renderer, const std::vector<int32_t>& materialFileIndices,
+void WriteRendererBaseFields(const RendererDescription& renderer, const std::vector<int32_t>& materialFileIndices,
                              int64_t gameObjectPathID, ObjectDataBuilder& out)
 {
     static const char* const kVectorNames[] = {"x", "y", "z", "w"};

@@ -42,7 +42,7 @@ StoredMeshReference ResolveMeshReference(const GameDescription& game, const Mesh
 // The renderer's materials against the game's materials and the built-in ones (the game's
 // materials are read before the scenes), and its sorting layer against the game's: a fault
 // names the field, the entry and the materials or layers there are.
-void ResolveRendererReferences(const GameDescription& game, MeshRendererDescription& renderer,
+void ResolveRendererReferences(const GameDescription& game, RendererDescription& renderer,
                                const DescriptionReading::Place& place);
 // The same for any renderer: "materials" read into names (an empty name for null), and the names
 // resolved into targets.
@@ -60,7 +60,7 @@ void WriteMeshFilterComponent(const StoredMeshReference& mesh, int32_t meshFileI
                               ObjectDataBuilder& out);
 // The renderer base's stored fields, from the owner link to the sorting order: every renderer
 // component writes them first.
-void WriteRendererBaseFields(const MeshRendererDescription& renderer, const std::vector<int32_t>& materialFileIndices,
+void WriteRendererBaseFields(const RendererDescription& renderer, const std::vector<int32_t>& materialFileIndices,
                              int64_t gameObjectPathID, ObjectDataBuilder& out);
 void WriteMeshRendererComponent(const MeshRendererDescription& renderer,
                                 const std::vector<int32_t>& materialFileIndices, int64_t gameObjectPathID,

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "Tools/GameBuilder/MaterialRecords.h"
+#include "Tools/GameBuilder/RendererRecords.h"
 
 struct MeshBoneWeightDescription
 {
@@ -16,28 +16,17 @@ struct MeshBoneWeightDescription
     int32_t bones[4] = {0, 0, 0, 0};
 };
 
-// The fields every renderer stores.
-struct RendererFieldsDescription
+// The sprite and skinned mesh renderers: the renderer base (RendererDescription) with the sorting
+// layer given by its unique ID, stored without light probes. A sprite renderer casts and receives
+// no shadows.
+struct SpriteRendererDescription : RendererDescription
 {
-    bool enabled = true;
-    uint8_t castShadows = 1; // sprite renderers: off
-    bool receiveShadows = true;
-    int32_t sortingLayerID = 0;
-    int16_t sortingOrder = 0;
-    std::vector<std::string> materials;             // as named; empty for a null slot
-    std::vector<MaterialReference> materialTargets; // resolved against the game's materials
-};
-
-struct SpriteRendererDescription
-{
-    RendererFieldsDescription renderer;
     int sprite = -1; // index into the description's sprites, -1 for none
     float color[4] = {1, 1, 1, 1};
 };
 
-struct SkinnedMeshRendererDescription
+struct SkinnedMeshRendererDescription : RendererDescription
 {
-    RendererFieldsDescription renderer;
     int mesh = -1; // index into the description's meshes, -1 for none
     std::vector<std::string> boneNames;
     std::string rootBoneName;

@@ -7,6 +7,7 @@
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/KeyTables.h"
+#include "Tools/GameBuilder/RendererFields.h"
 #include "Tools/GameBuilder/SpriteAssets.h"
 #include "Tools/GameBuilder/ResourceAssetKinds.h"
 
@@ -14,13 +15,44 @@ using namespace DescriptionReading;
 
 namespace
 {
-RendererFieldsDescription ReadRendererFields(const json& component, const Place& place)
+using SpriteRendererRecord = SpriteRendererDescription;
+using SkinnedRendererRecord = SkinnedMeshRendererDescription;
+
+constexpr FieldTable kSpriteRendererFields("SpriteRenderer component", "\"type\": \"SpriteRenderer\"",
+                                           {
+                                               OwnField<SpriteRendererRecord>("type", "string", "\"SpriteRenderer\""),
+                                               OwnField<SpriteRendererRecord>("sprite", "string",
+                                                                              "the sprite's resource path"),
+                                               OwnField<SpriteRendererRecord>("color", "[r, g, b, a]", "tint"),
+                                               kRendererSortingLayerID<SpriteRendererRecord>,
+                                               kRendererSortingOrder<SpriteRendererRecord>,
+                                               kRendererMaterials<SpriteRendererRecord>,
+                                               kRendererEnabled<SpriteRendererRecord>,
+                                           });
+
+constexpr FieldTable kSkinnedMeshRendererFields(
+    "SkinnedMeshRenderer component", "\"type\": \"SkinnedMeshRenderer\"",
+    {
+        OwnField<SkinnedRendererRecord>("type", "string", "\"SkinnedMeshRenderer\""),
+        OwnField<SkinnedRendererRecord>("mesh", "string", "the skinned mesh's resource path"),
+        OwnField<SkinnedRendererRecord>("bones", "array of strings", "names of the bone objects"),
+        MemberField("rootBone", "string", "name of the root bone object", &SkinnedRendererRecord::rootBoneName),
+        OwnField<SkinnedRendererRecord>("quality", "integer", "bones per vertex (0: the quality level's)"),
+        MemberField("updateWhenOffscreen", "boolean", "skin while not visible",
+                    &SkinnedRendererRecord::updateWhenOffscreen),
+        OwnField<SkinnedRendererRecord>("blendShapeWeights", "array of numbers", "blend shape weights"),
+        kRendererSortingLayerID<SkinnedRendererRecord>,
+        kRendererSortingOrder<SkinnedRendererRecord>,
+        kRendererMaterials<SkinnedRendererRecord>,
+        kRendererEnabled<SkinnedRendererRecord>,
+    });
+
+// The renderer's "materials" as named, resolved against the game's materials.
+void ReadAndResolveMaterials(const json& component, const Place& place, const GameDescription& game,
+                             RendererDescription& renderer)
 {
-    RendererFieldsDescription fields;
-    fields.enabled = ReadBool(component, "enabled", place, true);
-    fields.sortingLayerID = int32_t(ReadInteger(component, "sortingLayerID", place, 0, INT32_MIN, INT32_MAX));
-    fields.sortingOrder = int16_t(ReadInteger(component, "sortingOrder", place, 0, -32768, 32767));
-    return fields;
+    ReadMaterialNames(component, place, renderer.materials);
+    ResolveMaterialNames(game, renderer.materials, renderer.materialTargets, place);
 }
 
 // The index of the entry whose resource path matches (letter case aside); a fault naming the
@@ -41,21 +73,18 @@ int FindResource(const Entries& entries, const std::string& path, const char* fi
 
 // Every renderer's fields after the owner link, in stored order: a sprite or skinned mesh
 // renderer uses no light probes and blends reflection probes.
-void WriteRendererFields(const RendererFieldsDescription& renderer, int64_t gameObjectPathID,
+void WriteRendererFields(const RendererDescription& renderer, int64_t gameObjectPathID,
                          const std::vector<int32_t>& materialFileIndices, ObjectDataBuilder& out)
 {
-    MeshRendererDescription base;
-    base.enabled = renderer.enabled;
-    base.castShadows = renderer.castShadows;
-    base.receiveShadows = renderer.receiveShadows;
+    RendererDescription base = renderer;
     base.useLightProbes = false;
     base.reflectionProbeUsage = 1;
-    base.sortingLayerID = renderer.sortingLayerID;
-    base.sortingOrder = renderer.sortingOrder;
-    base.materialTargets = renderer.materialTargets;
     WriteRendererBaseFields(base, materialFileIndices, gameObjectPathID, out);
 }
 } // namespace
+
+const KeyTable KeyTables::kSpriteRenderer = kSpriteRendererFields.Keys();
+const KeyTable KeyTables::kSkinnedMeshRenderer = kSkinnedMeshRendererFields.Keys();
 
 void ReadMeshSkin(const json& given, const Place& place, MeshDescription& mesh)
 {
@@ -137,71 +166,89 @@ void FillMeshSkin(const MeshDescription& description, Mesh& mesh)
 void ReadSpriteRendererComponent(const json& component, const Place& place, const GameDescription& game,
                                  SpriteRendererDescription& renderer)
 {
-    CheckKeys(component, place, KeyTables::kSpriteRenderer);
-    renderer.renderer = ReadRendererFields(component, place);
-    renderer.renderer.materials = {"Sprites-Default"};
-    ReadMaterialNames(component, place, renderer.renderer.materials);
-    ResolveMaterialNames(game, renderer.renderer.materials, renderer.renderer.materialTargets, place);
-    // Sprites neither cast nor receive shadows.
-    renderer.renderer.castShadows = 0;
-    renderer.renderer.receiveShadows = false;
-    if (const json* sprite = Find(component, "sprite"); sprite != nullptr && !sprite->is_null())
-    {
-        if (!sprite->is_string())
-            place.FailField("sprite", "must be the resource path of a sprite of 'sprites', or null");
-        renderer.sprite = FindResource(game.sprites, sprite->get<std::string>(), "sprite", "sprites", place);
-    }
-    if (const json* color = Find(component, "color"))
-    {
-        ReadNumbers(*color, "color", place, renderer.color, 4);
-        for (float c : renderer.color)
-            if (!(c >= 0.0f && c <= 1.0f))
-                place.FailField("color", "must hold colour components from 0 to 1");
-    }
+    // Sprites neither cast nor receive shadows; they draw with the built-in sprite material unless
+    // "materials" names others.
+    renderer.castShadows = 0;
+    renderer.receiveShadows = false;
+    renderer.materials = {"Sprites-Default"};
+    ReadFields(component, place, kSpriteRendererFields, renderer, [&](const std::string& key) {
+        if (key == "sprite")
+        {
+            const json* sprite = Find(component, "sprite");
+            if (sprite == nullptr || sprite->is_null())
+                return;
+            if (!sprite->is_string())
+                place.FailField("sprite", "must be the resource path of a sprite of 'sprites', or null");
+            renderer.sprite = FindResource(game.sprites, sprite->get<std::string>(), "sprite", "sprites", place);
+        }
+        else if (key == "color")
+        {
+            const json* color = Find(component, "color");
+            if (color == nullptr)
+                return;
+            ReadNumbers(*color, "color", place, renderer.color, 4);
+            for (float c : renderer.color)
+                if (!(c >= 0.0f && c <= 1.0f))
+                    place.FailField("color", "must hold colour components from 0 to 1");
+        }
+        else
+            ReadAndResolveMaterials(component, place, game, renderer);
+    });
 }
 
 void ReadSkinnedMeshRendererComponent(const json& component, const Place& place, const GameDescription& game,
                                       SkinnedMeshRendererDescription& renderer)
 {
-    CheckKeys(component, place, KeyTables::kSkinnedMeshRenderer);
-    renderer.renderer = ReadRendererFields(component, place);
-    ReadMaterialNames(component, place, renderer.renderer.materials);
-    ResolveMaterialNames(game, renderer.renderer.materials, renderer.renderer.materialTargets, place);
-    if (const json* mesh = Find(component, "mesh"); mesh != nullptr && !mesh->is_null())
-    {
-        if (!mesh->is_string())
-            place.FailField("mesh", "must be the resource path of a mesh of 'meshes', or null");
-        renderer.mesh = FindResource(game.meshes, mesh->get<std::string>(), "mesh", "meshes", place);
-    }
-    const size_t bindPoses = renderer.mesh >= 0 ? game.meshes[size_t(renderer.mesh)].bindPoses.size() : 0;
-    if (const json* bones = Find(component, "bones"))
-    {
-        if (!bones->is_array())
-            place.FailField("bones", "must be an array of object names, one per bind pose of the mesh");
-        for (const json& bone : *bones)
+    ReadFields(component, place, kSkinnedMeshRendererFields, renderer, [&](const std::string& key) {
+        if (key == "mesh")
         {
-            if (!bone.is_string())
-                place.FailField("bones", "must hold the names of objects of the scene");
-            renderer.boneNames.push_back(bone.get<std::string>());
+            const json* mesh = Find(component, "mesh");
+            if (mesh == nullptr || mesh->is_null())
+                return;
+            if (!mesh->is_string())
+                place.FailField("mesh", "must be the resource path of a mesh of 'meshes', or null");
+            renderer.mesh = FindResource(game.meshes, mesh->get<std::string>(), "mesh", "meshes", place);
         }
-    }
-    if (renderer.boneNames.size() != bindPoses)
-        place.FailField("bones", "names " + std::to_string(renderer.boneNames.size()) + " bones, but the mesh has " +
-                                     std::to_string(bindPoses) + " bind poses (one bone each)");
-    renderer.rootBoneName = ReadString(component, "rootBone", place, false, "");
-    const int64_t quality = ReadInteger(component, "quality", place, 0, 0, 4);
-    if (quality == 3)
-        place.FailField("quality", "must be 0 (the quality level's), 1, 2 or 4 bones per vertex");
-    renderer.quality = int32_t(quality);
-    renderer.updateWhenOffscreen = ReadBool(component, "updateWhenOffscreen", place, false);
-    if (const json* weights = Find(component, "blendShapeWeights"))
-    {
-        if (!weights->is_array())
-            place.FailField("blendShapeWeights", "must be an array of numbers");
-        renderer.blendShapeWeights.resize(weights->size());
-        if (!weights->empty())
-            ReadNumbers(*weights, "blendShapeWeights", place, renderer.blendShapeWeights.data(), weights->size());
-    }
+        else if (key == "bones")
+        {
+            if (const json* bones = Find(component, "bones"))
+            {
+                if (!bones->is_array())
+                    place.FailField("bones", "must be an array of object names, one per bind pose of the mesh");
+                for (const json& bone : *bones)
+                {
+                    if (!bone.is_string())
+                        place.FailField("bones", "must hold the names of objects of the scene");
+                    renderer.boneNames.push_back(bone.get<std::string>());
+                }
+            }
+            const size_t bindPoses = renderer.mesh >= 0 ? game.meshes[size_t(renderer.mesh)].bindPoses.size() : 0;
+            if (renderer.boneNames.size() != bindPoses)
+                place.FailField("bones", "names " + std::to_string(renderer.boneNames.size()) +
+                                             " bones, but the mesh has " + std::to_string(bindPoses) +
+                                             " bind poses (one bone each)");
+        }
+        else if (key == "quality")
+        {
+            const int64_t quality = ReadInteger(component, "quality", place, 0, 0, 4);
+            if (quality == 3)
+                place.FailField("quality", "must be 0 (the quality level's), 1, 2 or 4 bones per vertex");
+            renderer.quality = int32_t(quality);
+        }
+        else if (key == "blendShapeWeights")
+        {
+            const json* weights = Find(component, "blendShapeWeights");
+            if (weights == nullptr)
+                return;
+            if (!weights->is_array())
+                place.FailField("blendShapeWeights", "must be an array of numbers");
+            renderer.blendShapeWeights.resize(weights->size());
+            if (!weights->empty())
+                ReadNumbers(*weights, "blendShapeWeights", place, renderer.blendShapeWeights.data(), weights->size());
+        }
+        else
+            ReadAndResolveMaterials(component, place, game, renderer);
+    });
 }
 
 void ResolveRendererReferences(const Place& scenePlace, SceneDescription& scene)
@@ -244,7 +291,7 @@ void WriteSpriteRenderer(const GameDescription& game, const SpriteRendererDescri
                          int64_t gameObjectPathID, int32_t resourcesFileIndex,
                          const std::vector<int32_t>& materialFileIndices, ObjectDataBuilder& out)
 {
-    WriteRendererFields(renderer.renderer, gameObjectPathID, materialFileIndices, out);
+    WriteRendererFields(renderer, gameObjectPathID, materialFileIndices, out);
     if (renderer.sprite >= 0)
         out.PPtr("Sprite", "m_Sprite", resourcesFileIndex, SpriteAssetPathID(game, size_t(renderer.sprite)));
     else
@@ -259,7 +306,7 @@ void WriteSkinnedMeshRenderer(const GameDescription& game, const SkinnedMeshRend
                               ObjectDataBuilder& out)
 {
     out.Version(2);
-    WriteRendererFields(renderer.renderer, gameObjectPathID, materialFileIndices, out);
+    WriteRendererFields(renderer, gameObjectPathID, materialFileIndices, out);
     out.Int("m_Quality", renderer.quality, kMetaStoredHint);
     out.Bool("m_UpdateWhenOffscreen", renderer.updateWhenOffscreen, kMetaStoredHint);
     out.Align();

@@ -6,9 +6,9 @@
 #include <set>
 #include <string>
 #include <vector>
-#include "Tools/GameBuilder/AudioWriters.h"
 #include "Tools/GameBuilder/ComponentWriters.h"
 #include "Tools/GameBuilder/DescriptionReading.h"
+#include "Tools/GameBuilder/GameDescriptionReader.h"
 #include "Tools/GameBuilder/KeyReference.h"
 #include "Tools/GameBuilder/KeyTables.h"
 
@@ -44,21 +44,6 @@ TEST(KeyTables, EveryKindIsListedOnceWithDistinctDescribedKeys)
             EXPECT_TRUE(FitsACell(key.type)) << table.kind << "." << key.name;
             EXPECT_TRUE(FitsACell(key.meaning)) << table.kind << "." << key.name;
         }
-    }
-}
-
-// The audio filters read their fields from their own table of ranges; their key tables list the
-// same keys in the same order, so the reference shows exactly what the reader takes.
-TEST(KeyTables, EachAudioFiltersTableListsTheFieldsItsReaderReads)
-{
-    for (size_t kind = 0; kind < AudioFilterTypes().size(); ++kind)
-    {
-        const KeyTable& table = AudioFilterKeyTable(int(kind));
-        std::vector<std::string> listed;
-        for (const KeyInfo& key : table)
-            listed.push_back(key.name);
-        EXPECT_EQ(AudioFilterFieldKeys(int(kind)), listed) << AudioFilterTypes()[kind];
-        EXPECT_EQ(std::string(AudioFilterTypes()[kind]) + " component", table.kind);
     }
 }
 
@@ -145,4 +130,33 @@ TEST(KeyTables, EveryComponentKeyIsReadByItsRow)
         }
     }
     EXPECT_GT(keysChecked, 400u);
+}
+
+// The same for the components a game object reads before the component table's: the transform,
+// the camera and the scripts.
+TEST(KeyTables, TheTransformCameraAndScriptKeysAreReadByTheirRows)
+{
+    for (const KeyTable* table : {&KeyTables::kTransform, &KeyTables::kCamera, &KeyTables::kScriptComponent})
+    {
+        const std::string where = table->where;
+        const std::string type = where.substr(where.find(": \"") + 3, where.size() - where.find(": \"") - 4);
+        for (const KeyInfo& key : *table)
+        {
+            if (std::string(key.name) == "type")
+                continue;
+            json component = {{"type", type}};
+            if (type == "Script")
+                component["class"] = "Game.Mover";
+            component[key.name] = json::parse(R"([[["?"]]])");
+            const json game = {
+                {"companyName", "Studio"},
+                {"productName", "Game"},
+                {"scenes", {{{"name", "Main"}, {"objects", {{{"name", "Holder"}, {"components", {component}}}}}}}}};
+            GameDescription description;
+            std::string error;
+            EXPECT_FALSE(ReadGameDescription(game.dump(), "game.json", description, error)) << type << "." << key.name;
+            EXPECT_NE(std::string::npos, error.find(std::string("'") + key.name))
+                << type << "." << key.name << " is not read: " << error;
+        }
+    }
 }
