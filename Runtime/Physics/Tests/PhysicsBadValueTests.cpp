@@ -90,3 +90,55 @@ TEST(PhysicsBadValues, DisabledAndDeactivatedCollidersReleaseTheirShapes)
     EXPECT_NE(nullptr, collider.GetShape());
     EXPECT_TRUE(Get<Rigidbody>(box).IsInScene());
 }
+
+// A collider whose bounds reach far out (a transform at 1e13, a body pushed by a force near the
+// float limit), then queries and steps: the kit refuses or clamps it with a message, and its
+// broadphase tree stays sound through the steps, the queries and the clean-up.
+TEST(PhysicsBadValues, FarAndFastCollidersAreStoppedBeforeTheBroadphase)
+{
+    struct Case
+    {
+        const char* name;
+        void (*act)(PhysicsFixture& physics, Kavri::GameObject& body);
+    };
+    const Case cases[] = {
+        {"static collider at 1e13",
+         [](PhysicsFixture& physics, Kavri::GameObject&) {
+             physics.Make("Far", Vector3f(1e13f, 0, 0), {"BoxCollider"});
+         }},
+        {"static collider moved to 1e13",
+         [](PhysicsFixture& physics, Kavri::GameObject&) {
+             Kavri::GameObject& far = physics.Make("Far", Vector3f(5, 0, 0), {"SphereCollider"});
+             Get<Transform>(far).SetPosition(Vector3f(0, 0, -1e13f));
+         }},
+        {"body placed at 1e13",
+         [](PhysicsFixture&, Kavri::GameObject& body) { Get<Rigidbody>(body).SetPosition(Vector3f(0, 1e13f, 0)); }},
+        {"body pushed by AddForce(3e38)",
+         [](PhysicsFixture&, Kavri::GameObject& body) {
+             Get<Rigidbody>(body).AddForce(Vector3f(3e38f, 0, 0), kForceModeForce);
+         }},
+        {"body given a velocity of 1e30",
+         [](PhysicsFixture&, Kavri::GameObject& body) { Get<Rigidbody>(body).SetVelocity(Vector3f(0, 0, 1e30f)); }},
+    };
+    for (const Case& c : cases)
+    {
+        PhysicsFixture physics;
+        physics.Make("Ground", Vector3f(0, 0, 0), {"BoxCollider"});
+        for (int i = 0; i < 8; ++i)
+            physics.Make("Box", Vector3f(float(i) * 2, 3, 0), {"Rigidbody", "BoxCollider"});
+        Kavri::GameObject& body = physics.Make("Body", Vector3f(0, 6, 0), {"Rigidbody", "SphereCollider"});
+        LogCapture log;
+        c.act(physics, body);
+        for (int i = 0; i < 10; ++i)
+        {
+            RaycastHit hit;
+            physics.manager().Raycast(Ray(Vector3f(0, 20, 0), Vector3f(0, -1, 0)), 100, hit, 0xFFFFFFFFu);
+            physics.Step(1);
+        }
+        EXPECT_FALSE(log.Text().empty()) << c.name << ": the far or fast value gives a message";
+        Vector3f p = PositionOf(body);
+        EXPECT_TRUE(std::fabs(p.x) <= PhysicsKit::kMaxCoordinate && std::fabs(p.y) <= PhysicsKit::kMaxCoordinate &&
+                    std::fabs(p.z) <= PhysicsKit::kMaxCoordinate)
+            << c.name;
+    }
+}
