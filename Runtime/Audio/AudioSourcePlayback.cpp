@@ -249,6 +249,8 @@ void AudioSource::Play(double delay)
         m_Channel = clip->CreateChannel(true);
         if (m_Channel.IsValid())
             SetOwner(m_Channel, this);
+        else if (clip->GetLoadState() != SoundHandleShared::kLoaded)
+            WarnUnplayableClip(*clip);
     }
     else if (!PlayScriptFilter())
         return;
@@ -522,6 +524,14 @@ double AudioSource::GetTime() const
     }
     AudioClip* clip = GetClip();
     return clip != nullptr && clip->GetFrequency() > 0 ? double(m_SamplePosition) / double(clip->GetFrequency()) : 0.0;
+}
+
+void AudioSource::WarnUnplayableClip(const AudioClip& clip) const
+{
+    const Kavri::GameObject* owner = GetGameObjectPtr();
+    WarningStringObject(Format("AudioSource on '%s' cannot play audio clip '%s': its sound could not be loaded",
+                               owner != nullptr ? owner->GetName() : "", clip.GetName()),
+                        GetInstanceID());
 }
 
 void AudioSource::SetTime(double seconds)
