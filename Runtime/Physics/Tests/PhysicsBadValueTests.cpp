@@ -142,3 +142,48 @@ TEST(PhysicsBadValues, FarAndFastCollidersAreStoppedBeforeTheBroadphase)
             << c.name;
     }
 }
+
+// Sizes the kit cannot take as stored are not taken without a word: a negative size or scale
+// counts by its absolute value, a 0 gives the smallest shape, and each says so naming the collider.
+TEST(PhysicsBadValues, NegativeAndZeroSizesSayWhatTheKitMakesOfThem)
+{
+    struct Case
+    {
+        const char* name;
+        const char* component;
+        Vector3f scale;
+        void (*size)(Kavri::GameObject& gameObject);
+        const char* message; // null: nothing said
+    };
+    const Case cases[] = {
+        {"a good box", "BoxCollider", Vector3f(1, 1, 1), [](Kavri::GameObject&) {}, nullptr},
+        {"a negative box size", "BoxCollider", Vector3f(1, 1, 1),
+         [](Kavri::GameObject& o) { Get<BoxCollider>(o).SetSize(Vector3f(-2, 1, 1)); },
+         "BoxCollider on 'Shape': a negative size or scale counts by its absolute value"},
+        {"a flat box scale", "BoxCollider", Vector3f(1, 0, 1), [](Kavri::GameObject&) {},
+         "BoxCollider on 'Shape': a size or scale of 0 makes the shape its smallest size"},
+        {"a negative sphere radius", "SphereCollider", Vector3f(1, 1, 1),
+         [](Kavri::GameObject& o) { Get<SphereCollider>(o).SetRadius(-1); },
+         "SphereCollider on 'Shape': a negative size or scale counts by its absolute value"},
+        {"a zero capsule height", "CapsuleCollider", Vector3f(1, 1, 1),
+         [](Kavri::GameObject& o) { Get<CapsuleCollider>(o).SetHeight(0); },
+         "CapsuleCollider on 'Shape': a size or scale of 0 makes the shape its smallest size"},
+        {"a negative capsule scale", "CapsuleCollider", Vector3f(-1, 1, 1), [](Kavri::GameObject&) {},
+         "CapsuleCollider on 'Shape': a negative size or scale counts by its absolute value"},
+    };
+    for (const Case& c : cases)
+    {
+        PhysicsFixture physics;
+        Kavri::GameObject& shape = physics.Make("Shape", Vector3f(0, 0, 0), {});
+        Get<Transform>(shape).SetLocalScale(c.scale);
+        LogCapture log;
+        AddComponentsByNames(shape, c.component, nullptr);
+        c.size(shape);
+        Get<Collider>(shape).SetEnabled(false);
+        Get<Collider>(shape).SetEnabled(true);
+        if (c.message != nullptr)
+            EXPECT_TRUE(log.Contains(c.message)) << c.name << ": " << log.Text();
+        else
+            EXPECT_FALSE(log.Contains("on 'Shape'")) << c.name << ": " << log.Text();
+    }
+}
