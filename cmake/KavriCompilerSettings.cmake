@@ -71,8 +71,12 @@ endif()
 # labelled. Sanitizers bring their own allocator, so a sanitizer build leaves them alone.
 set(KAVRI_REPLACE_GLOBAL_NEW 1)
 if(KAVRI_SANITIZE STREQUAL "address")
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  # float-cast-overflow is named on its own: a float converted to an integer that cannot hold it
+  # (a script's NaN or 1e30 reaching an int) ends the test program. clang's undefined group holds
+  # it already; g++'s does not.
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined,float-cast-overflow)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
   # The checks' static data hold about 750,000 pointers per test program, which the loader
   # of a position-independent executable relocates at every start (a third of a test
   # process's start-up); these programs are never shipped, so they are linked at a fixed

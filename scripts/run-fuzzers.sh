@@ -47,6 +47,8 @@ options=(-timeout=20 -rss_limit_mb=3072 -max_len=65536 -print_final_stats=1 -det
 target_options() {
   case $1 in
     SerializedFileLoadingFuzzer) echo -entropic=0 ;;
+    # The rich-text tags, which random bytes would seldom spell out in UTF-16.
+    FontAndRichTextFuzzer) echo -dict=Tests/Fuzz/FontAndRichTextFuzzer.dict ;;
   esac
 }
 

@@ -1,6 +1,7 @@
 // Ogg Vorbis (libvorbisfile), MP3 (libmpg123) and tracker modules (libopenmpt), each decoded
 // whole into 32-bit float frames. A decoder never trusts a length the stream claims: it grows its
-// output as samples arrive, within MaxDecodedBytes of the file's size.
+// output as samples arrive, within MaxDecodedBytes of the file's size (a tracker module within
+// MaxTrackerDecodedBytes of its song's length).
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -105,15 +106,28 @@ bool EndsWithFinalOggPage(const uint8_t* bytes, size_t size)
 }
 } // namespace
 
+namespace
+{
+const size_t kMaxDecodedCeiling = size_t(1) << 30;
+}
+
 size_t MaxDecodedBytes(size_t size)
 {
     // Compressed audio rarely shrinks more than 100 times; a file of silence may, hence the
     // floor of 16 MB. Nothing beyond 1 GB is ever believed.
     const size_t scaled = size > (size_t(1) << 32) ? (size_t(1) << 40) : size * 128;
     const size_t floor = size_t(16) << 20;
-    const size_t ceiling = size_t(1) << 30;
+    const size_t ceiling = kMaxDecodedCeiling;
     const size_t limit = scaled < floor ? floor : scaled;
     return limit > ceiling ? ceiling : limit;
+}
+
+size_t MaxTrackerDecodedBytes(double seconds, int rate, int channels)
+{
+    if (!(seconds >= 0) || rate <= 0 || channels <= 0)
+        return 0;
+    const double bytes = (seconds + 1.0) * double(rate) * double(channels) * sizeof(float);
+    return bytes >= double(kMaxDecodedCeiling) ? kMaxDecodedCeiling : size_t(bytes);
 }
 
 Result DecodeOggVorbis(const uint8_t* bytes, size_t size, PcmData& out)
@@ -223,7 +237,7 @@ Result DecodeTracker(const uint8_t* bytes, size_t size, PcmData& out)
     if (module == nullptr)
         return kErrFormat;
     DecodedFloats decoded;
-    decoded.limit = MaxDecodedBytes(size) / sizeof(float);
+    decoded.limit = MaxTrackerDecodedBytes(openmpt_module_get_duration_seconds(module), rate, 2) / sizeof(float);
     std::vector<float> block(2 * 1024);
     Result result = kOk;
     for (;;)

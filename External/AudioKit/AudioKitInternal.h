@@ -335,6 +335,11 @@ Result DecodeMpeg(const uint8_t* bytes, size_t size, PcmData& out);
 Result DecodeTracker(const uint8_t* bytes, size_t size, PcmData& out);
 // Largest decoded size in bytes a compressed file of `size` bytes may claim.
 size_t MaxDecodedBytes(size_t size);
+// Largest decoded size in bytes of a tracker module: its song plays for `seconds` (as the module
+// library finds by playing its patterns through), decoded at `rate` into `channels`, plus one
+// second; within the 1 GB ceiling. A module's size says nothing of its length: a few kilobytes
+// of patterns and samples may play for minutes.
+size_t MaxTrackerDecodedBytes(double seconds, int rate, int channels);
 
 // Writes a float WAV header for `frames` frames.
 void WriteWavHeader(uint8_t header[58], int channels, int rate, uint64_t frames);

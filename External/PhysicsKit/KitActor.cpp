@@ -77,7 +77,7 @@ Transform RigidActor::getGlobalPose() const
 void RigidActor::setGlobalPose(const Transform& pose, bool autowake)
 {
     if (!IsValid(pose))
-        return KIT_REPORT(kErrorInvalidParameter, "RigidActor::setGlobalPose: pose is not valid");
+        return KIT_REPORT(kErrorInvalidParameter, "RigidActor::setGlobalPose: pose is not valid (" KIT_POSE_RULE ")");
     m_Body->setCenterOfMassTransform(ToLibrary(pose) * ToLibrary(getMassFrame()));
     SyncQueryObjects();
     if (autowake && m_Scene != nullptr)

@@ -164,6 +164,12 @@ private:
     friend class Physics;
     explicit RigidDynamic(const Transform& pose);
     void ApplyMassToBody();
+    // The speed and reach limits (KitDynamicReach.cpp): before a step the velocity the step will
+    // give (the present one plus what the pending forces add over dt) is clamped to
+    // kMaxLinearSpeed; after it a body that went beyond kMaxCoordinate is put back on the limit
+    // and stopped. Each reports what it changed.
+    void LimitLinearSpeed(float dt);
+    void StopAtReach();
 
     float m_Mass = 1;
     Vec3 m_Inertia = Vec3(1, 1, 1);

@@ -45,7 +45,7 @@ void Cloth::release()
 void Cloth::setGlobalPose(const Transform& pose)
 {
     if (!IsValid(pose))
-        return KIT_REPORT(kErrorInvalidParameter, "Cloth::setGlobalPose: the pose is not valid");
+        return KIT_REPORT(kErrorInvalidParameter, "Cloth::setGlobalPose: the pose is not valid (" KIT_POSE_RULE ")");
     m_Pose = pose;
     m_TargetPose = pose;
 }
@@ -53,7 +53,7 @@ void Cloth::setGlobalPose(const Transform& pose)
 void Cloth::setTargetPose(const Transform& pose)
 {
     if (!IsValid(pose))
-        return KIT_REPORT(kErrorInvalidParameter, "Cloth::setTargetPose: the pose is not valid");
+        return KIT_REPORT(kErrorInvalidParameter, "Cloth::setTargetPose: the pose is not valid (" KIT_POSE_RULE ")");
     m_TargetPose = pose;
 }
 

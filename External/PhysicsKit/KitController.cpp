@@ -74,7 +74,7 @@ struct Controller::Sweep
 
 bool ControllerDesc::IsValid() const
 {
-    return IsFinite(position) && std::isfinite(radius) && radius > 0 && radius <= kMaxGeometrySize &&
+    return IsWithinReach(position) && std::isfinite(radius) && radius > 0 && radius <= kMaxGeometrySize &&
            std::isfinite(height) && height > 0 && height <= kMaxGeometrySize && std::isfinite(slopeLimit) &&
            slopeLimit >= 0 && std::isfinite(stepOffset) && stepOffset >= 0 && stepOffset <= height + 2 * radius &&
            std::isfinite(contactOffset) && contactOffset > 0 && material != nullptr;
@@ -113,8 +113,8 @@ void Controller::release()
 
 void Controller::setPosition(const Vec3& position)
 {
-    if (!IsFinite(position))
-        return KIT_REPORT(kErrorInvalidParameter, "Controller::setPosition: not finite");
+    if (!IsWithinReach(position))
+        return KIT_REPORT(kErrorInvalidParameter, "Controller::setPosition: not finite or a coordinate beyond 1e+08");
     m_Position = position;
     m_Actor->setGlobalPose(Transform(m_Position));
 }
@@ -263,9 +263,10 @@ uint32_t Controller::move(const Vec3& displacement, float minDistance, float ela
                           ControllerFilterCallback* controllerFilter)
 {
     (void)elapsedTime;
-    if (!IsFinite(displacement))
+    if (!IsFinite(displacement) || !IsWithinReach(Add(m_Position, displacement)))
     {
-        KIT_REPORT(kErrorInvalidParameter, "Controller::move: the displacement is not finite");
+        KIT_REPORT(kErrorInvalidParameter,
+                   "Controller::move: the displacement is not finite or leads beyond a coordinate of 1e+08");
         return 0;
     }
     float total = Length(displacement);

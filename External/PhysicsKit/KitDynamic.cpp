@@ -47,7 +47,8 @@ void RigidDynamic::setMassSpaceInertiaTensor(const Vec3& tensor)
 void RigidDynamic::setCMassLocalPose(const Transform& pose)
 {
     if (!IsValid(pose))
-        return KIT_REPORT(kErrorInvalidParameter, "RigidDynamic::setCMassLocalPose: pose is not valid");
+        return KIT_REPORT(kErrorInvalidParameter,
+                          "RigidDynamic::setCMassLocalPose: pose is not valid (" KIT_POSE_RULE ")");
     btTransform actorPose = ToLibrary(getGlobalPose());
     m_MassFrame = pose;
     btTransform massPose = actorPose * ToLibrary(pose);
@@ -66,6 +67,7 @@ void RigidDynamic::setLinearVelocity(const Vec3& velocity, bool autowake)
     if (!IsFinite(velocity))
         return KIT_REPORT(kErrorInvalidParameter, "RigidDynamic::setLinearVelocity: velocity is not finite");
     m_Body->setLinearVelocity(ToLibrary(velocity));
+    LimitLinearSpeed(0);
     if (autowake && m_Scene != nullptr)
         wakeUp();
 }
@@ -163,7 +165,8 @@ void RigidDynamic::clearForces() { m_Body->clearForces(); }
 void RigidDynamic::setKinematicTarget(const Transform& target)
 {
     if (!IsValid(target))
-        return KIT_REPORT(kErrorInvalidParameter, "RigidDynamic::setKinematicTarget: pose is not valid");
+        return KIT_REPORT(kErrorInvalidParameter,
+                          "RigidDynamic::setKinematicTarget: pose is not valid (" KIT_POSE_RULE ")");
     if ((m_BodyFlags & kRigidBodyKinematic) == 0 || m_Scene == nullptr)
         return KIT_REPORT(kErrorInvalidOperation,
                           "RigidDynamic::setKinematicTarget: the actor must be kinematic and in a scene");
@@ -274,6 +277,7 @@ void RigidDynamic::BeforeStep(float dt)
     float angular = std::max(0.0f, 1.0f - m_AngularDamping * dt);
     m_Body->setLinearVelocity(m_Body->getLinearVelocity() * linear);
     m_Body->setAngularVelocity(m_Body->getAngularVelocity() * angular);
+    LimitLinearSpeed(dt);
 }
 
 void RigidDynamic::AfterStep(float dt)
@@ -281,6 +285,7 @@ void RigidDynamic::AfterStep(float dt)
     m_HasTarget = false;
     if ((m_BodyFlags & kRigidBodyKinematic) != 0 || isSleeping())
         return;
+    StopAtReach();
     btVector3 w = m_Body->getAngularVelocity();
     if (w.length2() > m_MaxAngularVelocity * m_MaxAngularVelocity)
         m_Body->setAngularVelocity(w * (m_MaxAngularVelocity / w.length()));

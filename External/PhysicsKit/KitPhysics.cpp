@@ -77,7 +77,7 @@ RigidStatic* Physics::createRigidStatic(const Transform& pose)
 {
     if (!IsValid(pose))
     {
-        KIT_REPORT(kErrorInvalidParameter, "Physics::createRigidStatic: pose is not valid");
+        KIT_REPORT(kErrorInvalidParameter, "Physics::createRigidStatic: pose is not valid (" KIT_POSE_RULE ")");
         return nullptr;
     }
     return KitNew<RigidStatic>("RigidStatic", pose);
@@ -87,7 +87,7 @@ RigidDynamic* Physics::createRigidDynamic(const Transform& pose)
 {
     if (!IsValid(pose))
     {
-        KIT_REPORT(kErrorInvalidParameter, "Physics::createRigidDynamic: pose is not valid");
+        KIT_REPORT(kErrorInvalidParameter, "Physics::createRigidDynamic: pose is not valid (" KIT_POSE_RULE ")");
         return nullptr;
     }
     return KitNew<RigidDynamic>("RigidDynamic", pose);

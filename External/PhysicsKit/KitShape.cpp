@@ -156,7 +156,7 @@ bool Shape::setGeometry(const Geometry& geometry)
 void Shape::setLocalPose(const Transform& pose)
 {
     if (!IsValid(pose))
-        return KIT_REPORT(kErrorInvalidParameter, "Shape::setLocalPose: pose is not valid");
+        return KIT_REPORT(kErrorInvalidParameter, "Shape::setLocalPose: pose is not valid (" KIT_POSE_RULE ")");
     m_LocalPose = pose;
     m_Actor->ShapesChanged();
 }

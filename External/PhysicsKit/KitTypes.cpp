@@ -10,9 +10,15 @@ bool IsFinite(const Quat& q)
     return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
 
+bool IsWithinReach(const Vec3& position)
+{
+    return IsFinite(position) && std::fabs(position.x) <= kMaxCoordinate && std::fabs(position.y) <= kMaxCoordinate &&
+           std::fabs(position.z) <= kMaxCoordinate;
+}
+
 bool IsValid(const Transform& t)
 {
-    if (!IsFinite(t.p) || !IsFinite(t.q))
+    if (!IsWithinReach(t.p) || !IsFinite(t.q))
         return false;
     float length = std::sqrt(t.q.x * t.q.x + t.q.y * t.q.y + t.q.z * t.q.z + t.q.w * t.q.w);
     return std::fabs(length - 1.0f) < 1e-3f;
@@ -86,13 +92,14 @@ bool IsValid(const Geometry& geometry)
             bool hasMesh = geometry.type == GeometryType::kConvexMesh ? geometry.convexMesh != nullptr
                                                                       : geometry.triangleMesh != nullptr;
             return hasMesh && IsValidGeometrySize(geometry.scale.x) && IsValidGeometrySize(geometry.scale.y) &&
-                   IsValidGeometrySize(geometry.scale.z);
+                   IsValidGeometrySize(geometry.scale.z) && MeshGeometryReach(geometry) <= kMaxCoordinate;
         }
         case GeometryType::kCapsule:
             return IsValidGeometrySize(geometry.radius) && IsValidGeometrySize(geometry.halfHeight);
         case GeometryType::kHeightField:
             return geometry.heightField != nullptr && IsValidGeometrySize(geometry.scale.x) &&
-                   IsValidGeometrySize(geometry.scale.y) && IsValidGeometrySize(geometry.scale.z);
+                   IsValidGeometrySize(geometry.scale.y) && IsValidGeometrySize(geometry.scale.z) &&
+                   MeshGeometryReach(geometry) <= kMaxCoordinate;
         default: return false;
     }
 }

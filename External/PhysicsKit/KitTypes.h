@@ -31,7 +31,7 @@ struct Transform
 
 bool IsFinite(const Vec3& v);
 bool IsFinite(const Quat& q);
-// Finite, with a rotation of unit length within 1e-3.
+// Finite, with a rotation of unit length within 1e-3 and a position within kMaxCoordinate.
 bool IsValid(const Transform& t);
 
 // The kit's numbering of geometry kinds (triangle meshes and height fields are 5 and 6).
@@ -78,8 +78,25 @@ struct Geometry
 // The largest size (half extent, radius, half height) the kit accepts; larger sizes are refused
 // as invalid parameters, since they break the broad phase's bounds arithmetic.
 constexpr float kMaxGeometrySize = 1.0e6f;
-// Sizes positive, finite and not above kMaxGeometrySize; meshes present with such a scale.
+// Sizes positive, finite and not above kMaxGeometrySize; meshes present with such a scale, and
+// reaching no farther than kMaxCoordinate from the shape's origin.
 bool IsValid(const Geometry& geometry);
+// The farthest coordinate, along any axis, of a mesh or height field geometry with its scale
+// (KitGeometryReach.cpp); 0 for other kinds.
+float MeshGeometryReach(const Geometry& geometry);
+
+// The farthest coordinate of a pose and of a shape's reach the kit accepts, and the fastest
+// linear speed of a body. The broadphase sums, subtracts and multiplies bounds (a box's volume
+// is the cube of its side), and bounds near 1e13 overflow that arithmetic and corrupt its tree;
+// within these limits the farthest bounds stay near 1e8 and every product finite. Poses beyond
+// the limit are refused, speeds beyond it clamped, and bodies that travel past it stopped at it,
+// each with a report.
+constexpr float kMaxCoordinate = 1.0e8f;
+constexpr float kMaxLinearSpeed = 1.0e8f;
+// What a valid pose is, for the reports that refuse one.
+#define KIT_POSE_RULE "finite, a unit rotation and no coordinate beyond 1e+08"
+// Coordinates finite and within kMaxCoordinate.
+bool IsWithinReach(const Vec3& position);
 
 // Four filter words carried by every shape for simulation and for queries.
 struct FilterData

@@ -1,6 +1,7 @@
 // Reference counting, errors and the readiness check of downloads.
 #include "Runtime/AssetBundles/WWW.h"
 
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -11,6 +12,15 @@ WWW::WWW(bool cache, uint64_t versionHashLow, uint64_t versionHashHigh, uint32_t
 }
 
 WWW::~WWW() = default;
+
+namespace
+{
+std::atomic<uint64_t> s_SizeLimit{WWW::kDefaultSizeLimit};
+}
+
+void WWW::SetSizeLimit(uint64_t bytes) { s_SizeLimit = std::min(bytes, kMaxSizeLimit); }
+
+uint64_t WWW::GetSizeLimit() { return s_SizeLimit.load(); }
 
 void WWW::Retain() { m_RefCount.fetch_add(1); }
 

@@ -23,9 +23,26 @@ public:
     // "http" carries the engine's version header. postData null with postLength -1 is a GET;
     // otherwise postLength bytes of postData are posted. The cache flag, version hash and
     // expected checksum travel with the download for the content streams it may feed.
+    // A header whose name is empty or whose name or value holds a carriage return, a line feed or
+    // a NUL would put lines of its own on the wire: such a request is refused at once (done, with
+    // an error naming the header). Response bodies arrive as the server sent them: the request
+    // asks for no content encoding ("Accept-Encoding: identity" unless the headers name one) and
+    // none is decoded.
     static WWW* Create(const char* url, const uint8_t* postData, int postLength, const WWWHeaders& headers,
                        bool cache = false, uint64_t versionHashLow = 0, uint64_t versionHashHigh = 0,
                        uint32_t expectedCRC = 0);
+
+    // The most bytes one download keeps: 512 MiB unless set, at most kMaxSizeLimit (so sizes fit
+    // the managed API's 32-bit counts). A larger announced size is refused before anything
+    // arrives, and a body that grows past the limit ends the download with an error. A download
+    // takes the limit in force when it is created.
+    static constexpr uint64_t kDefaultSizeLimit = uint64_t(512) << 20;
+    static constexpr uint64_t kMaxSizeLimit = 0x7FFFFFFF;
+    static void SetSizeLimit(uint64_t bytes);
+    static uint64_t GetSizeLimit();
+    // Cancels every transfer still running and waits for their ends; each stops within a few
+    // milliseconds however stalled its server (run by the engine's clean-up at quit).
+    static void CancelAll();
 
     typedef void DoneCallback(Object* object, void* userData);
     typedef void DoneCleanup(void* userData);

@@ -8,8 +8,12 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <set>
+#include <strings.h>
+#include <thread>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Threads/TimeSinceStartup.h"
+#include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 
 namespace
 {
@@ -28,7 +32,49 @@ void InitializeCurlOnce()
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_ALL); });
 }
+
+// The error for a header that would put lines of its own on the wire, or "" for none.
+std::string RefusedHeader(const WWWHeaders& headers)
+{
+    for (const auto& [name, value] : headers)
+    {
+        if (name.empty())
+            return "Error when creating request. A header name is empty.";
+        if (name.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
+            return "Error when creating request. A header name holds a line break or NUL character.";
+        if (value.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
+            return "Error when creating request. The value of header '" + name +
+                   "' holds a line break or NUL character.";
+    }
+    return "";
+}
+
+bool NamesHeader(const WWWHeaders& headers, const char* wanted)
+{
+    for (const auto& entry : headers)
+        if (strcasecmp(entry.first.c_str(), wanted) == 0)
+            return true;
+    return false;
+}
+
+// Every download alive, for CancelAll.
+std::mutex s_LiveMutex;
+std::set<WWWCurl*> s_Live;
+
+void CancelAllAtQuit() { WWW::CancelAll(); }
+RegisterRuntimeInitializeAndCleanup s_CancelDownloadsAtQuit(nullptr, &CancelAllAtQuit, 0);
 } // namespace
+
+void WWW::CancelAll()
+{
+    std::lock_guard<std::mutex> lock(s_LiveMutex);
+    for (WWWCurl* download : s_Live)
+        if (!download->IsRequestDone())
+            download->Cancel();
+    for (WWWCurl* download : s_Live)
+        while (download->m_ThreadStarted && !download->IsRequestDone())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 WWW* WWW::Create(const char* url, const uint8_t* postData, int postLength, const WWWHeaders& headers, bool cache,
                  uint64_t versionHashLow, uint64_t versionHashHigh, uint32_t expectedCRC)
@@ -45,23 +91,25 @@ WWWCurl::WWWCurl(const char* url, const uint8_t* postData, int postLength, const
       m_StartTime(GetTimeSinceStartup()), m_Url(url)
 {
     m_Thread.SetName("WWW");
-    if (postData == nullptr && postLength >= 1)
+    m_SizeLimit = GetSizeLimit();
     {
-        m_Error = "Internal error when creating request. Post data is NULL but length is larger than 0";
-        m_Result = -1;
-        m_Progress = 1.0f;
-        m_RequestDone = true;
-        return;
+        std::lock_guard<std::mutex> lock(s_LiveMutex);
+        s_Live.insert(this);
     }
-    if (postData != nullptr && postLength == 0)
+    const std::string refusal =
+        postData == nullptr && postLength >= 1
+            ? "Internal error when creating request. Post data is NULL but length is larger than 0"
+        : postData != nullptr && postLength == 0
+            ? "Error when creating request. POST request with a zero-sized post buffer is not supported."
+            : RefusedHeader(headers);
+    if (!refusal.empty())
     {
-        m_Error = "Error when creating request. POST request with a zero-sized post buffer is not supported.";
-        m_Result = -1;
-        m_Progress = 1.0f;
-        m_RequestDone = true;
+        Refuse(refusal);
         return;
     }
     m_Headers = headers;
+    if (!NamesHeader(m_Headers, "Accept-Encoding"))
+        m_Headers["Accept-Encoding"] = "identity";
     if (postData != nullptr && postLength > 0)
     {
         m_PostData = static_cast<uint8_t*>(malloc(size_t(postLength)));
@@ -70,17 +118,24 @@ WWWCurl::WWWCurl(const char* url, const uint8_t* postData, int postLength, const
     }
     m_ThreadStarted = m_Thread.Run(&WWWCurl::ThreadMain, this);
     if (!m_ThreadStarted)
-    {
-        m_Error = "Could not start the download's thread";
-        m_Result = -1;
-        m_Progress = 1.0f;
-        m_RequestDone = true;
-    }
+        Refuse("Could not start the download's thread");
+}
+
+void WWWCurl::Refuse(const std::string& error)
+{
+    m_Error = error;
+    m_Result = -1;
+    m_Progress = 1.0f;
+    m_RequestDone = true;
 }
 
 WWWCurl::~WWWCurl()
 {
-    m_Abort = true;
+    {
+        std::lock_guard<std::mutex> lock(s_LiveMutex);
+        s_Live.erase(this);
+    }
+    RequestAbort();
     if (m_ThreadStarted)
         m_Thread.WaitForExit();
     free(m_Data);
@@ -114,7 +169,8 @@ int WWWCurl::Perform()
     // message rather than handing a script bytes from anyone on the way.
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "identity");
+    // The body arrives as sent: a compressed body a server sends unasked stays small.
+    curl_easy_setopt(handle, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     if (m_PostData != nullptr && m_PostLength >= 0)
     {
         curl_easy_setopt(handle, CURLOPT_POST, 1L);
@@ -135,12 +191,53 @@ int WWWCurl::Perform()
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &WWWCurl::HeaderCallback);
     SetupProxy(handle);
-    const CURLcode result = curl_easy_perform(handle);
+    const int result = Transfer(handle);
     curl_easy_cleanup(handle);
     m_Progress = 1.0f;
     m_UploadProgress = 1.0f;
     m_ETA = 0.0;
     return int(result);
+}
+
+int WWWCurl::Transfer(void* easy)
+{
+    CURL* handle = static_cast<CURL*>(easy);
+    CURLM* multi = curl_multi_init();
+    if (multi == nullptr)
+        return CURLE_OUT_OF_MEMORY;
+    curl_multi_add_handle(multi, handle);
+    {
+        std::lock_guard<std::mutex> lock(m_WakeMutex);
+        m_Multi = multi;
+    }
+    int result = CURLE_ABORTED_BY_CALLBACK;
+    int running = 1;
+    while (running > 0 && !m_Abort)
+    {
+        if (curl_multi_perform(multi, &running) != CURLM_OK)
+            break;
+        if (running > 0)
+            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &left))
+        if (message->msg == CURLMSG_DONE)
+            result = message->data.result;
+    {
+        std::lock_guard<std::mutex> lock(m_WakeMutex);
+        m_Multi = nullptr;
+    }
+    curl_multi_remove_handle(multi, handle);
+    curl_multi_cleanup(multi);
+    return result;
+}
+
+void WWWCurl::RequestAbort()
+{
+    m_Abort = true;
+    std::lock_guard<std::mutex> lock(m_WakeMutex);
+    if (m_Multi != nullptr)
+        curl_multi_wakeup(static_cast<CURLM*>(m_Multi));
 }
 
 curl_slist* WWWCurl::BuildHeaderList()
@@ -170,21 +267,26 @@ size_t WWWCurl::WriteCallback(char* bytes, size_t size, size_t count, void* self
     return download.AppendData(bytes, size * count);
 }
 
+void WWWCurl::RefuseSize(uint64_t size)
+{
+    SetError("WWW: the download's size (" + std::to_string(size) + " bytes or more) exceeds its limit of " +
+             std::to_string(m_SizeLimit) + " bytes");
+}
+
 size_t WWWCurl::AppendData(const char* bytes, size_t size)
 {
-    if (uint64_t(m_ReceivedSize) + size > std::numeric_limits<uint32_t>::max())
+    if (m_ReceivedSize + size > m_SizeLimit)
     {
-        ErrorString("WWW: out of memory");
+        RefuseSize(m_ReceivedSize + size);
         return 0;
     }
     EngineMutex::AutoLock lock(m_DataMutex);
     if (m_ReceivedSize + size > m_Capacity)
     {
         const uint64_t hint = m_ExpectedSize;
-        const uint64_t capacity =
-            uint64_t(m_Capacity) + size <= hint
-                ? hint
-                : std::min<uint64_t>(uint64_t(double(m_Capacity) * 1.5) + size, std::numeric_limits<uint32_t>::max());
+        const uint64_t capacity = m_Capacity + size <= hint
+                                      ? hint
+                                      : std::min<uint64_t>(uint64_t(double(m_Capacity) * 1.5) + size, m_SizeLimit);
         uint8_t* grown = static_cast<uint8_t*>(realloc(m_Data, size_t(capacity)));
         if (grown == nullptr)
         {
@@ -192,10 +294,10 @@ size_t WWWCurl::AppendData(const char* bytes, size_t size)
             return 0;
         }
         m_Data = grown;
-        m_Capacity = uint32_t(capacity);
+        m_Capacity = capacity;
     }
     memcpy(m_Data + m_ReceivedSize, bytes, size);
-    m_ReceivedSize += uint32_t(size);
+    m_ReceivedSize += size;
     return size;
 }
 
@@ -205,23 +307,26 @@ size_t WWWCurl::HeaderCallback(char* bytes, size_t size, size_t count, void* sel
     if (download.m_Abort)
         return CURL_WRITEFUNC_ERROR;
     const std::string line(bytes, size * count);
-    unsigned long length = 0;
-    if (sscanf(line.c_str(), "Content-Length:%lu", &length) == 1 && length > download.m_Capacity)
+    unsigned long long length = 0;
+    if (sscanf(line.c_str(), "Content-Length:%llu", &length) == 1 && length > download.m_Capacity)
     {
-        // Grown to the announced size in one step. A size the buffer cannot hold is refused as the
-        // transfer would be, before anything arrives.
+        // Grown to the announced size in one step. A size past the limit is refused before
+        // anything arrives.
+        if (length > download.m_SizeLimit)
+        {
+            download.RefuseSize(length);
+            return 0;
+        }
         EngineMutex::AutoLock lock(download.m_DataMutex);
-        uint8_t* grown = length <= std::numeric_limits<uint32_t>::max()
-                             ? static_cast<uint8_t*>(realloc(download.m_Data, size_t(length)))
-                             : nullptr;
+        uint8_t* grown = static_cast<uint8_t*>(realloc(download.m_Data, size_t(length)));
         if (grown == nullptr)
         {
             ErrorString("WWW: out of memory");
             return 0;
         }
         download.m_Data = grown;
-        download.m_Capacity = uint32_t(length);
-        download.m_ExpectedSize = uint32_t(length);
+        download.m_Capacity = length;
+        download.m_ExpectedSize = length;
     }
     {
         EngineMutex::AutoLock lock(download.m_DataMutex);
@@ -271,7 +376,7 @@ int WWWCurl::ProgressCallback(void* self, int64_t downloadTotal, int64_t downloa
         download.m_Progress = float(double(downloaded) / double(downloadTotal));
         {
             EngineMutex::AutoLock lock(download.m_DataMutex);
-            download.m_ExpectedSize = uint32_t(downloadTotal);
+            download.m_ExpectedSize = std::min(uint64_t(downloadTotal), download.m_SizeLimit);
         }
         download.m_ETA = EstimateSecondsLeft(double(downloaded), double(downloadTotal), download.m_StartTime);
         download.m_UploadProgress = 1.0f;
@@ -297,7 +402,7 @@ void WWWCurl::Cancel()
 {
     SetError("WWW request was cancelled");
     if (m_Thread.IsRunning())
-        m_Abort = true;
+        RequestAbort();
 }
 
 double WWWCurl::GetETA() const { return IsDone() ? 0.0 : m_ETA.load(); }

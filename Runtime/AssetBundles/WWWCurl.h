@@ -1,9 +1,12 @@
 #pragma once
-// A download over libcurl's easy interface, run on a thread of its own from construction on. The
-// response bytes, the response header text and the sizes are written by that thread under the
-// data mutex; progress, the estimate and the abort flag are single words read without it.
+// A download over libcurl, run on a thread of its own from construction on. The response bytes,
+// the response header text and the sizes are written by that thread under the data mutex;
+// progress, the estimate and the abort flag are single words read without it. The transfer waits
+// on a multi handle that an abort wakes, so a cancel or the download's end stops it at once even
+// while its server sends nothing. Every live download is listed for CancelAll.
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include "Runtime/AssetBundles/WWW.h"
 #include "Runtime/Foundation/Threads/EngineMutex.h"
@@ -20,7 +23,8 @@ public:
     const uint8_t* GetData() override;
     uint32_t GetSize() override;
     const uint8_t* GetPartialData() const override { return m_Data; }
-    uint32_t GetPartialSize() const override { return m_ReceivedSize; }
+    // At most the size limit, which fits 32 bits.
+    uint32_t GetPartialSize() const override { return uint32_t(m_ReceivedSize); }
     void LockPartialData() override { m_DataMutex.Lock(); }
     void UnlockPartialData() override { m_DataMutex.Unlock(); }
     void Cancel() override;
@@ -39,11 +43,20 @@ public:
 
 private:
     ~WWWCurl() override;
+    friend void WWW::CancelAll();
 
+    // Refuses the request at once: done, with the error.
+    void Refuse(const std::string& error);
+    // Sets the abort flag and wakes the transfer's wait.
+    void RequestAbort();
     static void* ThreadMain(void* self);
     int Perform();
     curl_slist* BuildHeaderList();
+    // Runs the transfer on a multi handle that RequestAbort wakes; libcurl's result.
+    int Transfer(void* easy);
     size_t AppendData(const char* bytes, size_t size);
+    // Ends the transfer with the size-limit error.
+    void RefuseSize(uint64_t size);
     void CheckStatusLine(const std::string& line);
     void SetupProxy(void* handle);
 
@@ -53,15 +66,18 @@ private:
     static int ProgressCallback(void* self, int64_t downloadTotal, int64_t downloaded, int64_t uploadTotal,
                                 int64_t uploaded);
 
-    uint32_t m_Capacity = 0;
+    uint64_t m_Capacity = 0;
+    uint64_t m_SizeLimit = 0;
+    std::mutex m_WakeMutex;  // guards m_Multi for the threads that wake the transfer
+    void* m_Multi = nullptr; // the transfer's multi handle while it runs
     curl_slist* m_HeaderList = nullptr;
     mutable EngineMutex m_DataMutex;
-    uint32_t m_ReceivedSize = 0;
+    uint64_t m_ReceivedSize = 0;
     uint8_t* m_Data = nullptr;
     std::atomic<bool> m_Abort{false};
     std::atomic<float> m_Progress{0.0f};
     std::atomic<float> m_UploadProgress{0.0f};
-    uint32_t m_ExpectedSize = 0;
+    uint64_t m_ExpectedSize = 0;
     std::atomic<double> m_ETA;
     double m_StartTime;
     uint8_t* m_PostData = nullptr;

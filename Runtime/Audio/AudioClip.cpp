@@ -245,6 +245,19 @@ AudioClipLegacyData& AudioClip::EnsureLegacyData()
     return *m_LegacyData;
 }
 
+const char* AudioClip::CheckUserSoundShape(int lengthSamples, int channels, int frequency)
+{
+    if (lengthSamples <= 0)
+        return "Length of created clip must be larger than 0";
+    if (channels <= 0 || channels > kMaxUserChannels)
+        return "Number of channels in created clip must be from 1 to 32";
+    if (frequency <= 0 || frequency > kMaxUserFrequency)
+        return "Frequency in created clip must be from 1 to 768000 Hz";
+    if (uint64_t(lengthSamples) * uint64_t(channels) * sizeof(float) > kMaxUserBytes)
+        return "Created clip would hold more than 1 GB of samples (length times channels times 4 bytes)";
+    return nullptr;
+}
+
 bool AudioClip::CreateUserSound(const char* name, int lengthSamples, int channels, int frequency, bool stream,
                                 bool readerCallbacks)
 {

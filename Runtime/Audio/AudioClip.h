@@ -101,6 +101,12 @@ public:
     // (`readerCallbacks`: the managed reader is asked for every piece as the sound is made).
     bool CreateUserSound(const char* name, int lengthSamples, int channels, int frequency, bool stream,
                          bool readerCallbacks);
+    // What a created clip may be: 1 to kMaxUserChannels channels, 1 to kMaxUserFrequency Hz and at
+    // most kMaxUserBytes of float samples. Null when the shape is good, else why not.
+    static constexpr int kMaxUserChannels = 32;
+    static constexpr int kMaxUserFrequency = 768000;
+    static constexpr uint64_t kMaxUserBytes = uint64_t(1) << 30;
+    static const char* CheckUserSoundShape(int lengthSamples, int channels, int frequency);
     // Wraps an existing kit sound (a recording).
     bool InitWithKitSound(AudioKit::Sound* sound);
 

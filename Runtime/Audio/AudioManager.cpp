@@ -9,6 +9,7 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
+#include "Runtime/Foundation/Math/SaturatedConversion.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 
 namespace
@@ -183,12 +184,14 @@ double AudioManager::GetDSPTime() const
 
 uint64_t AudioManager::ScheduledStartClock(double time, uint64_t clockNow) const
 {
-    if (time == 0.0 || m_KitSystem == nullptr)
+    // A script's NaN is no schedule; a time past what the clock counts, the clock's end.
+    if (time == 0.0 || std::isnan(time) || m_KitSystem == nullptr)
         return 0;
     int rate = 0;
     m_KitSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
-    const uint64_t ticks = uint64_t(double(rate) * std::fabs(time));
-    return time > 0.0 ? m_AccumulatedPauseTicks + ticks : clockNow + ticks;
+    const uint64_t ticks = SaturatedTruncateToUInt64(double(rate) * std::fabs(time));
+    const uint64_t base = time > 0.0 ? m_AccumulatedPauseTicks : clockNow;
+    return ticks > ~uint64_t(0) - base ? ~uint64_t(0) : base + ticks;
 }
 
 int AudioManager::GetAutomaticUpdateMode(Kavri::GameObject& gameObject)

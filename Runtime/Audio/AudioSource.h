@@ -153,6 +153,8 @@ private:
     };
 
     bool UpdateChannel3D(SoundChannel& channel);
+    // Says which scene object's source cannot play which clip whose sound failed to load.
+    void WarnUnplayableClip(const AudioClip& clip) const;
     // The audio manager when the source may play (audio on, the source active and enabled: else
     // logged), with its groups made; null otherwise.
     AudioManager* ManagerToPlayWith();

@@ -10,6 +10,7 @@
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Math/SaturatedConversion.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
@@ -248,6 +249,8 @@ void AudioSource::Play(double delay)
         m_Channel = clip->CreateChannel(true);
         if (m_Channel.IsValid())
             SetOwner(m_Channel, this);
+        else if (clip->GetLoadState() != SoundHandleShared::kLoaded)
+            WarnUnplayableClip(*clip);
     }
     else if (!PlayScriptFilter())
         return;
@@ -523,12 +526,21 @@ double AudioSource::GetTime() const
     return clip != nullptr && clip->GetFrequency() > 0 ? double(m_SamplePosition) / double(clip->GetFrequency()) : 0.0;
 }
 
+void AudioSource::WarnUnplayableClip(const AudioClip& clip) const
+{
+    const Kavri::GameObject* owner = GetGameObjectPtr();
+    WarningStringObject(Format("AudioSource on '%s' cannot play audio clip '%s': its sound could not be loaded",
+                               owner != nullptr ? owner->GetName() : "", clip.GetName()),
+                        GetInstanceID());
+}
+
 void AudioSource::SetTime(double seconds)
 {
+    // A script's NaN or negative time is the start; a time past what 32 bits count, their end.
     if (m_Channel.IsValid())
-        m_Channel->SetPositionMS(uint32_t(seconds * 1000.0));
+        m_Channel->SetPositionMS(SaturatedTruncateToUInt32(seconds * 1000.0));
     AudioClip* clip = GetClip();
-    m_SamplePosition = clip != nullptr ? uint32_t(seconds * double(clip->GetFrequency())) : 0;
+    m_SamplePosition = clip != nullptr ? SaturatedTruncateToUInt32(seconds * double(clip->GetFrequency())) : 0;
 }
 
 void AudioSource::GetOutputData(float* data, int count, int channel) const

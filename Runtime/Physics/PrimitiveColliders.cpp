@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 #include "External/PhysicsKit/KitPhysics.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
@@ -15,6 +17,26 @@ constexpr float kMinBoxHalfExtent = 1.1920929e-7f;
 constexpr float kMinRoundSize = 0.00001f;
 
 const Transform& TransformOf(const Collider& collider) { return *collider.GetGameObject().QueryComponent<Transform>(); }
+
+bool HasZero(const Vector3f& v) { return v.x == 0.0f || v.y == 0.0f || v.z == 0.0f; }
+bool HasNegative(const Vector3f& v) { return v.x < 0.0f || v.y < 0.0f || v.z < 0.0f; }
+
+// Says what the kit makes of a size it cannot take as stored: a negative size or scale counts by
+// its absolute value, and a size or scale of 0 gives the shape its smallest size.
+void NoteColliderSize(const Collider& collider, bool negative, bool zero, float smallest)
+{
+    if (!negative && !zero)
+        return;
+    const std::string what =
+        std::string(collider.GetClassName().c_str()) + " on '" + collider.GetGameObject().GetName() + "'";
+    if (negative)
+        WarningStringObject((what + ": a negative size or scale counts by its absolute value").c_str(),
+                            collider.GetInstanceID());
+    if (zero)
+        WarningStringObject(
+            Format("%s: a size or scale of 0 makes the shape its smallest size (%g)", what.c_str(), double(smallest)),
+            collider.GetInstanceID());
+}
 
 Matrix4x4f CentredShapeMatrix(const Transform& transform, const Vector3f& centre, const Quaternionf& extraRotation)
 {
@@ -106,6 +128,9 @@ Vector3f BoxCollider::GetGlobalExtents() const
 void BoxCollider::Create(Rigidbody* excluded)
 {
     CleanupShape();
+    const Vector3f scale = TransformOf(*this).GetWorldScaleLossy();
+    NoteColliderSize(*this, HasNegative(m_Size) || HasNegative(scale), HasZero(m_Size) || HasZero(scale),
+                     2.0f * kMinBoxHalfExtent);
     CreateShape(PhysicsKit::Geometry::Box(ToKit(GetGlobalExtents())), excluded);
 }
 
@@ -208,6 +233,9 @@ Vector3f SphereCollider::GetGlobalCenter() const { return TransformOf(*this).Tra
 void SphereCollider::Create(Rigidbody* excluded)
 {
     CleanupShape();
+    const Vector3f scale = TransformOf(*this).GetWorldScaleLossy();
+    NoteColliderSize(*this, m_Radius < 0.0f || HasNegative(scale),
+                     m_Radius == 0.0f || (scale.x == 0.0f && scale.y == 0.0f && scale.z == 0.0f), kMinRoundSize);
     CreateShape(PhysicsKit::Geometry::Sphere(GetGlobalRadius()), excluded);
 }
 
@@ -314,6 +342,9 @@ Vector2f CapsuleCollider::GetGlobalExtents() const
 void CapsuleCollider::Create(Rigidbody* excluded)
 {
     CleanupShape();
+    const Vector3f scale = TransformOf(*this).GetWorldScaleLossy();
+    NoteColliderSize(*this, m_Radius < 0.0f || m_Height < 0.0f || HasNegative(scale),
+                     m_Radius == 0.0f || m_Height == 0.0f || HasZero(scale), kMinRoundSize);
     Vector2f extents = GetGlobalExtents();
     CreateShape(PhysicsKit::Geometry::Capsule(extents.x, extents.y * 0.5f), excluded);
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/Text/FontTextureObjects.h"
 #include "Runtime/Text/FreeTypeLibrary.h"
@@ -234,7 +235,13 @@ void Font::SetupDynamicFont()
         FT_Face face = nullptr;
         const FT_Long size = static_cast<FT_Long>(m_FontData.size());
         if (FT_New_Memory_Face(library, m_FontData.data(), size, 0, &face) != 0)
-            ErrorString("Failed to load font from memory");
+        {
+            // Named, since a game's data keeps every font of a scene in one file.
+            const char* name =
+                GetName()[0] != '\0' ? GetName() : (m_FontNames.empty() ? "" : m_FontNames.front().c_str());
+            ErrorStringObject(Format("Failed to load font from memory: the font data of font '%s' is damaged", name),
+                              GetInstanceID());
+        }
         else
         {
             const std::string family = face->family_name != nullptr ? face->family_name : "Unreadeable font name.";

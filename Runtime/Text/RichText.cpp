@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include "Runtime/Text/TextPixelSize.h"
 
 namespace
 {
@@ -105,7 +106,7 @@ void ReadQuadAttributes(const char16_t* text, int length, int& at, TextFormatCha
         else if (name == "size")
         {
             change.flags |= kFormatSize;
-            change.size = static_cast<int>(std::atol(value.c_str()));
+            change.size = TextPixelSize(double(std::strtol(value.c_str(), nullptr, 10)));
         }
         else if (name == "material")
         {
@@ -170,7 +171,7 @@ bool ParseRichTextTag(const char16_t* text, int length, int start, float scale, 
         else if (tag.flags == kFormatSize)
         {
             const std::string value = ReadRichTextValue(text, length, at, false);
-            change.size = static_cast<int>(std::floor(static_cast<double>(std::atol(value.c_str()) * scale) + 0.5));
+            change.size = TextPixelSize(double(std::strtol(value.c_str(), nullptr, 10)) * scale);
         }
         else if (tag.flags == kFormatMaterial)
         {

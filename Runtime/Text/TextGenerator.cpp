@@ -6,6 +6,7 @@
 #include <memory>
 #include "Runtime/Foundation/Strings/UTF8.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextPixelSize.h"
 
 namespace
 {
@@ -69,16 +70,19 @@ void PopulateTextGenerator(NativeTextGenerator& generator, const char* text, con
     generator.valid = false;
     if (settings.font == nullptr)
         return;
-    const int maxSize = std::max(settings.minSize, settings.maxSize);
+    // Script sizes within what can be drawn, so that the best-fit search's arithmetic stays in
+    // range whatever bounds it is given.
+    const int minSize = std::clamp(settings.minSize, 0, kFontTextureSizeLimit);
+    const int maxSize = std::max(minSize, std::clamp(settings.maxSize, 0, kFontTextureSizeLimit));
     Vector2f extents = settings.extents;
     if (settings.verticalWrapMode == kTextOverflow)
         extents.y = FLT_MAX;
     if (settings.horizontalWrapMode == kTextOverflow)
         extents.x = FLT_MAX;
-    int size = settings.fontSize != 0 ? settings.fontSize : settings.font->m_FontSize;
+    int size = TextPixelSize(settings.fontSize != 0 ? settings.fontSize : settings.font->m_FontSize);
     if (settings.bestFit)
-        size = std::max(std::min(size, maxSize), settings.minSize);
-    int lo = settings.minSize, hi = maxSize, current = size, best = size;
+        size = std::max(std::min(size, maxSize), minSize);
+    int lo = minSize, hi = maxSize, current = size, best = size;
     float scale = 1.0f;
     bool done = false;
     const size_t textBytes = std::strlen(text);
@@ -96,7 +100,7 @@ void PopulateTextGenerator(NativeTextGenerator& generator, const char* text, con
         else
             hi = current - 1;
         if (hi < lo)
-            lo = hi = settings.minSize;
+            lo = hi = minSize;
         current = lo + static_cast<int>(std::ceil((hi - lo) / 2.0));
         MakeRoomForPopulatedVertices(generator.vertices, textBytes);
         if (hi == lo)

@@ -2,9 +2,11 @@
 #include <algorithm>
 #include <cmath>
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Math/FloatConversion.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextPixelSize.h"
 
 namespace
 {
@@ -26,7 +28,7 @@ TextLayout::TextLayout(const TextLayoutSettings& settings, std::vector<UIVertex>
     : m_Vertices(vertices), m_Settings(settings)
 {
     const int size = settings.fontSize != 0 ? settings.fontSize : settings.font->m_FontSize;
-    m_PixelSize = static_cast<int>(RoundHalfUp(size * settings.scale));
+    m_PixelSize = TextPixelSize(double(size) * settings.scale);
     m_MaxWidth = settings.extents.x;
     m_MaxHeight = settings.extents.y;
     m_Formats.push_back(TextFormat{settings.style, settings.color, m_PixelSize, 0});
@@ -53,8 +55,8 @@ bool TextLayout::Prepare()
     {
         if (change.flags & kFormatSize)
         {
-            const float size = change.size != 0 ? change.size * m_Settings.scale : static_cast<float>(m_PixelSize);
-            smallestSize = std::min(smallestSize, static_cast<int>(size));
+            const int size = change.size != 0 ? TextPixelSize(double(change.size) * m_Settings.scale) : m_PixelSize;
+            smallestSize = std::min(smallestSize, size);
         }
         if (change.flags & (kFormatMaterial | kFormatQuad))
         {
@@ -75,7 +77,7 @@ bool TextLayout::Prepare()
     m_SpaceWidth = font.GetCharacterAdvance(' ', m_PixelSize, m_Settings.style);
     if (m_SpaceWidth == 0.0f)
         m_SpaceWidth = 4.0f;
-    m_TabPixels = static_cast<int>(static_cast<float>(m_Settings.tabSize) * m_SpaceWidth);
+    m_TabPixels = SaturatedTruncateToInt(static_cast<double>(m_Settings.tabSize) * m_SpaceWidth);
     m_DefaultLineHeight = Round(m_Settings.lineSpacing * FontLineHeight(minSize));
     m_FormatLineHeight = Round(m_Settings.lineSpacing * FontLineHeight(m_Formats.back().size));
     m_LineHeight = m_DefaultLineHeight;

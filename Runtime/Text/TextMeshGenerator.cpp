@@ -7,6 +7,7 @@
 #include <memory>
 #include <unordered_map>
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Math/FloatConversion.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextFrameCount.h"
@@ -152,7 +153,7 @@ void TextMeshGenerator::Generate()
     settings.style = m_Style;
     settings.lineSpacing = m_LineSpacing;
     settings.alignment = m_Alignment;
-    settings.tabSize = static_cast<int>(m_TabSize);
+    settings.tabSize = SaturatedTruncateToInt(m_TabSize); // a script's NaN or huge tab size stays defined
     settings.pixelCorrect = m_PixelCorrect;
     settings.convertColors = true;
     TextLayout layout(settings, vertices);

@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/ResourcePaths.h"
+#include <algorithm>
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 
 namespace
@@ -18,9 +19,12 @@ void CheckNotTaken(const Resources& resources, const std::string& key, const std
 void CheckResourcePath(const GameDescription& game, const std::string& path, const std::string& kind,
                        const DescriptionReading::Place& place)
 {
+    const bool control =
+        std::any_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
     if (path.empty() || path.front() == '/' || path.back() == '/' || path.find("//") != std::string::npos ||
-        path.find('\\') != std::string::npos)
-        place.FailField("path", "must be a resource path like \"Folder/Name\" (parts joined by single '/', no '\\')");
+        path.find('\\') != std::string::npos || control)
+        place.FailField("path", "must be a resource path like \"Folder/Name\" (parts joined by single '/', no '\\' "
+                                "and no control characters)");
     const std::string key = StringToLower(path);
     auto takenBy = [&kind](const std::string& otherKind) {
         return (otherKind == kind ? "another " : "a ") + otherKind;

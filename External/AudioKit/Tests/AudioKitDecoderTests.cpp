@@ -1,5 +1,6 @@
 // Decoders against good and hostile files: a hostile file gives a kit error, never a crash or an
 // allocation its size does not justify.
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include "External/AudioKit/AudioKitInternal.h"
@@ -83,4 +84,54 @@ TEST(AudioKitDecoders, CompressedFilesMayNotClaimMoreThanTheirBudget)
     EXPECT_EQ(MaxDecodedBytes(1000), size_t(16) << 20);
     EXPECT_EQ(MaxDecodedBytes(size_t(1) << 20), size_t(128) << 20);
     EXPECT_EQ(MaxDecodedBytes(size_t(1) << 40), size_t(1) << 30);
+}
+
+namespace
+{
+// A four-channel tracker module ("M.K.") of one pattern played `orders` times: a looping square
+// wave sample struck on the first row. At the default speed (6 ticks of 20 ms a row) each pattern
+// of 64 rows plays 7.68 s.
+std::vector<uint8_t> MakeTrackerModule(int orders)
+{
+    const size_t sampleBytes = 64;
+    std::vector<uint8_t> bytes(1084 + 1024 + sampleBytes, 0);
+    std::memcpy(bytes.data(), "kavri test song", 15);
+    uint8_t* sample = bytes.data() + 20; // the first sample's header
+    std::memcpy(sample, "square", 6);
+    sample[22] = 0;
+    sample[23] = uint8_t(sampleBytes / 2); // length in words, big-endian
+    sample[25] = 64;                       // volume
+    sample[27] = 0;                        // loop start
+    sample[29] = uint8_t(sampleBytes / 2); // loop length
+    bytes[950] = uint8_t(orders);
+    bytes[951] = 127;
+    std::memcpy(bytes.data() + 1080, "M.K.", 4);
+    // Row 0, channel 0: sample 1 at period 428 (middle C).
+    uint8_t* note = bytes.data() + 1084;
+    note[0] = 0x01;
+    note[1] = 0xAC;
+    note[2] = 0x10;
+    for (size_t i = 0; i < sampleBytes; ++i)
+        bytes[1084 + 1024 + i] = i < sampleBytes / 2 ? 0x40 : 0xC0;
+    return bytes;
+}
+} // namespace
+
+// A module's budget follows its song's length, not its file's size: a 46-second song of 2 KB
+// decodes (its 17.7 MB are past the old floor of 16 MB).
+TEST(AudioKitDecoders, TrackerModulesDecodeWithinTheirSongsLength)
+{
+    const std::vector<uint8_t> module = MakeTrackerModule(6);
+    PcmData pcm;
+    ASSERT_EQ(DecodeSound(module.data(), module.size(), kSoundTypeUnknown, pcm), kOk);
+    EXPECT_EQ(pcm.type, kSoundTypeTracker);
+    EXPECT_EQ(pcm.channels, 2);
+    EXPECT_GE(double(pcm.frames) / pcm.rate, 46.0) << "the whole song, with the module library's short tail";
+    EXPECT_LE(double(pcm.frames) / pcm.rate, 46.5);
+    pcm.buffer.Free();
+
+    EXPECT_EQ(MaxTrackerDecodedBytes(46.08, 48000, 2), size_t((46.08 + 1) * 48000 * 2 * 4));
+    EXPECT_EQ(MaxTrackerDecodedBytes(1e9, 48000, 2), size_t(1) << 30) << "within the ceiling";
+    EXPECT_EQ(MaxTrackerDecodedBytes(std::nan(""), 48000, 2), 0u);
+    EXPECT_EQ(MaxTrackerDecodedBytes(-1, 48000, 2), 0u);
 }

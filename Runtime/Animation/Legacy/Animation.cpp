@@ -101,6 +101,10 @@ void Animation::AwakeFromLoad(AwakeFromLoadMode mode)
 void Animation::MainThreadCleanup()
 {
     m_AnimationManagerNode.RemoveFromList();
+    // The destructor may run on the deletion thread: the states (queued clones too) leave their
+    // clips' lists here, where the clips' own clean-up walks them.
+    for (AnimationState* state : m_States)
+        state->LeaveClip();
     Super::MainThreadCleanup();
 }
 

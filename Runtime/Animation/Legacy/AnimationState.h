@@ -152,6 +152,9 @@ public:
 
     // The clip's hook: the clip changed (clip set) or goes away (clip null).
     static void OnClipChanged(AnimationClip* clip, AnimationClipStateLink& users);
+    // Leaves the clip's list of states. Main thread: the list is the clip's, which the main
+    // thread walks; a state deleted elsewhere leaves it here first.
+    void LeaveClip();
 
     // The managed wrapper's handle; the scripting layer owns it. Released by the destructor.
     uintptr_t GetScriptingHandle() const { return m_ScriptingHandle; }
@@ -164,7 +167,6 @@ private:
     bool UpdateFading(float dt);
     bool FadeReachedTarget() const;
     void UpdateStopTime();
-    void LeaveClip();
 
     uintptr_t m_ScriptingHandle = 0;
     const void** m_Curves = nullptr;

@@ -1,8 +1,10 @@
 // The legacy Animation component on a small hierarchy: playing, cross-fading, blending, queueing
 // and stopping clips; the sampled transforms against the curves' values weighted by layer and
 // weight; additive states, mixing transforms, more than 32 states, events and the messages.
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 #include "Runtime/Animation/AnimationEvent.h"
 #include "Runtime/Animation/Legacy/AnimationManager.h"
@@ -541,4 +543,31 @@ TEST_F(LegacyAnimation, TheNetworkProviderExchangesTheStatesEnabledWeightAndTime
     EXPECT_FALSE(received[1].enabled);
     EXPECT_FLOAT_EQ(received[1].weight, 0.25f);
     EXPECT_FLOAT_EQ(received[1].time, 1.25f);
+}
+
+// Queued clones are states on their clip's list. An animation destroyed through the batch
+// deletion leaves its clips' lists on the main thread (its clean-up there), so the deletion
+// thread's destructor touches no list that the main thread's clip clean-up walks.
+TEST_F(LegacyAnimation, ADestroyedAnimationLeavesItsClipsListsOnTheMainThread)
+{
+    AnimationClip& loop = NewClip("Loop", 1.0f, "Arm", Vector3f(0, 0, 0), Vector3f(10, 0, 0), kWrapModeLoop);
+    AnimationClip& next = NewClip("Next", 1.0f, "Arm", Vector3f(0, 0, 0), Vector3f(0, 0, 10), kWrapModeOnce);
+    auto* queued = static_cast<Animation*>(Object::Produce(ClassID(Animation)));
+    std::vector<PPtr<AnimationClip>> clips = {&loop, &next};
+    queued->SetClips(clips);
+    queued->BuildAnimationStates();
+    queued->Play("Loop", kPlayStopSameLayer);
+    for (int i = 0; i < 200; ++i)
+        ASSERT_NE(nullptr, queued->QueueCrossFade("Next", 0.0f, kQueueCompleteOthers, kPlayStopSameLayer));
+    AnimationClipStateLink& states = next.GetAnimationStates();
+    ASSERT_NE(&states, states.next);
+
+    DetachObjectBeforeDelete(queued); // the main thread's part of a batch deletion
+    EXPECT_EQ(&states, states.next) << "the clones left the clip's list on the main thread";
+    EXPECT_EQ(&states, states.previous);
+    EXPECT_EQ(&loop.GetAnimationStates(), loop.GetAnimationStates().next);
+    std::thread deletion([queued] { DeleteDetachedObject(queued); });
+    DestroySingleObject(&next);
+    deletion.join();
+    m_Clips.erase(std::find(m_Clips.begin(), m_Clips.end(), &next));
 }

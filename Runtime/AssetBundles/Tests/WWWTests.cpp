@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 #include "Tests/Support/LocalHTTPServer.h"
 #include "Runtime/AssetBundles/WWW.h"
 #include "Tests/Support/LogCapture.h"
@@ -211,4 +212,109 @@ TEST(WWWFile, LocalFilesAreReadAndMayBeReadBeforeTheyAreDone)
         EXPECT_EQ(download.Error(), "");
     }
     std::filesystem::remove(file);
+}
+
+namespace
+{
+// Sets the download size limit for a scope.
+struct SizeLimitScope
+{
+    uint64_t saved = WWW::GetSizeLimit();
+    explicit SizeLimitScope(uint64_t limit) { WWW::SetSizeLimit(limit); }
+    ~SizeLimitScope() { WWW::SetSizeLimit(saved); }
+};
+} // namespace
+
+TEST_F(WWWDownload, BodiesPastTheSizeLimitEndTheDownloadWithAnError)
+{
+    SizeLimitScope limit(1 << 20);
+    // An endless chunked body (the server stops after 64 MiB or when the download hangs up).
+    m_Server.SetAnswer("/endless", [](int socket, const std::string&) {
+        LocalHTTPServer::SendAll(socket, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+        const std::string chunk = "10000\r\n" + std::string(0x10000, 'x') + "\r\n";
+        for (int i = 0; i < 1024; ++i)
+            if (send(socket, chunk.data(), chunk.size(), MSG_NOSIGNAL) != ssize_t(chunk.size()))
+                return;
+    });
+    m_Server.Set("/announced", "HTTP/1.1 200 OK\r\nContent-Length: 10000000000\r\n\r\nfirst bytes");
+    const std::string cases[] = {m_Server.Url("/endless"), m_Server.Url("/announced"), "file:///dev/zero"};
+    for (const std::string& url : cases)
+    {
+        HeldDownload download = Get(url);
+        download->BlockUntilDone();
+        EXPECT_NE(download.Error().find("exceeds its limit of 1048576 bytes"), std::string::npos)
+            << url << ": " << download.Error();
+        WWWPartialDataLock lock(*download.download);
+        EXPECT_LE(download->GetPartialSize(), 1u << 20) << url;
+    }
+    WWW::SetSizeLimit(uint64_t(1) << 40);
+    EXPECT_EQ(WWW::kMaxSizeLimit, WWW::GetSizeLimit()) << "the limit fits the managed API's counts";
+}
+
+TEST_F(WWWDownload, ACompressedBodyArrivesAsSentAndIdentityIsAskedFor)
+{
+    // "hello" in a gzip member (one stored deflate block).
+    const std::string gzip("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff\x01\x05\x00\xfa\xff"
+                           "hello\x86\xa6\x10\x36\x05\x00\x00\x00",
+                           28);
+    m_Server.Set("/packed", LocalHTTPServer::Response("200 OK", gzip, "Content-Encoding: gzip\r\n"));
+    HeldDownload download = Get(m_Server.Url("/packed"));
+    EXPECT_EQ(download.Text(), gzip) << "nothing is inflated that was not asked for";
+    EXPECT_NE(m_Server.LastRequest().find("Accept-Encoding: identity\r\n"), std::string::npos)
+        << m_Server.LastRequest();
+}
+
+TEST_F(WWWDownload, HeadersThatWouldAddLinesOfTheirOwnAreRefused)
+{
+    m_Server.Set("/headers", LocalHTTPServer::Response("200 OK", "ok"));
+    struct Case
+    {
+        std::string name, value, error;
+    };
+    const Case cases[] = {
+        {"X-Game", "orbit\r\nX-Injected: yes", "The value of header 'X-Game' holds a line break or NUL character."},
+        {"X-Game", "orbit\nX-Injected: yes", "The value of header 'X-Game' holds a line break or NUL character."},
+        {"X-Game", std::string("orbit\0X-Injected: yes", 21),
+         "The value of header 'X-Game' holds a line break or NUL character."},
+        {"\r\n", "X-Injected: yes", "A header name holds a line break or NUL character."},
+        {"X-Injected: yes\r\nX-Game", "orbit", "A header name holds a line break or NUL character."},
+        {"", "orbit", "A header name is empty."},
+    };
+    for (const Case& c : cases)
+    {
+        HeldDownload download = Get(m_Server.Url("/headers"), {{c.name, c.value}});
+        download->BlockUntilDone();
+        EXPECT_TRUE(download->IsDone());
+        EXPECT_EQ(download.Error(), "Error when creating request. " + c.error);
+        EXPECT_EQ(m_Server.LastRequest().find("X-Injected"), std::string::npos) << m_Server.LastRequest();
+    }
+}
+
+TEST(WWWQuit, TransfersToAStalledServerAreCancelledAtOnce)
+{
+    // A server that takes connections into its backlog and never answers.
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
+    ASSERT_EQ(0, listen(listener, 64));
+    ASSERT_EQ(0, getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length));
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/stalled";
+    std::vector<WWW*> downloads;
+    for (int i = 0; i < 40; ++i)
+        downloads.push_back(WWW::Create(url.c_str(), nullptr, -1, {}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (WWW* download : downloads)
+        EXPECT_FALSE(download->IsDone());
+    WWW::CancelAll();
+    for (WWW* download : downloads)
+    {
+        EXPECT_TRUE(download->IsDone());
+        const char* error = download->GetError();
+        EXPECT_STREQ("WWW request was cancelled", error != nullptr ? error : "");
+        download->Release();
+    }
+    close(listener);
 }

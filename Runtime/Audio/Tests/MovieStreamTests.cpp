@@ -1,6 +1,7 @@
 // Movie textures fed from a download while its bytes arrive: nothing loads before enough bytes
 // are there, pictures appear as bytes arrive, running out of bytes is no end until the download
 // is complete, the duration estimate that decides readiness, and the references to the download.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -298,4 +299,25 @@ TEST_F(MovieStreamFixture, ShortAndCutDownloadsAndTheModulesMovieWithItsSoundCli
     EXPECT_EQ(2, clip->GetMovieQueue()->GetChannels());
     EXPECT_EQ(44100, clip->GetMovieQueue()->GetRate());
     EXPECT_EQ(3, sound->GetRefCount()) << "the test, the texture and its decoder hold the download";
+}
+
+// The movie's sound clip destroyed before the movie (as the exit clean-up may, or a script's
+// DestroyImmediate(movie.audioClip)): the movie forgets it and plays, stops and goes on without it.
+TEST_F(MovieStreamFixture, TheSoundClipDestroyedFirstIsForgottenByItsMovie)
+{
+    ArrivingDownload* download = NewDownload(StreamShape(8));
+    MovieTexture* movie = NewStreamMovie(*download);
+    download->ArriveAll();
+    ASSERT_TRUE(movie->IsReadyToPlay());
+    AudioClip* clip = movie->GetAudioClip();
+    ASSERT_NE(nullptr, clip);
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), clip));
+    DestroySingleObject(clip);
+    EXPECT_EQ(nullptr, movie->GetMoviePlayback().GetMovieAudioClip());
+    EXPECT_EQ(nullptr, movie->GetAudioClip());
+    movie->Play();
+    Step(*movie, 0.1);
+    movie->Stop();
+    movie->Play();
+    Step(*movie, 0.2);
 }

@@ -269,15 +269,18 @@ TEST_F(MovieTextureFixture, BrokenMoviesAreRefusedWithAMessageAndPlayDoesNothing
     };
     const Case cases[] = {
         {"empty", {}, nullptr},
-        {"not Ogg", std::vector<uint8_t>(5000, 'x'), nullptr},
-        {"cut in the first page", std::vector<uint8_t>(whole.begin(), whole.begin() + 40), nullptr},
-        {"cut in the headers", std::vector<uint8_t>(whole.begin(), whole.begin() + 200), nullptr},
+        {"not Ogg", std::vector<uint8_t>(5000, 'x'), "Movie texture 'Broken' could not be loaded: its 5000 bytes"},
+        {"cut in the first page", std::vector<uint8_t>(whole.begin(), whole.begin() + 40),
+         "Movie texture 'Broken' could not be loaded: its 40 bytes"},
+        {"cut in the headers", std::vector<uint8_t>(whole.begin(), whole.begin() + 200),
+         "Movie texture 'Broken' could not be loaded: its 200 bytes"},
         {"picture too large", MakeMovie(wide), "is not supported: at most 8192 x 8192"},
     };
     for (const Case& c : cases)
     {
-        LogCapture log;
+        KavriTestSupport::LogCapture log;
         MovieTexture* movie = NewMovie(c.bytes);
+        movie->SetName("Broken");
         movie->AwakeFromLoad(kDefaultAwakeFromLoad);
         EXPECT_FALSE(movie->IsLoaded()) << c.what;
         movie->Play();
@@ -286,6 +289,7 @@ TEST_F(MovieTextureFixture, BrokenMoviesAreRefusedWithAMessageAndPlayDoesNothing
         EXPECT_EQ(nullptr, movie->GetImageBuffer()) << c.what;
         if (c.message != nullptr)
             EXPECT_TRUE(log.Contains(c.message)) << c.what << ": " << log.GetText();
+        EXPECT_LE(log.Count("could not be loaded"), 1) << c.what << ": said once";
     }
     // A movie cut in its pictures plays what it has and stops.
     const std::vector<uint8_t> cut(whole.begin(), whole.begin() + whole.size() * 2 / 3);

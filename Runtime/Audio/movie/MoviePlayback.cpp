@@ -50,13 +50,21 @@ MoviePlayback::MoviePlayback()
 MoviePlayback::~MoviePlayback()
 {
     Cleanup();
-    if (m_AudioClip != nullptr && m_AudioClip->GetMoviePlayback() == this)
-        m_AudioClip->SetMoviePlayback(nullptr);
+    AudioClip* clip = GetMovieAudioClip();
+    if (clip != nullptr && clip->GetMoviePlayback() == this)
+        clip->SetMoviePlayback(nullptr);
     delete[] m_AudioBuffer;
     ogg_sync_clear(&m_SyncState);
     if (m_WebStream != nullptr)
         m_WebStream->Release();
     m_AudioChannel = SoundChannel();
+}
+
+void MoviePlayback::SetMovieAudioClip(AudioClip* clip) { m_AudioClipID = clip != nullptr ? clip->GetInstanceID() : 0; }
+
+AudioClip* MoviePlayback::GetMovieAudioClip() const
+{
+    return dynamic_pptr_cast<AudioClip>(Object::IDToPointer(m_AudioClipID));
 }
 
 void MoviePlayback::Cleanup()
@@ -166,10 +174,11 @@ bool MoviePlayback::LoadMovieData(const uint8_t* data, int32_t size)
     m_AudioGranulePos = -1;
     m_VideoFrameTime = m_LastTime = m_AudioTimeBase = 0;
 
-    if (m_AudioClip != nullptr && m_AudioChannel.IsValid())
+    AudioClip* clip = GetMovieAudioClip();
+    if (clip != nullptr && m_AudioChannel.IsValid())
     {
-        m_AudioClip->SetMoviePlayback(this);
-        return m_AudioClip->IsReadyToPlay();
+        clip->SetMoviePlayback(this);
+        return clip->IsReadyToPlay();
     }
     return true;
 }
@@ -357,7 +366,7 @@ double MoviePlayback::GetMovieTime(bool audioPlaying)
 
 bool MoviePlayback::AudioPlaying() const
 {
-    if (m_AudioClip == nullptr || !m_AudioChannel.IsValid())
+    if (GetMovieAudioClip() == nullptr || !m_AudioChannel.IsValid())
         return false;
     bool playing = false;
     m_AudioChannel->isPlaying(playing);
@@ -460,7 +469,8 @@ bool MoviePlayback::DecodeFrame()
         {
             if (m_HasAudio && audioPlaying && m_AudioBufferReady)
             {
-                if (m_AudioClip->QueueAudioData(m_AudioBuffer, m_AudioBufferFill))
+                AudioClip* clip = GetMovieAudioClip();
+                if (clip != nullptr && clip->QueueAudioData(m_AudioBuffer, m_AudioBufferFill))
                 {
                     m_AudioBufferFill = 0;
                     m_AudioBufferReady = false;
@@ -535,8 +545,8 @@ bool MoviePlayback::UpdateMovie()
             {
                 m_AudioChannel->m_Paused = true;
                 m_AudioChannel->UpdatePauseState();
-                if (m_AudioClip != nullptr)
-                    m_AudioClip->ClearQueue();
+                if (AudioClip* clip = GetMovieAudioClip())
+                    clip->ClearQueue();
             }
         }
     }
@@ -546,7 +556,7 @@ bool MoviePlayback::UpdateMovie()
 void MoviePlayback::Play()
 {
     m_IsPlaying = true;
-    if (m_AudioClip != nullptr && m_AudioChannel.IsValid())
+    if (GetMovieAudioClip() != nullptr && m_AudioChannel.IsValid())
     {
         m_AudioChannel->m_Paused = false;
         m_AudioChannel->UpdatePauseState();
@@ -573,8 +583,8 @@ void MoviePlayback::Stop()
         m_AudioChannel = SoundChannel();
         channel.Detach();
     }
-    if (m_AudioClip != nullptr)
-        m_AudioClip->ClearQueue();
+    if (AudioClip* clip = GetMovieAudioClip())
+        clip->ClearQueue();
     Rewind();
 }
 

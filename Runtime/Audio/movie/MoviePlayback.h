@@ -56,8 +56,11 @@ public:
     const SoundChannel& GetAudioChannel() const { return m_AudioChannel; }
 
     void SetMovieTexture(BaseVideoTexture* texture) { m_Texture = texture; }
-    void SetMovieAudioClip(AudioClip* clip) { m_AudioClip = clip; }
-    AudioClip* GetMovieAudioClip() const { return m_AudioClip; }
+    // The clip that plays the movie's sound, kept by instance ID: the clip may be destroyed before
+    // the movie (the exit clean-up, a script destroying it), so every use looks it up and finds
+    // null once it is gone.
+    void SetMovieAudioClip(AudioClip* clip);
+    AudioClip* GetMovieAudioClip() const;
 
     bool MovieHasAudio() const { return m_HasAudio; }
     bool MovieHasVideo() const { return m_HasVideo; }
@@ -119,7 +122,7 @@ private:
     bool m_TheoraFound = false;
     float m_Duration = -1;
     BaseVideoTexture* m_Texture = nullptr;
-    AudioClip* m_AudioClip = nullptr;
+    int m_AudioClipID = 0;
     WWW* m_WebStream = nullptr;
     SoundChannel m_AudioChannel;
 };

@@ -5,6 +5,8 @@
 #include <cmath>
 #include "Runtime/AssetBundles/WWW.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 
 MovieTexture::MovieTexture(MemLabelId label, ObjectCreationMode mode) : Super(label, mode)
@@ -69,7 +71,17 @@ bool MovieTexture::LoadMovie()
     else
         return false;
     if (!IsLoaded())
+    {
+        if (m_WebStream == nullptr && !m_ReportedDamaged)
+        {
+            m_ReportedDamaged = true;
+            ErrorStringObject(Format("Movie texture '%s' could not be loaded: its %zu bytes are no Ogg movie with "
+                                     "Theora pictures or Vorbis sound, or are damaged",
+                                     GetName(), m_MovieData.size()),
+                              GetInstanceID());
+        }
         return false;
+    }
     // The clip of a download's sound learns the sound's channels and rate once they are known.
     if (m_WebStream != nullptr)
         if (AudioClip* clip = m_AudioClip)

@@ -26,7 +26,8 @@ public:
     void UnloadFromGfxDevice(bool forceUnloadAll) override;
     void UploadToGfxDevice() override;
 
-    // Parses the movie and sizes the picture; false when the data is no movie.
+    // Parses the movie and sizes the picture; false when the data is no movie (its data, not a
+    // download still arriving: said once, naming the texture).
     bool LoadMovie();
     void Play() override;
     void Pause() override;
@@ -57,4 +58,5 @@ private:
     MoviePlayback m_MoviePlayback;
     PPtr<AudioClip> m_AudioClip;
     WWW* m_WebStream = nullptr;
+    bool m_ReportedDamaged = false;
 };

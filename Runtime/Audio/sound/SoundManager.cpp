@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
 
 using namespace AudioKit;
@@ -89,8 +90,12 @@ SoundHandle SoundManager::GetHandle(const StreamedResource& resource, int subSou
     }
     if (result != kOk)
     {
-        ErrorString(Format("Error: Cannot create AudioKit::Sound instance for resource %s, (%s)",
-                           resource.m_Source.c_str(), AudioKit::ResultText(result)));
+        // The clip is named with its file: a game's data folder keeps many clips in one file.
+        const Object* owner = Object::IDToPointer(clip);
+        ErrorStringObject(Format("Error: Cannot create AudioKit::Sound instance for resource %s, (%s), audio clip '%s'",
+                                 resource.m_Source.c_str(), AudioKit::ResultText(result),
+                                 owner != nullptr ? owner->GetName() : ""),
+                          clip);
         DestroyInstance(instance);
         return SoundHandle();
     }

@@ -210,13 +210,15 @@ void AwakeFromLoadQueue::AwakeQueue(int queueIndex, AwakeFromLoadMode mode)
 void AwakeFromLoadQueue::AwakeAllLoadedFromFile()
 {
     // Awakening walks hierarchies and component lists across queues (a canvas wakes before the
-    // transforms it lays out), so every queue is repaired before the first one wakes.
+    // transforms it lays out), so every queue is repaired before the first one wakes. Each loaded
+    // object checks its own rules (ranges, required components) before it wakes: a file's values
+    // are not trusted.
     for (const ItemArray& items : m_ItemArrays)
         RepairLoadedLinks(items);
     for (int i = 0; i < kMaxQueues; i++)
     {
         SortByInstanceID(m_ItemArrays[i]);
-        AwakeItems(m_ItemArrays[i], kLoadedFromFileAwakeFromLoad, false);
+        AwakeItems(m_ItemArrays[i], kLoadedFromFileAwakeFromLoad, true);
     }
 }
 

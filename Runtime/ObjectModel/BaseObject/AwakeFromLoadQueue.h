@@ -62,7 +62,8 @@ public:
     // Sorts one queue by ascending instance ID and awakes it with the mode.
     void AwakeQueue(int queueIndex, AwakeFromLoadMode mode);
     // Every queue sorted by ascending instance ID and awoken with kLoadedFromFileAwakeFromLoad,
-    // after RepairLoadedLinks has run on every queued object (AwakeQueue repairs its queue's).
+    // after RepairLoadedLinks has run on every queued object (AwakeQueue repairs its queue's); each
+    // queue's objects check their consistency first.
     void AwakeAllLoadedFromFile();
     void ClearQueue(int queueIndex);
     void Clear();

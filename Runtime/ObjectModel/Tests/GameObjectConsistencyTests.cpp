@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "Runtime/ObjectModel/Tests/GameObjectTestSupport.h"
+#include "Runtime/ObjectModel/BaseObject/AwakeFromLoadQueue.h"
 #include "Runtime/ObjectModel/Transform/RectTransform.h"
 
 using namespace GameObjectTests;
@@ -74,6 +75,20 @@ TEST_F(GameObjectConsistency, AGameObjectWithoutATransformGainsOneFirst)
     ASSERT_EQ(2, gameObject.GetComponentCount());
     EXPECT_EQ(ClassID(Transform), gameObject.GetComponentClassIDAtIndex(0));
     EXPECT_EQ(ClassID(BoxCollider), gameObject.GetComponentClassIDAtIndex(1));
+}
+
+// Scene loading checks what it loaded before it awakes it, as it does every loaded object with
+// range or consistency rules (a camera's clip planes, a game object's transform).
+TEST_F(GameObjectConsistency, AScenesObjectsAreCheckedBeforeTheyAwake)
+{
+    GameObject& gameObject = MakeEmpty("loaded bare");
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    queue.Add(gameObject);
+    LogCapture log;
+    queue.AwakeAllLoadedFromFile();
+    EXPECT_TRUE(log.Contains("Transform component could not be found on game object. Adding one!")) << log.Text();
+    ASSERT_EQ(1, gameObject.GetComponentCount());
+    EXPECT_EQ(ClassID(Transform), gameObject.GetComponentClassIDAtIndex(0));
 }
 
 TEST_F(GameObjectConsistency, BrokenEntriesAreRemovedOrFixedWithTheirMessages)

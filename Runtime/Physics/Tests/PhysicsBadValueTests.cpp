@@ -90,3 +90,100 @@ TEST(PhysicsBadValues, DisabledAndDeactivatedCollidersReleaseTheirShapes)
     EXPECT_NE(nullptr, collider.GetShape());
     EXPECT_TRUE(Get<Rigidbody>(box).IsInScene());
 }
+
+// A collider whose bounds reach far out (a transform at 1e13, a body pushed by a force near the
+// float limit), then queries and steps: the kit refuses or clamps it with a message, and its
+// broadphase tree stays sound through the steps, the queries and the clean-up.
+TEST(PhysicsBadValues, FarAndFastCollidersAreStoppedBeforeTheBroadphase)
+{
+    struct Case
+    {
+        const char* name;
+        void (*act)(PhysicsFixture& physics, Kavri::GameObject& body);
+    };
+    const Case cases[] = {
+        {"static collider at 1e13",
+         [](PhysicsFixture& physics, Kavri::GameObject&) {
+             physics.Make("Far", Vector3f(1e13f, 0, 0), {"BoxCollider"});
+         }},
+        {"static collider moved to 1e13",
+         [](PhysicsFixture& physics, Kavri::GameObject&) {
+             Kavri::GameObject& far = physics.Make("Far", Vector3f(5, 0, 0), {"SphereCollider"});
+             Get<Transform>(far).SetPosition(Vector3f(0, 0, -1e13f));
+         }},
+        {"body placed at 1e13",
+         [](PhysicsFixture&, Kavri::GameObject& body) { Get<Rigidbody>(body).SetPosition(Vector3f(0, 1e13f, 0)); }},
+        {"body pushed by AddForce(3e38)",
+         [](PhysicsFixture&, Kavri::GameObject& body) {
+             Get<Rigidbody>(body).AddForce(Vector3f(3e38f, 0, 0), kForceModeForce);
+         }},
+        {"body given a velocity of 1e30",
+         [](PhysicsFixture&, Kavri::GameObject& body) { Get<Rigidbody>(body).SetVelocity(Vector3f(0, 0, 1e30f)); }},
+    };
+    for (const Case& c : cases)
+    {
+        PhysicsFixture physics;
+        physics.Make("Ground", Vector3f(0, 0, 0), {"BoxCollider"});
+        for (int i = 0; i < 8; ++i)
+            physics.Make("Box", Vector3f(float(i) * 2, 3, 0), {"Rigidbody", "BoxCollider"});
+        Kavri::GameObject& body = physics.Make("Body", Vector3f(0, 6, 0), {"Rigidbody", "SphereCollider"});
+        LogCapture log;
+        c.act(physics, body);
+        for (int i = 0; i < 10; ++i)
+        {
+            RaycastHit hit;
+            physics.manager().Raycast(Ray(Vector3f(0, 20, 0), Vector3f(0, -1, 0)), 100, hit, 0xFFFFFFFFu);
+            physics.Step(1);
+        }
+        EXPECT_FALSE(log.Text().empty()) << c.name << ": the far or fast value gives a message";
+        Vector3f p = PositionOf(body);
+        EXPECT_TRUE(std::fabs(p.x) <= PhysicsKit::kMaxCoordinate && std::fabs(p.y) <= PhysicsKit::kMaxCoordinate &&
+                    std::fabs(p.z) <= PhysicsKit::kMaxCoordinate)
+            << c.name;
+    }
+}
+
+// Sizes the kit cannot take as stored are not taken without a word: a negative size or scale
+// counts by its absolute value, a 0 gives the smallest shape, and each says so naming the collider.
+TEST(PhysicsBadValues, NegativeAndZeroSizesSayWhatTheKitMakesOfThem)
+{
+    struct Case
+    {
+        const char* name;
+        const char* component;
+        Vector3f scale;
+        void (*size)(Kavri::GameObject& gameObject);
+        const char* message; // null: nothing said
+    };
+    const Case cases[] = {
+        {"a good box", "BoxCollider", Vector3f(1, 1, 1), [](Kavri::GameObject&) {}, nullptr},
+        {"a negative box size", "BoxCollider", Vector3f(1, 1, 1),
+         [](Kavri::GameObject& o) { Get<BoxCollider>(o).SetSize(Vector3f(-2, 1, 1)); },
+         "BoxCollider on 'Shape': a negative size or scale counts by its absolute value"},
+        {"a flat box scale", "BoxCollider", Vector3f(1, 0, 1), [](Kavri::GameObject&) {},
+         "BoxCollider on 'Shape': a size or scale of 0 makes the shape its smallest size"},
+        {"a negative sphere radius", "SphereCollider", Vector3f(1, 1, 1),
+         [](Kavri::GameObject& o) { Get<SphereCollider>(o).SetRadius(-1); },
+         "SphereCollider on 'Shape': a negative size or scale counts by its absolute value"},
+        {"a zero capsule height", "CapsuleCollider", Vector3f(1, 1, 1),
+         [](Kavri::GameObject& o) { Get<CapsuleCollider>(o).SetHeight(0); },
+         "CapsuleCollider on 'Shape': a size or scale of 0 makes the shape its smallest size"},
+        {"a negative capsule scale", "CapsuleCollider", Vector3f(-1, 1, 1), [](Kavri::GameObject&) {},
+         "CapsuleCollider on 'Shape': a negative size or scale counts by its absolute value"},
+    };
+    for (const Case& c : cases)
+    {
+        PhysicsFixture physics;
+        Kavri::GameObject& shape = physics.Make("Shape", Vector3f(0, 0, 0), {});
+        Get<Transform>(shape).SetLocalScale(c.scale);
+        LogCapture log;
+        AddComponentsByNames(shape, c.component, nullptr);
+        c.size(shape);
+        Get<Collider>(shape).SetEnabled(false);
+        Get<Collider>(shape).SetEnabled(true);
+        if (c.message != nullptr)
+            EXPECT_TRUE(log.Contains(c.message)) << c.name << ": " << log.Text();
+        else
+            EXPECT_FALSE(log.Contains("on 'Shape'")) << c.name << ": " << log.Text();
+    }
+}

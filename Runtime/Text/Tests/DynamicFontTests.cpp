@@ -144,7 +144,8 @@ TEST(DynamicFont, HostileFontFilesReportAndDrawWithTheFallbackFont)
     {
         KavriTestSupport::LogCapture log;
         std::unique_ptr<Font> font = CreateDynamicFontFromData(c.make(), {"Broken"}, 16);
-        EXPECT_TRUE(log.Contains("Failed to load font from memory")) << c.what;
+        EXPECT_TRUE(log.Contains("Failed to load font from memory: the font data of font 'Broken' is damaged"))
+            << c.what << ": " << log.Text();
         const std::u16string text = u"Hi";
         ASSERT_TRUE(font->CacheFontForText(text.data(), 2, 0, 0, {})) << c.what;
         EXPECT_GT(font->GetCharacterAdvance('H', 0, 0), 0.0f) << c.what << ": drawn with a fallback face";

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include "artifacts/generated/Tests/BindingTestSupport.h"
+#include "artifacts/generated/Tests/ScopedAudioManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Tests/Support/LogCapture.h"
@@ -74,15 +75,42 @@ class NullArraySweep : public RenderingArgumentSweep
 };
 } // namespace
 
-TEST_P(RenderingArgumentSweep, HostileNumbersAreRefusedOrClamped)
+namespace
 {
-    KavriTestSupport::LogCapture log; // the refusals are logged; only the process's survival counts
-    const std::string calls =
-        RunManaged((std::string("KavriBindingTests.ArgumentSweepTests::Sweep") + GetParam()).c_str());
+// Sweeps the type's members; the refusals are logged, and only the process's survival counts.
+void ExpectTheSweepSurvives(const char* type)
+{
+    KavriTestSupport::LogCapture log;
+    const std::string calls = RunManaged((std::string("KavriBindingTests.ArgumentSweepTests::Sweep") + type).c_str());
     EXPECT_GT(std::atoi(calls.c_str()), 0) << calls;
 }
+} // namespace
+
+TEST_P(RenderingArgumentSweep, HostileNumbersAreRefusedOrClamped) { ExpectTheSweepSurvives(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(RenderingBindings, RenderingArgumentSweep, testing::ValuesIn(kSweptTypes));
+
+namespace
+{
+// The audio and text types, with an audio manager on the no-sound output so that sources, clips
+// and filters reach the audio kit.
+class AudioAndTextArgumentSweep : public testing::TestWithParam<const char*>
+{
+protected:
+    ScopedAudioManager m_Audio;
+};
+
+const char* const kAudioAndTextSweptTypes[] = {
+    "AudioSettings",         "AudioListener",     "AudioSource",
+    "AudioEchoFilter",       "AudioChorusFilter", "AudioLowPassFilter",
+    "AudioHighPassFilter",   "AudioReverbFilter", "AudioReverbZone",
+    "AudioDistortionFilter", "TextMesh",          "GUIStyle",
+};
+} // namespace
+
+TEST_P(AudioAndTextArgumentSweep, HostileNumbersAreRefusedOrClamped) { ExpectTheSweepSurvives(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(AudioAndTextBindings, AudioAndTextArgumentSweep, testing::ValuesIn(kAudioAndTextSweptTypes));
 
 // The sweep answers "<calls> <unexpected exceptions>": every call either raises an argument,
 // null-reference or engine exception or changes nothing.

@@ -104,6 +104,14 @@ TEST(AudioComponentBindings, ScriptsPlayPauseAndStopSources)
     EXPECT_TRUE(log.Contains("Attempt to set pitch to NaN value from script ignored!"));
 }
 
+TEST(AudioComponentBindings, ClipShapesTimesAndDelaysPastTheirRangesAreRefusedOrClamped)
+{
+    ScopedAudioManager audio;
+    KavriTestSupport::LogCapture log;
+    EXPECT_EQ(RunAudioComponentTest("HostileClipShapes"), "refused refused refused refused 1000/2/48000");
+    EXPECT_EQ(RunAudioComponentTest("HostileTimesAndDelays"), "True True True True 5000 10");
+}
+
 TEST(AudioComponentBindings, ScriptsRecordFromTheTestCaptureDevice)
 {
     // An SDL2 audio driver that does not exist keeps the machine's own microphones out.

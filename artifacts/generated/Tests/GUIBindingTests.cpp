@@ -20,6 +20,7 @@ TEST(GUIBindings, RecordsStartEmptyAndOffsetsGrowAndShrinkRectangles)
               RunGUITest("NewRecords"));
     EXPECT_EQ("[] [Copy]", RunGUITest("CommandNames")) << "a copy keeps its own command text";
     EXPECT_EQ("4 (30.0, 12.0) True", RunGUITest("StyleFields")) << "fixed sizes win without measuring the text";
+    EXPECT_EQ("0 True 0 True 0 True", RunGUITest("NonFiniteFixedSizes"));
 }
 
 TEST(GUIBindings, EventsFromTheQueueAndTypesFilteredByTheGUIState)

@@ -37,6 +37,12 @@ TEST(TextBindings, AGeneratorFillsListsInPlaceAndIsInvalidWithoutAFont)
               RunTextTest("Generator"));
 }
 
+// Converted unchecked, these sizes were undefined (the sanitizer build ends the process).
+TEST(TextBindings, SizesBeyondWhatCanBeDrawnAreLaidOutAtTheLargestDrawableSize)
+{
+    EXPECT_EQ("True 1 True 1 True True 52", RunTextTest("HostileTextSizes"));
+}
+
 TEST(GUIElementBindings, TexturesAndLayersAnswerForTheWindow)
 {
     // Inset (10, 20, 30, 40) at the origin with no scale: left edge in, right edge out.

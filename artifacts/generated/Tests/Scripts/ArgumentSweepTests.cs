@@ -126,6 +126,21 @@ namespace KavriBindingTests
 
         static object Instance(Type type)
         {
+            if (type == typeof(AudioSource))
+            {
+                // Playing a clip, so that its time and schedule reach the audio kit.
+                AudioSource source = new GameObject("Swept AudioSource").AddComponent<AudioSource>();
+                source.clip = AudioClip.Create("Swept clip", 44100, 1, 44100, false);
+                source.Play();
+                return source;
+            }
+            bool audioFilter = type.Name.StartsWith("Audio") && type.Name.EndsWith("Filter");
+            if (typeof(Component).IsAssignableFrom(type) && audioFilter)
+            {
+                GameObject carrier = new GameObject("Swept " + type.Name);
+                carrier.AddComponent<AudioSource>();
+                return carrier.AddComponent(type);
+            }
             if (typeof(Component).IsAssignableFrom(type))
                 return new GameObject("Swept " + type.Name).AddComponent(type);
             if (type == typeof(Texture2D))
@@ -149,13 +164,16 @@ namespace KavriBindingTests
                 return new MaterialPropertyBlock();
             if (type == typeof(CommandBuffer))
                 return new CommandBuffer();
+            if (type == typeof(GUIStyle))
+                return new GUIStyle();
             return null;
         }
 
         static readonly Type[] SweptStatics =
         {
             typeof(GL), typeof(Graphics), typeof(QualitySettings), typeof(RenderSettings), typeof(Screen),
-            typeof(Shader), typeof(Texture), typeof(RenderTexture), typeof(GeometryUtility)
+            typeof(Shader), typeof(Texture), typeof(RenderTexture), typeof(GeometryUtility),
+            typeof(AudioSettings), typeof(AudioListener)
         };
 
         static readonly Type[] SweptInstances =
@@ -163,7 +181,10 @@ namespace KavriBindingTests
             typeof(Camera), typeof(Light), typeof(LineRenderer), typeof(TrailRenderer),
             typeof(Texture2D), typeof(RenderTexture), typeof(Cubemap), typeof(Texture3D), typeof(Mesh),
             typeof(Material), typeof(MaterialPropertyBlock), typeof(CommandBuffer), typeof(Projector),
-            typeof(LensFlare), typeof(LODGroup), typeof(ReflectionProbe)
+            typeof(LensFlare), typeof(LODGroup), typeof(ReflectionProbe),
+            typeof(AudioSource), typeof(AudioEchoFilter), typeof(AudioChorusFilter),
+            typeof(AudioLowPassFilter), typeof(AudioHighPassFilter), typeof(AudioDistortionFilter),
+            typeof(AudioReverbFilter), typeof(AudioReverbZone), typeof(TextMesh), typeof(GUIStyle)
         };
 
         // One type's members, by name: its static ones and, for a type with instances, those of a
@@ -215,5 +236,17 @@ namespace KavriBindingTests
         public static string SweepLensFlare() { return SweepType("LensFlare"); }
         public static string SweepLODGroup() { return SweepType("LODGroup"); }
         public static string SweepReflectionProbe() { return SweepType("ReflectionProbe"); }
+        public static string SweepAudioSettings() { return SweepType("AudioSettings"); }
+        public static string SweepAudioListener() { return SweepType("AudioListener"); }
+        public static string SweepAudioSource() { return SweepType("AudioSource"); }
+        public static string SweepAudioEchoFilter() { return SweepType("AudioEchoFilter"); }
+        public static string SweepAudioChorusFilter() { return SweepType("AudioChorusFilter"); }
+        public static string SweepAudioLowPassFilter() { return SweepType("AudioLowPassFilter"); }
+        public static string SweepAudioHighPassFilter() { return SweepType("AudioHighPassFilter"); }
+        public static string SweepAudioDistortionFilter() { return SweepType("AudioDistortionFilter"); }
+        public static string SweepAudioReverbFilter() { return SweepType("AudioReverbFilter"); }
+        public static string SweepAudioReverbZone() { return SweepType("AudioReverbZone"); }
+        public static string SweepTextMesh() { return SweepType("TextMesh"); }
+        public static string SweepGUIStyle() { return SweepType("GUIStyle"); }
     }
 }

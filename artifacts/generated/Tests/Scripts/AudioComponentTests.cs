@@ -85,6 +85,61 @@ namespace KavriBindingTests
         }
 
         // Playing, pausing, the play position and stopping, from a script.
+        // Clip shapes past what a clip may hold are refused with an argument exception; a good one is
+        // made as asked.
+        public static string HostileClipShapes()
+        {
+            int[][] shapes =
+            {
+                new[] { 100, 1, int.MaxValue }, new[] { 100, 1000, 44100 }, new[] { 100, int.MaxValue, 44100 },
+                new[] { int.MaxValue, 2, 44100 }, new[] { 1000, 2, 48000 }
+            };
+            string seen = "";
+            foreach (int[] shape in shapes)
+            {
+                try
+                {
+                    AudioClip clip = AudioClip.Create("Shaped", shape[0], shape[1], shape[2], false);
+                    seen += clip.samples + "/" + clip.channels + "/" + clip.frequency + " ";
+                    Object.DestroyImmediate(clip);
+                }
+                catch (ArgumentException)
+                {
+                    seen += "refused ";
+                }
+            }
+            return seen.TrimEnd();
+        }
+
+        // Times and delays past their range: the playing time stays within the clip, the echo's
+        // delay within 10 to 5000 ms, and schedules of NaN or infinity leave the source sound.
+        public static string HostileTimesAndDelays()
+        {
+            GameObject carrier = new GameObject("Hostile times");
+            AudioSource source = carrier.AddComponent<AudioSource>();
+            source.clip = AudioClip.Create("Second", 44100, 1, 44100, false);
+            source.Play();
+            string seen = "";
+            foreach (float time in new[] { float.NaN, -1f, 1e30f })
+            {
+                source.time = time;
+                float read = source.time;
+                seen += (read >= 0 && !float.IsInfinity(read)) + " ";
+            }
+            source.PlayScheduled(double.NaN);
+            source.SetScheduledStartTime(double.NegativeInfinity);
+            source.SetScheduledEndTime(double.PositiveInfinity);
+            seen += source.isPlaying + " ";
+            AudioEchoFilter echo = carrier.AddComponent<AudioEchoFilter>();
+            echo.delay = 1e30f;
+            seen += echo.delay + " ";
+            echo.delay = float.NaN;
+            seen += echo.delay;
+            Object.DestroyImmediate(source.clip);
+            Object.DestroyImmediate(carrier);
+            return seen;
+        }
+
         public static string PlayPauseAndStop()
         {
             GameObject speaker = Scene.CreateGameObject("Speaker");

@@ -152,6 +152,22 @@ namespace KavriBindingTests
             return copy.padding.left + " " + copy.CalcSize(new GUIContent("long text")) + " " + copy.richText;
         }
 
+        // Fixed sizes that are not finite or below 0 read as 0 (not fixed): the text is measured.
+        public static string NonFiniteFixedSizes()
+        {
+            string seen = "";
+            foreach (float size in new[] { float.NaN, float.PositiveInfinity, -5f })
+            {
+                GUIStyle style = new GUIStyle();
+                style.fixedWidth = size;
+                style.fixedHeight = size;
+                Vector2 measured = style.CalcSize(new GUIContent("long text"));
+                bool finite = measured.x > 0 && measured.y > 0 && !float.IsInfinity(measured.x);
+                seen += style.fixedWidth + " " + finite + " ";
+            }
+            return seen.TrimEnd();
+        }
+
         static GameObject s_Probe;
 
         // A script component with OnGUI clicked, toggled, typed into and its window clicked.

@@ -202,11 +202,9 @@ namespace KavriBindingTests
             return "no exception";
         }
 
-        // A populate with a font lays out quads, characters and a line; without one nothing is
-        // valid, though the lists still receive the native arrays' current sizes.
-        public static string Generator()
+        // White text in a new 16-pixel dynamic font that overflows a box of 500 x 100.
+        static TextGenerationSettings OverflowingSettings()
         {
-            TextGenerator generator = new TextGenerator();
             TextGenerationSettings settings = new TextGenerationSettings();
             settings.font = Font.CreateDynamicFontFromOSFont("DejaVu Sans", 16);
             settings.color = Color.white;
@@ -214,6 +212,43 @@ namespace KavriBindingTests
             settings.horizontalOverflow = HorizontalWrapMode.Overflow;
             settings.verticalOverflow = VerticalWrapMode.Overflow;
             settings.generationExtents = new Vector2(500, 100);
+            return settings;
+        }
+
+        // Sizes past int's range or any drawable size: a rich-text size tag in a generator's text and
+        // in a text mesh's, and a generator's font size and best-fit bounds. Each is laid out at a
+        // size within the largest glyph an atlas holds; the line count shows each was laid out.
+        public static string HostileTextSizes()
+        {
+            TextGenerator generator = new TextGenerator();
+            TextGenerationSettings settings = OverflowingSettings();
+            settings.richText = true;
+            string seen = "";
+            seen += generator.Populate("<size=2147483648>a</size>", settings) + " " + generator.lineCount;
+            settings.fontSize = int.MaxValue;
+            seen += " " + generator.Populate("a", settings) + " " + generator.lineCount;
+            settings.fontSize = 16;
+            settings.resizeTextForBestFit = true;
+            settings.resizeTextMinSize = int.MinValue;
+            settings.resizeTextMaxSize = int.MaxValue;
+            settings.horizontalOverflow = HorizontalWrapMode.Wrap;
+            settings.verticalOverflow = VerticalWrapMode.Truncate;
+            seen += " " + generator.Populate("a", settings) + " " + (generator.fontSizeUsedForBestFit <= 4096);
+            TextMesh mesh = Scene.CreateGameObject("Sign").AddComponent<TextMesh>();
+            mesh.text = "<size=2147483648>a</size><size=-99999999999>b</size>";
+            mesh.fontSize = int.MaxValue;
+            seen += " " + mesh.text.Length;
+            Object.DestroyImmediate(mesh.gameObject);
+            Object.DestroyImmediate(settings.font);
+            return seen;
+        }
+
+        // A populate with a font lays out quads, characters and a line; without one nothing is
+        // valid, though the lists still receive the native arrays' current sizes.
+        public static string Generator()
+        {
+            TextGenerator generator = new TextGenerator();
+            TextGenerationSettings settings = OverflowingSettings();
             bool valid = generator.Populate("Hi", settings);
             List<UIVertex> vertices = new List<UIVertex>(64);
             generator.GetVertices(vertices);

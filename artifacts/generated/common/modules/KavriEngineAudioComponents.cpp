@@ -367,7 +367,8 @@ float AudioEchoFilter_Get_Custom_PropDelay(MonoObject* self)
 void AudioEchoFilter_Set_Custom_PropDelay(MonoObject* self, float value)
 {
     AudioEchoFilter& filter = ScriptingSelf<AudioEchoFilter>(self);
-    filter.m_Delay = value > 0.0f ? uint32_t(value) : 0u; // truncated
+    // Truncated into the delay's range of 10 to 5000 ms; NaN is its shortest.
+    filter.m_Delay = std::isnan(value) ? 10u : uint32_t(std::fmin(std::fmax(value, 10.0f), 5000.0f));
     filter.Update();
 }
 
@@ -854,6 +855,8 @@ MonoObject* AudioClip_CUSTOM_Construct_Internal()
 void AudioClip_CUSTOM_Init_Internal(MonoObject* self, MonoString* name, int32_t lengthSamples, int32_t channels,
                                     int32_t frequency, bool stream, bool readerCallbacks)
 {
+    if (const char* problem = AudioClip::CheckUserSoundShape(lengthSamples, channels, frequency))
+        Scripting::RaiseArgumentException("%s", problem);
     const KavriStr text = scripting_cpp_string_for(name);
     ClipSelf(self).CreateUserSound(text.c_str(), lengthSamples, channels, frequency, stream, readerCallbacks);
 }

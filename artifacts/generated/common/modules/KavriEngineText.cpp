@@ -33,7 +33,7 @@ namespace
 ColorRGBA32 ManagedColorToBytes(const ColorRGBAf& color)
 {
     auto byte = [](float v) {
-        const float clamped = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+        const float clamped = !(v > 0.0f) ? 0.0f : (v > 1.0f ? 1.0f : v); // NaN is 0
         return uint8_t(clamped * 255.0f + 0.5f);
     };
     return ColorRGBA32(byte(color.r), byte(color.g), byte(color.b), byte(color.a));

@@ -2,6 +2,7 @@
 // A state or offset either owns its record (made by Init) or views one inside a style
 // (GetStyleStatePtr, GetRectOffsetPtr), which the managed view keeps alive through its style.
 // Booleans are stored as 0 or 1.
+#include <cmath>
 #include "Runtime/Foundation/Math/Rect.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
@@ -224,9 +225,13 @@ float GUIStyle_Get_Custom_PropFixedWidth(MonoObject* self)
     return GetField<GUIStyle, float, &GUIStyle::fixedWidth>(self);
 }
 
+// A fixed size is a width or height of 0 or more (0: not fixed); a script's NaN, infinity or
+// negative value is 0, so that measuring stays finite.
+float FixedSize(float value) { return std::isfinite(value) && value > 0.0f ? value : 0.0f; }
+
 void GUIStyle_Set_Custom_PropFixedWidth(MonoObject* self, float value)
 {
-    SetField<GUIStyle, float, &GUIStyle::fixedWidth>(self, value);
+    SetField<GUIStyle, float, &GUIStyle::fixedWidth>(self, FixedSize(value));
 }
 
 float GUIStyle_Get_Custom_PropFixedHeight(MonoObject* self)
@@ -236,7 +241,7 @@ float GUIStyle_Get_Custom_PropFixedHeight(MonoObject* self)
 
 void GUIStyle_Set_Custom_PropFixedHeight(MonoObject* self, float value)
 {
-    SetField<GUIStyle, float, &GUIStyle::fixedHeight>(self, value);
+    SetField<GUIStyle, float, &GUIStyle::fixedHeight>(self, FixedSize(value));
 }
 
 bool GUIStyle_Get_Custom_PropStretchWidth(MonoObject* self)
