@@ -197,6 +197,9 @@ typedef Result FileSeekCallback(void* handle, unsigned position, void* userData)
 typedef Result ChannelCallback(Channel* channel, ChannelCallbackType type, void* data1, void* data2);
 typedef Result SystemCallback(System* system, SystemCallbackType type, void* data1, void* data2);
 typedef Result PcmReadCallback(Sound* sound, void* data, unsigned byteLength);
+// A user stream's reader is told where reading goes on before a jump: a seek, a loop back to the
+// start, a new channel starting it from its start.
+typedef Result PcmSetPositionCallback(Sound* sound, int subsound, unsigned position, TimeUnit unit);
 // Called on the mixer thread for every 3D channel and block with the listener distance; its
 // answer (0 to 1) replaces the kit's own logarithmic roll-off. Channel::getUserData may be called
 // from it.
@@ -233,6 +236,7 @@ struct CreateSoundExInfo
     FileReadCallback* userread;
     FileSeekCallback* userseek;
     void* userdata;
+    PcmSetPositionCallback* pcmsetposcallback; // user streams
 };
 
 struct ReverbChannelProperties
@@ -326,6 +330,11 @@ public:
     Result init(int maxChannels, unsigned flags, void* extraDriverData);
     Result close();
     Result update();
+    // Non-real-time outputs: from the first call on, each update mixes the whole blocks that the
+    // spans given so far add up to (none, one or several) instead of one block, so that the mix
+    // keeps the caller's time; a part of a block waits for later spans. Real-time outputs keep
+    // their own time: kErrUnsupported.
+    Result advanceNonRealTime(double seconds);
     Result getDSPClock(unsigned* high, unsigned* low);
     Result getChannelsPlaying(int* count);
     Result createSound(const char* nameOrData, unsigned mode, CreateSoundExInfo* info, Sound** sound);

@@ -87,6 +87,8 @@ Result System::playSound(int channelIndex, Sound* sound, bool paused, Channel** 
         return kErrChannelAlloc;
     SoundData& played = *static_cast<SoundData*>(sound);
     free->sound = &played;
+    if (played.stream != nullptr)
+        played.stream->reading = free; // the channel that had the stream ends at its next block
     // The sample-rate converter is made here, not by the mixer when a rate first differs: the
     // mixing thread allocates nothing. The mixer renders nothing at another rate without one.
     int error = 0;
@@ -176,7 +178,7 @@ Result Channel::getVolume(float* volume)
 
 Result Channel::setFrequency(float frequency)
 {
-    if (!IsFiniteValue(frequency) || frequency < 0.0f || frequency > 1.0e6f)
+    if (!IsFiniteValue(frequency) || frequency < -1.0e6f || frequency > 1.0e6f)
         return kErrInvalidParam;
     return WithChannel(this, [&](ChannelData& c) {
         c.frequency = frequency;

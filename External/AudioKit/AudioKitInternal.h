@@ -52,14 +52,31 @@ int BytesPerSample(SoundFormat format);
 // Converts `frames` frames from `frame` on into floats (channels interleaved).
 void ReadFrames(const PcmData& pcm, uint64_t frame, uint64_t frames, float* out);
 
+// A user stream (kModeOpenUser with kModeCreateStream): its reader is asked for frames as a
+// channel plays it, on the thread mixing the block, and told of every jump first. One channel
+// reads a stream at a time: playing it again takes it from the channel that had it.
+struct StreamReader
+{
+    PcmReadCallback* read = nullptr;
+    PcmSetPositionCallback* setPosition = nullptr;
+    uint64_t at = 0;                // the frame the reader gives next
+    ChannelData* reading = nullptr; // the channel playing the stream
+};
+
 struct SoundData : Sound
 {
     SystemData* system = nullptr;
+    // Decoded sounds: every frame. A user stream: `frames` is its length, and the buffer holds
+    // one piece the reader fills at a time (sized when it is made: mixing allocates nothing).
     PcmData pcm;
     unsigned mode = 0;
     void* userData = nullptr;
     OpenState openState = kOpenStateReady;
+    std::unique_ptr<StreamReader> stream; // user streams only
 };
+// Frames of a user stream from frame `at` on, through its reader (told of the jump first when
+// `at` is not where it stopped). A reader that fails gives silence.
+void ReadStreamFrames(SoundData& sound, uint64_t at, size_t frames, float* out);
 
 // A built-in unit's processing: parameters and the state it keeps between blocks. Prepare sizes
 // the state for the system's format before the unit first mixes; afterwards neither a parameter
@@ -289,6 +306,13 @@ struct SystemData : System
     std::vector<float> reverbSend;
     std::vector<float> reverbWet;
     std::unique_ptr<BuiltinEffect> zoneReverb;
+
+    // Non-real-time pacing (advanceNonRealTime): once paced, an update mixes the whole blocks of
+    // the frames owed.
+    bool nonRealTimePaced = false;
+    double nonRealTimeOwed = 0.0; // frames at the output rate
+    // The blocks the next non-real-time update mixes: one when unpaced. The caller holds the lock.
+    uint64_t TakeNonRealTimeBlocksLocked();
 
     // Sizes the mixer's scratch for a block of sounds of `sourceChannels` channels. The caller
     // holds the lock.

@@ -53,7 +53,8 @@ public:
         if (m_RealTime)
             return;
         std::lock_guard<std::mutex> guard(system.lock);
-        system.MixBlockLocked(m_Block.data());
+        for (uint64_t blocks = system.TakeNonRealTimeBlocksLocked(); blocks > 0; --blocks)
+            system.MixBlockLocked(m_Block.data());
     }
 
 private:
@@ -119,12 +120,21 @@ public:
 
     void Update(SystemData& system) override
     {
+        uint64_t blocks;
         {
             std::lock_guard<std::mutex> guard(system.lock);
-            system.MixBlockLocked(m_Block.data());
+            blocks = system.TakeNonRealTimeBlocksLocked();
         }
-        if (m_File != nullptr && std::fwrite(m_Block.data(), sizeof(float), m_Block.size(), m_File) == m_Block.size())
-            m_Frames += m_Block.size() / size_t(m_Channels);
+        for (; blocks > 0; --blocks)
+        {
+            {
+                std::lock_guard<std::mutex> guard(system.lock);
+                system.MixBlockLocked(m_Block.data());
+            }
+            if (m_File != nullptr &&
+                std::fwrite(m_Block.data(), sizeof(float), m_Block.size(), m_File) == m_Block.size())
+                m_Frames += m_Block.size() / size_t(m_Channels);
+        }
     }
 
     ~WavWriterOutput() override { Stop(); }

@@ -1,6 +1,7 @@
 // System: configuration before init, start and stop of the output, the frame update that
 // reports ended channels, and the DSP clock.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <samplerate.h>
 #include "External/AudioKit/AudioKitInternal.h"
@@ -398,6 +399,8 @@ Result System::close()
     s.initialized = false;
     s.activeOutput = kOutputUnknown;
     s.clock = 0;
+    s.nonRealTimePaced = false;
+    s.nonRealTimeOwed = 0.0;
     return kOk;
 }
 
@@ -441,6 +444,30 @@ void SystemData::ReportEndedChannels()
         fresh.unit = channel->unit;
         *channel = fresh;
     }
+}
+
+Result System::advanceNonRealTime(double seconds)
+{
+    SystemData& s = Data(this);
+    if (!std::isfinite(seconds) || seconds < 0.0)
+        return kErrInvalidParam;
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!s.initialized)
+        return kErrUninitialized;
+    if (s.activeOutput != kOutputNoSoundNrt && s.activeOutput != kOutputWavWriterNrt)
+        return kErrUnsupported;
+    s.nonRealTimePaced = true;
+    s.nonRealTimeOwed += seconds * double(s.sampleRate);
+    return kOk;
+}
+
+uint64_t SystemData::TakeNonRealTimeBlocksLocked()
+{
+    if (!nonRealTimePaced)
+        return 1;
+    const uint64_t blocks = uint64_t(nonRealTimeOwed / double(bufferLength));
+    nonRealTimeOwed -= double(blocks) * double(bufferLength);
+    return blocks;
 }
 
 Result System::getDSPClock(unsigned* high, unsigned* low)
