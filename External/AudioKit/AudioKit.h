@@ -53,6 +53,9 @@ enum OutputType : int
 
 // Speaker modes: the output channel layout. Matrix (7) encodes surround into stereo, which this
 // kit does not do: setSpeakerMode refuses it with kErrUnsupported.
+// What a WAV file's 32-bit sizes can hold: the writer's largest and default limit.
+const uint64_t kMaxWavDataBytes = 0xFFFFFFFFull - 58u;
+
 enum SpeakerMode : int
 {
     kSpeakerModeRaw = 0,
@@ -326,6 +329,9 @@ public:
     Result get3DSettings(float* dopplerScale, float* distanceFactor, float* rolloffScale);
     Result set3DListenerAttributes(int listener, const Vector* position, const Vector* velocity, const Vector* forward,
                                    const Vector* up);
+    // The most sample bytes the WAV writer writes (whole frames; beyond them the mix goes on
+    // unwritten). At most, and by default, what a WAV file's 32-bit sizes can hold. Read by init.
+    Result setOutputFileLimit(uint64_t bytes);
     // extraDriverData: the WAV file's path for kOutputWavWriterNrt.
     Result init(int maxChannels, unsigned flags, void* extraDriverData);
     Result close();

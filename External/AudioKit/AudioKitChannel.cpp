@@ -20,7 +20,7 @@ ChannelData& Data(Channel* channel) { return *static_cast<ChannelData*>(channel)
 template<class Change> Result WithChannel(Channel* channel, Change change)
 {
     ChannelData& c = Data(channel);
-    std::lock_guard<std::mutex> guard(c.system->lock);
+    std::lock_guard guard(c.system->lock);
     if (!c.inUse || c.ended)
         return kErrInvalidHandle;
     return change(c);
@@ -79,7 +79,7 @@ Result System::playSound(int channelIndex, Sound* sound, bool paused, Channel** 
     SystemData& s = *static_cast<SystemData*>(this);
     if (sound == nullptr || (channelIndex != kChannelFree && channelIndex != kChannelReuse))
         return kErrInvalidParam;
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     if (!s.initialized)
         return kErrUninitialized;
     ChannelData* free = TakeFreeChannelLocked(s);
@@ -107,7 +107,7 @@ Result System::playDSP(int channelIndex, DSP* dsp, bool paused, Channel** channe
     SystemData& s = *static_cast<SystemData*>(this);
     if (dsp == nullptr || (channelIndex != kChannelFree && channelIndex != kChannelReuse))
         return kErrInvalidParam;
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     if (!s.initialized)
         return kErrUninitialized;
     DSPData& unit = *static_cast<DSPData*>(dsp);
@@ -130,7 +130,7 @@ Result Channel::stop()
 {
     ChannelData& c = Data(this);
     {
-        std::lock_guard<std::mutex> guard(c.system->lock);
+        std::lock_guard guard(c.system->lock);
         if (!c.inUse)
             return kErrInvalidHandle;
         c.ended = true;
@@ -441,7 +441,7 @@ Result Channel::getSpectrum(float* spectrum, int count, int channelOffset, int w
 Result Channel::isPlaying(bool* playing)
 {
     ChannelData& c = Data(this);
-    std::lock_guard<std::mutex> guard(c.system->lock);
+    std::lock_guard guard(c.system->lock);
     if (playing != nullptr)
         *playing = c.inUse && !c.ended;
     return c.inUse ? kOk : kErrInvalidHandle;
@@ -458,7 +458,7 @@ Result Channel::setCallback(ChannelCallback* callback)
 Result Channel::setUserData(void* userData)
 {
     ChannelData& c = Data(this);
-    std::lock_guard<std::mutex> guard(c.system->lock);
+    std::lock_guard guard(c.system->lock);
     if (!c.inUse)
         return kErrInvalidHandle;
     c.userData = userData;
@@ -468,10 +468,7 @@ Result Channel::setUserData(void* userData)
 Result Channel::getUserData(void** userData)
 {
     ChannelData& c = Data(this);
-    // The roll-off callback asks from within the mix, which already holds the lock.
-    std::unique_lock<std::mutex> guard(c.system->lock, std::defer_lock);
-    if (!SystemData::IsMixingThread())
-        guard.lock();
+    std::lock_guard guard(c.system->lock);
     if (!c.inUse || userData == nullptr)
         return kErrInvalidHandle;
     *userData = c.userData;

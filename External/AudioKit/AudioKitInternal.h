@@ -19,6 +19,21 @@ struct ChannelData;
 struct DSPData;
 struct KitOutput;
 
+// The system's lock. The thread mixing a block holds it from before the block to after it, and
+// what the mix calls on that thread (user units, stream readers, the roll-off callback) may call
+// back into the kit: there locking and unlocking pass through, the lock being held already.
+// Such calls may read and set values; releasing or disconnecting what the mix is walking is theirs
+// to avoid.
+class SystemMutex
+{
+public:
+    void lock();
+    void unlock();
+
+private:
+    std::mutex m_Mutex;
+};
+
 // Sample memory through the allocation hooks (kMemorySampleData).
 struct SampleBuffer
 {
@@ -238,7 +253,7 @@ struct CaptureRecording
 std::vector<std::string> ListSdlCaptureDevices();
 // Opens the named capture device at the recording sound's rate and channel count in float
 // samples; its callback writes into `recording`, taking `lock`. 0 when it cannot be opened.
-uint32_t OpenSdlCapture(const std::string& name, CaptureRecording& recording, std::mutex& lock);
+uint32_t OpenSdlCapture(const std::string& name, CaptureRecording& recording, SystemMutex& lock);
 // Closes the device (waits for its callback; the caller must not hold the system's lock).
 void CloseSdlCapture(uint32_t device);
 // Ends the recordings into `sound` (every recording when null); their open devices are added to
@@ -259,7 +274,7 @@ ReverbProperties ReverbOffProperties();
 
 struct SystemData : System
 {
-    std::mutex lock;
+    SystemMutex lock;
     std::atomic<uint64_t> clock{0};
     uint64_t blockSerial = 0; // blocks mixed since the system was made (units note theirs)
     OutputType outputType = kOutputAutoDetect;
@@ -307,6 +322,7 @@ struct SystemData : System
     std::vector<float> reverbWet;
     std::unique_ptr<BuiltinEffect> zoneReverb;
 
+    uint64_t outputFileLimit = kMaxWavDataBytes; // setOutputFileLimit
     // Non-real-time pacing (advanceNonRealTime): once paced, an update mixes the whole blocks of
     // the frames owed.
     bool nonRealTimePaced = false;

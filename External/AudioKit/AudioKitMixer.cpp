@@ -495,6 +495,18 @@ float* RenderUnit(SystemData& s, DSPData& unit, size_t frames, uint64_t blockSta
 
 bool SystemData::IsMixingThread() { return t_Mixing; }
 
+void SystemMutex::lock()
+{
+    if (!t_Mixing)
+        m_Mutex.lock();
+}
+
+void SystemMutex::unlock()
+{
+    if (!t_Mixing)
+        m_Mutex.unlock();
+}
+
 void SystemData::SizeScratchLocked(int sourceChannels)
 {
     const size_t frames = bufferLength;

@@ -2,6 +2,7 @@
 // non-real-time outputs mix one block per System::update on the caller's thread (the WAV writer
 // appends it to its file); the SDL2 output opens the default device through SDL2 loaded at run
 // time, whose callback thread mixes each block.
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -26,7 +27,7 @@ public:
     Result Start(SystemData& system, void*) override
     {
         {
-            std::lock_guard<std::mutex> guard(system.lock);
+            std::lock_guard guard(system.lock);
             m_Block.resize(size_t(system.bufferLength) * size_t(system.outputChannels));
         }
         if (!m_RealTime)
@@ -52,7 +53,7 @@ public:
     {
         if (m_RealTime)
             return;
-        std::lock_guard<std::mutex> guard(system.lock);
+        std::lock_guard guard(system.lock);
         for (uint64_t blocks = system.TakeNonRealTimeBlocksLocked(); blocks > 0; --blocks)
             system.MixBlockLocked(m_Block.data());
     }
@@ -68,7 +69,7 @@ private:
         {
             wake.unlock();
             {
-                std::lock_guard<std::mutex> guard(m_System->lock);
+                std::lock_guard guard(m_System->lock);
                 m_System->MixBlockLocked(m_Block.data());
             }
             next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
@@ -97,9 +98,10 @@ public:
         m_File = std::fopen(path, "wb");
         if (m_File == nullptr)
             return kErrOutputInit;
-        std::lock_guard<std::mutex> guard(system.lock);
+        std::lock_guard guard(system.lock);
         m_Channels = system.outputChannels;
         m_Rate = system.sampleRate;
+        m_MaxFrames = system.outputFileLimit / (sizeof(float) * size_t(m_Channels));
         m_Block.resize(size_t(system.bufferLength) * size_t(m_Channels));
         uint8_t header[58];
         WriteWavHeader(header, m_Channels, m_Rate, 0);
@@ -122,18 +124,21 @@ public:
     {
         uint64_t blocks;
         {
-            std::lock_guard<std::mutex> guard(system.lock);
+            std::lock_guard guard(system.lock);
             blocks = system.TakeNonRealTimeBlocksLocked();
         }
         for (; blocks > 0; --blocks)
         {
             {
-                std::lock_guard<std::mutex> guard(system.lock);
+                std::lock_guard guard(system.lock);
                 system.MixBlockLocked(m_Block.data());
             }
-            if (m_File != nullptr &&
-                std::fwrite(m_Block.data(), sizeof(float), m_Block.size(), m_File) == m_Block.size())
-                m_Frames += m_Block.size() / size_t(m_Channels);
+            const size_t frames =
+                size_t(std::min<uint64_t>(m_Block.size() / size_t(m_Channels), m_MaxFrames - m_Frames));
+            const size_t samples = frames * size_t(m_Channels);
+            if (m_File != nullptr && samples > 0 &&
+                std::fwrite(m_Block.data(), sizeof(float), samples, m_File) == samples)
+                m_Frames += frames;
         }
     }
 
@@ -144,6 +149,7 @@ private:
     int m_Channels = 2;
     int m_Rate = 48000;
     uint64_t m_Frames = 0;
+    uint64_t m_MaxFrames = 0; // the output file limit in frames
     std::vector<float> m_Block;
 };
 
@@ -197,7 +203,7 @@ public:
         m_System = &system;
         SDL_AudioSpec wanted = {};
         {
-            std::lock_guard<std::mutex> guard(system.lock);
+            std::lock_guard guard(system.lock);
             wanted.freq = system.sampleRate;
             wanted.channels = Uint8(system.outputChannels);
             wanted.samples = Uint16(system.bufferLength);
@@ -235,7 +241,7 @@ private:
         for (int at = 0; at < length; at += int(blockBytes))
         {
             {
-                std::lock_guard<std::mutex> guard(self.m_System->lock);
+                std::lock_guard guard(self.m_System->lock);
                 self.m_System->MixBlockLocked(self.m_Block.data());
             }
             const size_t n = std::min(blockBytes, size_t(length - at));
@@ -254,7 +260,7 @@ void CaptureCallback(void* userData, Uint8* stream, int length);
 struct CaptureTarget
 {
     CaptureRecording* recording;
-    std::mutex* lock;
+    SystemMutex* lock;
     int channels;
 };
 
@@ -265,7 +271,7 @@ void CaptureCallback(void* userData, Uint8* stream, int length)
 {
     CaptureTarget& target = *static_cast<CaptureTarget*>(userData);
     const size_t frames = size_t(length) / sizeof(float) / size_t(target.channels);
-    std::lock_guard<std::mutex> guard(*target.lock);
+    std::lock_guard guard(*target.lock);
     target.recording->Write(reinterpret_cast<const float*>(stream), frames);
 }
 } // namespace
@@ -286,7 +292,7 @@ std::vector<std::string> ListSdlCaptureDevices()
     return names;
 }
 
-uint32_t OpenSdlCapture(const std::string& name, CaptureRecording& recording, std::mutex& lock)
+uint32_t OpenSdlCapture(const std::string& name, CaptureRecording& recording, SystemMutex& lock)
 {
     const SdlAudioFunctions& sdl = SdlAudio();
     if (!sdl.loaded || recording.sound == nullptr || sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)

@@ -120,7 +120,7 @@ Result System::createSound(const char* nameOrData, unsigned mode, CreateSoundExI
     *sound = nullptr;
     FileHooks hooks;
     {
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard guard(s.lock);
         if (!s.initialized)
             return kErrUninitialized;
         hooks = s.files;
@@ -163,7 +163,7 @@ Result System::createSound(const char* nameOrData, unsigned mode, CreateSoundExI
         delete made;
         return result;
     }
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     s.sounds.push_back(made);
     s.SizeScratchLocked(made->pcm.channels);
     *sound = made;
@@ -177,7 +177,7 @@ Result Sound::release()
     std::vector<ChannelData*> stopping;
     std::vector<uint32_t> closing;
     {
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard guard(s.lock);
         for (std::unique_ptr<ChannelData>& channel : s.channels)
             if (channel->inUse && channel->sound == &sound)
                 stopping.push_back(channel.get());
@@ -187,7 +187,7 @@ Result Sound::release()
         channel->stop();
     for (uint32_t device : closing)
         CloseSdlCapture(device);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     if (s.recordTest != nullptr && s.recordTest->sound == &sound)
         s.recordTest->sound = nullptr; // a released sound ends its recording
     s.sounds.erase(std::remove(s.sounds.begin(), s.sounds.end(), &sound), s.sounds.end());
@@ -266,7 +266,7 @@ Result Sound::getSubSound(int, Sound**) { return kErrInvalidParam; }
 Result Sound::setMode(unsigned mode)
 {
     SoundData& sound = Data(this);
-    std::lock_guard<std::mutex> guard(sound.system->lock);
+    std::lock_guard guard(sound.system->lock);
     sound.mode = (sound.mode & ~unsigned(kModeLoopOff | kModeLoopNormal)) | (mode & (kModeLoopOff | kModeLoopNormal));
     return kOk;
 }
@@ -274,7 +274,7 @@ Result Sound::setMode(unsigned mode)
 Result Sound::getMode(unsigned* mode)
 {
     SoundData& sound = Data(this);
-    std::lock_guard<std::mutex> guard(sound.system->lock);
+    std::lock_guard guard(sound.system->lock);
     if (mode != nullptr)
         *mode = sound.mode;
     return kOk;

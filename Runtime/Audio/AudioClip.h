@@ -138,7 +138,11 @@ struct AudioClipLegacyData
 };
 
 // The kit's PCM read callback of script-made clips: the clip comes from the sound's user data.
+// Streams call it on the thread that mixes, as they play.
 AudioKit::Result AudioClipScriptPCMReadCallback(AudioKit::Sound* sound, void* data, unsigned byteLength);
+// A script-made stream's jump (a seek, a loop, a new start): its managed set-position callback.
+AudioKit::Result AudioClipScriptPCMSetPositionCallback(AudioKit::Sound* sound, int subsound, unsigned position,
+                                                       AudioKit::TimeUnit unit);
 
 // The kit sound type of a lower-cased file extension ("ogg", "mp3", "wav", tracker kinds); 0
 // for an unknown one.

@@ -306,4 +306,28 @@ TEST(AudioKitPlayback, APacedNonRealTimeOutputMixesTheBlocksItsCallersTimeAddsUp
     ASSERT_EQ(realTime.Start(kOutputNoSound, kRate, kSpeakerModeStereo, 1024), kOk);
     EXPECT_EQ(realTime.system->advanceNonRealTime(0.5), kErrUnsupported);
 }
+TEST(AudioKitPlayback, TheWavWriterStopsWritingAtItsLimitWhileTheMixGoesOn)
+{
+    const std::string path = TempWavPath("limit");
+    {
+        AudioKit::System* system = nullptr;
+        ASSERT_EQ(System_Create(&system), kOk);
+        EXPECT_EQ(system->setOutputFileLimit(kMaxWavDataBytes + 1), kErrInvalidParam);
+        // Two and a half stereo blocks: the file ends on the last whole frame within the limit.
+        ASSERT_EQ(system->setOutputFileLimit(uint64_t(kBlock) * 8u * 5u / 2u + 3u), kOk);
+        NrtSystem kit;
+        kit.system = system;
+        ASSERT_EQ(system->setOutput(kOutputWavWriterNrt), kOk);
+        system->setSpeakerMode(kSpeakerModeStereo);
+        system->setDSPBufferSize(kBlock, 4);
+        ASSERT_EQ(system->init(8, kInitNormal, const_cast<char*>(path.c_str())), kOk);
+        for (int block = 0; block < 4; ++block)
+            system->update();
+        unsigned high = 0, low = 0;
+        system->getDSPClock(&high, &low);
+        EXPECT_EQ(low, 4u * kBlock);
+    }
+    EXPECT_EQ(ReadMix(path, 2).size(), 2u * (kBlock * 5u / 2u));
+}
+
 } // namespace AudioKitPlaybackTests

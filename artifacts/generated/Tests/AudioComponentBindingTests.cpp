@@ -1,6 +1,7 @@
 // Audio sources, script-made clips and script filters from scripts on the real runtime, with the
 // audio manager recording its mix into a WAV file between the managed calls.
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include "External/AudioKit/Tests/AudioKitTestSupport.h"
@@ -94,6 +95,48 @@ TEST(AudioComponentBindings, AClipMadeWithAReaderPlaysWhatTheReaderWrote)
     for (size_t k = 0; k < 2000; ++k)
         for (int c = 0; c < channels; ++c)
             ASSERT_EQ(samples[(start + k) * size_t(channels) + size_t(c)], float(k + 1) / 10000.0f) << "frame " << k;
+}
+
+TEST(AudioComponentBindings, AStreamedClipIsReadFromItsScriptAsItPlaysAndToldWhereItLoops)
+{
+    TemporaryFolder folder;
+    const std::string mix = folder / "mix.wav";
+    const char* argv[] = {"BindingTests", "-audio-output-wav", mix.c_str()};
+    SetupArgv(3, argv);
+    size_t played = 0; // the frames mixed while the stream played
+    {
+        ScopedAudioManager audio;
+        // Nothing is read before the clip plays.
+        EXPECT_EQ(RunAudioComponentTest("PlayStreamedCosine"), "0 True");
+        // 8 blocks of 1024 frames: past the clip's 4800 frames once.
+        RenderAudioBlocks(audio.Get(), 8);
+        played = size_t(audio.Get().GetDSPClock());
+        EXPECT_EQ(RunAudioComponentTest("StreamedCosineReads"), "True jumps: 0");
+        EXPECT_EQ(RunAudioComponentTest("Finish"), "done");
+    }
+    const char* program = "BindingTests";
+    SetupArgv(1, &program);
+    std::vector<float> samples;
+    int channels = 0, rate = 0;
+    ASSERT_TRUE(AudioKitTest::ReadWavFloatFile(mix, samples, channels, rate));
+    ASSERT_GT(channels, 0);
+    ASSERT_EQ(rate, 48000);
+    // The stream starts where the mix first holds its first frame, 0.5; from there each frame is
+    // the formula's, wrapping at 4800, on every output channel.
+    size_t first = 0;
+    while (first < samples.size() && samples[first] == 0.0f)
+        ++first;
+    const size_t start = first / size_t(channels);
+    ASSERT_GE(samples.size(), played * size_t(channels));
+    ASSERT_GT(played, start + 4800u);
+    const size_t frames = played - start;
+    const double pi = 3.14159265358979323846;
+    for (size_t k = 0; k < frames; ++k)
+    {
+        const double expected = 0.5 * std::cos(2.0 * pi * 440.0 * double(k % 4800) / 48000.0);
+        for (int c = 0; c < channels; ++c)
+            ASSERT_NEAR(samples[(start + k) * size_t(channels) + size_t(c)], expected, 1e-6) << "frame " << k;
+    }
 }
 
 TEST(AudioComponentBindings, ScriptsPlayPauseAndStopSources)

@@ -84,6 +84,47 @@ namespace KavriBindingTests
             return source.isPlaying.ToString();
         }
 
+        static int s_StreamAt;
+        static int s_StreamReads;
+        static string s_StreamJumps;
+
+        // What the streamed cosine holds at frame k: 0.5 cos(2 pi 440 k / 48000).
+        public static float StreamedCosine(int k)
+        {
+            return 0.5f * (float)Math.Cos(2.0 * Math.PI * 440.0 * k / 48000.0);
+        }
+
+        // A source looping a streamed clip of 4800 frames whose reader computes a cosine from
+        // where it was told reading goes on.
+        public static string PlayStreamedCosine()
+        {
+            s_StreamAt = 0;
+            s_StreamReads = 0;
+            s_StreamJumps = "";
+            AudioClip clip = AudioClip.Create("StreamedCosine", 4800, 1, 48000, true, delegate(float[] data)
+            {
+                ++s_StreamReads;
+                for (int i = 0; i < data.Length; ++i)
+                    data[i] = StreamedCosine(s_StreamAt++);
+            }, delegate(int position)
+            {
+                s_StreamJumps += " " + position;
+                s_StreamAt = position;
+            });
+            s_Speaker = Scene.CreateGameObject("Stream");
+            AudioSource source = s_Speaker.AddComponent<AudioSource>();
+            source.clip = clip;
+            source.loop = true;
+            source.Play();
+            return s_StreamReads + " " + source.isPlaying;
+        }
+
+        // Whether the reader was asked while the stream played, and the positions it was told of.
+        public static string StreamedCosineReads()
+        {
+            return (s_StreamReads > 1) + " jumps:" + s_StreamJumps;
+        }
+
         // Playing, pausing, the play position and stopping, from a script.
         public static string PlayPauseAndStop()
         {
