@@ -398,7 +398,9 @@ public:
     Result getMode(unsigned* mode);
     Result setUserData(void* userData);
     Result getUserData(void** userData);
-    // The sample data in the sound's own format; it never wraps, so part 2 is always empty.
+    // The sample data in the sound's own format, `length` bytes from `offset` (at most the
+    // sound's size each): a window past the end wraps, its second part being the sound's start.
+    // Not for streams (kErrUnsupported).
     Result lock(unsigned offset, unsigned length, void** ptr1, void** ptr2, unsigned* len1, unsigned* len2);
     Result unlock(void* ptr1, void* ptr2, unsigned len1, unsigned len2);
 

@@ -301,13 +301,16 @@ Result Sound::lock(unsigned offset, unsigned length, void** ptr1, void** ptr2, u
         return kErrInvalidParam;
     if (sound.stream != nullptr)
         return kErrUnsupported; // a stream's samples exist only while its reader makes them
-    if (offset > sound.pcm.buffer.size || length > sound.pcm.buffer.size - offset)
+    const size_t size = sound.pcm.buffer.size;
+    if (offset > size || length > size)
         return kErrInvalidParam;
     sound.system->lock.lock(); // the mixer must not read half-written samples
+    // A window past the end wraps: its second part is the start of the sound.
+    const unsigned first = unsigned(std::min<size_t>(length, size - offset));
     *ptr1 = sound.pcm.buffer.bytes + offset;
-    *len1 = length;
-    *ptr2 = nullptr;
-    *len2 = 0;
+    *len1 = first;
+    *ptr2 = first < length ? sound.pcm.buffer.bytes : nullptr;
+    *len2 = length - first;
     return kOk;
 }
 
