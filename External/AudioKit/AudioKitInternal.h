@@ -323,6 +323,9 @@ struct SystemData : System
     std::unique_ptr<BuiltinEffect> zoneReverb;
 
     uint64_t outputFileLimit = kMaxWavDataBytes; // setOutputFileLimit
+    // Set by an output when the device went away or the list of devices changed; the next update
+    // raises the system callback with kSystemCallbackDeviceListChanged.
+    std::atomic<bool> deviceListChanged{false};
     // Non-real-time pacing (advanceNonRealTime): once paced, an update mixes the whole blocks of
     // the frames owed.
     bool nonRealTimePaced = false;
@@ -357,6 +360,9 @@ struct KitOutput
     virtual void Stop() = 0;
     // Non-real-time outputs mix one block here, on the caller's thread.
     virtual void Update(SystemData&) {}
+    // Device outputs open the default device again (setDriver after init); the caller does not
+    // hold the system's lock.
+    virtual Result Reopen() { return kOk; }
 };
 std::unique_ptr<KitOutput> CreateNoSoundOutput(bool realTime);
 std::unique_ptr<KitOutput> CreateWavWriterOutput();

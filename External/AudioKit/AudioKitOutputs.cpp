@@ -3,6 +3,7 @@
 // appends it to its file); the SDL2 output opens the default device through SDL2 loaded at run
 // time, whose callback thread mixes each block.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -162,6 +163,7 @@ private:
     X(SDL_OpenAudioDevice) \
     X(SDL_CloseAudioDevice) \
     X(SDL_PauseAudioDevice) \
+    X(SDL_GetAudioDeviceStatus) \
     X(SDL_GetAudioDeviceName)
 
 struct SdlAudioFunctions
@@ -191,6 +193,11 @@ const SdlAudioFunctions& SdlAudio()
     return functions;
 }
 
+// The default device through SDL2, whose callback thread mixes each block. A keeper thread
+// watches the device: once SDL2 has stopped it (the device went away) the keeper mixes the blocks
+// itself at the block's pace, so the DSP clock and everything scheduled on it go on, and it tells
+// the system that the device list changed, as it does when SDL2's count of devices changes. A
+// new setDriver opens the default device again.
 class SdlOutput final : public KitOutput
 {
 public:
@@ -201,39 +208,112 @@ public:
             return kErrOutputInit;
         m_Initialized = true;
         m_System = &system;
-        SDL_AudioSpec wanted = {};
         {
             std::lock_guard guard(system.lock);
-            wanted.freq = system.sampleRate;
-            wanted.channels = Uint8(system.outputChannels);
-            wanted.samples = Uint16(system.bufferLength);
+            m_Wanted.freq = system.sampleRate;
+            m_Wanted.channels = Uint8(system.outputChannels);
+            m_Wanted.samples = Uint16(system.bufferLength);
             m_Block.resize(size_t(system.bufferLength) * size_t(system.outputChannels));
+            m_KeeperBlock.resize(m_Block.size());
+            m_Period = std::chrono::duration<double>(double(system.bufferLength) / double(system.sampleRate));
         }
-        wanted.format = AUDIO_F32SYS;
-        wanted.callback = &SdlOutput::Fill;
-        wanted.userdata = this;
-        SDL_AudioSpec obtained = {};
-        m_Device = sdl.SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-        if (m_Device == 0)
+        m_Wanted.format = AUDIO_F32SYS;
+        m_Wanted.callback = &SdlOutput::Fill;
+        m_Wanted.userdata = this;
+        if (OpenDevice() != kOk)
             return kErrOutputInit;
-        sdl.SDL_PauseAudioDevice(m_Device, 0);
+        m_DeviceCount = sdl.SDL_GetNumAudioDevices(0);
+        m_Stopping = false;
+        m_Keeper = std::thread([this] { Keep(); });
         return kOk;
     }
 
     void Stop() override
     {
-        const SdlAudioFunctions& sdl = SdlAudio();
-        if (m_Device != 0)
-            sdl.SDL_CloseAudioDevice(m_Device); // waits for the callback thread
-        m_Device = 0;
+        if (m_Keeper.joinable())
+        {
+            {
+                std::lock_guard<std::mutex> guard(m_WakeLock);
+                m_Stopping = true;
+            }
+            m_Wake.notify_all();
+            m_Keeper.join();
+        }
+        CloseDevice();
         if (m_Initialized)
-            sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            SdlAudio().SDL_QuitSubSystem(SDL_INIT_AUDIO);
         m_Initialized = false;
+    }
+
+    Result Reopen() override
+    {
+        CloseDevice();
+        return OpenDevice();
     }
 
     ~SdlOutput() override { Stop(); }
 
 private:
+    Result OpenDevice()
+    {
+        const SdlAudioFunctions& sdl = SdlAudio();
+        SDL_AudioSpec obtained = {};
+        const SDL_AudioDeviceID device = sdl.SDL_OpenAudioDevice(nullptr, 0, &m_Wanted, &obtained, 0);
+        if (device == 0)
+            return kErrOutputInit;
+        sdl.SDL_PauseAudioDevice(device, 0);
+        m_Device = device;
+        return kOk;
+    }
+
+    void CloseDevice()
+    {
+        const SDL_AudioDeviceID device = m_Device.exchange(0);
+        if (device != 0)
+            SdlAudio().SDL_CloseAudioDevice(device); // waits for the callback thread
+    }
+
+    // Whether SDL2 has stopped the device (or none is open): the keeper mixes then.
+    bool DeviceLost() const
+    {
+        const SDL_AudioDeviceID device = m_Device.load();
+        return device == 0 || SdlAudio().SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED;
+    }
+
+    void Keep()
+    {
+        const SdlAudioFunctions& sdl = SdlAudio();
+        const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(m_Period);
+        auto next = std::chrono::steady_clock::now();
+        bool lost = false;
+        unsigned rounds = 0;
+        std::unique_lock<std::mutex> wake(m_WakeLock);
+        while (!m_Stopping)
+        {
+            wake.unlock();
+            const bool nowLost = DeviceLost();
+            if (nowLost && !lost)
+                m_System->deviceListChanged = true;
+            lost = nowLost;
+            if (lost)
+            {
+                std::lock_guard guard(m_System->lock);
+                m_System->MixBlockLocked(m_KeeperBlock.data());
+            }
+            // The device list, about twice a second.
+            if (++rounds % kListRounds == 0)
+            {
+                const int count = sdl.SDL_GetNumAudioDevices(0);
+                if (count != m_DeviceCount)
+                    m_System->deviceListChanged = true;
+                m_DeviceCount = count;
+            }
+            next += period;
+            wake.lock();
+            m_Wake.wait_until(wake, next, [this] { return m_Stopping; });
+        }
+    }
+
     static void Fill(void* userData, Uint8* stream, int length)
     {
         SdlOutput& self = *static_cast<SdlOutput*>(userData);
@@ -249,10 +329,19 @@ private:
         }
     }
 
+    static const unsigned kListRounds = 24;
     SystemData* m_System = nullptr;
-    SDL_AudioDeviceID m_Device = 0;
+    SDL_AudioSpec m_Wanted = {};
+    std::atomic<SDL_AudioDeviceID> m_Device{0};
     bool m_Initialized = false;
-    std::vector<float> m_Block;
+    std::vector<float> m_Block;       // what the device's callback mixes into
+    std::vector<float> m_KeeperBlock; // what the keeper mixes into while the device is lost
+    std::chrono::duration<double> m_Period{0.0};
+    int m_DeviceCount = 0;
+    std::thread m_Keeper;
+    std::mutex m_WakeLock;
+    std::condition_variable m_Wake;
+    bool m_Stopping = false;
 };
 void CaptureCallback(void* userData, Uint8* stream, int length);
 

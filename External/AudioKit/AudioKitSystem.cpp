@@ -110,9 +110,14 @@ Result System::setDriver(int driver)
     if (driver != 0)
         return kErrInvalidParam;
     SystemData& s = Data(this);
-    std::lock_guard guard(s.lock);
-    s.driver = driver;
-    return kOk;
+    KitOutput* output;
+    {
+        std::lock_guard guard(s.lock);
+        s.driver = driver;
+        output = s.initialized ? s.output.get() : nullptr;
+    }
+    // After init a device output opens the (new) default device.
+    return output != nullptr ? output->Reopen() : kOk;
 }
 
 Result System::getDriverCaps(int id, unsigned* caps, int* minFrequency, int* maxFrequency, int* controlPanelSpeakerMode)
@@ -399,6 +404,7 @@ Result System::close()
     s.initialized = false;
     s.activeOutput = kOutputUnknown;
     s.clock = 0;
+    s.deviceListChanged = false;
     s.nonRealTimePaced = false;
     s.nonRealTimeOwed = 0.0;
     return kOk;
@@ -417,6 +423,13 @@ Result System::update()
     if (output != nullptr)
         output->Update(s);
     s.ReportEndedChannels();
+    SystemCallback* callback;
+    {
+        std::lock_guard guard(s.lock);
+        callback = s.callback;
+    }
+    if (s.deviceListChanged.exchange(false) && callback != nullptr)
+        callback(this, kSystemCallbackDeviceListChanged, nullptr, nullptr);
     return kOk;
 }
 
