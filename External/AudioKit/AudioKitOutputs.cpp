@@ -247,6 +247,7 @@ public:
 
     Result Reopen() override
     {
+        std::lock_guard<std::mutex> guard(m_DeviceLock);
         CloseDevice();
         return OpenDevice();
     }
@@ -259,6 +260,7 @@ private:
         const SdlAudioFunctions& sdl = SdlAudio();
         SDL_AudioSpec obtained = {};
         const SDL_AudioDeviceID device = sdl.SDL_OpenAudioDevice(nullptr, 0, &m_Wanted, &obtained, 0);
+        ++m_Generation; // a device that cannot be opened is a device lost as well
         if (device == 0)
             return kErrOutputInit;
         sdl.SDL_PauseAudioDevice(device, 0);
@@ -273,10 +275,9 @@ private:
             SdlAudio().SDL_CloseAudioDevice(device); // waits for the callback thread
     }
 
-    // Whether SDL2 has stopped the device (or none is open): the keeper mixes then.
-    bool DeviceLost() const
+    // Whether SDL2 has stopped `device` (or none is open): the keeper mixes then.
+    static bool DeviceLost(SDL_AudioDeviceID device)
     {
-        const SDL_AudioDeviceID device = m_Device.load();
         return device == 0 || SdlAudio().SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED;
     }
 
@@ -285,16 +286,26 @@ private:
         const SdlAudioFunctions& sdl = SdlAudio();
         const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(m_Period);
         auto next = std::chrono::steady_clock::now();
+        // Each opened device that goes away is told once; while a reopen runs the last answer
+        // stands.
         bool lost = false;
+        unsigned toldOf = 0;
         unsigned rounds = 0;
         std::unique_lock<std::mutex> wake(m_WakeLock);
         while (!m_Stopping)
         {
             wake.unlock();
-            const bool nowLost = DeviceLost();
-            if (nowLost && !lost)
-                m_System->deviceListChanged = true;
-            lost = nowLost;
+            std::unique_lock<std::mutex> device(m_DeviceLock, std::try_to_lock);
+            if (device.owns_lock())
+            {
+                lost = DeviceLost(m_Device);
+                if (lost && m_Generation != toldOf)
+                {
+                    m_System->deviceListChanged = true;
+                    toldOf = m_Generation;
+                }
+                device.unlock();
+            }
             if (lost)
             {
                 std::lock_guard guard(m_System->lock);
@@ -332,7 +343,11 @@ private:
     static const unsigned kListRounds = 24;
     SystemData* m_System = nullptr;
     SDL_AudioSpec m_Wanted = {};
+    // The open device and the count of opens; the keeper reads them under m_DeviceLock, which
+    // a reopen holds.
+    std::mutex m_DeviceLock;
     std::atomic<SDL_AudioDeviceID> m_Device{0};
+    unsigned m_Generation = 0;
     bool m_Initialized = false;
     std::vector<float> m_Block;       // what the device's callback mixes into
     std::vector<float> m_KeeperBlock; // what the keeper mixes into while the device is lost
