@@ -132,6 +132,7 @@ struct AudioClipLegacyData
     int32_t m_UserLengthSamples = 0;
     bool m_UserStream = true;
     bool m_ReaderCallbacks = false;                // the managed PCM reader fills the sound
+    void* m_ScriptDomain = nullptr;                // the scripting domain the clip was made in
     int32_t m_SoundPending = 3;                    // 3 while the sound still has to be made, 0 once it exists
     MoviePlayback* m_MoviePlayback = nullptr;      // the movie whose sound this clip plays
     std::shared_ptr<MovieAudioQueue> m_MovieQueue; // its decoded sound, drained by the kit

@@ -87,15 +87,19 @@ void* BoundScriptingHost::ConvertCollision(const Collision& record)
 
 namespace
 {
-// Lets managed code run on the calling thread: the main thread as it is, another attached to the
-// runtime for the scope (false when the runtime cannot take it; it said so once).
+// Lets a script-made clip's managed callbacks run on the calling thread: the main thread as it
+// is, another attached for the scope to the domain the clip was made in (false when the runtime
+// cannot take it; it said so once).
 class ManagedCallThread
 {
 public:
-    ManagedCallThread()
+    explicit ManagedCallThread(const AudioClip& clip)
     {
-        if (!Thread::CurrentThreadIsMainThread())
-            m_Attach = std::make_unique<ScopedScriptingThreadAttach>(nullptr);
+        if (Thread::CurrentThreadIsMainThread())
+            return;
+        const AudioClipLegacyData* legacy = clip.GetLegacyData();
+        m_Attach = std::make_unique<ScopedScriptingThreadAttach>(
+            legacy != nullptr ? static_cast<MonoDomain*>(legacy->m_ScriptDomain) : nullptr);
     }
     bool CanCall() const { return m_Attach == nullptr || m_Attach->IsAttached(); }
 
@@ -106,7 +110,7 @@ private:
 
 void BoundScriptingHost::SetAudioClipPCMPosition(AudioClip& clip, uint32_t position)
 {
-    ManagedCallThread thread;
+    ManagedCallThread thread(clip);
     MonoObject* wrapper = thread.CanCall() ? Scripting::ScriptingWrapperFor(&clip) : nullptr;
     if (wrapper == nullptr)
         return;
@@ -120,7 +124,7 @@ void BoundScriptingHost::SetAudioClipPCMPosition(AudioClip& clip, uint32_t posit
 
 bool BoundScriptingHost::ReadAudioClipPCM(AudioClip& clip, float* data, uint32_t count)
 {
-    ManagedCallThread thread;
+    ManagedCallThread thread(clip);
     AudioManager* manager = GetAudioManagerPtr();
     AudioScriptBuffers* buffers = manager != nullptr ? manager->GetScriptBufferManager() : nullptr;
     MonoObject* wrapper = thread.CanCall() ? Scripting::ScriptingWrapperFor(&clip) : nullptr;

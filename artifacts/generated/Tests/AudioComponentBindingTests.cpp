@@ -2,7 +2,10 @@
 // audio manager recording its mix into a WAV file between the managed calls.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <thread>
 #include <string>
 #include "External/AudioKit/Tests/AudioKitTestSupport.h"
 #include "Runtime/Audio/sound/SoundManager.h"
@@ -59,6 +62,88 @@ TEST(AudioComponentBindings, AScriptFilterThatDoublesTheSamplesDoublesTheOutput)
     ASSERT_GT(samples.size(), after * size_t(channels));
     EXPECT_FLOAT_EQ(samples[before * size_t(channels)], 0.25f);
     EXPECT_FLOAT_EQ(samples[after * size_t(channels)], 0.5f);
+}
+
+TEST(AudioComponentBindings, AScriptFilterRunsOnTheRealTimeMixingThreadOfSdlsOutput)
+{
+    // SDL2's disk driver is the device: it writes what it plays to a file, at its own pace.
+    TemporaryFolder folder;
+    const std::string played = folder / "played.raw";
+    ScopedEnvironmentVariable driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnvironmentVariable file("SDL_DISKAUDIOFILE", played.c_str());
+    ScopedEnvironmentVariable delay("SDL_DISKAUDIODELAY", "1");
+    {
+        ScopedAudioManager audio;
+        ASSERT_EQ(RunAudioComponentTest("PlaySteadyClip"), "True True 4800 1 48000");
+        audio.Get().Update(); // the source starts
+        EXPECT_EQ(RunAudioComponentTest("AddThreadNotingDoubler"), "added");
+        // The device's thread mixes on its own; the main thread runs the frame's audio update
+        // (which puts the new filter in the source's chain) and looks.
+        int calls = 0, onMain = -1;
+        for (int i = 0; i < 1000 && calls < 8; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            audio.Get().Update();
+            ASSERT_EQ(std::sscanf(RunAudioComponentTest("DoublerCalls").c_str(), "%d %d", &calls, &onMain), 2);
+        }
+        EXPECT_GE(calls, 8);
+        EXPECT_EQ(onMain, 0);
+        EXPECT_EQ(RunAudioComponentTest("Finish"), "done");
+    }
+    // What the device played: the steady 0.25, and once the filter joined, 0.5.
+    std::ifstream in(played, std::ios::binary);
+    std::vector<float> samples;
+    float sample = 0.0f;
+    while (in.read(reinterpret_cast<char*>(&sample), sizeof sample))
+        samples.push_back(sample);
+    size_t steady = 0, doubled = 0;
+    for (float value : samples)
+    {
+        steady += value == 0.25f;
+        doubled += value == 0.5f;
+    }
+    EXPECT_GT(steady, 0u);
+    EXPECT_GT(doubled, 8u * 1024u);
+}
+
+TEST(AudioComponentBindings, AStreamedClipsReaderRunsOnTheRealTimeMixingThreadOfSdlsOutput)
+{
+    TemporaryFolder folder;
+    const std::string played = folder / "played.raw";
+    ScopedEnvironmentVariable driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnvironmentVariable file("SDL_DISKAUDIOFILE", played.c_str());
+    ScopedEnvironmentVariable delay("SDL_DISKAUDIODELAY", "1");
+    {
+        ScopedAudioManager audio;
+        EXPECT_EQ(RunAudioComponentTest("PlayStreamedCosine"), "0 True");
+        // Past the clip's 4800 frames: the reader was asked, and told of the loop.
+        std::string reads;
+        for (int i = 0; i < 1000 && reads != "True jumps: 0"; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            audio.Get().Update();
+            reads = RunAudioComponentTest("StreamedCosineReads");
+        }
+        EXPECT_EQ(reads, "True jumps: 0");
+        EXPECT_EQ(RunAudioComponentTest("Finish"), "done");
+    }
+    std::ifstream in(played, std::ios::binary);
+    std::vector<float> samples;
+    float sample = 0.0f;
+    while (in.read(reinterpret_cast<char*>(&sample), sizeof sample))
+        samples.push_back(sample);
+    // Stereo frames: from the first that is not silent, the formula's, wrapping at 4800.
+    size_t first = 0;
+    while (first < samples.size() && samples[first] == 0.0f)
+        ++first;
+    const size_t start = first / 2;
+    ASSERT_GE(samples.size(), (start + 4800 + 1024) * 2);
+    const double pi = 3.14159265358979323846;
+    for (size_t k = 0; k < 4800 + 1024; ++k)
+    {
+        const double expected = 0.5 * std::cos(2.0 * pi * 440.0 * double(k % 4800) / 48000.0);
+        ASSERT_NEAR(samples[(start + k) * 2], expected, 1e-6) << "frame " << k;
+    }
 }
 
 TEST(AudioComponentBindings, AClipMadeWithAReaderHoldsWhatTheReaderWrote)

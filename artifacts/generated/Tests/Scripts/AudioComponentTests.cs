@@ -14,6 +14,23 @@ namespace KavriBindingTests
         }
     }
 
+    // A script filter that doubles its samples and notes the managed threads it ran on.
+    public class ThreadNotingDoubler : MonoBehaviour
+    {
+        public static int MainThread;
+        public static int Calls;
+        public static int CallsOnMain;
+
+        private void OnAudioFilterRead(float[] data, int channels)
+        {
+            ++Calls;
+            if (System.Threading.Thread.CurrentThread.ManagedThreadId == MainThread)
+                ++CallsOnMain;
+            for (int i = 0; i < data.Length; ++i)
+                data[i] *= 2;
+        }
+    }
+
     // Audio sources, clips and filters as scripts drive them; the native test renders the mix
     // between the calls.
     public static class AudioComponentTests
@@ -41,6 +58,20 @@ namespace KavriBindingTests
         {
             s_Speaker.AddComponent<SampleDoubler>();
             return "added";
+        }
+
+        public static string AddThreadNotingDoubler()
+        {
+            ThreadNotingDoubler.MainThread = System.Threading.Thread.CurrentThread.ManagedThreadId;
+            ThreadNotingDoubler.Calls = 0;
+            ThreadNotingDoubler.CallsOnMain = 0;
+            s_Speaker.AddComponent<ThreadNotingDoubler>();
+            return "added";
+        }
+
+        public static string DoublerCalls()
+        {
+            return ThreadNotingDoubler.Calls + " " + ThreadNotingDoubler.CallsOnMain;
         }
 
         public static string Finish()
