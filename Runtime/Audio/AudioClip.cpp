@@ -6,6 +6,7 @@
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
@@ -266,7 +267,7 @@ bool AudioClip::CreateUserSound(const char* name, int lengthSamples, int channel
     legacy.m_SoundFormat = AudioKit::kFormatPcmFloat;
     legacy.m_ReaderCallbacks = readerCallbacks;
     // The mixing thread calls a stream's reader in the domain its script runs in.
-    legacy.m_ScriptDomain = scripting_domain_get();
+    legacy.m_ScriptDomain = IsScriptingRuntimeStarted() ? scripting_domain_get() : nullptr;
     SetName(name);
     m_Sound = CreateSound();
     legacy.m_SoundPending = m_Sound.IsValid() ? 0 : 3;

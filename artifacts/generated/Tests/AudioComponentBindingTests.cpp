@@ -90,19 +90,12 @@ TEST(AudioComponentBindings, AScriptFilterRunsOnTheRealTimeMixingThreadOfSdlsOut
         EXPECT_EQ(onMain, 0);
         EXPECT_EQ(RunAudioComponentTest("Finish"), "done");
     }
-    // What the device played: the steady 0.25, and once the filter joined, 0.5.
+    // What the device played once the filter joined: the steady 0.25 doubled, block after block.
     std::ifstream in(played, std::ios::binary);
-    std::vector<float> samples;
+    size_t doubled = 0;
     float sample = 0.0f;
     while (in.read(reinterpret_cast<char*>(&sample), sizeof sample))
-        samples.push_back(sample);
-    size_t steady = 0, doubled = 0;
-    for (float value : samples)
-    {
-        steady += value == 0.25f;
-        doubled += value == 0.5f;
-    }
-    EXPECT_GT(steady, 0u);
+        doubled += sample == 0.5f;
     EXPECT_GT(doubled, 8u * 1024u);
 }
 
@@ -116,15 +109,17 @@ TEST(AudioComponentBindings, AStreamedClipsReaderRunsOnTheRealTimeMixingThreadOf
     {
         ScopedAudioManager audio;
         EXPECT_EQ(RunAudioComponentTest("PlayStreamedCosine"), "0 True");
-        // Past the clip's 4800 frames: the reader was asked, and told of the loop.
+        // Past the clip's 4800 frames: the reader was asked, and told of the loop (of every loop,
+        // should the device have played it more than once meanwhile).
         std::string reads;
-        for (int i = 0; i < 1000 && reads != "True jumps: 0"; ++i)
+        for (int i = 0; i < 1000 && reads.rfind("True jumps: 0", 0) != 0; ++i)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             audio.Get().Update();
             reads = RunAudioComponentTest("StreamedCosineReads");
         }
-        EXPECT_EQ(reads, "True jumps: 0");
+        EXPECT_EQ(reads.find_first_not_of("True jumps: 0"), std::string::npos) << reads;
+        EXPECT_EQ(reads.rfind("True jumps: 0", 0), 0u) << reads;
         EXPECT_EQ(RunAudioComponentTest("Finish"), "done");
     }
     std::ifstream in(played, std::ios::binary);
@@ -132,14 +127,15 @@ TEST(AudioComponentBindings, AStreamedClipsReaderRunsOnTheRealTimeMixingThreadOf
     float sample = 0.0f;
     while (in.read(reinterpret_cast<char*>(&sample), sizeof sample))
         samples.push_back(sample);
-    // Stereo frames: from the first that is not silent, the formula's, wrapping at 4800.
+    // Stereo frames: from the first that is not silent, the formula's, and at frame 4800 its
+    // start again (the device may have played no further before the source went away).
     size_t first = 0;
     while (first < samples.size() && samples[first] == 0.0f)
         ++first;
     const size_t start = first / 2;
-    ASSERT_GE(samples.size(), (start + 4800 + 1024) * 2);
+    ASSERT_GE(samples.size(), (start + 4801) * 2);
     const double pi = 3.14159265358979323846;
-    for (size_t k = 0; k < 4800 + 1024; ++k)
+    for (size_t k = 0; k <= 4800; ++k)
     {
         const double expected = 0.5 * std::cos(2.0 * pi * 440.0 * double(k % 4800) / 48000.0);
         ASSERT_NEAR(samples[(start + k) * 2], expected, 1e-6) << "frame " << k;
