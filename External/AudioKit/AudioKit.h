@@ -484,6 +484,10 @@ public:
     Result getNumGroups(int* count);
     Result getGroup(int index, ChannelGroup** group);
     // A playback-rate factor for every channel below the group (nested groups multiply).
+    // A gain beside the volume for what the channels below the group send to the 3D reverbs
+    // (0 or more, 1 at first): the mixer's faders scale the sends with it, not the direct sound.
+    Result setSecondaryGain(float gain);
+    Result getSecondaryGain(float* gain);
     Result setPitch(float pitch);
     Result getPitch(float* pitch);
     // An inactive group gives silence and processes nothing below it (its channels still

@@ -290,6 +290,26 @@ Result ChannelGroup::setPitch(float pitch)
     });
 }
 
+Result ChannelGroup::setSecondaryGain(float gain)
+{
+    return WithGroupLocked(this, [&](GroupData& group) {
+        if (!std::isfinite(gain) || gain < 0.0f)
+            return kErrInvalidParam;
+        group.secondaryGain = gain;
+        return kOk;
+    });
+}
+
+Result ChannelGroup::getSecondaryGain(float* gain)
+{
+    return WithGroupLocked(this, [&](GroupData& group) {
+        if (gain == nullptr)
+            return kErrInvalidParam;
+        *gain = group.secondaryGain;
+        return kOk;
+    });
+}
+
 Result ChannelGroup::getPitch(float* pitch)
 {
     return WithGroupLocked(this, [&](GroupData& group) {

@@ -176,6 +176,7 @@ struct GroupData : ChannelGroup
     DSPData* top = nullptr; // head, or the last unit added on top of it
     float volume = 1.0f;
     float pitch = 1.0f;
+    float secondaryGain = 1.0f; // scales the reverb sends of the channels below
     bool mute = false;
     bool paused = false;
     bool active = true;      // inactive: silent, nothing below it pulled

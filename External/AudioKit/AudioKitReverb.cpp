@@ -163,7 +163,7 @@ void SystemData::SendToReverbLocked(const ChannelData& channel, const float* fra
 {
     float gain = MillibelsGain(float(channel.reverb.room));
     for (const GroupData* group = channel.group; group != nullptr && gain > 0.0f; group = group->parent)
-        gain *= group->mute ? 0.0f : group->volume;
+        gain *= group->mute ? 0.0f : group->volume * group->secondaryGain;
     if (gain <= 0.0f || count == 0)
         return;
     // A channel that starts inside the block sends from its first frame there.
