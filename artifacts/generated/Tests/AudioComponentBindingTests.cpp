@@ -4,7 +4,6 @@
 #include <cmath>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <thread>
 #include <string>
 #include "External/AudioKit/Tests/AudioKitTestSupport.h"
@@ -14,6 +13,7 @@
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ScopedEnvironmentVariable.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "artifacts/generated/Tests/AudioCapture.h"
 #include "artifacts/generated/Tests/BindingTestSupport.h"
 #include "artifacts/generated/Tests/ScopedAudioManager.h"
 
@@ -26,23 +26,11 @@ std::string RunAudioComponentTest(const char* method)
     return RunManaged((std::string("KavriBindingTests.AudioComponentTests::") + method).c_str());
 }
 
-// The frame's audio work, one block each.
-void RenderAudioBlocks(AudioManager& manager, int blocks)
-{
-    for (int i = 0; i < blocks; ++i)
-    {
-        manager.Update();
-        manager.GetSoundManager()->Update();
-    }
-}
 } // namespace
 
 TEST(AudioComponentBindings, AScriptFilterThatDoublesTheSamplesDoublesTheOutput)
 {
-    TemporaryFolder folder;
-    const std::string mix = folder / "mix.wav";
-    const char* argv[] = {"BindingTests", "-audio-output-wav", mix.c_str()};
-    SetupArgv(3, argv);
+    ScopedWavCapture capture;
     size_t before = 0, after = 0;
     {
         ScopedAudioManager audio;
@@ -54,11 +42,9 @@ TEST(AudioComponentBindings, AScriptFilterThatDoublesTheSamplesDoublesTheOutput)
         after = size_t(audio.Get().GetDSPClock()) - 100;
         EXPECT_EQ(RunAudioComponentTest("Finish"), "done");
     }
-    const char* program = "BindingTests";
-    SetupArgv(1, &program);
     std::vector<float> samples;
-    int channels = 0, rate = 0;
-    ASSERT_TRUE(AudioKitTest::ReadWavFloatFile(mix, samples, channels, rate));
+    int channels = 0;
+    ASSERT_TRUE(capture.Read(samples, channels));
     ASSERT_GT(samples.size(), after * size_t(channels));
     EXPECT_FLOAT_EQ(samples[before * size_t(channels)], 0.25f);
     EXPECT_FLOAT_EQ(samples[after * size_t(channels)], 0.5f);
@@ -66,12 +52,7 @@ TEST(AudioComponentBindings, AScriptFilterThatDoublesTheSamplesDoublesTheOutput)
 
 TEST(AudioComponentBindings, AScriptFilterRunsOnTheRealTimeMixingThreadOfSdlsOutput)
 {
-    // SDL2's disk driver is the device: it writes what it plays to a file, at its own pace.
-    TemporaryFolder folder;
-    const std::string played = folder / "played.raw";
-    ScopedEnvironmentVariable driver("SDL_AUDIODRIVER", "disk");
-    ScopedEnvironmentVariable file("SDL_DISKAUDIOFILE", played.c_str());
-    ScopedEnvironmentVariable delay("SDL_DISKAUDIODELAY", "1");
+    ScopedSdlDiskDevice device;
     {
         ScopedAudioManager audio;
         ASSERT_EQ(RunAudioComponentTest("PlaySteadyClip"), "True True 4800 1 48000");
@@ -91,21 +72,15 @@ TEST(AudioComponentBindings, AScriptFilterRunsOnTheRealTimeMixingThreadOfSdlsOut
         EXPECT_EQ(RunAudioComponentTest("Finish"), "done");
     }
     // What the device played once the filter joined: the steady 0.25 doubled, block after block.
-    std::ifstream in(played, std::ios::binary);
     size_t doubled = 0;
-    float sample = 0.0f;
-    while (in.read(reinterpret_cast<char*>(&sample), sizeof sample))
+    for (float sample : device.Played())
         doubled += sample == 0.5f;
     EXPECT_GT(doubled, 8u * 1024u);
 }
 
 TEST(AudioComponentBindings, AStreamedClipsReaderRunsOnTheRealTimeMixingThreadOfSdlsOutput)
 {
-    TemporaryFolder folder;
-    const std::string played = folder / "played.raw";
-    ScopedEnvironmentVariable driver("SDL_AUDIODRIVER", "disk");
-    ScopedEnvironmentVariable file("SDL_DISKAUDIOFILE", played.c_str());
-    ScopedEnvironmentVariable delay("SDL_DISKAUDIODELAY", "1");
+    ScopedSdlDiskDevice device;
     {
         ScopedAudioManager audio;
         EXPECT_EQ(RunAudioComponentTest("PlayStreamedCosine"), "0 True");
@@ -122,11 +97,7 @@ TEST(AudioComponentBindings, AStreamedClipsReaderRunsOnTheRealTimeMixingThreadOf
         EXPECT_EQ(reads.rfind("True jumps: 0", 0), 0u) << reads;
         EXPECT_EQ(RunAudioComponentTest("Finish"), "done");
     }
-    std::ifstream in(played, std::ios::binary);
-    std::vector<float> samples;
-    float sample = 0.0f;
-    while (in.read(reinterpret_cast<char*>(&sample), sizeof sample))
-        samples.push_back(sample);
+    const std::vector<float> samples = device.Played();
     // Stereo frames: from the first that is not silent, the formula's, and at frame 4800 its
     // start again (the device may have played no further before the source went away).
     size_t first = 0;
@@ -150,21 +121,16 @@ TEST(AudioComponentBindings, AClipMadeWithAReaderHoldsWhatTheReaderWrote)
 
 TEST(AudioComponentBindings, AClipMadeWithAReaderPlaysWhatTheReaderWrote)
 {
-    TemporaryFolder folder;
-    const std::string mix = folder / "mix.wav";
-    const char* argv[] = {"BindingTests", "-audio-output-wav", mix.c_str()};
-    SetupArgv(3, argv);
+    ScopedWavCapture capture;
     {
         ScopedAudioManager audio;
         EXPECT_EQ(RunAudioComponentTest("PlayRamp"), "True");
         RenderAudioBlocks(audio.Get(), 4);
         EXPECT_EQ(RunAudioComponentTest("Finish"), "done");
     }
-    const char* program = "BindingTests";
-    SetupArgv(1, &program);
     std::vector<float> samples;
-    int channels = 0, rate = 0;
-    ASSERT_TRUE(AudioKitTest::ReadWavFloatFile(mix, samples, channels, rate));
+    int channels = 0;
+    ASSERT_TRUE(capture.Read(samples, channels));
     ASSERT_GT(channels, 0);
     // The ramp starts where the mix first holds 1 / 10000; from there every frame is the next
     // step, on every output channel.
@@ -180,10 +146,7 @@ TEST(AudioComponentBindings, AClipMadeWithAReaderPlaysWhatTheReaderWrote)
 
 TEST(AudioComponentBindings, AStreamedClipIsReadFromItsScriptAsItPlaysAndToldWhereItLoops)
 {
-    TemporaryFolder folder;
-    const std::string mix = folder / "mix.wav";
-    const char* argv[] = {"BindingTests", "-audio-output-wav", mix.c_str()};
-    SetupArgv(3, argv);
+    ScopedWavCapture capture;
     size_t played = 0; // the frames mixed while the stream played
     {
         ScopedAudioManager audio;
@@ -195,13 +158,10 @@ TEST(AudioComponentBindings, AStreamedClipIsReadFromItsScriptAsItPlaysAndToldWhe
         EXPECT_EQ(RunAudioComponentTest("StreamedCosineReads"), "True jumps: 0");
         EXPECT_EQ(RunAudioComponentTest("Finish"), "done");
     }
-    const char* program = "BindingTests";
-    SetupArgv(1, &program);
     std::vector<float> samples;
-    int channels = 0, rate = 0;
-    ASSERT_TRUE(AudioKitTest::ReadWavFloatFile(mix, samples, channels, rate));
+    int channels = 0;
+    ASSERT_TRUE(capture.Read(samples, channels));
     ASSERT_GT(channels, 0);
-    ASSERT_EQ(rate, 48000);
     // The stream starts where the mix first holds its first frame, 0.5; from there each frame is
     // the formula's, wrapping at 4800, on every output channel.
     size_t first = 0;
@@ -263,10 +223,7 @@ TEST(AudioComponentBindings, ScriptsRecordFromTheTestCaptureDevice)
 
 TEST(AudioComponentBindings, ScriptsReadTheSpectraOfASourceAndTheListener)
 {
-    TemporaryFolder folder;
-    const std::string mix = folder / "mix.wav";
-    const char* argv[] = {"BindingTests", "-audio-output-wav", mix.c_str()};
-    SetupArgv(3, argv);
+    ScopedWavCapture capture;
     {
         ScopedAudioManager audio;
         KavriTestSupport::LogCapture log;
@@ -278,8 +235,6 @@ TEST(AudioComponentBindings, ScriptsReadTheSpectraOfASourceAndTheListener)
             << log.Text();
         EXPECT_EQ(RunAudioComponentTest("Finish"), "done");
     }
-    const char* program = "BindingTests";
-    SetupArgv(1, &program);
 }
 
 TEST(AudioComponentBindings, ScriptsSetReverbZones)

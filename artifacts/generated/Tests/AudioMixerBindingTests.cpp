@@ -3,16 +3,11 @@
 // with mismatched lists is refused, and a destroyed mixer raises the null-object exception.
 #include <gtest/gtest.h>
 #include <cmath>
-#include <string>
-#include <vector>
-#include "External/AudioKit/Tests/AudioKitTestSupport.h"
 #include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Audio/mixer/AudioMixerRuntime.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
-#include "Runtime/Audio/sound/SoundManager.h"
-#include "Runtime/Foundation/Utility/CommandLine.h"
 #include "Tests/Support/LogCapture.h"
-#include "Tests/Support/TemporaryFolder.h"
+#include "artifacts/generated/Tests/AudioCapture.h"
 #include "artifacts/generated/Tests/BindingTestSupport.h"
 #include "artifacts/generated/Tests/ScopedAudioManager.h"
 
@@ -115,17 +110,7 @@ TEST(AudioMixerBindings, SnapshotsAndGroupsAreFoundByNameAndBadTransitionsRefuse
 
 TEST(AudioMixerBindings, AScriptRoutesASourceToAGroupThatItsSnapshotLowers)
 {
-    TemporaryFolder folder;
-    const std::string mix = folder / "mix.wav";
-    const char* argv[] = {"BindingTests", "-audio-output-wav", mix.c_str()};
-    SetupArgv(3, argv);
-    const auto blocks = [](AudioManager& manager, int count) {
-        for (int i = 0; i < count; ++i)
-        {
-            manager.Update();
-            manager.GetSoundManager()->Update();
-        }
-    };
+    ScopedWavCapture capture;
     size_t routed = 0, unrouted = 0;
     {
         ScopedAudioManager audio;
@@ -136,18 +121,16 @@ TEST(AudioMixerBindings, AScriptRoutesASourceToAGroupThatItsSnapshotLowers)
             EXPECT_TRUE(log.Contains(std::string(name) +
                                      " is not supported anymore. Use min-, maxDistance and rolloffMode instead."))
                 << name;
-        blocks(audio.Get(), 3);
+        RenderAudioBlocks(audio.Get(), 3);
         routed = size_t(audio.Get().GetDSPClock()) - 100;
         EXPECT_EQ(RunMixerTest("Unroute"), "True");
-        blocks(audio.Get(), 3);
+        RenderAudioBlocks(audio.Get(), 3);
         unrouted = size_t(audio.Get().GetDSPClock()) - 100;
         EXPECT_EQ(RunMixerTest("RemoveSpeaker"), "done");
     }
-    const char* program = "BindingTests";
-    SetupArgv(1, &program);
     std::vector<float> samples;
-    int channels = 0, rate = 0;
-    ASSERT_TRUE(AudioKitTest::ReadWavFloatFile(mix, samples, channels, rate));
+    int channels = 0;
+    ASSERT_TRUE(capture.Read(samples, channels));
     ASSERT_GT(samples.size(), unrouted * size_t(channels));
     // Through "Music" at -20 dB, then straight to the listener.
     EXPECT_NEAR(samples[routed * size_t(channels)], 0.025f, 0.025f * 0.012f); // within 0.1 dB

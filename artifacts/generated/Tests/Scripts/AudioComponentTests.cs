@@ -38,16 +38,24 @@ namespace KavriBindingTests
         static GameObject s_Speaker;
         static int s_ReaderCalls;
 
-        // A source looping a clip of 0.25 that the script fills with SetData.
-        public static string PlaySteadyClip()
+        // A clip of 4800 samples of 0.25 at 48 kHz that the script fills with SetData.
+        public static AudioClip SteadyClip(out bool written)
         {
-            s_Speaker = Scene.CreateGameObject("Speaker");
-            AudioSource source = s_Speaker.AddComponent<AudioSource>();
             AudioClip clip = AudioClip.Create("Steady", 4800, 1, 48000, false);
             float[] data = new float[4800];
             for (int i = 0; i < data.Length; ++i)
                 data[i] = 0.25f;
-            bool written = clip.SetData(data, 0);
+            written = clip.SetData(data, 0);
+            return clip;
+        }
+
+        // A source looping the steady clip.
+        public static string PlaySteadyClip()
+        {
+            s_Speaker = Scene.CreateGameObject("Speaker");
+            AudioSource source = s_Speaker.AddComponent<AudioSource>();
+            bool written;
+            AudioClip clip = SteadyClip(out written);
             source.clip = clip;
             source.loop = true;
             source.Play();

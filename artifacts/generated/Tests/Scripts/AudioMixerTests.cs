@@ -68,12 +68,8 @@ namespace KavriBindingTests
             AudioMixerGroup music = mixer.FindMatchingGroups("Music")[0];
             s_Speaker = Scene.CreateGameObject("Speaker");
             AudioSource source = s_Speaker.AddComponent<AudioSource>();
-            AudioClip clip = AudioClip.Create("Steady", 4800, 1, 48000, false);
-            float[] data = new float[4800];
-            for (int i = 0; i < data.Length; ++i)
-                data[i] = 0.25f;
-            clip.SetData(data, 0);
-            source.clip = clip;
+            bool written;
+            source.clip = AudioComponentTests.SteadyClip(out written);
             source.loop = true;
             bool unrouted = source.outputAudioMixerGroup == null;
             source.outputAudioMixerGroup = music;
