@@ -15,6 +15,7 @@
 #include "Tests/Support/TemporaryFolder.h"
 #include "artifacts/generated/Tests/AudioCapture.h"
 #include "artifacts/generated/Tests/BindingTestSupport.h"
+#include "artifacts/generated/Tests/ScopedPhysicsManager.h"
 #include "artifacts/generated/Tests/ScopedAudioManager.h"
 
 using BindingTests::RunManaged;
@@ -178,6 +179,40 @@ TEST(AudioComponentBindings, AStreamedClipIsReadFromItsScriptAsItPlaysAndToldWhe
         for (int c = 0; c < channels; ++c)
             ASSERT_NEAR(samples[(start + k) * size_t(channels) + size_t(c)], expected, 1e-6) << "frame " << k;
     }
+}
+
+TEST(AudioComponentBindings, ASourceOnARigidBodyTakesTheBodysVelocityForDoppler)
+{
+    // Moving away at a tenth of the speed of sound (340): heard at 340 / (340 + 34) of its pitch.
+    ScopedPhysicsManager physics;
+    ScopedWavCapture capture;
+    {
+        ScopedAudioManager audio;
+        EXPECT_EQ(RunAudioComponentTest("PlayToneOnAMovingBody"), "34 True");
+        for (int block = 0; block < 12; ++block)
+        {
+            audio.Get().FixedUpdate();
+            RenderAudioBlocks(audio.Get(), 1);
+        }
+        EXPECT_EQ(RunAudioComponentTest("Finish"), "done");
+    }
+    std::vector<float> samples;
+    int channels = 0;
+    ASSERT_TRUE(capture.Read(samples, channels));
+    // Rising zero crossings of the first channel over the blocks after the first two.
+    const size_t frames = samples.size() / size_t(channels);
+    ASSERT_GT(frames, 10u * 1024u);
+    size_t first = 0, last = 0, rises = 0;
+    for (size_t i = 2 * 1024 + 1; i < 10 * 1024; ++i)
+        if (samples[(i - 1) * size_t(channels)] <= 0.0f && samples[i * size_t(channels)] > 0.0f)
+        {
+            if (rises++ == 0)
+                first = i;
+            last = i;
+        }
+    ASSERT_GT(rises, 50u);
+    const double heard = double(rises - 1) * 48000.0 / double(last - first);
+    EXPECT_NEAR(heard, 1000.0 * 340.0 / 374.0, 2.0);
 }
 
 TEST(AudioComponentBindings, ScriptsPlayPauseAndStopSources)

@@ -215,15 +215,40 @@ namespace KavriBindingTests
         {
             s_Speaker = Scene.CreateGameObject("Sine");
             AudioSource source = s_Speaker.AddComponent<AudioSource>();
-            AudioClip clip = AudioClip.Create("Sine", 48000, 1, 48000, false);
-            float[] data = new float[48000];
-            for (int i = 0; i < data.Length; ++i)
-                data[i] = 0.5f * (float)Math.Sin(2 * Math.PI * 1500 * i / 48000.0);
-            clip.SetData(data, 0);
-            source.clip = clip;
+            source.clip = SineClip(1500);
             source.loop = true;
             source.Play();
             return source.isPlaying.ToString();
+        }
+
+        // A second of a sine of amplitude 0.5 at 48 kHz, filled with SetData.
+        static AudioClip SineClip(double frequency)
+        {
+            AudioClip clip = AudioClip.Create("Sine", 48000, 1, 48000, false);
+            float[] data = new float[48000];
+            for (int i = 0; i < data.Length; ++i)
+                data[i] = 0.5f * (float)Math.Sin(2 * Math.PI * frequency * i / 48000.0);
+            clip.SetData(data, 0);
+            return clip;
+        }
+
+        // A 3D source looping a 1000 Hz sine on a rigid body 10 m ahead of the listener, the body
+        // moving away at 34 m/s (no step moves it: only its velocity says it moves).
+        public static string PlayToneOnAMovingBody()
+        {
+            const float speed = 34;
+            s_Speaker = Scene.CreateGameObject("Body");
+            s_Speaker.transform.position = new Vector3(0, 0, 10);
+            Rigidbody body = s_Speaker.AddComponent<Rigidbody>();
+            body.useGravity = false;
+            body.velocity = new Vector3(0, 0, speed);
+            AudioSource source = s_Speaker.AddComponent<AudioSource>();
+            source.clip = SineClip(1000);
+            source.loop = true;
+            source.spatialBlend = 1;
+            source.minDistance = 100;
+            source.Play();
+            return body.velocity.z + " " + source.isPlaying;
         }
 
         // The sine's bin in the source's and the listener's spectra, the listener's output peak,
