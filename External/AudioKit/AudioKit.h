@@ -53,6 +53,9 @@ enum OutputType : int
 
 // Speaker modes: the output channel layout. Matrix (7) encodes surround into stereo, which this
 // kit does not do: setSpeakerMode refuses it with kErrUnsupported.
+// What a WAV file's 32-bit sizes can hold: the writer's largest and default limit.
+const uint64_t kMaxWavDataBytes = 0xFFFFFFFFull - 58u;
+
 enum SpeakerMode : int
 {
     kSpeakerModeRaw = 0,
@@ -197,6 +200,9 @@ typedef Result FileSeekCallback(void* handle, unsigned position, void* userData)
 typedef Result ChannelCallback(Channel* channel, ChannelCallbackType type, void* data1, void* data2);
 typedef Result SystemCallback(System* system, SystemCallbackType type, void* data1, void* data2);
 typedef Result PcmReadCallback(Sound* sound, void* data, unsigned byteLength);
+// A user stream's reader is told where reading goes on before a jump: a seek, a loop back to the
+// start, a new channel starting it from its start.
+typedef Result PcmSetPositionCallback(Sound* sound, int subsound, unsigned position, TimeUnit unit);
 // Called on the mixer thread for every 3D channel and block with the listener distance; its
 // answer (0 to 1) replaces the kit's own logarithmic roll-off. Channel::getUserData may be called
 // from it.
@@ -233,6 +239,7 @@ struct CreateSoundExInfo
     FileReadCallback* userread;
     FileSeekCallback* userseek;
     void* userdata;
+    PcmSetPositionCallback* pcmsetposcallback; // user streams
 };
 
 struct ReverbChannelProperties
@@ -322,10 +329,18 @@ public:
     Result get3DSettings(float* dopplerScale, float* distanceFactor, float* rolloffScale);
     Result set3DListenerAttributes(int listener, const Vector* position, const Vector* velocity, const Vector* forward,
                                    const Vector* up);
+    // The most sample bytes the WAV writer writes (whole frames; beyond them the mix goes on
+    // unwritten). At most, and by default, what a WAV file's 32-bit sizes can hold. Read by init.
+    Result setOutputFileLimit(uint64_t bytes);
     // extraDriverData: the WAV file's path for kOutputWavWriterNrt.
     Result init(int maxChannels, unsigned flags, void* extraDriverData);
     Result close();
     Result update();
+    // Non-real-time outputs: from the first call on, each update mixes the whole blocks that the
+    // spans given so far add up to (none, one or several) instead of one block, so that the mix
+    // keeps the caller's time; a part of a block waits for later spans. Real-time outputs keep
+    // their own time: kErrUnsupported.
+    Result advanceNonRealTime(double seconds);
     Result getDSPClock(unsigned* high, unsigned* low);
     Result getChannelsPlaying(int* count);
     Result createSound(const char* nameOrData, unsigned mode, CreateSoundExInfo* info, Sound** sound);
@@ -383,7 +398,9 @@ public:
     Result getMode(unsigned* mode);
     Result setUserData(void* userData);
     Result getUserData(void** userData);
-    // The sample data in the sound's own format; it never wraps, so part 2 is always empty.
+    // The sample data in the sound's own format, `length` bytes from `offset` (at most the
+    // sound's size each): a window past the end wraps, its second part being the sound's start.
+    // Not for streams (kErrUnsupported).
     Result lock(unsigned offset, unsigned length, void** ptr1, void** ptr2, unsigned* len1, unsigned* len2);
     Result unlock(void* ptr1, void* ptr2, unsigned len1, unsigned len2);
 
@@ -467,6 +484,10 @@ public:
     Result getNumGroups(int* count);
     Result getGroup(int index, ChannelGroup** group);
     // A playback-rate factor for every channel below the group (nested groups multiply).
+    // A gain beside the volume for what the channels below the group send to the 3D reverbs
+    // (0 or more, 1 at first): the mixer's faders scale the sends with it, not the direct sound.
+    Result setSecondaryGain(float gain);
+    Result getSecondaryGain(float* gain);
     Result setPitch(float pitch);
     Result getPitch(float* pitch);
     // An inactive group gives silence and processes nothing below it (its channels still

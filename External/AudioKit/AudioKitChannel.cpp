@@ -20,7 +20,7 @@ ChannelData& Data(Channel* channel) { return *static_cast<ChannelData*>(channel)
 template<class Change> Result WithChannel(Channel* channel, Change change)
 {
     ChannelData& c = Data(channel);
-    std::lock_guard<std::mutex> guard(c.system->lock);
+    std::lock_guard guard(c.system->lock);
     if (!c.inUse || c.ended)
         return kErrInvalidHandle;
     return change(c);
@@ -79,7 +79,7 @@ Result System::playSound(int channelIndex, Sound* sound, bool paused, Channel** 
     SystemData& s = *static_cast<SystemData*>(this);
     if (sound == nullptr || (channelIndex != kChannelFree && channelIndex != kChannelReuse))
         return kErrInvalidParam;
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     if (!s.initialized)
         return kErrUninitialized;
     ChannelData* free = TakeFreeChannelLocked(s);
@@ -87,6 +87,8 @@ Result System::playSound(int channelIndex, Sound* sound, bool paused, Channel** 
         return kErrChannelAlloc;
     SoundData& played = *static_cast<SoundData*>(sound);
     free->sound = &played;
+    if (played.stream != nullptr)
+        played.stream->reading = free; // the channel that had the stream ends at its next block
     // The sample-rate converter is made here, not by the mixer when a rate first differs: the
     // mixing thread allocates nothing. The mixer renders nothing at another rate without one.
     int error = 0;
@@ -105,7 +107,7 @@ Result System::playDSP(int channelIndex, DSP* dsp, bool paused, Channel** channe
     SystemData& s = *static_cast<SystemData*>(this);
     if (dsp == nullptr || (channelIndex != kChannelFree && channelIndex != kChannelReuse))
         return kErrInvalidParam;
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     if (!s.initialized)
         return kErrUninitialized;
     DSPData& unit = *static_cast<DSPData*>(dsp);
@@ -128,7 +130,7 @@ Result Channel::stop()
 {
     ChannelData& c = Data(this);
     {
-        std::lock_guard<std::mutex> guard(c.system->lock);
+        std::lock_guard guard(c.system->lock);
         if (!c.inUse)
             return kErrInvalidHandle;
         c.ended = true;
@@ -176,7 +178,7 @@ Result Channel::getVolume(float* volume)
 
 Result Channel::setFrequency(float frequency)
 {
-    if (!IsFiniteValue(frequency) || frequency < 0.0f || frequency > 1.0e6f)
+    if (!IsFiniteValue(frequency) || frequency < -1.0e6f || frequency > 1.0e6f)
         return kErrInvalidParam;
     return WithChannel(this, [&](ChannelData& c) {
         c.frequency = frequency;
@@ -439,7 +441,7 @@ Result Channel::getSpectrum(float* spectrum, int count, int channelOffset, int w
 Result Channel::isPlaying(bool* playing)
 {
     ChannelData& c = Data(this);
-    std::lock_guard<std::mutex> guard(c.system->lock);
+    std::lock_guard guard(c.system->lock);
     if (playing != nullptr)
         *playing = c.inUse && !c.ended;
     return c.inUse ? kOk : kErrInvalidHandle;
@@ -456,7 +458,7 @@ Result Channel::setCallback(ChannelCallback* callback)
 Result Channel::setUserData(void* userData)
 {
     ChannelData& c = Data(this);
-    std::lock_guard<std::mutex> guard(c.system->lock);
+    std::lock_guard guard(c.system->lock);
     if (!c.inUse)
         return kErrInvalidHandle;
     c.userData = userData;
@@ -466,10 +468,7 @@ Result Channel::setUserData(void* userData)
 Result Channel::getUserData(void** userData)
 {
     ChannelData& c = Data(this);
-    // The roll-off callback asks from within the mix, which already holds the lock.
-    std::unique_lock<std::mutex> guard(c.system->lock, std::defer_lock);
-    if (!SystemData::IsMixingThread())
-        guard.lock();
+    std::lock_guard guard(c.system->lock);
     if (!c.inUse || userData == nullptr)
         return kErrInvalidHandle;
     *userData = c.userData;

@@ -17,14 +17,14 @@ GroupData& Group(ChannelGroup* group) { return *static_cast<GroupData*>(group); 
 template<class Change> Result WithGroupLocked(ChannelGroup* group, Change change)
 {
     GroupData& data = Group(group);
-    std::lock_guard<std::mutex> guard(data.system->lock);
+    std::lock_guard guard(data.system->lock);
     return change(data);
 }
 
 template<class Change> Result WithUnitLocked(DSP* dsp, Change change)
 {
     DSPData& data = Unit(dsp);
-    std::lock_guard<std::mutex> guard(data.system->lock);
+    std::lock_guard guard(data.system->lock);
     return change(data);
 }
 
@@ -93,7 +93,7 @@ Result ChannelGroup::release()
 {
     GroupData& group = Group(this);
     SystemData& s = *group.system;
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     if (&group == s.master)
         return kErrInvalidHandle;
     // Children and channels move up to the parent (the master group when there is none).
@@ -131,7 +131,7 @@ Result ChannelGroup::addGroup(ChannelGroup* child)
     GroupData& group = Group(this);
     if (child == nullptr || child == this)
         return kErrInvalidParam;
-    std::lock_guard<std::mutex> guard(group.system->lock);
+    std::lock_guard guard(group.system->lock);
     GroupData& made = Group(child);
     if (Reaches(made.top, group.head))
         return kErrInvalidParam; // the parent is below the child already
@@ -185,7 +185,7 @@ Result ChannelGroup::stop()
     GroupData& group = Group(this);
     std::vector<ChannelData*> stopping;
     {
-        std::lock_guard<std::mutex> guard(group.system->lock);
+        std::lock_guard guard(group.system->lock);
         for (std::unique_ptr<ChannelData>& channel : group.system->channels)
             if (channel->inUse && channel->group == &group)
                 stopping.push_back(channel.get());
@@ -200,7 +200,7 @@ Result ChannelGroup::addDSP(DSP* dsp, void*)
     GroupData& group = Group(this);
     if (dsp == nullptr)
         return kErrInvalidParam;
-    std::lock_guard<std::mutex> guard(group.system->lock);
+    std::lock_guard guard(group.system->lock);
     DSPData& unit = Unit(dsp);
     if (!unit.inputs.empty() || !unit.outputs.empty() || unit.kind != DSPData::kUnit || unit.playedBy != nullptr)
         return kErrInvalidParam;
@@ -235,7 +235,7 @@ Result ChannelGroup::getName(char* name, int length)
 Result ChannelGroup::getNumChannels(int* count)
 {
     GroupData& group = Group(this);
-    std::lock_guard<std::mutex> guard(group.system->lock);
+    std::lock_guard guard(group.system->lock);
     int n = 0;
     for (std::unique_ptr<ChannelData>& channel : group.system->channels)
         n += channel->inUse && channel->group == &group ? 1 : 0;
@@ -249,7 +249,7 @@ Result ChannelGroup::getChannel(int index, Channel** channel)
     GroupData& group = Group(this);
     if (channel == nullptr || index < 0)
         return kErrInvalidParam;
-    std::lock_guard<std::mutex> guard(group.system->lock);
+    std::lock_guard guard(group.system->lock);
     int n = 0;
     for (std::unique_ptr<ChannelData>& candidate : group.system->channels)
         if (candidate->inUse && candidate->group == &group && n++ == index)
@@ -286,6 +286,26 @@ Result ChannelGroup::setPitch(float pitch)
         if (!std::isfinite(pitch) || pitch < 0.0f)
             return kErrInvalidParam;
         group.pitch = pitch;
+        return kOk;
+    });
+}
+
+Result ChannelGroup::setSecondaryGain(float gain)
+{
+    return WithGroupLocked(this, [&](GroupData& group) {
+        if (!std::isfinite(gain) || gain < 0.0f)
+            return kErrInvalidParam;
+        group.secondaryGain = gain;
+        return kOk;
+    });
+}
+
+Result ChannelGroup::getSecondaryGain(float* gain)
+{
+    return WithGroupLocked(this, [&](GroupData& group) {
+        if (gain == nullptr)
+            return kErrInvalidParam;
+        *gain = group.secondaryGain;
         return kOk;
     });
 }
@@ -342,7 +362,7 @@ Result DSP::release()
 {
     DSPData& unit = Unit(this);
     SystemData& s = *unit.system;
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     if (unit.kind != DSPData::kUnit)
         return kErrInvalidHandle;
     TakeOutOfChainLocked(s, unit);
@@ -362,7 +382,7 @@ Result DSP::addInput(DSP* input, void*)
     DSPData& unit = Unit(this);
     if (input == nullptr)
         return kErrInvalidParam;
-    std::lock_guard<std::mutex> guard(unit.system->lock);
+    std::lock_guard guard(unit.system->lock);
     if (Reaches(&Unit(input), &unit))
         return kErrInvalidParam; // would make a cycle
     if (Unit(input).playedBy != nullptr)
@@ -374,7 +394,7 @@ Result DSP::addInput(DSP* input, void*)
 Result DSP::disconnectAll(bool inputs, bool outputs)
 {
     DSPData& unit = Unit(this);
-    std::lock_guard<std::mutex> guard(unit.system->lock);
+    std::lock_guard guard(unit.system->lock);
     if (inputs)
         for (DSPData* input : std::vector<DSPData*>(unit.inputs))
             DisconnectLocked(unit, *input);
@@ -386,7 +406,7 @@ Result DSP::disconnectAll(bool inputs, bool outputs)
 Result DSP::remove()
 {
     DSPData& unit = Unit(this);
-    std::lock_guard<std::mutex> guard(unit.system->lock);
+    std::lock_guard guard(unit.system->lock);
     if (unit.kind != DSPData::kUnit)
         return kErrInvalidParam;
     TakeOutOfChainLocked(*unit.system, unit);

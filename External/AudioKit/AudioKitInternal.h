@@ -19,6 +19,21 @@ struct ChannelData;
 struct DSPData;
 struct KitOutput;
 
+// The system's lock. The thread mixing a block holds it from before the block to after it, and
+// what the mix calls on that thread (user units, stream readers, the roll-off callback) may call
+// back into the kit: there locking and unlocking pass through, the lock being held already.
+// Such calls may read and set values; releasing or disconnecting what the mix is walking is theirs
+// to avoid.
+class SystemMutex
+{
+public:
+    void lock();
+    void unlock();
+
+private:
+    std::mutex m_Mutex;
+};
+
 // Sample memory through the allocation hooks (kMemorySampleData).
 struct SampleBuffer
 {
@@ -52,14 +67,31 @@ int BytesPerSample(SoundFormat format);
 // Converts `frames` frames from `frame` on into floats (channels interleaved).
 void ReadFrames(const PcmData& pcm, uint64_t frame, uint64_t frames, float* out);
 
+// A user stream (kModeOpenUser with kModeCreateStream): its reader is asked for frames as a
+// channel plays it, on the thread mixing the block, and told of every jump first. One channel
+// reads a stream at a time: playing it again takes it from the channel that had it.
+struct StreamReader
+{
+    PcmReadCallback* read = nullptr;
+    PcmSetPositionCallback* setPosition = nullptr;
+    uint64_t at = 0;                // the frame the reader gives next
+    ChannelData* reading = nullptr; // the channel playing the stream
+};
+
 struct SoundData : Sound
 {
     SystemData* system = nullptr;
+    // Decoded sounds: every frame. A user stream: `frames` is its length, and the buffer holds
+    // one piece the reader fills at a time (sized when it is made: mixing allocates nothing).
     PcmData pcm;
     unsigned mode = 0;
     void* userData = nullptr;
     OpenState openState = kOpenStateReady;
+    std::unique_ptr<StreamReader> stream; // user streams only
 };
+// Frames of a user stream from frame `at` on, through its reader (told of the jump first when
+// `at` is not where it stopped). A reader that fails gives silence.
+void ReadStreamFrames(SoundData& sound, uint64_t at, size_t frames, float* out);
 
 // A built-in unit's processing: parameters and the state it keeps between blocks. Prepare sizes
 // the state for the system's format before the unit first mixes; afterwards neither a parameter
@@ -144,6 +176,7 @@ struct GroupData : ChannelGroup
     DSPData* top = nullptr; // head, or the last unit added on top of it
     float volume = 1.0f;
     float pitch = 1.0f;
+    float secondaryGain = 1.0f; // scales the reverb sends of the channels below
     bool mute = false;
     bool paused = false;
     bool active = true;      // inactive: silent, nothing below it pulled
@@ -221,7 +254,7 @@ struct CaptureRecording
 std::vector<std::string> ListSdlCaptureDevices();
 // Opens the named capture device at the recording sound's rate and channel count in float
 // samples; its callback writes into `recording`, taking `lock`. 0 when it cannot be opened.
-uint32_t OpenSdlCapture(const std::string& name, CaptureRecording& recording, std::mutex& lock);
+uint32_t OpenSdlCapture(const std::string& name, CaptureRecording& recording, SystemMutex& lock);
 // Closes the device (waits for its callback; the caller must not hold the system's lock).
 void CloseSdlCapture(uint32_t device);
 // Ends the recordings into `sound` (every recording when null); their open devices are added to
@@ -242,7 +275,7 @@ ReverbProperties ReverbOffProperties();
 
 struct SystemData : System
 {
-    std::mutex lock;
+    SystemMutex lock;
     std::atomic<uint64_t> clock{0};
     uint64_t blockSerial = 0; // blocks mixed since the system was made (units note theirs)
     OutputType outputType = kOutputAutoDetect;
@@ -290,6 +323,17 @@ struct SystemData : System
     std::vector<float> reverbWet;
     std::unique_ptr<BuiltinEffect> zoneReverb;
 
+    uint64_t outputFileLimit = kMaxWavDataBytes; // setOutputFileLimit
+    // Set by an output when the device went away or the list of devices changed; the next update
+    // raises the system callback with kSystemCallbackDeviceListChanged.
+    std::atomic<bool> deviceListChanged{false};
+    // Non-real-time pacing (advanceNonRealTime): once paced, an update mixes the whole blocks of
+    // the frames owed.
+    bool nonRealTimePaced = false;
+    double nonRealTimeOwed = 0.0; // frames at the output rate
+    // The blocks the next non-real-time update mixes: one when unpaced. The caller holds the lock.
+    uint64_t TakeNonRealTimeBlocksLocked();
+
     // Sizes the mixer's scratch for a block of sounds of `sourceChannels` channels. The caller
     // holds the lock.
     void SizeScratchLocked(int sourceChannels);
@@ -317,6 +361,9 @@ struct KitOutput
     virtual void Stop() = 0;
     // Non-real-time outputs mix one block here, on the caller's thread.
     virtual void Update(SystemData&) {}
+    // Device outputs open the default device again (setDriver after init); the caller does not
+    // hold the system's lock.
+    virtual Result Reopen() { return kOk; }
 };
 std::unique_ptr<KitOutput> CreateNoSoundOutput(bool realTime);
 std::unique_ptr<KitOutput> CreateWavWriterOutput();

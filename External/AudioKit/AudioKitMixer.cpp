@@ -73,8 +73,37 @@ SpatialMix Spatialize(SystemData& s, ChannelData& c)
     return mix;
 }
 
+// Where a surround sound's channels go on a stereo output: its left and right gains. The
+// channel orders are the kit's speaker modes' (front left, front right, centre, LFE, then the
+// surround pairs); centre and LFE go to both sides, each surround channel to its side, all at
+// -3 dB (1 / sqrt 2), the fronts unchanged.
+struct StereoDownmix
+{
+    float left, right;
+};
+const float kMinus3dB = 0.70710678f;
+const StereoDownmix kQuadDown[] = {{1, 0}, {0, 1}, {kMinus3dB, 0}, {0, kMinus3dB}};
+const StereoDownmix kSurroundDown[] = {{1, 0}, {0, 1}, {kMinus3dB, kMinus3dB}, {kMinus3dB, 0}, {0, kMinus3dB}};
+const StereoDownmix k5Point1Down[] = {{1, 0},         {0, 1},        {kMinus3dB, kMinus3dB}, {kMinus3dB, kMinus3dB},
+                                      {kMinus3dB, 0}, {0, kMinus3dB}};
+const StereoDownmix k7Point1Down[] = {{1, 0},         {0, 1},         {kMinus3dB, kMinus3dB}, {kMinus3dB, kMinus3dB},
+                                      {kMinus3dB, 0}, {0, kMinus3dB}, {kMinus3dB, 0},         {0, kMinus3dB}};
+
+const StereoDownmix* StereoDownmixOf(int sourceChannels)
+{
+    switch (sourceChannels)
+    {
+        case 4: return kQuadDown;
+        case 5: return kSurroundDown;
+        case 6: return k5Point1Down;
+        case 8: return k7Point1Down;
+        default: return nullptr;
+    }
+}
+
 // Gains of a channel's source channels on the output channels: mono spreads by pan over the
-// first two outputs, a mono output averages, otherwise each source channel keeps its place.
+// first two outputs, a mono output averages, a surround sound on a stereo output mixes down
+// (StereoDownmix), otherwise each source channel keeps its place.
 void SpeakerGains(int sourceChannels, int outChannels, float gain, float pan, float* gains /* [src*out] */)
 {
     std::fill(gains, gains + sourceChannels * outChannels, 0.0f);
@@ -90,6 +119,15 @@ void SpeakerGains(int sourceChannels, int outChannels, float gain, float pan, fl
     {
         gains[0] = gain * left;
         gains[1] = gain * right;
+        return;
+    }
+    if (const StereoDownmix* down = outChannels == 2 ? StereoDownmixOf(sourceChannels) : nullptr)
+    {
+        for (int s = 0; s < sourceChannels; ++s)
+        {
+            gains[s * 2] = gain * left * down[s].left;
+            gains[s * 2 + 1] = gain * right * down[s].right;
+        }
         return;
     }
     for (int s = 0; s < sourceChannels && s < outChannels; ++s)
@@ -159,23 +197,56 @@ size_t PullSourceFrames(ChannelData& c, size_t frames, float* out)
             at = 0;
         }
         const size_t n = size_t(std::min<uint64_t>(frames - made, pcm.frames - at));
-        ReadFrames(pcm, at, n, out + made * pcm.channels);
+        if (c.sound->stream != nullptr)
+            ReadStreamFrames(*c.sound, at, n, out + made * pcm.channels);
+        else
+            ReadFrames(pcm, at, n, out + made * pcm.channels);
         made += n;
         c.position = double(at + n);
     }
     return made;
 }
 
+// Frames of the sound backwards from the channel's position (the frame before it first),
+// wrapping to the end when it loops; the position moves back. Returns the frames produced
+// (fewer at the start of a one-shot sound).
+size_t PullSourceFramesBackwards(ChannelData& c, size_t frames, float* out)
+{
+    const PcmData& pcm = c.sound->pcm;
+    const size_t width = size_t(pcm.channels);
+    size_t made = 0;
+    while (made < frames)
+    {
+        uint64_t at = uint64_t(std::ceil(c.position));
+        if (at == 0 || at > pcm.frames)
+        {
+            if (!c.loop || pcm.frames == 0)
+                break;
+            at = pcm.frames;
+        }
+        const size_t n = size_t(std::min<uint64_t>(frames - made, at));
+        float* piece = out + made * width;
+        ReadFrames(pcm, at - n, n, piece);
+        for (size_t i = 0; i < n / 2; ++i)
+            std::swap_ranges(piece + i * width, piece + (i + 1) * width, piece + (n - 1 - i) * width);
+        made += n;
+        c.position = double(at - n);
+    }
+    return made;
+}
+
 // Renders `frames` frames of the channel (or fewer when it ends) into the system's scratch, at
-// the output rate. Returns the frames rendered.
+// the output rate; a negative frequency plays the sound backwards. Returns the frames rendered.
 size_t RenderChannel(SystemData& s, ChannelData& c, size_t frames, float pitch, float*& rendered)
 {
     const int channels = c.sound->pcm.channels;
     const double frequency = double(c.frequency) * double(pitch);
-    const double ratio = frequency > 0.0 ? double(s.sampleRate) / frequency : 0.0;
+    const bool backwards = frequency < 0.0;
+    const double ratio = frequency != 0.0 ? double(s.sampleRate) / std::fabs(frequency) : 0.0;
     const PcmData& pcm = c.sound->pcm;
     const uint64_t at = uint64_t(c.position);
-    if (ratio == 1.0 && pcm.format == kFormatPcmFloat && at < pcm.frames && (pcm.frames - at >= frames || !c.loop))
+    if (!backwards && ratio == 1.0 && c.sound->stream == nullptr && pcm.format == kFormatPcmFloat && at < pcm.frames &&
+        (pcm.frames - at >= frames || !c.loop))
     {
         // Float data at the output rate is mixed straight from the sound: no copy.
         const size_t made = size_t(std::min<uint64_t>(frames, pcm.frames - at));
@@ -183,23 +254,25 @@ size_t RenderChannel(SystemData& s, ChannelData& c, size_t frames, float pitch, 
         c.position = double(at + made);
         return made;
     }
+    const auto pull = backwards ? PullSourceFramesBackwards : PullSourceFrames;
     if (ratio == 1.0 || ratio <= 0.0)
     {
         rendered = s.sourceScratch.data();
-        return ratio <= 0.0 ? 0 : PullSourceFrames(c, frames, rendered);
+        return ratio <= 0.0 ? 0 : pull(c, frames, rendered);
     }
     if (c.resampler == nullptr)
         return 0; // the converter could not be made when the channel started
     rendered = s.resampleScratch.data();
     size_t made = 0;
     const size_t chunk = frames;
+    const double length = double(c.sound->pcm.frames);
     int idle = 0;
     while (made < frames && idle < 4)
     {
         // Ask for about as many source frames as the output needs, plus the filter's margin.
         const size_t wanted = std::min<size_t>(size_t(double(frames - made) / ratio) + 16, chunk);
         const double start = c.position;
-        const size_t got = PullSourceFrames(c, wanted, s.sourceScratch.data());
+        const size_t got = pull(c, wanted, s.sourceScratch.data());
         SRC_DATA data = {};
         data.data_in = s.sourceScratch.data();
         data.input_frames = long(got);
@@ -210,9 +283,18 @@ size_t RenderChannel(SystemData& s, ChannelData& c, size_t frames, float pitch, 
         if (src_process(c.resampler, &data) != 0)
             break;
         // Frames the converter did not take are read again next time.
-        c.position = start + double(data.input_frames_used);
-        if (c.loop && c.position >= double(c.sound->pcm.frames))
-            c.position -= double(c.sound->pcm.frames);
+        if (backwards)
+        {
+            c.position = start - double(data.input_frames_used);
+            if (c.loop && c.position <= 0.0)
+                c.position += length;
+        }
+        else
+        {
+            c.position = start + double(data.input_frames_used);
+            if (c.loop && c.position >= length)
+                c.position -= length;
+        }
         made += size_t(data.output_frames_gen);
         idle = data.output_frames_gen == 0 ? idle + 1 : 0;
         if (data.end_of_input && data.output_frames_gen == 0)
@@ -261,6 +343,17 @@ bool MixChannelFrames(SystemData& s, ChannelData& c, float* out, size_t frames, 
     SpatialMix spatial = c.is3D ? Spatialize(s, c) : SpatialMix{1.0f, c.pan, 1.0f};
     for (const GroupData* group = c.group; group != nullptr; group = group->parent)
         spatial.pitch *= group->pitch;
+    // At a frequency of 0 the channel holds its place: it neither plays nor ends. So does a stream
+    // asked to play backwards, which its reader cannot do.
+    const float frequency = c.frequency * spatial.pitch;
+    if (c.playedUnit == nullptr && (frequency == 0.0f || (frequency < 0.0f && c.sound->stream != nullptr)))
+        return false;
+    // A stream another channel took over ends here.
+    if (c.playedUnit == nullptr && c.sound->stream != nullptr && c.sound->stream->reading != &c)
+    {
+        c.ended = true;
+        return false;
+    }
     float* rendered = nullptr;
     const size_t wanted = last - offset;
     size_t made;
@@ -401,6 +494,18 @@ float* RenderUnit(SystemData& s, DSPData& unit, size_t frames, uint64_t blockSta
 } // namespace
 
 bool SystemData::IsMixingThread() { return t_Mixing; }
+
+void SystemMutex::lock()
+{
+    if (!t_Mixing)
+        m_Mutex.lock();
+}
+
+void SystemMutex::unlock()
+{
+    if (!t_Mixing)
+        m_Mutex.unlock();
+}
 
 void SystemData::SizeScratchLocked(int sourceChannels)
 {

@@ -2,6 +2,8 @@
 // non-real-time outputs mix one block per System::update on the caller's thread (the WAV writer
 // appends it to its file); the SDL2 output opens the default device through SDL2 loaded at run
 // time, whose callback thread mixes each block.
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -26,7 +28,7 @@ public:
     Result Start(SystemData& system, void*) override
     {
         {
-            std::lock_guard<std::mutex> guard(system.lock);
+            std::lock_guard guard(system.lock);
             m_Block.resize(size_t(system.bufferLength) * size_t(system.outputChannels));
         }
         if (!m_RealTime)
@@ -52,8 +54,9 @@ public:
     {
         if (m_RealTime)
             return;
-        std::lock_guard<std::mutex> guard(system.lock);
-        system.MixBlockLocked(m_Block.data());
+        std::lock_guard guard(system.lock);
+        for (uint64_t blocks = system.TakeNonRealTimeBlocksLocked(); blocks > 0; --blocks)
+            system.MixBlockLocked(m_Block.data());
     }
 
 private:
@@ -67,7 +70,7 @@ private:
         {
             wake.unlock();
             {
-                std::lock_guard<std::mutex> guard(m_System->lock);
+                std::lock_guard guard(m_System->lock);
                 m_System->MixBlockLocked(m_Block.data());
             }
             next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
@@ -96,9 +99,10 @@ public:
         m_File = std::fopen(path, "wb");
         if (m_File == nullptr)
             return kErrOutputInit;
-        std::lock_guard<std::mutex> guard(system.lock);
+        std::lock_guard guard(system.lock);
         m_Channels = system.outputChannels;
         m_Rate = system.sampleRate;
+        m_MaxFrames = system.outputFileLimit / (sizeof(float) * size_t(m_Channels));
         m_Block.resize(size_t(system.bufferLength) * size_t(m_Channels));
         uint8_t header[58];
         WriteWavHeader(header, m_Channels, m_Rate, 0);
@@ -119,12 +123,24 @@ public:
 
     void Update(SystemData& system) override
     {
+        uint64_t blocks;
         {
-            std::lock_guard<std::mutex> guard(system.lock);
-            system.MixBlockLocked(m_Block.data());
+            std::lock_guard guard(system.lock);
+            blocks = system.TakeNonRealTimeBlocksLocked();
         }
-        if (m_File != nullptr && std::fwrite(m_Block.data(), sizeof(float), m_Block.size(), m_File) == m_Block.size())
-            m_Frames += m_Block.size() / size_t(m_Channels);
+        for (; blocks > 0; --blocks)
+        {
+            {
+                std::lock_guard guard(system.lock);
+                system.MixBlockLocked(m_Block.data());
+            }
+            const size_t frames =
+                size_t(std::min<uint64_t>(m_Block.size() / size_t(m_Channels), m_MaxFrames - m_Frames));
+            const size_t samples = frames * size_t(m_Channels);
+            if (m_File != nullptr && samples > 0 &&
+                std::fwrite(m_Block.data(), sizeof(float), samples, m_File) == samples)
+                m_Frames += frames;
+        }
     }
 
     ~WavWriterOutput() override { Stop(); }
@@ -134,6 +150,7 @@ private:
     int m_Channels = 2;
     int m_Rate = 48000;
     uint64_t m_Frames = 0;
+    uint64_t m_MaxFrames = 0; // the output file limit in frames
     std::vector<float> m_Block;
 };
 
@@ -146,6 +163,7 @@ private:
     X(SDL_OpenAudioDevice) \
     X(SDL_CloseAudioDevice) \
     X(SDL_PauseAudioDevice) \
+    X(SDL_GetAudioDeviceStatus) \
     X(SDL_GetAudioDeviceName)
 
 struct SdlAudioFunctions
@@ -175,6 +193,11 @@ const SdlAudioFunctions& SdlAudio()
     return functions;
 }
 
+// The default device through SDL2, whose callback thread mixes each block. A keeper thread
+// watches the device: once SDL2 has stopped it (the device went away) the keeper mixes the blocks
+// itself at the block's pace, so the DSP clock and everything scheduled on it go on, and it tells
+// the system that the device list changed, as it does when SDL2's count of devices changes. A
+// new setDriver opens the default device again.
 class SdlOutput final : public KitOutput
 {
 public:
@@ -185,39 +208,123 @@ public:
             return kErrOutputInit;
         m_Initialized = true;
         m_System = &system;
-        SDL_AudioSpec wanted = {};
         {
-            std::lock_guard<std::mutex> guard(system.lock);
-            wanted.freq = system.sampleRate;
-            wanted.channels = Uint8(system.outputChannels);
-            wanted.samples = Uint16(system.bufferLength);
+            std::lock_guard guard(system.lock);
+            m_Wanted.freq = system.sampleRate;
+            m_Wanted.channels = Uint8(system.outputChannels);
+            m_Wanted.samples = Uint16(system.bufferLength);
             m_Block.resize(size_t(system.bufferLength) * size_t(system.outputChannels));
+            m_KeeperBlock.resize(m_Block.size());
+            m_Period = std::chrono::duration<double>(double(system.bufferLength) / double(system.sampleRate));
         }
-        wanted.format = AUDIO_F32SYS;
-        wanted.callback = &SdlOutput::Fill;
-        wanted.userdata = this;
-        SDL_AudioSpec obtained = {};
-        m_Device = sdl.SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-        if (m_Device == 0)
+        m_Wanted.format = AUDIO_F32SYS;
+        m_Wanted.callback = &SdlOutput::Fill;
+        m_Wanted.userdata = this;
+        if (OpenDevice() != kOk)
             return kErrOutputInit;
-        sdl.SDL_PauseAudioDevice(m_Device, 0);
+        m_DeviceCount = sdl.SDL_GetNumAudioDevices(0);
+        m_Stopping = false;
+        m_Keeper = std::thread([this] { Keep(); });
         return kOk;
     }
 
     void Stop() override
     {
-        const SdlAudioFunctions& sdl = SdlAudio();
-        if (m_Device != 0)
-            sdl.SDL_CloseAudioDevice(m_Device); // waits for the callback thread
-        m_Device = 0;
+        if (m_Keeper.joinable())
+        {
+            {
+                std::lock_guard<std::mutex> guard(m_WakeLock);
+                m_Stopping = true;
+            }
+            m_Wake.notify_all();
+            m_Keeper.join();
+        }
+        CloseDevice();
         if (m_Initialized)
-            sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            SdlAudio().SDL_QuitSubSystem(SDL_INIT_AUDIO);
         m_Initialized = false;
+    }
+
+    Result Reopen() override
+    {
+        std::lock_guard<std::mutex> guard(m_DeviceLock);
+        CloseDevice();
+        return OpenDevice();
     }
 
     ~SdlOutput() override { Stop(); }
 
 private:
+    Result OpenDevice()
+    {
+        const SdlAudioFunctions& sdl = SdlAudio();
+        SDL_AudioSpec obtained = {};
+        const SDL_AudioDeviceID device = sdl.SDL_OpenAudioDevice(nullptr, 0, &m_Wanted, &obtained, 0);
+        ++m_Generation; // a device that cannot be opened is a device lost as well
+        if (device == 0)
+            return kErrOutputInit;
+        sdl.SDL_PauseAudioDevice(device, 0);
+        m_Device = device;
+        return kOk;
+    }
+
+    void CloseDevice()
+    {
+        const SDL_AudioDeviceID device = m_Device.exchange(0);
+        if (device != 0)
+            SdlAudio().SDL_CloseAudioDevice(device); // waits for the callback thread
+    }
+
+    // Whether SDL2 has stopped `device` (or none is open): the keeper mixes then.
+    static bool DeviceLost(SDL_AudioDeviceID device)
+    {
+        return device == 0 || SdlAudio().SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED;
+    }
+
+    void Keep()
+    {
+        const SdlAudioFunctions& sdl = SdlAudio();
+        const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(m_Period);
+        auto next = std::chrono::steady_clock::now();
+        // Each opened device that goes away is told once; while a reopen runs the last answer
+        // stands.
+        bool lost = false;
+        unsigned toldOf = 0;
+        unsigned rounds = 0;
+        std::unique_lock<std::mutex> wake(m_WakeLock);
+        while (!m_Stopping)
+        {
+            wake.unlock();
+            std::unique_lock<std::mutex> device(m_DeviceLock, std::try_to_lock);
+            if (device.owns_lock())
+            {
+                lost = DeviceLost(m_Device);
+                if (lost && m_Generation != toldOf)
+                {
+                    m_System->deviceListChanged = true;
+                    toldOf = m_Generation;
+                }
+                device.unlock();
+            }
+            if (lost)
+            {
+                std::lock_guard guard(m_System->lock);
+                m_System->MixBlockLocked(m_KeeperBlock.data());
+            }
+            // The device list, about twice a second.
+            if (++rounds % kListRounds == 0)
+            {
+                const int count = sdl.SDL_GetNumAudioDevices(0);
+                if (count != m_DeviceCount)
+                    m_System->deviceListChanged = true;
+                m_DeviceCount = count;
+            }
+            next += period;
+            wake.lock();
+            m_Wake.wait_until(wake, next, [this] { return m_Stopping; });
+        }
+    }
+
     static void Fill(void* userData, Uint8* stream, int length)
     {
         SdlOutput& self = *static_cast<SdlOutput*>(userData);
@@ -225,7 +332,7 @@ private:
         for (int at = 0; at < length; at += int(blockBytes))
         {
             {
-                std::lock_guard<std::mutex> guard(self.m_System->lock);
+                std::lock_guard guard(self.m_System->lock);
                 self.m_System->MixBlockLocked(self.m_Block.data());
             }
             const size_t n = std::min(blockBytes, size_t(length - at));
@@ -233,10 +340,23 @@ private:
         }
     }
 
+    static const unsigned kListRounds = 24;
     SystemData* m_System = nullptr;
-    SDL_AudioDeviceID m_Device = 0;
+    SDL_AudioSpec m_Wanted = {};
+    // The open device and the count of opens; the keeper reads them under m_DeviceLock, which
+    // a reopen holds.
+    std::mutex m_DeviceLock;
+    std::atomic<SDL_AudioDeviceID> m_Device{0};
+    unsigned m_Generation = 0;
     bool m_Initialized = false;
-    std::vector<float> m_Block;
+    std::vector<float> m_Block;       // what the device's callback mixes into
+    std::vector<float> m_KeeperBlock; // what the keeper mixes into while the device is lost
+    std::chrono::duration<double> m_Period{0.0};
+    int m_DeviceCount = 0;
+    std::thread m_Keeper;
+    std::mutex m_WakeLock;
+    std::condition_variable m_Wake;
+    bool m_Stopping = false;
 };
 void CaptureCallback(void* userData, Uint8* stream, int length);
 
@@ -244,7 +364,7 @@ void CaptureCallback(void* userData, Uint8* stream, int length);
 struct CaptureTarget
 {
     CaptureRecording* recording;
-    std::mutex* lock;
+    SystemMutex* lock;
     int channels;
 };
 
@@ -255,7 +375,7 @@ void CaptureCallback(void* userData, Uint8* stream, int length)
 {
     CaptureTarget& target = *static_cast<CaptureTarget*>(userData);
     const size_t frames = size_t(length) / sizeof(float) / size_t(target.channels);
-    std::lock_guard<std::mutex> guard(*target.lock);
+    std::lock_guard guard(*target.lock);
     target.recording->Write(reinterpret_cast<const float*>(stream), frames);
 }
 } // namespace
@@ -276,7 +396,7 @@ std::vector<std::string> ListSdlCaptureDevices()
     return names;
 }
 
-uint32_t OpenSdlCapture(const std::string& name, CaptureRecording& recording, std::mutex& lock)
+uint32_t OpenSdlCapture(const std::string& name, CaptureRecording& recording, SystemMutex& lock)
 {
     const SdlAudioFunctions& sdl = SdlAudio();
     if (!sdl.loaded || recording.sound == nullptr || sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)

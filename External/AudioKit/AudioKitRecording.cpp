@@ -162,7 +162,7 @@ Result System::setRecordTestFile(const char* wavPath)
         const char* slash = std::strrchr(wavPath, '/');
         device->name = std::string("Test capture (") + (slash != nullptr ? slash + 1 : wavPath) + ")";
     }
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     if (s.recordTest != nullptr)
         s.recordTest->input.buffer.Free();
     s.recordTest = std::move(device);
@@ -176,7 +176,7 @@ Result System::getRecordNumDrivers(int* count)
         return kErrInvalidParam;
     // SDL2 is asked outside the lock; a list that changed while recording keeps the old one.
     std::vector<std::string> names = ListSdlCaptureDevices();
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     const bool recording = std::any_of(s.captures.begin(), s.captures.end(),
                                        [](const auto& capture) { return capture != nullptr && capture->device != 0; });
     if (!recording)
@@ -191,7 +191,7 @@ Result System::getRecordNumDrivers(int* count)
 Result System::getRecordDriverInfo(int id, char* name, int nameLength)
 {
     SystemData& s = Recorder(this);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     if (name == nullptr || nameLength <= 0)
         return kErrInvalidParam;
     if (RecordTestDevice* device = DeviceLocked(s, id))
@@ -209,7 +209,7 @@ Result System::getRecordDriverInfo(int id, char* name, int nameLength)
 Result System::getRecordDriverCaps(int id, unsigned* caps, int* minFrequency, int* maxFrequency)
 {
     SystemData& s = Recorder(this);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     RecordTestDevice* device = DeviceLocked(s, id);
     // SDL2 converts a capture device's own format and rate: float at any common rate.
     const bool capture = device == nullptr && CaptureIndexLocked(s, id) >= 0;
@@ -234,7 +234,7 @@ Result System::recordStart(int id, Sound* sound, bool loop)
     CaptureRecording* capture = nullptr;
     std::vector<uint32_t> closing;
     {
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard guard(s.lock);
         if (RecordTestDevice* device = DeviceLocked(s, id))
         {
             device->sound = target;
@@ -257,7 +257,7 @@ Result System::recordStart(int id, Sound* sound, bool loop)
     for (uint32_t device : closing)
         CloseSdlCapture(device);
     const uint32_t device = OpenSdlCapture(captureName, *capture, s.lock);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     if (device == 0)
     {
         capture->sound = nullptr;
@@ -272,7 +272,7 @@ Result System::recordStop(int id)
     SystemData& s = Recorder(this);
     uint32_t closing = 0;
     {
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard guard(s.lock);
         if (RecordTestDevice* device = DeviceLocked(s, id))
         {
             device->sound = nullptr;
@@ -292,7 +292,7 @@ Result System::recordStop(int id)
 Result System::isRecording(int id, bool* recording)
 {
     SystemData& s = Recorder(this);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     if (recording == nullptr)
         return kErrInvalidParam;
     if (RecordTestDevice* device = DeviceLocked(s, id))
@@ -310,7 +310,7 @@ Result System::isRecording(int id, bool* recording)
 Result System::getRecordPosition(int id, unsigned* position)
 {
     SystemData& s = Recorder(this);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     if (position == nullptr)
         return kErrInvalidParam;
     if (RecordTestDevice* device = DeviceLocked(s, id))

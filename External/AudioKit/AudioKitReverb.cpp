@@ -16,7 +16,7 @@ ReverbData& ZoneOf(Reverb* reverb) { return *static_cast<ReverbData*>(reverb); }
 template<class Change> Result WithReverb(Reverb* reverb, Change change)
 {
     ReverbData& zone = ZoneOf(reverb);
-    std::lock_guard<std::mutex> guard(zone.system->lock);
+    std::lock_guard guard(zone.system->lock);
     return change(zone);
 }
 
@@ -48,7 +48,7 @@ Result System::createReverb(Reverb** reverb)
     SystemData& s = *static_cast<SystemData*>(this);
     if (reverb == nullptr)
         return kErrInvalidParam;
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     if (!s.initialized)
         return kErrUninitialized;
     if (s.zoneReverb == nullptr)
@@ -68,7 +68,7 @@ Result System::createReverb(Reverb** reverb)
 Result Reverb::release()
 {
     SystemData& s = *ZoneOf(this).system;
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     s.reverbs.erase(std::remove(s.reverbs.begin(), s.reverbs.end(), &ZoneOf(this)), s.reverbs.end());
     delete &ZoneOf(this);
     return kOk;
@@ -163,7 +163,7 @@ void SystemData::SendToReverbLocked(const ChannelData& channel, const float* fra
 {
     float gain = MillibelsGain(float(channel.reverb.room));
     for (const GroupData* group = channel.group; group != nullptr && gain > 0.0f; group = group->parent)
-        gain *= group->mute ? 0.0f : group->volume;
+        gain *= group->mute ? 0.0f : group->volume * group->secondaryGain;
     if (gain <= 0.0f || count == 0)
         return;
     // A channel that starts inside the block sends from its first frame there.

@@ -67,7 +67,8 @@ Result ReadPlainFile(const char* name, const CreateSoundExInfo* info, std::vecto
     return result;
 }
 
-// A sound filled by the caller's PCM read callback: the create-info gives its shape.
+// A sound filled by the caller's PCM read callback: the create-info gives its shape. A stream
+// keeps only one piece, which its reader fills as channels play it.
 Result MakeUserSound(SoundData& sound, CreateSoundExInfo& info)
 {
     const int sampleBytes = BytesPerSample(info.format);
@@ -76,17 +77,25 @@ Result MakeUserSound(SoundData& sound, CreateSoundExInfo& info)
         return kErrInvalidParam;
     PcmData& pcm = sound.pcm;
     const size_t frameBytes = size_t(sampleBytes) * info.numchannels;
-    if (!pcm.buffer.Allocate(info.length / frameBytes * frameBytes))
-        return kErrMemory;
+    // The callback is asked for pieces of at most 16384 bytes (whole frames) at a time.
+    const size_t piece = std::max<size_t>(frameBytes, 16384 / frameBytes * frameBytes);
+    const size_t bytes = info.length / frameBytes * frameBytes;
+    const bool stream = (sound.mode & kModeCreateStream) != 0;
+    if (bytes == 0 || !pcm.buffer.Allocate(stream ? std::min(piece, bytes) : bytes))
+        return bytes == 0 ? kErrInvalidParam : kErrMemory;
     std::memset(pcm.buffer.bytes, 0, pcm.buffer.size);
     pcm.format = info.format;
     pcm.type = kSoundTypeRaw;
     pcm.channels = info.numchannels;
     pcm.rate = info.defaultfrequency;
-    pcm.frames = pcm.buffer.size / frameBytes;
-    // The callback fills the sound in pieces of at most 16384 bytes (whole frames): what a
-    // caller's reader is asked for at a time.
-    const size_t piece = std::max<size_t>(frameBytes, 16384 / frameBytes * frameBytes);
+    pcm.frames = bytes / frameBytes;
+    if (stream)
+    {
+        sound.stream = std::make_unique<StreamReader>();
+        sound.stream->read = info.pcmreadcallback;
+        sound.stream->setPosition = info.pcmsetposcallback;
+        return kOk;
+    }
     for (size_t at = 0; info.pcmreadcallback != nullptr && at < pcm.buffer.size; at += piece)
     {
         const Result result =
@@ -111,7 +120,7 @@ Result System::createSound(const char* nameOrData, unsigned mode, CreateSoundExI
     *sound = nullptr;
     FileHooks hooks;
     {
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard guard(s.lock);
         if (!s.initialized)
             return kErrUninitialized;
         hooks = s.files;
@@ -154,7 +163,7 @@ Result System::createSound(const char* nameOrData, unsigned mode, CreateSoundExI
         delete made;
         return result;
     }
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     s.sounds.push_back(made);
     s.SizeScratchLocked(made->pcm.channels);
     *sound = made;
@@ -168,7 +177,7 @@ Result Sound::release()
     std::vector<ChannelData*> stopping;
     std::vector<uint32_t> closing;
     {
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard guard(s.lock);
         for (std::unique_ptr<ChannelData>& channel : s.channels)
             if (channel->inUse && channel->sound == &sound)
                 stopping.push_back(channel.get());
@@ -178,7 +187,7 @@ Result Sound::release()
         channel->stop();
     for (uint32_t device : closing)
         CloseSdlCapture(device);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     if (s.recordTest != nullptr && s.recordTest->sound == &sound)
         s.recordTest->sound = nullptr; // a released sound ends its recording
     s.sounds.erase(std::remove(s.sounds.begin(), s.sounds.end(), &sound), s.sounds.end());
@@ -197,7 +206,9 @@ Result Sound::getLength(unsigned* length, TimeUnit unit)
         case kTimeUnitPcm: *length = unsigned(pcm.frames); break;
         case kTimeUnitMs: *length = pcm.rate > 0 ? unsigned(pcm.frames * 1000 / uint64_t(pcm.rate)) : 0; break;
         case kTimeUnitPcmBytes:
-        case kTimeUnitRawBytes: *length = unsigned(pcm.buffer.size); break;
+        case kTimeUnitRawBytes:
+            *length = unsigned(pcm.frames * uint64_t(pcm.channels) * uint64_t(BytesPerSample(pcm.format)));
+            break;
         default: return kErrInvalidParam;
     }
     return kOk;
@@ -255,7 +266,7 @@ Result Sound::getSubSound(int, Sound**) { return kErrInvalidParam; }
 Result Sound::setMode(unsigned mode)
 {
     SoundData& sound = Data(this);
-    std::lock_guard<std::mutex> guard(sound.system->lock);
+    std::lock_guard guard(sound.system->lock);
     sound.mode = (sound.mode & ~unsigned(kModeLoopOff | kModeLoopNormal)) | (mode & (kModeLoopOff | kModeLoopNormal));
     return kOk;
 }
@@ -263,7 +274,7 @@ Result Sound::setMode(unsigned mode)
 Result Sound::getMode(unsigned* mode)
 {
     SoundData& sound = Data(this);
-    std::lock_guard<std::mutex> guard(sound.system->lock);
+    std::lock_guard guard(sound.system->lock);
     if (mode != nullptr)
         *mode = sound.mode;
     return kOk;
@@ -288,13 +299,18 @@ Result Sound::lock(unsigned offset, unsigned length, void** ptr1, void** ptr2, u
     SoundData& sound = Data(this);
     if (ptr1 == nullptr || ptr2 == nullptr || len1 == nullptr || len2 == nullptr)
         return kErrInvalidParam;
-    if (offset > sound.pcm.buffer.size || length > sound.pcm.buffer.size - offset)
+    if (sound.stream != nullptr)
+        return kErrUnsupported; // a stream's samples exist only while its reader makes them
+    const size_t size = sound.pcm.buffer.size;
+    if (offset > size || length > size)
         return kErrInvalidParam;
     sound.system->lock.lock(); // the mixer must not read half-written samples
+    // A window past the end wraps: its second part is the start of the sound.
+    const unsigned first = unsigned(std::min<size_t>(length, size - offset));
     *ptr1 = sound.pcm.buffer.bytes + offset;
-    *len1 = length;
-    *ptr2 = nullptr;
-    *len2 = 0;
+    *len1 = first;
+    *ptr2 = first < length ? sound.pcm.buffer.bytes : nullptr;
+    *len2 = length - first;
     return kOk;
 }
 
@@ -302,5 +318,25 @@ Result Sound::unlock(void*, void*, unsigned, unsigned)
 {
     Data(this).system->lock.unlock();
     return kOk;
+}
+
+void ReadStreamFrames(SoundData& sound, uint64_t at, size_t frames, float* out)
+{
+    StreamReader& reader = *sound.stream;
+    if (at != reader.at && reader.setPosition != nullptr)
+        reader.setPosition(&sound, 0, unsigned(at), kTimeUnitPcm);
+    reader.at = at;
+    PcmData& piece = sound.pcm;
+    const size_t frameBytes = size_t(piece.channels) * size_t(BytesPerSample(piece.format));
+    const size_t capacity = piece.buffer.size / frameBytes;
+    for (size_t made = 0; made < frames;)
+    {
+        const size_t n = std::min(frames - made, capacity);
+        if (reader.read == nullptr || reader.read(&sound, piece.buffer.bytes, unsigned(n * frameBytes)) != kOk)
+            std::memset(piece.buffer.bytes, 0, n * frameBytes);
+        ReadFrames(piece, 0, n, out + made * size_t(piece.channels));
+        made += n;
+        reader.at += n;
+    }
 }
 } // namespace AudioKit

@@ -133,7 +133,7 @@ Result ChannelGroup::getWaveData(float* data, int count, int channelOffset)
     if (data == nullptr || count < 0)
         return kErrInvalidParam;
     GroupData& group = GroupOf(this);
-    std::lock_guard<std::mutex> guard(group.system->lock);
+    std::lock_guard guard(group.system->lock);
     const int width = group.system->outputChannels;
     if (channelOffset < 0 || channelOffset >= width)
         return kErrInvalidParam;
@@ -147,7 +147,7 @@ Result ChannelGroup::getSpectrum(float* spectrum, int count, int channelOffset, 
     if (spectrum == nullptr || !IsSpectrumSize(count) || window < kFFTWindowRect || window > kFFTWindowBlackmanHarris)
         return kErrInvalidParam;
     GroupData& group = GroupOf(this);
-    std::lock_guard<std::mutex> guard(group.system->lock);
+    std::lock_guard guard(group.system->lock);
     const int width = group.system->outputChannels;
     if (channelOffset < 0 || channelOffset >= width)
         return kErrInvalidParam;

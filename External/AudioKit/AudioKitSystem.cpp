@@ -1,6 +1,7 @@
 // System: configuration before init, start and stop of the output, the frame update that
 // reports ended channels, and the DSP clock.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <samplerate.h>
 #include "External/AudioKit/AudioKitInternal.h"
@@ -52,7 +53,7 @@ Result System::release()
 Result System::setOutput(OutputType output)
 {
     SystemData& s = Data(this);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     if (s.initialized)
         return kErrInitialized;
     if (output < kOutputAutoDetect || output > kOutputSdl || output == kOutputWavWriter || output == kOutputUnknown)
@@ -64,7 +65,7 @@ Result System::setOutput(OutputType output)
 Result System::getOutput(OutputType* output)
 {
     SystemData& s = Data(this);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     if (output != nullptr)
         *output = s.initialized ? s.activeOutput : s.outputType;
     return kOk;
@@ -77,7 +78,7 @@ Result System::getNumDrivers(int* count)
     SystemData& s = Data(this);
     OutputType type;
     {
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard guard(s.lock);
         type = s.outputType;
     }
     // Outputs without a device offer one driver, themselves; the device outputs as many as SDL2
@@ -98,7 +99,7 @@ Result System::getDriverInfo(int id, char* name, int nameLength)
 Result System::getDriver(int* driver)
 {
     SystemData& s = Data(this);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     if (driver != nullptr)
         *driver = s.driver;
     return kOk;
@@ -109,9 +110,14 @@ Result System::setDriver(int driver)
     if (driver != 0)
         return kErrInvalidParam;
     SystemData& s = Data(this);
-    std::lock_guard<std::mutex> guard(s.lock);
-    s.driver = driver;
-    return kOk;
+    KitOutput* output;
+    {
+        std::lock_guard guard(s.lock);
+        s.driver = driver;
+        output = s.initialized ? s.output.get() : nullptr;
+    }
+    // After init a device output opens the (new) default device.
+    return output != nullptr ? output->Reopen() : kOk;
 }
 
 Result System::getDriverCaps(int id, unsigned* caps, int* minFrequency, int* maxFrequency, int* controlPanelSpeakerMode)
@@ -133,7 +139,7 @@ Result System::getDriverCaps(int id, unsigned* caps, int* minFrequency, int* max
 Result System::setSpeakerMode(int mode)
 {
     SystemData& s = Data(this);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     if (s.initialized)
         return kErrInitialized;
     if (mode == kSpeakerModeMatrix)
@@ -148,7 +154,7 @@ Result System::setSpeakerMode(int mode)
 Result System::getSpeakerMode(int* mode)
 {
     SystemData& s = Data(this);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     if (mode != nullptr)
         *mode = s.speakerMode;
     return kOk;
@@ -157,7 +163,7 @@ Result System::getSpeakerMode(int* mode)
 Result System::setDSPBufferSize(unsigned length, int count)
 {
     SystemData& s = Data(this);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     if (s.initialized)
         return kErrInitialized;
     if (length < 16 || length > 16384 || count < 2 || count > 64)
@@ -170,7 +176,7 @@ Result System::setDSPBufferSize(unsigned length, int count)
 Result System::getDSPBufferSize(unsigned* length, int* count)
 {
     SystemData& s = Data(this);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     if (length != nullptr)
         *length = s.bufferLength;
     if (count != nullptr)
@@ -181,7 +187,7 @@ Result System::getDSPBufferSize(unsigned* length, int* count)
 Result System::setSoftwareFormat(int sampleRate, SoundFormat format, int, int maxInputChannels, int resampleMethod)
 {
     SystemData& s = Data(this);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     if (s.initialized)
         return kErrInitialized;
     if (sampleRate < 8000 || sampleRate > 192000 || (format != kFormatPcmFloat && format != kFormatPcm16) ||
@@ -198,7 +204,7 @@ Result System::getSoftwareFormat(int* sampleRate, SoundFormat* format, int* numO
                                  int* resampleMethod, int* bits)
 {
     SystemData& s = Data(this);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     if (sampleRate != nullptr)
         *sampleRate = s.sampleRate;
     if (format != nullptr)
@@ -217,7 +223,7 @@ Result System::getSoftwareFormat(int* sampleRate, SoundFormat* format, int* numO
 Result System::setSoftwareChannels(int count)
 {
     SystemData& s = Data(this);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     if (s.initialized)
         return kErrInitialized;
     if (count < 0 || count > 4096)
@@ -229,7 +235,7 @@ Result System::setSoftwareChannels(int count)
 Result System::setStreamBufferSize(unsigned size, TimeUnit)
 {
     SystemData& s = Data(this);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     s.streamBufferSize = size;
     return kOk;
 }
@@ -238,7 +244,7 @@ Result System::setFileSystem(FileOpenCallback* open, FileCloseCallback* close, F
                              FileSeekCallback* seek, void*, void*, int)
 {
     SystemData& s = Data(this);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     s.files = {open, close, read, seek};
     return kOk;
 }
@@ -246,7 +252,7 @@ Result System::setFileSystem(FileOpenCallback* open, FileCloseCallback* close, F
 Result System::setCallback(SystemCallback* callback)
 {
     SystemData& s = Data(this);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     s.callback = callback;
     return kOk;
 }
@@ -254,7 +260,7 @@ Result System::setCallback(SystemCallback* callback)
 Result System::set3DRolloffCallback(RolloffCallback* callback)
 {
     SystemData& s = Data(this);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     s.rolloff = callback;
     return kOk;
 }
@@ -262,7 +268,7 @@ Result System::set3DRolloffCallback(RolloffCallback* callback)
 Result System::set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale)
 {
     SystemData& s = Data(this);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     if (distanceFactor <= 0.0f || dopplerScale < 0.0f || rolloffScale < 0.0f)
         return kErrInvalidParam;
     s.dopplerScale = dopplerScale;
@@ -274,7 +280,7 @@ Result System::set3DSettings(float dopplerScale, float distanceFactor, float rol
 Result System::get3DSettings(float* dopplerScale, float* distanceFactor, float* rolloffScale)
 {
     SystemData& s = Data(this);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     if (dopplerScale != nullptr)
         *dopplerScale = s.dopplerScale;
     if (distanceFactor != nullptr)
@@ -290,7 +296,7 @@ Result System::set3DListenerAttributes(int listener, const Vector* position, con
     if (listener != 0)
         return kErrInvalidParam;
     SystemData& s = Data(this);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     const Vector* given[4] = {position, velocity, forward, up};
     for (int i = 0; i < 4; ++i)
         if (given[i] != nullptr)
@@ -309,7 +315,7 @@ Result System::init(int maxChannels, unsigned flags, void* extraDriverData)
     std::unique_ptr<KitOutput> output;
     OutputType type;
     {
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard guard(s.lock);
         if (s.initialized)
             return kErrInitialized;
         type = s.outputType;
@@ -325,7 +331,7 @@ Result System::init(int maxChannels, unsigned flags, void* extraDriverData)
         default: return kErrInvalidParam;
     }
     {
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard guard(s.lock);
         s.channels.clear();
         for (int i = 0; i < maxChannels; ++i)
         {
@@ -350,7 +356,7 @@ Result System::init(int maxChannels, unsigned flags, void* extraDriverData)
         close();
         return started;
     }
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     s.output = std::move(output);
     return kOk;
 }
@@ -361,7 +367,7 @@ Result System::close()
     std::unique_ptr<KitOutput> output;
     std::vector<uint32_t> closing;
     {
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard guard(s.lock);
         if (!s.initialized)
             return kOk;
         output = std::move(s.output);
@@ -371,7 +377,7 @@ Result System::close()
         output->Stop(); // joins the mixer thread outside the lock it takes
     for (uint32_t device : closing)
         CloseSdlCapture(device); // waits for the capture callbacks, which take the lock
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     s.captures.clear();
     if (s.recordTest != nullptr)
         s.recordTest->sound = nullptr; // its sound is freed below
@@ -398,6 +404,9 @@ Result System::close()
     s.initialized = false;
     s.activeOutput = kOutputUnknown;
     s.clock = 0;
+    s.deviceListChanged = false;
+    s.nonRealTimePaced = false;
+    s.nonRealTimeOwed = 0.0;
     return kOk;
 }
 
@@ -406,7 +415,7 @@ Result System::update()
     SystemData& s = Data(this);
     KitOutput* output;
     {
-        std::lock_guard<std::mutex> guard(s.lock);
+        std::lock_guard guard(s.lock);
         if (!s.initialized)
             return kErrUninitialized;
         output = s.output.get();
@@ -414,6 +423,13 @@ Result System::update()
     if (output != nullptr)
         output->Update(s);
     s.ReportEndedChannels();
+    SystemCallback* callback;
+    {
+        std::lock_guard guard(s.lock);
+        callback = s.callback;
+    }
+    if (s.deviceListChanged.exchange(false) && callback != nullptr)
+        callback(this, kSystemCallbackDeviceListChanged, nullptr, nullptr);
     return kOk;
 }
 
@@ -421,7 +437,7 @@ void SystemData::ReportEndedChannels()
 {
     std::vector<ChannelData*> ended;
     {
-        std::lock_guard<std::mutex> guard(lock);
+        std::lock_guard guard(lock);
         for (std::unique_ptr<ChannelData>& channel : channels)
             if (channel->inUse && channel->ended)
                 ended.push_back(channel.get());
@@ -430,7 +446,7 @@ void SystemData::ReportEndedChannels()
     {
         if (channel->callback != nullptr)
             channel->callback(channel, kChannelCallbackEnd, nullptr, nullptr);
-        std::lock_guard<std::mutex> guard(lock);
+        std::lock_guard guard(lock);
         if (channel->unit != nullptr)
             DetachUnitLocked(*channel->unit);
         FreeChannelResampler(*channel);
@@ -441,6 +457,40 @@ void SystemData::ReportEndedChannels()
         fresh.unit = channel->unit;
         *channel = fresh;
     }
+}
+
+Result System::setOutputFileLimit(uint64_t bytes)
+{
+    if (bytes > kMaxWavDataBytes)
+        return kErrInvalidParam;
+    SystemData& s = Data(this);
+    std::lock_guard guard(s.lock);
+    s.outputFileLimit = bytes;
+    return kOk;
+}
+
+Result System::advanceNonRealTime(double seconds)
+{
+    SystemData& s = Data(this);
+    if (!std::isfinite(seconds) || seconds < 0.0)
+        return kErrInvalidParam;
+    std::lock_guard guard(s.lock);
+    if (!s.initialized)
+        return kErrUninitialized;
+    if (s.activeOutput != kOutputNoSoundNrt && s.activeOutput != kOutputWavWriterNrt)
+        return kErrUnsupported;
+    s.nonRealTimePaced = true;
+    s.nonRealTimeOwed += seconds * double(s.sampleRate);
+    return kOk;
+}
+
+uint64_t SystemData::TakeNonRealTimeBlocksLocked()
+{
+    if (!nonRealTimePaced)
+        return 1;
+    const uint64_t blocks = uint64_t(nonRealTimeOwed / double(bufferLength));
+    nonRealTimeOwed -= double(blocks) * double(bufferLength);
+    return blocks;
 }
 
 Result System::getDSPClock(unsigned* high, unsigned* low)
@@ -456,7 +506,7 @@ Result System::getDSPClock(unsigned* high, unsigned* low)
 Result System::getChannelsPlaying(int* count)
 {
     SystemData& s = Data(this);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     int playing = 0;
     for (std::unique_ptr<ChannelData>& channel : s.channels)
         playing += channel->inUse ? 1 : 0;
@@ -470,7 +520,7 @@ Result System::createChannelGroup(const char* name, ChannelGroup** group)
     SystemData& s = Data(this);
     if (group == nullptr)
         return kErrInvalidParam;
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     if (!s.initialized)
         return kErrUninitialized;
     GroupData* made = new GroupData();
@@ -491,7 +541,7 @@ Result System::createChannelGroup(const char* name, ChannelGroup** group)
 Result System::getMasterChannelGroup(ChannelGroup** group)
 {
     SystemData& s = Data(this);
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     if (!s.initialized)
         return kErrUninitialized;
     if (group != nullptr)
@@ -504,7 +554,7 @@ Result System::createDSP(const DSPDescription* description, DSP** dsp)
     SystemData& s = Data(this);
     if (description == nullptr || dsp == nullptr)
         return kErrInvalidParam;
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     if (!s.initialized)
         return kErrUninitialized;
     char name[33] = {};
@@ -524,7 +574,7 @@ Result System::createDSPByType(int type, DSP** dsp)
     std::unique_ptr<BuiltinEffect> effect = CreateBuiltinEffect(type);
     if (effect == nullptr)
         return kErrUnsupported;
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard guard(s.lock);
     if (!s.initialized)
         return kErrUninitialized;
     effect->Prepare(s.outputChannels, s.sampleRate);

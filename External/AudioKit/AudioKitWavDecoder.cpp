@@ -2,6 +2,7 @@
 // 32-bit float, plain or in the extensible layout) and a "data" chunk. Every size is checked
 // against the bytes present before anything is allocated, so a header that claims more than the
 // file holds is refused, never trusted.
+#include <algorithm>
 #include <cstring>
 #include "External/AudioKit/AudioKitInternal.h"
 
@@ -129,7 +130,8 @@ void WriteWavHeader(uint8_t header[58], int channels, int rate, uint64_t frames)
         put16(at + 2, v >> 16);
     };
     const uint64_t dataBytes64 = frames * uint64_t(channels) * 4;
-    const uint32_t dataBytes = dataBytes64 > 0xFFFFFFF0u ? 0xFFFFFFF0u : uint32_t(dataBytes64);
+    // The RIFF size (50 + the data) must fit its 32 bits as well.
+    const uint32_t dataBytes = uint32_t(std::min(dataBytes64, kMaxWavDataBytes));
     std::memcpy(header, "RIFF", 4);
     put32(4, 50 + dataBytes);
     std::memcpy(header + 8, "WAVEfmt ", 8);

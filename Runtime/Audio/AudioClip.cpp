@@ -5,6 +5,9 @@
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/Scripting/ScriptingHost.h"
@@ -108,9 +111,13 @@ SoundHandle AudioClip::CreateSound()
         info.format = AudioKit::SoundFormat(m_LegacyData->m_SoundFormat);
         info.suggestedsoundtype = AudioKit::SoundType(m_LegacyData->m_SoundType);
         info.pcmreadcallback = m_LegacyData->m_ReaderCallbacks ? &AudioClipScriptPCMReadCallback : nullptr;
+        // A stream's reader is asked as the clip plays (and told of its jumps); without a reader
+        // the clip holds the samples SetData gives it, a stream or not.
+        const bool stream = m_LegacyData->m_UserStream && m_LegacyData->m_ReaderCallbacks;
+        info.pcmsetposcallback = stream ? &AudioClipScriptPCMSetPositionCallback : nullptr;
         const uint32_t mode = AudioKit::kModeOpenUser | AudioKit::kModeSoftware | AudioKit::kMode3D |
                               AudioKit::kModeLoopNormal |
-                              (m_LegacyData->m_UserStream ? AudioKit::kModeCreateStream : AudioKit::kModeCreateSample);
+                              (stream ? AudioKit::kModeCreateStream : AudioKit::kModeCreateSample);
         CHECK_AUDIO_KIT_ERROR(manager->createSound(GetName(), mode, &info, m_Sound, 0, GetInstanceID()), kClipSource,
                               "GetSoundManager().createSound(GetName(), mode, &exinfo, m_Sound, 0, this)");
         return m_Sound;
@@ -272,6 +279,8 @@ bool AudioClip::CreateUserSound(const char* name, int lengthSamples, int channel
     legacy.m_UserStream = stream;
     legacy.m_SoundFormat = AudioKit::kFormatPcmFloat;
     legacy.m_ReaderCallbacks = readerCallbacks;
+    // The mixing thread calls a stream's reader in the domain its script runs in.
+    legacy.m_ScriptDomain = IsScriptingRuntimeStarted() ? scripting_domain_get() : nullptr;
     SetName(name);
     m_Sound = CreateSound();
     legacy.m_SoundPending = m_Sound.IsValid() ? 0 : 3;
@@ -288,24 +297,48 @@ bool AudioClip::InitWithKitSound(AudioKit::Sound* sound)
     return true;
 }
 
-AudioKit::Result AudioClipScriptPCMReadCallback(AudioKit::Sound* sound, void* data, unsigned byteLength)
+namespace
+{
+// The script-made clip a kit sound plays: the sound manager's record of the sound names the clip
+// by its instance ID. Null (with the error for a clip that is not script-made) when there is none.
+AudioClip* ScriptMadeClipOf(AudioKit::Sound* sound, const char* callback)
 {
     void* userData = nullptr;
     sound->getUserData(&userData);
-    // The sound manager's record of the sound names the clip by its instance ID.
     AudioClip* clip = nullptr;
     if (const SoundHandle::Instance* instance =
             static_cast<const SoundHandle::Instance*>(SoundUserDataGeneric::Get(userData, "SoundHandle::Instance")))
         clip = dynamic_pptr_cast<AudioClip>(Object::IDToPointerThreadSafe(instance->m_Clip));
+    if (clip != nullptr && !clip->IsLegacy())
+    {
+        ErrorString(Format("Trying to call %s on non-legacy AudioClip!", callback));
+        return nullptr;
+    }
+    return clip;
+}
+} // namespace
+
+AudioKit::Result AudioClipScriptPCMReadCallback(AudioKit::Sound* sound, void* data, unsigned byteLength)
+{
+    AudioClip* clip = ScriptMadeClipOf(
+        sound, "AudioKit::Result AudioClip::ScriptPCMReadCallback(AudioKit::Sound*,void *,unsigned int)");
     if (clip == nullptr)
         return AudioKit::kErrFileEof;
-    if (!clip->IsLegacy())
-    {
-        ErrorString("Trying to call AudioKit::Result AudioClip::ScriptPCMReadCallback(AudioKit::Sound*,void "
-                    "*,unsigned int) on non-legacy AudioClip!");
-        return AudioKit::kErrFileEof;
-    }
     GetScriptingHost().ReadAudioClipPCM(*clip, static_cast<float*>(data), byteLength / 4);
+    return AudioKit::kOk;
+}
+
+AudioKit::Result AudioClipScriptPCMSetPositionCallback(AudioKit::Sound* sound, int subsound, unsigned position,
+                                                       AudioKit::TimeUnit unit)
+{
+    if (subsound != 0 || unit != AudioKit::kTimeUnitPcm)
+        return AudioKit::kErrInvalidParam;
+    AudioClip* clip = ScriptMadeClipOf(
+        sound,
+        "AudioKit::Result AudioClip::ScriptPCMSetPositionCallback(AudioKit::Sound*,int,unsigned int,unsigned int)");
+    if (clip == nullptr)
+        return AudioKit::kErrFileEof;
+    GetScriptingHost().SetAudioClipPCMPosition(*clip, position);
     return AudioKit::kOk;
 }
 

@@ -138,13 +138,18 @@ struct AudioClipLegacyData
     int32_t m_UserLengthSamples = 0;
     bool m_UserStream = true;
     bool m_ReaderCallbacks = false;                // the managed PCM reader fills the sound
+    void* m_ScriptDomain = nullptr;                // the scripting domain the clip was made in
     int32_t m_SoundPending = 3;                    // 3 while the sound still has to be made, 0 once it exists
     MoviePlayback* m_MoviePlayback = nullptr;      // the movie whose sound this clip plays
     std::shared_ptr<MovieAudioQueue> m_MovieQueue; // its decoded sound, drained by the kit
 };
 
 // The kit's PCM read callback of script-made clips: the clip comes from the sound's user data.
+// Streams call it on the thread that mixes, as they play.
 AudioKit::Result AudioClipScriptPCMReadCallback(AudioKit::Sound* sound, void* data, unsigned byteLength);
+// A script-made stream's jump (a seek, a loop, a new start): its managed set-position callback.
+AudioKit::Result AudioClipScriptPCMSetPositionCallback(AudioKit::Sound* sound, int subsound, unsigned position,
+                                                       AudioKit::TimeUnit unit);
 
 // The kit sound type of a lower-cased file extension ("ogg", "mp3", "wav", tracker kinds); 0
 // for an unknown one.

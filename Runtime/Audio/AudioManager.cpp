@@ -18,6 +18,7 @@ template<class T> T ClampInto(T value, T low, T high) { return value < low ? low
 } // namespace
 
 const char* const kAudioOutputWavOption = "audio-output-wav";
+const char* const kAudioOutputWavLimitOption = "audio-output-wav-limit";
 const char* const kAudioRecordTestWavOption = "audio-record-test-wav";
 
 AudioClockRecord& GetAudioClockRecord()

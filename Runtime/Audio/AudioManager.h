@@ -160,6 +160,13 @@ public:
     void Update();
     void FixedUpdate();
 
+    // --- The WAV capture ("audio-output-wav", AudioManagerCapture.cpp) ---
+    // Before each frame's update: the capture mixes the game time passed since the last call
+    // (from the first call on, one block ahead of the game), so that a second of game time is a
+    // second of the file, whatever the frame rate. Nothing without a capture. Once the file
+    // reaches its size limit the error says so, once; the mix goes on unwritten.
+    void KeepCaptureAtGameTime(double gameTime);
+
     // The managed sample arrays of script PCM readers and script DSP filters, made on the first
     // call and kept until shutdown; null while the scripting runtime is not running. Any thread
     // attached to the runtime (the first call makes the arrays: the main thread, as a rule).
@@ -175,6 +182,8 @@ public:
 
 private:
     bool InitSystem();
+    // Sets the capture's file limit from "audio-output-wav-limit" and starts its pacing anew.
+    void PrepareCapture();
     void RerouteReverbDSP();
     void UpdatePauseState();
     void ProcessScheduledSources();
@@ -235,6 +244,12 @@ private:
     List<ListNode<AudioReverbZone>> m_ReverbZones;
     List<ListNode<AudioMixer>> m_Mixers;
     std::map<KavriStr, int> m_RecordDevices;
+    // The WAV capture: whether the kit writes one, its limit in bytes, the game time it has mixed
+    // up to (negative before the first frame) and whether the limit was reported.
+    bool m_Capturing = false;
+    uint64_t m_CaptureLimitBytes = 0;
+    double m_CaptureGameTime = -1.0;
+    bool m_CaptureLimitReported = false;
 };
 
 // The manager of manager-context slot 3; null before the global managers are loaded.
@@ -243,9 +258,12 @@ AudioManager& GetAudioManager();
 // The audio manager's sound manager; null while the kit is stopped.
 SoundManager* GetSoundManagerPtr();
 
-// The command-line option "audio-output-wav <file>": the kit mixes one block per frame into
-// that WAV file instead of playing it (a recording of the game's sound, frame by frame).
+// The command-line option "audio-output-wav <file>": the kit mixes into that WAV file instead of
+// playing it, at game time (a recording of the game's sound), up to the size limit the option
+// "audio-output-wav-limit <megabytes>" gives (1 to 4095; 512 when not given).
 extern const char* const kAudioOutputWavOption;
+extern const char* const kAudioOutputWavLimitOption;
+const int kDefaultCaptureLimitMegabytes = 512;
 // The command-line option "audio-record-test-wav <file>": the microphone's test capture device
 // (record driver 0) plays that WAV file as its input.
 extern const char* const kAudioRecordTestWavOption;

@@ -244,8 +244,12 @@ bool AudioManager::InitSystem()
 {
     // The option "audio-output-wav <file>" records the mix instead of playing it.
     const KavriStr wavPath = GetFirstValueForARGV(kAudioOutputWavOption);
-    if (!wavPath.empty())
+    m_Capturing = !wavPath.empty();
+    if (m_Capturing)
+    {
         m_KitSystem->setOutput(kOutputWavWriterNrt);
+        PrepareCapture();
+    }
     // The option "audio-record-test-wav <file>" gives the microphone a test capture device that
     // plays the file as its input.
     const KavriStr recordPath = GetFirstValueForARGV(kAudioRecordTestWavOption);

@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/ObjectModel/Modules/ModuleTable.h"
+#include "Runtime/PlayerManagers/TimeManager.h"
 #include "Runtime/Textures/Video/BaseVideoTexture.h"
 
 void RegisterClass_AudioManager();
@@ -53,6 +54,8 @@ public:
         AudioManager* manager = GetAudioManagerPtr();
         if (manager == nullptr)
             return;
+        if (TimeManager* time = GetTimeManagerPtr())
+            manager->KeepCaptureAtGameTime(time->GetCurTime());
         manager->Update();
         if (SoundManager* sounds = manager->GetSoundManager())
             sounds->Update();

@@ -17,6 +17,7 @@
 
 class AudioClip;
 class AudioManager;
+class AudioMixerGroup;
 namespace AudioKit
 {
 class ChannelGroup;
@@ -83,6 +84,8 @@ public:
     // mixer does not know the group), which routes by the listener flags instead.
     AudioKit::ChannelGroup* GetMixerGroupOutput() const;
     const PPtr<Object>& GetOutputAudioMixerGroup() const { return OutputAudioMixerGroup; }
+    // Routes the source to a mixer group (null: by the listener flags again); a change re-routes.
+    void SetOutputAudioMixerGroup(AudioMixerGroup* group);
     void AddFilterDSPsToWetGroup();
     // Puts script filters that have appeared since the chain was built into it.
     void JoinNewScriptFilters();

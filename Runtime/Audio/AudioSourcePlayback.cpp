@@ -127,6 +127,17 @@ AudioKit::ChannelGroup* AudioSource::GetMixerGroupOutput() const
     return mixer != nullptr ? mixer->GetGroupForOutput(group->m_GroupID) : nullptr;
 }
 
+void AudioSource::SetOutputAudioMixerGroup(AudioMixerGroup* group)
+{
+    if (OutputAudioMixerGroup.GetInstanceID() == (group != nullptr ? group->GetInstanceID() : 0))
+        return;
+    OutputAudioMixerGroup = group;
+    ApplyRouting();
+    if (group != nullptr)
+        if (AudioMixer* mixer = group->m_AudioMixer)
+            mixer->WakeOutputChain();
+}
+
 void AudioSource::ApplyRouting()
 {
     AudioManager* manager = GetAudioManagerPtr();

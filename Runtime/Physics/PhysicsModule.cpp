@@ -38,6 +38,19 @@ public:
         return state;
     }
     Vector3f GetRigidbodyVelocity(const Rigidbody& body) override { return body.GetVelocity(); }
+    bool GetOwnRigidbodyVelocity(Kavri::GameObject& gameObject, Vector3f& velocity) override
+    {
+        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        {
+            Kavri::Component& component = gameObject.GetComponentAtIndex(i);
+            if (component.GetClassID() == ClassID(Rigidbody))
+            {
+                velocity = static_cast<Rigidbody&>(component).GetVelocity();
+                return true;
+            }
+        }
+        return false;
+    }
     Vector3f GetGravity() override
     {
         const PhysicsManager* manager = GetPhysicsManagerPtr();

@@ -138,7 +138,7 @@ TEST_F(PlayerEndToEndTest, AScreenshotThatCannotBeTakenIsSaidOnce)
         << player.Output();
 }
 
-TEST_F(PlayerEndToEndTest, AudioStartsInBatchModeAndRecordsItsSilentMixFrameByFrame)
+TEST_F(PlayerEndToEndTest, AudioStartsInBatchModeAndRecordsItsSilentMixAtGameTime)
 {
     BuildGame();
     const std::string mix = (m_Folder / "mix.wav").string();
@@ -148,8 +148,8 @@ TEST_F(PlayerEndToEndTest, AudioStartsInBatchModeAndRecordsItsSilentMixFrameByFr
     player.Signal(SIGTERM);
     EXPECT_EQ(0, player.WaitForExit(kExitBound)) << player.Output();
     EXPECT_EQ(std::string::npos, player.Output().find("Audio kit")) << player.Output();
-    // A float WAV file of the game's frames: one block of the kit's 1024 stereo frames each, and
-    // nothing plays in this game, so every sample is 0.
+    // A float WAV file of whole blocks of the kit's 1024 stereo frames, as many as the game's time
+    // adds up to (the first frame mixes one), and nothing plays in this game, so every sample is 0.
     const std::string bytes = ReadText(mix);
     ASSERT_GT(bytes.size(), 58u + 1024u * 8u);
     EXPECT_EQ(bytes.compare(0, 4, "RIFF"), 0);

@@ -1,10 +1,12 @@
 #include "artifacts/generated/BoundScriptingHost.h"
 #include <cstring>
+#include <memory>
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioScriptBuffers.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Foundation/Threads/EngineMutex.h"
+#include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoFunctions.h"
 #include "Runtime/Mono/ScriptingArrays.h"
@@ -83,11 +85,49 @@ void* BoundScriptingHost::ConvertCollision(const Collision& record)
     return collision;
 }
 
+namespace
+{
+// Lets a script-made clip's managed callbacks run on the calling thread: the main thread as it
+// is, another attached for the scope to the domain the clip was made in (false when the runtime
+// cannot take it; it said so once).
+class ManagedCallThread
+{
+public:
+    explicit ManagedCallThread(const AudioClip& clip)
+    {
+        if (Thread::CurrentThreadIsMainThread())
+            return;
+        const AudioClipLegacyData* legacy = clip.GetLegacyData();
+        m_Attach = std::make_unique<ScopedScriptingThreadAttach>(
+            legacy != nullptr ? static_cast<MonoDomain*>(legacy->m_ScriptDomain) : nullptr);
+    }
+    bool CanCall() const { return m_Attach == nullptr || m_Attach->IsAttached(); }
+
+private:
+    std::unique_ptr<ScopedScriptingThreadAttach> m_Attach;
+};
+} // namespace
+
+void BoundScriptingHost::SetAudioClipPCMPosition(AudioClip& clip, uint32_t position)
+{
+    ManagedCallThread thread(clip);
+    MonoObject* wrapper = thread.CanCall() ? Scripting::ScriptingWrapperFor(&clip) : nullptr;
+    if (wrapper == nullptr)
+        return;
+    ScriptingInvocation invocation(
+        scripting_method_find_any(scripting_object_get_class(wrapper), "InvokePCMSetPositionCallback_Internal", 1));
+    invocation.object = wrapper;
+    invocation.contextInstanceID = clip.GetInstanceID();
+    invocation.arguments.AddInt(int32_t(position));
+    invocation.InvokeChecked();
+}
+
 bool BoundScriptingHost::ReadAudioClipPCM(AudioClip& clip, float* data, uint32_t count)
 {
+    ManagedCallThread thread(clip);
     AudioManager* manager = GetAudioManagerPtr();
     AudioScriptBuffers* buffers = manager != nullptr ? manager->GetScriptBufferManager() : nullptr;
-    MonoObject* wrapper = Scripting::ScriptingWrapperFor(&clip);
+    MonoObject* wrapper = thread.CanCall() ? Scripting::ScriptingWrapperFor(&clip) : nullptr;
     if (buffers == nullptr || wrapper == nullptr)
         return false;
     EngineMutex::AutoLock lock(buffers->GetPCMLock());

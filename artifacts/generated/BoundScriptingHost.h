@@ -16,8 +16,11 @@ public:
     // The other party, the relative velocity as the receiver sees it and the contact points with
     // normals facing the receiver; null before the managed classes are known.
     void* ConvertCollision(const Collision& record) override;
-    // Under the PCM array's lock; false without the audio manager, a wrapper or an array.
+    // Under the PCM array's lock; false without the audio manager, a wrapper or an array. A
+    // thread other than the main one (the kit's mixing thread) is attached for the call.
     bool ReadAudioClipPCM(AudioClip& clip, float* data, uint32_t count) override;
+    // The clip's "InvokePCMSetPositionCallback_Internal", attached like the reader.
+    void SetAudioClipPCMPosition(AudioClip& clip, uint32_t position) override;
     // Nothing while the runtime has no such class.
     void AudioConfigurationChanged(bool deviceWasChanged) override;
 };

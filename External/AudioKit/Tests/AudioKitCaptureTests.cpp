@@ -1,5 +1,6 @@
-// Recording from SDL2's capture devices: SDL2's disk driver stands in for a microphone (it
-// captures the raw float samples of a file), and a driver that does not exist gives no device.
+// SDL2 as the kit's device. Its disk driver stands in for a microphone (it captures the raw float
+// samples of a file) and for a speaker (it writes what it plays to a file, and gives the device up
+// when a write fails); a driver that does not exist gives no device.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -106,4 +107,95 @@ TEST(AudioKitCapture, WithoutACaptureDeviceThereIsNoDriver)
     EXPECT_EQ(kit.system->recordStart(0, sound, false), kErrInvalidParam);
     char name[32];
     EXPECT_EQ(kit.system->getRecordDriverInfo(0, name, sizeof(name)), kErrInvalidParam);
+}
+
+TEST(AudioKitSdlOutput, PlaysThroughSdlsDiskDriverSampleForSample)
+{
+    const std::string output = std::string(::testing::TempDir()) + "kavri-sdl-out-" + std::to_string(getpid()) + ".raw";
+    ScopedVariable driver("SDL_AUDIODRIVER", "disk");
+    ScopedVariable out("SDL_DISKAUDIOFILE", output);
+    ScopedVariable delay("SDL_DISKAUDIODELAY", "1");
+    std::vector<float> ramp(3000);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = float(i + 1) / float(ramp.size());
+    {
+        NrtSystem kit;
+        ASSERT_EQ(kit.Start(kOutputSdl, 48000, kSpeakerModeStereo, 1024), kOk);
+        Sound* sound = nullptr;
+        ASSERT_EQ(AudioKitTest::LoadSound(kit.system, AudioKitTest::MakeWavFloat(ramp, 1, 48000), &sound), kOk);
+        ASSERT_EQ(kit.system->playSound(kChannelFree, sound, false, nullptr), kOk);
+        unsigned clock = 0;
+        for (int i = 0; i < 1000 && clock < 8 * 1024; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            kit.system->getDSPClock(nullptr, &clock);
+        }
+        ASSERT_GE(clock, 8u * 1024u);
+    }
+    // The device's file: SDL2 wrote the mix as it was given, float stereo frames.
+    FILE* file = std::fopen(output.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::vector<float> written(16 * 1024);
+    written.resize(std::fread(written.data(), sizeof(float), written.size(), file));
+    std::fclose(file);
+    std::remove(output.c_str());
+    size_t start = 0;
+    while (start < written.size() && written[start] == 0.0f)
+        start += 2;
+    ASSERT_LE((start / 2 + ramp.size()) * 2, written.size());
+    for (size_t k = 0; k < ramp.size(); ++k)
+    {
+        ASSERT_EQ(written[start + 2 * k], ramp[k]) << "frame " << k;
+        ASSERT_EQ(written[start + 2 * k + 1], ramp[k]) << "frame " << k;
+    }
+}
+
+namespace
+{
+int s_DeviceListChanges = 0;
+Result CountDeviceListChanges(System*, SystemCallbackType type, void*, void*)
+{
+    if (type == kSystemCallbackDeviceListChanged)
+        ++s_DeviceListChanges;
+    return kOk;
+}
+} // namespace
+
+TEST(AudioKitSdlOutput, ALostDeviceKeepsTheClockRunningAndTellsTheDeviceListChanged)
+{
+    // SDL2's disk driver gives up its device when a write fails: /dev/full fails every write.
+    ScopedVariable driver("SDL_AUDIODRIVER", "disk");
+    ScopedVariable out("SDL_DISKAUDIOFILE", "/dev/full");
+    ScopedVariable delay("SDL_DISKAUDIODELAY", "1");
+    s_DeviceListChanges = 0;
+    NrtSystem kit;
+    ASSERT_EQ(System_Create(&kit.system), kOk);
+    ASSERT_EQ(kit.system->setOutput(kOutputSdl), kOk);
+    ASSERT_EQ(kit.system->setCallback(&CountDeviceListChanges), kOk);
+    ASSERT_EQ(kit.system->init(8, kInitNormal, nullptr), kOk);
+    // The change is told from an update, on the caller's thread.
+    for (int i = 0; i < 1000 && s_DeviceListChanges == 0; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        kit.system->update();
+    }
+    EXPECT_EQ(s_DeviceListChanges, 1);
+    unsigned lost = 0, now = 0;
+    kit.system->getDSPClock(nullptr, &lost);
+    for (int i = 0; i < 1000 && now < lost + 8 * 1024; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        kit.system->getDSPClock(nullptr, &now);
+    }
+    EXPECT_GE(now, lost + 8u * 1024u);
+    kit.system->update();
+    EXPECT_EQ(s_DeviceListChanges, 1);
+    // Opening the default device again works while it lasts; the loss is told once more.
+    EXPECT_EQ(kit.system->setDriver(0), kOk);
+    for (int i = 0; i < 1000 && s_DeviceListChanges == 1; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        kit.system->update();
+    }
+    EXPECT_EQ(s_DeviceListChanges, 2);
 }

@@ -241,6 +241,46 @@ TEST(AudioKitEffects, EchoRepeatsAtTheDelayScaledByTheDecay)
     EXPECT_EQ(out[4801], 0.0f);
 }
 
+TEST(AudioKitEffects, TheChorusesThreeTapsSitAtTheirSweptDelays)
+{
+    // An impulse through the chorus: the dry level at once, then each tap's wet level where its
+    // delay puts it. The taps' delays are delay x (1 + depth x sin(phase + 0, 90, 180 degrees)),
+    // the phase 0 at the start and held there by a rate of 0: 10 ms, 15 ms and 10 ms here.
+    struct Case
+    {
+        const char* name;
+        float depth;
+        std::vector<std::pair<size_t, float>> heard; // frame, level
+    };
+    const Case cases[] = {
+        {"no depth", 0.0f, {{0, 0.4f}, {480, 0.2f + 0.3f + 0.1f}}},
+        {"half depth", 0.5f, {{0, 0.4f}, {480, 0.2f + 0.1f}, {720, 0.3f}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<float> impulse(kRate / 10, 0.0f);
+        impulse[0] = 1.0f;
+        RenderedKit kit("chorus", impulse, kModeDefault, kSpeakerModeMono);
+        DSP* unit = nullptr;
+        ASSERT_EQ(kit.kit.system->createDSPByType(kDspTypeChorus, &unit), kOk);
+        const float parameters[] = {0.4f, 0.2f, 0.3f, 0.1f, 10.0f, 0.0f, c.depth}; // dry, wet 1-3, ms, Hz, depth
+        for (int p = 0; p < 7; ++p)
+            ASSERT_EQ(unit->setParameter(p, parameters[p]), kOk);
+        ASSERT_EQ(kit.Master()->addDSP(unit, nullptr), kOk);
+        const std::vector<float> out = kit.Render(2);
+        ASSERT_GE(out.size(), 1024u);
+        for (size_t frame = 0; frame < 1024; ++frame)
+        {
+            float expected = 0.0f;
+            for (const auto& [at, level] : c.heard)
+                if (at == frame)
+                    expected = level;
+            ASSERT_NEAR(out[frame], expected, 1e-6f) << "frame " << frame;
+        }
+    }
+}
+
 TEST(AudioKitEffects, ReverbDecaysInItsDecayTime)
 {
     for (float decay : {0.5f, 1.49f, 3.0f})

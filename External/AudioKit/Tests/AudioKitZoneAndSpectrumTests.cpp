@@ -42,8 +42,9 @@ struct ZoneCase
     const char* name;
     float listenerX; // the zone is at the origin, radii 10 and 20
     bool active;
-    int channelRoom; // the channel's reverb send level (mB)
-    double expected; // the tail relative to the listener at the centre
+    int channelRoom;            // the channel's reverb send level (mB)
+    double expected;            // the tail relative to the listener at the centre
+    float secondaryGain = 1.0f; // of a group the channel plays in (1: none)
 };
 
 // An impulse (2D, mono output) with one zone; gives the mono output of a second.
@@ -61,6 +62,13 @@ std::vector<float> RenderImpulseInZone(const ZoneCase& c, float decay)
     ReverbChannelProperties send = {};
     send.room = c.channelRoom;
     channel->setReverbProperties(&send);
+    if (c.secondaryGain != 1.0f)
+    {
+        ChannelGroup* group = nullptr;
+        EXPECT_EQ(kit.system->createChannelGroup("Fader", &group), kOk);
+        EXPECT_EQ(group->setSecondaryGain(c.secondaryGain), kOk);
+        EXPECT_EQ(channel->setChannelGroup(group), kOk);
+    }
     Reverb* zone = nullptr;
     EXPECT_EQ(kit.system->createReverb(&zone), kOk);
     const Vector centre = {0, 0, 0};
@@ -92,12 +100,13 @@ TEST(AudioKitReverbZones, TheListenersPlaceInTheZoneSetsTheReverbsShare)
     EXPECT_NEAR(centre[0], 1.0f, 1e-4f);
     EXPECT_NEAR(AudioKitTest::ReverbDecayTime(centre, kZoneRate), decay, decay * 0.15);
     const ZoneCase cases[] = {
-        {"inner-edge", 10.0f, true, 0, 1.0},  // within the minimum distance: all of it
-        {"halfway", 15.0f, true, 0, 0.5},     // halfway to the maximum: half
-        {"outside", 25.0f, true, 0, 0.0},     // beyond the maximum: none
-        {"inactive", 0.0f, false, 0, 0.0},    // an inactive zone: none
-        {"no-send", 0.0f, true, -10000, 0.0}, // a channel that sends nothing
-        {"send-6db", 0.0f, true, -602, 0.5},  // a channel sending at -6 dB
+        {"inner-edge", 10.0f, true, 0, 1.0},      // within the minimum distance: all of it
+        {"halfway", 15.0f, true, 0, 0.5},         // halfway to the maximum: half
+        {"outside", 25.0f, true, 0, 0.0},         // beyond the maximum: none
+        {"inactive", 0.0f, false, 0, 0.0},        // an inactive zone: none
+        {"no-send", 0.0f, true, -10000, 0.0},     // a channel that sends nothing
+        {"send-6db", 0.0f, true, -602, 0.5},      // a channel sending at -6 dB
+        {"group-half", 0.0f, true, 0, 0.5, 0.5f}, // a group (a mixer fader) halving the send
     };
     for (const ZoneCase& c : cases)
     {

@@ -147,6 +147,37 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
+        /// <summary>The mixer group the source plays into; null plays it straight to the listener.</summary>
+        public extern KavriEngine.Audio.AudioMixerGroup outputAudioMixerGroup
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>No longer supported: use the distances and <see cref="rolloffMode"/>.</summary>
+        [System.Obsolete("minVolume is not supported anymore. Use min-, maxDistance and rolloffMode instead.")]
+        public extern float minVolume
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>No longer supported: use the distances and <see cref="rolloffMode"/>.</summary>
+        [System.Obsolete("maxVolume is not supported anymore. Use min-, maxDistance and rolloffMode instead.")]
+        public extern float maxVolume
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>No longer supported: use the distances and <see cref="rolloffMode"/>.</summary>
+        [System.Obsolete("rolloffFactor is not supported anymore. Use min-, maxDistance and rolloffMode instead.")]
+        public extern float rolloffFactor
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
         /// <summary>The clip the source plays; setting another one stops the source.</summary>
         public extern AudioClip clip
         {

@@ -1,5 +1,6 @@
 // The audio mixer through the audio manager and the kit's WAV writer: a snapshot transition's
-// gain ramp, suspending and waking, circular routing, and constants refused as malformed.
+// gain ramp, the fader's scale of the reverb sends, suspending and waking, circular routing, and
+// constants refused as malformed.
 #include <cmath>
 #include <gtest/gtest.h>
 #include "External/AudioKit/Tests/AudioKitTestSupport.h"
@@ -154,6 +155,26 @@ TEST_F(AudioMixerFixture, ASnapshotTransitionRampsTheGroupGainBlockByBlock)
         }
         reached = target;
     }
+}
+
+TEST_F(AudioMixerFixture, AGroupsFaderScalesTheReverbSendsOfItsSources)
+{
+    StartedAudioManager manager(MixerMonoSettings(), {"-audio-output-wav", Mix()});
+    AudioMixer* mixer = MakeMixer(TwoGroupConstant(-20.0f));
+    AudioMixerSnapshot* quiet = MakeSnapshot(mixer, "Quiet");
+    AudioKit::ChannelGroup* music = mixer->GetGroupForOutput(kMusicID);
+    ASSERT_NE(music, nullptr);
+    mixer->ApplyOutput();
+    PlayConstant(*manager, music);
+    mixer->WakeOutputChain();
+    Frame(*manager, *mixer, 0.1f);
+    float gain = 0.0f;
+    ASSERT_EQ(music->getSecondaryGain(&gain), AudioKit::kOk);
+    EXPECT_NEAR(gain, 1.0f, 1e-6f);
+    mixer->TransitionToSnapshot(*quiet, 0.0f);
+    Frame(*manager, *mixer, 0.1f);
+    ASSERT_EQ(music->getSecondaryGain(&gain), AudioKit::kOk);
+    EXPECT_NEAR(gain, Gain(-20.0f), Gain(-20.0f) * 0.012f); // the mixer's decibels, within 0.1 dB
 }
 
 TEST_F(AudioMixerFixture, AnExposedValueOverridesEverySnapshotUntilCleared)

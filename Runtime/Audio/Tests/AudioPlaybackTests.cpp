@@ -5,6 +5,9 @@
 #include <cmath>
 #include <thread>
 #include <gtest/gtest.h>
+#include <fstream>
+#include "External/AudioKit/Tests/AudioKitTestSupport.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/Tests/AudioTestSupport.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Tests/Support/LogCapture.h"
@@ -289,17 +292,61 @@ TEST_F(AudioPlaybackFixture, SoundsAreSharedWhenAskedAndReleasedAfterTheirLastHa
     EXPECT_FALSE(missing.CreateChannel(false).IsValid());
 }
 
-TEST_F(AudioPlaybackFixture, SampleAccessConvertsAndClampsAtTheSoundsEnd)
+TEST_F(AudioPlaybackFixture, SampleAccessConvertsAndWrapsAtTheSoundsEnd)
 {
+    // Each accepted stored format: values that every format holds exactly.
+    struct Case
+    {
+        const char* name;
+        int tag, bits;
+    };
+    const std::vector<float> stored = {0.0f, 0.25f, -0.5f, 0.75f};
+    for (const Case& c : {Case{"float", 3, 32}, Case{"16-bit", 1, 16}, Case{"24-bit", 1, 24}})
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> data;
+        for (float value : stored)
+        {
+            if (c.tag == 3)
+            {
+                const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&value);
+                data.insert(data.end(), bytes, bytes + 4);
+                continue;
+            }
+            const int32_t integer = int32_t(value * float(1 << (c.bits - 1)));
+            for (int b = 0; b < c.bits / 8; ++b)
+                data.push_back(uint8_t(integer >> (8 * b)));
+        }
+        const std::string path = m_Folder / (std::string(c.name) + ".wav");
+        const std::vector<uint8_t> file = AudioKitTest::MakeWav(data.data(), data.size(), c.tag, c.bits, 1, 44100);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+
+        StartedAudioManager manager(MonoSettings(), WavOption());
+        SoundHandle sound = LoadFile(*manager->GetSoundManager(), path, AudioKit::kMode2D);
+        std::vector<float> read(4, 9.0f);
+        ASSERT_TRUE(sound->GetData(read.data(), 4, 0));
+        EXPECT_EQ(read, stored);
+        // A window past the end goes on from the start: reading from frame 3 gives 3, 0, 1.
+        ASSERT_TRUE(sound->GetData(read.data(), 3, 3));
+        EXPECT_EQ(read, (std::vector<float>{0.75f, 0.0f, 0.25f, 0.75f}));
+        // Writing from frame 2 fills 2 and 3, then 0 and 1; the fifth value does not fit.
+        KavriTestSupport::LogCapture log;
+        const std::vector<float> written = {0.125f, -0.25f, 0.375f, -0.125f, 0.5f};
+        ASSERT_TRUE(sound->SetData(written.data(), 5, 2));
+        EXPECT_TRUE(log.Contains("1 sample(s) discarded")) << log.GetText();
+        ASSERT_TRUE(sound->GetData(read.data(), 4, 0));
+        EXPECT_EQ(read, (std::vector<float>{0.375f, -0.125f, 0.125f, -0.25f}));
+    }
+    // The warnings name the clip whose samples they are.
     StartedAudioManager manager(MonoSettings(), WavOption());
-    SoundHandle sound = LoadFile(*manager->GetSoundManager(), Input({0.0f, 0.25f, -0.5f, 1.0f}), AudioKit::kMode2D);
-    std::vector<float> read(4, 9.0f);
-    ASSERT_TRUE(sound->GetData(read.data(), 4, 0));
-    EXPECT_EQ(read, (std::vector<float>{0.0f, 0.25f, -0.5f, 1.0f}));
+    AudioClip* clip = static_cast<AudioClip*>(Object::Produce(ClassID(AudioClip)));
+    ASSERT_TRUE(clip->CreateUserSound("Tone", 4, 1, 44100, false, false));
     KavriTestSupport::LogCapture log;
-    const std::vector<float> written = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f};
-    ASSERT_TRUE(sound->SetData(written.data(), 5, 2));
-    EXPECT_TRUE(log.Contains("Data too long to fit the audioclip"));
-    ASSERT_TRUE(sound->GetData(read.data(), 4, 0));
-    EXPECT_EQ(read, (std::vector<float>{0.0f, 0.25f, 0.1f, 0.2f}));
+    std::vector<float> values(6, 0.5f);
+    EXPECT_TRUE(clip->SetData(values.data(), 6, 0));
+    EXPECT_TRUE(clip->GetData(values.data(), 6, 0));
+    EXPECT_TRUE(log.Contains("Data too long to fit the audioclip: Tone. 2 sample(s) discarded")) << log.GetText();
+    EXPECT_TRUE(log.Contains("Data longer than the AudioClip: Tone. 4 sample(s) copied")) << log.GetText();
+    DestroySingleObject(clip);
 }

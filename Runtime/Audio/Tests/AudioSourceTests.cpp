@@ -156,6 +156,53 @@ TEST(AudioSourcePitch, PitchTwoPlaysTheClipInHalfTheTime)
     EXPECT_FALSE(source.IsPlaying());
 }
 
+TEST(AudioSourcePitch, AtZeroTheSourceWaitsInPlaceAndANegativePitchPlaysTheClipBackwards)
+{
+    std::vector<float> ramp(2 * kComponentBlock);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = float(i + 1) / float(ramp.size());
+    AudioComponentScene scene;
+    AudioSource& source = Get<AudioSource>(scene.Make("Speaker", Vector3f(0, 0, 0), {"AudioSource"}));
+    source.SetSpatialBlend(0);
+    source.SetClip(&scene.MakeClip(ramp));
+    LogCapture log;
+    // From the end, backwards: the ramp reversed, and then the one-shot source has ended.
+    source.SetTimeSamples(uint32_t(ramp.size()));
+    source.SetPitch(-1.0f);
+    source.Play();
+    scene.Render(3);
+    EXPECT_FALSE(source.IsPlaying());
+    // At pitch 0 the source waits where it is, playing, until the pitch rises.
+    source.SetPitch(1.0f);
+    source.SetTimeSamples(0);
+    source.Play();
+    scene.Render(1);
+    source.SetPitch(0.0f);
+    scene.Render(2);
+    EXPECT_TRUE(source.IsPlaying());
+    EXPECT_EQ(source.GetTimeSamples(), uint32_t(kComponentBlock));
+    source.SetPitch(1.0f);
+    scene.Render(2);
+    EXPECT_FALSE(source.IsPlaying());
+    EXPECT_EQ(log.Text(), "");
+    const std::vector<float> mix = scene.Finish();
+    // The source starts a block after Play: find the reversed ramp's first frame.
+    size_t start = 0;
+    while (start < mix.size() && mix[start] == 0.0f)
+        ++start;
+    ASSERT_GE(mix.size(), start + 8 * size_t(kComponentBlock));
+    for (size_t k = 0; k < ramp.size(); ++k)
+        ASSERT_EQ(mix[start + k], ramp[ramp.size() - 1 - k]) << "frame " << k;
+    // Then silence while it waited, and the second half of the ramp after it.
+    size_t resumed = start + ramp.size();
+    while (resumed < mix.size() && mix[resumed] != ramp[0])
+        ++resumed;
+    ASSERT_LT(resumed + ramp.size(), mix.size());
+    for (size_t k = 0; k < ramp.size(); ++k)
+        ASSERT_EQ(mix[resumed + k + (k < size_t(kComponentBlock) ? 0 : 2 * size_t(kComponentBlock))], ramp[k])
+            << "frame " << k;
+}
+
 TEST(AudioSourceOneShots, PlayTogetherAtTheirScaleAndStopWithTheSource)
 {
     AudioComponentScene scene;

@@ -134,11 +134,16 @@ void AudioMixerRuntime::ApplyChangedValues()
         const GroupConstant& group = constant->groups[g];
         if (changed[group.volumeIndex])
         {
+            // The fader units scale the direct sound; the group's secondary gain scales what
+            // the channels below it send to the reverb zones.
             const float gain = DecibelToLinear(currentValues[group.volumeIndex]);
+            const bool fades = ((groupFaders[g].flags | embeddedFaders[g].flags) & kFaderApplyGain) != 0;
             if (groupFaders[g].flags & kFaderApplyGain)
                 groupFaders[g].targetGain = gain;
             if (embeddedFaders[g].flags & kFaderApplyGain)
                 embeddedFaders[g].targetGain = gain;
+            if (fades && groups[g] != nullptr)
+                CHECK_MIXER_KIT(groups[g]->setSecondaryGain(gain));
         }
         if (changed[group.pitchIndex] && groups[g] != nullptr)
             CHECK_MIXER_KIT(groups[g]->setPitch(currentValues[group.pitchIndex]));

@@ -4,6 +4,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/ObjectModel/BaseObject/Object.h"
 
 using namespace AudioKit;
 
@@ -204,15 +205,22 @@ bool PrepareSampleAccess(const SoundHandle::Instance& instance, const char* stre
     return true;
 }
 
-// Locks the frames [offset, offset + count) (cut to the sound's end; false when the offset lies
-// beyond it) and visits each sample in order with its index, across both parts of the lock.
+// The name of the clip the sound belongs to, for messages ("" without one).
+const char* ClipName(const SoundHandle::Instance& instance)
+{
+    const Object* clip = Object::IDToPointer(instance.m_Clip);
+    return clip != nullptr ? clip->GetName() : "";
+}
+
+// Locks the frames [offset, offset + count) (count at most the sound's frames; a window past the
+// end wraps to its start; false when the offset lies beyond the end) and visits each sample in
+// order with its index, across both parts of the lock.
 template<class Visit>
 bool VisitSampleWindow(const SoundHandle::Instance& instance, const LockedSamples& samples, uint32_t numSamples,
                        uint32_t offsetSamples, Visit visit)
 {
     if (offsetSamples >= samples.frames)
         return false;
-    numSamples = std::min(numSamples, samples.frames - offsetSamples);
     const size_t frameBytes = size_t(samples.channels) * samples.bytesPerSample;
     void *ptr1 = nullptr, *ptr2 = nullptr;
     unsigned len1 = 0, len2 = 0;
@@ -250,8 +258,9 @@ bool SoundHandle::GetData(float* buffer, uint32_t numSamples, uint32_t offsetSam
         return false;
     if (numSamples > samples.frames)
     {
-        WarningStringObject(Format("Data longer than the AudioClip: %s. %i sample(s) copied", "", int(samples.frames)),
-                            instance->m_Clip);
+        WarningStringObject(
+            Format("Data longer than the AudioClip: %s. %i sample(s) copied", ClipName(*instance), int(samples.frames)),
+            instance->m_Clip);
         numSamples = samples.frames;
     }
     // The window must lie inside the sound: an offset near the end reads only what is there.
@@ -282,8 +291,8 @@ bool SoundHandle::SetData(const float* data, uint32_t numSamples, uint32_t offse
         return false;
     if (numSamples > samples.frames)
     {
-        WarningStringObject(Format("Data too long to fit the audioclip: %s. %i sample(s) discarded", "",
-                                   int(numSamples - samples.frames)),
+        WarningStringObject(Format("Data too long to fit the audioclip: %s. %i sample(s) discarded",
+                                   ClipName(*instance), int(numSamples - samples.frames)),
                             instance->m_Clip);
         numSamples = samples.frames;
     }

@@ -20,6 +20,10 @@ class Mesh;
 class MeshCollider;
 class MeshFilter;
 class Rigidbody;
+namespace Kavri
+{
+class GameObject;
+}
 
 // A body's pose and velocities, as exchanged by SetRigidbodyState and GetRigidbodyState.
 struct RigidbodyState
@@ -39,6 +43,10 @@ public:
     virtual void SetRigidbodyState(Rigidbody& body, const RigidbodyState& state) = 0;
     virtual RigidbodyState GetRigidbodyState(const Rigidbody& body) = 0;
     virtual Vector3f GetRigidbodyVelocity(const Rigidbody& body) = 0;
+    // The velocity of the game object's own body (a component of exactly the class Rigidbody):
+    // false, and `velocity` untouched, when it has none (audio sources measure their Doppler
+    // motion from it).
+    virtual bool GetOwnRigidbodyVelocity(Kavri::GameObject& gameObject, Vector3f& velocity) = 0;
     // The physics manager's gravity ((0, -9.81, 0) while there is no manager).
     virtual Vector3f GetGravity() = 0;
     virtual void SetCapsuleColliderHeight(CapsuleCollider& collider, float height) = 0;

@@ -87,6 +87,8 @@ void* ScriptingHost::ConvertCollision(const Collision&) { return nullptr; }
 
 bool ScriptingHost::ReadAudioClipPCM(AudioClip&, float*, uint32_t) { return false; }
 
+void ScriptingHost::SetAudioClipPCMPosition(AudioClip&, uint32_t) {}
+
 void ScriptingHost::AudioConfigurationChanged(bool) {}
 
 void ScriptingHost::FontTextureRebuilt(Object&) {}

@@ -147,6 +147,9 @@ public:
     // thread); false when the reader threw (logged) and the data stays as it is. Without a host
     // false.
     virtual bool ReadAudioClipPCM(AudioClip& clip, float* data, uint32_t count);
+    // A script-made stream's managed set-position callback told where reading goes on (on an
+    // audio kit thread); without a host nothing.
+    virtual void SetAudioClipPCMPosition(AudioClip& clip, uint32_t position);
     // The managed "AudioSettings.InvokeOnAudioConfigurationChanged" (main thread); without a
     // host nothing.
     virtual void AudioConfigurationChanged(bool deviceWasChanged);

@@ -1,7 +1,10 @@
 // Audio sources, script-made clips and script filters from scripts on the real runtime, with the
 // audio manager recording its mix into a WAV file between the managed calls.
 #include <gtest/gtest.h>
+#include <cmath>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <string>
 #include "External/AudioKit/Tests/AudioKitTestSupport.h"
 #include "Runtime/Audio/sound/SoundManager.h"
@@ -10,7 +13,9 @@
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ScopedEnvironmentVariable.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "artifacts/generated/Tests/AudioCapture.h"
 #include "artifacts/generated/Tests/BindingTestSupport.h"
+#include "artifacts/generated/Tests/ScopedPhysicsManager.h"
 #include "artifacts/generated/Tests/ScopedAudioManager.h"
 
 using BindingTests::RunManaged;
@@ -22,23 +27,11 @@ std::string RunAudioComponentTest(const char* method)
     return RunManaged((std::string("KavriBindingTests.AudioComponentTests::") + method).c_str());
 }
 
-// The frame's audio work, one block each.
-void RenderAudioBlocks(AudioManager& manager, int blocks)
-{
-    for (int i = 0; i < blocks; ++i)
-    {
-        manager.Update();
-        manager.GetSoundManager()->Update();
-    }
-}
 } // namespace
 
 TEST(AudioComponentBindings, AScriptFilterThatDoublesTheSamplesDoublesTheOutput)
 {
-    TemporaryFolder folder;
-    const std::string mix = folder / "mix.wav";
-    const char* argv[] = {"BindingTests", "-audio-output-wav", mix.c_str()};
-    SetupArgv(3, argv);
+    ScopedWavCapture capture;
     size_t before = 0, after = 0;
     {
         ScopedAudioManager audio;
@@ -50,14 +43,75 @@ TEST(AudioComponentBindings, AScriptFilterThatDoublesTheSamplesDoublesTheOutput)
         after = size_t(audio.Get().GetDSPClock()) - 100;
         EXPECT_EQ(RunAudioComponentTest("Finish"), "done");
     }
-    const char* program = "BindingTests";
-    SetupArgv(1, &program);
     std::vector<float> samples;
-    int channels = 0, rate = 0;
-    ASSERT_TRUE(AudioKitTest::ReadWavFloatFile(mix, samples, channels, rate));
+    int channels = 0;
+    ASSERT_TRUE(capture.Read(samples, channels));
     ASSERT_GT(samples.size(), after * size_t(channels));
     EXPECT_FLOAT_EQ(samples[before * size_t(channels)], 0.25f);
     EXPECT_FLOAT_EQ(samples[after * size_t(channels)], 0.5f);
+}
+
+TEST(AudioComponentBindings, AScriptFilterRunsOnTheRealTimeMixingThreadOfSdlsOutput)
+{
+    ScopedSdlDiskDevice device;
+    {
+        ScopedAudioManager audio;
+        ASSERT_EQ(RunAudioComponentTest("PlaySteadyClip"), "True True 4800 1 48000");
+        audio.Get().Update(); // the source starts
+        EXPECT_EQ(RunAudioComponentTest("AddThreadNotingDoubler"), "added");
+        // The device's thread mixes on its own; the main thread runs the frame's audio update
+        // (which puts the new filter in the source's chain) and looks.
+        int calls = 0, onMain = -1;
+        for (int i = 0; i < 1000 && calls < 8; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            audio.Get().Update();
+            ASSERT_EQ(std::sscanf(RunAudioComponentTest("DoublerCalls").c_str(), "%d %d", &calls, &onMain), 2);
+        }
+        EXPECT_GE(calls, 8);
+        EXPECT_EQ(onMain, 0);
+        EXPECT_EQ(RunAudioComponentTest("Finish"), "done");
+    }
+    // What the device played once the filter joined: the steady 0.25 doubled, block after block.
+    size_t doubled = 0;
+    for (float sample : device.Played())
+        doubled += sample == 0.5f;
+    EXPECT_GT(doubled, 8u * 1024u);
+}
+
+TEST(AudioComponentBindings, AStreamedClipsReaderRunsOnTheRealTimeMixingThreadOfSdlsOutput)
+{
+    ScopedSdlDiskDevice device;
+    {
+        ScopedAudioManager audio;
+        EXPECT_EQ(RunAudioComponentTest("PlayStreamedCosine"), "0 True");
+        // Past the clip's 4800 frames: the reader was asked, and told of the loop (of every loop,
+        // should the device have played it more than once meanwhile).
+        std::string reads;
+        for (int i = 0; i < 1000 && reads.rfind("True jumps: 0", 0) != 0; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            audio.Get().Update();
+            reads = RunAudioComponentTest("StreamedCosineReads");
+        }
+        EXPECT_EQ(reads.find_first_not_of("True jumps: 0"), std::string::npos) << reads;
+        EXPECT_EQ(reads.rfind("True jumps: 0", 0), 0u) << reads;
+        EXPECT_EQ(RunAudioComponentTest("Finish"), "done");
+    }
+    const std::vector<float> samples = device.Played();
+    // Stereo frames: from the first that is not silent, the formula's, and at frame 4800 its
+    // start again (the device may have played no further before the source went away).
+    size_t first = 0;
+    while (first < samples.size() && samples[first] == 0.0f)
+        ++first;
+    const size_t start = first / 2;
+    ASSERT_GE(samples.size(), (start + 4801) * 2);
+    const double pi = 3.14159265358979323846;
+    for (size_t k = 0; k <= 4800; ++k)
+    {
+        const double expected = 0.5 * std::cos(2.0 * pi * 440.0 * double(k % 4800) / 48000.0);
+        ASSERT_NEAR(samples[(start + k) * 2], expected, 1e-6) << "frame " << k;
+    }
 }
 
 TEST(AudioComponentBindings, AClipMadeWithAReaderHoldsWhatTheReaderWrote)
@@ -68,21 +122,16 @@ TEST(AudioComponentBindings, AClipMadeWithAReaderHoldsWhatTheReaderWrote)
 
 TEST(AudioComponentBindings, AClipMadeWithAReaderPlaysWhatTheReaderWrote)
 {
-    TemporaryFolder folder;
-    const std::string mix = folder / "mix.wav";
-    const char* argv[] = {"BindingTests", "-audio-output-wav", mix.c_str()};
-    SetupArgv(3, argv);
+    ScopedWavCapture capture;
     {
         ScopedAudioManager audio;
         EXPECT_EQ(RunAudioComponentTest("PlayRamp"), "True");
         RenderAudioBlocks(audio.Get(), 4);
         EXPECT_EQ(RunAudioComponentTest("Finish"), "done");
     }
-    const char* program = "BindingTests";
-    SetupArgv(1, &program);
     std::vector<float> samples;
-    int channels = 0, rate = 0;
-    ASSERT_TRUE(AudioKitTest::ReadWavFloatFile(mix, samples, channels, rate));
+    int channels = 0;
+    ASSERT_TRUE(capture.Read(samples, channels));
     ASSERT_GT(channels, 0);
     // The ramp starts where the mix first holds 1 / 10000; from there every frame is the next
     // step, on every output channel.
@@ -94,6 +143,76 @@ TEST(AudioComponentBindings, AClipMadeWithAReaderPlaysWhatTheReaderWrote)
     for (size_t k = 0; k < 2000; ++k)
         for (int c = 0; c < channels; ++c)
             ASSERT_EQ(samples[(start + k) * size_t(channels) + size_t(c)], float(k + 1) / 10000.0f) << "frame " << k;
+}
+
+TEST(AudioComponentBindings, AStreamedClipIsReadFromItsScriptAsItPlaysAndToldWhereItLoops)
+{
+    ScopedWavCapture capture;
+    size_t played = 0; // the frames mixed while the stream played
+    {
+        ScopedAudioManager audio;
+        // Nothing is read before the clip plays.
+        EXPECT_EQ(RunAudioComponentTest("PlayStreamedCosine"), "0 True");
+        // 8 blocks of 1024 frames: past the clip's 4800 frames once.
+        RenderAudioBlocks(audio.Get(), 8);
+        played = size_t(audio.Get().GetDSPClock());
+        EXPECT_EQ(RunAudioComponentTest("StreamedCosineReads"), "True jumps: 0");
+        EXPECT_EQ(RunAudioComponentTest("Finish"), "done");
+    }
+    std::vector<float> samples;
+    int channels = 0;
+    ASSERT_TRUE(capture.Read(samples, channels));
+    ASSERT_GT(channels, 0);
+    // The stream starts where the mix first holds its first frame, 0.5; from there each frame is
+    // the formula's, wrapping at 4800, on every output channel.
+    size_t first = 0;
+    while (first < samples.size() && samples[first] == 0.0f)
+        ++first;
+    const size_t start = first / size_t(channels);
+    ASSERT_GE(samples.size(), played * size_t(channels));
+    ASSERT_GT(played, start + 4800u);
+    const size_t frames = played - start;
+    const double pi = 3.14159265358979323846;
+    for (size_t k = 0; k < frames; ++k)
+    {
+        const double expected = 0.5 * std::cos(2.0 * pi * 440.0 * double(k % 4800) / 48000.0);
+        for (int c = 0; c < channels; ++c)
+            ASSERT_NEAR(samples[(start + k) * size_t(channels) + size_t(c)], expected, 1e-6) << "frame " << k;
+    }
+}
+
+TEST(AudioComponentBindings, ASourceOnARigidBodyTakesTheBodysVelocityForDoppler)
+{
+    // Moving away at a tenth of the speed of sound (340): heard at 340 / (340 + 34) of its pitch.
+    ScopedPhysicsManager physics;
+    ScopedWavCapture capture;
+    {
+        ScopedAudioManager audio;
+        EXPECT_EQ(RunAudioComponentTest("PlayToneOnAMovingBody"), "34 True");
+        for (int block = 0; block < 12; ++block)
+        {
+            audio.Get().FixedUpdate();
+            RenderAudioBlocks(audio.Get(), 1);
+        }
+        EXPECT_EQ(RunAudioComponentTest("Finish"), "done");
+    }
+    std::vector<float> samples;
+    int channels = 0;
+    ASSERT_TRUE(capture.Read(samples, channels));
+    // Rising zero crossings of the first channel over the blocks after the first two.
+    const size_t frames = samples.size() / size_t(channels);
+    ASSERT_GT(frames, 10u * 1024u);
+    size_t first = 0, last = 0, rises = 0;
+    for (size_t i = 2 * 1024 + 1; i < 10 * 1024; ++i)
+        if (samples[(i - 1) * size_t(channels)] <= 0.0f && samples[i * size_t(channels)] > 0.0f)
+        {
+            if (rises++ == 0)
+                first = i;
+            last = i;
+        }
+    ASSERT_GT(rises, 50u);
+    const double heard = double(rises - 1) * 48000.0 / double(last - first);
+    EXPECT_NEAR(heard, 1000.0 * 340.0 / 374.0, 2.0);
 }
 
 TEST(AudioComponentBindings, ScriptsPlayPauseAndStopSources)
@@ -147,10 +266,7 @@ TEST(AudioComponentBindings, ScriptsRecordFromTheTestCaptureDevice)
 
 TEST(AudioComponentBindings, ScriptsReadTheSpectraOfASourceAndTheListener)
 {
-    TemporaryFolder folder;
-    const std::string mix = folder / "mix.wav";
-    const char* argv[] = {"BindingTests", "-audio-output-wav", mix.c_str()};
-    SetupArgv(3, argv);
+    ScopedWavCapture capture;
     {
         ScopedAudioManager audio;
         KavriTestSupport::LogCapture log;
@@ -162,8 +278,6 @@ TEST(AudioComponentBindings, ScriptsReadTheSpectraOfASourceAndTheListener)
             << log.Text();
         EXPECT_EQ(RunAudioComponentTest("Finish"), "done");
     }
-    const char* program = "BindingTests";
-    SetupArgv(1, &program);
 }
 
 TEST(AudioComponentBindings, ScriptsSetReverbZones)

@@ -7,6 +7,7 @@
 #include "Runtime/Audio/mixer/AudioMixerRuntime.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
 #include "Tests/Support/LogCapture.h"
+#include "artifacts/generated/Tests/AudioCapture.h"
 #include "artifacts/generated/Tests/BindingTestSupport.h"
 #include "artifacts/generated/Tests/ScopedAudioManager.h"
 
@@ -105,4 +106,33 @@ TEST(AudioMixerBindings, SnapshotsAndGroupsAreFoundByNameAndBadTransitionsRefuse
     EXPECT_EQ(RunMixerTest("TransitionBadly"), "done");
     EXPECT_TRUE(log.Contains("Number of items in name and weight lists don't match!"));
     EXPECT_EQ(RunMixerTest("NullMixer"), "NullReferenceException");
+}
+
+TEST(AudioMixerBindings, AScriptRoutesASourceToAGroupThatItsSnapshotLowers)
+{
+    ScopedWavCapture capture;
+    size_t routed = 0, unrouted = 0;
+    {
+        ScopedAudioManager audio;
+        ScriptedMixer scripted;
+        KavriTestSupport::LogCapture log;
+        EXPECT_EQ(RunMixerTest("RouteToMusic"), "True True Music 0");
+        for (const char* name : {"minVolume", "maxVolume", "rolloffFactor"})
+            EXPECT_TRUE(log.Contains(std::string(name) +
+                                     " is not supported anymore. Use min-, maxDistance and rolloffMode instead."))
+                << name;
+        RenderAudioBlocks(audio.Get(), 3);
+        routed = size_t(audio.Get().GetDSPClock()) - 100;
+        EXPECT_EQ(RunMixerTest("Unroute"), "True");
+        RenderAudioBlocks(audio.Get(), 3);
+        unrouted = size_t(audio.Get().GetDSPClock()) - 100;
+        EXPECT_EQ(RunMixerTest("RemoveSpeaker"), "done");
+    }
+    std::vector<float> samples;
+    int channels = 0;
+    ASSERT_TRUE(capture.Read(samples, channels));
+    ASSERT_GT(samples.size(), unrouted * size_t(channels));
+    // Through "Music" at -20 dB, then straight to the listener.
+    EXPECT_NEAR(samples[routed * size_t(channels)], 0.025f, 0.025f * 0.012f); // within 0.1 dB
+    EXPECT_FLOAT_EQ(samples[unrouted * size_t(channels)], 0.25f);
 }

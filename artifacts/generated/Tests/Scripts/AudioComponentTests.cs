@@ -14,6 +14,23 @@ namespace KavriBindingTests
         }
     }
 
+    // A script filter that doubles its samples and notes the managed threads it ran on.
+    public class ThreadNotingDoubler : MonoBehaviour
+    {
+        public static int MainThread;
+        public static int Calls;
+        public static int CallsOnMain;
+
+        private void OnAudioFilterRead(float[] data, int channels)
+        {
+            ++Calls;
+            if (System.Threading.Thread.CurrentThread.ManagedThreadId == MainThread)
+                ++CallsOnMain;
+            for (int i = 0; i < data.Length; ++i)
+                data[i] *= 2;
+        }
+    }
+
     // Audio sources, clips and filters as scripts drive them; the native test renders the mix
     // between the calls.
     public static class AudioComponentTests
@@ -21,16 +38,24 @@ namespace KavriBindingTests
         static GameObject s_Speaker;
         static int s_ReaderCalls;
 
-        // A source looping a clip of 0.25 that the script fills with SetData.
-        public static string PlaySteadyClip()
+        // A clip of 4800 samples of 0.25 at 48 kHz that the script fills with SetData.
+        public static AudioClip SteadyClip(out bool written)
         {
-            s_Speaker = Scene.CreateGameObject("Speaker");
-            AudioSource source = s_Speaker.AddComponent<AudioSource>();
             AudioClip clip = AudioClip.Create("Steady", 4800, 1, 48000, false);
             float[] data = new float[4800];
             for (int i = 0; i < data.Length; ++i)
                 data[i] = 0.25f;
-            bool written = clip.SetData(data, 0);
+            written = clip.SetData(data, 0);
+            return clip;
+        }
+
+        // A source looping the steady clip.
+        public static string PlaySteadyClip()
+        {
+            s_Speaker = Scene.CreateGameObject("Speaker");
+            AudioSource source = s_Speaker.AddComponent<AudioSource>();
+            bool written;
+            AudioClip clip = SteadyClip(out written);
             source.clip = clip;
             source.loop = true;
             source.Play();
@@ -41,6 +66,20 @@ namespace KavriBindingTests
         {
             s_Speaker.AddComponent<SampleDoubler>();
             return "added";
+        }
+
+        public static string AddThreadNotingDoubler()
+        {
+            ThreadNotingDoubler.MainThread = System.Threading.Thread.CurrentThread.ManagedThreadId;
+            ThreadNotingDoubler.Calls = 0;
+            ThreadNotingDoubler.CallsOnMain = 0;
+            s_Speaker.AddComponent<ThreadNotingDoubler>();
+            return "added";
+        }
+
+        public static string DoublerCalls()
+        {
+            return ThreadNotingDoubler.Calls + " " + ThreadNotingDoubler.CallsOnMain;
         }
 
         public static string Finish()
@@ -82,6 +121,47 @@ namespace KavriBindingTests
             source.clip = clip;
             source.Play();
             return source.isPlaying.ToString();
+        }
+
+        static int s_StreamAt;
+        static int s_StreamReads;
+        static string s_StreamJumps;
+
+        // What the streamed cosine holds at frame k: 0.5 cos(2 pi 440 k / 48000).
+        public static float StreamedCosine(int k)
+        {
+            return 0.5f * (float)Math.Cos(2.0 * Math.PI * 440.0 * k / 48000.0);
+        }
+
+        // A source looping a streamed clip of 4800 frames whose reader computes a cosine from
+        // where it was told reading goes on.
+        public static string PlayStreamedCosine()
+        {
+            s_StreamAt = 0;
+            s_StreamReads = 0;
+            s_StreamJumps = "";
+            AudioClip clip = AudioClip.Create("StreamedCosine", 4800, 1, 48000, true, delegate(float[] data)
+            {
+                ++s_StreamReads;
+                for (int i = 0; i < data.Length; ++i)
+                    data[i] = StreamedCosine(s_StreamAt++);
+            }, delegate(int position)
+            {
+                s_StreamJumps += " " + position;
+                s_StreamAt = position;
+            });
+            s_Speaker = Scene.CreateGameObject("Stream");
+            AudioSource source = s_Speaker.AddComponent<AudioSource>();
+            source.clip = clip;
+            source.loop = true;
+            source.Play();
+            return s_StreamReads + " " + source.isPlaying;
+        }
+
+        // Whether the reader was asked while the stream played, and the positions it was told of.
+        public static string StreamedCosineReads()
+        {
+            return (s_StreamReads > 1) + " jumps:" + s_StreamJumps;
         }
 
         // Playing, pausing, the play position and stopping, from a script.
@@ -190,15 +270,40 @@ namespace KavriBindingTests
         {
             s_Speaker = Scene.CreateGameObject("Sine");
             AudioSource source = s_Speaker.AddComponent<AudioSource>();
-            AudioClip clip = AudioClip.Create("Sine", 48000, 1, 48000, false);
-            float[] data = new float[48000];
-            for (int i = 0; i < data.Length; ++i)
-                data[i] = 0.5f * (float)Math.Sin(2 * Math.PI * 1500 * i / 48000.0);
-            clip.SetData(data, 0);
-            source.clip = clip;
+            source.clip = SineClip(1500);
             source.loop = true;
             source.Play();
             return source.isPlaying.ToString();
+        }
+
+        // A second of a sine of amplitude 0.5 at 48 kHz, filled with SetData.
+        static AudioClip SineClip(double frequency)
+        {
+            AudioClip clip = AudioClip.Create("Sine", 48000, 1, 48000, false);
+            float[] data = new float[48000];
+            for (int i = 0; i < data.Length; ++i)
+                data[i] = 0.5f * (float)Math.Sin(2 * Math.PI * frequency * i / 48000.0);
+            clip.SetData(data, 0);
+            return clip;
+        }
+
+        // A 3D source looping a 1000 Hz sine on a rigid body 10 m ahead of the listener, the body
+        // moving away at 34 m/s (no step moves it: only its velocity says it moves).
+        public static string PlayToneOnAMovingBody()
+        {
+            const float speed = 34;
+            s_Speaker = Scene.CreateGameObject("Body");
+            s_Speaker.transform.position = new Vector3(0, 0, 10);
+            Rigidbody body = s_Speaker.AddComponent<Rigidbody>();
+            body.useGravity = false;
+            body.velocity = new Vector3(0, 0, speed);
+            AudioSource source = s_Speaker.AddComponent<AudioSource>();
+            source.clip = SineClip(1000);
+            source.loop = true;
+            source.spatialBlend = 1;
+            source.minDistance = 100;
+            source.Play();
+            return body.velocity.z + " " + source.isPlaying;
         }
 
         // The sine's bin in the source's and the listener's spectra, the listener's output peak,

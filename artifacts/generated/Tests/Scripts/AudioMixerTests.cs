@@ -58,6 +58,47 @@ namespace KavriBindingTests
             return "done";
         }
 
+        static GameObject s_Speaker;
+
+        // A source looping a steady 0.25 routed to "Music", which the "Quiet" snapshot lowers by
+        // 20 dB; the obsolete volume properties answer 0.
+        public static string RouteToMusic()
+        {
+            AudioMixer mixer = Mixer();
+            AudioMixerGroup music = mixer.FindMatchingGroups("Music")[0];
+            s_Speaker = Scene.CreateGameObject("Speaker");
+            AudioSource source = s_Speaker.AddComponent<AudioSource>();
+            bool written;
+            source.clip = AudioComponentTests.SteadyClip(out written);
+            source.loop = true;
+            bool unrouted = source.outputAudioMixerGroup == null;
+            source.outputAudioMixerGroup = music;
+            mixer.FindSnapshot("Quiet").TransitionTo(0f);
+            source.Play();
+#pragma warning disable 618
+            float obsolete = source.minVolume + source.maxVolume + source.rolloffFactor;
+            source.minVolume = 1f;
+            source.maxVolume = 1f;
+            source.rolloffFactor = 1f;
+#pragma warning restore 618
+            return unrouted + " " + (source.outputAudioMixerGroup == music) + " " + source.outputAudioMixerGroup.name +
+                   " " + obsolete;
+        }
+
+        // The source leaves the mixer: it plays straight to the listener again.
+        public static string Unroute()
+        {
+            AudioSource source = s_Speaker.GetComponent<AudioSource>();
+            source.outputAudioMixerGroup = null;
+            return (source.outputAudioMixerGroup == null).ToString();
+        }
+
+        public static string RemoveSpeaker()
+        {
+            Object.DestroyImmediate(s_Speaker);
+            return "done";
+        }
+
         public static string NullMixer()
         {
             try

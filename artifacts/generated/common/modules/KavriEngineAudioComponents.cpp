@@ -10,6 +10,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioReverbFilter.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/mixer/AudioMixerGroup.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Mono/ScriptingBindingSupport.h"
@@ -285,6 +286,52 @@ void AudioSource_Set_Custom_PropVelocityUpdateMode(MonoObject* self, int32_t val
 {
     AudioSource& s = SourceSelf(self);
     s.SetVelocityUpdateMode(value);
+}
+
+MonoObject* AudioSource_Get_Custom_PropOutputAudioMixerGroup(MonoObject* self)
+{
+    return Scripting::ScriptingWrapperFor(
+        dynamic_pptr_cast<AudioMixerGroup>(static_cast<Object*>(SourceSelf(self).GetOutputAudioMixerGroup())));
+}
+
+void AudioSource_Set_Custom_PropOutputAudioMixerGroup(MonoObject* self, MonoObject* group)
+{
+    SourceSelf(self).SetOutputAudioMixerGroup(ScriptingObjectArgument<AudioMixerGroup>(group));
+}
+
+// minVolume, maxVolume and rolloffFactor are gone: the distances and the roll-off mode replaced
+// them. Reading or writing one says so; the getters give 0.
+void ReportObsoleteVolumeProperty(MonoObject* self, const char* name)
+{
+    ErrorStringObject(Format("%s is not supported anymore. Use min-, maxDistance and rolloffMode instead.", name),
+                      SourceSelf(self).GetInstanceID());
+}
+
+float AudioSource_Get_Custom_PropMinVolume(MonoObject* self)
+{
+    ReportObsoleteVolumeProperty(self, "minVolume");
+    return 0.0f;
+}
+
+void AudioSource_Set_Custom_PropMinVolume(MonoObject* self, float) { ReportObsoleteVolumeProperty(self, "minVolume"); }
+
+float AudioSource_Get_Custom_PropMaxVolume(MonoObject* self)
+{
+    ReportObsoleteVolumeProperty(self, "maxVolume");
+    return 0.0f;
+}
+
+void AudioSource_Set_Custom_PropMaxVolume(MonoObject* self, float) { ReportObsoleteVolumeProperty(self, "maxVolume"); }
+
+float AudioSource_Get_Custom_PropRolloffFactor(MonoObject* self)
+{
+    ReportObsoleteVolumeProperty(self, "rolloffFactor");
+    return 0.0f;
+}
+
+void AudioSource_Set_Custom_PropRolloffFactor(MonoObject* self, float)
+{
+    ReportObsoleteVolumeProperty(self, "rolloffFactor");
 }
 
 float AudioSource_Get_Custom_PropTime(MonoObject* self)
