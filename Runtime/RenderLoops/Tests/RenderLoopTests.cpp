@@ -206,6 +206,25 @@ TEST_F(RenderLoopTest, OpaqueObjectsGroupByMaterialBeforeDistance)
     EXPECT_EQ(expected, Draws());
 }
 
+TEST_F(RenderLoopTest, EmptyAndUnloadableMaterialSlotsDrawWithTheDefaultMaterial)
+{
+    // The second slot of "pair" names a material that no object has.
+    struct UnloadableSecondSlot : LoggingRenderer
+    {
+        using LoggingRenderer::LoggingRenderer;
+        PPtr<Kavri::Material> GetMaterial(int index) const override
+        {
+            return index == 1 ? PPtr<Kavri::Material>(-0x7FFFFFF0) : LoggingRenderer::GetMaterial(index);
+        }
+    };
+    LoggingRenderer empty("empty", Vector3f(0, 0, 2), {nullptr}, log, false);
+    UnloadableSecondSlot pair("pair", Vector3f(0, 0, 4), {Opaque("stone"), nullptr}, log, false);
+    RenderWith({&empty, &pair});
+    DrawLog draws = Draws();
+    std::sort(draws.begin(), draws.end());
+    EXPECT_EQ((DrawLog{"draw empty", "draw pair", "draw pair/1"}), draws);
+}
+
 TEST_F(RenderLoopTest, APassRequiringSoftVegetationIsDrawnOnlyWhileTheQualityLevelHasIt)
 {
     Kavri::Material* leaves =
