@@ -16,6 +16,7 @@
 #include "Runtime/ObjectModel/PPtr.h"
 #include "Runtime/SerializationTransfer/Transfer/SerializeTraits.h"
 #include "Runtime/Text/FontFaces.h"
+#include "Runtime/Text/TextPixelSize.h"
 #include "Runtime/Text/RichText.h"
 
 enum FontStyle
@@ -35,7 +36,6 @@ enum FontRenderingMode
 };
 
 const int kDynamicFontConvertCase = -2;
-const int kFontTextureSizeLimit = 4096;
 
 struct CharacterInfo
 {

@@ -5,7 +5,9 @@
 // unchecked is undefined. NaN gives 0 (the font's own size); a negative size stays negative and
 // draws nothing, as before.
 #include <cmath>
-#include "Runtime/Text/Font.h"
+
+// The largest glyph size, in pixels, a font atlas holds.
+const int kFontTextureSizeLimit = 4096;
 
 inline int TextPixelSize(double size)
 {
