@@ -11,6 +11,15 @@
 // recorded commands one by one (about a dozen here), so most of its time is that decoding; the
 // plays skip the stream's release barriers, and the fog the client keeps is copied from the
 // patched values rather than looked up a second time.
+//
+// On this client (no render thread) a play cost more than the set-up it stands for (Release,
+// medians of 5 rounds, a machine at load 15-20: 14.2x the direct calls against 7.7x uncached;
+// profile of the play: the worker's decoding 47%, the patches and the client's fog 19%, the
+// read cursor 10%, the programs' command 8%). A matching list is therefore kept but not played
+// without a render thread, and the cached set-up is the uncached one plus the cache check
+// (9.3x, against 8.1x uncached, in the same conditions). The way left to 1.5x: a cached pass as
+// a flat list of resolved device calls with the patched values in place, played without the
+// decoder.
 #include <benchmark/benchmark.h>
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"

@@ -43,8 +43,18 @@ MaterialPassCacheEntry* Material::CacheEntryFor(int subShader, int pass)
     return &passes[size_t(pass)];
 }
 
+namespace
+{
+// Whether a recorded list is played rather than the pass applied again. Behind a render thread a
+// play is one call command and the patched values; on a client without one the calling thread
+// decodes every recorded command, which costs more than applying the pass itself (the
+// MaterialSetPass benchmark), so there the list is kept but the pass is applied.
+bool ReplayBeatsApplying() { return GetGfxDevice().IsThreaded(); }
+} // namespace
+
 // Plays the entry's list when it was recorded under the context's keywords (and fog mode) and the
-// current stencil switch; a stale list is released.
+// current stencil switch and a play beats applying the pass; a matching list that is not played
+// stays in the entry, a stale one is released.
 bool Material::ReplayCachedPass(MaterialPassCacheEntry* entry, Tintral::ShaderPassContext& context, bool compareFog)
 {
     if (entry == nullptr || entry->displayList == nullptr)
@@ -52,6 +62,8 @@ bool Material::ReplayCachedPass(MaterialPassCacheEntry* entry, Tintral::ShaderPa
     if (entry->keywords == context.keywords && (!compareFog || entry->fogMode == GetShaderGlobalFogMode()) &&
         entry->stencilSwitch == GetShaderStencilSwitch())
     {
+        if (!ReplayBeatsApplying())
+            return false;
         entry->displayList->Call(context);
         return true;
     }
@@ -60,7 +72,7 @@ bool Material::ReplayCachedPass(MaterialPassCacheEntry* entry, Tintral::ShaderPa
 }
 
 // Replays the entry's list when it matches, else applies the pass (with `apply` when given),
-// recording it into the entry when the device records.
+// recording it into the entry when the device records and the entry holds no matching list.
 const ChannelAssigns* Material::ApplyCachedPass(MaterialPassCacheEntry* entry, const Shader* shader, RuntimePass& pass,
                                                 Tintral::ShaderPassContext& context, bool compareFog, PassApplier apply)
 {
@@ -69,7 +81,9 @@ const ChannelAssigns* Material::ApplyCachedPass(MaterialPassCacheEntry* entry, c
     GfxDevice& device = GetGfxDevice();
     const int fogMode = GetShaderGlobalFogMode();
     const bool stencilSwitch = GetShaderStencilSwitch();
-    const bool recording = entry != nullptr && RuntimePassCanBeRecorded(pass) && device.BeginRecording();
+    // A list still in the entry matches and was kept rather than played.
+    const bool recording =
+        entry != nullptr && entry->displayList == nullptr && RuntimePassCanBeRecorded(pass) && device.BeginRecording();
     EnsurePropertiesExist();
     const ChannelAssigns* channels = apply != nullptr
                                          ? apply(*this, pass, context)
