@@ -90,21 +90,6 @@ template<class T> struct SerializeTraits<OffsetPtrField<T>>
     }
 };
 
-template<class F> void float4::Transfer(F& transfer)
-{
-    transfer.Transfer(x, "x");
-    transfer.Transfer(y, "y");
-    transfer.Transfer(z, "z");
-    transfer.Transfer(w, "w");
-}
-
-template<class F> void xform::Transfer(F& transfer)
-{
-    transfer.Transfer(t, "t");
-    transfer.Transfer(q, "q");
-    transfer.Transfer(s, "s");
-}
-
 template<class F> void HumanGoal::Transfer(F& transfer)
 {
     transfer.Transfer(m_X, "m_X");
