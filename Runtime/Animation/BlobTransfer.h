@@ -18,9 +18,11 @@
 // (the readers' array rule), never trusted beyond them.
 #include <algorithm>
 #include <cstddef>
+#include <type_traits>
 #include <vector>
 #include "Runtime/Animation/AnimationMemoryList.h"
 #include "Runtime/Animation/OffsetPtr.h"
+#include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/SerializationTransfer/Transfer/SerializeTraits.h"
 
 // The memory list readers allocate from.
@@ -76,7 +78,9 @@ void TransferStaticVector(T (&values)[N], const char* name, TransferFunction& tr
 template<class T, class TransferFunction>
 void TransferBlobArray(BlobArray<T>& blob, const char* name, TransferFunction& transfer)
 {
-    std::vector<T> stored(blob.begin(), blob.end());
+    // Booleans go through dynamic_array: std::vector<bool> packs bits and is not transferable.
+    std::conditional_t<std::is_same_v<T, bool>, dynamic_array<bool>, std::vector<T>> stored;
+    stored.assign(blob.begin(), blob.end());
     transfer.Transfer(stored, name);
     if (!transfer.IsReading())
         return;

@@ -31,8 +31,15 @@ enum ValueType : uint32_t
     kUnsetValueType = 10,
 };
 
+// Stored (a controller's default parameter values) as "ValueArray": six "vector"s in member
+// order, aligned to 4 bytes after the booleans. Readers allocate from the AnimationMemoryList
+// that the transfer's user data points at.
 struct ValueArray
 {
+    static const char* GetTypeString() { return "ValueArray"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer);
+
     BlobArray<bool> m_BoolValues;
     BlobArray<int32_t> m_IntValues;
     BlobArray<float> m_FloatValues;
