@@ -1,7 +1,11 @@
 // The stored form of ValueArray, for every transfer kind.
 #include "Runtime/Animation/BlobTransfer.h"
 #include "Runtime/Animator/Values/ValueArray.h"
-#include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
+#include "Runtime/SerializationTransfer/SafeBinaryRead/SafeBinaryRead.h"
+#include "Runtime/SerializationTransfer/Transfer/RemapPPtrTransfer.h"
+#include "Runtime/SerializationTransfer/Transfer/StreamedBinaryRead.h"
+#include "Runtime/SerializationTransfer/Transfer/StreamedBinaryWrite.h"
+#include "Runtime/SerializationTransfer/TypeTree/ProxyTransfer.h"
 
 template<class TransferFunction> void ValueArray::Transfer(TransferFunction& transfer)
 {
