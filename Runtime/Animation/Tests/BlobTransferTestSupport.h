@@ -1,7 +1,9 @@
 #pragma once
 // Round trips of compiled animation data through the transfer kinds, with the memory list that
 // readers allocate from set as the transfer's user data.
+#include <vector>
 #include "Runtime/Animation/AnimationMemoryList.h"
+#include "Runtime/Animation/OffsetPtr.h"
 #include "Runtime/SerializationTransfer/Tests/TransferTestSupport.h"
 
 namespace BlobTransferTest
@@ -47,5 +49,26 @@ void ReadThroughTypeTree(Stored& stored, Target& target, AnimationMemoryList& me
     read.SetUserData(&memory);
     read.Transfer(target, "Base");
     read.GetCachedReader().EndReading();
+}
+
+// Points array at a copy of values in memory (null when empty).
+template<class T> void Fill(BlobArray<T>& array, const std::vector<T>& values, AnimationMemoryList& memory)
+{
+    array.count = uint32_t(values.size());
+    T* items = values.empty() ? nullptr : AnimationMemoryListNew<T>(memory, values.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        items[i] = values[i];
+    array.data.Set(items);
+}
+
+// Points an array of offset pointers at the targets.
+template<class T>
+void Point(BlobArray<OffsetPtr<T>>& array, const std::vector<T*>& targets, AnimationMemoryList& memory)
+{
+    array.count = uint32_t(targets.size());
+    OffsetPtr<T>* slots = targets.empty() ? nullptr : AnimationMemoryListNew<OffsetPtr<T>>(memory, targets.size());
+    for (size_t i = 0; i < targets.size(); ++i)
+        slots[i].Set(targets[i]);
+    array.data.Set(slots);
 }
 } // namespace BlobTransferTest

@@ -10,14 +10,7 @@
 
 namespace
 {
-template<class T> void Fill(BlobArray<T>& array, const std::vector<T>& values, AnimationMemoryList& memory)
-{
-    array.count = uint32_t(values.size());
-    T* items = values.empty() ? nullptr : AnimationMemoryListNew<T>(memory, values.size());
-    for (size_t i = 0; i < values.size(); ++i)
-        items[i] = values[i];
-    array.data.Set(items);
-}
+using BlobTransferTest::Fill;
 
 BlendTreeNodeConstant* Leaf(uint32_t clip, AnimationMemoryList& memory)
 {

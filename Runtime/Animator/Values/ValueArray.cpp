@@ -55,6 +55,11 @@ template<class T> void FreeArray(BlobArray<T>& array, RuntimeAllocator& allocato
     array.count = 0;
 }
 
+template<class T> bool Holds(const BlobArray<T>& array, uint32_t count)
+{
+    return array.count == count && (count == 0 || !array.data.IsNull());
+}
+
 template<class Record> Record* AllocateRecord(RuntimeAllocator& allocator)
 {
     void* place = allocator.Allocate(sizeof(Record), alignof(Record));
@@ -109,6 +114,14 @@ bool ValueArrayConstantIsValid(const ValueArrayConstant& constant)
         (*slots)[entry.m_Index] = true;
     }
     return true;
+}
+
+bool ValueArrayFitsConstant(const ValueArray& values, const ValueArrayConstant& constant)
+{
+    const ValueCounts counts = CountValues(constant);
+    return Holds(values.m_BoolValues, counts.boolCount) && Holds(values.m_IntValues, counts.intCount) &&
+           Holds(values.m_FloatValues, counts.floatCount) && Holds(values.m_PositionValues, counts.positionCount) &&
+           Holds(values.m_QuaternionValues, counts.quaternionCount) && Holds(values.m_ScaleValues, counts.scaleCount);
 }
 
 ValueArrayConstant* CreateValueArrayConstant(uint32_t type, uint32_t count, RuntimeAllocator& allocator)

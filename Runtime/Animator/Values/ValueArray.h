@@ -63,6 +63,9 @@ int32_t FindValueIndex(const ValueArrayConstant* constant, uint32_t id);
 // Whether every entry's slot lies inside the array its type gives (counted from the constant),
 // with no slot used twice: what the value operations rely on for a constant read from data.
 bool ValueArrayConstantIsValid(const ValueArrayConstant& constant);
+// Whether values has exactly the arrays (counts, storage) CreateValueArray would make from
+// constant, as a controller's stored default values must.
+bool ValueArrayFitsConstant(const ValueArray& values, const ValueArrayConstant& constant);
 
 // count entries of one type with slots 0 .. count − 1 (identifiers 0), or a byte copy of the
 // first count entries of source (count at most the source's). Null when the allocator fails.
