@@ -8,30 +8,10 @@
 // fixed-capacity arrays as vectors of their capacity, relative pointers as their target alone.
 // Reading needs the transfer's user data to point at the AnimationMemoryList to allocate from.
 #include <cstdint>
+#include "Runtime/Animation/AnimationVectorTypes.h"
 #include "Runtime/Animation/ClipData.h"
 
 struct AnimationMemoryList;
-
-// Four floats; the w of positions and scales carries no meaning.
-struct alignas(16) float4
-{
-    float x = 0.0f, y = 0.0f, z = 0.0f, w = 0.0f;
-
-    static const char* GetTypeString() { return "float4"; }
-    static constexpr bool MightContainPPtr() { return false; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer);
-};
-
-struct xform
-{
-    float4 t;
-    float4 q{0.0f, 0.0f, 0.0f, 1.0f};
-    float4 s{1.0f, 1.0f, 1.0f, 1.0f};
-
-    static const char* GetTypeString() { return "xform"; }
-    static constexpr bool MightContainPPtr() { return false; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer);
-};
 
 struct HumanGoal
 {

@@ -1,0 +1,74 @@
+#pragma once
+// Round trips of compiled animation data through the transfer kinds, with the memory list that
+// readers allocate from set as the transfer's user data.
+#include <vector>
+#include "Runtime/Animation/AnimationMemoryList.h"
+#include "Runtime/Animation/OffsetPtr.h"
+#include "Runtime/SerializationTransfer/Tests/TransferTestSupport.h"
+
+namespace BlobTransferTest
+{
+// Writes value as the root "Base" with StreamedBinaryWrite<kSwap>.
+template<bool kSwap, class T> dynamic_array<uint8_t> Write(T& value)
+{
+    AnimationMemoryList unused;
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ArrayCacheWriter cacher(bytes);
+    StreamedBinaryWrite<kSwap> transfer;
+    transfer.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget()).BeginWriting(&cacher);
+    transfer.SetUserData(&unused);
+    transfer.Transfer(value, "Base");
+    transfer.GetCachedWriter().FinishWriting();
+    return bytes;
+}
+
+template<bool kSwap, class T> void Read(const dynamic_array<uint8_t>& bytes, T& value, AnimationMemoryList& memory)
+{
+    ArrayCacheReader cacher(bytes);
+    StreamedBinaryRead<kSwap> transfer;
+    CachedReader& reader = transfer.Init(kNoTransferInstructionFlags, kMemTempAlloc);
+    reader.BeginReading(&cacher, 0, bytes.size());
+    transfer.SetUserData(&memory);
+    transfer.Transfer(value, "Base");
+    reader.EndReading();
+}
+
+// Writes stored with its type tree and reads it into target through the tree.
+template<class Stored, class Target>
+void ReadThroughTypeTree(Stored& stored, Target& target, AnimationMemoryList& memory)
+{
+    TypeTree tree;
+    ProxyTransfer describe(tree, kNoTransferInstructionFlags, &stored, sizeof(stored));
+    describe.SetUserData(&memory);
+    describe.Transfer(stored, "Base");
+    const dynamic_array<uint8_t> bytes = Write<false>(stored);
+    ArrayCacheReader reader(bytes);
+    SafeBinaryRead read;
+    read.Init(tree.Root(), 0, bytes.size(), kNoTransferInstructionFlags, kMemTempAlloc)
+        .BeginReading(&reader, 0, bytes.size());
+    read.SetUserData(&memory);
+    read.Transfer(target, "Base");
+    read.GetCachedReader().EndReading();
+}
+
+// Points array at a copy of values in memory (null when empty).
+template<class T> void Fill(BlobArray<T>& array, const std::vector<T>& values, AnimationMemoryList& memory)
+{
+    array.count = uint32_t(values.size());
+    T* items = values.empty() ? nullptr : AnimationMemoryListNew<T>(memory, values.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        items[i] = values[i];
+    array.data.Set(items);
+}
+
+// Points an array of offset pointers at the targets.
+template<class T>
+void Point(BlobArray<OffsetPtr<T>>& array, const std::vector<T*>& targets, AnimationMemoryList& memory)
+{
+    array.count = uint32_t(targets.size());
+    OffsetPtr<T>* slots = targets.empty() ? nullptr : AnimationMemoryListNew<OffsetPtr<T>>(memory, targets.size());
+    for (size_t i = 0; i < targets.size(); ++i)
+        slots[i].Set(targets[i]);
+    array.data.Set(slots);
+}
+} // namespace BlobTransferTest

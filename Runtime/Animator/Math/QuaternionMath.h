@@ -1,0 +1,45 @@
+#pragma once
+// Rotation operations of the animation math on float4 quaternions (x, y, z, w; w the scalar
+// part). Products are Hamilton products and a ⊗ b applies b first; angles are radians. Every
+// normalised result comes from NormalizeFast (a reciprocal-square-root estimate with one
+// refinement step), and the trigonometric conversions use the polynomial approximations of
+// PolynomialTrig.h: the animation's poses depend on these exact formulas. All are pure
+// functions of their arguments.
+#include "Runtime/Animation/AnimationVectorTypes.h"
+
+// v scaled to unit length over all four components; the zero vector stays zero.
+float4 NormalizeFast(const float4& v);
+// Per component tan(v / 2) of angles wrapped into [−π, π] (the half angle clamped just inside
+// ±π/2, so π gives a large finite value).
+float4 HalfTan(const float4& v);
+
+float4 QuaternionMul(const float4& a, const float4& b); // a ⊗ b, not normalised
+float4 QuaternionConjugate(const float4& q);
+// Normalised blend from a toward b (toward −b when the two lie in opposite hemispheres); t holds
+// the same weight in every component.
+float4 QuaternionLerp(const float4& a, const float4& b, const float4& t);
+// q scaled toward identity by w without trigonometry: 1 gives q, 0 identity.
+float4 QuaternionWeight(const float4& q, float w);
+// NormalizeFast(a.x·b.x, a.y·b.y, a.z·b.z, a.w).
+float4 QuaternionScaleAxes(const float4& a, const float4& b);
+// The rotation turning direction b onto direction a (both with w 0), not normalised.
+float4 QuaternionFromTo(const float4& a, const float4& b);
+// The unit quaternion of the rotation matrix with columns x, y and z (given as z, y, x).
+float4 MatrixColumnsToQuaternion(const float4& z, const float4& y, const float4& x);
+
+// qz(e.z) ⊗ qy(e.y) ⊗ qx(e.x), not normalised.
+float4 EulerToQuaternionFast(const float4& e);
+// The angles (x, y, z, 0) of a unit quaternion; at the poles y is ±π/2, z 0 and x carries the
+// rest.
+float4 QuaternionToEulerFast(const float4& q);
+
+// Swing-twist forms over half-angle tangents: x the roll about X, y and z the swing.
+// ZYRoll is swing ⊗ roll, RollZY is roll ⊗ swing; each inverse undoes its forward form for any
+// rotation with w ≠ 0 (w 0 is read as 1e-6).
+float4 ZYRollToQuaternion(const float4& v);
+float4 RollZYToQuaternion(const float4& v);
+float4 QuaternionToZYRoll(const float4& q);
+float4 QuaternionToRollZY(const float4& q);
+
+// v rotated by the unit quaternion q (w of v kept).
+float4 QuaternionRotate(const float4& q, const float4& v);
