@@ -33,6 +33,14 @@ void Physics2DWorld::SetGravity(const b2Vec2& gravity)
         return;
     }
     m_World->SetGravity(gravity);
+    if (gravity.x == 0 && gravity.y == 0)
+        return;
+    // Sleeping bodies that the new gravity pulls must notice it.
+    for (b2Body* body = m_World->GetBodyList(); body != nullptr; body = body->GetNext())
+    {
+        if (body->GetType() == b2_dynamicBody && body->GetGravityScale() != 0 && !body->IsAwake())
+            body->SetAwake(true);
+    }
 }
 
 void Physics2DWorld::SetContactListener(b2ContactListener* listener) { m_World->SetContactListener(listener); }

@@ -35,6 +35,7 @@ public:
     b2Body& GetGroundBody() { return *m_GroundBody; }
     bool IsLocked() const;
 
+    // A non-zero gravity wakes the sleeping dynamic bodies whose gravity scale is not 0.
     void SetGravity(const b2Vec2& gravity);
     void SetContactListener(b2ContactListener* listener);
     void SetContactFilter(b2ContactFilter* filter);
