@@ -263,3 +263,45 @@ TEST(Physics2DWorld, HostileValuesAreRefusedWithMessages)
     world.DestroyBody(&world.GetGroundBody());
     EXPECT_EQ(world.GetWorld().GetBodyCount(), 2);
 }
+
+namespace
+{
+class ContactCounter : public b2ContactListener
+{
+public:
+    int begun = 0;
+    void BeginContact(b2Contact*) override { ++begun; }
+};
+} // namespace
+
+// Box2D makes contacts only where at least one body is dynamic, sensors included: a trigger on a
+// kinematic body passing through a static collider (or another kinematic one) reports nothing.
+TEST(Physics2DWorld, SensorPairsNeedADynamicBody)
+{
+    struct Case
+    {
+        const char* name;
+        b2BodyType moving, standing;
+        int contacts;
+    };
+    const Case cases[] = {
+        {"kinematic trigger through static", b2_kinematicBody, b2_staticBody, 0},
+        {"kinematic trigger through kinematic", b2_kinematicBody, b2_kinematicBody, 0},
+        {"dynamic trigger through static", b2_dynamicBody, b2_staticBody, 1},
+        {"kinematic trigger through dynamic", b2_kinematicBody, b2_dynamicBody, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Physics2DWorld world(b2Vec2(0, 0));
+        MakeBox(world, c.standing, b2Vec2(0, 0), b2Vec2(0.5f, 0.5f));
+        b2Body* trigger = MakeBox(world, c.moving, b2Vec2(-3, 0), b2Vec2(0.5f, 0.5f));
+        trigger->GetFixtureList()->SetSensor(true);
+        trigger->SetLinearVelocity(b2Vec2(5, 0));
+        ContactCounter counter;
+        world.SetContactListener(&counter);
+        StepFor(world, 1);
+        world.SetContactListener(nullptr);
+        EXPECT_EQ(counter.begun, c.contacts);
+    }
+}
