@@ -6,6 +6,7 @@
 #include "External/PhysicsKit/KitPhysics.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/ObjectModel/Tags/LayerCollisionMatrix.h"
 #include "Runtime/Physics/PhysicsManager.h"
 
 namespace
@@ -109,15 +110,6 @@ void PhysicsManager::IgnoreLayerCollision(int a, int b, bool ignore)
         return;
     if (GetIgnoreLayerCollision(a, b) == ignore)
         return;
-    if (ignore)
-    {
-        m_LayerCollisionMatrix[a] &= ~(1u << b);
-        m_LayerCollisionMatrix[b] &= ~(1u << a);
-    }
-    else
-    {
-        m_LayerCollisionMatrix[a] |= 1u << b;
-        m_LayerCollisionMatrix[b] |= 1u << a;
-    }
+    SetLayersCollide(m_LayerCollisionMatrix, a, b, !ignore);
     RefilterLayers(a, b);
 }

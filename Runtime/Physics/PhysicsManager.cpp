@@ -7,6 +7,7 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
+#include "Runtime/ObjectModel/Tags/LayerCollisionMatrix.h"
 #include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 
 const Vector3f kDefaultPhysicsGravity(0, -9.81f, 0);
@@ -147,20 +148,7 @@ template<class TransferFunction> void PhysicsManager::Transfer(TransferFunction&
 // Every reader (the filter on the kit's worker threads, the queries, the vehicles and the
 // controllers) indexes the matrix by layer: a short stored matrix gets its missing words, each
 // the mirror of the stored words' bits for the stored layers and all-colliding past them.
-void PhysicsManager::CompleteLayerCollisionMatrix()
-{
-    const size_t stored = m_LayerCollisionMatrix.size();
-    for (size_t layer = stored; layer < 32; ++layer)
-    {
-        uint32_t word = 0xFFFFFFFFu;
-        for (size_t other = 0; other < stored; ++other)
-        {
-            if ((m_LayerCollisionMatrix[other] & (1u << layer)) == 0)
-                word &= ~(1u << other);
-        }
-        m_LayerCollisionMatrix.push_back(word);
-    }
-}
+void PhysicsManager::CompleteLayerCollisionMatrix() { ::CompleteLayerCollisionMatrix(m_LayerCollisionMatrix); }
 
 IMPLEMENT_REGISTER_CLASS_HAS_INIT(PhysicsManager)
 IMPLEMENT_OBJECT_SERIALIZE(PhysicsManager)

@@ -1,0 +1,141 @@
+#include "Runtime/Physics2D/Physics2DWorld.h"
+#include <algorithm>
+#include <box2d/b2_body.h>
+#include <box2d/b2_fixture.h>
+#include <box2d/b2_world.h>
+#include <cmath>
+#include "Runtime/Foundation/Logging/LogAssert.h"
+
+namespace Physics2D
+{
+namespace
+{
+bool IsFinite(const b2Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+} // namespace
+
+Physics2DWorld::Physics2DWorld(const b2Vec2& gravity)
+    : m_World(std::make_unique<b2World>(IsFinite(gravity) ? gravity : b2Vec2(0, -9.81f)))
+{
+    b2BodyDef ground;
+    ground.type = b2_staticBody;
+    m_GroundBody = m_World->CreateBody(&ground);
+}
+
+Physics2DWorld::~Physics2DWorld() = default;
+
+bool Physics2DWorld::IsLocked() const { return m_World->IsLocked(); }
+
+void Physics2DWorld::SetGravity(const b2Vec2& gravity)
+{
+    if (!IsFinite(gravity))
+    {
+        ErrorString("2D physics: gravity must be finite; the old gravity is kept.");
+        return;
+    }
+    m_World->SetGravity(gravity);
+    if (gravity.x == 0 && gravity.y == 0)
+        return;
+    // Sleeping bodies that the new gravity pulls must notice it.
+    for (b2Body* body = m_World->GetBodyList(); body != nullptr; body = body->GetNext())
+    {
+        if (body->GetType() == b2_dynamicBody && body->GetGravityScale() != 0 && !body->IsAwake())
+            body->SetAwake(true);
+    }
+}
+
+void Physics2DWorld::SetContactListener(b2ContactListener* listener) { m_World->SetContactListener(listener); }
+
+void Physics2DWorld::SetContactFilter(b2ContactFilter* filter) { m_World->SetContactFilter(filter); }
+
+b2Body* Physics2DWorld::CreateBody(const b2BodyDef& definition)
+{
+    if (IsLocked())
+    {
+        ErrorString(
+            "2D physics: a body cannot be created while the world steps (in a contact callback); nothing was created.");
+        return nullptr;
+    }
+    if (!IsFinite(definition.position) || !std::isfinite(definition.angle) || !IsFinite(definition.linearVelocity) ||
+        !std::isfinite(definition.angularVelocity))
+    {
+        ErrorString("2D physics: a body's position, angle and velocities must be finite; nothing was created.");
+        return nullptr;
+    }
+    return m_World->CreateBody(&definition);
+}
+
+b2Fixture* Physics2DWorld::CreateFixture(b2Body& body, const b2FixtureDef& definition)
+{
+    if (IsLocked())
+    {
+        ErrorString("2D physics: a collider shape cannot be created while the world steps (in a contact callback); "
+                    "nothing was created.");
+        return nullptr;
+    }
+    if (definition.shape == nullptr || !std::isfinite(definition.density) || definition.density < 0)
+    {
+        ErrorString(
+            "2D physics: a collider shape needs a shape and a finite density of at least 0; nothing was created.");
+        return nullptr;
+    }
+    return body.CreateFixture(&definition);
+}
+
+void Physics2DWorld::DestroyBody(b2Body* body)
+{
+    if (body == nullptr || body == m_GroundBody)
+        return;
+    if (!IsLocked())
+    {
+        m_World->DestroyBody(body);
+        return;
+    }
+    if (std::find(m_BodiesToDestroy.begin(), m_BodiesToDestroy.end(), body) == m_BodiesToDestroy.end())
+        m_BodiesToDestroy.push_back(body);
+}
+
+void Physics2DWorld::DestroyFixture(b2Fixture* fixture)
+{
+    if (fixture == nullptr)
+        return;
+    if (!IsLocked())
+    {
+        fixture->GetBody()->DestroyFixture(fixture);
+        return;
+    }
+    if (std::find(m_FixturesToDestroy.begin(), m_FixturesToDestroy.end(), fixture) == m_FixturesToDestroy.end())
+        m_FixturesToDestroy.push_back(fixture);
+}
+
+bool Physics2DWorld::Step(float seconds, int velocityIterations, int positionIterations)
+{
+    if (IsLocked())
+    {
+        ErrorString("2D physics: the world cannot step from inside its own step.");
+        return false;
+    }
+    if (!std::isfinite(seconds) || seconds <= 0)
+    {
+        ErrorString("2D physics: the step time must be finite and greater than 0; the world did not step.");
+        return false;
+    }
+    m_World->Step(seconds, std::max(velocityIterations, 1), std::max(positionIterations, 1));
+    FinishDeferredDestruction();
+    return true;
+}
+
+void Physics2DWorld::FinishDeferredDestruction()
+{
+    // Fixtures first, but not those whose body goes anyway (the body takes them along).
+    for (b2Fixture* fixture : m_FixturesToDestroy)
+    {
+        b2Body* body = fixture->GetBody();
+        if (std::find(m_BodiesToDestroy.begin(), m_BodiesToDestroy.end(), body) == m_BodiesToDestroy.end())
+            body->DestroyFixture(fixture);
+    }
+    m_FixturesToDestroy.clear();
+    for (b2Body* body : m_BodiesToDestroy)
+        m_World->DestroyBody(body);
+    m_BodiesToDestroy.clear();
+}
+} // namespace Physics2D

@@ -1,0 +1,59 @@
+#pragma once
+// The Box2D world of the 2D physics, with its static ground body at the origin, guarded so that
+// no call of ours trips an assertion of Debian's Box2D build (which aborts).
+//
+// Invariants:
+// - While Box2D is inside a step (the world is locked, e.g. in a contact callback), creating a
+//   body or fixture is refused with a message and returns null; destroying one is deferred and
+//   done right after the step, once, whatever the number of requests.
+// - A body is never created at a non-finite position or angle; a step is never taken with a
+//   non-finite or non-positive time or fewer than one iteration.
+// - The ground body lives as long as the world and is never destroyed through this class.
+#include <memory>
+#include <vector>
+
+class b2World;
+class b2Body;
+class b2Fixture;
+struct b2BodyDef;
+struct b2FixtureDef;
+struct b2Vec2;
+class b2ContactListener;
+class b2ContactFilter;
+
+namespace Physics2D
+{
+class Physics2DWorld
+{
+public:
+    explicit Physics2DWorld(const b2Vec2& gravity);
+    ~Physics2DWorld();
+    Physics2DWorld(const Physics2DWorld&) = delete;
+    Physics2DWorld& operator=(const Physics2DWorld&) = delete;
+
+    b2World& GetWorld() { return *m_World; }
+    b2Body& GetGroundBody() { return *m_GroundBody; }
+    bool IsLocked() const;
+
+    // A non-zero gravity wakes the sleeping dynamic bodies whose gravity scale is not 0.
+    void SetGravity(const b2Vec2& gravity);
+    void SetContactListener(b2ContactListener* listener);
+    void SetContactFilter(b2ContactFilter* filter);
+
+    b2Body* CreateBody(const b2BodyDef& definition);
+    b2Fixture* CreateFixture(b2Body& body, const b2FixtureDef& definition);
+    void DestroyBody(b2Body* body);
+    void DestroyFixture(b2Fixture* fixture);
+
+    // One step; returns false (with a message) when the arguments are refused.
+    bool Step(float seconds, int velocityIterations, int positionIterations);
+
+private:
+    void FinishDeferredDestruction();
+
+    std::unique_ptr<b2World> m_World;
+    b2Body* m_GroundBody = nullptr;
+    std::vector<b2Body*> m_BodiesToDestroy;
+    std::vector<b2Fixture*> m_FixturesToDestroy;
+};
+} // namespace Physics2D
