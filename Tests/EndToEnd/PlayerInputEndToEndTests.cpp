@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
+#include <unistd.h>
 #include "Tests/EndToEnd/WindowedGameTest.h"
 
 namespace
@@ -62,5 +64,39 @@ TEST_F(PlayerInputTest, KeysTextClicksDragsAndWheelsReachTheScript)
     EXPECT_TRUE(Saw("input: scroll 0 1")) << m_Player.Output();
     Xdotool("click 7"); // the horizontal wheel to the right
     EXPECT_TRUE(Saw("input: scroll 1 0")) << m_Player.Output();
+}
+} // namespace
+
+namespace
+{
+// Mouse-look through the real player: the game's camera locks the cursor and turns by the mouse
+// axes; xdotool moves the pointer relatively, the X server's raw motion reaches the player while
+// the pointer is held, and the camera's rotation that the script logs is what the movement gives.
+class PlayerMouseLookTest : public WindowedGameTest
+{
+protected:
+    PlayerMouseLookTest() : WindowedGameTest("MouseLook", "MouseLook.json") {}
+};
+
+TEST_F(PlayerMouseLookTest, ALockedCursorTurnsTheCameraByRelativeMotion)
+{
+    Xdotool("mousemove --window " + m_Window + " 160 120");
+    Xdotool("windowfocus --sync " + m_Window);
+    ASSERT_TRUE(m_Player.WaitForOutput("look: locked", kEventBound)) << m_Player.Output();
+    // Two moves of (10, 4) device units; the frame's mouse delta is half the raw movement with y
+    // upward, the default "Mouse X" and "Mouse Y" axes scale it by 0.1, and the script turns 10
+    // degrees per unit: yaw grows with x, pitch with downward movement.
+    const int moves = 2, moveX = 10, moveY = 4;
+    const double rawScale = 0.5, axisSensitivity = 0.1, degreesPerUnit = 10.0;
+    for (int i = 0; i < moves; ++i)
+    {
+        Xdotool("mousemove_relative -- " + std::to_string(moveX) + " " + std::to_string(moveY));
+        usleep(100 * 1000);
+    }
+    const double yaw = moves * moveX * rawScale * axisSensitivity * degreesPerUnit;
+    const double pitch = moves * moveY * rawScale * axisSensitivity * degreesPerUnit;
+    char expected[64];
+    std::snprintf(expected, sizeof(expected), "look: yaw %.2f pitch %.2f", yaw, pitch);
+    EXPECT_TRUE(m_Player.WaitForOutput(expected, kEventBound)) << expected << "\n" << m_Player.Output();
 }
 } // namespace
