@@ -39,5 +39,7 @@ TEST(GUIBindings, StateOutsideOnGUI)
 TEST(GUIBindings, OnGUIReactsToClicksTypingAndItsWindow)
 {
     EXPECT_EQ("Used button toggle=True toggle=False window7 text=ho KeyDown", RunGUITest("DriveOnGUI"));
+    EXPECT_EQ("start gui gui gui gui", RunGUITest("OnGUIRunsAfterStart"))
+        << "OnGUI never runs before Start (each repaint is a layout pass and the repaint)";
 }
 } // namespace
