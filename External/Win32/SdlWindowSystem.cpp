@@ -39,6 +39,7 @@ namespace
     X(SDL_GetDisplayMode) \
     X(SDL_GetError) \
     X(SDL_GetGlobalMouseState) \
+    X(SDL_GetMouseFocus) \
     X(SDL_GetMouseState) \
     X(SDL_GetNumVideoDisplays) \
     X(SDL_GetWindowID) \
@@ -387,8 +388,20 @@ void SdlClipCursor(HWND window, const RECT* rect)
 
 void SdlSetCursorPos(int x, int y) { g_Sdl.SDL_WarpMouseGlobal(x, y); }
 
+// SDL's global position is a cache that only raw motion refreshes, and it may not see any (a
+// pointer moved by warps or test input goes unnoticed); over one of SDL's windows the window's
+// own pointer position, kept current by its motion events, says where the pointer is.
 bool SdlGetCursorPos(int& x, int& y)
 {
+    if (SDL_Window* focus = g_Sdl.SDL_GetMouseFocus())
+    {
+        int left = 0, top = 0, pointerX = 0, pointerY = 0;
+        g_Sdl.SDL_GetWindowPosition(focus, &left, &top);
+        g_Sdl.SDL_GetMouseState(&pointerX, &pointerY);
+        x = left + pointerX;
+        y = top + pointerY;
+        return true;
+    }
     g_Sdl.SDL_GetGlobalMouseState(&x, &y);
     return true;
 }

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include "Tests/EndToEnd/WindowedGameTest.h"
@@ -98,5 +100,61 @@ TEST_F(PlayerMouseLookTest, ALockedCursorTurnsTheCameraByRelativeMotion)
     char expected[64];
     std::snprintf(expected, sizeof(expected), "look: yaw %.2f pitch %.2f", yaw, pitch);
     EXPECT_TRUE(m_Player.WaitForOutput(expected, kEventBound)) << expected << "\n" << m_Player.Output();
+}
+} // namespace
+
+#ifndef KAVRI_SCREEN_PIXEL_EXECUTABLE
+#define KAVRI_SCREEN_PIXEL_EXECUTABLE "" // not built: the test below skips
+#endif
+namespace
+{
+// A software cursor through the real player: the game sets a texture as its cursor, and the
+// screen read from outside shows it at the pointer, its hotspot on the pointer's pixel.
+class PlayerSoftwareCursorTest : public WindowedGameTest
+{
+protected:
+    PlayerSoftwareCursorTest() : WindowedGameTest("SoftwareCursor", "SoftwareCursor.json") {}
+
+    std::string Pixel(int x, int y)
+    {
+        std::string line = Xdotool("getwindowgeometry --shell " + m_Window);
+        auto value = [&](const char* key) {
+            const size_t at = line.find(key);
+            return at == std::string::npos ? 0 : std::atoi(line.c_str() + at + std::strlen(key));
+        };
+        const int left = value("X="), top = value("Y=");
+        std::string pixel =
+            VirtualXServer::RunCommand("DISPLAY=" + m_Server->Display() + " " + KAVRI_SCREEN_PIXEL_EXECUTABLE + " " +
+                                       std::to_string(left + x) + " " + std::to_string(top + y));
+        while (!pixel.empty() && pixel.back() == '\n')
+            pixel.pop_back();
+        return pixel;
+    }
+    // The pixel once it shows the colour, or what it showed last after the bound.
+    std::string PixelBecoming(int x, int y, const std::string& colour)
+    {
+        std::string seen;
+        for (int i = 0; i < 250 && seen != colour; ++i)
+        {
+            seen = Pixel(x, y);
+            usleep(20 * 1000);
+        }
+        return seen;
+    }
+};
+
+TEST_F(PlayerSoftwareCursorTest, TheCursorTextureIsDrawnAtThePointer)
+{
+    if (*KAVRI_SCREEN_PIXEL_EXECUTABLE == '\0')
+        GTEST_SKIP() << "kavri-screen-pixel was not built: libX11's headers are missing (Debian libx11-dev)";
+    ASSERT_TRUE(m_Player.WaitForOutput("cursor: set", kEventBound)) << m_Player.Output();
+    Xdotool("mousemove --window " + m_Window + " 100 60");
+    EXPECT_EQ(PixelBecoming(100, 60, "0 255 0"), "0 255 0") << "the hotspot pixel under the pointer\n"
+                                                            << m_Player.Output();
+    EXPECT_EQ(Pixel(105, 65), "255 0 0") << "the texture below and right of it";
+    EXPECT_NE(Pixel(95, 55), "255 0 0") << "nothing above and left of the hotspot";
+    Xdotool("mousemove --window " + m_Window + " 200 150");
+    EXPECT_EQ(PixelBecoming(205, 155, "255 0 0"), "255 0 0") << "the cursor follows the pointer";
+    EXPECT_NE(PixelBecoming(105, 65, "none"), "255 0 0") << "and is gone from where it was";
 }
 } // namespace
