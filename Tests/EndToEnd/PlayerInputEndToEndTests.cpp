@@ -108,13 +108,13 @@ TEST_F(PlayerMouseLookTest, ALockedCursorTurnsTheCameraByRelativeMotion)
 #endif
 namespace
 {
-// A software cursor through the real player: the game sets a texture as its cursor, and the
-// screen read from outside shows it at the pointer, its hotspot on the pointer's pixel.
-class PlayerSoftwareCursorTest : public WindowedGameTest
+// A windowed game whose window's pixels the test reads from outside the player.
+class WindowPixelTest : public WindowedGameTest
 {
 protected:
-    PlayerSoftwareCursorTest() : WindowedGameTest("SoftwareCursor", "SoftwareCursor.json") {}
+    using WindowedGameTest::WindowedGameTest;
 
+    // The screen's pixel at (x, y) of the window's client area, as "r g b".
     std::string Pixel(int x, int y)
     {
         std::string line = Xdotool("getwindowgeometry --shell " + m_Window);
@@ -143,6 +143,14 @@ protected:
     }
 };
 
+// A software cursor through the real player: the game sets a texture as its cursor, and the
+// screen read from outside shows it at the pointer, its hotspot on the pointer's pixel.
+class PlayerSoftwareCursorTest : public WindowPixelTest
+{
+protected:
+    PlayerSoftwareCursorTest() : WindowPixelTest("SoftwareCursor", "SoftwareCursor.json") {}
+};
+
 TEST_F(PlayerSoftwareCursorTest, TheCursorTextureIsDrawnAtThePointer)
 {
     if (*KAVRI_SCREEN_PIXEL_EXECUTABLE == '\0')
@@ -156,5 +164,25 @@ TEST_F(PlayerSoftwareCursorTest, TheCursorTextureIsDrawnAtThePointer)
     Xdotool("mousemove --window " + m_Window + " 200 150");
     EXPECT_EQ(PixelBecoming(205, 155, "255 0 0"), "255 0 0") << "the cursor follows the pointer";
     EXPECT_NE(PixelBecoming(105, 65, "none"), "255 0 0") << "and is gone from where it was";
+}
+// A resizable window on the OpenGL ES path: the user's resize becomes the screen's size, the
+// cameras' and the drawn frame's.
+class PlayerGLESResizeTest : public WindowPixelTest
+{
+protected:
+    PlayerGLESResizeTest() : WindowPixelTest("ResizeProbe", "ResizeProbe.json") {}
+    std::vector<std::string> ExtraArguments() override { return {"-force-gles30"}; }
+};
+
+TEST_F(PlayerGLESResizeTest, ResizingTheWindowResizesTheScreen)
+{
+    ASSERT_TRUE(m_Player.WaitForOutput("screen: 320 240 camera 320 240", kEventBound)) << m_Player.Output();
+    Xdotool("windowsize --sync " + m_Window + " 400 300");
+    EXPECT_TRUE(m_Player.WaitForOutput("screen: 400 300 camera 400 300", kEventBound)) << m_Player.Output();
+    if (*KAVRI_SCREEN_PIXEL_EXECUTABLE == '\0')
+        return;
+    // The camera's background reaches the new corners.
+    EXPECT_EQ(PixelBecoming(395, 295, "49 77 121"), "49 77 121") << m_Player.Output();
+    EXPECT_EQ(Pixel(5, 5), "49 77 121");
 }
 } // namespace
