@@ -234,6 +234,8 @@ bool SdlGetClipboardText(std::u16string& text)
 uint32_t WindowFlags(uint32_t style)
 {
     uint32_t flags = SDL_WINDOW_HIDDEN;
+    if (IsProcessDPIAware())
+        flags |= SDL_WINDOW_ALLOW_HIGHDPI;
     if ((style & WS_POPUP) != 0)
         flags |= SDL_WINDOW_BORDERLESS;
     if ((style & WS_THICKFRAME) != 0)
