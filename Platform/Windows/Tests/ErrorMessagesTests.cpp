@@ -1,6 +1,7 @@
 // Start-up error messages: the gathered text, where it is shown (the error dialog's window and
 // layout), the fatal exit and DPI awareness.
 #include <gtest/gtest.h>
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -137,9 +138,29 @@ TEST(ErrorDialog, DpiAwarenessIsDeclared)
     EXPECT_TRUE(IsProcessDPIAware());
 }
 
+namespace
+{
+// Presses the key on the window captioned "Error" until answered is set (a press that reaches a
+// window before it takes keys, or an earlier dialog still going away, is tried again); the place
+// and size the server gave the dialog go to seen.
+void AnswerErrorDialog(const VirtualXServer& server, const char* key, const std::atomic<bool>& answered,
+                       VirtualXServer::Geometry& seen)
+{
+    for (int i = 0; i < 500 && !answered; ++i)
+    {
+        if (server.IsWindowShown("Error"))
+        {
+            seen = server.WindowGeometry("Error");
+            VirtualXServer::RunCommand("DISPLAY=" + server.Display() +
+                                       " xdotool search --name '^Error$' windowfocus --sync key " + key);
+        }
+        usleep(50 * 1000);
+    }
+}
+} // namespace
+
 // On a real window system: the fatal path's dialog is a window captioned "Error", centred on the
-// desktop at the dialog's size, that Return answers with OK and Escape with Cancel; a message box
-// is not what shows it.
+// desktop at the dialog's size, that Return answers with OK and Escape with Cancel.
 TEST_F(ErrorMessages, TheErrorDialogIsAWindowCentredOnTheDesktop)
 {
     if (!VirtualXServer::Available())
@@ -156,15 +177,11 @@ TEST_F(ErrorMessages, TheErrorDialogIsAWindowCentredOnTheDesktop)
     };
     for (const Case& c : {Case{"Return", kErrorDialogOK}, Case{"Escape", kErrorDialogCancel}})
     {
+        std::atomic<bool> answered{false};
         VirtualXServer::Geometry seen;
-        std::thread answerer([&] {
-            for (int i = 0; i < 500 && !server.IsWindowShown("Error"); ++i)
-                usleep(20 * 1000);
-            seen = server.WindowGeometry("Error");
-            VirtualXServer::RunCommand("DISPLAY=" + server.Display() +
-                                       " xdotool search --name '^Error$' windowfocus --sync key " + c.key);
-        });
+        std::thread answerer([&] { AnswerErrorDialog(server, c.key, answered, seen); });
         const int answer = ShowErrorDialogWindow(nullptr, "Data folder not found", "first line\r\nsecond line");
+        answered = true;
         answerer.join();
         EXPECT_EQ(answer, c.answer) << c.key;
         EXPECT_EQ(seen, (VirtualXServer::Geometry{(640 - layout.width) / 2, (480 - layout.height) / 2, layout.width,
@@ -172,13 +189,11 @@ TEST_F(ErrorMessages, TheErrorDialogIsAWindowCentredOnTheDesktop)
             << c.key;
     }
     AddErrorMessage("line one");
-    std::thread closer([&] {
-        for (int i = 0; i < 500 && !server.IsWindowShown("Error"); ++i)
-            usleep(20 * 1000);
-        VirtualXServer::RunCommand("DISPLAY=" + server.Display() +
-                                   " xdotool search --name '^Error$' windowfocus --sync key Return");
-    });
-    EXPECT_TRUE(ShowErrorDialog("Failed to initialize player"));
+    std::atomic<bool> answered{false};
+    VirtualXServer::Geometry seen;
+    std::thread closer([&] { AnswerErrorDialog(server, "Return", answered, seen); });
+    EXPECT_TRUE(ShowErrorDialog("Failed to initialize player")) << "the dialog, not a message box";
+    answered = true;
     closer.join();
     UninstallSdlWindowSystem();
     unsetenv("DISPLAY");
