@@ -130,11 +130,13 @@ int ShowErrorDialogWindow(HWND owner, const std::string& message, const std::str
     windowClass.procedure = ErrorDialogProcedure;
     windowClass.className = kErrorDialogClass;
     RegisterClass(windowClass); // a second registration fails harmlessly
-    HWND dialog =
-        CreateWindowEx(0, kErrorDialogClass, "Error", WS_CAPTION, 0, 0, layout.width, layout.height, owner, nullptr);
+    // Made in its centred place, so it never shows anywhere else first.
+    int left = 0, top = 0;
+    CenteredWindowPosition(layout.width, layout.height, owner, left, top);
+    HWND dialog = CreateWindowEx(0, kErrorDialogClass, "Error", WS_CAPTION, left, top, layout.width, layout.height,
+                                 owner, nullptr);
     if (dialog == nullptr)
         return 0;
-    CenterWindowOnParent(dialog, owner);
     ShowWindow(dialog, SW_SHOW);
     SetForegroundWindow(dialog);
     const DialogFont font(12);

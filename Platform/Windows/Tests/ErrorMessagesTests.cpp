@@ -148,9 +148,11 @@ void AnswerErrorDialog(const VirtualXServer& server, const char* key, const std:
 {
     for (int i = 0; i < 500 && !answered; ++i)
     {
-        if (server.IsWindowShown("Error"))
+        // Pressed once the server reports the dialog's place (not one that went away meanwhile).
+        const VirtualXServer::Geometry geometry = server.WindowGeometry("Error");
+        if (server.IsWindowShown("Error") && geometry.width > 0)
         {
-            seen = server.WindowGeometry("Error");
+            seen = geometry;
             VirtualXServer::RunCommand("DISPLAY=" + server.Display() +
                                        " xdotool search --name '^Error$' windowfocus --sync key " + key);
         }
