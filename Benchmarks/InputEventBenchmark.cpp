@@ -21,7 +21,12 @@
 // 854 us (85 ns a message), BuildAndQueueEvents 442 us, CopyIntoArray 11.6 us: 74x and 38x the
 // floor, against the goal of 2x. What is left is the work the copy does not do: a locked queue
 // (push and take), the window table's lookup for the procedure (twice), the keyboard state, the
-// input devices and the event record with its five keyboard-state reads.
+// input devices and the event record with its five keyboard-state reads. Then the profile put
+// 13% in the window table's locked look-up (once for the post, once for the dispatch): with each
+// thread's last looked-up window kept until a window goes, PumpAndDispatch 1,043 us against
+// 1,346 us (Release, median of 5 interleaved runs on a loaded machine; CopyIntoArray 13.8 us),
+// about 75x. The split after it: building the event record 13%, keyboard-state reads 8%, the
+// queue's post and take with their lock about 20%, the input devices 4%, allocations 7%.
 #include <benchmark/benchmark.h>
 
 #include <vector>

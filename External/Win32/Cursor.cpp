@@ -24,6 +24,7 @@ struct CursorState
     bool clipped = false;
     RECT clip{};
     int x = 0, y = 0;
+    HWND capture = nullptr;
 };
 
 CursorState& State()
@@ -180,4 +181,38 @@ bool GetCursorHotspot(HCURSOR cursor, int& x, int& y)
     x = found->second.hotspotX;
     y = found->second.hotspotY;
     return true;
+}
+
+namespace
+{
+// Records the new capturing window and tells the one that lost it (outside the lock: its
+// procedure may ask again).
+HWND ChangeCapture(HWND window)
+{
+    HWND previous;
+    {
+        CursorState& state = State();
+        std::lock_guard<std::mutex> guard(state.lock);
+        previous = state.capture;
+        state.capture = window;
+    }
+    if (previous != nullptr && previous != window)
+        SendMessage(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window));
+    return previous;
+}
+} // namespace
+
+HWND SetCapture(HWND window) { return ChangeCapture(window); }
+
+bool ReleaseCapture()
+{
+    ChangeCapture(nullptr);
+    return true;
+}
+
+HWND GetCapture()
+{
+    CursorState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    return state.capture;
 }

@@ -28,6 +28,13 @@ bool ClipCursor(HWND window, const RECT* rect);
 bool GetClipCursor(RECT& rect); // false when the pointer is not clipped
 bool SetCursorPos(int x, int y);
 bool GetCursorPos(int& x, int& y);
+// Mouse capture: the window that takes the mouse's messages while a button is held, also outside
+// it. Each change of the capturing window sends WM_CAPTURECHANGED (lParam: the new window) to
+// the window that loses it. SetCapture answers the previous window; the window system captures
+// by itself while a button is held, so these keep the record the engine counts on.
+HWND SetCapture(HWND window);
+bool ReleaseCapture();
+HWND GetCapture();
 
 // For tests: the number of cursors created and not destroyed, and a created cursor's hotspot.
 int GetLiveCursorCount();

@@ -1,4 +1,6 @@
 #include "External/Win32/Display.h"
+
+#include <atomic>
 #include "External/Win32/WindowSystem.h"
 
 #include <algorithm>
@@ -236,3 +238,16 @@ void SetHeadlessDisplays(const MonitorRecord* monitors, int monitorCount, const 
     if (modes != nullptr && modeCount > 0)
         displays.modes.assign(modes, modes + modeCount);
 }
+
+namespace
+{
+std::atomic<bool> s_DPIAware{false};
+}
+
+bool SetProcessDPIAware()
+{
+    s_DPIAware.store(true);
+    return true;
+}
+
+bool IsProcessDPIAware() { return s_DPIAware.load(); }

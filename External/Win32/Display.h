@@ -93,6 +93,12 @@ enum : int
 // The virtual screen is the bounding box of every monitor; cursors are 32 x 32.
 int GetSystemMetrics(int index);
 
+// DPI awareness: a process that declares it draws at the display's own pixel density, so a
+// window system that scales windows for high-density displays gives it full-density surfaces
+// (SDL's high-DPI windows) instead of stretching them. Windows made afterwards take it.
+bool SetProcessDPIAware();
+bool IsProcessDPIAware();
+
 // A record of an output attached to the desktop; without a monitor its rectangle is empty.
 MonitorRecord MakeMonitorRecord(const char* deviceName, int left, int top, int width, int height, bool hasMonitor);
 

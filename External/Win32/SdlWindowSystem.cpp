@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include "External/Win32/Joystick.h"
 #include "External/Win32/Keyboard.h"
+#include "External/Win32/RawInput.h"
 #include "External/Win32/Touch.h"
 
 namespace
@@ -38,6 +39,7 @@ namespace
     X(SDL_GetDisplayMode) \
     X(SDL_GetError) \
     X(SDL_GetGlobalMouseState) \
+    X(SDL_GetMouseFocus) \
     X(SDL_GetMouseState) \
     X(SDL_GetNumVideoDisplays) \
     X(SDL_GetWindowID) \
@@ -52,6 +54,7 @@ namespace
     X(SDL_SetClipboardText) \
     X(SDL_SetCursor) \
     X(SDL_SetHint) \
+    X(SDL_SetRelativeMouseMode) \
     X(SDL_SetWindowBordered) \
     X(SDL_SetWindowMouseRect) \
     X(SDL_SetWindowPosition) \
@@ -158,7 +161,11 @@ struct SdlState
     int fingersDown = 0;                     // the first finger down of a gesture is the primary one
     std::unordered_map<uint32_t, HWND> byId; // SDL window ID to handle
     bool composing = false;                  // an input-method composition is in progress
-    std::thread::id owner;                   // SDL's events may be read on this thread only
+    // A pointer clipped to one point (a locked cursor) runs in SDL's relative mode, which keeps
+    // reporting the device's movement; the window's pointer then stays at that client point.
+    bool pointerLocked = false;
+    int lockedClientX = 0, lockedClientY = 0;
+    std::thread::id owner; // SDL's events may be read on this thread only
 };
 
 SdlState* g_State = nullptr;
@@ -227,6 +234,8 @@ bool SdlGetClipboardText(std::u16string& text)
 uint32_t WindowFlags(uint32_t style)
 {
     uint32_t flags = SDL_WINDOW_HIDDEN;
+    if (IsProcessDPIAware())
+        flags |= SDL_WINDOW_ALLOW_HIGHDPI;
     if ((style & WS_POPUP) != 0)
         flags |= SDL_WINDOW_BORDERLESS;
     if ((style & WS_THICKFRAME) != 0)
@@ -359,22 +368,42 @@ void SdlClipCursor(HWND window, const RECT* rect)
     SDL_Window* sdlWindow = window != nullptr ? WindowOf(window) : nullptr;
     if (sdlWindow == nullptr)
         return;
-    if (rect == nullptr)
+    int x = 0, y = 0;
+    g_Sdl.SDL_GetWindowPosition(sdlWindow, &x, &y);
+    const bool lock = rect != nullptr && rect->right - rect->left <= 1 && rect->bottom - rect->top <= 1;
+    if (lock != g_State->pointerLocked)
+        g_Sdl.SDL_SetRelativeMouseMode(lock ? SDL_TRUE : SDL_FALSE);
+    g_State->pointerLocked = lock;
+    if (lock)
+    {
+        g_State->lockedClientX = rect->left - x;
+        g_State->lockedClientY = rect->top - y;
+    }
+    if (rect == nullptr || lock)
     {
         g_Sdl.SDL_SetWindowMouseRect(sdlWindow, nullptr);
         return;
     }
-    int x = 0, y = 0;
-    g_Sdl.SDL_GetWindowPosition(sdlWindow, &x, &y);
-    const SDL_Rect local{rect->left - x, rect->top - y, rect->right - rect->left > 0 ? rect->right - rect->left : 1,
-                         rect->bottom - rect->top > 0 ? rect->bottom - rect->top : 1};
+    const SDL_Rect local{rect->left - x, rect->top - y, rect->right - rect->left, rect->bottom - rect->top};
     g_Sdl.SDL_SetWindowMouseRect(sdlWindow, &local);
 }
 
 void SdlSetCursorPos(int x, int y) { g_Sdl.SDL_WarpMouseGlobal(x, y); }
 
+// SDL's global position is a cache that only raw motion refreshes, and it may not see any (a
+// pointer moved by warps or test input goes unnoticed); over one of SDL's windows the window's
+// own pointer position, kept current by its motion events, says where the pointer is.
 bool SdlGetCursorPos(int& x, int& y)
 {
+    if (SDL_Window* focus = g_Sdl.SDL_GetMouseFocus())
+    {
+        int left = 0, top = 0, pointerX = 0, pointerY = 0;
+        g_Sdl.SDL_GetWindowPosition(focus, &left, &top);
+        g_Sdl.SDL_GetMouseState(&pointerX, &pointerY);
+        x = left + pointerX;
+        y = top + pointerY;
+        return true;
+    }
     g_Sdl.SDL_GetGlobalMouseState(&x, &y);
     return true;
 }
@@ -547,6 +576,27 @@ void PostButtonEvent(HWND window, const SDL_MouseButtonEvent& event)
     PostMessageWithExtraInfo(window, ButtonMessage(event.button, down, doubleClick), wParam,
                              MAKELPARAM(static_cast<uint16_t>(event.x), static_cast<uint16_t>(event.y)),
                              MouseMark(event.which));
+}
+
+// A pointer movement: its relative part as raw input (for windows that registered, and never
+// for the mouse SDL makes from fingers), then the cursor message and the move at the pointer,
+// or at the locked point while the pointer is locked.
+void PostMotionEvent(HWND window, const SDL_MouseMotionEvent& event)
+{
+    if (event.which != SDL_TOUCH_MOUSEID && (event.xrel != 0 || event.yrel != 0) && IsRawMouseInputRegistered(window))
+    {
+        RAWINPUT raw{};
+        raw.dwType = RIM_TYPEMOUSE;
+        raw.mouse.usFlags = MOUSE_MOVE_RELATIVE;
+        raw.mouse.lLastX = event.xrel;
+        raw.mouse.lLastY = event.yrel;
+        PostMessage(window, WM_INPUT, 0, static_cast<LPARAM>(StoreRawInput(raw)));
+    }
+    const bool locked = g_State->pointerLocked;
+    const int x = locked ? g_State->lockedClientX : event.x, y = locked ? g_State->lockedClientY : event.y;
+    PostMessage(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), 1);
+    PostMessageWithExtraInfo(window, WM_MOUSEMOVE, HeldButtons(event.state),
+                             MAKELPARAM(static_cast<uint16_t>(x), static_cast<uint16_t>(y)), MouseMark(event.which));
 }
 
 // A finger as one WM_TOUCH point in screen hundredths of a pixel (SDL gives the position as a
@@ -749,13 +799,7 @@ void SdlPumpEvents()
                 break;
             case SDL_MOUSEMOTION:
                 if (HWND window = HandleOf(event.motion.windowID))
-                {
-                    PostMessage(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), 1);
-                    PostMessageWithExtraInfo(
-                        window, WM_MOUSEMOVE, HeldButtons(event.motion.state),
-                        MAKELPARAM(static_cast<uint16_t>(event.motion.x), static_cast<uint16_t>(event.motion.y)),
-                        MouseMark(event.motion.which));
-                }
+                    PostMotionEvent(window, event.motion);
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERUP:

@@ -6,6 +6,7 @@
 #include "External/Win32/Imm.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <unistd.h>
@@ -46,6 +47,10 @@ struct WindowTable
     uint16_t nextAtom = 0xC000;
     std::map<std::string, UINT> registeredMessages;
     HWND foreground = nullptr;
+    // Counts the windows forgotten: a thread's cached lookup (GetWindowOwnerAndProcedure) holds
+    // while the count it saw stands. Handles are never reused, and a window's owner and procedure
+    // never change, so only a forgotten window can make a cached answer wrong.
+    std::atomic<uint64_t> forgottenCount{0};
 };
 
 // Never destroyed: windows may be touched from exit handlers and other threads' clean-ups.
@@ -130,15 +135,38 @@ uint64_t CurrentThreadId()
     return t_ThreadId;
 }
 
+namespace
+{
+// The last window a thread looked up, with the table's forgotten count at the time: every post
+// and dispatch asks, mostly for the same window, and the answer holds until a window goes.
+struct WindowLookup
+{
+    HWND window = nullptr;
+    uint64_t forgottenCount = 0;
+    uint64_t ownerThread = 0;
+    WNDPROC procedure = nullptr;
+};
+thread_local WindowLookup t_LastLookup;
+} // namespace
+
 bool GetWindowOwnerAndProcedure(HWND window, uint64_t& ownerThread, WNDPROC& procedure)
 {
     WindowTable& table = Table();
+    WindowLookup& last = t_LastLookup;
+    if (window != nullptr && window == last.window &&
+        table.forgottenCount.load(std::memory_order_acquire) == last.forgottenCount)
+    {
+        ownerThread = last.ownerThread;
+        procedure = last.procedure;
+        return true;
+    }
     std::lock_guard<std::recursive_mutex> guard(table.lock);
     const WindowRecord* record = Find(table, window);
     if (record == nullptr)
         return false;
     ownerThread = record->ownerThread;
     procedure = record->procedure;
+    last = WindowLookup{window, table.forgottenCount.load(std::memory_order_relaxed), ownerThread, procedure};
     return true;
 }
 
@@ -256,7 +284,10 @@ bool ForgetWindow(HWND window)
     std::lock_guard<std::recursive_mutex> guard(table.lock);
     if (table.foreground == window)
         table.foreground = nullptr;
-    return table.windows.erase(KeyOf(window)) == 1;
+    const bool forgotten = table.windows.erase(KeyOf(window)) == 1;
+    if (forgotten)
+        table.forgottenCount.fetch_add(1, std::memory_order_release);
+    return forgotten;
 }
 }
 

@@ -60,8 +60,14 @@ public:
         const CommonScriptingClasses* classes = GetCommonScriptingClassesPtr();
         if (behaviour == nullptr || statePtr == nullptr || classes == nullptr)
             return false;
-        MonoObject* instance = behaviour->GetInstance();
-        const ScriptingMethodMono onGUI = behaviour->GetMethodInSlot(kSlotGUI);
+        if (behaviour->GetInstance() == nullptr || !behaviour->GetMethodInSlot(kSlotGUI).IsValid())
+            return false;
+        // A script's Start runs before its first OnGUI; Start may destroy the script.
+        behaviour->CallStart();
+        behaviour = Resolve();
+        MonoObject* instance = behaviour != nullptr ? behaviour->GetInstance() : nullptr;
+        const ScriptingMethodMono onGUI =
+            behaviour != nullptr ? behaviour->GetMethodInSlot(kSlotGUI) : ScriptingMethodMono();
         if (instance == nullptr || !onGUI.IsValid())
             return false;
         GUIState& state = *statePtr;

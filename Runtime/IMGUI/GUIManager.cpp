@@ -15,6 +15,27 @@ const int kTabCharacter = 9, kBackTabCharacter = 25;
 
 GUIManager* GetGUIManagerPtr() { return s_GUIManager; }
 
+bool GUIManager::IsModalWindowShowing()
+{
+    const GUIState* state = GetGUIStatePtr();
+    if (state != nullptr && HasModalGUIWindow(*state))
+        return true;
+    const GUIManager* manager = s_GUIManager;
+    return manager != nullptr && manager->m_WindowState != nullptr &&
+           manager->m_WindowState->GetModalWindow() != nullptr;
+}
+
+bool GetEatKeyPressOnTextFieldFocus(const InputManager& input)
+{
+    return input.GetEatKeyPressOnTextFieldFocus() || GUIManager::IsModalWindowShowing();
+}
+
+bool GetEatKeyPressForScripts(const InputManager& input)
+{
+    const GUIState* state = GetGUIStatePtr();
+    return input.GetEatKeyPressOnTextFieldFocus() || (state != nullptr && state->m_KeyboardControl != 0);
+}
+
 void GUIManager::InitGUIManager()
 {
     if (s_GUIManager != nullptr)

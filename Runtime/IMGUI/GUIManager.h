@@ -9,6 +9,7 @@
 #include "Runtime/IMGUI/GUIState.h"
 
 class GUIWindowState;
+class InputManager;
 
 // One script with OnGUI as the manager drives it.
 class GUIScript
@@ -46,6 +47,9 @@ public:
     static void DoGUIEvent(InputEvent& event, bool frontToBack);
     static bool GetMouseUsed();
     static void SetDidGUIWindowsEatLastEvent(bool value);
+    // A modal GUI window is showing: the one lent to the GUI state while an event runs, else the
+    // one the manager keeps between events.
+    static bool IsModalWindowShowing();
     static float GetLastInputEventTime();
 
     void SetScriptSource(std::unique_ptr<GUIScriptSource> source) { m_Source = std::move(source); }
@@ -97,3 +101,9 @@ private:
 };
 
 GUIManager* GetGUIManagerPtr();
+
+// Whether key presses are kept from the input manager's keys while a GUI text field has the
+// keyboard (the input devices' test): the input manager's flag, or a modal GUI window showing.
+bool GetEatKeyPressOnTextFieldFocus(const InputManager& input);
+// What scripts read as the eat flag: the input manager's flag, or a control with the keyboard.
+bool GetEatKeyPressForScripts(const InputManager& input);

@@ -18,6 +18,7 @@
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/PlayerManagers/BuildSettings.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
+#include "Runtime/Player/SoftwareCursor.h"
 #include "Runtime/PlayerManagers/TimeManager.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"
@@ -61,6 +62,13 @@ void UpdateBehaviours(BaseBehaviourManager& (*manager)())
 {
     if (AreBehaviourManagersCreated())
         manager().Update();
+}
+
+// What the frame draws over the cameras, once per eye: the GUI's repaint, then the software cursor.
+void DrawFrameOverlays()
+{
+    PlayerRepaintGUI();
+    DrawSoftwareCursor();
 }
 
 void PresentDevice(GfxDevice& device)
@@ -336,9 +344,20 @@ void PlayerRenderFrame(bool present)
     RenderOffscreenCameras();
     RenderOnscreenCameras();
     Call(gPlayerLoopCallbacks.canvasBeforeRender);
-    PlayerRepaintGUI();
-    // Cursor: the software cursor is drawn (GetCurrentCursorTexture).
+    if (GetScreenManager().IsStereoscopic3D())
+        RenderStereoEyes();
+    else
+        DrawFrameOverlays();
     PlayerEndRendering(present);
+}
+
+void RenderStereoEyes()
+{
+    GfxDevice& device = GetGfxDevice();
+    DrawFrameOverlays();
+    device.SetStereoTarget(1);
+    DrawFrameOverlays();
+    device.SetStereoTarget(0);
 }
 
 void PlayerEndRendering(bool present)

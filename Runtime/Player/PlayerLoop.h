@@ -47,6 +47,10 @@ void PresentIfDue(bool threaded);
 // True when the device is valid or its invalid-state handling brings it back.
 bool EnsureDeviceValidForRendering();
 void PlayerEndRendering(bool present);
+// With a stereoscopic screen, what the frame draws over the cameras (the GUI's repaint and the
+// software cursor) is drawn for the left eye, then for the right eye; the left eye is selected
+// again afterwards.
+void RenderStereoEyes();
 
 // Frame state, for the main loop and tests.
 bool IsInsidePlayerLoop();

@@ -119,7 +119,8 @@ int64_t WriteGlobalManagers(const GameDescription& game, const ScriptAssetTable&
         std::function<void(ObjectDataBuilder&)> write; // empty: no fields
     };
     const Manager managers[] = {
-        {kClassIDPlayerSettings, "PlayerSettings", [&](ObjectDataBuilder& out) { WritePlayerSettings(game, out); }},
+        {kClassIDPlayerSettings, "PlayerSettings",
+         [&](ObjectDataBuilder& out) { WritePlayerSettings(game, resourcesFile, out); }},
         {kClassIDInputManager, "InputManager", [&](ObjectDataBuilder& out) { WriteInputManager(game, out); }},
         {kClassIDTagManager, "TagManager", [&](ObjectDataBuilder& out) { WriteTagManager(game, out); }},
         {kClassIDAudioManager, "AudioManager", [&](ObjectDataBuilder& out) { WriteAudioManager(game.audio, out); }},

@@ -279,6 +279,8 @@ struct GameSettings
     int displayResolutionDialog = 0; // 0 never, 1 enabled, 2 hidden by default
     int renderingPath = 1;           // 0 to 3
     int colorSpace = 0;              // 0 gamma, 1 linear
+    std::string defaultCursor;       // a texture of the game shown as the cursor; empty: the system arrow
+    float cursorHotspot[2] = {0, 0}; // its hotspot, pixels from the top-left corner
     // Time manager.
     float fixedTimestep = 0.02f;
     float maximumAllowedTimestep = 1.0f / 3.0f;

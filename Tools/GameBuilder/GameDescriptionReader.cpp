@@ -99,6 +99,9 @@ void ReadSettings(const json& settings, const Place& place, GameSettings& out)
     out.enableDynamicBatching = ReadBool(settings, "enableDynamicBatching", place, out.enableDynamicBatching);
     out.version = ReadString(settings, "version", place, false, out.version);
     ReadPreloadedPlugins(settings, place, out);
+    out.defaultCursor = ReadString(settings, "defaultCursor", place, false);
+    if (const json* hotspot = Find(settings, "cursorHotspot"))
+        ReadNumbers(*hotspot, "cursorHotspot", place, out.cursorHotspot, 2);
 }
 
 using ScriptRecord = ScriptComponentDescription;
@@ -748,6 +751,10 @@ void ReadGame(const json& root, GameDescription& game)
         ReadTextAssets(*assets, game);
     if (const json* textures = Find(root, "textures"))
         ReadTextureAssets(*textures, game);
+    if (!game.settings.defaultCursor.empty() && FindTextureIndex(game, game.settings.defaultCursor) < 0)
+        Place("'settings'")
+            .FailField("defaultCursor",
+                       "names '" + game.settings.defaultCursor + "', which is not a texture of the game");
     if (const json* meshes = Find(root, "meshes"))
         ReadMeshDescriptions(*meshes, game);
     if (const json* renderTextures = Find(root, "renderTextures"))

@@ -52,6 +52,8 @@ constexpr KeyInfo kSettingsList[] = {
     {"preloadedPlugins", "array of strings", "native plug-ins loaded at start from \"Plugins\""},
     {"enableDynamicBatching", "boolean", "merge small meshes sharing a material into one draw"},
     {"gpuSkinning", "boolean", "skin meshes on the GPU where the device can"},
+    {"defaultCursor", "texture path", "a texture of the game shown as the cursor (default: the system arrow)"},
+    {"cursorHotspot", "[x, y]", "the default cursor's hotspot, pixels from its top-left corner"},
 };
 constexpr KeyInfo kScriptsList[] = {
     {"assembly", "string", "file name of the compiled assembly"},

@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/ManagerWriters.h"
+#include "Tools/GameBuilder/ResourceAssetKinds.h"
 #include "Runtime/Input/KeyCodes.h"
 
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
@@ -20,7 +21,7 @@ void StringVector(ObjectDataBuilder& out, const char* name, const std::vector<st
 
 std::string ScenePathInBuildSettings(const std::string& sceneName) { return "Assets/" + sceneName + ".scene"; }
 
-void WritePlayerSettings(const GameDescription& game, ObjectDataBuilder& out)
+void WritePlayerSettings(const GameDescription& game, int32_t resourcesFile, ObjectDataBuilder& out)
 {
     const GameSettings& s = game.settings;
     out.Version(6);
@@ -36,9 +37,12 @@ void WritePlayerSettings(const GameDescription& game, ObjectDataBuilder& out)
     out.String("companyName", game.companyName);
     out.String("productName", game.productName);
     out.String("cloudProjectId", std::string());
-    out.PPtr("Texture2D", "defaultCursor", 0, 0);
-    const float hotspot[2] = {0, 0};
-    out.Vector2("cursorHotspot", hotspot);
+    const int cursor = s.defaultCursor.empty() ? -1 : FindTextureIndex(game, s.defaultCursor);
+    if (cursor >= 0 && resourcesFile != 0)
+        out.PPtr("Texture2D", "defaultCursor", resourcesFile, TextureAssetPathID(game, size_t(cursor)));
+    else
+        out.PPtr("Texture2D", "defaultCursor", 0, 0);
+    out.Vector2("cursorHotspot", s.cursorHotspot);
     out.Int("defaultScreenWidth", s.defaultScreenWidth);
     out.Int("defaultScreenHeight", s.defaultScreenHeight);
     out.Int("defaultScreenWidthWeb", 960);

@@ -11,7 +11,9 @@
 class ObjectDataBuilder;
 struct RunOnLoadTables;
 
-void WritePlayerSettings(const GameDescription& game, ObjectDataBuilder& out);
+// resourcesFile: the external index of the resources' file in "mainData" (0: none), where the
+// default cursor's texture is.
+void WritePlayerSettings(const GameDescription& game, int32_t resourcesFile, ObjectDataBuilder& out);
 void WriteTimeManager(const GameSettings& settings, ObjectDataBuilder& out);
 // levels: the scene paths in build order.
 void WriteBuildSettings(const GameSettings& settings, const std::vector<std::string>& levels, ObjectDataBuilder& out);

@@ -51,15 +51,6 @@ std::array<float, 4> ReadColorValue(const json& value, const std::string& field,
     return color;
 }
 
-int FindTextureIndex(const GameDescription& game, const std::string& path)
-{
-    const std::string key = StringToLower(path);
-    for (size_t i = 0; i < game.textures.size(); ++i)
-        if (StringToLower(game.textures[i].path) == key)
-            return int(i);
-    return -1;
-}
-
 // A material's texture: a 2D texture of the game's, else one of its movie textures; 0 for none.
 int64_t MaterialTexturePathID(const GameDescription& game, const std::string& path)
 {

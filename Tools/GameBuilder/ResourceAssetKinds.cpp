@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/ResourceAssetKinds.h"
+#include "Runtime/Foundation/Strings/WordUtilities.h"
 
 namespace
 {
@@ -143,4 +144,13 @@ int64_t AudioMixerGroupPathID(const GameDescription& game, const std::string& gr
 int64_t MovieTextureAssetPathID(const GameDescription& game, size_t index)
 {
     return AudioMixerAssetPathID(game, game.audioMixers.size()) + int64_t(index);
+}
+
+int FindTextureIndex(const GameDescription& game, const std::string& path)
+{
+    const std::string key = StringToLower(path);
+    for (size_t i = 0; i < game.textures.size(); ++i)
+        if (StringToLower(game.textures[i].path) == key)
+            return int(i);
+    return -1;
 }

@@ -30,6 +30,8 @@ int64_t TextAssetPathID(const GameDescription& game, size_t index);
 // The path IDs of each kind's assets in the resources file, kind after kind in the file's order.
 // The textures at the path IDs that follow the text assets', in the description's order.
 int64_t TextureAssetPathID(const GameDescription& game, size_t index);
+// The index among the game's textures of the one with that path (letter case ignored); -1: none.
+int FindTextureIndex(const GameDescription& game, const std::string& path);
 // The path ID of the i-th mesh in the resources file (after the text assets).
 int64_t MeshAssetPathID(const GameDescription& game, size_t index);
 // The render textures at the path IDs that follow the meshes', in the description's order.

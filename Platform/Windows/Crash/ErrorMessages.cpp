@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include "External/Win32/Display.h"
 #include "External/Win32/Window.h"
 #include "External/Win32/WindowSystem.h"
 #include "Platform/Windows/Crash/ErrorText.h"
+#include "Platform/Windows/Dialog/ErrorDialog.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Utility/CommandLine.h"
 
@@ -75,9 +77,14 @@ bool ShowErrorDialog(const char* message)
         return false;
     if (details.empty())
         return MessageBox(nullptr, message, "Fatal error", MB_OK | MB_ICONERROR) != 0;
+    if (ShowErrorDialogWindow(nullptr, message, std::string(details.c_str())) != 0)
+        return true;
+    // A window system that shows message boxes but no windows of ours.
     const KavriStr text = KavriStr(message) + "\n\nDetails:\n" + details;
     return MessageBox(nullptr, text.c_str(), "Error", MB_OK | MB_ICONERROR) != 0;
 }
+
+void EnableDpiAwareness() { SetProcessDPIAware(); }
 
 void FatalError(const char* message)
 {

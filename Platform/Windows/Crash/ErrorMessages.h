@@ -3,9 +3,9 @@
 // player starts adds a line to one process-wide error text (and prints it to the log); the
 // start-up code then shows the problem and may end the process.
 //
-// Showing means: the message and the collected lines go to standard error always; a message
-// box appears only when a window system is up, never in batch mode or when dialogs are
-// suppressed ("no-dialogs", "silent-crashes").
+// Showing means: the message and the collected lines go to standard error always; a dialog
+// appears only when a window system is up, never in batch mode or when dialogs are suppressed
+// ("no-dialogs", "silent-crashes").
 #include "External/Win32/WindowMessages.h"
 #include "Runtime/Foundation/Containers/KavriString.h"
 
@@ -24,11 +24,16 @@ void SetDialogsSuppressed(bool suppressed);
 bool AreDialogsSuppressed();
 
 // Writes the message (and the error text, when there is any) to standard error, then shows a
-// box when one may be shown: "Error" with the details when error text exists, else
-// "Fatal error" with the message alone. Answers whether a box was shown.
+// dialog when one may be shown: with error text, the error dialog (ErrorDialog.h: the message
+// over the collected lines; an "Error" message box with both where the window system shows
+// message boxes but not our windows); without, a "Fatal error" message box with the message.
+// Answers whether one was shown.
 bool ShowErrorDialog(const char* message);
 // ShowErrorDialog, then exit(1): exit handlers and static destructors run. Never returns.
 [[noreturn]] void FatalError(const char* message);
+
+// Declares the process DPI aware (its windows are made at the display's own pixel density).
+void EnableDpiAwareness();
 
 // Registers a window class with the procedure and style. On failure prints "Failed to register
 // window class %s: %s\n" and answers 0.

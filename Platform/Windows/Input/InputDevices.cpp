@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include "External/Win32/Cursor.h"
 #include "External/Win32/Keyboard.h"
+#include "External/Win32/RawInput.h"
 #include "External/Win32/Touch.h"
 #include "External/Win32/Window.h"
 #include "Platform/Windows/Input/JoystickDevices.h"
 #include "Platform/Windows/Input/MouseSimulation.h"
 #include "Platform/Windows/Screen/WindowsScreenManager.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Input/InputEventFromMessage.h"
 #include "Runtime/Input/InputManager.h"
@@ -34,10 +37,9 @@ struct InputDevices
 {
     HWND window = nullptr;
     bool active = true;
-    // Gathered since the last poll: movement in window pixels (y downward), wheels in notches.
+    // Gathered since the last poll: the mouse's raw movement in device units (y downward), wheels
+    // in notches.
     float moveX = 0.0f, moveY = 0.0f, wheelX = 0.0f, wheelY = 0.0f;
-    bool hasLastPoint = false;
-    int lastClientX = 0, lastClientY = 0;
     std::vector<std::pair<int, bool>> keyTransitions;
     char16_t pendingHighSurrogate = 0; // the first half of a character typed as two units
     JoystickDevices joysticks;
@@ -48,6 +50,13 @@ struct InputDevices
 };
 
 InputDevices* s_Devices = nullptr;
+
+// The mouse's capture: the window holding it and how many presses hold it.
+HWND s_CaptureWindow = nullptr;
+int s_CaptureCount = 0;
+
+// Raw movement counts half: a device unit is half a pixel of the frame's mouse delta.
+const float kRawMovementScale = 0.5f;
 
 void AddTransition(int key, bool down) { s_Devices->keyTransitions.emplace_back(key, down); }
 
@@ -150,28 +159,59 @@ void OnMouseMove(LPARAM lParam)
 {
     const int x = int16_t(LOWORD(uintptr_t(lParam)));
     const int y = int16_t(HIWORD(uintptr_t(lParam)));
-    if (s_Devices->hasLastPoint)
-    {
-        s_Devices->moveX += float(x - s_Devices->lastClientX);
-        s_Devices->moveY += float(y - s_Devices->lastClientY);
-    }
-    s_Devices->hasLastPoint = true;
-    s_Devices->lastClientX = x;
-    s_Devices->lastClientY = y;
     float viewportX = 0.0f, viewportY = 0.0f;
     InputManager* input = GetInputManagerPtr();
     if (input != nullptr && ConvertClientToViewport(x, y, viewportX, viewportY))
         input->SetMousePosition(Vector2f(viewportX, viewportY));
 }
 
-void SetMouseKey(int button, bool down)
+// The mouse's relative movement is summed for the poll; absolute positions are not used.
+void OnRawInput(LPARAM lParam)
 {
-    if (InputManager* input = GetInputManagerPtr())
-        input->SetKeyState(kMouseButtonFirstKey + button, down);
+    RAWINPUT raw;
+    if (!GetRawInputData(static_cast<HRAWINPUT>(lParam), raw) || raw.dwType != RIM_TYPEMOUSE ||
+        (raw.mouse.usFlags & MOUSE_MOVE_ABSOLUTE) != 0)
+        return;
+    s_Devices->moveX += float(raw.mouse.lLastX);
+    s_Devices->moveY += float(raw.mouse.lLastY);
 }
 
-// Mouse buttons set their key states at once; the extra buttons are 3 and 4.
-bool OnMouseButton(UINT message, WPARAM wParam)
+void RegisterRawMouse(HWND window)
+{
+    const RAWINPUTDEVICE mouse = {1, 2, RIDEV_INPUTSINK, window};
+    if (!RegisterRawInputDevices(&mouse, 1))
+        ErrorString("<RI> Failed to register devices:\r\nthe mouse could not be registered");
+}
+
+// A press takes the mouse for the window, a release lets it go; nested presses by the same
+// window are counted, so the capture ends with the last release.
+void CaptureMouse(HWND window)
+{
+    if (window == s_CaptureWindow && s_CaptureCount > 0)
+    {
+        ++s_CaptureCount;
+        return;
+    }
+    ReleaseCapture();
+    SetCapture(window);
+    s_CaptureWindow = window;
+    s_CaptureCount = 1;
+}
+
+void ReleaseMouseCapture()
+{
+    if (s_CaptureCount <= 0)
+        return;
+    if (--s_CaptureCount == 0)
+    {
+        s_CaptureWindow = nullptr;
+        ReleaseCapture();
+    }
+}
+
+// Mouse buttons set their key states at once and take or release the capture; the extra buttons
+// are 3 and 4.
+bool OnMouseButton(HWND window, UINT message, WPARAM wParam)
 {
     struct ButtonMessage
     {
@@ -188,10 +228,15 @@ bool OnMouseButton(UINT message, WPARAM wParam)
         if (entry.message == message)
         {
             const int extra = HIWORD(wParam);
-            if (entry.button >= 0)
-                SetMouseKey(entry.button, entry.down);
-            else if (extra == 1 || extra == 2)
-                SetMouseKey(2 + extra, entry.down);
+            const int button = entry.button >= 0 ? entry.button : (extra == 1 || extra == 2 ? 2 + extra : -1);
+            if (button < 0)
+                return true;
+            if (entry.down)
+                CaptureMouse(window);
+            if (InputManager* input = GetInputManagerPtr())
+                input->SetKeyState(kMouseButtonFirstKey + button, entry.down);
+            if (!entry.down)
+                ReleaseMouseCapture();
             return true;
         }
     return false;
@@ -242,9 +287,9 @@ float WheelNotches(WPARAM wParam) { return float(int16_t(HIWORD(wParam))) / floa
 
 void ApplyGathered(InputManager& input)
 {
-    input.SetMouseDelta(Vector2f(s_Devices->moveX, -s_Devices->moveY));
+    input.SetMouseDelta(Vector2f(s_Devices->moveX * kRawMovementScale, -s_Devices->moveY * kRawMovementScale));
     input.SetMouseScrollDelta(Vector2f(s_Devices->wheelX, s_Devices->wheelY));
-    const bool eaten = input.GetEatKeyPressOnTextFieldFocus() && input.GetTextFieldInput();
+    const bool eaten = GetEatKeyPressOnTextFieldFocus(input) && input.GetTextFieldInput();
     if (!eaten)
         for (const auto& [key, down] : s_Devices->keyTransitions)
             input.SetKeyState(key, down);
@@ -270,12 +315,14 @@ void InitializeWindowsInput(HWND window)
     if (s_Devices != nullptr)
     {
         s_Devices->window = window;
+        RegisterRawMouse(window);
         return;
     }
     printf_console("<RI> Initializing input.\r\n");
     WindowsScreenManager* screen = GetWindowsScreenManagerPtr();
     s_Devices = new InputDevices(screen != nullptr ? screen->GetDPI() : 96.0f);
     s_Devices->window = window;
+    RegisterRawMouse(window);
     SetInputDevicesDiscardHook(&DiscardGathered);
 }
 
@@ -284,6 +331,11 @@ bool InputDevicesExist() { return s_Devices != nullptr; }
 void ShutdownWindowsInput()
 {
     SetInputDevicesDiscardHook(nullptr);
+    if (s_Devices != nullptr)
+    {
+        const RAWINPUTDEVICE mouse = {1, 2, RIDEV_REMOVE, s_Devices->window};
+        RegisterRawInputDevices(&mouse, 1);
+    }
     delete s_Devices;
     s_Devices = nullptr;
 }
@@ -300,6 +352,11 @@ LRESULT ProcessWindowsInputMessage(HWND window, UINT message, WPARAM wParam, LPA
         case WM_SYSKEYUP: OnKeyMessage(wParam, lParam); return 0;
         case WM_CHAR: OnCharacter(wParam); return 0;
         case WM_MOUSEMOVE: OnMouseMove(lParam); return 0;
+        case WM_INPUT: OnRawInput(lParam); return 0;
+        case WM_CAPTURECHANGED:
+            s_CaptureWindow = nullptr;
+            s_CaptureCount = 0;
+            return 0;
         case WM_MOUSEWHEEL:
             s_Devices->wheelY += WheelNotches(wParam);
             handled = true;
@@ -309,7 +366,7 @@ LRESULT ProcessWindowsInputMessage(HWND window, UINT message, WPARAM wParam, LPA
             handled = true;
             return 0;
         case WM_TOUCH: ProcessTouchMessage(window, wParam, lParam); return 0;
-        default: OnMouseButton(message, wParam); return 0;
+        default: OnMouseButton(window, message, wParam); return 0;
     }
 }
 
@@ -330,16 +387,17 @@ void InputDevicesPoll(bool discard)
         return;
     if (s_Devices->active)
     {
+        // The devices' own update first: joysticks, then the touches and the mouse they drive
+        // (before the mouse's own movement is applied, so that movement is no touch's).
         s_Devices->joysticks.Update();
         s_Devices->touches.MergeQuickTaps();
         InputManager* input = GetInputManagerPtr();
         if (!discard && input != nullptr)
         {
-            ApplyGathered(*input);
-            // After the mouse's own movement, so current touches decide the frame's mouse.
             WindowsScreenManager* screen = GetWindowsScreenManagerPtr();
             SimulateMouseWithTouches(s_Devices->touches, *input, GetInputEventQueue(),
                                      screen != nullptr ? screen->GetHeight() : 0, s_Devices->mouseSimulation);
+            ApplyGathered(*input);
         }
     }
     ClearGathered();
@@ -359,7 +417,6 @@ void InputDevicesReset()
         return;
     s_Devices->active = false;
     ClearGathered();
-    s_Devices->hasLastPoint = false;
     InputManager* input = GetInputManagerPtr();
     if (input == nullptr)
         return;

@@ -6,11 +6,14 @@
 // - Keys: key messages become (key code, down) transitions, applied at the poll (unless a GUI
 //   text field has the keyboard and eats key presses); Shift, Ctrl and Alt record their sided
 //   keys, right Alt also "alt gr".
-// - Mouse buttons go straight to the key states (323 to 327); typed characters to the frame's
-//   text; the pointer's position, through the viewport, to the mouse position (origin bottom
-//   left).
-// - Movement and both wheels are summed between polls (movement in window pixels, wheels in
-//   notches) and become the frame's mouse delta and scroll.
+// - Mouse buttons go straight to the key states (323 to 327) and hold the mouse's capture for the
+//   window while any is down (nested presses counted); typed characters go to the frame's text;
+//   the pointer's position, through the viewport, to the mouse position (origin bottom left).
+// - The mouse's raw movement (WM_INPUT, registered for the window: it keeps coming while the
+//   cursor is locked) is summed between polls and becomes the frame's mouse delta at half scale,
+//   y upward; both wheels are summed in notches and become the frame's scroll.
+// - Eaten keys: while a GUI text field has the keyboard, key transitions are dropped when the
+//   input manager's eat flag is set or a modal GUI window shows (GetEatKeyPressOnTextFieldFocus).
 // - Joysticks (JoystickDevices.h) and touches (TouchInput.h) are read at the poll too.
 // The devices exist between InitializeWindowsInput and ShutdownWindowsInput; every function does
 // nothing (or answers nothing) outside that span. Main thread only.
@@ -21,8 +24,8 @@
 
 class InputManager;
 
-// Creates the devices for the window ("<RI> Initializing input." in the log) and installs the
-// input manager's discard hook.
+// Creates the devices for the window ("<RI> Initializing input." in the log), registers the
+// window for the mouse's raw input and installs the input manager's discard hook.
 void InitializeWindowsInput(HWND window);
 bool InputDevicesExist();
 void ShutdownWindowsInput();

@@ -200,8 +200,8 @@ bool WindowsScreenManager::SetResolutionImmediate(int width, int height, bool fu
     else if (renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES30)
     {
         m_Setup.SetWindowedSize(width, height);
-        // OpenGL ES: the device takes the new window size as its default framebuffer size (the
-        // back-end is not built yet).
+        // OpenGL ES: the window's own EGL surface follows the window's size; the device and the
+        // cameras take the new size below (ApplyResolutionToEngine).
     }
     else if (renderer != kGfxRendererNull && renderer != kGfxRendererNone)
     {

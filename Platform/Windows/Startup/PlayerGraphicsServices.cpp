@@ -1,10 +1,11 @@
 #include "Platform/Windows/Startup/PlayerGraphicsServices.h"
 #include "Platform/Windows/Crash/HardwareStats.h"
-#include "Platform/Windows/Screen/Cursors.h"
+#include "Platform/Windows/Screen/CursorTextureImage.h"
 #include "Platform/Windows/Screen/NScreenBridge.h"
 #include "Platform/Windows/Screen/WindowsScreenManager.h"
 #include "Runtime/PlayerManagers/BuildSettings.h"
 #include "Runtime/PlayerManagers/PlayerSettings.h"
+#include "Runtime/Textures/Texture2D.h"
 
 namespace
 {
@@ -31,12 +32,23 @@ HardwareStatsGameInfo CollectHardwareStatsGameInfo()
     return game;
 }
 
+void ApplyDefaultCursorFromSettings(const PlayerSettings& settings)
+{
+    const Vector2f hotspot = settings.cursorHotspot;
+    if (const Texture2D* texture = settings.defaultCursor)
+    {
+        std::vector<uint8_t> pixels;
+        const CursorTexture cursor = MakeCursorTexture(*texture, pixels);
+        SetDefaultCursor(&cursor, hotspot.x, hotspot.y);
+    }
+    else
+        SetDefaultCursor(nullptr, hotspot.x, hotspot.y);
+}
+
 void StartPlayerGraphicsServices()
 {
-    // The player settings' default cursor; its texture is looked up once textures exist, until
-    // then the default is the system arrow at the settings' hotspot.
     if (const PlayerSettings* settings = GetPlayerSettingsPtr())
-        SetDefaultCursor(nullptr, settings->cursorHotspot.x, settings->cursorHotspot.y);
+        ApplyDefaultCursorFromSettings(*settings);
     if (s_StatsUpload == nullptr)
         SendHardwareStatistics(s_StatsUpload, CollectHardwareStatsGameInfo());
     NScreenInitialize();

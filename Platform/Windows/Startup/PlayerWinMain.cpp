@@ -215,6 +215,7 @@ int PlayerWinMain(int argc, const char* const* argv)
 {
     TuneProcessHeap();
     const std::locale previousLocale = std::locale::global(std::locale::classic());
+    EnableDpiAwareness();
     // Before any thread starts: a close request during start-up waits for the main loop's
     // handlers (the runtime and the engine load for seconds on a busy machine).
     HoldCloseSignals();

@@ -42,6 +42,13 @@ ScreenManager* WindowsPlatformServices::CreateScreenManager()
 
 void WindowsPlatformServices::DestroyCursors() { ::DestroyCursors(); }
 
+bool WindowsPlatformServices::GetSoftwareCursor(int& textureInstanceID, float& hotspotX, float& hotspotY)
+{
+    textureInstanceID = GetCurrentCursorTexture();
+    GetCurrentCursorHotspot(hotspotX, hotspotY);
+    return textureInstanceID != 0;
+}
+
 void WindowsPlatformServices::CaptureScreenshotIfRequested() { ::CaptureScreenshotIfRequested(); }
 
 int WindowsPlatformServices::GetVideoMemorySizeMB(const char** sourceName) const

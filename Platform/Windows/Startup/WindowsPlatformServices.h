@@ -18,6 +18,7 @@ public:
     const char* FindNativePlugin(const char* name) override;
     ScreenManager* CreateScreenManager() override;
     void DestroyCursors() override;
+    bool GetSoftwareCursor(int& textureInstanceID, float& hotspotX, float& hotspotY) override;
     void CaptureScreenshotIfRequested() override;
 };
 

@@ -1,15 +1,18 @@
 // The player's input devices on a headless main window: key messages as the keys they record at
-// the poll, the text-field eat rule, mouse buttons, position through the viewport, movement and
-// wheels summed per turn, typed characters as UTF-8, and touch messages as touches.
+// the poll, the text-field eat rule, mouse buttons with the capture, position through the viewport,
+// raw movement and wheels summed per turn, typed characters as UTF-8, and touch messages as touches.
 #include <gtest/gtest.h>
 #include <string>
+#include "External/Win32/Cursor.h"
 #include "External/Win32/Keyboard.h"
+#include "External/Win32/RawInput.h"
 #include "External/Win32/Touch.h"
 #include "External/Win32/MessageQueue.h"
 #include "External/Win32/SdlWindowSystem.h"
 #include "Platform/Windows/Dialog/InputPrompt.h"
 #include "Platform/Windows/Input/InputDevices.h"
 #include "Platform/Windows/Tests/ScreenTestSupport.h"
+#include "Runtime/Input/InputEvent.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Tests/Support/VirtualXServer.h"
@@ -110,8 +113,7 @@ TEST_F(InputDevicesTest, MouseMovesWheelsAndButtons)
     Send(WM_MOUSEWHEEL, WPARAM(120) << 16, 0);
     Send(WM_MOUSEHWHEEL, WPARAM(uint16_t(-60)) << 16, 0);
     InputDevicesPoll(false);
-    EXPECT_EQ(-15.0f, m_Input.GetMouseDelta().x);
-    EXPECT_EQ(-4.0f, m_Input.GetMouseDelta().y) << "y upward";
+    EXPECT_EQ(0.0f, m_Input.GetMouseDelta().x) << "the pointer's positions are no movement";
     EXPECT_EQ(2.0f, m_Input.GetMouseScrollDelta().y) << "two notches in one turn";
     EXPECT_EQ(-0.5f, m_Input.GetMouseScrollDelta().x);
 
@@ -127,6 +129,73 @@ TEST_F(InputDevicesTest, MouseMovesWheelsAndButtons)
     EXPECT_EQ(0.0f, m_Input.GetMouseScrollDelta().y) << "a discarding poll applies nothing";
     InputDevicesPoll(false);
     EXPECT_EQ(0.0f, m_Input.GetMouseScrollDelta().y) << "and drops what it discarded";
+}
+
+// The frame's mouse delta is the raw movement of the turn at half scale, y upward; absolute
+// records and unknown handles add nothing.
+TEST_F(InputDevicesTest, RawMovementIsTheMouseDeltaAtHalfScale)
+{
+    auto raw = [](int x, int y, uint16_t flags) {
+        RAWINPUT record{};
+        record.dwType = RIM_TYPEMOUSE;
+        record.mouse.usFlags = flags;
+        record.mouse.lLastX = x;
+        record.mouse.lLastY = y;
+        return LPARAM(StoreRawInput(record));
+    };
+    EXPECT_TRUE(IsRawMouseInputRegistered(m_Window)) << "the devices take the window's raw mouse input";
+    Send(WM_INPUT, 0, raw(6, 4, MOUSE_MOVE_RELATIVE));
+    Send(WM_INPUT, 0, raw(4, 0, MOUSE_MOVE_RELATIVE));
+    Send(WM_INPUT, 0, raw(500, 500, MOUSE_MOVE_ABSOLUTE));
+    Send(WM_INPUT, 0, LPARAM(0x7FFFFFF));
+    Send(WM_MOUSEMOVE, 0, MAKELPARAM(100, 100));
+    InputDevicesPoll(false);
+    EXPECT_EQ(5.0f, m_Input.GetMouseDelta().x) << "(10, 4) moved gives (5, -2)";
+    EXPECT_EQ(-2.0f, m_Input.GetMouseDelta().y);
+    m_Input.InputEndFrame();
+    InputDevicesPoll(false);
+    EXPECT_EQ(0.0f, m_Input.GetMouseDelta().x) << "each turn starts from nothing";
+    ShutdownWindowsInput();
+    EXPECT_FALSE(IsRawMouseInputRegistered(m_Window));
+    InitializeWindowsInput(m_Window);
+}
+
+// Without touches the poll queues no mouse event of its own: the real movement and wheel turns
+// came as window messages with their events already.
+TEST_F(InputDevicesTest, RealMovementAndWheelsQueueNoSimulatedMouseEvent)
+{
+    InputEventQueue* queue = GetInputEventQueue();
+    ASSERT_NE(queue, nullptr);
+    queue->Clear();
+    RAWINPUT record{};
+    record.mouse.lLastX = 12;
+    Send(WM_INPUT, 0, LPARAM(StoreRawInput(record)));
+    Send(WM_MOUSEWHEEL, WPARAM(120) << 16, 0);
+    InputDevicesPoll(false);
+    EXPECT_EQ(6.0f, m_Input.GetMouseDelta().x);
+    EXPECT_EQ(0, queue->GetCount());
+    m_Input.InputEndFrame();
+}
+
+// Presses take the mouse's capture for the window; nested presses need as many releases, and a
+// capture taken away by the system starts the count again.
+TEST_F(InputDevicesTest, CapturedWhileAnyButtonIsHeld)
+{
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    EXPECT_EQ(GetCapture(), m_Window);
+    Send(WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, 0);
+    Send(WM_RBUTTONUP, MK_LBUTTON, 0);
+    EXPECT_EQ(GetCapture(), m_Window) << "one button still held";
+    Send(WM_LBUTTONUP, 0, 0);
+    EXPECT_EQ(GetCapture(), nullptr);
+
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    Send(WM_MBUTTONDOWN, MK_LBUTTON | MK_MBUTTON, 0);
+    Send(WM_CAPTURECHANGED, 0, 0);
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    Send(WM_LBUTTONUP, 0, 0);
+    EXPECT_EQ(GetCapture(), nullptr) << "the lost capture's presses no longer count";
+    m_Input.InputEndFrame();
 }
 
 TEST_F(InputDevicesTest, TypedUnitsBecomeUtf8Text)

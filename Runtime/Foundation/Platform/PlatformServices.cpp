@@ -56,6 +56,8 @@ ScreenManager* PlatformServices::CreateScreenManager() { return nullptr; }
 
 void PlatformServices::DestroyCursors() {}
 
+bool PlatformServices::GetSoftwareCursor(int&, float&, float&) { return false; }
+
 void PlatformServices::CaptureScreenshotIfRequested() {}
 
 int PlatformServices::GetVideoMemorySizeMB(const char** sourceName) const

@@ -71,6 +71,10 @@ public:
     // At engine shutdown, before the screen manager goes: the cursor cache destroys its system
     // cursors. Without a platform nothing.
     virtual void DestroyCursors();
+    // The software cursor the frame draws over the game at the mouse position: its texture's
+    // instance ID and hotspot (pixels from the top-left corner). False when the cursor in use is
+    // a system cursor (also without a platform).
+    virtual bool GetSoftwareCursor(int& textureInstanceID, float& hotspotX, float& hotspotY);
     // The frame's step after rendering: the screenshot a script asked for is captured. Without
     // a platform nothing.
     virtual void CaptureScreenshotIfRequested();

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include "Runtime/IMGUI/GUIControls.h"
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIWindows/GUIWindowState.h"
 #include "Runtime/IMGUI/Tests/IMGUITestSupport.h"
+#include "Runtime/Input/InputManager.h"
 #include "Tests/Support/LogCapture.h"
 
 using namespace IMGUITest;
@@ -137,6 +139,31 @@ TEST_F(GUIWindows, ModalWindowTakesEveryClickAndOnlyItsOwnControlsWork)
     Click(350, 350);
     EXPECT_EQ(m_Clicks[9], 1);
     EXPECT_TRUE(HasModalGUIWindow(GetGUIState()) == false) << "lent only during an event";
+}
+
+// The eat rule's GUI half: a modal window showing keeps key presses from the input manager while
+// a text field has the keyboard, even with the manager's own flag off; scripts read the flag as
+// set while a control has the keyboard.
+TEST_F(GUIWindows, AModalWindowOrAKeyboardControlEatsKeyPresses)
+{
+    InputManager input(kMemBaseObject, kCreationDefault);
+    input.SetEatKeyPressOnTextFieldFocus(false);
+    m_Declared = {{1, Rectf(0, 0, 100, 100), false}};
+    Send(MakeEvent(kRepaint));
+    EXPECT_FALSE(GetEatKeyPressOnTextFieldFocus(input));
+    m_Declared = {{9, Rectf(300, 300, 100, 100), true}};
+    Send(MakeEvent(kRepaint));
+    EXPECT_TRUE(GUIManager::IsModalWindowShowing()) << "kept by the manager between events";
+    EXPECT_TRUE(GetEatKeyPressOnTextFieldFocus(input));
+    input.SetEatKeyPressOnTextFieldFocus(true);
+    EXPECT_TRUE(GetEatKeyPressOnTextFieldFocus(input));
+
+    input.SetEatKeyPressOnTextFieldFocus(false);
+    GetGUIState().m_KeyboardControl = 0;
+    EXPECT_FALSE(GetEatKeyPressForScripts(input));
+    GetGUIState().m_KeyboardControl = 42;
+    EXPECT_TRUE(GetEatKeyPressForScripts(input));
+    GetGUIState().m_KeyboardControl = 0;
 }
 
 TEST_F(GUIWindows, SecondModalDeclarationWarnsAndStaysNonModal)

@@ -7,6 +7,7 @@
 #include <vector>
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Player/SoftwareCursor.h"
 #include "Runtime/Player/Tests/PlayerTestSupport.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Tests/Support/LogCapture.h"
@@ -154,8 +155,9 @@ TEST_F(PlayerLoopTest, AFrameCallsEverySlotAndStepInItsPlace)
         "animatorUpdateLate", "particleSystemUpdate", "legacyParticlesUpdate", "physicsPreRender",
         "particleSystemEndUpdate", "giUpdate", "canvasUpdate", "canvasLateUpdate", "canvasPrepareRender",
         "canvasSendWillRender",
-        // rendering: presented at the start of the next frame
-        "canvasBeforeRender", "captureScreenshots",
+        // rendering (the GUI and the software cursor over the cameras): presented at the start of
+        // the next frame
+        "canvasBeforeRender", "overlays", "captureScreenshots",
         // end of frame
         "applyRequestedResolution"};
     EXPECT_EQ(expected, Trace());
@@ -372,6 +374,36 @@ TEST_F(PlayerLoopTest, ADeviceWithoutRenderThreadPresentsEachFrameAtTheStartOfTh
     EXPECT_EQ(1, CountOf("present"));
     m_World.Frame(0.02);
     EXPECT_EQ(2, CountOf("present"));
+}
+
+// A stereoscopic screen gets the GUI and the software cursor once per eye, the right eye selected
+// for the second pass and the left one again afterwards; a flat screen gets them once.
+TEST_F(PlayerLoopTest, OverlaysAreDrawnOncePerEye)
+{
+    TracingScreen screen;
+    m_World.InstallDevice();
+    m_World.Frame(0.0);
+    EXPECT_EQ(1, CountOf("overlays"));
+    EXPECT_EQ(0, CountOf("eye 1"));
+    screen.Screen().stereo = true;
+    Trace().clear();
+    m_World.Frame(0.02);
+    std::vector<std::string> drawing;
+    for (const std::string& entry : Trace())
+        if (entry == "overlays" || entry.rfind("eye ", 0) == 0)
+            drawing.push_back(entry);
+    EXPECT_EQ((std::vector<std::string>{"overlays", "eye 1", "overlays", "eye 0"}), drawing);
+}
+
+// The software cursor's texture goes where the mouse points, moved up and left by the hotspot.
+TEST(SoftwareCursor, TheHotspotSitsUnderTheMouse)
+{
+    // The mouse on row 60 from the top of a 240-row screen reads y = 179 from the bottom.
+    const SoftwareCursorRect place = PlaceSoftwareCursor(100.0f, 179.0f, 240, 4.0f, 6.0f, 16, 24);
+    EXPECT_EQ(96.0f, place.x);
+    EXPECT_EQ(54.0f, place.y);
+    EXPECT_EQ(16.0f, place.width);
+    EXPECT_EQ(24.0f, place.height);
 }
 
 TEST_F(PlayerLoopTest, AnInvisibleWindowKeepsItsFramePendingAndAResolutionChangePresentsAtOnce)

@@ -60,6 +60,7 @@ class TracingGfxDevice : public NullGfxDevice
 {
 public:
     void PresentBackBuffer() override { Trace().push_back("present"); }
+    void SetStereoTarget(int eye) override { Trace().push_back("eye " + std::to_string(eye)); }
     bool IsValidState() override { return valid; }
     bool HandleInvalidState() override { return false; }
     bool valid = true;
@@ -153,6 +154,7 @@ public:
     }
     bool IsWindowVisible() const override { return windowVisible; }
     bool GetReportedFocus() const override { return reportedFocus; }
+    bool IsStereoscopic3D() const override { return stereo; }
     void SetCursorInsideWindow(bool inside) override
     {
         Trace().push_back(inside ? "cursor inside" : "cursor outside");
@@ -165,17 +167,24 @@ public:
     bool resolutionChanges = false; // ApplyRequestedResolution reports a change
     bool windowVisible = true;
     bool reportedFocus = true;
+    bool stereo = false;
 };
 
 // The platform as far as the player's frame and teardown reach it: it makes the tracing screen
-// manager and records its screenshot step ("captureScreenshots") and the cursors' destruction
-// ("destroyCursors").
+// manager and records its screenshot step ("captureScreenshots"), the cursors' destruction
+// ("destroyCursors") and each question for the software cursor ("overlays").
 class TracingPlatform : public PlatformServices
 {
 public:
     ScreenManager* CreateScreenManager() override { return new TracingScreenManager; }
     void CaptureScreenshotIfRequested() override { Trace().push_back("captureScreenshots"); }
     void DestroyCursors() override { Trace().push_back("destroyCursors"); }
+    // Each drawing of what goes over the cameras asks for the software cursor ("overlays").
+    bool GetSoftwareCursor(int&, float&, float&) override
+    {
+        Trace().push_back("overlays");
+        return false;
+    }
 };
 
 // For one test: the tracing platform installed and its screen manager taken the way engine

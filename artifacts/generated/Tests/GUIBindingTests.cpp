@@ -49,5 +49,7 @@ TEST(GUIBindings, AnOptionsScreenGetsItsValuesFromTheMouseAndKeyboard)
 TEST(GUIBindings, OnGUIReactsToClicksTypingAndItsWindow)
 {
     EXPECT_EQ("Used button toggle=True toggle=False window7 text=ho KeyDown", RunGUITest("DriveOnGUI"));
+    EXPECT_EQ("start gui gui gui gui", RunGUITest("OnGUIRunsAfterStart"))
+        << "OnGUI never runs before Start (each repaint is a layout pass and the repaint)";
 }
 } // namespace

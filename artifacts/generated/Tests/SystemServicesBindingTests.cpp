@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "artifacts/generated/Tests/BindingTestSupport.h"
+#include "External/Win32/Cursor.h"
+#include "External/Win32/Display.h"
+#include "Platform/Windows/Screen/Cursors.h"
 #include "Platform/Windows/Services/SystemInfo.h"
+#include "Platform/Windows/Startup/PlayerGraphicsServices.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/ObjectModel/Tags/TagManager.h"
+#include "Runtime/PlayerManagers/PlayerSettings.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Tests/Support/LogCapture.h"
 
 using BindingTests::RunManaged;
@@ -130,6 +136,38 @@ TEST(SystemServicesBindings, TheProfilerIsAbsentAndNoCrashReportIsKept)
               "KavriException: This method only works with internal development builds.",
               RunSystemServicesTest("ProfilerAndReports"));
     EXPECT_EQ(3, log.Count("Profiler is not supported in this build")) << log.Text();
+}
+
+// The player settings' default cursor texture (16 x 16, hotspot (4, 8)) becomes a system cursor
+// of the system's cursor size with the hotspot scaled to it; without a texture the default is the
+// system arrow.
+TEST(SystemServicesBindings, TheSettingsDefaultCursorTextureIsTheDefaultCursor)
+{
+    PlayerSettings* settings = static_cast<PlayerSettings*>(Object::Produce(ClassID(PlayerSettings)));
+    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
+    texture->Reset();
+    texture->AwakeFromLoad(kCreatedFromCodeAwakeFromLoad);
+    texture->InitTexture(16, 16, kTexFormatRGBA32, 0);
+    settings->defaultCursor = texture;
+    settings->cursorHotspot = Vector2f(4.0f, 8.0f);
+    const int liveBefore = GetLiveCursorCount();
+    ApplyDefaultCursorFromSettings(*settings);
+    const HCURSOR cursor = GetCurrentCursor().handle;
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_NE(cursor, LoadArrowCursor());
+    EXPECT_EQ(GetLiveCursorCount(), liveBefore + 1);
+    int x = 0, y = 0;
+    ASSERT_TRUE(GetCursorHotspot(cursor, x, y));
+    EXPECT_EQ(x, int(float(GetSystemMetrics(SM_CXCURSOR)) / 16.0f * 4.0f));
+    EXPECT_EQ(y, int(float(GetSystemMetrics(SM_CYCURSOR)) / 16.0f * 8.0f));
+
+    settings->defaultCursor = PPtr<Texture2D>();
+    ApplyDefaultCursorFromSettings(*settings);
+    EXPECT_EQ(GetCurrentCursor().handle, LoadArrowCursor());
+    EXPECT_EQ(GetLiveCursorCount(), liveBefore) << "the replaced default's system cursor is destroyed";
+    DestroyCursors();
+    DestroySingleObject(texture);
+    DestroySingleObject(settings);
 }
 
 TEST(SystemServicesBindings, CursorsAndDisplaysNeverThrow)

@@ -34,6 +34,24 @@ namespace KavriBindingTests
         }
     }
 
+    // A script whose OnGUI records whether its Start ran before it.
+    public class GUIStartProbe : MonoBehaviour
+    {
+        public static string log = "";
+        bool started;
+
+        void Start()
+        {
+            started = true;
+            log += "start ";
+        }
+
+        void OnGUI()
+        {
+            log += started ? "gui " : "gui-before-start ";
+        }
+    }
+
     // The GUI classes on the real runtime: the state accessors, events, styles, control IDs and
     // a script's OnGUI driven by events as the frame dispatches them.
     public static class GUITests
@@ -203,6 +221,18 @@ namespace KavriBindingTests
             Dispatch((int)EventType.Repaint, 0, 0, 0, 0);
             DestroyProbe();
             return (EventType)down + " " + GUIProbe.log + "text=" + GUIProbe.text + " " + (EventType)typedAfter;
+        }
+
+        // The first event that reaches a new script's OnGUI runs its Start first.
+        public static string OnGUIRunsAfterStart()
+        {
+            GUIStartProbe.log = "";
+            s_Probe = new GameObject("gui start probe");
+            s_Probe.AddComponent<GUIStartProbe>();
+            Dispatch((int)EventType.Repaint, 0, 0, 0, 0);
+            Dispatch((int)EventType.Repaint, 0, 0, 0, 0);
+            DestroyProbe();
+            return GUIStartProbe.log.Trim();
         }
 
         static void DestroyProbe()

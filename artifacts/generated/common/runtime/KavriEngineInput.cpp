@@ -5,6 +5,7 @@
 // the acceleration is (0, 0, 0); the gyroscope, compass and location service are in
 // KavriEngineInputSensors.cpp.
 #include "Platform/Windows/Input/InputDevices.h"
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Mono/ICallString.h"
@@ -163,7 +164,7 @@ void Input_Set_Custom_PropSimulateMouseWithTouches(bool simulate)
 bool Input_Get_Custom_PropEatKeyPressOnTextFieldFocus()
 {
     const InputManager* input = ReadInput();
-    return input != nullptr && input->GetEatKeyPressOnTextFieldFocus();
+    return input != nullptr && GetEatKeyPressForScripts(*input);
 }
 
 void Input_Set_Custom_PropEatKeyPressOnTextFieldFocus(bool eat)
