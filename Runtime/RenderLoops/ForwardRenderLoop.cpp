@@ -46,6 +46,7 @@ struct ForwardLoopScratch
     std::vector<size_t> blockOffsets;
     std::vector<PassSortItem> sortItems;
     std::vector<PassSortItem> sortScratch;
+    std::vector<PassSortKey> sortKeys;
     ValueRanks<uint64_t> layers;
     ValueRanks<PassState> states;
     PassListCache passLists;
@@ -182,7 +183,7 @@ struct ForwardRun
     ForwardLightSettings lightSettings;
     bool objectLights = false;
     size_t previousBlock = kNoLightBlock; // the last block written (ShareEqualLightBlock)
-    int64_t previousLightlessKey = -1;     // its LightlessBlockKey (-1: none)
+    int64_t previousLightlessKey = -1;    // its LightlessBlockKey (-1: none)
 };
 
 ForwardRun::ForwardRun(RenderLoop& renderLoop, std::vector<RenderObjectData>& runObjects, bool opaqueRun,
@@ -374,7 +375,7 @@ void SortForwardEntries(ForwardRun& run)
             item.low = (item.low & ~uint64_t(0x7FFFFFFFu)) | scratch.states.Rank(uint32_t(item.low & 0x7FFFFFFFu));
         }
     }
-    RadixSortPassItems(scratch.sortItems, scratch.sortScratch);
+    RadixSortPassItems(scratch.sortItems, scratch.sortScratch, scratch.sortKeys);
     scratch.sortedEntries.resize(scratch.sortItems.size());
     for (size_t i = 0; i < scratch.sortItems.size(); ++i)
         scratch.sortedEntries[i] = scratch.entries[scratch.sortItems[i].entry];
