@@ -68,7 +68,7 @@ public:
         m_HaveLast = false;
     }
 
-    uint32_t Insert(const Value value, uint32_t hash)
+    uint32_t Insert(const Value& value, uint32_t hash)
     {
         if (m_HaveLast && m_LastValue == value)
             return m_LastIndex;
@@ -99,7 +99,7 @@ public:
     uint32_t Rank(uint32_t index) const { return m_Ranks[index]; }
 
 private:
-    uint32_t Remember(const Value value, uint32_t index)
+    uint32_t Remember(const Value& value, uint32_t index)
     {
         m_HaveLast = true;
         m_LastValue = value;

@@ -466,16 +466,20 @@ ForwardWalk::ForwardWalk(ForwardRun& run, ForwardShadows& shadows, Tintral::Shad
         run.device.GetScissorRect(m_SavedScissor);
 }
 
-// The walk visits objects in draw order, not in memory order: fetch the nodes and renderers of
-// the next entries ahead of their turn.
+// The walk visits objects in draw order, not in memory order: fetch the next entries' objects,
+// their nodes and their renderers ahead of their turn, each step reading only what the step
+// before fetched (the object 24 entries ahead, its node 16 ahead, the renderer 8 ahead).
 void ForwardWalk::PrefetchAhead(size_t e) const
 {
     const std::vector<ForwardPassEntry>& sorted = m_Run.scratch.sortedEntries;
+    const RenderObjectData* objects = m_Run.objects.data();
+    if (e + 24 < sorted.size())
+        __builtin_prefetch(&objects[size_t(sorted[e + 24].objectIndex)]);
     if (e + 16 < sorted.size())
-        __builtin_prefetch(m_Run.objects[size_t(sorted[e + 16].objectIndex)].visibleNode);
+        __builtin_prefetch(objects[size_t(sorted[e + 16].objectIndex)].visibleNode);
     if (e + 8 < sorted.size())
     {
-        const VisibleNode* ahead = m_Run.objects[size_t(sorted[e + 8].objectIndex)].visibleNode;
+        const VisibleNode* ahead = objects[size_t(sorted[e + 8].objectIndex)].visibleNode;
         __builtin_prefetch(ahead->renderer);
         __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
     }
