@@ -112,27 +112,10 @@ void RendererScene::MarkBoundsDirty(SceneHandle handle)
     node.boundsDirty = true;
 }
 
-void RendererScene::PrefetchRenderer(SceneHandle handle) const
-{
-    if (handle < 0 || handle >= GetRendererCount())
-        return;
-    if (const BaseRenderer* renderer = m_Nodes[size_t(handle)].renderer)
-    {
-        __builtin_prefetch(renderer);
-        __builtin_prefetch(&renderer->GetTransformInfoDoNotUpdate());
-    }
-}
-
 void RendererScene::RecalculateDirtyBounds()
 {
-    const size_t dirtyCount = m_DirtyBounds.size();
-    for (size_t d = 0; d < dirtyCount; ++d)
+    for (int32_t handle : m_DirtyBounds)
     {
-        // The renderers lie apart in memory: fetch the one a few handles ahead, with its cached
-        // transform.
-        if (d + 4 < dirtyCount)
-            PrefetchRenderer(m_DirtyBounds[d + 4]);
-        const int32_t handle = m_DirtyBounds[d];
         if (handle >= GetRendererCount())
             continue;
         SceneNode& node = m_Nodes[size_t(handle)];

@@ -88,9 +88,6 @@ public:
     void NotifyInvisible();
 
 private:
-    // Fetches a node's renderer and its cached transform ahead of their use.
-    void PrefetchRenderer(SceneHandle handle) const;
-
     IntermediateRenderers m_IntermediateRenderers;
     dynamic_array<int32_t> m_PendingRemovals;
     dynamic_array<SceneNode> m_Nodes;
