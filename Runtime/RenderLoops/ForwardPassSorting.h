@@ -25,12 +25,14 @@ struct PassSortItem
 
 // The draw state an entry is grouped by, in comparison order: the lightmaps and the static batch
 // (already turned for the loop's direction), the shader and material instance IDs (in unsigned
-// order), the pass; each pair packed in one word, so that it is written and compared whole.
+// order), the pass; each pair packed in one word, so that it is written and compared whole. The
+// pass takes a whole word too: the state is copied as three words, and a narrower pass followed
+// by padding would be stored in part and read back whole, which stalls every copy.
 struct PassState
 {
     uint64_t lightmapAndBatch;
     uint64_t shaderAndMaterial;
-    uint32_t pass;
+    uint64_t pass;
 
     bool operator==(const PassState& o) const
     {
@@ -47,7 +49,7 @@ struct PassState
     uint32_t Hash() const
     {
         const uint64_t h = (lightmapAndBatch * 0x9E3779B97F4A7C15ull ^ shaderAndMaterial) * 0xC2B2AE3D27D4EB4Full;
-        return uint32_t(h >> 32) ^ pass * 0x165667B1u;
+        return uint32_t(h >> 32) ^ uint32_t(pass) * 0x165667B1u;
     }
 };
 
@@ -66,7 +68,7 @@ public:
         m_HaveLast = false;
     }
 
-    uint32_t Insert(const Value value, uint32_t hash)
+    uint32_t Insert(const Value& value, uint32_t hash)
     {
         if (m_HaveLast && m_LastValue == value)
             return m_LastIndex;
@@ -97,7 +99,7 @@ public:
     uint32_t Rank(uint32_t index) const { return m_Ranks[index]; }
 
 private:
-    uint32_t Remember(const Value value, uint32_t index)
+    uint32_t Remember(const Value& value, uint32_t index)
     {
         m_HaveLast = true;
         m_LastValue = value;
@@ -127,7 +129,16 @@ inline uint32_t OrderedFloat(float value)
     return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
 }
 
+// An item's key narrowed to the bits in which a run's keys differ, with the item's position.
+struct PassSortKey
+{
+    uint64_t key;
+    uint32_t position;
+};
+
 // Stable least-significant-byte-first radix sort by (high, low), skipping the bytes that every
-// key shares; scratch is working storage of the same length.
-void RadixSortPassItems(std::vector<PassSortItem>& items, std::vector<PassSortItem>& scratch);
+// key shares; scratch and keys are working storage (scratch may be swapped with items). Where the
+// differing bits fit in one word the sort moves narrowed keys and gathers the items after.
+void RadixSortPassItems(std::vector<PassSortItem>& items, std::vector<PassSortItem>& scratch,
+                        std::vector<PassSortKey>& keys);
 } // namespace ForwardLoopImpl

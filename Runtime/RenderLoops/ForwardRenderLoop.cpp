@@ -14,6 +14,7 @@
 #include "Runtime/Rendering/Camera/Camera.h"
 #include "Runtime/RenderLoops/ForwardDrawState.h"
 #include "Runtime/Rendering/Lights/ForwardLights.h"
+#include "Runtime/Rendering/Lights/PerObjectLights.h"
 #include "Runtime/RenderLoops/ForwardPassLists.h"
 #include "Runtime/RenderLoops/ForwardPassSorting.h"
 #include "Runtime/RenderLoops/ForwardShadows.h"
@@ -45,6 +46,7 @@ struct ForwardLoopScratch
     std::vector<size_t> blockOffsets;
     std::vector<PassSortItem> sortItems;
     std::vector<PassSortItem> sortScratch;
+    std::vector<PassSortKey> sortKeys;
     ValueRanks<uint64_t> layers;
     ValueRanks<PassState> states;
     PassListCache passLists;
@@ -183,6 +185,7 @@ struct ForwardRun
     ForwardLightSettings lightSettings;
     bool objectLights = false;
     size_t previousBlock = kNoLightBlock; // the last block written (ShareEqualLightBlock)
+    int64_t previousLightlessKey = -1;    // its LightlessBlockKey (-1: none)
 };
 
 ForwardRun::ForwardRun(RenderLoop& renderLoop, std::vector<RenderObjectData>& runObjects, bool opaqueRun,
@@ -237,8 +240,21 @@ void ShareEqualLightBlock(ForwardRun& run, size_t i)
     run.previousBlock = offset;
 }
 
-// Writes object i's lights into the run's buffer and notes it as a shadow receiver; true when
-// the object has pixel lights.
+// The block of an object without lights of its own and without light probes holds only the main
+// light its layer sees and the ambient harmonics, both fixed for the run: it is the same for every
+// such object of a layer with the same light flags. The key of that block (layer and flags), or -1
+// for an object whose block depends on its lights or position.
+int64_t LightlessBlockKey(const ForwardRun& run, const VisibleNode& node, int lightCount)
+{
+    if (lightCount != 0 || node.renderer == nullptr ||
+        RendererUsesLightProbes(*node.renderer, run.lightSettings.probesTetrahedralized,
+                                run.lightSettings.probesPresent))
+        return -1;
+    return int64_t(node.renderer->GetLayer() & 31) << 32 | run.lightSettings.flags;
+}
+
+// Writes object i's lights into the run's buffer (or takes the previous block where it is known to
+// be the same) and notes it as a shadow receiver; true when the object has pixel lights.
 bool WriteObjectLights(ForwardRun& run, ForwardShadows& shadows, size_t i, const RuntimeSubShader& sub,
                        bool vertexLitSubShader, bool lightmapped)
 {
@@ -255,9 +271,16 @@ bool WriteObjectLights(ForwardRun& run, ForwardShadows& shadows, size_t i, const
         (lightmapped ? uint32_t(kForwardLightsLightmapped) : 0u) |
         (vertexLitSubShader ? uint32_t(kForwardLightsVertexLit) : 0u) |
         (!vertexLitSubShader && !sub.hasForwardAddPass ? uint32_t(kForwardLightsNoAdditivePass) : 0u);
-    SetupObjectLights(run.lightBlocks, nodeLights, lightCount, run.cull->activeLights, *object.visibleNode,
-                      run.lightSettings);
-    ShareEqualLightBlock(run, i);
+    const int64_t lightlessKey = LightlessBlockKey(run, *object.visibleNode, lightCount);
+    if (lightlessKey >= 0 && lightlessKey == run.previousLightlessKey)
+        run.scratch.blockOffsets[i] = run.previousBlock;
+    else
+    {
+        SetupObjectLights(run.lightBlocks, nodeLights, lightCount, run.cull->activeLights, *object.visibleNode,
+                          run.lightSettings);
+        ShareEqualLightBlock(run, i);
+        run.previousLightlessKey = lightlessKey;
+    }
     const ForwardLightsBlock& objectBlock = GetForwardLightsBlock(run.lightBlocks, run.scratch.blockOffsets[i]);
     if (shadows.Possible())
         shadows.AddReceiver(*object.visibleNode, objectBlock, sub.forwardAddSupportsShadows);
@@ -354,7 +377,7 @@ void SortForwardEntries(ForwardRun& run)
             item.low = (item.low & ~uint64_t(0x7FFFFFFFu)) | scratch.states.Rank(uint32_t(item.low & 0x7FFFFFFFu));
         }
     }
-    RadixSortPassItems(scratch.sortItems, scratch.sortScratch);
+    RadixSortPassItems(scratch.sortItems, scratch.sortScratch, scratch.sortKeys);
     scratch.sortedEntries.resize(scratch.sortItems.size());
     for (size_t i = 0; i < scratch.sortItems.size(); ++i)
         scratch.sortedEntries[i] = scratch.entries[scratch.sortItems[i].entry];
@@ -445,16 +468,20 @@ ForwardWalk::ForwardWalk(ForwardRun& run, ForwardShadows& shadows, Tintral::Shad
         run.device.GetScissorRect(m_SavedScissor);
 }
 
-// The walk visits objects in draw order, not in memory order: fetch the nodes and renderers of
-// the next entries ahead of their turn.
+// The walk visits objects in draw order, not in memory order: fetch the next entries' objects,
+// their nodes and their renderers ahead of their turn, each step reading only what the step
+// before fetched (the object 24 entries ahead, its node 16 ahead, the renderer 8 ahead).
 void ForwardWalk::PrefetchAhead(size_t e) const
 {
     const std::vector<ForwardPassEntry>& sorted = m_Run.scratch.sortedEntries;
+    const RenderObjectData* objects = m_Run.objects.data();
+    if (e + 24 < sorted.size())
+        __builtin_prefetch(&objects[size_t(sorted[e + 24].objectIndex)]);
     if (e + 16 < sorted.size())
-        __builtin_prefetch(m_Run.objects[size_t(sorted[e + 16].objectIndex)].visibleNode);
+        __builtin_prefetch(objects[size_t(sorted[e + 16].objectIndex)].visibleNode);
     if (e + 8 < sorted.size())
     {
-        const VisibleNode* ahead = m_Run.objects[size_t(sorted[e + 8].objectIndex)].visibleNode;
+        const VisibleNode* ahead = objects[size_t(sorted[e + 8].objectIndex)].visibleNode;
         __builtin_prefetch(ahead->renderer);
         __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
     }
