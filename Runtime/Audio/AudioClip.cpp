@@ -1,4 +1,5 @@
 #include "Runtime/Audio/AudioClip.h"
+#include <cstdint>
 #include <cstring>
 #include "Runtime/Audio/AudioErrorCheck.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -52,6 +53,18 @@ void AudioClip::AwakeFromLoad(AwakeFromLoadMode mode)
     if ((int(mode) & 0x20) != 0)
         return;
     Reload();
+}
+
+void AudioClip::CheckConsistency()
+{
+    Super::CheckConsistency();
+    if (m_Frequency > 0 && m_Frequency <= kMaxUserFrequency)
+        return;
+    ErrorStringObject(Format("Audio clip '%s' stores a frequency of %d Hz, outside 1 to %d Hz; it is read as 0 Hz "
+                             "(no samples).",
+                             GetName(), int(m_Frequency), kMaxUserFrequency),
+                      GetInstanceID());
+    m_Frequency = 0;
 }
 
 void AudioClip::MainThreadCleanup()
@@ -205,7 +218,13 @@ int AudioClip::GetFrequency() const { return m_LegacyData != nullptr ? int(m_Sou
 
 uint32_t AudioClip::GetSampleCount() const
 {
-    return m_LegacyData != nullptr ? m_Sound.GetLengthPCM() : uint32_t(float(m_Frequency) * m_Length);
+    if (m_LegacyData != nullptr)
+        return m_Sound.GetLengthPCM();
+    // A stored length past 32 bits of samples (or NaN, or negative) is not converted unchecked.
+    const float samples = float(m_Frequency) * m_Length;
+    if (!(samples > 0.0f))
+        return 0;
+    return samples >= 4294967296.0f ? UINT32_MAX : uint32_t(samples);
 }
 
 float AudioClip::GetLength() const { return m_LegacyData != nullptr ? m_Sound.GetLengthMS() * 0.001f : m_Length; }

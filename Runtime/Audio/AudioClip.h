@@ -63,6 +63,9 @@ public:
     ~AudioClip() override;
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // A loaded frequency outside 1 to kMaxUserFrequency Hz is reported, naming the clip, and
+    // read as 0 Hz (no samples).
+    void CheckConsistency() override;
     void MainThreadCleanup() override;
 
     // Makes m_Sound from the resource (when preloaded or loaded on request).

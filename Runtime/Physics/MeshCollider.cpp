@@ -2,6 +2,7 @@
 #include <cmath>
 #include "External/PhysicsKit/KitPhysics.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Foundation/Math/Matrix3x3.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
@@ -39,6 +40,31 @@ bool HasShearOrNegativeScale(const Matrix4x4f& m)
                 return true;
         }
     return false;
+}
+
+// Says what the kit makes of a convex mesh without volume: an empty mesh gives no shape, and
+// points on a plane, a line or one point become a hull of those points alone, with no thickness.
+void NoteConvexMeshWithoutVolume(const MeshCollider& collider, const Mesh& mesh)
+{
+    dynamic_array<Vector3f> positions(mesh.GetVertexCount(), kMemTempAlloc);
+    if (!positions.empty())
+        mesh.ExtractVertexArray(positions.data());
+    const bool empty = positions.empty() || mesh.GetPrimitiveCount() == 0;
+    const int dimension = empty ? 3 : PointSpanDimension(positions.data(), positions.size());
+    if (!empty && dimension == 3)
+        return;
+    static const char* const kSpans[] = {"all its points are one point", "its points lie on a line",
+                                         "its points lie in a plane"};
+    const char* object = collider.GetGameObject().GetName();
+    if (empty)
+        WarningStringObject(Format("MeshCollider on '%s': convex mesh '%s' is empty; the collider has no shape", object,
+                                   mesh.GetName()),
+                            collider.GetInstanceID());
+    else
+        WarningStringObject(Format("MeshCollider on '%s': convex mesh '%s' has no volume (%s); the collider is the "
+                                   "hull of those points, with no thickness",
+                                   object, mesh.GetName(), kSpans[dimension]),
+                            collider.GetInstanceID());
 }
 } // namespace
 
@@ -108,6 +134,8 @@ void MeshCollider::Create(Rigidbody* excluded)
     CleanupShape();
     m_AppliedMesh = m_Mesh;
     PhysicsKit::Geometry geometry;
+    if (Mesh* mesh = m_Mesh; m_Convex && mesh != nullptr)
+        NoteConvexMeshWithoutVolume(*this, *mesh);
     if (MakeKitMesh(geometry) == nullptr)
         return;
     if (!m_Convex)

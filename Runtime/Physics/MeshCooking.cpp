@@ -186,6 +186,37 @@ bool CookMesh(const Mesh& mesh, bool convex, const Matrix4x4f& transform, int fl
     return cooking->cookTriangleMesh(desc, stream);
 }
 
+int PointSpanDimension(const Vector3f* points, size_t count)
+{
+    if (count == 0)
+        return 0;
+    const Vector3f origin = points[0];
+    // The point farthest from `origin` along `measure`, and its distance.
+    auto farthest = [&](auto measure, Vector3f& found) {
+        float best = 0.0f;
+        for (size_t i = 0; i < count; ++i)
+            if (const float distance = measure(points[i] - origin); distance > best)
+            {
+                best = distance;
+                found = points[i];
+            }
+        return best;
+    };
+    Vector3f far = origin;
+    const float extent = farthest([](const Vector3f& d) { return Magnitude(d); }, far);
+    const float tolerance = extent * 1e-6f;
+    if (!(extent > 0.0f))
+        return 0;
+    const Vector3f direction = (far - origin) / extent;
+    Vector3f side = origin;
+    const float width = farthest([&](const Vector3f& d) { return Magnitude(d - direction * Dot(d, direction)); }, side);
+    if (width <= tolerance)
+        return 1;
+    const Vector3f normal = Normalize(Cross(direction, side - origin));
+    Vector3f off = origin;
+    return farthest([&](const Vector3f& d) { return std::fabs(Dot(d, normal)); }, off) <= tolerance ? 2 : 3;
+}
+
 namespace
 {
 void* CreateKitMeshFromStream(bool convex, MemoryKitStream& stream)

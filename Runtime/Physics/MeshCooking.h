@@ -54,6 +54,10 @@ void* CreateKitMesh(const Mesh& mesh, bool convex, const Matrix4x4f& transform, 
 void CookMeshToBytes(const Mesh& mesh, bool convex, bool otherPlatform, dynamic_array<uint8_t>& out);
 void* CreateKitMeshFromBytes(bool convex, const void* bytes, uint32_t size);
 
+// How many dimensions the points span: 0 (none, or all at one point), 1 (a line), 2 (a plane) or 3
+// (a volume), each measured against a millionth of the points' extent.
+int PointSpanDimension(const Vector3f* points, size_t count);
+
 // The kit's cooking object, made on first use; released with the kit.
 PhysicsKit::Cooking* GetPhysicsCooking();
 void ReleasePhysicsCooking();

@@ -234,7 +234,8 @@ void Font::SetupDynamicFont()
     {
         FT_Face face = nullptr;
         const FT_Long size = static_cast<FT_Long>(m_FontData.size());
-        if (FT_New_Memory_Face(library, m_FontData.data(), size, 0, &face) != 0)
+        m_FontDataDamaged = FT_New_Memory_Face(library, m_FontData.data(), size, 0, &face) != 0;
+        if (m_FontDataDamaged)
         {
             // Named, since a game's data keeps every font of a scene in one file.
             const char* name =

@@ -108,6 +108,8 @@ public:
 
     // Opens the embedded face and computes m_Ascent and m_LineSpacing when they are not stored.
     void SetupDynamicFont();
+    // The embedded font data could not be opened (the font draws with its fallback faces).
+    bool IsFontDataDamaged() const { return m_FontDataDamaged; }
     // The glyph at the size (0: m_FontSize) and style, from the first face that has it.
     bool GetCharacterBitmap(unsigned character, int size, int style, GlyphBitmap& glyph);
 
@@ -136,6 +138,7 @@ public:
     unsigned m_DefaultStyle = 0;
     float m_Ascent = 0.0f;
     int m_FontRenderingMode = kFontRenderingSmooth;
+    bool m_FontDataDamaged = false;
 
     // The stored material and glyph texture (the shader and texture layers above own their
     // classes); text drawers use the atlas image below for dynamic fonts. A dynamic font that

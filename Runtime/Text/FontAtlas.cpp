@@ -282,6 +282,11 @@ bool Font::CachePass(const char16_t* text, int length, int size, int style,
             characterStyle = (*styles)[i];
         if (characterSize == 0)
             characterSize = m_FontSize;
+        // A size no atlas could hold (zero, negative, past the limit) draws nothing, so no glyph
+        // is recorded for it: a script's GetCharacterInfo at that size then answers false rather
+        // than handing out an empty glyph.
+        if (characterSize <= 0 || characterSize > kFontTextureSizeLimit)
+            continue;
         largestSize = std::max(largestSize, characterSize);
         if (text[i] < 32 || IsCharacterCached(text[i], characterSize, characterStyle))
             continue;

@@ -2,8 +2,10 @@
 #include "Runtime/Text/FontTextureObjects.h"
 #include <algorithm>
 #include <vector>
+#include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/AABB.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
@@ -124,6 +126,15 @@ void TextMesh::ApplyToMesh()
         TextMeshGenerator::Get(TextToUtf16(m_Text), font, m_Anchor, m_Alignment, 0.0f, m_TabSize, m_LineSpacing,
                                m_RichText, false, m_Color, m_FontSize, m_FontStyle);
     const TextMeshData& data = generator->GetMesh();
+    if (font->IsFontDataDamaged() && !m_ReportedDamagedFont)
+    {
+        // The font's own message names only the font; this one names the scene object too.
+        m_ReportedDamagedFont = true;
+        WarningStringObject(Format("TextMesh on '%s' draws font '%s', whose font data is damaged, with its fallback "
+                                   "fonts",
+                                   GetGameObjectPtr() != nullptr ? GetGameObject().GetName() : "", font->GetName()),
+                            GetInstanceID());
+    }
     // The layout may have added glyphs to the atlas: the font's texture follows it.
     UpdateFontTextureObjects(*font);
     const float w = generator->GetRect().width, h = generator->GetRect().height;

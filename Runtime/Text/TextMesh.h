@@ -80,6 +80,7 @@ private:
     ColorRGBA32 m_Color = ColorRGBA32(255, 255, 255, 255);
     bool m_RichText = true;
     Mesh* m_Mesh = nullptr;
+    bool m_ReportedDamagedFont = false; // said once per text mesh
 };
 
 // Refills the mesh of every awoken text mesh: a font's atlas was rebuilt (its glyphs moved) or a

@@ -4,10 +4,12 @@
 // input everything the load changed is put back: the loaded and made objects are destroyed,
 // the manager context and the scene record are reset, and every file the load opened is closed
 // with its identifiers forgotten, so that the next input is read afresh.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <set>
+#include <thread>
 #include <vector>
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
@@ -47,7 +49,9 @@ void CloseEveryFile()
 // Completes every queued load as the player's CompleteAllOperations does (the loading thread at
 // high priority, integration steps until nothing is queued or integrating), but looks again
 // after a fraction of a millisecond where the player waits 10 ms between steps: those waits
-// would otherwise set the pace of the target.
+// would otherwise set the pace of the target. The wait is a real sleep: Thread::Sleep below a
+// millisecond only yields, which kept this thread spinning on a core the loading thread (and,
+// in CI, the other targets fuzzed side by side) needed.
 void CompleteAllLoads()
 {
     PreloadManager& preload = GetPreloadManager();
@@ -56,7 +60,7 @@ void CompleteAllLoads()
     while (preload.GetQueuedCount() + preload.GetIntegratingCount() != 0)
     {
         preload.RunIntegrationStep(false);
-        Thread::Sleep(0.0002);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     preload.SetThreadPriority(previousPriority);
 }

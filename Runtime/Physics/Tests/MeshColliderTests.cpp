@@ -231,3 +231,65 @@ TEST(MeshColliders, ConcaveCollidersRefuseTriggersAndNonKinematicBodies)
     collider.SetSharedMesh(quad.get());
     EXPECT_NE(nullptr, collider.GetShape());
 }
+
+// A convex collider on a mesh without volume says what the kit makes of it, naming the collider
+// and the mesh; a mesh with volume says nothing.
+TEST(MeshColliders, ConvexMeshesWithoutVolumeSayWhatTheKitMakesOfThem)
+{
+    PhysicsFixture physics;
+    struct Case
+    {
+        const char* name;
+        std::vector<Vector3f> positions;
+        std::vector<uint32_t> indices;
+        const char* message; // null: no message
+        bool shape;
+    };
+    const Case cases[] = {
+        {"tetrahedron",
+         {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1)},
+         {0, 1, 2, 0, 3, 1, 0, 2, 3, 1, 3, 2},
+         nullptr,
+         true},
+        {"flat",
+         {Vector3f(0, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 0), Vector3f(1, 0, 0)},
+         {0, 1, 2, 0, 2, 3},
+         "has no volume (its points lie in a plane); the collider is the hull of those points",
+         true},
+        {"line",
+         {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(2, 0, 0)},
+         {0, 1, 2},
+         "has no volume (its points lie on a line)",
+         false},
+        {"point",
+         {Vector3f(1, 1, 1), Vector3f(1, 1, 1), Vector3f(1, 1, 1)},
+         {0, 1, 2},
+         "all its points are one point",
+         true},
+        {"empty", {}, {}, "is empty; the collider has no shape", false},
+    };
+    float z = 0;
+    for (const Case& c : cases)
+    {
+        TestMesh mesh;
+        mesh.Fill(c.positions, c.indices);
+        (*mesh).SetName(c.name);
+        z += 10;
+        GameObject& object = physics.Make("Hull", Vector3f(0, 0, z), {"MeshCollider"});
+        MeshCollider& collider = Get<MeshCollider>(object);
+        collider.SetConvex(true);
+        LogCapture log;
+        collider.SetSharedMesh(mesh.get());
+        if (c.message == nullptr)
+            EXPECT_EQ(0, log.Count("MeshCollider on 'Hull'")) << c.name << ": " << log.Text();
+        else
+        {
+            EXPECT_EQ(1, log.Count((std::string("MeshCollider on 'Hull': convex mesh '") + c.name + "'").c_str()))
+                << log.Text();
+            EXPECT_EQ(1, log.Count(c.message)) << c.name << ": " << log.Text();
+        }
+        if (c.shape)
+            EXPECT_NE(nullptr, collider.GetShape()) << c.name;
+        collider.SetSharedMesh(nullptr);
+    }
+}

@@ -1,3 +1,4 @@
+#include <climits>
 #include <gtest/gtest.h>
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/Tests/TextTestFonts.h"
@@ -194,5 +195,21 @@ TEST(FontAtlas, SizesNoAtlasCouldHoldAreNotRendered)
     EXPECT_TRUE(font->CacheFontForText(text.data(), static_cast<int>(text.size()), 0, 0, changes))
         << "an empty glyph is recorded and the rest of the text is drawn";
     EXPECT_TRUE(font->IsCharacterCached('b', 0, 0));
+}
+
+// A script's character request at a size no atlas could hold (RequestCharactersInTexture, then
+// GetCharacterInfo) records nothing, so the character is not reported as in the texture.
+TEST(FontAtlas, RequestsAtSizesNoAtlasCouldHoldRecordNoGlyph)
+{
+    std::unique_ptr<Font> font = CreateDynamicFont({"DejaVu Sans"}, 16);
+    const int sizes[] = {-1, INT_MIN, INT_MAX, kFontTextureSizeLimit + 1};
+    for (int size : sizes)
+    {
+        EXPECT_TRUE(RequestText(*font, u"Aq", size)) << size;
+        EXPECT_FALSE(font->IsCharacterCached('A', size, 0)) << size;
+        EXPECT_TRUE(font->m_CharacterRects.empty()) << size;
+    }
+    EXPECT_TRUE(RequestText(*font, u"A", 20));
+    EXPECT_TRUE(font->IsCharacterCached('A', 20, 0)) << "a size within the range is still rendered";
 }
 }

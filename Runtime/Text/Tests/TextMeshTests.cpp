@@ -19,6 +19,7 @@
 #include "Runtime/Text/Tests/TextTestFonts.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace
 {
@@ -375,4 +376,23 @@ TEST_F(TextMeshTest, AFontTexturesFlagsAndGlyphUploadsFollowWhetherTheDeviceUplo
         SetGfxDevice(previous);
     }
     GetGraphicsCaps().keepsTextureImagesForUpload = saved;
+}
+
+// A text mesh drawing a font whose data is damaged says so once, naming its scene object and the
+// font, and still draws with the fallback faces.
+TEST_F(TextMeshTest, ADamagedFontIsReportedOnceNamingTheSceneObject)
+{
+    const char notAFont[] = "This is a text file, not a font.";
+    std::unique_ptr<Font> damaged =
+        CreateDynamicFontFromData(std::vector<uint8_t>(notAFont, notAFont + sizeof(notAFont)), {"Broken"}, 16);
+    Object::AllocateAndAssignInstanceID(damaged.get());
+    KavriTestSupport::LogCapture log;
+    TextMesh& text = MakeTextMesh("Hi");
+    text.SetFont(PPtr<Font>(damaged.get()));
+    text.SetText("Hello");
+    EXPECT_EQ(1, log.Count("TextMesh on 'text' draws font 'Broken', whose font data is damaged")) << log.Text();
+    EXPECT_GT(text.GetMesh()->GetVertexCount(), 4u) << "drawn with the fallback faces";
+    RenderingTests::DestroyTestGameObjects(m_Objects);
+    TextMeshGenerator::DestroyAll();
+    DetachObjectBeforeDelete(damaged.get());
 }
