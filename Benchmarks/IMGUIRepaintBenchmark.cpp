@@ -7,8 +7,10 @@
 // - BM_GUIRepaint: GUIManager::DoGUIEvent with a repaint event: the layout pass and the repaint
 //   pass of one script whose OnGUI calls the native label and button 600 times (control IDs, state
 //   picking, content layout, cached text generation, clip-texture matrix, the draw list).
-// Both report the device's draws per repaint ("draws"). The goal: the GUI's repaint within 3 times
-// the yardstick.
+// - BM_PlainQuadWriter: the floor of any GUI's drawing, a plain program writing the same quads
+//   into one vertex and one index array (no device).
+// The first two report the device's draws per repaint ("draws"). The goal: the GUI's repaint
+// within 3 times the device yardstick.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -184,12 +186,9 @@ void BM_GUIRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_GUIRepaint)->Unit(benchmark::kMicrosecond);
 
-void BM_DeviceQuads(benchmark::State& state)
+// The repaint's quads: each button's background and each label's and button's text, built once.
+void BuildGUIMeshes(std::vector<std::vector<GUITextureVertex>>& meshes, std::vector<std::vector<uint16_t>>& indices)
 {
-    GUIScene& scene = Scene();
-    // The quads: each button's background and each label's and button's text, built once.
-    std::vector<std::vector<GUITextureVertex>> meshes;
-    std::vector<std::vector<uint16_t>> indices;
     for (int i = 0; i < kButtons; ++i)
     {
         std::vector<GUITextureVertex> quad(16);
@@ -216,6 +215,14 @@ void BM_DeviceQuads(benchmark::State& state)
         meshes.push_back(vertices);
         indices.push_back(data.subMeshes.empty() ? std::vector<uint16_t>() : data.subMeshes[0]);
     }
+}
+
+void BM_DeviceQuads(benchmark::State& state)
+{
+    GUIScene& scene = Scene();
+    std::vector<std::vector<GUITextureVertex>> meshes;
+    std::vector<std::vector<uint16_t>> indices;
+    BuildGUIMeshes(meshes, indices);
     Kavri::Material& material = *GetGUIClipMaterial();
     const RuntimeShader& shader = *GetMaterialRuntimeShader(material);
     GfxDevice& device = scene.device;
@@ -246,6 +253,42 @@ void BM_DeviceQuads(benchmark::State& state)
     state.counters["draws"] = DrawsPerIteration(scene, drawsBefore, state);
 }
 BENCHMARK(BM_DeviceQuads)->Unit(benchmark::kMicrosecond);
+
+// The same quads written by a plain program: every mesh copied into one vertex array and its
+// indices, offset to where the mesh lands, into one index array; no device.
+void BM_PlainQuadWriter(benchmark::State& state)
+{
+    Scene();
+    std::vector<std::vector<GUITextureVertex>> meshes;
+    std::vector<std::vector<uint16_t>> indices;
+    BuildGUIMeshes(meshes, indices);
+    size_t vertexCount = 0, indexCount = 0;
+    for (size_t m = 0; m < meshes.size(); ++m)
+    {
+        vertexCount += meshes[m].size();
+        indexCount += indices[m].size();
+    }
+    std::vector<GUITextureVertex> vertices(vertexCount);
+    std::vector<uint32_t> allIndices(indexCount);
+    benchmark::DoNotOptimize(vertices.data());
+    benchmark::DoNotOptimize(allIndices.data());
+    for (auto _ : state)
+    {
+        GUITextureVertex* vertex = vertices.data();
+        uint32_t* index = allIndices.data();
+        uint32_t base = 0;
+        for (size_t m = 0; m < meshes.size(); ++m)
+        {
+            vertex = std::copy(meshes[m].begin(), meshes[m].end(), vertex);
+            for (uint16_t i : indices[m])
+                *index++ = base + i;
+            base += uint32_t(meshes[m].size());
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * (kLabels + kButtons));
+}
+BENCHMARK(BM_PlainQuadWriter)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();
