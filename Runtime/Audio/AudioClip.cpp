@@ -58,6 +58,7 @@ void AudioClip::MainThreadCleanup()
 {
     m_ModifiedClipNode.RemoveFromList();
     m_Sound.Release();
+    ReleaseDownload();
     Super::MainThreadCleanup();
 }
 
@@ -122,6 +123,8 @@ SoundHandle AudioClip::CreateSound()
                               "GetSoundManager().createSound(GetName(), mode, &exinfo, m_Sound, 0, this)");
         return m_Sound;
     }
+    if (m_LegacyData != nullptr && m_LegacyData->m_WebStream != nullptr)
+        return CreateDownloadSound();
     if (m_LegacyData != nullptr)
         return m_Sound;
     LoadSound();
@@ -130,7 +133,7 @@ SoundHandle AudioClip::CreateSound()
 
 bool AudioClip::Reload()
 {
-    if (m_LegacyData != nullptr && !m_LegacyData->m_UserCreated)
+    if (m_LegacyData != nullptr && !m_LegacyData->m_UserCreated && m_LegacyData->m_WebStream == nullptr)
         return m_Sound.IsValid(); // a wrapped kit sound cannot be made again
     m_Sound.Release();
     m_Sound = CreateSound();
@@ -145,6 +148,8 @@ SoundChannel AudioClip::CreateChannel(bool paused, uint64_t startTime)
 {
     if (m_LegacyData != nullptr && m_LegacyData->m_MoviePlayback != nullptr)
         return CreateMovieChannel(paused);
+    if (m_LegacyData != nullptr && m_LegacyData->m_WebStream != nullptr && !IsReadyToPlay())
+        return SoundChannel(); // the download is not complete
     if (!m_Sound.IsValid())
         LoadSound();
     SoundChannel channel = m_Sound.CreateChannel(paused);
@@ -159,6 +164,13 @@ SoundChannel AudioClip::CreateChannel(bool paused, uint64_t startTime)
 
 bool AudioClip::IsReadyToPlay()
 {
+    // A download's sound is made on the first query after the download is complete.
+    if (m_LegacyData != nullptr && m_LegacyData->m_WebStream != nullptr && m_LegacyData->m_SoundPending != 0)
+    {
+        if (!Reload())
+            m_LegacyData->m_SoundPending = 3;
+        return m_LegacyData->m_SoundPending == 0;
+    }
     if (m_LegacyData != nullptr)
         return true;
     return m_Sound.IsValid() && m_Sound.GetLoadState() == SoundHandleShared::kLoaded;
