@@ -144,3 +144,8 @@ int64_t MovieTextureAssetPathID(const GameDescription& game, size_t index)
 {
     return AudioMixerAssetPathID(game, game.audioMixers.size()) + int64_t(index);
 }
+
+int64_t MovieSoundClipPathID(const GameDescription& game, size_t index)
+{
+    return MovieTextureAssetPathID(game, game.movieTextures.size()) + int64_t(index);
+}
