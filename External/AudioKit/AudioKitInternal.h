@@ -159,6 +159,10 @@ struct WaveRing
     // width records nothing.
     void Reset(int width);
     void Record(const float* added, size_t count, int width);
+    // The ring's room for the next frames, to be written in place of Record: at most `count`
+    // frames up to the ring's end (their number in `piece`), which count as recorded. Null when
+    // the ring is not sized for `width`.
+    float* Claim(size_t count, int width, size_t& piece);
     // The last `count` frames of output channel `channel`, oldest first; zeros before the first.
     void Read(float* out, size_t count, int channel, int width) const;
 };

@@ -160,6 +160,65 @@ void GainFrames(const float* source, int sourceChannels, size_t frames, const fl
     AddFrames(source, sourceChannels, frames, gains, outChannels, out);
 }
 
+// Adds `value` to the mix, or writes it there when the channel fills the block alone.
+template<bool kAdd> inline void Put(float& out, float value)
+{
+    if constexpr (kAdd)
+        out += value;
+    else
+        out = value;
+}
+
+// The source's frames with their gains written into `own` and added to (or written into) `out`,
+// in one pass for the common shapes (mono onto mono or stereo, stereo onto stereo).
+template<bool kAdd>
+void GainIntoBoth(const float* source, int sourceChannels, size_t frames, const float* gains, int outChannels,
+                  float* own, float* out)
+{
+    if (sourceChannels == 1 && outChannels == 2)
+    {
+        const float g0 = gains[0], g1 = gains[1];
+        for (size_t i = 0; i < frames; ++i)
+        {
+            const float left = source[i] * g0, right = source[i] * g1;
+            own[2 * i] = left;
+            own[2 * i + 1] = right;
+            Put<kAdd>(out[2 * i], left);
+            Put<kAdd>(out[2 * i + 1], right);
+        }
+        return;
+    }
+    if (sourceChannels == 1 && outChannels == 1)
+    {
+        const float g = gains[0];
+        for (size_t i = 0; i < frames; ++i)
+        {
+            const float value = source[i] * g;
+            own[i] = value;
+            Put<kAdd>(out[i], value);
+        }
+        return;
+    }
+    if (sourceChannels == 2 && outChannels == 2)
+    {
+        const float g00 = gains[0], g01 = gains[1], g10 = gains[2], g11 = gains[3];
+        for (size_t i = 0; i < frames; ++i)
+        {
+            const float left = source[2 * i] * g00 + source[2 * i + 1] * g10;
+            const float right = source[2 * i] * g01 + source[2 * i + 1] * g11;
+            own[2 * i] = left;
+            own[2 * i + 1] = right;
+            Put<kAdd>(out[2 * i], left);
+            Put<kAdd>(out[2 * i + 1], right);
+        }
+        return;
+    }
+    GainFrames(source, sourceChannels, frames, gains, outChannels, own);
+    const size_t samples = frames * size_t(outChannels);
+    for (size_t i = 0; i < samples; ++i)
+        Put<kAdd>(out[i], own[i]);
+}
+
 void AddFrames(const float* source, int sourceChannels, size_t frames, const float* gains, int outChannels, float* out)
 {
     if (sourceChannels == outChannels && outChannels == 2 && gains[1] == 0.0f && gains[2] == 0.0f)
@@ -379,23 +438,41 @@ bool MixChannelFrames(SystemData& s, ChannelData& c, float* out, size_t frames, 
     const size_t width = size_t(outChannels);
     if (overwrite)
     {
-        // Straight into the caller's buffer, which then holds the channel's own frames.
+        // The caller's buffer then holds the channel's own frames, zeros around them.
         std::memset(out, 0, offset * width * sizeof(float));
-        GainFrames(rendered, sourceChannels, made, gains, outChannels, target);
         std::memset(target + made * width, 0, (frames - offset - made) * width * sizeof(float));
-        c.wave.Record(target, made, outChannels);
+    }
+    // The channel's own frames are kept for getWaveData: written straight into its wave ring
+    // (piece by piece, where the ring wraps) as they go into the mix.
+    size_t done = 0, piece = 0;
+    while (done < made)
+    {
+        float* own = c.wave.Claim(made - done, outChannels, piece);
+        if (own == nullptr)
+            break; // the ring is not sized: nothing was written
+        const float* from = rendered + done * size_t(sourceChannels);
+        if (overwrite)
+            GainIntoBoth<false>(from, sourceChannels, piece, gains, outChannels, own, target + done * width);
+        else
+            GainIntoBoth<true>(from, sourceChannels, piece, gains, outChannels, own, target + done * width);
+        if (s.reverbSending)
+            s.SendToReverbLocked(c, own, piece, offset + done);
+        done += piece;
+    }
+    if (done == made)
+        return true;
+    if (overwrite)
+    {
+        GainFrames(rendered, sourceChannels, made, gains, outChannels, target);
         if (s.reverbSending)
             s.SendToReverbLocked(c, target, made, offset);
         return true;
     }
-    // Through a scratch so that the channel's own frames can be kept for getWaveData.
-    GainFrames(rendered, sourceChannels, made, gains, outChannels, s.channelScratch.data());
-    c.wave.Record(s.channelScratch.data(), made, outChannels);
+    // Without a ring: through the scratch (the reverb reads the channel's own frames).
+    float* own = s.channelScratch.data();
+    GainIntoBoth<true>(rendered, sourceChannels, made, gains, outChannels, own, target);
     if (s.reverbSending)
-        s.SendToReverbLocked(c, s.channelScratch.data(), made, offset);
-    const float* own = s.channelScratch.data();
-    for (size_t i = 0; i < made * width; ++i)
-        target[i] += own[i];
+        s.SendToReverbLocked(c, own, made, offset);
     return true;
 }
 

@@ -97,6 +97,18 @@ void WaveRing::Record(const float* added, size_t count, int width)
     at = (at + count) % kWaveRingFrames;
 }
 
+float* WaveRing::Claim(size_t count, int width, size_t& piece)
+{
+    const size_t w = size_t(width);
+    piece = 0;
+    if (frames.size() != kWaveRingFrames * w)
+        return nullptr;
+    piece = std::min(count, kWaveRingFrames - at);
+    float* room = &frames[at * w];
+    at = (at + piece) % kWaveRingFrames;
+    return room;
+}
+
 void WaveRing::Read(float* out, size_t count, int channel, int width) const
 {
     const size_t w = size_t(width);

@@ -71,6 +71,7 @@ void AudioClip::MainThreadCleanup()
 {
     m_ModifiedClipNode.RemoveFromList();
     m_Sound.Release();
+    ReleaseDownload();
     Super::MainThreadCleanup();
 }
 
@@ -135,6 +136,8 @@ SoundHandle AudioClip::CreateSound()
                               "GetSoundManager().createSound(GetName(), mode, &exinfo, m_Sound, 0, this)");
         return m_Sound;
     }
+    if (m_LegacyData != nullptr && m_LegacyData->m_WebStream != nullptr)
+        return CreateDownloadSound();
     if (m_LegacyData != nullptr)
         return m_Sound;
     LoadSound();
@@ -143,7 +146,7 @@ SoundHandle AudioClip::CreateSound()
 
 bool AudioClip::Reload()
 {
-    if (m_LegacyData != nullptr && !m_LegacyData->m_UserCreated)
+    if (m_LegacyData != nullptr && !m_LegacyData->m_UserCreated && m_LegacyData->m_WebStream == nullptr)
         return m_Sound.IsValid(); // a wrapped kit sound cannot be made again
     m_Sound.Release();
     m_Sound = CreateSound();
@@ -158,6 +161,8 @@ SoundChannel AudioClip::CreateChannel(bool paused, uint64_t startTime)
 {
     if (m_LegacyData != nullptr && m_LegacyData->m_MoviePlayback != nullptr)
         return CreateMovieChannel(paused);
+    if (m_LegacyData != nullptr && m_LegacyData->m_WebStream != nullptr && !IsReadyToPlay())
+        return SoundChannel(); // the download is not complete
     if (!m_Sound.IsValid())
         LoadSound();
     SoundChannel channel = m_Sound.CreateChannel(paused);
@@ -172,6 +177,13 @@ SoundChannel AudioClip::CreateChannel(bool paused, uint64_t startTime)
 
 bool AudioClip::IsReadyToPlay()
 {
+    // A download's sound is made on the first query after the download is complete.
+    if (m_LegacyData != nullptr && m_LegacyData->m_WebStream != nullptr && m_LegacyData->m_SoundPending != 0)
+    {
+        if (!Reload())
+            m_LegacyData->m_SoundPending = 3;
+        return m_LegacyData->m_SoundPending == 0;
+    }
     if (m_LegacyData != nullptr)
         return true;
     return m_Sound.IsValid() && m_Sound.GetLoadState() == SoundHandleShared::kLoaded;

@@ -1,7 +1,7 @@
 #pragma once
 // Audio clips: SampleClip (class 271) holds what describes a sound and its handle; AudioClip
-// (class 83) adds the stored form and, for clips made at run time (by scripts, from a kit sound
-// such as a recording), a legacy record. A clip creates its sound through the sound manager
+// (class 83) adds the stored form and, for clips made at run time (by scripts, from a download,
+// from a kit sound such as a recording), a legacy record. A clip creates its sound through the sound manager
 // (LoadSound / CreateSound) and hands channels to audio sources (CreateChannel). Main thread
 // only, except the PCM read callbacks of script-made clips, which run on the kit's threads.
 #include <cstdint>
@@ -14,6 +14,7 @@
 
 class SoundChannel;
 class MoviePlayback;
+class WWW;
 class MovieAudioQueue;
 struct AudioClipLegacyData;
 
@@ -113,6 +114,14 @@ public:
     // Wraps an existing kit sound (a recording).
     bool InitWithKitSound(AudioKit::Sound* sound);
 
+    // --- A download's encoded file (AudioClipDownload.cpp) ---
+    // Makes the clip play the download's file, of `soundType` (a kit sound type) or, for 0, the
+    // type of the URL's extension (AudioTypeFromExtension). The clip keeps one reference of the
+    // download. The kit decodes whole files, so the sound is made once the download is complete
+    // (IsReadyToPlay), streamed or not. False, with an error and nothing changed, for an unknown
+    // type, MPEG (no decoder) or a tracker module asked to stream.
+    bool InitStream(WWW* download, bool stream, bool compressed, int soundType);
+
     // --- The sound track of a movie (movie/AudioClipMovie.cpp) ---
     // Links the clip to the movie that decodes its sound (null unlinks); a linked clip's channels
     // play the queue the movie fills, and the movie learns of each channel.
@@ -128,6 +137,11 @@ private:
     // A channel playing the linked movie's queued sound; the movie is handed the channel too
     // (movie/AudioClipMovie.cpp).
     SoundChannel CreateMovieChannel(bool paused);
+    // The sound of the download's file: empty while the download runs or when it failed or the
+    // file cannot be decoded (the last two with an error, once).
+    SoundHandle CreateDownloadSound();
+    // Gives back the download's reference (clean-up).
+    void ReleaseDownload();
 
     AudioClipLegacyData* m_LegacyData; // owned; null for clips stored as assets
 };
@@ -145,6 +159,10 @@ struct AudioClipLegacyData
     int32_t m_SoundPending = 3;                    // 3 while the sound still has to be made, 0 once it exists
     MoviePlayback* m_MoviePlayback = nullptr;      // the movie whose sound this clip plays
     std::shared_ptr<MovieAudioQueue> m_MovieQueue; // its decoded sound, drained by the kit
+    WWW* m_WebStream = nullptr;                    // the download whose file this clip plays; one reference
+    bool m_StreamWebStream = false;                // asked to stream while downloading
+    bool m_WebStreamCompressed = false;            // asked to stay compressed in memory
+    bool m_DownloadFailed = false;                 // its error was told; no sound is tried again
 };
 
 // The kit's PCM read callback of script-made clips: the clip comes from the sound's user data.

@@ -1,6 +1,8 @@
 #include "Runtime/Audio/AudioComponentSupport.h"
 #include <algorithm>
 #include <cmath>
+#include "Runtime/Foundation/Modules/IPhysics.h"
+#include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/PlayerManagers/TimeManager.h"
 
@@ -11,6 +13,15 @@ Vector3f VelocityFromPositions(const Vector3f& position, const Vector3f& last)
     return Vector3f(float((double(position.x) - double(last.x)) * inverse),
                     float((double(position.y) - double(last.y)) * inverse),
                     float((double(position.z) - double(last.z)) * inverse));
+}
+
+Vector3f MotionVelocity(Kavri::GameObject& gameObject, const Vector3f& position, const Vector3f& last)
+{
+    Vector3f velocity;
+    IPhysics* physics = GetIPhysics();
+    if (physics == nullptr || !physics->GetOwnRigidbodyVelocity(gameObject, velocity))
+        velocity = VelocityFromPositions(position, last);
+    return velocity;
 }
 
 Vector3f UnitDirectionOrZero(const Transform& transform, const Vector3f& local)

@@ -1,15 +1,22 @@
 #pragma once
-// What the audio components share: the velocity of a moving object measured from its last
-// position, a transform's unit direction (zero when the transform is scaled to nothing) and the
+// What the audio components share: the velocity of a moving object (its own rigid body's, or
+// measured from its last position), a transform's unit direction (zero when the transform is scaled to nothing) and the
 // evaluation of the distance curves of sources and low-pass filters.
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Mono/Serialization/AnimationCurve.h"
 
 class Transform;
+namespace Kavri
+{
+class GameObject;
+}
 
 // (position - last) x the time manager's inverse delta time (the fixed step's during the fixed
 // step), per component in double precision; zero without a time manager.
 Vector3f VelocityFromPositions(const Vector3f& position, const Vector3f& last);
+// The velocity Doppler hears: the game object's own rigid body's (through IPhysics) when it has
+// one, else VelocityFromPositions.
+Vector3f MotionVelocity(Kavri::GameObject& gameObject, const Vector3f& position, const Vector3f& last);
 // The world direction of `local` (scale included), divided by its length when that exceeds
 // 1e-5, else zero.
 Vector3f UnitDirectionOrZero(const Transform& transform, const Vector3f& local);

@@ -78,7 +78,7 @@ void AudioListener::DoUpdate()
 {
     const Transform& transform = *QueryComponent<Transform>();
     const Vector3f position = transform.GetPosition();
-    const Vector3f velocity = VelocityFromPositions(position, m_LastPosition);
+    const Vector3f velocity = MotionVelocity(GetGameObject(), position, m_LastPosition);
     const Vector3f forward = UnitDirectionOrZero(transform, Vector3f(0, 0, 1));
     const Vector3f up = UnitDirectionOrZero(transform, Vector3f(0, 1, 0));
     if (AudioManager* manager = GetAudioManagerPtr())

@@ -1,4 +1,5 @@
 #include "Runtime/Audio/AudioModule.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/IAudio.h"
 #include "Runtime/Audio/movie/MovieTexture.h"
@@ -69,6 +70,16 @@ public:
         movie->Reset();
         movie->SetMovieStream(&download);
         return movie;
+    }
+    AudioClip* CreateAudioClipFromWWW(WWW& download, bool threeD, bool stream, bool compressed, int soundType) override
+    {
+        auto* clip = static_cast<AudioClip*>(Object::Produce(ClassID(AudioClip)));
+        clip->Reset();
+        clip->m_Legacy3D = threeD;
+        if (clip->InitStream(&download, stream, compressed, soundType))
+            return clip;
+        DestroySingleObject(clip);
+        return nullptr;
     }
     void ReapplySettings() override
     {

@@ -11,8 +11,6 @@
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
-#include "Runtime/Foundation/Modules/IPhysics.h"
-#include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
@@ -355,11 +353,7 @@ bool AudioSource::UpdateChannel3D(SoundChannel& channel)
         return false;
     const Transform& transform = *QueryComponent<Transform>();
     const Vector3f position = transform.GetPosition();
-    // A source on a rigid body moves as the body does; another as its positions say.
-    Vector3f velocity;
-    IPhysics* physics = GetIPhysics();
-    if (physics == nullptr || !physics->GetOwnRigidbodyVelocity(GetGameObject(), velocity))
-        velocity = VelocityFromPositions(position, m_LastPosition);
+    const Vector3f velocity = MotionVelocity(GetGameObject(), position, m_LastPosition);
     const Vector3f forward = UnitDirectionOrZero(transform, Vector3f(0, 0, 1));
     instance.set3DConeOrientation(AudioKit::Vector{forward.x, forward.y, forward.z});
     const AudioKit::Vector kitPosition = {position.x, position.y, position.z};

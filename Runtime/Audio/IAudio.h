@@ -2,6 +2,7 @@
 // The audio module's interface: how the player's frame and pause reach audio without depending
 // on the module's insides. GetIAudio (Runtime/Foundation/Modules/ModuleInterface.h) gives it
 // between the module's setup and clean-up, else null; callers skip audio when it is null.
+class AudioClip;
 class MovieTexture;
 class WWW;
 
@@ -28,4 +29,9 @@ public:
     // A new movie texture that plays the download while its bytes arrive (it keeps one
     // reference to the download and makes the clip of the movie's sound).
     virtual MovieTexture* CreateMovieTextureFromWWW(WWW& download) = 0;
+    // A new clip that plays the download's encoded file (AudioClip::InitStream: `soundType` a kit
+    // sound type, 0 for the URL's extension; `threeD` its legacy 3D flag); null, with the error
+    // logged, when the type is refused.
+    virtual AudioClip* CreateAudioClipFromWWW(WWW& download, bool threeD, bool stream, bool compressed,
+                                              int soundType) = 0;
 };

@@ -1,7 +1,8 @@
 // Sound in the real player, heard through its WAV capture: a game made by the game builder whose
 // C# script plays a streamed clip it computes as the clip plays, through a mixer group that a
 // snapshot lowers by 6 dB after a second of game time. The capture keeps game time, so its
-// samples can be held against the script's formula and the snapshot's level.
+// samples can be held against the script's formula and the snapshot's level. Also a built movie
+// texture's sound clip, played by a script.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -140,4 +141,44 @@ TEST_F(PlayerAudioEndToEndTest, AScriptsStreamedClipPlaysThroughAMixerGroupThatI
     const size_t after = size_t((lowered + 0.2) * rate);
     ASSERT_LT(after + 50 * period, capture.Frames());
     EXPECT_NEAR(capture.LevelDb(after, after + 50 * period), full - 6.0, 0.1);
+}
+
+TEST_F(PlayerAudioEndToEndTest, ABuiltMoviesSoundClipIsHeard)
+{
+    std::string built;
+    ASSERT_TRUE(BuildGameData(KAVRI_GAME_BUILDER_EXECUTABLE, KAVRI_END_TO_END_GAMES "/MovieSound.json",
+                              (m_Folder / "Game_Data").string(), built))
+        << built;
+    const std::string mix = (m_Folder / "mix.wav").string();
+    PlayerProcess player;
+    ASSERT_TRUE(player.Start(m_Player, {"-batchmode", "-nolog", "-audio-output-wav", mix})) << player.Output();
+    ASSERT_EQ(0, player.WaitForExit(kRunBound)) << player.Output();
+    const std::string output = player.Output();
+    EXPECT_NE(output.find("[MovieSound] playing 'Tone'"), std::string::npos) << output;
+    EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
+
+    // The movie's 441 Hz sine (amplitude 0.5, lossy) is heard: its level and its rising zero
+    // crossings over the loudest stretch of half a second.
+    Capture capture;
+    ASSERT_TRUE(ReadCapture(mix, capture));
+    const size_t window = size_t(capture.rate / 2);
+    ASSERT_GT(capture.Frames(), window);
+    size_t best = 0;
+    double bestLevel = -1000.0;
+    for (size_t from = 0; from + window <= capture.Frames(); from += window / 10)
+    {
+        const double level = capture.LevelDb(from, from + window);
+        if (level > bestLevel)
+        {
+            bestLevel = level;
+            best = from;
+        }
+    }
+    EXPECT_GT(bestLevel, 20.0 * std::log10(0.5 / std::sqrt(2.0)) - 6.0) << "the sound is heard";
+    size_t rises = 0;
+    for (size_t frame = best + 1; frame < best + window; ++frame)
+        if (capture.samples[(frame - 1) * size_t(capture.channels)] <= 0.0f &&
+            capture.samples[frame * size_t(capture.channels)] > 0.0f)
+            ++rises;
+    EXPECT_NEAR(double(rises) * 2.0, 441.0, 10.0) << "the movie's tone";
 }

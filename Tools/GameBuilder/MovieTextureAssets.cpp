@@ -31,6 +31,43 @@ bool HoldsTheoraVideo(const std::vector<uint8_t>& bytes)
     static const uint8_t kTheoraHeader[] = {0x80, 't', 'h', 'e', 'o', 'r', 'a'};
     return std::search(bytes.begin(), bytes.end(), std::begin(kTheoraHeader), std::end(kTheoraHeader)) != bytes.end();
 }
+
+// A Vorbis stream's identification header: 0x01 then "vorbis".
+bool HoldsVorbisSound(const std::vector<uint8_t>& bytes)
+{
+    static const uint8_t kVorbisHeader[] = {0x01, 'v', 'o', 'r', 'b', 'i', 's'};
+    return std::search(bytes.begin(), bytes.end(), std::begin(kVorbisHeader), std::end(kVorbisHeader)) != bytes.end();
+}
+
+// The clip of a movie's sound: named as the movie, with no data of its own (the player's movie
+// decoder fills it and sets its channels and rate when the movie texture wakes).
+void WriteMovieSoundClip(const std::string& name, int64_t pathID, SerializedFileWriter& file)
+{
+    ObjectDataBuilder out("AudioClip");
+    out.String("m_Name", name, kMetaInnerField);
+    out.Int("m_LoadType", 0);
+    out.Int("m_Channels", 0);
+    out.Int("m_Frequency", 0);
+    out.Int("m_BitsPerSample", 16);
+    out.Float("m_Length", 0.0f);
+    out.Bool("m_IsTrackerFormat", false);
+    out.Align();
+    out.Int("m_SubsoundIndex", 0);
+    out.Bool("m_PreloadAudioData", false);
+    out.Bool("m_LoadInBackground", false);
+    out.Bool("m_Legacy3D", false);
+    out.Align();
+    out.Begin("StreamedResource", "m_Resource");
+    out.String("m_Source", "", kMetaInnerField);
+    out.Align();
+    const uint64_t none = 0;
+    out.Leaf("UInt64", "m_Offset", &none, sizeof(uint64_t), kMetaInnerField);
+    out.Leaf("UInt64", "m_Size", &none, sizeof(uint64_t), kMetaInnerField);
+    out.End();
+    out.Int("m_CompressionFormat", 0);
+    out.Align();
+    AddBuiltObject(file, pathID, kClassIDAudioClip, out, kClassIDAudioClip);
+}
 } // namespace
 
 void ReadMovieTextureAssets(const json& given, GameDescription& game)
@@ -98,8 +135,8 @@ int FindMovieTextureIndex(const GameDescription& game, const std::string& path)
     return -1;
 }
 
-// The movie texture's stored form: its name, loop flag, sound clip (none), the Ogg bytes and its
-// colour space (sRGB).
+// The movie texture's stored form: its name, loop flag, sound clip (for a movie with Vorbis sound,
+// written after the movie textures), the Ogg bytes and its colour space (sRGB).
 void WriteMovieTextureAssets(const GameDescription& game, SerializedFileWriter& file)
 {
     for (size_t i = 0; i < game.movieTextures.size(); ++i)
@@ -109,10 +146,14 @@ void WriteMovieTextureAssets(const GameDescription& game, SerializedFileWriter& 
         out.String("m_Name", ResourceAssetName(movie.path), kMetaInnerField);
         out.Bool("m_Loop", movie.loop);
         out.Align();
-        out.PPtr("AudioClip", "m_AudioClip", 0, 0);
+        const bool sound = HoldsVorbisSound(movie.bytes);
+        out.PPtr("AudioClip", "m_AudioClip", 0, sound ? MovieSoundClipPathID(game, i) : 0);
         out.ByteVector("m_MovieData", movie.bytes);
         out.Align();
         out.Int("m_ColorSpace", 1);
         AddBuiltObject(file, MovieTextureAssetPathID(game, i), kClassIDMovieTexture, out, kClassIDMovieTexture);
     }
+    for (size_t i = 0; i < game.movieTextures.size(); ++i)
+        if (HoldsVorbisSound(game.movieTextures[i].bytes))
+            WriteMovieSoundClip(ResourceAssetName(game.movieTextures[i].path), MovieSoundClipPathID(game, i), file);
 }

@@ -7,7 +7,10 @@
 // read when the description is read; a missing or empty file, one that is not Ogg or one without
 // Theora video is a fault naming the description, the movie texture and the field. Its bytes are
 // stored whole in the movie texture, which the player decodes as it plays. `loop` (false) starts
-// the movie again at its end. Movie textures are stored after the audio mixers; materials name
+// the movie again at its end. A movie with a Vorbis sound stream carries its sound clip (named
+// as the movie, stored after all movie textures), which the player's movie decoder fills: a
+// script plays it with an AudioSource (`source.clip = movie.audioClip`). Movie textures are stored
+// after the audio mixers; materials name
 // one in "textures" by its path as they name a 2D texture, scripts load one with
 // `Resources.Load("Movies/Intro") as MovieTexture` or take it in a field of type MovieTexture, and
 // start it with `Play()`.

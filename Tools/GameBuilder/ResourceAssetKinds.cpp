@@ -154,3 +154,8 @@ int FindTextureIndex(const GameDescription& game, const std::string& path)
             return int(i);
     return -1;
 }
+
+int64_t MovieSoundClipPathID(const GameDescription& game, size_t index)
+{
+    return MovieTextureAssetPathID(game, game.movieTextures.size()) + int64_t(index);
+}

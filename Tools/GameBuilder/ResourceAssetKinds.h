@@ -53,3 +53,6 @@ int64_t AudioMixerAssetPathID(const GameDescription& game, size_t index);
 // The path ID of "<mixer path>/<group name>", 0 when there is none.
 int64_t AudioMixerGroupPathID(const GameDescription& game, const std::string& groupPath);
 int64_t MovieTextureAssetPathID(const GameDescription& game, size_t index);
+// The path ID of the sound clip of movie texture `index` (after every movie texture; only movies
+// with Vorbis sound have one).
+int64_t MovieSoundClipPathID(const GameDescription& game, size_t index);

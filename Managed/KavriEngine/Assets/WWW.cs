@@ -111,6 +111,43 @@ namespace KavriEngine
         /// <summary>A movie texture playing from the response while it arrives.</summary>
         public extern MovieTexture movie { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
+        /// <summary>A 3D clip of the response's sound, its kind from the URL's extension.</summary>
+        public AudioClip audioClip
+        {
+            get { return GetAudioClip(true); }
+        }
+
+        /// <summary>A clip of the response's sound, its kind from the URL's extension.</summary>
+        public AudioClip GetAudioClip(bool threeD)
+        {
+            return GetAudioClip(threeD, false);
+        }
+
+        /// <summary>A clip of the response's sound, streamed or not.</summary>
+        public AudioClip GetAudioClip(bool threeD, bool stream)
+        {
+            return GetAudioClip(threeD, stream, AudioType.UNKNOWN);
+        }
+
+        /// <summary>
+        /// A clip of the response's sound of the kind given (UNKNOWN: from the URL's extension);
+        /// null, with an error, for a kind that cannot play. The clip is ready to play once the
+        /// download is done.
+        /// </summary>
+        public AudioClip GetAudioClip(bool threeD, bool stream, AudioType audioType)
+        {
+            return GetAudioClipInternal(threeD, stream, false, audioType);
+        }
+
+        /// <summary>A clip of the response's sound that stays compressed in memory.</summary>
+        public AudioClip GetAudioClipCompressed(bool threeD, AudioType audioType)
+        {
+            return GetAudioClipInternal(threeD, false, true, audioType);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern AudioClip GetAudioClipInternal(bool threeD, bool stream, bool compressed, AudioType audioType);
+
         /// <summary>The priority of the download's thread.</summary>
         public extern ThreadPriority threadPriority
         {

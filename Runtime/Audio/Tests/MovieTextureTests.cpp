@@ -99,6 +99,31 @@ TEST_F(MovieTextureFixture, ALoopingMovieRewindsAtItsEnd)
     EXPECT_GT(shownAgain, 0) << "a picture within 7 updates of playing again";
 }
 
+TEST_F(MovieTextureFixture, AOnePictureMovieShowsItsPictureOnEveryLoopWhenFramesAreSlowerThanIt)
+{
+    // Its picture lasts 1/16 s; frames come every 3/32 s (within the clock's 0.1-s step), so on
+    // every run the clock has passed the picture's time before it is decoded.
+    MovieShape shape;
+    shape.audioChannels = 0;
+    shape.frames = 1;
+    shape.framesPerSecond = 16;
+    MovieTexture* movie = NewMovie(MakeMovie(shape), true);
+    movie->AwakeFromLoad(kDefaultAwakeFromLoad);
+    movie->Play();
+    int shown = 0;
+    const int updates = 12;
+    for (int step = 1; step <= updates; ++step)
+    {
+        s_Now = step * 3 / 32.0;
+        movie->ClearDidUpdateThisFrame();
+        movie->UpdateVideoTexture();
+        shown += movie->DidUpdateThisFrame() ? 1 : 0;
+    }
+    EXPECT_TRUE(movie->IsPlaying());
+    // Each run takes two updates: one shows the picture, the next finds the end and rewinds.
+    EXPECT_GE(shown, updates / 2 - 1) << "the picture on every loop";
+}
+
 TEST_F(MovieTextureFixture, TheSoundPlaysThroughTheKitWithinOnePictureOfThePictures)
 {
     TemporaryFolder folder;

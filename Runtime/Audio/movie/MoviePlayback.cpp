@@ -170,6 +170,7 @@ bool MoviePlayback::LoadMovieData(const uint8_t* data, int32_t size)
     }
 
     m_StateReady = m_VideoFrameReady = m_AudioBufferReady = m_ReachedEnd = false;
+    m_AwaitsFirstPicture = true;
     m_AudioBufferFill = 0;
     m_AudioGranulePos = -1;
     m_VideoFrameTime = m_LastTime = m_AudioTimeBase = 0;
@@ -428,7 +429,9 @@ bool MoviePlayback::DecodeFrame()
                 break;
             const int result = theora_decode_packetin(&m_TheoraState, &packet);
             m_VideoFrameTime = theora_granule_time(&m_TheoraState, m_TheoraState.granulepos);
-            if (result == 0 && m_VideoFrameTime >= GetMovieTime(audioPlaying))
+            // A late picture is dropped to catch up, except the first of a run: a movie whose
+            // pictures are all late (one picture shorter than a frame) would otherwise show none.
+            if (result == 0 && (m_AwaitsFirstPicture || m_VideoFrameTime >= GetMovieTime(audioPlaying)))
                 m_VideoFrameReady = true;
         }
 
@@ -498,6 +501,7 @@ bool MoviePlayback::DecodeFrame()
                     frameDrawn = true;
                 }
                 m_VideoFrameReady = false;
+                m_AwaitsFirstPicture = false;
             }
             const bool audioSatisfied = m_AudioBufferReady || !m_HasAudio || !audioPlaying;
             if (audioSatisfied && (m_VideoFrameReady || !m_HasVideo))

@@ -101,6 +101,8 @@ private:
 
     bool m_StateReady = false;
     bool m_VideoFrameReady = false;
+    // No picture has been presented since the (re)start: the first is never dropped as late.
+    bool m_AwaitsFirstPicture = true;
     double m_VideoFrameTime = 0;
     int32_t m_AudioBufferFill = 0;
     bool m_AudioBufferReady = false;

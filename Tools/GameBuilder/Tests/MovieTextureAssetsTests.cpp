@@ -1,13 +1,14 @@
 // Movie textures written by the game builder: the movie texture read back by the player's own
 // class from "resources.assets" (its name, loop flag and the Ogg file's bytes, ready to play at the
-// file's size), a material showing it, and the faults of a description, each naming the file, the
-// movie texture and the field.
+// file's size), a movie's sound clip which the movie fills, a material showing it, and the faults
+// of a description, each naming the file, the movie texture and the field.
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 #include "Runtime/Audio/Tests/MovieTestFile.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/movie/MovieTexture.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/Shaders/Material.h"
@@ -78,6 +79,28 @@ TEST_F(MovieTextureAssetsTest, TheMovieComesBackWithItsBytesAndLoopAndAMaterialS
     auto* screen = dynamic_pptr_cast<Material>(LoadFirst(ClassID(Material), "resources.assets"));
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->GetTexture(FastPropertyName("_MainTex")), static_cast<Texture*>(loaded));
+}
+
+TEST_F(MovieTextureAssetsTest, AMovieWithSoundCarriesItsSoundClipWhichTheMovieFills)
+{
+    MovieTests::MovieShape shape;
+    shape.frames = 3;
+    WriteBytes(std::filesystem::path(m_Folder.Path()) / "Movies" / "talk.ogv", MovieTests::MakeMovie(shape));
+    GameDescription game;
+    std::string error;
+    ASSERT_TRUE(Read(MovieGame(R"([{"path": "Movies/Talk", "file": "Movies/talk.ogv"}])"), game, error)) << error;
+    ASSERT_TRUE(WriteGameFiles(game, m_Folder.Path(), error)) << error;
+
+    auto* talk = dynamic_pptr_cast<MovieTexture>(LoadFirst(ClassID(MovieTexture), "resources.assets"));
+    ASSERT_NE(talk, nullptr);
+    AudioClip* clip = talk->GetAudioClip();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_STREQ(clip->GetName(), "Talk");
+    // Loading awoke both: the movie linked its clip.
+    ASSERT_TRUE(talk->GetMoviePlayback().MovieHasAudio());
+    EXPECT_EQ(clip->GetMoviePlayback(), &talk->GetMoviePlayback()) << "the movie fills the clip";
+    EXPECT_EQ(clip->m_Channels, 2);
+    EXPECT_EQ(clip->m_Frequency, 44100);
 }
 
 TEST_F(MovieTextureAssetsTest, MissingEmptyNonOggAndVideolessFilesAndBadEntriesAreRefusedByName)

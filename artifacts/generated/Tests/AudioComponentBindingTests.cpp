@@ -1,10 +1,12 @@
 // Audio sources, script-made clips and script filters from scripts on the real runtime, with the
 // audio manager recording its mix into a WAV file between the managed calls.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <vector>
 #include <string>
 #include "External/AudioKit/Tests/AudioKitTestSupport.h"
 #include "Runtime/Audio/sound/SoundManager.h"
@@ -181,38 +183,65 @@ TEST(AudioComponentBindings, AStreamedClipIsReadFromItsScriptAsItPlaysAndToldWhe
     }
 }
 
-TEST(AudioComponentBindings, ASourceOnARigidBodyTakesTheBodysVelocityForDoppler)
+namespace
 {
-    // Moving away at a tenth of the speed of sound (340): heard at 340 / (340 + 34) of its pitch.
+// The frequency heard in the first channel of twelve fixed steps of a scene a script sets up
+// (rising zero crossings over the blocks after the first two), once the script's answer is as
+// expected; -1 when the capture cannot be read.
+double HeardFrequencyOfAMovingScene(const char* setUp, const char* expectedAnswer, const char* finish)
+{
     ScopedPhysicsManager physics;
     ScopedWavCapture capture;
     {
         ScopedAudioManager audio;
-        EXPECT_EQ(RunAudioComponentTest("PlayToneOnAMovingBody"), "34 True");
+        EXPECT_EQ(RunAudioComponentTest(setUp), expectedAnswer);
         for (int block = 0; block < 12; ++block)
         {
             audio.Get().FixedUpdate();
             RenderAudioBlocks(audio.Get(), 1);
         }
-        EXPECT_EQ(RunAudioComponentTest("Finish"), "done");
+        EXPECT_EQ(RunAudioComponentTest(finish), "done");
     }
     std::vector<float> samples;
     int channels = 0;
-    ASSERT_TRUE(capture.Read(samples, channels));
-    // Rising zero crossings of the first channel over the blocks after the first two.
+    if (!capture.Read(samples, channels))
+        return -1.0;
     const size_t frames = samples.size() / size_t(channels);
-    ASSERT_GT(frames, 10u * 1024u);
+    EXPECT_GT(frames, 10u * 1024u);
     size_t first = 0, last = 0, rises = 0;
-    for (size_t i = 2 * 1024 + 1; i < 10 * 1024; ++i)
+    for (size_t i = 2 * 1024 + 1; i < std::min<size_t>(frames, 10 * 1024); ++i)
         if (samples[(i - 1) * size_t(channels)] <= 0.0f && samples[i * size_t(channels)] > 0.0f)
         {
             if (rises++ == 0)
                 first = i;
             last = i;
         }
-    ASSERT_GT(rises, 50u);
-    const double heard = double(rises - 1) * 48000.0 / double(last - first);
-    EXPECT_NEAR(heard, 1000.0 * 340.0 / 374.0, 2.0);
+    EXPECT_GT(rises, 50u);
+    return rises > 1 ? double(rises - 1) * 48000.0 / double(last - first) : 0.0;
+}
+} // namespace
+
+TEST(AudioComponentBindings, RigidBodiesGiveTheirVelocityForDoppler)
+{
+    // Speeds of a tenth of the speed of sound (340), along the line between the two; only the
+    // bodies' velocities say anything moves.
+    struct Case
+    {
+        const char* setUp;
+        const char* finish;
+        double heard;
+    };
+    const Case cases[] = {
+        // A source moving away: 340 / (340 + 34) of its pitch.
+        {"PlayToneOnAMovingBody", "Finish", 1000.0 * 340.0 / 374.0},
+        // A listener moving towards the source: (340 + 34) / 340 of its pitch.
+        {"PlayToneToAListenerOnAMovingBody", "FinishListener", 1000.0 * 374.0 / 340.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.setUp);
+        EXPECT_NEAR(HeardFrequencyOfAMovingScene(c.setUp, "34 True", c.finish), c.heard, 2.0);
+    }
 }
 
 TEST(AudioComponentBindings, ScriptsPlayPauseAndStopSources)

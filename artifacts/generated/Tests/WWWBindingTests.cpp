@@ -1,15 +1,19 @@
 // Scripts' downloads against the test's own server on 127.0.0.1: a coroutine that yields a
-// download resumes once it is done, and the reads of a download's state and results.
+// download resumes once it is done, the reads of a download's state and results, its movie and
+// its sound clips.
 #include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
+#include <vector>
+#include "External/AudioKit/Tests/AudioKitTestSupport.h"
 #include "Runtime/Audio/Tests/MovieTestFile.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/Mono/MonoFunctions.h"
 #include "Runtime/ObjectModel/Modules/ModuleTable.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Tests/Support/LocalHTTPServer.h"
+#include "artifacts/generated/Tests/ScopedAudioManager.h"
 #include "artifacts/generated/Tests/BindingTestSupport.h"
 
 using BindingTests::RunManaged;
@@ -49,6 +53,14 @@ protected:
         const std::vector<uint8_t> movie = MovieTests::MakeMovie(shape);
         s_DownloadServer->Set("/movie.ogv",
                               LocalHTTPServer::Response("200 OK", std::string(movie.begin(), movie.end())));
+        // A float WAV of 500 samples at 8 kHz holding i / 1000 at sample i.
+        std::vector<float> ramp(500);
+        for (size_t i = 0; i < ramp.size(); ++i)
+            ramp[i] = float(i) / 1000.0f;
+        const std::vector<uint8_t> wavBytes = AudioKitTest::MakeWavFloat(ramp, 1, 8000);
+        const std::string wav(wavBytes.begin(), wavBytes.end());
+        s_DownloadServer->Set("/ramp.wav", LocalHTTPServer::Response("200 OK", wav));
+        s_DownloadServer->Set("/ramp", LocalHTTPServer::Response("200 OK", wav));
         s_DownloadServer->SetAnswer("/slow", [](int socket, const std::string&) {
             LocalHTTPServer::SendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nsome");
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -75,6 +87,18 @@ TEST_F(WWWBindings, AYieldedDownloadResumesItsCoroutineOnceDone)
 TEST_F(WWWBindings, ErrorsPostsAndBlockingReads)
 {
     EXPECT_EQ("404 Not Found:4|tagged hi:1|hello world|0:0|False", RunManaged("KavriBindingTests.WWWTests::Requests"));
+}
+
+TEST_F(WWWBindings, ScriptsGetSoundClipsFromDownloads)
+{
+    ScopedAudioManager audio;
+    const bool published = GetIAudio() == nullptr && GetModuleLifetime(PlayerModule::Audio).setup != nullptr;
+    if (published)
+        SetupModule(PlayerModule::Audio);
+    EXPECT_EQ("Loaded 1 8000 500 True|Loaded 1 8000 500 True|True|True",
+              RunManaged("KavriBindingTests.WWWTests::ClipsFromDownloads"));
+    if (published)
+        CleanupModule(PlayerModule::Audio);
 }
 
 TEST_F(WWWBindings, AMoviePlaysFromADownload)

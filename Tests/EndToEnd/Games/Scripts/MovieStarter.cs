@@ -4,8 +4,7 @@ namespace MovieTests
 {
     // Starts the movie texture its renderer's material shows, looping. Game time steps a fixed
     // 1/50 second a frame, which the movie's clock follows: the picture a frame shows then depends
-    // on the frame's number, not on how long a loaded machine took to reach it (on real time a
-    // frame slower than the one-picture movie drops the picture as late, loop after loop).
+    // on the frame's number, not on how long a loaded machine took to reach it.
     public class MovieStarter : MonoBehaviour
     {
         void Awake()

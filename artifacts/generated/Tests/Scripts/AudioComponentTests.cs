@@ -36,6 +36,7 @@ namespace KavriBindingTests
     public static class AudioComponentTests
     {
         static GameObject s_Speaker;
+        static GameObject s_Ears;
         static int s_ReaderCalls;
 
         // A clip of 4800 samples of 0.25 at 48 kHz that the script fills with SetData.
@@ -291,19 +292,47 @@ namespace KavriBindingTests
         // moving away at 34 m/s (no step moves it: only its velocity says it moves).
         public static string PlayToneOnAMovingBody()
         {
-            const float speed = 34;
             s_Speaker = Scene.CreateGameObject("Body");
-            s_Speaker.transform.position = new Vector3(0, 0, 10);
-            Rigidbody body = s_Speaker.AddComponent<Rigidbody>();
+            Rigidbody body = MoveAlongZ(s_Speaker, 34);
+            return body.velocity.z + " " + PlayToneAt10(s_Speaker);
+        }
+
+        // The same tone standing still, and a listener on a rigid body at the origin moving
+        // towards it at 34 m/s (again only its velocity says so).
+        public static string PlayToneToAListenerOnAMovingBody()
+        {
+            s_Ears = Scene.CreateGameObject("Ears");
+            Rigidbody body = MoveAlongZ(s_Ears, 34);
+            s_Ears.AddComponent<AudioListener>().velocityUpdateMode = AudioVelocityUpdateMode.Fixed;
+            s_Speaker = Scene.CreateGameObject("Still");
+            return body.velocity.z + " " + PlayToneAt10(s_Speaker);
+        }
+
+        static Rigidbody MoveAlongZ(GameObject target, float speed)
+        {
+            Rigidbody body = target.AddComponent<Rigidbody>();
             body.useGravity = false;
             body.velocity = new Vector3(0, 0, speed);
-            AudioSource source = s_Speaker.AddComponent<AudioSource>();
+            return body;
+        }
+
+        // Plays a 3D 1000 Hz sine looping from 10 m ahead (inside its minimum distance: no roll-off).
+        static bool PlayToneAt10(GameObject speaker)
+        {
+            speaker.transform.position = new Vector3(0, 0, 10);
+            AudioSource source = speaker.AddComponent<AudioSource>();
             source.clip = SineClip(1000);
             source.loop = true;
             source.spatialBlend = 1;
             source.minDistance = 100;
             source.Play();
-            return body.velocity.z + " " + source.isPlaying;
+            return source.isPlaying;
+        }
+
+        public static string FinishListener()
+        {
+            Object.DestroyImmediate(s_Ears);
+            return Finish();
         }
 
         // The sine's bin in the source's and the listener's spectra, the listener's output peak,

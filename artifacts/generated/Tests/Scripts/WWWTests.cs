@@ -1,3 +1,4 @@
+using System;
 using System.Collections;
 using System.Collections.Generic;
 using System.Runtime.CompilerServices;
@@ -87,6 +88,40 @@ namespace KavriBindingTests
                           movie.height;
             Object.DestroyImmediate(movie);
             return text;
+        }
+
+        // Clips of a WAV download: by the URL's extension and by the type given, their shape and
+        // samples (the file holds i / 1000 at sample i); a type that cannot play gives none.
+        public static string ClipsFromDownloads()
+        {
+            string text = "";
+            using (WWW download = Finished(new WWW(LocalServer.Url("/ramp.wav"))))
+            {
+                AudioClip clip = download.GetAudioClip(false);
+                text += ClipText(clip);
+                Object.DestroyImmediate(clip);
+            }
+            using (WWW download = Finished(new WWW(LocalServer.Url("/ramp"))))
+            {
+                AudioClip clip = download.GetAudioClip(true, false, AudioType.WAV);
+                text += "|" + ClipText(clip);
+                Object.DestroyImmediate(clip);
+                text += "|" + (download.GetAudioClip(false) == null);
+                text += "|" + (download.GetAudioClip(false, true, AudioType.XM) == null);
+            }
+            return text;
+        }
+
+        static string ClipText(AudioClip clip)
+        {
+            if (clip == null)
+                return "no clip";
+            var samples = new float[clip.samples];
+            clip.GetData(samples, 0);
+            bool same = true;
+            for (int i = 0; i < samples.Length; ++i)
+                same &= Math.Abs(samples[i] - i / 1000.0f) < 1e-6f;
+            return clip.loadState + " " + clip.channels + " " + clip.frequency + " " + clip.samples + " " + same;
         }
 
         // Errors, posts with headers, the blocking text read and the bytes of an unfinished download.

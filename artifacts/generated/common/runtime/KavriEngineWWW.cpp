@@ -1,11 +1,12 @@
-// KavriEngine.WWW: downloads for scripts. The managed object holds one reference of its native
-// download in "m_Ptr" and gives it back through DestroyWWW; any call after that, or on an object
-// without a download, raises System.NullReferenceException "WWW class has already been
-// disposed.". KavriEngine.KavriLogWriter: the console streams of scripts, written into the
-// engine's log as they come (no line end is added). KavriEngine.Hash128: the hash's text form
-// and its reading back. KavriEngine.KavriEventQueueSystem: no global event queue (zero).
+// KavriEngine.WWW: downloads for scripts (their bytes, movies and sound clips). The managed object holds one reference
+// of its native download in "m_Ptr" and gives it back through DestroyWWW; any call after that, or on an object without
+// a download, raises System.NullReferenceException "WWW class has already been disposed.". KavriEngine.KavriLogWriter:
+// the console streams of scripts, written into the engine's log as they come (no line end is added).
+// KavriEngine.Hash128: the hash's text form and its reading back. KavriEngine.KavriEventQueueSystem: no global event
+// queue (zero).
 #include <cstring>
 #include "Runtime/AssetBundles/WWW.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/IAudio.h"
 #include "Runtime/Audio/movie/MovieTexture.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -127,6 +128,16 @@ MonoObject* WWW_Get_Custom_PropMovie(MonoObject* self)
     if (audio == nullptr)
         return nullptr;
     return Scripting::ScriptingWrapperFor(audio->CreateMovieTextureFromWWW(download));
+}
+
+MonoObject* WWW_CUSTOM_GetAudioClipInternal(MonoObject* self, bool threeD, bool stream, bool compressed, int audioType)
+{
+    WWW& download = Download(self);
+    IAudio* audio = GetIAudio();
+    if (audio == nullptr)
+        return nullptr;
+    return Scripting::ScriptingWrapperFor(
+        audio->CreateAudioClipFromWWW(download, threeD, stream, compressed, audioType));
 }
 
 int WWW_Get_Custom_PropThreadPriority(MonoObject* self) { return Download(self).GetThreadPriority(); }
