@@ -482,7 +482,11 @@ public:
     void RegisterVertexBuffer(VertexBuffer* buffer) { m_VertexBuffers.Insert(buffer); }
     void ReleaseDynamicBuffers();
     void ReleaseAllBuffers();
+    // Deletes the shared buffers and immediate mode (device destruction).
     void ReleaseSharedBuffers();
+    // The same, then immediate mode again with no buffers yet: after the API lost every object
+    // (a recreated context), immediate mode builds its buffers anew at its next batch.
+    void RecreateSharedBuffers();
 
     GfxDeviceRenderer GetRenderer() const { return m_Renderer; }
     bool IsInsideFrame() const { return m_InsideFrame; }

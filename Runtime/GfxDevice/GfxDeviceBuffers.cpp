@@ -110,6 +110,12 @@ void GfxDevice::ReleaseSharedBuffers()
     m_WhiteColorBuffer = nullptr;
 }
 
+void GfxDevice::RecreateSharedBuffers()
+{
+    ReleaseSharedBuffers();
+    m_Immediate = KAVRI_NEW(ImmediateModeCollector, kMemGfxDevice)(*this);
+}
+
 void GfxDevice::ImmediateVertex(float x, float y, float z)
 {
     if (m_Immediate)

@@ -22,6 +22,8 @@ bool GfxShaderServices::LookUpPatchTexture(int32_t, int32_t, int, const Tintral:
     return false;
 }
 
+size_t GfxShaderServices::GetCombinerStageSize() const { return 0; }
+
 bool GfxShaderServices::ResolveCombinerStages(const void*, int, const Tintral::PropertySheet&, GfxTextureBinding*,
                                               float (*)[4], float (*)[4], int32_t*)
 {

@@ -69,6 +69,11 @@ public:
 
     // --- What the threaded client copies into its stream ---
 
+    // The bytes of one stage record given to CreateTextureCombiners: the threaded client keeps a
+    // copy of the records, since the pass that owns them may go before the render thread reads
+    // them. Without the shader layer 0 (no stage records exist).
+    virtual size_t GetCombinerStageSize() const;
+
     // The values of a combiner set-up, resolved by the threaded client on the main thread so that
     // no property sheet reaches the render thread: for each of `count` stage records (as given to
     // CreateTextureCombiners) its texture binding, texture scale-offset and constant colour, from

@@ -213,16 +213,30 @@ void GfxDeviceGLES::SetMaterialProperties(const MaterialPropertyBlock& block)
                                TextureDimension(property->texDim), INFINITY);
             continue;
         }
-        if (property->rows != 1 || (property->cols != 1 && property->cols != 4))
-            continue;
         int constantBuffer = -1;
         const GpuProgramParameters::ValueParameter* value =
             s.userParameters->FindParam(property->nameIndex, &constantBuffer);
-        if (value == nullptr || constantBuffer >= 0 || value->isMatrix || value->rows >= 2)
+        if (value == nullptr)
+            continue;
+        const bool blockMatrix = property->rows == 4 && property->cols == 4;
+        const bool programMatrix = value->isMatrix || value->rows >= 2;
+        if (blockMatrix != programMatrix)
+            continue; // a vector for a matrix or the other way round: the types differ
+        if (blockMatrix)
+        {
+            SetMatrixValue(*s.userParameters, value->registerIndex, constantBuffer, values + property->offset,
+                           value->rows == 3 ? 3 : 4);
+            continue;
+        }
+        if (property->rows != 1 || (property->cols != 1 && property->cols != 4))
             continue;
         float vector[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         memcpy(vector, values + property->offset, sizeof(float) * size_t(property->cols));
-        cache.SetVector(cache.GetKind(value->registerIndex), value->registerIndex, vector, value->cols);
+        if (constantBuffer >= 0)
+            WriteConstantBufferValue(*s.userParameters, constantBuffer, value->registerIndex, vector,
+                                     sizeof(float) * size_t(std::clamp(value->cols, 1, 4)));
+        else
+            cache.SetVector(cache.GetKind(value->registerIndex), value->registerIndex, vector, value->cols);
     }
 }
 
@@ -495,9 +509,20 @@ void SetVertexAttributeGLES(int slot, int components, GLenum type, GLsizei strid
 
 // ---- The draw ------------------------------------------------------------------------------------
 
-void GfxDeviceGLES::SetMatrixParam(const GpuProgramParameters& owner, int slot, const float* matrix, int rows)
+void GfxDeviceGLES::WriteConstantBufferValue(const GpuProgramParameters& owner, int constantBuffer, int offset,
+                                             const void* data, size_t bytes)
 {
-    const BuiltinMatrixParamIndices::Slot& entry = owner.GetBuiltinParams().slots[slot];
+    const std::vector<GpuProgramParameters::ConstantBuffer>& buffers = owner.GetConstantBuffers();
+    if (constantBuffer < 0 || size_t(constantBuffer) >= buffers.size() || offset < 0)
+        return;
+    const GpuProgramParameters::ConstantBuffer& buffer = buffers[size_t(constantBuffer)];
+    const int index = m_State.constantBuffers.FindAndBind(buffer.name.index, constantBuffer, buffer.size);
+    m_State.constantBuffers.Write(index, size_t(offset), data, bytes);
+}
+
+void GfxDeviceGLES::SetMatrixValue(const GpuProgramParameters& owner, int location, int constantBuffer,
+                                   const float* matrix, int rows)
+{
     float m3[9];
     const bool threeByThree = rows == 3;
     if (threeByThree)
@@ -506,28 +531,31 @@ void GfxDeviceGLES::SetMatrixParam(const GpuProgramParameters& owner, int slot, 
                                matrix[6], matrix[8], matrix[9], matrix[10]};
         memcpy(m3, copy, sizeof(m3));
     }
-    if (entry.constantBuffer < 0)
+    if (constantBuffer < 0)
     {
+        if (location < 0)
+            return;
         KAVRI_GLES_CALLS;
         if (threeByThree)
-            gles.UniformMatrix3fv(entry.registerIndex, 1, GL_FALSE, m3);
+            gles.UniformMatrix3fv(location, 1, GL_FALSE, m3);
         else
-            gles.UniformMatrix4fv(entry.registerIndex, 1, GL_FALSE, matrix);
+            gles.UniformMatrix4fv(location, 1, GL_FALSE, matrix);
         return;
     }
-    const std::vector<GpuProgramParameters::ConstantBuffer>& buffers = owner.GetConstantBuffers();
-    if (size_t(entry.constantBuffer) >= buffers.size())
-        return;
-    const GpuProgramParameters::ConstantBuffer& buffer = buffers[size_t(entry.constantBuffer)];
-    const int index = m_State.constantBuffers.FindAndBind(buffer.name.index, entry.constantBuffer, buffer.size);
     // A 3x3 matrix in a uniform block takes three 16-byte columns.
     if (threeByThree)
     {
         const float padded[12] = {m3[0], m3[1], m3[2], 0, m3[3], m3[4], m3[5], 0, m3[6], m3[7], m3[8], 0};
-        m_State.constantBuffers.Write(index, size_t(entry.registerIndex), padded, sizeof(padded));
+        WriteConstantBufferValue(owner, constantBuffer, location, padded, sizeof(padded));
     }
     else
-        m_State.constantBuffers.Write(index, size_t(entry.registerIndex), matrix, 64);
+        WriteConstantBufferValue(owner, constantBuffer, location, matrix, 64);
+}
+
+void GfxDeviceGLES::SetMatrixParam(const GpuProgramParameters& owner, int slot, const float* matrix, int rows)
+{
+    const BuiltinMatrixParamIndices::Slot& entry = owner.GetBuiltinParams().slots[slot];
+    SetMatrixValue(owner, entry.registerIndex, entry.constantBuffer, matrix, rows);
 }
 
 void GfxDeviceGLES::UploadBuiltinMatrices(uint32_t dirty)

@@ -391,6 +391,8 @@ bool CheckEGLContext(bool& recreated)
     return IsEGLContextValid();
 }
 
+bool IsEGLContextRecreated() { return s_ContextRecreated; }
+
 bool SwapEGLBuffers()
 {
     const EGLCalls egl;

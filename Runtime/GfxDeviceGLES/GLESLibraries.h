@@ -57,6 +57,8 @@ bool IsEGLContextValid();
 // Sets recreated when the context was made anew since the last check (then clears that mark) and
 // answers IsEGLContextValid.
 bool CheckEGLContext(bool& recreated);
+// True while a context made anew has not been reported by CheckEGLContext yet (the mark stays).
+bool IsEGLContextRecreated();
 // eglSwapBuffers of the display and surface; on a window surface first eglSwapInterval with the
 // quality level's vertical-sync count (GetPresentVSyncCount) when it changed since the last swap.
 bool SwapEGLBuffers();

@@ -582,7 +582,9 @@ void GfxDeviceGLES::EndFrame()
 
 void GfxDeviceGLES::PresentBackBuffer() { SwapEGLBuffers(); }
 
-bool GfxDeviceGLES::IsValidState() { return IsEGLContextValid(); }
+// A context made anew is usable, but the device's objects died with the old one: the state stays
+// invalid until HandleInvalidState has rebuilt them, so that the frame loop asks for it.
+bool GfxDeviceGLES::IsValidState() { return IsEGLContextValid() && !IsEGLContextRecreated(); }
 
 bool GfxDeviceGLES::HandleInvalidState()
 {
@@ -604,8 +606,9 @@ void GfxDeviceGLES::ReloadAfterContextLoss()
     // The old context's names mean nothing in the new one, and the new one has made nothing yet:
     // deleting them here is harmless, and must happen before anything is made again.
     // The device's own buffers go back to the pool first, so that emptying the pool takes them
-    // too and no later draw reuses one of their names.
-    ReleaseSharedBuffers();
+    // too and no later draw reuses one of their names; immediate mode (image filters, deferred
+    // lights, GL.Begin) is made again and builds its buffers in the new context.
+    RecreateSharedBuffers();
     DeleteDynamicVBO();
     BufferManagerGLES::Get().ReleaseAll();
     ReleaseSkinningProgramsGLES();

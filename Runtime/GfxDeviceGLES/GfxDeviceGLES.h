@@ -304,6 +304,8 @@ public:
     void BeginFrame() override;
     void EndFrame() override;
     void PresentBackBuffer() override;
+    // False while the EGL context is missing, or was made anew and the device has not rebuilt its
+    // objects for it yet (HandleInvalidState does).
     bool IsValidState() override;
     bool HandleInvalidState() override;
     // After the EGL layer made the context anew: every API object of the old one is gone, so the
@@ -403,7 +405,17 @@ private:
                           int depth, int mipCount, bool srgb);
 
     void UploadBuiltinMatrices(uint32_t dirty);
+    // Built-in matrix `slot` of the owner's table.
     void SetMatrixParam(const GpuProgramParameters& owner, int slot, const float* matrix, int rows);
+    // A 4x4 (rows 4) or the upper 3x3 (rows 3) of a column-major matrix: a plain uniform at
+    // location (constantBuffer -1; nothing for a negative location) or the owner's uniform block
+    // constantBuffer at offset location.
+    void SetMatrixValue(const GpuProgramParameters& owner, int location, int constantBuffer, const float* matrix,
+                        int rows);
+    // Writes bytes at offset into the device's uniform buffer of the owner's block constantBuffer
+    // and binds it at that block's index for the next draw (nothing for an unknown block).
+    void WriteConstantBufferValue(const GpuProgramParameters& owner, int constantBuffer, int offset, const void* data,
+                                  size_t bytes);
 
     DeviceStateGLES m_State;
     GLVertexDeclarationCache m_Declarations;

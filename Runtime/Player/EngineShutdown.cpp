@@ -1,4 +1,5 @@
 // The quit path and the engine's teardown (declared in EngineInitialization.h).
+#include <utility>
 #include "Runtime/Audio/IAudio.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/Player/EngineInitialization.h"
@@ -128,6 +129,8 @@ bool GetFrameMayRun() { return s_FrameMayRun; }
 void SetFrameMayRun(bool mayRun) { s_FrameMayRun = mayRun; }
 
 bool IsPlayerQuitDone() { return s_QuitDone; }
+
+bool ExchangePlayerQuitDone(bool done) { return std::exchange(s_QuitDone, done); }
 
 bool IsEngineShutDown() { return s_EngineShutDown; }
 

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
 #include "Runtime/Rendering/Camera/Camera.h"
 #include "Runtime/Rendering/Camera/CameraUtil.h"
 #include "Runtime/RenderLoops/CameraRender.h"
@@ -87,6 +88,8 @@ void StandaloneRender(Camera& camera, unsigned flags, Shader* replacementShader,
     if (!IsGfxDevice())
         return;
     UpdateAllRenderers();
+    // Modules that prepare their geometry for each camera (the UI canvas) do so for this one.
+    GlobalCallbacks::Get().beforeStandaloneCameraRender.Invoke(&camera);
     CameraRenderState state;
     const bool restore = (flags & kRenderFlagKeepRenderState) == 0;
     if (restore)

@@ -148,7 +148,9 @@ void RestoreScissor(GfxDevice& device, bool on, const RectInt& rect)
 
 void SetSRGBWriteForRun(RenderLoop& loop, GfxDevice& device, bool linearColorSpace, bool& sRGBWrite)
 {
-    const RenderTexture* target = loop.m_Camera.GetTargetTexture();
+    // What the camera draws into now: an intermediate texture of its image filters or HDR
+    // rendering, else its target texture, else the screen.
+    const RenderTexture* target = loop.m_Camera.GetCurrentTargetTexture();
     sRGBWrite = linearColorSpace && (target == nullptr || target->GetSRGBReadWrite());
     device.SetSRGBWrite(sRGBWrite);
 }

@@ -49,9 +49,11 @@ void RenderOffscreenCameras()
     manager.BeginRenderingCameras();
     const RectInt viewport = manager.GetCurrentViewport();
     RenderCameraList(manager.GetOffscreenCameras(), false);
+    // The realtime probes render within the pass: cameras added or removed meanwhile wait for
+    // its end, and the viewport saved before it comes back after them.
+    UpdateReflectionProbes();
     manager.SetCurrentViewport(viewport);
     manager.EndRenderingCameras();
-    UpdateReflectionProbes();
 }
 
 void RenderOnscreenCameras()

@@ -56,6 +56,9 @@ public:
         slot = MaterialLookup();
         slot.instanceID = instanceID;
         slot.material = PPtr<Kavri::Material>(instanceID);
+        // An empty slot, or one whose material does not load, draws with the default material.
+        if (slot.material == nullptr)
+            slot.material = Kavri::Material::GetDefault();
         if (slot.material == nullptr)
             return slot;
         const RuntimeShader* shader = GetMaterialRuntimeShader(*slot.material);
@@ -129,7 +132,7 @@ void BuildRenderObjects(RenderLoop& loop, const CullResults& results)
             const MaterialLookup& lookup =
                 materials.Find(renderer->GetMaterial(i).GetInstanceID(), replacement, results.replacementTag);
             if (lookup.shader == nullptr)
-                continue; // no material (no default stands in), no shader, or no replacement sub-shader
+                continue; // no shader, or no replacement sub-shader
             Kavri::Material* material = lookup.material;
             const RuntimeShader* shader = lookup.shader;
             const int subShader = lookup.subShader;

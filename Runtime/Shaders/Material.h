@@ -177,6 +177,9 @@ public:
     // Empties every material's cache (after shader changes, reloads and the end-of-frame
     // shader processing); the list of materials holding lists ends empty.
     static void ResetAllMaterialsCachedPasses();
+    // Marks every material's hashes stale (after the shaders were parsed again: the properties
+    // their state reads and their shadow casters may be others now).
+    static void InvalidateAllMaterialHashes();
     static size_t GetCachedMaterialCount();
 
     // Creation: a new material for the shader (named after it), a copy of a material's shader

@@ -227,6 +227,14 @@ void Material::ResetAllMaterialsCachedPasses()
 
 size_t Material::GetCachedMaterialCount() { return s_CachedCount; }
 
+void Material::InvalidateAllMaterialHashes()
+{
+    std::vector<Object*> materials;
+    Object::FindObjectsOfType(ClassID(Material), &materials);
+    for (Object* object : materials)
+        static_cast<Material*>(object)->InvalidateHashes();
+}
+
 // Creation.
 
 namespace

@@ -301,6 +301,7 @@ void Shader::ReloadAllShaders()
     // A shader that another one uses is parsed when that one looks it up.
     for (Object* object : objects)
         static_cast<Shader*>(object)->ParseIfNeeded();
+    Kavri::Material::InvalidateAllMaterialHashes();
 }
 
 void Shader::SetGlobalMaximumLOD(int lod)
@@ -533,6 +534,64 @@ bool RuntimePassCanBeRecorded(const RuntimePass& pass)
     return pass.kind != kRuntimePassGrab && !pass.state.usesOtherProperties;
 }
 
+namespace
+{
+// Rounds of variant selection a pass gets before it draws as the error shader's pass: a round in
+// which a device refused a variant starts the selection again with that variant left out.
+const int kMaxVariantSelectionRounds = 10;
+
+enum VariantSelection
+{
+    kVariantsSelected,
+    kVariantRejected, // a device refused one: select again
+    kVariantMissing   // a stage has no variant its program can run
+};
+
+VariantSelection SelectPassVariants(RuntimePass& pass, const ShaderKeywordSet& keywords, PassGpuPrograms& programs,
+                                    bool& anyProgram)
+{
+    programs = PassGpuPrograms();
+    anyProgram = false;
+    for (int stage = kProgramStageVertex; stage < kProgramStageCount; ++stage)
+    {
+        const RuntimeProgram* program = pass.programs[stage].get();
+        if (program == nullptr || program->variantList == nullptr)
+            continue;
+        ShaderKeywordSet chosen;
+        Tintral::SubProgramStatus status = Tintral::kSubProgramUsable;
+        Tintral::SubProgram* variant = program->variantList->GetVariant(keywords, chosen, status);
+        if (status == Tintral::kSubProgramRejected)
+            return kVariantRejected;
+        if (variant == nullptr || variant->GetProgram() == nullptr)
+            return kVariantMissing;
+        programs.programs[stage - kProgramStageVertex] = variant->GetProgram();
+        programs.parameters[stage - kProgramStageVertex] = variant->GetParameters();
+        if (stage == kProgramStageVertex)
+            programs.vertexChannels = &variant->GetChannels();
+        anyProgram = true;
+    }
+    return kVariantsSelected;
+}
+
+// The pass drawn in place of one whose variants cannot be selected: the error shader's first
+// pass's default variants with the pass's own state, or, when the error pass has no programs
+// (it is plain fixed-function magenta), the error pass itself, so that the fault shows.
+const ChannelAssigns* ApplyErrorShaderPassInstead(RuntimePass& pass, uint32_t stateKey,
+                                                  const Tintral::PropertySheet* sheet,
+                                                  const Tintral::ShaderPassContext& context)
+{
+    const std::shared_ptr<const RuntimeShader> errorShader = GetErrorShader();
+    RuntimePass* errorPass = errorShader != nullptr ? FindRuntimePass(*errorShader, 0, 0) : nullptr;
+    if (errorPass == nullptr || errorPass == &pass)
+        return ApplyPass(pass, stateKey, sheet, context, nullptr);
+    PassGpuPrograms programs;
+    bool anyProgram = false;
+    if (SelectPassVariants(*errorPass, ShaderKeywordSet(), programs, anyProgram) == kVariantsSelected && anyProgram)
+        return ApplyPass(pass, stateKey, sheet, context, &programs);
+    return ApplyPass(*errorPass, 0, nullptr, context, nullptr);
+}
+} // namespace
+
 const ChannelAssigns* ApplyRuntimeShaderPass(RuntimePass& pass, const Shader* owner, uint32_t stateKey,
                                              const Tintral::PropertySheet* sheet,
                                              const Tintral::ShaderPassContext& context)
@@ -546,33 +605,23 @@ const ChannelAssigns* ApplyRuntimeShaderPass(RuntimePass& pass, const Shader* ow
     }
     PassGpuPrograms programs;
     bool anyProgram = false;
-    for (int stage = kProgramStageVertex; stage < kProgramStageCount; ++stage)
+    bool rejected = false;
+    VariantSelection selection = kVariantRejected;
+    for (int round = 0; round < kMaxVariantSelectionRounds && selection == kVariantRejected; ++round)
     {
-        const RuntimeProgram* program = pass.programs[stage].get();
-        if (program == nullptr || program->variantList == nullptr)
-            continue;
-        ShaderKeywordSet chosen;
-        Tintral::SubProgramStatus status = Tintral::kSubProgramUsable;
-        Tintral::SubProgram* variant = program->variantList->GetVariant(context.keywords, chosen, status);
-        if (status == Tintral::kSubProgramRejected)
-        {
-            // The device refused the best match: the shader is checked again at the end of the
-            // frame, and this draw takes the next best.
-            if (owner != nullptr)
-                QueueShaderForRecheck(*owner);
-            variant = program->variantList->GetVariant(context.keywords, chosen, status);
-        }
-        if (variant == nullptr || status != Tintral::kSubProgramUsable || variant->GetProgram() == nullptr)
-        {
-            if (owner != nullptr)
-                QueueShaderForReplacement(*owner);
-            continue;
-        }
-        programs.programs[stage - kProgramStageVertex] = variant->GetProgram();
-        programs.parameters[stage - kProgramStageVertex] = variant->GetParameters();
-        if (stage == kProgramStageVertex)
-            programs.vertexChannels = &variant->GetChannels();
-        anyProgram = true;
+        selection = SelectPassVariants(pass, context.keywords, programs, anyProgram);
+        rejected = rejected || selection == kVariantRejected;
+    }
+    // A refused variant makes the shader checked again at the end of the frame (sub-shaders that
+    // cannot run any more are dropped); a pass without runnable variants draws as the error
+    // shader's pass meanwhile, and its shader is replaced by the error shader unless checked.
+    if (owner != nullptr && rejected)
+        QueueShaderForRecheck(*owner);
+    if (selection != kVariantsSelected)
+    {
+        if (owner != nullptr && !rejected)
+            QueueShaderForReplacement(*owner);
+        return ApplyErrorShaderPassInstead(pass, stateKey, sheet, context);
     }
     return ApplyPass(pass, stateKey, sheet, context, anyProgram ? &programs : nullptr);
 }

@@ -1,4 +1,5 @@
 #include "Runtime/Shaders/ShaderDeviceServices.h"
+#include <type_traits>
 #include <cstring>
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Vector4.h"
@@ -64,6 +65,12 @@ public:
                             GfxTextureBinding& binding) override
     {
         return FindPatchTexture(name, fallback, dimension, context, binding);
+    }
+
+    size_t GetCombinerStageSize() const override
+    {
+        static_assert(std::is_trivially_copyable_v<RuntimeTextureStage>, "the threaded client copies stages as bytes");
+        return sizeof(RuntimeTextureStage);
     }
 
     // The stages are the pass's runtime texture stages; resolved in the default pass context.

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/ActiveColorSpace.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 
 namespace
@@ -262,6 +263,7 @@ void Texture::SetMasterTextureLimit(int limit, bool reloadAll)
         texture.UnloadFromGfxDevice(false);
         texture.UploadToGfxDevice();
     });
+    GlobalCallbacks::Get().texturesReloaded.Invoke();
 }
 
 int Texture::GetMasterTextureLimit() { return ClassState().masterTextureLimit; }
@@ -280,6 +282,7 @@ void Texture::ReloadAll(bool unload, bool load, bool forceUnloadAll, bool keepTe
         if (load)
             texture.UploadToGfxDevice();
     });
+    GlobalCallbacks::Get().texturesReloaded.Invoke();
 }
 
 namespace

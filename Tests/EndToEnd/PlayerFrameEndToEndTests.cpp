@@ -254,9 +254,17 @@ const DeviceNote kESFrameNotes[] = {
     {"PrePassShadowsHDR", false, true, kES2DeferredPathOneCascadeUnfiltered, "GLES/ShadowsForwardUnfiltered",
      CheckGroundShadowEdgeIsUnfiltered},
     // ES 2.0 has no mixed bit-depth render targets, which an HDR camera on the G-buffer path needs
-    // (its half-float target beside the 8-bit G-buffer): the camera renders LDR, as it warns.
-    {"DeferredHDR", false, true,
-     "ES 2.0 has no mixed bit-depth render targets: the HDR camera on the G-buffer path renders LDR"},
+    // (its half-float target beside the 8-bit G-buffer): the camera renders LDR, as it warns. The
+    // frame is that of the LDR forward camera of Games/ForwardHDRMultisampled.json: the lit face
+    // clipped to 1 before the halving, a flat (128, 128, 128); the faces below 1 and the
+    // background as in the HDR frame.
+    {"DeferredHDR",
+     false,
+     true,
+     "ES 2.0 has no mixed bit-depth render targets: the HDR camera on the G-buffer path renders LDR",
+     "ForwardHDRMultisampled",
+     nullptr,
+     {{125, 110, 128, 128, 128}, {91, 110, 109, 104, 92}, {108, 140, 26, 26, 28}, {20, 20, 6, 6, 13}}},
     {"DeferredShadows", true, false, kESDeferredPathOneCascade, "GLES/ShadowsForward",
      CheckGroundShadowEdgeIsFilteredOverCoarseTexels},
     {"DeferredShadows", false, true, kES2DeferredPathOneCascadeUnfiltered, "GLES/ShadowsForwardUnfiltered",

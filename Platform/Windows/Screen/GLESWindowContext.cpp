@@ -5,6 +5,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDeviceGLES/GLESLibraries.h"
+#include "Runtime/Player/EngineInitialization.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -108,6 +109,23 @@ bool GLESLoadLibraries()
     return true;
 }
 
+namespace
+{
+// Holds the player's quitting flag set for its life, then puts the earlier value back: while the
+// driver brings a context up, window messages must neither pause the player nor run a frame.
+class HeldPlayerQuitting
+{
+public:
+    HeldPlayerQuitting() : m_Earlier(ExchangePlayerQuitDone(true)) {}
+    ~HeldPlayerQuitting() { ExchangePlayerQuitDone(m_Earlier); }
+    HeldPlayerQuitting(const HeldPlayerQuitting&) = delete;
+    HeldPlayerQuitting& operator=(const HeldPlayerQuitting&) = delete;
+
+private:
+    bool m_Earlier;
+};
+} // namespace
+
 bool GLESCreateWindowContext(int majorVersion)
 {
     HWND window = GetWindowsScreenManager().GetSetup().window;
@@ -130,6 +148,7 @@ bool GLESCreateWindowContext(int majorVersion)
         printf_console("GLES30: eglGetDisplay failed\n");
         return false;
     }
+    const HeldPlayerQuitting quitting;
     int32_t major = 0, minor = 0;
     if (!egl->eglInitialize(gEGLDisplay, &major, &minor))
     {

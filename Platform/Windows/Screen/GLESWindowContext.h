@@ -47,6 +47,8 @@ extern void* gEGLSurface;
 
 // Brings the main window's context up for OpenGL ES `majorVersion` (2 or 3) and makes it
 // current. A failed step prints its line and answers false, keeping the handles set so far.
+// From the display's opening on, the player reads as quitting (IsPlayerQuitDone) until it returns,
+// then as before.
 bool GLESCreateWindowContext(int majorVersion);
 bool GLESMakeContextCurrent();
 // Unbinds the context from the calling thread; 0 when there is no display.

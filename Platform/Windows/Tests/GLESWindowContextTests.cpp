@@ -9,6 +9,7 @@
 #include "Platform/Windows/Screen/GLESWindowContext.h"
 #include "Platform/Windows/Tests/ScreenTestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Player/EngineInitialization.h"
 #include "Tests/Support/ConsoleCapture.h"
 
 namespace
@@ -31,10 +32,13 @@ struct RecordingEGL
         calls.push_back("eglGetPlatformDisplay");
         return display;
     }
+    static inline bool failInitialize = false;
+    static inline std::vector<bool> quittingDuringInitialize; // the player's flag at each call
     static uint32_t Initialize(void*, int32_t*, int32_t*)
     {
         calls.push_back("eglInitialize");
-        return 1;
+        quittingDuringInitialize.push_back(IsPlayerQuitDone());
+        return failInitialize ? 0 : 1;
     }
     // Three configurations, of 0, 4 and 8 samples (EGL's order: the fewer samples first).
     static uint32_t ChooseConfig(void*, const int32_t*, void** configs, int32_t size, int32_t* count)
@@ -209,6 +213,39 @@ TEST_F(GLESContextTest, APartialBringUpIsInvalidAndItsTeardownStillTerminatesThe
     RecordingEGL::calls.clear();
     GLESDestroyContext(); // a second teardown calls nothing
     EXPECT_TRUE(RecordingEGL::calls.empty());
+}
+
+TEST_F(GLESContextTest, ThePlayerReadsAsQuittingWhileTheContextIsMadeAndAsBeforeAfterwards)
+{
+    SetEGLEntryPoints(&RecordingEGL::kTable);
+    StartScreen(64, 48);
+    struct Case
+    {
+        const char* what;
+        bool failInitialize;
+        bool failSurface;
+        bool quittingBefore;
+    };
+    const Case cases[] = {
+        {"made", false, false, false},
+        {"eglInitialize failed", true, false, false},
+        {"the surface failed", false, true, false},
+        {"made while already quitting", false, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        RecordingEGL::failInitialize = c.failInitialize;
+        RecordingEGL::failSurface = c.failSurface;
+        RecordingEGL::quittingDuringInitialize.clear();
+        const bool earlier = ExchangePlayerQuitDone(c.quittingBefore);
+        ConsoleCapture console;
+        GLESCreateWindowContext(3);
+        EXPECT_EQ(RecordingEGL::quittingDuringInitialize, std::vector<bool>{true}) << c.what;
+        EXPECT_EQ(IsPlayerQuitDone(), c.quittingBefore) << c.what;
+        ExchangePlayerQuitDone(earlier);
+        GLESDestroyContext();
+    }
+    RecordingEGL::failInitialize = false;
 }
 
 TEST_F(GLESContextTest, OnMesaTheContextIsCreatedPresentedAndTornDown)

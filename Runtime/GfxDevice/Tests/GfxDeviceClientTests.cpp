@@ -748,6 +748,8 @@ public:
     CombinerStandInServices(const CombinerStandInServices&) = delete;
     CombinerStandInServices& operator=(const CombinerStandInServices&) = delete;
 
+    size_t GetCombinerStageSize() const override { return sizeof(CombinerStageStandIn); }
+
     bool ResolveCombinerStages(const void* stages, int count, const Tintral::PropertySheet&,
                                GfxTextureBinding* bindings, float (*scaleOffsets)[4], float (*colors)[4],
                                int32_t* patchNames) override
@@ -901,6 +903,50 @@ TEST(GfxDeviceClientThreads, CombinerSetUpsCarryResolvedValuesAndRefreshTextures
                                     "FinishRendering"}),
                       expected);
         }
+    GetGraphicsCaps().maxTexUnits = units;
+}
+
+TEST(GfxDeviceClientThreads, CombinersKeepACopyOfTheStagesTheirCreationIsPerformedFrom)
+{
+    // A creation written into a recording is performed when the recording ends, after the pass
+    // that owned the stage records may have changed or gone: the device must get the records as
+    // they were at the call.
+    struct StageNamingDevice : RecordingGfxDevice
+    {
+        TextureCombinersHandle CreateTextureCombiners(int stageCount, const void* stages, const Tintral::PropertySheet*,
+                                                      bool, bool) override
+        {
+            std::string line = "CreateTextureCombiners";
+            for (int i = 0; i < stageCount; ++i)
+                line += " " + std::to_string(static_cast<const CombinerStageStandIn*>(stages)[i].name);
+            calls.push_back(line);
+            return &m_Made;
+        }
+        void DeleteTextureCombiners(TextureCombinersHandle& combiners) override { combiners = nullptr; }
+        int m_Made = 0;
+    };
+    CombinerStandInServices shaderLayer;
+    const int units = GetGraphicsCaps().maxTexUnits;
+    GetGraphicsCaps().maxTexUnits = 2;
+    for (const ClientModeCase& mode : kClientModes)
+    {
+        SCOPED_TRACE(mode.name);
+        StageNamingDevice real;
+        {
+            GfxDeviceClient client(mode.threaded, false, 64 * 1024);
+            client.AdoptRealDevice(real, mode.threaded);
+            std::vector<CombinerStageStandIn> stages = {{1, kFromSheet}, {2, kFromSheet}};
+            ASSERT_TRUE(client.BeginRecording());
+            TextureCombinersHandle combiners = client.CreateTextureCombiners(2, stages.data(), nullptr, false, false);
+            ASSERT_NE(combiners, nullptr);
+            stages.assign(2, CombinerStageStandIn{3, kFromSheet});
+            GfxDisplayList* list = nullptr;
+            EXPECT_FALSE(client.EndRecording(&list, NoPassContext())) << "a creation is not recorded";
+            client.DeleteTextureCombiners(combiners);
+            client.FinishRendering();
+        }
+        EXPECT_EQ(real.CallsOf({"CreateTextureCombiners"}), std::vector<std::string>{"CreateTextureCombiners 1 2"});
+    }
     GetGraphicsCaps().maxTexUnits = units;
 }
 

@@ -8,6 +8,19 @@
 
 // ---- Combiners and programs -------------------------------------------------------------
 
+ClientTextureCombiners::~ClientTextureCombiners() { KAVRI_FREE(kMemGfxThread, stages); }
+
+void ClientTextureCombiners::CopyStages(const void* records, int count, size_t recordSize)
+{
+    KAVRI_FREE(kMemGfxThread, stages);
+    stages = nullptr;
+    const size_t bytes = count > 0 && records != nullptr ? size_t(count) * recordSize : 0;
+    if (bytes == 0)
+        return;
+    stages = KAVRI_MALLOC_ALIGNED(kMemGfxThread, bytes, 16);
+    memcpy(stages, records, bytes);
+}
+
 TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int stageCount, const void* stages,
                                                                const Tintral::PropertySheet* properties,
                                                                bool hasPrimaryColor, bool specular)
@@ -15,7 +28,7 @@ TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int stageCount, c
     if (stageCount > GetGraphicsCaps().maxTexUnits)
         return nullptr;
     ClientTextureCombiners* proxy = KAVRI_NEW(ClientTextureCombiners, kMemGfxThread)();
-    proxy->stages = stages;
+    proxy->CopyStages(stages, stageCount, GetGfxShaderServices().GetCombinerStageSize());
     proxy->stageCount = stageCount;
     proxy->hasPrimaryColor = hasPrimaryColor;
     proxy->specular = specular;

@@ -100,12 +100,20 @@ inline VertexDeclaration* RealOf(VertexDeclaration* proxy)
     return proxy ? reinterpret_cast<ClientVertexDeclaration*>(proxy)->real : nullptr;
 }
 
-// Texture-combiner proxy: the real set and what it was created from. The stage descriptions
-// belong to the shader that asked and outlive the combiners.
+// Texture-combiner proxy: the real set and what it was created from. The stage records are the
+// proxy's own copy (16-byte aligned, freed with it): the pass that asked may be destroyed before
+// the render thread creates the real set from them.
 struct ClientTextureCombiners
 {
+    ClientTextureCombiners() = default;
+    ~ClientTextureCombiners();
+    ClientTextureCombiners(const ClientTextureCombiners&) = delete;
+    ClientTextureCombiners& operator=(const ClientTextureCombiners&) = delete;
+    // Copies count records of recordSize bytes (none for a size of 0 or no records).
+    void CopyStages(const void* records, int count, size_t recordSize);
+
     TextureCombinersHandle real = nullptr;
-    const void* stages = nullptr;
+    void* stages = nullptr;
     int32_t stageCount = 0;
     bool hasPrimaryColor = false;
     bool specular = false;

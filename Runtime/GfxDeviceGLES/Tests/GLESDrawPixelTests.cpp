@@ -31,6 +31,7 @@
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/Shaders/GpuProgramFactory.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Tests/Support/ConsoleCapture.h"
 
@@ -474,6 +475,71 @@ TEST_P(GLESDrawPixelDevice, AGLSLProgramDrawsAndABrokenOneIsRefusedWithItsLog)
         << console.Text();
 }
 
+TEST_P(GLESDrawPixelDevice, APropertyBlockSetsMatricesAndUniformBlockValuesOfTheBoundProgram)
+{
+    // Each program paints what the block gives it: a plain matrix uniform's first column, or (at
+    // ES 3.0) a vector plus a matrix's second column, both members of a uniform block.
+    struct BlockCase
+    {
+        const char* what;
+        bool needsUniformBuffers;
+        const char* fragmentUniforms;
+        const char* fragmentColour;
+    };
+    const BlockCase cases[] = {
+        {"a plain matrix uniform", false, "uniform highp mat4 _Mix;\n", "_Mix * vec4(1.0, 0.0, 0.0, 0.0)"},
+        {"a uniform block's vector and matrix", true,
+         "layout(std140) uniform BlockProps { highp vec4 _BlockTint; highp mat4 _BlockMix; };\n",
+         "_BlockTint + _BlockMix * vec4(0.0, 1.0, 0.0, 0.0)"},
+    };
+    const bool es3 = GetParam() == kGfxRendererOpenGLES30;
+    Matrix4x4f mix;
+    for (int i = 0; i < 16; ++i)
+        mix.GetPtr()[i] = 0.0f;
+    const float firstColumn[4] = {0.25f, 0.5f, 0.75f, 1.0f}, secondColumn[4] = {0.0f, 0.4f, 0.6f, 1.0f};
+    std::copy(firstColumn, firstColumn + 4, mix.GetPtr());
+    std::copy(secondColumn, secondColumn + 4, mix.GetPtr() + 4);
+    for (const BlockCase& c : cases)
+    {
+        if (c.needsUniformBuffers && (!es3 || !GetGraphicsCapsGLES().hasUniformBuffers))
+            continue;
+        const std::string vertex = es3 ? "#ifdef VERTEX\n#version 300 es\nin highp vec4 _glesVertex;\n"
+                                         "void main() { gl_Position = _glesVertex; }\n#endif\n"
+                                       : "#ifdef VERTEX\nattribute highp vec4 _glesVertex;\n"
+                                         "void main() { gl_Position = _glesVertex; }\n#endif\n";
+        const std::string fragment =
+            es3 ? std::string("#ifdef FRAGMENT\n#version 300 es\n") + c.fragmentUniforms +
+                      "out lowp vec4 fragColor;\nvoid main() { fragColor = " + c.fragmentColour + "; }\n#endif\n"
+                : std::string("#ifdef FRAGMENT\n") + c.fragmentUniforms +
+                      "void main() { gl_FragColor = " + c.fragmentColour + "; }\n#endif\n";
+        GpuProgramCreation output;
+        ProgramPointer program(
+            CreateGpuProgramGLES(((es3 ? "!!GLES3" : "!!GLES") + vertex + fragment).c_str(), output));
+        ASSERT_NE(program, nullptr) << c.what;
+        ASSERT_TRUE(program->IsSupported()) << c.what;
+        m_Device->Clear(kGfxClearColor, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        GpuProgram* programs[kShaderStageCount] = {program.get(), program.get()};
+        const GpuProgramParameters* parameters[kShaderStageCount] = {&output.parameters, &output.parameters};
+        const uint8_t* buffers[kShaderStageCount] = {};
+        const uint32_t sizes[kShaderStageCount] = {};
+        m_Device->SetShadersThreadable(programs, parameters, buffers, sizes);
+
+        MaterialPropertyBlock block;
+        block.AddPropertyMatrix(Tintral::FastPropertyName("_Mix"), mix);
+        block.AddPropertyMatrix(Tintral::FastPropertyName("_BlockMix"), mix);
+        block.AddPropertyVector(Tintral::FastPropertyName("_BlockTint"), Vector4f(0.2f, 0.0f, 0.0f, 0.0f));
+        m_Device->SetMaterialProperties(block);
+        const uint8_t white[4] = {255, 255, 255, 255};
+        GLESQuadMesh quad(*m_Device, white);
+        quad.Draw(output.channels);
+        if (c.needsUniformBuffers)
+            ExpectPixelNear(At(3, 3), 0.2f, 0.4f, 0.6f, c.what);
+        else
+            ExpectPixelNear(At(3, 3), 0.25f, 0.5f, 0.75f, c.what);
+        m_Device->DestroyGpuProgram(program.release());
+    }
+}
+
 TEST_P(GLESDrawPixelDevice, AWarmBinaryCacheSkipsCompilingAndABadCacheFileFallsBackToIt)
 {
     if (!GetGraphicsCapsGLES().hasProgramBinary)
@@ -599,8 +665,12 @@ TEST_P(GLESDrawPixelDevice, ARecreatedContextRebuildsTheDeviceObjectsAndAsksTheL
     ASSERT_TRUE(m_Device->HandleInvalidState());
     EXPECT_EQ(ResetRequests::textures + ResetRequests::shaders + ResetRequests::renderTextures, 0);
 
+    // The new context works, but the device's objects died with the old one: the state reads
+    // invalid until it has been handled, so that the frame loop asks for the rebuild.
     ASSERT_TRUE(RecreateEGLContext());
+    EXPECT_FALSE(m_Device->IsValidState());
     ASSERT_TRUE(m_Device->HandleInvalidState());
+    EXPECT_TRUE(m_Device->IsValidState());
     EXPECT_EQ(ResetRequests::textures, 1);
     EXPECT_EQ(ResetRequests::shaders, 1);
     EXPECT_EQ(ResetRequests::renderTextures, 1);
@@ -626,6 +696,14 @@ TEST_P(GLESDrawPixelDevice, ARecreatedContextRebuildsTheDeviceObjectsAndAsksTheL
     m_Device->Clear(kGfxClearColor, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
     drawChunk(red);
     ExpectPixelNear(At(4, 4), 1.0f, 0.0f, 0.0f, "after the loss");
+    // Immediate mode, through which image filters draw their quads, is there again.
+    m_Device->ImmediateBegin(kPrimitiveQuads, &channels);
+    m_Device->ImmediateColor(0.0f, 0.0f, 1.0f, 1.0f);
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (const auto& corner : corners)
+        m_Device->ImmediateVertex(corner[0], corner[1], 0.5f);
+    m_Device->ImmediateEnd();
+    ExpectPixelNear(At(4, 4), 0.0f, 0.0f, 1.0f, "an immediate quad after the loss");
     RegisterGfxShaderServices(&previousShaderLayer);
     hooks = previous;
 }

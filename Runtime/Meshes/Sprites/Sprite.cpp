@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxSharedData.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
+#include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
 #include "Runtime/Meshes/Sprites/Polygon2D.h"
 #include "Runtime/Meshes/Sprites/SpriteOutlineGenerator.h"
 #include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
@@ -81,6 +82,22 @@ void SpriteRenderData::UpdateUVs(bool force)
                              (vertex.pos.y * uvTransform.z + uvTransform.w) / height);
     uvDirty = false;
 }
+
+namespace
+{
+// Texture coordinates follow the device sizes of the textures, which a reload may change.
+void MarkAllSpriteUVsDirty()
+{
+    std::vector<Object*> sprites;
+    Object::FindObjectsOfType(ClassID(Sprite), &sprites);
+    for (Object* sprite : sprites)
+        static_cast<Sprite*>(sprite)->GetRenderData().uvDirty = true;
+}
+} // namespace
+
+void Sprite::InitializeClass() { GlobalCallbacks::Get().texturesReloaded.Register(&MarkAllSpriteUVsDirty); }
+
+void Sprite::CleanupClass() { GlobalCallbacks::Get().texturesReloaded.Unregister(&MarkAllSpriteUVsDirty); }
 
 Sprite::Sprite(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
 
@@ -243,5 +260,5 @@ template<class TransferFunction> void Sprite::Transfer(TransferFunction& transfe
     transfer.Align();
 }
 
-IMPLEMENT_REGISTER_CLASS(Sprite)
+IMPLEMENT_REGISTER_CLASS_HAS_INIT(Sprite)
 IMPLEMENT_OBJECT_SERIALIZE(Sprite)

@@ -76,6 +76,9 @@ class Sprite : public NamedObject
     DECLARE_OBJECT_SERIALIZE(Sprite)
 
 public:
+    // Sprites mark their texture coordinates stale whenever the textures are uploaded again.
+    static void InitializeClass();
+    static void CleanupClass();
     Sprite(MemLabelId label, ObjectCreationMode mode);
     ~Sprite() override;
 

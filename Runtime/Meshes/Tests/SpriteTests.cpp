@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 #include "Runtime/Meshes/Sprites/Sprite.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/Meshes/Tests/SpriteTestSupport.h"
 #include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 #include "Runtime/SerializationTransfer/TypeTree/ProxyTransfer.h"
@@ -123,6 +125,38 @@ TEST(SpriteAsset, QuadsFollowThePivotAndThePixelsPerUnit)
         EXPECT_FLOAT_EQ(110.0f / 128, v[3].uv.x);
         EXPECT_FLOAT_EQ(5.0f / 64, v[3].uv.y);
     }
+}
+
+TEST(SpriteAsset, TextureReloadsMakeTheTextureCoordinatesRecomputed)
+{
+    // A master texture limit change or a reload may upload the textures at other sizes.
+    NullGfxDevice device;
+    GfxDevice* previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
+    SetGfxDevice(&device);
+    ScopedTexture texture(128, 64, &SpriteAllOpaque);
+    Sprite::InitializeClass(); // as the engine's start does
+    ScopedSprite sprite;
+    sprite->Initialize(&*texture, Rectf(10, 5, 100, 50), Vector2f(0.5f, 0.5f), 100, 0, kSpriteMeshTypeFullRect,
+                       Vector4f());
+    struct Case
+    {
+        const char* what;
+        void (*reload)();
+    };
+    const Case cases[] = {
+        {"a master texture limit of 1", [] { Texture::SetMasterTextureLimit(1, true); }},
+        {"the limit back at 0", [] { Texture::SetMasterTextureLimit(0, true); }},
+        {"every texture reloaded", [] { Texture::ReloadAll(true, true, false, true); }},
+    };
+    for (const Case& c : cases)
+    {
+        sprite->GetRenderData().UpdateUVs(true);
+        ASSERT_FALSE(sprite->GetRenderData().uvDirty) << c.what;
+        c.reload();
+        EXPECT_TRUE(sprite->GetRenderData().uvDirty) << c.what;
+    }
+    Sprite::CleanupClass();
+    SetGfxDevice(previous);
 }
 
 TEST(SpriteAsset, TightRequestsBuildTheOutlineMeshOrFallBackToTheQuad)

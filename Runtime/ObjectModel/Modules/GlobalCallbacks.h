@@ -59,6 +59,9 @@ public:
     CallbackArray enterPlayModeHook;
     // Never invoked in the player.
     CallbackArray exitPlayModeHook;
+    // After every texture was uploaded again, maybe at other sizes (a change of the master
+    // texture limit, Texture::ReloadAll): the sprites recompute their texture coordinates.
+    CallbackArray texturesReloaded;
     // At the start of each camera's render of its culled scene.
     CameraCallbackArray beforeCameraRender;
     // At the start of a render of one camera called from a script, before its culling.

@@ -4,9 +4,11 @@
 // targets a capture cannot use are refused with their message.
 #include <string>
 #include <vector>
+#include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
 #include "Runtime/RenderLoops/CameraStandalone.h"
 #include "Runtime/RenderLoops/Tests/ImageFilterTestSupport.h"
 #include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace
@@ -163,5 +165,47 @@ TEST_F(CameraStandaloneTest, RenderRestoresTheTargetAndTheCurrentCameraUnlessTol
         ASSERT_FALSE(log.empty()) << c.name;
         EXPECT_EQ("event 20", log.back()) << c.name;
     }
+}
+
+TEST_F(CameraStandaloneTest, AScriptDrivenRenderTellsTheStandaloneListBeforeTheCameraCulls)
+{
+    static std::vector<std::string> s_Heard;
+    s_Heard.clear();
+    struct Listener
+    {
+        static void Standalone(Camera* camera)
+        {
+            s_Heard.push_back("standalone " + std::string(camera != nullptr ? camera->GetName() : "none"));
+        }
+        static void PreCull(Object*) { s_Heard.push_back("pre-cull"); }
+    };
+    GlobalCallbacks& callbacks = GlobalCallbacks::Get();
+    callbacks.beforeStandaloneCameraRender.Register(&Listener::Standalone);
+    callbacks.cameraPreCull.Register(&Listener::PreCull);
+    Camera& camera = MakeLoggedCamera();
+    camera.GetGameObjectPtr()->SetName("scripted");
+    camera.SetTargetTexture(MakeRenderTexture(8, 8));
+    StandaloneRender(camera, 2, nullptr, "");
+    callbacks.beforeStandaloneCameraRender.Unregister(&Listener::Standalone);
+    callbacks.cameraPreCull.Unregister(&Listener::PreCull);
+    EXPECT_EQ(s_Heard, (std::vector<std::string>{"standalone scripted", "pre-cull"}));
+}
+
+TEST_F(CameraStandaloneTest, ADestroyedCameraReleasesItsTargetAndGivesItsDepthTexturesBack)
+{
+    // As if destroyed by a script while it renders: its depth textures are borrowed from the pool.
+    TempRenderTexturePool& pool = *GetTempRenderTexturePool();
+    RenderTexture* target = MakeRenderTexture(16, 16);
+    ASSERT_TRUE(target->Create());
+    Camera& camera = MakeCamera();
+    camera.SetTargetTexture(target);
+    const size_t inUseBefore = pool.GetInUseCount();
+    camera.SetDepthTexture(pool.GetTempBuffer(16, 16, 2, kRTFormatDepth, 0, kTempBufferReadWriteLinear, 1));
+    camera.SetDepthNormalsTexture(pool.GetTempBuffer(16, 16, 1, kRTFormatUNorm8x4, 0, kTempBufferReadWriteLinear, 1));
+    ASSERT_EQ(pool.GetInUseCount(), inUseBefore + 2);
+    Kavri::GameObject::RemoveComponentFromGameObjectInternal(camera);
+    DestroySingleObject(&camera);
+    EXPECT_FALSE(target->IsCreated());
+    EXPECT_EQ(pool.GetInUseCount(), inUseBefore);
 }
 } // namespace

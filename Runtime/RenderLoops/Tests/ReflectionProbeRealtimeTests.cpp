@@ -437,3 +437,29 @@ TEST_F(RealtimeProbeTest, TheFramesOffscreenPassRebuildsTheSnapshotForTheOnscree
     ASSERT_EQ(GetReflectionProbes().GetCubeCount(), 1u);
     EXPECT_EQ(GetReflectionProbes().GetCubeBox(0).GetCenter(), Vector3f(0, 0, 0));
 }
+
+TEST_F(RealtimeProbeTest, ProbesRenderWithinTheOffscreenPassWhichThenPutsTheViewportBack)
+{
+    // The probes render while the off-screen cameras' pass still runs: the viewport the pass
+    // saved comes back after them, and cameras added meanwhile wait for the pass's end.
+    MakeProbe(kReflectionProbeRefreshEveryFrame, 2); // everything within the frame
+    RenderManager& manager = GetRenderManager();
+    const RectInt saved(3, 4, 50, 60);
+    manager.SetCurrentViewport(saved);
+    static bool s_InsideRendering = false;
+    struct Probe
+    {
+        static void Rendered(Camera&, int, void*) { s_InsideRendering = GetRenderManager().IsInsideRendering(); }
+    };
+    GetReflectionProbes().GetProbesCamera().AddEventCallback(kCameraEventAfterEverything, &Probe::Rendered, nullptr);
+    facesRendered = 0;
+    RenderOffscreenCameras();
+    EXPECT_GT(facesRendered, 0);
+    EXPECT_TRUE(s_InsideRendering);
+    const RectInt after = manager.GetCurrentViewport();
+    EXPECT_EQ(after.x, saved.x);
+    EXPECT_EQ(after.y, saved.y);
+    EXPECT_EQ(after.width, saved.width);
+    EXPECT_EQ(after.height, saved.height);
+    EXPECT_FALSE(manager.IsInsideRendering());
+}

@@ -12,6 +12,7 @@
 #include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
+#include "Runtime/PlayerManagers/PlayerSettings.h"
 #include "Runtime/Rendering/Drawing/BatchRenderer.h"
 #include "Runtime/Rendering/Settings/QualitySettings.h"
 #include "Runtime/RenderLoops/CameraRender.h"
@@ -204,6 +205,60 @@ TEST_F(RenderLoopTest, OpaqueObjectsGroupByMaterialBeforeDistance)
     const bool firstLeads = first->GetInstanceID() < second->GetInstanceID();
     const DrawLog expected = firstLeads ? DrawLog{"batch c,a", "batch b,d"} : DrawLog{"batch b,d", "batch c,a"};
     EXPECT_EQ(expected, Draws());
+}
+
+TEST_F(RenderLoopTest, EmptyAndUnloadableMaterialSlotsDrawWithTheDefaultMaterial)
+{
+    // The second slot of "pair" names a material that no object has.
+    struct UnloadableSecondSlot : LoggingRenderer
+    {
+        using LoggingRenderer::LoggingRenderer;
+        PPtr<Kavri::Material> GetMaterial(int index) const override
+        {
+            return index == 1 ? PPtr<Kavri::Material>(-0x7FFFFFF0) : LoggingRenderer::GetMaterial(index);
+        }
+    };
+    LoggingRenderer empty("empty", Vector3f(0, 0, 2), {nullptr}, log, false);
+    UnloadableSecondSlot pair("pair", Vector3f(0, 0, 4), {Opaque("stone"), nullptr}, log, false);
+    RenderWith({&empty, &pair});
+    DrawLog draws = Draws();
+    std::sort(draws.begin(), draws.end());
+    EXPECT_EQ((DrawLog{"draw empty", "draw pair", "draw pair/1"}), draws);
+}
+
+TEST_F(RenderLoopTest, InLinearSpaceSRGBWritesFollowTheCamerasCurrentTarget)
+{
+    // After the opaque objects and their image filters the camera draws on into a linear texture
+    // (an intermediate target of its image filters or HDR): the transparent objects must not be
+    // written as sRGB, though the camera itself targets the screen.
+    PlayerSettings* const savedSettings = GetPlayerSettingsPtr();
+    const bool savedSRGB = GetGraphicsCaps().hasSRGBReadWrite;
+    PlayerSettings settings;
+    settings.m_ActiveColorSpace = kLinearColorSpace;
+    SetPlayerSettings(&settings);
+    GetGraphicsCaps().hasSRGBReadWrite = true;
+    RenderTexture* linear = static_cast<RenderTexture*>(Object::Produce(ClassID(RenderTexture)));
+    linear->Reset();
+    linear->SetSRGBReadWrite(false);
+    static RenderTexture* s_Intermediate = nullptr;
+    s_Intermediate = linear;
+    struct Intermediate
+    {
+        static void Switch(Camera& c, int, void*) { c.SetCurrentTargetTexture(s_Intermediate); }
+    };
+    camera->AddEventCallback(kCameraEventAfterImageEffectsOpaque, &Intermediate::Switch, nullptr);
+    LoggingRenderer stone("stone", Vector3f(0, 0, 4), {Opaque("stone")}, log);
+    LoggingRenderer glass("glass", Vector3f(0, 0, 3), {Transparent("glass")}, log);
+    device.calls.clear();
+    RenderWith({&stone, &glass});
+    // Each run and the sky turn sRGB writes on for themselves and off again after.
+    EXPECT_EQ(device.CallsOf({"SetSRGBWrite"}),
+              (std::vector<std::string>{"SetSRGBWrite true", "SetSRGBWrite false", "SetSRGBWrite true",
+                                        "SetSRGBWrite false", "SetSRGBWrite false", "SetSRGBWrite false"}));
+    camera->RemoveEventCallbacks(kCameraEventAfterImageEffectsOpaque);
+    DestroySingleObject(linear);
+    GetGraphicsCaps().hasSRGBReadWrite = savedSRGB;
+    SetPlayerSettings(savedSettings);
 }
 
 TEST_F(RenderLoopTest, APassRequiringSoftVegetationIsDrawnOnlyWhileTheQualityLevelHasIt)

@@ -13,6 +13,8 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Meshes/LODGroupManager.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
 #include "Runtime/PlayerManagers/PlayerSettings.h"
@@ -43,6 +45,15 @@ void Camera::RemoveFromManager() { GetRenderManager().RemoveCamera(this); }
 void Camera::MainThreadCleanup()
 {
     GetRenderManager().RemoveCamera(this);
+    // The target's device surfaces go with the camera (the texture makes them again when it is
+    // next used), and a camera destroyed while it renders gives its depth textures back.
+    if (RenderTexture* target = m_TargetTexture.GetIfLoaded())
+        target->Release();
+    for (RenderTexture** depth : {&m_DepthTexture, &m_DepthNormalsTexture})
+    {
+        ReleaseTempRenderTexture(*depth);
+        *depth = nullptr;
+    }
     ReleaseShadowMaps();
     // The render loop goes with the camera: the command buffers at its events drop their
     // references.

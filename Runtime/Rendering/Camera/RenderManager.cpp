@@ -38,8 +38,16 @@ void RenderManager::RemoveCamera(Camera* camera)
     else
         for (CameraContainer* list : {&m_Onscreen, &m_Offscreen})
             list->erase(std::remove(list->begin(), list->end(), camera), list->end());
+    // The first on-screen camera becomes current; during rendering the removed camera (still
+    // listed until the end) and cameras removed before it are passed over, since they may be
+    // destroyed before the next one is current.
     if (m_CurrentCamera == camera)
-        m_CurrentCamera = m_InsideRendering || m_Onscreen.empty() ? nullptr : m_Onscreen.front();
+    {
+        auto next = std::find_if(m_Onscreen.begin(), m_Onscreen.end(), [this, camera](const Camera* listed) {
+            return listed != camera && !IsPendingRemoval(listed);
+        });
+        m_CurrentCamera = next != m_Onscreen.end() ? *next : nullptr;
+    }
 }
 
 bool RenderManager::IsPendingRemoval(const Camera* camera) const

@@ -394,6 +394,49 @@ private:
     Camera* m_Camera;
 };
 
+TEST_F(CameraFixture, RemovingTheCurrentCameraMakesTheFirstOtherOnScreenCameraCurrent)
+{
+    // During rendering the removed camera stays listed until the end: it must not stay current
+    // (it may be destroyed), nor may a camera removed before it become current.
+    RenderManager& manager = GetRenderManager();
+    struct Case
+    {
+        const char* what;
+        bool insideRendering;
+        bool firstRemovedBefore; // the first listed camera is removed before the current one
+        int expectedCurrent;     // index among the cameras, -1: none
+    };
+    const Case cases[] = {
+        {"between renders", false, false, 0},
+        {"while rendering", true, false, 0},
+        {"while rendering, the first removed too", true, true, 1},
+    };
+    for (const Case& c : cases)
+    {
+        Camera& first = MakeCamera();
+        Camera& second = MakeCamera();
+        Camera& current = MakeCamera();
+        first.SetDepth(1);
+        second.SetDepth(2);
+        current.SetDepth(3);
+        for (Camera* camera : {&first, &second, &current})
+            camera->AddToManager();
+        Camera* cameras[] = {&first, &second};
+        if (c.insideRendering)
+            manager.BeginRenderingCameras();
+        manager.SetCurrentCamera(&current);
+        if (c.firstRemovedBefore)
+            manager.RemoveCamera(&first);
+        manager.RemoveCamera(&current);
+        EXPECT_EQ(manager.GetCurrentCamera(), c.expectedCurrent < 0 ? nullptr : cameras[c.expectedCurrent]) << c.what;
+        if (c.insideRendering)
+            manager.EndRenderingCameras();
+        for (Camera* camera : {&first, &second, &current})
+            camera->RemoveFromManager();
+        manager.SetCurrentCamera(nullptr);
+    }
+}
+
 TEST_F(CameraFixture, StoresItsFieldsInTheirOrderInBothByteOrders)
 {
     LooseCamera held, littleEndianCopy, bigEndianCopy;

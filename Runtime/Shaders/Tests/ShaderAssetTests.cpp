@@ -14,6 +14,7 @@
 #include "Runtime/Shaders/Language/ErrorShader.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/Language/ShaderErrors.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/SubProgramList.h"
 #include "Runtime/Shaders/Tests/ShaderTestDevice.h"
@@ -354,6 +355,80 @@ TEST(ShaderAsset, PendingShadersLoseSubShadersThatCannotRunAndThenTheirOwnRuntim
     EXPECT_FALSE(replaced->IsSupported());
 }
 
+namespace
+{
+// The test device, writing down the vertex program and the fixed colour each pass set-up binds.
+class PassBindingDevice : public ShaderTestDevice
+{
+public:
+    void SetShadersMainThread(GpuProgram* const* programs, const Tintral::PropertySheet* properties) override
+    {
+        vertexProgram = programs != nullptr ? programs[kShaderStageVertex] : nullptr;
+        ShaderTestDevice::SetShadersMainThread(programs, properties);
+    }
+    void SetColor(const float color[4]) override { fixedColor.assign(color, color + 4); }
+    GpuProgram* vertexProgram = nullptr;
+    std::vector<float> fixedColor;
+};
+
+// A green fixed-colour pass whose vertex program has one variant per text, each with keywords
+// that no pass asks for: the first with two of them, so that it is the worst match and chosen
+// last, the others with one each, chosen in their order. (The first variant is built with the
+// shader; one the device refuses then would never be offered.)
+std::string ShaderWithVertexVariants(const std::vector<std::string>& texts)
+{
+    std::string programs;
+    for (size_t i = 0; i < texts.size(); ++i)
+        programs +=
+            "SubProgram \"opengl \" { Keywords { " +
+            (i == 0 ? std::string("\"VARIANT_LAST\" \"VARIANT_WORST\"") : "\"VARIANT_" + std::to_string(i) + "\"") +
+            " } \"!!GLSL " + texts[i] + "\" } ";
+    return "Shader \"Test/Variants\" { SubShader { Pass { Lighting Off Color (0, 1, 0, 1) Program \"vp\" { " +
+           programs + "} } } Fallback Off }";
+}
+}
+
+TEST(ShaderAsset, APassReselectsRefusedVariantsTenRoundsThenDrawsAsTheErrorShadersPass)
+{
+    struct Case
+    {
+        const char* what;
+        int refused;    // variants the device refuses, in front
+        bool creatable; // whether the last variant can be created at all
+        bool drawsLast; // the last variant is bound, else the error shader's pass (magenta)
+    };
+    const Case cases[] = {
+        {"three refused in turn, the last draws", 3, true, true},
+        {"ten refused: the usable eleventh is never reached", 10, true, false},
+        {"none can be created", 0, false, false},
+    };
+    const std::vector<float> magenta{1.0f, 0.0f, 1.0f, 1.0f};
+    for (const Case& c : cases)
+    {
+        PassBindingDevice device;
+        std::vector<std::string> texts{c.creatable ? "usable" : "fail"};
+        for (int i = 0; i < c.refused; ++i)
+            texts.push_back("unsupported " + std::to_string(i));
+        ScopedShaderAsset shader(ShaderWithVertexVariants(texts));
+        ASSERT_TRUE(shader->IsSupported()) << c.what;
+        const Tintral::SubProgramList& list =
+            *shader->GetOwnRuntimeShader()->subShaders[0].passes[0]->programs[kProgramStageVertex]->variantList;
+        ASSERT_EQ(list.GetVariantCount(), texts.size()) << c.what;
+        shader->ApplyPass(0, 0, 0, nullptr, GetDefaultPassContext());
+        if (c.drawsLast)
+        {
+            EXPECT_EQ(device.vertexProgram, list.GetVariantAt(0)->GetProgram()) << c.what;
+            EXPECT_NE(device.fixedColor, magenta) << c.what;
+        }
+        else
+        {
+            EXPECT_EQ(device.vertexProgram, nullptr) << c.what;
+            EXPECT_EQ(device.fixedColor, magenta) << c.what;
+        }
+        ClearPendingShaderQueues();
+    }
+}
+
 TEST(ShaderAsset, ReloadingAfterADeviceChangeParsesEveryShaderAgain)
 {
     ShaderTestDevice device(kGfxRendererNull);
@@ -368,5 +443,32 @@ TEST(ShaderAsset, ReloadingAfterADeviceChangeParsesEveryShaderAgain)
     // Whichever is parsed first, the user shares the base's new pass, not the one of the runtime
     // shader dropped for the device change.
     EXPECT_EQ(user->GetRuntimeShader()->subShaders[0].passes[0], base->GetRuntimeShader()->subShaders[0].passes[0]);
+}
+
+TEST(ShaderAsset, ReloadingForAnotherDeviceMakesMaterialsHashTheStateTheirNewSubShaderReads)
+{
+    // The first sub-shader runs on OpenGL only and culls by _CullA; the second, elsewhere, by
+    // _CullB. A material's state key must follow the sub-shader in use after the reload.
+    ShaderTestDevice openGL(kGfxRendererOpenGL);
+    ScopedShaderAsset shader(R"(Shader "Test/StateByDevice" {
+        Properties { _CullA ("A", Float) = 1 _CullB ("B", Float) = 2 }
+        SubShader { Pass { Cull [_CullA] Program "vp" { SubProgram "opengl " { "!!GLSL only" } } } }
+        SubShader { Pass { Cull [_CullB] } }
+        Fallback Off
+    })");
+    ASSERT_TRUE(shader->IsSupported());
+    Kavri::Material* material = Kavri::Material::CreateMaterial(*shader.get(), 0);
+    const uint32_t onOpenGL = material->GetStateKeyHash();
+    {
+        ShaderTestDevice direct3D(kGfxRendererD3D11);
+        Shader::ReloadAllShaders();
+        Kavri::Material* fresh = Kavri::Material::CreateMaterial(*shader.get(), 0);
+        ASSERT_NE(fresh->GetStateKeyHash(), onOpenGL) << "the sub-shaders read different properties";
+        EXPECT_EQ(material->GetStateKeyHash(), fresh->GetStateKeyHash());
+        DestroySingleObject(fresh);
+    }
+    Shader::ReloadAllShaders();
+    EXPECT_EQ(material->GetStateKeyHash(), onOpenGL);
+    DestroySingleObject(material);
 }
 } // namespace

@@ -89,10 +89,11 @@ TEST(GraphicsBindings, ScriptsChangeTheScenesRenderSettings)
         const char* expected;
     };
     const Case cases[] = {
-        // The ambient light is the sky colour and the skybox amount the intensity; a probe set
-        // is read back whole; Reset brings back the defaults (the skybox material stays).
+        // The ambient light is the sky colour and the skybox amount the intensity; the probe read
+        // is the final one (the flat colour's green 0.5, then the custom probe's 0.5, each times
+        // 0.75); Reset brings back the defaults (the skybox material stays).
         {"RenderSettingsValues", "True Linear (500 250 0 1000) 0.5 2 50 Flat (250 500 750 1000) (0 1000 0 1000) "
-                                 "(0 0 1000 1000) 0.75 0.5 2 0.25 0.75 4 True Custom 256|500|False True 1"},
+                                 "(0 0 1000 1000) 0.75 0.5 2 0.25 0.75 4 True Custom 256|375 375|False True 1"},
         {"CustomReflection", "True True True"},
         {"RenderSettingsWithoutAScene",
          "System.NullReferenceException: No scene is loaded: the render settings do not exist yet."},

@@ -134,11 +134,14 @@ namespace KavriBindingTests
                           RenderSettings.haloStrength + " " + RenderSettings.flareStrength + " " +
                           RenderSettings.flareFadeSpeed + " " + (RenderSettings.skybox == sky) + " " +
                           RenderSettings.defaultReflectionMode + " " + RenderSettings.defaultReflectionResolution;
+            // The probe read is the one ambient light comes from: the flat colour's, then the custom
+            // probe's, each at the ambient intensity (the skybox amount above).
+            seen += "|" + Scene.Text(RenderSettings.ambientProbe.shg0);
             SphericalHarmonicsL2 probe = new SphericalHarmonicsL2();
             probe.shr0 = 0.5f;
             RenderSettings.ambientMode = AmbientMode.Custom;
             RenderSettings.ambientProbe = probe;
-            seen += "|" + Scene.Text(RenderSettings.ambientProbe.shr0);
+            seen += " " + Scene.Text(RenderSettings.ambientProbe.shr0);
             RenderSettings.Reset();
             seen +=
                 "|" + RenderSettings.fog + " " + (RenderSettings.skybox == sky) + " " + RenderSettings.ambientIntensity;

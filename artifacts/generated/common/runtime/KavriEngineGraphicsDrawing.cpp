@@ -251,9 +251,10 @@ void RenderSettings_CUSTOM_INTERNAL_set_ambientGroundColor(const ColorRGBAf& val
 }
 float RenderSettings_Get_Custom_PropAmbientIntensity() { return CurrentRenderSettings().GetAmbientIntensity(); }
 void RenderSettings_Set_Custom_PropAmbientIntensity(float value) { CurrentRenderSettings().SetAmbientIntensity(value); }
+// The final probe: what ambient light comes from in every mode, at the ambient intensity.
 void RenderSettings_CUSTOM_INTERNAL_get_ambientProbe(SphericalHarmonicsL2& value)
 {
-    value = CurrentRenderSettings().GetAmbientProbe();
+    value = CurrentRenderSettings().GetFinalAmbientProbe();
 }
 // The probe serves as both the ambient probe and the skybox-reflection probe.
 void RenderSettings_CUSTOM_INTERNAL_set_ambientProbe(const SphericalHarmonicsL2& value)
