@@ -103,6 +103,14 @@ void RenderSettings::SetCustomReflection(Cubemap* cubemap)
     UpdateDefaultReflection();
 }
 
+SunLight RenderSettings::GetSunLight() const
+{
+    SunLight sun;
+    if (GetLightUpdateHooks().findSun != nullptr)
+        GetLightUpdateHooks().findSun(m_Sun.GetInstanceID(), sun);
+    return sun;
+}
+
 void RenderSettings::UpdateDefaultReflection() const
 {
     ReflectionProbes* probes = GetReflectionProbesPtr();
