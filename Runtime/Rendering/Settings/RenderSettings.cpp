@@ -429,7 +429,11 @@ void RenderSettings::SetSkyboxMaterial(Kavri::Material* material)
 {
     m_SkyboxMaterial = material;
     if (GetSkyboxMaterial() == nullptr)
+    {
+        // The sky is gone: so is the reflection generated from it, also for the probes.
         m_GeneratedSkyboxReflection = PPtr<Cubemap>();
+        UpdateDefaultReflection();
+    }
     UpdateFinalAmbientProbe();
 }
 

@@ -119,6 +119,8 @@ public:
 
     // --- Skybox, halos, flares, reflection ---
     Kavri::Material* GetSkyboxMaterial() const;
+    // Removing the sky (null) also drops the reflection generated from it and hands the probes
+    // the default reflection again.
     void SetSkyboxMaterial(Kavri::Material* material);
     float GetHaloStrength() const { return m_HaloStrength; }
     float GetFlareStrength() const { return m_FlareStrength; }
