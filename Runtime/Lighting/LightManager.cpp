@@ -5,6 +5,9 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Transform/Transform.h"
+#include "Runtime/Rendering/Settings/LightUpdateHooks.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace
@@ -60,6 +63,21 @@ Light* LightManager::FindMainLight(bool onlyUsable) const
     }
     const int best = FindBrightestLight(directional.data(), int(directional.size()));
     return best >= 0 ? directional[size_t(best)] : nullptr;
+}
+
+bool FindSunLight(int sunInstanceID, SunLight& sun)
+{
+    Light* light = sunInstanceID != 0 ? dynamic_pptr_cast<Light>(Object::IDToPointer(sunInstanceID)) : nullptr;
+    if (light == nullptr && s_LightManager != nullptr)
+        light = s_LightManager->FindMainLight(false);
+    if (light == nullptr)
+        return false;
+    sun.light = light;
+    sun.color = light->GetFinalColor();
+    Kavri::GameObject* gameObject = light->GetGameObjectPtr();
+    const Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+    sun.direction = transform != nullptr ? transform->TransformDirection(Vector3f(0, 0, -1)) : Vector3f(0, 0, -1);
+    return true;
 }
 
 LightManager* GetLightManagerPtr() { return s_LightManager; }

@@ -11,6 +11,7 @@
 #include "Runtime/Foundation/Containers/LinkedList.h"
 
 class Light;
+struct SunLight;
 
 class LightManager
 {
@@ -43,6 +44,11 @@ LightManager& GetLightManager();
 // Creates the empty list and registers the "VERTEXLIGHT_ON" keyword; the clean-up frees it.
 void InitializeLightManager();
 void CleanupLightManager();
+
+// The render settings' sun (their hook): the light of the instance ID when it is a loaded light,
+// else the manager's brightest directional light, usable or not; its final colour and the
+// direction (0, 0, -1) turned by its transform. False, and the record left as it is, without one.
+bool FindSunLight(int sunInstanceID, SunLight& sun);
 
 // Index of the brightest light, -1 when none: lights of render mode 2 are skipped, a shadowed
 // light counts 16 times, ties keep the earlier one.

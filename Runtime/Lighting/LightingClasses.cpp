@@ -29,4 +29,6 @@ void RegisterLightingCoreClasses()
     // The render settings (below) reach the loaded lights through this entry when their halo,
     // flare or cookie values change.
     GetLightUpdateHooks().applyLightChanges = &ApplyLightChangesToLoadedLights;
+    // ... and find the scene's sun, which the sky and the shadows light with.
+    GetLightUpdateHooks().findSun = &FindSunLight;
 }

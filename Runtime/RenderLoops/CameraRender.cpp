@@ -35,12 +35,6 @@
 
 namespace
 {
-int SoftParticlesKeyword()
-{
-    static const int keyword = CreateShaderKeyword("SOFTPARTICLES_ON");
-    return keyword;
-}
-
 // The cull's replacement shader (loaded objects only) with its tag.
 ReplacementShader CullReplacement(const CullResults& results)
 {
@@ -112,7 +106,7 @@ void RenderCamera(Camera& camera, CullResults& results, Tintral::ShaderPassConte
 
 void UpdateCameraDepthTextures(Camera& camera, const CullResults& results, Tintral::ShaderPassContext& context)
 {
-    context.keywords.Disable(SoftParticlesKeyword());
+    context.keywords.Disable(Camera::GetSoftParticlesKeyword());
     const QualitySettings* quality = GetQualitySettingsPtr();
     const bool soft = !camera.GetOrthographic() && quality != nullptr && quality->GetCurrent().softParticles;
     const int path = camera.CalculateRenderingPath();
@@ -120,7 +114,7 @@ void UpdateCameraDepthTextures(Camera& camera, const CullResults& results, Tintr
     const GraphicsCaps& caps = GetGraphicsCaps();
     uint32_t mode = camera.GetDepthTextureMode();
     if (soft && deferred)
-        context.keywords.Enable(SoftParticlesKeyword());
+        context.keywords.Enable(Camera::GetSoftParticlesKeyword());
     if (deferred && !caps.hasNativeDepthTexture)
         mode |= kDepthTextureModeDepth;
     // Directional shadows are collected in screen space from the depth texture.
@@ -139,7 +133,7 @@ void UpdateCameraDepthTextures(Camera& camera, const CullResults& results, Tintr
     if (!RenderTexture::IsEnabled())
         return;
     if (soft && (mode & kDepthTextureModeDepth))
-        context.keywords.Enable(SoftParticlesKeyword());
+        context.keywords.Enable(Camera::GetSoftParticlesKeyword());
     if (mode & kDepthTextureModeDepth)
         RenderCameraDepthTexture(camera, results, context);
     if (mode & kDepthTextureModeDepthNormals)

@@ -17,18 +17,6 @@
 
 namespace
 {
-int HDRKeyword()
-{
-    static const int keyword = CreateShaderKeyword("KAVRI_HDR_ON");
-    return keyword;
-}
-
-int GammaKeyword()
-{
-    static const int keyword = CreateShaderKeyword("KAVRI_COLORSPACE_GAMMA");
-    return keyword;
-}
-
 int ScreenHeight() { return int(GetRenderManager().GetWindowRect().height); }
 
 // Activates what the camera draws into: its current target texture, else the surfaces a script
@@ -67,13 +55,13 @@ void SetupCameraRender(Camera& camera, Tintral::ShaderPassContext& context, int 
     // intermediate texture, the deferred paths through their own targets.
     camera.SetUsingHDR(camera.CalculateUsingHDR());
     if (camera.GetUsingHDR())
-        context.keywords.Enable(HDRKeyword());
+        context.keywords.Enable(Camera::GetHDRKeyword());
     else
-        context.keywords.Disable(HDRKeyword());
+        context.keywords.Disable(Camera::GetHDRKeyword());
     if (GetActiveColorSpace() == kLinearColorSpace)
-        context.keywords.Disable(GammaKeyword());
+        context.keywords.Disable(Camera::GetGammaColorSpaceKeyword());
     else
-        context.keywords.Enable(GammaKeyword());
+        context.keywords.Enable(Camera::GetGammaColorSpaceKeyword());
 
     SetupImageFilterTarget(camera, flags);
     RenderManager& manager = GetRenderManager();

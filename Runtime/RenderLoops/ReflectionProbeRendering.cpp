@@ -12,6 +12,7 @@
 #include "Runtime/Rendering/Drawing/HiddenMaterial.h"
 #include "Runtime/RenderLoops/ImageFilters.h"
 #include "Runtime/Rendering/Settings/QualitySettings.h"
+#include "Runtime/Rendering/ReflectionProbes/ProbeRenderingDepth.h"
 #include "Runtime/Rendering/ReflectionProbes/ReflectionProbe.h"
 #include "Runtime/Rendering/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Rendering/Culling/SceneCulling.h"
@@ -23,7 +24,6 @@
 
 namespace
 {
-int s_ProbeRenderingDepth = 0;
 
 const float kFirstQuadDepth = 0.99998474f;
 const float kQuadDepthStep = 1.0f / 65536.0f;
@@ -159,8 +159,6 @@ float LookupLevel(int level, int levelCount, int width)
 }
 } // namespace
 
-int GetReflectionProbeRenderingDepth() { return s_ProbeRenderingDepth; }
-
 void RenderReflectionProbe(ReflectionProbeTexturePair& pair, ReflectionProbe* probe, int faceMask,
                            bool useOcclusionCulling)
 {
@@ -224,7 +222,7 @@ void RenderReflectionProbeCube(ReflectionProbe* probe, RenderTexture& target, in
     Transform& transform = *camera.QueryComponent<Transform>();
     transform.SetRotation(Quaternionf::identity());
     camera.SetOrthographic(false);
-    ++s_ProbeRenderingDepth;
+    const ProbeRenderingScope probeRendering;
     if (probe != nullptr)
     {
         transform.SetPosition(probe->GetPosition());
@@ -239,7 +237,6 @@ void RenderReflectionProbeCube(ReflectionProbe* probe, RenderTexture& target, in
         camera.SetAspect(1.0f);
         StandaloneRenderToCubemap(camera, &target, faceMask, &CullNothing, nullptr);
     }
-    --s_ProbeRenderingDepth;
 }
 
 void RenderReflectionProbeCard(ReflectionProbe& probe, RenderTexture& target, bool useOcclusionCulling)

@@ -36,6 +36,3 @@ bool BlendCubemaps(Texture* texA, Texture* texB, float t, RenderTexture& target)
 // Draws every level of the faces of the mask into the target with pass 0 of the material
 // ("_Level" = the level in the quad's property block).
 void RenderCubeFacesWithMaterial(Kavri::Material* material, int faceMask, RenderTexture& target);
-
-// Non-zero while a probe's cube renders (the sky then leaves out the sun).
-int GetReflectionProbeRenderingDepth();

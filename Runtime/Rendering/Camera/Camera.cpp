@@ -22,10 +22,16 @@
 #include "Runtime/Rendering/Camera/CameraUtil.h"
 #include "Runtime/SerializationTransfer/Transfer/BitField.h"
 #include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace
 {
 const ColorRGBAf kDefaultBackground(49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 5.0f / 255.0f);
+
+// The keywords of a camera's render, registered with the class.
+int s_SoftParticlesKeyword = -1;
+int s_HDRKeyword = -1;
+int s_GammaColorSpaceKeyword = -1;
 
 void OnCameraTransformChanged(Object* receiver, int, MessageData&)
 {
@@ -57,7 +63,16 @@ void Camera::InitializeClass()
     Kavri::GameObject::RegisterMessageHandler(ClassID(Camera), kTransformChanged, &OnCameraTransformChanged,
                                               kIntMessageParameter);
     RegisterAllowNameConversionInDerivedTypes("Camera", "is ortho graphic", "orthographic");
+    s_SoftParticlesKeyword = CreateShaderKeyword("SOFTPARTICLES_ON");
+    s_HDRKeyword = CreateShaderKeyword("KAVRI_HDR_ON");
+    s_GammaColorSpaceKeyword = CreateShaderKeyword("KAVRI_COLORSPACE_GAMMA");
 }
+
+int Camera::GetSoftParticlesKeyword() { return s_SoftParticlesKeyword; }
+
+int Camera::GetHDRKeyword() { return s_HDRKeyword; }
+
+int Camera::GetGammaColorSpaceKeyword() { return s_GammaColorSpaceKeyword; }
 
 void Camera::Reset()
 {

@@ -153,8 +153,15 @@ public:
     Camera(MemLabelId label, ObjectCreationMode mode);
     ~Camera() override;
 
-    // Registers the transform-changed handler and the old field name "is ortho graphic".
+    // Registers the transform-changed handler, the old field name "is ortho graphic" and the
+    // keywords a camera's render sets, so their indices are fixed before any script or shader
+    // makes keywords of its own.
     static void InitializeClass();
+    // Those keywords: "SOFTPARTICLES_ON", "KAVRI_HDR_ON" and "KAVRI_COLORSPACE_GAMMA" (-1 before
+    // the class is initialised).
+    static int GetSoftParticlesKeyword();
+    static int GetHDRKeyword();
+    static int GetGammaColorSpaceKeyword();
     static void CleanupClass() {}
 
     void Reset() override;

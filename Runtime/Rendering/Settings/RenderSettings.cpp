@@ -103,6 +103,14 @@ void RenderSettings::SetCustomReflection(Cubemap* cubemap)
     UpdateDefaultReflection();
 }
 
+SunLight RenderSettings::GetSunLight() const
+{
+    SunLight sun;
+    if (GetLightUpdateHooks().findSun != nullptr)
+        GetLightUpdateHooks().findSun(m_Sun.GetInstanceID(), sun);
+    return sun;
+}
+
 void RenderSettings::UpdateDefaultReflection() const
 {
     ReflectionProbes* probes = GetReflectionProbesPtr();
@@ -421,7 +429,11 @@ void RenderSettings::SetSkyboxMaterial(Kavri::Material* material)
 {
     m_SkyboxMaterial = material;
     if (GetSkyboxMaterial() == nullptr)
+    {
+        // The sky is gone: so is the reflection generated from it, also for the probes.
         m_GeneratedSkyboxReflection = PPtr<Cubemap>();
+        UpdateDefaultReflection();
+    }
     UpdateFinalAmbientProbe();
 }
 

@@ -13,8 +13,10 @@
 #include "Runtime/Foundation/Math/SphericalHarmonics.h"
 #include "Runtime/ObjectModel/Managers/GameManager.h"
 #include "Runtime/ObjectModel/PPtr.h"
+#include "Runtime/Rendering/Settings/LightUpdateHooks.h"
 
 class Cubemap;
+class Light;
 class Texture2D;
 namespace Kavri
 {
@@ -117,6 +119,8 @@ public:
 
     // --- Skybox, halos, flares, reflection ---
     Kavri::Material* GetSkyboxMaterial() const;
+    // Removing the sky (null) also drops the reflection generated from it and hands the probes
+    // the default reflection again.
     void SetSkyboxMaterial(Kavri::Material* material);
     float GetHaloStrength() const { return m_HaloStrength; }
     float GetFlareStrength() const { return m_FlareStrength; }
@@ -147,6 +151,10 @@ public:
     void UpdateDefaultReflection() const;
     // The sun's instance ID (0 for none): the light system resolves it.
     int GetSunInstanceID() const { return m_Sun.GetInstanceID(); }
+    // The explicit sun when it resolves to a light, else the brightest directional light; with
+    // its final colour and direction (no light: colour zero, direction (0, 0, -1)).
+    SunLight GetSunLight() const;
+    const Light* GetSun() const { return GetSunLight().light; }
 
 private:
     ColorRGBAf m_AmbientSkyColor;

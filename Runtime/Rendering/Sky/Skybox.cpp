@@ -16,6 +16,7 @@
 #include "Runtime/Rendering/Drawing/MaterialPass.h"
 #include "Runtime/Rendering/Drawing/PerObjectProperties.h"
 #include "Runtime/Rendering/Camera/RenderManager.h"
+#include "Runtime/Rendering/ReflectionProbes/ProbeRenderingDepth.h"
 #include "Runtime/Rendering/Settings/RenderSettings.h"
 #include "Runtime/Rendering/Sky/SkyboxMeshes.h"
 #include "Runtime/SerializationTransfer/Transfer/BitField.h"
@@ -292,13 +293,17 @@ void SetupSkyboxMatrices(const Camera& camera, GfxDevice& device)
     device.SetProjectionMatrix(projection);
 }
 
-// No sun is known to the rendering layer itself: the sky gets no light colour and the default
-// direction, and every fixed-function light and the per-object harmonics are off.
+// The sky is lit by the scene's sun: its final colour (none while a reflection probe renders its
+// cube) and the direction it shines in; every fixed-function light and the per-object harmonics
+// are off.
 void SetupSkyboxSunLight(GfxDevice& device)
 {
     static const BuiltinName kLightColor0("_LightColor0"), kLightPos0("_WorldSpaceLightPos0");
-    SetBuiltinVector(device, kLightColor0, Vector4f(0, 0, 0, 0));
-    SetBuiltinVector(device, kLightPos0, Vector4f(0, 0, -1, 0));
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    const SunLight sun = settings != nullptr ? settings->GetSunLight() : SunLight();
+    const ColorRGBAf color = GetReflectionProbeRenderingDepth() == 0 ? sun.color : ColorRGBAf(0, 0, 0, 0);
+    SetBuiltinVector(device, kLightColor0, Vector4f(color.r, color.g, color.b, color.a));
+    SetBuiltinVector(device, kLightPos0, Vector4f(sun.direction.x, sun.direction.y, sun.direction.z, 0));
     device.DisableLights(0);
     BatchRenderer properties;
     properties.SetDevice(device);

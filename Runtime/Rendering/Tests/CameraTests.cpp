@@ -11,6 +11,7 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/Rendering/Settings/QualitySettings.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Tests/Support/LogCapture.h"
 #include "Runtime/Rendering/Tests/RenderingTestSupport.h"
@@ -60,6 +61,27 @@ TEST_F(CameraFixture, ResetGivesTheDefaultSettings)
     EXPECT_FLOAT_EQ(0.022f, camera.GetStereoSeparation());
     EXPECT_FLOAT_EQ(10.0f, camera.GetStereoConvergence());
     EXPECT_TRUE(camera.IsValidToRender());
+}
+
+// The camera class registers its render's keywords when it is initialised, before any camera
+// renders: a keyword a script or shader makes afterwards comes after them.
+TEST_F(CameraFixture, TheRendersKeywordsAreRegisteredWithTheClass)
+{
+    const struct
+    {
+        const char* name;
+        int index;
+    } keywords[] = {{"SOFTPARTICLES_ON", Camera::GetSoftParticlesKeyword()},
+                    {"KAVRI_HDR_ON", Camera::GetHDRKeyword()},
+                    {"KAVRI_COLORSPACE_GAMMA", Camera::GetGammaColorSpaceKeyword()}};
+    const int later = CreateShaderKeyword("CAMERA_TEST_KEYWORD_MADE_AFTER_START_UP");
+    for (const auto& keyword : keywords)
+    {
+        SCOPED_TRACE(keyword.name);
+        ASSERT_GE(keyword.index, 0);
+        EXPECT_EQ(keyword.name, GetShaderKeywordName(keyword.index));
+        EXPECT_LT(keyword.index, later);
+    }
 }
 
 TEST_F(CameraFixture, MatricesMatchHandComputedValues)

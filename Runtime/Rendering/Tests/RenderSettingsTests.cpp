@@ -2,16 +2,20 @@
 // factor, the final ambient probe of each ambient mode, the ambient values uploaded per camera
 // in both colour spaces, the stored-probe tolerance and the consistency clamps.
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Rendering/Drawing/BuiltinValues.h"
+#include "Runtime/Rendering/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Rendering/Settings/RenderSettings.h"
 #include "Runtime/Rendering/Tests/RenderingTestSupport.h"
+#include "Runtime/SerializationTransfer/Tests/TransferTestSupport.h"
 #include "Runtime/Shaders/Language/PassApplication.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/Tests/LinearColorSpaceScope.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace
@@ -231,6 +235,32 @@ TEST_F(RenderSettingsTest, SetupAmbientUploadsTheDeviceColours)
         // The flat colour is never converted.
         EXPECT_NEAR(sky.g * 0.5f, settings->GetFlatAmbientColor().g, 1e-6f) << what;
     }
+}
+
+TEST_F(RenderSettingsTest, RemovingTheSkyDropsTheReflectionGeneratedFromIt)
+{
+    Cubemap* generated = static_cast<Cubemap*>(Object::Produce(ClassID(Cubemap)));
+    Kavri::Material* sky = static_cast<Kavri::Material*>(Object::Produce(ClassID(Material)));
+    settings->SetSkyboxMaterial(sky);
+    // A scene stored with a generated reflection: its reference is the next-to-last field of the
+    // stored form (then the sun's), a file index that is the instance ID itself when no file
+    // remaps it, then a path ID.
+    dynamic_array<uint8_t> bytes = TransferTest::WriteValue<false>(*settings);
+    ASSERT_GE(bytes.size(), 24u);
+    const int32_t id = generated->GetInstanceID();
+    std::memcpy(bytes.data() + bytes.size() - 24, &id, sizeof(id));
+    ASSERT_EQ(bytes.size(), TransferTest::ReadValue<false>(bytes, *settings));
+    settings->AwakeFromLoad(kDefaultAwakeFromLoad);
+    ASSERT_EQ(id, GetReflectionProbes().GetDefaultReflectionTexture()) << "the sky's reflection reaches the probes";
+
+    settings->SetSkyboxMaterial(sky);
+    EXPECT_EQ(id, GetReflectionProbes().GetDefaultReflectionTexture()) << "a sky kept keeps its reflection";
+    settings->SetSkyboxMaterial(nullptr);
+    EXPECT_EQ(0, GetReflectionProbes().GetDefaultReflectionTexture()) << "no sky, no reflection generated from it";
+    settings->SetDefaultReflectionMode(RenderSettings::kReflectionSkybox);
+    EXPECT_EQ(0, GetReflectionProbes().GetDefaultReflectionTexture()) << "and it stays dropped";
+    DestroySingleObject(sky);
+    DestroySingleObject(generated);
 }
 
 TEST_F(RenderSettingsTest, ConsistencyClampsStoredValues)

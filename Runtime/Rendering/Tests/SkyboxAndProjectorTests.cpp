@@ -4,6 +4,11 @@
 #include <cmath>
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
+#include "Runtime/ObjectModel/Managers/ManagerContext.h"
+#include "Runtime/Rendering/Drawing/BuiltinValues.h"
+#include "Runtime/Rendering/ReflectionProbes/ProbeRenderingDepth.h"
+#include "Runtime/Rendering/Settings/LightUpdateHooks.h"
+#include "Runtime/Rendering/Settings/RenderSettings.h"
 #include "Runtime/Rendering/Sky/Skybox.h"
 #include "Runtime/Rendering/Sky/SkyboxMeshes.h"
 #include "Runtime/Rendering/Tests/RenderingTestSupport.h"
@@ -71,6 +76,63 @@ TEST_F(SkyboxDrawingTest, SixPassesDrawOneCubeFaceEachOtherCountsTheSphere)
     device.draws.clear();
     DrawSkybox(nullptr, camera);
     EXPECT_TRUE(device.draws.empty()) << "no material, no sky";
+}
+
+// A sun as the lighting layer would report it: warm, shining down and along +x.
+bool FindTestSun(int, SunLight& sun)
+{
+    sun.color = ColorRGBAf(0.9f, 0.6f, 0.3f, 1.0f);
+    sun.direction = Vector3f(0.6f, -0.8f, 0.0f);
+    return true;
+}
+
+TEST_F(SkyboxDrawingTest, TheSkyIsLitByTheScenesSunExceptWhileAProbeRenders)
+{
+    static const BuiltinName kLightColor0("_LightColor0"), kLightPos0("_WorldSpaceLightPos0");
+    Camera& camera = MakeCamera(Vector3f(0, 0, 0));
+    Kavri::Material* material = materials.Make("sun sky", PassesText("Test/SunSky", {"Always"}).c_str());
+    Object* savedSettings = GetManagerPtrFromContext(ManagerContext::kRenderSettings);
+    RenderSettings* settings = static_cast<RenderSettings*>(Object::Produce(ClassID(RenderSettings)));
+    settings->Reset();
+    SetManagerPtrInContext(ManagerContext::kRenderSettings, settings);
+    LightUpdateHooks& hooks = GetLightUpdateHooks();
+    const auto savedFindSun = hooks.findSun;
+
+    struct Case
+    {
+        const char* name;
+        bool sun, probeRendering;
+        Vector4f color, direction;
+    };
+    const Case cases[] = {
+        {"no sun: no colour, the default direction", false, false, Vector4f(0, 0, 0, 0), Vector4f(0, 0, -1, 0)},
+        {"the sun's colour and direction", true, false, Vector4f(0.9f, 0.6f, 0.3f, 1.0f), Vector4f(0.6f, -0.8f, 0, 0)},
+        {"a probe's cube leaves out the colour", true, true, Vector4f(0, 0, 0, 0), Vector4f(0.6f, -0.8f, 0, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        hooks.findSun = c.sun ? &FindTestSun : nullptr;
+        SetBuiltinVector(device, kLightColor0, Vector4f(7, 7, 7, 7));
+        SetBuiltinVector(device, kLightPos0, Vector4f(7, 7, 7, 7));
+        if (c.probeRendering)
+        {
+            const ProbeRenderingScope probe;
+            DrawSkybox(material, camera);
+        }
+        else
+            DrawSkybox(material, camera);
+        const Vector4f color = GetBuiltinVector(device, kLightColor0), direction = GetBuiltinVector(device, kLightPos0);
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_FLOAT_EQ(color[i], c.color[i]) << "colour " << i;
+            EXPECT_FLOAT_EQ(direction[i], c.direction[i]) << "direction " << i;
+        }
+    }
+    EXPECT_EQ(GetReflectionProbeRenderingDepth(), 0);
+    hooks.findSun = savedFindSun;
+    SetManagerPtrInContext(ManagerContext::kRenderSettings, savedSettings);
+    DestroySingleObject(settings);
 }
 
 TEST_F(SkyboxDrawingTest, CameraSkyIsItsEnabledSkyboxComponentsMaterial)
