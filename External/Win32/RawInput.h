@@ -1,8 +1,8 @@
 #pragma once
 // Raw input, shaped like the Win32 raw-input calls: a window registers for the mouse's raw
 // movement (RegisterRawInputDevices, usage page 1, usage 2); the window system then posts
-// WM_INPUT for each relative movement the device reports, with a handle in lParam that
-// GetRawInputData reads. Raw movement is the device's own, before pointer acceleration and
+// WM_INPUT for each relative movement and each wheel turn the device reports, with a handle in
+// lParam that GetRawInputData reads. Raw movement is the device's own, before pointer acceleration and
 // whether or not the pointer can move (a locked pointer still reports it).
 // A handle stays readable until a later record reuses its slot (the store keeps the last 256
 // records), so a message left unread for long reads as unknown, never as another record.

@@ -629,17 +629,30 @@ void PostTouchEvent(HWND window, const SDL_TouchFingerEvent& event)
     PostMessage(window, WM_TOUCH, 1, static_cast<LPARAM>(StoreTouchInputs(&point, 1)));
 }
 
-// Wheels in 120ths of a notch (fractions of a notch as the device reports them).
+// One wheel's turn in 120ths of a notch (fractions of a notch as the device reports them): as a
+// raw record for windows that registered, then as the wheel message.
+void PostWheelTurn(HWND window, UINT message, uint16_t rawFlag, int16_t units)
+{
+    if (IsRawMouseInputRegistered(window))
+    {
+        RAWINPUT raw{};
+        raw.dwType = RIM_TYPEMOUSE;
+        raw.mouse.usFlags = MOUSE_MOVE_RELATIVE;
+        raw.mouse.usButtonFlags = rawFlag;
+        raw.mouse.usButtonData = units;
+        PostMessage(window, WM_INPUT, 0, static_cast<LPARAM>(StoreRawInput(raw)));
+    }
+    PostMessage(window, message, static_cast<WPARAM>(static_cast<uint16_t>(units)) << 16, 0);
+}
+
 void PostWheelEvent(HWND window, const SDL_MouseWheelEvent& event)
 {
     const float sign = event.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
-    const auto units = [&](float notches) {
-        return static_cast<uint16_t>(static_cast<int16_t>(notches * sign * 120.0f));
-    };
+    const auto units = [&](float notches) { return static_cast<int16_t>(notches * sign * 120.0f); };
     if (event.preciseY != 0.0f)
-        PostMessage(window, WM_MOUSEWHEEL, static_cast<WPARAM>(units(event.preciseY)) << 16, 0);
+        PostWheelTurn(window, WM_MOUSEWHEEL, RI_MOUSE_WHEEL, units(event.preciseY));
     if (event.preciseX != 0.0f)
-        PostMessage(window, WM_MOUSEHWHEEL, static_cast<WPARAM>(units(event.preciseX)) << 16, 0);
+        PostWheelTurn(window, WM_MOUSEHWHEEL, RI_MOUSE_HWHEEL, units(event.preciseX));
 }
 
 void OpenJoystick(int deviceIndex)

@@ -36,6 +36,8 @@ struct GraphicsCaps
     bool hasNativeQuad = false; // without it quads are drawn as indexed triangle pairs
     bool hasIndirectDraw = false;
     bool hasInstancing = false;
+    // Presents by drawing its back buffer into the window: the frame hands PresentFrame the
+    // screen's copy pass (its channel assignments).
     bool usesBlitToPresent = false;
     bool hasRenderToTexture = false;
     int32_t npotRT = 0;                      // 0: render textures need power-of-two sizes

@@ -71,9 +71,11 @@ void DrawFrameOverlays()
     DrawSoftwareCursor();
 }
 
+// A device that presents through a blit draws the frame into the window with the screen's copy
+// pass; the others present their back buffer as it is.
 void PresentDevice(GfxDevice& device)
 {
-    device.PresentFrame(nullptr);
+    device.PresentFrame(GetGraphicsCaps().usesBlitToPresent ? GetScreenManager().SetupBlitCopyPass() : nullptr);
     s_FramePendingPresent = false;
 }
 

@@ -102,6 +102,7 @@ void CreateScreenManager()
 void DestroyScreenManager()
 {
     ScreenManager* platformScreen = s_ScreenManager;
+    platformScreen->ReleaseBlitCopyPass();
     if (platformScreen == &s_AbsentScreen)
         return;
     s_ScreenManager = &s_AbsentScreen;

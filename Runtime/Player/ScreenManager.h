@@ -10,8 +10,16 @@
 // answers: with the platform's screen manager between CreateScreenManager (engine
 // initialisation without graphics) and DestroyScreenManager (engine shutdown), otherwise with a
 // base object, which stands for a screen that is absent (its own size and state, nothing shown).
+//
+// For a device that presents through a blit (GraphicsCaps::usesBlitToPresent) the screen also
+// owns the copy pass the device draws the frame into the window with: the built-in shader
+// "Internal-BlitCopy.shader" in a material whose main texture stands for the screen at its
+// current size. Both objects are made on first use, hidden and never unloaded, and destroyed
+// by DestroyScreenManager.
 // Main thread only.
 #include <vector>
+
+class ChannelAssigns;
 
 struct Resolution
 {
@@ -87,6 +95,14 @@ public:
     int GetRequestedOrientation() const { return m_RequestedOrientation; }
     bool HasPendingRequest() const;
 
+    // Activates pass 0 of the screen's copy material, its main texture sized as the screen now
+    // is (texel size the reciprocals, 0 for an empty side), and returns the pass's channel
+    // assignments for the device's present. Null, and the device presents without the copy, when
+    // the built-in copy shader is missing (reported once) or its pass cannot be used.
+    const ChannelAssigns* SetupBlitCopyPass();
+    // Destroys the copy pass's objects (the next SetupBlitCopyPass makes them again).
+    void ReleaseBlitCopyPass();
+
 protected:
     void ClearRequests();
 
@@ -101,6 +117,13 @@ protected:
     int m_AllowedAutorotation = 0;
     int m_Orientation = 1;
     int m_RequestedOrientation = 0;
+
+private:
+    // The copy pass's objects by instance ID (0 until made); whether the copy shader was found
+    // missing (it is not looked for again).
+    int m_BlitTextureID = 0;
+    int m_BlitMaterialID = 0;
+    bool m_BlitShaderMissing = false;
 };
 
 // Takes the platform's screen manager (PlatformServices::CreateScreenManager) during engine

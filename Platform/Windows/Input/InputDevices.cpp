@@ -38,7 +38,7 @@ struct InputDevices
     HWND window = nullptr;
     bool active = true;
     // Gathered since the last poll: the mouse's raw movement in device units (y downward), wheels
-    // in notches.
+    // in steps of at most one a record.
     float moveX = 0.0f, moveY = 0.0f, wheelX = 0.0f, wheelY = 0.0f;
     std::vector<std::pair<int, bool>> keyTransitions;
     char16_t pendingHighSurrogate = 0; // the first half of a character typed as two units
@@ -165,15 +165,26 @@ void OnMouseMove(LPARAM lParam)
         input->SetMousePosition(Vector2f(viewportX, viewportY));
 }
 
-// The mouse's relative movement is summed for the poll; absolute positions are not used.
+// One wheel record counts one step at most either way, however far the device says it turned
+// (a touchpad's small steps and a fast flick alike).
+float WheelStep(int16_t delta) { return float(std::clamp<int>(delta, -1, 1)); }
+
+// The mouse's relative movement and its wheels are summed for the poll; absolute positions are
+// not used.
 void OnRawInput(LPARAM lParam)
 {
     RAWINPUT raw;
-    if (!GetRawInputData(static_cast<HRAWINPUT>(lParam), raw) || raw.dwType != RIM_TYPEMOUSE ||
-        (raw.mouse.usFlags & MOUSE_MOVE_ABSOLUTE) != 0)
+    if (!GetRawInputData(static_cast<HRAWINPUT>(lParam), raw) || raw.dwType != RIM_TYPEMOUSE)
         return;
-    s_Devices->moveX += float(raw.mouse.lLastX);
-    s_Devices->moveY += float(raw.mouse.lLastY);
+    if ((raw.mouse.usFlags & MOUSE_MOVE_ABSOLUTE) == 0)
+    {
+        s_Devices->moveX += float(raw.mouse.lLastX);
+        s_Devices->moveY += float(raw.mouse.lLastY);
+    }
+    if ((raw.mouse.usButtonFlags & RI_MOUSE_WHEEL) != 0)
+        s_Devices->wheelY += WheelStep(raw.mouse.usButtonData);
+    if ((raw.mouse.usButtonFlags & RI_MOUSE_HWHEEL) != 0)
+        s_Devices->wheelX += WheelStep(raw.mouse.usButtonData);
 }
 
 void RegisterRawMouse(HWND window)
@@ -283,8 +294,6 @@ void ProcessTouchMessage(HWND window, WPARAM wParam, LPARAM lParam)
     CloseTouchInputHandle(handle);
 }
 
-float WheelNotches(WPARAM wParam) { return float(int16_t(HIWORD(wParam))) / float(WHEEL_DELTA); }
-
 void ApplyGathered(InputManager& input)
 {
     input.SetMouseDelta(Vector2f(s_Devices->moveX * kRawMovementScale, -s_Devices->moveY * kRawMovementScale));
@@ -358,11 +367,7 @@ LRESULT ProcessWindowsInputMessage(HWND window, UINT message, WPARAM wParam, LPA
             s_CaptureCount = 0;
             return 0;
         case WM_MOUSEWHEEL:
-            s_Devices->wheelY += WheelNotches(wParam);
-            handled = true;
-            return 0;
-        case WM_MOUSEHWHEEL:
-            s_Devices->wheelX += WheelNotches(wParam);
+            // The wheel reaches the frame's scroll through its raw records.
             handled = true;
             return 0;
         case WM_TOUCH: ProcessTouchMessage(window, wParam, lParam); return 0;

@@ -11,7 +11,9 @@
 //   the pointer's position, through the viewport, to the mouse position (origin bottom left).
 // - The mouse's raw movement (WM_INPUT, registered for the window: it keeps coming while the
 //   cursor is locked) is summed between polls and becomes the frame's mouse delta at half scale,
-//   y upward; both wheels are summed in notches and become the frame's scroll.
+//   y upward. Its wheel records (both wheels) count one step each at most either way, whatever
+//   their size, and their sums become the frame's scroll; the wheel messages add nothing (they
+//   become only the GUI's scroll events).
 // - Eaten keys: while a GUI text field has the keyboard, key transitions are dropped when the
 //   input manager's eat flag is set or a modal GUI window shows (GetEatKeyPressOnTextFieldFocus).
 // - Joysticks (JoystickDevices.h) and touches (TouchInput.h) are read at the poll too.

@@ -3,6 +3,8 @@
 // raw movement and wheels summed per turn, typed characters as UTF-8, and touch messages as touches.
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
+#include <vector>
 #include "External/Win32/Cursor.h"
 #include "External/Win32/Keyboard.h"
 #include "External/Win32/RawInput.h"
@@ -49,6 +51,17 @@ protected:
         ProcessWindowsInputMessage(m_Window, message, wParam, lParam, handled);
     }
     bool Held(const char* key) { return m_Input.GetKey(StringToKey(key)); }
+    // A raw mouse record of one wheel (RI_MOUSE_WHEEL or RI_MOUSE_HWHEEL) turned by delta
+    // 120ths of a notch, as the WM_INPUT message carries it.
+    static LPARAM RawWheel(uint16_t wheel, int16_t delta, uint16_t moveFlags = MOUSE_MOVE_RELATIVE)
+    {
+        RAWINPUT record{};
+        record.dwType = RIM_TYPEMOUSE;
+        record.mouse.usFlags = moveFlags;
+        record.mouse.usButtonFlags = wheel;
+        record.mouse.usButtonData = delta;
+        return LPARAM(StoreRawInput(record));
+    }
 
     InputManager m_Input{kMemBaseObject, kCreationDefault};
     Object* m_SavedInput = nullptr;
@@ -109,13 +122,13 @@ TEST_F(InputDevicesTest, MouseMovesWheelsAndButtons)
     Send(WM_MOUSEMOVE, 0, MAKELPARAM(20, 24));
     Send(WM_MOUSEMOVE, 0, MAKELPARAM(uint16_t(-5), 24));
     EXPECT_EQ(20.0f, m_Input.GetMousePosition().x) << "outside the viewport the position stays";
-    Send(WM_MOUSEWHEEL, WPARAM(120) << 16, 0);
-    Send(WM_MOUSEWHEEL, WPARAM(120) << 16, 0);
-    Send(WM_MOUSEHWHEEL, WPARAM(uint16_t(-60)) << 16, 0);
+    Send(WM_INPUT, 0, RawWheel(RI_MOUSE_WHEEL, 120));
+    Send(WM_INPUT, 0, RawWheel(RI_MOUSE_WHEEL, 120));
+    Send(WM_INPUT, 0, RawWheel(RI_MOUSE_HWHEEL, -60));
     InputDevicesPoll(false);
     EXPECT_EQ(0.0f, m_Input.GetMouseDelta().x) << "the pointer's positions are no movement";
     EXPECT_EQ(2.0f, m_Input.GetMouseScrollDelta().y) << "two notches in one turn";
-    EXPECT_EQ(-0.5f, m_Input.GetMouseScrollDelta().x);
+    EXPECT_EQ(-1.0f, m_Input.GetMouseScrollDelta().x);
 
     Send(WM_RBUTTONDBLCLK, MK_RBUTTON, 0);
     Send(WM_XBUTTONDOWN, WPARAM(2) << 16, 0);
@@ -124,11 +137,53 @@ TEST_F(InputDevicesTest, MouseMovesWheelsAndButtons)
     Send(WM_XBUTTONUP, WPARAM(2) << 16, 0);
     EXPECT_TRUE(m_Input.GetKeyUp(StringToKey("mouse 4")));
     m_Input.InputEndFrame();
-    Send(WM_MOUSEWHEEL, WPARAM(120) << 16, 0);
+    Send(WM_INPUT, 0, RawWheel(RI_MOUSE_WHEEL, 120));
     InputDevicesPoll(true);
     EXPECT_EQ(0.0f, m_Input.GetMouseScrollDelta().y) << "a discarding poll applies nothing";
     InputDevicesPoll(false);
     EXPECT_EQ(0.0f, m_Input.GetMouseScrollDelta().y) << "and drops what it discarded";
+}
+
+// The frame's scroll is summed from the raw wheel records, each counting at most one step either
+// way whatever its size; the wheel messages themselves add nothing (they only become events).
+TEST_F(InputDevicesTest, RawWheelRecordsScrollOneStepEachWhateverTheirSize)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<uint16_t, int16_t>> records; // (wheel flag, delta)
+        float scrollX, scrollY;
+    };
+    const Case cases[] = {
+        {"one notch away", {{RI_MOUSE_WHEEL, 120}}, 0.0f, 1.0f},
+        {"one notch toward the user", {{RI_MOUSE_WHEEL, -120}}, 0.0f, -1.0f},
+        {"a fast flick reported as one record", {{RI_MOUSE_WHEEL, 360}}, 0.0f, 1.0f},
+        {"a touchpad's small steps", {{RI_MOUSE_WHEEL, 8}, {RI_MOUSE_WHEEL, 8}, {RI_MOUSE_WHEEL, -30}}, 0.0f, 1.0f},
+        {"a record without turn", {{RI_MOUSE_WHEEL, 0}}, 0.0f, 0.0f},
+        {"both wheels", {{RI_MOUSE_HWHEEL, 120}, {RI_MOUSE_WHEEL, -240}, {RI_MOUSE_HWHEEL, 60}}, 2.0f, -1.0f},
+        {"a button record's data is no turn", {{0x0001, 120}}, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        for (const auto& [wheel, delta] : c.records)
+            Send(WM_INPUT, 0, RawWheel(wheel, delta));
+        InputDevicesPoll(false);
+        EXPECT_EQ(c.scrollX, m_Input.GetMouseScrollDelta().x) << c.what;
+        EXPECT_EQ(c.scrollY, m_Input.GetMouseScrollDelta().y) << c.what;
+        m_Input.InputEndFrame();
+    }
+
+    Send(WM_INPUT, 0, RawWheel(RI_MOUSE_WHEEL, 120, MOUSE_MOVE_ABSOLUTE));
+    Send(WM_MOUSEWHEEL, WPARAM(120) << 16, 0);
+    Send(WM_MOUSEHWHEEL, WPARAM(120) << 16, 0);
+    InputDevicesPoll(false);
+    EXPECT_EQ(1.0f, m_Input.GetMouseScrollDelta().y) << "a tablet's absolute record still turns the wheel, "
+                                                        "and the wheel messages add nothing";
+    EXPECT_EQ(0.0f, m_Input.GetMouseScrollDelta().x);
+    bool handled = false;
+    ProcessWindowsInputMessage(m_Window, WM_MOUSEWHEEL, WPARAM(120) << 16, 0, handled);
+    EXPECT_TRUE(handled) << "the wheel message stops at the player";
+    m_Input.InputEndFrame();
 }
 
 // The frame's mouse delta is the raw movement of the turn at half scale, y upward; absolute

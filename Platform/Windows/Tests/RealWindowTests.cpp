@@ -1,7 +1,8 @@
 // A real window on a virtual X server: the test starts Xvfb itself, opens the main window through
 // the SDL2 back-end, checks its size, mode changes and the full-screen switch from outside with
 // xwininfo, resizes it from outside with xdotool, takes a screenshot of a letterboxed frame with
-// import, and stops the server. Skipped, saying why, when the X server or the tools are missing.
+// import, turns the wheel with xdotool, and stops the server. Skipped, saying why, when the X
+// server or the tools are missing.
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
@@ -9,8 +10,11 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 #include "External/Win32/MessageQueue.h"
+#include "External/Win32/RawInput.h"
 #include "External/Win32/SdlWindowSystem.h"
 #include "Platform/Windows/Screen/GLESWindowContext.h"
 #include "Platform/Windows/Tests/ScreenTestSupport.h"
@@ -175,4 +179,32 @@ TEST_F(RealWindowTest, AScreenshotShowsTheLetterboxedGameBetweenTheBars)
     screen.GetSetup().offscreen.Destroy();
     GLESDestroyContext();
     LoadOffscreenGLFunctions(nullptr);
+}
+
+// A wheel notch on a window registered for the mouse's raw input arrives first as a raw wheel
+// record of one notch, then as the wheel message.
+TEST_F(RealWindowTest, AWheelNotchArrivesAsARawRecordBeforeItsMessage)
+{
+    OpenWindow();
+    WaitForGeometry(m_Server->WindowGeometry(kTitle));
+    const RAWINPUTDEVICE mouse = {1, 2, RIDEV_INPUTSINK, m_Window};
+    ASSERT_TRUE(RegisterRawInputDevices(&mouse, 1));
+    RunCommand(std::string("xdotool search --sync --name ") + kTitle + " mousemove --window %1 100 100 click 4");
+    std::vector<std::pair<UINT, int>> seen; // (message, wheel turn in 120ths)
+    for (int i = 0; i < 150 && (seen.empty() || seen.back().first != WM_MOUSEWHEEL); ++i)
+    {
+        MSG message;
+        while (PeekMessage(message, nullptr, 0, 0, PM_REMOVE))
+        {
+            RAWINPUT raw{};
+            if (message.message == WM_INPUT && GetRawInputData(static_cast<HRAWINPUT>(message.lParam), raw) &&
+                (raw.mouse.usButtonFlags & RI_MOUSE_WHEEL) != 0)
+                seen.emplace_back(WM_INPUT, raw.mouse.usButtonData);
+            else if (message.message == WM_MOUSEWHEEL)
+                seen.emplace_back(WM_MOUSEWHEEL, int16_t(HIWORD(message.wParam)));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const std::vector<std::pair<UINT, int>> expected = {{WM_INPUT, 120}, {WM_MOUSEWHEEL, 120}};
+    EXPECT_EQ(seen, expected);
 }

@@ -1,15 +1,24 @@
 // The frame: every module slot, the platform's screenshot step and the screen's resolution
 // step in their places, the frame-rate limit's arithmetic, the fixed-step counts, presentation
-// timing, and the refusals (re-entry, lost device).
+// timing and the screen's copy pass for devices that present through a blit, and the refusals
+// (re-entry, lost device).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Player/SoftwareCursor.h"
 #include "Runtime/Player/Tests/PlayerTestSupport.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Serialization/Resources/ResourceManager.h"
+#include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderDeviceServices.h"
 #include "Tests/Support/LogCapture.h"
 
 using namespace PlayerTests;
@@ -476,4 +485,153 @@ TEST_F(PlayerLoopTest, ALostDeviceSkipsTheFrameAfterTheTimeStep)
     Trace().clear();
     m_World.Frame(0.0);
     EXPECT_EQ(3, CountOf("physicsFixedUpdate"));
+}
+
+namespace
+{
+const char* const kCopyShaderSource = "Shader \"Hidden/BlitCopy\" { Properties { _MainTex (\"Texture\", 2D) = "
+                                      "\"white\" {} } SubShader { Pass { ZTest Always Cull Off ZWrite Off "
+                                      "SetTexture [_MainTex] { combine texture } } } }";
+
+// The built-in copy shader, made from its source when the built-in resources ask for it.
+Object* MakeCopyShader(int classID, const char* name, int instanceID)
+{
+    if (classID != ClassID(Shader) || std::string(name) != "Internal-BlitCopy.shader")
+        return nullptr;
+    auto* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader), instanceID));
+    shader->Reset();
+    shader->SetSourceText(kCopyShaderSource);
+    return shader;
+}
+
+// A device that presents through a blit when the test says so; the trace tells whether each
+// present came with the screen's copy pass, whose channels are kept.
+class BlitPresentingDevice : public TracingGfxDevice
+{
+public:
+    void PresentFrame(const ChannelAssigns* blitChannels) override
+    {
+        Trace().push_back(blitChannels != nullptr ? "present with copy" : "present");
+        if (blitChannels != nullptr)
+            channels = *blitChannels;
+    }
+    ChannelAssigns channels;
+};
+
+// The frame over a screen with the built-in resources in place (the copy shader among them,
+// unless a test takes it away).
+class BlitPresentTest : public PersistentManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        PersistentManagerTest::SetUp();
+        m_World = std::make_unique<PlayerWorld>();
+        m_Screen = std::make_unique<TracingScreen>();
+        InitializeShaderLayer();
+        m_SavedCaps = GetGraphicsCaps();
+        static const BuiltinResourceHooks hooks = {&MakeCopyShader};
+        SetBuiltinResourceHooks(&hooks);
+        GetBuiltinResourceManager().InitializeResources();
+        m_Device = KAVRI_NEW_ALIGNED(BlitPresentingDevice, kMemGfxDevice, 32)();
+        SetGfxDevice(m_Device);
+        GetScreenManager().SetResolutionImmediate(640, 480, false, 0);
+    }
+    void TearDown() override
+    {
+        m_Screen.reset();
+        m_World.reset();
+        SetBuiltinResourceHooks(nullptr);
+        if (Object* shader = CopyShader())
+            DestroySingleObject(shader);
+        GetBuiltinResourceManager().Clear();
+        GetGraphicsCaps() = m_SavedCaps;
+        PersistentManagerTest::TearDown();
+    }
+
+    static Object* CopyShader()
+    {
+        return Object::IDToPointer(
+            GetBuiltinResourceManager().FindResourceByName(ClassID(Shader), "Internal-BlitCopy.shader"));
+    }
+    // The screen's copy material (made by the first present through a blit), or null.
+    static Kavri::Material* CopyMaterial()
+    {
+        dynamic_array<int> ids(kMemTempAlloc);
+        Object::FindAllDerivedObjects(ClassID(Material), &ids);
+        for (int id : ids)
+            if (auto* material = static_cast<Kavri::Material*>(Object::IDToPointer(id)))
+                if (material->GetShader() == CopyShader() && material->GetHideFlags() == 61)
+                    return material;
+        return nullptr;
+    }
+    // The trace's presents, in order.
+    static std::vector<std::string> Presents()
+    {
+        std::vector<std::string> presents;
+        for (const std::string& entry : Trace())
+            if (entry.rfind("present", 0) == 0)
+                presents.push_back(entry);
+        return presents;
+    }
+    static Vector4f CopyTexelSize(Kavri::Material& material)
+    {
+        const Vector4f* texel = material.GetProperties()->GetVector(Tintral::FastPropertyName("_MainTex_TexelSize"));
+        return texel != nullptr ? *texel : Vector4f(-1, -1, -1, -1);
+    }
+
+    std::unique_ptr<PlayerWorld> m_World;
+    std::unique_ptr<TracingScreen> m_Screen;
+    BlitPresentingDevice* m_Device = nullptr;
+    GraphicsCaps m_SavedCaps;
+};
+} // namespace
+
+// A device that presents through a blit gets the screen's copy pass with every present: pass 0
+// of the built-in copy shader, its main texture the screen at its current size. Other devices
+// present their back buffer as it is.
+TEST_F(BlitPresentTest, ADeviceThatPresentsThroughABlitGetsTheScreensCopyPass)
+{
+    m_World->Frame(0.0);
+    EXPECT_EQ(std::vector<std::string>{"present"}, Presents()) << "without the capability no copy";
+    EXPECT_EQ(nullptr, CopyMaterial()) << "nor its objects";
+
+    GetGraphicsCaps().usesBlitToPresent = true;
+    ResetPlayerLoopState();
+    Trace().clear();
+    m_World->Frame(0.02);
+    EXPECT_EQ(std::vector<std::string>{"present with copy"}, Presents());
+    Kavri::Material* material = CopyMaterial();
+    ASSERT_NE(nullptr, material);
+    EXPECT_NE(0u, m_Device->channels.GetSourceMap() & (1u << kShaderChannelVertex)) << "the quad's positions";
+    EXPECT_NE(0u, m_Device->channels.GetSourceMap() & (1u << kShaderChannelTexCoord0)) << "and its texture corners";
+    EXPECT_EQ(Vector4f(1.0f / 640, 1.0f / 480, 640, 480), CopyTexelSize(*material));
+
+    // A new screen size reaches the copy's texture by the next present; the objects stay.
+    GetScreenManager().SetResolutionImmediate(320, 200, false, 0);
+    m_World->Frame(0.02);
+    m_World->Frame(0.02);
+    EXPECT_EQ(material, CopyMaterial());
+    EXPECT_EQ(Vector4f(1.0f / 320, 1.0f / 200, 320, 200), CopyTexelSize(*material));
+    EXPECT_EQ(2, CountOf("present with copy"));
+
+    const int materialID = material->GetInstanceID();
+    m_Screen.reset();
+    EXPECT_EQ(nullptr, Object::IDToPointer(materialID)) << "the screen manager's end takes its copy pass";
+}
+
+// Without the built-in copy shader the device presents without the copy; the loss is reported
+// once, not every frame.
+TEST_F(BlitPresentTest, AMissingCopyShaderIsReportedOnceAndTheFramePresentsWithoutIt)
+{
+    SetBuiltinResourceHooks(nullptr);
+    GetGraphicsCaps().usesBlitToPresent = true;
+    LogCapture log;
+    m_World->Frame(0.0);
+    m_World->Frame(0.02);
+    m_World->Frame(0.02);
+    EXPECT_EQ(2, CountOf("present"));
+    EXPECT_EQ(0, CountOf("present with copy"));
+    EXPECT_EQ(1, log.Count("The resource Internal-BlitCopy.shader could not be loaded from the resource file!"))
+        << log.GetText();
 }
