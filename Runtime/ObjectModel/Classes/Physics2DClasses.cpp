@@ -3,7 +3,6 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/ObjectModel/Classes/StandInClasses.h"
 
-IMPLEMENT_PLACEHOLDER_CLASS(Rigidbody2D)
 IMPLEMENT_PLACEHOLDER_CLASS(Collider2D)
 IMPLEMENT_PLACEHOLDER_CLASS(CircleCollider2D)
 IMPLEMENT_PLACEHOLDER_CLASS(PolygonCollider2D)
@@ -27,7 +26,6 @@ IMPLEMENT_PLACEHOLDER_CLASS(SurfaceEffector2D)
 void RegisterPhysics2DStandIns()
 {
     SetClassRegistrations({
-        {ClassID(Rigidbody2D), &RegisterClass_Rigidbody2D},
         {ClassID(Collider2D), &RegisterClass_Collider2D},
         {ClassID(CircleCollider2D), &RegisterClass_CircleCollider2D},
         {ClassID(PolygonCollider2D), &RegisterClass_PolygonCollider2D},

@@ -42,6 +42,7 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     45,
     47,
     48,
+    50,
     62,
     72,
     84,
@@ -349,7 +350,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 108;
+    bool matches = above.size() == 109;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);

@@ -1,6 +1,6 @@
-// The stored forms of the 2D physics settings and of 2D physics materials: defaults, field order
-// and flags, round trips in both byte orders, clamping of loaded values and the settings' older
-// name of the callbacks switch.
+// The stored forms of the 2D physics settings, 2D physics materials and 2D rigid bodies:
+// defaults, field order and flags, data files of both byte orders, clamping of loaded values and
+// the settings' older name of the callbacks switch.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
@@ -9,6 +9,7 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Physics2D/Tests/Physics2DTestSupport.h"
 #include "Runtime/SerializationTransfer/Tests/TransferTestSupport.h"
 #include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
@@ -286,4 +287,125 @@ TEST(PhysicsMaterial2DObject, StoredFieldsKeepTheirFlagsAndLoadedValuesAreClampe
     damaged->CheckConsistency();
     EXPECT_FLOAT_EQ(damaged->GetFriction(), 0);
     EXPECT_FLOAT_EQ(damaged->GetBounciness(), 100000);
+}
+
+TEST(Rigidbody2DObject, StoredFieldsKeepTheirOrderAndTypesAndEndAligned)
+{
+    Scoped<Rigidbody2D> body;
+    const std::vector<FieldNode> fields = StoredFields(*body);
+    const FieldNode expected[] = {{"m_GameObject", "PPtr<GameObject>", 0},
+                                  {"m_Mass", "float", 0},
+                                  {"m_LinearDrag", "float", 0},
+                                  {"m_AngularDrag", "float", 0},
+                                  {"m_GravityScale", "float", 0},
+                                  {"m_FixedAngle", "bool", 0},
+                                  {"m_IsKinematic", "bool", 0},
+                                  {"m_Interpolate", "UInt8", 0},
+                                  {"m_SleepingMode", "UInt8", 0},
+                                  {"m_CollisionDetection", "UInt8", kMetaAlignAfter}};
+    ASSERT_EQ(fields.size(), std::size(expected));
+    for (size_t i = 0; i < fields.size(); ++i)
+    {
+        EXPECT_EQ(fields[i].name, expected[i].name) << i;
+        EXPECT_EQ(fields[i].type, expected[i].type) << i;
+    }
+    EXPECT_TRUE(fields.back().metaFlags & kMetaAlignAfter);
+}
+
+TEST(Rigidbody2DObject, ValuesAreKeptWithinTheirRanges)
+{
+    struct Case
+    {
+        const char* what;
+        void (Rigidbody2D::*set)(float);
+        float (Rigidbody2D::*get)() const;
+        float given, stored;
+    };
+    const Case cases[] = {
+        {"mass 0", &Rigidbody2D::SetMass, &Rigidbody2D::GetMass, 0, 0.0001f},
+        {"mass NaN", &Rigidbody2D::SetMass, &Rigidbody2D::GetMass, NAN, 0.0001f},
+        {"mass 2e6", &Rigidbody2D::SetMass, &Rigidbody2D::GetMass, 2e6f, 1e6f},
+        {"drag -1", &Rigidbody2D::SetDrag, &Rigidbody2D::GetDrag, -1, 0},
+        {"angular drag inf", &Rigidbody2D::SetAngularDrag, &Rigidbody2D::GetAngularDrag, INFINITY, 1e6f},
+        {"gravity scale -2e6", &Rigidbody2D::SetGravityScale, &Rigidbody2D::GetGravityScale, -2e6f, -1e6f},
+        {"gravity scale -3", &Rigidbody2D::SetGravityScale, &Rigidbody2D::GetGravityScale, -3, -3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Scoped<Rigidbody2D> body;
+        ((*body).*c.set)(c.given);
+        EXPECT_FLOAT_EQ(((*body).*c.get)(), c.stored);
+    }
+
+    Scoped<Rigidbody2D> body;
+    EXPECT_FLOAT_EQ(body->GetMass(), 1);
+    EXPECT_FLOAT_EQ(body->GetAngularDrag(), 0.05f);
+    EXPECT_EQ(body->GetSleepingMode(), Rigidbody2D::kStartAwake);
+    const int modes[] = {-1, 3, 200};
+    for (int mode : modes)
+    {
+        body->SetInterpolation(mode);
+        body->SetSleepingMode(mode);
+        body->SetCollisionDetection(mode);
+        EXPECT_EQ(body->GetInterpolation(), Rigidbody2D::kNoInterpolation) << mode;
+        EXPECT_EQ(body->GetSleepingMode(), Rigidbody2D::kStartAwake) << mode;
+        EXPECT_EQ(body->GetCollisionDetection(), Rigidbody2D::kDiscrete) << mode;
+    }
+    body->SetCollisionDetection(2);
+    EXPECT_EQ(body->GetCollisionDetection(), Rigidbody2D::kDiscrete);
+    body->SetInterpolation(2);
+    EXPECT_EQ(body->GetInterpolation(), Rigidbody2D::kExtrapolate);
+}
+
+TEST(Rigidbody2DObject, DamagedLoadedValuesAreBroughtIntoRange)
+{
+    Scoped<Rigidbody2D> source;
+    dynamic_array<uint8_t> bytes = TransferTest::WriteValue<false>(*source);
+    // After the 12-byte game object pointer: mass, drags, gravity scale, then the five bytes.
+    const float negative = -5, notANumber = NAN;
+    memcpy(bytes.data() + 12, &negative, 4);
+    memcpy(bytes.data() + 16, &notANumber, 4);
+    memcpy(bytes.data() + 24, &notANumber, 4);
+    bytes[30] = 9;
+    bytes[31] = 9;
+    bytes[32] = 9;
+    Scoped<Rigidbody2D> copy;
+    TransferTest::ReadValue<false>(bytes, *copy);
+    copy->CheckConsistency();
+    EXPECT_FLOAT_EQ(copy->GetMass(), 0.0001f);
+    EXPECT_FLOAT_EQ(copy->GetDrag(), 0);
+    EXPECT_FLOAT_EQ(copy->GetGravityScale(), -1e6f);
+    EXPECT_EQ(copy->GetInterpolation(), Rigidbody2D::kNoInterpolation);
+    EXPECT_EQ(copy->GetSleepingMode(), Rigidbody2D::kStartAwake);
+    EXPECT_EQ(copy->GetCollisionDetection(), Rigidbody2D::kDiscrete);
+}
+
+TEST_F(Physics2DDataFileTest, RigidBodiesComeBackFromDataFilesOfBothByteOrders)
+{
+    Scoped<Rigidbody2D> source;
+    source->SetMass(2.5f);
+    source->SetDrag(0.3f);
+    source->SetAngularDrag(0.7f);
+    source->SetGravityScale(-0.5f);
+    source->SetFixedAngle(true);
+    source->SetIsKinematic(true);
+    source->SetInterpolation(Rigidbody2D::kExtrapolate);
+    source->SetSleepingMode(Rigidbody2D::kStartAsleep);
+    source->SetCollisionDetection(Rigidbody2D::kContinuous);
+    for (const ByteOrder& order : kByteOrders)
+    {
+        SCOPED_TRACE(order.file);
+        auto* body = dynamic_cast<Rigidbody2D*>(WriteAndLoad({&*source}, order.endianess, order.file)[0]);
+        ASSERT_NE(body, nullptr);
+        EXPECT_FLOAT_EQ(body->GetMass(), 2.5f);
+        EXPECT_FLOAT_EQ(body->GetDrag(), 0.3f);
+        EXPECT_FLOAT_EQ(body->GetAngularDrag(), 0.7f);
+        EXPECT_FLOAT_EQ(body->GetGravityScale(), -0.5f);
+        EXPECT_TRUE(body->GetFixedAngle());
+        EXPECT_TRUE(body->GetIsKinematic());
+        EXPECT_EQ(body->GetInterpolation(), Rigidbody2D::kExtrapolate);
+        EXPECT_EQ(body->GetSleepingMode(), Rigidbody2D::kStartAsleep);
+        EXPECT_EQ(body->GetCollisionDetection(), Rigidbody2D::kContinuous);
+    }
 }
