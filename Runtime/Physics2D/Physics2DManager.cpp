@@ -2,9 +2,12 @@
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/PlayerManagers/TimeManager.h"
+#include <box2d/box2d.h>
+#include "Runtime/Physics2D/Physics2DBodyLists.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
 
 void Physics2DManager::FixedUpdate()
 {
@@ -16,7 +19,19 @@ void Physics2DManager::FixedUpdate()
     const Physics2DSettings* settings = GetPhysics2DSettingsPtr();
     const Physics2D::Physics2DSolverSettings solver =
         settings != nullptr ? settings->GetSolverSettings() : Physics2D::Physics2DSolverSettings();
-    world->Step(time->GetFixedDeltaTime(), solver.velocityIterations, solver.positionIterations);
+    if (!world->Step(time->GetFixedDeltaTime(), solver.velocityIterations, solver.positionIterations))
+        return;
+    // Parents before children, so a child's world pose is written under its parent's new one.
+    // Sleeping and inactive bodies keep the pose last written.
+    for (int depth = 0; depth < Physics2D::kBodyDepthLists; ++depth)
+    {
+        for (Physics2D::BodyDepthNode& node : Physics2D::GetBodiesAtDepth(depth))
+        {
+            b2Body* body = node->GetBody();
+            if (body != nullptr && body->IsEnabled() && body->IsAwake())
+                node->WriteBodyPoseToTransform();
+        }
+    }
 }
 
 // No body interpolates until the 2D rigid bodies register with the manager.

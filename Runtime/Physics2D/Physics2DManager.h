@@ -1,7 +1,8 @@
 #pragma once
 // The 2D physics module's interface object, published by the module's setup and withdrawn by its
 // clean-up (the module table's row, filled by RegisterPhysics2DClasses): steps the world once per
-// fixed step with the settings' iteration counts and the time manager's fixed step, and answers
+// fixed step with the settings' iteration counts and the time manager's fixed step, then writes
+// the awake bodies' poses to their Transforms by depth (Physics2DBodyLists.h), and answers
 // the scripting host's and the camera's questions. Owns nothing of the world: it finds it through
 // GetPhysics2DWorld (Physics2DModule.h).
 #include "Runtime/Foundation/Modules/IPhysics2D.h"
@@ -9,7 +10,7 @@
 class Physics2DManager final : public IPhysics2D
 {
 public:
-    // One world step; nothing without a world or a time manager.
+    // One world step and the write-back; nothing without a world or a time manager.
     void FixedUpdate() override;
     void InterpolatePoses() override;
     void* CreateCollision2D(const void* collisionRecord) override;

@@ -1,11 +1,17 @@
 #pragma once
-// Rigidbody2D (class 50, a sealed component): puts its game object under 2D physics control. So
-// far its stored values: mass, drags, gravity scale, the fixed-angle and kinematic switches and
-// the interpolation, sleeping and collision-detection modes. Invariant: every value lies in its
-// range (setters clamp, and so does CheckConsistency for loaded data; NaN becomes the lower
-// limit, an unknown mode its default).
+// Rigidbody2D (class 50, a sealed component): puts its game object under 2D physics control with
+// a Box2D body in the module's world (dynamic, or kinematic), made from its stored values (mass,
+// drags, gravity scale, the fixed-angle and kinematic switches and the interpolation, sleeping
+// and collision-detection modes) and its Transform's x, y and angle about z.
+// Invariants: every stored value lies in its range (setters clamp, and so does CheckConsistency
+// for loaded data; NaN becomes the lower limit, an unknown mode its default). The body exists
+// exactly while the component is awake on an active game object and the world exists; while it
+// exists the component is in the body lists by depth (Physics2DBodyLists.h).
 #include <cstdint>
 #include "Runtime/ObjectModel/GameObject/Component.h"
+#include "Runtime/Physics2D/Physics2DBodyLists.h"
+
+class b2Body;
 
 class Rigidbody2D : public Kavri::Component
 {
@@ -35,6 +41,16 @@ public:
 
     void Reset() override;
     void CheckConsistency() override;
+    // Makes the body on an active game object, removes it on an inactive one.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void Deactivate(DeactivateOperation operation) override;
+    void MainThreadCleanup() override;
+
+    // Null while the component has no body.
+    b2Body* GetBody() const { return m_Body; }
+    // Writes the body's stepped pose to the Transform (its z and tilt kept); a body whose pose is
+    // not finite is first put back at the origin, at rest.
+    void WriteBodyPoseToTransform();
 
     float GetMass() const { return m_Mass; }
     void SetMass(float mass);
@@ -59,6 +75,9 @@ public:
     void SetCollisionDetection(int mode);
 
 private:
+    void CreateBody();
+    void DestroyBody();
+
     float m_Mass;
     float m_LinearDrag;
     float m_AngularDrag;
@@ -68,4 +87,6 @@ private:
     uint8_t m_Interpolate;
     uint8_t m_SleepingMode;
     uint8_t m_CollisionDetection;
+    b2Body* m_Body;
+    Physics2D::BodyDepthNode m_DepthNode;
 };

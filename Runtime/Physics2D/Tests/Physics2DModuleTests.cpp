@@ -1,8 +1,10 @@
 // The 2D physics module: its row of the module table publishes and withdraws the manager, the
 // frame's hooks step the world with the time manager's fixed step and do nothing once the
-// manager or the world is gone, and loaded settings write their gravity into the world.
+// manager or the world is gone, loaded settings write their gravity into the world, and 2D rigid
+// bodies in a scene are written back by depth, keeping z and tilt.
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
+#include <vector>
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/ObjectModel/Modules/ModuleTable.h"
@@ -11,6 +13,11 @@
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
 #include "Runtime/Physics2D/Tests/Physics2DTestSupport.h"
+#include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Instantiation/Instantiation.h"
+#include "Runtime/ObjectModel/Transform/Transform.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/PlayerManagers/TimeManager.h"
 
 using namespace Physics2DTests;
@@ -117,4 +124,89 @@ TEST(Physics2DModule, TheSettingsClassMakesTheWorldBeforeAnySettingsLoad)
 {
     EnsurePhysics2DClassesRegistered();
     EXPECT_NE(GetPhysics2DWorld(), nullptr);
+}
+
+namespace
+{
+// The module fixture with game objects whose Rigidbody2D components make bodies in its world.
+class Rigidbody2DSceneTest : public Physics2DModuleTest
+{
+protected:
+    void TearDown() override
+    {
+        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+            DestroyObjectHighLevel(*it);
+        Physics2DModuleTest::TearDown();
+    }
+
+    Kavri::GameObject& Make(const char* name, const Vector3f& position, Kavri::GameObject* parent = nullptr)
+    {
+        Kavri::GameObject& gameObject = CreateGameObject(name, "Transform", nullptr);
+        if (parent != nullptr)
+            gameObject.QueryComponent<Transform>()->SetParent(parent->QueryComponent<Transform>());
+        else
+            m_Objects.push_back(&gameObject);
+        gameObject.QueryComponent<Transform>()->SetPosition(position);
+        return gameObject;
+    }
+    static Rigidbody2D& AddBody(Kavri::GameObject& gameObject)
+    {
+        AddComponentsByNames(gameObject, "Rigidbody2D", nullptr);
+        return *gameObject.QueryComponent<Rigidbody2D>();
+    }
+    static Transform& TransformOf(Kavri::GameObject& gameObject) { return *gameObject.QueryComponent<Transform>(); }
+
+    std::vector<Kavri::GameObject*> m_Objects;
+};
+} // namespace
+
+TEST_F(Rigidbody2DSceneTest, AFallingBodyIsWrittenBackKeepingZAndTilt)
+{
+    Kavri::GameObject& object = Make("Faller", Vector3f(1, 10, 5));
+    const Quaternionf tilt = AxisAngleToQuaternion(Vector3f(1, 0, 0), 0.5f);
+    TransformOf(object).SetRotation(tilt);
+    Rigidbody2D& body = AddBody(object);
+    ASSERT_NE(body.GetBody(), nullptr);
+    for (int step = 0; step < 50; ++step)
+        Physics2DFixedUpdateHook();
+    const Vector3f position = TransformOf(object).GetPosition();
+    EXPECT_NEAR(position.y, 10.0f - 9.81f * 0.02f * 0.02f * (50 * 51 / 2), 1e-3f);
+    EXPECT_FLOAT_EQ(position.x, 1);
+    EXPECT_FLOAT_EQ(position.z, 5);
+    const Quaternionf rotation = TransformOf(object).GetRotation();
+    EXPECT_NEAR(rotation.x, tilt.x, 1e-5f);
+    EXPECT_NEAR(rotation.w, tilt.w, 1e-5f);
+}
+
+TEST_F(Rigidbody2DSceneTest, ParentsAreWrittenBeforeTheirChildrenWhateverTheOrderTheyCame)
+{
+    // The child's body comes first: written in that order, the parent's move would carry the
+    // child away from its body afterwards.
+    Kavri::GameObject& parent = Make("Parent", Vector3f(0, 10, 0));
+    Kavri::GameObject& child = Make("Child", Vector3f(3, 20, 0), &parent);
+    Rigidbody2D& childBody = AddBody(child);
+    AddBody(parent);
+    childBody.GetBody()->SetGravityScale(0);
+    for (int step = 0; step < 10; ++step)
+        Physics2DFixedUpdateHook();
+    EXPECT_LT(TransformOf(parent).GetPosition().y, 10);
+    EXPECT_FLOAT_EQ(TransformOf(child).GetPosition().x, 3);
+    EXPECT_FLOAT_EQ(TransformOf(child).GetPosition().y, 20);
+}
+
+TEST_F(Rigidbody2DSceneTest, TheBodyLivesWhileTheGameObjectIsActive)
+{
+    Kavri::GameObject& object = Make("Body", Vector3f(0, 0, 0));
+    const int ground = GetPhysics2DWorld()->GetWorld().GetBodyCount();
+    Rigidbody2D& body = AddBody(object);
+    EXPECT_EQ(GetPhysics2DWorld()->GetWorld().GetBodyCount(), ground + 1);
+    object.Deactivate(kDeactivateNormal);
+    EXPECT_EQ(body.GetBody(), nullptr);
+    EXPECT_EQ(GetPhysics2DWorld()->GetWorld().GetBodyCount(), ground);
+    Physics2DFixedUpdateHook(); // no body in the lists any more
+    object.Activate();
+    EXPECT_NE(body.GetBody(), nullptr);
+    DestroyObjectHighLevel(&body);
+    EXPECT_EQ(GetPhysics2DWorld()->GetWorld().GetBodyCount(), ground);
+    Physics2DFixedUpdateHook();
 }
