@@ -10,6 +10,8 @@
 #include "Runtime/RenderLoops/CameraImageFilters.h"
 #include "Runtime/DelayedCalls/DelayedCallClasses.h"
 #include "Runtime/Physics/PhysicsClasses.h"
+#include "Runtime/Physics2D/Physics2DClasses.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
 #include "Runtime/PlayerManagers/PlayerManagerClasses.h"
 #include "Runtime/Rendering/Camera/Camera.h"
@@ -31,6 +33,7 @@ void RegisterPlayerCoreClasses()
     RegisterRenderingCoreClasses();
     RegisterRenderersCoreClasses();
     RegisterPhysicsClasses();
+    RegisterPhysics2DClasses();
     RegisterAnimationClasses();
     // Legacy animation advances in both of its slots' calls: each fixed step and the frame update.
     gPlayerLoopCallbacks.legacyAnimationSpare = &AnimationManagerUpdate;
@@ -41,6 +44,8 @@ void RegisterPlayerCoreClasses()
     gPlayerLoopCallbacks.physicsInterpolate = physics.interpolate;
     gPlayerLoopCallbacks.physicsFirstFixedStep = physics.firstFixedStep;
     gPlayerLoopCallbacks.physicsPreRender = physics.cloth;
+    gPlayerLoopCallbacks.physics2DFixedUpdate = &Physics2DFixedUpdateHook;
+    gPlayerLoopCallbacks.physics2DInterpolate = &Physics2DInterpolateHook;
     // The text module starts with the modules; the frame counts its frames and forgets the text
     // layouts nothing drew lately.
     RegisterTextRenderingModule();

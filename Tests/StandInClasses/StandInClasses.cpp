@@ -43,6 +43,9 @@ IMPLEMENT_PLACEHOLDER_CLASS(WheelCollider)
 IMPLEMENT_PLACEHOLDER_CLASS(CharacterController)
 IMPLEMENT_PLACEHOLDER_CLASS(TerrainCollider)
 IMPLEMENT_PLACEHOLDER_CLASS(PhysicMaterial)
+IMPLEMENT_PLACEHOLDER_CLASS(Physics2DSettings)
+IMPLEMENT_PLACEHOLDER_CLASS(PhysicsMaterial2D)
+IMPLEMENT_PLACEHOLDER_CLASS(Rigidbody2D)
 IMPLEMENT_PLACEHOLDER_CLASS(ConstantForce)
 IMPLEMENT_PLACEHOLDER_CLASS(MonoBehaviour)
 IMPLEMENT_PLACEHOLDER_CLASS(MonoScript)
@@ -106,6 +109,9 @@ const ClassRegistration kStandInRegistrations[] = {
     {ClassID(CharacterController), &RegisterClass_CharacterController},
     {ClassID(TerrainCollider), &RegisterClass_TerrainCollider},
     {ClassID(PhysicMaterial), &RegisterClass_PhysicMaterial},
+    {ClassID(Physics2DSettings), &RegisterClass_Physics2DSettings},
+    {ClassID(PhysicsMaterial2D), &RegisterClass_PhysicsMaterial2D},
+    {ClassID(Rigidbody2D), &RegisterClass_Rigidbody2D},
     {ClassID(ConstantForce), &RegisterClass_ConstantForce},
     {ClassID(MonoBehaviour), &RegisterClass_MonoBehaviour},
     {ClassID(MonoScript), &RegisterClass_MonoScript},

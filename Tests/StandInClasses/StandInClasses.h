@@ -66,6 +66,11 @@ DECLARE_PLACEHOLDER_CLASS(TerrainCollider, Collider, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(PhysicMaterial, NamedObject, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_BEHAVIOUR(ConstantForce, REGISTER_CLASS)
 
+// 2D physics: the settings, the 2D physics materials and 2D rigid bodies.
+DECLARE_PLACEHOLDER_CLASS(Physics2DSettings, GlobalGameManager, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(PhysicsMaterial2D, NamedObject, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(Rigidbody2D, Kavri::Component, REGISTER_SEALED_CLASS)
+
 // Script behaviours, scripts and the run-on-load manager.
 DECLARE_PLACEHOLDER_BEHAVIOUR(MonoBehaviour, REGISTER_SEALED_CLASS)
 DECLARE_PLACEHOLDER_CLASS(MonoScript, TextAsset, REGISTER_CLASS)

@@ -3,14 +3,11 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/ObjectModel/Classes/StandInClasses.h"
 
-IMPLEMENT_PLACEHOLDER_CLASS(Physics2DSettings)
-IMPLEMENT_PLACEHOLDER_CLASS(Rigidbody2D)
 IMPLEMENT_PLACEHOLDER_CLASS(Collider2D)
 IMPLEMENT_PLACEHOLDER_CLASS(CircleCollider2D)
 IMPLEMENT_PLACEHOLDER_CLASS(PolygonCollider2D)
 IMPLEMENT_PLACEHOLDER_CLASS(BoxCollider2D)
 IMPLEMENT_PLACEHOLDER_CLASS(EdgeCollider2D)
-IMPLEMENT_PLACEHOLDER_CLASS(PhysicsMaterial2D)
 IMPLEMENT_PLACEHOLDER_CLASS(Joint2D)
 IMPLEMENT_PLACEHOLDER_CLASS(AnchoredJoint2D)
 IMPLEMENT_PLACEHOLDER_CLASS(SpringJoint2D)
@@ -29,14 +26,11 @@ IMPLEMENT_PLACEHOLDER_CLASS(SurfaceEffector2D)
 void RegisterPhysics2DStandIns()
 {
     SetClassRegistrations({
-        {ClassID(Physics2DSettings), &RegisterClass_Physics2DSettings},
-        {ClassID(Rigidbody2D), &RegisterClass_Rigidbody2D},
         {ClassID(Collider2D), &RegisterClass_Collider2D},
         {ClassID(CircleCollider2D), &RegisterClass_CircleCollider2D},
         {ClassID(PolygonCollider2D), &RegisterClass_PolygonCollider2D},
         {ClassID(BoxCollider2D), &RegisterClass_BoxCollider2D},
         {ClassID(EdgeCollider2D), &RegisterClass_EdgeCollider2D},
-        {ClassID(PhysicsMaterial2D), &RegisterClass_PhysicsMaterial2D},
         {ClassID(Joint2D), &RegisterClass_Joint2D},
         {ClassID(AnchoredJoint2D), &RegisterClass_AnchoredJoint2D},
         {ClassID(SpringJoint2D), &RegisterClass_SpringJoint2D},

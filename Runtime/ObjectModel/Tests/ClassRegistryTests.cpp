@@ -26,6 +26,7 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     5,
     11,
     13,
+    19,
     20,
     21,
     23,
@@ -41,6 +42,8 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     45,
     47,
     48,
+    50,
+    62,
     72,
     84,
     89,
@@ -347,7 +350,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 106;
+    bool matches = above.size() == 109;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);

@@ -1,0 +1,411 @@
+// The stored forms of the 2D physics settings, 2D physics materials and 2D rigid bodies:
+// defaults, field order and flags, data files of both byte orders, clamping of loaded values and
+// the settings' older name of the callbacks switch.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Physics2D/Tests/Physics2DTestSupport.h"
+#include "Runtime/SerializationTransfer/Tests/TransferTestSupport.h"
+#include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
+#include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
+
+using namespace Physics2DTests;
+
+namespace
+{
+struct FieldNode
+{
+    std::string name, type;
+    int metaFlags;
+};
+
+template<class T> std::vector<FieldNode> StoredFields(T& object)
+{
+    TypeTree tree;
+    BuildTypeTree(object, tree);
+    std::vector<FieldNode> fields;
+    for (TypeTreeIterator field = tree.Root().Children(); field; field = field.Next())
+        fields.push_back({field.Name(), field.Type(), static_cast<int>(field->m_MetaFlag)});
+    return fields;
+}
+
+// Writes the objects to a data file of the byte order and loads them back through the
+// persistent manager.
+class Physics2DDataFileTest : public PersistentManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        EnsurePhysics2DClassesRegistered();
+        PersistentManagerTest::SetUp();
+    }
+    void TearDown() override
+    {
+        for (Object* object : m_Loaded)
+            DestroySingleObject(object);
+        PersistentManagerTest::TearDown();
+    }
+
+    // Writes the objects under path IDs 1, 2, ... and returns the loaded copies in that order.
+    std::vector<Object*> WriteAndLoad(std::initializer_list<Object*> objects, SerializedFileEndianess endianess,
+                                      const char* name)
+    {
+        SerializedFileWriter writer;
+        int64_t pathID = 1;
+        for (Object* object : objects)
+            writer.AddObject(*object, pathID++);
+        EXPECT_TRUE(writer.WriteToFile(At(name), 14, endianess));
+        std::vector<int> ids;
+        {
+            PersistentManagerAutoLock lock(Manager());
+            for (int64_t id = 1; id < pathID; ++id)
+                ids.push_back(Manager().GetInstanceIDFromPathAndFileID(KavriStr(name), id));
+        }
+        std::vector<Object*> loaded;
+        for (int id : ids)
+        {
+            Object* object = PPtr<Object>(id);
+            EXPECT_NE(object, nullptr);
+            loaded.push_back(object);
+            m_Loaded.push_back(object);
+        }
+        return loaded;
+    }
+
+    std::vector<Object*> m_Loaded;
+};
+
+const struct ByteOrder
+{
+    SerializedFileEndianess endianess;
+    const char* file;
+} kByteOrders[] = {{kLittleEndian, "little"}, {kBigEndian, "big"}};
+
+// Settings as an older version stored them: the callbacks switch under its first name.
+struct StoredOldSettings
+{
+    Vector2f gravity{0, -2};
+    bool deleteStopsCallbacks = true;
+    static const char* GetTypeString() { return "Physics2DSettings"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    static constexpr bool AllowTransferOptimization() { return false; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(gravity, "m_Gravity");
+        transfer.Transfer(deleteStopsCallbacks, "m_DeleteStopsCallbacks");
+    }
+};
+} // namespace
+
+TEST(Physics2DSettingsObject, ResetGivesTheDefaultsAndEveryLayerCollides)
+{
+    Scoped<Physics2DSettings> settings;
+    settings->SetGravity(Vector2f(3, 4));
+    settings->SetChangeStopsCallbacks(true);
+    settings->IgnoreLayerCollision(2, 7, true);
+    settings->Reset();
+    EXPECT_FLOAT_EQ(settings->GetGravity().x, 0);
+    EXPECT_FLOAT_EQ(settings->GetGravity().y, -9.81f);
+    EXPECT_TRUE(settings->GetRaycastsHitTriggers());
+    EXPECT_TRUE(settings->GetRaycastsStartInColliders());
+    EXPECT_FALSE(settings->GetChangeStopsCallbacks());
+    EXPECT_EQ(settings->GetSolverSettings().velocityIterations, 8);
+    EXPECT_EQ(settings->GetLayerMatrix().GetWords(), std::vector<uint32_t>(32, 0xFFFFFFFFu));
+}
+
+TEST(Physics2DSettingsObject, StoredFieldsKeepTheirOrderTypesAndFlags)
+{
+    Scoped<Physics2DSettings> settings;
+    const std::vector<FieldNode> fields = StoredFields(*settings);
+    const char* const names[] = {"m_Gravity",
+                                 "m_DefaultMaterial",
+                                 "m_VelocityIterations",
+                                 "m_PositionIterations",
+                                 "m_VelocityThreshold",
+                                 "m_MaxLinearCorrection",
+                                 "m_MaxAngularCorrection",
+                                 "m_MaxTranslationSpeed",
+                                 "m_MaxRotationSpeed",
+                                 "m_MinPenetrationForPenalty",
+                                 "m_BaumgarteScale",
+                                 "m_BaumgarteTimeOfImpactScale",
+                                 "m_TimeToSleep",
+                                 "m_LinearSleepTolerance",
+                                 "m_AngularSleepTolerance",
+                                 "m_RaycastsHitTriggers",
+                                 "m_RaycastsStartInColliders",
+                                 "m_ChangeStopsCallbacks",
+                                 "m_LayerCollisionMatrix"};
+    ASSERT_EQ(fields.size(), std::size(names));
+    for (size_t i = 0; i < fields.size(); ++i)
+        EXPECT_EQ(fields[i].name, names[i]) << i;
+    EXPECT_EQ(fields[0].type, "Vector2f");
+    EXPECT_EQ(fields[1].type, "PPtr<PhysicsMaterial2D>");
+    EXPECT_EQ(fields[2].type, "int");
+    EXPECT_EQ(fields[4].type, "float");
+    EXPECT_EQ(fields[15].type, "bool");
+    EXPECT_EQ(fields[18].type, "vector");
+    // The matrix follows the three switches at a 4-byte boundary.
+    EXPECT_TRUE(fields[17].metaFlags & kMetaAlignAfter);
+    EXPECT_TRUE(fields[18].metaFlags & 1);
+}
+
+TEST_F(Physics2DDataFileTest, SettingsAndMaterialsComeBackFromDataFilesOfBothByteOrders)
+{
+    Scoped<Physics2DSettings> source;
+    Scoped<PhysicsMaterial2D> material;
+    material->SetName("Ice");
+    material->SetFriction(0.05f);
+    material->SetBounciness(0.75f);
+    source->SetGravity(Vector2f(1.5f, -3.0f));
+    source->SetDefaultMaterial(PPtr<PhysicsMaterial2D>(material->GetInstanceID()));
+    Physics2D::Physics2DSolverSettings solver;
+    solver.velocityIterations = 12;
+    solver.positionIterations = 5;
+    solver.maxAngularCorrection = 9;
+    solver.minPenetrationForPenalty = 0.05f;
+    solver.angularSleepTolerance = 3;
+    source->SetSolverSettings(solver);
+    source->SetRaycastsHitTriggers(false);
+    source->SetChangeStopsCallbacks(true);
+    source->IgnoreLayerCollision(3, 5, true);
+    source->IgnoreLayerCollision(31, 0, true);
+
+    for (const ByteOrder& order : kByteOrders)
+    {
+        SCOPED_TRACE(order.file);
+        const std::vector<Object*> loaded = WriteAndLoad({&*source, &*material}, order.endianess, order.file);
+        auto* settings = dynamic_cast<Physics2DSettings*>(loaded[0]);
+        auto* loadedMaterial = dynamic_cast<PhysicsMaterial2D*>(loaded[1]);
+        ASSERT_NE(settings, nullptr);
+        ASSERT_NE(loadedMaterial, nullptr);
+        EXPECT_FLOAT_EQ(settings->GetGravity().x, 1.5f);
+        EXPECT_FLOAT_EQ(settings->GetGravity().y, -3.0f);
+        EXPECT_EQ(settings->GetDefaultMaterial().GetInstanceID(), loadedMaterial->GetInstanceID());
+        const Physics2D::Physics2DSolverSettings& stored = settings->GetSolverSettings();
+        EXPECT_EQ(stored.velocityIterations, 12);
+        EXPECT_EQ(stored.positionIterations, 5);
+        EXPECT_FLOAT_EQ(stored.velocityThreshold, 1.0f);
+        EXPECT_FLOAT_EQ(stored.maxAngularCorrection, 9.0f);
+        EXPECT_FLOAT_EQ(stored.minPenetrationForPenalty, 0.05f);
+        EXPECT_FLOAT_EQ(stored.angularSleepTolerance, 3.0f);
+        EXPECT_FALSE(settings->GetRaycastsHitTriggers());
+        EXPECT_TRUE(settings->GetRaycastsStartInColliders());
+        EXPECT_TRUE(settings->GetChangeStopsCallbacks());
+        EXPECT_EQ(settings->GetLayerMatrix().GetWords(), source->GetLayerMatrix().GetWords());
+        EXPECT_STREQ(loadedMaterial->GetName(), "Ice");
+        EXPECT_FLOAT_EQ(loadedMaterial->GetFriction(), 0.05f);
+        EXPECT_FLOAT_EQ(loadedMaterial->GetBounciness(), 0.75f);
+    }
+}
+
+TEST(Physics2DSettingsObject, LoadedValuesAreKeptInRangeAndShortMatricesCompleted)
+{
+    Scoped<Physics2DSettings> source;
+    Physics2D::Physics2DSolverSettings solver;
+    source->SetSolverSettings(solver);
+    dynamic_array<uint8_t> bytes = TransferTest::WriteValue<false>(*source);
+    // Damage the stored iteration counts and penetration (fields 3, 4 and 10, after the gravity
+    // and the 12-byte pointer) as a hostile file would, and cut the matrix to two words.
+    auto put = [&](size_t offset, const void* value) { memcpy(bytes.data() + offset, value, 4); };
+    const int32_t negative = -7;
+    const float tooLarge = 50, notANumber = NAN;
+    put(20, &negative);
+    put(24, &negative);
+    put(28, &notANumber);
+    put(48, &tooLarge);
+    const size_t matrixAt = bytes.size() - 4 - 32 * 4;
+    const uint32_t two = 2, ignoreOneAndTwo = ~0x6u;
+    put(matrixAt, &two);
+    put(matrixAt + 4, &ignoreOneAndTwo);
+    bytes.resize(matrixAt + 4 + 2 * 4);
+
+    Scoped<Physics2DSettings> copy;
+    TransferTest::ReadValue<false>(bytes, *copy);
+    copy->CheckConsistency();
+    const Physics2D::Physics2DSolverSettings& loaded = copy->GetSolverSettings();
+    EXPECT_EQ(loaded.velocityIterations, 1);
+    EXPECT_EQ(loaded.positionIterations, 1);
+    EXPECT_FLOAT_EQ(loaded.velocityThreshold, 0.0001f);
+    EXPECT_FLOAT_EQ(loaded.minPenetrationForPenalty, 1);
+    ASSERT_EQ(copy->GetLayerMatrix().GetWords().size(), 32u);
+    EXPECT_TRUE(copy->GetIgnoreLayerCollision(0, 1));
+    EXPECT_TRUE(copy->GetIgnoreLayerCollision(2, 0)); // mirrored
+    EXPECT_FALSE(copy->GetIgnoreLayerCollision(30, 31));
+}
+
+TEST(Physics2DSettingsObject, OlderSettingsKeepTheirCallbacksSwitchUnderItsFirstName)
+{
+    StoredOldSettings stored;
+    Scoped<Physics2DSettings> settings;
+    TransferTest::ReadStoredThroughTypeTree(stored, *settings);
+    EXPECT_TRUE(settings->GetChangeStopsCallbacks());
+    EXPECT_FLOAT_EQ(settings->GetGravity().y, -2);
+}
+
+TEST(PhysicsMaterial2DObject, ValuesAreKeptWithinTheirRange)
+{
+    Scoped<PhysicsMaterial2D> material;
+    EXPECT_FLOAT_EQ(material->GetFriction(), 0.4f);
+    EXPECT_FLOAT_EQ(material->GetBounciness(), 0);
+    struct Case
+    {
+        float given, stored;
+    };
+    const Case cases[] = {{-1, 0}, {200000, 100000}, {NAN, 0}, {INFINITY, 100000}, {0.25f, 0.25f}};
+    for (const Case& c : cases)
+    {
+        material->SetFriction(c.given);
+        material->SetBounciness(c.given);
+        EXPECT_FLOAT_EQ(material->GetFriction(), c.stored) << c.given;
+        EXPECT_FLOAT_EQ(material->GetBounciness(), c.stored) << c.given;
+    }
+}
+
+TEST(PhysicsMaterial2DObject, StoredFieldsKeepTheirFlagsAndLoadedValuesAreClamped)
+{
+    Scoped<PhysicsMaterial2D> source;
+    const std::vector<FieldNode> fields = StoredFields(*source);
+    ASSERT_EQ(fields.size(), 3u);
+    EXPECT_EQ(fields[1].name, "friction");
+    EXPECT_EQ(fields[2].name, "bounciness");
+    EXPECT_TRUE(fields[1].metaFlags & kMetaStoredHint);
+    EXPECT_TRUE(fields[2].metaFlags & kMetaStoredHint);
+
+    dynamic_array<uint8_t> bytes = TransferTest::WriteValue<false>(*source);
+    const float negative = -3, huge = 1e9f;
+    memcpy(bytes.data() + bytes.size() - 8, &negative, 4);
+    memcpy(bytes.data() + bytes.size() - 4, &huge, 4);
+    Scoped<PhysicsMaterial2D> damaged;
+    TransferTest::ReadValue<false>(bytes, *damaged);
+    damaged->CheckConsistency();
+    EXPECT_FLOAT_EQ(damaged->GetFriction(), 0);
+    EXPECT_FLOAT_EQ(damaged->GetBounciness(), 100000);
+}
+
+TEST(Rigidbody2DObject, StoredFieldsKeepTheirOrderAndTypesAndEndAligned)
+{
+    Scoped<Rigidbody2D> body;
+    const std::vector<FieldNode> fields = StoredFields(*body);
+    const FieldNode expected[] = {{"m_GameObject", "PPtr<GameObject>", 0},
+                                  {"m_Mass", "float", 0},
+                                  {"m_LinearDrag", "float", 0},
+                                  {"m_AngularDrag", "float", 0},
+                                  {"m_GravityScale", "float", 0},
+                                  {"m_FixedAngle", "bool", 0},
+                                  {"m_IsKinematic", "bool", 0},
+                                  {"m_Interpolate", "UInt8", 0},
+                                  {"m_SleepingMode", "UInt8", 0},
+                                  {"m_CollisionDetection", "UInt8", kMetaAlignAfter}};
+    ASSERT_EQ(fields.size(), std::size(expected));
+    for (size_t i = 0; i < fields.size(); ++i)
+    {
+        EXPECT_EQ(fields[i].name, expected[i].name) << i;
+        EXPECT_EQ(fields[i].type, expected[i].type) << i;
+    }
+    EXPECT_TRUE(fields.back().metaFlags & kMetaAlignAfter);
+}
+
+TEST(Rigidbody2DObject, ValuesAreKeptWithinTheirRanges)
+{
+    struct Case
+    {
+        const char* what;
+        void (Rigidbody2D::*set)(float);
+        float (Rigidbody2D::*get)() const;
+        float given, stored;
+    };
+    const Case cases[] = {
+        {"mass 0", &Rigidbody2D::SetMass, &Rigidbody2D::GetMass, 0, 0.0001f},
+        {"mass NaN", &Rigidbody2D::SetMass, &Rigidbody2D::GetMass, NAN, 0.0001f},
+        {"mass 2e6", &Rigidbody2D::SetMass, &Rigidbody2D::GetMass, 2e6f, 1e6f},
+        {"drag -1", &Rigidbody2D::SetDrag, &Rigidbody2D::GetDrag, -1, 0},
+        {"angular drag inf", &Rigidbody2D::SetAngularDrag, &Rigidbody2D::GetAngularDrag, INFINITY, 1e6f},
+        {"gravity scale -2e6", &Rigidbody2D::SetGravityScale, &Rigidbody2D::GetGravityScale, -2e6f, -1e6f},
+        {"gravity scale -3", &Rigidbody2D::SetGravityScale, &Rigidbody2D::GetGravityScale, -3, -3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Scoped<Rigidbody2D> body;
+        ((*body).*c.set)(c.given);
+        EXPECT_FLOAT_EQ(((*body).*c.get)(), c.stored);
+    }
+
+    Scoped<Rigidbody2D> body;
+    EXPECT_FLOAT_EQ(body->GetMass(), 1);
+    EXPECT_FLOAT_EQ(body->GetAngularDrag(), 0.05f);
+    EXPECT_EQ(body->GetSleepingMode(), Rigidbody2D::kStartAwake);
+    const int modes[] = {-1, 3, 200};
+    for (int mode : modes)
+    {
+        body->SetInterpolation(mode);
+        body->SetSleepingMode(mode);
+        body->SetCollisionDetection(mode);
+        EXPECT_EQ(body->GetInterpolation(), Rigidbody2D::kNoInterpolation) << mode;
+        EXPECT_EQ(body->GetSleepingMode(), Rigidbody2D::kStartAwake) << mode;
+        EXPECT_EQ(body->GetCollisionDetection(), Rigidbody2D::kDiscrete) << mode;
+    }
+    body->SetCollisionDetection(2);
+    EXPECT_EQ(body->GetCollisionDetection(), Rigidbody2D::kDiscrete);
+    body->SetInterpolation(2);
+    EXPECT_EQ(body->GetInterpolation(), Rigidbody2D::kExtrapolate);
+}
+
+TEST(Rigidbody2DObject, DamagedLoadedValuesAreBroughtIntoRange)
+{
+    Scoped<Rigidbody2D> source;
+    dynamic_array<uint8_t> bytes = TransferTest::WriteValue<false>(*source);
+    // After the 12-byte game object pointer: mass, drags, gravity scale, then the five bytes.
+    const float negative = -5, notANumber = NAN;
+    memcpy(bytes.data() + 12, &negative, 4);
+    memcpy(bytes.data() + 16, &notANumber, 4);
+    memcpy(bytes.data() + 24, &notANumber, 4);
+    bytes[30] = 9;
+    bytes[31] = 9;
+    bytes[32] = 9;
+    Scoped<Rigidbody2D> copy;
+    TransferTest::ReadValue<false>(bytes, *copy);
+    copy->CheckConsistency();
+    EXPECT_FLOAT_EQ(copy->GetMass(), 0.0001f);
+    EXPECT_FLOAT_EQ(copy->GetDrag(), 0);
+    EXPECT_FLOAT_EQ(copy->GetGravityScale(), -1e6f);
+    EXPECT_EQ(copy->GetInterpolation(), Rigidbody2D::kNoInterpolation);
+    EXPECT_EQ(copy->GetSleepingMode(), Rigidbody2D::kStartAwake);
+    EXPECT_EQ(copy->GetCollisionDetection(), Rigidbody2D::kDiscrete);
+}
+
+TEST_F(Physics2DDataFileTest, RigidBodiesComeBackFromDataFilesOfBothByteOrders)
+{
+    Scoped<Rigidbody2D> source;
+    source->SetMass(2.5f);
+    source->SetDrag(0.3f);
+    source->SetAngularDrag(0.7f);
+    source->SetGravityScale(-0.5f);
+    source->SetFixedAngle(true);
+    source->SetIsKinematic(true);
+    source->SetInterpolation(Rigidbody2D::kExtrapolate);
+    source->SetSleepingMode(Rigidbody2D::kStartAsleep);
+    source->SetCollisionDetection(Rigidbody2D::kContinuous);
+    for (const ByteOrder& order : kByteOrders)
+    {
+        SCOPED_TRACE(order.file);
+        auto* body = dynamic_cast<Rigidbody2D*>(WriteAndLoad({&*source}, order.endianess, order.file)[0]);
+        ASSERT_NE(body, nullptr);
+        EXPECT_FLOAT_EQ(body->GetMass(), 2.5f);
+        EXPECT_FLOAT_EQ(body->GetDrag(), 0.3f);
+        EXPECT_FLOAT_EQ(body->GetAngularDrag(), 0.7f);
+        EXPECT_FLOAT_EQ(body->GetGravityScale(), -0.5f);
+        EXPECT_TRUE(body->GetFixedAngle());
+        EXPECT_TRUE(body->GetIsKinematic());
+        EXPECT_EQ(body->GetInterpolation(), Rigidbody2D::kExtrapolate);
+        EXPECT_EQ(body->GetSleepingMode(), Rigidbody2D::kStartAsleep);
+        EXPECT_EQ(body->GetCollisionDetection(), Rigidbody2D::kContinuous);
+    }
+}
