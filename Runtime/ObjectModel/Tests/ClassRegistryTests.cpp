@@ -140,6 +140,10 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     240,
     272,
     273,
+    // Animator: the controllers.
+    91,
+    93,
+    221,
 };
 
 class ClassRegistry : public ::testing::Test
@@ -347,7 +351,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 106;
+    bool matches = above.size() == 109;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);
