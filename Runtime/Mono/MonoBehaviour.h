@@ -13,6 +13,7 @@
 #include "Runtime/Mono/ScriptingMethod.h"
 #include "Runtime/ObjectModel/Behaviour/Behaviour.h"
 #include "Runtime/ObjectModel/Behaviour/BehaviourManager.h"
+#include "Runtime/ObjectModel/ForwardPPtrTypeNames.h"
 #include "Runtime/ObjectModel/PPtr.h"
 
 class MonoScript;

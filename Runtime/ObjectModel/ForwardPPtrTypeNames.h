@@ -10,3 +10,10 @@ template<> struct PPtrTypeName<Texture2D>
 {
     static const char* Get() { return "PPtr<Texture2D>"; }
 };
+// The script behaviour (the scripting host), stored by animator controllers as their state
+// machine behaviours.
+class MonoBehaviour;
+template<> struct PPtrTypeName<MonoBehaviour>
+{
+    static const char* Get() { return "PPtr<MonoBehaviour>"; }
+};

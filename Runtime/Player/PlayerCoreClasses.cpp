@@ -1,6 +1,7 @@
 #include "Runtime/Player/PlayerCoreClasses.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Legacy/AnimationManager.h"
+#include "Runtime/Animator/Controller/AnimatorClasses.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Lighting/Light.h"
@@ -35,6 +36,7 @@ void RegisterPlayerCoreClasses()
     RegisterPhysicsClasses();
     RegisterPhysics2DClasses();
     RegisterAnimationClasses();
+    RegisterAnimatorClasses();
     // Legacy animation advances in both of its slots' calls: each fixed step and the frame update.
     gPlayerLoopCallbacks.legacyAnimationSpare = &AnimationManagerUpdate;
     gPlayerLoopCallbacks.legacyAnimationUpdate = &AnimationManagerUpdate;

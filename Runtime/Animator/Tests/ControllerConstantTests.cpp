@@ -10,137 +10,13 @@
 #include "Runtime/Animation/Tests/BlobTransferTestSupport.h"
 #include "Runtime/Animator/Constants/BlendTreeConstant.h"
 #include "Runtime/Animator/Constants/ControllerConstant.h"
+#include "Runtime/Animator/Tests/ControllerTestGraph.h"
 #include "Runtime/Animator/Values/ValueArray.h"
 
 namespace
 {
 using BlobTransferTest::Fill;
 using BlobTransferTest::Point;
-
-template<class T> T* New(AnimationMemoryList& memory) { return AnimationMemoryListNew<T>(memory); }
-
-ConditionConstant* Condition(uint32_t mode, uint32_t parameter, float threshold, AnimationMemoryList& memory)
-{
-    ConditionConstant* condition = New<ConditionConstant>(memory);
-    condition->m_ConditionMode = mode;
-    condition->m_EventID = parameter;
-    condition->m_EventThreshold = threshold;
-    return condition;
-}
-
-// A state playing one leaf in motion set 0 and nothing in motion set 1.
-StateConstant* MakeState(uint32_t name, AnimationMemoryList& memory)
-{
-    StateConstant* state = New<StateConstant>(memory);
-    state->m_NameID = name;
-    state->m_PathID = name + 1;
-    state->m_Speed = 0.5f;
-    state->m_CycleOffset = 0.25f;
-    state->m_Loop = true;
-    Fill(state->m_BlendTreeConstantIndexArray, {0, -1}, memory);
-    LeafInfoConstant* leafInfos = AnimationMemoryListNew<LeafInfoConstant>(memory, 2);
-    Fill(leafInfos[0].m_IDArray, {name + 100}, memory);
-    leafInfos[0].m_IndexOffset = 4;
-    state->m_LeafInfoArray.Set(leafInfos);
-    BlendTreeNodeConstant* leaf = New<BlendTreeNodeConstant>(memory);
-    leaf->m_ClipID = name + 100;
-    leaf->m_Blend1dData.Set(New<Blend1dDataConstant>(memory));
-    leaf->m_Blend2dData.Set(New<Blend2dDataConstant>(memory));
-    leaf->m_BlendDirectData.Set(New<BlendDirectDataConstant>(memory));
-    BlendTreeConstant* tree = New<BlendTreeConstant>(memory);
-    Point(tree->m_NodeArray, {leaf}, memory);
-    Point(state->m_BlendTreeConstantArray, {tree}, memory);
-    return state;
-}
-
-// Two layers on one state machine (the second synchronised, motion set 1); two states, a
-// transition from the first to the second, an any-state transition back, an entry selector;
-// parameters: a float and a trigger.
-ControllerConstant* MakeController(AnimationMemoryList& memory)
-{
-    StateMachineConstant* machine = New<StateMachineConstant>(memory);
-    StateConstant* idle = MakeState(10, memory);
-    StateConstant* run = MakeState(20, memory);
-    TransitionConstant* toRun = New<TransitionConstant>(memory);
-    toRun->m_DestinationState = 1;
-    toRun->m_TransitionDuration = 0.2f;
-    toRun->m_HasExitTime = true;
-    toRun->m_InterruptionSource = kInterruptionSourceThenDestination;
-    Point(toRun->m_ConditionConstantArray, {Condition(kConditionGreater, 0xF10A7, 0.5f, memory)}, memory);
-    Point(idle->m_TransitionConstantArray, {toRun}, memory);
-    TransitionConstant* back = New<TransitionConstant>(memory);
-    back->m_DestinationState = 0;
-    back->m_CanTransitionToSelf = true;
-    Point(back->m_ConditionConstantArray, {Condition(kConditionIf, 0x7216, 0, memory)}, memory);
-    Point(machine->m_AnyStateTransitionConstantArray, {back}, memory);
-    SelectorStateConstant* entry = New<SelectorStateConstant>(memory);
-    entry->m_IsEntry = true;
-    entry->m_FullPathID = 77;
-    SelectorTransitionConstant* enter = New<SelectorTransitionConstant>(memory);
-    enter->m_Destination = 1;
-    Point(entry->m_TransitionConstantArray, {enter}, memory);
-    Point(machine->m_StateConstantArray, {idle, run}, memory);
-    Point(machine->m_SelectorStateConstantArray, {entry}, memory);
-    machine->m_DefaultState = 0;
-    machine->m_MotionSetCount = 2;
-
-    LayerConstant* base = New<LayerConstant>(memory);
-    base->m_StateMachineIndex = 0;
-    base->m_DefaultWeight = 1.0f;
-    base->m_Binding = 0xBA5E;
-    LayerConstant* synced = New<LayerConstant>(memory);
-    synced->m_StateMachineIndex = 0;
-    synced->m_StateMachineMotionSetIndex = 1;
-    synced->m_LayerBlendingMode = 1;
-    synced->m_BodyMask = {0x12345678u, 0x9u};
-    synced->m_SkeletonMask.Set(New<SkeletonMask>(memory));
-    Fill(synced->m_SkeletonMask->m_Data, {SkeletonMaskElement{0xABC, 0.75f}}, memory);
-
-    ControllerConstant* controller = New<ControllerConstant>(memory);
-    Point(controller->m_LayerArray, {base, synced}, memory);
-    Point(controller->m_StateMachineArray, {machine}, memory);
-    ValueArrayConstant* values = New<ValueArrayConstant>(memory);
-    Fill(values->m_ValueArray,
-         {ValueConstant{0xF10A7, 0, kFloatValueType, 0}, ValueConstant{0x7216, 0, kTriggerValueType, 0}}, memory);
-    controller->m_Values.Set(values);
-    ValueArray* defaults = New<ValueArray>(memory);
-    Fill(defaults->m_FloatValues, {0.125f}, memory);
-    Fill(defaults->m_BoolValues, {false}, memory);
-    controller->m_DefaultValues.Set(defaults);
-    return controller;
-}
-
-void ExpectController(const ControllerConstant& controller)
-{
-    ASSERT_TRUE(ControllerConstantIsValid(controller));
-    ASSERT_EQ(controller.m_LayerArray.count, 2u);
-    const LayerConstant& synced = *controller.m_LayerArray[1];
-    EXPECT_EQ(synced.m_StateMachineMotionSetIndex, 1u);
-    EXPECT_EQ(synced.m_LayerBlendingMode, 1);
-    EXPECT_EQ(synced.m_BodyMask.word0, 0x12345678u);
-    EXPECT_EQ(synced.m_SkeletonMask->m_Data[0].m_Weight, 0.75f);
-    EXPECT_EQ(controller.m_LayerArray[0]->m_Binding, 0xBA5Eu);
-    const StateMachineConstant& machine = *controller.m_StateMachineArray[0];
-    EXPECT_EQ(machine.m_MotionSetCount, 2u);
-    const StateConstant& idle = *machine.m_StateConstantArray[0];
-    EXPECT_EQ(idle.m_PathID, 11u);
-    EXPECT_EQ(idle.m_CycleOffset, 0.25f);
-    EXPECT_TRUE(idle.m_Loop);
-    ASSERT_EQ(idle.m_BlendTreeConstantIndexArray.count, 2u);
-    EXPECT_EQ(idle.m_BlendTreeConstantIndexArray[1], -1);
-    EXPECT_EQ(idle.m_LeafInfoArray[0].m_IDArray[0], 110u);
-    EXPECT_EQ(idle.m_LeafInfoArray[0].m_IndexOffset, 4u);
-    EXPECT_EQ(idle.m_BlendTreeConstantArray[0]->m_NodeArray[0]->m_ClipID, 110u);
-    const TransitionConstant& toRun = *idle.m_TransitionConstantArray[0];
-    EXPECT_EQ(toRun.m_DestinationState, 1u);
-    EXPECT_TRUE(toRun.m_HasExitTime);
-    EXPECT_EQ(toRun.m_InterruptionSource, kInterruptionSourceThenDestination);
-    EXPECT_EQ(toRun.m_ConditionConstantArray[0]->m_EventThreshold, 0.5f);
-    EXPECT_TRUE(machine.m_AnyStateTransitionConstantArray[0]->m_CanTransitionToSelf);
-    EXPECT_EQ(machine.m_SelectorStateConstantArray[0]->m_TransitionConstantArray[0]->m_Destination, 1u);
-    EXPECT_EQ(controller.m_DefaultValues->m_FloatValues[0], 0.125f);
-    EXPECT_EQ(controller.m_Values->m_ValueArray[1].m_Type, uint32_t(kTriggerValueType));
-}
 
 // A state as older data stored it: the speed and cycle offset under the given version, the
 // path under "m_ID".
@@ -190,24 +66,24 @@ struct StoredHumanLayers
 TEST(ControllerConstant, RoundTripsInBothByteOrdersAndThroughTheTypeTree)
 {
     AnimationMemoryList source;
-    ControllerConstant& controller = *MakeController(source);
-    ExpectController(controller);
+    ControllerConstant& controller = *MakeTestController(source);
+    ExpectTestController(controller);
     {
         AnimationMemoryList memory;
         ControllerConstant read;
         BlobTransferTest::Read<false>(BlobTransferTest::Write<false>(controller), read, memory);
-        ExpectController(read);
+        ExpectTestController(read);
     }
     {
         AnimationMemoryList memory;
         ControllerConstant read;
         BlobTransferTest::Read<true>(BlobTransferTest::Write<true>(controller), read, memory);
-        ExpectController(read);
+        ExpectTestController(read);
     }
     AnimationMemoryList memory;
     ControllerConstant read;
     BlobTransferTest::ReadThroughTypeTree(controller, read, memory);
-    ExpectController(read);
+    ExpectTestController(read);
 }
 
 TEST(ControllerConstant, OlderStoredLayoutsAreUpgraded)
@@ -232,7 +108,7 @@ TEST(ControllerConstant, OlderStoredLayoutsAreUpgraded)
     EXPECT_EQ(readLayer.m_StateMachineIndex, 0u);
 
     StoredHumanLayers human;
-    LayerConstant* stored = New<LayerConstant>(memory);
+    LayerConstant* stored = NewRecord<LayerConstant>(memory);
     stored->m_DefaultWeight = 0.5f;
     Point(human.m_HumanLayerArray, {stored}, memory);
     ControllerConstant readController;
@@ -244,7 +120,7 @@ TEST(ControllerConstant, OlderStoredLayoutsAreUpgraded)
 TEST(ControllerConstant, MotionSetCountIsStoredTwiceAndReadAsOne)
 {
     AnimationMemoryList source;
-    StateConstant& state = *MakeState(5, source);
+    StateConstant& state = *MakeTestState(5, source);
     const dynamic_array<uint8_t> bytes = BlobTransferTest::Write<false>(state);
     // No transitions (0), then the index array: 2, 0, −1; then the leaf infos: 2 again.
     uint32_t words[5];
@@ -277,7 +153,7 @@ TEST(ControllerConstant, RecordsMadeByATransferHaveTheirDefaults)
     conditions.count = 1;
     conditions.data.Set(AnimationMemoryListNew<OffsetPtr<ConditionConstant>>(source, 1));
     SelectorStateConstant selector;
-    Point(selector.m_TransitionConstantArray, {New<SelectorTransitionConstant>(source)}, source);
+    Point(selector.m_TransitionConstantArray, {NewRecord<SelectorTransitionConstant>(source)}, source);
     StateMachineConstant machine;
     Point(machine.m_AnyStateTransitionConstantArray, {&transition}, source);
     OffsetPtr<TransitionConstant>& slot = machine.m_AnyStateTransitionConstantArray.data.Get()[0];
@@ -355,13 +231,13 @@ TEST(ControllerConstant, DamagedGraphsFailTheCheck)
     for (const Case& c : cases)
     {
         AnimationMemoryList memory;
-        ControllerConstant& controller = *MakeController(memory);
+        ControllerConstant& controller = *MakeTestController(memory);
         c.damage(controller, memory);
         EXPECT_FALSE(ControllerConstantIsValid(controller)) << c.name;
     }
     // A layer without a state machine and a destination of none are fine.
     AnimationMemoryList memory;
-    ControllerConstant& controller = *MakeController(memory);
+    ControllerConstant& controller = *MakeTestController(memory);
     controller.m_LayerArray[0]->m_StateMachineIndex = kNoControllerIndex;
     machine(controller).m_AnyStateTransitionConstantArray[0]->m_DestinationState = kNoControllerIndex;
     EXPECT_TRUE(ControllerConstantIsValid(controller));
@@ -370,7 +246,7 @@ TEST(ControllerConstant, DamagedGraphsFailTheCheck)
 TEST(ControllerConstant, TruncatedDataReadsWithoutHarm)
 {
     AnimationMemoryList source;
-    const dynamic_array<uint8_t> bytes = BlobTransferTest::Write<false>(*MakeController(source));
+    const dynamic_array<uint8_t> bytes = BlobTransferTest::Write<false>(*MakeTestController(source));
     TransferTest::LogCapture log;
     for (size_t length = 0; length < bytes.size(); length += 4)
     {

@@ -7,6 +7,7 @@
 #include "Runtime/Animator/Math/Float4Operators.h"
 #include "Runtime/Animator/Math/QuaternionMath.h"
 #include "Runtime/Animator/Values/RuntimeAllocator.h"
+#include "Runtime/Animator/Tests/BudgetAllocator.h"
 #include "Runtime/Animator/Values/ValueArray.h"
 #include "Runtime/Animator/Values/ValueArrayOps.h"
 #include "Runtime/Animator/Values/ValueNames.h"
@@ -43,32 +44,6 @@ std::vector<ValueConstant> MixedEntries()
             {110, 0, kFloatValueType, 1},
             {111, 0, 5, 0}};
 }
-
-// Fails every allocation after the first `budget`, and counts what is still held.
-class BudgetAllocator final : public RuntimeAllocator
-{
-public:
-    explicit BudgetAllocator(int budget) : m_Budget(budget) {}
-    void* Allocate(size_t size, size_t alignment) override
-    {
-        if (m_Budget-- <= 0)
-            return nullptr;
-        ++m_Held;
-        return m_Heap.Allocate(size, alignment);
-    }
-    void Deallocate(void* pointer) override
-    {
-        if (pointer != nullptr)
-            --m_Held;
-        m_Heap.Deallocate(pointer);
-    }
-    int Held() const { return m_Held; }
-
-private:
-    RuntimeHeapAllocator m_Heap{kMemAnimation};
-    int m_Budget;
-    int m_Held = 0;
-};
 
 class ValueArrays : public ::testing::Test
 {

@@ -3,6 +3,7 @@
 #include <new>
 #include <vector>
 #include "Runtime/Animator/Values/RuntimeAllocator.h"
+#include "Runtime/Animator/Values/RuntimeRecords.h"
 
 namespace
 {
@@ -31,39 +32,9 @@ ValueCounts CountValues(const ValueArrayConstant& constant)
     return counts;
 }
 
-// count elements of T set to value; false when the allocator fails (the array stays empty).
-template<class T> bool AllocateArray(BlobArray<T>& array, uint32_t count, const T& value, RuntimeAllocator& allocator)
-{
-    array.count = 0;
-    array.data.Set(nullptr);
-    if (count == 0)
-        return true;
-    T* items = static_cast<T*>(allocator.Allocate(sizeof(T) * size_t(count), alignof(T)));
-    if (items == nullptr)
-        return false;
-    for (uint32_t i = 0; i < count; ++i)
-        new (items + i) T(value);
-    array.count = count;
-    array.data.Set(items);
-    return true;
-}
-
-template<class T> void FreeArray(BlobArray<T>& array, RuntimeAllocator& allocator)
-{
-    allocator.Deallocate(array.data.Get());
-    array.data.Set(nullptr);
-    array.count = 0;
-}
-
 template<class T> bool Holds(const BlobArray<T>& array, uint32_t count)
 {
     return array.count == count && (count == 0 || !array.data.IsNull());
-}
-
-template<class Record> Record* AllocateRecord(RuntimeAllocator& allocator)
-{
-    void* place = allocator.Allocate(sizeof(Record), alignof(Record));
-    return place == nullptr ? nullptr : new (place) Record();
 }
 
 template<class Record> void FreeRecordArrays(Record& record, RuntimeAllocator& allocator)

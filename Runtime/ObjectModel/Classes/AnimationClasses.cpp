@@ -4,18 +4,12 @@
 #include "Runtime/ObjectModel/Classes/StandInClasses.h"
 
 IMPLEMENT_PLACEHOLDER_CLASS(Avatar)
-IMPLEMENT_PLACEHOLDER_CLASS(RuntimeAnimatorController)
-IMPLEMENT_PLACEHOLDER_CLASS(AnimatorController)
-IMPLEMENT_PLACEHOLDER_CLASS(AnimatorOverrideController)
 IMPLEMENT_PLACEHOLDER_CLASS(Animator)
 
 void RegisterAnimationStandIns()
 {
     SetClassRegistrations({
         {ClassID(Avatar), &RegisterClass_Avatar},
-        {ClassID(RuntimeAnimatorController), &RegisterClass_RuntimeAnimatorController},
-        {ClassID(AnimatorController), &RegisterClass_AnimatorController},
-        {ClassID(AnimatorOverrideController), &RegisterClass_AnimatorOverrideController},
         {ClassID(Animator), &RegisterClass_Animator},
     });
 }

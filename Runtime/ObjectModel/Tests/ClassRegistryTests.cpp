@@ -143,6 +143,10 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     240,
     272,
     273,
+    // Animator: the controllers.
+    91,
+    93,
+    221,
 };
 
 class ClassRegistry : public ::testing::Test

@@ -1,0 +1,17 @@
+#include "Runtime/Animator/Controller/AnimatorClasses.h"
+#include "Runtime/Animator/Constants/ControllerConstant.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
+
+void RegisterClass_RuntimeAnimatorController();
+void RegisterClass_AnimatorController();
+void RegisterClass_AnimatorOverrideController();
+
+void RegisterAnimatorClasses()
+{
+    SetClassRegistrations({
+        {ClassID(RuntimeAnimatorController), &RegisterClass_RuntimeAnimatorController},
+        {ClassID(AnimatorController), &RegisterClass_AnimatorController},
+        {ClassID(AnimatorOverrideController), &RegisterClass_AnimatorOverrideController},
+    });
+    RegisterControllerConstantNameConversions();
+}

@@ -1,0 +1,248 @@
+// The controller asset read back by the persistent manager: its constant, names, clips and
+// behaviour description in both byte orders, with and without type trees; the links that carry
+// a clip's change to the controller's users; a damaged constant dropped with one error; the
+// clean-up that leaves the asset empty.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animator/Constants/ControllerConstant.h"
+#include "Runtime/Animator/Controller/AnimatorClasses.h"
+#include "Runtime/Animator/Controller/AnimatorController.h"
+#include "Runtime/Animator/Tests/ControllerTestGraph.h"
+#include "Runtime/Animation/Tests/BlobTransferTestSupport.h"
+#include "Runtime/SerializationTransfer/TypeTree/ProxyTransfer.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
+#include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+
+namespace
+{
+struct FileForm
+{
+    SerializedFileEndianess byteOrder;
+    bool typeTrees;
+};
+
+// Receives kDidModifyAnimatorController on behalf of a test asset (its user list is a node).
+int s_ControllerChanges = 0;
+void CountControllerChange(Object*, int, MessageData&) { ++s_ControllerChanges; }
+
+class AnimatorControllerFile : public PersistentManagerTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        RegisterAnimationClasses();
+        RegisterAnimatorClasses();
+        EnsurePersistentTestClasses();
+        // The message tables as the player builds them: numbering, the classes' handlers, then
+        // the tables.
+        Kavri::GameObject::InitializeMessageIdentifiers();
+        AnimatorController::InitializeClass();
+        Kavri::GameObject::RegisterMessageHandler(ClassID(PersistentTestAsset), kDidModifyAnimatorController,
+                                                  &CountControllerChange, 0);
+        Kavri::GameObject::InitializeMessageHandlers();
+    }
+    static void TearDownTestSuite() { Kavri::GameObject::CleanupMessageHandlers(); }
+
+    void TearDown() override
+    {
+        for (int id : m_Loaded)
+            if (Object* object = Object::IDToPointer(id))
+            {
+                object->MainThreadCleanup();
+                DestroySingleObject(object);
+            }
+        PersistentManagerTest::TearDown();
+    }
+
+    // A controller with the test graph, two names, a clip and a behaviour range.
+    AnimatorController& Source(AnimationClip*& clip)
+    {
+        AnimatorController& controller = *Make<AnimatorController>();
+        controller.SetName("Locomotion");
+        controller.SetControllerConstant(MakeTestController(controller.GetControllerMemory()), 2048);
+        controller.GetNames() = {{0xBA5E, "Base Layer"}, {11, "Base Layer.Idle"}};
+        clip = Make<AnimationClip>();
+        clip->SetName("Walk");
+        controller.GetClips().push_back(PPtr<AnimationClip>(clip->GetInstanceID()));
+        StateMachineBehaviourVectorDescription& description = controller.GetBehaviourDescription();
+        description.m_StateMachineBehaviourRanges[StateKey{11, 0}] = StateRange{0, 2};
+        description.m_StateMachineBehaviourIndices = {1, 0};
+        controller.SetMultiThreadedStateMachine(false);
+        return controller;
+    }
+
+    // Writes the objects under path IDs 1, 2, ... and loads the first back, awoken.
+    AnimatorController* WriteAndLoad(const std::vector<Object*>& objects, FileForm form)
+    {
+        SerializedFileWriter writer;
+        writer.SetTypeTreesEnabled(form.typeTrees);
+        for (size_t i = 0; i < objects.size(); ++i)
+            writer.AddObject(*objects[i], int64_t(i + 1));
+        EXPECT_TRUE(writer.WriteToFile(At("sharedassets1.assets"), 14, form.byteOrder));
+        int id;
+        {
+            PersistentManagerAutoLock lock(Manager());
+            id = Manager().GetInstanceIDFromPathAndFileID("sharedassets1.assets", 1);
+        }
+        AnimatorController* loaded = dynamic_pptr_cast<AnimatorController>(static_cast<Object*>(PPtr<Object>(id)));
+        if (loaded != nullptr)
+            m_Loaded.push_back(id);
+        return loaded;
+    }
+
+    std::vector<int> m_Loaded;
+};
+
+// Behaviours as a version-4 asset stored them (one record each), and, from version 5, the list
+// that replaced them.
+struct StoredBehaviourInfo
+{
+    static const char* GetTypeString() { return "StateMachineBehaviourInfo"; }
+    static constexpr bool MightContainPPtr() { return true; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Behaviour, "m_Behaviour");
+    }
+    PPtr<MonoBehaviour> m_Behaviour;
+};
+
+struct StoredBehaviours
+{
+    static const char* GetTypeString() { return "AnimatorController"; }
+    static constexpr bool MightContainPPtr() { return true; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(m_Version);
+        if (m_Version >= 5)
+            transfer.Transfer(m_StateMachineBehaviours, "m_StateMachineBehaviours");
+        transfer.Transfer(m_Behaviours, "m_Behaviours");
+    }
+    int m_Version = 4;
+    std::vector<PPtr<MonoBehaviour>> m_StateMachineBehaviours;
+    std::vector<StoredBehaviourInfo> m_Behaviours;
+};
+
+// The behaviours a controller reads from stored data, by instance ID.
+std::vector<int> ReadBehaviours(StoredBehaviours& stored, AnimatorController& controller)
+{
+    TypeTree tree;
+    ProxyTransfer describe(tree, kNoTransferInstructionFlags, &stored, sizeof(stored));
+    describe.Transfer(stored, "Base");
+    const dynamic_array<uint8_t> bytes = BlobTransferTest::Write<false>(stored);
+    ArrayCacheReader reader(bytes);
+    SafeBinaryRead read;
+    read.Init(tree.Root(), 0, bytes.size(), kNoTransferInstructionFlags, kMemTempAlloc)
+        .BeginReading(&reader, 0, bytes.size());
+    controller.VirtualRedirectTransfer(read);
+    read.GetCachedReader().EndReading();
+    std::vector<int> ids;
+    for (const PPtr<MonoBehaviour>& behaviour : controller.GetStateMachineBehaviours())
+        ids.push_back(behaviour.GetInstanceID());
+    return ids;
+}
+
+const FileForm kFileForms[] = {{kLittleEndian, true}, {kBigEndian, true}, {kLittleEndian, false}, {kBigEndian, false}};
+
+TEST_F(AnimatorControllerFile, ReadsBackInBothByteOrdersWithAndWithoutTypeTrees)
+{
+    for (const FileForm& form : kFileForms)
+    {
+        SCOPED_TRACE(testing::Message() << "big-endian " << form.byteOrder << " type trees " << form.typeTrees);
+        AnimationClip* clip = nullptr;
+        AnimatorController& source = Source(clip);
+        AnimatorController* read = WriteAndLoad({&source, clip}, form);
+        ASSERT_NE(read, nullptr);
+        EXPECT_STREQ(read->GetName(), "Locomotion");
+        ASSERT_NE(read->GetControllerConstant(), nullptr);
+        ExpectTestController(*read->GetControllerConstant());
+        EXPECT_EQ(read->StringFromID(0xBA5E), "Base Layer");
+        EXPECT_EQ(read->StringFromID(11), "Base Layer.Idle");
+        EXPECT_EQ(read->StringFromID(12), "");
+        ASSERT_EQ(read->GetAnimationClips().size(), 1u);
+        const AnimationClip* readClip = read->GetAnimationClips()[0];
+        ASSERT_NE(readClip, nullptr);
+        m_Loaded.push_back(readClip->GetInstanceID());
+        EXPECT_STREQ(readClip->GetName(), "Walk");
+        const StateMachineBehaviourVectorDescription& description = read->GetStateMachineBehaviourVectorDescription();
+        ASSERT_EQ(description.m_StateMachineBehaviourRanges.size(), 1u);
+        EXPECT_EQ(description.m_StateMachineBehaviourRanges.begin()->first.m_StateID, 11u);
+        EXPECT_EQ(description.m_StateMachineBehaviourRanges.begin()->second.m_Count, 2u);
+        EXPECT_EQ(description.m_StateMachineBehaviourIndices.size(), 2u);
+        EXPECT_FALSE(read->GetMultiThreadedStateMachine());
+        EXPECT_EQ(read->CreateClipControllerConstant(nullptr, source.GetControllerMemory()), nullptr);
+
+        // The clip's change reaches the controller's users once, through the links made on waking.
+        PersistentTestAsset& user = *MakeAsset(0);
+        UserListNode node(&user);
+        read->GetUsers().AddUser(node);
+        s_ControllerChanges = 0;
+        const_cast<AnimationClip*>(readClip)->SetEvents({});
+        EXPECT_EQ(s_ControllerChanges, 1);
+
+        // Clean-up tells the users once more, then leaves the asset empty.
+        read->MainThreadCleanup();
+        EXPECT_EQ(s_ControllerChanges, 2);
+        EXPECT_FALSE(node.IsInList());
+        EXPECT_EQ(read->GetControllerConstant(), nullptr);
+        EXPECT_TRUE(read->GetAnimationClips().empty());
+        EXPECT_TRUE(read->GetMultiThreadedStateMachine());
+        EXPECT_EQ(read->StringFromID(0xBA5E), "");
+        DestroyLoadedTestObjects();
+        for (int id : m_Loaded)
+            DestroySingleObject(Object::IDToPointer(id));
+        m_Loaded.clear();
+        CleanupPersistentManager();
+        ASSERT_NE(CreatePersistentManager(2), nullptr);
+    }
+}
+
+TEST_F(AnimatorControllerFile, Version4BehaviourRecordsBecomeTheBehaviourListAndLaterOnesAreIgnored)
+{
+    StoredBehaviours version4;
+    for (int id : {12, 14, 16})
+        version4.m_Behaviours.push_back(StoredBehaviourInfo{PPtr<MonoBehaviour>(id)});
+    EXPECT_EQ(ReadBehaviours(version4, *Make<AnimatorController>()), (std::vector<int>{12, 14, 16}));
+
+    StoredBehaviours version5 = version4;
+    version5.m_Version = 5;
+    version5.m_StateMachineBehaviours = {PPtr<MonoBehaviour>(20)};
+    EXPECT_EQ(ReadBehaviours(version5, *Make<AnimatorController>()), (std::vector<int>{20}));
+}
+
+TEST_F(AnimatorControllerFile, AnAssetWithoutAConstantReadsAnEmptyOne)
+{
+    AnimatorController& source = *Make<AnimatorController>();
+    const AnimatorController* read = WriteAndLoad({&source}, kFileForms[0]);
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(read->GetControllerConstant(), nullptr);
+    EXPECT_EQ(read->GetControllerConstant()->m_LayerArray.count, 0u);
+}
+
+TEST_F(AnimatorControllerFile, ADamagedConstantIsDroppedWithOneErrorNamingTheAsset)
+{
+    for (const FileForm& form : kFileForms)
+    {
+        SCOPED_TRACE(testing::Message() << "big-endian " << form.byteOrder << " type trees " << form.typeTrees);
+        AnimatorController& source = *Make<AnimatorController>();
+        source.SetName("Broken");
+        ControllerConstant* constant = MakeTestController(source.GetControllerMemory());
+        const_cast<LayerConstant*>(constant->m_LayerArray[1].Get())->m_StateMachineIndex = 5;
+        source.SetControllerConstant(constant, 0);
+        KavriTestSupport::LogCapture log;
+        AnimatorController* read = WriteAndLoad({&source}, form);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->GetControllerConstant(), nullptr);
+        EXPECT_EQ(log.Count("'Broken' holds a damaged state machine graph"), 1);
+        read->AwakeFromLoad(kDidLoadFromDisk);
+        EXPECT_EQ(log.Count("'Broken'"), 1);
+        DestroySingleObject(read);
+        m_Loaded.clear();
+        CleanupPersistentManager();
+        ASSERT_NE(CreatePersistentManager(2), nullptr);
+    }
+}
+} // namespace
