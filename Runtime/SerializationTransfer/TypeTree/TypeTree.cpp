@@ -22,6 +22,12 @@ void TypeTree::Reset()
 
 TypeTreeIterator TypeTree::Root() const { return m_Nodes.empty() ? TypeTreeIterator() : TypeTreeIterator(this, 0); }
 
+namespace
+{
+// Bytes first reserved for a tree's own names.
+const size_t kFirstNameRoom = 512;
+}
+
 uint32_t TypeTree::InternString(const char* text)
 {
     const char* common = CommonString::FindInterned(text);
@@ -33,11 +39,12 @@ uint32_t TypeTree::InternString(const char* text)
     if (stored != TypeTreeNameIndex::kNotFound)
         return stored;
 
-    // The buffer doubles as it grows: a tree takes in its names one at a time.
+    // The buffer starts with room for a class's usual names and doubles as it grows: a tree
+    // takes in its names one at a time.
     const size_t offset = m_StringBuffer.size();
     const size_t needed = offset + length + 1;
     if (needed > m_StringBuffer.capacity())
-        m_StringBuffer.reserve(std::max(needed, m_StringBuffer.capacity() * 2));
+        m_StringBuffer.reserve(std::max({needed, m_StringBuffer.capacity() * 2, size_t(kFirstNameRoom)}));
     m_StringBuffer.resize_uninitialized(needed);
     memcpy(m_StringBuffer.data() + offset, text, length + 1);
     return uint32_t(offset);

@@ -3,6 +3,12 @@
 #include <cstring>
 #include "Runtime/SerializationTransfer/CommonString.h"
 
+namespace
+{
+// Room for the names of most classes without growing.
+const size_t kFirstSlotCount = 128;
+}
+
 TypeTreeNameIndex::TypeTreeNameIndex(MemLabelId label) : m_Slots(label), m_Count(0), m_IndexedBytes(0) {}
 
 void TypeTreeNameIndex::Clear()
@@ -65,7 +71,7 @@ void TypeTreeNameIndex::Grow(const dynamic_array<char>& buffer)
 {
     dynamic_array<uint32_t> old(m_Slots.get_memory_label());
     old.swap(m_Slots);
-    m_Slots.resize(old.empty() ? 16 : old.size() * 2, 0u);
+    m_Slots.resize(old.empty() ? size_t(kFirstSlotCount) : old.size() * 2, 0u);
     for (uint32_t entry : old)
     {
         if (entry == 0)
