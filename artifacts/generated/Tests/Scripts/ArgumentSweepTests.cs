@@ -17,7 +17,8 @@ namespace KavriBindingTests
     {
         static readonly float[] HostileFloats =
         {
-            float.NaN, float.PositiveInfinity, float.NegativeInfinity, 0f, -1f, -3.0e38f, 3.0e38f, 1e30f, 2147483648f, 1e9f
+            float.NaN, float.PositiveInfinity, float.NegativeInfinity, 0f, -1f, -3.0e38f, 3.0e38f, 1e30f,
+            2147483648f, 1e9f
         };
         static readonly int[] HostileInts = { 0, -1, int.MinValue, int.MaxValue, 1 << 30, 100000000 };
 
