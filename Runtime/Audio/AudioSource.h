@@ -18,6 +18,7 @@
 class AudioClip;
 class AudioManager;
 class AudioMixerGroup;
+class MovieTexture;
 namespace AudioKit
 {
 class ChannelGroup;
@@ -158,6 +159,8 @@ private:
     bool UpdateChannel3D(SoundChannel& channel);
     // Says which scene object's source cannot play which clip whose sound failed to load.
     void WarnUnplayableClip(const AudioClip& clip) const;
+    // The same for the clip of a movie texture whose data is damaged, naming the movie too.
+    void WarnDamagedMovieClip(const AudioClip& clip, const MovieTexture& movie) const;
     // The audio manager when the source may play (audio on, the source active and enabled: else
     // logged), with its groups made; null otherwise.
     AudioManager* ManagerToPlayWith();

@@ -9,6 +9,8 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/mixer/AudioMixer.h"
+#include "Runtime/Audio/movie/MoviePlayback.h"
+#include "Runtime/Audio/movie/MovieTexture.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/SaturatedConversion.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
@@ -235,6 +237,17 @@ AudioManager* AudioSource::ManagerToPlayWith()
     return manager;
 }
 
+namespace
+{
+// The movie texture a clip plays the sound of, when that movie's data is damaged.
+const MovieTexture* DamagedMovieOf(const AudioClip& clip)
+{
+    const MoviePlayback* playback = clip.GetMoviePlayback();
+    const auto* movie = playback != nullptr ? dynamic_cast<const MovieTexture*>(playback->GetMovieTexture()) : nullptr;
+    return movie != nullptr && movie->IsMovieDataDamaged() ? movie : nullptr;
+}
+} // namespace
+
 void AudioSource::Play(double delay)
 {
     AudioManager* manager = ManagerToPlayWith();
@@ -260,6 +273,8 @@ void AudioSource::Play(double delay)
         m_Channel = clip->CreateChannel(true);
         if (m_Channel.IsValid())
             SetOwner(m_Channel, this);
+        else if (const MovieTexture* movie = DamagedMovieOf(*clip))
+            WarnDamagedMovieClip(*clip, *movie);
         else if (clip->GetLoadState() != SoundHandleShared::kLoaded)
             WarnUnplayableClip(*clip);
     }
@@ -535,6 +550,15 @@ double AudioSource::GetTime() const
     }
     AudioClip* clip = GetClip();
     return clip != nullptr && clip->GetFrequency() > 0 ? double(m_SamplePosition) / double(clip->GetFrequency()) : 0.0;
+}
+
+void AudioSource::WarnDamagedMovieClip(const AudioClip& clip, const MovieTexture& movie) const
+{
+    const Kavri::GameObject* owner = GetGameObjectPtr();
+    WarningStringObject(Format("AudioSource on '%s' cannot play audio clip '%s': the data of its movie texture '%s' "
+                               "is damaged",
+                               owner != nullptr ? owner->GetName() : "", clip.GetName(), movie.GetName()),
+                        GetInstanceID());
 }
 
 void AudioSource::WarnUnplayableClip(const AudioClip& clip) const

@@ -1,7 +1,8 @@
 // One input is one serialized file, loaded through the player's own paths: as "mainData" (the
 // global managers, the scripting manager among them), then as a level with the same bytes as
 // its shared assets. The engine and the managed runtime start once per process; after each
-// input everything the load changed is put back: the loaded and made objects are destroyed,
+// input everything the load changed is put back: the loaded and made objects are destroyed
+// (the kept global managers, made once, stand for those the input does not hold),
 // the manager context and the scene record are reset, and every file the load opened is closed
 // with its identifiers forgotten, so that the next input is read afresh.
 #include <chrono>
@@ -11,7 +12,9 @@
 #include <set>
 #include <thread>
 #include <vector>
+#include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Threads/Thread.h"
+#include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/Player/EngineInitialization.h"
 #include "Runtime/Player/PlayerLoading.h"
@@ -26,6 +29,47 @@
 namespace
 {
 std::vector<Object*> s_ContextAtStart;
+
+// The global managers whose defaults are costly to make (the audio manager starts the audio
+// kit, the scripting manager loads the assemblies) are made once and stand in their slots for
+// every input that holds none of their class. An input that holds one has the kept manager
+// destroyed first (two of a class fail the load), and a new one made after it.
+const int kKeptManagerSlots[] = {ManagerContext::kAudioManager, ManagerContext::kMonoManager};
+
+int SlotClassID(int slot) { return GetManagerContext().m_ManagerClassIDs[slot]; }
+
+void MakeKeptManagers()
+{
+    for (int slot : kKeptManagerSlots)
+    {
+        if (s_ContextAtStart[slot] == nullptr)
+            s_ContextAtStart[slot] = CreateDefaultManager(SlotClassID(slot));
+    }
+}
+
+// Destroys the kept managers of the classes the data file holds.
+void DropKeptManagersTheFileHolds(const char* path)
+{
+    PersistentManager& manager = *GetPersistentManagerPtr();
+    dynamic_array<int64_t> fileIDs(kMemTempAlloc);
+    dynamic_array<int32_t> classIDs(kMemTempAlloc);
+    {
+        PersistentManagerAutoLock lock(manager);
+        manager.GetLoadableFileIDsAndClassIDs(KavriStr(path), fileIDs, classIDs);
+    }
+    for (int slot : kKeptManagerSlots)
+    {
+        Object*& kept = s_ContextAtStart[slot];
+        for (int32_t classID : classIDs)
+        {
+            if (kept == nullptr || !Object::IsDerivedFromClassID(classID, SlotClassID(slot)))
+                continue;
+            DestroySingleObject(kept);
+            kept = nullptr;
+            SetManagerPtrInContext(slot, nullptr);
+        }
+    }
+}
 
 void CloseEveryFile()
 {
@@ -84,6 +128,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     SetHandleLevelLoadedFunction(&HandleLevelLoaded);
     for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
         s_ContextAtStart.push_back(GetManagerPtrFromContext(slot));
+    MakeKeptManagers();
     return 0;
 }
 
@@ -96,8 +141,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         KavriFuzz::ObjectScope scope;
         ResetLevelState(0);
         // The global managers exist before any level loads, as in the player: those the file
-        // does not hold are made with their defaults.
+        // does not hold are the kept ones or made with their defaults.
         PreloadGlobalManagerSettings("mainData");
+        DropKeptManagersTheFileHolds("mainData");
+        for (int slot : kKeptManagerSlots)
+            SetManagerPtrInContext(slot, s_ContextAtStart[slot]);
         PlayerLoadGlobalManagers("mainData");
         LoadLevelOperation* operation = QueueLoadLevelOperation("level0", "sharedassets0.assets", 0, kLoadLevel, false);
         CompleteAllLoads();
@@ -109,5 +157,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             SetManagerPtrInContext(slot, s_ContextAtStart[slot]);
     }
     CloseEveryFile();
+    MakeKeptManagers();
     return 0;
 }

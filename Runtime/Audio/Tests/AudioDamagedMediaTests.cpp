@@ -1,12 +1,14 @@
 // Damaged sound files in a game's data: the messages name the clip as well as the file, and the
-// scene object whose source tries to play it.
+// scene object whose source tries to play it (a movie's sound also names the movie texture).
 #include <climits>
 #include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/movie/MovieTexture.h"
 #include "Runtime/Audio/Tests/AudioSourceTestSupport.h"
 #include "Runtime/ObjectModel/BaseObject/AwakeFromLoadQueue.h"
+#include "Runtime/Textures/Texture.h"
 #include "Tests/Support/LogCapture.h"
 
 using namespace AudioTests;
@@ -66,4 +68,32 @@ TEST(AudioDamagedMedia, AStoredLengthPastThirtyTwoBitsOfSamplesIsNotConvertedUnc
         clip.m_Length = row.length;
         EXPECT_EQ(clip.GetSampleCount(), row.samples) << row.length;
     }
+}
+
+// A movie texture whose bytes are no movie cannot give its clip a sound: the source that plays the
+// clip says so, naming its scene object, the clip and the movie.
+TEST(AudioDamagedMedia, ASourcePlayingADamagedMoviesClipNamesTheMovie)
+{
+    AudioComponentScene scene;
+    RegisterTextureClasses();
+    auto* movie = static_cast<MovieTexture*>(Object::Produce(ClassID(MovieTexture)));
+    movie->SetName("Trailer");
+    const std::vector<uint8_t> garbage(3000, 'x');
+    movie->SetMovieData(garbage.data(), garbage.size());
+    AudioClip& clip = scene.MakeClip(std::vector<float>(4800, 0.25f));
+    clip.SetName("Trailer sound");
+    movie->SetAudioClip(&clip);
+    KavriTestSupport::LogCapture log;
+    movie->AwakeFromLoad(kDefaultAwakeFromLoad);
+    ASSERT_TRUE(movie->IsMovieDataDamaged());
+
+    AudioSource& source = Get<AudioSource>(scene.Make("Cinema screen", Vector3f(0, 0, 0), {"AudioSource"}));
+    source.SetClip(&clip);
+    source.Play(0.0);
+    EXPECT_FALSE(source.IsPlaying());
+    EXPECT_TRUE(log.Contains("AudioSource on 'Cinema screen' cannot play audio clip 'Trailer sound': the data of its "
+                             "movie texture 'Trailer' is damaged"))
+        << log.Text();
+    clip.SetMoviePlayback(nullptr);
+    DestroySingleObject(movie);
 }

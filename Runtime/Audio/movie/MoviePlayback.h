@@ -56,6 +56,7 @@ public:
     const SoundChannel& GetAudioChannel() const { return m_AudioChannel; }
 
     void SetMovieTexture(BaseVideoTexture* texture) { m_Texture = texture; }
+    BaseVideoTexture* GetMovieTexture() const { return m_Texture; }
     // The clip that plays the movie's sound, kept by instance ID: the clip may be destroyed before
     // the movie (the exit clean-up, a script destroying it), so every use looks it up and finds
     // null once it is gone.

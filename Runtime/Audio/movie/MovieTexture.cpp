@@ -72,9 +72,9 @@ bool MovieTexture::LoadMovie()
         return false;
     if (!IsLoaded())
     {
-        if (m_WebStream == nullptr && !m_ReportedDamaged)
+        if (m_WebStream == nullptr && !m_MovieDataDamaged)
         {
-            m_ReportedDamaged = true;
+            m_MovieDataDamaged = true;
             ErrorStringObject(Format("Movie texture '%s' could not be loaded: its %zu bytes are no Ogg movie with "
                                      "Theora pictures or Vorbis sound, or are damaged",
                                      GetName(), m_MovieData.size()),

@@ -41,6 +41,8 @@ public:
     // lets go of the clip.
     void SetMovieStream(WWW* download);
     WWW* GetMovieStream() const { return m_WebStream; }
+    // The movie's own bytes (not a download) are no movie: found, and said, by LoadMovie.
+    bool IsMovieDataDamaged() const { return m_MovieDataDamaged; }
     // Audio or video decoding is set up.
     bool IsLoaded() const { return m_MoviePlayback.MovieHasAudio() || m_MoviePlayback.MovieHasVideo(); }
 
@@ -58,5 +60,5 @@ private:
     MoviePlayback m_MoviePlayback;
     PPtr<AudioClip> m_AudioClip;
     WWW* m_WebStream = nullptr;
-    bool m_ReportedDamaged = false;
+    bool m_MovieDataDamaged = false;
 };

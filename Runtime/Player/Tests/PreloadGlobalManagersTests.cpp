@@ -145,6 +145,21 @@ TEST_F(PreloadGlobalManagersTest, LoadsEveryGlobalManagerAndMakesMissingOnesFrom
     EXPECT_EQ(nullptr, GetManagerPtrFromContext(ManagerContext::kRenderSettings));
 }
 
+// A manager the host put in its slot stands when the file holds none of its class: no second
+// one is made beside it (which would fail the load with two of the class).
+TEST_F(PreloadGlobalManagersTest, ManagersAlreadyInTheirSlotsStandForMissingOnes)
+{
+    WriteMainData({ClassID(TimeManager)});
+    Object* audio = CreateDefaultManager(ClassID(AudioManager));
+    ASSERT_NE(nullptr, audio);
+    SetManagerPtrInContext(ManagerContext::kAudioManager, audio);
+
+    EXPECT_EQ("", std::string(PlayerLoadGlobalManagers("mainData").c_str()));
+    EXPECT_EQ(audio, GetManagerPtrFromContext(ManagerContext::kAudioManager));
+    EXPECT_EQ(1, Object::FindObjectsOfType(ClassID(AudioManager), static_cast<dynamic_array<Object*>*>(nullptr)));
+    EXPECT_TRUE(GetManagerPtrFromContext(ManagerContext::kTimeManager)->IsPersistent());
+}
+
 TEST_F(PreloadGlobalManagersTest, UnloadFileObjectsDestroysAFilesObjectsAndForgetsItsMappings)
 {
     SerializedFileWriter writer;

@@ -136,6 +136,9 @@ KavriStr PlayerLoadGlobalManagers(const char* dataFilePath)
             continue;
         }
         Object* manager = FindAndLoadManager(entries, classID);
+        Object* held = GetManagerPtrFromContext(slot);
+        if (manager == nullptr && held != nullptr && held->IsDerivedFrom(classID))
+            manager = held;
         if (manager == nullptr)
         {
             manager = CreateDefaultManager(classID);

@@ -6,6 +6,8 @@
 // Loads the settings managers needed before graphics start from the data file; "" on success,
 // else an error text.
 KavriStr PreloadGlobalManagerSettings(const char* dataFilePath);
-// Loads all global managers from the data file (default ones for those that fail to load) and
-// validates the context; "" on success, else an error text.
+// Loads all global managers from the data file and validates the context; "" on success, else
+// an error text. A slot the file has no manager for keeps the manager of its class the host put
+// there beforehand (a test harness keeping the costly ones across loads); an empty one gets a
+// default made from code.
 KavriStr PlayerLoadGlobalManagers(const char* dataFilePath);

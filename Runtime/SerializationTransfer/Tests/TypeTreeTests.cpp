@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <random>
 #include <string>
+#include <vector>
 #include "Runtime/SerializationTransfer/CommonString.h"
 #include "Runtime/SerializationTransfer/Tests/TypeTreeTestSupport.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
@@ -147,6 +148,58 @@ TEST(TypeTree, InternStoresCommonNamesByOffsetAndOthersOnce)
     // Offsets outside either buffer read as the empty text.
     EXPECT_STREQ("", tree.GetString(14));
     EXPECT_STREQ("", tree.GetString(0x80000000u | 5000));
+}
+
+namespace
+{
+// Interning as a walk over every stored name: the first equal name, else the end of the buffer
+// (where the name will go). Common names are left to the tree.
+uint32_t FirstStoredOffset(const dynamic_array<char>& buffer, const std::string& name)
+{
+    const std::string stored(buffer.data(), buffer.size());
+    for (size_t at = 0; at < stored.size(); at = stored.find('\0', at) + 1)
+        if (stored.compare(at, name.size() + 1, name.c_str(), name.size() + 1) == 0)
+            return uint32_t(at);
+    return uint32_t(buffer.size());
+}
+} // namespace
+
+// Thousands of names, many repeated, some the prefix or suffix of others, interned into a new
+// tree and into one whose buffer was read with repeated names: every offset is the first stored
+// equal name, as a walk over the buffer finds it, and each name enters the buffer once.
+TEST(TypeTree, InternFindsTheFirstEqualNameAmongMany)
+{
+    std::mt19937 random(7);
+    std::vector<std::string> names;
+    for (int i = 0; i < 3000; ++i)
+    {
+        const std::string stem = "m_Field" + std::to_string(random() % 700);
+        const int shape = int(random() % 3);
+        names.push_back(shape == 0 ? stem : shape == 1 ? stem + "Suffix" : "Prefix" + stem);
+    }
+
+    TypeTree fresh;
+    TypeTree read;
+    const char stored[] = "m_Field3\0m_Field5\0m_Field3\0Prefixm_Field9\0";
+    read.m_StringBuffer.assign(stored, stored + sizeof(stored) - 1);
+    read.ForgetInternedNames();
+    for (TypeTree* tree : {&fresh, &read})
+    {
+        for (const std::string& name : names)
+        {
+            const uint32_t expected = FirstStoredOffset(tree->m_StringBuffer, name);
+            const size_t sizeBefore = tree->m_StringBuffer.size();
+            ASSERT_EQ(expected, tree->InternString(name.c_str())) << name;
+            EXPECT_STREQ(name.c_str(), tree->GetString(expected));
+            EXPECT_EQ(expected == sizeBefore ? sizeBefore + name.size() + 1 : sizeBefore, tree->m_StringBuffer.size());
+        }
+    }
+    EXPECT_EQ(0u, read.InternString("m_Field3")); // the first of the stored pair
+    EXPECT_EQ(9u, read.InternString("m_Field5"));
+
+    // Reset and reading drop what was interned: the same name starts the buffer again.
+    fresh.Reset();
+    EXPECT_EQ(0u, fresh.InternString(names.back().c_str()));
 }
 
 TEST(TypeTree, EqualityComparesSizesVersionsNamesTypesAndAlignment)

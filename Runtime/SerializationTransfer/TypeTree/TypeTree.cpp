@@ -1,10 +1,14 @@
 #include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
 
+#include <algorithm>
 #include <cstring>
 #include "Runtime/SerializationTransfer/CommonString.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 
-TypeTree::TypeTree(MemLabelId label) : m_Nodes(label), m_StringBuffer(label), m_ByteOffsets(label) { Reset(); }
+TypeTree::TypeTree(MemLabelId label) : m_Nodes(label), m_StringBuffer(label), m_ByteOffsets(label), m_NameIndex(label)
+{
+    Reset();
+}
 
 void TypeTree::Reset()
 {
@@ -13,9 +17,16 @@ void TypeTree::Reset()
     m_Nodes[0] = TypeNode::Make(0);
     m_StringBuffer.clear();
     m_ByteOffsets.clear();
+    m_NameIndex.Clear();
 }
 
 TypeTreeIterator TypeTree::Root() const { return m_Nodes.empty() ? TypeTreeIterator() : TypeTreeIterator(this, 0); }
+
+namespace
+{
+// Bytes first reserved for a tree's own names.
+const size_t kFirstNameRoom = 512;
+}
 
 uint32_t TypeTree::InternString(const char* text)
 {
@@ -24,15 +35,19 @@ uint32_t TypeTree::InternString(const char* text)
         return uint32_t(common - CommonString::BufferBegin()) | kCommonStringFlag;
 
     const size_t length = strlen(text);
-    const char* begin = m_StringBuffer.data();
-    const char* end = begin + m_StringBuffer.size();
-    for (const char* name = begin; name < end; name += strlen(name) + 1)
-        if (size_t(end - name) > length && memcmp(name, text, length + 1) == 0)
-            return uint32_t(name - begin);
+    const uint32_t stored = m_NameIndex.Find(m_StringBuffer, text, length);
+    if (stored != TypeTreeNameIndex::kNotFound)
+        return stored;
 
-    const uint32_t offset = uint32_t(m_StringBuffer.size());
-    m_StringBuffer.insert(m_StringBuffer.end(), text, text + length + 1);
-    return offset;
+    // The buffer starts with room for a class's usual names and doubles as it grows: a tree
+    // takes in its names one at a time.
+    const size_t offset = m_StringBuffer.size();
+    const size_t needed = offset + length + 1;
+    if (needed > m_StringBuffer.capacity())
+        m_StringBuffer.reserve(std::max({needed, m_StringBuffer.capacity() * 2, size_t(kFirstNameRoom)}));
+    m_StringBuffer.resize_uninitialized(needed);
+    memcpy(m_StringBuffer.data() + offset, text, length + 1);
+    return uint32_t(offset);
 }
 
 uint32_t TypeTree::GetByteOffset(size_t nodeIndex) const

@@ -10,6 +10,7 @@
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/SerializationTransfer/CommonString.h"
 #include "Runtime/SerializationTransfer/SafeBinaryRead/ReadPlanTable.h"
+#include "Runtime/SerializationTransfer/TypeTree/TypeTreeNameIndex.h"
 
 // 24 bytes; the same layout in memory and in stored type trees.
 struct TypeNode
@@ -67,8 +68,12 @@ public:
     }
 
     // The offset under which a name is stored: a common name as its buffer offset with bit 31
-    // set; else an equal name already in the tree's buffer; else the name appended to it.
+    // set; else the first equal name already in the tree's buffer; else the name appended to
+    // it. A hash look-up (m_NameIndex), whatever the number of names.
     uint32_t InternString(const char* text);
+    // For whoever writes the string buffer other than by InternString (reading a stored tree):
+    // the names interned so far are forgotten, the buffer's own names indexed anew.
+    void ForgetInternedNames() { m_NameIndex.Clear(); }
 
     // The byte offset recorded for a node by generation, or kNoByteOffset.
     uint32_t GetByteOffset(size_t nodeIndex) const;
@@ -89,6 +94,9 @@ public:
     // Filled by checked reading; the nodes must not change while a tree holds plans (Reset, and
     // reading a tree, drop them).
     mutable ReadPlanSlot m_ReadPlans;
+
+private:
+    TypeTreeNameIndex m_NameIndex;
 };
 
 // A position in a tree: {tree, node index}; a null tree means "no node".

@@ -244,6 +244,7 @@ bool ReadTypeTree(TypeTree& tree, const uint8_t*& position, const uint8_t* end, 
     }
 
     tree.m_ReadPlans.Clear();
+    tree.ForgetInternedNames();
     TypeTreeReader reader(position, end, swapEndian);
     bool success;
     if (IsFlatTypeTreeFormat(fileVersion))

@@ -1,6 +1,8 @@
-// Every rendering binding that takes numbers, called by a script with NaN, infinities, negative
-// and huge values on the real runtime with a recording device: each call raises or clamps, and
-// none reaches undefined behaviour (the sanitizer build ends the process on the first that does).
+// Every rendering binding that takes numbers, called by a script with NaN, infinities, zero,
+// negative and huge values on the real runtime with a recording device; those that take engine
+// objects or text, with null and destroyed objects; every member of a destroyed instance: each
+// call raises or clamps, and none reaches undefined behaviour (the sanitizer build ends the
+// process on the first that does).
 // The same for every member that takes an array, given null and empty arrays.
 #include <gtest/gtest.h>
 #include <cstdlib>

@@ -8,16 +8,19 @@ using Object = KavriEngine.Object;
 namespace KavriBindingTests
 {
     // Calls every public method and property setter of the rendering API whose parameters are
-    // numbers (or values made of numbers) with NaN, the infinities, negative and huge values. A
-    // call may raise or clamp; what it must never do is reach undefined behaviour in the engine,
-    // which the sanitizer build turns into the end of the process.
+    // numbers (or values made of numbers) with NaN, the infinities, zero, negative and huge values;
+    // those that take engine objects or text with null and with destroyed objects; and every
+    // member of an instance that was destroyed. A call may raise or clamp; what it must never do
+    // is reach undefined behaviour in the engine, which the sanitizer build turns into the end of
+    // the process.
     public static class ArgumentSweepTests
     {
         static readonly float[] HostileFloats =
         {
-            float.NaN, float.PositiveInfinity, float.NegativeInfinity, -1f, -3.0e38f, 3.0e38f, 2147483648f, 1e9f
+            float.NaN, float.PositiveInfinity, float.NegativeInfinity, 0f, -1f, -3.0e38f, 3.0e38f, 1e30f,
+            2147483648f, 1e9f
         };
-        static readonly int[] HostileInts = { -1, int.MinValue, int.MaxValue, 1 << 30, 100000000 };
+        static readonly int[] HostileInts = { 0, -1, int.MinValue, int.MaxValue, 1 << 30, 100000000 };
 
         static object Filled(Type type, float value, int whole)
         {
@@ -67,6 +70,23 @@ namespace KavriBindingTests
             return true;
         }
 
+        // One call; the refusals a script sees (raised exceptions, arguments of the wrong kind) are
+        // expected.
+        static int Invoke(MethodInfo method, object target, object[] arguments)
+        {
+            try
+            {
+                method.Invoke(target, arguments);
+            }
+            catch (TargetInvocationException)
+            {
+            }
+            catch (ArgumentException)
+            {
+            }
+            return 1;
+        }
+
         // Every argument takes each hostile value in turn, the others a harmless 1.
         static int Call(MethodInfo method, object target, ParameterInfo[] parameters)
         {
@@ -84,14 +104,7 @@ namespace KavriBindingTests
                         int whole = hostile ? HostileInts[round % HostileInts.Length] : 1;
                         arguments[i] = Filled(parameters[i].ParameterType, value, whole);
                     }
-                    try
-                    {
-                        method.Invoke(target, arguments);
-                    }
-                    catch (TargetInvocationException)
-                    {
-                    }
-                    ++calls;
+                    calls += Invoke(method, target, arguments);
                 }
             }
             return calls;
@@ -120,6 +133,124 @@ namespace KavriBindingTests
                 ParameterInfo[] parameters = method.GetParameters();
                 if (Sweepable(parameters))
                     calls += Call(method, target, parameters);
+            }
+            return calls;
+        }
+
+        // The argument a member taking objects or text gets where it is not the one swept: 1 for
+        // numbers, a name for text, null for objects; null for what cannot be given.
+        static object Harmless(Type type)
+        {
+            if (type == typeof(string))
+                return "_MainTex";
+            if (typeof(Object).IsAssignableFrom(type))
+                return null;
+            return Filled(type, 1f, 1);
+        }
+
+        static bool TakesObjectsOrText(ParameterInfo[] parameters)
+        {
+            bool objects = false;
+            foreach (ParameterInfo p in parameters)
+            {
+                Type type = p.ParameterType;
+                bool objectOrText = type == typeof(string) || typeof(Object).IsAssignableFrom(type);
+                if (type.IsByRef || (!objectOrText && Filled(type, 0, 0) == null))
+                    return false;
+                objects |= objectOrText;
+            }
+            return objects;
+        }
+
+        // A destroyed object of the type, or null when the sweep cannot make one.
+        static Object Destroyed(Type type)
+        {
+            Object made;
+            try
+            {
+                if (type == typeof(Object) || type == typeof(GameObject))
+                    made = new GameObject("Destroyed argument");
+                else if (type == typeof(Texture))
+                    made = new Texture2D(2, 2);
+                else if (type == typeof(Component) || type == typeof(Transform))
+                    made = new GameObject("Destroyed argument").transform;
+                else if (type.IsAbstract)
+                    return null;
+                else
+                    made = Instance(type) as Object;
+            }
+            catch (Exception)
+            {
+                return null;
+            }
+            if (made == null)
+                return null;
+            // A transform goes with its game object only.
+            Transform transform = made as Transform;
+            Object.DestroyImmediate(transform != null ? transform.gameObject : made);
+            return made;
+        }
+
+        // Each object or text argument in turn null, then (objects) destroyed; the others harmless.
+        static int CallWithNullAndDestroyed(MethodInfo method, object target, ParameterInfo[] parameters)
+        {
+            int calls = 0;
+            for (int at = 0; at < parameters.Length; ++at)
+            {
+                Type swept = parameters[at].ParameterType;
+                if (swept != typeof(string) && !typeof(Object).IsAssignableFrom(swept))
+                    continue;
+                object[] arguments = new object[parameters.Length];
+                for (int i = 0; i < parameters.Length; ++i)
+                    arguments[i] = i == at ? null : Harmless(parameters[i].ParameterType);
+                calls += Invoke(method, target, arguments);
+                if (swept == typeof(string))
+                    continue;
+                Object destroyed = Destroyed(swept);
+                if (destroyed == null)
+                    continue;
+                arguments[at] = destroyed;
+                calls += Invoke(method, target, arguments);
+            }
+            return calls;
+        }
+
+        static int SweepObjectArguments(Type type, object target)
+        {
+            BindingFlags flags = BindingFlags.Public | BindingFlags.DeclaredOnly |
+                                 (target == null ? BindingFlags.Static : BindingFlags.Instance);
+            int calls = 0;
+            foreach (MethodInfo method in type.GetMethods(flags))
+            {
+                if (method.IsGenericMethodDefinition || ReturnsStructFromTheEngine(method))
+                    continue;
+                ParameterInfo[] parameters = method.GetParameters();
+                if (TakesObjectsOrText(parameters))
+                    calls += CallWithNullAndDestroyed(method, target, parameters);
+            }
+            return calls;
+        }
+
+        // Every public member of an instance destroyed before the calls, with harmless arguments:
+        // each raises or does nothing.
+        static int SweepDestroyedInstance(Type type)
+        {
+            Object instance = Destroyed(type);
+            if (instance == null)
+                return 0;
+            int calls = 0;
+            BindingFlags flags = BindingFlags.Public | BindingFlags.DeclaredOnly | BindingFlags.Instance;
+            foreach (MethodInfo method in type.GetMethods(flags))
+            {
+                if (method.IsGenericMethodDefinition || ReturnsStructFromTheEngine(method))
+                    continue;
+                ParameterInfo[] parameters = method.GetParameters();
+                if (parameters.Length != 0 && !Sweepable(parameters) && !TakesObjectsOrText(parameters))
+                    continue;
+                object[] arguments = new object[parameters.Length];
+                for (int i = 0; i < parameters.Length; ++i)
+                    arguments[i] = Harmless(parameters[i].ParameterType);
+                calls += Invoke(method, instance, arguments);
             }
             return calls;
         }
@@ -195,14 +326,16 @@ namespace KavriBindingTests
             foreach (Type type in SweptStatics)
             {
                 if (type.Name == name)
-                    calls += SweepMembers(type, null);
+                    calls += SweepMembers(type, null) + SweepObjectArguments(type, null);
             }
             foreach (Type type in SweptInstances)
             {
                 if (type.Name != name)
                     continue;
                 object instance = Instance(type);
-                calls += SweepMembers(type, instance);
+                calls += SweepMembers(type, instance) + SweepObjectArguments(type, instance);
+                if (typeof(Object).IsAssignableFrom(type))
+                    calls += SweepDestroyedInstance(type);
                 // Native memory a finalizer would free only after the test program is gone.
                 IDisposable disposable = instance as IDisposable;
                 if (disposable != null)
