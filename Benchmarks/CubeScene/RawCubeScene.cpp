@@ -8,6 +8,12 @@
 // After the warm-up frames it reads the process's processor time and each thread's
 // (/proc/self/task/*/stat), draws the frames, and prints the same lines as the player's
 // "-measure-frames": "Frame CPU process: ..." and one "Frame CPU thread <id> <name>: ..." each.
+//
+// CUBE_RAW_STATE prices the player's drawing state on this program: a comma-separated list of
+// alpha=<bits>, stencil=<bits>, samples=<count> (the window's multisampling), aniso=<level> (the
+// texture's anisotropic filtering), mipmaps=1 (a mip chain, sampled trilinearly) and
+// vsync=<interval> (eglSwapInterval); by default RGB8 with a 24-bit depth buffer, no stencil, no
+// samples, no mip maps, no anisotropy and interval 0.
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
 #include <X11/Xlib.h>
@@ -152,7 +158,47 @@ void MakeCube(std::vector<float>& vertices, std::vector<unsigned short>& indices
 }
 
 // The same 64 x 64 checker the script writes as the player's texture.
-GLuint MakeTexture()
+// GL_TEXTURE_MAX_ANISOTROPY_EXT, which GLES 2.0's header does not declare.
+const GLenum kTextureMaxAnisotropy = 0x84FE;
+
+// The drawing state CUBE_RAW_STATE asks for (see the header).
+struct DrawingState
+{
+    int alpha = 0;
+    int stencil = 0;
+    int samples = 0;
+    int aniso = 1;
+    int vsync = 0;
+    int mipmaps = 0;
+};
+
+bool ReadDrawingState(const char* text, DrawingState& state)
+{
+    std::istringstream items(text != nullptr ? text : "");
+    for (std::string item; std::getline(items, item, ',');)
+    {
+        const size_t equals = item.find('=');
+        if (item.empty())
+            continue;
+        if (equals == std::string::npos)
+            return false;
+        const std::string key = item.substr(0, equals);
+        const int value = std::atoi(item.c_str() + equals + 1);
+        int* field = key == "alpha"     ? &state.alpha
+                     : key == "stencil" ? &state.stencil
+                     : key == "samples" ? &state.samples
+                     : key == "aniso"   ? &state.aniso
+                     : key == "vsync"   ? &state.vsync
+                     : key == "mipmaps" ? &state.mipmaps
+                                        : nullptr;
+        if (field == nullptr || value < 0)
+            return false;
+        *field = value;
+    }
+    return true;
+}
+
+GLuint MakeTexture(int aniso, bool mipmaps)
 {
     std::vector<unsigned char> pixels(64 * 64 * 4);
     for (int y = 0; y < 64; ++y)
@@ -173,6 +219,13 @@ GLuint MakeTexture()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    if (mipmaps)
+    {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    }
+    if (aniso > 1)
+        glTexParameterf(GL_TEXTURE_2D, kTextureMaxAnisotropy, float(aniso));
     return texture;
 }
 
@@ -238,6 +291,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cube-scene-raw: cubes, frames and the size must be above 0, the warm-up not below 0\n");
         return 2;
     }
+    DrawingState state;
+    if (!ReadDrawingState(std::getenv("CUBE_RAW_STATE"), state))
+    {
+        std::fprintf(stderr,
+                     "cube-scene-raw: CUBE_RAW_STATE takes alpha=, stencil=, samples=, aniso=, mipmaps=, vsync=\n");
+        return 2;
+    }
 
     Display* x = XOpenDisplay(nullptr);
     if (x == nullptr)
@@ -262,8 +322,16 @@ int main(int argc, char** argv)
                                        8,
                                        EGL_BLUE_SIZE,
                                        8,
+                                       EGL_ALPHA_SIZE,
+                                       state.alpha,
                                        EGL_DEPTH_SIZE,
                                        24,
+                                       EGL_STENCIL_SIZE,
+                                       state.stencil,
+                                       EGL_SAMPLE_BUFFERS,
+                                       state.samples > 0 ? 1 : 0,
+                                       EGL_SAMPLES,
+                                       state.samples,
                                        EGL_SURFACE_TYPE,
                                        EGL_WINDOW_BIT,
                                        EGL_RENDERABLE_TYPE,
@@ -273,7 +341,7 @@ int main(int argc, char** argv)
     EGLint configCount = 0;
     if (!eglChooseConfig(display, configAttributes, &config, 1, &configCount) || configCount < 1)
     {
-        std::fprintf(stderr, "cube-scene-raw: no EGL configuration with RGB8 and depth\n");
+        std::fprintf(stderr, "cube-scene-raw: no EGL configuration with RGB8, depth and the state asked\n");
         return 1;
     }
     const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
@@ -284,7 +352,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cube-scene-raw: no EGL window surface or context\n");
         return 1;
     }
-    eglSwapInterval(display, 0);
+    eglSwapInterval(display, state.vsync);
+    EGLint alpha = 0, depth = 0, stencil = 0, samples = 0;
+    eglGetConfigAttrib(display, config, EGL_ALPHA_SIZE, &alpha);
+    eglGetConfigAttrib(display, config, EGL_DEPTH_SIZE, &depth);
+    eglGetConfigAttrib(display, config, EGL_STENCIL_SIZE, &stencil);
+    eglGetConfigAttrib(display, config, EGL_SAMPLES, &samples);
+    std::printf("Configuration: alpha %d, depth %d, stencil %d, samples %d\n", alpha, depth, stencil, samples);
 
     const GLuint program = glCreateProgram();
     glAttachShader(program, Compile(GL_VERTEX_SHADER, kVertexShader));
@@ -312,7 +386,7 @@ int main(int argc, char** argv)
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<const void*>(12));
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<const void*>(24));
     glActiveTexture(GL_TEXTURE0);
-    MakeTexture();
+    MakeTexture(state.aniso, state.mipmaps != 0);
     glUniform1i(glGetUniformLocation(program, "u_texture"), 0);
 
     // The scene of the script's game: the grid, the cubes' common rotation, the light's direction

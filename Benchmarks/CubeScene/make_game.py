@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""Writes the cube-scene game for the game builder: make_game.py <cubes> <true|false> <game.json>.
+"""Writes the cube-scene game for the game builder:
+make_game.py <cubes> <true|false> <game.json> [<quality level>].
 
 The scene is the one cube-scene-raw draws: <cubes> unit cubes in a square grid 1.5 apart, all
 turned the same way, a camera that sees the whole grid, one directional light, flat ambient
 light, and a 64 x 64 checker texture (written beside the game as checker.png) on the built-in
-diffuse shader. The second argument is the game's dynamic batching setting."""
+diffuse shader. The second argument is the game's dynamic batching setting; the fourth the name
+of the default quality level the game starts on ("Fastest" to "Fantastic", "Fast" when left
+out), or "default" for a game without a "quality" entry (the player's own default)."""
 import json
 import math
 import os
@@ -33,9 +36,11 @@ def write_checker(path):
 
 
 def main():
-    if len(sys.argv) != 4 or sys.argv[2] not in ("true", "false") or not sys.argv[1].isdigit() or int(sys.argv[1]) < 1:
-        sys.exit("usage: make_game.py <cubes above 0> <true|false> <game.json>")
+    levels = ("Fastest", "Fast", "Simple", "Good", "Beautiful", "Fantastic", "default")
+    if len(sys.argv) not in (4, 5) or (len(sys.argv) == 5 and sys.argv[4] not in levels) or sys.argv[2] not in ("true", "false") or not sys.argv[1].isdigit() or int(sys.argv[1]) < 1:
+        sys.exit("usage: make_game.py <cubes above 0> <true|false> <game.json> [%s]" % "|".join(levels))
     cubes, batching, path = int(sys.argv[1]), sys.argv[2] == "true", sys.argv[3]
+    quality = sys.argv[4] if len(sys.argv) == 5 else "Fast"
     write_checker(os.path.join(os.path.dirname(os.path.abspath(path)), "checker.png"))
     side = math.ceil(math.sqrt(cubes))
     spacing = 1.5
@@ -61,7 +66,6 @@ def main():
         "settings": {"defaultScreenWidth": 640, "defaultScreenHeight": 480, "defaultIsFullScreen": False,
                      "displayResolutionDialog": 0, "runInBackground": True,
                      "enableDynamicBatching": batching},
-        "quality": {"current": "Fast"},
         "textures": [{"file": "checker.png", "path": "Art/Checker", "mipmaps": False}],
         "materials": [{"path": "Materials/Checker", "shader": "Kavri/Diffuse",
                        "colors": {"_Color": [1, 1, 1, 1]}, "textures": {"_MainTex": {"texture": "Art/Checker"}}}],
@@ -69,6 +73,8 @@ def main():
                     "renderSettings": {"ambientMode": "flat", "ambientSkyColor": [0.2, 0.2, 0.2, 1]},
                     "objects": objects}],
     }
+    if quality != "default":
+        game["quality"] = {"current": quality}
     with open(path, "w") as out:
         json.dump(game, out)
 

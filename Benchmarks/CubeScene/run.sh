@@ -20,6 +20,10 @@
 # The raw program runs with glibc's heap trimming set as the player's start-up sets it.
 # ROUNDS (default 3) runs every case that many times, interleaved, and gives the medians.
 # FRAMES_SCALE (default 1) multiplies the frame counts.
+# QUALITY (default Fast) names the quality level the game starts on, "default" for a game without
+# a quality entry (the player's default level, the last).
+# RAW_STATES, a space-separated list of CUBE_RAW_STATE values (see RawCubeScene.cpp), prices each
+# drawing state on the raw program at N = 1,000: e.g. RAW_STATES="alpha=8,stencil=8 samples=4".
 set -euo pipefail
 
 build=${1:-build/bench}
@@ -29,6 +33,8 @@ builder=$build/Tools/GameBuilder/kavri-game-builder
 raw=$build/Benchmarks/cube-scene-raw
 rounds=${ROUNDS:-3}
 scale=${FRAMES_SCALE:-1}
+quality=${QUALITY:-Fast}
+raw_states=${RAW_STATES:-}
 for program in "$player" "$builder" "$raw"; do
   [[ -x $program ]] || { echo "run.sh: $program is not built (see the header of $0)" >&2; exit 1; }
 done
@@ -56,7 +62,7 @@ width=640 height=480 warmup=10
 # the player named Cubes.
 make_game() { # n batching folder
   mkdir -p "$3"
-  python3 "$here/make_game.py" "$1" "$2" "$3/game.json"
+  python3 "$here/make_game.py" "$1" "$2" "$3/game.json" "$quality"
   "$builder" "$3/game.json" "$3/Cubes_Data" >"$3/builder.log" 2>&1 || { cat "$3/builder.log" >&2; exit 1; }
   ln -f "$player" "$3/Cubes" 2>/dev/null || cp "$player" "$3/Cubes"
 }
@@ -114,6 +120,7 @@ for round in $(seq "$rounds"); do
     record "raw$n" "$(run_raw $n "$frames")"
     record "player$n" "$(run_player "$work/cubes$n" "$frames")"
   done
+  for state in $raw_states; do record "state:$state" "$(CUBE_RAW_STATE=$state run_raw 1000 "$(frames_for 1000)")"; done
   frames=$(frames_for 5000)
   record direct "$(run_player "$work/cubes5000" "$frames" -force-gfx-direct)"
   record direct-defaults "$(KAVRI_HEAP_DEFAULTS=1 run_player "$work/cubes5000" "$frames" -force-gfx-direct)"
@@ -122,7 +129,7 @@ done
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }'; }
 echo
-echo "Cube scene, ms of processor time per frame (medians of $rounds rounds), player threaded on OpenGL:"
+echo "Cube scene, ms of processor time per frame (medians of $rounds rounds), player threaded on OpenGL, quality $quality:"
 printf '%-7s %10s %10s %7s   %12s %12s %7s\n' N player raw ratio "engine thr." "raw main" ratio
 for n in 100 1000 5000; do
   pp=$(med player$n.process) rp=$(med raw$n.process) pe=$(med player$n.engine) re=$(med raw$n.engine)
@@ -137,3 +144,13 @@ for key in player5000:"threaded, dynamic batching on" nobatch:"threaded, dynamic
   pp=$(med $k.process) pe=$(med $k.engine)
   printf '  %-42s %10.3f (%s) / %10.3f (%s)\n' "$label" "$pp" "$(ratio "$pp" "$rp")" "$pe" "$(ratio "$pe" "$re")"
 done
+
+if [[ -n $raw_states ]]; then
+  echo
+  echo "N = 1,000, the raw program with each state, ms per frame (process / main thread), against it without:"
+  rp=$(med raw1000.process) re=$(med raw1000.engine)
+  for state in $raw_states; do
+    pp=$(med "state:$state.process") pe=$(med "state:$state.engine")
+    printf '  %-42s %10.3f (%s) / %10.3f (%s)\n' "$state" "$pp" "$(ratio "$pp" "$rp")" "$pe" "$(ratio "$pe" "$re")"
+  done
+fi
