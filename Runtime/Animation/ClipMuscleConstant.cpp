@@ -132,3 +132,13 @@ template void TransferClipMuscleConstant(ClipMuscleConstant&, AnimationMemoryLis
 template void TransferClipMuscleConstant(ClipMuscleConstant&, AnimationMemoryList&, StreamedBinaryWrite<true>&);
 template void TransferClipMuscleConstant(ClipMuscleConstant&, AnimationMemoryList&, ProxyTransfer&);
 template void TransferClipMuscleConstant(ClipMuscleConstant&, AnimationMemoryList&, RemapPPtrTransfer&);
+
+// The value array constant is also stored by itself (the animator controller's default values):
+// its transfer is made for every kind here, not only where the clip's transfer happens to inline it.
+template void ValueArrayConstant::Transfer(SafeBinaryRead&);
+template void ValueArrayConstant::Transfer(StreamedBinaryRead<false>&);
+template void ValueArrayConstant::Transfer(StreamedBinaryRead<true>&);
+template void ValueArrayConstant::Transfer(StreamedBinaryWrite<false>&);
+template void ValueArrayConstant::Transfer(StreamedBinaryWrite<true>&);
+template void ValueArrayConstant::Transfer(ProxyTransfer&);
+template void ValueArrayConstant::Transfer(RemapPPtrTransfer&);
