@@ -46,22 +46,65 @@ void ReadIntOption(const char* name, int minimum, int& target)
         target = value;
 }
 
-// Every option some part of the player reads: this file, the log file choice, the window, the
-// configuration dialog, the command-line store itself, the device layer and the capture layer.
-const char* const kKnownPlayerOptions[] = {
-    "adapter",           "automated",       "batchmode",         "cleanedLogFile",   "dbgbreak",
-    "force-d3d11",       "force-d3d9",      "force-d3d9-ref",    "force-gfx-direct", "force-gfx-mt",
-    "force-gfx-st",      "force-gles20",    "force-gles30",      "force-opengl",     "logfile",
-    "measure-frames",    "monitor",         "multidisplay",      "no-dialogs",       "nolog",
-    "nscreenid",         "popupwindow",     "replay-input",      "runUnitTests",     "screenshot",
-    "screen-fullscreen", "screen-height",   "screen-quality",    "screen-width",     "show-screen-selector",
-    "silent-crashes",    "single-instance", "webcam-test-source"};
+// Every option some part of the player reads (this file, the log file choice, the window, the
+// configuration dialog, the command-line store itself, the device layer, the capture layer, the
+// audio manager and the frame loop), with what "-help" says of it. One table serves both, so an
+// option the help names is never reported as unknown.
+struct PlayerOption
+{
+    const char* name;
+    const char* value; // what follows the option, or "" for a switch
+    const char* help;
+};
+
+const PlayerOption kPlayerOptions[] = {
+    {"help", "", "print these options and quit"},
+    {"batchmode", "", "run without a window or graphics (the null device), e.g. for servers and tests"},
+    {"nolog", "", "write no log file"},
+    {"logfile", "<file>", "write the log to <file> instead of <data folder>/output_log.txt"},
+    {"cleanedLogFile", "<file>", "also write the log without its stack traces to <file>"},
+    {"screen-width", "<pixels>", "window width, 300 or more (overrides the saved preference)"},
+    {"screen-height", "<pixels>", "window height, 200 or more (overrides the saved preference)"},
+    {"screen-fullscreen", "<0|1>", "windowed (0) or full screen (1)"},
+    {"screen-quality", "<level>", "quality level, 1 or more, as numbered in the game's quality settings"},
+    {"show-screen-selector", "", "show the resolution and quality dialog before starting"},
+    {"popupwindow", "", "open a window without borders"},
+    {"monitor", "<n>", "open the window on monitor <n> (from 1)"},
+    {"multidisplay", "", "allow the game to activate secondary displays"},
+    {"adapter", "<n>", "use graphics adapter <n>"},
+    {"force-opengl", "", "render through OpenGL"},
+    {"force-gles20", "", "render through OpenGL ES 2.0"},
+    {"force-gles30", "", "render through OpenGL ES 3.0"},
+    {"force-d3d9", "", "accepted for compatibility; OpenGL is used"},
+    {"force-d3d9-ref", "", "accepted for compatibility; OpenGL is used"},
+    {"force-d3d11", "", "accepted for compatibility; OpenGL is used"},
+    {"force-gfx-st", "", "render on the main thread"},
+    {"force-gfx-mt", "", "render on a render thread"},
+    {"force-gfx-direct", "", "render on the main thread, without the command recorder"},
+    {"enable-stereoscopic3d", "", "ask the OpenGL device for a stereo context"},
+    {"screenshot", "<file> <frame>", "save frame <frame> as a PNG image"},
+    {"measure-frames", "<count>", "print the times of the first <count> frames"},
+    {"replay-input", "<file>", "feed the key presses of <file> to the game's input, as the samples' demos do"},
+    {"webcam-test-source", "", "list a test camera (moving colour bars) among the web cameras"},
+    {"audio-output-wav", "<file>", "record the game's sound to a WAV file, by game time, instead of playing it"},
+    {"audio-output-wav-limit", "<MB>", "stop the recording at this size (512 by default)"},
+    {"audio-record-test-wav", "<file>", "give the microphone the sound of a WAV file"},
+    {"fmoddebuglevel", "<n>", "the audio kit's debug log level"},
+    {"fmodprofiler", "", "start the audio kit with profiling"},
+    {"single-instance", "", "quit when another copy of the game is running"},
+    {"silent-crashes", "", "show no dialogs (errors go to the log)"},
+    {"no-dialogs", "", "show no dialogs (errors go to the log)"},
+    {"dbgbreak", "", "stop in the debugger at start-up"},
+    {"automated", "", "run for automated tests"},
+    {"runUnitTests", "", "accepted and ignored"},
+    {"nscreenid", "<n>", "accepted and ignored"},
+};
 
 bool IsKnownPlayerOption(const KavriStr& option)
 {
-    for (const char* known : kKnownPlayerOptions)
+    for (const PlayerOption& known : kPlayerOptions)
     {
-        if (CompareCaseInsensitiveASCII(option.c_str() + 1, known) == 0)
+        if (CompareCaseInsensitiveASCII(option.c_str() + 1, known.name) == 0)
             return true;
     }
     return false;
@@ -105,8 +148,27 @@ PlayerStartupValues& GetPlayerStartupValues()
     return values;
 }
 
+void PrintPlayerOptions(FILE* stream)
+{
+    std::fprintf(stream, "Usage: %s [options]\n\nOptions (a value follows its option as the next argument):\n",
+                 GetApplicationPath().empty() ? "kavri-player" : GetApplicationPath().c_str());
+    for (const PlayerOption& option : kPlayerOptions)
+    {
+        char left[64];
+        std::snprintf(left, sizeof(left), "-%s %s", option.name, option.value);
+        std::fprintf(stream, "  %-36s %s\n", left, option.help);
+    }
+    std::fflush(stream);
+}
+
 bool ParsePlayerCommandLine()
 {
+    // "-help", and "--help" as people type it from other programs.
+    if (HasARGV("help") || HasARGV("-help"))
+    {
+        PrintPlayerOptions(stdout);
+        return false;
+    }
     BreakIntoDebuggerIfRequested();
     PlayerStartupValues& values = GetPlayerStartupValues();
     values.batchMode = IsBatchModeFlag();

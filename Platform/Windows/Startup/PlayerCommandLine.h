@@ -32,8 +32,11 @@ PlayerStartupValues& GetPlayerStartupValues();
 // Reads the options in their fixed order (after "dbgbreak" and batch mode) and applies them:
 // the graphics device switches go to the device layer (batch mode forces the null device), the
 // dialog suppression to the start-up errors, the cleaned log to the log, "webcam-test-source"
-// to the capture layer. False only when "single-instance" is given and another copy runs.
+// to the capture layer. False when the player should quit at once: "help" was given (the options
+// are printed on standard output) or "single-instance" was given and another copy runs.
 bool ParsePlayerCommandLine();
+// Writes every option the player reads, with its value and what it does ("-help").
+void PrintPlayerOptions(FILE* stream);
 // The options of the command line that no part of the player reads, as given, in order.
 // Unknown options are allowed; ParsePlayerCommandLine names them once on standard error.
 std::vector<KavriStr> FindUnknownPlayerOptions();

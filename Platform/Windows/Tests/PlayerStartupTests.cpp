@@ -231,6 +231,8 @@ TEST(PlayerCommandLine, UnknownOptionsAreNamedOnceOnStandardError)
         {{"-screen-fullscreen", "-1"},
          "Unknown command-line options, ignored: -1\n"}, // a value must not begin with "-"
         {{"-screen-width", "800", "-webcam-test-source"}, ""},
+        // Options the audio manager and the OpenGL device read are the player's own too.
+        {{"-batchmode", "-audio-output-wav", "x.wav", "-audio-output-wav-limit", "4", "-enable-stereoscopic3d"}, ""},
     };
     for (const Case& c : cases)
     {
@@ -240,6 +242,27 @@ TEST(PlayerCommandLine, UnknownOptionsAreNamedOnceOnStandardError)
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expected) << c.arguments[1];
     }
     ResetGfxDeviceCommandLine();
+    GetPlayerStartupValues() = PlayerStartupValues();
+}
+
+TEST(PlayerCommandLine, HelpPrintsEveryOptionAndAsksToQuit)
+{
+    for (const char* spelling : {"-help", "--help"})
+    {
+        ScopedArguments arguments({spelling, "-batchmode"});
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(ParsePlayerCommandLine()) << spelling;
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ("", testing::internal::GetCapturedStderr()) << spelling;
+        // The options the player reads, whichever layer reads them, each on a line of its own.
+        for (const char* option :
+             {"-batchmode ", "-logfile <file>", "-screen-width <pixels>", "-screenshot <file> <frame>",
+              "-replay-input <file>", "-audio-output-wav <file>", "-force-gles30 ", "-help "})
+            EXPECT_NE(std::string::npos, printed.find("\n  " + std::string(option))) << spelling << ": " << option;
+        // Help is answered before anything else is read: batch mode is not set.
+        EXPECT_FALSE(GetPlayerStartupValues().batchMode);
+    }
     GetPlayerStartupValues() = PlayerStartupValues();
 }
 
