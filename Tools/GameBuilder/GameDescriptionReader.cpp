@@ -349,6 +349,19 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
             }
         }
     }
+
+    // A text mesh is drawn by its object's mesh renderer, whose first material slot, left empty,
+    // the text mesh fills with its font's material when it wakes. Without a renderer, or with one
+    // holding no slot, the text would draw nothing: the builder adds what is missing.
+    if (object.hasTextMesh)
+    {
+        object.hasMeshRenderer = true;
+        if (object.meshRenderer.materials.empty())
+        {
+            object.meshRenderer.materials.emplace_back();
+            object.meshRenderer.materialTargets.emplace_back();
+        }
+    }
 }
 
 // A reference names exactly one object of its own scene (the objects of other scenes are not

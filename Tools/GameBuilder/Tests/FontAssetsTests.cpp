@@ -192,6 +192,39 @@ TEST_F(FontAssetsTest, ATextMeshComesBackWithItsSettingsAndItsFontAndFeedsItsRen
     EXPECT_GT(text->GetMesh()->GetVertexCount(), 4u) << "two glyphs and the end";
 }
 
+// Given alone, or with a renderer of no materials, a text mesh gets a renderer with one empty slot,
+// which waking fills with the font's material; a material the game names stays.
+struct TextMeshRendererCase
+{
+    const char* renderer; // what follows the text mesh in the object's components
+    bool emptySlot;
+};
+
+class TextMeshRenderer : public WrittenResourcesTest, public testing::WithParamInterface<TextMeshRendererCase>
+{
+};
+
+TEST_P(TextMeshRenderer, TheBuilderGivesATextMeshARendererWithASlot)
+{
+    const std::string fonts = std::string(R"([{"file": ")") + kDejaVuSans + R"(", "path": "Fonts/Sans"}])";
+    const std::string objects =
+        std::string(R"([{"name": "Sign", "components": [{"type": "TextMesh", "text": "Hi", "font": "Fonts/Sans"})") +
+        GetParam().renderer + "]}]";
+    WriteGame(FontGame(fonts, objects).c_str());
+    auto* text = dynamic_pptr_cast<TextMesh>(LoadFirst(ClassID(TextMesh)));
+    ASSERT_NE(nullptr, text);
+    MeshRenderer* renderer = text->GetGameObjectPtr()->QueryComponentExactType<MeshRenderer>();
+    ASSERT_NE(nullptr, renderer);
+    ASSERT_EQ(1, renderer->GetMaterialCount());
+    EXPECT_EQ(GetParam().emptySlot, renderer->GetMaterial(0).IsNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextMeshRenderer,
+    testing::Values(TextMeshRendererCase{"", true}, TextMeshRendererCase{R"(, {"type": "MeshRenderer"})", true},
+                    TextMeshRendererCase{R"(, {"type": "MeshRenderer", "materials": []})", true},
+                    TextMeshRendererCase{R"(, {"type": "MeshRenderer", "materials": ["Default-Diffuse"]})", false}));
+
 TEST_F(FontAssetsTest, TheWrittenLayoutsAreTheEnginesOwn)
 {
     ASSERT_NE(nullptr, LoadFont("fonts/sans"));
