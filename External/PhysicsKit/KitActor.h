@@ -150,6 +150,9 @@ public:
     void setSolverIterationCounts(uint32_t positionIterations, uint32_t velocityIterations = 1);
     void getSolverIterationCounts(uint32_t& positionIterations, uint32_t& velocityIterations) const;
 
+    // The linear velocity when the last step began (before forces, damping and the solver).
+    Vec3 getLinearVelocityBeforeStep() const { return m_LinearVelocityBeforeStep; }
+
     // Internal to the kit: the step's work before and after the simulation library advances.
     void BeforeStep(float dt);
     void AfterStep(float dt);
@@ -179,6 +182,7 @@ private:
     float m_MaxAngularVelocity = 7;
     float m_MaxDepenetrationVelocity = 1.0e10f;
     float m_SleepThreshold = 0.005f;
+    Vec3 m_LinearVelocityBeforeStep = Vec3(0, 0, 0);
     float m_WakeCounter = kWakeCounterReset;
     uint32_t m_BodyFlags = 0;
     uint32_t m_PositionIterations = 4;

@@ -262,6 +262,7 @@ void RigidDynamic::getSolverIterationCounts(uint32_t& positionIterations, uint32
 
 void RigidDynamic::BeforeStep(float dt)
 {
+    m_LinearVelocityBeforeStep = getLinearVelocity();
     if (isSleeping())
         return;
     if ((m_BodyFlags & kRigidBodyKinematic) != 0)

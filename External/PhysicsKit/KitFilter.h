@@ -49,6 +49,9 @@ constexpr uint32_t kMaxReportedContactPoints = 16;
 struct ContactPairHeader
 {
     RigidActor* actors[2] = {nullptr, nullptr};
+    // Each actor's linear velocity when the step that reports the pair began (zero for a static
+    // actor): the velocity at impact for a touch found in that step, before the solver resolved it.
+    Vec3 linearVelocitiesBeforeStep[2];
 };
 
 struct ContactPairPoint

@@ -311,6 +311,10 @@ void Scene::DeliverReports()
             ContactPairHeader header;
             header.actors[0] = contact.pair.shapes[0]->getActor();
             header.actors[1] = contact.pair.shapes[1]->getActor();
+            for (int side = 0; side < 2; ++side)
+                if (header.actors[side] != nullptr && header.actors[side]->getType() == ActorType::kRigidDynamic)
+                    header.linearVelocitiesBeforeStep[side] =
+                        static_cast<const RigidDynamic*>(header.actors[side])->getLinearVelocityBeforeStep();
             ContactPair pair;
             pair.shapes[0] = contact.pair.shapes[0];
             pair.shapes[1] = contact.pair.shapes[1];

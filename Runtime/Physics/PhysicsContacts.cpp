@@ -59,7 +59,13 @@ public:
             record.bodies[1] = static_cast<Rigidbody*>(header.actors[1]->userData);
             record.colliders[0] = static_cast<Collider*>(pair.shapes[0]->userData);
             record.colliders[1] = static_cast<Collider*>(pair.shapes[1]->userData);
-            record.relativeVelocity = ActorVelocity(header.actors[0]) - ActorVelocity(header.actors[1]);
+            // A touch found in this step reads the velocities at impact (the solver has already
+            // stopped the bodies); a touch that persists or ends reads them as they are now.
+            if ((pair.events & PhysicsKit::kPairNotifyTouchFound) != 0)
+                record.relativeVelocity =
+                    FromKit(header.linearVelocitiesBeforeStep[0]) - FromKit(header.linearVelocitiesBeforeStep[1]);
+            else
+                record.relativeVelocity = ActorVelocity(header.actors[0]) - ActorVelocity(header.actors[1]);
             uint32_t points = std::min<uint32_t>(pair.contactCount, kMaxCollisionContacts);
             for (uint32_t p = 0; p < points; ++p)
                 record.contacts[p] = {record.colliders[0], record.colliders[1], FromKit(pair.points[p].position),

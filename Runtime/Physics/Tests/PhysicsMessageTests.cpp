@@ -83,6 +83,38 @@ TEST(PhysicsMessages, BallOnTheGroundHearsEnterStayAndExit)
     }
 }
 
+TEST(PhysicsMessages, TheEnterMessageCarriesTheVelocityAtImpact)
+{
+    // A ball thrown down at 10 m/s from just above the ground: on enter each party reads the
+    // other's velocity relative to its own as it was at impact (the solver has stopped the ball by
+    // the time the message goes out); while it rests, the relative velocity is about zero.
+    PhysicsFixture physics;
+    HeardMessages().clear();
+    MakeGround(physics);
+    GameObject& ball = MakeBall(physics, Vector3f(0, 0.52f, 0));
+    Get<Rigidbody>(ball).SetVelocity(Vector3f(0, -10, 0));
+    HeardRelativeVelocities().clear();
+    physics.Step(30);
+    const std::vector<std::string> heard = HeardMessages();
+    const std::vector<Vector3f> velocities = HeardRelativeVelocities();
+    HeardMessages().clear();
+    HeardRelativeVelocities().clear();
+    ASSERT_EQ(heard.size(), velocities.size());
+    ASSERT_GE(heard.size(), 4u);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        // The ball (body 0 or 1 of the pair) sees the ground come up at it; the ground the ball
+        // come down. Gravity adds at most a step's worth (0.2 m/s at 50 Hz) to the thrown speed.
+        const bool ballHears = heard[i].rfind("Ball.", 0) == 0;
+        EXPECT_NE(std::string::npos, heard[i].find("OnCollisionEnter")) << heard[i];
+        EXPECT_NEAR(ballHears ? 10.1f : -10.1f, velocities[i].y, 0.15f) << heard[i];
+        EXPECT_NEAR(0.0f, velocities[i].x, 1e-4f);
+        EXPECT_NEAR(0.0f, velocities[i].z, 1e-4f);
+    }
+    EXPECT_NE(std::string::npos, heard.back().find("OnCollisionStay")) << heard.back();
+    EXPECT_NEAR(0.0f, velocities.back().y, 0.5f);
+}
+
 TEST(PhysicsMessages, CollisionsOfAChildColliderReachItsBody)
 {
     PhysicsFixture physics;

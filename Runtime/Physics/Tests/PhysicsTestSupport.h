@@ -39,11 +39,19 @@ inline std::vector<std::string>& HeardMessages()
     return heard;
 }
 
+// The relative velocity each heard collision message carried, as its receiver reads it.
+inline std::vector<Vector3f>& HeardRelativeVelocities()
+{
+    static std::vector<Vector3f> heard;
+    return heard;
+}
+
 template<const MessageIdentifier* Message> void RecordHeardMessage(Object* receiver, int, MessageData& data)
 {
     std::string other;
     if (data.type == kCollisionMessageParameter)
     {
+        HeardRelativeVelocities().push_back(data.GetRecord<Collision>()->ReceiverRelativeVelocity());
         Collider* collider = data.GetRecord<Collision>()->OtherCollider();
         other = collider != nullptr ? collider->GetGameObject().GetName() : "null";
     }
