@@ -266,6 +266,12 @@ void CullLightSpheres(const Plane* planes, int planeCount, const dynamic_array<L
         job->occlusion.visible = job->visible;
     }
     job->work = &work;
+    // The combine step may run on a worker thread, while the lists live in this thread's
+    // temporary memory, which is per thread: they get their room here, so the combine never
+    // allocates. Each sphere lands in at most one of them (visible or near).
+    work.visible.reserve(work.visible.size() + size_t(count));
+    work.nearFrustum.reserve(work.nearFrustum.size() + size_t(count));
+    work.nearFrustumFades.reserve(work.nearFrustumFades.size() + size_t(count));
     JobGroupID group;
     ScheduleJobForEach(group, &CullLightSpheresJob, job, job->rangeCount, &CombineLightCullingJob);
     SyncJobGroup(group);

@@ -4,7 +4,9 @@
 #include <memory>
 #include <vector>
 #include <gtest/gtest.h>
+#include "Runtime/Foundation/Jobs/JobQueue.h"
 #include "Runtime/Foundation/Math/CullingPlanes.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "External/Occlusion/OcclusionDataWriter.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/LightManager.h"
@@ -14,6 +16,7 @@
 #include "Runtime/Rendering/Occlusion/OcclusionClasses.h"
 #include "Runtime/Rendering/Culling/SceneCulling.h"
 #include "Runtime/Rendering/Culling/ShadowCullData.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace
 {
@@ -218,6 +221,35 @@ TEST(LightManager, LocalLightsAreGroupedByTheirPlaceInTheView)
         else
             EXPECT_GT(light.screenRect.width, 1e-5f);
     }
+}
+
+TEST(LightManager, ManyLightsAreCulledOnWorkerThreadsWithoutMemoryFaults)
+{
+    // Enough lights for several job ranges: the combine step runs on a worker thread. The cull's
+    // lists live in the calling thread's temporary memory, so a combine that grows them there
+    // leaves memory no allocator of the caller owns ("Freeing a pointer...", every frame). Which
+    // thread runs the combine is a race, hence the many frames; sanitizer builds serve temporary
+    // memory from the system, so it is the optimised builds' run of this test that sees the fault.
+    GetMemoryManager().ThreadInitialize(0); // the main thread's temporary stack, as the player has it
+    CreateJobQueue(2);
+    {
+        KavriTestSupport::LogCapture log;
+        // One light and sixty-four: a single range's job and its combine run on a worker, several
+        // ranges may be finished by the waiting caller; both must leave the caller's memory sound.
+        for (int count : {1, 64})
+        {
+            std::vector<std::unique_ptr<ScopedLamp>> lamps;
+            for (int i = 0; i < count; ++i)
+                lamps.push_back(MakeManagedLamp(kLightPoint, Vector3f(float(i % 8) - 3.5f, float(i / 8) - 3.5f, 20)));
+            for (int frame = 0; frame < 200; ++frame)
+            {
+                LightCullView view;
+                EXPECT_EQ(count, view.Cull().GroupCount(kPointLightGroup));
+            }
+        }
+        EXPECT_EQ("", log.GetText());
+    }
+    DestroyJobQueue();
 }
 
 // Three rooms along +z (each 20 x 20 x 10); from room A (the camera's) room B is seen, room C
