@@ -63,6 +63,10 @@ bool StartPlayerScreen(bool batchMode)
     // The input method writes typed and composed text here from the first message on.
     SetImeInputState(&GetPlayerTextInput());
     const bool windowSystem = ChooseWindowSystem(batchMode);
+    if (!batchMode && !windowSystem)
+        printf_console("No window system could be opened (DISPLAY and WAYLAND_DISPLAY are not set, or the display "
+                       "refused): the player renders off-screen and shows no window. Run it on a desktop or under "
+                       "xvfb-run to see it, or give -batchmode to run without graphics.\n");
     ReadScreenCommandLine();
     EnumerateDisplays();
     return windowSystem;

@@ -1,6 +1,7 @@
 #include "Platform/Windows/Startup/PlayerWinMain.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <locale>
 #include <unistd.h>
@@ -256,6 +257,12 @@ int PlayerWinMain(int argc, const char* const* argv)
         FatalError("Data folder not found");
     }
     const KavriStr logPath = ChooseLogFilePath(dataFolder);
+    // Said on the terminal, where a player started by hand looks first.
+    if (logPath.empty())
+        std::printf("No log file (-nolog)\n");
+    else
+        std::printf("Log file: %s\n", logPath.c_str());
+    std::fflush(stdout);
     SetupCrashReporting(logPath);
     LoadScriptingRuntimeOrFail(dataFolder);
     SetNativePluginDataFolder(dataFolder);
