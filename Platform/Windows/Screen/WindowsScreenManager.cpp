@@ -1,5 +1,6 @@
 #include "Platform/Windows/Screen/WindowsScreenManager.h"
 #include "External/Win32/Cursor.h"
+#include "External/Win32/Registry.h"
 #include "External/Win32/Window.h"
 #include "External/Win32/WindowSystem.h"
 #include "Platform/Windows/Screen/Displays.h"
@@ -388,6 +389,16 @@ bool WindowsScreenManager::ApplyStartupResolution()
                                settings.defaultScreenWidth, settings.defaultScreenHeight);
         width = settings.defaultScreenWidth;
         height = settings.defaultScreenHeight;
+    }
+    else if (sizeStored && (width != settings.defaultScreenWidth || height != settings.defaultScreenHeight))
+    {
+        // The last run's size (or the command line's, which is stored first) wins over the
+        // game's: said, so a game maker who changed the default knows why the window did not.
+        printf_console("Using the window size %ix%i saved in this game's preferences, not the game's default "
+                       "%ix%i: -screen-width and -screen-height set and save another; deleting the preferences "
+                       "(under %s) brings back the default\n",
+                       width, height, settings.defaultScreenWidth, settings.defaultScreenHeight,
+                       RegistryRootFolder().c_str());
     }
     return SetResolutionImmediate(width, height, fullscreen, 0);
 }

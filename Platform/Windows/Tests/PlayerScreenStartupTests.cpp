@@ -17,6 +17,7 @@
 #include "Platform/Windows/Tests/ScreenTestSupport.h"
 #include "Runtime/Foundation/Utility/CommandLine.h"
 #include "Runtime/Foundation/Utility/StandaloneFlags.h"
+#include "Tests/Support/ConsoleCapture.h"
 
 namespace
 {
@@ -87,11 +88,12 @@ TEST_F(PlayerScreenStartup, AFirstFullScreenRunTakesTheDesktopsModeWhenTheGameAs
         const char* name;
         bool fullScreen, native, sizeStored;
         int expectedWidth, expectedHeight;
+        bool toldOfStoredSize; // the log says the preferences' size won over the game's
     } cases[] = {
-        {"first full-screen run", true, true, false, 1920, 1080},
-        {"the game's own size", true, false, false, 800, 600},
-        {"windowed", false, true, false, 800, 600},
-        {"a size stored by an earlier run", true, true, true, 1280, 720},
+        {"first full-screen run", true, true, false, 1920, 1080, false},
+        {"the game's own size", true, false, false, 800, 600, false},
+        {"windowed", false, true, false, 800, 600, false},
+        {"a size stored by an earlier run", true, true, true, 1280, 720, true},
     };
     WindowsScreenManager& screen = StartScreen();
     for (const auto& c : cases)
@@ -108,9 +110,13 @@ TEST_F(PlayerScreenStartup, AFirstFullScreenRunTakesTheDesktopsModeWhenTheGameAs
         m_Settings.defaultIsFullScreen = c.fullScreen;
         m_Settings.defaultIsNativeResolution = c.native;
         ApplyPlayerSettingsToScreen(&m_Settings);
+        ConsoleCapture log;
         ASSERT_TRUE(screen.ApplyStartupResolution());
         EXPECT_EQ(screen.GetWidth(), c.expectedWidth);
         EXPECT_EQ(screen.GetHeight(), c.expectedHeight);
+        EXPECT_EQ(c.toldOfStoredSize,
+                  log.Contains("Using the window size 1280x720 saved in this game's preferences, not the game's "
+                               "default 800x600"));
     }
 }
 
