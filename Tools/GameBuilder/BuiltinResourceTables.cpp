@@ -15,6 +15,9 @@ namespace fs = std::filesystem;
 const char* const kBuiltinResourcesPathInPlayer = "library/kavri default resources";
 const char* const kBuiltinResourcesFile = "Resources/kavri default resources";
 const char* const kBuiltinExtraPathInPlayer = "Resources/kavri_builtin_extra";
+const char* const kBuiltinPrimitiveNames[kBuiltinPrimitiveCount] = {"Cube",     "Sphere", "Capsule",
+                                                                    "Cylinder", "Plane",  "Quad"};
+const int64_t kBuiltinPrimitivePathIDs[kBuiltinPrimitiveCount] = {10202, 10207, 10208, 10206, 10209, 10210};
 
 namespace
 {

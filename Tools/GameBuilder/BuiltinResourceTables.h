@@ -11,6 +11,12 @@ extern const char* const kBuiltinResourcesPathInPlayer; // "library/kavri defaul
 extern const char* const kBuiltinResourcesFile;         // "Resources/kavri default resources"
 extern const char* const kBuiltinExtraPathInPlayer;     // "Resources/kavri_builtin_extra"
 
+// The built-in primitive meshes a mesh filter or a mesh asset's "primitive" may name, in the order
+// of the mesh kinds, with their path IDs in the built-in resources file.
+constexpr int kBuiltinPrimitiveCount = 6;
+extern const char* const kBuiltinPrimitiveNames[kBuiltinPrimitiveCount]; // "Cube", "Sphere", ...
+extern const int64_t kBuiltinPrimitivePathIDs[kBuiltinPrimitiveCount];
+
 struct BuiltinShaderFile
 {
     std::string file;       // the file's name without ".shader" ("Unlit-Color")

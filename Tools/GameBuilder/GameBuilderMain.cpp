@@ -65,14 +65,15 @@ int Run(int argc, char** argv)
         fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    for (const std::string& warning : FindGameWarnings(game))
-        fprintf(stderr, "%s: warning: %s\n", descriptionPath.c_str(), warning.c_str());
     const std::string sourceFolder = std::filesystem::path(descriptionPath).parent_path().string();
     if (!WriteDataFolder(game, sourceFolder.empty() ? "." : sourceFolder, scripting, positional[1], error))
     {
         fprintf(stderr, "%s: %s\n", descriptionPath.c_str(), error.c_str());
         return 1;
     }
+    // Warnings only for a game that was written: a refused one gets its one fault alone.
+    for (const std::string& warning : FindGameWarnings(game))
+        fprintf(stderr, "%s: warning: %s\n", descriptionPath.c_str(), warning.c_str());
     printf("%s: wrote %zu scene(s) into %s\n", descriptionPath.c_str(), game.scenes.size(), positional[1].c_str());
     return 0;
 }

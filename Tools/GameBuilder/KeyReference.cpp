@@ -1,6 +1,7 @@
 // Prints the key tables as one Markdown page: links to every kind, then a heading per object kind,
 // where it appears, and a table of its keys with their types and meanings.
 #include "Tools/GameBuilder/KeyReference.h"
+#include "Tools/GameBuilder/BuiltinResourceTables.h"
 #include "Tools/GameBuilder/KeyTables.h"
 #include <cctype>
 
@@ -41,5 +42,25 @@ std::string KeyReferenceMarkdown()
         for (const KeyInfo& key : table)
             page += std::string("| `") + key.name + "` | " + key.type + " | " + key.meaning + " |\n";
     }
+
+    // What a game may name without making it: the engine's own meshes, materials and shaders.
+    page += "\n## Built-in resources\n\nNamed by a game without being listed in it.\n\n";
+    page += "- Meshes (a `MeshFilter`'s `mesh`, a mesh's `primitive`):";
+    for (int i = 0; i < kBuiltinPrimitiveCount; ++i)
+        page += std::string(i == 0 ? " " : ", ") + "\"" + kBuiltinPrimitiveNames[i] + "\"";
+    page += ".\n- Materials (a renderer's `materials`):";
+    for (size_t i = 0; i < BuiltinMaterials().size(); ++i)
+        page += std::string(i == 0 ? " " : ", ") + "\"" + BuiltinMaterials()[i].name + "\" (shader \"" +
+                BuiltinMaterials()[i].shaderName + "\")";
+    page += ".\n- Shaders (a material's `shader`, `Shader.Find` in scripts; the engine's hidden ones left out):";
+    const char* separator = " ";
+    for (const BuiltinShaderFile& shader : BuiltinShaderFiles())
+    {
+        if (shader.shaderName.rfind("Hidden/", 0) == 0)
+            continue;
+        page += std::string(separator) + "\"" + shader.shaderName + "\"";
+        separator = ", ";
+    }
+    page += ".\n";
     return page;
 }

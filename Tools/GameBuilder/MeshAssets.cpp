@@ -10,6 +10,7 @@
 #include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/Texture.h"
+#include "Tools/GameBuilder/BuiltinResourceTables.h"
 #include "Tools/GameBuilder/DescriptionReading.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
@@ -25,7 +26,6 @@ namespace
 {
 const char* const kMeshTopologyNames[] = {"triangles", "strip", "quads", "lines", "linestrip", "points"};
 const char* const kMeshCompressionNames[] = {"off", "low", "medium", "high"};
-const char* const kMeshPrimitiveNames[] = {"Cube", "Sphere", "Capsule", "Cylinder", "Plane", "Quad"};
 
 // One of the names (letter case aside), as its index; a fault naming the closest one otherwise.
 int ReadMeshNamedChoice(const json& object, const char* key, const Place& place, const char* const* names, size_t count,
@@ -107,7 +107,8 @@ void ReadMeshDescription(const json& given, const Place& place, MeshDescription&
                                 "subMeshes", "bindPoses", "boneWeights", "blendShapes"})
             if (Find(given, key) != nullptr)
                 place.FailField(key, "cannot be given with 'primitive' (a primitive has its own geometry)");
-        mesh.primitive = kMeshPrimitiveNames[ReadMeshNamedChoice(given, "primitive", place, kMeshPrimitiveNames, 6, 0)];
+        mesh.primitive = kBuiltinPrimitiveNames[ReadMeshNamedChoice(given, "primitive", place, kBuiltinPrimitiveNames,
+                                                                    kBuiltinPrimitiveCount, 0)];
         return;
     }
     if (Find(given, "vertices") == nullptr)

@@ -20,15 +20,6 @@ constexpr uint32_t kRendererOwnerLinkFlags = kMetaOwnerLink | kMetaDependencyPPt
 // The lightmap fields of a renderer carry this flag in the engine's own type trees.
 constexpr uint32_t kLightmapFieldFlags = 0x800000u | kMetaInnerField;
 
-// The built-in primitives by name, with their path IDs in the engine's built-in resources.
-struct BuiltinPrimitive
-{
-    const char* name;
-    int64_t pathID;
-};
-const BuiltinPrimitive kBuiltinPrimitives[] = {{"Cube", 10202},     {"Sphere", 10207}, {"Capsule", 10208},
-                                               {"Cylinder", 10206}, {"Plane", 10209},  {"Quad", 10210}};
-
 using MeshRenderer = MeshRendererDescription;
 using MeshFilterRecord = MeshFilterDescription;
 
@@ -150,18 +141,16 @@ StoredMeshReference ResolveMeshReference(const GameDescription& game, const Mesh
     StoredMeshReference reference;
     if (filter.mesh.empty())
         return reference;
-    for (const BuiltinPrimitive& primitive : kBuiltinPrimitives)
+    for (int i = 0; i < kBuiltinPrimitiveCount; ++i)
     {
-        if (filter.mesh == primitive.name)
+        if (filter.mesh == kBuiltinPrimitiveNames[i])
         {
             reference.builtin = true;
-            reference.pathID = primitive.pathID;
+            reference.pathID = kBuiltinPrimitivePathIDs[i];
             return reference;
         }
     }
-    std::vector<std::string> known;
-    for (const BuiltinPrimitive& primitive : kBuiltinPrimitives)
-        known.emplace_back(primitive.name);
+    std::vector<std::string> known(kBuiltinPrimitiveNames, kBuiltinPrimitiveNames + kBuiltinPrimitiveCount);
     for (size_t i = 0; i < game.meshes.size(); ++i)
     {
         if (game.meshes[i].path == filter.mesh)
