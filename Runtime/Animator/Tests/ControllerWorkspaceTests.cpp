@@ -16,7 +16,7 @@
 #include "Runtime/Animator/Tests/ControllerTestGraph.h"
 #include "Runtime/Animator/Values/ValueArray.h"
 
-namespace
+namespace ControllerWorkspaceTestCases
 {
 struct ControllerWorkspaceTest : testing::Test
 {
@@ -152,4 +152,4 @@ TEST_F(ControllerWorkspaceTest, EveryFailedAllocationGivesNothingAndKeepsNothing
         EXPECT_GT(budget, 1) << name;
     }
 }
-} // namespace
+} // namespace ControllerWorkspaceTestCases

@@ -10,7 +10,7 @@
 #include "Runtime/Animator/Tests/EvaluationRig.h"
 #include "Runtime/Animator/Values/ValueArray.h"
 
-namespace
+namespace StateMachineEvaluationTest
 {
 enum Parameter : uint32_t
 {
@@ -325,4 +325,4 @@ TEST(StateMachineEvaluation, NaNTimesAndParametersGiveDefinedStates)
                         rig.MachineOutput().m_BlendFactor, rig.MachineOutput().m_Next.m_NormalizedTime})
         EXPECT_FALSE(std::isnan(value));
 }
-} // namespace
+} // namespace StateMachineEvaluationTest
