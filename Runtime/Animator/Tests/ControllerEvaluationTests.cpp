@@ -4,10 +4,13 @@
 // transitions fading out, curve-driven parameters, and clip slots or curve indices past their
 // arrays. Expected values come from the blend formulas with the clips' constant values.
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include "Runtime/Animator/Evaluation/ControllerMemory.h"
 #include "Runtime/Animator/Evaluation/StateMachineOutput.h"
+#include "Runtime/Animator/Tests/ControllerTestGraph.h"
 #include "Runtime/Animator/Tests/EvaluationRig.h"
+#include "Runtime/Animator/Tests/HostileEvaluation.h"
 #include "Runtime/Animator/Values/ValueArray.h"
 #include "Runtime/Animator/Values/ValueArrayOps.h"
 
@@ -259,5 +262,24 @@ TEST(ControllerEvaluation, SlotsAndCurveIndicesPastTheirArraysReadNothing)
     rig.Step(0.25f);
     ExpectOutput(rig, {-1, -2, -3}, "slot past the clips");
     EXPECT_EQ(rig.m_Workspace->m_ClipPlayCount, 0u);
+}
+TEST(ControllerEvaluation, HostileTimesParametersAndWeightsStayInsideTheArraysAndKeepTimesNumbers)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float values[] = {std::numeric_limits<float>::quiet_NaN(), inf, -inf, 1e30f, -1e30f, 0.0f, 0.5f, -3.0f};
+    AnimationMemoryList memory;
+    // The shared test controller: leaves in clip slot 4, a synchronised additive layer, selectors.
+    EXPECT_TRUE(EvaluateWithHostileInputs(*MakeTestController(memory), values, 8, 32));
+    EvaluationRig rig;
+    AddClips(rig);
+    rig.AddStateMachine(2);
+    rig.AddState(0, 10, {kBase, kOver});
+    rig.AddState(0, 20, {kNoSlot, kRamp})->m_WriteDefaultValues = false;
+    rig.AddTransition(0, 0, 1, {If(kGo)})->m_TransitionDuration = 0.5f;
+    rig.AddTransition(0, kNoControllerIndex, 0, {If(kAny)})->m_InterruptionSource = kInterruptionSource;
+    rig.AddLayer(0, 0);
+    rig.AddLayer(0, 1)->m_SyncedLayerAffectsTiming = true;
+    rig.Bind(false);
+    EXPECT_TRUE(EvaluateWithHostileInputs(*rig.m_Controller, values, 8, 32));
 }
 } // namespace ControllerEvaluationTest
