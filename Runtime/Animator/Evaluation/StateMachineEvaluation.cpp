@@ -205,8 +205,9 @@ float EvaluateState(const StateConstant& state, const StateMachineInput& input, 
     output.m_IKOnFeet = state.m_IKOnFeet;
     output.m_WriteDefaultValues = state.m_WriteDefaultValues;
     const float weighted = EvaluateStateBlendTrees(state, output, workspace, input, 1.0f);
-    const float duration = weighted / std::fabs(state.m_Speed);
-    const float length = duration == 0.0f || std::isnan(duration) ? 1.0f : duration;
+    // A state without clips and without speed (0 / 0) lasts 0 like one without clips.
+    const float duration = NotNaN(weighted / std::fabs(state.m_Speed));
+    const float length = duration == 0.0f ? 1.0f : duration;
     const float step = input.m_DeltaTime / length;
     GotoStateRequest* request = input.m_GotoState;
     float time, previous;

@@ -12,6 +12,8 @@
 #include "Runtime/Animator/Evaluation/ClipMotion.h"
 #include "Runtime/Animator/Evaluation/ClipSamplingMemory.h"
 #include "Runtime/Animator/Evaluation/ControllerMemory.h"
+#include "Runtime/Animator/Evaluation/MotionBlend.h"
+#include "Runtime/Animator/Math/QuaternionMath.h"
 #include "Runtime/Animator/Tests/EvaluationRig.h"
 
 namespace ClipMotionTest
@@ -220,4 +222,43 @@ TEST(ClipMotion, LayersBlendRootMotionByWeightAndAdditiveLayersBringNone)
         EXPECT_NEAR(output.m_Velocity.x, mode == 1 ? 2.0f : 2.0f + (4.0f - 2.0f) * 0.5f, 1e-4f) << mode;
     }
 }
+TEST(MotionBlend, WeightsShortOfOneTurnTowardNoMotionAndTheBodyMaskPicksTheHumanParts)
+{
+    MotionOutput a, b;
+    a.m_Velocity = float4{2, 0, 0, 0};
+    b.m_Velocity = float4{0, 0, 4, 0};
+    a.m_GravityWeight = 1.0f;
+    b.m_GravityWeight = 0.0f;
+    a.m_MotionX.q = float4{0, 1, 0, 0};  // a half turn
+    b.m_MotionX.q = float4{0, -1, 0, 0}; // the same half turn, other sign
+    a.m_PrevLeftFootX.t = b.m_PrevLeftFootX.t = float4{1, 0, 0, 0};
+    a.m_PrevRightFootX.t = b.m_PrevRightFootX.t = float4{5, 0, 0, 0};
+    const MotionOutput* sources[] = {&a, &b};
+    const float weights[] = {0.25f, 0.25f};
+    const HumanPoseMask leftFootOnly{0u, 1u << (53 - 32)};
+    MotionOutput blend;
+    BlendMotionOutputs(blend, sources, weights, 2, true, true, leftFootOnly);
+    EXPECT_FLOAT_EQ(blend.m_Velocity.x, 0.5f);
+    EXPECT_FLOAT_EQ(blend.m_Velocity.z, 1.0f);
+    EXPECT_FLOAT_EQ(blend.m_GravityWeight, 0.5f); // an average of the weights
+    // Half the weight on a half turn (signs aligned), half on the identity: a quarter turn.
+    const float4 expected = NormalizeFast(float4{0, 0.5f, 0, 0.5f});
+    EXPECT_NEAR(blend.m_MotionX.q.y, expected.y, 1e-4f);
+    EXPECT_NEAR(blend.m_MotionX.q.w, expected.w, 1e-4f);
+    EXPECT_NEAR(blend.m_PrevLeftFootX.t.x, 0.5f, 1e-6f);
+    EXPECT_EQ(blend.m_PrevRightFootX.t.x, 0.0f); // its bit is off: left as it was
+
+    MotionOutput copy;
+    CopyMotionOutput(copy, a, false, true, leftFootOnly);
+    EXPECT_EQ(copy.m_PrevLeftFootX.t.x, 1.0f);
+    EXPECT_EQ(copy.m_PrevRightFootX.t.x, 0.0f);
+    EXPECT_EQ(copy.m_Velocity.x, 0.0f); // without the root bit the velocities stay
+    MotionOutput lerp = b;
+    LerpMotionOutput(lerp, a, 0.5f, true, false, leftFootOnly);
+    EXPECT_FLOAT_EQ(lerp.m_Velocity.x, 1.0f);
+    EXPECT_FLOAT_EQ(lerp.m_GravityWeight, 0.5f);
+    EXPECT_NEAR(std::fabs(lerp.m_MotionX.q.y), 1.0f, 1e-4f); // the nearer hemisphere: still a half turn
+    EXPECT_FALSE(HumanPoseMaskBit(HumanPoseMask{~0u, ~0u}, 59));
+}
+
 } // namespace ClipMotionTest

@@ -263,6 +263,56 @@ TEST(ControllerEvaluation, SlotsAndCurveIndicesPastTheirArraysReadNothing)
     ExpectOutput(rig, {-1, -2, -3}, "slot past the clips");
     EXPECT_EQ(rig.m_Workspace->m_ClipPlayCount, 0u);
 }
+TEST(ControllerEvaluation, ALoopBlendedClipMeetsItsStartAtItsEnd)
+{
+    EvaluationRig rig;
+    AddClips(rig);
+    rig.m_Clips[kRamp]->m_LoopBlend = true;
+    rig.AddStateMachine(1);
+    rig.AddState(0, 10, {kRamp});
+    rig.AddLayer(0, 0);
+    rig.Bind(false);
+    // The ramp 1 + 4x gets (start − stop)·x = −4x added: it holds its start value.
+    for (int frame = 0; frame < 6; ++frame)
+    {
+        rig.Step(0.2f);
+        ExpectOutput(rig, {1, -2, -3}, "loop blend frame " + std::to_string(frame));
+    }
+}
+
+TEST(ControllerEvaluation, ClipPlayRecordsOfEnteredAndLeftStatesCoverTheirWholeInterval)
+{
+    EvaluationRig rig;
+    AddClips(rig);
+    rig.m_Clips[kOver]->m_LoopTime = false;
+    rig.m_Clips[kOver]->m_StopTime = 2.0f; // B's clip: 2 s, not looping
+    rig.AddStateMachine(1);
+    rig.AddState(0, 10, {kBase});
+    rig.AddState(0, 20, {kOver});
+    rig.AddTransition(0, 0, 1, {If(kGo)})->m_TransitionDuration = 0.25f;
+    rig.AddLayer(0, 0);
+    rig.Bind(false);
+    rig.SetBool(kGo, true);
+    rig.Step(0.1f); // A at 0.1: the transition starts there
+    rig.SetBool(kGo, false);
+    ASSERT_EQ(rig.m_Workspace->m_ClipPlayCount, 2u);
+    // B entered at exactly 0 without looping: its interval starts a step before its end.
+    const ClipPlayRecord& entered = rig.m_Workspace->m_ClipPlays[1];
+    EXPECT_EQ(entered.m_ClipIndex, uint32_t(kOver));
+    EXPECT_EQ(entered.m_Time, 0.0f);
+    EXPECT_NEAR(entered.m_PreviousTime, (1.0f - 0.1f / 2.0f) * 2.0f, 1e-5f);
+    rig.Step(0.1f);
+    rig.Step(0.1f);
+    rig.Step(0.1f); // 0.4 a frame: complete in the third
+    ASSERT_EQ(rig.Machine().m_CurrentStateIndex, 1u);
+    // A, left, ends where the transition ended: its start time plus its duration.
+    const ClipPlayRecord& left = rig.m_Workspace->m_ClipPlays[0];
+    EXPECT_EQ(left.m_ClipIndex, uint32_t(kBase));
+    EXPECT_NEAR(left.m_Time, 0.1f + 0.25f, 1e-6f);
+    EXPECT_NEAR(left.m_PreviousTime, 0.3f, 1e-6f);
+    EXPECT_EQ(left.m_Weight, 0.0f);
+}
+
 TEST(ControllerEvaluation, HostileTimesParametersAndWeightsStayInsideTheArraysAndKeepTimesNumbers)
 {
     const float inf = std::numeric_limits<float>::infinity();

@@ -324,5 +324,16 @@ TEST(StateMachineEvaluation, NaNTimesAndParametersGiveDefinedStates)
     for (float value : {rig.Machine().m_NextStatePreviousTime, rig.Machine().m_TransitionTime,
                         rig.MachineOutput().m_BlendFactor, rig.MachineOutput().m_Next.m_NormalizedTime})
         EXPECT_FALSE(std::isnan(value));
+
+    // A state without clips and without speed lasts 0 (not 0 / 0) and counts 1 s a cycle.
+    EvaluationRig still;
+    still.AddClip(RigClip{1.0f, true, {}, {}});
+    still.AddStateMachine(1);
+    still.AddState(0, 10, {kNoSlot}, 0.0f);
+    still.AddLayer(0, 0);
+    still.Bind(false);
+    still.Step(0.1f);
+    EXPECT_EQ(still.Machine().m_CurrentStateDuration, 0.0f);
+    EXPECT_EQ(still.MachineOutput().m_Current.m_NormalizedTime, 0.1f);
 }
 } // namespace StateMachineEvaluationTest
