@@ -13,6 +13,7 @@
 #include "Runtime/Animator/Evaluation/ClipSamplingMemory.h"
 #include "Runtime/Animator/Evaluation/ControllerMemory.h"
 #include "Runtime/Animator/Evaluation/MotionBlend.h"
+#include "Runtime/Animator/Evaluation/RootMotion.h"
 #include "Runtime/Animator/Math/QuaternionMath.h"
 #include "Runtime/Animator/Tests/EvaluationRig.h"
 
@@ -259,6 +260,40 @@ TEST(MotionBlend, WeightsShortOfOneTurnTowardNoMotionAndTheBodyMaskPicksTheHuman
     EXPECT_FLOAT_EQ(lerp.m_GravityWeight, 0.5f);
     EXPECT_NEAR(std::fabs(lerp.m_MotionX.q.y), 1.0f, 1e-4f); // the nearer hemisphere: still a half turn
     EXPECT_FALSE(HumanPoseMaskBit(HumanPoseMask{~0u, ~0u}, 59));
+}
+
+TEST(RootMotion, AClipsVelocitiesRebuildItsDisplacementAndMoveTheRootInItsOwnSpace)
+{
+    // A turning clip's displacement back from its velocities: the same turn and move.
+    MotionClip motion(true);
+    const MotionOutput output = motion.Run(0.2f, 0.6f);
+    const xform displacement = MotionDisplacement(output);
+    const double angleBefore = 2.0 * std::atan(0.5 * 0.2), angleNow = 2.0 * std::atan(0.5 * 0.6);
+    const double turn = angleNow - angleBefore, move = 2.0 * 0.4;
+    EXPECT_NEAR(displacement.q.y, std::sin(turn / 2), 2e-3);
+    EXPECT_NEAR(displacement.q.w, std::cos(turn / 2), 2e-3);
+    EXPECT_NEAR(displacement.t.x, move * std::cos(angleBefore), 2e-3);
+    EXPECT_NEAR(displacement.t.z, move * std::sin(angleBefore), 2e-3);
+
+    RuntimeHeapAllocator allocator(kMemAnimation);
+    AvatarMemory* avatar = CreateAvatarMemory(allocator);
+    ASSERT_NE(avatar, nullptr);
+    EXPECT_EQ(avatar->m_PivotWeight, 0.5f);
+    EXPECT_TRUE(avatar->m_FirstEval);
+    EXPECT_EQ(avatar->m_AvatarX.q.w, 1.0f);
+    // 2 units a second along x, a quarter turn a second about y, for a second, twice, at scale 3.
+    MotionOutput step;
+    step.m_DeltaTime = 1.0f;
+    step.m_Velocity = float4{2, 0, 0, 0};
+    step.m_AngularVelocity = float4{0, 1.5707964f, 0, 0};
+    ApplyRootMotionToAvatarX(step, 3.0f, *avatar);
+    ApplyRootMotionToAvatarX(step, 3.0f, *avatar);
+    // The second move is turned by the first quarter turn: +x becomes −z.
+    EXPECT_NEAR(avatar->m_AvatarX.t.x, 6.0f, 2e-3f);
+    EXPECT_NEAR(avatar->m_AvatarX.t.z, -6.0f, 2e-3f);
+    EXPECT_NEAR(std::fabs(avatar->m_AvatarX.q.y), 1.0f, 2e-3f); // a half turn
+    EXPECT_EQ(RotationFromVector(float4{}).w, 1.0f);
+    allocator.Deallocate(avatar);
 }
 
 } // namespace ClipMotionTest
