@@ -162,7 +162,7 @@ SoundChannel AudioClip::CreateChannel(bool paused, uint64_t startTime)
     if (m_LegacyData != nullptr && m_LegacyData->m_MoviePlayback != nullptr)
         return CreateMovieChannel(paused);
     if (m_LegacyData != nullptr && m_LegacyData->m_WebStream != nullptr && !IsReadyToPlay())
-        return SoundChannel(); // the download is not complete
+        return SoundChannel(); // the download is not far enough
     if (!m_Sound.IsValid())
         LoadSound();
     SoundChannel channel = m_Sound.CreateChannel(paused);
@@ -177,7 +177,8 @@ SoundChannel AudioClip::CreateChannel(bool paused, uint64_t startTime)
 
 bool AudioClip::IsReadyToPlay()
 {
-    // A download's sound is made on the first query after the download is complete.
+    // A download's sound is made on the first query after the download is complete (a streamed
+    // one's after its file's header has arrived).
     if (m_LegacyData != nullptr && m_LegacyData->m_WebStream != nullptr && m_LegacyData->m_SoundPending != 0)
     {
         if (!Reload())

@@ -117,9 +117,10 @@ public:
     // --- A download's encoded file (AudioClipDownload.cpp) ---
     // Makes the clip play the download's file, of `soundType` (a kit sound type) or, for 0, the
     // type of the URL's extension (AudioTypeFromExtension). The clip keeps one reference of the
-    // download. The kit decodes whole files, so the sound is made once the download is complete
-    // (IsReadyToPlay), streamed or not. False, with an error and nothing changed, for an unknown
-    // type, MPEG (no decoder) or a tracker module asked to stream.
+    // download. A clip that is not streamed makes its sound once the download is complete
+    // (IsReadyToPlay); a streamed one (WAV or Ogg Vorbis) as soon as the file's header has arrived,
+    // and plays what has arrived while the rest comes. False, with an error and nothing changed,
+    // for an unknown type, MPEG (no decoder) or a tracker module asked to stream.
     bool InitStream(WWW* download, bool stream, bool compressed, int soundType);
 
     // --- The sound track of a movie (movie/AudioClipMovie.cpp) ---
@@ -137,8 +138,9 @@ private:
     // A channel playing the linked movie's queued sound; the movie is handed the channel too
     // (movie/AudioClipMovie.cpp).
     SoundChannel CreateMovieChannel(bool paused);
-    // The sound of the download's file: empty while the download runs or when it failed or the
-    // file cannot be decoded (the last two with an error, once).
+    // The sound of the download's file: empty while the download runs (a streamed clip: until the
+    // file's header has arrived) or when it failed or the file cannot be decoded (the last two
+    // with an error, once).
     SoundHandle CreateDownloadSound();
     // Gives back the download's reference (clean-up).
     void ReleaseDownload();

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,6 +86,9 @@ protected:
         shape.frames = 5; // half a second
         const std::vector<uint8_t> ogg = MovieTests::MakeMovie(shape);
         m_Ogg.assign(ogg.begin(), ogg.end());
+        shape.frames = 40; // four seconds: most of its bytes are sound, not the codec's headers
+        const std::vector<uint8_t> longOgg = MovieTests::MakeMovie(shape);
+        m_LongOgg.assign(longOgg.begin(), longOgg.end());
     }
     void TearDown() override
     {
@@ -124,7 +128,7 @@ protected:
 
     TemporaryFolder m_Folder;
     LocalHTTPServer m_Server;
-    std::string m_Wav, m_Ogg;
+    std::string m_Wav, m_Ogg, m_LongOgg;
     std::vector<WWW*> m_Downloads;
     std::vector<AudioClip*> m_Clips;
     bool m_ModuleWasUp = false;
@@ -257,6 +261,102 @@ TEST_F(AudioClipDownloadFixture, StreamedClipsPlayTheirFilesSamples)
             worst = std::max(worst, std::fabs(double(output[start + at]) - expected));
         }
         EXPECT_LT(worst, c.tolerance);
+    }
+}
+
+TEST_F(AudioClipDownloadFixture, AStreamedClipPlaysWhileItsDownloadArrives)
+{
+    // The server sends the first part of the file and holds the rest back until the test lets it
+    // go: the streamed clip is ready and its first samples are mixed meanwhile; afterwards the
+    // whole mix is the whole file, sample for sample (the sine against the same file's clip that
+    // was not streamed, decoded whole).
+    AudioTests::AudioSettingsRow mono;
+    mono.speakerMode = 1;
+    mono.sampleRate = kRate;
+    mono.dspBufferSize = 256;
+    struct Case
+    {
+        const char* path;
+        const std::string* file;
+        size_t firstQuarters; // the first part: this many quarters of the file
+    };
+    const Case cases[] = {{"/slow/ramp.wav", &m_Wav, 1}, {"/slow/tone.ogg", &m_LongOgg, 3}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        const std::string wholePath = std::string(c.path).substr(std::string(c.path).rfind('/'));
+        m_Server.Set(wholePath, LocalHTTPServer::Response("200 OK", *c.file));
+        // Shared with the server's thread, which may outlive a failed case.
+        const auto release = std::make_shared<std::atomic<bool>>(false);
+        const std::string response = LocalHTTPServer::Response("200 OK", *c.file);
+        const size_t firstBytes = c.file->size() * c.firstQuarters / 4;
+        const size_t firstPart = response.size() - c.file->size() + firstBytes;
+        m_Server.SetAnswer(c.path, [release, response, firstPart](int socket, const std::string&) {
+            LocalHTTPServer::SendAll(socket, response.substr(0, firstPart));
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!*release && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            LocalHTTPServer::SendAll(socket, response.substr(firstPart));
+        });
+        std::vector<float> whole;
+        size_t start = 0, mixedEarly = 0;
+        {
+            AudioTests::StartedAudioManager manager(mono, {"-audio-output-wav", Mix()});
+            WWW& complete = Download(wholePath);
+            ASSERT_TRUE(WaitUntilDone(complete));
+            AudioClip* reference = Clip(complete, false, false, 0);
+            ASSERT_NE(nullptr, reference);
+            ASSERT_TRUE(reference->IsReadyToPlay());
+            whole = Samples(*reference);
+            ASSERT_FALSE(whole.empty());
+
+            WWW& download = Download(c.path);
+            AudioClip* clip = Clip(download, false, true, 0);
+            ASSERT_NE(nullptr, clip);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            auto arrivedBytes = [&download] {
+                WWWPartialDataLock lock(download);
+                return size_t(download.GetPartialSize());
+            };
+            while (arrivedBytes() < firstBytes && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_TRUE(clip->IsReadyToPlay()) << "the first part has arrived";
+            ASSERT_FALSE(download.IsDone());
+            EXPECT_EQ(1, clip->GetChannels());
+            EXPECT_EQ(kRate, clip->GetFrequency());
+            const size_t arrived = clip->GetSampleCount();
+            ASSERT_GE(arrived, 256u);
+            ASSERT_LT(arrived, whole.size());
+            SoundChannel channel = clip->CreateChannel(true);
+            ASSERT_TRUE(channel.IsValid());
+            channel->setChannelGroup(manager->GetChannelGroup_NoFX_IgnoreVolume());
+            channel->SetLoop(false);
+            channel->m_Paused = false;
+            channel->UpdatePauseState();
+            start = size_t(manager->GetDSPClock());
+            // Only what has arrived is mixed before the rest is sent.
+            for (; mixedEarly + 256 <= arrived; mixedEarly += 256)
+            {
+                manager->Update();
+                manager->GetSoundManager()->Update();
+            }
+            *release = true;
+            ASSERT_TRUE(WaitUntilDone(download));
+            while (clip->GetSampleCount() < whole.size() && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_EQ(whole.size(), size_t(clip->GetSampleCount()));
+            for (size_t mixed = mixedEarly; mixed < whole.size() + 2048; mixed += 256)
+            {
+                manager->Update();
+                manager->GetSoundManager()->Update();
+            }
+            DestroyClips();
+        }
+        const std::vector<float> output = AudioTests::ReadWrittenWav(Mix());
+        ASSERT_GE(output.size(), start + whole.size());
+        EXPECT_GT(mixedEarly, 0u);
+        for (size_t at = 0; at < whole.size(); ++at)
+            ASSERT_NEAR(output[start + at], whole[at], 1e-6) << "frame " << at;
     }
 }
 
