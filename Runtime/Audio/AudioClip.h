@@ -128,6 +128,8 @@ public:
     // play the queue the movie fills, and the movie learns of each channel.
     void SetMoviePlayback(MoviePlayback* movie);
     MoviePlayback* GetMoviePlayback() const;
+    // The linked movie's duration in seconds, -1 while it states none (or without a movie).
+    float GetMovieDuration() const;
     // Takes a block of 16-bit interleaved samples; false while the queue is full.
     bool QueueAudioData(const void* data, unsigned bytes);
     void ClearQueue();
