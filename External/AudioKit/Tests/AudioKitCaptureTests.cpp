@@ -163,6 +163,18 @@ Result CountDeviceListChanges(System*, SystemCallbackType type, void*, void*)
         ++s_DeviceListChanges;
     return kOk;
 }
+
+// Starts the kit on SDL2's default device, counting the device list changes it tells from 0.
+Result StartCountingDeviceChanges(NrtSystem& kit)
+{
+    s_DeviceListChanges = 0;
+    Result result = System_Create(&kit.system);
+    if (result == kOk)
+        result = kit.system->setOutput(kOutputSdl);
+    if (result == kOk)
+        result = kit.system->setCallback(&CountDeviceListChanges);
+    return result == kOk ? kit.system->init(8, kInitNormal, nullptr) : result;
+}
 } // namespace
 
 TEST(AudioKitSdlOutput, ALostDeviceKeepsTheClockRunningAndTellsTheDeviceListChanged)
@@ -171,12 +183,8 @@ TEST(AudioKitSdlOutput, ALostDeviceKeepsTheClockRunningAndTellsTheDeviceListChan
     ScopedVariable driver("SDL_AUDIODRIVER", "disk");
     ScopedVariable out("SDL_DISKAUDIOFILE", "/dev/full");
     ScopedVariable delay("SDL_DISKAUDIODELAY", "1");
-    s_DeviceListChanges = 0;
     NrtSystem kit;
-    ASSERT_EQ(System_Create(&kit.system), kOk);
-    ASSERT_EQ(kit.system->setOutput(kOutputSdl), kOk);
-    ASSERT_EQ(kit.system->setCallback(&CountDeviceListChanges), kOk);
-    ASSERT_EQ(kit.system->init(8, kInitNormal, nullptr), kOk);
+    ASSERT_EQ(StartCountingDeviceChanges(kit), kOk);
     // The change is told from an update, on the caller's thread.
     for (int i = 0; i < 1000 && s_DeviceListChanges == 0; ++i)
     {
@@ -287,12 +295,8 @@ TEST(AudioKitSdlOutput, AnotherDefaultDeviceTellsTheDeviceListChanged)
     ASSERT_TRUE(server.Running());
     ScopedVariable driver("SDL_AUDIODRIVER", "pulseaudio");
     ScopedVariable address("PULSE_SERVER", server.Address());
-    s_DeviceListChanges = 0;
     NrtSystem kit;
-    ASSERT_EQ(System_Create(&kit.system), kOk);
-    ASSERT_EQ(kit.system->setOutput(kOutputSdl), kOk);
-    ASSERT_EQ(kit.system->setCallback(&CountDeviceListChanges), kOk);
-    ASSERT_EQ(kit.system->init(8, kInitNormal, nullptr), kOk);
+    ASSERT_EQ(StartCountingDeviceChanges(kit), kOk);
     int drivers = 0;
     ASSERT_EQ(kit.system->getNumDrivers(&drivers), kOk);
     ASSERT_EQ(drivers, 2) << "the two sinks";

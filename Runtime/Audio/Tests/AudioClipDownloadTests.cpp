@@ -118,6 +118,39 @@ protected:
         m_Clips.clear();
     }
     std::string Mix() const { return m_Folder / "mix.wav"; }
+    // A mono output at the files' rate, in blocks of 256 frames, recorded into Mix().
+    static AudioTests::AudioSettingsRow MonoAtTheFilesRate()
+    {
+        AudioTests::AudioSettingsRow mono;
+        mono.speakerMode = 1;
+        mono.sampleRate = kRate;
+        mono.dspBufferSize = 256;
+        return mono;
+    }
+    // Starts the clip once, 2D at volume 1 past the listener's filters; the DSP clock it starts on.
+    static size_t PlayOnce(AudioClip& clip, AudioManager& manager)
+    {
+        SoundChannel channel = clip.CreateChannel(true);
+        EXPECT_TRUE(channel.IsValid());
+        if (!channel.IsValid())
+            return 0;
+        channel->setChannelGroup(manager.GetChannelGroup_NoFX_IgnoreVolume());
+        channel->SetLoop(false);
+        channel->m_Paused = false;
+        channel->UpdatePauseState();
+        return size_t(manager.GetDSPClock());
+    }
+    // Mixes blocks until at least `frames` frames more are mixed; the frames mixed.
+    static size_t MixFrames(AudioManager& manager, size_t frames)
+    {
+        size_t mixed = 0;
+        for (; mixed < frames; mixed += 256)
+        {
+            manager.Update();
+            manager.GetSoundManager()->Update();
+        }
+        return mixed;
+    }
     std::vector<float> Samples(AudioClip& clip)
     {
         std::vector<float> samples(clip.GetSampleCount() * uint32_t(clip.GetChannels()));
@@ -214,10 +247,6 @@ TEST_F(AudioClipDownloadFixture, StreamedClipsPlayTheirFilesSamples)
     // output at the files' rate, through the WAV writer.
     m_Server.Set("/ramp.wav", LocalHTTPServer::Response("200 OK", m_Wav));
     m_Server.Set("/tone.ogg", LocalHTTPServer::Response("200 OK", m_Ogg));
-    AudioTests::AudioSettingsRow mono;
-    mono.speakerMode = 1;
-    mono.sampleRate = kRate;
-    mono.dspBufferSize = 256;
     struct Case
     {
         const char* path;
@@ -230,24 +259,14 @@ TEST_F(AudioClipDownloadFixture, StreamedClipsPlayTheirFilesSamples)
         SCOPED_TRACE(c.path);
         size_t start = 0;
         {
-            AudioTests::StartedAudioManager manager(mono, {"-audio-output-wav", Mix()});
+            AudioTests::StartedAudioManager manager(MonoAtTheFilesRate(), {"-audio-output-wav", Mix()});
             WWW& download = Download(c.path);
             ASSERT_TRUE(WaitUntilDone(download));
             AudioClip* clip = Clip(download, false, true, 0);
             ASSERT_NE(nullptr, clip);
             ASSERT_TRUE(clip->IsReadyToPlay());
-            SoundChannel channel = clip->CreateChannel(true);
-            ASSERT_TRUE(channel.IsValid());
-            channel->setChannelGroup(manager->GetChannelGroup_NoFX_IgnoreVolume());
-            channel->SetLoop(false);
-            channel->m_Paused = false;
-            channel->UpdatePauseState();
-            start = size_t(manager->GetDSPClock());
-            for (size_t mixed = 0; mixed < c.frames + 2048; mixed += 256)
-            {
-                manager->Update();
-                manager->GetSoundManager()->Update();
-            }
+            start = PlayOnce(*clip, *manager);
+            MixFrames(*manager, c.frames + 2048);
             DestroyClips();
         }
         const std::vector<float> output = AudioTests::ReadWrittenWav(Mix());
@@ -270,10 +289,6 @@ TEST_F(AudioClipDownloadFixture, AStreamedClipPlaysWhileItsDownloadArrives)
     // go: the streamed clip is ready and its first samples are mixed meanwhile; afterwards the
     // whole mix is the whole file, sample for sample (the sine against the same file's clip that
     // was not streamed, decoded whole).
-    AudioTests::AudioSettingsRow mono;
-    mono.speakerMode = 1;
-    mono.sampleRate = kRate;
-    mono.dspBufferSize = 256;
     struct Case
     {
         const char* path;
@@ -301,7 +316,7 @@ TEST_F(AudioClipDownloadFixture, AStreamedClipPlaysWhileItsDownloadArrives)
         std::vector<float> whole;
         size_t start = 0, mixedEarly = 0;
         {
-            AudioTests::StartedAudioManager manager(mono, {"-audio-output-wav", Mix()});
+            AudioTests::StartedAudioManager manager(MonoAtTheFilesRate(), {"-audio-output-wav", Mix()});
             WWW& complete = Download(wholePath);
             ASSERT_TRUE(WaitUntilDone(complete));
             AudioClip* reference = Clip(complete, false, false, 0);
@@ -327,29 +342,15 @@ TEST_F(AudioClipDownloadFixture, AStreamedClipPlaysWhileItsDownloadArrives)
             const size_t arrived = clip->GetSampleCount();
             ASSERT_GE(arrived, 256u);
             ASSERT_LT(arrived, whole.size());
-            SoundChannel channel = clip->CreateChannel(true);
-            ASSERT_TRUE(channel.IsValid());
-            channel->setChannelGroup(manager->GetChannelGroup_NoFX_IgnoreVolume());
-            channel->SetLoop(false);
-            channel->m_Paused = false;
-            channel->UpdatePauseState();
-            start = size_t(manager->GetDSPClock());
+            start = PlayOnce(*clip, *manager);
             // Only what has arrived is mixed before the rest is sent.
-            for (; mixedEarly + 256 <= arrived; mixedEarly += 256)
-            {
-                manager->Update();
-                manager->GetSoundManager()->Update();
-            }
+            mixedEarly = MixFrames(*manager, arrived / 256 * 256);
             *release = true;
             ASSERT_TRUE(WaitUntilDone(download));
             while (clip->GetSampleCount() < whole.size() && std::chrono::steady_clock::now() < end)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             ASSERT_EQ(whole.size(), size_t(clip->GetSampleCount()));
-            for (size_t mixed = mixedEarly; mixed < whole.size() + 2048; mixed += 256)
-            {
-                manager->Update();
-                manager->GetSoundManager()->Update();
-            }
+            MixFrames(*manager, whole.size() + 2048 - mixedEarly);
             DestroyClips();
         }
         const std::vector<float> output = AudioTests::ReadWrittenWav(Mix());
