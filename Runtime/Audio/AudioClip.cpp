@@ -186,6 +186,8 @@ bool AudioClip::IsReadyToPlay()
             m_LegacyData->m_SoundPending = 3;
         return m_LegacyData->m_SoundPending == 0;
     }
+    if (m_LegacyData != nullptr && m_LegacyData->m_WebStream != nullptr)
+        ReportFailedStreamedDownload();
     if (m_LegacyData != nullptr)
         return true;
     return m_Sound.IsValid() && m_Sound.GetLoadState() == SoundHandleShared::kLoaded;

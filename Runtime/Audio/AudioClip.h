@@ -144,6 +144,9 @@ private:
     // file's header has arrived) or when it failed or the file cannot be decoded (the last two
     // with an error, once).
     SoundHandle CreateDownloadSound();
+    // A streamed clip whose download failed after its sound was made plays what arrived: the
+    // failure is said once, naming the clip and the URL.
+    void ReportFailedStreamedDownload();
     // Gives back the download's reference (clean-up).
     void ReleaseDownload();
 

@@ -217,6 +217,21 @@ SoundHandle AudioClip::CreateDownloadSound()
     return sound;
 }
 
+void AudioClip::ReportFailedStreamedDownload()
+{
+    AudioClipLegacyData& legacy = *m_LegacyData;
+    WWW& download = *legacy.m_WebStream;
+    if (!legacy.m_StreamWebStream || legacy.m_DownloadFailed || !m_Sound.IsValid() || !download.IsDone())
+        return;
+    const char* error = download.GetError();
+    if (error == nullptr)
+        return;
+    legacy.m_DownloadFailed = true;
+    ErrorStringObject(
+        Format("The audio clip's download of %s failed: %s; the clip plays what arrived", download.GetUrl(), error),
+        GetInstanceID());
+}
+
 void AudioClip::ReleaseDownload()
 {
     if (m_LegacyData == nullptr || m_LegacyData->m_WebStream == nullptr)

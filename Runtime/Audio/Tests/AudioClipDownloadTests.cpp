@@ -361,6 +361,38 @@ TEST_F(AudioClipDownloadFixture, AStreamedClipPlaysWhileItsDownloadArrives)
     }
 }
 
+TEST_F(AudioClipDownloadFixture, AStreamedClipWhoseDownloadIsCutPlaysWhatArrivedAndSaysSoOnce)
+{
+    // The server announces the whole file, sends a quarter of it and closes the connection.
+    const std::string response = LocalHTTPServer::Response("200 OK", m_Wav);
+    const size_t quarter = response.size() - m_Wav.size() + m_Wav.size() / 4;
+    const auto release = std::make_shared<std::atomic<bool>>(false);
+    m_Server.SetAnswer("/cut/ramp.wav", [release, response, quarter](int socket, const std::string&) {
+        LocalHTTPServer::SendAll(socket, response.substr(0, quarter));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!*release && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+    AudioTests::StartedAudioManager manager;
+    WWW& download = Download("/cut/ramp.wav");
+    AudioClip* clip = Clip(download, false, true, 0);
+    ASSERT_NE(nullptr, clip);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!clip->IsReadyToPlay() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(clip->IsReadyToPlay());
+    LogCapture log;
+    *release = true;
+    ASSERT_TRUE(WaitUntilDone(download));
+    ASSERT_NE(nullptr, download.GetError());
+    EXPECT_TRUE(clip->IsReadyToPlay()) << "what arrived still plays";
+    EXPECT_TRUE(clip->IsReadyToPlay());
+    EXPECT_EQ(1, log.Count("The audio clip's download of")) << log.Text();
+    EXPECT_TRUE(log.Contains("/cut/ramp.wav")) << log.Text();
+    EXPECT_TRUE(GivesChannel(*clip));
+    DestroyClips();
+}
+
 TEST_F(AudioClipDownloadFixture, RefusedKindsGiveNoClipAndFailedDownloadsNeverGetReady)
 {
     m_Server.Set("/noise.bin", LocalHTTPServer::Response("200 OK", m_Wav));
