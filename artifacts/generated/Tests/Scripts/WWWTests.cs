@@ -122,8 +122,8 @@ namespace KavriBindingTests
                 for (int tries = 0; tries < 4000 && download.bytesDownloaded < 44 + 200 * 4; ++tries)
                     System.Threading.Thread.Sleep(5);
                 AudioClip clip = download.GetAudioClip(false, true);
-                string text = clip.loadState + " " + download.isDone + " " + clip.channels + " " + clip.frequency + " " +
-                              clip.samples;
+                string text = clip.loadState + " " + download.isDone + " " + clip.channels + " " +
+                              clip.frequency + " " + clip.samples;
                 Object.DestroyImmediate(clip);
                 return text;
             }
