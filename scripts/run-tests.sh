@@ -37,7 +37,7 @@ tsan_suites=(
   'RenderingTests SceneCullingFixture'
   'LightingTests ShadowCasterJobs'
   'PhysicsTests PhysicsStepThreads'
-  'KavriAudioKitTests AudioKitRealTime'
+  'KavriAudioKitTests AudioKitRealTime|AudioKitArrivingStream'
   'AudioTests AudioLifecycle'
 )
 tsan_programs=()

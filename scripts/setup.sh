@@ -17,6 +17,7 @@ packages=(
   flex bison libglew-dev libglu1-mesa-dev
   clang libclang-rt-14-dev clang-format lld
   libbullet-dev libvorbis-dev libmpg123-dev libopenmpt-dev libsamplerate0-dev
+  pulseaudio pulseaudio-utils
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libtheora-dev libogg-dev
   libastcenc-dev

@@ -1,6 +1,7 @@
-// Ogg Vorbis (libvorbisfile), MP3 (libmpg123) and tracker modules (libopenmpt), each decoded
-// whole into 32-bit float frames. A decoder never trusts a length the stream claims: it grows its
-// output as samples arrive, within MaxDecodedBytes of the file's size (a tracker module within
+// Ogg Vorbis (libvorbisfile, through a byte reader: also a file still arriving), MP3 (libmpg123)
+// and tracker modules (libopenmpt), decoded into 32-bit float frames. A decoder never trusts a
+// length the stream claims: it grows its output as samples arrive, within MaxDecodedBytes of the
+// file's size (of the bytes read so far while a file arrives; a tracker module within
 // MaxTrackerDecodedBytes of its song's length).
 #include <algorithm>
 #include <cstring>
@@ -14,70 +15,25 @@ namespace AudioKit
 {
 namespace
 {
-const int kMaxDecodedRate = 768000;
-
-// Collects decoded floats within the file's budget, then hands them to the sound.
-struct DecodedFloats
-{
-    std::vector<float> samples;
-    size_t limit = 0;
-    bool Append(const float* values, size_t count)
-    {
-        if (count > limit - samples.size())
-            return false;
-        samples.insert(samples.end(), values, values + count);
-        return true;
-    }
-    Result Finish(int channels, int rate, SoundType type, PcmData& out)
-    {
-        if (channels <= 0 || channels > kMaxSoundChannels || rate <= 0 || rate > kMaxDecodedRate)
-            return kErrFormat;
-        const uint64_t frames = samples.size() / size_t(channels);
-        if (!out.buffer.Allocate(frames * channels * sizeof(float)))
-            return kErrMemory;
-        if (frames > 0)
-            std::memcpy(out.buffer.bytes, samples.data(), frames * channels * sizeof(float));
-        out.format = kFormatPcmFloat;
-        out.type = type;
-        out.channels = channels;
-        out.rate = rate;
-        out.frames = frames;
-        return kOk;
-    }
-};
-
-struct MemoryReader
-{
-    const uint8_t* bytes;
-    size_t size;
-    size_t at;
-};
-
 size_t VorbisRead(void* buffer, size_t size, size_t count, void* source)
 {
-    MemoryReader& reader = *static_cast<MemoryReader*>(source);
-    const size_t wanted = size * count;
-    const size_t left = reader.size - reader.at;
-    const size_t n = wanted < left ? wanted : left;
-    std::memcpy(buffer, reader.bytes + reader.at, n);
-    reader.at += n;
-    return size == 0 ? 0 : n / size;
+    ByteReader& reader = *static_cast<ByteReader*>(source);
+    return size == 0 ? 0 : reader.ReadSome(buffer, size * count) / size;
 }
 
 int VorbisSeek(void* source, ogg_int64_t offset, int whence)
 {
-    MemoryReader& reader = *static_cast<MemoryReader*>(source);
+    ByteReader& reader = *static_cast<ByteReader*>(source);
+    uint64_t size = 0;
+    reader.KnownSize(size);
     const ogg_int64_t base = whence == SEEK_SET   ? 0
-                             : whence == SEEK_CUR ? ogg_int64_t(reader.at)
-                                                  : ogg_int64_t(reader.size);
+                             : whence == SEEK_CUR ? ogg_int64_t(reader.Tell())
+                                                  : ogg_int64_t(size);
     const ogg_int64_t target = base + offset;
-    if (target < 0 || target > ogg_int64_t(reader.size))
-        return -1;
-    reader.at = size_t(target);
-    return 0;
+    return target >= 0 && reader.Seek(uint64_t(target)) ? 0 : -1;
 }
 
-long VorbisTell(void* source) { return long(static_cast<MemoryReader*>(source)->at); }
+long VorbisTell(void* source) { return long(static_cast<ByteReader*>(source)->Tell()); }
 
 // Whether the file ends with a whole Ogg page that closes its stream (end-of-stream flag): a
 // file cut short loses it, even where the decoder would quietly drop the damaged page.
@@ -130,28 +86,22 @@ size_t MaxTrackerDecodedBytes(double seconds, int rate, int channels)
     return bytes >= double(kMaxDecodedCeiling) ? kMaxDecodedCeiling : size_t(bytes);
 }
 
-Result DecodeOggVorbis(const uint8_t* bytes, size_t size, PcmData& out)
+Result DecodeOggVorbis(ByteReader& in, PcmWriter& out)
 {
-    if (!EndsWithFinalOggPage(bytes, size))
-        return size < 4 || !std::equal(bytes, bytes + 4, "OggS") ? kErrFormat : kErrFileBad;
-    MemoryReader reader = {bytes, size, 0};
-    ov_callbacks callbacks = {&VorbisRead, &VorbisSeek, nullptr, &VorbisTell};
+    // A file known whole is opened seekable (its links found from its end); an arriving one is
+    // read in order.
+    uint64_t size = 0;
+    const bool sized = in.KnownSize(size);
+    ov_callbacks callbacks = {&VorbisRead, sized ? &VorbisSeek : nullptr, nullptr, sized ? &VorbisTell : nullptr};
     OggVorbis_File file;
-    if (ov_open_callbacks(&reader, &file, nullptr, 0, callbacks) != 0)
+    if (ov_open_callbacks(&in, &file, nullptr, 0, callbacks) != 0)
         return kErrFormat;
     const vorbis_info* info = ov_info(&file, -1);
     const int channels = info != nullptr ? info->channels : 0;
     const int rate = info != nullptr ? int(info->rate) : 0;
-    if (channels <= 0 || channels > kMaxSoundChannels || rate <= 0 || rate > kMaxDecodedRate)
-    {
-        ov_clear(&file);
-        return kErrFormat;
-    }
-    DecodedFloats decoded;
-    decoded.limit = MaxDecodedBytes(size) / sizeof(float);
-    std::vector<float> frame(size_t(channels) * 1024);
-    Result result = kOk;
-    for (;;)
+    Result result = out.Begin(kFormatPcmFloat, channels, rate, kSoundTypeOggVorbis);
+    std::vector<float> frame(size_t(std::max(channels, 1)) * 1024);
+    while (result == kOk)
     {
         float** pcm = nullptr;
         int section = 0;
@@ -174,16 +124,11 @@ Result DecodeOggVorbis(const uint8_t* bytes, size_t size, PcmData& out)
         for (long i = 0; i < frames; ++i)
             for (int c = 0; c < channels; ++c)
                 frame[size_t(i) * channels + c] = pcm[c][i];
-        if (!decoded.Append(frame.data(), size_t(frames) * channels))
-        {
-            result = kErrMemory;
-            break;
-        }
+        out.SetLimit(MaxDecodedBytes(sized ? size_t(size) : size_t(in.Tell())));
+        result = out.Append(frame.data(), size_t(frames));
     }
     ov_clear(&file);
-    if (result != kOk)
-        return result;
-    return decoded.Finish(channels, rate, kSoundTypeOggVorbis, out);
+    return result != kOk ? result : out.Finish();
 }
 
 Result DecodeMpeg(const uint8_t* bytes, size_t size, PcmData& out)
@@ -193,15 +138,14 @@ Result DecodeMpeg(const uint8_t* bytes, size_t size, PcmData& out)
         return kErrMemory;
     mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_FORCE_FLOAT | MPG123_QUIET, 0.0);
     Result result = kOk;
-    DecodedFloats decoded;
-    decoded.limit = MaxDecodedBytes(size) / sizeof(float);
+    PcmWriter writer(out, nullptr);
+    writer.SetLimit(MaxDecodedBytes(size));
     long rate = 0;
     int channels = 0;
     int encoding = 0;
     if (mpg123_open_feed(handle) != MPG123_OK || mpg123_feed(handle, bytes, size) != MPG123_OK)
         result = kErrFormat;
     std::vector<unsigned char> block(16384);
-    bool formatKnown = false;
     while (result == kOk)
     {
         size_t got = 0;
@@ -209,24 +153,25 @@ Result DecodeMpeg(const uint8_t* bytes, size_t size, PcmData& out)
         if (status == MPG123_NEW_FORMAT)
         {
             mpg123_getformat(handle, &rate, &channels, &encoding);
-            if (formatKnown || encoding != MPG123_ENC_FLOAT_32)
-                result = formatKnown ? kErrUnsupported : kErrFormat;
-            formatKnown = true;
+            if (writer.HasBegun() || encoding != MPG123_ENC_FLOAT_32)
+                result = writer.HasBegun() ? kErrUnsupported : kErrFormat;
+            else
+                result = writer.Begin(kFormatPcmFloat, channels, int(rate), kSoundTypeMpeg);
             continue;
         }
-        if (got > 0 && !decoded.Append(reinterpret_cast<const float*>(block.data()), got / sizeof(float)))
-            result = kErrMemory;
+        if (got > 0 && writer.HasBegun())
+            result = writer.Append(block.data(), got / (sizeof(float) * size_t(channels)));
         if (status == MPG123_NEED_MORE || status == MPG123_DONE)
             break;
-        if (status != MPG123_OK)
+        if (status != MPG123_OK && result == kOk)
             result = kErrFileBad;
     }
     mpg123_delete(handle);
     if (result != kOk)
         return result;
-    if (!formatKnown || decoded.samples.empty())
+    if (!writer.HasBegun() || writer.Frames() == 0)
         return kErrFormat;
-    return decoded.Finish(channels, int(rate), kSoundTypeMpeg, out);
+    return writer.Finish();
 }
 
 Result DecodeTracker(const uint8_t* bytes, size_t size, PcmData& out)
@@ -236,25 +181,19 @@ Result DecodeTracker(const uint8_t* bytes, size_t size, PcmData& out)
                                                                 nullptr, nullptr, nullptr, nullptr);
     if (module == nullptr)
         return kErrFormat;
-    DecodedFloats decoded;
-    decoded.limit = MaxTrackerDecodedBytes(openmpt_module_get_duration_seconds(module), rate, 2) / sizeof(float);
+    PcmWriter writer(out, nullptr);
+    Result result = writer.Begin(kFormatPcmFloat, 2, rate, kSoundTypeTracker);
+    writer.SetLimit(MaxTrackerDecodedBytes(openmpt_module_get_duration_seconds(module), rate, 2));
     std::vector<float> block(2 * 1024);
-    Result result = kOk;
-    for (;;)
+    while (result == kOk)
     {
         const size_t frames = openmpt_module_read_interleaved_float_stereo(module, rate, 1024, block.data());
         if (frames == 0)
             break;
-        if (!decoded.Append(block.data(), frames * 2))
-        {
-            result = kErrMemory;
-            break;
-        }
+        result = writer.Append(block.data(), frames);
     }
     openmpt_module_destroy(module);
-    if (result != kOk)
-        return result;
-    return decoded.Finish(2, rate, kSoundTypeTracker, out);
+    return result != kOk ? result : writer.Finish();
 }
 
 Result DecodeSound(const uint8_t* bytes, size_t size, SoundType suggested, PcmData& out)
@@ -266,7 +205,13 @@ Result DecodeSound(const uint8_t* bytes, size_t size, SoundType suggested, PcmDa
     if (wav)
         return DecodeWav(bytes, size, out);
     if (ogg)
-        return DecodeOggVorbis(bytes, size, out);
+    {
+        if (!EndsWithFinalOggPage(bytes, size))
+            return kErrFileBad;
+        MemoryByteReader in(bytes, size);
+        PcmWriter writer(out, nullptr);
+        return DecodeOggVorbis(in, writer);
+    }
     if (suggested == kSoundTypeMpeg)
         return DecodeMpeg(bytes, size, out);
     if (suggested == kSoundTypeTracker)

@@ -14,6 +14,8 @@ typedef struct SRC_STATE_tag SRC_STATE;
 namespace AudioKit
 {
 struct SystemData;
+struct SoundData;
+struct FileHooks;
 struct GroupData;
 struct ChannelData;
 struct DSPData;
@@ -78,6 +80,13 @@ struct StreamReader
     ChannelData* reading = nullptr; // the channel playing the stream
 };
 
+// A stream whose file arrives while it plays (a download), decoded on a thread of its own; see
+// AudioKitArrivingSound.cpp. Made by createSound, ended and freed by the sound's release.
+struct ArrivingStream;
+// Whether channels playing the sound must wait for more of it rather than end or loop: its file
+// is still arriving. The caller holds the system's lock.
+bool StillArriving(const SoundData& sound);
+
 struct SoundData : Sound
 {
     SystemData* system = nullptr;
@@ -88,7 +97,15 @@ struct SoundData : Sound
     void* userData = nullptr;
     OpenState openState = kOpenStateReady;
     std::unique_ptr<StreamReader> stream; // user streams only
+    ArrivingStream* arriving = nullptr;   // streams of an arriving file only (owned)
 };
+// Makes the sound of a stream opened through the create-info's own file hooks: the decoding
+// thread starts, and the call returns once it has decoded every byte present (kErrNotReady when
+// those do not hold the sound's header yet: nothing is kept).
+Result StartArrivingSound(SoundData& sound, const FileHooks& hooks, const char* name);
+// Ends the decoding thread and closes the file (the caller does not hold the system's lock);
+// nothing for other sounds.
+void EndArrivingSound(SoundData& sound);
 // Frames of a user stream from frame `at` on, through its reader (told of the jump first when
 // `at` is not where it stopped). A reader that fails gives silence.
 void ReadStreamFrames(SoundData& sound, uint64_t at, size_t frames, float* out);
@@ -374,6 +391,78 @@ std::unique_ptr<KitOutput> CreateWavWriterOutput();
 std::unique_ptr<KitOutput> CreateSdlOutput();
 // Audio devices SDL2 finds (0 without SDL2 or a device).
 int CountSdlDevices();
+
+// The bytes a decoder reads, in order. Read gives fewer bytes than asked only at the end of the
+// file (a reader over an arriving file waits for them instead); ReadSome gives what it can at once,
+// so that a decoder hands on what arrived before it waits for more.
+struct ByteReader
+{
+    virtual ~ByteReader() = default;
+    virtual size_t Read(void* out, size_t size) = 0;
+    // Up to `size` bytes, without waiting for more once some are read: 0 only at the end.
+    virtual size_t ReadSome(void* out, size_t size) { return Read(out, size); }
+    // Moves to `position`; false when the reader cannot go there.
+    virtual bool Seek(uint64_t position) = 0;
+    virtual uint64_t Tell() const = 0;
+    // The file's size, when every byte is known from the start (a file in memory).
+    virtual bool KnownSize(uint64_t& size) const = 0;
+};
+
+// A file in memory.
+class MemoryByteReader : public ByteReader
+{
+public:
+    MemoryByteReader(const uint8_t* bytes, size_t size) : m_Bytes(bytes), m_Size(size) {}
+    size_t Read(void* out, size_t size) override;
+    bool Seek(uint64_t position) override;
+    uint64_t Tell() const override { return m_At; }
+    bool KnownSize(uint64_t& size) const override
+    {
+        size = m_Size;
+        return true;
+    }
+
+private:
+    const uint8_t* m_Bytes;
+    size_t m_Size;
+    size_t m_At = 0;
+};
+
+// Where a decoder puts its frames: the sound's data, grown as frames come. With the system's lock
+// given, the frames count grows and the buffer moves under it, so that the mixer may play the
+// frames already written while more are decoded (only the writer writes past them).
+class PcmWriter
+{
+public:
+    PcmWriter(PcmData& pcm, SystemMutex* lock) : m_Pcm(pcm), m_Lock(lock) {}
+    // The sound's shape, before the first frames: kErrFormat for a channel count or rate the kit
+    // does not play.
+    Result Begin(SoundFormat format, int channels, int rate, SoundType type);
+    bool HasBegun() const { return m_FrameBytes != 0; }
+    // Room for `frames` frames at once (a hint: the writer grows as needed).
+    void Reserve(uint64_t frames);
+    // The most decoded bytes the file can justify (MaxDecodedBytes of what was read).
+    void SetLimit(size_t bytes) { m_Limit = bytes; }
+    // Appends `count` frames in the sound's format: kErrMemory past the limit or out of memory.
+    Result Append(const void* frames, size_t count);
+    uint64_t Frames() const { return m_Frames; }
+    // Fits the buffer to the frames written.
+    Result Finish();
+
+private:
+    Result Resize(size_t bytes);
+    PcmData& m_Pcm;
+    SystemMutex* m_Lock;
+    size_t m_FrameBytes = 0;
+    uint64_t m_Frames = 0;
+    size_t m_Limit = SIZE_MAX;
+};
+
+// Decoders reading through a reader into a writer. WAV and Ogg Vorbis read their file in order,
+// so they also decode a file that is still arriving; a file cut short ends where its bytes end.
+// Each checks what it can of the file's size when the reader knows it.
+Result DecodeWav(ByteReader& in, PcmWriter& out);
+Result DecodeOggVorbis(ByteReader& in, PcmWriter& out);
 
 // Decodes a whole sound from memory. The result owns its samples; errors are kit results
 // (kErrFormat for an unknown or malformed header, kErrFileBad for a body that does not match it,

@@ -251,8 +251,8 @@ size_t PullSourceFrames(ChannelData& c, size_t frames, float* out)
         uint64_t at = uint64_t(c.position);
         if (at >= pcm.frames)
         {
-            if (!c.loop || pcm.frames == 0)
-                break;
+            if (!c.loop || pcm.frames == 0 || StillArriving(*c.sound))
+                break; // an arriving stream's next frames are still to come
             at = 0;
         }
         const size_t n = size_t(std::min<uint64_t>(frames - made, pcm.frames - at));
@@ -338,7 +338,7 @@ size_t RenderChannel(SystemData& s, ChannelData& c, size_t frames, float pitch, 
         data.data_out = rendered + made * channels;
         data.output_frames = long(frames - made);
         data.src_ratio = ratio;
-        data.end_of_input = got < wanted ? 1 : 0;
+        data.end_of_input = got < wanted && !StillArriving(*c.sound) ? 1 : 0;
         if (src_process(c.resampler, &data) != 0)
             break;
         // Frames the converter did not take are read again next time.
@@ -403,9 +403,10 @@ bool MixChannelFrames(SystemData& s, ChannelData& c, float* out, size_t frames, 
     for (const GroupData* group = c.group; group != nullptr; group = group->parent)
         spatial.pitch *= group->pitch;
     // At a frequency of 0 the channel holds its place: it neither plays nor ends. So does a stream
-    // asked to play backwards, which its reader cannot do.
+    // asked to play backwards, which its reader cannot do, and a stream whose file still arrives.
     const float frequency = c.frequency * spatial.pitch;
-    if (c.playedUnit == nullptr && (frequency == 0.0f || (frequency < 0.0f && c.sound->stream != nullptr)))
+    if (c.playedUnit == nullptr &&
+        (frequency == 0.0f || (frequency < 0.0f && (c.sound->stream != nullptr || StillArriving(*c.sound)))))
         return false;
     // A stream another channel took over ends here.
     if (c.playedUnit == nullptr && c.sound->stream != nullptr && c.sound->stream->reading != &c)
@@ -426,7 +427,8 @@ bool MixChannelFrames(SystemData& s, ChannelData& c, float* out, size_t frames, 
     else
     {
         made = RenderChannel(s, c, wanted, spatial.pitch, rendered);
-        if (made < wanted && !c.loop)
+        // A channel that caught up with an arriving stream holds there until more frames come.
+        if (made < wanted && !c.loop && !StillArriving(*c.sound))
             c.ended = true;
         sourceChannels = c.sound->pcm.channels;
     }

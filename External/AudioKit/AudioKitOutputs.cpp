@@ -164,7 +164,8 @@ private:
     X(SDL_CloseAudioDevice) \
     X(SDL_PauseAudioDevice) \
     X(SDL_GetAudioDeviceStatus) \
-    X(SDL_GetAudioDeviceName)
+    X(SDL_GetAudioDeviceName) \
+    X(SDL_free)
 
 struct SdlAudioFunctions
 {
@@ -172,6 +173,9 @@ struct SdlAudioFunctions
 #define KAVRI_AUDIO_SDL_MEMBER(name) decltype(&::name) name = nullptr;
     KAVRI_AUDIO_SDL_FUNCTIONS(KAVRI_AUDIO_SDL_MEMBER)
 #undef KAVRI_AUDIO_SDL_MEMBER
+    // SDL2 2.24 and later: which device is the default (null before; the default is then not
+    // watched).
+    int (*SDL_GetDefaultAudioInfo)(char** name, SDL_AudioSpec* spec, int isCapture) = nullptr;
 };
 
 const SdlAudioFunctions& SdlAudio()
@@ -187,16 +191,32 @@ const SdlAudioFunctions& SdlAudio()
     all = all && f.name != nullptr;
         KAVRI_AUDIO_SDL_FUNCTIONS(KAVRI_AUDIO_SDL_LOAD)
 #undef KAVRI_AUDIO_SDL_LOAD
+        f.SDL_GetDefaultAudioInfo =
+            reinterpret_cast<decltype(f.SDL_GetDefaultAudioInfo)>(dlsym(library, "SDL_GetDefaultAudioInfo"));
         f.loaded = all;
         return f;
     }();
     return functions;
 }
 
+// The name of the device SDL2 says is the default output, or "" where its driver cannot tell.
+std::string DefaultSdlDeviceName()
+{
+    const SdlAudioFunctions& sdl = SdlAudio();
+    char* name = nullptr;
+    SDL_AudioSpec spec = {};
+    if (sdl.SDL_GetDefaultAudioInfo == nullptr || sdl.SDL_GetDefaultAudioInfo(&name, &spec, 0) != 0 || name == nullptr)
+        return std::string();
+    std::string result(name);
+    sdl.SDL_free(name);
+    return result;
+}
+
 // The default device through SDL2, whose callback thread mixes each block. A keeper thread
 // watches the device: once SDL2 has stopped it (the device went away) the keeper mixes the blocks
 // itself at the block's pace, so the DSP clock and everything scheduled on it go on, and it tells
-// the system that the device list changed, as it does when SDL2's count of devices changes. A
+// the system that the device list changed, as it does when SDL2's count of devices changes or
+// another device becomes the default (SDL2's drivers that know a default: the sound servers). A
 // new setDriver opens the default device again.
 class SdlOutput final : public KitOutput
 {
@@ -223,6 +243,7 @@ public:
         if (OpenDevice() != kOk)
             return kErrOutputInit;
         m_DeviceCount = sdl.SDL_GetNumAudioDevices(0);
+        m_DefaultDevice = DefaultSdlDeviceName();
         m_Stopping = false;
         m_Keeper = std::thread([this] { Keep(); });
         return kOk;
@@ -311,13 +332,15 @@ private:
                 std::lock_guard guard(m_System->lock);
                 m_System->MixBlockLocked(m_KeeperBlock.data());
             }
-            // The device list, about twice a second.
+            // The device list and the default device, about twice a second.
             if (++rounds % kListRounds == 0)
             {
                 const int count = sdl.SDL_GetNumAudioDevices(0);
-                if (count != m_DeviceCount)
+                std::string defaultDevice = DefaultSdlDeviceName();
+                if (count != m_DeviceCount || defaultDevice != m_DefaultDevice)
                     m_System->deviceListChanged = true;
                 m_DeviceCount = count;
+                m_DefaultDevice = std::move(defaultDevice);
             }
             next += period;
             wake.lock();
@@ -353,6 +376,7 @@ private:
     std::vector<float> m_KeeperBlock; // what the keeper mixes into while the device is lost
     std::chrono::duration<double> m_Period{0.0};
     int m_DeviceCount = 0;
+    std::string m_DefaultDevice; // the keeper's
     std::thread m_Keeper;
     std::mutex m_WakeLock;
     std::condition_variable m_Wake;

@@ -1,6 +1,7 @@
 // Sounds: made from a file (through the file hooks when set), from memory, or filled by a PCM
-// read callback; decoded whole at creation. A non-blocking open finishes at once: its state is
-// ready (or failed) the first time it is asked.
+// read callback; decoded whole at creation, except a stream opened through the create-info's own
+// file hooks, which is decoded as its file arrives (AudioKitArrivingSound.cpp). A non-blocking
+// open finishes at once: its state is ready (or failed) the first time it is asked.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -132,8 +133,11 @@ Result System::createSound(const char* nameOrData, unsigned mode, CreateSoundExI
     made->mode = mode;
     made->userData = info != nullptr ? info->userdata : nullptr;
     Result result;
+    const bool ownHooks = info != nullptr && info->useropen != nullptr;
     if (mode & kModeOpenUser)
         result = info != nullptr ? MakeUserSound(*made, *info) : kErrInvalidParam;
+    else if ((mode & (kModeCreateStream | kModeOpenMemory)) == kModeCreateStream && ownHooks)
+        result = nameOrData != nullptr ? StartArrivingSound(*made, hooks, nameOrData) : kErrInvalidParam;
     else
     {
         std::vector<uint8_t> bytes;
@@ -187,6 +191,7 @@ Result Sound::release()
         channel->stop();
     for (uint32_t device : closing)
         CloseSdlCapture(device);
+    EndArrivingSound(sound);
     std::lock_guard guard(s.lock);
     if (s.recordTest != nullptr && s.recordTest->sound == &sound)
         s.recordTest->sound = nullptr; // a released sound ends its recording
@@ -201,6 +206,7 @@ Result Sound::getLength(unsigned* length, TimeUnit unit)
     const PcmData& pcm = Data(this).pcm;
     if (length == nullptr)
         return kErrInvalidParam;
+    std::lock_guard guard(Data(this).system->lock); // an arriving stream grows
     switch (unit)
     {
         case kTimeUnitPcm: *length = unsigned(pcm.frames); break;
@@ -243,12 +249,15 @@ Result Sound::getDefaults(float* frequency, float* volume, float* pan, int* prio
 
 Result Sound::getOpenState(OpenState* state, unsigned* percentBuffered, bool* starving, bool* diskBusy)
 {
+    SoundData& sound = Data(this);
+    std::lock_guard guard(sound.system->lock);
     if (state != nullptr)
-        *state = Data(this).openState;
+        *state = sound.openState;
+    // A stream whose file still arrives may run out of frames before the rest comes.
     if (percentBuffered != nullptr)
-        *percentBuffered = 100;
+        *percentBuffered = StillArriving(sound) ? 0 : 100;
     if (starving != nullptr)
-        *starving = false;
+        *starving = StillArriving(sound);
     if (diskBusy != nullptr)
         *diskBusy = false;
     return kOk;
@@ -301,10 +310,15 @@ Result Sound::lock(unsigned offset, unsigned length, void** ptr1, void** ptr2, u
         return kErrInvalidParam;
     if (sound.stream != nullptr)
         return kErrUnsupported; // a stream's samples exist only while its reader makes them
+    sound.system->lock.lock();  // the mixer must not read half-written samples
     const size_t size = sound.pcm.buffer.size;
-    if (offset > size || length > size)
-        return kErrInvalidParam;
-    sound.system->lock.lock(); // the mixer must not read half-written samples
+    if (StillArriving(sound) || offset > size || length > size)
+    {
+        // An arriving stream is whole only once its file has ended.
+        const Result refused = StillArriving(sound) ? kErrNotReady : kErrInvalidParam;
+        sound.system->lock.unlock();
+        return refused;
+    }
     // A window past the end wraps: its second part is the start of the sound.
     const unsigned first = unsigned(std::min<size_t>(length, size - offset));
     *ptr1 = sound.pcm.buffer.bytes + offset;

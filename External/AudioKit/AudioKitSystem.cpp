@@ -377,6 +377,13 @@ Result System::close()
         output->Stop(); // joins the mixer thread outside the lock it takes
     for (uint32_t device : closing)
         CloseSdlCapture(device); // waits for the capture callbacks, which take the lock
+    std::vector<SoundData*> sounds;
+    {
+        std::lock_guard guard(s.lock);
+        sounds = s.sounds;
+    }
+    for (SoundData* sound : sounds)
+        EndArrivingSound(*sound); // joins their decoding threads, which take the lock
     std::lock_guard guard(s.lock);
     s.captures.clear();
     if (s.recordTest != nullptr)

@@ -65,25 +65,52 @@ Result WavSampleFormat(const WavFormat& format, SoundFormat& out)
         return kErrUnsupported;
     return kOk;
 }
+
+// Skips `count` bytes; false when the file ends first.
+bool Skip(ByteReader& in, uint64_t count)
+{
+    uint64_t size = 0;
+    if (in.KnownSize(size))
+        return count <= size - in.Tell() && in.Seek(in.Tell() + count);
+    uint8_t scratch[4096];
+    for (uint64_t left = count; left > 0;)
+    {
+        const size_t n = size_t(std::min<uint64_t>(left, sizeof(scratch)));
+        if (in.Read(scratch, n) != n)
+            return false;
+        left -= n;
+    }
+    return true;
+}
 } // namespace
 
-Result DecodeWav(const uint8_t* bytes, size_t size, PcmData& out)
+Result DecodeWav(ByteReader& in, PcmWriter& out)
 {
-    if (size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0)
+    uint8_t header[12];
+    if (in.Read(header, 12) != 12 || std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0)
         return kErrFormat;
+    uint64_t size = 0;
+    const bool sized = in.KnownSize(size);
     WavFormat format;
-    size_t at = 12;
-    while (at + 8 <= size)
+    for (;;)
     {
-        const uint8_t* chunk = bytes + at;
+        uint8_t chunk[8];
+        if (in.Read(chunk, 8) != 8)
+            break;
         const uint32_t chunkSize = WavU32(chunk + 4);
-        const size_t body = at + 8;
+        const uint64_t body = in.Tell();
         if (std::memcmp(chunk, "fmt ", 4) == 0)
         {
-            if (chunkSize > size - body)
+            if (sized && chunkSize > size - body)
                 return kErrFileBad;
-            if (Result r = ReadWavFormat(bytes + body, chunkSize, format); r != kOk)
+            uint8_t fields[40] = {};
+            const size_t kept = std::min<size_t>(chunkSize, sizeof(fields));
+            if (in.Read(fields, kept) != kept)
+                return kErrFileBad;
+            if (Result r = ReadWavFormat(fields, chunkSize, format); r != kOk)
                 return r;
+            if (!Skip(in, chunkSize - kept + (chunkSize & 1)))
+                break;
         }
         else if (std::memcmp(chunk, "data", 4) == 0)
         {
@@ -96,27 +123,48 @@ Result DecodeWav(const uint8_t* bytes, size_t size, PcmData& out)
             const size_t frameBytes = size_t(BytesPerSample(sampleFormat)) * format.channels;
             if (format.blockAlign != frameBytes)
                 return kErrFormat;
-            if (chunkSize > size - body)
+            if (sized && chunkSize > size - body)
                 return kErrFileBad; // truncated: the data chunk claims more than the file holds
+            if (Result r = out.Begin(sampleFormat, format.channels, int(format.rate), kSoundTypeWav); r != kOk)
+                return r;
             const uint64_t frames = chunkSize / frameBytes;
-            if (!out.buffer.Allocate(frames * frameBytes))
-                return kErrMemory;
-            std::memcpy(out.buffer.bytes, bytes + body, frames * frameBytes);
-            if (sampleFormat == kFormatPcm8) // WAV's 8-bit samples are unsigned
-                for (size_t i = 0; i < out.buffer.size; ++i)
-                    out.buffer.bytes[i] ^= 0x80;
-            out.format = sampleFormat;
-            out.type = kSoundTypeWav;
-            out.channels = format.channels;
-            out.rate = int(format.rate);
-            out.frames = frames;
-            return kOk;
+            if (sized)
+                out.Reserve(frames);
+            // Whole frames, as many as have come each time (a part frame waits for its rest); an
+            // arriving file cut short ends where its bytes end.
+            uint8_t piece[65536];
+            const size_t pieceFrames = sizeof(piece) / frameBytes;
+            size_t held = 0; // bytes of a part frame at the piece's start
+            for (uint64_t done = 0; done < frames;)
+            {
+                const size_t wanted = size_t(std::min<uint64_t>(frames - done, pieceFrames)) * frameBytes;
+                const size_t got = in.ReadSome(piece + held, wanted - held);
+                if (got == 0)
+                    break;
+                held += got;
+                const size_t whole = held / frameBytes;
+                if (sampleFormat == kFormatPcm8) // WAV's 8-bit samples are unsigned
+                    for (size_t i = 0; i < whole * frameBytes; ++i)
+                        piece[i] ^= 0x80;
+                if (Result r = out.Append(piece, whole); r != kOk)
+                    return r;
+                done += whole;
+                held -= whole * frameBytes;
+                std::memmove(piece, piece + whole * frameBytes, held);
+            }
+            return out.Finish();
         }
-        at = body + chunkSize + (chunkSize & 1);
-        if (at < body) // wrapped
-            return kErrFileBad;
+        else if (!Skip(in, uint64_t(chunkSize) + (chunkSize & 1)))
+            break;
     }
     return format.found ? kErrFileBad : kErrFormat;
+}
+
+Result DecodeWav(const uint8_t* bytes, size_t size, PcmData& out)
+{
+    MemoryByteReader in(bytes, size);
+    PcmWriter writer(out, nullptr);
+    return DecodeWav(in, writer);
 }
 
 void WriteWavHeader(uint8_t header[58], int channels, int rate, uint64_t frames)

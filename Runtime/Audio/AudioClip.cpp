@@ -1,4 +1,5 @@
 #include "Runtime/Audio/AudioClip.h"
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include "Runtime/Audio/AudioErrorCheck.h"
@@ -162,7 +163,7 @@ SoundChannel AudioClip::CreateChannel(bool paused, uint64_t startTime)
     if (m_LegacyData != nullptr && m_LegacyData->m_MoviePlayback != nullptr)
         return CreateMovieChannel(paused);
     if (m_LegacyData != nullptr && m_LegacyData->m_WebStream != nullptr && !IsReadyToPlay())
-        return SoundChannel(); // the download is not complete
+        return SoundChannel(); // the download is not far enough
     if (!m_Sound.IsValid())
         LoadSound();
     SoundChannel channel = m_Sound.CreateChannel(paused);
@@ -177,13 +178,16 @@ SoundChannel AudioClip::CreateChannel(bool paused, uint64_t startTime)
 
 bool AudioClip::IsReadyToPlay()
 {
-    // A download's sound is made on the first query after the download is complete.
+    // A download's sound is made on the first query after the download is complete (a streamed
+    // one's after its file's header has arrived).
     if (m_LegacyData != nullptr && m_LegacyData->m_WebStream != nullptr && m_LegacyData->m_SoundPending != 0)
     {
         if (!Reload())
             m_LegacyData->m_SoundPending = 3;
         return m_LegacyData->m_SoundPending == 0;
     }
+    if (m_LegacyData != nullptr && m_LegacyData->m_WebStream != nullptr)
+        ReportFailedStreamedDownload();
     if (m_LegacyData != nullptr)
         return true;
     return m_Sound.IsValid() && m_Sound.GetLoadState() == SoundHandleShared::kLoaded;
@@ -224,12 +228,26 @@ bool AudioClip::UnloadAudioData()
     return true;
 }
 
-int AudioClip::GetChannels() const { return m_LegacyData != nullptr ? m_Sound.GetNumChannels() : m_Channels; }
+// A movie's clip has no sound of its own: its shape is the movie's sound's, which linking the
+// movie wrote into the clip (AudioClipMovie.cpp), and its length is the movie's duration.
+int AudioClip::GetChannels() const
+{
+    return m_LegacyData != nullptr && GetMoviePlayback() == nullptr ? m_Sound.GetNumChannels() : m_Channels;
+}
 
-int AudioClip::GetFrequency() const { return m_LegacyData != nullptr ? int(m_Sound.GetFrequency()) : m_Frequency; }
+int AudioClip::GetFrequency() const
+{
+    return m_LegacyData != nullptr && GetMoviePlayback() == nullptr ? int(m_Sound.GetFrequency()) : m_Frequency;
+}
 
 uint32_t AudioClip::GetSampleCount() const
 {
+    if (GetMoviePlayback() != nullptr)
+    {
+        // The samples of every channel over the duration; none while the movie states none.
+        const double samples = double(m_Frequency) * double(GetMovieDuration()) * double(m_Channels);
+        return samples > 0.0 ? uint32_t(std::min(samples, 4294967295.0)) : 0;
+    }
     if (m_LegacyData != nullptr)
         return m_Sound.GetLengthPCM();
     // A stored length past 32 bits of samples (or NaN, or negative) is not converted unchecked.
@@ -239,7 +257,12 @@ uint32_t AudioClip::GetSampleCount() const
     return samples >= 4294967296.0f ? UINT32_MAX : uint32_t(samples);
 }
 
-float AudioClip::GetLength() const { return m_LegacyData != nullptr ? m_Sound.GetLengthMS() * 0.001f : m_Length; }
+float AudioClip::GetLength() const
+{
+    if (GetMoviePlayback() != nullptr)
+        return GetMovieDuration();
+    return m_LegacyData != nullptr ? m_Sound.GetLengthMS() * 0.001f : m_Length;
+}
 
 bool AudioClip::GetData(float* data, uint32_t sampleCount, uint32_t offset) const
 {

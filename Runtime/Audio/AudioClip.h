@@ -117,9 +117,10 @@ public:
     // --- A download's encoded file (AudioClipDownload.cpp) ---
     // Makes the clip play the download's file, of `soundType` (a kit sound type) or, for 0, the
     // type of the URL's extension (AudioTypeFromExtension). The clip keeps one reference of the
-    // download. The kit decodes whole files, so the sound is made once the download is complete
-    // (IsReadyToPlay), streamed or not. False, with an error and nothing changed, for an unknown
-    // type, MPEG (no decoder) or a tracker module asked to stream.
+    // download. A clip that is not streamed makes its sound once the download is complete
+    // (IsReadyToPlay); a streamed one (WAV or Ogg Vorbis) as soon as the file's header has arrived,
+    // and plays what has arrived while the rest comes. False, with an error and nothing changed,
+    // for an unknown type, MPEG (no decoder) or a tracker module asked to stream.
     bool InitStream(WWW* download, bool stream, bool compressed, int soundType);
 
     // --- The sound track of a movie (movie/AudioClipMovie.cpp) ---
@@ -127,6 +128,8 @@ public:
     // play the queue the movie fills, and the movie learns of each channel.
     void SetMoviePlayback(MoviePlayback* movie);
     MoviePlayback* GetMoviePlayback() const;
+    // The linked movie's duration in seconds, -1 while it states none (or without a movie).
+    float GetMovieDuration() const;
     // Takes a block of 16-bit interleaved samples; false while the queue is full.
     bool QueueAudioData(const void* data, unsigned bytes);
     void ClearQueue();
@@ -137,9 +140,13 @@ private:
     // A channel playing the linked movie's queued sound; the movie is handed the channel too
     // (movie/AudioClipMovie.cpp).
     SoundChannel CreateMovieChannel(bool paused);
-    // The sound of the download's file: empty while the download runs or when it failed or the
-    // file cannot be decoded (the last two with an error, once).
+    // The sound of the download's file: empty while the download runs (a streamed clip: until the
+    // file's header has arrived) or when it failed or the file cannot be decoded (the last two
+    // with an error, once).
     SoundHandle CreateDownloadSound();
+    // A streamed clip whose download failed after its sound was made plays what arrived: the
+    // failure is said once, naming the clip and the URL.
+    void ReportFailedStreamedDownload();
     // Gives back the download's reference (clean-up).
     void ReleaseDownload();
 

@@ -244,7 +244,7 @@ const MovieTexture* DamagedMovieOf(const AudioClip& clip)
 {
     const MoviePlayback* playback = clip.GetMoviePlayback();
     const auto* movie = playback != nullptr ? dynamic_cast<const MovieTexture*>(playback->GetMovieTexture()) : nullptr;
-    return movie != nullptr && movie->IsMovieDataDamaged() ? movie : nullptr;
+    return movie != nullptr && movie->IsDataDamaged() ? movie : nullptr;
 }
 } // namespace
 

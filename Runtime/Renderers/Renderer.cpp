@@ -14,6 +14,7 @@
 #include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Textures/Texture.h"
 
 namespace
 {
@@ -121,6 +122,31 @@ void Renderer::AwakeFromLoad(AwakeFromLoadMode mode)
                                      : 0);
     UpdateManagerState(m_GameObject != nullptr && m_GameObject->IsActive());
     SetupSortingOverride();
+    WarnDamagedTexture();
+}
+
+void Renderer::WarnDamagedTexture()
+{
+    if (m_ReportedDamagedTexture)
+        return;
+    for (const PPtr<Kavri::Material>& pointer : m_Materials)
+    {
+        const Kavri::Material* material = pointer;
+        if (material == nullptr)
+            continue;
+        for (const auto& entry : material->GetSavedProperties().m_TexEnvs)
+        {
+            const Texture* texture = ResolveSavedTexture(entry.second.m_Texture.instanceID);
+            if (texture == nullptr || !texture->IsDataDamaged())
+                continue;
+            m_ReportedDamagedTexture = true;
+            WarningStringObject(
+                Format("Renderer on '%s' cannot show texture '%s' of material '%s': its data is damaged",
+                       m_GameObject != nullptr ? m_GameObject->GetName() : "", texture->GetName(), material->GetName()),
+                GetInstanceID());
+            return;
+        }
+    }
 }
 
 void Renderer::CheckConsistency()

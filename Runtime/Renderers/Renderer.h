@@ -42,6 +42,7 @@ public:
 
     // --- Object and component operations ---
     void MainThreadCleanup() override;
+    // Also says, once, when a material shows a texture whose data is damaged (IsDataDamaged).
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
     void SmartReset() override;
@@ -166,6 +167,11 @@ protected:
     int m_SortingLayerID = 0;
     int16_t m_SortingOrder = 0;
     int16_t m_SortingLayer = 0;
+
+private:
+    // The warning of a material showing a damaged texture, once per renderer.
+    void WarnDamagedTexture();
+    bool m_ReportedDamagedTexture = false;
 };
 
 // Fills the class-table rows of the renderer family (and of the mesh filter, the LOD group and

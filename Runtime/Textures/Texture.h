@@ -78,6 +78,9 @@ public:
     virtual void ApplySettings();
     virtual void UnloadFromGfxDevice(bool forceUnloadAll) = 0;
     virtual void UploadToGfxDevice() = 0;
+    // The texture's stored data could not be made into a picture (a movie whose bytes are no
+    // movie): renderers showing it say so, naming their object.
+    virtual bool IsDataDamaged() const { return false; }
 
     void MainThreadCleanup() override;
     void CheckConsistency() override;

@@ -1,12 +1,16 @@
 // SDL2 as the kit's device. Its disk driver stands in for a microphone (it captures the raw float
 // samples of a file) and for a speaker (it writes what it plays to a file, and gives the device up
-// when a write fails); a driver that does not exist gives no device.
+// when a write fails); a driver that does not exist gives no device; a PulseAudio server of the
+// test's own, with two null sinks, is a sound server whose default device changes.
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 #include "External/AudioKit/Tests/AudioKitTestSupport.h"
@@ -159,6 +163,18 @@ Result CountDeviceListChanges(System*, SystemCallbackType type, void*, void*)
         ++s_DeviceListChanges;
     return kOk;
 }
+
+// Starts the kit on SDL2's default device, counting the device list changes it tells from 0.
+Result StartCountingDeviceChanges(NrtSystem& kit)
+{
+    s_DeviceListChanges = 0;
+    Result result = System_Create(&kit.system);
+    if (result == kOk)
+        result = kit.system->setOutput(kOutputSdl);
+    if (result == kOk)
+        result = kit.system->setCallback(&CountDeviceListChanges);
+    return result == kOk ? kit.system->init(8, kInitNormal, nullptr) : result;
+}
 } // namespace
 
 TEST(AudioKitSdlOutput, ALostDeviceKeepsTheClockRunningAndTellsTheDeviceListChanged)
@@ -167,12 +183,8 @@ TEST(AudioKitSdlOutput, ALostDeviceKeepsTheClockRunningAndTellsTheDeviceListChan
     ScopedVariable driver("SDL_AUDIODRIVER", "disk");
     ScopedVariable out("SDL_DISKAUDIOFILE", "/dev/full");
     ScopedVariable delay("SDL_DISKAUDIODELAY", "1");
-    s_DeviceListChanges = 0;
     NrtSystem kit;
-    ASSERT_EQ(System_Create(&kit.system), kOk);
-    ASSERT_EQ(kit.system->setOutput(kOutputSdl), kOk);
-    ASSERT_EQ(kit.system->setCallback(&CountDeviceListChanges), kOk);
-    ASSERT_EQ(kit.system->init(8, kInitNormal, nullptr), kOk);
+    ASSERT_EQ(StartCountingDeviceChanges(kit), kOk);
     // The change is told from an update, on the caller's thread.
     for (int i = 0; i < 1000 && s_DeviceListChanges == 0; ++i)
     {
@@ -195,6 +207,117 @@ TEST(AudioKitSdlOutput, ALostDeviceKeepsTheClockRunningAndTellsTheDeviceListChan
     for (int i = 0; i < 1000 && s_DeviceListChanges == 1; ++i)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        kit.system->update();
+    }
+    EXPECT_EQ(s_DeviceListChanges, 2);
+}
+
+namespace
+{
+// Whether a program is on the PATH.
+bool OnPath(const char* program)
+{
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "";
+    for (size_t start = 0; start <= folders.size();)
+    {
+        const size_t end = std::min(folders.find(':', start), folders.size());
+        if (access((folders.substr(start, end - start) + "/" + program).c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// A PulseAudio server of the test's own on a socket in a folder of its own, with two null sinks,
+// "first" (the default) and "second"; SDL2's PulseAudio driver and pactl reach it through the
+// PULSE_SERVER variable. Stopped (its process ended and waited for) with the object.
+class TestSoundServer
+{
+public:
+    TestSoundServer()
+        : m_Folder(std::string(::testing::TempDir()) + "kavri-sound-server-" + std::to_string(getpid())),
+          m_Socket(m_Folder + "/native")
+    {
+        mkdir(m_Folder.c_str(), 0700);
+        const std::string socket = "module-native-protocol-unix auth-anonymous=1 socket=" + m_Socket;
+        m_Process = fork();
+        if (m_Process == 0)
+        {
+            setenv("HOME", m_Folder.c_str(), 1);
+            setenv("XDG_RUNTIME_DIR", m_Folder.c_str(), 1);
+            std::freopen("/dev/null", "w", stderr);
+            std::freopen("/dev/null", "w", stdout);
+            execlp("pulseaudio", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                   "--disable-shm=yes", ("--load=" + socket).c_str(),
+                   "--load=module-null-sink sink_name=first sink_properties=device.description=First",
+                   "--load=module-null-sink sink_name=second sink_properties=device.description=Second",
+                   static_cast<char*>(nullptr));
+            std::_Exit(127);
+        }
+        struct stat info;
+        for (int i = 0; i < 1000 && stat(m_Socket.c_str(), &info) != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ~TestSoundServer()
+    {
+        if (m_Process > 0)
+        {
+            kill(m_Process, SIGTERM);
+            waitpid(m_Process, nullptr, 0);
+        }
+        std::remove(m_Socket.c_str());
+        rmdir(m_Folder.c_str());
+    }
+    bool Running() const
+    {
+        struct stat info;
+        return m_Process > 0 && stat(m_Socket.c_str(), &info) == 0;
+    }
+    std::string Address() const { return "unix:" + m_Socket; }
+    // Makes the named sink the server's default device.
+    bool SetDefault(const char* sink) const
+    {
+        return std::system(("pactl set-default-sink " + std::string(sink) + " >/dev/null 2>&1").c_str()) == 0;
+    }
+
+private:
+    std::string m_Folder, m_Socket;
+    pid_t m_Process = -1;
+};
+} // namespace
+
+TEST(AudioKitSdlOutput, AnotherDefaultDeviceTellsTheDeviceListChanged)
+{
+    if (!OnPath("pulseaudio") || !OnPath("pactl"))
+        GTEST_SKIP() << "needs PulseAudio's server and pactl (scripts/setup.sh installs them)";
+    TestSoundServer server;
+    ASSERT_TRUE(server.Running());
+    ScopedVariable driver("SDL_AUDIODRIVER", "pulseaudio");
+    ScopedVariable address("PULSE_SERVER", server.Address());
+    NrtSystem kit;
+    ASSERT_EQ(StartCountingDeviceChanges(kit), kOk);
+    int drivers = 0;
+    ASSERT_EQ(kit.system->getNumDrivers(&drivers), kOk);
+    ASSERT_EQ(drivers, 2) << "the two sinks";
+    // Each change of the default device is told once; the device count stays the same and the
+    // open device plays on.
+    const char* const defaults[] = {"second", "first"};
+    for (int change = 1; change <= 2; ++change)
+    {
+        ASSERT_TRUE(server.SetDefault(defaults[change - 1]));
+        for (int i = 0; i < 1000 && s_DeviceListChanges < change; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            kit.system->update();
+        }
+        EXPECT_EQ(s_DeviceListChanges, change);
+    }
+    // Nothing more is told while the default stays (two polls of the list).
+    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(1200);
+    while (std::chrono::steady_clock::now() < settle)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         kit.system->update();
     }
     EXPECT_EQ(s_DeviceListChanges, 2);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,6 +86,9 @@ protected:
         shape.frames = 5; // half a second
         const std::vector<uint8_t> ogg = MovieTests::MakeMovie(shape);
         m_Ogg.assign(ogg.begin(), ogg.end());
+        shape.frames = 40; // four seconds: most of its bytes are sound, not the codec's headers
+        const std::vector<uint8_t> longOgg = MovieTests::MakeMovie(shape);
+        m_LongOgg.assign(longOgg.begin(), longOgg.end());
     }
     void TearDown() override
     {
@@ -114,6 +118,39 @@ protected:
         m_Clips.clear();
     }
     std::string Mix() const { return m_Folder / "mix.wav"; }
+    // A mono output at the files' rate, in blocks of 256 frames, recorded into Mix().
+    static AudioTests::AudioSettingsRow MonoAtTheFilesRate()
+    {
+        AudioTests::AudioSettingsRow mono;
+        mono.speakerMode = 1;
+        mono.sampleRate = kRate;
+        mono.dspBufferSize = 256;
+        return mono;
+    }
+    // Starts the clip once, 2D at volume 1 past the listener's filters; the DSP clock it starts on.
+    static size_t PlayOnce(AudioClip& clip, AudioManager& manager)
+    {
+        SoundChannel channel = clip.CreateChannel(true);
+        EXPECT_TRUE(channel.IsValid());
+        if (!channel.IsValid())
+            return 0;
+        channel->setChannelGroup(manager.GetChannelGroup_NoFX_IgnoreVolume());
+        channel->SetLoop(false);
+        channel->m_Paused = false;
+        channel->UpdatePauseState();
+        return size_t(manager.GetDSPClock());
+    }
+    // Mixes blocks until at least `frames` frames more are mixed; the frames mixed.
+    static size_t MixFrames(AudioManager& manager, size_t frames)
+    {
+        size_t mixed = 0;
+        for (; mixed < frames; mixed += 256)
+        {
+            manager.Update();
+            manager.GetSoundManager()->Update();
+        }
+        return mixed;
+    }
     std::vector<float> Samples(AudioClip& clip)
     {
         std::vector<float> samples(clip.GetSampleCount() * uint32_t(clip.GetChannels()));
@@ -124,7 +161,7 @@ protected:
 
     TemporaryFolder m_Folder;
     LocalHTTPServer m_Server;
-    std::string m_Wav, m_Ogg;
+    std::string m_Wav, m_Ogg, m_LongOgg;
     std::vector<WWW*> m_Downloads;
     std::vector<AudioClip*> m_Clips;
     bool m_ModuleWasUp = false;
@@ -210,10 +247,6 @@ TEST_F(AudioClipDownloadFixture, StreamedClipsPlayTheirFilesSamples)
     // output at the files' rate, through the WAV writer.
     m_Server.Set("/ramp.wav", LocalHTTPServer::Response("200 OK", m_Wav));
     m_Server.Set("/tone.ogg", LocalHTTPServer::Response("200 OK", m_Ogg));
-    AudioTests::AudioSettingsRow mono;
-    mono.speakerMode = 1;
-    mono.sampleRate = kRate;
-    mono.dspBufferSize = 256;
     struct Case
     {
         const char* path;
@@ -226,24 +259,14 @@ TEST_F(AudioClipDownloadFixture, StreamedClipsPlayTheirFilesSamples)
         SCOPED_TRACE(c.path);
         size_t start = 0;
         {
-            AudioTests::StartedAudioManager manager(mono, {"-audio-output-wav", Mix()});
+            AudioTests::StartedAudioManager manager(MonoAtTheFilesRate(), {"-audio-output-wav", Mix()});
             WWW& download = Download(c.path);
             ASSERT_TRUE(WaitUntilDone(download));
             AudioClip* clip = Clip(download, false, true, 0);
             ASSERT_NE(nullptr, clip);
             ASSERT_TRUE(clip->IsReadyToPlay());
-            SoundChannel channel = clip->CreateChannel(true);
-            ASSERT_TRUE(channel.IsValid());
-            channel->setChannelGroup(manager->GetChannelGroup_NoFX_IgnoreVolume());
-            channel->SetLoop(false);
-            channel->m_Paused = false;
-            channel->UpdatePauseState();
-            start = size_t(manager->GetDSPClock());
-            for (size_t mixed = 0; mixed < c.frames + 2048; mixed += 256)
-            {
-                manager->Update();
-                manager->GetSoundManager()->Update();
-            }
+            start = PlayOnce(*clip, *manager);
+            MixFrames(*manager, c.frames + 2048);
             DestroyClips();
         }
         const std::vector<float> output = AudioTests::ReadWrittenWav(Mix());
@@ -258,6 +281,116 @@ TEST_F(AudioClipDownloadFixture, StreamedClipsPlayTheirFilesSamples)
         }
         EXPECT_LT(worst, c.tolerance);
     }
+}
+
+TEST_F(AudioClipDownloadFixture, AStreamedClipPlaysWhileItsDownloadArrives)
+{
+    // The server sends the first part of the file and holds the rest back until the test lets it
+    // go: the streamed clip is ready and its first samples are mixed meanwhile; afterwards the
+    // whole mix is the whole file, sample for sample (the sine against the same file's clip that
+    // was not streamed, decoded whole).
+    struct Case
+    {
+        const char* path;
+        const std::string* file;
+        size_t firstQuarters; // the first part: this many quarters of the file
+    };
+    const Case cases[] = {{"/slow/ramp.wav", &m_Wav, 1}, {"/slow/tone.ogg", &m_LongOgg, 3}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        const std::string wholePath = std::string(c.path).substr(std::string(c.path).rfind('/'));
+        m_Server.Set(wholePath, LocalHTTPServer::Response("200 OK", *c.file));
+        // Shared with the server's thread, which may outlive a failed case.
+        const auto release = std::make_shared<std::atomic<bool>>(false);
+        const std::string response = LocalHTTPServer::Response("200 OK", *c.file);
+        const size_t firstBytes = c.file->size() * c.firstQuarters / 4;
+        const size_t firstPart = response.size() - c.file->size() + firstBytes;
+        m_Server.SetAnswer(c.path, [release, response, firstPart](int socket, const std::string&) {
+            LocalHTTPServer::SendAll(socket, response.substr(0, firstPart));
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!*release && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            LocalHTTPServer::SendAll(socket, response.substr(firstPart));
+        });
+        std::vector<float> whole;
+        size_t start = 0, mixedEarly = 0;
+        {
+            AudioTests::StartedAudioManager manager(MonoAtTheFilesRate(), {"-audio-output-wav", Mix()});
+            WWW& complete = Download(wholePath);
+            ASSERT_TRUE(WaitUntilDone(complete));
+            AudioClip* reference = Clip(complete, false, false, 0);
+            ASSERT_NE(nullptr, reference);
+            ASSERT_TRUE(reference->IsReadyToPlay());
+            whole = Samples(*reference);
+            ASSERT_FALSE(whole.empty());
+
+            WWW& download = Download(c.path);
+            AudioClip* clip = Clip(download, false, true, 0);
+            ASSERT_NE(nullptr, clip);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            auto arrivedBytes = [&download] {
+                WWWPartialDataLock lock(download);
+                return size_t(download.GetPartialSize());
+            };
+            while (arrivedBytes() < firstBytes && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_TRUE(clip->IsReadyToPlay()) << "the first part has arrived";
+            ASSERT_FALSE(download.IsDone());
+            EXPECT_EQ(1, clip->GetChannels());
+            EXPECT_EQ(kRate, clip->GetFrequency());
+            const size_t arrived = clip->GetSampleCount();
+            ASSERT_GE(arrived, 256u);
+            ASSERT_LT(arrived, whole.size());
+            start = PlayOnce(*clip, *manager);
+            // Only what has arrived is mixed before the rest is sent.
+            mixedEarly = MixFrames(*manager, arrived / 256 * 256);
+            *release = true;
+            ASSERT_TRUE(WaitUntilDone(download));
+            while (clip->GetSampleCount() < whole.size() && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_EQ(whole.size(), size_t(clip->GetSampleCount()));
+            MixFrames(*manager, whole.size() + 2048 - mixedEarly);
+            DestroyClips();
+        }
+        const std::vector<float> output = AudioTests::ReadWrittenWav(Mix());
+        ASSERT_GE(output.size(), start + whole.size());
+        EXPECT_GT(mixedEarly, 0u);
+        for (size_t at = 0; at < whole.size(); ++at)
+            ASSERT_NEAR(output[start + at], whole[at], 1e-6) << "frame " << at;
+    }
+}
+
+TEST_F(AudioClipDownloadFixture, AStreamedClipWhoseDownloadIsCutPlaysWhatArrivedAndSaysSoOnce)
+{
+    // The server announces the whole file, sends a quarter of it and closes the connection.
+    const std::string response = LocalHTTPServer::Response("200 OK", m_Wav);
+    const size_t quarter = response.size() - m_Wav.size() + m_Wav.size() / 4;
+    const auto release = std::make_shared<std::atomic<bool>>(false);
+    m_Server.SetAnswer("/cut/ramp.wav", [release, response, quarter](int socket, const std::string&) {
+        LocalHTTPServer::SendAll(socket, response.substr(0, quarter));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!*release && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+    AudioTests::StartedAudioManager manager;
+    WWW& download = Download("/cut/ramp.wav");
+    AudioClip* clip = Clip(download, false, true, 0);
+    ASSERT_NE(nullptr, clip);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!clip->IsReadyToPlay() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(clip->IsReadyToPlay());
+    LogCapture log;
+    *release = true;
+    ASSERT_TRUE(WaitUntilDone(download));
+    ASSERT_NE(nullptr, download.GetError());
+    EXPECT_TRUE(clip->IsReadyToPlay()) << "what arrived still plays";
+    EXPECT_TRUE(clip->IsReadyToPlay());
+    EXPECT_EQ(1, log.Count("The audio clip's download of")) << log.Text();
+    EXPECT_TRUE(log.Contains("/cut/ramp.wav")) << log.Text();
+    EXPECT_TRUE(GivesChannel(*clip));
+    DestroyClips();
 }
 
 TEST_F(AudioClipDownloadFixture, RefusedKindsGiveNoClipAndFailedDownloadsNeverGetReady)

@@ -85,7 +85,7 @@ TEST(AudioDamagedMedia, ASourcePlayingADamagedMoviesClipNamesTheMovie)
     movie->SetAudioClip(&clip);
     KavriTestSupport::LogCapture log;
     movie->AwakeFromLoad(kDefaultAwakeFromLoad);
-    ASSERT_TRUE(movie->IsMovieDataDamaged());
+    ASSERT_TRUE(movie->IsDataDamaged());
 
     AudioSource& source = Get<AudioSource>(scene.Make("Cinema screen", Vector3f(0, 0, 0), {"AudioSource"}));
     source.SetClip(&clip);

@@ -328,3 +328,50 @@ TEST_F(MovieTextureFixture, BrokenMoviesAreRefusedWithAMessageAndPlayDoesNothing
     }
     EXPECT_FALSE(movie->IsPlaying());
 }
+
+// A movie's clip reads the shape of the movie's sound from its Vorbis header as soon as the movie
+// is awoken, before anything plays; a movie awoken again (a reload) parses its headers again from
+// the start and stays whole.
+TEST_F(MovieTextureFixture, AMoviesClipTellsItsSoundsShapeBeforePlayingAndASecondAwakeningKeepsTheMovie)
+{
+    struct Case
+    {
+        const char* what;
+        bool video;
+        int channels, rate;
+        const char* durationTag; // the stated duration, or none
+        float length;            // the clip's length: the movie's duration, -1 without one
+    };
+    const Case cases[] = {
+        {"stereo with pictures", true, 2, 44100, "2.5", 2.5f},
+        {"mono sound only", false, 1, 22050, nullptr, -1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        MovieShape shape;
+        shape.video = c.video;
+        shape.audioChannels = c.channels;
+        shape.audioRate = c.rate;
+        shape.durationTag = c.durationTag;
+        MovieTexture* movie = NewMovie(MakeMovie(shape));
+        AudioClip* clip = NewClip();
+        movie->SetAudioClip(clip);
+        KavriTestSupport::LogCapture log;
+        for (int awakening = 0; awakening < 2; ++awakening)
+        {
+            movie->AwakeFromLoad(kDefaultAwakeFromLoad);
+            EXPECT_TRUE(movie->IsLoaded()) << "awakening " << awakening;
+            EXPECT_EQ(c.channels, clip->GetChannels());
+            EXPECT_EQ(c.rate, clip->GetFrequency());
+            EXPECT_FLOAT_EQ(c.length, clip->GetLength());
+            // Samples of every channel over the movie's duration; none without a duration.
+            EXPECT_EQ(c.length < 0 ? 0u : uint32_t(float(c.rate) * c.length * float(c.channels)),
+                      clip->GetSampleCount());
+        }
+        EXPECT_EQ(0, log.Count("could not be loaded")) << log.GetText();
+        EXPECT_EQ(0, log.Count("rror")) << log.GetText();
+        movie->Play();
+        EXPECT_TRUE(movie->IsPlaying());
+    }
+}

@@ -29,6 +29,12 @@ MoviePlayback* AudioClip::GetMoviePlayback() const
     return m_LegacyData != nullptr ? m_LegacyData->m_MoviePlayback : nullptr;
 }
 
+float AudioClip::GetMovieDuration() const
+{
+    const MoviePlayback* movie = GetMoviePlayback();
+    return movie != nullptr ? movie->GetMovieDuration() : -1.0f;
+}
+
 MovieAudioQueue* AudioClip::GetMovieQueue() const
 {
     return m_LegacyData != nullptr ? m_LegacyData->m_MovieQueue.get() : nullptr;

@@ -112,6 +112,9 @@ void MoviePlayback::QueuePage(ogg_page& page)
 bool MoviePlayback::LoadMovieData(const uint8_t* data, int32_t size)
 {
     Cleanup();
+    // The headers are read from the data's start: bytes an earlier parse left in the sync buffer
+    // (a movie awoken again, a rewind) would stand before them.
+    ogg_sync_reset(&m_SyncState);
     if (data == nullptr)
     {
         ErrorString("LoadMoveData got NULL!");
@@ -205,7 +208,6 @@ bool MoviePlayback::LoadMovieFromStream(WWW* download)
     if (download->GetPartialSize() < uint32_t(kMinStreamBytes) && !download->IsDone())
         return false;
     TakeStreamData();
-    ogg_sync_reset(&m_SyncState);
     return LoadMovieData(m_Data, m_DataSize);
 }
 
@@ -595,7 +597,6 @@ void MoviePlayback::Stop()
 void MoviePlayback::Rewind()
 {
     Cleanup();
-    ogg_sync_reset(&m_SyncState);
     if (m_WebStream != nullptr)
     {
         WWWPartialDataLock lock(*m_WebStream);

@@ -42,7 +42,7 @@ public:
     void SetMovieStream(WWW* download);
     WWW* GetMovieStream() const { return m_WebStream; }
     // The movie's own bytes (not a download) are no movie: found, and said, by LoadMovie.
-    bool IsMovieDataDamaged() const { return m_MovieDataDamaged; }
+    bool IsDataDamaged() const override { return m_MovieDataDamaged; }
     // Audio or video decoding is set up.
     bool IsLoaded() const { return m_MoviePlayback.MovieHasAudio() || m_MoviePlayback.MovieHasVideo(); }
 

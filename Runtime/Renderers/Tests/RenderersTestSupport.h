@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -28,6 +29,7 @@ namespace RenderersTests
 inline void EnsureRendererClassesRegistered()
 {
     RenderingTests::EnsureObjectModelWith([] {
+        RegisterAudioClasses(); // movie textures
         RegisterAnimationClasses();
         RegisterRenderersCoreClasses();
         RegisterLightingCoreClasses();

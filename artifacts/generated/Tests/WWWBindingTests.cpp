@@ -1,6 +1,7 @@
 // Scripts' downloads against the test's own server on 127.0.0.1: a coroutine that yields a
 // download resumes once it is done, the reads of a download's state and results, its movie and
 // its sound clips.
+#include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
@@ -21,6 +22,8 @@ using BindingTests::RunManaged;
 namespace
 {
 std::unique_ptr<LocalHTTPServer> s_DownloadServer;
+// Lets the held download's server send the rest of its file.
+std::shared_ptr<std::atomic<bool>> s_ReleaseHeld;
 
 MonoString* LocalServer_Url(MonoString* path)
 {
@@ -61,12 +64,28 @@ protected:
         const std::string wav(wavBytes.begin(), wavBytes.end());
         s_DownloadServer->Set("/ramp.wav", LocalHTTPServer::Response("200 OK", wav));
         s_DownloadServer->Set("/ramp", LocalHTTPServer::Response("200 OK", wav));
+        // The header and the first 200 samples at once, the rest once the test lets it go.
+        const std::string response = LocalHTTPServer::Response("200 OK", wav);
+        const size_t first = response.size() - wav.size() + (wav.size() - ramp.size() * 4) + 200 * 4;
+        s_ReleaseHeld = std::make_shared<std::atomic<bool>>(false);
+        s_DownloadServer->SetAnswer("/held/ramp.wav",
+                                    [release = s_ReleaseHeld, response, first](int socket, const std::string&) {
+                                        LocalHTTPServer::SendAll(socket, response.substr(0, first));
+                                        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                                        while (!*release && std::chrono::steady_clock::now() < end)
+                                            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                                        LocalHTTPServer::SendAll(socket, response.substr(first));
+                                    });
         s_DownloadServer->SetAnswer("/slow", [](int socket, const std::string&) {
             LocalHTTPServer::SendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nsome");
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         });
     }
-    void TearDown() override { s_DownloadServer.reset(); }
+    void TearDown() override
+    {
+        *s_ReleaseHeld = true;
+        s_DownloadServer.reset();
+    }
 };
 } // namespace
 
@@ -97,6 +116,17 @@ TEST_F(WWWBindings, ScriptsGetSoundClipsFromDownloads)
         SetupModule(PlayerModule::Audio);
     EXPECT_EQ("Loaded 1 8000 500 True|Loaded 1 8000 500 True|True|True",
               RunManaged("KavriBindingTests.WWWTests::ClipsFromDownloads"));
+    if (published)
+        CleanupModule(PlayerModule::Audio);
+}
+
+TEST_F(WWWBindings, AScriptsStreamedClipIsReadyWhileItsDownloadArrives)
+{
+    ScopedAudioManager audio;
+    const bool published = GetIAudio() == nullptr && GetModuleLifetime(PlayerModule::Audio).setup != nullptr;
+    if (published)
+        SetupModule(PlayerModule::Audio);
+    EXPECT_EQ("Loaded False 1 8000 200", RunManaged("KavriBindingTests.WWWTests::StreamedClipWhileDownloading"));
     if (published)
         CleanupModule(PlayerModule::Audio);
 }

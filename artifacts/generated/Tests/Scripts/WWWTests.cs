@@ -112,6 +112,23 @@ namespace KavriBindingTests
             return text;
         }
 
+        // A streamed clip of a download whose server holds the rest back (the header and the first
+        // 200 samples of the ramp have come): ready with the samples that have arrived, before the
+        // download is done.
+        public static string StreamedClipWhileDownloading()
+        {
+            using (WWW download = new WWW(LocalServer.Url("/held/ramp.wav")))
+            {
+                for (int tries = 0; tries < 4000 && download.bytesDownloaded < 44 + 200 * 4; ++tries)
+                    System.Threading.Thread.Sleep(5);
+                AudioClip clip = download.GetAudioClip(false, true);
+                string text = clip.loadState + " " + download.isDone + " " + clip.channels + " " +
+                              clip.frequency + " " + clip.samples;
+                Object.DestroyImmediate(clip);
+                return text;
+            }
+        }
+
         static string ClipText(AudioClip clip)
         {
             if (clip == null)
