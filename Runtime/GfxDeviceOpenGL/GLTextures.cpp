@@ -6,7 +6,6 @@
 #include "Runtime/GfxDevice/DeviceHelpers.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
-#include "Runtime/GfxDeviceGLCommon/TextureUploadConversion.h"
 #include "Runtime/GfxDeviceOpenGL/GLTextureFormats.h"
 #include "Runtime/GfxDeviceOpenGL/GfxDeviceGL.h"
 #include "Runtime/GfxDeviceGLCommon/TextureUploadConversion.h"
@@ -150,10 +149,13 @@ void GfxDeviceGL::UploadTexture2D(TextureID texture, TextureDimension dim, const
     // first (a level conversion reads uncompressed pixels only).
     int decodeUsage = usageMode;
     bool compressed = false, decompress = false;
-    CheckTextureFormatNeedsDecompression(GetGraphicsCaps(), format, decodeUsage, 0, compressed, decompress);
+    CheckTextureFormatNeedsDecompression(GetGraphicsCaps(), format, decodeUsage, colorSpace, compressed, decompress);
     const bool rgbaUsage = IsRGBA32UploadUsage(usageMode) && (compressed || CanConvertTextureFormatForUpload(format));
     if (compressed && rgbaUsage)
-        decompress = true, compressed = false;
+    {
+        decompress = true;
+        compressed = false;
+    }
     const int uploadFormat = decompress || rgbaUsage ? int(kTexFormatRGBA32) : format;
     const int conversionUsage = decodeUsage == kTextureUsageRGBM ? decodeUsage : rgbaUsage ? usageMode : 0;
     if (!decompress)

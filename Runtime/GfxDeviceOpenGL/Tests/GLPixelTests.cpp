@@ -297,7 +297,8 @@ TEST(GLPixelTests, ReadbackImageOfAMultisampledTargetReadsItsResolvedPixels)
 // A 2D upload goes up as its usage mode asks: RGBM colour (mode 2, where the caps keep it)
 // decoded to double-LDR with range 5, each colour channel min(255, c x a x 5 / 510) and alpha
 // 255; modes 1, 4 and 7 in the RGBA32 layout with their texels unchanged (block-compressed ones
-// decoded); every other mode as it is. The expected texels are worked out here from the source.
+// decoded); every other mode as it is; a block-compressed level in colour space 2 decoded. The
+// expected texels are worked out here from the source.
 TEST(GLPixelTests, UploadsFollowTheTexturesUsageMode)
 {
     RealGLDevice real;
@@ -346,6 +347,7 @@ TEST(GLPixelTests, UploadsFollowTheTexturesUsageMode)
         bool capsKeepRGBM;
         GLint internalFormat; // as GL reports it
         const std::vector<Rgba>& expected;
+        int colorSpace = 0;
     };
     const Case cases[] = {
         {"RGBA32, plain colour", kTexFormatRGBA32, 0, true, GL_RGBA8, plain},
@@ -358,6 +360,7 @@ TEST(GLPixelTests, UploadsFollowTheTexturesUsageMode)
         {"ARGB4444, usage 7", kTexFormatARGB4444, 7, true, GL_RGBA8, nibbles},
         {"DXT1, usage 4", kTexFormatDXT1, 4, true, GL_RGBA8, blocks},
         {"DXT1, RGBM kept by the caps", kTexFormatDXT1, 2, true, GL_RGBA8, blocksRGBM},
+        {"DXT1, plain colour in colour space 2", kTexFormatDXT1, 0, true, GL_SRGB8_ALPHA8, blocks, 2},
     };
     for (const Case& c : cases)
     {
@@ -369,7 +372,7 @@ TEST(GLPixelTests, UploadsFollowTheTexturesUsageMode)
                                                              : reinterpret_cast<const uint8_t*>(argb4444);
         const int bytes = block || c.format != kTexFormatRGBA32 ? 8 : 16;
         const TextureID texture = device.CreateTextureID();
-        device.UploadTexture2D(texture, kTexDim2D, data, bytes, size, size, c.format, 1, 0, c.usageMode, 0);
+        device.UploadTexture2D(texture, kTexDim2D, data, bytes, size, size, c.format, 1, 0, c.usageMode, c.colorSpace);
         EXPECT_EQ(ReadTextureLevel(texture, GL_TEXTURE_2D, GL_TEXTURE_2D, size, size), c.expected) << c.what;
         GLint internalFormat = 0;
         GetGLFunctions().GetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &internalFormat);
