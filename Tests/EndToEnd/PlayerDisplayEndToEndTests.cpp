@@ -4,6 +4,7 @@
 // main camera keeps drawing into the main window. The screen is read from outside the player.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <unistd.h>
 #include "Tests/EndToEnd/WindowedGameTest.h"
@@ -75,4 +76,7 @@ TEST_F(PlayerSecondDisplay, ACameraForDisplayOneDrawsIntoTheSecondWindowAndTheMa
     for (const auto& shown : kShown)
         EXPECT_EQ(ScreenPixel(shown.x, shown.y), shown.rgb) << shown.where << " (" << shown.x << ", " << shown.y << ")";
     EXPECT_EQ(m_Server->WindowGeometry("'Kavri Secondary Display'"), (VirtualXServer::Geometry{0, 0, 320, 240}));
+    // The device goes with its display window at the end.
+    m_Player.Signal(SIGTERM);
+    EXPECT_EQ(0, m_Player.WaitForExit(kDisplayFramesBound)) << m_Player.Output();
 }
