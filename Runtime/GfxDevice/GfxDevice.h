@@ -319,8 +319,10 @@ public:
     virtual void FreeTextureID(TextureID texture) {}
     virtual void RegisterNativeTexture(TextureID texture, void* nativeTexture);
     virtual void UnregisterNativeTexture(TextureID texture);
+    // usageMode is the texture's (0 plain colour, 1 double-LDR lightmap, 2 RGBM-encoded colour, ...):
+    // devices that decode or re-lay texels for it do so while uploading.
     virtual void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize, int width,
-                                 int height, int format, int mipCount, uint32_t uploadFlags, int skipMipLevels,
+                                 int height, int format, int mipCount, uint32_t uploadFlags, int usageMode,
                                  int colorSpace) = 0;
     virtual void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x,
                                         int y, int width, int height, int format, int colorSpace) = 0;

@@ -30,6 +30,76 @@ int BytesPerPixel(int format)
     }
 }
 
+// An uncompressed layout of 8 to 32 bits a pixel, read as a little-endian word: each channel's
+// mask (red, green, blue, alpha; 0 for a channel the layout lacks).
+struct PackedLayout
+{
+    int format;
+    int bytes;
+    uint32_t masks[4];
+};
+const PackedLayout kPackedLayouts[] = {
+    {kTexFormatAlpha8, 1, {0, 0, 0, 0xFF}},
+    {kTexFormatARGB4444, 2, {0x0F00, 0x00F0, 0x000F, 0xF000}},
+    {kTexFormatRGB24, 3, {0x0000FF, 0x00FF00, 0xFF0000, 0}},
+    {kTexFormatRGBA32, 4, {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000}},
+    {kTexFormatARGB32, 4, {0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF}},
+    {kTexFormatRGB565, 2, {0xF800, 0x07E0, 0x001F, 0}},
+    {kTexFormatBGR24, 3, {0xFF0000, 0x00FF00, 0x0000FF, 0}},
+    {kTexFormatR16, 2, {0, 0, 0, 0xFFFF}},
+    {kTexFormatRGBA4444, 2, {0xF000, 0x0F00, 0x00F0, 0x000F}},
+    {kTexFormatBGRA32, 4, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}},
+};
+
+const PackedLayout* FindPackedLayout(int format)
+{
+    for (const PackedLayout& layout : kPackedLayouts)
+        if (layout.format == format)
+            return &layout;
+    return nullptr;
+}
+
+int LowestSetBit(uint32_t mask)
+{
+    int shift = 0;
+    while (((mask >> shift) & 1u) == 0)
+        ++shift;
+    return shift;
+}
+
+// A layout's pixel as RGBA bytes, sampled as the device samples the layout itself: a missing
+// colour channel reads 0 (alpha formats), a missing alpha 255.
+void UnpackPixel(const PackedLayout& layout, const uint8_t* in, uint8_t* rgba)
+{
+    uint32_t word = 0;
+    memcpy(&word, in, size_t(layout.bytes));
+    for (int c = 0; c < 4; ++c)
+    {
+        const uint32_t mask = layout.masks[c];
+        if (mask == 0)
+        {
+            rgba[c] = c == 3 ? 255 : 0;
+            continue;
+        }
+        const uint32_t max = mask >> LowestSetBit(mask);
+        rgba[c] = uint8_t((((word & mask) >> LowestSetBit(mask)) * 255u + max / 2) / max);
+    }
+}
+
+void PackPixel(const PackedLayout& layout, const uint8_t* rgba, uint8_t* out)
+{
+    uint32_t word = 0;
+    for (int c = 0; c < 4; ++c)
+    {
+        const uint32_t mask = layout.masks[c];
+        if (mask == 0)
+            continue;
+        const uint32_t max = mask >> LowestSetBit(mask);
+        word |= ((rgba[c] * max + 127u) / 255u) << LowestSetBit(mask);
+    }
+    memcpy(out, &word, size_t(layout.bytes));
+}
+
 void Expand565(uint16_t value, uint8_t (&out)[4])
 {
     const int r = (value >> 11) & 31, g = (value >> 5) & 63, b = value & 31;
@@ -131,7 +201,7 @@ void DecodeDXTBlock(int format, const uint8_t* block, uint8_t (&pixels)[16][4])
 }
 
 bool PrepareTextureConversionBuffer(int width, int height, int sourceFormat, const uint8_t* source,
-                                    std::vector<uint8_t>& buffer, int& outRowBytes)
+                                    std::vector<uint8_t>& buffer, int& outRowBytes, int usageMode)
 {
     if (!IsGLCompressedTextureFormat(sourceFormat))
         return false;
@@ -152,5 +222,46 @@ bool PrepareTextureConversionBuffer(int width, int height, int sourceFormat, con
                     memcpy(&buffer[(size_t(by * 4 + y) * size_t(width) + size_t(bx * 4 + x)) * 4], pixels[y * 4 + x],
                            4);
         }
+    if (usageMode == kTextureUsageRGBM)
+        DecodeRGBMToDoubleLDRInRGBA32(width, height, buffer.data(), outRowBytes, kRGBMRange);
+    return true;
+}
+
+void DecodeRGBMToDoubleLDRInRGBA32(int width, int height, uint8_t* rgba32, int rowBytes, int range)
+{
+    for (int y = 0; y < height; ++y)
+    {
+        uint8_t* pixel = rgba32 + size_t(y) * size_t(rowBytes);
+        for (int x = 0; x < width; ++x, pixel += 4)
+        {
+            const unsigned multiplier = unsigned(range) * pixel[3];
+            for (int c = 0; c < 3; ++c)
+                pixel[c] = uint8_t(std::min(255u, multiplier * pixel[c] / 510u));
+            pixel[3] = 255;
+        }
+    }
+}
+
+bool CanConvertTextureFormatForUpload(int format) { return FindPackedLayout(format) != nullptr; }
+
+bool ConvertTextureImageForDevice(const uint8_t* source, int sourceFormat, int width, int height, int destinationFormat,
+                                  int usageMode, int colorSpace, std::vector<uint8_t>& destination, int& outRowBytes)
+{
+    if (usageMode == 0 && colorSpace != 2)
+        return false;
+    const PackedLayout* from = FindPackedLayout(sourceFormat);
+    const PackedLayout* to = FindPackedLayout(destinationFormat);
+    if (from == nullptr || to == nullptr || width <= 0 || height <= 0)
+        return false;
+    const size_t pixels = size_t(width) * size_t(height);
+    std::vector<uint8_t> rgba(pixels * 4);
+    for (size_t i = 0; i < pixels; ++i)
+        UnpackPixel(*from, source + i * size_t(from->bytes), &rgba[i * 4]);
+    if (usageMode == kTextureUsageRGBM)
+        DecodeRGBMToDoubleLDRInRGBA32(width, height, rgba.data(), width * 4, kRGBMRange);
+    destination.resize(pixels * size_t(to->bytes));
+    for (size_t i = 0; i < pixels; ++i)
+        PackPixel(*to, &rgba[i * 4], &destination[i * size_t(to->bytes)]);
+    outRowBytes = width * to->bytes;
     return true;
 }

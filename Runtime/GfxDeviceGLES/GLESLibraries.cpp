@@ -4,6 +4,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Platform/PlayerQuitting.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
 namespace
@@ -303,6 +304,9 @@ bool InitializeEGLContext(int level)
     s_Display = OpenEGLDisplay(egl);
     if (s_Display == EGL_NO_DISPLAY)
         return ReportEGLFailure("eglGetDisplay");
+    // From here on the player reads as quitting until this returns: window messages the driver
+    // causes must neither pause it nor run a frame on a context half made.
+    const HeldPlayerQuitting quitting;
     EGLint major = 0, minor = 0;
     if (!egl.initialize(s_Display, &major, &minor))
         return ReportEGLFailure("eglInitialize");

@@ -169,7 +169,7 @@ int GfxDeviceGLES::UploadTextureFace(GLenum target, TextureDimension dim, int fo
         if (pixels && decompress)
         {
             int rowBytes = 0;
-            if (!PrepareTextureConversionBuffer(w, h, format, pixels, buffer, rowBytes) &&
+            if (!PrepareTextureConversionBuffer(w, h, format, pixels, buffer, rowBytes, 0) &&
                 !DecompressWithTextureLayerGLES(format, w, h, pixels, buffer))
             {
                 printf_console("OpenGL ES: texture format %d cannot be decompressed on this device; level %d left "

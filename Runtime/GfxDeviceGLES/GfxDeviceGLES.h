@@ -247,7 +247,7 @@ public:
                           int colorSpace) override;
     void SetTextureName(TextureID texture, const char* name) override;
     void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize, int width,
-                         int height, int format, int mipCount, uint32_t uploadFlags, int skipMipLevels,
+                         int height, int format, int mipCount, uint32_t uploadFlags, int usageMode,
                          int colorSpace) override;
     void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
                                 int width, int height, int format, int colorSpace) override;

@@ -77,6 +77,7 @@
     X(CopyTexSubImage2D, void, (GLenum, GLint, GLint, GLint, GLint, GLint, GLsizei, GLsizei)) \
     X(ReadPixels, void, (GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*)) \
     X(GetTexImage, void, (GLenum, GLint, GLenum, GLenum, void*)) \
+    X(GetTexLevelParameteriv, void, (GLenum, GLint, GLenum, GLint*)) \
     X(ReadBuffer, void, (GLenum)) \
     X(DrawBuffer, void, (GLenum)) \
     X(DrawBuffers, void, (GLsizei, const GLenum*)) \

@@ -190,8 +190,9 @@ void GfxDeviceGL::ApplyRenderTargets(int count, RenderSurfaceBase* const* colors
         count == m_ActiveColorCount && depth == m_ActiveDepth && mip == m_ActiveMipLevel && face == m_ActiveFace;
     for (int i = 0; i < count && same; ++i)
         same = colors[i] == m_ActiveColor[i];
-    if (same)
+    if (same && !m_TargetsStale)
         return;
+    m_TargetsStale = false;
     if (m_Stats.collecting)
         ++m_Stats.backEnd[kGLStatRenderTargetChanges];
 

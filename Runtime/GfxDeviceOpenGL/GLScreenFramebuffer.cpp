@@ -20,6 +20,13 @@ void* GetOpenGLProcAddress(const char* name) { return reinterpret_cast<void*>(wg
 
 void GfxDeviceGL::PresentBackBuffer()
 {
+    // The display windows first: that leaves the main window the screen again.
+    if (m_DisplayTarget != 0 || !m_DisplayWindows.empty())
+    {
+        PresentDisplayWindows(m_DisplayWindows);
+        m_DisplayTarget = 0;
+        m_TargetsStale = true;
+    }
     // A scaled full screen drew into its offscreen back buffer: stretch that into the window's
     // letterbox first, then bind the screen again, since the blit leaves other framebuffers bound.
     if (m_BackBufferFramebuffer != 0 && s_PresentHooks.presentOffscreen != nullptr)

@@ -130,7 +130,8 @@ void GfxDeviceGL::SetTextureParams(TextureID texture, TextureDimension dim, int 
 }
 
 void GfxDeviceGL::UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize, int width,
-                                  int height, int format, int mipCount, uint32_t uploadFlags, int, int colorSpace)
+                                  int height, int format, int mipCount, uint32_t uploadFlags, int usageMode,
+                                  int colorSpace)
 {
     if (dim != kTexDim2D)
     {
@@ -143,10 +144,20 @@ void GfxDeviceGL::UploadTexture2D(TextureID texture, TextureDimension dim, const
         printf_console("GL: texture format %d of %dx%d is not uploaded by this device\n", format, width, height);
         return;
     }
-    int usageMode = 0;
+    // The decision keeps usage mode 2 (RGBM) only where the caps ask for it; 1, 4 and 7 go up as
+    // RGBA32 whatever it says. A block-compressed level that must go up as RGBA32 is decoded
+    // first (a level conversion reads uncompressed pixels only).
+    int decodeUsage = usageMode;
     bool compressed = false, decompress = false;
-    CheckTextureFormatNeedsDecompression(GetGraphicsCaps(), format, usageMode, 0, compressed, decompress);
-    const int uploadFormat = decompress ? int(kTexFormatRGBA32) : format;
+    CheckTextureFormatNeedsDecompression(GetGraphicsCaps(), format, decodeUsage, colorSpace, compressed, decompress);
+    const bool rgbaUsage = IsRGBA32UploadUsage(usageMode) && (compressed || CanConvertTextureFormatForUpload(format));
+    if (compressed && rgbaUsage)
+    {
+        decompress = true;
+        compressed = false;
+    }
+    const int uploadFormat = decompress || rgbaUsage ? int(kTexFormatRGBA32) : format;
+    const int conversionUsage = decodeUsage == kTextureUsageRGBM ? decodeUsage : rgbaUsage ? usageMode : 0;
     if (!decompress)
         compressed = IsGLCompressedTextureFormat(uploadFormat);
     const GLTextureFormat& target = *FindGLTextureFormat(uploadFormat);
@@ -178,10 +189,17 @@ void GfxDeviceGL::UploadTexture2D(TextureID texture, TextureDimension dim, const
         }
         const uint8_t* pixels = level;
         int size = sourceSize;
+        int rowBytes = 0;
         if (decompress)
         {
-            int rowBytes = 0;
-            PrepareTextureConversionBuffer(w, h, format, level, conversion, rowBytes);
+            PrepareTextureConversionBuffer(w, h, format, level, conversion, rowBytes, decodeUsage);
+            pixels = conversion.data();
+            size = rowBytes * h;
+        }
+        else if (conversionUsage != 0 &&
+                 ConvertTextureImageForDevice(level, format, w, h, uploadFormat, conversionUsage, colorSpace,
+                                              conversion, rowBytes))
+        {
             pixels = conversion.data();
             size = rowBytes * h;
         }
@@ -260,7 +278,7 @@ void GfxDeviceGL::UploadTextureCube(TextureID texture, const uint8_t* data, int 
             if (decompress)
             {
                 int rowBytes = 0;
-                PrepareTextureConversionBuffer(w, h, format, level, conversion, rowBytes);
+                PrepareTextureConversionBuffer(w, h, format, level, conversion, rowBytes, 0);
                 pixels = conversion.data();
                 bytes = rowBytes * h;
             }

@@ -53,6 +53,7 @@ GfxDeviceGL::GfxDeviceGL()
 
 GfxDeviceGL::~GfxDeviceGL()
 {
+    DestroyDisplayWindows(m_DisplayWindows);
     const GLFunctions& gl = GetGLFunctions();
     if (m_State.renderTargetFramebuffer != 0)
         gl.DeleteFramebuffers(1, &m_State.renderTargetFramebuffer);
@@ -182,6 +183,26 @@ void GfxDeviceGL::ReleaseThreadOwnership()
     const GLContext current = GetCurrentGLContext();
     if (current.hglrc != nullptr)
         wglMakeCurrent(nullptr, nullptr);
+}
+
+bool GfxDeviceGL::ActivateDisplay(int displayIndex) { return ActivateDisplayWindow(m_DisplayWindows, displayIndex); }
+
+bool GfxDeviceGL::SetDisplayTarget(int displayIndex)
+{
+    if (displayIndex == 0)
+    {
+        // The main window is the screen again after draws into another display's window.
+        if (m_DisplayTarget == 0)
+            return true;
+        m_DisplayTarget = 0;
+        m_TargetsStale = true;
+        return ::ActivateGraphicsContext(GetMainGraphicsContext(), false, 0);
+    }
+    if (!SetDisplayWindowTarget(m_DisplayWindows, *this, displayIndex))
+        return false;
+    m_DisplayTarget = displayIndex;
+    m_TargetsStale = true;
+    return true;
 }
 
 void GfxDeviceGL::MakeContextCurrent() { ::ActivateGraphicsContext(GetMainGraphicsContext(), true, 0); }

@@ -8,7 +8,8 @@
 // scissor, textures (2D with mip levels and compressed levels, sub-rectangles, cubemaps, 3D,
 // parameters, binding), render surfaces and targets on framebuffer objects, resolves, grabs
 // and read-back, transforms, fixed-function lights, material and fog, texture combiners,
-// vertex and index buffers with vertex arrays and drawing, and GLSL programs.
+// vertex and index buffers with vertex arrays and drawing, GLSL programs, and the windows of
+// further displays.
 #include <cstring>
 #include <map>
 #include "Runtime/Foundation/Math/Matrix4x4.h"
@@ -21,6 +22,7 @@
 #include "Runtime/GfxDeviceGLCommon/GLTextureCombiners.h"
 #include "Runtime/GfxDeviceGLCommon/GLVertexDeclarations.h"
 #include "Runtime/GfxDeviceOpenGL/GLContext.h"
+#include "Runtime/GfxDeviceOpenGL/GLDisplayWindows.h"
 #include "Runtime/GfxDeviceOpenGL/GLFunctions.h"
 #include "Runtime/GfxDeviceOpenGL/GfxDeviceOpenGL.h"
 
@@ -286,7 +288,7 @@ public:
     void DisableFog() override;
 
     void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize, int width,
-                         int height, int format, int mipCount, uint32_t uploadFlags, int skipMipLevels,
+                         int height, int format, int mipCount, uint32_t uploadFlags, int usageMode,
                          int colorSpace) override;
     void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
                                 int width, int height, int format, int colorSpace) override;
@@ -316,6 +318,14 @@ public:
     RenderSurfaceHandle GetActiveRenderDepthSurface() const override;
     int GetActiveRenderTargetCount() const override { return m_ActiveColorCount; }
     void SetSurfaceFlags(RenderSurfaceHandle, uint32_t, uint32_t) override {}
+
+    // Further displays (GLDisplayWindows.h). ActivateDisplay opens display i's window and
+    // context (true when this call made them); SetDisplayTarget makes display i's window the
+    // screen that following draws reach, with the viewport over the display, and display 0 the
+    // main window again. Presenting swaps every display window, then the main window, and leaves
+    // the main window the screen.
+    bool ActivateDisplay(int displayIndex) override;
+    bool SetDisplayTarget(int displayIndex) override;
 
     // Frames and presentation.
     bool IsThreaded() const override { return false; }
@@ -457,6 +467,11 @@ private:
     int m_ActiveMipLevel = 0;
     int m_ActiveFace = -1;
     GLuint m_BackBufferFramebuffer = 0;
+    // Set when another context became current: the next render targets are bound again even when
+    // they equal the active ones (framebuffer bindings belong to a context).
+    bool m_TargetsStale = false;
+    DisplayWindowListGL m_DisplayWindows;
+    int m_DisplayTarget = 0; // the display whose window is the screen (0: the main window)
 };
 
 // Creates the master context, fills the caps, enables debug output and makes the device; null

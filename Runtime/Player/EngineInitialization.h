@@ -55,8 +55,4 @@ bool IsPlayerQuitRequested();
 // Frames run only between the end of start-up and the start of the quit path.
 bool GetFrameMayRun();
 void SetFrameMayRun(bool mayRun);
-bool IsPlayerQuitDone();
-// Sets the quitting flag and answers its earlier value, for a span in which window messages must
-// neither pause the player nor run a frame (the ES context's creation puts the value back after).
-bool ExchangePlayerQuitDone(bool done);
 bool IsEngineShutDown();

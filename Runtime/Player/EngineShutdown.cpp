@@ -1,5 +1,4 @@
 // The quit path and the engine's teardown (declared in EngineInitialization.h).
-#include <utility>
 #include "Runtime/Audio/IAudio.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/Player/EngineInitialization.h"
@@ -8,6 +7,7 @@
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Jobs/JobQueue.h"
 #include "Runtime/Foundation/Platform/PlatformServices.h"
+#include "Runtime/Foundation/Platform/PlayerQuitting.h"
 #include "Runtime/Player/PlayerGUI.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -35,7 +35,6 @@ namespace
 {
 bool s_QuitRequested = false;
 bool s_FrameMayRun = false;
-bool s_QuitDone = false;
 bool s_EngineShutDown = false;
 
 // The hide flag that lets an object survive scene changes; such objects go in the last passes.
@@ -113,7 +112,7 @@ bool AttemptQuit(bool force)
         s_FrameMayRun = true;
         return false;
     }
-    s_QuitDone = true;
+    ExchangePlayerQuitDone(true);
     if (IAudio* audio = GetIAudio())
         audio->StopVideoTextures();
     return true;
@@ -127,10 +126,6 @@ bool IsPlayerQuitRequested() { return s_QuitRequested; }
 bool GetFrameMayRun() { return s_FrameMayRun; }
 
 void SetFrameMayRun(bool mayRun) { s_FrameMayRun = mayRun; }
-
-bool IsPlayerQuitDone() { return s_QuitDone; }
-
-bool ExchangePlayerQuitDone(bool done) { return std::exchange(s_QuitDone, done); }
 
 bool IsEngineShutDown() { return s_EngineShutDown; }
 
@@ -172,7 +167,7 @@ bool PlayerQuit(bool force)
 
 bool RequestPlayerQuit(bool postQuitMessage)
 {
-    if (s_EngineShutDown || s_QuitDone)
+    if (s_EngineShutDown || IsPlayerQuitDone())
         return true;
     if (!AttemptQuit(false))
         return false;
@@ -183,7 +178,7 @@ bool RequestPlayerQuit(bool postQuitMessage)
 
 void ForcePlayerQuit()
 {
-    if (!s_EngineShutDown && !s_QuitDone)
+    if (!s_EngineShutDown && !IsPlayerQuitDone())
         AttemptQuit(true);
 }
 

@@ -69,6 +69,7 @@ void SetupCameraRender(Camera& camera, Tintral::ShaderPassContext& context, int 
     GfxDevice& device = GetGfxDevice();
     if (flags & kRenderFlagSetTargetAndViewport)
     {
+        SelectDisplayForDrawing(camera.GetTargetDisplay());
         int targetHeight = 0;
         const bool backBuffer = ApplyCameraRenderTexture(camera, targetHeight);
         if (camera.GetTargetDisplay() == 0)
@@ -82,6 +83,16 @@ void SetupCameraRender(Camera& camera, Tintral::ShaderPassContext& context, int 
     device.SetProjectionMatrix(camera.GetProjectionMatrix());
     device.SetViewMatrix(camera.GetWorldToCameraMatrix());
     SetCameraShaderProps(camera, context);
+}
+
+void SelectDisplayForDrawing(uint32_t display)
+{
+    const RenderManager& manager = GetRenderManager();
+    bool otherActive = false;
+    for (int i = 1; i < manager.GetDisplayCount() && !otherActive; ++i)
+        otherActive = manager.IsDisplayActive(uint32_t(i));
+    if (display != 0 ? manager.IsDisplayActive(display) : otherActive)
+        GetGfxDevice().SetDisplayTarget(int(display));
 }
 
 void SetCameraShaderProps(Camera& camera, Tintral::ShaderPassContext& context)

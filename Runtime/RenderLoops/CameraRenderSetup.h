@@ -18,6 +18,11 @@ class ShaderPassContext;
 // camera's built-in shader values.
 void SetupCameraRender(Camera& camera, Tintral::ShaderPassContext& context, int flags);
 void SetCameraShaderProps(Camera& camera, Tintral::ShaderPassContext& context);
+// Makes the window of the display the device draws into: display n's own for a camera shown on
+// an active further display, the main window for display 0 once any further display is active
+// (the frame's cameras, and what draws after them, come back to it). Without further displays
+// the device is never asked.
+void SelectDisplayForDrawing(uint32_t display);
 // Clears by the clear mode (without the sky); colourOnly drops depth and stencil.
 void ClearCameraNoSkybox(const Camera& camera, bool colourOnly);
 // The device clear bits (1 colour, 2 depth, 4 stencil) of the camera's clear mode; under a sky the

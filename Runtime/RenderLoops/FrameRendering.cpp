@@ -4,6 +4,7 @@
 #include <cstdint>
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/RenderLoops/CameraRender.h"
+#include "Runtime/RenderLoops/CameraRenderSetup.h"
 #include "Runtime/RenderLoops/CameraStereo.h"
 #include "Runtime/RenderLoops/RealtimeReflectionProbes.h"
 #include "Runtime/Rendering/Camera/Camera.h"
@@ -66,5 +67,7 @@ void RenderOnscreenCameras()
                               kScriptingWarning, 0);
     manager.BeginRenderingCameras();
     RenderCameraList(manager.GetOnscreenCameras(), true);
+    // What draws after the cameras (the GUI, the cursor) draws into the main window.
+    SelectDisplayForDrawing(0);
     manager.EndRenderingCameras();
 }

@@ -24,6 +24,9 @@ protected:
 
     // More of the player's command line, asked for once the game's folder (m_Folder) is known.
     virtual std::vector<std::string> ExtraArguments() { return {}; }
+    // The size of a second screen of the server (none when 0), which the window system reports
+    // as a second monitor.
+    virtual void SecondScreenSize(int& width, int& height) { width = height = 0; }
 
     void SetUp() override
     {
@@ -40,7 +43,9 @@ protected:
         ASSERT_TRUE(BuildGameData(KAVRI_GAME_BUILDER_EXECUTABLE, description, (m_Folder / (m_Title + "_Data")).string(),
                                   output))
             << output;
-        m_Server = std::make_unique<VirtualXServer>(640, 480);
+        int secondWidth = 0, secondHeight = 0;
+        SecondScreenSize(secondWidth, secondHeight);
+        m_Server = std::make_unique<VirtualXServer>(640, 480, secondWidth, secondHeight);
         ASSERT_TRUE(m_Server->Started());
         setenv("XDG_CONFIG_HOME", (m_Folder / "config").c_str(), 1);
         setenv("DISPLAY", m_Server->Display().c_str(), 1);

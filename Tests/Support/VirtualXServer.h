@@ -12,6 +12,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 class VirtualXServer
 {
@@ -22,22 +23,28 @@ public:
                access("/usr/bin/xdotool", X_OK) == 0;
     }
 
-    // A screen of width x height at 24 bits; Started() says whether it came up. The server picks
-    // a free display number itself and tells it through a pipe, so tests running side by side
-    // never share one.
-    VirtualXServer(int width, int height)
+    // A screen of width x height at 24 bits (and a second screen of secondWidth x secondHeight
+    // when those are given: the window system then reports two monitors); Started() says whether
+    // it came up. The server picks a free display number itself and tells it through a pipe, so
+    // tests running side by side never share one.
+    VirtualXServer(int width, int height, int secondWidth = 0, int secondHeight = 0)
     {
         int numberPipe[2];
         if (pipe(numberPipe) != 0)
             return;
         const std::string fd = std::to_string(numberPipe[1]);
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        const std::string second = std::to_string(secondWidth) + "x" + std::to_string(secondHeight) + "x24";
         // -noreset: what a test set up on the screen stays when its last client leaves. Clients
         // render through EGL, never the server's GLX, whose start-up alone doubles the server's
         // processor time.
-        const char* arguments[] = {"Xvfb",      "-displayfd", fd.c_str(), "-screen",    "0",   screen.c_str(),
-                                   "-nolisten", "tcp",        "-noreset", "-extension", "GLX", nullptr};
-        if (posix_spawn(&m_Server, "/usr/bin/Xvfb", nullptr, nullptr, const_cast<char**>(arguments), environ) != 0)
+        std::vector<const char*> arguments = {"Xvfb",      "-displayfd", fd.c_str(), "-screen",    "0",  screen.c_str(),
+                                              "-nolisten", "tcp",        "-noreset", "-extension", "GLX"};
+        if (secondWidth > 0 && secondHeight > 0)
+            arguments.insert(arguments.end(), {"-screen", "1", second.c_str()});
+        arguments.push_back(nullptr);
+        if (posix_spawn(&m_Server, "/usr/bin/Xvfb", nullptr, nullptr, const_cast<char**>(arguments.data()), environ) !=
+            0)
             m_Server = 0;
         close(numberPipe[1]);
         // The number arrives once the server accepts connections.

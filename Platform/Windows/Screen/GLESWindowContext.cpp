@@ -3,9 +3,9 @@
 #include "External/Win32/WindowSystem.h"
 #include "Platform/Windows/Screen/WindowsScreenManager.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Platform/PlayerQuitting.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDeviceGLES/GLESLibraries.h"
-#include "Runtime/Player/EngineInitialization.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -108,23 +108,6 @@ bool GLESLoadLibraries()
     g_EntryPoints = &g_Loaded;
     return true;
 }
-
-namespace
-{
-// Holds the player's quitting flag set for its life, then puts the earlier value back: while the
-// driver brings a context up, window messages must neither pause the player nor run a frame.
-class HeldPlayerQuitting
-{
-public:
-    HeldPlayerQuitting() : m_Earlier(ExchangePlayerQuitDone(true)) {}
-    ~HeldPlayerQuitting() { ExchangePlayerQuitDone(m_Earlier); }
-    HeldPlayerQuitting(const HeldPlayerQuitting&) = delete;
-    HeldPlayerQuitting& operator=(const HeldPlayerQuitting&) = delete;
-
-private:
-    bool m_Earlier;
-};
-} // namespace
 
 bool GLESCreateWindowContext(int majorVersion)
 {

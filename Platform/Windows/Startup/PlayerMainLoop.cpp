@@ -9,6 +9,7 @@
 #include "Platform/Windows/Startup/PlayerMainWindow.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Utility/CommandLine.h"
+#include "Runtime/Foundation/Platform/PlayerQuitting.h"
 #include "Runtime/Player/EngineInitialization.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerPause.h"

@@ -11,6 +11,7 @@
 #include "Platform/Windows/Screen/TextInput.h"
 #include "Platform/Windows/Screen/WindowsScreenManager.h"
 #include "Runtime/Foundation/Utility/CommandLine.h"
+#include "Runtime/Foundation/Platform/PlayerQuitting.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/EngineInitialization.h"

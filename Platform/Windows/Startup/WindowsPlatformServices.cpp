@@ -5,6 +5,7 @@
 #include "External/Win32/Window.h"
 #include "External/Win32/WindowSystem.h"
 #include "Platform/Windows/Screen/Cursors.h"
+#include "Platform/Windows/Screen/Displays.h"
 #include "Platform/Windows/Screen/GLESWindowContext.h"
 #include "Platform/Windows/Crash/ErrorMessages.h"
 #include "Platform/Windows/Screen/NScreenBridge.h"
@@ -74,4 +75,22 @@ void InstallPlayerPlatformServices()
 {
     InstallPlatformServices(&s_PlatformServices);
     RegisterNScreenBridgeClass();
+}
+
+bool WindowsPlatformServices::GetDisplayWindowPlacement(int index, int& x, int& y, int& width, int& height) const
+{
+    const DisplayInfo* display = GetDisplayInfo(index);
+    if (display == nullptr || !display->connected)
+        return false;
+    x = display->x;
+    y = display->y;
+    width = display->width;
+    height = display->height;
+    return true;
+}
+
+void WindowsPlatformServices::SetDisplayWindow(int index, HWND window)
+{
+    if (DisplayInfo* display = GetDisplayEntry(index))
+        display->window = window;
 }

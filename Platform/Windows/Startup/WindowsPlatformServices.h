@@ -1,8 +1,9 @@
 #pragma once
 // The player's platform table (Runtime/Foundation/Platform/PlatformServices.h) on this platform:
-// the machine's processors, session and memory, the display adapter's memory and driver, start-up errors into the error
-// text the start-up shows, the debugger prompt, native plug-ins from the data folder's "Plugins" folder, the
-// WindowsScreenManager, the cursor cache and screenshots.
+// the machine's processors, session and memory, the display adapter's memory and driver, the
+// display table's places and windows for further displays, start-up errors into the error text
+// the start-up shows, the debugger prompt, native plug-ins from the data folder's "Plugins"
+// folder, the WindowsScreenManager, the cursor cache and screenshots.
 #include "Runtime/Foundation/Platform/PlatformServices.h"
 
 class WindowsPlatformServices final : public PlatformServices
@@ -13,6 +14,8 @@ public:
     int GetPhysicalMemoryMB() const override;
     int GetVideoMemorySizeMB(const char** sourceName) const override;
     bool GetDisplayDriverVersion(KavriStr* driverName, uint32_t version[2]) const override;
+    bool GetDisplayWindowPlacement(int index, int& x, int& y, int& width, int& height) const override;
+    void SetDisplayWindow(int index, HWND__* window) override;
     void AddErrorMessage(const char* text) override;
     void ShowAttachDebuggerPrompt() override;
     const char* FindNativePlugin(const char* name) override;

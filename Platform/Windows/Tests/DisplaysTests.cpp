@@ -2,6 +2,7 @@
 // without a monitor, activation and the display under a mouse position.
 #include <gtest/gtest.h>
 #include <cstdio>
+#include "Platform/Windows/Startup/WindowsPlatformServices.h"
 #include "Platform/Windows/Tests/ScreenTestSupport.h"
 #include "Runtime/Rendering/Camera/RenderManager.h"
 
@@ -114,4 +115,45 @@ TEST_F(DisplaysTest, TheDisplayUnderTheMouseAnswersCoordinatesFromItsBottomLeftC
         EXPECT_EQ(relativeX, c.relativeX) << c.x << "," << c.y;
         EXPECT_EQ(relativeY, c.relativeY) << c.x << "," << c.y;
     }
+}
+
+// The platform table places a further display's window for the graphics device (the display's
+// current place and rendering size) and records the window that shows it, which moving the
+// display then moves.
+TEST_F(DisplaysTest, ThePlatformTablePlacesADisplaysWindowAndRecordsIt)
+{
+    UseMonitors({TestMonitor("\\\\.\\DISPLAY0", 0, 0, 0, 0, false), TestMonitor("\\\\.\\DISPLAY1", 0, 0, 1600, 900),
+                 TestMonitor("\\\\.\\DISPLAY2", 1600, 0, 1280, 1024)},
+                {});
+    StartScreen(800, 600);
+    WindowsPlatformServices platform;
+    struct Case
+    {
+        int display;
+        bool placed;
+        int x, y, width, height;
+    };
+    const Case cases[] = {{1, true, 0, 0, 1600, 900},
+                          {2, true, 1600, 0, 1280, 1024},
+                          {0, false, -1, -1, -1, -1}, // no monitor
+                          {3, false, -1, -1, -1, -1}};
+    for (const Case& c : cases)
+    {
+        int x = -1, y = -1, width = -1, height = -1;
+        EXPECT_EQ(platform.GetDisplayWindowPlacement(c.display, x, y, width, height), c.placed) << c.display;
+        EXPECT_EQ(x, c.x) << c.display;
+        EXPECT_EQ(y, c.y) << c.display;
+        EXPECT_EQ(width, c.width) << c.display;
+        EXPECT_EQ(height, c.height) << c.display;
+    }
+    platform.SetDisplayWindow(2, m_Window);
+    EXPECT_EQ(GetDisplayInfo(2)->window, m_Window);
+    platform.SetDisplayWindow(9, m_Window); // outside the table: nothing
+    SetDisplayParams(2, 0, 0, 10, 20);
+    RECT placed;
+    ASSERT_TRUE(GetWindowRect(m_Window, placed));
+    EXPECT_EQ(placed.left, 1610);
+    EXPECT_EQ(placed.top, 20);
+    platform.SetDisplayWindow(2, nullptr);
+    EXPECT_EQ(GetDisplayInfo(2)->window, nullptr);
 }

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/EngineInitialization.h"
 #include "Tests/Support/ConsoleCapture.h"
+#include "Runtime/Foundation/Platform/PlayerQuitting.h"
 
 namespace
 {

@@ -23,6 +23,7 @@
 #include "Runtime/Player/Tests/PlayerTestSupport.h"
 #include "Tests/Support/ScopedEnvironmentVariable.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Runtime/Foundation/Platform/PlayerQuitting.h"
 
 using namespace PlayerTests;
 

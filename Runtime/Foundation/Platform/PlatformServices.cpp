@@ -69,6 +69,10 @@ int PlatformServices::GetVideoMemorySizeMB(const char** sourceName) const
 
 bool PlatformServices::GetDisplayDriverVersion(KavriStr*, uint32_t[2]) const { return false; }
 
+bool PlatformServices::GetDisplayWindowPlacement(int, int&, int&, int&, int&) const { return false; }
+
+void PlatformServices::SetDisplayWindow(int, HWND__*) {}
+
 PlatformServices& GetPlatformServices() { return *s_Installed.load(std::memory_order_acquire); }
 
 void InstallPlatformServices(PlatformServices* services)

@@ -4,7 +4,7 @@
 // offers (processors, memory, whether someone sits in front of it, the user's folders), how
 // start-up errors reach
 // the user, the debugger prompt, the native plug-ins scripts import, and the platform's side of
-// the screen (its screen manager, its cursors, screenshots).
+// the screen (its screen manager, its cursors, screenshots, the windows of further displays).
 //
 // The platform layer derives from PlatformServices and installs its object once at start-up,
 // before any engine thread runs. Until then, and in programs that have no platform (tools,
@@ -16,6 +16,7 @@
 #include "Runtime/Foundation/Containers/KavriString.h"
 
 class ScreenManager;
+struct HWND__;
 
 class PlatformServices
 {
@@ -45,6 +46,16 @@ public:
     // The display driver's name and version (major << 16 | minor, build << 16 | revision);
     // without a platform false.
     virtual bool GetDisplayDriverVersion(KavriStr* driverName, uint32_t version[2]) const;
+
+    // --- Further displays (a graphics device opening a display's window; main thread) ---
+
+    // Where display `index` of the platform's display table shows a window of its own: its place
+    // on the virtual screen and its rendering size. False, outputs untouched, for an index
+    // outside the table or a display without a monitor; without a platform false.
+    virtual bool GetDisplayWindowPlacement(int index, int& x, int& y, int& width, int& height) const;
+    // The window that shows display `index` from now on (scripts place it through the table).
+    // Without a platform nothing.
+    virtual void SetDisplayWindow(int index, HWND__* window);
 
     // --- Errors and debugging (main thread) ---
 

@@ -535,10 +535,10 @@ void RecordingGfxDevice::SetRenderTargets(const GfxRenderTargetSetup& setup)
 }
 void RecordingGfxDevice::UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize,
                                          int width, int height, int format, int mipCount, uint32_t uploadFlags,
-                                         int skipMipLevels, int colorSpace)
+                                         int usageMode, int colorSpace)
 {
     Add("UploadTexture2D", unsigned(texture), int(dim), Digest(data, size_t(dataSize)), dataSize, width, height, format,
-        mipCount, unsigned(uploadFlags), skipMipLevels, colorSpace);
+        mipCount, unsigned(uploadFlags), usageMode, colorSpace);
 }
 void RecordingGfxDevice::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel,
                                                 int x, int y, int width, int height, int format, int colorSpace)

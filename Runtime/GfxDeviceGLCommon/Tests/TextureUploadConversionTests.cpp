@@ -88,11 +88,82 @@ TEST(TextureUploadDXT, LevelsDecodeIntoRowsOfTheirRealWidth)
     const std::vector<uint8_t> block = ColorBlock(0xF800, 0x001F, 0);
     std::vector<uint8_t> buffer;
     int rowBytes = 0;
-    ASSERT_TRUE(PrepareTextureConversionBuffer(2, 2, kTexFormatDXT1, block.data(), buffer, rowBytes));
+    ASSERT_TRUE(PrepareTextureConversionBuffer(2, 2, kTexFormatDXT1, block.data(), buffer, rowBytes, 0));
     EXPECT_EQ(rowBytes, 2 * 4);
     EXPECT_GE(buffer.size(), size_t(4 * 4 * 4)) << "sized for a whole block";
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(buffer[size_t(i) * 4], 255) << "pixel " << i << " is red";
-    EXPECT_FALSE(PrepareTextureConversionBuffer(2, 2, kTexFormatRGBA32, block.data(), buffer, rowBytes));
+    EXPECT_FALSE(PrepareTextureConversionBuffer(2, 2, kTexFormatRGBA32, block.data(), buffer, rowBytes, 0));
+}
+
+// A level converted for its usage mode, one pixel at a time: each row gives a source pixel in
+// its layout's bytes and the bytes it becomes, worked out by hand from the layout (channels in
+// n bits read back as v x 255 / (2^n - 1) rounded; RGBM as min(255, c x a x 5 / 510), alpha 255).
+TEST(TextureUploadConversion, LevelsConvertThroughRGBA32WithRGBMDecoded)
+{
+    struct Case
+    {
+        const char* what;
+        int from, to, usageMode, colorSpace;
+        std::vector<uint8_t> source, expected; // empty expected: declined
+    };
+    const Case cases[] = {
+        {"plain colour goes up as it is", kTexFormatRGB24, kTexFormatRGBA32, 0, 0, {1, 2, 3}, {}},
+        {"plain colour in sRGB goes up as it is", kTexFormatRGB24, kTexFormatRGBA32, 0, 1, {1, 2, 3}, {}},
+        {"colour space 2 converts without decoding",
+         kTexFormatBGR24,
+         kTexFormatRGBA32,
+         0,
+         2,
+         {1, 2, 3},
+         {3, 2, 1, 255}},
+        {"RGB24 as RGBA32 (lightmap)", kTexFormatRGB24, kTexFormatRGBA32, 1, 0, {10, 20, 30}, {10, 20, 30, 255}},
+        {"ARGB32 as RGBA32", kTexFormatARGB32, kTexFormatRGBA32, 4, 0, {40, 1, 2, 3}, {1, 2, 3, 40}},
+        {"BGRA32 as RGBA32", kTexFormatBGRA32, kTexFormatRGBA32, 7, 0, {1, 2, 3, 4}, {3, 2, 1, 4}},
+        {"RGB565 as RGBA32", kTexFormatRGB565, kTexFormatRGBA32, 1, 0, {0x1F, 0xF8}, {255, 0, 255, 255}},
+        {"RGBA4444 as RGBA32", kTexFormatRGBA4444, kTexFormatRGBA32, 1, 0, {0x34, 0x12}, {17, 34, 51, 68}},
+        {"Alpha8 as RGBA32 samples as alpha", kTexFormatAlpha8, kTexFormatRGBA32, 1, 0, {77}, {0, 0, 0, 77}},
+        {"RGBM in RGBA32", kTexFormatRGBA32, kTexFormatRGBA32, 2, 0, {200, 100, 255, 128}, {250, 125, 255, 255}},
+        {"RGBM in RGB24 (alpha 255: colour x 2.5)",
+         kTexFormatRGB24,
+         kTexFormatRGB24,
+         2,
+         0,
+         {100, 50, 1},
+         {250, 125, 2}},
+        {"RGBM back into RGB565", kTexFormatRGB565, kTexFormatRGB565, 2, 0, {0x42, 0x08}, {0xA5, 0x10}},
+        {"half floats are not converted", kTexFormatRHalf, kTexFormatRGBA32, 1, 0, {0, 0x3C}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> destination = {0xEE};
+        int rowBytes = -1;
+        const bool converted = ConvertTextureImageForDevice(c.source.data(), c.from, 1, 1, c.to, c.usageMode,
+                                                            c.colorSpace, destination, rowBytes);
+        EXPECT_EQ(converted, !c.expected.empty()) << c.what;
+        if (converted)
+        {
+            EXPECT_EQ(destination, c.expected) << c.what;
+            EXPECT_EQ(rowBytes, int(c.expected.size())) << c.what;
+        }
+        else
+            EXPECT_EQ(destination, std::vector<uint8_t>{0xEE}) << c.what << ": nothing written";
+    }
+}
+
+TEST(TextureUploadConversion, RGBMLevelsDecodeAfterTheirBlocks)
+{
+    // One DXT5 block: colour end points red and blue, alpha 102 everywhere (both alpha end points).
+    std::vector<uint8_t> block = {102, 102, 0, 0, 0, 0, 0, 0};
+    const std::vector<uint8_t> color = ColorBlock(0xF800, 0x001F, 0);
+    block.insert(block.end(), color.begin(), color.end());
+    std::vector<uint8_t> buffer;
+    int rowBytes = 0;
+    ASSERT_TRUE(PrepareTextureConversionBuffer(4, 4, kTexFormatDXT5, block.data(), buffer, rowBytes, 2));
+    // Red 255 x 102 x 5 / 510 = 255; alpha 255.
+    EXPECT_EQ(buffer[0], 255);
+    EXPECT_EQ(buffer[3], 255);
+    ASSERT_TRUE(PrepareTextureConversionBuffer(4, 4, kTexFormatDXT5, block.data(), buffer, rowBytes, 0));
+    EXPECT_EQ(buffer[3], 102) << "other usage modes keep the block's alpha";
 }
 } // namespace

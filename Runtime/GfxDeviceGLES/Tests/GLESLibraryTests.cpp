@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "Runtime/Foundation/Platform/PlayerQuitting.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDeviceGLES/GLESLibraries.h"
 #include "Tests/Support/ConsoleCapture.h"
@@ -28,6 +29,7 @@ struct ScriptedEGL
     EGLint maxSamples = 16; // no configuration with more samples
     std::vector<EGLint> contextVersions;
     int chooseCalls = 0;
+    std::vector<bool> quittingAtInitialize; // the player's quitting flag at each eglInitialize
 };
 ScriptedEGL s_ScriptedEGL;
 
@@ -39,7 +41,11 @@ EGLDisplay EGLAPIENTRY FakeGetDisplay(EGLNativeDisplayType)
 {
     return Fails("eglGetDisplay") ? EGL_NO_DISPLAY : EGLDisplay(&s_FakeDisplay);
 }
-EGLBoolean EGLAPIENTRY FakeInitialize(EGLDisplay, EGLint*, EGLint*) { return !Fails("eglInitialize"); }
+EGLBoolean EGLAPIENTRY FakeInitialize(EGLDisplay, EGLint*, EGLint*)
+{
+    s_ScriptedEGL.quittingAtInitialize.push_back(IsPlayerQuitDone());
+    return !Fails("eglInitialize");
+}
 EGLBoolean EGLAPIENTRY FakeChooseConfig(EGLDisplay, const EGLint* attributes, EGLConfig* config, EGLint, EGLint* count)
 {
     ++s_ScriptedEGL.chooseCalls;
@@ -273,6 +279,38 @@ TEST_F(GLESLibrariesScripted, EachEGLFailureIsReportedAndKeepsTheHandlesMadeBefo
         EXPECT_FALSE(InitializeEGLContext(3)) << c.failingCall;
         EXPECT_TRUE(log.Contains(c.message)) << log.Text();
         EXPECT_EQ(IsEGLContextValid(), c.handlesComplete) << c.failingCall;
+    }
+}
+
+// From the display's opening on, the player reads as quitting, so that window messages neither
+// pause it nor run a frame while the driver brings the context up; afterwards the flag is as it
+// was, whether the context came up or not.
+TEST_F(GLESLibrariesScripted, ThePlayerReadsAsQuittingWhileThePbufferContextIsMadeAndAsBeforeAfterwards)
+{
+    struct Case
+    {
+        const char* what;
+        const char* failingCall;
+        bool quittingBefore;
+    };
+    const Case cases[] = {
+        {"made", "", false},
+        {"made while already quitting", "", true},
+        {"eglInitialize failing", "eglInitialize", false},
+        {"eglMakeCurrent failing", "eglMakeCurrent", false},
+    };
+    ASSERT_TRUE(LoadGLESLibraries());
+    for (const Case& c : cases)
+    {
+        s_ScriptedEGL.failingCall = c.failingCall;
+        s_ScriptedEGL.quittingAtInitialize.clear();
+        const bool earlier = ExchangePlayerQuitDone(c.quittingBefore);
+        ConsoleCapture log;
+        EXPECT_EQ(InitializeEGLContext(3), c.failingCall[0] == 0) << c.what;
+        EXPECT_EQ(s_ScriptedEGL.quittingAtInitialize, std::vector<bool>{true}) << c.what;
+        EXPECT_EQ(IsPlayerQuitDone(), c.quittingBefore) << c.what;
+        ExchangePlayerQuitDone(earlier);
+        ShutdownEGLContext();
     }
 }
 

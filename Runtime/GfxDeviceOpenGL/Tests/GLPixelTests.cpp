@@ -293,3 +293,91 @@ TEST(GLPixelTests, ReadbackImageOfAMultisampledTargetReadsItsResolvedPixels)
     device.SetRenderTargets(GfxRenderTargetSetup());
     device.DestroyRenderSurface(samples);
 }
+
+// A 2D upload goes up as its usage mode asks: RGBM colour (mode 2, where the caps keep it)
+// decoded to double-LDR with range 5, each colour channel min(255, c x a x 5 / 510) and alpha
+// 255; modes 1, 4 and 7 in the RGBA32 layout with their texels unchanged (block-compressed ones
+// decoded); every other mode as it is; a block-compressed level in colour space 2 decoded. The
+// expected texels are worked out here from the source.
+TEST(GLPixelTests, UploadsFollowTheTexturesUsageMode)
+{
+    RealGLDevice real;
+    KAVRI_REQUIRE_OPENGL(real);
+    GfxDeviceGL& device = *real.Get();
+    const bool hadMode2 = GetGraphicsCaps().hasDynamicTextureMode2;
+
+    auto rgbm = [](Rgba p) {
+        const int m = 5 * p.a;
+        return Rgba{uint8_t(std::min(255, m * p.r / 510)), uint8_t(std::min(255, m * p.g / 510)),
+                    uint8_t(std::min(255, m * p.b / 510)), 255};
+    };
+    // 2 x 2 texels as RGBA32 bytes, and other colours as ARGB4444 (alpha, red, green, blue nibbles
+    // from the top; a nibble v reads back as v x 17).
+    const Rgba rgba[4] = {{200, 100, 50, 128}, {255, 255, 0, 255}, {10, 20, 30, 0}, {60, 0, 255, 51}};
+    const uint16_t argb4444[4] = {0xF123, 0x8ABC, 0x0F0F, 0x4567};
+    // One DXT1 block: red and blue end points, indices 0, 1, 2, 3 along each row.
+    const uint8_t dxt1[8] = {0x00, 0xF8, 0x1F, 0x00, 0xE4, 0xE4, 0xE4, 0xE4};
+
+    std::vector<Rgba> plain(rgba, rgba + 4), plainRGBM, nibbles, nibblesRGBM, blocks, blocksRGBM;
+    for (const Rgba& p : rgba)
+        plainRGBM.push_back(rgbm(p));
+    for (uint16_t v : argb4444)
+    {
+        const Rgba p{uint8_t(((v >> 8) & 15) * 17), uint8_t(((v >> 4) & 15) * 17), uint8_t((v & 15) * 17),
+                     uint8_t((v >> 12) * 17)};
+        nibbles.push_back(p);
+        // Decoded in RGBA32, then stored back in 4 bits a channel.
+        const Rgba d = rgbm(p);
+        auto nibble = [](int c) { return uint8_t((c * 15 + 127) / 255 * 17); };
+        nibblesRGBM.push_back(Rgba{nibble(d.r), nibble(d.g), nibble(d.b), 255});
+    }
+    uint8_t texels[16][4];
+    DecodeDXTBlock(kTexFormatDXT1, dxt1, texels);
+    for (const uint8_t(&t)[4] : texels)
+    {
+        blocks.push_back(Rgba{t[0], t[1], t[2], t[3]});
+        blocksRGBM.push_back(rgbm(blocks.back()));
+    }
+
+    struct Case
+    {
+        const char* what;
+        int format;
+        int usageMode;
+        bool capsKeepRGBM;
+        GLint internalFormat; // as GL reports it
+        const std::vector<Rgba>& expected;
+        int colorSpace = 0;
+    };
+    const Case cases[] = {
+        {"RGBA32, plain colour", kTexFormatRGBA32, 0, true, GL_RGBA8, plain},
+        {"RGBA32, RGBM kept by the caps", kTexFormatRGBA32, 2, true, GL_RGBA8, plainRGBM},
+        {"RGBA32, RGBM the caps do not keep", kTexFormatRGBA32, 2, false, GL_RGBA8, plain},
+        {"ARGB4444, plain colour", kTexFormatARGB4444, 0, true, GL_RGBA4, nibbles},
+        {"ARGB4444, RGBM kept by the caps", kTexFormatARGB4444, 2, true, GL_RGBA4, nibblesRGBM},
+        {"ARGB4444, double-LDR lightmap (1)", kTexFormatARGB4444, 1, true, GL_RGBA8, nibbles},
+        {"ARGB4444, usage 4", kTexFormatARGB4444, 4, true, GL_RGBA8, nibbles},
+        {"ARGB4444, usage 7", kTexFormatARGB4444, 7, true, GL_RGBA8, nibbles},
+        {"DXT1, usage 4", kTexFormatDXT1, 4, true, GL_RGBA8, blocks},
+        {"DXT1, RGBM kept by the caps", kTexFormatDXT1, 2, true, GL_RGBA8, blocksRGBM},
+        {"DXT1, plain colour in colour space 2", kTexFormatDXT1, 0, true, GL_SRGB8_ALPHA8, blocks, 2},
+    };
+    for (const Case& c : cases)
+    {
+        GetGraphicsCaps().hasDynamicTextureMode2 = c.capsKeepRGBM;
+        const bool block = c.format == kTexFormatDXT1;
+        const int size = block ? 4 : 2;
+        const uint8_t* data = block                          ? dxt1
+                              : c.format == kTexFormatRGBA32 ? reinterpret_cast<const uint8_t*>(rgba)
+                                                             : reinterpret_cast<const uint8_t*>(argb4444);
+        const int bytes = block || c.format != kTexFormatRGBA32 ? 8 : 16;
+        const TextureID texture = device.CreateTextureID();
+        device.UploadTexture2D(texture, kTexDim2D, data, bytes, size, size, c.format, 1, 0, c.usageMode, c.colorSpace);
+        EXPECT_EQ(ReadTextureLevel(texture, GL_TEXTURE_2D, GL_TEXTURE_2D, size, size), c.expected) << c.what;
+        GLint internalFormat = 0;
+        GetGLFunctions().GetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &internalFormat);
+        EXPECT_EQ(internalFormat, c.internalFormat) << c.what;
+        device.DeleteTexture(texture);
+    }
+    GetGraphicsCaps().hasDynamicTextureMode2 = hadMode2;
+}

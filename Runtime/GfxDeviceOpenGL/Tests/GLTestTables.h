@@ -282,8 +282,7 @@ public:
     }
     ~RealGLDevice()
     {
-        if (m_Device != nullptr)
-            KAVRI_DELETE(m_Device, kMemGfxDevice);
+        DestroyDevice();
         SetGLFunctions(nullptr);
         ResetGLExtensionCache();
         GetGraphicsCaps() = m_PreviousCaps;
@@ -293,6 +292,13 @@ public:
 
     GfxDeviceGL* Get() const { return m_Device; }
     bool Available() const { return m_Available; }
+    // Destroys the device before the end of the test (to look at what its destruction did).
+    void DestroyDevice()
+    {
+        if (m_Device != nullptr)
+            KAVRI_DELETE(m_Device, kMemGfxDevice);
+        m_Device = nullptr;
+    }
 
 private:
     bool m_Available = false;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include "External/Win32/MessageQueue.h"
 #include "Runtime/Foundation/Jobs/JobQueue.h"
+#include "Runtime/Foundation/Platform/PlayerQuitting.h"
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Player/EngineInitialization.h"

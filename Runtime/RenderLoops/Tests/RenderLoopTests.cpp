@@ -549,6 +549,47 @@ TEST_F(RenderLoopTest, OnscreenCamerasOfInactiveDisplaysAreSkipped)
     manager.SetDisplays({});
 }
 
+// Each on-screen camera switches the device to its display's window once a further display is
+// active (display 0: the main window), and the frame's cameras end on the main window, where
+// what draws after them belongs; without further displays the device is never switched.
+TEST_F(RenderLoopTest, CamerasSwitchTheDeviceToTheirDisplaysWindowAndTheFrameEndsOnTheMainOne)
+{
+    RenderManager& manager = GetRenderManager();
+    camera->RemoveFromManager();
+    struct Case
+    {
+        const char* what;
+        std::vector<RenderManager::Display> displays;
+        std::vector<std::string> switches;
+    };
+    const Case cases[] = {
+        {"one display", {}, {}},
+        {"a further display, inactive", {{100, 100, true}, {64, 32, false}}, {}},
+        {"a further display, active",
+         {{100, 100, true}, {64, 32, true}},
+         {"SetDisplayTarget 0", "SetDisplayTarget 1", "SetDisplayTarget 0", "SetDisplayTarget 0"}},
+    };
+    for (const Case& c : cases)
+    {
+        manager.SetDisplays(c.displays);
+        std::vector<Camera*> cameras;
+        for (uint32_t display : {0u, 1u, 0u})
+        {
+            Camera& made = MakeCamera();
+            made.SetTargetDisplay(display);
+            made.SetDepth(float(cameras.size()));
+            made.AddToManager();
+            cameras.push_back(&made);
+        }
+        device.TakeCalls();
+        RenderOnscreenCameras();
+        EXPECT_EQ(device.CallsOf({"SetDisplayTarget"}), c.switches) << c.what;
+        for (Camera* made : cameras)
+            made->RemoveFromManager();
+    }
+    manager.SetDisplays({});
+}
+
 // The depth, depth-normals and replacement-shader passes. Every draw names its target and the
 // colour its pass set, so a trace shows which objects each pass drew, with which pass, where.
 // Materials: "stone" (opaque, with a shadow caster, RenderType Opaque), "leaf" (cut-out, a shadow

@@ -265,12 +265,12 @@ class UploadCountingDevice : public RecordingGfxDevice
 {
 public:
     void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize, int width,
-                         int height, int format, int mipCount, uint32_t uploadFlags, int skipMipLevels,
+                         int height, int format, int mipCount, uint32_t uploadFlags, int usageMode,
                          int colorSpace) override
     {
         ++wholeUploads;
         RecordingGfxDevice::UploadTexture2D(texture, dim, data, dataSize, width, height, format, mipCount, uploadFlags,
-                                            skipMipLevels, colorSpace);
+                                            usageMode, colorSpace);
     }
     void UploadTextureSubData2D(TextureID, const uint8_t* data, int dataSize, int, int x, int y, int width, int height,
                                 int, int) override
