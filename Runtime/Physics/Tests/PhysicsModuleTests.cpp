@@ -302,30 +302,6 @@ TEST(MeshColliders, CollidersOfOneMeshShareItsCookedMeshUntilTheMeshChanges)
     EXPECT_EQ(&later, hit.collider);
 }
 
-namespace
-{
-// The mesh's stored form with cooked bytes in its two baked collision fields (the writer leaves
-// them empty: the stream ends with their two zero counts).
-dynamic_array<uint8_t> WithBakedCollision(Mesh& mesh, const dynamic_array<uint8_t>& convex,
-                                          const dynamic_array<uint8_t>& triangles)
-{
-    dynamic_array<uint8_t> bytes = MeshesTests::WriteMesh<false>(mesh);
-    const uint8_t emptyFields[8] = {};
-    EXPECT_EQ(0, memcmp(bytes.data() + bytes.size() - 8, emptyFields, 8));
-    bytes.resize_uninitialized(bytes.size() - 8);
-    for (const dynamic_array<uint8_t>* field : {&convex, &triangles})
-    {
-        const uint32_t count = uint32_t(field->size());
-        const uint8_t* countBytes = reinterpret_cast<const uint8_t*>(&count);
-        bytes.insert(bytes.end(), countBytes, countBytes + 4);
-        bytes.insert(bytes.end(), field->begin(), field->end());
-        while (bytes.size() % 4 != 0)
-            bytes.push_back(0);
-    }
-    return bytes;
-}
-} // namespace
-
 TEST(MeshColliders, AStoredMeshsBakedCollisionMeshIsTheShapeItsCollidersGet)
 {
     PhysicsFixture physics;
@@ -361,7 +337,7 @@ TEST(MeshColliders, AStoredMeshsBakedCollisionMeshIsTheShapeItsCollidersGet)
             baked.assign(16, uint8_t(7));
         ASSERT_FALSE(baked.empty()) << c.name;
         const dynamic_array<uint8_t> bytes =
-            WithBakedCollision(*stored.get(), c.convex ? baked : none, c.convex ? none : baked);
+            MeshesTests::WithBakedCollision(*stored.get(), c.convex ? baked : none, c.convex ? none : baked);
         Mesh& loaded = *static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
         EXPECT_EQ(bytes.size(), MeshesTests::ReadMesh<false>(loaded, bytes)) << c.name;
         loaded.AwakeFromLoad(kDefaultAwakeFromLoad);
