@@ -154,6 +154,15 @@ public:
                                                           const Tintral::PropertySheet* properties,
                                                           bool hasPrimaryColor, bool specular) = 0;
     virtual void DeleteTextureCombiners(TextureCombinersHandle& combiners) = 0;
+    // Whether the device builds combiners for the stages: their count, each stage's combine mode
+    // and the dimension of each stage's texture in the properties (not asked without them).
+    // CreateTextureCombiners refuses what this refuses; the threaded client asks its real device
+    // before it hands out a combiner proxy.
+    virtual bool AcceptsTextureCombiners(int stageCount, const void* stages,
+                                         const Tintral::PropertySheet* properties) const
+    {
+        return true;
+    }
     // Binds the combiners and their textures while no fragment program is active; null combiners
     // (a fixed-function pass without texture stages) turn every texture unit off.
     virtual void SetTextureCombiners(TextureCombinersHandle combiners, const Tintral::PropertySheet& properties) {}

@@ -407,11 +407,18 @@ void GfxDeviceGLES::BuildFixedFunctionState(FixedFunctionStateGLES& key) const
 
 // ---- Texture combiners ---------------------------------------------------------------------------
 
-TextureCombinersHandle GfxDeviceGLES::CreateTextureCombiners(int stageCount, const void* stages,
-                                                             const Tintral::PropertySheet*, bool, bool)
+bool GfxDeviceGLES::AcceptsTextureCombiners(int stageCount, const void* stages, const Tintral::PropertySheet*) const
 {
-    if (stageCount < 0 || stageCount + 3 >= GetGraphicsCapsGLES().maxVertexAttribs ||
-        (stageCount > 0 && stages == nullptr))
+    // The generated fixed-function program takes a texture coordinate attribute per stage besides
+    // position, normal and colour.
+    return stageCount >= 0 && stageCount + 3 < GetGraphicsCapsGLES().maxVertexAttribs &&
+           (stageCount == 0 || stages != nullptr);
+}
+
+TextureCombinersHandle GfxDeviceGLES::CreateTextureCombiners(int stageCount, const void* stages,
+                                                             const Tintral::PropertySheet* properties, bool, bool)
+{
+    if (!AcceptsTextureCombiners(stageCount, stages, properties))
         return nullptr;
     return NewGLTextureCombiners(stageCount, stages);
 }

@@ -343,6 +343,8 @@ public:
     TextureCombinersHandle CreateTextureCombiners(int stageCount, const void* stages,
                                                   const Tintral::PropertySheet* properties, bool hasPrimaryColor,
                                                   bool specular) override;
+    bool AcceptsTextureCombiners(int stageCount, const void* stages,
+                                 const Tintral::PropertySheet* properties) const override;
     void DeleteTextureCombiners(TextureCombinersHandle& combiners) override;
     void SetTextureCombiners(TextureCombinersHandle combiners, const Tintral::PropertySheet& properties) override;
     void SetTextureCombinersThreadable(TextureCombinersHandle combiners, const GLCombinerStageBinding* bindings,

@@ -152,15 +152,15 @@ bool GfxDeviceGL::IsCombineModeSupported(uint32_t word)
     return !(IsThreeOperand(word) && ThreeOperandKind(word) != 0 && !caps.gl.hasCombine3ATI && !caps.gl.hasCombine4NV);
 }
 
-TextureCombinersHandle GfxDeviceGL::CreateTextureCombiners(int stageCount, const void* stages,
-                                                           const Tintral::PropertySheet* properties, bool, bool)
+bool GfxDeviceGL::AcceptsTextureCombiners(int stageCount, const void* stages,
+                                          const Tintral::PropertySheet* properties) const
 {
     if (stageCount < 0 || stageCount > GetGraphicsCaps().maxTexUnits || (stageCount > 0 && stages == nullptr))
-        return nullptr;
+        return false;
     const RuntimeTextureStage* records = static_cast<const RuntimeTextureStage*>(stages);
     for (int i = 0; i < stageCount; ++i)
         if (!IsCombineModeSupported(records[i].colorCombiner))
-            return nullptr;
+            return false;
     if (properties != nullptr)
         for (int i = 0; i < stageCount; ++i)
         {
@@ -170,8 +170,16 @@ TextureCombinersHandle GfxDeviceGL::CreateTextureCombiners(int stageCount, const
                                             Tintral::FastPropertyName::FromIndex(records[i].texture), kTexDimAny,
                                             binding) &&
                 !IsTextureDimensionSupportedGL(binding.GetDimension()))
-                return nullptr;
+                return false;
         }
+    return true;
+}
+
+TextureCombinersHandle GfxDeviceGL::CreateTextureCombiners(int stageCount, const void* stages,
+                                                           const Tintral::PropertySheet* properties, bool, bool)
+{
+    if (!AcceptsTextureCombiners(stageCount, stages, properties))
+        return nullptr;
     return NewGLTextureCombiners(stageCount, stages);
 }
 

@@ -242,6 +242,8 @@ public:
     TextureCombinersHandle CreateTextureCombiners(int stageCount, const void* stages,
                                                   const Tintral::PropertySheet* properties, bool hasPrimaryColor,
                                                   bool specular) override;
+    bool AcceptsTextureCombiners(int stageCount, const void* stages,
+                                 const Tintral::PropertySheet* properties) const override;
     void DeleteTextureCombiners(TextureCombinersHandle& combiners) override;
     void SetTextureCombiners(TextureCombinersHandle combiners, const Tintral::PropertySheet& properties) override;
     // The same with the stages' textures, texture matrices (scale x, scale y, offset x, offset y)

@@ -111,7 +111,7 @@ void Mesh::MainThreadCleanup()
 void Mesh::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    m_CollisionMesh.Release();
+    m_CollisionMesh.ReleaseKitMeshes();
     UploadMeshData(!m_IsReadable);
     if (m_InternalMeshID == 0)
         m_InternalMeshID = AllocateMeshID();

@@ -14,11 +14,10 @@ namespace
 {
 const TransferMetaFlags kMeshFieldFlags = kMetaInnerField;
 
-// Reads a byte array and throws it away (the baked collision meshes: this player has no
-// physics module to hand them to, and the mesh cooks on demand).
-template<class TransferFunction> void TransferDiscardedBytes(TransferFunction& transfer, const char* name)
+// Reads one stored byte array (a baked collision mesh).
+template<class TransferFunction>
+void TransferStoredBytes(TransferFunction& transfer, const char* name, dynamic_array<uint8_t>& bytes)
 {
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
     transfer.Transfer(bytes, name, kMeshFieldFlags);
     transfer.Align();
 }
@@ -317,8 +316,13 @@ template<class TransferFunction> void Mesh::Transfer(TransferFunction& transfer)
     }
     else
     {
-        TransferDiscardedBytes(transfer, "m_BakedConvexCollisionMesh");
-        TransferDiscardedBytes(transfer, "m_BakedTriangleCollisionMesh");
+        // The collision meshes cooked ahead go to the physics module when a collider first
+        // asks for them (CollisionMeshData.h).
+        dynamic_array<uint8_t> convex(kMemPhysics), triangles(kMemPhysics);
+        TransferStoredBytes(transfer, "m_BakedConvexCollisionMesh", convex);
+        TransferStoredBytes(transfer, "m_BakedTriangleCollisionMesh", triangles);
+        if (transfer.IsReading())
+            m_CollisionMesh.SetBakedMeshes(convex, triangles);
     }
     if (transfer.IsReading())
     {

@@ -79,7 +79,12 @@ void SetupImageFilterTarget(Camera& camera, int flags)
             camera.SetCurrentTargetTexture(main);
             RenderTexture* target = camera.GetTargetTexture();
             const uint32_t clear = camera.GetClearFlags();
-            if (main != nullptr && target != nullptr && (clear == Camera::kDepthOnly || clear == Camera::kDontClear))
+            // The target's contents start the intermediate texture once, when the render begins:
+            // a set-up in the middle of the render (after a pass that drew elsewhere) comes back
+            // to a texture the camera has drawn into.
+            const bool renderStarts = (flags & kRenderFlagPrepareImageFilters) != 0 || !camera.IsCurrentlyRendering();
+            if (renderStarts && main != nullptr && target != nullptr &&
+                (clear == Camera::kDepthOnly || clear == Camera::kDontClear))
                 Blit(target, main);
         }
     }

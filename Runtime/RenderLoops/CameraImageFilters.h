@@ -19,5 +19,8 @@ int CalculateAntiAliasingForRT(const Camera& camera);
 // Whether the filters read the camera's image back from the screen instead of having the camera
 // render into their texture (a screen camera that keeps what is already there).
 bool GetUsesScreenForCompositing(const Camera& camera, bool forceIntoRT);
-// Prepares the filters' textures (flag 0x04) and picks the camera's current target texture.
+// Prepares the filters' textures (flag 0x04) and picks the camera's current target texture. A
+// camera that keeps its target's contents (depth-only or no clear) has them copied into the
+// filters' intermediate texture when its render begins (flag 0x04, or outside a render), not again
+// by a set-up in the middle of it.
 void SetupImageFilterTarget(Camera& camera, int flags);

@@ -33,22 +33,6 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
 
-namespace
-{
-// The cull's replacement shader (loaded objects only) with its tag.
-ReplacementShader CullReplacement(const CullResults& results)
-{
-    ReplacementShader replacement;
-    if (results.replacementShaderID != 0)
-    {
-        replacement.shader = dynamic_pptr_cast<Shader>(Object::IDToPointer(results.replacementShaderID));
-        if (replacement.shader != nullptr)
-            replacement.tag = results.replacementTag;
-    }
-    return replacement;
-}
-} // namespace
-
 void RenderCamera(Camera& camera, CullResults& results, Tintral::ShaderPassContext& context, int flags)
 {
     if (!camera.IsValidToRender() || !results.isValid || !IsGfxDevice())
@@ -161,7 +145,7 @@ void RenderCameraDepthTexture(Camera& camera, const CullResults& results, Tintra
     device.Clear(7, ColorRGBAf(1, 1, 1, 1), 1.0f, 0);
     SetupCameraRender(camera, context, 0);
     InvokeCameraEvent(camera, kCameraEventBeforeDepthTexture);
-    RenderNodesDepthTexture(results, camera.GetWorldToCameraMatrix(), CullReplacement(results), false, context);
+    RenderNodesDepthTexture(results, camera.GetWorldToCameraMatrix(), GetCullReplacement(results), false, context);
     InvokeCameraEvent(camera, kCameraEventAfterDepthTexture);
     device.SetUserBackfaceMode(false);
     if (context.properties != nullptr)
@@ -173,8 +157,8 @@ void RenderCameraDepthTexture(Camera& camera, const CullResults& results, Tintra
 
 void RenderCameraDepthNormalsTexture(Camera& camera, const CullResults& results, Tintral::ShaderPassContext& context)
 {
-    Shader* shader = FindShaderByName("Hidden/Camera-DepthNormalTexture");
-    if (shader == nullptr || !shader->IsSupported())
+    Shader* shader = FindDepthNormalsShader();
+    if (shader == nullptr)
         return;
     TempRenderTexturePool* pool = GetTempRenderTexturePool();
     if (pool == nullptr)
@@ -200,6 +184,12 @@ void RenderCameraDepthNormalsTexture(Camera& camera, const CullResults& results,
         static const Tintral::FastPropertyName kDepthNormalsName("_CameraDepthNormalsTexture");
         context.properties->SetTexture(kDepthNormalsName, texture);
     }
+}
+
+Shader* FindDepthNormalsShader()
+{
+    Shader* shader = FindShaderByName("Hidden/Camera-DepthNormalTexture");
+    return shader != nullptr && shader->IsSupported() ? shader : nullptr;
 }
 
 void CleanupCameraDepthTextures(Camera& camera)

@@ -23,6 +23,7 @@
 #include "Runtime/Rendering/Camera/Camera.h"
 
 class CullResults;
+class Shader;
 namespace Tintral
 {
 class ShaderPassContext;
@@ -42,5 +43,8 @@ void RenderCameraPostLayers(Camera& camera);
 void UpdateCameraDepthTextures(Camera& camera, const CullResults& results, Tintral::ShaderPassContext& context);
 void RenderCameraDepthTexture(Camera& camera, const CullResults& results, Tintral::ShaderPassContext& context);
 void RenderCameraDepthNormalsTexture(Camera& camera, const CullResults& results, Tintral::ShaderPassContext& context);
+// The shader that draws the depth-normals texture ("Hidden/Camera-DepthNormalTexture"), null when
+// it is missing or unsupported.
+Shader* FindDepthNormalsShader();
 // Gives both textures back to the temporary pool.
 void CleanupCameraDepthTextures(Camera& camera);

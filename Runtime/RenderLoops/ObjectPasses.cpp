@@ -17,6 +17,18 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
+ReplacementShader GetCullReplacement(const CullResults& results)
+{
+    ReplacementShader replacement;
+    if (results.replacementShaderID != 0)
+    {
+        replacement.shader = dynamic_pptr_cast<Shader>(Object::IDToPointer(results.replacementShaderID));
+        if (replacement.shader != nullptr)
+            replacement.tag = results.replacementTag;
+    }
+    return replacement;
+}
+
 int GetReplacementSubShaderIndex(const RuntimeShader& shader, const RuntimeShader* replacement, int tag)
 {
     if (replacement == nullptr)

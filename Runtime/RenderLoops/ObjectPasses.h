@@ -37,6 +37,9 @@ struct ReplacementShader
     int tag = -1;
 };
 
+// The cull's replacement shader (a loaded shader only) with its tag; none without one.
+ReplacementShader GetCullReplacement(const CullResults& results);
+
 // The sub-shader an object draws with: without a replacement the shader's active one; with a
 // replacement and no tag 0; otherwise the first sub-shader of the replacement whose tag has the
 // value the shader's active sub-shader gives it, -1 when the shader has no value or none matches.

@@ -10,6 +10,7 @@
 #include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/Rendering/Drawing/BatchRenderer.h"
 #include "Runtime/Rendering/Camera/Camera.h"
+#include "Runtime/RenderLoops/DeferredDepthExtras.h"
 #include "Runtime/RenderLoops/DeferredRenderLoops.h"
 #include "Runtime/Rendering/Lights/ForwardLights.h"
 #include "Runtime/RenderLoops/ForwardShadows.h"
@@ -161,23 +162,26 @@ void BuildRenderObjects(RenderLoop& loop, const CullResults& results)
 void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, bool suppressQueueRenderables)
 {
     loop.m_CullResults = &results;
+    // The passes may change the wireframe mode (the light stages and shadow maps draw solid); the
+    // caller's comes back at the end.
+    const bool wireframe = IsGfxDevice() && GetGfxDevice().GetWireframe();
     loop.PrepareFrame(suppressQueueRenderables, results.replacementShaderID != 0);
     BuildRenderObjects(loop, results);
     const bool linear = GetActiveColorSpace() == kLinearColorSpace;
 
     loop.m_QueueMin = 0;
     loop.m_QueueMax = kQueueTransparentFirst;
+    // The deferred paths hand back the objects without a sub-shader for them; those draw forward
+    // over the lit image and join the depth textures the path made.
+    DeferredLoopResult deferred;
     if (renderingPath == 2 || renderingPath == 3)
     {
-        // The deferred paths hand back the objects without a sub-shader for them; those draw
-        // forward over the lit image, without clearing and without dynamic batching.
-        DeferredLoopResult deferred;
         if (renderingPath == 2)
             DoPrePassRenderLoop(loop, loop.m_Opaque, results.activeLights, linear, deferred);
         else
             DoDeferredRenderLoop(loop, loop.m_Opaque, results.activeLights, linear, deferred);
-        if (!deferred.forwardObjects.empty())
-            DoForwardShaderRenderLoop(loop, deferred.forwardObjects, true, true, linear, false);
+        RenderForwardObjectsAfterDeferred(loop, deferred, linear);
+        deferred.forwardObjects.clear();
     }
     else if (renderingPath == 0)
         DoForwardVertexRenderLoop(loop, loop.m_Opaque, true, linear, true);
@@ -198,5 +202,8 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, boo
         DoForwardVertexRenderLoop(loop, loop.m_Transparent, false, linear, false);
     else
         DoForwardShaderRenderLoop(loop, loop.m_Transparent, false, false, linear, false);
+    RenderTransparentDepthExtras(loop, deferred, loop.m_Transparent, GetCullReplacement(results));
     loop.m_CullResults = nullptr;
+    if (IsGfxDevice())
+        GetGfxDevice().SetWireframe(wireframe);
 }

@@ -243,6 +243,14 @@ void Material::ClearProperties()
     m_PropertiesDirty = true;
 }
 
+void Material::ReleaseAllMaterialsPropertySheets()
+{
+    std::vector<Object*> materials;
+    Object::FindObjectsOfType(ClassID(Material), &materials);
+    for (Object* object : materials)
+        static_cast<Material*>(object)->ClearProperties();
+}
+
 void Material::CopyPropertiesFromMaterial(Material& other)
 {
     m_SavedProperties = other.m_SavedProperties;

@@ -180,6 +180,10 @@ public:
     // Marks every material's hashes stale (after the shaders were parsed again: the properties
     // their state reads and their shadow casters may be others now).
     static void InvalidateAllMaterialHashes();
+    // Every material (of this class or a derived one) lets its runtime sheet go and marks its
+    // properties changed; each builds it again from the shader and its stored values when next
+    // used (after what the conversion of the stored values depends on changed: the colour space).
+    static void ReleaseAllMaterialsPropertySheets();
     static size_t GetCachedMaterialCount();
 
     // Creation: a new material for the shader (named after it), a copy of a material's shader

@@ -496,6 +496,12 @@ TEST_P(PlayerFrameLightingAndGUIGLES20, AFrameOfABuiltGameMatchesItsReferenceIma
 // (52, 53, 55); and the background (0.05, 0.05, 0.1).
 const std::vector<PixelProbe> kLitCubeProbes = {
     {125, 110, 230, 224, 206}, {91, 110, 134, 130, 117}, {108, 140, 52, 53, 55}, {20, 20, 13, 13, 26}};
+// The same scene with the sun at intensity 1.6, seen by an HDR camera through an image filter that
+// halves every colour (Games/ForwardHDR.json and DeferredHDR.json): the Lambert terms doubled, the
+// sums halved, (0.2 + 1.6 x 0.861 + the lamp) / 2 and so on: (203, 195, 173), (109, 104, 92),
+// (26, 26, 28); the background (6, 6, 13). Light above 1 survives only in a floating-point target.
+const std::vector<PixelProbe> kHalvedHDRCubeProbes = {
+    {125, 110, 203, 195, 173}, {91, 110, 109, 104, 92}, {108, 140, 26, 26, 28}, {20, 20, 6, 6, 13}};
 // The scene of Games/ShadowsForward.json: the camera at (0, 3.5, -6) looking 30 degrees down; the
 // sun, turned by (0.09905, 0.8924, -0.36964, 0.23912), shines from (-0.354, 0.707, 0.612) with
 // (1, 0.95, 0.8) x 0.9 on the sand (0.85, 0.8, 0.7) over the flat ambient 0.25: lit
@@ -511,6 +517,42 @@ const std::vector<PixelProbe> kCubeShadowProbes = {{181, 139, 54, 51, 45},
                                                    {220, 173, 192, 174, 136},
                                                    {105, 149, 192, 174, 136},
                                                    {160, 20, 13, 13, 26}};
+// The same camera, block and sand over the flat ambient 0.25, lit instead by one lamp at (-2, 5, 2)
+// with (1, 0.95, 0.8) x 1.5 and range 12 (Games/PrePassSpotShadows.json and PrePassPointShadows.json,
+// and their G-buffer twins): a ground point d away receives 1.5 x N.L x 1 / (1 + 25 d^2 / 144). The
+// ground (0.59, -1.12) at pixel (180, 140) and (1.09, -1.58) at (200, 150) are in the block's shadow
+// (their segments to the lamp pass through it): the ambient alone, (54, 51, 45). The ground
+// (2.06, -1.4) at (234, 146), 7.28 away, N.L 0.687, falloff 0.098: 0.101 more light, (76, 71, 59).
+// The spot light points at the block with a 70 degree cone, and the point (234, 146) lies 13.4
+// degrees off its axis, where the default cookie is full; the ground (-3.69, 1.26) at (64, 104),
+// 44.7 degrees off the axis, is outside the cone, the ambient alone; the point light, 5.33 away,
+// N.L 0.938, falloff 0.169, gives it 0.237 more, (106, 97, 78), and the ground (-2.15, 1.26) at
+// (104, 104) below the lamp, 5.06 away, N.L 0.989, falloff 0.184, 0.273 more, (113, 104, 84).
+const std::vector<PixelProbe> kSpotShadowProbes = {{180, 140, 54, 51, 45},
+                                                   {200, 150, 54, 51, 45},
+                                                   {234, 146, 76, 71, 59},
+                                                   {64, 104, 54, 51, 45},
+                                                   {20, 20, 13, 13, 26}};
+const std::vector<PixelProbe> kPointShadowProbes = {{180, 140, 54, 51, 45},   {200, 150, 54, 51, 45},
+                                                    {234, 146, 76, 71, 59},   {64, 104, 106, 97, 78},
+                                                    {104, 104, 113, 104, 84}, {20, 20, 13, 13, 26}};
+// Games/ShadowsSpotPoint.json and ShadowsSoftSpotPoint.json: the block and sand over the flat
+// ambient 0.15, the spot light at (-3, 3.5, 2) with (1, 0.85, 0.6) x 3, range 14, and the bulb at
+// (2.5, 2.5, 2) with (0.6, 0.8, 1) x 3, range 12, each giving 3 x N.L x 1 / (1 + 25 d^2 / range^2).
+// The ground (-0.07, -1.12) at (157, 140) is in both shadows: the ambient alone, (33, 31, 27). The
+// ground (0.59, -1.74) at (182, 154) is in the spot light's shadow; the bulb, 4.89 away, N.L
+// 0.511, falloff 0.194, gives it 0.298: (71, 79, 80). The ground (-0.52, -1.31) at (141, 144) is in
+// the bulb's shadow; the spot light, 5.42 away, N.L 0.646, falloff 0.211, gives it 0.408 (13.6
+// degrees off its axis, where the cookie is full): (121, 101, 71). The ground (1.36, -2.79) at
+// (222, 185), 14.7 degrees off the spot's axis, is lit by both: 0.180 from the spot light (7.36
+// away, N.L 0.475, falloff 0.126) and 0.216 from the bulb (5.52 away, N.L 0.453, falloff 0.159),
+// (100, 97, 85). The probes lie at least four pixels inside their regions, beyond the soft
+// shadows' filtering.
+const std::vector<PixelProbe> kSpotPointShadowProbes = {{157, 140, 33, 31, 27},
+                                                        {182, 154, 71, 79, 80},
+                                                        {141, 144, 121, 101, 71},
+                                                        {222, 185, 100, 97, 85},
+                                                        {20, 20, 13, 13, 26}};
 
 testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
 {
@@ -581,8 +623,22 @@ testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
         // (third frame) shows the sky from deep blue at the top, where the corner of the cube's up
         // face meets its sides, to pale blue near the bottom, the brown ground below the horizon a
         // fifth of the height above the bottom edge, and the checker square in the centre, blue
-        // cell top-left (so the texture and the sky faces are upright).
-        FrameCase{"TexturedSky", "TexturedSky", 3},
+        // cell top-left (so the texture and the sky faces are upright). The probes: the card
+        // faces the camera 5 units ahead along its view, 2 units (83 pixels) wide, so its 8
+        // texels are 10.4 pixels each from (118.4, 78.4): texel (0, 0) at (123, 83) blue
+        // (30, 60, 200), texel (7, 0) at (196, 83) cream (250, 240, 210), texel (2, 2) at (144, 104)
+        // orange (240, 120, 20); the camera looks 20 degrees up, so the horizon lies tan 20 x 207.8
+        // = 76 pixels below the centre and below it every sky face is the ground's (90, 80, 60), at
+        // (160, 225) and (20, 225).
+        FrameCase{"TexturedSky",
+                  "TexturedSky",
+                  3,
+                  nullptr,
+                  {{123, 83, 30, 60, 200},
+                   {196, 83, 250, 240, 210},
+                   {144, 104, 240, 120, 20},
+                   {160, 225, 90, 80, 60},
+                   {20, 225, 90, 80, 60}}},
         // Games/Lights.json: a cube of the built-in diffuse material on the left and a sphere of
         // the built-in specular shader on the right, a warm directional light shining down from
         // the upper right in front and a blue point light below right of the sphere, on a flat
@@ -616,8 +672,21 @@ testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
         // reference (third frame) shows the four slabs and, on the disc, a red wedge
         // pointing left, a green one right, a yellow one up and a white one down, meeting
         // in the centre, with the background's blue between them: the probe's render of
-        // its surroundings, filtered, published and bound to the disc by the forward loop.
-        FrameCase{"ReflectionProbe", "ReflectionProbe", 3},
+        // its surroundings, filtered, published and bound to the disc by the forward loop. The
+        // probes, from the disc's directions (55 pixels its radius): 0.7 of the way out to the
+        // left, right, top and bottom, at (121, 120), (199, 120), (160, 81) and (160, 159), the
+        // cube looks straight at the red, green, yellow and white slabs (each subtends more than
+        // 13 degrees there): (230, 26, 26), (26, 204, 51), (255, 217, 26), (242, 242, 242); on the
+        // diagonal at (140, 100) it sees past them, the probe's clear colour (26, 38, 89).
+        FrameCase{"ReflectionProbe",
+                  "ReflectionProbe",
+                  3,
+                  nullptr,
+                  {{121, 120, 230, 26, 26},
+                   {199, 120, 26, 204, 51},
+                   {160, 81, 255, 217, 26},
+                   {160, 159, 242, 242, 242},
+                   {140, 100, 26, 38, 89}}},
         // Games/ShadowsForward.json: a blue cube standing on a sand-coloured plane, seen from
         // above and in front, lit by a directional light with hard shadows shining from behind
         // the cube, above its left side, on a flat dark ambient (forward path: the light's
@@ -635,7 +704,21 @@ testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
         // reference (third frame) shows two upright green triangles, dark green at the base and
         // light at the apex: the left one with its apex a quarter of the height from the top
         // and its base a third from the bottom, the right one taller, reaching higher and lower.
-        FrameCase{"Billboards", "Billboards", 3},
+        // The probes, from the cards (41.57 pixels a unit at depth 5) and the shader's colour
+        // (0.2, 0.9, 0.3) x (0.5 + 0.5 h), h the height up the card: the left card (from y -1 to
+        // 1.5) at its centre (98, 120), h 0.4, (36, 160, 53), and at (98, 78), h 0.8,
+        // (46, 206, 69); above its apex at (98, 45), the background (26, 51, 102); the right card
+        // (from -1.4 to 2.1) at (222, 78), h 0.685, (43, 193, 64), and near its foot at
+        // (222, 170), h 0.053, (27, 121, 40).
+        FrameCase{"Billboards",
+                  "Billboards",
+                  3,
+                  nullptr,
+                  {{98, 120, 36, 160, 53},
+                   {98, 78, 46, 206, 69},
+                   {98, 45, 26, 51, 102},
+                   {222, 78, 43, 193, 64},
+                   {222, 170, 27, 121, 40}}},
         // Games/Sprites.json: in front of a slate cube (unlit colour) turned towards the camera
         // on a pale background, three sprite renderers of the default sprite material, which
         // the sprite renderers batch: the red disc (Art/Disc.png, its tight mesh) at the centre
@@ -644,8 +727,16 @@ testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
         // half alpha. The reference (third frame) shows the slate hexagon in the centre, the
         // disc round and whole over it and over the tile's lower left corner, and the tinted
         // tile pale yellow-green with the background showing through it; drawn with one colour
-        // for the whole batch, the tinted tile would be as green and opaque as the other.
-        FrameCase{"Sprites", "Sprites", 3},
+        // for the whole batch, the tinted tile would be as green and opaque as the other. The
+        // probes, from the sprites' places (20.78 pixels a unit at depth 10, 23.09 at 9): the disc's
+        // centre (160, 120) its red (230, 70, 40); inside the tile's rim at (195, 95) its green
+        // (90, 200, 90); the tinted tile's centre (93, 149) half of (90, 200, 90) x (1, 1, 0.3) over
+        // half of the background (242, 242, 230), (166, 221, 129); and the background.
+        FrameCase{"Sprites",
+                  "Sprites",
+                  3,
+                  nullptr,
+                  {{160, 120, 230, 70, 40}, {195, 95, 90, 200, 90}, {93, 149, 166, 221, 129}, {20, 20, 242, 242, 230}}},
         // The sample game (Samples/Orbit/game.json, on its "Fast" quality level: no
         // anti-aliasing, so its edges are hard), whose director steps game time by a fixed
         // 1/50 s for the opening frames, so the camera, the orbits and the colours are the same
@@ -660,7 +751,14 @@ testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
         // image the camera's GUI layer draws the white label "Seconds: 0" at the top left (a GUI
         // text) and a large star at the top right (a GUI texture). A texture left bound by the
         // sprites darkened the sun, the ring and the monitor.
-        FrameCase{"Orbit", "Orbit", 3, KAVRI_SAMPLE_GAME},
+        // The probes: the camera looks at the sun (a sphere of radius 1.5, 50 units away: 12
+        // pixels across) in the frame's centre, its unlit colour (1, 0.8, 0.2), (255, 204, 51); the
+        // bottom corners the background (0.02, 0.02, 0.08), (5, 5, 20).
+        FrameCase{"Orbit",
+                  "Orbit",
+                  3,
+                  KAVRI_SAMPLE_GAME,
+                  {{160, 120, 255, 204, 51}, {5, 235, 5, 5, 20}, {315, 235, 5, 5, 20}}},
         // Games/Skinned.json: a two-bone arm (a strip 0.4 wide and 2 long, its lower half on
         // the shoulder bone, its upper half on the elbow bone, the middle row on both) drawn by
         // a skinned mesh renderer with the game's amber unlit-colour material; the shoulder
@@ -668,9 +766,16 @@ testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
         // degrees about the view axis. The reference (third frame) shows the blue background,
         // the upper arm as an upright amber bar from below the centre up to the centre, and
         // the forearm bent from there up and to the left at 30 degrees above the horizontal,
-        // the elbow joint widened where the two halves blend.
-
-        FrameCase{"Skinned", "Skinned", 3},
+        // the elbow joint widened where the two halves blend. The probes, from the bones: 41.57
+        // pixels a unit at the arm's depth; the upper arm's middle (0, -0.75) at (160, 151) and
+        // the forearm's, its rest position (0, 0.75) above the elbow turned 60 degrees to
+        // (-0.65, 0.375), at (133, 104), amber (230, 128, 26); where the unbent forearm would be,
+        // (160, 89), and the corner, the background (26, 51, 102).
+        FrameCase{"Skinned",
+                  "Skinned",
+                  3,
+                  nullptr,
+                  {{160, 151, 230, 128, 26}, {133, 104, 230, 128, 26}, {160, 89, 26, 51, 102}, {20, 20, 26, 51, 102}}},
         // Games/PrePass.json: the scene of Games/Lights.json (the diffuse cube on the left, the
         // specular sphere on the right, the warm directional light from the upper right in front,
         // the blue point light below right of the sphere, flat dark ambient) seen by a camera on
@@ -709,7 +814,7 @@ testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
         // projection with the wrong sign left the whole cone dark; the casters' constant bias
         // taken as clip-space depth pushed the cube behind the plane in the spot's map, leaving
         // no shadow.
-        FrameCase{"PrePassSpotShadows", "PrePassSpotShadows", 3},
+        FrameCase{"PrePassSpotShadows", "PrePassSpotShadows", 3, nullptr, kSpotShadowProbes},
         // Games/PrePassPointShadows.json: the scene of Games/PrePassSpotShadows.json with a point
         // light with hard shadows in the spot's place (behind the cube to the left, above it):
         // its cube map holds each direction's nearest caster distance. The reference (third
@@ -717,7 +822,7 @@ testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
         // towards the near corners, the cube's top face lit and its front faces in the ambient
         // shade, and its shadow falling from its base to the right towards the camera, as the
         // spot light's does.
-        FrameCase{"PrePassPointShadows", "PrePassPointShadows", 3},
+        FrameCase{"PrePassPointShadows", "PrePassPointShadows", 3, nullptr, kPointShadowProbes},
         // Games/PrePassShadowsHDR.json: the scene and camera of Games/PrePassShadows.json, the
         // camera rendering HDR, so the light shader's HDR pass adds the shadowed light into the
         // floating-point light buffer. Compared with the LDR reference (References/
@@ -731,8 +836,17 @@ testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
         // centre (its size the light's range times the halo strength), and the lens flare of
         // the source beyond the blue halo: a white glow over the blue halo's upper left, a small
         // green glint on the line from it towards the centre and a small purple one beyond the
-        // centre on the same line. Without the halo and flare materials the frame was empty.
-        FrameCase{"Glow", "Glow", 3});
+        // centre on the same line. Without the halo and flare materials the frame was empty. The
+        // probes, from the halos' places and sizes (20.78 pixels a unit at depth 10): the orange
+        // halo's centre (-2.5, 1) at (108, 99) adds its full colour (1, 0.43, 0.12) to the
+        // background (0.02, 0.02, 0.06), (255, 115, 45); 36 pixels below it, beyond its radius of
+        // 1.6 units (33 pixels), and 34 pixels below the point light's halo at (170, 157), beyond its
+        // range 3 times the halo strength 0.5 (31 pixels), the background (5, 5, 15) again.
+        FrameCase{"Glow",
+                  "Glow",
+                  3,
+                  nullptr,
+                  {{108, 99, 255, 115, 45}, {108, 135, 5, 5, 15}, {170, 191, 5, 5, 15}, {20, 230, 5, 5, 15}}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, PlayerFrame, PlayerFrameCases(), FrameCaseName);
@@ -755,7 +869,7 @@ testing::internal::ParamGenerator<FrameCase> ShadowsAndHDRCases()
         // light, and the point light's wider one falling to the front left, lit only by the warm
         // spot light. Without the spot light's shadow the right one is gone; without the point
         // light's the left one.
-        FrameCase{"ShadowsSpotPoint", "ShadowsSpotPoint", 3},
+        FrameCase{"ShadowsSpotPoint", "ShadowsSpotPoint", 3, nullptr, kSpotPointShadowProbes},
         // Games/Deferred.json: the scene of Games/PrePass.json seen by a camera on the G-buffer
         // path: both objects write their albedo, specular colour and gloss (the sphere), normal
         // and the flat ambient light into the four G-buffer targets, each light is drawn per
@@ -776,7 +890,7 @@ testing::internal::ParamGenerator<FrameCase> ShadowsAndHDRCases()
         // upper right through grey to its dark left side, blue on its lower right: light above 1
         // survives the halving. An LDR camera shows the lit faces and most of the sphere a flat
         // mid grey (everything above 1 clipped before the halving).
-        FrameCase{"DeferredHDR", "DeferredHDR", 3},
+        FrameCase{"DeferredHDR", "DeferredHDR", 3, nullptr, kHalvedHDRCubeProbes},
         // Games/DeferredShadows.json, DeferredSpotShadows.json, DeferredPointShadows.json: the
         // three shadowed scenes of the light pre-pass path (a directional light's screen-space
         // shadow, a spot light's depth map, a point light's cube of distances, each cast by the
@@ -785,8 +899,8 @@ testing::internal::ParamGenerator<FrameCase> ShadowsAndHDRCases()
         // is not glossy, so the two paths light it alike); with the light shader blind to
         // shadows the plane is evenly lit where the shadows fall.
         FrameCase{"DeferredShadows", "PrePassShadows", 3, nullptr, kCubeShadowProbes},
-        FrameCase{"DeferredSpotShadows", "PrePassSpotShadows", 3},
-        FrameCase{"DeferredPointShadows", "PrePassPointShadows", 3},
+        FrameCase{"DeferredSpotShadows", "PrePassSpotShadows", 3, nullptr, kSpotShadowProbes},
+        FrameCase{"DeferredPointShadows", "PrePassPointShadows", 3, nullptr, kPointShadowProbes},
         // Games/ShadowsSoft.json: the scene of Games/ShadowsForward.json with the light's
         // shadows soft: the collection pass reads the shadow map over a 5 x 5 grid of taps (its
         // second sub-shader, chosen by its filter tag). The reference (third frame) shows the
@@ -803,7 +917,7 @@ testing::internal::ParamGenerator<FrameCase> ShadowsAndHDRCases()
         // light shines from behind the cube), dark there under both shadows. With the cube's
         // directions spread four times wider the top and right faces were speckled with
         // self-shadowing.
-        FrameCase{"ShadowsSoftSpotPoint", "ShadowsSoftSpotPoint", 3},
+        FrameCase{"ShadowsSoftSpotPoint", "ShadowsSoftSpotPoint", 3, nullptr, kSpotPointShadowProbes},
         // Games/DefaultTextures.json: two quads before the dark blue background, each of a game
         // shader that shows a texture property as it is, with nothing assigned to it: on the
         // left one whose property names no default texture (Shaders/NoDefaultTexture.shader),
@@ -885,11 +999,7 @@ testing::internal::ParamGenerator<FrameCase> ShadowsAndHDRCases()
         // terms doubled, halved: (0.2 + 1.6 x 0.861 + the lamp) / 2, (203, 195, 173); (109, 104,
         // 92); (26, 26, 28); the background (6, 6, 13). Drawn into an LDR texture the lit face
         // was clipped to 1 before the halving, a flat (128, 128, 128).
-        FrameCase{"ForwardHDR",
-                  "ForwardHDR",
-                  3,
-                  nullptr,
-                  {{125, 110, 203, 195, 173}, {91, 110, 109, 104, 92}, {108, 140, 26, 26, 28}, {20, 20, 6, 6, 13}}},
+        FrameCase{"ForwardHDR", "ForwardHDR", 3, nullptr, kHalvedHDRCubeProbes},
         // Games/ForwardHDRMultisampled.json: the same on a quality level with 4 samples: the
         // forward path cannot resolve multisampled HDR, so the camera renders LDR (and warns when
         // it loads). The probes: the lit face clipped, (128, 128, 128); the faces below 1 as in

@@ -950,6 +950,64 @@ TEST(GfxDeviceClientThreads, CombinersKeepACopyOfTheStagesTheirCreationIsPerform
     GetGraphicsCaps().maxTexUnits = units;
 }
 
+TEST(GfxDeviceClientThreads, CombinersTheRealDeviceRefusesAreRefusedAtTheCall)
+{
+    // The real device refuses any stage that reads texture name 3 (as a device refuses a combine
+    // mode or a texture dimension it cannot do); behind a render thread its own creation would
+    // come too late for the pass to hear of it.
+    struct RefusingDevice : RecordingGfxDevice
+    {
+        bool AcceptsTextureCombiners(int stageCount, const void* stages, const Tintral::PropertySheet*) const override
+        {
+            for (int i = 0; i < stageCount; ++i)
+                if (static_cast<const CombinerStageStandIn*>(stages)[i].name == 3)
+                    return false;
+            return true;
+        }
+        TextureCombinersHandle CreateTextureCombiners(int stageCount, const void* stages,
+                                                      const Tintral::PropertySheet* properties, bool, bool) override
+        {
+            calls.push_back("CreateTextureCombiners");
+            return AcceptsTextureCombiners(stageCount, stages, properties) ? &m_Made : nullptr;
+        }
+        void DeleteTextureCombiners(TextureCombinersHandle& combiners) override { combiners = nullptr; }
+        int m_Made = 0;
+    };
+    CombinerStandInServices shaderLayer;
+    const int units = GetGraphicsCaps().maxTexUnits;
+    GetGraphicsCaps().maxTexUnits = 2;
+    struct Case
+    {
+        const char* what;
+        std::vector<CombinerStageStandIn> stages;
+        bool made;
+    };
+    const Case cases[] = {
+        {"stages the device takes", {{1, kFromSheet}, {2, kFromSheet}}, true},
+        {"a stage it refuses", {{1, kFromSheet}, {3, kFromSheet}}, false},
+        {"more stages than texture units", {{1, kFromSheet}, {2, kFromSheet}, {1, kFromSheet}}, false},
+    };
+    for (const ClientModeCase& mode : kClientModes)
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(mode.name) + ", " + c.what);
+            RefusingDevice real;
+            {
+                GfxDeviceClient client(mode.threaded, false, 64 * 1024);
+                client.AdoptRealDevice(real, mode.threaded);
+                EXPECT_EQ(client.AcceptsTextureCombiners(int(c.stages.size()), c.stages.data(), nullptr), c.made);
+                TextureCombinersHandle combiners =
+                    client.CreateTextureCombiners(int(c.stages.size()), c.stages.data(), nullptr, false, false);
+                EXPECT_EQ(combiners != nullptr, c.made);
+                client.DeleteTextureCombiners(combiners);
+                client.FinishRendering();
+            }
+            // A refused creation writes nothing: the real device never hears of it.
+            EXPECT_EQ(real.CallsOf({"CreateTextureCombiners"}).size(), c.made ? 1u : 0u);
+        }
+    GetGraphicsCaps().maxTexUnits = units;
+}
+
 TEST(GfxDeviceClientThreads, ProgramValuesWithPatchSitesAreRecordedAndRefreshedAtEveryCall)
 {
     // The fragment stage's buffer holds two vectors: the first a literal, the second found

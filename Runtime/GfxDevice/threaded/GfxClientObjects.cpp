@@ -21,11 +21,20 @@ void ClientTextureCombiners::CopyStages(const void* records, int count, size_t r
     memcpy(stages, records, bytes);
 }
 
+bool GfxDeviceClient::AcceptsTextureCombiners(int stageCount, const void* stages,
+                                              const Tintral::PropertySheet* properties) const
+{
+    return stageCount <= GetGraphicsCaps().maxTexUnits &&
+           (m_RealDevice == nullptr || m_RealDevice->AcceptsTextureCombiners(stageCount, stages, properties));
+}
+
 TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int stageCount, const void* stages,
                                                                const Tintral::PropertySheet* properties,
                                                                bool hasPrimaryColor, bool specular)
 {
-    if (stageCount > GetGraphicsCaps().maxTexUnits)
+    // What the real device would refuse is refused here, where the caller can still hear it (a
+    // threaded creation runs later, on the render thread).
+    if (!AcceptsTextureCombiners(stageCount, stages, properties))
         return nullptr;
     ClientTextureCombiners* proxy = KAVRI_NEW(ClientTextureCombiners, kMemGfxThread)();
     proxy->CopyStages(stages, stageCount, GetGfxShaderServices().GetCombinerStageSize());

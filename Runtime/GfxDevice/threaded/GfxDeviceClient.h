@@ -72,6 +72,10 @@ public:
     uint32_t GetPresentCount() const { return m_PresentCount; }
     // Patches the client's caches after a display list ran (its commands did not pass here).
     void RestoreStateAfterDisplayList(GfxDisplayList& list);
+    // No more stages than texture units, and what the real device accepts (asked at once, on the
+    // calling thread).
+    bool AcceptsTextureCombiners(int stageCount, const void* stages,
+                                 const Tintral::PropertySheet* properties) const override;
 
     // The listed device operations (GfxDeviceOperations.inc): written or called by the rule of
     // their entry; the list's Client column says what the client does first (Base, Draw, Keep) or

@@ -373,3 +373,37 @@ TEST(MeshSerialization, ASubMeshStartingInsideAnIndexIsEmptied)
     copy->GetIndices(indices, 0);
     EXPECT_TRUE(indices.empty());
 }
+
+// Cooked collision meshes stored with a mesh (any length: each field is padded to four bytes) are
+// read whole and kept for the first collider to ask; without a physics module nothing is made
+// from them, and new positions drop them with the geometry they described.
+TEST(MeshSerialization, StoredCollisionMeshesAreKeptUntilAskedForAndGoWithTheirGeometry)
+{
+    ScopedMesh source;
+    MeshesTests::FillQuad(*source);
+    const dynamic_array<uint8_t> convex(5, uint8_t(1), kMemTempAlloc), triangles(3, uint8_t(2), kMemTempAlloc),
+        none(kMemTempAlloc);
+    struct Case
+    {
+        const char* what;
+        const dynamic_array<uint8_t>& convex;
+        const dynamic_array<uint8_t>& triangles;
+    };
+    const Case cases[] = {{"both", convex, triangles}, {"convex only", convex, none}, {"neither", none, none}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const dynamic_array<uint8_t> bytes = MeshesTests::WithBakedCollision(*source, c.convex, c.triangles);
+        ScopedMesh copy;
+        EXPECT_EQ(bytes.size(), MeshesTests::ReadMesh<false>(*copy, bytes));
+        copy->AwakeFromLoad(kDefaultAwakeFromLoad);
+        const CollisionMeshData& collision = copy->GetCollisionMeshData();
+        EXPECT_EQ(!c.convex.empty(), collision.HasBakedConvexMesh());
+        EXPECT_EQ(!c.triangles.empty(), collision.HasBakedTriangleMesh());
+        EXPECT_EQ(nullptr, copy->GetSharedKitMesh()) << "no physics module";
+        EXPECT_EQ(4u, copy->GetVertexCount());
+        const Vector3f moved[] = {Vector3f(0, 0, 0), Vector3f(2, 0, 0), Vector3f(2, 2, 0), Vector3f(0, 2, 0)};
+        copy->SetVertices(moved, 4);
+        EXPECT_FALSE(collision.HasBakedConvexMesh() || collision.HasBakedTriangleMesh());
+    }
+}

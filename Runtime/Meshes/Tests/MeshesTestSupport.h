@@ -1,8 +1,12 @@
 #pragma once
 // Helpers of the mesh tests: the object model brought up once with the real mesh, sprite and
 // texture classes, meshes that destroy themselves, small meshes built through the editing
-// operations, and a mesh's bytes written and read back by each transfer kind.
+// operations, and a mesh's bytes written and read back by each transfer kind (also with cooked
+// collision meshes in its stored form).
+#include <cstring>
+#include <initializer_list>
 #include <vector>
+#include <gtest/gtest.h>
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
@@ -72,6 +76,27 @@ dynamic_array<uint8_t> WriteMesh(Mesh& mesh, TransferInstructionFlags flags = kN
     transfer.Init(flags, BuildTargetSelection::NoTarget()).BeginWriting(&cacher);
     mesh.Transfer(transfer);
     transfer.GetCachedWriter().FinishWriting();
+    return bytes;
+}
+
+// The mesh's stored form with cooked bytes in its two baked collision fields (the writer leaves
+// them empty: the stream ends with their two zero counts).
+inline dynamic_array<uint8_t> WithBakedCollision(Mesh& mesh, const dynamic_array<uint8_t>& convex,
+                                                 const dynamic_array<uint8_t>& triangles)
+{
+    dynamic_array<uint8_t> bytes = MeshesTests::WriteMesh<false>(mesh);
+    const uint8_t emptyFields[8] = {};
+    EXPECT_EQ(0, memcmp(bytes.data() + bytes.size() - 8, emptyFields, 8));
+    bytes.resize_uninitialized(bytes.size() - 8);
+    for (const dynamic_array<uint8_t>* field : {&convex, &triangles})
+    {
+        const uint32_t count = uint32_t(field->size());
+        const uint8_t* countBytes = reinterpret_cast<const uint8_t*>(&count);
+        bytes.insert(bytes.end(), countBytes, countBytes + 4);
+        bytes.insert(bytes.end(), field->begin(), field->end());
+        while (bytes.size() % 4 != 0)
+            bytes.push_back(0);
+    }
     return bytes;
 }
 

@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Math/Ray.h"
 #include "Runtime/Foundation/Modules/IPhysics.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
+#include "Runtime/Meshes/Tests/MeshesTestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/ObjectModel/Modules/ModuleTable.h"
 #include "Runtime/ObjectModel/Tests/ScopedScriptingHost.h"
@@ -299,6 +300,69 @@ TEST(MeshColliders, CollidersOfOneMeshShareItsCookedMeshUntilTheMeshChanges)
     EXPECT_NE(shared, ShapeMesh(later));
     EXPECT_TRUE(physics.manager().Raycast(Ray(Vector3f(2.5f, 2.5f, 39), Vector3f(0, 0, 1)), 2, hit, ~0u));
     EXPECT_EQ(&later, hit.collider);
+}
+
+TEST(MeshColliders, AStoredMeshsBakedCollisionMeshIsTheShapeItsCollidersGet)
+{
+    PhysicsFixture physics;
+    IPhysics& module = *GetIPhysics();
+    // The bytes are cooked from a quad ten times the stored one's size, so a collider's bounds
+    // tell which of the two it was given.
+    QuadMesh stored;
+    Mesh& large = *static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
+    const Vector3f corners[] = {Vector3f(0, 0, 0), Vector3f(0, 10, 0), Vector3f(10, 10, 0), Vector3f(10, 0, 0)};
+    const uint32_t indices[] = {0, 1, 2, 0, 2, 3};
+    large.SetVertices(corners, 4);
+    large.SetIndices(indices, 6, 0, kPrimitiveTriangles);
+    struct Case
+    {
+        const char* name;
+        bool convex;
+        bool readable; // bytes the module can read; others leave the collider to cook the mesh
+        bool moved;    // positions set after loading: the bytes no longer describe the mesh
+        float width;   // of the collider's bounds
+    };
+    const Case cases[] = {{"triangle mesh", false, true, false, 10.0f},
+                          {"convex mesh", true, true, false, 10.0f},
+                          {"unreadable triangle bytes", false, false, false, 1.0f},
+                          {"unreadable convex bytes", true, false, false, 1.0f},
+                          {"triangle mesh, positions set after loading", false, true, true, 1.0f}};
+    float z = 0.0f;
+    for (const Case& c : cases)
+    {
+        dynamic_array<uint8_t> baked(kMemTempAlloc), none(kMemTempAlloc);
+        if (c.readable)
+            module.CookMeshToBytes(large, c.convex, false, baked);
+        else
+            baked.assign(16, uint8_t(7));
+        ASSERT_FALSE(baked.empty()) << c.name;
+        const dynamic_array<uint8_t> bytes =
+            MeshesTests::WithBakedCollision(*stored.get(), c.convex ? baked : none, c.convex ? none : baked);
+        Mesh& loaded = *static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
+        EXPECT_EQ(bytes.size(), MeshesTests::ReadMesh<false>(loaded, bytes)) << c.name;
+        loaded.AwakeFromLoad(kDefaultAwakeFromLoad);
+        EXPECT_TRUE(c.convex ? loaded.GetCollisionMeshData().HasBakedConvexMesh()
+                             : loaded.GetCollisionMeshData().HasBakedTriangleMesh())
+            << c.name << ": kept for the first collider";
+        if (c.moved)
+        {
+            const Vector3f unit[] = {Vector3f(0, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 0), Vector3f(1, 0, 0)};
+            loaded.SetVertices(unit, 4);
+        }
+
+        z += 20.0f;
+        GameObject& object = physics.Make("Stored", Vector3f(0, 0, z), {});
+        AddComponentsByNames(object, "MeshCollider", nullptr);
+        MeshCollider& collider = Get<MeshCollider>(object);
+        collider.SetConvex(c.convex);
+        collider.SetSharedMesh(&loaded);
+        ASSERT_NE(nullptr, collider.GetShape()) << c.name;
+        EXPECT_NEAR(c.width, collider.GetBounds().GetExtent().x * 2.0f, 0.2f) << c.name; // a convex hull has a skin
+        EXPECT_EQ(c.convex ? loaded.GetSharedKitConvexMesh() : loaded.GetSharedKitMesh(), ShapeMesh(collider))
+            << c.name;
+        DestroySingleObject(&loaded);
+    }
+    DestroySingleObject(&large);
 }
 
 TEST(MeshColliders, HitsGiveTheTextureCoordinateUnderThePoint)

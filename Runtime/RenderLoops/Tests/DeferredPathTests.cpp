@@ -26,6 +26,7 @@
 #include "Runtime/Rendering/Camera/ShadowMapCache.h"
 #include "Runtime/Rendering/Tests/RenderingTestSupport.h"
 #include "Runtime/Shaders/ShaderDeviceServices.h"
+#include "Runtime/Shaders/Language/ShaderTags.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderVariantCollection.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -173,13 +174,16 @@ public:
     {
         this->layer = layer;
     }
-    // A draw into a shadow map says so.
+    // A draw into a shadow map says so; with nameTargets, a draw into any render texture names it.
     void Render(int, const ChannelAssigns&) override
     {
         const RenderTexture* target = GetGfxDevice().GetActiveRenderTexture();
         const bool intoShadowMap = target != nullptr && std::string(target->GetName()) == "Shadowmap";
-        m_Trace.push_back("draw " + m_Name + (intoShadowMap ? " into Shadowmap" : ""));
+        const bool named = target != nullptr && (intoShadowMap || nameTargets);
+        m_Trace.push_back("draw " + m_Name + (named ? std::string(" into ") + target->GetName() : std::string()));
     }
+
+    bool nameTargets = false;
 
 private:
     std::string m_Name;
@@ -311,9 +315,16 @@ protected:
 
     // withShadowView: the cull also made its shadow view, and the renderers are its scene's
     // (what shadow casters are culled from).
-    void Render(std::vector<TracedRenderer*> renderers, const std::vector<LampSpec>& specs, bool withShadowView = false)
+    // replacement: the cull's replacement shader, chosen by "RenderType".
+    void Render(std::vector<TracedRenderer*> renderers, const std::vector<LampSpec>& specs, bool withShadowView = false,
+                Shader* replacement = nullptr)
     {
         CullResults results;
+        if (replacement != nullptr)
+        {
+            results.replacementShaderID = replacement->GetInstanceID();
+            results.replacementTag = GetShaderTagID("RenderType");
+        }
         std::vector<SceneNode> nodes;
         std::vector<AABB> bounds;
         for (TracedRenderer* renderer : renderers)
@@ -466,6 +477,133 @@ TEST_F(DeferredPaths, EachPathTracesItsStagesWithTheStencilOfEachObjectAndLight)
         lamps.clear();
     }
     device.SetRenderer(renderer);
+}
+
+// The trace's camera events after the forward objects (11 and 17) and the draws into the textures
+// the camera reads its depth from.
+DeferredTrace DepthTextureDraws(const DeferredTrace& trace)
+{
+    DeferredTrace lines;
+    for (const std::string& line : trace)
+    {
+        const auto endsWith = [&line](const std::string& end) {
+            return line.size() >= end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0;
+        };
+        if (line == "event 11" || line == "event 17" || endsWith(" into Camera DepthNormals") ||
+            endsWith(" into Deferred Depth"))
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST_F(DeferredPaths, ObjectsDrawnAfterThePathJoinItsDepthTexturesOnceDrawn)
+{
+    UseLightShader(*settings, MakeShader("light", kLightShader));
+    MakeShader("combine",
+               "Shader \"Hidden/Internal-CombineDepthNormals\" { SubShader { Pass { Color (1, 1, 1, 1) } } }");
+    MakeShader("depth normals",
+               "Shader \"Hidden/Camera-DepthNormalTexture\" { "
+               "SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass { Color (0, 0, 1, 1) } } "
+               "SubShader { Tags { \"RenderType\" = \"TransparentCutout\" } Pass { Color (1, 1, 0, 1) } } }");
+    // The replacement of the depth case puts every object with an opaque "RenderType" among the
+    // transparent ones, while the materials' own queues stay.
+    Shader* replacement =
+        MakeShader("replacement",
+                   "Shader \"Test/TransparentReplacement\" { SubShader { Tags { \"RenderType\" = \"Opaque\" "
+                   "\"Queue\" = \"Transparent\" } Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color (1, 1, 1, 1) } "
+                   "Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Color (0, 0, 0, 1) } } }");
+    Kavri::Material* stone = MakeMaterial("stone", kDeferredObjectShader);
+    Kavri::Material* grass = MakeMaterial(
+        "grass", "Shader \"Test/Grass\" { SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass { Tags { \"LightMode\" "
+                 "= \"ForwardBase\" } Color (0, 1, 0, 1) } } }");
+    Kavri::Material* leaves = MakeMaterial(
+        "leaves", "Shader \"Test/Leaves\" { SubShader { Tags { \"Queue\" = \"Transparent\" \"RenderType\" = "
+                  "\"TransparentCutout\" } Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color (0, 1, 0, 1) } } }");
+    Kavri::Material* smoke = MakeMaterial(
+        "smoke", "Shader \"Test/Smoke\" { SubShader { Tags { \"Queue\" = \"Transparent\" \"RenderType\" = \"Opaque\" } "
+                 "Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color (0, 1, 0, 1) } } }");
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GfxDeviceRenderer renderer = device.GetRenderer();
+    struct Case
+    {
+        const char* name;
+        int path;
+        uint32_t depthTextureMode;
+        bool nativeDepth; // on OpenGL, which copies the depth buffer into "Deferred Depth"
+        bool replace;
+        DeferredTrace expected;
+    };
+    const Case cases[] = {
+        // The lawn comes back from the path; both transparent objects find a sub-shader of their
+        // "RenderType" in the depth-normals shader and join after they are drawn (by sub-shader:
+        // the smoke's "Opaque" one first).
+        {"light pre-pass, depth-normals",
+         2,
+         kDepthTextureModeDepthNormals,
+         false,
+         false,
+         {"event 11", "draw lawn into Camera DepthNormals", "event 17", "draw smoke into Camera DepthNormals",
+          "draw leaves into Camera DepthNormals"}},
+        {"G-buffer, depth-normals",
+         3,
+         kDepthTextureModeDepthNormals,
+         false,
+         false,
+         {"event 11", "draw lawn into Camera DepthNormals", "event 17", "draw smoke into Camera DepthNormals",
+          "draw leaves into Camera DepthNormals"}},
+        // Only the lawn's material has an opaque queue: the smoke's transparent one keeps it out of
+        // the depth texture even drawn by the replacement.
+        {"G-buffer, depth texture, replacement",
+         3,
+         kDepthTextureModeDepth,
+         true,
+         true,
+         {"event 17", "draw lawn into Deferred Depth"}},
+        // A forward camera has no depth source for them: its depth textures come before the loop.
+        {"forward, depth-normals", 1, kDepthTextureModeDepthNormals, false, false, {"event 11", "event 17"}},
+    };
+    for (const Case& c : cases)
+    {
+        camera->SetRenderingPath(c.path);
+        camera->SetDepthTextureMode(c.depthTextureMode);
+        caps.hasNativeDepthTexture = c.nativeDepth;
+        device.SetRenderer(c.nativeDepth ? kGfxRendererOpenGL : renderer);
+        TracedRenderer rock("rock", Vector3f(0, 0, 3), 0, stone, trace);
+        TracedRenderer lawn("lawn", Vector3f(0, 0, 4), 0, grass, trace);
+        TracedRenderer foliage("leaves", Vector3f(0, 0, 5), 0, leaves, trace);
+        TracedRenderer fume("smoke", Vector3f(0, 0, 6), 0, smoke, trace);
+        for (TracedRenderer* object : {&rock, &lawn, &foliage, &fume})
+            object->nameTargets = true;
+        Render({&rock, &lawn, &foliage, &fume}, kTraceLamps, false, c.replace ? replacement : nullptr);
+        EXPECT_EQ(c.expected, DepthTextureDraws(trace)) << c.name;
+        lamps.clear();
+    }
+    device.SetRenderer(renderer);
+    camera->SetDepthTextureMode(0);
+}
+
+// The loop gives back the wireframe mode it was entered with, whatever its passes or a camera
+// event in the middle of it set.
+TEST_F(DeferredPaths, TheLoopRestoresTheWireframeModeItWasEnteredWith)
+{
+    UseLightShader(*settings, MakeShader("light", kLightShader));
+    Kavri::Material* stone = MakeMaterial("stone", kDeferredObjectShader);
+    static bool s_SetInEvent = false;
+    camera->AddEventCallback(
+        kCameraEventAfterImageEffectsOpaque, [](Camera&, int, void*) { GetGfxDevice().SetWireframe(s_SetInEvent); },
+        nullptr);
+    for (const int path : {1, 3})
+        for (const bool before : {false, true})
+        {
+            camera->SetRenderingPath(path);
+            s_SetInEvent = !before;
+            device.SetWireframe(before);
+            TracedRenderer rock("rock", Vector3f(0, 0, 3), 0, stone, trace);
+            Render({&rock}, kTraceLamps);
+            EXPECT_EQ(before, device.GetWireframe()) << "path " << path << ", wireframe " << before;
+            lamps.clear();
+        }
+    device.SetWireframe(false);
 }
 
 TEST_F(DeferredPaths, OnlyObjectsTheDeferredPathCannotLightGetForwardLightLists)

@@ -11,6 +11,8 @@
 #include "Runtime/RenderLoops/RenderLoop.h"
 #include "Runtime/RenderLoops/Tests/ImageFilterTestSupport.h"
 #include "Runtime/RenderLoops/CameraImageFilters.h"
+#include "Runtime/RenderLoops/CameraRenderSetup.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace
@@ -244,6 +246,43 @@ TEST_F(ImageFilterTest, WithoutNonPowerOfTwoTargetsNoChainRunsAndTheCameraDrawsT
 class BlitTest : public TargetRenderingFixture
 {
 };
+
+// A camera that keeps what its target holds starts its intermediate texture as a copy of the
+// target; a set-up in the middle of its render (after a pass that drew elsewhere, as the depth
+// extras of a deferred path) goes back to that texture without copying the target over what the
+// camera drew there.
+TEST_F(ImageFilterTest, OnlyTheRendersFirstSetUpCopiesTheTargetIntoTheIntermediateTexture)
+{
+    RenderTexture* target = MakeRenderTexture(64, 64);
+    target->Create();
+    camera->SetTargetTexture(target);
+    camera->SetClearFlags(Camera::kDepthOnly);
+    AddImageFilter(*camera, Filter(AddComponent("opaque"), true));
+    Tintral::ShaderPassContext& context = GetDefaultPassContext();
+    GetRenderManager().SetCurrentCamera(camera);
+    struct Case
+    {
+        const char* what;
+        bool rendering;
+        int flags;
+        size_t copies;
+    };
+    const Case cases[] = {
+        {"the render's first set-up", true, kRenderFlagSetTargetAndViewport | kRenderFlagPrepareImageFilters, 1},
+        {"a set-up in the middle of the render", true, kRenderFlagSetTargetAndViewport, 0},
+        {"a set-up outside a render (a script's)", false, kRenderFlagSetTargetAndViewport, 1},
+    };
+    for (const Case& c : cases)
+    {
+        camera->SetCurrentlyRendering(c.rendering);
+        device.TakeCalls();
+        SetupCameraRender(*camera, context, c.flags);
+        EXPECT_EQ(c.copies, device.CallsOf({"ImmediateEnd"}).size()) << c.what;
+        EXPECT_EQ(GetCameraRenderLoop(*camera).GetImageFilters().GetMainTexture(), camera->GetCurrentTargetTexture())
+            << c.what;
+    }
+    camera->SetCurrentlyRendering(false);
+}
 
 TEST_F(BlitTest, AnInvalidPassDrawsNothingAndKeepsTheMatrices)
 {

@@ -125,9 +125,10 @@ bool RenderManager::IsAdded(const Camera* camera) const
 void RenderManager::SetWindowRect(const Rectf& rect)
 {
     m_WindowRect = rect;
-    for (CameraContainer* list : {&m_Onscreen, &m_Offscreen})
-        for (Camera* camera : *list)
-            camera->WindowSizeHasChanged();
+    // Only the cameras that draw into the window: an off-screen camera's aspect is its texture's
+    // business, which a resized window does not change.
+    for (Camera* camera : m_Onscreen)
+        camera->WindowSizeHasChanged();
 }
 
 bool RenderManager::IsDisplayActive(uint32_t index) const

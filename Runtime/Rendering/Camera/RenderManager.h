@@ -37,7 +37,8 @@ public:
     const CameraContainer& GetOffscreenCameras() const { return m_Offscreen; }
 
     const Rectf& GetWindowRect() const { return m_WindowRect; }
-    // Stores the rectangle and lets every camera with an implicit aspect recompute it.
+    // Stores the rectangle and lets every on-screen camera with an implicit aspect recompute it
+    // (an off-screen camera keeps the aspect its texture gave it).
     void SetWindowRect(const Rectf& rect);
 
     // Whether the screen shows stereo images (the screen manager says so when it opens a screen):

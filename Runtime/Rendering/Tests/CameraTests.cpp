@@ -201,6 +201,35 @@ TEST_F(CameraFixture, ViewportRectanglesAreClampedIntoTheTarget)
     EXPECT_FLOAT_EQ(1.0f, camera.GetAspect());
 }
 
+// A window resize reaches the cameras that draw into the window; a camera drawing into a texture
+// keeps the aspect it took from its texture (even after the texture's size changed) until its own
+// rectangle or target changes.
+TEST_F(CameraFixture, AResizedWindowChangesTheAspectOfOnScreenCamerasOnly)
+{
+    RenderManager& manager = GetRenderManager();
+    Camera& onScreen = MakeCamera();
+    Camera& offScreen = MakeCamera();
+    RenderTexture* texture = static_cast<RenderTexture*>(Object::Produce(ClassID(RenderTexture)));
+    texture->Reset();
+    texture->SetWidth(200);
+    texture->SetHeight(100);
+    offScreen.SetTargetTexture(texture);
+    manager.AddCamera(&onScreen);
+    manager.AddCamera(&offScreen);
+    ASSERT_EQ(1u, manager.GetOffscreenCameras().size());
+    EXPECT_FLOAT_EQ(2.0f, offScreen.GetAspect());
+    texture->SetWidth(400);
+    manager.SetWindowRect(Rectf(0, 0, 300, 100));
+    EXPECT_FLOAT_EQ(3.0f, onScreen.GetAspect());
+    EXPECT_FLOAT_EQ(2.0f, offScreen.GetAspect());
+    offScreen.ResetAspect();
+    EXPECT_FLOAT_EQ(4.0f, offScreen.GetAspect());
+    manager.RemoveCamera(&onScreen);
+    manager.RemoveCamera(&offScreen);
+    offScreen.SetTargetTexture(nullptr);
+    DestroySingleObject(texture);
+}
+
 // A camera for another display fills that display's size; display 0 and a display outside the
 // table mean the window (100 x 100). Only active displays count as rendered (display 0 always).
 TEST_F(CameraFixture, ACameraOnAnotherDisplayFillsThatDisplay)

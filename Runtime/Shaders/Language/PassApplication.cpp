@@ -60,9 +60,8 @@ void ApplyFixedFunction(GfxDevice& device, const PassRenderState& state, const P
 // whatever mixing the device had. The combiners are made once per pass and device and kept:
 // making them cannot be recorded into a display list, so only the pass's first set-up on a
 // recording device is applied afresh.
-void ApplyTextureStages(GfxDevice& device, RuntimePass& pass, const PassRenderState& state,
-                        const Tintral::PropertySheet* sheet, const Tintral::PropertySheet& values,
-                        const Tintral::ShaderPassContext& context)
+void ApplyTextureStages(GfxDevice& device, RuntimePass& pass, const Tintral::PropertySheet* sheet,
+                        const Tintral::PropertySheet& values, const Tintral::ShaderPassContext& context)
 {
     for (size_t unit = 0; unit < pass.stages.size(); ++unit)
     {
@@ -82,18 +81,8 @@ void ApplyTextureStages(GfxDevice& device, RuntimePass& pass, const PassRenderSt
         device.SetTextureCombiners(nullptr, s_NoStageValues);
         return;
     }
-    PassCombinerCache& cache = pass.combiners;
-    if (cache.device != &device || cache.stages != pass.stages.data())
-    {
-        cache.Clear();
-        const bool primaryColor = state.lighting || state.colorMaterialMode != 0 || (pass.channels.GetTargetMap() & 2u);
-        cache.handle = device.CreateTextureCombiners(int(pass.stages.size()), pass.stages.data(), sheet, primaryColor,
-                                                     state.separateSpecular);
-        cache.device = &device;
-        cache.stages = pass.stages.data();
-    }
-    if (cache.handle != nullptr)
-        device.SetTextureCombiners(cache.handle, values);
+    if (pass.MakeCombiners(device, sheet))
+        device.SetTextureCombiners(pass.combiners.handle, values);
 }
 }
 
@@ -261,7 +250,7 @@ const ChannelAssigns* ApplyPass(RuntimePass& pass, uint32_t stateKey, const Tint
     if (!hasVertexProgram)
     {
         ApplyFixedFunction(device, state, properties);
-        ApplyTextureStages(device, pass, state, sheet, values, context);
+        ApplyTextureStages(device, pass, sheet, values, context);
     }
 
     const uint32_t key =

@@ -94,7 +94,21 @@ void RuntimePass::UpdateLightMode()
     lightMode = kLightModeAlways;
 }
 
-bool RuntimePass::IsSupported(const ShaderBuildTarget& target, const std::string& shaderName) const
+bool RuntimePass::MakeCombiners(GfxDevice& device, const Tintral::PropertySheet* properties)
+{
+    if (combiners.device != &device || combiners.stages != stages.data())
+    {
+        combiners.Clear();
+        const bool primaryColor = state.lighting || state.colorMaterialMode != 0 || (channels.GetTargetMap() & 2u);
+        combiners.handle = device.CreateTextureCombiners(int(stages.size()), stages.data(), properties, primaryColor,
+                                                         state.separateSpecular);
+        combiners.device = &device;
+        combiners.stages = stages.data();
+    }
+    return combiners.handle != nullptr;
+}
+
+bool RuntimePass::IsSupported(const ShaderBuildTarget& target, const std::string& shaderName)
 {
     if (kind == kRuntimePassGrab)
         return target.supportsGrabPasses;
@@ -116,6 +130,14 @@ bool RuntimePass::IsSupported(const ShaderBuildTarget& target, const std::string
         printf_console("WARNING: Shader ");
         printf_console("Unsupported: '%s' - Too many SetTexture combiners used (maximum is %d)\n", shaderName.c_str(),
                        kMaxPassTextureStages);
+        return false;
+    }
+    // Shaders built for another target (the builder's) are not the current device's to ask.
+    const bool forThisDevice = IsGfxDevice() && GetGfxDevice().GetRenderer() == target.renderer;
+    if (!stages.empty() && forThisDevice && !MakeCombiners(GetGfxDevice(), nullptr))
+    {
+        printf_console("WARNING: Shader ");
+        printf_console("Unsupported: '%s' - Invalid texture combiner\n", shaderName.c_str());
         return false;
     }
     return true;
@@ -220,7 +242,7 @@ bool IsSubShaderSupported(RuntimeSubShader& subShader, const ShaderBuildTarget& 
     };
     for (size_t i = 0; i < subShader.passes.size();)
     {
-        const RuntimePass& pass = *subShader.passes[i];
+        RuntimePass& pass = *subShader.passes[i];
         const bool shadow = IsShadowPass(pass);
         if (pass.IsSupported(target, shaderName))
         {

@@ -11,9 +11,11 @@
 #include "Runtime/Shaders/Language/ParsedShader.h"
 #include "Runtime/Shaders/Language/PassRenderState.h"
 
+class GfxDevice;
 struct ShaderBuildTarget;
 namespace Tintral
 {
+class PropertySheet;
 class SubProgramList;
 }
 
@@ -122,9 +124,14 @@ public:
     // "RequireOptions" tag.
     void UpdateLightMode();
     // Programs usable (both of them where the target has no fixed function; a warning names the
-    // shader and the pass), the blend state within the target's capabilities, and at most
-    // kMaxPassTextureStages texture stages (a warning says so).
-    bool IsSupported(const ShaderBuildTarget& target, const std::string& shaderName) const;
+    // shader and the pass), the blend state within the target's capabilities, at most
+    // kMaxPassTextureStages texture stages (a warning says so), and, for the current device's
+    // target, combiners the device builds for the stages: they are made now and kept (a warning
+    // names a pass the device cannot build them for).
+    bool IsSupported(const ShaderBuildTarget& target, const std::string& shaderName);
+    // The device's combiners for the stages, made unless this device made them already (with the
+    // properties' textures, when given); whether it has them.
+    bool MakeCombiners(GfxDevice& device, const Tintral::PropertySheet* properties);
 };
 
 using RuntimePassRef = std::shared_ptr<RuntimePass>;

@@ -131,6 +131,30 @@ TEST_F(MaterialFixture, ValuesAreGivenAndReadInGammaSpaceAndStoredLinearOnlyWhen
     }
 }
 
+TEST_F(MaterialFixture, ReleasingEverySheetRebuildsEachFromItsStoredValuesInTheColourSpaceOfTheTime)
+{
+    // Two materials with sheets built in gamma space, one value of each only in its sheet.
+    const FastPropertyName tint("_Tint"), extra("_NotDeclaredHere");
+    Scoped<Material> other;
+    other->SetShader(shader.get());
+    for (Material* each : {material.get(), other.get()})
+    {
+        each->SetColor(tint, ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f));
+        each->SetFloat(extra, 3.0f);
+        each->ClearPropertiesDirty();
+    }
+    LinearColorSpaceScope colourSpace(true);
+    EXPECT_EQ(material->GetProperties()->GetVector(tint)->x, 0.5f) << "a sheet keeps what it was built with";
+    Material::ReleaseAllMaterialsPropertySheets();
+    for (Material* each : {material.get(), other.get()})
+    {
+        EXPECT_FALSE(each->HasRuntimeProperties());
+        EXPECT_TRUE(each->ArePropertiesDirty());
+        EXPECT_NEAR(each->GetProperties()->GetVector(tint)->x, GammaToLinearSpace(0.5f), 1e-5f);
+        EXPECT_FALSE(each->HasProperty(extra)) << "not stored, so not in the new sheet";
+    }
+}
+
 TEST_F(MaterialFixture, UndeclaredAndUnsavedNamesLiveOnlyInTheSheet)
 {
     const FastPropertyName extra("_NotDeclaredHere");

@@ -7,7 +7,9 @@
 #include <vector>
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Vector4.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Shaders/Language/ErrorShader.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/Language/ShaderBuild.h"
@@ -1010,5 +1012,70 @@ TEST(RuntimePass, SupportNeedsBothProgramsWithoutFixedFunctionAndAtMostFourTextu
             EXPECT_TRUE(console.Contains(c.warning)) << c.what << ": " << console.Text();
         else
             EXPECT_FALSE(console.Contains("Unsupported")) << c.what;
+    }
+}
+
+TEST(RuntimePass, TheSupportTestMakesTheCombinersOnTheDeviceItIsBuiltForAndRefusesWhatItCannotBuild)
+{
+    // A device that counts the combiners it is asked for and builds them only when it may.
+    struct CombinerCountingDevice : RecordingGfxDevice
+    {
+        TextureCombinersHandle CreateTextureCombiners(int, const void*, const Tintral::PropertySheet*, bool,
+                                                      bool) override
+        {
+            ++made;
+            return builds ? this : nullptr;
+        }
+        void DeleteTextureCombiners(TextureCombinersHandle& combiners) override { combiners = nullptr; }
+        bool builds = true;
+        int made = 0;
+    };
+    const std::string twoStages =
+        "SetTexture [_MainTex] { combine texture } SetTexture [_MainTex] { combine previous } ";
+    struct Case
+    {
+        const char* what;
+        std::string pass;
+        bool builds;
+        bool forThisDevice; // built for the current device's renderer
+        bool supported;
+        int made;
+        const char* warning; // printed, or null
+    };
+    const Case cases[] = {
+        {"stages the device builds", "Pass { Name \"P\" " + twoStages + "}", true, true, true, 1, nullptr},
+        {"stages it cannot build", "Pass { Name \"P\" " + twoStages + "}", false, true, false, 1,
+         "WARNING: Shader Unsupported: 'S' - Invalid texture combiner"},
+        {"no stages", "Pass { Name \"P\" }", false, true, true, 0, nullptr},
+        {"built for another renderer", "Pass { Name \"P\" " + twoStages + "}", false, false, true, 0, nullptr},
+    };
+    GfxDevice* previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
+    for (const Case& c : cases)
+    {
+        CombinerCountingDevice device;
+        device.SetRenderer(kGfxRendererOpenGL);
+        device.builds = c.builds;
+        SetGfxDevice(&device);
+        {
+            ShaderLibraryFixture library;
+            ShaderBuildTarget target = library.Target();
+            target.renderer = c.forThisDevice ? kGfxRendererOpenGL : kGfxRendererOpenGLES20;
+            ShaderErrorList errors;
+            ConsoleCapture console;
+            auto shader = library.Build("Shader \"S\" { SubShader { " + c.pass + " } }", errors, &target);
+            EXPECT_EQ(shader != nullptr, c.supported) << c.what;
+            EXPECT_EQ(device.made, c.made) << c.what;
+            if (shader)
+            {
+                // Kept: testing the pass again makes no more.
+                EXPECT_TRUE(shader->subShaders[0].passes[0]->IsSupported(target, "S")) << c.what;
+                EXPECT_EQ(device.made, c.made) << c.what;
+            }
+            if (c.warning)
+                EXPECT_TRUE(console.Contains(c.warning)) << c.what << ": " << console.Text();
+            else
+                EXPECT_FALSE(console.Contains("Unsupported")) << c.what;
+        }
+        SetGfxDevice(previous);
     }
 }
