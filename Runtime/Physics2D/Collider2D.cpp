@@ -149,6 +149,10 @@ void Collider2D::DestroyFixtures(bool change)
     if (!m_Fixtures.empty())
     {
         Physics2D::ColliderFixturesDestroyed(*this, change);
+        // Box2D finds the rebuilt shapes' contacts only with an awake body: the bodies touching
+        // them are woken, so a pair that still touches continues instead of ending.
+        if (change)
+            WakeTouchingBodies();
         Rigidbody2D* owner = OwnerOf(GetBody());
         // Without a world its bodies and fixtures are gone already.
         if (Physics2D::Physics2DWorld* world = GetPhysics2DWorld())
@@ -160,6 +164,15 @@ void Collider2D::DestroyFixtures(bool change)
     }
     m_ErrorState = kNoError;
     m_ShapeMatrix.SetIdentity();
+}
+
+void Collider2D::WakeTouchingBodies()
+{
+    for (b2Fixture* fixture : m_Fixtures)
+        for (b2ContactEdge* edge = fixture->GetBody()->GetContactList(); edge != nullptr; edge = edge->next)
+            if (edge->contact->IsTouching() &&
+                (edge->contact->GetFixtureA() == fixture || edge->contact->GetFixtureB() == fixture))
+                edge->other->SetAwake(true);
 }
 
 void Collider2D::RefilterFixtures()

@@ -126,6 +126,7 @@ protected:
 
 private:
     Vector3f OwnerScale(const b2Body* body) const;
+    void WakeTouchingBodies();
 
     PPtr<PhysicsMaterial2D> m_Material;
     bool m_IsTrigger;
