@@ -220,7 +220,10 @@ void Rigidbody2D::SetFixedAngle(bool fixedAngle)
     m_FixedAngle = fixedAngle;
     if (m_Body == nullptr)
         return;
-    m_Body->SetFixedRotation(fixedAngle);
+    {
+        const Physics2D::SuspendedDensities withoutMass(*m_Body);
+        m_Body->SetFixedRotation(fixedAngle);
+    }
     UpdateMass();
 }
 
@@ -229,7 +232,10 @@ void Rigidbody2D::SetIsKinematic(bool kinematic)
     m_IsKinematic = kinematic;
     if (m_Body == nullptr || GetPhysics2DWorld() == nullptr || GetPhysics2DWorld()->IsLocked())
         return;
-    m_Body->SetType(kinematic ? b2_kinematicBody : b2_dynamicBody);
+    {
+        const Physics2D::SuspendedDensities withoutMass(*m_Body);
+        m_Body->SetType(kinematic ? b2_kinematicBody : b2_dynamicBody);
+    }
     m_Body->SetAwake(true);
     UpdateMass();
     if (!kinematic)

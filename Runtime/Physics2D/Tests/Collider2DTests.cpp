@@ -349,6 +349,27 @@ TEST_F(Collider2DTest, HostileValuesGiveMessagesAndNoShape)
     EXPECT_FLOAT_EQ(detached->GetBounds().GetExtent().x, 0);
 }
 
+// A tiny shape far from its body's origin: Box2D's own mass arithmetic would cancel its inertia
+// out and abort; the body gets a positive inertia, and losing or changing the shape is safe too.
+TEST_F(Collider2DTest, ATinyShapeFarFromItsBodyGetsAMassWithoutAborting)
+{
+    Kavri::GameObject& object = Make("Far", Vector3f(0, 0, 0));
+    Rigidbody2D& body = AddBody(object);
+    CircleCollider2D& circle = Add<CircleCollider2D>(object);
+    circle.SetRadius(0.0001f);
+    circle.SetOffset(Vector2f(3000, 0));
+    Add<BoxCollider2D>(object).SetOffset(Vector2f(-5000, 2));
+    EXPECT_GT(body.GetBody()->GetInertia(), 0);
+    body.SetFixedAngle(true);
+    body.SetFixedAngle(false);
+    body.SetIsKinematic(true);
+    body.SetIsKinematic(false);
+    Step(2);
+    circle.SetEnabled(false);
+    EXPECT_GT(body.GetBody()->GetInertia(), 0);
+    EXPECT_FLOAT_EQ(body.GetBody()->GetMass(), 1);
+}
+
 TEST_F(Collider2DTest, PolygonCollidersKeepTheirValuesButBuildNoShapeYet)
 {
     Kavri::GameObject& object = Make("Outline", Vector3f(0, 0, 0));
