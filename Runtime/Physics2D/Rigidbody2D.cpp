@@ -40,7 +40,8 @@ void HandleTransformChanged(Object* receiver, int, MessageData& data)
 Rigidbody2D::Rigidbody2D(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), m_Mass(kDefaultMass), m_LinearDrag(0), m_AngularDrag(kDefaultAngularDrag), m_GravityScale(1),
       m_FixedAngle(false), m_IsKinematic(false), m_Interpolate(kNoInterpolation), m_SleepingMode(kStartAwake),
-      m_CollisionDetection(kDiscrete), m_Body(nullptr), m_DepthNode(this),
+      m_CollisionDetection(kDiscrete), m_CenterOfMassOverridden(false), m_InertiaOverridden(false),
+      m_CenterOfMass(0, 0), m_Inertia(1), m_Body(nullptr), m_DepthNode(this),
       m_InterpolationNode(this), m_PreviousPose{Vector3f(0, 0, 0), Quaternionf::identity()},
       m_CurrentPose(m_PreviousPose), m_WrittenPose(m_PreviousPose), m_SavedVelocity(0, 0), m_SavedAngularVelocity(0),
       m_WritingTransform(false), m_HasPreviousPose(false), m_MovePositionPending(false), m_MoveRotationPending(false)
@@ -165,6 +166,10 @@ void Rigidbody2D::UpdateMass()
         return;
     Physics2D::BodyMassSettings mass;
     mass.mass = m_Mass;
+    mass.centerOverridden = m_CenterOfMassOverridden;
+    mass.center = b2Vec2(m_CenterOfMass.x, m_CenterOfMass.y);
+    mass.inertiaOverridden = m_InertiaOverridden;
+    mass.inertia = m_Inertia;
     Physics2D::ApplyBodyMass(*m_Body, mass);
 }
 

@@ -110,6 +110,30 @@ public:
     void AddTorque(float torque, ForceMode mode = kForce);
     void Sleep();
     void WakeUp();
+    // True without a body.
+    bool IsAwake() const { return !IsSleeping(); }
+    // Whether the body takes part in the simulation (false without a body); a new body starts
+    // simulated.
+    bool IsSimulated() const { return IsBodyActive(); }
+    void SetSimulated(bool simulated);
+
+    // --- Points and vectors between world and body space ((0, 0) without a body) ---
+    Vector2f GetPoint(const Vector2f& worldPoint) const;
+    Vector2f GetRelativePoint(const Vector2f& bodyPoint) const;
+    Vector2f GetVector(const Vector2f& worldVector) const;
+    Vector2f GetRelativeVector(const Vector2f& bodyVector) const;
+    // The velocity of a world point, or of a body point, of the body.
+    Vector2f GetPointVelocity(const Vector2f& worldPoint) const;
+    Vector2f GetRelativePointVelocity(const Vector2f& bodyPoint) const;
+
+    // --- Mass overrides (they need a body, and outlive it while set) ---
+    // The centre of mass in body space, and in the world.
+    Vector2f GetCenterOfMass() const;
+    Vector2f GetWorldCenterOfMass() const;
+    void SetCenterOfMass(const Vector2f& center);
+    // The overriding inertia when set, else the body's (about its origin); 0 without a body.
+    float GetInertia() const;
+    void SetInertia(float inertia);
 
     float GetMass() const { return m_Mass; }
     void SetMass(float mass);
@@ -151,6 +175,10 @@ private:
     uint8_t m_Interpolate;
     uint8_t m_SleepingMode;
     uint8_t m_CollisionDetection;
+    bool m_CenterOfMassOverridden;
+    bool m_InertiaOverridden;
+    Vector2f m_CenterOfMass; // body space
+    float m_Inertia;
     b2Body* m_Body;
     Physics2D::BodyDepthNode m_DepthNode;
 
