@@ -32,7 +32,8 @@ uint8_t ModeOrDefault(int mode, int highest, uint8_t fallback)
 Rigidbody2D::Rigidbody2D(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), m_Mass(kDefaultMass), m_LinearDrag(0), m_AngularDrag(kDefaultAngularDrag), m_GravityScale(1),
       m_FixedAngle(false), m_IsKinematic(false), m_Interpolate(kNoInterpolation), m_SleepingMode(kStartAwake),
-      m_CollisionDetection(kDiscrete), m_Body(nullptr), m_DepthNode(this)
+      m_CollisionDetection(kDiscrete), m_CenterOfMassOverridden(false), m_InertiaOverridden(false),
+      m_CenterOfMass(0, 0), m_Inertia(1), m_Body(nullptr), m_DepthNode(this)
 {
 }
 
@@ -80,9 +81,7 @@ void Rigidbody2D::CreateBody()
     m_Body = world->CreateBody(definition);
     if (m_Body == nullptr)
         return;
-    Physics2D::BodyMassSettings mass;
-    mass.mass = m_Mass;
-    Physics2D::ApplyBodyMass(*m_Body, mass);
+    ApplyMass();
     Physics2D::AddBodyAtDepth(m_DepthNode, GetTransformDepth(*transform));
 }
 
@@ -141,15 +140,88 @@ void Rigidbody2D::CheckConsistency()
     SetCollisionDetection(m_CollisionDetection);
 }
 
-void Rigidbody2D::SetMass(float mass) { m_Mass = Clamped(mass, 0.0001f, kLimit); }
-void Rigidbody2D::SetDrag(float drag) { m_LinearDrag = Clamped(drag, 0, kLimit); }
-void Rigidbody2D::SetAngularDrag(float drag) { m_AngularDrag = Clamped(drag, 0, kLimit); }
-void Rigidbody2D::SetGravityScale(float scale) { m_GravityScale = Clamped(scale, -kLimit, kLimit); }
+void Rigidbody2D::ApplyMass()
+{
+    if (m_Body == nullptr)
+        return;
+    Physics2D::BodyMassSettings mass;
+    mass.mass = m_Mass;
+    mass.inertiaOverridden = m_InertiaOverridden;
+    mass.inertia = m_Inertia;
+    mass.centerOverridden = m_CenterOfMassOverridden;
+    mass.center = b2Vec2(m_CenterOfMass.x, m_CenterOfMass.y);
+    Physics2D::ApplyBodyMass(*m_Body, mass);
+}
+
+void Rigidbody2D::SetMass(float mass)
+{
+    m_Mass = Clamped(mass, 0.0001f, kLimit);
+    ApplyMass();
+}
+
+void Rigidbody2D::SetDrag(float drag)
+{
+    m_LinearDrag = Clamped(drag, 0, kLimit);
+    if (m_Body != nullptr)
+        m_Body->SetLinearDamping(m_LinearDrag);
+}
+
+void Rigidbody2D::SetAngularDrag(float drag)
+{
+    m_AngularDrag = Clamped(drag, 0, kLimit);
+    if (m_Body != nullptr)
+        m_Body->SetAngularDamping(m_AngularDrag);
+}
+
+void Rigidbody2D::SetGravityScale(float scale)
+{
+    m_GravityScale = Clamped(scale, -kLimit, kLimit);
+    if (m_Body == nullptr)
+        return;
+    m_Body->SetGravityScale(m_GravityScale);
+    if (m_GravityScale != 0)
+        m_Body->SetAwake(true);
+}
+
+void Rigidbody2D::SetFixedAngle(bool fixedAngle)
+{
+    m_FixedAngle = fixedAngle;
+    if (m_Body == nullptr || m_Body->GetWorld()->IsLocked())
+        return;
+    // Box2D recomputes its own mass here; the mass rule follows.
+    m_Body->SetFixedRotation(fixedAngle);
+    ApplyMass();
+}
+
+void Rigidbody2D::SetIsKinematic(bool kinematic)
+{
+    m_IsKinematic = kinematic;
+    if (m_Body == nullptr || m_Body->GetWorld()->IsLocked())
+        return;
+    m_Body->SetType(kinematic ? b2_kinematicBody : b2_dynamicBody);
+    ApplyMass();
+    m_Body->SetAwake(true);
+    if (kinematic)
+    {
+        m_Body->SetLinearVelocity(b2Vec2(0, 0));
+        m_Body->SetAngularVelocity(0);
+    }
+}
+
 void Rigidbody2D::SetInterpolation(int mode) { m_Interpolate = ModeOrDefault(mode, kExtrapolate, kNoInterpolation); }
-void Rigidbody2D::SetSleepingMode(int mode) { m_SleepingMode = ModeOrDefault(mode, kStartAsleep, kStartAwake); }
+
+void Rigidbody2D::SetSleepingMode(int mode)
+{
+    m_SleepingMode = ModeOrDefault(mode, kStartAsleep, kStartAwake);
+    if (m_Body != nullptr)
+        m_Body->SetSleepingAllowed(m_SleepingMode != kNeverSleep);
+}
+
 void Rigidbody2D::SetCollisionDetection(int mode)
 {
     m_CollisionDetection = ModeOrDefault(mode, kContinuous, kDiscrete);
+    if (m_Body != nullptr)
+        m_Body->SetBullet(m_CollisionDetection == kContinuous);
 }
 
 template<class TransferFunction> void Rigidbody2D::Transfer(TransferFunction& transfer)

@@ -103,3 +103,21 @@ TEST(BindingRegistration, TheSystemServiceClassesRegisterExactlyTheirListedNames
         {"KavriEngine.Display", 7}};
     EXPECT_EQ(expected, counts);
 }
+
+TEST(BindingRegistration, TheTwoDimensionalPhysicsClassesRegisterTheirBuiltNames)
+{
+    // The module's table so far: the settings part of Physics2D (its queries come with their
+    // work), the rigid body and the material.
+    const std::set<std::string> classes = {"KavriEngine.Physics2D",         "KavriEngine.Rigidbody2D",
+                                           "KavriEngine.Collider2D",        "KavriEngine.CircleCollider2D",
+                                           "KavriEngine.BoxCollider2D",     "KavriEngine.EdgeCollider2D",
+                                           "KavriEngine.PhysicsMaterial2D", "KavriEngine.ConstantForce2D"};
+    std::map<std::string, int> counts;
+    for (const BindingTable* const* table = GetAllBindingTables(); *table != nullptr; ++table)
+        for (const char* const* name = (*table)->names; *name != nullptr; ++name)
+            if (classes.count(ClassOf(*name)))
+                ++counts[ClassOf(*name)];
+    const std::map<std::string, int> expected = {
+        {"KavriEngine.Physics2D", 38}, {"KavriEngine.Rigidbody2D", 47}, {"KavriEngine.PhysicsMaterial2D", 5}};
+    EXPECT_EQ(expected, counts);
+}
