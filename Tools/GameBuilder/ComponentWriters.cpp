@@ -17,6 +17,7 @@
 #include "Tools/GameBuilder/LightWriters.h"
 #include "Tools/GameBuilder/LineTrailAndLODWriters.h"
 #include "Tools/GameBuilder/OcclusionWriters.h"
+#include "Tools/GameBuilder/Physics2DWriters.h"
 #include "Tools/GameBuilder/PhysicsWriters.h"
 #include "Tools/GameBuilder/ReflectionProbeWriters.h"
 #include "Tools/GameBuilder/RenderSettingsWriters.h"
@@ -344,6 +345,14 @@ const std::vector<ComponentWriter> kComponentWriters = {
      },
      [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
          WriteConstantForceComponent(context.Object().constantForce, context.gameObject, out);
+     }},
+    {"Rigidbody2D", kClassIDRigidbody2D, 1, true, [](const GameObjectDescription& o) { return One(o.hasRigidbody2D); },
+     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
+         object.hasRigidbody2D = true;
+         ReadRigidbody2DComponent(component, place, object.rigidbody2D);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         WriteRigidbody2DComponent(context.Object().rigidbody2D, context.gameObject, out);
      }},
     {"AudioSource", kClassIDAudioSource, 4, true, [](const GameObjectDescription& o) { return One(o.hasAudioSource); },
      [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {

@@ -19,7 +19,8 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        /// <summary>The acceleration of every body, in units per second squared; a new non-zero gravity wakes the sleeping bodies it pulls.</summary>
+        /// <summary>The acceleration of every body, in units per second squared; a new non-zero gravity
+        /// wakes the sleeping bodies it pulls.</summary>
         public static Vector2 gravity
         {
             get
@@ -58,7 +59,8 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        /// <summary>Whether changing or destroying a collider in a collision message stops the pair's further messages.</summary>
+        /// <summary>Whether changing or destroying a collider in a collision message stops the pair's
+        /// further messages.</summary>
         public static extern bool changeStopsCallbacks
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
@@ -135,7 +137,8 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        /// <summary>Bodies turning slower than this (degrees per second) may sleep. Kept within 0.0001 and 1000000.</summary>
+        /// <summary>Bodies turning slower than this (degrees per second) may sleep. Kept within 0.0001
+        /// and 1000000.</summary>
         public static extern float angularSleepTolerance
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;

@@ -198,7 +198,8 @@ namespace KavriEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void INTERNAL_CALL_AddRelativeForce(Rigidbody2D self, ref Vector2 relativeForce, ForceMode2D mode);
+        static extern void INTERNAL_CALL_AddRelativeForce(Rigidbody2D self, ref Vector2 relativeForce,
+                                                          ForceMode2D mode);
 
         /// <summary>Adds a force at a world position, which turns the body too.</summary>
         public void AddForceAtPosition(Vector2 force, Vector2 position, ForceMode2D mode = ForceMode2D.Force)
@@ -207,7 +208,8 @@ namespace KavriEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void INTERNAL_CALL_AddForceAtPosition(Rigidbody2D self, ref Vector2 force, ref Vector2 position, ForceMode2D mode);
+        static extern void INTERNAL_CALL_AddForceAtPosition(Rigidbody2D self, ref Vector2 force, ref Vector2 position,
+                                                            ForceMode2D mode);
 
         /// <summary>Adds a torque (or, as an impulse, an angular impulse), passed to the body unchanged.</summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -222,8 +224,8 @@ namespace KavriEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetPoint(Rigidbody2D self, ref Vector2 point,
-                                                                            out Vector2 result);
+        static extern void INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetPoint(
+            Rigidbody2D self, ref Vector2 point, out Vector2 result);
 
         /// <summary>The body-space point in world space.</summary>
         public Vector2 GetRelativePoint(Vector2 relativePoint)
@@ -234,8 +236,8 @@ namespace KavriEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetRelativePoint(Rigidbody2D self, ref Vector2 relativePoint,
-                                                                            out Vector2 result);
+        static extern void INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetRelativePoint(
+            Rigidbody2D self, ref Vector2 relativePoint, out Vector2 result);
 
         /// <summary>The world direction in the body's space.</summary>
         public Vector2 GetVector(Vector2 vector)
@@ -246,8 +248,8 @@ namespace KavriEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetVector(Rigidbody2D self, ref Vector2 vector,
-                                                                            out Vector2 result);
+        static extern void INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetVector(
+            Rigidbody2D self, ref Vector2 vector, out Vector2 result);
 
         /// <summary>The body-space direction in world space.</summary>
         public Vector2 GetRelativeVector(Vector2 relativeVector)
@@ -258,8 +260,8 @@ namespace KavriEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetRelativeVector(Rigidbody2D self, ref Vector2 relativeVector,
-                                                                            out Vector2 result);
+        static extern void INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetRelativeVector(
+            Rigidbody2D self, ref Vector2 relativeVector, out Vector2 result);
 
         /// <summary>The velocity of the world point as it moves with the body.</summary>
         public Vector2 GetPointVelocity(Vector2 point)
@@ -270,8 +272,8 @@ namespace KavriEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetPointVelocity(Rigidbody2D self, ref Vector2 point,
-                                                                            out Vector2 result);
+        static extern void INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetPointVelocity(
+            Rigidbody2D self, ref Vector2 point, out Vector2 result);
 
         /// <summary>The velocity of the body-space point as it moves with the body.</summary>
         public Vector2 GetRelativePointVelocity(Vector2 relativePoint)
@@ -282,7 +284,7 @@ namespace KavriEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetRelativePointVelocity(Rigidbody2D self, ref Vector2 relativePoint,
-                                                                            out Vector2 result);
+        static extern void INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetRelativePointVelocity(
+            Rigidbody2D self, ref Vector2 relativePoint, out Vector2 result);
     }
 }

@@ -49,12 +49,13 @@ namespace KavriBindingTests
         {
             Physics2D.IgnoreLayerCollision(3, 5, true);
             Physics2D.IgnoreLayerCollision(3, 3);
-            string seen = Physics2D.GetIgnoreLayerCollision(3, 5) + " " + Physics2D.GetIgnoreLayerCollision(5, 3) + " " +
-                          Physics2D.GetIgnoreLayerCollision(3, 3) + " " + Physics2D.GetIgnoreLayerCollision(3, 4);
+            string seen = Physics2D.GetIgnoreLayerCollision(3, 5) + " " + Physics2D.GetIgnoreLayerCollision(5, 3) +
+                          " " + Physics2D.GetIgnoreLayerCollision(3, 3) + " " +
+                          Physics2D.GetIgnoreLayerCollision(3, 4);
             Physics2D.IgnoreLayerCollision(3, 5, false);
             Physics2D.IgnoreLayerCollision(32, 0, true);
-            return seen + "|" + Physics2D.GetIgnoreLayerCollision(5, 3) + " " + Physics2D.GetIgnoreLayerCollision(32, 0) +
-                   " " + Physics2D.GetIgnoreLayerCollision(0, -1);
+            return seen + "|" + Physics2D.GetIgnoreLayerCollision(5, 3) + " " +
+                   Physics2D.GetIgnoreLayerCollision(32, 0) + " " + Physics2D.GetIgnoreLayerCollision(0, -1);
         }
 
         // A body with no collider: pulled by gravity for a second, written back to its transform.
@@ -118,8 +119,8 @@ namespace KavriBindingTests
             body.rotation = 90;
             body.velocity = new Vector2(2, 0);
             body.angularVelocity = 90;
-            seen += Scene.Text(body.position) + " " + Scene.Text(body.rotation) + " " + Scene.Text(body.velocity) + " " +
-                    Scene.Text(body.angularVelocity);
+            seen += Scene.Text(body.position) + " " + Scene.Text(body.rotation) + " " + Scene.Text(body.velocity) +
+                    " " + Scene.Text(body.angularVelocity);
             body.position = new Vector2(2e7f, float.NaN);
             body.velocity = new Vector2(float.PositiveInfinity, 0);
             seen += "|" + Scene.Text(body.position) + " " + Scene.Text(body.velocity);
