@@ -3,6 +3,7 @@
 #include <memory>
 #include "Runtime/Foundation/Modules/IPhysics2D.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
+#include "Runtime/Physics2D/ContactEvents.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
 
 namespace
@@ -12,16 +13,23 @@ std::unique_ptr<Physics2D::Physics2DWorld>& World()
     static std::unique_ptr<Physics2D::Physics2DWorld> s_World;
     return s_World;
 }
-
 } // namespace
 
 void CreatePhysics2DWorld()
 {
-    if (World() == nullptr)
-        World() = std::make_unique<Physics2D::Physics2DWorld>(b2Vec2(0, -9.81f));
+    if (World() != nullptr)
+        return;
+    World() = std::make_unique<Physics2D::Physics2DWorld>(b2Vec2(0, -9.81f));
+    World()->SetContactListener(&Physics2D::GetWorldContactListener());
+    World()->SetContactFilter(&Physics2D::GetWorldContactFilter());
 }
 
-void DestroyPhysics2DWorld() { World().reset(); }
+void DestroyPhysics2DWorld()
+{
+    // The world destroys its fixtures without telling the listener: its records go with them.
+    World().reset();
+    Physics2D::ForgetWorldContacts();
+}
 
 Physics2D::Physics2DWorld* GetPhysics2DWorld() { return World().get(); }
 

@@ -3,16 +3,24 @@
 // a Box2D body in the module's world (dynamic, or kinematic), made from its stored values (mass,
 // drags, gravity scale, the fixed-angle and kinematic switches and the interpolation, sleeping
 // and collision-detection modes) and its Transform's x, y and angle about z.
+// The colliders of its game object, and of descendants without a nearer Rigidbody2D, put their
+// fixtures on its body; when the body goes they move to the next body up (or the ground).
+// Besides the body it keeps the poses the manager writes and interpolates between fixed steps,
+// and the one-step move requests (MovePosition, MoveRotation), which set the body's velocity for
+// a single step and put the user's velocity, gravity scale and drag back after it.
 // Invariants: every stored value lies in its range (setters clamp, and so does CheckConsistency
-// for loaded data; NaN becomes the lower limit, an unknown mode its default). The body exists
-// exactly while the component is awake on an active game object and the world exists; while it
-// exists the component is in the body lists by depth (Physics2DBodyLists.h).
+// for loaded data; NaN becomes the lower limit, an unknown mode its default); non-finite forces,
+// positions and velocities passed in are refused with a message. The body exists exactly while
+// the component is awake on an active game object and the world exists; while it exists the
+// component is in the body lists by depth (Physics2DBodyLists.h).
 #include <cstdint>
 #include "Runtime/Foundation/Math/Vector2.h"
 #include "Runtime/ObjectModel/GameObject/Component.h"
+#include "Runtime/Physics2D/BodyPose.h"
 #include "Runtime/Physics2D/Physics2DBodyLists.h"
 
 class b2Body;
+class Transform;
 
 class Rigidbody2D : public Kavri::Component
 {
@@ -37,8 +45,6 @@ public:
         kDiscrete = 0,
         kContinuous = 1
     };
-    // How the force operations act: a force for the coming step, or any other value an impulse
-    // at once (the velocity changes by the impulse over the mass).
     enum ForceMode
     {
         kForce = 0,
@@ -46,6 +52,7 @@ public:
     };
 
     Rigidbody2D(MemLabelId label, ObjectCreationMode mode);
+    static void InitializeClass();
 
     void Reset() override;
     void CheckConsistency() override;
@@ -56,9 +63,76 @@ public:
 
     // Null while the component has no body.
     b2Body* GetBody() const { return m_Body; }
+    // Has a body and the body takes part in the simulation.
+    bool IsBodyActive() const;
+    // Takes the body out of the simulation, or back in (not stored: a new body takes part).
+    void SetSimulated(bool simulated);
+    // Has a body and the body is not awake.
+    bool IsSleeping() const;
+    // Puts the mass rule into the body (after its fixtures or mass values changed), with the
+    // overriding centre of mass and inertia when they are set.
+    void UpdateMass();
+
+    // --- What the manager's passes use ---
     // Writes the body's stepped pose to the Transform (its z and tilt kept); a body whose pose is
-    // not finite is first put back at the origin, at rest.
-    void WriteBodyPoseToTransform();
+    // not finite is first put back at the origin, at rest. gravityCorrection moves the written
+    // position (a body that ended a move this step).
+    void WriteBodyPoseToTransform(const Vector2f& gravityCorrection = Vector2f(0, 0));
+    // The last stepped pose becomes the previous one (interpolating bodies, before each step).
+    void StorePreviousPose();
+    void ForgetPreviousPose() { m_HasPreviousPose = false; }
+    // Joins the interpolation list as its newest element (the fixed step's rebuild of it).
+    void LinkInterpolation() { Physics2D::GetInterpolatedBodies().push_back(m_InterpolationNode); }
+    // The rendered pose between steps, at the frame's time.
+    void WriteInterpolatedPose(double time, double fixedTime, float fixedDeltaTime);
+    bool IsMovePositionPending() const { return m_MovePositionPending; }
+    // End a one-step move: the velocities, gravity scale and drags it put aside come back.
+    void FinishMovePosition();
+    void FinishMoveRotation();
+    void TransformChanged(int changeFlags);
+
+    // --- Motion (no effect without a body; forces only on dynamic bodies) ---
+    Vector2f GetPosition() const;
+    void SetPosition(const Vector2f& position);
+    // Degrees.
+    float GetRotation() const;
+    void SetRotation(float degrees);
+    // Reaches the position, or the angle in degrees, in the coming step, as if moved there by
+    // velocity; the user's velocity survives the step.
+    void MovePosition(const Vector2f& position);
+    void MoveRotation(float degrees);
+    Vector2f GetVelocity() const;
+    void SetVelocity(const Vector2f& velocity);
+    // Degrees a second.
+    float GetAngularVelocity() const;
+    void SetAngularVelocity(float degreesPerSecond);
+    void AddForce(const Vector2f& force, ForceMode mode = kForce);
+    void AddRelativeForce(const Vector2f& force, ForceMode mode = kForce);
+    void AddForceAtPosition(const Vector2f& force, const Vector2f& position, ForceMode mode = kForce);
+    // Box2D's units (radians): no degree conversion.
+    void AddTorque(float torque, ForceMode mode = kForce);
+    void Sleep();
+    void WakeUp();
+
+    // --- Mass overrides (Rigidbody2DMassOverrides.cpp; nothing without a body) ---
+    // The body-local centre of mass; one set overrides the shapes' centre until the component goes.
+    Vector2f GetCenterOfMass() const;
+    void SetCenterOfMass(const Vector2f& center);
+    Vector2f GetWorldCenterOfMass() const;
+    // The inertia about the centre of mass: the overriding one when set, else the body's.
+    float GetInertia() const;
+    // Kept within [0.0001, 1000000]; overrides the shapes' inertia.
+    void SetInertia(float inertia);
+
+    // --- Between world and body space (Rigidbody2DBodySpace.cpp; (0, 0) without a body) ---
+    // World point to body space and back; the same for directions; the velocity of a world point
+    // and of a body-space point.
+    Vector2f GetPoint(const Vector2f& point) const;
+    Vector2f GetRelativePoint(const Vector2f& point) const;
+    Vector2f GetVector(const Vector2f& vector) const;
+    Vector2f GetRelativeVector(const Vector2f& vector) const;
+    Vector2f GetPointVelocity(const Vector2f& point) const;
+    Vector2f GetRelativePointVelocity(const Vector2f& point) const;
 
     float GetMass() const { return m_Mass; }
     void SetMass(float mass);
@@ -77,58 +151,19 @@ public:
     // Unknown values are stored as no interpolation.
     void SetInterpolation(int mode);
     SleepingMode GetSleepingMode() const { return static_cast<SleepingMode>(m_SleepingMode); }
-    // Unknown values are stored as start awake. Never sleeping wakes the body; starting asleep does
-    // not put an awake body to sleep.
+    // Unknown values are stored as start awake.
     void SetSleepingMode(int mode);
     CollisionDetection GetCollisionDetection() const { return static_cast<CollisionDetection>(m_CollisionDetection); }
     // Unknown values are stored as discrete.
     void SetCollisionDetection(int mode);
 
-    // What scripts ask of the body (Rigidbody2DMotion.cpp). Angles are degrees, angular velocities
-    // degrees per second. Without a body the setters and forces do nothing and the getters answer
-    // neutral values (the Transform's pose for position and rotation, zero for the rest); values
-    // that are not finite are refused with a message, so no NaN reaches the world.
-    Vector2f GetPosition() const;
-    // Teleports; each coordinate kept within +-1000000.
-    void SetPosition(const Vector2f& position);
-    float GetRotation() const;
-    void SetRotation(float degrees);
-    Vector2f GetVelocity() const;
-    void SetVelocity(const Vector2f& velocity);
-    float GetAngularVelocity() const;
-    void SetAngularVelocity(float degreesPerSecond);
-    // The body-local centre of mass; overriding it (with a body) survives mass changes.
-    Vector2f GetCenterOfMass() const;
-    void SetCenterOfMass(const Vector2f& center);
-    Vector2f GetWorldCenterOfMass() const;
-    // The overriding inertia when set, else the body's.
-    float GetInertia() const;
-    // Kept within [0.0001, 1000000]; overrides the inertia the shapes give.
-    void SetInertia(float inertia);
-    bool IsSleeping() const;
-    void SetSleeping(bool sleeping);
-    // Whether the body takes part in the simulation (false without a body); not stored.
-    bool IsBodyActive() const;
-    void SetSimulated(bool simulated);
-    // Forces act only on a dynamic body, which they wake. Torques are passed on unchanged.
-    void AddForce(const Vector2f& force, int mode);
-    void AddRelativeForce(const Vector2f& force, int mode);
-    void AddForceAtPosition(const Vector2f& force, const Vector2f& position, int mode);
-    void AddTorque(float torque, int mode);
-    // World point to body space, and back; the same for directions; the velocity of a world
-    // point and of a body-space point.
-    Vector2f GetPoint(const Vector2f& point) const;
-    Vector2f GetRelativePoint(const Vector2f& point) const;
-    Vector2f GetVector(const Vector2f& vector) const;
-    Vector2f GetRelativeVector(const Vector2f& vector) const;
-    Vector2f GetPointVelocity(const Vector2f& point) const;
-    Vector2f GetRelativePointVelocity(const Vector2f& point) const;
-
 private:
     void CreateBody();
     void DestroyBody();
-    // The mass rule with the stored mass and the overrides.
-    void ApplyMass();
+    // The stored values put into an existing body, as the setters do.
+    void ApplyStoredValuesToBody();
+    bool IsDynamic() const;
+    Transform* GetTransformPtr() const;
 
     float m_Mass;
     float m_LinearDrag;
@@ -145,4 +180,16 @@ private:
     float m_Inertia;
     b2Body* m_Body;
     Physics2D::BodyDepthNode m_DepthNode;
+
+    // The pose record of the manager's passes.
+    Physics2D::BodyDepthNode m_InterpolationNode;
+    Physics2D::BodyPose m_PreviousPose;
+    Physics2D::BodyPose m_CurrentPose;
+    Physics2D::BodyPose m_WrittenPose;
+    Vector2f m_SavedVelocity;
+    float m_SavedAngularVelocity; // radians a second
+    bool m_WritingTransform;
+    bool m_HasPreviousPose;
+    bool m_MovePositionPending;
+    bool m_MoveRotationPending;
 };

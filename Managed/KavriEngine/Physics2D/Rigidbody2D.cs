@@ -32,6 +32,26 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
+        /// <summary>Moves the body to the position in the coming physics step, as if by velocity, so that it
+        /// pushes what is in its way; its own velocity is back after the step.</summary>
+        public void MovePosition(Vector2 position)
+        {
+            INTERNAL_CALL_MovePosition(this, ref position);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_MovePosition(Rigidbody2D self, ref Vector2 position);
+
+        /// <summary>Turns the body to the angle (degrees) in the coming physics step, the shorter way
+        /// round; its own angular velocity is back after the step.</summary>
+        public void MoveRotation(float angle)
+        {
+            INTERNAL_CALL_MoveRotation(this, angle);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_MoveRotation(Rigidbody2D self, float angle);
+
         /// <summary>The linear velocity in world space.</summary>
         public Vector2 velocity
         {

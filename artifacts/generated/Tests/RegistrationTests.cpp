@@ -118,6 +118,6 @@ TEST(BindingRegistration, TheTwoDimensionalPhysicsClassesRegisterTheirBuiltNames
             if (classes.count(ClassOf(*name)))
                 ++counts[ClassOf(*name)];
     const std::map<std::string, int> expected = {
-        {"KavriEngine.Physics2D", 38}, {"KavriEngine.Rigidbody2D", 47}, {"KavriEngine.PhysicsMaterial2D", 5}};
+        {"KavriEngine.Physics2D", 38}, {"KavriEngine.Rigidbody2D", 49}, {"KavriEngine.PhysicsMaterial2D", 5}};
     EXPECT_EQ(expected, counts);
 }

@@ -10,6 +10,9 @@ namespace
 {
 Rigidbody2D& Body2DSelf(MonoObject* self) { return ScriptingSelf<Rigidbody2D>(self); }
 
+// A force for the coming step, any other mode an impulse.
+Rigidbody2D::ForceMode ForceMode2DOf(int mode) { return mode == 0 ? Rigidbody2D::kForce : Rigidbody2D::kImpulse; }
+
 void Rigidbody2D_CUSTOM_INTERNAL_get_position(MonoObject* self, Vector2f& value)
 {
     value = Body2DSelf(self).GetPosition();
@@ -18,6 +21,15 @@ void Rigidbody2D_CUSTOM_INTERNAL_set_position(MonoObject* self, const Vector2f& 
 {
     const Vector2f position = value;
     Body2DSelf(self).SetPosition(position);
+}
+void Rigidbody2D_CUSTOM_INTERNAL_CALL_MovePosition(MonoObject* self, const Vector2f& position)
+{
+    const Vector2f target = position;
+    Body2DSelf(self).MovePosition(target);
+}
+void Rigidbody2D_CUSTOM_INTERNAL_CALL_MoveRotation(MonoObject* self, float angle)
+{
+    Body2DSelf(self).MoveRotation(angle);
 }
 float Rigidbody2D_Get_Custom_PropRotation(MonoObject* self) { return Body2DSelf(self).GetRotation(); }
 void Rigidbody2D_Set_Custom_PropRotation(MonoObject* self, float value) { Body2DSelf(self).SetRotation(value); }
@@ -64,8 +76,8 @@ bool Rigidbody2D_Get_Custom_PropFixedAngle(MonoObject* self) { return Body2DSelf
 void Rigidbody2D_Set_Custom_PropFixedAngle(MonoObject* self, bool value) { Body2DSelf(self).SetFixedAngle(value); }
 bool Rigidbody2D_CUSTOM_IsSleeping(MonoObject* self) { return Body2DSelf(self).IsSleeping(); }
 bool Rigidbody2D_CUSTOM_IsAwake(MonoObject* self) { return !Body2DSelf(self).IsSleeping(); }
-void Rigidbody2D_CUSTOM_Sleep(MonoObject* self) { Body2DSelf(self).SetSleeping(true); }
-void Rigidbody2D_CUSTOM_WakeUp(MonoObject* self) { Body2DSelf(self).SetSleeping(false); }
+void Rigidbody2D_CUSTOM_Sleep(MonoObject* self) { Body2DSelf(self).Sleep(); }
+void Rigidbody2D_CUSTOM_WakeUp(MonoObject* self) { Body2DSelf(self).WakeUp(); }
 bool Rigidbody2D_Get_Custom_PropSimulated(MonoObject* self) { return Body2DSelf(self).IsBodyActive(); }
 void Rigidbody2D_Set_Custom_PropSimulated(MonoObject* self, bool value) { Body2DSelf(self).SetSimulated(value); }
 int Rigidbody2D_Get_Custom_PropInterpolation(MonoObject* self) { return Body2DSelf(self).GetInterpolation(); }
@@ -83,22 +95,22 @@ void Rigidbody2D_Set_Custom_PropCollisionDetectionMode(MonoObject* self, int val
 void Rigidbody2D_CUSTOM_INTERNAL_CALL_AddForce(MonoObject* self, const Vector2f& force, int mode)
 {
     const Vector2f value = force;
-    Body2DSelf(self).AddForce(value, mode);
+    Body2DSelf(self).AddForce(value, ForceMode2DOf(mode));
 }
 void Rigidbody2D_CUSTOM_INTERNAL_CALL_AddRelativeForce(MonoObject* self, const Vector2f& force, int mode)
 {
     const Vector2f value = force;
-    Body2DSelf(self).AddRelativeForce(value, mode);
+    Body2DSelf(self).AddRelativeForce(value, ForceMode2DOf(mode));
 }
 void Rigidbody2D_CUSTOM_INTERNAL_CALL_AddForceAtPosition(MonoObject* self, const Vector2f& force,
                                                          const Vector2f& position, int mode)
 {
     const Vector2f value = force, point = position;
-    Body2DSelf(self).AddForceAtPosition(value, point, mode);
+    Body2DSelf(self).AddForceAtPosition(value, point, ForceMode2DOf(mode));
 }
 void Rigidbody2D_CUSTOM_AddTorque(MonoObject* self, float torque, int mode)
 {
-    Body2DSelf(self).AddTorque(torque, mode);
+    Body2DSelf(self).AddTorque(torque, ForceMode2DOf(mode));
 }
 
 // The six conversions start from a zeroed result and copy the body's answer out.
