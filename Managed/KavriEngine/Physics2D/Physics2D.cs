@@ -5,6 +5,9 @@ namespace KavriEngine
     /// <summary>The global settings of 2D physics and the collisions between layers.</summary>
     public static class Physics2D
     {
+        /// <summary>The layer mask of every layer.</summary>
+        public const int AllLayers = -1;
+
         /// <summary>Velocity passes of the solver per step (at least 1).</summary>
         public static extern int velocityIterations
         {
@@ -152,5 +155,22 @@ namespace KavriEngine
         /// <summary>Whether the two layers ignore each other.</summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool GetIgnoreLayerCollision(int layer1, int layer2);
+
+        /// <summary>Makes the two colliders collide or not, whatever their layers (nothing for null or
+        /// for a collider paired with itself).</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void IgnoreCollision(Collider2D collider1, Collider2D collider2, bool ignore = true);
+
+        /// <summary>Whether the two colliders were told to ignore each other (false for null).</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool GetIgnoreCollision(Collider2D collider1, Collider2D collider2);
+
+        /// <summary>Whether the two colliders touch now (false for null).</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool IsTouching(Collider2D collider1, Collider2D collider2);
+
+        /// <summary>Whether the collider touches a collider on one of the mask's layers.</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool IsTouchingLayers(Collider2D collider, int layerMask = AllLayers);
     }
 }

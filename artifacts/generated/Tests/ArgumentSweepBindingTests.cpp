@@ -71,6 +71,7 @@ const char* const kArraySweptTypes[] = {
     "LODGroup",
     "Sprite",
     "ShaderVariantCollection",
+    "EdgeCollider2D",
 };
 
 class NullArraySweep : public RenderingArgumentSweep
@@ -125,7 +126,8 @@ protected:
     ScopedPhysics2DSettings m_Settings;
 };
 
-const char* const kPhysics2DSweptTypes[] = {"Physics2D", "Rigidbody2D", "PhysicsMaterial2D"};
+const char* const kPhysics2DSweptTypes[] = {"Physics2D",     "Rigidbody2D",      "PhysicsMaterial2D",
+                                            "BoxCollider2D", "CircleCollider2D", "ConstantForce2D"};
 } // namespace
 
 TEST_P(Physics2DArgumentSweep, HostileNumbersAreRefusedOrClamped) { ExpectTheSweepSurvives(GetParam()); }

@@ -318,7 +318,8 @@ namespace KavriBindingTests
             typeof(AudioSource), typeof(AudioEchoFilter), typeof(AudioChorusFilter),
             typeof(AudioLowPassFilter), typeof(AudioHighPassFilter), typeof(AudioDistortionFilter),
             typeof(AudioReverbFilter), typeof(AudioReverbZone), typeof(TextMesh), typeof(GUIStyle),
-            typeof(Rigidbody2D), typeof(PhysicsMaterial2D)
+            typeof(Rigidbody2D), typeof(PhysicsMaterial2D), typeof(BoxCollider2D), typeof(CircleCollider2D),
+            typeof(ConstantForce2D)
         };
 
         // One type's members, by name: its static ones and, for a type with instances, those of a
@@ -387,5 +388,8 @@ namespace KavriBindingTests
         public static string SweepPhysics2D() { return SweepType("Physics2D"); }
         public static string SweepRigidbody2D() { return SweepType("Rigidbody2D"); }
         public static string SweepPhysicsMaterial2D() { return SweepType("PhysicsMaterial2D"); }
+        public static string SweepBoxCollider2D() { return SweepType("BoxCollider2D"); }
+        public static string SweepCircleCollider2D() { return SweepType("CircleCollider2D"); }
+        public static string SweepConstantForce2D() { return SweepType("ConstantForce2D"); }
     }
 }

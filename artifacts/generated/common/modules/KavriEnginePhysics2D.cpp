@@ -1,9 +1,13 @@
 // KavriEngine.Physics2D: the global 2D settings (gravity, iteration counts, the solver's tuning
-// values, the query and callback switches) and the layer collision matrix. Every call is static
-// and raises nothing. Without a settings object (before the global managers load) the getters
-// answer the defaults and the setters do nothing. Setters go through the settings, which clamp
-// the solver values into their ranges; gravity also reaches the world, waking what it pulls.
+// values, the query and callback switches), the layer collision matrix, and the pairs of
+// colliders told to ignore each other or touching. Every call is static and raises nothing: a
+// null or destroyed collider reaches the engine as null. Without a settings object (before the global managers load)
+// the getters answer the defaults and the setters do nothing. Setters go through the settings, which clamp the solver
+// values into their ranges; gravity also reaches the world, waking what it pulls.
 #include "Runtime/Foundation/Math/Vector2.h"
+#include "Runtime/Mono/ScriptingBindingSupport.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 
 namespace
@@ -144,5 +148,31 @@ bool Physics2D_CUSTOM_GetIgnoreLayerCollision(int layer1, int layer2)
 {
     const Physics2DSettings* settings = GetPhysics2DSettingsPtr();
     return settings != nullptr && settings->GetIgnoreLayerCollision(layer1, layer2);
+}
+
+// Nothing for null or identical colliders, or without the module's manager.
+void Physics2D_CUSTOM_IgnoreCollision(MonoObject* collider1, MonoObject* collider2, bool ignore)
+{
+    if (Physics2DManager* manager = GetPhysics2DManager())
+        manager->IgnoreCollision(ScriptingObjectArgument<Collider2D>(collider1),
+                                 ScriptingObjectArgument<Collider2D>(collider2), ignore);
+}
+bool Physics2D_CUSTOM_GetIgnoreCollision(MonoObject* collider1, MonoObject* collider2)
+{
+    const Physics2DManager* manager = GetPhysics2DManager();
+    const Collider2D* a = ScriptingObjectArgument<Collider2D>(collider1);
+    const Collider2D* b = ScriptingObjectArgument<Collider2D>(collider2);
+    return manager != nullptr && a != nullptr && b != nullptr && manager->GetIgnoreCollision(*a, *b);
+}
+bool Physics2D_CUSTOM_IsTouching(MonoObject* collider1, MonoObject* collider2)
+{
+    const Collider2D* a = ScriptingObjectArgument<Collider2D>(collider1);
+    const Collider2D* b = ScriptingObjectArgument<Collider2D>(collider2);
+    return a != nullptr && b != nullptr && a->IsTouching(*b);
+}
+bool Physics2D_CUSTOM_IsTouchingLayers(MonoObject* collider, int layerMask)
+{
+    const Collider2D* touching = ScriptingObjectArgument<Collider2D>(collider);
+    return touching != nullptr && touching->IsTouchingLayers(layerMask);
 }
 } // namespace
