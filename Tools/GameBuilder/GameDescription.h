@@ -216,6 +216,11 @@ struct GameObjectDescription
     ConstantForceDescription constantForce;
     bool hasRigidbody2D = false;
     Rigidbody2DDescription rigidbody2D;
+    std::vector<Collider2DDescription> boxColliders2D;
+    std::vector<Collider2DDescription> circleColliders2D;
+    std::vector<Collider2DDescription> edgeColliders2D;
+    bool hasConstantForce2D = false;
+    ConstantForce2DDescription constantForce2D;
     std::vector<PrimitiveColliderDescription> boxColliders;
     std::vector<PrimitiveColliderDescription> sphereColliders;
     std::vector<PrimitiveColliderDescription> capsuleColliders;

@@ -1,11 +1,13 @@
 #pragma once
-// The records of 2D physics materials, the 2D physics settings and 2D rigid bodies: plain data
-// the description's reader fills and the writers read (Physics2DWriters.h: the JSON form, the
-// reading and the stored layout). They are part of the game description (GameDescription.h),
-// which includes them; the header includes no reader or writer.
+// The records of 2D physics materials, the 2D physics settings, 2D rigid bodies, 2D colliders and
+// 2D constant forces: plain data the description's reader fills and the writers read
+// (Physics2DWriters.h and Collider2DWriters.h: the JSON form, the reading and the stored layout).
+// They are part of the game description (GameDescription.h), which includes them; the header
+// includes no reader or writer.
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct PhysicsMaterial2DAssetDescription
 {
@@ -49,4 +51,31 @@ struct Rigidbody2DDescription
     uint8_t interpolation = 0;      // 0 none, 1 interpolate, 2 extrapolate
     uint8_t sleepMode = 1;          // 0 never sleep, 1 start awake, 2 start asleep
     uint8_t collisionDetection = 0; // 0 discrete, 1 continuous
+};
+
+// One 2D collider of the three kinds. A box or circle given no size or radius, and an edge given
+// no points, fit the sprite of the object's sprite renderer when it has one (its offset too, unless
+// given); otherwise they keep the defaults below.
+struct Collider2DDescription
+{
+    int kind = 0; // 0 box, 1 circle, 2 edge
+    bool enabled = true;
+    bool isTrigger = false;
+    bool usedByEffector = false;
+    std::string material; // a 2D physics material's path, or empty
+    float offset[2] = {0, 0};
+    bool offsetGiven = false;
+    float size[2] = {1, 1};
+    float radius = 0.5f;
+    bool shapeGiven = false; // "size", "radius" or "points"
+    std::vector<std::array<float, 2>> points = {{-0.5f, 0}, {0.5f, 0}};
+};
+
+// A constant force pushing the object's Rigidbody2D every fixed step.
+struct ConstantForce2DDescription
+{
+    bool enabled = true;
+    float force[2] = {0, 0};
+    float relativeForce[2] = {0, 0};
+    float torque = 0; // degree-based
 };

@@ -116,13 +116,7 @@ void ReadPhysics2DSettings(const json& given, GameDescription& game)
         if (key == "defaultMaterial")
         {
             settings.defaultMaterial = ReadString(given, "defaultMaterial", place, false);
-            const std::vector<std::string> paths = Material2DPaths(game);
-            if (!settings.defaultMaterial.empty() &&
-                std::find(paths.begin(), paths.end(), settings.defaultMaterial) == paths.end())
-                place.FailField("defaultMaterial", "names '" + settings.defaultMaterial +
-                                                       "', which is not the path of one of the game's 2D physics "
-                                                       "materials" +
-                                                       DidYouMean(settings.defaultMaterial, paths));
+            CheckPhysicsMaterial2DPath(game, settings.defaultMaterial, place, "defaultMaterial");
         }
         else
             ReadIgnoredLayerPairs(given, "ignoreLayerCollisions", place, settings.layerCollisionMatrix);
@@ -164,13 +158,7 @@ void WritePhysics2DSettings(const GameDescription& game, int32_t resourcesFileIn
 {
     const Settings2D& settings = game.physics2D;
     out.Vector2("m_Gravity", settings.gravity);
-    const std::vector<std::string> paths = Material2DPaths(game);
-    const auto material = std::find(paths.begin(), paths.end(), settings.defaultMaterial);
-    if (settings.defaultMaterial.empty() || material == paths.end())
-        out.PPtr("PhysicsMaterial2D", "m_DefaultMaterial", 0, 0);
-    else
-        out.PPtr("PhysicsMaterial2D", "m_DefaultMaterial", resourcesFileIndex,
-                 PhysicsMaterial2DAssetPathID(game, size_t(material - paths.begin())));
+    WritePhysicsMaterial2DReference(game, settings.defaultMaterial, resourcesFileIndex, "m_DefaultMaterial", out);
     out.Int("m_VelocityIterations", settings.velocityIterations);
     out.Int("m_PositionIterations", settings.positionIterations);
     out.Float("m_VelocityThreshold", settings.velocityThreshold);
@@ -194,6 +182,27 @@ void WritePhysics2DSettings(const GameDescription& game, int32_t resourcesFileIn
             out.UInt("data", i < settings.layerCollisionMatrix.size() ? settings.layerCollisionMatrix[i] : 0);
         },
         1);
+}
+
+void CheckPhysicsMaterial2DPath(const GameDescription& game, const std::string& path, const Place& place,
+                                const char* key)
+{
+    const std::vector<std::string> paths = Material2DPaths(game);
+    if (!path.empty() && std::find(paths.begin(), paths.end(), path) == paths.end())
+        place.FailField(key, "names '" + path + "', which is not the path of one of the game's 2D physics materials" +
+                                 DidYouMean(path, paths));
+}
+
+void WritePhysicsMaterial2DReference(const GameDescription& game, const std::string& path, int32_t resourcesFileIndex,
+                                     const char* name, ObjectDataBuilder& out)
+{
+    const std::vector<std::string> paths = Material2DPaths(game);
+    const auto material = std::find(paths.begin(), paths.end(), path);
+    if (path.empty() || material == paths.end())
+        out.PPtr("PhysicsMaterial2D", name, 0, 0);
+    else
+        out.PPtr("PhysicsMaterial2D", name, resourcesFileIndex,
+                 PhysicsMaterial2DAssetPathID(game, size_t(material - paths.begin())));
 }
 
 void ReadRigidbody2DComponent(const json& component, const Place& place, Rigidbody2DDescription& body)

@@ -21,6 +21,7 @@
 // one by its path. "ignoreLayerCollisions" lists layer pairs (0-31) that do not collide. Faults
 // name the field.
 #include <cstdint>
+#include <string>
 #include "Tools/GameBuilder/DescriptionReading.h"
 #include "Tools/GameBuilder/Physics2DRecords.h"
 
@@ -33,6 +34,13 @@ void ReadPhysicsMaterial2DAssets(const DescriptionReading::json& given, GameDesc
 void WritePhysicsMaterial2DAssets(const GameDescription& game, SerializedFileWriter& file);
 // resourcesFileIndex: the index of "resources.assets" in the writing file (0 without resources).
 void WritePhysics2DSettings(const GameDescription& game, int32_t resourcesFileIndex, ObjectDataBuilder& out);
+
+// A fault naming the key unless the path is empty or one of the game's 2D physics materials.
+void CheckPhysicsMaterial2DPath(const GameDescription& game, const std::string& path,
+                                const DescriptionReading::Place& place, const char* key);
+// A "PPtr<PhysicsMaterial2D>" to the material at the path, or a null one for an empty path.
+void WritePhysicsMaterial2DReference(const GameDescription& game, const std::string& path, int32_t resourcesFileIndex,
+                                     const char* name, ObjectDataBuilder& out);
 
 void ReadRigidbody2DComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place,
                               Rigidbody2DDescription& body);
