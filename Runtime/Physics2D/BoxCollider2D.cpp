@@ -6,7 +6,7 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/Physics2D/ColliderFitting.h"
 #include "Runtime/Physics2D/ConvexPolygon.h"
-#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/Box2DTuning.h"
 #include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 
 namespace
@@ -84,11 +84,8 @@ void BoxCollider2D::Create(Rigidbody2D* excluded)
         vertices[i].Set(corners[i].x, corners[i].y);
     b2PolygonShape box;
     box.Set(vertices, 4);
-    const Physics2DSettings* settings = GetPhysics2DSettingsPtr();
-    Physics2D::ApplyTuning(
-        settings != nullptr ? settings->GetSolverSettings().GetBox2DTuning() : Physics2D::Box2DTuning(), box);
-    const b2Shape* shapes[] = {&box};
-    CreateFixtures(placement, shapes, 1);
+    Physics2D::ApplyTuning(CurrentTuning(), box);
+    CreateFixture(placement, box);
 }
 
 template<class TransferFunction> void BoxCollider2D::Transfer(TransferFunction& transfer)

@@ -69,8 +69,7 @@ void CircleCollider2D::Create(Rigidbody2D* excluded)
     b2CircleShape circle;
     circle.m_p.Set(center.x, center.y);
     circle.m_radius = ClampedRadius(m_Radius * std::max(std::fabs(scale.x), std::fabs(scale.y)));
-    const b2Shape* shapes[] = {&circle};
-    CreateFixtures(placement, shapes, 1);
+    CreateFixture(placement, circle);
 }
 
 template<class TransferFunction> void CircleCollider2D::Transfer(TransferFunction& transfer)

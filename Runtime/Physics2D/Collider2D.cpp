@@ -10,6 +10,7 @@
 #include "Runtime/ObjectModel/Messages/MessageData.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
+#include "Runtime/Physics2D/Box2DTuning.h"
 #include "Runtime/Physics2D/ColliderAttachment.h"
 #include "Runtime/Physics2D/ContactEvents.h"
 #include "Runtime/Physics2D/Physics2DBodyLists.h"
@@ -357,9 +358,7 @@ void Collider2D::CreateFixtures(const BodyAndMatrix& placement, const b2Shape* c
     if (!IsLive() || world == nullptr || placement.body == nullptr)
         return;
     b2FixtureDef definition = FixtureDefinition();
-    const Physics2DSettings* settings = GetPhysics2DSettingsPtr();
-    Physics2D::ApplyTuning(
-        settings != nullptr ? settings->GetSolverSettings().GetBox2DTuning() : Physics2D::Box2DTuning(), definition);
+    Physics2D::ApplyTuning(CurrentTuning(), definition);
     std::vector<b2Fixture*> fixtures;
     for (int i = 0; i < count; ++i)
     {
@@ -368,6 +367,18 @@ void Collider2D::CreateFixtures(const BodyAndMatrix& placement, const b2Shape* c
             fixtures.push_back(fixture);
     }
     AdoptFixtures(placement, fixtures);
+}
+
+void Collider2D::CreateFixture(const BodyAndMatrix& placement, const b2Shape& shape)
+{
+    const b2Shape* shapes[] = {&shape};
+    CreateFixtures(placement, shapes, 1);
+}
+
+Physics2D::Box2DTuning Collider2D::CurrentTuning()
+{
+    const Physics2DSettings* settings = GetPhysics2DSettingsPtr();
+    return settings != nullptr ? settings->GetSolverSettings().GetBox2DTuning() : Physics2D::Box2DTuning();
 }
 
 void Collider2D::AdoptFixtures(const BodyAndMatrix& placement, const std::vector<b2Fixture*>& fixtures)

@@ -26,6 +26,10 @@ class b2Shape;
 struct b2FixtureDef;
 class PhysicsMaterial2D;
 class Rigidbody2D;
+namespace Physics2D
+{
+struct Box2DTuning;
+}
 
 class Collider2D : public Behaviour
 {
@@ -104,6 +108,9 @@ protected:
     b2FixtureDef FixtureDefinition() const;
     // One fixture per shape on the body; notes the matrix and the body owner's scale.
     void CreateFixtures(const BodyAndMatrix& placement, const b2Shape* const* shapes, int count);
+    void CreateFixture(const BodyAndMatrix& placement, const b2Shape& shape);
+    // The tuning values of the loaded settings (the defaults before they load).
+    static Physics2D::Box2DTuning CurrentTuning();
     // Takes fixtures made elsewhere (edges) as this collider's.
     void AdoptFixtures(const BodyAndMatrix& placement, const std::vector<b2Fixture*>& fixtures);
     void SetErrorState(ErrorState state) { m_ErrorState = state; }

@@ -210,30 +210,27 @@ void ContactListener2D::SendContactMessages(bool changeStopsCallbacks)
 void ContactListener2D::SetContactState(const Collider2D& collider, ContactState2D state)
 {
     for (auto& [key, record] : m_Records)
-        if ((record.colliderA == &collider || record.colliderB == &collider) && record.state != kContactStateNone)
+        if (record.Names(&collider) && record.state != kContactStateNone)
             record.state = state;
-    for (ContactRecord2D& copy : m_PendingMessages)
-        if (copy.colliderA == &collider || copy.colliderB == &collider)
-            copy.state = kContactStateNone;
+    InvalidateQueued(&collider);
 }
 
 void ContactListener2D::RemoveColliderContacts(const Collider2D& collider)
 {
-    std::erase_if(m_Records, [&](const auto& entry) {
-        return entry.second.colliderA == &collider || entry.second.colliderB == &collider;
-    });
-    for (ContactRecord2D& copy : m_PendingMessages)
-        if (copy.colliderA == &collider || copy.colliderB == &collider)
-            copy.state = kContactStateNone;
+    std::erase_if(m_Records, [&](const auto& entry) { return entry.second.Names(&collider); });
+    InvalidateQueued(&collider);
 }
 
 void ContactListener2D::RemoveRigidbodyContacts(const Rigidbody2D& rigidbody)
 {
-    std::erase_if(m_Records, [&](const auto& entry) {
-        return entry.second.rigidbodyA == &rigidbody || entry.second.rigidbodyB == &rigidbody;
-    });
+    std::erase_if(m_Records, [&](const auto& entry) { return entry.second.Names(&rigidbody); });
+    InvalidateQueued(&rigidbody);
+}
+
+template<class Party> void ContactListener2D::InvalidateQueued(const Party* party)
+{
     for (ContactRecord2D& copy : m_PendingMessages)
-        if (copy.rigidbodyA == &rigidbody || copy.rigidbodyB == &rigidbody)
+        if (copy.Names(party))
             copy.state = kContactStateNone;
 }
 
@@ -249,7 +246,7 @@ bool ContactListener2D::IsTouchingLayers(const Collider2D& collider, int layerMa
 {
     for (const auto& [key, record] : m_Records)
     {
-        if (!record.enabled || (record.colliderA != &collider && record.colliderB != &collider))
+        if (!record.enabled || !record.Names(&collider))
             continue;
         const Collider2D* other = record.colliderA == &collider ? record.colliderB : record.colliderA;
         if ((layerMask & (1 << (other->GetGameObject().GetLayer() & 31))) != 0)

@@ -51,6 +51,8 @@ private:
     using PairKey = std::pair<int, int>;
     static PairKey KeyOf(const Collider2D& a, const Collider2D& b);
     ContactRecord2D* Find(const b2Contact& contact);
+    // The copies still queued that name the collider or body are not delivered as they were.
+    template<class Party> void InvalidateQueued(const Party* party);
 
     std::map<PairKey, ContactRecord2D> m_Records;
     // Copies delivered by the dispatch under way; empty outside it.

@@ -46,6 +46,9 @@ struct ContactRecord2D
     bool reported = false; // has been through a dispatch since it last started
     bool enabled = true;   // Box2D's enabled flag of the last contact seen
 
+    bool Names(const Collider2D* collider) const { return colliderA == collider || colliderB == collider; }
+    bool Names(const Rigidbody2D* rigidbody) const { return rigidbodyA == rigidbody || rigidbodyB == rigidbody; }
+
     // As the receiver sees it: the receiving side's collider, the other side's collider and
     // body, the normal pointing from the other side towards the receiver, and the receiver's
     // velocity relative to the other side.

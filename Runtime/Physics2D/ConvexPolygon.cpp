@@ -76,7 +76,9 @@ bool IsValidConvexPolygon(const Vector2f* points, int count)
     const int hullCount = Hull(welded, weldedCount, hull);
     if (hullCount < 3)
         return false;
-    float area = 0;
+    // The area summed from the origin, and as Box2D's mass computation sums it (from the first
+    // hull point, which asserts when nothing is left): both must pass.
+    float area = 0, areaFromFirst = 0;
     for (int i = 0; i < hullCount; ++i)
     {
         const Vector2f& a = hull[i];
@@ -84,7 +86,8 @@ bool IsValidConvexPolygon(const Vector2f* points, int count)
         if (LengthSquared(b - a) <= kEpsilon * kEpsilon)
             return false;
         area += 0.5f * Cross(a, b);
+        areaFromFirst += 0.5f * Cross(a - hull[0], b - hull[0]);
     }
-    return area > kEpsilon;
+    return area > kEpsilon && areaFromFirst > kEpsilon;
 }
 } // namespace Physics2D

@@ -5,7 +5,7 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/Physics2D/ColliderFitting.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
-#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/Box2DTuning.h"
 #include "Runtime/Physics2D/TwoSidedEdges.h"
 #include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 #include "Runtime/SerializationTransfer/Transfer/SerializeTraits.h"
@@ -98,11 +98,9 @@ void EdgeCollider2D::Create(Rigidbody2D* excluded)
         SetErrorState(kNoShapeBuilt);
         return;
     }
-    const Physics2DSettings* settings = GetPhysics2DSettingsPtr();
     std::vector<b2Fixture*> fixtures;
-    Physics2D::CreateTwoSidedEdges(
-        *world, *placement.body, kept.data(), static_cast<int>(kept.size()), FixtureDefinition(),
-        settings != nullptr ? settings->GetSolverSettings().GetBox2DTuning() : Physics2D::Box2DTuning(), fixtures);
+    Physics2D::CreateTwoSidedEdges(*world, *placement.body, kept.data(), static_cast<int>(kept.size()),
+                                   FixtureDefinition(), CurrentTuning(), fixtures);
     AdoptFixtures(placement, fixtures);
 }
 

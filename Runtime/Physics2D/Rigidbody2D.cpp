@@ -166,10 +166,10 @@ void Rigidbody2D::UpdateMass()
         return;
     Physics2D::BodyMassSettings mass;
     mass.mass = m_Mass;
-    mass.inertiaOverridden = m_InertiaOverridden;
-    mass.inertia = m_Inertia;
     mass.centerOverridden = m_CenterOfMassOverridden;
     mass.center = b2Vec2(m_CenterOfMass.x, m_CenterOfMass.y);
+    mass.inertiaOverridden = m_InertiaOverridden;
+    mass.inertia = m_Inertia;
     Physics2D::ApplyBodyMass(*m_Body, mass);
 }
 
@@ -187,13 +187,6 @@ void Rigidbody2D::ApplyStoredValuesToBody()
 }
 
 bool Rigidbody2D::IsBodyActive() const { return m_Body != nullptr && m_Body->IsEnabled(); }
-
-void Rigidbody2D::SetSimulated(bool simulated)
-{
-    // Box2D moves the body's broad-phase proxies here, which it refuses inside a step.
-    if (m_Body != nullptr && !m_Body->GetWorld()->IsLocked())
-        m_Body->SetEnabled(simulated);
-}
 bool Rigidbody2D::IsSleeping() const { return m_Body != nullptr && !m_Body->IsAwake(); }
 bool Rigidbody2D::IsDynamic() const { return m_Body != nullptr && m_Body->GetType() == b2_dynamicBody; }
 
@@ -232,7 +225,10 @@ void Rigidbody2D::SetFixedAngle(bool fixedAngle)
     m_FixedAngle = fixedAngle;
     if (m_Body == nullptr)
         return;
-    m_Body->SetFixedRotation(fixedAngle);
+    {
+        const Physics2D::SuspendedDensities withoutMass(*m_Body);
+        m_Body->SetFixedRotation(fixedAngle);
+    }
     UpdateMass();
 }
 
@@ -241,7 +237,10 @@ void Rigidbody2D::SetIsKinematic(bool kinematic)
     m_IsKinematic = kinematic;
     if (m_Body == nullptr || GetPhysics2DWorld() == nullptr || GetPhysics2DWorld()->IsLocked())
         return;
-    m_Body->SetType(kinematic ? b2_kinematicBody : b2_dynamicBody);
+    {
+        const Physics2D::SuspendedDensities withoutMass(*m_Body);
+        m_Body->SetType(kinematic ? b2_kinematicBody : b2_dynamicBody);
+    }
     m_Body->SetAwake(true);
     UpdateMass();
     if (!kinematic)

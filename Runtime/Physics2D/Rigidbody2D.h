@@ -65,12 +65,9 @@ public:
     b2Body* GetBody() const { return m_Body; }
     // Has a body and the body takes part in the simulation.
     bool IsBodyActive() const;
-    // Takes the body out of the simulation, or back in (not stored: a new body takes part).
-    void SetSimulated(bool simulated);
     // Has a body and the body is not awake.
     bool IsSleeping() const;
-    // Puts the mass rule into the body (after its fixtures or mass values changed), with the
-    // overriding centre of mass and inertia when they are set.
+    // Puts the mass rule into the body (after its fixtures or mass values changed).
     void UpdateMass();
 
     // --- What the manager's passes use ---
@@ -113,26 +110,30 @@ public:
     void AddTorque(float torque, ForceMode mode = kForce);
     void Sleep();
     void WakeUp();
+    // True without a body.
+    bool IsAwake() const { return !IsSleeping(); }
+    // Whether the body takes part in the simulation (false without a body); a new body starts
+    // simulated.
+    bool IsSimulated() const { return IsBodyActive(); }
+    void SetSimulated(bool simulated);
 
-    // --- Mass overrides (Rigidbody2DMassOverrides.cpp; nothing without a body) ---
-    // The body-local centre of mass; one set overrides the shapes' centre until the component goes.
+    // --- Points and vectors between world and body space ((0, 0) without a body) ---
+    Vector2f GetPoint(const Vector2f& worldPoint) const;
+    Vector2f GetRelativePoint(const Vector2f& bodyPoint) const;
+    Vector2f GetVector(const Vector2f& worldVector) const;
+    Vector2f GetRelativeVector(const Vector2f& bodyVector) const;
+    // The velocity of a world point, or of a body point, of the body.
+    Vector2f GetPointVelocity(const Vector2f& worldPoint) const;
+    Vector2f GetRelativePointVelocity(const Vector2f& bodyPoint) const;
+
+    // --- Mass overrides (they need a body, and outlive it while set) ---
+    // The centre of mass in body space, and in the world.
     Vector2f GetCenterOfMass() const;
-    void SetCenterOfMass(const Vector2f& center);
     Vector2f GetWorldCenterOfMass() const;
-    // The inertia about the centre of mass: the overriding one when set, else the body's.
+    void SetCenterOfMass(const Vector2f& center);
+    // The overriding inertia when set, else the body's (about its origin); 0 without a body.
     float GetInertia() const;
-    // Kept within [0.0001, 1000000]; overrides the shapes' inertia.
     void SetInertia(float inertia);
-
-    // --- Between world and body space (Rigidbody2DBodySpace.cpp; (0, 0) without a body) ---
-    // World point to body space and back; the same for directions; the velocity of a world point
-    // and of a body-space point.
-    Vector2f GetPoint(const Vector2f& point) const;
-    Vector2f GetRelativePoint(const Vector2f& point) const;
-    Vector2f GetVector(const Vector2f& vector) const;
-    Vector2f GetRelativeVector(const Vector2f& vector) const;
-    Vector2f GetPointVelocity(const Vector2f& point) const;
-    Vector2f GetRelativePointVelocity(const Vector2f& point) const;
 
     float GetMass() const { return m_Mass; }
     void SetMass(float mass);
@@ -176,7 +177,7 @@ private:
     uint8_t m_CollisionDetection;
     bool m_CenterOfMassOverridden;
     bool m_InertiaOverridden;
-    Vector2f m_CenterOfMass;
+    Vector2f m_CenterOfMass; // body space
     float m_Inertia;
     b2Body* m_Body;
     Physics2D::BodyDepthNode m_DepthNode;

@@ -4,6 +4,8 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Physics2D/Physics2DWorld.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/PlayerManagers/TimeManager.h"
 
@@ -204,4 +206,76 @@ void Rigidbody2D::WakeUp()
 {
     if (m_Body != nullptr)
         m_Body->SetAwake(true);
+}
+
+void Rigidbody2D::SetSimulated(bool simulated)
+{
+    if (m_Body != nullptr && GetPhysics2DWorld() != nullptr && !GetPhysics2DWorld()->IsLocked())
+        m_Body->SetEnabled(simulated);
+}
+
+Vector2f Rigidbody2D::GetPoint(const Vector2f& worldPoint) const
+{
+    return m_Body != nullptr ? FromBox2D(m_Body->GetLocalPoint(ToBox2D(worldPoint))) : Vector2f(0, 0);
+}
+
+Vector2f Rigidbody2D::GetRelativePoint(const Vector2f& bodyPoint) const
+{
+    return m_Body != nullptr ? FromBox2D(m_Body->GetWorldPoint(ToBox2D(bodyPoint))) : Vector2f(0, 0);
+}
+
+Vector2f Rigidbody2D::GetVector(const Vector2f& worldVector) const
+{
+    return m_Body != nullptr ? FromBox2D(m_Body->GetLocalVector(ToBox2D(worldVector))) : Vector2f(0, 0);
+}
+
+Vector2f Rigidbody2D::GetRelativeVector(const Vector2f& bodyVector) const
+{
+    return m_Body != nullptr ? FromBox2D(m_Body->GetWorldVector(ToBox2D(bodyVector))) : Vector2f(0, 0);
+}
+
+Vector2f Rigidbody2D::GetPointVelocity(const Vector2f& worldPoint) const
+{
+    return m_Body != nullptr ? FromBox2D(m_Body->GetLinearVelocityFromWorldPoint(ToBox2D(worldPoint))) : Vector2f(0, 0);
+}
+
+Vector2f Rigidbody2D::GetRelativePointVelocity(const Vector2f& bodyPoint) const
+{
+    return m_Body != nullptr ? FromBox2D(m_Body->GetLinearVelocityFromLocalPoint(ToBox2D(bodyPoint))) : Vector2f(0, 0);
+}
+
+Vector2f Rigidbody2D::GetCenterOfMass() const
+{
+    return m_Body != nullptr ? FromBox2D(m_Body->GetLocalCenter()) : Vector2f(0, 0);
+}
+
+Vector2f Rigidbody2D::GetWorldCenterOfMass() const
+{
+    return m_Body != nullptr ? FromBox2D(m_Body->GetWorldCenter()) : Vector2f(0, 0);
+}
+
+void Rigidbody2D::SetCenterOfMass(const Vector2f& center)
+{
+    if (m_Body == nullptr || !Accepts(IsFiniteVector(center), "centerOfMass", this))
+        return;
+    m_CenterOfMass = center;
+    m_CenterOfMassOverridden = true;
+    UpdateMass();
+}
+
+float Rigidbody2D::GetInertia() const
+{
+    if (m_Body == nullptr)
+        return 0;
+    return m_InertiaOverridden ? m_Inertia : m_Body->GetInertia();
+}
+
+void Rigidbody2D::SetInertia(float inertia)
+{
+    if (m_Body == nullptr)
+        return;
+    // NaN becomes the lower limit, as every clamped value here.
+    m_Inertia = !(inertia >= 0.0001f) ? 0.0001f : std::fmin(inertia, kCoordinateLimit);
+    m_InertiaOverridden = true;
+    UpdateMass();
 }

@@ -4,8 +4,10 @@
 // hostile values.
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <vector>
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/ConvexPolygon.h"
@@ -15,6 +17,7 @@
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Tests/Physics2DSceneFixture.h"
+#include "Runtime/Renderers/MeshFilter.h"
 #include "Tests/Support/LogCapture.h"
 
 using namespace Physics2DTests;
@@ -349,10 +352,68 @@ TEST_F(Collider2DTest, HostileValuesGiveMessagesAndNoShape)
     EXPECT_FLOAT_EQ(detached->GetBounds().GetExtent().x, 0);
 }
 
+// A tiny shape far from its body's origin: Box2D's own mass arithmetic would cancel its inertia
+// out and abort; the body gets a positive inertia, and losing or changing the shape is safe too.
+TEST_F(Collider2DTest, ATinyShapeFarFromItsBodyGetsAMassWithoutAborting)
+{
+    Kavri::GameObject& object = Make("Far", Vector3f(0, 0, 0));
+    Rigidbody2D& body = AddBody(object);
+    CircleCollider2D& circle = Add<CircleCollider2D>(object);
+    circle.SetRadius(0.0001f);
+    circle.SetOffset(Vector2f(3000, 0));
+    Add<BoxCollider2D>(object).SetOffset(Vector2f(-5000, 2));
+    EXPECT_GT(body.GetBody()->GetInertia(), 0);
+    body.SetFixedAngle(true);
+    body.SetFixedAngle(false);
+    body.SetIsKinematic(true);
+    body.SetIsKinematic(false);
+    Step(2);
+    circle.SetEnabled(false);
+    EXPECT_GT(body.GetBody()->GetInertia(), 0);
+    EXPECT_FLOAT_EQ(body.GetBody()->GetMass(), 1);
+}
+
 TEST_F(Collider2DTest, PolygonCollidersKeepTheirValuesButBuildNoShapeYet)
 {
     Kavri::GameObject& object = Make("Outline", Vector3f(0, 0, 0));
     PolygonCollider2D& polygon = Add<PolygonCollider2D>(object);
     EXPECT_EQ(polygon.GetShapeCount(), 0);
     EXPECT_EQ(polygon.GetErrorState(), Collider2D::kNoShapeBuilt);
+}
+
+// A collider added to an object with a renderer fits the renderer's box in local space (a mesh
+// from (-1, 0) to (3, 4): centre (1, 2), extents (2, 2)); without a renderer it keeps its
+// defaults.
+TEST_F(Collider2DTest, NewCollidersFitTheRenderersBox)
+{
+    Mesh& mesh = *static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
+    Vector3f corners[8];
+    for (int i = 0; i < 8; ++i)
+        corners[i] = Vector3f(i & 1 ? 3.0f : -1.0f, i & 2 ? 4.0f : 0.0f, i & 4 ? 2.0f : -2.0f);
+    const uint32_t indices[] = {0, 1, 2, 1, 3, 2};
+    mesh.SetVertices(corners, 8);
+    mesh.SetIndices(indices, 6, 0, kPrimitiveTriangles);
+    mesh.RecalculateBounds();
+    Kavri::GameObject& rendered = Make("Rendered", Vector3f(5, 0, 0));
+    AddComponentsByNames(rendered, "MeshFilter", "MeshRenderer", nullptr);
+    rendered.QueryComponent<MeshFilter>()->SetSharedMesh(&mesh);
+    BoxCollider2D& box = Add<BoxCollider2D>(rendered);
+    CircleCollider2D& circle = Add<CircleCollider2D>(rendered);
+    EdgeCollider2D& edge = Add<EdgeCollider2D>(rendered);
+    EXPECT_EQ(box.GetSize(), Vector2f(4, 4));
+    EXPECT_EQ(box.GetOffset(), Vector2f(1, 2));
+    EXPECT_FLOAT_EQ(circle.GetRadius(), 2);
+    EXPECT_EQ(circle.GetOffset(), Vector2f(1, 2));
+    ASSERT_EQ(edge.GetPointCount(), 2);
+    EXPECT_EQ(edge.GetPoints()[0], Vector2f(-1, 2));
+    EXPECT_EQ(edge.GetPoints()[1], Vector2f(3, 2));
+    EXPECT_EQ(box.GetShapeCount(), 1) << "built with the fitted size";
+
+    Kavri::GameObject& bare = Make("Bare", Vector3f(-5, 0, 0));
+    EXPECT_EQ(Add<BoxCollider2D>(bare).GetSize(), Vector2f(1, 1));
+    EXPECT_FLOAT_EQ(Add<CircleCollider2D>(bare).GetRadius(), 0.5f);
+    EXPECT_EQ(Add<EdgeCollider2D>(bare).GetPoints()[0], Vector2f(-0.5f, 0));
+    DestroyObjectHighLevel(&rendered);
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), &rendered));
+    DestroySingleObject(&mesh);
 }

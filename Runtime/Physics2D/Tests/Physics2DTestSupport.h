@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the 2D physics tests: the object model brought up once with the 2D physics classes
-// (and the persistence tests' classes) and its messages, the 2D collision and trigger messages
+// (the renderers', meshes' and textures' too, and the persistence tests' classes) and its
+// messages, the 2D collision and trigger messages
 // heard by the tests' game objects, and objects produced for a test that destroy themselves.
 #include <string>
 #include <vector>
@@ -10,8 +11,11 @@
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/ContactRecord2D.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Physics2D/Physics2DClasses.h"
 #include "Runtime/PlayerManagers/PlayerManagerClasses.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Textures/Texture.h"
 #include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
 
 namespace Physics2DTests
@@ -65,6 +69,10 @@ inline void EnsurePhysics2DClassesRegistered()
     if (Object::ClassIDToRTTI(ClassID(GameObject)) != nullptr)
         return;
     RegisterPhysics2DClasses();
+    // New colliders fit the renderers' bounds: the renderers, meshes and textures are real.
+    RegisterRenderersCoreClasses();
+    RegisterMeshesCoreClasses();
+    RegisterTextureClasses();
     RegisterPlayerManagerClasses();
     EnsurePersistentTestClasses();
     Kavri::GameObject::InitializeMessageIdentifiers();

@@ -242,3 +242,64 @@ TEST_F(Rigidbody2DMotionTest, HostileValuesAreRefusedWithAMessage)
     EXPECT_TRUE(log.Contains("must be finite"));
     Step();
 }
+
+// Points, vectors and point velocities between world and body space, against a body at (2, 3)
+// turned a quarter turn (body x along world y) and spinning at 1 radian a second.
+TEST_F(Rigidbody2DMotionTest, PointsAndVectorsMapBetweenWorldAndBody)
+{
+    m_Body->SetPosition(Vector2f(2, 3));
+    m_Body->SetRotation(90);
+    m_Body->SetAngularVelocity(57.29578f);
+    const struct Case
+    {
+        const char* what;
+        Vector2f (Rigidbody2D::*map)(const Vector2f&) const;
+        Vector2f given, expected;
+    } cases[] = {
+        {"world point to body", &Rigidbody2D::GetPoint, {2, 4}, {1, 0}},
+        {"body point to world", &Rigidbody2D::GetRelativePoint, {1, 0}, {2, 4}},
+        {"world vector to body", &Rigidbody2D::GetVector, {0, 1}, {1, 0}},
+        {"body vector to world", &Rigidbody2D::GetRelativeVector, {1, 0}, {0, 1}},
+        {"velocity of a world point", &Rigidbody2D::GetPointVelocity, {2, 4}, {-1, 0}},
+        {"velocity of a body point", &Rigidbody2D::GetRelativePointVelocity, {1, 0}, {-1, 0}},
+    };
+    Scoped<Rigidbody2D> bodiless;
+    for (const Case& c : cases)
+    {
+        const Vector2f mapped = ((*m_Body).*c.map)(c.given);
+        EXPECT_NEAR(mapped.x, c.expected.x, 1e-4f) << c.what;
+        EXPECT_NEAR(mapped.y, c.expected.y, 1e-4f) << c.what;
+        EXPECT_EQ(((*bodiless).*c.map)(c.given), Vector2f(0, 0)) << c.what << " without a body";
+    }
+    EXPECT_TRUE(bodiless->IsAwake());
+    EXPECT_FALSE(bodiless->IsSleeping());
+    EXPECT_FALSE(bodiless->IsSimulated());
+}
+
+// The centre of mass and inertia overrides need a body, and survive mass changes; a body taken
+// out of the simulation stays where it is.
+TEST_F(Rigidbody2DMotionTest, MassOverridesAndSimulation)
+{
+    Scoped<Rigidbody2D> bodiless;
+    bodiless->SetCenterOfMass(Vector2f(1, 1));
+    bodiless->SetInertia(5);
+    EXPECT_EQ(bodiless->GetCenterOfMass(), Vector2f(0, 0));
+    EXPECT_EQ(bodiless->GetInertia(), 0);
+
+    m_Body->SetCenterOfMass(Vector2f(0.25f, 0));
+    m_Body->SetInertia(3);
+    m_Body->SetMass(2);
+    EXPECT_FLOAT_EQ(m_Body->GetCenterOfMass().x, 0.25f);
+    EXPECT_FLOAT_EQ(m_Body->GetWorldCenterOfMass().x, 0.25f);
+    EXPECT_FLOAT_EQ(m_Body->GetInertia(), 3);
+    EXPECT_NEAR(m_Body->GetBody()->GetInertia(), 3 + 2 * 0.25f * 0.25f, 1e-5f) << "Box2D's is about the origin";
+
+    m_Body->SetGravityScale(1);
+    m_Body->SetSimulated(false);
+    EXPECT_FALSE(m_Body->IsSimulated());
+    Step(10);
+    EXPECT_FLOAT_EQ(TransformOf(*m_Object).GetPosition().y, 0);
+    m_Body->SetSimulated(true);
+    Step(10);
+    EXPECT_LT(TransformOf(*m_Object).GetPosition().y, 0);
+}
