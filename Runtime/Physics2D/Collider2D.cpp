@@ -167,6 +167,13 @@ void Collider2D::DestroyFixtures(bool change)
     m_ShapeMatrix.SetIdentity();
 }
 
+void Collider2D::ForgetFixtures()
+{
+    m_Fixtures.clear();
+    m_ErrorState = kNoError;
+    m_ShapeMatrix.SetIdentity();
+}
+
 void Collider2D::WakeTouchingBodies()
 {
     for (b2Fixture* fixture : m_Fixtures)
@@ -425,6 +432,18 @@ void DetachCollidersFromBody(Rigidbody2D& rigidbody, b2Body& body)
         else
             collider->DestroyFixtures(false);
     }
+}
+
+void ForgetWorldObjects()
+{
+    dynamic_array<int> ids(kMemTempAlloc);
+    Object::FindAllDerivedObjects(ClassID(Collider2D), &ids);
+    for (int id : ids)
+        static_cast<Collider2D*>(Object::IDToPointer(id))->ForgetFixtures();
+    ids.clear();
+    Object::FindAllDerivedObjects(ClassID(Rigidbody2D), &ids);
+    for (int id : ids)
+        static_cast<Rigidbody2D*>(Object::IDToPointer(id))->ForgetBody();
 }
 } // namespace Physics2D
 

@@ -62,6 +62,8 @@ public:
     // active game object, builds them again leaving out excluded.
     void RecreateFixtures(bool change, Rigidbody2D* excluded = nullptr);
     void DestroyFixtures(bool change);
+    // The world is going and takes the fixtures along: they are forgotten, not destroyed.
+    void ForgetFixtures();
     // Makes Box2D ask the contact filter again about this collider's contacts.
     void RefilterFixtures();
     // The Transform's change mask (TransformChangeMask): rebuilds when the shape's place in its

@@ -3,6 +3,7 @@
 #include <memory>
 #include "Runtime/Foundation/Modules/IPhysics2D.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
+#include "Runtime/Physics2D/ColliderAttachment.h"
 #include "Runtime/Physics2D/ContactEvents.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
 
@@ -26,7 +27,11 @@ void CreatePhysics2DWorld()
 
 void DestroyPhysics2DWorld()
 {
-    // The world destroys its fixtures without telling the listener: its records go with them.
+    if (World() == nullptr)
+        return;
+    // The world destroys its bodies and fixtures without telling anyone: the components forget
+    // them first, and the listener's records go with them.
+    Physics2D::ForgetWorldObjects();
     World().reset();
     Physics2D::ForgetWorldContacts();
 }

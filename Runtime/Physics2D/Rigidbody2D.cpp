@@ -160,6 +160,13 @@ void Rigidbody2D::CheckConsistency()
     SetCollisionDetection(m_CollisionDetection);
 }
 
+void Rigidbody2D::ForgetBody()
+{
+    Physics2D::RemoveBody(m_DepthNode, m_InterpolationNode);
+    m_Body = nullptr;
+    m_MovePositionPending = m_MoveRotationPending = false;
+}
+
 void Rigidbody2D::UpdateMass()
 {
     if (m_Body == nullptr)

@@ -69,6 +69,8 @@ public:
     bool IsSleeping() const;
     // Puts the mass rule into the body (after its fixtures or mass values changed).
     void UpdateMass();
+    // The world is going and takes the body along: it is forgotten, not destroyed.
+    void ForgetBody();
 
     // --- What the manager's passes use ---
     // Writes the body's stepped pose to the Transform (its z and tilt kept); a body whose pose is

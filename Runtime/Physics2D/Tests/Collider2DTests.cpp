@@ -417,3 +417,25 @@ TEST_F(Collider2DTest, NewCollidersFitTheRenderersBox)
     m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), &rendered));
     DestroySingleObject(&mesh);
 }
+
+// Colliders and bodies that outlive their world (shut-down order, or a world made again) forget
+// its fixtures and bodies instead of touching them; the sanitizer watches what follows.
+TEST_F(Collider2DTest, CollidersAndBodiesOutliveTheirWorld)
+{
+    Kavri::GameObject& object = Make("Survivor", Vector3f(0, 0, 0));
+    Rigidbody2D& body = AddBody(object);
+    BoxCollider2D& box = Add<BoxCollider2D>(object);
+    Kavri::GameObject& wall = Make("Wall", Vector3f(0, -2, 0));
+    EdgeCollider2D& edge = Add<EdgeCollider2D>(wall);
+    Step(5);
+    DestroyPhysics2DWorld();
+    EXPECT_EQ(body.GetBody(), nullptr);
+    EXPECT_EQ(box.GetShapeCount(), 0);
+    EXPECT_EQ(edge.GetShapeCount(), 0);
+    EXPECT_EQ(box.GetBounds().GetExtent().x, 0);
+    CreatePhysics2DWorld();
+    Step(2);
+    box.SetSize(Vector2f(2, 2));
+    edge.RefilterFixtures();
+    TransformOf(object).SetPosition(Vector3f(1, 1, 0));
+}

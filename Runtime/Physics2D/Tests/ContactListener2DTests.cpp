@@ -286,6 +286,15 @@ TEST_F(ContactTest, IgnoredPairsAndLayersFallThrough)
     EXPECT_FALSE(manager.GetIgnoreCollision(ground, ignored)) << "forgotten with the collider";
     ignored.GetGameObject().Activate();
     EXPECT_FALSE(manager.GetIgnoreCollision(ground, ignored)) << "not restored";
+
+    // A box resting on the ground falls through once its layer stops colliding with the ground's.
+    BoxCollider2D& resting = MakeFallingBox("Resting", 0, 1.2f);
+    Step(30);
+    const float rested = TransformOf(resting.GetGameObject()).GetPosition().y;
+    EXPECT_GT(rested, 0.9f);
+    resting.GetGameObject().SetLayer(9);
+    Step(30);
+    EXPECT_LT(TransformOf(resting.GetGameObject()).GetPosition().y, rested - 1);
 }
 
 // The collision argument reaches scripts through the scripting host, which builds the managed
