@@ -1,13 +1,15 @@
 #pragma once
 // The block allocator of compiled animation data: pieces are carved from chained blocks and never
 // freed one by one; AnimationMemoryListFree releases every block at once. A clip reserves its
-// stored blob size first so that the whole blob lands in one block.
+// stored blob size first so that the whole blob lands in one block. It is the blob allocator that
+// compiled animation data is read into (the transfer's user data, as a BlobAllocator).
 #include <cstddef>
 #include <cstdint>
+#include "Runtime/SerializationTransfer/Blob/BlobAllocator.h"
 
 struct AnimationMemoryBlock;
 
-struct AnimationMemoryList
+struct AnimationMemoryList final : BlobAllocator
 {
     uint32_t m_DefaultBlockSize = 4096; // usable bytes of a block the list chains by itself
     AnimationMemoryBlock* m_First = nullptr;
@@ -19,6 +21,8 @@ struct AnimationMemoryList
     AnimationMemoryList(const AnimationMemoryList&) = delete;
     AnimationMemoryList& operator=(const AnimationMemoryList&) = delete;
     ~AnimationMemoryList();
+
+    void* Allocate(size_t size, size_t alignment) override;
 };
 
 // size bytes aligned to alignment (a power of two, at most 16).

@@ -72,9 +72,7 @@ std::vector<uint32_t> KeyStream(const std::vector<const AnimationCurve*>& curves
 template<class T> void FillBlob(AnimationMemoryList& memory, BlobArray<T>& blob, const T* values, size_t count)
 {
     blob.count = uint32_t(count);
-    if (count == 0)
-        return blob.data.Set(nullptr);
-    T* items = AnimationMemoryListNew<T>(memory, count);
+    T* items = count == 0 ? nullptr : AnimationMemoryListNew<T>(memory, count);
     std::copy(values, values + count, items);
     blob.data.Set(items);
 }

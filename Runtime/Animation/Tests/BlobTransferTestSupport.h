@@ -3,7 +3,7 @@
 // readers allocate from set as the transfer's user data.
 #include <vector>
 #include "Runtime/Animation/AnimationMemoryList.h"
-#include "Runtime/Animation/OffsetPtr.h"
+#include "Runtime/SerializationTransfer/Blob/BlobArray.h"
 #include "Runtime/SerializationTransfer/Tests/TransferTestSupport.h"
 
 namespace BlobTransferTest
@@ -16,7 +16,7 @@ template<bool kSwap, class T> dynamic_array<uint8_t> Write(T& value)
     ArrayCacheWriter cacher(bytes);
     StreamedBinaryWrite<kSwap> transfer;
     transfer.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget()).BeginWriting(&cacher);
-    transfer.SetUserData(&unused);
+    transfer.SetUserData(static_cast<BlobAllocator*>(&unused));
     transfer.Transfer(value, "Base");
     transfer.GetCachedWriter().FinishWriting();
     return bytes;
@@ -28,7 +28,7 @@ template<bool kSwap, class T> void Read(const dynamic_array<uint8_t>& bytes, T& 
     StreamedBinaryRead<kSwap> transfer;
     CachedReader& reader = transfer.Init(kNoTransferInstructionFlags, kMemTempAlloc);
     reader.BeginReading(&cacher, 0, bytes.size());
-    transfer.SetUserData(&memory);
+    transfer.SetUserData(static_cast<BlobAllocator*>(&memory));
     transfer.Transfer(value, "Base");
     reader.EndReading();
 }
@@ -39,14 +39,14 @@ void ReadThroughTypeTree(Stored& stored, Target& target, AnimationMemoryList& me
 {
     TypeTree tree;
     ProxyTransfer describe(tree, kNoTransferInstructionFlags, &stored, sizeof(stored));
-    describe.SetUserData(&memory);
+    describe.SetUserData(static_cast<BlobAllocator*>(&memory));
     describe.Transfer(stored, "Base");
     const dynamic_array<uint8_t> bytes = Write<false>(stored);
     ArrayCacheReader reader(bytes);
     SafeBinaryRead read;
     read.Init(tree.Root(), 0, bytes.size(), kNoTransferInstructionFlags, kMemTempAlloc)
         .BeginReading(&reader, 0, bytes.size());
-    read.SetUserData(&memory);
+    read.SetUserData(static_cast<BlobAllocator*>(&memory));
     read.Transfer(target, "Base");
     read.GetCachedReader().EndReading();
 }

@@ -116,7 +116,7 @@ template<class TransferFunction> void AnimatorController::Transfer(TransferFunct
             m_Controller = AnimationMemoryListNew<ControllerConstant>(m_ControllerMemory);
         }
         void* previous = transfer.GetUserData();
-        transfer.SetUserData(&m_ControllerMemory);
+        transfer.SetUserData(static_cast<BlobAllocator*>(&m_ControllerMemory));
         transfer.Transfer(*m_Controller, "m_Controller");
         transfer.SetUserData(previous);
     }
