@@ -159,3 +159,8 @@ int64_t MovieSoundClipPathID(const GameDescription& game, size_t index)
 {
     return MovieTextureAssetPathID(game, game.movieTextures.size()) + int64_t(index);
 }
+
+int64_t AnimatorControllerAssetPathID(const GameDescription& game, size_t index)
+{
+    return MovieSoundClipPathID(game, game.movieTextures.size()) + int64_t(index);
+}

@@ -56,3 +56,6 @@ int64_t MovieTextureAssetPathID(const GameDescription& game, size_t index);
 // The path ID of the sound clip of movie texture `index` (after every movie texture; only movies
 // with Vorbis sound have one).
 int64_t MovieSoundClipPathID(const GameDescription& game, size_t index);
+// The path ID of the i-th animator controller (after every movie texture's sound clip). Not a
+// kind of the list: scripts have no class for it; Animators refer to it.
+int64_t AnimatorControllerAssetPathID(const GameDescription& game, size_t index);
