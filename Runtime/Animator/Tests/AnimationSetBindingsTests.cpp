@@ -1,7 +1,8 @@
 // A controller's clips merged into one animation set: shared and per-clip value slots, constant
 // transform bindings placed last, muscle bindings that take a curve but no value, layer masks,
 // parameters driven by curves, "GravityWeight", root motion, the blend-state capacity, the
-// per-Animator sampling memory, and every allocation failure leaving nothing behind.
+// per-Animator sampling memory, and every allocation failure leaving nothing behind; the set bound
+// to a hierarchy (transforms by path, trimmed constants, defaults read, values written back).
 #include <gtest/gtest.h>
 #include <vector>
 #include "Runtime/Animation/AnimationClip.h"
@@ -11,6 +12,12 @@
 #include "Runtime/Animator/Bindings/AnimationSet.h"
 #include "Runtime/Animator/Bindings/AnimationSetBindings.h"
 #include "Runtime/Animator/Bindings/AnimationSetMemory.h"
+#include "Runtime/Animator/Bindings/AnimatorBoundTargets.h"
+#include "Runtime/Animation/Legacy/Animation.h"
+#include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Instantiation/Instantiation.h"
+#include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Animator/Constants/ControllerConstant.h"
 #include "Runtime/Animator/Tests/BudgetAllocator.h"
 #include "Runtime/Animator/Tests/ControllerTestGraph.h"
@@ -280,4 +287,90 @@ TEST_F(AnimationSetBindingsTest, AFailedAllocationLeavesNothing)
         EXPECT_EQ(allocator.Held(), 0) << budget;
     }
     FreeAnimationSetBindings(bindings, heap);
+}
+
+// Root (with an Animation component) > Arm > Hand. The clip animates the root's and the arm's
+// positions and the component's bool; the hand's rotation and the arm's scale are constants, the
+// rotation equal to the hand's, the scale equal to the arm's or not.
+TEST_F(AnimationSetBindingsTest, BoundTargetsReadDefaultsAndWriteValuesBack)
+{
+    for (bool scaleDiffers : {false, true})
+    {
+        SCOPED_TRACE(scaleDiffers);
+        Kavri::GameObject& rig = CreateGameObject("Root", "Transform", "Animation", nullptr);
+        Transform& root = *static_cast<Transform*>(rig.QueryComponentTransform());
+        Transform& arm =
+            *static_cast<Transform*>(CreateGameObject("Arm", "Transform", nullptr).QueryComponentTransform());
+        arm.SetParent(&root, Transform::kDefaultParentingOptions);
+        Transform& hand =
+            *static_cast<Transform*>(CreateGameObject("Hand", "Transform", nullptr).QueryComponentTransform());
+        hand.SetParent(&arm, Transform::kDefaultParentingOptions);
+        arm.SetLocalPosition(Vector3f(1, 2, 3));
+        Animation& animation = *rig.QueryComponent<Animation>();
+        animation.SetPlayAutomatically(true);
+
+        AnimationMemoryList memory;
+        ControllerConstant& controller = *MakeTestController(memory);
+        const float scale = scaleDiffers ? 2.0f : 1.0f;
+        AnimationClip* clip = NewClip({Binding(4, 0, kPositionTransformBinding),
+                                       Binding(4, ComputeCRC32("Arm"), kPositionTransformBinding),
+                                       Binding(ClassID(Animation), 0, ComputeCRC32("m_PlayAutomatically")),
+                                       Binding(4, ComputeCRC32("Arm/Hand"), kRotationTransformBinding),
+                                       Binding(4, ComputeCRC32("Arm"), kScaleTransformBinding)},
+                                      7, {0, 0, 0, 1, scale, scale, scale});
+        AnimationClip* clips[] = {clip};
+        RuntimeHeapAllocator allocator(kMemAnimation);
+        AnimationSetBindings* bindings = AnimationResolveBindings(controller, clips, 1, allocator);
+        ASSERT_NE(bindings, nullptr);
+        ASSERT_EQ(bindings->m_VaryingTransformCount, 2u);
+
+        for (bool trim : {false, true})
+        {
+            AnimatorBoundTargets* targets = BindAnimatorTargets(*bindings, root, trim, allocator);
+            ASSERT_NE(targets, nullptr);
+            const bool trimmed = trim && !scaleDiffers;
+            EXPECT_EQ(targets->m_Trimmed, trimmed) << trim;
+            EXPECT_EQ(targets->m_Transforms.count, trimmed ? 2u : 4u) << trim;
+            EXPECT_EQ(targets->m_Transforms[1].m_Transform, &arm);
+            EXPECT_EQ(targets->m_RootPositionIndex, 0);
+            EXPECT_EQ(targets->m_RootScaleIndex, -1);
+            EXPECT_EQ(targets->m_TransformChangeMask, trimmed ? 3 : 11) << trim;
+            EXPECT_FALSE(HasRootTransformBinding(*targets, true));
+            EXPECT_TRUE(HasRootTransformBinding(*targets, false));
+
+            // Defaults are what the hierarchy holds.
+            const ValueArray& defaults = *targets->m_DefaultValues;
+            EXPECT_EQ(defaults.m_PositionValues[1].y, 2.0f);
+            EXPECT_EQ(defaults.m_PositionValues[1].w, 0.0f);
+            EXPECT_EQ(defaults.m_FloatValues[0], 1.0f);
+            if (!trimmed)
+                EXPECT_EQ(defaults.m_ScaleValues[0].w, 1.0f);
+
+            // Values written back: the root only by the root writer, a rotation normalised.
+            RuntimeHeapAllocator scratch(kMemAnimation);
+            ValueArray* values = CreateValueArray(*bindings->m_AnimationSet->m_DynamicValues, scratch);
+            values->m_PositionValues[0] = float4{5, 5, 5, 0};
+            values->m_PositionValues[1] = float4{7, 8, 9, 0};
+            values->m_QuaternionValues[0] = float4{0, 0, 0, 2};
+            values->m_FloatValues[0] = 0.0f;
+            WriteAnimatorTransforms(*targets, *values, root);
+            EXPECT_EQ(arm.GetLocalPosition().z, 9.0f);
+            EXPECT_EQ(root.GetLocalPosition().x, 0.0f);
+            if (!trimmed)
+                EXPECT_NEAR(hand.GetLocalRotation().w, 1.0f, 1e-5f);
+            WriteAnimatorRootTransform(*targets, *values, root, true);
+            EXPECT_EQ(root.GetLocalPosition().x, 0.0f);
+            WriteAnimatorRootTransform(*targets, *values, root, false);
+            EXPECT_EQ(root.GetLocalPosition().x, 5.0f);
+            ApplyAnimatorFloatValues(*targets, *values);
+            EXPECT_FALSE(animation.GetPlayAutomatically());
+            animation.SetPlayAutomatically(true);
+            root.SetLocalPosition(Vector3f(0, 0, 0));
+            arm.SetLocalPosition(Vector3f(1, 2, 3));
+            DestroyValueArray(values, scratch);
+            DestroyAnimatorBoundTargets(targets, allocator);
+        }
+        FreeAnimationSetBindings(bindings, allocator);
+        DestroyObjectHighLevel(&rig);
+    }
 }
