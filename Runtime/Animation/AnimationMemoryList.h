@@ -5,7 +5,9 @@
 // compiled animation data is read into (the transfer's user data, as a BlobAllocator).
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 #include "Runtime/SerializationTransfer/Blob/BlobAllocator.h"
+#include "Runtime/SerializationTransfer/Blob/BlobArray.h"
 
 struct AnimationMemoryBlock;
 
@@ -37,4 +39,38 @@ template<class T> T* AnimationMemoryListNew(AnimationMemoryList& list, size_t co
     for (size_t i = 0; i < count; ++i)
         new (items + i) T();
     return items;
+}
+
+// Points the array at copies of count values in the list (null for none); values is anything
+// indexable (a vector of bools has no contiguous data).
+template<class T, class Values>
+void FillBlobArray(BlobArray<T>& array, const Values& values, size_t count, AnimationMemoryList& list)
+{
+    array.count = uint32_t(count);
+    T* items = count == 0 ? nullptr : AnimationMemoryListNew<T>(list, count);
+    for (size_t i = 0; i < count; ++i)
+        items[i] = values[i];
+    array.data.Set(items);
+}
+
+// Points an array of offset pointers, made in the list, at count targets (null for none).
+template<class T>
+void PointBlobArray(BlobArray<OffsetPtr<T>>& array, T* const* targets, size_t count, AnimationMemoryList& list)
+{
+    array.count = uint32_t(count);
+    OffsetPtr<T>* slots = count == 0 ? nullptr : AnimationMemoryListNew<OffsetPtr<T>>(list, count);
+    for (size_t i = 0; i < count; ++i)
+        slots[i].Set(targets[i]);
+    array.data.Set(slots);
+}
+
+template<class T> void FillBlobArray(BlobArray<T>& array, const std::vector<T>& values, AnimationMemoryList& list)
+{
+    FillBlobArray(array, values, values.size(), list);
+}
+
+template<class T>
+void PointBlobArray(BlobArray<OffsetPtr<T>>& array, const std::vector<T*>& targets, AnimationMemoryList& list)
+{
+    PointBlobArray(array, targets.data(), targets.size(), list);
 }

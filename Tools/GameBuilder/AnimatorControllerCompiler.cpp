@@ -34,25 +34,6 @@ std::string DefaultName(const AnimatorStateMachineDescription& machine)
 uint32_t EntrySelector(uint32_t machine) { return 2 * machine; }
 uint32_t ExitSelector(uint32_t machine) { return 2 * machine + 1; }
 
-template<class T> void Fill(BlobArray<T>& array, const std::vector<T>& values, AnimationMemoryList& memory)
-{
-    array.count = uint32_t(values.size());
-    T* items = values.empty() ? nullptr : AnimationMemoryListNew<T>(memory, values.size());
-    for (size_t i = 0; i < values.size(); ++i)
-        items[i] = values[i];
-    array.data.Set(items);
-}
-
-template<class T>
-void Point(BlobArray<OffsetPtr<T>>& array, const std::vector<T*>& targets, AnimationMemoryList& memory)
-{
-    array.count = uint32_t(targets.size());
-    OffsetPtr<T>* slots = targets.empty() ? nullptr : AnimationMemoryListNew<OffsetPtr<T>>(memory, targets.size());
-    for (size_t i = 0; i < targets.size(); ++i)
-        slots[i].Set(targets[i]);
-    array.data.Set(slots);
-}
-
 class Compiler
 {
 public:
@@ -77,8 +58,8 @@ public:
             }
         for (size_t i = 0; i < m_Controller.layers.size(); ++i)
             layers.push_back(CompileLayer(i, machineOfLayer));
-        Point(constant->m_LayerArray, layers, m_Memory);
-        Point(constant->m_StateMachineArray, machines, m_Memory);
+        PointBlobArray(constant->m_LayerArray, layers, m_Memory);
+        PointBlobArray(constant->m_StateMachineArray, machines, m_Memory);
         return constant;
     }
 
@@ -121,16 +102,12 @@ private:
             }
         }
         ValueArrayConstant* values = AnimationMemoryListNew<ValueArrayConstant>(m_Memory);
-        Fill(values->m_ValueArray, entries, m_Memory);
+        FillBlobArray(values->m_ValueArray, entries, m_Memory);
         constant.m_Values.Set(values);
         ValueArray* defaults = AnimationMemoryListNew<ValueArray>(m_Memory);
-        defaults->m_BoolValues.count = uint32_t(bools.size());
-        bool* boolItems = bools.empty() ? nullptr : AnimationMemoryListNew<bool>(m_Memory, bools.size());
-        for (size_t i = 0; i < bools.size(); ++i)
-            boolItems[i] = bools[i];
-        defaults->m_BoolValues.data.Set(boolItems);
-        Fill(defaults->m_IntValues, ints, m_Memory);
-        Fill(defaults->m_FloatValues, floats, m_Memory);
+        FillBlobArray(defaults->m_BoolValues, bools, m_Memory);
+        FillBlobArray(defaults->m_IntValues, ints, m_Memory);
+        FillBlobArray(defaults->m_FloatValues, floats, m_Memory);
         constant.m_DefaultValues.Set(defaults);
     }
 
@@ -148,7 +125,7 @@ private:
             for (const AnimatorMaskEntryDescription& entry : layer.mask)
                 elements.push_back(SkeletonMaskElement{entry.path.empty() ? 0u : Name(entry.path), entry.weight});
             made->m_SkeletonMask.Set(AnimationMemoryListNew<SkeletonMask>(m_Memory));
-            Fill(made->m_SkeletonMask->m_Data, elements, m_Memory);
+            FillBlobArray(made->m_SkeletonMask->m_Data, elements, m_Memory);
         }
         made->m_Binding = Name(layer.name);
         made->m_LayerBlendingMode = layer.additive ? 1 : 0;
@@ -214,7 +191,7 @@ private:
                 entryTransitions.push_back(
                     CompileSelectorTransition(transition.destinationCode, transition.conditions));
             entryTransitions.push_back(CompileSelectorTransition(DefaultDestination(layout, i), {}));
-            Point(entry->m_TransitionConstantArray, entryTransitions, m_Memory);
+            PointBlobArray(entry->m_TransitionConstantArray, entryTransitions, m_Memory);
             SelectorStateConstant* exit = AnimationMemoryListNew<SelectorStateConstant>(m_Memory);
             exit->m_FullPathID = pathID;
             std::vector<SelectorTransitionConstant*> exitTransitions;
@@ -222,13 +199,13 @@ private:
                 exitTransitions.push_back(CompileSelectorTransition(transition.destinationCode, transition.conditions));
             const uint32_t back = at.parent < 0 ? i : uint32_t(at.parent);
             exitTransitions.push_back(CompileSelectorTransition(kSelectorDestinationBase + EntrySelector(back), {}));
-            Point(exit->m_TransitionConstantArray, exitTransitions, m_Memory);
+            PointBlobArray(exit->m_TransitionConstantArray, exitTransitions, m_Memory);
             selectors.push_back(entry);
             selectors.push_back(exit);
         }
-        Point(machine->m_StateConstantArray, states, m_Memory);
-        Point(machine->m_AnyStateTransitionConstantArray, any, m_Memory);
-        Point(machine->m_SelectorStateConstantArray, selectors, m_Memory);
+        PointBlobArray(machine->m_StateConstantArray, states, m_Memory);
+        PointBlobArray(machine->m_AnyStateTransitionConstantArray, any, m_Memory);
+        PointBlobArray(machine->m_SelectorStateConstantArray, selectors, m_Memory);
         machine->m_DefaultState = DefaultStateOf(layout, 0);
         machine->m_MotionSetCount = 1;
         for (const AnimatorLayerDescription& other : m_Controller.layers)
@@ -252,7 +229,7 @@ private:
         std::vector<TransitionConstant*> transitions;
         for (const AnimatorTransitionDescription& transition : state.transitions)
             transitions.push_back(CompileTransition(transition, fullPath));
-        Point(made->m_TransitionConstantArray, transitions, m_Memory);
+        PointBlobArray(made->m_TransitionConstantArray, transitions, m_Memory);
 
         const std::vector<const AnimatorMotionDescription*> sets = MotionSets(layerIndex, at);
         std::vector<int32_t> treeIndices;
@@ -270,11 +247,11 @@ private:
             std::vector<uint32_t> leafIDs;
             treeIndices.push_back(int32_t(trees.size()));
             trees.push_back(CompileTree(*motion, leafIDs));
-            Fill(leafInfos[k].m_IDArray, leafIDs, m_Memory);
+            FillBlobArray(leafInfos[k].m_IDArray, leafIDs, m_Memory);
         }
-        Fill(made->m_BlendTreeConstantIndexArray, treeIndices, m_Memory);
+        FillBlobArray(made->m_BlendTreeConstantIndexArray, treeIndices, m_Memory);
         made->m_LeafInfoArray.Set(leafInfos);
-        Point(made->m_BlendTreeConstantArray, trees, m_Memory);
+        PointBlobArray(made->m_BlendTreeConstantArray, trees, m_Memory);
         made->m_NameID = Name(state.name);
         made->m_PathID = Name(at.path);
         made->m_FullPathID = Name(fullPath);
@@ -305,7 +282,7 @@ private:
     TransitionConstant* CompileTransition(const AnimatorTransitionDescription& transition, const std::string& source)
     {
         TransitionConstant* made = AnimationMemoryListNew<TransitionConstant>(m_Memory);
-        Point(made->m_ConditionConstantArray, CompileConditions(transition.conditions), m_Memory);
+        PointBlobArray(made->m_ConditionConstantArray, CompileConditions(transition.conditions), m_Memory);
         made->m_DestinationState = transition.destinationCode;
         made->m_FullPathID = Name(source + " -> " + transition.destination);
         made->m_ID = made->m_FullPathID;
@@ -324,7 +301,7 @@ private:
     {
         SelectorTransitionConstant* made = AnimationMemoryListNew<SelectorTransitionConstant>(m_Memory);
         made->m_Destination = destination;
-        Point(made->m_ConditionConstantArray, CompileConditions(conditions), m_Memory);
+        PointBlobArray(made->m_ConditionConstantArray, CompileConditions(conditions), m_Memory);
         return made;
     }
 
@@ -335,7 +312,7 @@ private:
         std::vector<BlendTreeNodeConstant*> nodes;
         AddNode(motion, 1.0f, 0.0f, false, nodes, leafIDs);
         BlendTreeConstant* tree = AnimationMemoryListNew<BlendTreeConstant>(m_Memory);
-        Point(tree->m_NodeArray, nodes, m_Memory);
+        PointBlobArray(tree->m_NodeArray, nodes, m_Memory);
         return tree;
     }
 
@@ -361,14 +338,14 @@ private:
         std::vector<uint32_t> children;
         for (const AnimatorBlendChildDescription& child : motion.children)
             children.push_back(AddNode(child.motion, child.timeScale, child.cycleOffset, child.mirror, nodes, leafIDs));
-        Fill(node->m_ChildIndices, children, m_Memory);
+        FillBlobArray(node->m_ChildIndices, children, m_Memory);
         if (motion.blendType == kBlendTree1d)
         {
             std::vector<float> thresholds;
             for (const AnimatorBlendChildDescription& child : motion.children)
                 thresholds.push_back(child.threshold);
             node->m_Blend1dData.Set(AnimationMemoryListNew<Blend1dDataConstant>(m_Memory));
-            Fill(node->m_Blend1dData->m_ChildThresholdArray, thresholds, m_Memory);
+            FillBlobArray(node->m_Blend1dData->m_ChildThresholdArray, thresholds, m_Memory);
         }
         else if (motion.blendType == kBlendTreeDirect)
         {
@@ -376,7 +353,7 @@ private:
             for (const AnimatorBlendChildDescription& child : motion.children)
                 parameters.push_back(ParameterID(child.directParameter));
             node->m_BlendDirectData.Set(AnimationMemoryListNew<BlendDirectDataConstant>(m_Memory));
-            Fill(node->m_BlendDirectData->m_ChildBlendEventIDArray, parameters, m_Memory);
+            FillBlobArray(node->m_BlendDirectData->m_ChildBlendEventIDArray, parameters, m_Memory);
             node->m_BlendDirectData->m_NormalizedBlendValues = motion.normalizedBlendValues;
         }
         else
@@ -435,13 +412,13 @@ private:
                 pairs[j * n + i] = Vector2f(angle, (magnitudes[j] - magnitudes[i]) * inverse);
                 inverses[j * n + i] = inverse;
             }
-            Fill(neighbours[i].m_NeighborArray, others, m_Memory);
+            FillBlobArray(neighbours[i].m_NeighborArray, others, m_Memory);
         }
-        Fill(data.m_ChildPositionArray, positions, m_Memory);
-        Fill(data.m_ChildMagnitudeArray, magnitudes, m_Memory);
-        Fill(data.m_ChildPairVectorArray, pairs, m_Memory);
-        Fill(data.m_ChildPairAvgMagInvArray, inverses, m_Memory);
-        Fill(data.m_ChildNeighborListArray, neighbours, m_Memory);
+        FillBlobArray(data.m_ChildPositionArray, positions, m_Memory);
+        FillBlobArray(data.m_ChildMagnitudeArray, magnitudes, m_Memory);
+        FillBlobArray(data.m_ChildPairVectorArray, pairs, m_Memory);
+        FillBlobArray(data.m_ChildPairAvgMagInvArray, inverses, m_Memory);
+        FillBlobArray(data.m_ChildNeighborListArray, neighbours, m_Memory);
     }
 
     const AnimatorControllerAssetDescription& m_Controller;

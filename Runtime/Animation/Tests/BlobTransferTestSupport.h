@@ -54,21 +54,13 @@ void ReadThroughTypeTree(Stored& stored, Target& target, AnimationMemoryList& me
 // Points array at a copy of values in memory (null when empty).
 template<class T> void Fill(BlobArray<T>& array, const std::vector<T>& values, AnimationMemoryList& memory)
 {
-    array.count = uint32_t(values.size());
-    T* items = values.empty() ? nullptr : AnimationMemoryListNew<T>(memory, values.size());
-    for (size_t i = 0; i < values.size(); ++i)
-        items[i] = values[i];
-    array.data.Set(items);
+    FillBlobArray(array, values, memory);
 }
 
 // Points an array of offset pointers at the targets.
 template<class T>
 void Point(BlobArray<OffsetPtr<T>>& array, const std::vector<T*>& targets, AnimationMemoryList& memory)
 {
-    array.count = uint32_t(targets.size());
-    OffsetPtr<T>* slots = targets.empty() ? nullptr : AnimationMemoryListNew<OffsetPtr<T>>(memory, targets.size());
-    for (size_t i = 0; i < targets.size(); ++i)
-        slots[i].Set(targets[i]);
-    array.data.Set(slots);
+    PointBlobArray(array, targets, memory);
 }
 } // namespace BlobTransferTest

@@ -5,14 +5,8 @@
 #include <vector>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/GenericBinding.h"
-#include "Runtime/Animation/Legacy/Animation.h"
+#include "Runtime/Animation/Tests/LegacyAnimationTestSupport.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
-#include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
-#include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
-#include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
-#include "Runtime/ObjectModel/GameObject/GameObject.h"
-#include "Runtime/ObjectModel/Instantiation/Instantiation.h"
-#include "Runtime/ObjectModel/Transform/Transform.h"
 
 namespace
 {
@@ -26,37 +20,11 @@ ClipGenericBinding Binding(int classID, uint32_t path, const char* attribute, ui
     return binding;
 }
 
-class GenericBindingTest : public testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        RunStaticInitializers();
-        if (Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr)
-        {
-            RegisterAnimationClasses();
-            RegisterAllCoreClasses();
-            Object::InitializeAllClasses();
-        }
-    }
-    void SetUp() override
-    {
-        m_Rig = &CreateGameObject("Rig", "Transform", "Animation", nullptr);
-        m_Root = static_cast<Transform*>(m_Rig->QueryComponentTransform());
-        Kavri::GameObject& arm = CreateGameObject("Arm", "Transform", nullptr);
-        m_Arm = static_cast<Transform*>(arm.QueryComponentTransform());
-        m_Arm->SetParent(m_Root, Transform::kDefaultParentingOptions);
-    }
-    void TearDown() override { DestroyObjectHighLevel(m_Rig); }
-
-    Kavri::GameObject* m_Rig = nullptr;
-    Transform* m_Root = nullptr;
-    Transform* m_Arm = nullptr;
-};
+// Root (with an Animation component) > Arm > Hand, and Leg.
+using GenericBindingTest = LegacyAnimationTest::LegacyAnimationFixture;
 
 TEST_F(GenericBindingTest, BindingsFindTheirValuesByHash)
 {
-    Animation& animation = *m_Rig->QueryComponent<Animation>();
     const uint32_t armPath = ComputeCRC32("Arm");
     struct Case
     {
@@ -68,19 +36,18 @@ TEST_F(GenericBindingTest, BindingsFindTheirValuesByHash)
         Object* target;
     };
     const Case cases[] = {
-        {"a bool field", Binding(ClassID(Animation), 0, "m_PlayAutomatically"), m_Root, 100001, kBoundBool, &animation},
-        {"a dotted float field", Binding(ClassID(Transform), armPath, "m_LocalScale.z"), m_Arm, 100002, kBoundFloat,
-         m_Arm},
-        {"an int field", Binding(ClassID(Animation), 0, "m_WrapMode"), m_Root, -1, kBoundNone, nullptr},
-        {"no such field", Binding(ClassID(Animation), 0, "m_Nothing"), m_Root, -1, kBoundNone, nullptr},
-        {"no such component", Binding(ClassID(Animation), armPath, "m_PlayAutomatically"), m_Arm, -1, kBoundNone,
+        {"a bool field", Binding(ClassID(Animation), 0, "m_PlayAutomatically"), root, 100001, kBoundBool, animation},
+        {"a dotted float field", Binding(ClassID(Transform), armPath, "m_LocalScale.z"), arm, 100002, kBoundFloat, arm},
+        {"an int field", Binding(ClassID(Animation), 0, "m_WrapMode"), root, -1, kBoundNone, nullptr},
+        {"no such field", Binding(ClassID(Animation), 0, "m_Nothing"), root, -1, kBoundNone, nullptr},
+        {"no such component", Binding(ClassID(Animation), armPath, "m_PlayAutomatically"), arm, -1, kBoundNone,
          nullptr},
-        {"a child's active state", Binding(ClassID(GameObject), armPath, "m_IsActive"), m_Arm, 100001,
-         kBoundGameObjectActive, &m_Arm->GetGameObject()},
-        {"the root's active state", Binding(ClassID(GameObject), 0, "m_IsActive"), m_Root, -1, kBoundNone, nullptr},
-        {"an Animator value", Binding(ClassID(Animator), 0, "Speed"), m_Root, 100002, kBoundNone, nullptr},
-        {"a script field", Binding(ClassID(MonoBehaviour), 0, "speed"), m_Root, -1, kBoundNone, nullptr},
-        {"an unregistered custom type", Binding(ClassID(Animation), 0, "x", 3), m_Root, -1, kBoundNone, nullptr},
+        {"a child's active state", Binding(ClassID(GameObject), armPath, "m_IsActive"), arm, 100001,
+         kBoundGameObjectActive, &arm->GetGameObject()},
+        {"the root's active state", Binding(ClassID(GameObject), 0, "m_IsActive"), root, -1, kBoundNone, nullptr},
+        {"an Animator value", Binding(ClassID(Animator), 0, "Speed"), root, 100002, kBoundNone, nullptr},
+        {"a script field", Binding(ClassID(MonoBehaviour), 0, "speed"), root, -1, kBoundNone, nullptr},
+        {"an unregistered custom type", Binding(ClassID(Animation), 0, "x", 3), root, -1, kBoundNone, nullptr},
     };
     for (const Case& c : cases)
     {
@@ -90,17 +57,16 @@ TEST_F(GenericBindingTest, BindingsFindTheirValuesByHash)
         EXPECT_EQ(bound.targetObject, c.target) << c.what;
     }
     BoundProperty reference;
-    EXPECT_EQ(BindGenericPPtr(Binding(ClassID(Animation), 0, "m_PlayAutomatically"), *m_Root, reference), -1);
+    EXPECT_EQ(BindGenericPPtr(Binding(ClassID(Animation), 0, "m_PlayAutomatically"), *root, reference), -1);
 }
 
 TEST_F(GenericBindingTest, WritesReportChangesOnce)
 {
-    Animation& animation = *m_Rig->QueryComponent<Animation>();
-    animation.SetPlayAutomatically(true);
+    animation->SetPlayAutomatically(true);
     BoundProperty flag, scale, active;
-    ASSERT_EQ(BindGenericFloat(Binding(ClassID(Animation), 0, "m_PlayAutomatically"), *m_Root, flag), 100001);
-    ASSERT_EQ(BindGenericFloat(Binding(ClassID(Transform), 1, "m_LocalScale.x"), *m_Arm, scale), 100002);
-    ASSERT_EQ(BindGenericFloat(Binding(ClassID(GameObject), 1, "m_IsActive"), *m_Arm, active), 100001);
+    ASSERT_EQ(BindGenericFloat(Binding(ClassID(Animation), 0, "m_PlayAutomatically"), *root, flag), 100001);
+    ASSERT_EQ(BindGenericFloat(Binding(ClassID(Transform), 1, "m_LocalScale.x"), *arm, scale), 100002);
+    ASSERT_EQ(BindGenericFloat(Binding(ClassID(GameObject), 1, "m_IsActive"), *arm, active), 100001);
     struct Write
     {
         const BoundProperty* bound;
@@ -118,8 +84,8 @@ TEST_F(GenericBindingTest, WritesReportChangesOnce)
         EXPECT_EQ(SetBoundFloatValue(*w.bound, w.value), w.changed) << w.value;
         EXPECT_EQ(GetBoundFloatValue(*w.bound), w.read) << w.value;
     }
-    EXPECT_TRUE(animation.GetPlayAutomatically());
-    EXPECT_EQ(m_Arm->GetLocalScale().x, 3.0f);
+    EXPECT_TRUE(animation->GetPlayAutomatically());
+    EXPECT_EQ(arm->GetLocalScale().x, 3.0f);
     BoundProperty none;
     EXPECT_FALSE(SetBoundFloatValue(none, 1.0f));
     EXPECT_EQ(GetBoundPPtrValue(none), 0);

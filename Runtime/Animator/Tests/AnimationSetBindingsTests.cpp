@@ -13,18 +13,12 @@
 #include "Runtime/Animator/Bindings/AnimationSetBindings.h"
 #include "Runtime/Animator/Bindings/AnimationSetMemory.h"
 #include "Runtime/Animator/Bindings/AnimatorBoundTargets.h"
-#include "Runtime/Animation/Legacy/Animation.h"
-#include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
-#include "Runtime/ObjectModel/GameObject/GameObject.h"
-#include "Runtime/ObjectModel/Instantiation/Instantiation.h"
-#include "Runtime/ObjectModel/Transform/Transform.h"
+#include "Runtime/Animation/Tests/LegacyAnimationTestSupport.h"
 #include "Runtime/Animator/Constants/ControllerConstant.h"
 #include "Runtime/Animator/Tests/BudgetAllocator.h"
 #include "Runtime/Animator/Tests/ControllerTestGraph.h"
 #include "Runtime/Animator/Values/ValueArray.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
-#include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
-#include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
 
 namespace
 {
@@ -43,31 +37,16 @@ ClipGenericBinding Binding(uint16_t classID, uint32_t path, uint32_t attribute, 
     return made;
 }
 
-class AnimationSetBindingsTest : public testing::Test
+// Clips made here; Root (with an Animation component) > Arm > Hand, and Leg, for the bound targets.
+class AnimationSetBindingsTest : public LegacyAnimationTest::LegacyAnimationFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        RunStaticInitializers();
-        if (Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr)
-        {
-            RegisterAnimationClasses();
-            RegisterAllCoreClasses();
-            Object::InitializeAllClasses();
-        }
-    }
-    void TearDown() override
-    {
-        for (AnimationClip* clip : m_Clips)
-            DestroySingleObject(clip);
-    }
-
     // A clip whose first `varying` curves are dense (each reads 0.5) and the rest constants.
     AnimationClip* NewClip(const std::vector<ClipGenericBinding>& bindings, uint32_t varying,
                            const std::vector<float>& constants)
     {
         AnimationClip* clip = static_cast<AnimationClip*>(Object::Produce(ClassID(AnimationClip)));
-        m_Clips.push_back(clip);
+        m_Clips.push_back(clip); // destroyed by the fixture
         const AnimationCurve::Keyframe key(0.0f, 0.5f, 0.0f, 0.0f);
         m_Curve.Assign(&key, &key + 1);
         ClipCurveSources sources;
@@ -79,7 +58,6 @@ protected:
     }
 
     AnimationCurve m_Curve;
-    std::vector<AnimationClip*> m_Clips;
 };
 
 std::vector<int> Indices(const BlobArray<int16_t>& array) { return std::vector<int>(array.begin(), array.end()); }
@@ -289,26 +267,14 @@ TEST_F(AnimationSetBindingsTest, AFailedAllocationLeavesNothing)
     FreeAnimationSetBindings(bindings, heap);
 }
 
-// Root (with an Animation component) > Arm > Hand. The clip animates the root's and the arm's
-// positions and the component's bool; the hand's rotation and the arm's scale are constants, the
-// rotation equal to the hand's, the scale equal to the arm's or not.
+// The clip animates the root's and the arm's positions and the Animation component's bool; the
+// hand's rotation and the arm's scale are constants, the rotation equal to the hand's, the scale
+// equal to the arm's or not.
 TEST_F(AnimationSetBindingsTest, BoundTargetsReadDefaultsAndWriteValuesBack)
 {
     for (bool scaleDiffers : {false, true})
     {
         SCOPED_TRACE(scaleDiffers);
-        Kavri::GameObject& rig = CreateGameObject("Root", "Transform", "Animation", nullptr);
-        Transform& root = *static_cast<Transform*>(rig.QueryComponentTransform());
-        Transform& arm =
-            *static_cast<Transform*>(CreateGameObject("Arm", "Transform", nullptr).QueryComponentTransform());
-        arm.SetParent(&root, Transform::kDefaultParentingOptions);
-        Transform& hand =
-            *static_cast<Transform*>(CreateGameObject("Hand", "Transform", nullptr).QueryComponentTransform());
-        hand.SetParent(&arm, Transform::kDefaultParentingOptions);
-        arm.SetLocalPosition(Vector3f(1, 2, 3));
-        Animation& animation = *rig.QueryComponent<Animation>();
-        animation.SetPlayAutomatically(true);
-
         AnimationMemoryList memory;
         ControllerConstant& controller = *MakeTestController(memory);
         const float scale = scaleDiffers ? 2.0f : 1.0f;
@@ -326,12 +292,15 @@ TEST_F(AnimationSetBindingsTest, BoundTargetsReadDefaultsAndWriteValuesBack)
 
         for (bool trim : {false, true})
         {
-            AnimatorBoundTargets* targets = BindAnimatorTargets(*bindings, root, trim, allocator);
+            root->SetLocalPosition(Vector3f(0, 0, 0));
+            arm->SetLocalPosition(Vector3f(1, 2, 3));
+            animation->SetPlayAutomatically(true);
+            AnimatorBoundTargets* targets = BindAnimatorTargets(*bindings, *root, trim, allocator);
             ASSERT_NE(targets, nullptr);
             const bool trimmed = trim && !scaleDiffers;
             EXPECT_EQ(targets->m_Trimmed, trimmed) << trim;
             EXPECT_EQ(targets->m_Transforms.count, trimmed ? 2u : 4u) << trim;
-            EXPECT_EQ(targets->m_Transforms[1].m_Transform, &arm);
+            EXPECT_EQ(targets->m_Transforms[1].m_Transform, arm);
             EXPECT_EQ(targets->m_RootPositionIndex, 0);
             EXPECT_EQ(targets->m_RootScaleIndex, -1);
             EXPECT_EQ(targets->m_TransformChangeMask, trimmed ? 3 : 11) << trim;
@@ -347,30 +316,25 @@ TEST_F(AnimationSetBindingsTest, BoundTargetsReadDefaultsAndWriteValuesBack)
                 EXPECT_EQ(defaults.m_ScaleValues[0].w, 1.0f);
 
             // Values written back: the root only by the root writer, a rotation normalised.
-            RuntimeHeapAllocator scratch(kMemAnimation);
-            ValueArray* values = CreateValueArray(*bindings->m_AnimationSet->m_DynamicValues, scratch);
+            ValueArray* values = CreateValueArray(*bindings->m_AnimationSet->m_DynamicValues, allocator);
             values->m_PositionValues[0] = float4{5, 5, 5, 0};
             values->m_PositionValues[1] = float4{7, 8, 9, 0};
             values->m_QuaternionValues[0] = float4{0, 0, 0, 2};
             values->m_FloatValues[0] = 0.0f;
-            WriteAnimatorTransforms(*targets, *values, root);
-            EXPECT_EQ(arm.GetLocalPosition().z, 9.0f);
-            EXPECT_EQ(root.GetLocalPosition().x, 0.0f);
+            WriteAnimatorTransforms(*targets, *values, *root);
+            EXPECT_EQ(arm->GetLocalPosition().z, 9.0f);
+            EXPECT_EQ(root->GetLocalPosition().x, 0.0f);
             if (!trimmed)
-                EXPECT_NEAR(hand.GetLocalRotation().w, 1.0f, 1e-5f);
-            WriteAnimatorRootTransform(*targets, *values, root, true);
-            EXPECT_EQ(root.GetLocalPosition().x, 0.0f);
-            WriteAnimatorRootTransform(*targets, *values, root, false);
-            EXPECT_EQ(root.GetLocalPosition().x, 5.0f);
+                EXPECT_NEAR(hand->GetLocalRotation().w, 1.0f, 1e-5f);
+            WriteAnimatorRootTransform(*targets, *values, *root, true);
+            EXPECT_EQ(root->GetLocalPosition().x, 0.0f);
+            WriteAnimatorRootTransform(*targets, *values, *root, false);
+            EXPECT_EQ(root->GetLocalPosition().x, 5.0f);
             ApplyAnimatorFloatValues(*targets, *values);
-            EXPECT_FALSE(animation.GetPlayAutomatically());
-            animation.SetPlayAutomatically(true);
-            root.SetLocalPosition(Vector3f(0, 0, 0));
-            arm.SetLocalPosition(Vector3f(1, 2, 3));
-            DestroyValueArray(values, scratch);
+            EXPECT_FALSE(animation->GetPlayAutomatically());
+            DestroyValueArray(values, allocator);
             DestroyAnimatorBoundTargets(targets, allocator);
         }
         FreeAnimationSetBindings(bindings, allocator);
-        DestroyObjectHighLevel(&rig);
     }
 }
