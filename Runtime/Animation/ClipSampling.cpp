@@ -137,29 +137,38 @@ float SampleClipCurve(const Clip& clip, StreamedClipCache& cache, uint32_t index
 
 void SampleClip(const Clip& clip, StreamedClipCache& cache, float time, float* output)
 {
-    const uint32_t streamed = clip.m_StreamedClip.curveCount;
+    SampleClipCurves(clip, cache, time, output, clip.CurveCount());
+}
+
+void SampleClipCurves(const Clip& clip, StreamedClipCache& cache, float time, float* output, uint32_t count)
+{
+    const uint32_t streamed = std::min(clip.m_StreamedClip.curveCount, count);
     if (streamed != 0)
     {
         AdvanceStream(clip.m_StreamedClip, cache, time);
         for (uint32_t i = 0; i < streamed; ++i)
             output[i] = i < cache.segmentCount ? EvaluateSegment(cache.segments[i], time) : 0.0f;
         output += streamed;
+        count -= streamed;
     }
     const DenseClip& dense = clip.m_DenseClip;
-    if (dense.m_CurveCount != 0)
+    const uint32_t denseCount = std::min(dense.m_CurveCount, count);
+    if (denseCount != 0)
     {
         const DenseFrames frames = DenseFramesAt(dense, time);
-        for (uint32_t c = 0; c < dense.m_CurveCount; ++c)
+        for (uint32_t c = 0; c < denseCount; ++c)
         {
             const float a = DenseSample(dense, frames.first, c);
             const float b = DenseSample(dense, frames.second, c);
             output[c] = dense.m_FrameCount > 0 ? a + (b - a) * frames.fraction : 0.0f;
         }
-        output += dense.m_CurveCount;
+        output += denseCount;
+        count -= denseCount;
     }
     const ConstantClip& constants = clip.m_ConstantClip;
-    if (constants.data.count != 0)
-        memcpy(output, constants.data.begin(), constants.data.count * sizeof(float));
+    const uint32_t constantCount = std::min(constants.data.count, count);
+    if (constantCount != 0)
+        memcpy(output, constants.data.begin(), constantCount * sizeof(float));
 }
 
 bool IsClipDataConsistent(const Clip& clip)

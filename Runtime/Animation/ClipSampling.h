@@ -19,6 +19,9 @@ float SampleDenseCurve(const DenseClip& clip, uint32_t column, float time);
 float SampleClipCurve(const Clip& clip, StreamedClipCache& cache, uint32_t index, float time);
 // All N curves at once, in the clip's numbering.
 void SampleClip(const Clip& clip, StreamedClipCache& cache, float time, float* output);
+// The first `count` curves (at most N) at once: streamed, then dense, then constant ones, so an
+// evaluator that reads no constant curve samples only the curves before them.
+void SampleClipCurves(const Clip& clip, StreamedClipCache& cache, float time, float* output, uint32_t count);
 
 // True when the counts inside the clip agree (dense array = frames × curves, streamed curve
 // count matches the cache's expectations); a loader drops clip data that fail this.

@@ -1,11 +1,14 @@
 // One input is a stored controller constant: the first byte chooses the byte order, the rest is
 // the streamed data. Whatever reads is checked the way a loading controller checks it; a graph
-// that passes is written back and read again, and must pass again.
+// that passes is written back and read again, and must pass again; it is then evaluated for a
+// few frames with hostile times, parameters and weights, which must keep its times numbers.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include "Runtime/Animation/AnimationMemoryList.h"
 #include "Runtime/Animator/Constants/ControllerConstant.h"
+#include "Runtime/Animator/Tests/HostileEvaluation.h"
 #include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
 #include "Runtime/SerializationTransfer/Transfer/StreamedBinaryRead.h"
 #include "Runtime/SerializationTransfer/Transfer/StreamedBinaryWrite.h"
@@ -63,6 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ControllerConstant reread;
     ReadConstant<false>(written, reread, again);
     if (!ControllerConstantIsValid(reread))
+        abort();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float hostile[] = {0.1f, std::numeric_limits<float>::quiet_NaN(), inf, -inf, 1e30f, -0.5f};
+    if (!EvaluateWithHostileInputs(constant, hostile, 6, 12))
         abort();
     return 0;
 }

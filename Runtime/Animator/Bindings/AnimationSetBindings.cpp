@@ -5,8 +5,9 @@
 #include <map>
 #include <vector>
 #include "Runtime/Animation/ClipMuscleConstant.h"
-#include "Runtime/Animator/Bindings/AnimationSet.h"
+#include "Runtime/Animator/Bindings/AnimationSetAllocation.h"
 #include "Runtime/Animator/Constants/ControllerConstant.h"
+#include "Runtime/Animator/Evaluation/AnimationSet.h"
 #include "Runtime/Animator/Values/RuntimeRecords.h"
 #include "Runtime/Animator/Values/ValueArray.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
@@ -157,20 +158,6 @@ std::vector<SetNodes::value_type*> OrderNodes(SetNodes& nodes)
     return order;
 }
 
-// The index array of a clip that holds the values of one type.
-BlobArray<int16_t>* IndicesOfType(AnimationSetClip& clip, uint32_t type)
-{
-    switch (type)
-    {
-        case kPositionValueType: return &clip.m_PositionIndices;
-        case kQuaternionValueType: return &clip.m_QuaternionIndices;
-        case kScaleValueType: return &clip.m_ScaleIndices;
-        case kFloatValueType: return &clip.m_FloatIndices;
-        case kIntValueType: return &clip.m_IntIndices;
-        default: return nullptr;
-    }
-}
-
 struct TypeCounts
 {
     uint32_t position = 0, quaternion = 0, scale = 0, floats = 0, ints = 0;
@@ -189,21 +176,26 @@ struct TypeCounts
     }
 };
 
-// One clip's index maps and curve counts; false when the allocator fails.
+// One clip's index maps and curve counts; false when the allocator fails (what was taken is in
+// the entry, for DestroyAnimationSet).
 bool FillClip(AnimationSetClip& entry, const ClipSource& source, const SetNodes& nodes, TypeCounts counts,
               RuntimeAllocator& allocator)
 {
     entry.m_Constant = source.constant;
     if (source.bindings == nullptr)
         return true;
-    const Clip& clip = *source.clip;
-    entry.m_CurveCount = clip.CurveCount();
-    const int16_t none = -1;
-    if (!AllocateArray(entry.m_PositionIndices, counts.position, none, allocator) ||
-        !AllocateArray(entry.m_QuaternionIndices, counts.quaternion, none, allocator) ||
-        !AllocateArray(entry.m_ScaleIndices, counts.scale, none, allocator) ||
-        !AllocateArray(entry.m_FloatIndices, counts.floats, none, allocator) ||
-        !AllocateArray(entry.m_IntIndices, counts.ints, none, allocator))
+    const uint64_t curveCount = source.clip->CurveCount();
+    int16_t* indices[5] = {};
+    const uint32_t sizes[5] = {counts.position, counts.quaternion, counts.scale, counts.floats, counts.ints};
+    bool made = true;
+    for (int type = 0; type < 5 && made; ++type)
+        made = AllocateItems(indices[type], sizes[type], int16_t(-1), allocator);
+    entry.m_PositionIndices = indices[0];
+    entry.m_RotationIndices = indices[1];
+    entry.m_ScaleIndices = indices[2];
+    entry.m_FloatIndices = indices[3];
+    entry.m_IntegerIndices = indices[4];
+    if (!made)
         return false;
 
     uint64_t curve = 0;
@@ -212,10 +204,15 @@ bool FillClip(AnimationSetClip& entry, const ClipSource& source, const SetNodes&
     {
         const SetNode& node = nodes.find(binding)->second;
         const uint32_t count = TransformBindingValueCount(binding);
-        BlobArray<int16_t>* indices = IndicesOfType(entry, node.type);
+        const int type = node.type == kPositionValueType     ? 0
+                         : node.type == kQuaternionValueType ? 1
+                         : node.type == kScaleValueType      ? 2
+                         : node.type == kFloatValueType      ? 3
+                         : node.type == kIntValueType        ? 4
+                                                             : -1;
         // Curves past the clip's data, or beyond what a 16-bit index reaches, animate nothing.
-        if (indices != nullptr && node.slot >= 0 && curve + count <= entry.m_CurveCount && curve <= INT16_MAX)
-            (*indices)[uint32_t(node.slot)] = int16_t(curve);
+        if (type >= 0 && node.slot >= 0 && curve + count <= curveCount && curve <= INT16_MAX)
+            indices[type][node.slot] = int16_t(curve);
         curve += count;
         if (node.state == kVaryingNode)
             used = curve;
@@ -223,13 +220,16 @@ bool FillClip(AnimationSetClip& entry, const ClipSource& source, const SetNodes&
     for (int32_t index : source.constant->m_IndexArray)
         if (index >= 0)
             used = std::max<uint64_t>(used, uint64_t(index) + 1);
-    entry.m_UsedCurveCount = uint32_t(std::min<uint64_t>(used, entry.m_CurveCount));
+    entry.m_UsedCurveCount = uint32_t(std::min<uint64_t>(used, curveCount));
 
     const uint32_t referenceCount = uint32_t(source.references->size());
-    if (!AllocateArray(entry.m_IntegerTable, referenceCount, int32_t(0), allocator))
+    int32_t* table = nullptr;
+    if (!AllocateItems(table, referenceCount, int32_t(0), allocator))
         return false;
     for (uint32_t i = 0; i < referenceCount; ++i)
-        entry.m_IntegerTable[i] = (*source.references)[i].GetInstanceID();
+        table[i] = (*source.references)[i].GetInstanceID();
+    entry.m_IntegerTable = table;
+    entry.m_IntegerTableCount = referenceCount;
     return true;
 }
 
@@ -349,21 +349,24 @@ AnimationSetBindings* AnimationResolveBindings(const ControllerConstant& control
     AnimationSet& set = *bindings->m_AnimationSet;
     for (uint32_t i = 0; i < clipCount && made; ++i)
     {
-        made = FillClip(set.m_Clips[i], sources[i], nodes, counts, allocator);
-        set.m_Clips[i].m_ClipIndex = int32_t(i);
+        AnimationSetClip& entry = AnimationSetClipToFill(set, i);
+        made = FillClip(entry, sources[i], nodes, counts, allocator);
+        entry.m_ClipIndex = i;
         if (sources[i].constant != nullptr)
             for (int motion = 0; motion < kMotionCurveCount; ++motion)
                 set.m_HasRootMotion = set.m_HasRootMotion || sources[i].constant->m_IndexArray[motion] != -1;
     }
-    set.m_DynamicValues = made ? BuildValueArrayConstant(*bindings, allocator) : nullptr;
-    made = set.m_DynamicValues != nullptr;
+    ValueArrayConstant* dynamicValues = made ? BuildValueArrayConstant(*bindings, allocator) : nullptr;
+    set.m_DynamicValues = dynamicValues;
+    made = dynamicValues != nullptr;
+    const ValueArrayMask** masks = const_cast<const ValueArrayMask**>(set.m_LayerMasks);
     for (uint32_t layer = 0; layer < set.m_LayerCount && made; ++layer)
     {
-        set.m_LayerMasks[layer] = CreateValueArrayMask(*set.m_DynamicValues, allocator);
-        made = set.m_LayerMasks[layer] != nullptr;
+        ValueArrayMask* mask = CreateValueArrayMask(*dynamicValues, allocator);
+        masks[layer] = mask;
+        made = mask != nullptr;
         if (made)
-            BuildLayerValueMask(*set.m_DynamicValues, controller.m_LayerArray[layer]->m_SkeletonMask.Get(),
-                                *set.m_LayerMasks[layer]);
+            BuildLayerValueMask(*dynamicValues, controller.m_LayerArray[layer]->m_SkeletonMask.Get(), *mask);
     }
     if (!made)
     {
@@ -371,19 +374,21 @@ AnimationSetBindings* AnimationResolveBindings(const ControllerConstant& control
         return nullptr;
     }
 
+    // A parameter driven by a curve reads the float's entry (the floats lead the dynamic values,
+    // so entry and slot agree).
+    int32_t* parameterCurves = const_cast<int32_t*>(set.m_ParameterCurves);
     for (uint32_t slot = 0; slot < bindings->m_FloatBindings.count; ++slot)
     {
         const ClipGenericBinding& binding = bindings->m_FloatBindings[slot];
         if (binding.classID != kAnimatorClassID)
             continue;
         const int32_t parameter = FindValueIndex(controller.m_Values.Get(), binding.attribute);
-        if (parameter >= 0 && uint32_t(parameter) < set.m_ParameterCurves.count)
-            set.m_ParameterCurves[uint32_t(parameter)] = int32_t(slot);
+        if (parameter >= 0 && uint32_t(parameter) < set.m_ParameterCount)
+            parameterCurves[parameter] = int32_t(slot);
     }
-    const int32_t gravity = FindValueIndex(set.m_DynamicValues, ComputeCRC32("GravityWeight"));
-    if (gravity >= 0 && set.m_DynamicValues->m_ValueArray[uint32_t(gravity)].m_Type == kFloatValueType)
-        set.m_GravityWeightIndex = int32_t(set.m_DynamicValues->m_ValueArray[uint32_t(gravity)].m_Index);
-    set.m_IntegerStride = sizeof(int32_t);
+    const int32_t gravity = FindValueIndex(dynamicValues, ComputeCRC32("GravityWeight"));
+    if (gravity >= 0 && dynamicValues->m_ValueArray[uint32_t(gravity)].m_Type == kFloatValueType)
+        set.m_GravityWeightIndex = int32_t(dynamicValues->m_ValueArray[uint32_t(gravity)].m_Index);
     return bindings;
 }
 

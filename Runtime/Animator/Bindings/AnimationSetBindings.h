@@ -1,7 +1,7 @@
 #pragma once
 // AnimationSetBindings: the bindings of every clip of a controller merged into one animation
-// set (AnimationSet.h). Each distinct binding (path, attribute, class, script, custom type,
-// object-reference flag) becomes one dynamic value, typed position, rotation, scale, float or
+// set (Evaluation/AnimationSet.h, made by AnimationSetAllocation.h). Each distinct binding (path, attribute, class,
+// script, custom type, object-reference flag) becomes one dynamic value, typed position, rotation, scale, float or
 // integer (an object reference); every clip maps each dynamic value to its own curve. Transform
 // bindings whose value is the same constant in every clip come after every varying transform
 // binding, with their constant, so an Animator can leave them out once its transforms hold them.

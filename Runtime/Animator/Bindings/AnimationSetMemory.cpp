@@ -1,16 +1,16 @@
 #include "Runtime/Animator/Bindings/AnimationSetMemory.h"
-
 #include <algorithm>
 #include "Runtime/Animation/ClipMuscleConstant.h"
-#include "Runtime/Animation/ClipSampling.h"
-#include "Runtime/Animator/Bindings/AnimationSet.h"
+#include "Runtime/Animator/Evaluation/AnimationSet.h"
+#include "Runtime/Animator/Evaluation/ClipSamplingMemory.h"
 #include "Runtime/Animator/Values/RuntimeRecords.h"
 
 uint32_t SampledCurveCount(const AnimationSetClip& clip, bool skipConstantCurves)
 {
     if (clip.m_Constant == nullptr || clip.m_Constant->m_Clip.IsNull())
         return 0;
-    return skipConstantCurves ? clip.m_UsedCurveCount : clip.m_Constant->m_Clip->CurveCount();
+    const uint32_t all = clip.m_Constant->m_Clip->CurveCount();
+    return skipConstantCurves ? std::min(clip.m_UsedCurveCount, all) : all;
 }
 
 AnimationSetMemory* CreateAnimationSetMemory(const AnimationSet& set, bool skipConstantCurves,
@@ -19,32 +19,22 @@ AnimationSetMemory* CreateAnimationSetMemory(const AnimationSet& set, bool skipC
     AnimationSetMemory* memory = AllocateRecord<AnimationSetMemory>(allocator);
     if (memory == nullptr)
         return nullptr;
-    memory->m_SkipConstantCurves = skipConstantCurves;
-    bool made = AllocateArray(memory->m_Caches, set.m_Clips.count, StreamedClipCache(), allocator);
+    memory->m_ClipCount = set.m_ClipCount;
+    bool made =
+        AllocateItems(memory->m_ClipMemories, set.m_ClipCount, static_cast<ClipSamplingMemory*>(nullptr), allocator);
     uint32_t largest = 0;
-    for (uint32_t i = 0; i < set.m_Clips.count && made; ++i)
+    for (uint32_t i = 0; i < set.m_ClipCount && made; ++i)
     {
         const AnimationSetClip& clip = set.m_Clips[i];
         const uint32_t count = SampledCurveCount(clip, skipConstantCurves);
-        largest = std::max(largest, count);
-        if (count == 0)
+        if (clip.m_Constant == nullptr || clip.m_Constant->m_Clip.IsNull())
             continue;
-        // Streamed curves lead the clip's curves: only those among the sampled ones keep a segment.
-        StreamedClipCache& cache = memory->m_Caches[i];
-        const uint32_t segments = std::min(count, clip.m_Constant->m_Clip->m_StreamedClip.curveCount);
-        if (segments != 0)
-        {
-            cache.segments = static_cast<StreamedCurveSegment*>(
-                allocator.Allocate(sizeof(StreamedCurveSegment) * segments, alignof(StreamedCurveSegment)));
-            made = cache.segments != nullptr;
-            if (made)
-                std::fill(cache.segments, cache.segments + segments,
-                          StreamedCurveSegment{0.0f, {0.0f, 0.0f, 0.0f, 0.0f}});
-            cache.segmentCount = made ? segments : 0;
-        }
-        ResetStreamedClipCache(cache);
+        largest = std::max(largest, count);
+        memory->m_ClipMemories[i] = CreateClipSamplingMemory(*clip.m_Constant->m_Clip, count, allocator);
+        made = memory->m_ClipMemories[i] != nullptr;
     }
-    made = made && AllocateArray(memory->m_Output, largest, 0.0f, allocator);
+    memory->m_ClipOutputCount = largest;
+    made = made && AllocateItems(memory->m_ClipOutput, largest, 0.0f, allocator);
     if (!made)
     {
         DestroyAnimationSetMemory(memory, allocator);
@@ -57,10 +47,10 @@ void DestroyAnimationSetMemory(AnimationSetMemory* memory, RuntimeAllocator& all
 {
     if (memory == nullptr)
         return;
-    for (StreamedClipCache& cache : memory->m_Caches)
-        allocator.Deallocate(cache.segments);
-    FreeArray(memory->m_Caches, allocator);
-    FreeArray(memory->m_Output, allocator);
+    for (uint32_t i = 0; memory->m_ClipMemories != nullptr && i < memory->m_ClipCount; ++i)
+        DestroyClipSamplingMemory(memory->m_ClipMemories[i], allocator);
+    allocator.Deallocate(memory->m_ClipMemories);
+    allocator.Deallocate(memory->m_ClipOutput);
     memory->~AnimationSetMemory();
     allocator.Deallocate(memory);
 }

@@ -1,25 +1,14 @@
 #pragma once
-// AnimationSetMemory: one Animator's sampling memory for the clips of its animation set. Each
-// clip with a constant has a stream position (StreamedClipCache) sized for the curves the
-// Animator samples of it; one output buffer holds the samples of the clip with the most such
-// curves, so sampling allocates nothing per frame.
-//
-// Invariants: m_Caches has one entry per clip of the set; an entry without constant has no
-// segments; m_Output has at least as many floats as any clip samples (SampledCurveCount).
+// Making and freeing an Animator's AnimationSetMemory (Evaluation/AnimationSet.h): per clip
+// entry with a constant its sampling memory (ClipSamplingMemory.h) for the curves the Animator
+// samples of it, and one output buffer for the clip with the most such curves, so sampling
+// allocates nothing per frame. Entries without constant get none.
 #include <cstdint>
-#include "Runtime/Animation/ClipData.h"
-#include "Runtime/SerializationTransfer/Blob/BlobArray.h"
 
 class RuntimeAllocator;
 struct AnimationSet;
 struct AnimationSetClip;
-
-struct AnimationSetMemory
-{
-    bool m_SkipConstantCurves = false;
-    BlobArray<StreamedClipCache> m_Caches;
-    BlobArray<float> m_Output;
-};
+struct AnimationSetMemory;
 
 // The curves sampled of a clip: its used curve count when constant curves may be skipped, else
 // all of them; 0 without a constant.

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstring>
 #include "Runtime/Animation/AnimationClip.h"
-#include "Runtime/Animator/Bindings/AnimationSet.h"
+#include "Runtime/Animator/Evaluation/AnimationSet.h"
 #include "Runtime/Animator/Bindings/AnimationSetBindings.h"
 #include "Runtime/Animator/Math/QuaternionMath.h"
 #include "Runtime/Animator/Values/RuntimeRecords.h"

@@ -6,6 +6,11 @@ ClipTime ComputeClipTime(float normalizedTime, float startTime, float stopTime, 
                          bool reverse)
 {
     ClipTime result;
+    // A NaN time or offset plays the clip from its start.
+    if (std::isnan(normalizedTime))
+        normalizedTime = 0.0f;
+    if (std::isnan(cycleOffset))
+        cycleOffset = 0.0f;
     const float shifted = normalizedTime + cycleOffset;
     result.cycles = std::floor(shifted);
     // floor keeps a negative time inside [0, 1); a tiny negative value can round up to 1.

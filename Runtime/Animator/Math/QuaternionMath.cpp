@@ -31,6 +31,12 @@ float4 NormalizeFast(const float4& v)
     return v * ((3.00000024f - e * d * e) * (0.5f * e));
 }
 
+float4 HalfTanInverse(const float4& v)
+{
+    auto inverse = [](float f) { return float(2.0 * std::atan(double(f))); };
+    return float4{inverse(v.x), inverse(v.y), inverse(v.z), inverse(v.w)};
+}
+
 float4 HalfTan(const float4& v)
 {
     const float in[4] = {v.x, v.y, v.z, v.w};

@@ -12,6 +12,8 @@ float4 NormalizeFast(const float4& v);
 // Per component tan(v / 2) of angles wrapped into [−π, π] (the half angle clamped just inside
 // ±π/2, so π gives a large finite value).
 float4 HalfTan(const float4& v);
+// Per component 2·atan(v), in double precision rounded to float: HalfTan's inverse.
+float4 HalfTanInverse(const float4& v);
 
 float4 QuaternionMul(const float4& a, const float4& b); // a ⊗ b, not normalised
 float4 QuaternionConjugate(const float4& q);

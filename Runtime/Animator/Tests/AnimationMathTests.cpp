@@ -93,6 +93,19 @@ TEST(AnimationMath, HalfTanFollowsTheWrappedPolynomialTangent)
     EXPECT_EQ(poles.y, -poles.x);
 }
 
+TEST(AnimationMath, HalfTanInverseUndoesHalfTanInsideOneTurn)
+{
+    for (float angle = -3.0f; angle <= 3.0f; angle += 0.125f)
+    {
+        const float4 back = HalfTanInverse(HalfTan({angle, -angle, 0, angle / 2}));
+        EXPECT_NEAR(back.x, angle, 2e-3f) << angle;
+        EXPECT_NEAR(back.y, -angle, 2e-3f) << angle;
+        EXPECT_NEAR(back.w, angle / 2, 2e-3f) << angle;
+    }
+    EXPECT_EQ(HalfTanInverse({1.0f, 0, 0, 0}).x, float(2.0 * std::atan(1.0)));
+    EXPECT_NEAR(HalfTanInverse({1e30f, 0, 0, 0}).x, kPi, 1e-6f);
+}
+
 TEST(AnimationMath, QuaternionProductAppliesTheRightOperandFirst)
 {
     const float4 v{0.3f, -1.2f, 2.0f, 0};

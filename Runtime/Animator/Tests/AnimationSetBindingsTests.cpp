@@ -9,12 +9,14 @@
 #include "Runtime/Animation/AnimationMemoryList.h"
 #include "Runtime/Animation/ClipBuilder.h"
 #include "Runtime/Animation/ClipMuscleConstant.h"
-#include "Runtime/Animator/Bindings/AnimationSet.h"
+#include "Runtime/Animator/Evaluation/AnimationSet.h"
 #include "Runtime/Animator/Bindings/AnimationSetBindings.h"
 #include "Runtime/Animator/Bindings/AnimationSetMemory.h"
 #include "Runtime/Animator/Bindings/AnimatorBoundTargets.h"
+#include "Runtime/Animator/Evaluation/ClipSamplingMemory.h"
 #include "Runtime/Animation/Tests/LegacyAnimationTestSupport.h"
 #include "Runtime/Animator/Constants/ControllerConstant.h"
+#include "Runtime/Animator/Controller/AnimatorClasses.h"
 #include "Runtime/Animator/Tests/BudgetAllocator.h"
 #include "Runtime/Animator/Tests/ControllerTestGraph.h"
 #include "Runtime/Animator/Values/ValueArray.h"
@@ -41,6 +43,20 @@ ClipGenericBinding Binding(uint16_t classID, uint32_t path, uint32_t attribute, 
 class AnimationSetBindingsTest : public LegacyAnimationTest::LegacyAnimationFixture
 {
 protected:
+    // The animator's classes join the registration, for the suites that run after this one.
+    static void SetUpTestSuite()
+    {
+        RunStaticInitializers();
+        if (Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr)
+        {
+            RegisterAnimationClasses();
+            RegisterAnimatorClasses();
+            RegisterAllCoreClasses();
+            Object::InitializeAllClasses();
+        }
+        LegacyAnimationFixture::SetUpTestSuite();
+    }
+
     // A clip whose first `varying` curves are dense (each reads 0.5) and the rest constants.
     AnimationClip* NewClip(const std::vector<ClipGenericBinding>& bindings, uint32_t varying,
                            const std::vector<float>& constants)
@@ -60,7 +76,10 @@ protected:
     AnimationCurve m_Curve;
 };
 
-std::vector<int> Indices(const BlobArray<int16_t>& array) { return std::vector<int>(array.begin(), array.end()); }
+std::vector<int> Indices(const int16_t* items, uint32_t count)
+{
+    return items == nullptr ? std::vector<int>() : std::vector<int>(items, items + count);
+}
 
 } // namespace
 
@@ -113,23 +132,23 @@ TEST_F(AnimationSetBindingsTest, ClipsShareValuesAndKeepTheirOwnCurves)
         }
 
         // Each clip maps the shared values onto its own curves; the muscle still took curve 4.
-        ASSERT_EQ(set.m_Clips.count, 3u);
+        ASSERT_EQ(set.m_ClipCount, 3u);
         const AnimationSetClip& walkEntry = set.m_Clips[0];
-        EXPECT_EQ(Indices(walkEntry.m_FloatIndices), std::vector<int>({3, 5}));
-        EXPECT_EQ(Indices(walkEntry.m_PositionIndices), std::vector<int>({0, 6}));
-        EXPECT_EQ(Indices(walkEntry.m_QuaternionIndices), std::vector<int>({9}));
+        EXPECT_EQ(Indices(walkEntry.m_FloatIndices, 2), std::vector<int>({3, 5}));
+        EXPECT_EQ(Indices(walkEntry.m_PositionIndices, 2), std::vector<int>({0, 6}));
+        EXPECT_EQ(Indices(walkEntry.m_RotationIndices, 1), std::vector<int>({9}));
         // Sampling may stop after the last varying binding's curves.
         EXPECT_EQ(walkEntry.m_UsedCurveCount, sameConstant ? 6u : 9u);
-        EXPECT_EQ(walkEntry.m_CurveCount, 13u);
+        EXPECT_EQ(walkEntry.m_Constant->m_Clip->CurveCount(), 13u);
         const AnimationSetClip& runEntry = set.m_Clips[2];
-        EXPECT_EQ(Indices(runEntry.m_FloatIndices), std::vector<int>({-1, 0}));
-        EXPECT_EQ(Indices(runEntry.m_PositionIndices), std::vector<int>({-1, 1}));
-        EXPECT_EQ(Indices(runEntry.m_QuaternionIndices), std::vector<int>({-1}));
-        EXPECT_EQ(runEntry.m_ClipIndex, 2);
+        EXPECT_EQ(Indices(runEntry.m_FloatIndices, 2), std::vector<int>({-1, 0}));
+        EXPECT_EQ(Indices(runEntry.m_PositionIndices, 2), std::vector<int>({-1, 1}));
+        EXPECT_EQ(Indices(runEntry.m_RotationIndices, 1), std::vector<int>({-1}));
+        EXPECT_EQ(runEntry.m_ClipIndex, 2u);
         // A clip reference that does not resolve takes part without a constant or maps.
         EXPECT_EQ(set.m_Clips[1].m_Constant, nullptr);
-        EXPECT_EQ(set.m_Clips[1].m_FloatIndices.count, 0u);
-        EXPECT_EQ(set.m_Clips[1].m_ClipIndex, 1);
+        EXPECT_EQ(set.m_Clips[1].m_FloatIndices, nullptr);
+        EXPECT_EQ(set.m_Clips[1].m_ClipIndex, 1u);
 
         // The dynamic values, the parameter driven by its curve, no gravity weight, no motion.
         const ValueArrayConstant& values = *set.m_DynamicValues;
@@ -138,10 +157,9 @@ TEST_F(AnimationSetBindingsTest, ClipsShareValuesAndKeepTheirOwnCurves)
         EXPECT_EQ(values.m_ValueArray[2].m_Type, uint32_t(kPositionValueType));
         EXPECT_EQ(values.m_ValueArray[2].m_ID, 10u);
         EXPECT_TRUE(ValueArrayConstantIsValid(values));
-        EXPECT_EQ(std::vector<int>(set.m_ParameterCurves.begin(), set.m_ParameterCurves.end()),
+        EXPECT_EQ(std::vector<int>(set.m_ParameterCurves, set.m_ParameterCurves + set.m_ParameterCount),
                   std::vector<int>({0, -1}));
         EXPECT_EQ(set.m_GravityWeightIndex, -1);
-        EXPECT_EQ(set.m_IntegerStride, 4);
         EXPECT_FALSE(set.m_HasRootMotion);
         EXPECT_EQ(set.m_MaxBlendStates, 2u);
         FreeAnimationSetBindings(bindings, allocator);
@@ -188,7 +206,7 @@ TEST_F(AnimationSetBindingsTest, LayerMasksGravityRootMotionAndReferences)
     }
     // A weighing bone enables the root.
     mask.m_Data[0].m_Weight = 0.5f;
-    ValueArrayMask& again = *set.m_LayerMasks[1];
+    ValueArrayMask& again = const_cast<ValueArrayMask&>(*set.m_LayerMasks[1]);
     BuildLayerValueMask(*set.m_DynamicValues, &mask, again);
     EXPECT_TRUE(again.m_PositionValues[0]);
     EXPECT_TRUE(again.m_ScaleValues[0]);
@@ -196,9 +214,10 @@ TEST_F(AnimationSetBindingsTest, LayerMasksGravityRootMotionAndReferences)
     EXPECT_EQ(set.m_GravityWeightIndex, 0);
     EXPECT_TRUE(set.m_HasRootMotion);
     ASSERT_EQ(bindings->m_PPtrBindings.count, 1u);
-    EXPECT_EQ(std::vector<int>(set.m_Clips[0].m_IntegerTable.begin(), set.m_Clips[0].m_IntegerTable.end()),
+    const AnimationSetClip& entry = set.m_Clips[0];
+    EXPECT_EQ(std::vector<int>(entry.m_IntegerTable, entry.m_IntegerTable + entry.m_IntegerTableCount),
               std::vector<int>({41, 42}));
-    EXPECT_EQ(Indices(set.m_Clips[0].m_IntIndices), std::vector<int>({7}));
+    EXPECT_EQ(Indices(set.m_Clips[0].m_IntegerIndices, 1), std::vector<int>({7}));
     // The used curves reach past the last binding to the motion curve the index table names.
     EXPECT_EQ(set.m_Clips[0].m_UsedCurveCount, 8u);
     FreeAnimationSetBindings(bindings, allocator);
@@ -220,9 +239,11 @@ TEST_F(AnimationSetBindingsTest, SamplingMemoryIsSizedForTheLargestClip)
     {
         AnimationSetMemory* clipMemory = CreateAnimationSetMemory(*bindings->m_AnimationSet, skip, allocator);
         ASSERT_NE(clipMemory, nullptr);
-        ASSERT_EQ(clipMemory->m_Caches.count, 3u);
-        EXPECT_EQ(clipMemory->m_Caches[1].segmentCount, 0u);
-        EXPECT_EQ(clipMemory->m_Output.count, skip ? 4u : 7u) << skip;
+        ASSERT_EQ(clipMemory->m_ClipCount, 3u);
+        EXPECT_EQ(clipMemory->m_ClipMemories[1], nullptr);
+        ASSERT_NE(clipMemory->m_ClipMemories[2], nullptr);
+        EXPECT_EQ(clipMemory->m_ClipMemories[2]->m_CurveCount, skip ? 4u : 7u);
+        EXPECT_EQ(clipMemory->m_ClipOutputCount, skip ? 4u : 7u) << skip;
         EXPECT_EQ(SampledCurveCount(bindings->m_AnimationSet->m_Clips[0], skip), skip ? 1u : 2u);
         DestroyAnimationSetMemory(clipMemory, allocator);
     }
@@ -257,7 +278,7 @@ TEST_F(AnimationSetBindingsTest, AFailedAllocationLeavesNothing)
     RuntimeHeapAllocator heap(kMemAnimation);
     AnimationSetBindings* bindings = AnimationResolveBindings(controller, clips, 1, heap);
     ASSERT_NE(bindings, nullptr);
-    for (int budget = 0; budget < 3; ++budget) // the record, the stream positions, the output
+    for (int budget = 0; budget < 4; ++budget) // the record, the clip memories, the clip's, the output
     {
         BudgetAllocator allocator(budget);
         AnimationSetMemory* clipMemory = CreateAnimationSetMemory(*bindings->m_AnimationSet, false, allocator);

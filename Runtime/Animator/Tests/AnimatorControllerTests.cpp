@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Animation/AnimationClip.h"
-#include "Runtime/Animator/Bindings/AnimationSet.h"
+#include "Runtime/Animator/Evaluation/AnimationSet.h"
 #include "Runtime/Animator/Bindings/AnimationSetBindings.h"
 #include "Runtime/Animator/Constants/ControllerConstant.h"
 #include "Runtime/Animator/Controller/AnimatorClasses.h"
@@ -179,7 +179,7 @@ TEST_F(AnimatorControllerFile, ReadsBackInBothByteOrdersWithAndWithoutTypeTrees)
         // Waking merged the clips' bindings for the constant's two layers.
         ASSERT_NE(read->GetAnimationSetBindings(), nullptr);
         EXPECT_EQ(read->GetAnimationSetBindings()->m_ClipCount, 1u);
-        EXPECT_EQ(read->GetAnimationSetBindings()->m_AnimationSet->m_LayerMasks.count, 2u);
+        EXPECT_EQ(read->GetAnimationSetBindings()->m_AnimationSet->m_LayerCount, 2u);
 
         // The clip's change reaches the controller's users once, through the links made on waking.
         PersistentTestAsset& user = *MakeAsset(0);

@@ -37,3 +37,18 @@ template<class Record> Record* AllocateRecord(RuntimeAllocator& allocator)
     void* place = allocator.Allocate(sizeof(Record), alignof(Record));
     return place == nullptr ? nullptr : new (place) Record();
 }
+
+// A plain array of count items set to value, as its own block; count 0 takes none (items null).
+// False when the allocator fails (items null).
+template<class T> bool AllocateItems(T*& items, uint32_t count, const T& value, RuntimeAllocator& allocator)
+{
+    items = nullptr;
+    if (count == 0)
+        return true;
+    items = static_cast<T*>(allocator.Allocate(sizeof(T) * size_t(count), alignof(T)));
+    if (items == nullptr)
+        return false;
+    for (uint32_t i = 0; i < count; ++i)
+        new (items + i) T(value);
+    return true;
+}

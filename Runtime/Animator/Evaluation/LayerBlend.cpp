@@ -1,0 +1,75 @@
+#include "Runtime/Animator/Evaluation/LayerBlend.h"
+#include <cmath>
+#include "Runtime/Animator/Evaluation/ControllerMemory.h"
+#include "Runtime/Animator/Evaluation/ControllerWorkspace.h"
+#include "Runtime/Animator/Evaluation/MotionBlend.h"
+#include "Runtime/Animator/Values/ValueArray.h"
+#include "Runtime/Animator/Values/ValueArrayOps.h"
+
+namespace
+{
+bool IsFullWeight(float weight) { return std::fabs(weight - 1.0f) <= 1e-6f; }
+} // namespace
+
+bool BlendLayerValues(const ValueArray& defaults, const ValueArrayMask& written, ValueArray* const* slots,
+                      const float* weights, uint32_t count, ValueArray& result, BlendingState* state,
+                      const ValueArray* passThrough, bool additive)
+{
+    bool taken = false;
+    if (count == 0)
+        ValueArrayCopyMasked(defaults, result, written);
+    else if (count == 1 && IsFullWeight(weights[0]))
+    {
+        if (passThrough != nullptr)
+            taken = true;
+        else
+            ValueArrayCopyMasked(*slots[0], result, written);
+    }
+    else
+        ValueArrayBlend(additive ? nullptr : &defaults, result, slots, weights, count, written);
+    if (state != nullptr)
+    {
+        ValueArray& kept = *state->m_DynamicValuesBlending;
+        ValueArrayCopyUnmasked(defaults, kept, written);
+        ValueArrayCopyMasked(taken ? *passThrough : result, kept, written);
+        ValueArrayMaskSetAll(*state->m_DynamicValuesBlendingMask, true);
+    }
+    return taken;
+}
+
+void BlendLayerMotion(MotionOutput* const* slots, const float* weights, uint32_t count, MotionOutput& result,
+                      BlendingState* state, const HumanPoseMask& bodyMask)
+{
+    if (count == 0)
+        return;
+    if (count == 1 && IsFullWeight(weights[0]))
+        CopyMotionOutput(result, *slots[0], true, false, bodyMask);
+    else
+        BlendMotionOutputs(result, slots, weights, count, true, false, bodyMask);
+    if (state != nullptr && !state->m_MotionBlending.IsNull())
+        CopyMotionOutput(*state->m_MotionBlending, result, true, false, bodyMask);
+}
+
+void FreezeInterruptedBlendingState(const BlendingState& last, BlendingState& interrupted, bool motion,
+                                    const HumanPoseMask& bodyMask)
+{
+    ValueArrayCopy(*last.m_DynamicValuesBlending, *interrupted.m_DynamicValuesBlending);
+    ValueArrayMaskCopy(*interrupted.m_DynamicValuesBlendingMask, *last.m_DynamicValuesBlendingMask);
+    if (motion && !last.m_MotionBlending.IsNull() && !interrupted.m_MotionBlending.IsNull())
+        CopyMotionOutput(*interrupted.m_MotionBlending, *last.m_MotionBlending, true, false, bodyMask);
+}
+
+bool AddInterruptedBlendSlot(const BlendingState& state, ControllerWorkspace& workspace, uint32_t& count, float weight,
+                             const HumanPoseMask& bodyMask)
+{
+    if (count >= workspace.m_BlendSlotCapacity)
+        return false;
+    ValueArrayCopy(*state.m_DynamicValuesBlending, *workspace.m_SlotValues[count]);
+    ValueArrayMaskCopy(*workspace.m_SlotMask, *state.m_DynamicValuesBlendingMask);
+    ValueArrayMaskOr(*workspace.m_LayerWrittenMask, *workspace.m_SlotMask);
+    if (workspace.m_SlotMotions != nullptr && !state.m_MotionBlending.IsNull())
+        CopyMotionOutput(*workspace.m_SlotMotions[count], *state.m_MotionBlending, true, false, bodyMask);
+    workspace.m_SlotWeights[count] = weight;
+    ++count;
+    return true;
+}
