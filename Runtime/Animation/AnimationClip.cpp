@@ -77,6 +77,48 @@ const ClipMuscleConstant* AnimationClip::GetMuscleClip() const
     return m_MuscleClip != nullptr && m_MuscleClipSize != 0 ? m_MuscleClip : nullptr;
 }
 
+ClipMuscleConstant& AnimationClip::CreateCompiledData(uint32_t storedSize)
+{
+    m_MuscleClip = ClipMuscleConstantCreate(m_ClipMemory);
+    m_MuscleClipSize = storedSize;
+    return *m_MuscleClip;
+}
+
+AnimationClipStatistics AnimationClip::GetStatistics() const
+{
+    AnimationClipStatistics statistics;
+    statistics.size = int32_t(m_MuscleClipSize);
+    if (m_MuscleClip == nullptr || m_MuscleClipSize == 0)
+        return statistics;
+    for (const ClipGenericBinding& binding : m_ClipBindingConstant.genericBindings)
+    {
+        if (binding.classID == 4)
+        {
+            int32_t* counter = binding.attribute == kPositionTransformBinding   ? &statistics.positionCurves
+                               : binding.attribute == kRotationTransformBinding ? &statistics.rotationCurves
+                               : binding.attribute == kScaleTransformBinding    ? &statistics.scaleCurves
+                                                                                : nullptr;
+            if (counter == nullptr)
+                continue;
+            ++*counter;
+        }
+        else if (binding.isPPtrCurve)
+            ++statistics.pptrCurves;
+        else if (IsMuscleBinding(binding))
+            ++statistics.muscleCurves;
+        else
+            ++statistics.genericCurves;
+        statistics.totalCurves += int32_t(TransformBindingValueCount(binding));
+    }
+    if (const Clip* clip = m_MuscleClip->m_Clip.Get())
+    {
+        statistics.constantCurves = int32_t(clip->m_ConstantClip.data.count);
+        statistics.denseCurves = int32_t(clip->m_DenseClip.m_CurveCount);
+        statistics.streamCurves = int32_t(clip->m_StreamedClip.curveCount);
+    }
+    return statistics;
+}
+
 void AnimationClip::ClearCompiledData()
 {
     m_MuscleClip = nullptr;

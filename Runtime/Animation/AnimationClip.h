@@ -62,6 +62,49 @@ struct ClipGenericBinding
     }
 };
 
+// Transform bindings (class 4) name their value by these attribute codes.
+enum TransformBindingType : uint32_t
+{
+    kNoTransformBinding = 0,
+    kPositionTransformBinding = 1,
+    kRotationTransformBinding = 2,
+    kScaleTransformBinding = 3,
+};
+
+// The curves a binding's value takes: 3 for a transform position or scale, 4 for a rotation, 1
+// for anything else.
+inline uint32_t TransformBindingValueCount(const ClipGenericBinding& binding)
+{
+    if (binding.classID != 4)
+        return 1;
+    if (binding.attribute == kRotationTransformBinding)
+        return 4;
+    return binding.attribute == kPositionTransformBinding || binding.attribute == kScaleTransformBinding ? 3 : 1;
+}
+
+// A humanoid muscle value (the Animator's class, custom type 8): evaluated through the human
+// pose, bound to no property.
+inline bool IsMuscleBinding(const ClipGenericBinding& binding)
+{
+    return binding.classID == 95 && binding.customType == 8;
+}
+
+// What a clip's compiled data holds, for the Animator's statistics.
+struct AnimationClipStatistics
+{
+    int32_t size = 0; // the stored size of the compiled constant
+    int32_t positionCurves = 0;
+    int32_t rotationCurves = 0;
+    int32_t scaleCurves = 0;
+    int32_t muscleCurves = 0;
+    int32_t genericCurves = 0;
+    int32_t pptrCurves = 0;
+    int32_t totalCurves = 0; // curves behind the counted bindings
+    int32_t constantCurves = 0;
+    int32_t denseCurves = 0;
+    int32_t streamCurves = 0;
+};
+
 struct AnimationClipBindingConstant
 {
     std::vector<ClipGenericBinding> genericBindings;
@@ -116,6 +159,13 @@ public:
 
     // The constant when present and stored with a size, else null.
     const ClipMuscleConstant* GetMuscleClip() const;
+    // Authoring and tests: a new default constant in the clip's memory list, its compiled data
+    // (with the stored size given) until the clip drops it. Its arrays are taken from the list.
+    ClipMuscleConstant& CreateCompiledData(uint32_t storedSize);
+    AnimationMemoryList& GetClipMemory() { return m_ClipMemory; }
+    // Its compiled bindings counted by kind, and the curve counts of its compiled data; only the
+    // size (0) without a constant.
+    AnimationClipStatistics GetStatistics() const;
     void ClearCompiledData();
 
     float GetSampleRate() const { return m_SampleRate; }

@@ -40,6 +40,11 @@ void ChainBlock(AnimationMemoryList& list, size_t length)
 
 AnimationMemoryList::~AnimationMemoryList() { AnimationMemoryListFree(*this); }
 
+void* AnimationMemoryList::Allocate(size_t size, size_t alignment)
+{
+    return AnimationMemoryListAllocate(*this, size, alignment < 4 ? 4 : alignment);
+}
+
 void* AnimationMemoryListAllocate(AnimationMemoryList& list, size_t size, size_t alignment)
 {
     if (list.m_Current == nullptr)

@@ -1,13 +1,17 @@
 #pragma once
 // The block allocator of compiled animation data: pieces are carved from chained blocks and never
 // freed one by one; AnimationMemoryListFree releases every block at once. A clip reserves its
-// stored blob size first so that the whole blob lands in one block.
+// stored blob size first so that the whole blob lands in one block. It is the blob allocator that
+// compiled animation data is read into (the transfer's user data, as a BlobAllocator).
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+#include "Runtime/SerializationTransfer/Blob/BlobAllocator.h"
+#include "Runtime/SerializationTransfer/Blob/BlobArray.h"
 
 struct AnimationMemoryBlock;
 
-struct AnimationMemoryList
+struct AnimationMemoryList final : BlobAllocator
 {
     uint32_t m_DefaultBlockSize = 4096; // usable bytes of a block the list chains by itself
     AnimationMemoryBlock* m_First = nullptr;
@@ -19,6 +23,8 @@ struct AnimationMemoryList
     AnimationMemoryList(const AnimationMemoryList&) = delete;
     AnimationMemoryList& operator=(const AnimationMemoryList&) = delete;
     ~AnimationMemoryList();
+
+    void* Allocate(size_t size, size_t alignment) override;
 };
 
 // size bytes aligned to alignment (a power of two, at most 16).
@@ -33,4 +39,38 @@ template<class T> T* AnimationMemoryListNew(AnimationMemoryList& list, size_t co
     for (size_t i = 0; i < count; ++i)
         new (items + i) T();
     return items;
+}
+
+// Points the array at copies of count values in the list (null for none); values is anything
+// indexable (a vector of bools has no contiguous data).
+template<class T, class Values>
+void FillBlobArray(BlobArray<T>& array, const Values& values, size_t count, AnimationMemoryList& list)
+{
+    array.count = uint32_t(count);
+    T* items = count == 0 ? nullptr : AnimationMemoryListNew<T>(list, count);
+    for (size_t i = 0; i < count; ++i)
+        items[i] = values[i];
+    array.data.Set(items);
+}
+
+// Points an array of offset pointers, made in the list, at count targets (null for none).
+template<class T>
+void PointBlobArray(BlobArray<OffsetPtr<T>>& array, T* const* targets, size_t count, AnimationMemoryList& list)
+{
+    array.count = uint32_t(count);
+    OffsetPtr<T>* slots = count == 0 ? nullptr : AnimationMemoryListNew<OffsetPtr<T>>(list, count);
+    for (size_t i = 0; i < count; ++i)
+        slots[i].Set(targets[i]);
+    array.data.Set(slots);
+}
+
+template<class T> void FillBlobArray(BlobArray<T>& array, const std::vector<T>& values, AnimationMemoryList& list)
+{
+    FillBlobArray(array, values, values.size(), list);
+}
+
+template<class T>
+void PointBlobArray(BlobArray<OffsetPtr<T>>& array, const std::vector<T*>& targets, AnimationMemoryList& list)
+{
+    PointBlobArray(array, targets.data(), targets.size(), list);
 }

@@ -69,16 +69,6 @@ std::vector<uint32_t> KeyStream(const std::vector<const AnimationCurve*>& curves
     return words;
 }
 
-template<class T> void FillBlob(AnimationMemoryList& memory, BlobArray<T>& blob, const T* values, size_t count)
-{
-    blob.count = uint32_t(count);
-    if (count == 0)
-        return blob.data.Set(nullptr);
-    T* items = AnimationMemoryListNew<T>(memory, count);
-    std::copy(values, values + count, items);
-    blob.data.Set(items);
-}
-
 void FillDense(AnimationMemoryList& memory, DenseClip& dense, const ClipCurveSources& sources)
 {
     if (sources.dense.empty())
@@ -99,7 +89,7 @@ void FillDense(AnimationMemoryList& memory, DenseClip& dense, const ClipCurveSou
     for (int32_t f = 0; f < dense.m_FrameCount; ++f)
         for (const AnimationCurve* curve : sources.dense)
             samples.push_back(curve->EvaluateClamp(begin + float(f) / sources.sampleRate));
-    FillBlob(memory, dense.m_SampleArray, samples.data(), samples.size());
+    FillBlobArray(dense.m_SampleArray, samples.data(), samples.size(), memory);
 }
 } // namespace
 
@@ -109,10 +99,10 @@ Clip* BuildClip(AnimationMemoryList& memory, const ClipCurveSources& sources)
     if (!sources.streamed.empty())
     {
         const std::vector<uint32_t> words = KeyStream(sources.streamed);
-        FillBlob(memory, clip->m_StreamedClip.data, words.data(), words.size());
+        FillBlobArray(clip->m_StreamedClip.data, words.data(), words.size(), memory);
         clip->m_StreamedClip.curveCount = uint32_t(sources.streamed.size());
     }
     FillDense(memory, clip->m_DenseClip, sources);
-    FillBlob(memory, clip->m_ConstantClip.data, sources.constants.data(), sources.constants.size());
+    FillBlobArray(clip->m_ConstantClip.data, sources.constants.data(), sources.constants.size(), memory);
     return clip;
 }

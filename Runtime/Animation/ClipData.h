@@ -16,7 +16,7 @@
 // the transfer's user data points at.
 #include <cstdint>
 #include <limits>
-#include "Runtime/Animation/OffsetPtr.h"
+#include "Runtime/SerializationTransfer/Blob/BlobArray.h"
 
 struct StreamedClip
 {

@@ -1,6 +1,6 @@
 #include "Runtime/Animation/ClipMuscleConstant.h"
 #include "Runtime/Animation/AnimationMemoryList.h"
-#include "Runtime/Animation/BlobTransfer.h"
+#include "Runtime/SerializationTransfer/Blob/BlobTransfer.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 
 template<class F> void HumanGoal::Transfer(F& transfer)
@@ -120,7 +120,7 @@ template<class TransferFunction>
 void TransferClipMuscleConstant(ClipMuscleConstant& constant, AnimationMemoryList& memory, TransferFunction& transfer)
 {
     void* previous = transfer.GetUserData();
-    transfer.SetUserData(&memory);
+    transfer.SetUserData(static_cast<BlobAllocator*>(&memory));
     transfer.Transfer(constant, "m_MuscleClip");
     transfer.SetUserData(previous);
 }
@@ -142,3 +142,4 @@ template void ValueArrayConstant::Transfer(StreamedBinaryWrite<false>&);
 template void ValueArrayConstant::Transfer(StreamedBinaryWrite<true>&);
 template void ValueArrayConstant::Transfer(ProxyTransfer&);
 template void ValueArrayConstant::Transfer(RemapPPtrTransfer&);
+template void ValueArrayConstant::Transfer(BlobWrite&);

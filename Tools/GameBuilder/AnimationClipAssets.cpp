@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/AnimationClipAssets.h"
+#include "Tools/GameBuilder/EngineClasses.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
@@ -8,6 +9,7 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
 #include "Runtime/SerializationTransfer/Transfer/PPtrTransfer.h"
+#include "Tools/GameBuilder/EngineObjectWriter.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/GameBuilder/SceneWriter.h"
@@ -187,46 +189,6 @@ AnimationClipEventDescription ReadClipEvent(const json& entry, const Place& plac
     return event;
 }
 
-// The engine's classes, registered once for every writer that builds engine objects.
-void EnsureClipClassRegistered()
-{
-    RunStaticInitializers();
-    if (Object::ClassIDToRTTI(ClassID(AnimationClip)) == nullptr &&
-        Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr)
-    {
-        RegisterAnimationClasses();
-        RegisterAllCoreClasses();
-        Object::InitializeAllClasses();
-    }
-}
-
-// The clip's references to other objects while it is streamed: each reference is given a
-// placeholder instance ID (1, 2, ...) that the remapper turns into the stored (file index, path ID)
-// of the object it stands for. Installed only around the clip's own transfer.
-class ClipReferences final : public SerializedObjectIdentifierRemapper
-{
-public:
-    int32_t Add(int32_t fileIndex, int64_t pathID)
-    {
-        m_Stored.push_back(LocalSerializedObjectIdentifier{fileIndex, pathID});
-        return int32_t(m_Stored.size());
-    }
-    void InstanceIDToLocalSerializedObjectIdentifier(int32_t instanceID,
-                                                     LocalSerializedObjectIdentifier& identifier) override
-    {
-        const bool known = instanceID > 0 && size_t(instanceID) <= m_Stored.size();
-        identifier = known ? m_Stored[size_t(instanceID) - 1] : LocalSerializedObjectIdentifier();
-    }
-    void LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier&,
-                                                     int32_t& instanceID) override
-    {
-        instanceID = 0;
-    }
-
-private:
-    std::vector<LocalSerializedObjectIdentifier> m_Stored;
-};
-
 // Where the clips' referenced objects are stored: the script assets in "mainData", the sprites in
 // the clips' own file.
 struct ClipReferenceTargets
@@ -237,7 +199,7 @@ struct ClipReferenceTargets
 };
 
 void AddSpriteCurve(const AnimationClipCurveDescription& given, const ClipReferenceTargets& targets,
-                    ClipReferences& references, AnimationClip& clip)
+                    PlaceholderReferences& references, AnimationClip& clip)
 {
     PPtrCurve curve;
     curve.path = given.path.c_str();
@@ -255,7 +217,7 @@ void AddSpriteCurve(const AnimationClipCurveDescription& given, const ClipRefere
 }
 
 void FillClip(const AnimationClipAssetDescription& description, const ClipReferenceTargets& targets,
-              ClipReferences& references, AnimationClip& clip)
+              PlaceholderReferences& references, AnimationClip& clip)
 {
     const size_t slash = description.path.rfind('/');
     clip.SetName((slash == std::string::npos ? description.path : description.path.substr(slash + 1)).c_str());
@@ -345,7 +307,7 @@ void WriteAnimationClipAssets(const GameDescription& game, const ScriptAssetTabl
 {
     if (game.animationClips.empty())
         return;
-    EnsureClipClassRegistered();
+    EnsureEngineClassesRegistered();
     int32_t mainDataFileIndex = 0;
     for (const AnimationClipAssetDescription& clip : game.animationClips)
     {
@@ -365,19 +327,9 @@ void WriteAnimationClipAssets(const GameDescription& game, const ScriptAssetTabl
         AnimationClip* clip = dynamic_cast<AnimationClip*>(Object::Produce(ClassID(AnimationClip)));
         if (clip == nullptr)
             return; // the engine's clip class is not the one registered: nothing to write with
-        ClipReferences references;
+        PlaceholderReferences references;
         FillClip(game.animationClips[i], targets, references, *clip);
-        TypeTree tree;
-        BuildTypeTree(*clip, tree);
-        dynamic_array<uint8_t> bytes(kMemTempAlloc);
-        ArrayCacheWriter cacher(bytes);
-        StreamedBinaryWrite<false> transfer;
-        transfer.Init(kInstanceIDRemapping, BuildTargetSelection::NoTarget()).BeginWriting(&cacher);
-        SerializedObjectIdentifierRemapper* previous = SetSerializedObjectIdentifierRemapper(&references);
-        clip->VirtualRedirectTransfer(transfer);
-        SetSerializedObjectIdentifierRemapper(previous);
-        transfer.GetCachedWriter().FinishWriting();
-        file.AddRawObject(AnimationClipAssetPathID(game, i), ClassID(AnimationClip), bytes, &tree);
+        WriteEngineObject(*clip, AnimationClipAssetPathID(game, i), references, file);
         DestroySingleObject(clip);
     }
 }

@@ -1,5 +1,6 @@
 #include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/GameBuilder/AnimationClipAssets.h"
+#include "Tools/GameBuilder/AnimatorControllerAssets.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/ClipScriptCurveChecks.h"
 #include "Tools/GameBuilder/AudioSettingsWriter.h"
@@ -221,6 +222,7 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
     WriteAudioMixerAssets(game, resources);
     WriteMovieTextureAssets(game, resources);
     WritePhysicsMaterial2DAssets(game, resources);
+    WriteAnimatorControllerAssets(game, resources);
     if (!WriteAudioClipData(game, (folder / kAudioClipDataFileName).string(), error))
         return false;
     return SaveFile(resources, folder / kResourcesFileName, error);

@@ -37,6 +37,7 @@
 #include "Tools/GameBuilder/ShaderRecords.h"
 #include "Tools/GameBuilder/SpriteRecords.h"
 #include "Tools/GameBuilder/AnimationComponentRecords.h"
+#include "Tools/GameBuilder/AnimatorControllerRecords.h"
 #include "Tools/GameBuilder/ClothRecords.h"
 #include "Runtime/Input/InputAxis.h"
 
@@ -460,20 +461,21 @@ struct GameDescription
     std::map<std::string, int32_t> executionOrder;
     std::vector<SceneDescription> scenes; // at least one
     std::vector<TextAssetDescription> textAssets;
-    std::vector<TextureAssetDescription> textures;                     // stored after the text assets
-    std::vector<MeshDescription> meshes;                               // after the text assets in the resources file
-    std::vector<RenderTextureAssetDescription> renderTextures;         // after the meshes
-    std::vector<ShaderAssetDescription> shaders;                       // after the render textures
-    std::vector<SpriteAssetDescription> sprites;                       // after the shaders
-    std::vector<MaterialAssetDescription> materials;                   // after the sprites
-    std::vector<BillboardAssetDescription> billboards;                 // after the materials
-    std::vector<PhysicMaterialAssetDescription> physicMaterials;       // after the billboards
-    std::vector<AnimationClipAssetDescription> animationClips;         // after the physic materials
-    std::vector<AudioClipAssetDescription> audioClips;                 // after the animation clips
-    std::vector<FontAssetDescription> fonts;                           // after the audio clips
-    std::vector<AudioMixerAssetDescription> audioMixers;               // after the fonts
-    std::vector<MovieTextureAssetDescription> movieTextures;           // after the audio mixers
-    std::vector<PhysicsMaterial2DAssetDescription> physicsMaterials2D; // after the movies' sound clips
+    std::vector<TextureAssetDescription> textures;                       // stored after the text assets
+    std::vector<MeshDescription> meshes;                                 // after the text assets in the resources file
+    std::vector<RenderTextureAssetDescription> renderTextures;           // after the meshes
+    std::vector<ShaderAssetDescription> shaders;                         // after the render textures
+    std::vector<SpriteAssetDescription> sprites;                         // after the shaders
+    std::vector<MaterialAssetDescription> materials;                     // after the sprites
+    std::vector<BillboardAssetDescription> billboards;                   // after the materials
+    std::vector<PhysicMaterialAssetDescription> physicMaterials;         // after the billboards
+    std::vector<AnimationClipAssetDescription> animationClips;           // after the physic materials
+    std::vector<AudioClipAssetDescription> audioClips;                   // after the animation clips
+    std::vector<FontAssetDescription> fonts;                             // after the audio clips
+    std::vector<AudioMixerAssetDescription> audioMixers;                 // after the fonts
+    std::vector<MovieTextureAssetDescription> movieTextures;             // after the audio mixers
+    std::vector<PhysicsMaterial2DAssetDescription> physicsMaterials2D;   // after the movies' sound clips
+    std::vector<AnimatorControllerAssetDescription> animatorControllers; // after the 2D physics materials
     PhysicsSettingsDescription physics;
     Physics2DSettingsDescription physics2D;
     QualityDescription quality;

@@ -3,6 +3,7 @@
 #include "Tools/GameBuilder/ClothWriters.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Tools/GameBuilder/AnimationClipAssets.h"
+#include "Tools/GameBuilder/AnimatorControllerAssets.h"
 #include "Tools/GameBuilder/DescriptionParser.h"
 #include "Tools/GameBuilder/InputAxesReader.h"
 #include "Tools/GameBuilder/AudioSettingsWriter.h"
@@ -799,6 +800,8 @@ void ReadGame(const json& root, GameDescription& game)
         ReadPhysicsMaterial2DAssets(*materials2D, game);
     if (const json* physics2D = Find(root, "physics2D"))
         ReadPhysics2DSettings(*physics2D, game);
+    if (const json* controllers = Find(root, "animatorControllers"))
+        ReadAnimatorControllerAssets(*controllers, game);
     game.quality.levels.clear();
     for (int level = 0; level < QualitySettings::kDefaultLevelCount; ++level)
         game.quality.levels.push_back(DefaultQualityLevel(level));

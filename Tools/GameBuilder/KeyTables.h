@@ -125,6 +125,17 @@ extern const KeyTable kAudioChorusFilter;
 extern const KeyTable kAudioReverbFilter;
 extern const KeyTable kAudioReverbZone;
 extern const KeyTable kMovieTexture;
+extern const KeyTable kAnimatorController;
+extern const KeyTable kAnimatorParameter;
+extern const KeyTable kAnimatorLayer;
+extern const KeyTable kAnimatorMaskEntry;
+extern const KeyTable kAnimatorStateMachine;
+extern const KeyTable kAnimatorState;
+extern const KeyTable kAnimatorTransition;
+extern const KeyTable kAnimatorSelectorTransition;
+extern const KeyTable kAnimatorCondition;
+extern const KeyTable kAnimatorBlendTree;
+extern const KeyTable kAnimatorBlendChild;
 
 // Every table, in the order the reference prints them; count receives their number.
 const KeyTable* const* AllKeyTables(size_t& count);

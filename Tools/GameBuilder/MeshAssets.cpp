@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/MeshAssets.h"
+#include "Tools/GameBuilder/EngineClasses.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
@@ -150,22 +151,6 @@ void ReadMeshDescription(const json& given, const Place& place, MeshDescription&
     mesh.blendShapes = ReadMeshBlendShapes(given, place, n);
 }
 
-// The mesh class of the engine, registered once (the builder has no engine start-up of its own);
-// with the texture classes, which the sprites build with, whichever of the two registers first.
-void EnsureMeshClassRegistered()
-{
-    RunStaticInitializers();
-    if (Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr)
-    {
-        RegisterTextureClasses();
-        RegisterMeshesCoreClasses();
-        RegisterShaderClasses(); // whichever writer comes first registers both
-        RegisterAnimationClasses();
-        RegisterAllCoreClasses();
-        Object::InitializeAllClasses();
-    }
-}
-
 void FillMesh(const MeshDescription& description, Mesh& mesh)
 {
     if (!description.primitive.empty())
@@ -219,7 +204,7 @@ void ReadMeshDescriptions(const json& meshes, GameDescription& game)
 
 bool WriteMeshObject(const MeshDescription& description, int64_t pathID, SerializedFileWriter& file)
 {
-    EnsureMeshClassRegistered();
+    EnsureEngineClassesRegistered();
     Mesh* mesh = dynamic_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
     if (mesh == nullptr)
         return false; // the engine's mesh class is not the one registered: nothing to write with

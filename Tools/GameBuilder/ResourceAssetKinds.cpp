@@ -166,3 +166,8 @@ int64_t PhysicsMaterial2DAssetPathID(const GameDescription& game, size_t index)
 {
     return MovieSoundClipPathID(game, game.movieTextures.size()) + int64_t(index);
 }
+
+int64_t AnimatorControllerAssetPathID(const GameDescription& game, size_t index)
+{
+    return PhysicsMaterial2DAssetPathID(game, game.physicsMaterials2D.size()) + int64_t(index);
+}

@@ -58,3 +58,6 @@ int64_t MovieTextureAssetPathID(const GameDescription& game, size_t index);
 int64_t MovieSoundClipPathID(const GameDescription& game, size_t index);
 // After the movies' sound clips.
 int64_t PhysicsMaterial2DAssetPathID(const GameDescription& game, size_t index);
+// The path ID of the i-th animator controller (after every 2D physics material). Not a
+// kind of the list: scripts have no class for it; Animators refer to it.
+int64_t AnimatorControllerAssetPathID(const GameDescription& game, size_t index);

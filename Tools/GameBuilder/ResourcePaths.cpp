@@ -27,7 +27,8 @@ void CheckResourcePath(const GameDescription& game, const std::string& path, con
                                 "and no control characters)");
     const std::string key = StringToLower(path);
     auto takenBy = [&kind](const std::string& otherKind) {
-        return (otherKind == kind ? "another " : "a ") + otherKind;
+        const bool vowel = std::string("aeiou").find(otherKind[0]) != std::string::npos;
+        return (otherKind == kind ? "another " : vowel ? "an " : "a ") + otherKind;
     };
     CheckNotTaken(game.textAssets, key, path, takenBy("text asset"), place);
     CheckNotTaken(game.textures, key, path, takenBy("texture"), place);
@@ -44,6 +45,7 @@ void CheckResourcePath(const GameDescription& game, const std::string& path, con
     CheckNotTaken(game.audioMixers, key, path, takenBy("audio mixer"), place);
     CheckNotTaken(game.movieTextures, key, path, takenBy("movie texture"), place);
     CheckNotTaken(game.physicsMaterials2D, key, path, takenBy("2D physics material"), place);
+    CheckNotTaken(game.animatorControllers, key, path, takenBy("animator controller"), place);
 }
 
 bool HasResourceAssets(const GameDescription& game)
@@ -52,5 +54,5 @@ bool HasResourceAssets(const GameDescription& game)
            !game.shaders.empty() || !game.sprites.empty() || !game.materials.empty() || !game.billboards.empty() ||
            !game.physicMaterials.empty() || !game.animationClips.empty() || !game.audioClips.empty() ||
            !game.fonts.empty() || !game.audioMixers.empty() || !game.movieTextures.empty() ||
-           !game.physicsMaterials2D.empty();
+           !game.physicsMaterials2D.empty() || !game.animatorControllers.empty();
 }

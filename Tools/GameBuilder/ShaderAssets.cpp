@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/ShaderAssets.h"
+#include "Tools/GameBuilder/EngineClasses.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include <algorithm>
 #include <filesystem>
@@ -29,20 +30,6 @@ using namespace DescriptionReading;
 
 namespace
 {
-// The shader class of the engine, registered once (the builder has no engine start-up of its own).
-void EnsureShaderClassRegistered()
-{
-    RunStaticInitializers();
-    if (Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr)
-    {
-        RegisterShaderClasses();
-        RegisterMeshesCoreClasses(); // whichever writer comes first registers both
-        RegisterAnimationClasses();
-        RegisterAllCoreClasses();
-        Object::InitializeAllClasses();
-    }
-}
-
 // The built-in shaders by name: the files of the engine's built-in shader folder.
 std::vector<std::string> BuiltinShaderNames()
 {
@@ -180,7 +167,7 @@ bool ReadShaderAssetFiles(const std::string& descriptionPath, GameDescription& g
 bool WriteShaderObject(const std::string& name, const std::string& text, const std::string& pathName, int64_t pathID,
                        SerializedFileWriter& file)
 {
-    EnsureShaderClassRegistered();
+    EnsureEngineClassesRegistered();
     Shader* shader = dynamic_cast<Shader*>(Object::Produce(ClassID(Shader)));
     if (shader == nullptr)
         return false; // the engine's shader class is not the one registered: nothing to write with

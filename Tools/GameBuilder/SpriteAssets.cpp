@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/SpriteAssets.h"
+#include "Tools/GameBuilder/EngineClasses.h"
 #include "Runtime/Animation/AnimationClip.h"
 
 #include <cstring>
@@ -75,21 +76,6 @@ void ReadSpriteDescription(const json& given, const Place& place, const GameDesc
         for (float side : sprite.border)
             if (side < 0)
                 place.FailField("border", "must be [left, bottom, right, top] with no side below 0");
-    }
-}
-
-// The engine's sprite, mesh and texture classes, registered once (the builder has no engine
-// start-up of its own).
-void EnsureSpriteClassesRegistered()
-{
-    RunStaticInitializers();
-    if (Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr)
-    {
-        RegisterTextureClasses();
-        RegisterMeshesCoreClasses();
-        RegisterAnimationClasses();
-        RegisterAllCoreClasses();
-        Object::InitializeAllClasses();
     }
 }
 
@@ -172,7 +158,7 @@ void WriteSpriteAssets(const GameDescription& game, SerializedFileWriter& file)
 {
     if (game.sprites.empty())
         return;
-    EnsureSpriteClassesRegistered();
+    EnsureEngineClassesRegistered();
     for (size_t i = 0; i < game.sprites.size(); ++i)
     {
         const SpriteAssetDescription& description = game.sprites[i];

@@ -3,7 +3,7 @@
 // readers allocate from set as the transfer's user data.
 #include <vector>
 #include "Runtime/Animation/AnimationMemoryList.h"
-#include "Runtime/Animation/OffsetPtr.h"
+#include "Runtime/SerializationTransfer/Blob/BlobArray.h"
 #include "Runtime/SerializationTransfer/Tests/TransferTestSupport.h"
 
 namespace BlobTransferTest
@@ -16,7 +16,7 @@ template<bool kSwap, class T> dynamic_array<uint8_t> Write(T& value)
     ArrayCacheWriter cacher(bytes);
     StreamedBinaryWrite<kSwap> transfer;
     transfer.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget()).BeginWriting(&cacher);
-    transfer.SetUserData(&unused);
+    transfer.SetUserData(static_cast<BlobAllocator*>(&unused));
     transfer.Transfer(value, "Base");
     transfer.GetCachedWriter().FinishWriting();
     return bytes;
@@ -28,7 +28,7 @@ template<bool kSwap, class T> void Read(const dynamic_array<uint8_t>& bytes, T& 
     StreamedBinaryRead<kSwap> transfer;
     CachedReader& reader = transfer.Init(kNoTransferInstructionFlags, kMemTempAlloc);
     reader.BeginReading(&cacher, 0, bytes.size());
-    transfer.SetUserData(&memory);
+    transfer.SetUserData(static_cast<BlobAllocator*>(&memory));
     transfer.Transfer(value, "Base");
     reader.EndReading();
 }
@@ -39,14 +39,14 @@ void ReadThroughTypeTree(Stored& stored, Target& target, AnimationMemoryList& me
 {
     TypeTree tree;
     ProxyTransfer describe(tree, kNoTransferInstructionFlags, &stored, sizeof(stored));
-    describe.SetUserData(&memory);
+    describe.SetUserData(static_cast<BlobAllocator*>(&memory));
     describe.Transfer(stored, "Base");
     const dynamic_array<uint8_t> bytes = Write<false>(stored);
     ArrayCacheReader reader(bytes);
     SafeBinaryRead read;
     read.Init(tree.Root(), 0, bytes.size(), kNoTransferInstructionFlags, kMemTempAlloc)
         .BeginReading(&reader, 0, bytes.size());
-    read.SetUserData(&memory);
+    read.SetUserData(static_cast<BlobAllocator*>(&memory));
     read.Transfer(target, "Base");
     read.GetCachedReader().EndReading();
 }
@@ -54,21 +54,13 @@ void ReadThroughTypeTree(Stored& stored, Target& target, AnimationMemoryList& me
 // Points array at a copy of values in memory (null when empty).
 template<class T> void Fill(BlobArray<T>& array, const std::vector<T>& values, AnimationMemoryList& memory)
 {
-    array.count = uint32_t(values.size());
-    T* items = values.empty() ? nullptr : AnimationMemoryListNew<T>(memory, values.size());
-    for (size_t i = 0; i < values.size(); ++i)
-        items[i] = values[i];
-    array.data.Set(items);
+    FillBlobArray(array, values, memory);
 }
 
 // Points an array of offset pointers at the targets.
 template<class T>
 void Point(BlobArray<OffsetPtr<T>>& array, const std::vector<T*>& targets, AnimationMemoryList& memory)
 {
-    array.count = uint32_t(targets.size());
-    OffsetPtr<T>* slots = targets.empty() ? nullptr : AnimationMemoryListNew<OffsetPtr<T>>(memory, targets.size());
-    for (size_t i = 0; i < targets.size(); ++i)
-        slots[i].Set(targets[i]);
-    array.data.Set(slots);
+    PointBlobArray(array, targets, memory);
 }
 } // namespace BlobTransferTest

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <memory>
-#include "Runtime/Animation/BlobTransfer.h"
+#include "Runtime/SerializationTransfer/Blob/BlobTransfer.h"
 #include "Runtime/Animation/Tests/BlobTransferTestSupport.h"
 #include "Runtime/SerializationTransfer/Transfer/SwapEndianBytes.h"
 

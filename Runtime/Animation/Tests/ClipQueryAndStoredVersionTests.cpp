@@ -8,6 +8,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationMemoryList.h"
 #include "Runtime/Animation/ClipBindingUpgrade.h"
+#include "Runtime/Animation/ClipBuilder.h"
 #include "Runtime/Animation/ClipMuscleConstant.h"
 #include "Runtime/Animation/ClipMuscleCurveTable.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
@@ -225,6 +226,64 @@ TEST_F(ClipQueries, HumanMotionNeedsAGoalOrMuscleCurveOnTheAnimator)
             clip.GetFloatCurves().push_back(CurveRecord(curve.first, curve.second));
         EXPECT_EQ(clip.IsHumanMotion(), c.human) << c.curves.size();
     }
+}
+
+// Statistics count compiled bindings by kind (muscles apart from other floats, curves 3, 4, 3 or
+// 1 per binding) and read the curve counts of the compiled data; without a constant (or with a
+// stored size of 0) only the size is reported.
+TEST_F(ClipQueries, StatisticsCountTheCompiledBindingsByKind)
+{
+    AnimationClip& bare = NewClip();
+    bare.GetBindingConstant().genericBindings.resize(2);
+    const AnimationClipStatistics none = bare.GetStatistics();
+    EXPECT_EQ(none.size, 0);
+    EXPECT_EQ(none.totalCurves, 0);
+
+    AnimationClip& unsized = NewClip();
+    unsized.CreateCompiledData(0);
+    unsized.GetBindingConstant().genericBindings.resize(2);
+    EXPECT_EQ(unsized.GetStatistics().totalCurves, 0);
+
+    AnimationCurve curve;
+    const AnimationCurve::Keyframe key(0.0f, 1.0f, 0.0f, 0.0f);
+    curve.Assign(&key, &key + 1);
+    ClipCurveSources sources;
+    sources.streamed = {&curve, &curve};
+    sources.dense = {&curve};
+    sources.constants = {1.0f, 2.0f, 3.0f};
+    AnimationClip& clip = NewClip();
+    clip.CreateCompiledData(640).m_Clip.Set(BuildClip(clip.GetClipMemory(), sources));
+    AnimationClipStatistics counts = clip.GetStatistics();
+    EXPECT_EQ(counts.size, 640);
+    EXPECT_EQ(counts.streamCurves, 2);
+    EXPECT_EQ(counts.denseCurves, 1);
+    EXPECT_EQ(counts.constantCurves, 3);
+    EXPECT_EQ(counts.totalCurves, 0);
+
+    auto binding = [](uint16_t classID, uint32_t attribute, uint8_t customType, uint8_t isPPtr) {
+        ClipGenericBinding made;
+        made.classID = classID;
+        made.attribute = attribute;
+        made.customType = customType;
+        made.isPPtrCurve = isPPtr;
+        return made;
+    };
+    clip.GetBindingConstant().genericBindings = {binding(4, kPositionTransformBinding, 0, 0),
+                                                 binding(4, kRotationTransformBinding, 0, 0),
+                                                 binding(4, kScaleTransformBinding, 0, 0),
+                                                 binding(4, 9, 0, 0), // an unknown transform value counts nothing
+                                                 binding(114, 0x51, 0, 1),
+                                                 binding(kAnimatorClassID, 0x52, 8, 0),
+                                                 binding(kAnimatorClassID, 0x53, 0, 0),
+                                                 binding(114, 0x54, 0, 0)};
+    counts = clip.GetStatistics();
+    EXPECT_EQ(counts.positionCurves, 1);
+    EXPECT_EQ(counts.rotationCurves, 1);
+    EXPECT_EQ(counts.scaleCurves, 1);
+    EXPECT_EQ(counts.pptrCurves, 1);
+    EXPECT_EQ(counts.muscleCurves, 1);
+    EXPECT_EQ(counts.genericCurves, 2);
+    EXPECT_EQ(counts.totalCurves, 3 + 4 + 3 + 1 + 1 + 2);
 }
 
 TEST_F(ClipQueries, AClipPlaysItselfOnly)

@@ -15,7 +15,7 @@
 // "Blend2dDataConstant", "MotionNeighborList", "BlendDirectDataConstant" (aligned after
 // m_NormalizedBlendValues); members in declaration order.
 #include <cstdint>
-#include "Runtime/Animation/OffsetPtr.h"
+#include "Runtime/SerializationTransfer/Blob/BlobArray.h"
 #include "Runtime/Foundation/Math/Vector2.h"
 
 enum BlendTreeNodeType : uint32_t

@@ -1,6 +1,6 @@
 // The stored forms of the blend-tree records, for every transfer kind.
 #include <vector>
-#include "Runtime/Animation/BlobTransfer.h"
+#include "Runtime/SerializationTransfer/Blob/BlobTransfer.h"
 #include "Runtime/Animator/Constants/BlendTreeConstant.h"
 #include "Runtime/SerializationTransfer/SafeBinaryRead/SafeBinaryRead.h"
 #include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
@@ -53,9 +53,11 @@ template<class TransferFunction> void BlendTreeNodeConstant::Transfer(TransferFu
     // Version-1 nodes kept a 1D node's thresholds in the node itself.
     if (transfer.IsOldVersion(1))
     {
-        if (m_Blend1dData.IsNull())
-            m_Blend1dData.Set(AnimationMemoryListNew<Blend1dDataConstant>(BlobMemoryOf(transfer)));
-        TransferBlobArray(m_Blend1dData->m_ChildThresholdArray, "m_ChildThresholdArray", transfer);
+        BlobAllocator* allocator = BlobAllocatorOf(transfer);
+        if (m_Blend1dData.IsNull() && allocator != nullptr)
+            m_Blend1dData.Set(BlobNew<Blend1dDataConstant>(*allocator));
+        if (!m_Blend1dData.IsNull())
+            TransferBlobArray(m_Blend1dData->m_ChildThresholdArray, "m_ChildThresholdArray", transfer);
     }
 }
 
@@ -74,3 +76,4 @@ INSTANTIATE_BLEND_TREE_TRANSFER(StreamedBinaryWrite<false>)
 INSTANTIATE_BLEND_TREE_TRANSFER(StreamedBinaryWrite<true>)
 INSTANTIATE_BLEND_TREE_TRANSFER(ProxyTransfer)
 INSTANTIATE_BLEND_TREE_TRANSFER(RemapPPtrTransfer)
+INSTANTIATE_BLEND_TREE_TRANSFER(BlobWrite)

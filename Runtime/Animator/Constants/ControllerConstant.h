@@ -20,7 +20,7 @@
 // (RegisterControllerConstantNameConversions).
 #include <cstdint>
 #include "Runtime/Animation/ClipData.h"
-#include "Runtime/Animation/OffsetPtr.h"
+#include "Runtime/SerializationTransfer/Blob/BlobArray.h"
 
 struct BlendTreeConstant;
 struct ValueArray;

@@ -1,6 +1,6 @@
 // The stored forms of the controller records, for every transfer kind.
 #include <algorithm>
-#include "Runtime/Animation/BlobTransfer.h"
+#include "Runtime/SerializationTransfer/Blob/BlobTransfer.h"
 #include "Runtime/Animator/Constants/BlendTreeConstant.h"
 #include "Runtime/Animator/Constants/ControllerConstant.h"
 #include "Runtime/Animator/Values/ValueArray.h"
@@ -80,15 +80,22 @@ template<class TransferFunction> void StateConstant::Transfer(TransferFunction& 
     TransferBlobArray(m_TransitionConstantArray, "m_TransitionConstantArray", transfer);
     TransferBlobArray(m_BlendTreeConstantIndexArray, "m_BlendTreeConstantIndexArray", transfer);
     // The leaf infos are stored as a vector of their own; in memory they share the index array's
-    // count, which may not exceed either array's length.
-    BlobArray<LeafInfoConstant> leafInfos;
-    leafInfos.count = m_LeafInfoArray.IsNull() ? 0 : m_BlendTreeConstantIndexArray.count;
-    leafInfos.data.Set(m_LeafInfoArray.Get());
-    TransferBlobArray(leafInfos, "m_LeafInfoArray", transfer);
-    if (transfer.IsReading())
+    // count, which may not exceed either array's length. A blob holds only their pointer.
+    if constexpr (std::is_same_v<TransferFunction, BlobWrite>)
     {
-        m_LeafInfoArray.Set(leafInfos.data.Get());
-        m_BlendTreeConstantIndexArray.count = std::min(m_BlendTreeConstantIndexArray.count, leafInfos.count);
+        transfer.TransferOffsetPtr(m_LeafInfoArray, m_BlendTreeConstantIndexArray.count, "m_LeafInfoArray");
+    }
+    else
+    {
+        BlobArray<LeafInfoConstant> leafInfos;
+        leafInfos.count = m_LeafInfoArray.IsNull() ? 0 : m_BlendTreeConstantIndexArray.count;
+        leafInfos.data.Set(m_LeafInfoArray.Get());
+        TransferBlobArray(leafInfos, "m_LeafInfoArray", transfer);
+        if (transfer.IsReading())
+        {
+            m_LeafInfoArray.Set(leafInfos.data.Get());
+            m_BlendTreeConstantIndexArray.count = std::min(m_BlendTreeConstantIndexArray.count, leafInfos.count);
+        }
     }
     TransferBlobArray(m_BlendTreeConstantArray, "m_BlendTreeConstantArray", transfer);
     transfer.Transfer(m_NameID, "m_NameID");
@@ -155,3 +162,4 @@ INSTANTIATE_CONTROLLER_TRANSFER(StreamedBinaryWrite<false>)
 INSTANTIATE_CONTROLLER_TRANSFER(StreamedBinaryWrite<true>)
 INSTANTIATE_CONTROLLER_TRANSFER(ProxyTransfer)
 INSTANTIATE_CONTROLLER_TRANSFER(RemapPPtrTransfer)
+INSTANTIATE_CONTROLLER_TRANSFER(BlobWrite)

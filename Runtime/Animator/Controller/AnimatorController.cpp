@@ -1,6 +1,7 @@
 #include "Runtime/Animator/Controller/AnimatorController.h"
 #include <algorithm>
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animator/Bindings/AnimationSetBindings.h"
 #include "Runtime/Animator/Constants/ControllerConstant.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
@@ -9,10 +10,13 @@
 
 namespace
 {
-// A clip of the controller changed: every user hears that the controller changed.
+// A clip of the controller changed: its bindings are merged again, and every user hears that
+// the controller changed.
 void OnDidModifyMotion(Object* receiver, int, MessageData&)
 {
-    static_cast<AnimatorController*>(receiver)->GetUsers().SendMessage(kDidModifyAnimatorController);
+    AnimatorController& controller = *static_cast<AnimatorController*>(receiver);
+    controller.RebuildAnimationSetBindings();
+    controller.GetUsers().SendMessage(kDidModifyAnimatorController);
 }
 
 // Behaviours as older assets stored them: one record per behaviour.
@@ -29,6 +33,8 @@ struct StateMachineBehaviourInfo
 } // namespace
 
 AnimatorController::AnimatorController(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
+
+AnimatorController::~AnimatorController() { FreeAnimationSetBindings(); }
 
 void AnimatorController::InitializeClass()
 {
@@ -52,6 +58,25 @@ void AnimatorController::AwakeFromLoad(AwakeFromLoadMode mode)
     }
     m_Awoken = true;
     UpdateClipDependencies();
+    RebuildAnimationSetBindings();
+}
+
+void AnimatorController::RebuildAnimationSetBindings()
+{
+    FreeAnimationSetBindings();
+    if (m_Controller == nullptr || !m_Awoken)
+        return;
+    dynamic_array<AnimationClip*> clips(kMemTempAlloc);
+    for (const PPtr<AnimationClip>& clip : m_AnimationClips)
+        clips.push_back(clip);
+    m_AnimationSetBindings =
+        AnimationResolveBindings(*m_Controller, clips.data(), uint32_t(clips.size()), m_BindingAllocator);
+}
+
+void AnimatorController::FreeAnimationSetBindings()
+{
+    ::FreeAnimationSetBindings(m_AnimationSetBindings, m_BindingAllocator);
+    m_AnimationSetBindings = nullptr;
 }
 
 void AnimatorController::MainThreadCleanup()
@@ -62,6 +87,7 @@ void AnimatorController::MainThreadCleanup()
 
 void AnimatorController::ClearCompiledData()
 {
+    FreeAnimationSetBindings();
     m_Controller = nullptr;
     m_Awoken = false;
     m_TOS.clear();
@@ -116,7 +142,7 @@ template<class TransferFunction> void AnimatorController::Transfer(TransferFunct
             m_Controller = AnimationMemoryListNew<ControllerConstant>(m_ControllerMemory);
         }
         void* previous = transfer.GetUserData();
-        transfer.SetUserData(&m_ControllerMemory);
+        transfer.SetUserData(static_cast<BlobAllocator*>(&m_ControllerMemory));
         transfer.Transfer(*m_Controller, "m_Controller");
         transfer.SetUserData(previous);
     }

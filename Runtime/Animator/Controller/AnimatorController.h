@@ -3,12 +3,14 @@
 // memory list of its own (read once, shared read-only by the Animators that play it), the names
 // behind the constant's IDs, the clips and the state machine behaviours. A constant that fails
 // ControllerConstantIsValid is dropped when the asset wakes, with one error naming the asset:
-// the asset then plays nothing and its Animators stay unbound.
+// the asset then plays nothing and its Animators stay unbound. A valid constant gets its
+// animation set bindings (the clips' bindings merged) on waking; a clip's change rebuilds them.
 #include <map>
 #include <string>
 #include "Runtime/Animation/AnimationMemoryList.h"
 #include "Runtime/Animator/Controller/RuntimeAnimatorController.h"
 #include "Runtime/Animator/Controller/StateMachineBehaviourDescription.h"
+#include "Runtime/Animator/Values/RuntimeAllocator.h"
 
 class AnimatorController : public RuntimeAnimatorController
 {
@@ -17,6 +19,7 @@ class AnimatorController : public RuntimeAnimatorController
 
 public:
     AnimatorController(MemLabelId label, ObjectCreationMode mode);
+    ~AnimatorController() override;
 
     static void InitializeClass();
 
@@ -38,6 +41,9 @@ public:
     }
     bool GetMultiThreadedStateMachine() const override { return m_MultiThreadedStateMachine; }
     dynamic_array<PPtr<AnimationClip>> CopyAnimationClips() const override;
+    const AnimationSetBindings* GetAnimationSetBindings() const override { return m_AnimationSetBindings; }
+    // Merges the clips' bindings again (after a clip changed); none without a constant.
+    void RebuildAnimationSetBindings();
 
     // Authoring and tests: the compiled data an asset is written from. The constant lives in
     // the memory list, which the asset frees with its compiled data.
@@ -54,6 +60,7 @@ public:
 
 private:
     void ClearCompiledData();
+    void FreeAnimationSetBindings();
     template<class TransferFunction> void TransferOldBehaviours(TransferFunction& transfer);
 
     dynamic_array<PPtr<AnimationClip>> m_AnimationClips;
@@ -61,6 +68,8 @@ private:
     ControllerConstant* m_Controller = nullptr;
     uint32_t m_ControllerSize = 0;
     bool m_Awoken = false; // the constant was checked and the clips linked
+    RuntimeHeapAllocator m_BindingAllocator{kMemAnimation};
+    AnimationSetBindings* m_AnimationSetBindings = nullptr;
     std::map<uint32_t, std::string> m_TOS;
     bool m_MultiThreadedStateMachine = true;
     StateMachineBehaviourVectorDescription m_StateMachineBehaviourVectorDescription;

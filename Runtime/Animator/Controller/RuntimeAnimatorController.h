@@ -15,6 +15,7 @@
 class AnimationClip;
 class Motion;
 struct AnimationMemoryList;
+struct AnimationSetBindings;
 struct ControllerConstant;
 struct StateMachineBehaviourVectorDescription;
 
@@ -43,6 +44,9 @@ public:
     // Relinks the dependency list with the user lists of the clips that resolve.
     virtual void UpdateClipDependencies();
     virtual dynamic_array<PPtr<AnimationClip>> CopyAnimationClips() const = 0;
+    // The clips' bindings merged for the constant (AnimationSetBindings.h); null while there is
+    // no constant to play.
+    virtual const AnimationSetBindings* GetAnimationSetBindings() const { return nullptr; }
 
     UserList& GetUsers() { return m_Users; }
 

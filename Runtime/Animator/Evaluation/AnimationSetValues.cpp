@@ -45,19 +45,28 @@ void ValuesFromClip(const ValueArray& defaults, const AnimationSetClip& clip, co
                     ValueArray& values, ValueArrayMask& mask, bool defaultWritten)
 {
     auto read = [sampled](int32_t k) { return sampled[k]; };
+    // Plain pointers in the loops: a store through an offset pointer makes the compiler read the
+    // pointer again for the next element.
     for (const VectorKind& kind : kVectorKinds)
-        for (uint32_t i = 0; i < (values.*kind.values).count; ++i)
+    {
+        float4* out = (values.*kind.values).begin();
+        const float4* fallback = (defaults.*kind.values).begin();
+        bool* written = (mask.*kind.mask).begin();
+        for (uint32_t i = 0, n = (values.*kind.values).count; i < n; ++i)
         {
             const int32_t first = CurveIndex(clip.*kind.indices, i, kind.width, curveCount);
-            (values.*kind.values)[i] =
-                first < 0 ? (defaults.*kind.values)[i] : ReadVector(read, first, kind.width, kind.w);
-            (mask.*kind.mask)[i] = first < 0 ? defaultWritten : true;
+            out[i] = first < 0 ? fallback[i] : ReadVector(read, first, kind.width, kind.w);
+            written[i] = first < 0 ? defaultWritten : true;
         }
-    for (uint32_t i = 0; i < values.m_FloatValues.count; ++i)
+    }
+    float* floats = values.m_FloatValues.begin();
+    const float* floatDefaults = defaults.m_FloatValues.begin();
+    bool* floatsWritten = mask.m_FloatValues.begin();
+    for (uint32_t i = 0, n = values.m_FloatValues.count; i < n; ++i)
     {
         const int32_t k = CurveIndex(clip.m_FloatIndices, i, 1, curveCount);
-        values.m_FloatValues[i] = k < 0 ? defaults.m_FloatValues[i] : sampled[k];
-        mask.m_FloatValues[i] = k < 0 ? defaultWritten : true;
+        floats[i] = k < 0 ? floatDefaults[i] : sampled[k];
+        floatsWritten[i] = k < 0 ? defaultWritten : true;
     }
     for (uint32_t i = 0; i < values.m_IntValues.count; ++i)
     {

@@ -11,7 +11,7 @@
 // transition, OR 2 per entry selector and OR 4 per exit selector crossed on the way.
 #include <cstdint>
 #include "Runtime/Animation/AnimationVectorTypes.h"
-#include "Runtime/Animation/OffsetPtr.h"
+#include "Runtime/SerializationTransfer/Blob/BlobArray.h"
 
 class RuntimeAllocator;
 struct ControllerConstant;

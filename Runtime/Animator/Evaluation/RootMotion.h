@@ -8,7 +8,7 @@
 // the animation math, so a displacement turned into velocities (ClipMotion.h) and back turns by
 // the same angle up to those polynomials.
 #include "Runtime/Animation/AnimationVectorTypes.h"
-#include "Runtime/Animation/OffsetPtr.h"
+#include "Runtime/SerializationTransfer/Blob/OffsetPtr.h"
 
 class RuntimeAllocator;
 struct ControllerMemory;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animator/Evaluation/AnimationSet.h"
+#include "Runtime/Animator/Bindings/AnimationSetBindings.h"
 #include "Runtime/Animator/Constants/ControllerConstant.h"
 #include "Runtime/Animator/Controller/AnimatorClasses.h"
 #include "Runtime/Animator/Controller/AnimatorController.h"
@@ -174,6 +176,10 @@ TEST_F(AnimatorControllerFile, ReadsBackInBothByteOrdersWithAndWithoutTypeTrees)
         EXPECT_EQ(description.m_StateMachineBehaviourIndices.size(), 2u);
         EXPECT_FALSE(read->GetMultiThreadedStateMachine());
         EXPECT_EQ(read->CreateClipControllerConstant(nullptr, source.GetControllerMemory()), nullptr);
+        // Waking merged the clips' bindings for the constant's two layers.
+        ASSERT_NE(read->GetAnimationSetBindings(), nullptr);
+        EXPECT_EQ(read->GetAnimationSetBindings()->m_ClipCount, 1u);
+        EXPECT_EQ(read->GetAnimationSetBindings()->m_AnimationSet->m_LayerCount, 2u);
 
         // The clip's change reaches the controller's users once, through the links made on waking.
         PersistentTestAsset& user = *MakeAsset(0);
@@ -182,12 +188,14 @@ TEST_F(AnimatorControllerFile, ReadsBackInBothByteOrdersWithAndWithoutTypeTrees)
         s_ControllerChanges = 0;
         const_cast<AnimationClip*>(readClip)->SetEvents({});
         EXPECT_EQ(s_ControllerChanges, 1);
+        EXPECT_NE(read->GetAnimationSetBindings(), nullptr); // merged again
 
         // Clean-up tells the users once more, then leaves the asset empty.
         read->MainThreadCleanup();
         EXPECT_EQ(s_ControllerChanges, 2);
         EXPECT_FALSE(node.IsInList());
         EXPECT_EQ(read->GetControllerConstant(), nullptr);
+        EXPECT_EQ(read->GetAnimationSetBindings(), nullptr);
         EXPECT_TRUE(read->GetAnimationClips().empty());
         EXPECT_TRUE(read->GetMultiThreadedStateMachine());
         EXPECT_EQ(read->StringFromID(0xBA5E), "");
@@ -239,6 +247,7 @@ TEST_F(AnimatorControllerFile, ADamagedConstantIsDroppedWithOneErrorNamingTheAss
         EXPECT_EQ(log.Count("'Broken' holds a damaged state machine graph"), 1);
         read->AwakeFromLoad(kDidLoadFromDisk);
         EXPECT_EQ(log.Count("'Broken'"), 1);
+        EXPECT_EQ(read->GetAnimationSetBindings(), nullptr);
         DestroySingleObject(read);
         m_Loaded.clear();
         CleanupPersistentManager();

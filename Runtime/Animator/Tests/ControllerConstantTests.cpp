@@ -2,11 +2,14 @@
 // stored layouts (state version 1, old member names), the shared motion-set count, the
 // defaults of records a transfer creates, and the check that keeps damaged graphs (indices past
 // their arrays, missing records, defaults that do not fit the parameters, truncated data) from
-// binding.
+// binding; a whole constant packed into one movable block.
 #include <gtest/gtest.h>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
-#include "Runtime/Animation/BlobTransfer.h"
+#include "Runtime/SerializationTransfer/Blob/CopyBlob.h"
+#include "Runtime/SerializationTransfer/Blob/BlobTransfer.h"
 #include "Runtime/Animation/Tests/BlobTransferTestSupport.h"
 #include "Runtime/Animator/Constants/BlendTreeConstant.h"
 #include "Runtime/Animator/Constants/ControllerConstant.h"
@@ -84,6 +87,35 @@ TEST(ControllerConstant, RoundTripsInBothByteOrdersAndThroughTheTypeTree)
     ControllerConstant read;
     BlobTransferTest::ReadThroughTypeTree(controller, read, memory);
     ExpectTestController(read);
+}
+
+TEST(ControllerConstant, CopyBlobPacksTheWholeGraphIntoOneBlockThatMoves)
+{
+    // The source is freed before the copy is read, and the copy is moved by a raw byte copy
+    // before it is read again: a pointer the copy shared with the source, or one measured from
+    // outside the copy, reads freed memory (the address sanitizer stops it) or wrong values.
+    AnimationMemoryList copies;
+    size_t size = 0;
+    ControllerConstant* copy = nullptr;
+    std::vector<uint8_t> streamed;
+    {
+        AnimationMemoryList source;
+        ControllerConstant& controller = *MakeTestController(source);
+        copy = CopyBlob(controller, copies, size);
+        const dynamic_array<uint8_t> bytes = BlobTransferTest::Write<false>(controller);
+        streamed.assign(bytes.begin(), bytes.end());
+    }
+    ASSERT_NE(nullptr, copy);
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(copy) % 16);
+    ExpectTestController(*copy);
+
+    auto moved = std::make_unique<float4[]>(size / sizeof(float4) + 1);
+    memcpy(moved.get(), copy, size);
+    memset(static_cast<void*>(copy), 0xCD, size);
+    ControllerConstant& relocated = *reinterpret_cast<ControllerConstant*>(moved.get());
+    ExpectTestController(relocated);
+    const dynamic_array<uint8_t> again = BlobTransferTest::Write<false>(relocated);
+    EXPECT_EQ(streamed, std::vector<uint8_t>(again.begin(), again.end()));
 }
 
 TEST(ControllerConstant, OlderStoredLayoutsAreUpgraded)

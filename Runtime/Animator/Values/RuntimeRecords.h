@@ -4,7 +4,7 @@
 // record, so a creating operation can release what it had taken with the same frees.
 #include <cstdint>
 #include <new>
-#include "Runtime/Animation/OffsetPtr.h"
+#include "Runtime/SerializationTransfer/Blob/BlobArray.h"
 #include "Runtime/Animator/Values/RuntimeAllocator.h"
 
 // count elements of T set to value; false when the allocator fails (the array stays empty).

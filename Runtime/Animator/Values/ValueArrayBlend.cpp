@@ -86,14 +86,20 @@ void ValueArrayLayerBlend(const ValueArray& defaults, const ValueArray& layer, c
     // Visits each selected element with its base (the default while the flag is set) and clears
     // the flag once the element is written.
     auto forSelected = [&](auto ValueArray::*array, BlobArray<bool> ValueArrayMask::*flags, auto blend) {
-        for (uint32_t i = 0; i < (output.*array).count; ++i)
+        // Plain pointers: a store through an offset pointer makes the compiler read the pointer
+        // again for the next element.
+        auto* out = (output.*array).begin();
+        const auto* from = (layer.*array).begin();
+        const auto* fallback = (defaults.*array).begin();
+        const bool* selected = (layerMask.*flags).begin();
+        bool* fromDefaults = (defaultFlags.*flags).begin();
+        for (uint32_t i = 0, n = (output.*array).count; i < n; ++i)
         {
-            if (!(layerMask.*flags)[i])
+            if (!selected[i])
                 continue;
-            bool& fromDefault = (defaultFlags.*flags)[i];
-            const auto base = fromDefault ? (defaults.*array)[i] : (output.*array)[i];
-            (output.*array)[i] = blend(base, (layer.*array)[i]);
-            fromDefault = false;
+            const auto base = fromDefaults[i] ? fallback[i] : out[i];
+            out[i] = blend(base, from[i]);
+            fromDefaults[i] = false;
         }
     };
     auto vectorBlend = [&](const float4& base, const float4& v) {

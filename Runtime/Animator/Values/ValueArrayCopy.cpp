@@ -10,17 +10,24 @@ template<class Combine> void CombineMasks(ValueArrayMask& destination, const Val
 {
     ForEachMaskedType(destination, source, source,
                       [&](BlobArray<bool>& to, const BlobArray<bool>& from, const BlobArray<bool>&) {
-                          for (uint32_t i = 0; i < to.count; ++i)
-                              to[i] = combine(to[i], from[i]);
+                          // Plain pointers: a store through an offset pointer makes the compiler
+                          // read the pointer again for the next element.
+                          bool* t = to.begin();
+                          const bool* f = from.begin();
+                          for (uint32_t i = 0, n = to.count; i < n; ++i)
+                              t[i] = combine(t[i], f[i]);
                       });
 }
 
 void CopySelected(const ValueArray& source, ValueArray& destination, const ValueArrayMask& mask, bool selected)
 {
     ForEachMaskedType(destination, source, mask, [selected](auto& to, const auto& from, const BlobArray<bool>& flags) {
-        for (uint32_t i = 0; i < to.count; ++i)
-            if (flags[i] == selected)
-                to[i] = from[i];
+        auto* t = to.begin();
+        const auto* f = from.begin();
+        const bool* m = flags.begin();
+        for (uint32_t i = 0, n = to.count; i < n; ++i)
+            if (m[i] == selected)
+                t[i] = f[i];
     });
 }
 

@@ -1,5 +1,5 @@
 // The stored form of ValueArray, for every transfer kind.
-#include "Runtime/Animation/BlobTransfer.h"
+#include "Runtime/SerializationTransfer/Blob/BlobTransfer.h"
 #include "Runtime/Animator/Values/ValueArray.h"
 #include "Runtime/SerializationTransfer/SafeBinaryRead/SafeBinaryRead.h"
 #include "Runtime/SerializationTransfer/Transfer/RemapPPtrTransfer.h"
@@ -25,3 +25,4 @@ template void ValueArray::Transfer(StreamedBinaryWrite<false>&);
 template void ValueArray::Transfer(StreamedBinaryWrite<true>&);
 template void ValueArray::Transfer(ProxyTransfer&);
 template void ValueArray::Transfer(RemapPPtrTransfer&);
+template void ValueArray::Transfer(BlobWrite&);

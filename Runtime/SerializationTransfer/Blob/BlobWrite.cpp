@@ -46,6 +46,25 @@ void BlobWrite::Pop()
         m_Context.pop_back();
 }
 
+void BlobWrite::AlignPosition(size_t alignment)
+{
+    if (m_Context.empty())
+        return;
+    Block& block = m_Context.back();
+    const size_t aligned = AlignAddress(block.position, alignment);
+    if (aligned <= block.size)
+        block.position = aligned;
+}
+
+void BlobWrite::SkipTo(size_t end)
+{
+    if (m_Context.empty())
+        return;
+    Block& block = m_Context.back();
+    if (end > block.offset + block.position && end <= block.offset + block.size)
+        block.position = end - block.offset;
+}
+
 void BlobWrite::WriteBytes(const void* bytes, size_t size)
 {
     if (m_Context.empty())

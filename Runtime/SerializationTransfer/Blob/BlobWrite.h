@@ -16,12 +16,13 @@
 //     writer.Transfer(root, "Base");
 //
 // A structure's body transfers its scalars and its offset pointers in memory order; blobs hold
-// no standard containers (arrays are offset pointers with a count: BlobArray, or
-// TransferOffsetPtr for other element types).
+// no standard containers (arrays are offset pointers with a count: BlobArray through
+// TransferBlobArray, or BlobArrayRef for a count that lies apart). Each member is placed at its
+// alignment inside its record, as the compiler lays the record out.
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Foundation/Containers/dynamic_array.h"
-#include "Runtime/SerializationTransfer/Blob/BlobArray.h"
+#include "Runtime/SerializationTransfer/Blob/BlobArrayRef.h"
 #include "Runtime/SerializationTransfer/Blob/OffsetPtr.h"
 #include "Runtime/SerializationTransfer/Transfer/SerializeTraits.h"
 #include "Runtime/SerializationTransfer/Transfer/SwapEndianBytes.h"
@@ -80,14 +81,14 @@ public:
     // A blob array: its count and offset pointer in place, in the order they lie in the record,
     // and its elements in a block of their own.
     template<class T>
-    void Transfer(BlobArray<T>& array, const char* name, TransferMetaFlags metaFlags = kNoTransferFlags)
+    void Transfer(BlobArrayRef<T>& array, const char* name, TransferMetaFlags metaFlags = kNoTransferFlags)
     {
         uint32_t count = uint32_t(array.size());
         if (array.CountComesFirst())
-            TransferBasicData(count);
+            Transfer(count, "size");
         TransferOffsetPtr(array.GetOffsetPtr(), count, name, metaFlags);
         if (!array.CountComesFirst())
-            TransferBasicData(count);
+            Transfer(count, "size");
     }
     // An offset pointer to count elements (a blob array's data); count 0 writes a null pointer.
     template<class T>
@@ -128,6 +129,13 @@ public:
     // Layout checks are a tool-side matter; the player writes without them.
     void ValidateSerializedLayout(const void*, size_t) {}
 
+    // Moves the open block's write position up to a multiple of alignment (padding stays zero).
+    void AlignPosition(size_t alignment);
+    // Moves the open block's write position up to the blob offset end (never back).
+    void SkipTo(size_t end);
+    // Records align to 4 after a run of bools.
+    void Align() { AlignPosition(4); }
+
     // Writes bytes at the active offset and advances; a write past the open block's end is
     // refused with an error (the structure's body does not match its size).
     void WriteBytes(const void* bytes, size_t size);
@@ -160,9 +168,14 @@ template<class T> void BlobWrite::Transfer(T& data, const char*, TransferMetaFla
     const bool ownBlock = m_StartNewBlock;
     if (ownBlock)
         Push(sizeof(T), &data, alignof(T));
+    else
+        AlignPosition(alignof(T));
+    const size_t start = GetActiveOffset();
     SerializeTraits<T>::Transfer(data, *this);
     if (ownBlock)
         Pop();
+    else
+        SkipTo(start + sizeof(T)); // past the record's tail padding
 }
 
 template<class T> void BlobWrite::TransferOffsetPtr(OffsetPtr<T>& pointer, size_t count, const char*, TransferMetaFlags)
@@ -171,6 +184,8 @@ template<class T> void BlobWrite::TransferOffsetPtr(OffsetPtr<T>& pointer, size_
     const bool ownBlock = m_StartNewBlock;
     if (ownBlock)
         Push(AlignAddress(sizeof(OffsetPtr<T>), 4), &pointer, 4);
+    else
+        AlignPosition(4);
 
     const bool valid = !pointer.IsNull() && count > 0;
     ReduceCopyData reduce;
@@ -180,7 +195,7 @@ template<class T> void BlobWrite::TransferOffsetPtr(OffsetPtr<T>& pointer, size_
         T* elements = pointer.Get();
         Push(count * sizeof(T), elements, alignof(T));
         for (size_t i = 0; i < count; ++i)
-            SerializeTraits<T>::Transfer(elements[i], *this);
+            Transfer(elements[i], "data");
         Pop();
         if (m_ReduceCopy)
             ReduceCopyImpl(reduce, alignof(T));

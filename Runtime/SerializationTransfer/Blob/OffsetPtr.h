@@ -1,13 +1,17 @@
 #pragma once
 // OffsetPtr: a pointer inside a relocatable blob, stored as the signed distance from the
-// pointer's own address to its target (0 for null), so the blob works wherever it is copied.
+// pointer's own address to its target (0 for null), so a blob copied byte for byte to another
+// address stays valid there. Every pointer of compiled constant data is one.
 //
 // Layout for the running player (8 bytes, 4-byte aligned): one signed 64-bit offset kept as two
 // 32-bit words, low word first. Records that hold offset pointers keep the 4-byte packing blobs
-// are laid out with, and a pointer can reach an allocation anywhere in the address space (blob
-// arrays read from a file take their storage from an allocator, not necessarily next to the
-// record). The blob writer stores a 32-bit offset followed by its sign word for the running
-// player: the same bytes (BlobWrite).
+// are laid out with, and a pointer can reach an allocation anywhere in the address space (arrays
+// read from a file take their storage from an allocator, not necessarily next to the record).
+// The blob writer stores a 32-bit offset followed by its sign word for the running player: the
+// same bytes (BlobWrite).
+//
+// A copy points at the same target from its own address; a pointer copied without its target
+// is meaningless.
 #include <cstddef>
 #include <cstdint>
 
@@ -17,9 +21,12 @@ public:
     typedef T value_type;
 
     OffsetPtr() : m_Words{0, 0} {}
-    // A copy would point elsewhere; blobs are built by the writer, not by copying pointers.
-    OffsetPtr(const OffsetPtr&) = delete;
-    OffsetPtr& operator=(const OffsetPtr&) = delete;
+    OffsetPtr(const OffsetPtr& other) : m_Words{0, 0} { Set(other.Get()); }
+    OffsetPtr& operator=(const OffsetPtr& other)
+    {
+        Set(other.Get());
+        return *this;
+    }
 
     bool IsNull() const { return m_Words[0] == 0 && m_Words[1] == 0; }
     T* Get() const

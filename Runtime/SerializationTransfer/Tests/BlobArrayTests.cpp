@@ -4,7 +4,7 @@
 #include <memory>
 #include <type_traits>
 #include <vector>
-#include "Runtime/SerializationTransfer/Blob/BlobArray.h"
+#include "Runtime/SerializationTransfer/Blob/BlobArrayRef.h"
 #include "Runtime/SerializationTransfer/Blob/BlobWrite.h"
 #include "Runtime/SerializationTransfer/SafeBinaryRead/ConverterTable.h"
 #include "Runtime/SerializationTransfer/SafeBinaryRead/StandardConverters.h"
@@ -61,9 +61,9 @@ struct Curve // 28 bytes
     template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         BlobAllocator* allocator = static_cast<BlobAllocator*>(transfer.GetUserData());
-        BlobArray<float> keyArray(keys, keyCount, allocator);
+        BlobArrayRef<float> keyArray(keys, keyCount, allocator);
         transfer.Transfer(keyArray, "m_Keys");
-        BlobArray<uint32_t> flagArray(flags, flagCount, allocator);
+        BlobArrayRef<uint32_t> flagArray(flags, flagCount, allocator);
         transfer.Transfer(flagArray, "m_Flags");
         transfer.Transfer(tail, "m_Tail");
     }
@@ -120,17 +120,28 @@ template<class T> uint32_t Bits(T value)
 }
 } // namespace
 
-TEST(OffsetPtr, ReachesTargetsAnywhereAndIsNeitherCopiedNorAssigned)
+TEST(OffsetPtr, ReachesTargetsAnywhereAndCopiesPointAtTheSameTarget)
 {
-    static_assert(!std::is_copy_constructible_v<OffsetPtr<float>>);
-    static_assert(!std::is_copy_assignable_v<OffsetPtr<float>>);
-
     // A record on the heap and targets on the stack lie far more than 4 GB apart here.
     auto record = std::make_unique<OffsetPtr<float>>();
     float before[2] = {3.0f, 4.0f};
     ASSERT_TRUE(record->Set(&before[1]));
     EXPECT_EQ(&before[1], record->Get());
     EXPECT_EQ(4.0f, **record);
+
+    // A copy (constructed or assigned) measures the distance from its own address: its stored
+    // offset differs, its target does not.
+    OffsetPtr<float> copied(*record);
+    OffsetPtr<float> assigned;
+    assigned = *record;
+    for (const OffsetPtr<float>* copy : {&copied, &assigned})
+    {
+        EXPECT_EQ(&before[1], copy->Get());
+        EXPECT_NE(record->GetOffset(), copy->GetOffset());
+    }
+    OffsetPtr<float> none;
+    assigned = none;
+    EXPECT_TRUE(assigned.IsNull());
 
     // Both directions, beyond the reach of 32 bits, keep their sign.
     const int64_t offsets[] = {int64_t(1) << 40, -(int64_t(1) << 40), -4, 8};

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include "Runtime/SerializationTransfer/Blob/BlobWrite.h"
+#include "Runtime/SerializationTransfer/Blob/CopyBlob.h"
 #include "Runtime/SerializationTransfer/Tests/TypeTreeTestSupport.h"
 
 using TypeTreeTestSupport::LogCapture;
@@ -257,4 +258,75 @@ TEST(BlobWrite, AStructureThatWritesMoreThanItsSizeIsRefused)
     ASSERT_EQ(4u, blob.size());
     EXPECT_EQ(9u, At<uint32_t>(blob, 0));
     EXPECT_TRUE(log.Contains("more bytes than its size"));
+}
+
+namespace
+{
+struct alignas(16) Wide // 32 bytes: 16-aligned, 12 bytes of tail padding
+{
+    float lanes[4];
+    uint32_t tag;
+
+    static const char* GetTypeString() { return "Wide"; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        for (float& lane : lanes)
+            transfer.Transfer(lane, "lane");
+        transfer.Transfer(tag, "tag");
+    }
+};
+
+// A bool not followed by an alignment step, a nested record with tail padding, then scalars.
+struct Padded // 64 bytes
+{
+    bool flag;
+    uint32_t afterFlag; // at 4
+    Wide wide;          // at 16
+    uint32_t afterWide; // at 48
+    OffsetPtr<float> values;
+    uint32_t count;
+
+    static const char* GetTypeString() { return "Padded"; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(flag, "flag");
+        transfer.Transfer(afterFlag, "afterFlag");
+        transfer.Transfer(wide, "wide");
+        transfer.Transfer(afterWide, "afterWide");
+        transfer.TransferOffsetPtr(values, count, "values");
+        transfer.Transfer(count, "count");
+    }
+};
+
+struct NoRoom final : BlobAllocator
+{
+    void* Allocate(size_t, size_t) override { return nullptr; }
+};
+} // namespace
+
+TEST(BlobWrite, MembersLieWhereTheCompilerPutsThem)
+{
+    float values[2] = {6.5f, -1.0f};
+    Padded source{true, 11, Wide{{1, 2, 3, 4}, 5}, 12, {}, 2};
+    source.values.Set(values);
+    BlobWrite::container_type blob;
+    WriteConstantBlob(source, blob);
+    ASSERT_EQ(sizeof(Padded) + sizeof(values), blob.size());
+    const Padded& copy = *reinterpret_cast<const Padded*>(blob.data());
+    EXPECT_TRUE(copy.flag);
+    EXPECT_EQ(11u, copy.afterFlag);
+    EXPECT_EQ(3.0f, copy.wide.lanes[2]);
+    EXPECT_EQ(5u, copy.wide.tag);
+    EXPECT_EQ(12u, copy.afterWide);
+    EXPECT_EQ(2u, copy.count);
+    EXPECT_EQ(-1.0f, copy.values[1]);
+}
+
+TEST(BlobWrite, CopyBlobGivesNothingWhenTheAllocatorHasNoRoom)
+{
+    Padded source{};
+    NoRoom allocator;
+    size_t size = 99;
+    EXPECT_EQ(nullptr, CopyBlob(source, allocator, size));
+    EXPECT_EQ(0u, size);
 }

@@ -1,4 +1,4 @@
-#include "Runtime/SerializationTransfer/Blob/BlobArray.h"
+#include "Runtime/SerializationTransfer/Blob/BlobArrayRef.h"
 
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"

@@ -1,0 +1,27 @@
+#pragma once
+// Making and freeing a controller's AnimationSet (Evaluation/AnimationSet.h) through a
+// RuntimeAllocator. The set's arrays are read-only to the evaluation; the creator
+// (AnimationResolveBindings) fills them and DestroyAnimationSet returns them to the allocator.
+//
+// A new set has: twice the largest leaf count of any blend tree of any state of a layer's state
+// machine as its blend-state capacity (2 when every state plays at most one clip); the
+// controller's layer count with one null mask each; clipCount clip entries without constant,
+// clip index or index arrays; one parameter curve per controller parameter, all -1; no dynamic
+// values, no gravity weight, no root motion.
+#include <cstdint>
+
+class RuntimeAllocator;
+struct AnimationSet;
+struct AnimationSetClip;
+struct ControllerConstant;
+
+// Null (nothing kept) when the allocator fails.
+AnimationSet* CreateAnimationSet(const ControllerConstant& controller, uint32_t clipCount, RuntimeAllocator& allocator);
+// Frees the masks, every clip's arrays, the clip array, the parameter curves, the dynamic values
+// and the set; nothing for null.
+void DestroyAnimationSet(AnimationSet* set, RuntimeAllocator& allocator);
+
+uint32_t ComputeMaxBlendStates(const ControllerConstant& controller);
+
+// The creator's writable view of entry i of a set it made.
+AnimationSetClip& AnimationSetClipToFill(AnimationSet& set, uint32_t index);

@@ -1,0 +1,332 @@
+// Animator controllers written by the game builder: read back by the player's own controller
+// class from "resources.assets" (the constant passes the player's check and equals the one the
+// description compiles to; parameters, layers with masks and synchronisation, states, every kind
+// of transition, sub-state machine selectors, blend trees of the five kinds, the clip slots and
+// the names), and the faults of a description, each naming the file, the controller, the layer,
+// the state and the field.
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <string>
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationMemoryList.h"
+#include "Runtime/Animation/Tests/BlobTransferTestSupport.h"
+#include "Runtime/Animator/Bindings/AnimationSetBindings.h"
+#include "Runtime/Animator/Constants/BlendTreeConstant.h"
+#include "Runtime/Animator/Constants/ControllerConstant.h"
+#include "Runtime/Animator/Controller/AnimatorController.h"
+#include "Runtime/Animator/Values/ValueArray.h"
+#include "Runtime/Foundation/Hash/CRC32.h"
+#include "Tools/GameBuilder/AnimatorControllerCompiler.h"
+#include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
+
+namespace
+{
+const char* const kHeroGame = R"({"companyName": "Studio", "productName": "Hero",
+  "animationClips": [{"path": "Anim/Idle", "legacy": false}, {"path": "Anim/Walk", "legacy": false},
+                     {"path": "Anim/Run", "legacy": false}, {"path": "Anim/Fall", "legacy": false},
+                     {"path": "Anim/Wave", "legacy": false}],
+  "animatorControllers": [{"path": "Anim/Hero",
+    "parameters": [{"name": "Speed", "type": "float", "default": 0.5}, {"name": "Direction", "type": "float"},
+                   {"name": "Jump", "type": "trigger"}, {"name": "Grounded", "type": "bool", "default": true},
+                   {"name": "Mode", "type": "int", "default": 2}, {"name": "W", "type": "float"}],
+    "layers": [
+      {"name": "Base", "stateMachine": {
+        "defaultState": "Idle",
+        "states": [
+          {"name": "Idle", "motion": "Anim/Idle",
+           "transitions": [{"destination": "Move", "duration": 0.1, "offset": 0.2,
+                            "interruptionSource": "sourceThenDestination", "orderedInterruption": false,
+                            "conditions": [{"parameter": "Speed", "mode": "greater", "threshold": 0.1}]}]},
+          {"name": "Move", "speed": 1.5, "mirror": true, "footIK": true, "writeDefaults": false, "tag": "Moving",
+           "motion": {"type": "1D", "parameter": "Speed",
+                      "children": [{"motion": "Anim/Walk", "threshold": 0}, {"motion": "Anim/Run", "threshold": 1, "timeScale": 2}]},
+           "transitions": [{"destination": "Idle", "hasExitTime": true, "exitTime": 0.8,
+                            "conditions": [{"parameter": "Speed", "mode": "less", "threshold": 0.1}]}]},
+          {"name": "Aim", "motion": {"type": "2DFreeformDirectional", "parameter": "Speed", "parameterY": "Direction",
+             "children": [{"motion": "Anim/Idle", "position": [0, 0]}, {"motion": "Anim/Walk", "position": [1, 0]},
+                          {"motion": "Anim/Run", "position": [0, 2]}]}},
+          {"name": "Strafe", "motion": {"type": "2DFreeformCartesian", "parameter": "Speed", "parameterY": "Direction",
+             "children": [{"motion": "Anim/Walk", "position": [-1, 0]}, {"motion": "Anim/Run", "position": [1, 0]}]}},
+          {"name": "Turn", "motion": {"type": "2DSimpleDirectional", "parameter": "Speed", "parameterY": "Direction",
+             "children": [{"motion": "Anim/Walk", "position": [0, 1]}, {"motion": "Anim/Run", "position": [1, 0]}]}},
+          {"name": "Mix", "cycleOffset": 0.25, "motion": {"type": "direct", "normalizeBlendValues": true,
+             "children": [{"motion": "Anim/Wave", "directParameter": "W", "mirror": true, "cycleOffset": 0.5},
+                          {"motion": {"type": "1D", "parameter": "Speed",
+                                      "children": [{"motion": "Anim/Walk", "threshold": 0}, {"motion": "Anim/Run", "threshold": 2}]},
+                           "directParameter": "Speed"}]}}],
+        "stateMachines": [{"name": "Air",
+          "states": [{"name": "Fall", "motion": "Anim/Fall",
+                      "transitions": [{"destination": "Exit", "conditions": [{"parameter": "Grounded", "mode": "if"}]}]}],
+          "exitTransitions": [{"destination": "Idle", "conditions": [{"parameter": "Mode", "mode": "equals", "threshold": 2}]}]}],
+        "entryTransitions": [{"destination": "Move", "conditions": [{"parameter": "Mode", "mode": "notEqual", "threshold": 0}]}],
+        "anyStateTransitions": [{"destination": "Air", "canTransitionToSelf": false,
+                                 "conditions": [{"parameter": "Jump", "mode": "if"}]}]}},
+      {"name": "Upper", "syncedLayer": "Base", "weight": 0.5, "blending": "additive", "ikPass": true,
+       "syncedLayerAffectsTiming": true, "mask": [{"path": ""}, {"path": "Spine", "weight": 0}],
+       "motions": {"Idle": "Anim/Wave", "Air.Fall": "Anim/Wave"}}]}],
+  "scenes": [{"name": "Main", "objects": [{"name": "Thing", "components": []}]}]})";
+
+using AnimatorControllerAssetsTest = WrittenResourcesTest;
+
+uint32_t ID(const char* name) { return ComputeCRC32(name); }
+
+std::vector<uint32_t> Destinations(const BlobArray<OffsetPtr<SelectorTransitionConstant>>& transitions)
+{
+    std::vector<uint32_t> destinations;
+    for (const OffsetPtr<SelectorTransitionConstant>& transition : transitions)
+        destinations.push_back(transition->m_Destination);
+    return destinations;
+}
+} // namespace
+
+TEST_F(AnimatorControllerAssetsTest, ControllersReadBackCheckedAndAsCompiled)
+{
+    WriteGame(kHeroGame);
+    AnimatorController* controller =
+        dynamic_pptr_cast<AnimatorController>(LoadFirst(ClassID(AnimatorController), "resources.assets"));
+    ASSERT_NE(controller, nullptr);
+    EXPECT_STREQ(controller->GetName(), "Hero");
+    const ControllerConstant* constant = controller->GetControllerConstant();
+    ASSERT_NE(constant, nullptr); // dropped on waking if it failed the player's check
+    EXPECT_TRUE(ControllerConstantIsValid(*constant));
+
+    // The same description compiled here streams to the same bytes.
+    GameDescription game;
+    std::string error;
+    ASSERT_TRUE(ReadGameDescription(kHeroGame, "game.json", game, error)) << error;
+    std::vector<std::string> clipPaths;
+    for (const AnimationClipAssetDescription& clip : game.animationClips)
+        clipPaths.push_back(clip.path);
+    AnimationMemoryList memory;
+    CompiledAnimatorController compiled = CompileAnimatorController(game.animatorControllers[0], clipPaths, memory);
+    ControllerConstant& loaded = const_cast<ControllerConstant&>(*constant);
+    EXPECT_EQ(BlobTransferTest::Write<false>(loaded), BlobTransferTest::Write<false>(*compiled.constant));
+
+    // Parameters with their defaults.
+    const ValueArrayConstant& values = *constant->m_Values;
+    ASSERT_EQ(values.m_ValueArray.count, 6u);
+    EXPECT_EQ(values.m_ValueArray[2].m_ID, ID("Jump"));
+    EXPECT_EQ(values.m_ValueArray[2].m_Type, uint32_t(kTriggerValueType));
+    EXPECT_EQ(values.m_ValueArray[4].m_Type, uint32_t(kIntValueType));
+    EXPECT_EQ(constant->m_DefaultValues->m_FloatValues[0], 0.5f);
+    EXPECT_TRUE(constant->m_DefaultValues->m_BoolValues[1]); // Grounded, after the trigger
+    EXPECT_EQ(constant->m_DefaultValues->m_IntValues[0], 2);
+
+    // Layers: the second plays the first's machine as motion set 1, additive and masked.
+    ASSERT_EQ(constant->m_LayerArray.count, 2u);
+    ASSERT_EQ(constant->m_StateMachineArray.count, 1u);
+    const LayerConstant& upper = *constant->m_LayerArray[1];
+    EXPECT_EQ(upper.m_StateMachineIndex, 0u);
+    EXPECT_EQ(upper.m_StateMachineMotionSetIndex, 1u);
+    EXPECT_EQ(upper.m_LayerBlendingMode, 1);
+    EXPECT_EQ(upper.m_DefaultWeight, 0.5f);
+    EXPECT_TRUE(upper.m_IKPass);
+    EXPECT_TRUE(upper.m_SyncedLayerAffectsTiming);
+    ASSERT_EQ(upper.m_SkeletonMask->m_Data.count, 2u);
+    EXPECT_EQ(upper.m_SkeletonMask->m_Data[0].m_PathHash, 0u);
+    EXPECT_EQ(upper.m_SkeletonMask->m_Data[1].m_PathHash, ID("Spine"));
+    EXPECT_EQ(upper.m_SkeletonMask->m_Data[1].m_Weight, 0.0f);
+    EXPECT_EQ(constant->m_LayerArray[0]->m_SkeletonMask.Get()->m_Data.count, 0u);
+
+    // States: the machine's own, then the sub-state machine's; selectors: entry and exit of each.
+    const StateMachineConstant& machine = *constant->m_StateMachineArray[0];
+    ASSERT_EQ(machine.m_StateConstantArray.count, 7u);
+    EXPECT_EQ(machine.m_MotionSetCount, 2u);
+    EXPECT_EQ(machine.m_DefaultState, 0u);
+    const StateConstant& fall = *machine.m_StateConstantArray[6];
+    EXPECT_EQ(fall.m_FullPathID, ID("Base.Air.Fall"));
+    EXPECT_EQ(fall.m_PathID, ID("Air.Fall"));
+    EXPECT_EQ(fall.m_NameID, ID("Fall"));
+    EXPECT_EQ(controller->StringFromID(ID("Base.Air.Fall")), "Base.Air.Fall");
+    const StateConstant& move = *machine.m_StateConstantArray[1];
+    EXPECT_EQ(move.m_Speed, 1.5f);
+    EXPECT_TRUE(move.m_Mirror);
+    EXPECT_TRUE(move.m_IKOnFeet);
+    EXPECT_FALSE(move.m_WriteDefaultValues);
+    EXPECT_EQ(move.m_TagID, ID("Moving"));
+
+    // Transitions: to a state, to a sub-state machine's entry, to the exit, with their settings.
+    const TransitionConstant& toMove = *machine.m_StateConstantArray[0]->m_TransitionConstantArray[0];
+    EXPECT_EQ(toMove.m_DestinationState, 1u);
+    EXPECT_EQ(toMove.m_TransitionDuration, 0.1f);
+    EXPECT_EQ(toMove.m_TransitionOffset, 0.2f);
+    EXPECT_EQ(toMove.m_InterruptionSource, int32_t(kInterruptionSourceThenDestination));
+    EXPECT_FALSE(toMove.m_OrderedInterruption);
+    EXPECT_FALSE(toMove.m_HasExitTime);
+    EXPECT_EQ(toMove.m_ConditionConstantArray[0]->m_ConditionMode, uint32_t(kConditionGreater));
+    EXPECT_EQ(toMove.m_ConditionConstantArray[0]->m_EventID, ID("Speed"));
+    const TransitionConstant& toIdle = *move.m_TransitionConstantArray[0];
+    EXPECT_TRUE(toIdle.m_HasExitTime);
+    EXPECT_EQ(toIdle.m_ExitTime, 0.8f);
+    const TransitionConstant& any = *machine.m_AnyStateTransitionConstantArray[0];
+    EXPECT_EQ(any.m_DestinationState, kSelectorDestinationBase + 2); // Air's entry
+    EXPECT_FALSE(any.m_CanTransitionToSelf);
+    EXPECT_EQ(fall.m_TransitionConstantArray[0]->m_DestinationState, kSelectorDestinationBase + 3); // Air's exit
+    ASSERT_EQ(machine.m_SelectorStateConstantArray.count, 4u);
+    EXPECT_EQ(Destinations(machine.m_SelectorStateConstantArray[0]->m_TransitionConstantArray),
+              std::vector<uint32_t>({1, 0})); // the entry transition, then the default
+    EXPECT_TRUE(machine.m_SelectorStateConstantArray[0]->m_IsEntry);
+    EXPECT_EQ(Destinations(machine.m_SelectorStateConstantArray[2]->m_TransitionConstantArray),
+              std::vector<uint32_t>({6}));
+    EXPECT_EQ(machine.m_SelectorStateConstantArray[2]->m_FullPathID, ID("Base.Air"));
+    EXPECT_EQ(Destinations(machine.m_SelectorStateConstantArray[3]->m_TransitionConstantArray),
+              std::vector<uint32_t>({0, kSelectorDestinationBase})); // the way out, then the layer's entry
+    EXPECT_EQ(machine.m_SelectorStateConstantArray[3]
+                  ->m_TransitionConstantArray[0]
+                  ->m_ConditionConstantArray[0]
+                  ->m_ConditionMode,
+              uint32_t(kConditionEquals));
+
+    // Motion sets: the synchronised layer's motions where it has one.
+    const StateConstant& idle = *machine.m_StateConstantArray[0];
+    EXPECT_EQ(
+        std::vector<int32_t>(idle.m_BlendTreeConstantIndexArray.begin(), idle.m_BlendTreeConstantIndexArray.end()),
+        std::vector<int32_t>({0, 1}));
+    EXPECT_EQ(
+        std::vector<int32_t>(move.m_BlendTreeConstantIndexArray.begin(), move.m_BlendTreeConstantIndexArray.end()),
+        std::vector<int32_t>({0, -1}));
+
+    // Blend trees of the five kinds, leaves taking clip slots in order.
+    const BlendTreeNodeConstant& moveRoot = *move.m_BlendTreeConstantArray[0]->m_NodeArray[0];
+    EXPECT_EQ(moveRoot.m_BlendType, uint32_t(kBlendTree1d));
+    EXPECT_EQ(moveRoot.m_Blend1dData->m_ChildThresholdArray[1], 1.0f);
+    EXPECT_EQ(move.m_BlendTreeConstantArray[0]->m_NodeArray[2]->m_Duration, 0.5f); // time scale 2
+    struct TreeKind
+    {
+        uint32_t state;
+        uint32_t type;
+        uint32_t nodes;
+    };
+    const TreeKind kinds[] = {{2, kBlendTree2dFreeformDirectional, 4},
+                              {3, kBlendTree2dFreeformCartesian, 3},
+                              {4, kBlendTree2dSimpleDirectional, 3},
+                              {5, kBlendTreeDirect, 5}};
+    for (const TreeKind& kind : kinds)
+    {
+        const BlendTreeConstant& tree = *machine.m_StateConstantArray[kind.state]->m_BlendTreeConstantArray[0];
+        EXPECT_EQ(tree.m_NodeArray.count, kind.nodes) << kind.state;
+        EXPECT_EQ(tree.m_NodeArray[0]->m_BlendType, kind.type) << kind.state;
+    }
+    const BlendTreeNodeConstant& mix = *machine.m_StateConstantArray[5]->m_BlendTreeConstantArray[0]->m_NodeArray[0];
+    EXPECT_TRUE(mix.m_BlendDirectData->m_NormalizedBlendValues);
+    EXPECT_EQ(mix.m_BlendDirectData->m_ChildBlendEventIDArray[0], ID("W"));
+    const Blend2dDataConstant& aim =
+        *machine.m_StateConstantArray[2]->m_BlendTreeConstantArray[0]->m_NodeArray[0]->m_Blend2dData;
+    EXPECT_EQ(aim.m_ChildMagnitudeArray[2], 2.0f);
+    EXPECT_EQ(aim.m_ChildNeighborListArray[0].m_NeighborArray.count, 2u);
+
+    // Clip slots: Idle, Wave (Idle in motion set 1), Walk and Run (Move), ...
+    const dynamic_array<PPtr<AnimationClip>>& clips = controller->GetAnimationClips();
+    ASSERT_EQ(clips.size(), compiled.clipSlots.size());
+    const char* const firstSlots[] = {"Idle", "Wave", "Walk", "Run"};
+    for (size_t i = 0; i < std::size(firstSlots); ++i)
+    {
+        const AnimationClip* clip = clips[i];
+        ASSERT_NE(clip, nullptr) << i;
+        EXPECT_STREQ(clip->GetName(), firstSlots[i]);
+    }
+    EXPECT_EQ(idle.m_LeafInfoArray.Get()[1].m_IndexOffset, 1u);
+    EXPECT_EQ(move.m_LeafInfoArray.Get()[0].m_IndexOffset, 2u);
+
+    // Waking merged the clips' bindings.
+    ASSERT_NE(controller->GetAnimationSetBindings(), nullptr);
+    EXPECT_EQ(controller->GetAnimationSetBindings()->m_ClipCount, uint32_t(clips.size()));
+}
+
+TEST(AnimatorControllerAssetFaults, EachNamesTheControllerLayerStateAndField)
+{
+    const char* const kMachine = R"("stateMachine": {"states": [{"name": "Idle", "motion": "Anim/Idle"}]})";
+    const struct
+    {
+        const char* what;
+        std::string controllers;
+        const char* message;
+    } cases[] = {
+        {"a misspelt field", R"([{"path": "C", "layerz": []}])",
+         "game.json: animator controller #1: unknown field 'layerz' (did you mean 'layers'?)"},
+        {"no layers", R"([{"path": "C"}])", "game.json: animator controller 'C': field 'layers' must be a non-empty"},
+        {"a parameter type", R"([{"path": "C", "parameters": [{"name": "P", "type": "double"}], "layers": []}])",
+         "game.json: animator controller 'C', parameter 'P': field 'type' is 'double', which is not one of"},
+        {"a trigger's default",
+         R"([{"path": "C", "parameters": [{"name": "P", "type": "trigger", "default": true}], "layers": []}])",
+         "game.json: animator controller 'C', parameter 'P': field 'default' does not apply to a trigger"},
+        {"a missing state machine", R"([{"path": "C", "layers": [{"name": "Base"}]}])",
+         "game.json: animator controller 'C', layer 'Base': field 'stateMachine' is missing"},
+        {"an unknown clip",
+         R"([{"path": "C", "layers": [{"name": "Base", "stateMachine": {"states": [{"name": "Idle", "motion": "Anim/Nope"}]}}]}])",
+         "game.json: animator controller 'C', layer 'Base', state 'Idle': field 'motion' names 'Anim/Nope', which is "
+         "not a path of 'animationClips'"},
+        {"a misspelt state field",
+         R"([{"path": "C", "layers": [{"name": "Base", "stateMachine": {"states": [{"name": "Idle", "speeds": 1}]}}]}])",
+         "game.json: animator controller 'C', layer 'Base', state 'Idle': unknown field 'speeds' (did you mean "
+         "'speed'?)"},
+        {"a state name with a dot",
+         R"([{"path": "C", "layers": [{"name": "Base", "stateMachine": {"states": [{"name": "A.B"}]}}]}])",
+         "game.json: animator controller 'C', layer 'Base', state 'A.B': field 'name' must be"},
+        {"an unknown destination",
+         R"([{"path": "C", "layers": [{"name": "Base", "stateMachine": {"states": [{"name": "Idle",
+              "transitions": [{"destination": "Idel", "hasExitTime": true}]}]}}]}])",
+         "game.json: animator controller 'C', layer 'Base', state 'Idle', transitions #1: field 'destination' names "
+         "'Idel', which is no state or sub-state machine path of the layer, nor 'Exit' (did you mean 'Idle'?)"},
+        {"a transition that would always fire",
+         R"([{"path": "C", "layers": [{"name": "Base", "stateMachine": {"states": [{"name": "Idle",
+              "transitions": [{"destination": "Idle"}]}]}}]}])",
+         "game.json: animator controller 'C', layer 'Base', state 'Idle', transitions #1: a transition without exit "
+         "time needs a condition"},
+        {"a condition on an unknown parameter",
+         R"([{"path": "C", "parameters": [{"name": "Speed", "type": "float"}], "layers": [{"name": "Base", "stateMachine":
+              {"states": [{"name": "Idle", "transitions": [{"destination": "Idle",
+               "conditions": [{"parameter": "Sped", "mode": "greater"}]}]}]}}]}])",
+         "game.json: animator controller 'C', layer 'Base', state 'Idle', transitions #1, condition #1: field "
+         "'parameter' names 'Sped', which is not a parameter of the controller (did you mean 'Speed'?)"},
+        {"a mode that does not fit the parameter",
+         R"([{"path": "C", "parameters": [{"name": "Speed", "type": "float"}], "layers": [{"name": "Base", "stateMachine":
+              {"states": [{"name": "Idle", "transitions": [{"destination": "Idle",
+               "conditions": [{"parameter": "Speed", "mode": "if"}]}]}]}}]}])",
+         "game.json: animator controller 'C', layer 'Base', state 'Idle', transitions #1, condition #1: field 'mode' "
+         "does not test a parameter of this type"},
+        {"thresholds out of order",
+         R"([{"path": "C", "parameters": [{"name": "Speed", "type": "float"}], "layers": [{"name": "Base", "stateMachine":
+              {"states": [{"name": "Move", "motion": {"type": "1D", "parameter": "Speed", "children": [
+                {"motion": "Anim/Idle", "threshold": 1}, {"motion": "Anim/Idle", "threshold": 1}]}}]}}]}])",
+         "game.json: animator controller 'C', layer 'Base', state 'Move', blend tree, child #2: field 'threshold' must "
+         "be greater than the child before it"},
+        {"a 2D tree without its y parameter",
+         R"([{"path": "C", "parameters": [{"name": "X", "type": "float"}], "layers": [{"name": "Base", "stateMachine":
+              {"states": [{"name": "Move", "motion": {"type": "2DFreeformCartesian", "parameter": "X", "children": [
+                {"motion": "Anim/Idle", "position": [0, 0]}]}}]}}]}])",
+         "game.json: animator controller 'C', layer 'Base', state 'Move', blend tree: field 'parameterY' is missing"},
+        {"a default state that is not there",
+         R"([{"path": "C", "layers": [{"name": "Base", "stateMachine": {"defaultState": "Run", "states": [{"name": "Idle"}]}}]}])",
+         "game.json: animator controller 'C', layer 'Base': field 'defaultState' names 'Run', which is no state or "
+         "sub-state machine here"},
+        {"an unknown synchronised layer",
+         std::string(R"([{"path": "C", "layers": [{"name": "Base", )") + kMachine +
+             R"(}, {"name": "Upper", "syncedLayer": "Bse"}]}])",
+         "game.json: animator controller 'C', layer 'Upper': field 'syncedLayer' names 'Bse', which is no earlier "
+         "layer "
+         "with a state machine (did you mean 'Base'?)"},
+        {"a synchronised motion for no state",
+         std::string(R"([{"path": "C", "layers": [{"name": "Base", )") + kMachine +
+             R"(}, {"name": "Upper", "syncedLayer": "Base", "motions": {"Run": "Anim/Idle"}}]}])",
+         "game.json: animator controller 'C', layer 'Upper': field 'motions.Run' names no state of layer 'Base'"},
+        {"a layer name taken",
+         std::string(R"([{"path": "C", "layers": [{"name": "Base", )") + kMachine + R"(}, {"name": "Base", )" +
+             kMachine + R"(}]}])",
+         "game.json: animator controller 'C', layer 'Base': field 'name' is taken by another layer"},
+        {"a path taken", R"([{"path": "Anim/Idle", "layers": []}])",
+         "game.json: animator controller #1: field 'path' names 'Anim/Idle', which an animation clip has already"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string text =
+            R"({"companyName": "Studio", "productName": "Hero", "animationClips": [{"path": "Anim/Idle", "legacy": false}],
+                "animatorControllers": )" +
+            c.controllers + R"(, "scenes": [{"name": "Main", "objects": []}]})";
+        GameDescription game;
+        std::string error;
+        EXPECT_FALSE(ReadGameDescription(text, "game.json", game, error)) << c.what;
+        EXPECT_EQ(0u, error.find(c.message)) << c.what << ": " << error;
+    }
+}
