@@ -999,6 +999,55 @@ void CheckEdgesAreNotBlended(const RGBImage& frame) { EXPECT_EQ(CountPixelsBetwe
 // the demo's pushes roll it (defined with the text checks below).
 void CheckOrbitArenaFrame(const RGBImage& frame);
 
+// Games/SkyboxChangedByScript.json after its script set the sky of up face U = (255, 204, 102)
+// and five faces S = (26, 51, 128): worked out here from the two colours and the up face's
+// solid angle. The diffuse light of the sky's nine coefficients at a normal weighs a direction at
+// angle t by (1/4 + cos t / 2 + 5/16 P2(cos t)) / pi; over the up face (x and z from -1 to 1 at
+// height 1) the solid angle W and the moments C1 and C2 of the cosine to the vertical and of its
+// square are summed on a fine grid. The cube's top face gets S + (U - S) (W / 4 + C1 / 2 +
+// 5/16 (3 C2 - W) / 2) / pi, its front faces (a horizontal normal: the cosine weighs nothing, its
+// square (W - C2) / 2) S + (U - S) (W / 4 + 5/16 (3 (W - C2) / 2 - W) / 2) / pi, its bottom face
+// S + (U - S) (W / 4 - C1 / 2 + 5/16 (3 C2 - W) / 2) / pi. The disc shows the sky itself: U
+// looked up straight up, S straight down.
+void CheckSkyChangedByScriptFollowsTheNewSky(const RGBImage& frame)
+{
+    const double up[3] = {255, 204, 102}, side[3] = {26, 51, 128};
+    double w = 0, c1 = 0, c2 = 0;
+    const int steps = 400;
+    const double step = 2.0 / steps;
+    for (int i = 0; i < steps; ++i)
+        for (int j = 0; j < steps; ++j)
+        {
+            const double x = -1 + (i + 0.5) * step, z = -1 + (j + 0.5) * step;
+            const double q = 1 + x * x + z * z;
+            const double solidAngle = step * step / (q * std::sqrt(q));
+            w += solidAngle;
+            c1 += solidAngle / std::sqrt(q);
+            c2 += solidAngle / q;
+        }
+    const double pi = 3.14159265358979;
+    const double top = (w / 4 + c1 / 2 + 5.0 / 16 * (3 * c2 - w) / 2) / pi;
+    const double front = (w / 4 + 5.0 / 16 * (3 * (w - c2) / 2 - w) / 2) / pi;
+    const double bottom = (w / 4 - c1 / 2 + 5.0 / 16 * (3 * c2 - w) / 2) / pi;
+    struct Place
+    {
+        int x, y;
+        double share; // of U - S over S; -1 for the sky's up colour itself
+        const char* what;
+    };
+    const Place places[] = {
+        {53, 86, top, "the top face from above"},      {53, 154, front, "the front face from above"},
+        {160, 86, front, "the front face from below"}, {160, 154, bottom, "the bottom face"},
+        {267, 48, 1, "the reflection looking up"},     {267, 192, 0, "the reflection looking down"}};
+    for (const Place& place : places)
+        for (int channel = 0; channel < 3; ++channel)
+        {
+            const double expected = side[channel] + (up[channel] - side[channel]) * place.share;
+            const int seen = frame.rgb[(size_t(place.y) * size_t(frame.width) + size_t(place.x)) * 3 + size_t(channel)];
+            EXPECT_NEAR(seen, expected, kChannelTolerance) << place.what << ", channel " << channel;
+        }
+}
+
 testing::internal::ParamGenerator<FrameCase> LightingAndGUICases()
 {
     return testing::Values(
@@ -1338,6 +1387,24 @@ testing::internal::ParamGenerator<FrameCase> LightingAndGUICases()
                    {240, 162, 27, 52, 128},
                    {20, 20, 13, 13, 26}},
                   kFlatFramePixels},
+        // Games/SkyboxChangedByScript.json: the scene's sky is deep blue all round (S, each face
+        // the 4 x 4 Art/SkyDeep.png), its ambient baked from it, and a script sets at start the
+        // sky of Games/SkyboxAmbient.json (the up face warm, U). The ambient light and the default
+        // reflection follow the new sky: the default diffuse cube, seen from above (left third)
+        // and below (middle third), shows the faces of the SkyboxAmbient frame, and a disc that
+        // shows the default reflection (the game's Shaders/ProbeCube.shader, looked up along the
+        // direction from its centre) shows U above its centre and S below (right third). The
+        // probes and CheckSkyChangedByScriptFollowsTheNewSky work the values out from the two
+        // colours; the reference (third frame) shows the cube's top face warm beige, its front
+        // and bottom faces blue, and the disc warm above and deep blue below. With the sky's light
+        // made only by the builder, every face was S and the disc black.
+        FrameCase{"SkyboxChangedByScript",
+                  "SkyboxChangedByScript",
+                  3,
+                  nullptr,
+                  {{20, 20, 13, 13, 26}},
+                  kFlatFramePixels,
+                  CheckSkyChangedByScriptFollowsTheNewSky},
         // Games/MSAAEdges.json: on the dark blue background, an amber unlit square 3 units wide
         // at 5 units straight ahead, turned 30 degrees about the view axis, on a quality level
         // with 4 samples: the window's surface is multisampled, so its edges blend the two
