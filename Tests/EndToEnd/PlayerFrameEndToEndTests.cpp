@@ -512,6 +512,24 @@ const std::vector<PixelProbe> kCubeShadowProbes = {{181, 139, 54, 51, 45},
                                                    {105, 149, 192, 174, 136},
                                                    {160, 20, 13, 13, 26}};
 
+// Games/ReflectionProbe.json: at the disc's centre the looked-up direction is shortest, so the
+// sampler reads the probe cube's coarsest levels, each blurred from the one above it: the centre
+// mixes the four wedges and the background, near none of those colours (an unblurred chain shows
+// the background's blue there, between the wedges' tips).
+void CheckDiscCentreIsBlurred(const RGBImage& frame)
+{
+    const int colours[5][3] = {{230, 26, 26}, {26, 204, 51}, {255, 217, 26}, {242, 242, 242}, {26, 38, 89}};
+    const uint8_t* centre = &frame.rgb[(size_t(120) * size_t(frame.width) + size_t(160)) * 3];
+    for (const auto& colour : colours)
+    {
+        int largest = 0;
+        for (int channel = 0; channel < 3; ++channel)
+            largest = std::max(largest, std::abs(centre[channel] - colour[channel]));
+        EXPECT_GT(largest, 2 * kChannelTolerance) << "the disc's centre (" << int(centre[0]) << ", " << int(centre[1])
+                                                  << ", " << int(centre[2]) << ") is one colour, unblurred";
+    }
+}
+
 testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
 {
     return testing::Values(
@@ -617,7 +635,23 @@ testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
         // pointing left, a green one right, a yellow one up and a white one down, meeting
         // in the centre, with the background's blue between them: the probe's render of
         // its surroundings, filtered, published and bound to the disc by the forward loop.
-        FrameCase{"ReflectionProbe", "ReflectionProbe", 3},
+        // The probes: the slabs' and wedges' unlit colours, red (0.9, 0.1, 0.1) at the slab
+        // (60, 120) and the wedge (130, 120), green (0.1, 0.8, 0.2) at (190, 120), yellow
+        // (1, 0.85, 0.1) at (160, 80), white 0.95 at (160, 150), the background
+        // (0.1, 0.15, 0.35) at (20, 20). Towards the disc's centre the looked-up directions
+        // shrink and the sampler reads ever blurrier levels of the cube: CheckDiscCentreIsBlurred.
+        FrameCase{"ReflectionProbe",
+                  "ReflectionProbe",
+                  3,
+                  nullptr,
+                  {{60, 120, 230, 26, 26},
+                   {130, 120, 230, 26, 26},
+                   {190, 120, 26, 204, 51},
+                   {160, 80, 255, 217, 26},
+                   {160, 150, 242, 242, 242},
+                   {20, 20, 26, 38, 89}},
+                  kPixelsBeyondTolerance,
+                  CheckDiscCentreIsBlurred},
         // Games/ShadowsForward.json: a blue cube standing on a sand-coloured plane, seen from
         // above and in front, lit by a directional light with hard shadows shining from behind
         // the cube, above its left side, on a flat dark ambient (forward path: the light's
