@@ -207,14 +207,12 @@ bool RenderSkyboxToSphericalHarmonics(Kavri::Material* sky, int faceSize, const 
     AutoGfxDeviceBeginEndFrame frame(device);
     if (!frame.GetSuccess())
         return false;
-    // Half floats keep a bright sky's light; a device that renders them but cannot read them
-    // back (an ES 2.0 context reads them as nothing, or as zeros) reads bytes. A black sky reads
-    // twice.
-    SphericalHarmonicsL2 zero;
-    zero.SetZero();
-    if (GetGraphicsCaps().supportsRenderTextureFormat[kRenderTextureARGBHalf] &&
-        ProjectSkyThroughTarget(device, *sky, faceSize, kRenderTextureARGBHalf, sunDirection, linear, gamma) &&
-        !(linear == zero && gamma == zero))
+    // Half floats keep a bright sky's light. OpenGL ES reads bytes: an ES 2.0 context cannot read
+    // floats back, and on ES 3.0 a float read now and then leaves the read-backs after it empty.
+    const GfxDeviceRenderer renderer = device.GetRenderer();
+    const bool es = renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES30;
+    if (!es && GetGraphicsCaps().supportsRenderTextureFormat[kRenderTextureARGBHalf] &&
+        ProjectSkyThroughTarget(device, *sky, faceSize, kRenderTextureARGBHalf, sunDirection, linear, gamma))
         return true;
     linear.SetZero();
     gamma.SetZero();

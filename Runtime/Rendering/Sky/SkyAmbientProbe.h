@@ -34,7 +34,8 @@ const SkyCubeFace& GetSkyCubeFace(int face);
 void ProjectCubeFace(const ImageReference& image, const SkyCubeFace& face, bool linearCoefficients,
                      bool linearColorSpace, SphericalHarmonicsL2& probe);
 
-// Draws the sky into a faceSize target (half floats where the device renders them, else bytes),
+// Draws the sky into a faceSize target (half floats where the device renders and reads them back,
+// bytes on OpenGL ES and elsewhere),
 // with its procedural sun along sunDirection and no sun colour, and projects the faces into both
 // probes (zeroed first). False without a material, without render textures or when the device
 // cannot draw; the probes are then zero.

@@ -1,16 +1,9 @@
 // The sky's light at run time: the projection of sky faces into ambient probes, worked by hand
-// for skies of one colour, and the render settings' side of a changed sky (the change check, the
-// probes kept where the sky cannot be drawn, the generated reflection's setters and clean-up).
+// for skies of one colour (the render settings' side of a changed sky is in
+// RenderSettingsTests.cpp).
 #include <cmath>
 #include <vector>
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
-#include "Runtime/Rendering/ReflectionProbes/ReflectionProbes.h"
-#include "Runtime/Rendering/Settings/RenderSettings.h"
 #include "Runtime/Rendering/Sky/SkyAmbientProbe.h"
-#include "Runtime/Rendering/Tests/RenderingTestSupport.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Image.h"
 
 namespace
@@ -105,98 +98,4 @@ TEST(SkyAmbientProbe, ABrightUpFaceLeansTheProbeUpwardsAndOtherFormatsAddNothing
     SphericalHarmonicsL2 zero;
     zero.SetZero();
     EXPECT_TRUE(untouched == zero);
-}
-
-namespace
-{
-class SkyChangeTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        RenderingTests::EnsureRenderingClassesRegistered();
-        m_Previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
-        SetGfxDevice(&device);
-        settings = static_cast<RenderSettings*>(Object::Produce(ClassID(RenderSettings)));
-        settings->Reset();
-        settings->AwakeFromLoad(kDefaultAwakeFromLoad);
-    }
-    void TearDown() override
-    {
-        DestroySingleObject(settings);
-        SetGfxDevice(m_Previous);
-    }
-
-    RecordingGfxDevice device;
-    RenderSettings* settings = nullptr;
-    RenderingTests::TestMaterials materials;
-
-private:
-    GfxDevice* m_Previous = nullptr;
-};
-
-const char* const kTintedSky = "Shader \"Test/Tinted Sky\" { Properties { _Tint (\"\", Color) = (0.5, 0.5, 0.5, "
-                               "0.5) } SubShader { Pass { Color [_Tint] } } }";
-} // namespace
-
-TEST_F(SkyChangeTest, TheSkyChangesOnceForEachSetMaterialAndEachChangeOfItsValues)
-{
-    Kavri::Material* first = materials.Make("first", kTintedSky);
-    Kavri::Material* second = materials.Make("second", kTintedSky);
-    EXPECT_FALSE(settings->TakeSkyChange()) << "the sky the scene was saved with stands";
-    settings->SetSkyboxMaterial(first);
-    EXPECT_TRUE(settings->TakeSkyChange()) << "a script set a sky";
-    EXPECT_FALSE(settings->TakeSkyChange()) << "once";
-    first->SetColor(Tintral::FastPropertyName("_Tint"), ColorRGBAf(1, 0, 0, 1));
-    EXPECT_TRUE(settings->TakeSkyChange()) << "the sky's colour changed";
-    EXPECT_FALSE(settings->TakeSkyChange());
-    second->SetColor(Tintral::FastPropertyName("_Tint"), ColorRGBAf(0, 1, 0, 1));
-    EXPECT_FALSE(settings->TakeSkyChange()) << "another material is not the sky";
-    settings->SetSkyboxMaterial(first);
-    EXPECT_TRUE(settings->TakeSkyChange()) << "setting the same sky counts as well";
-    settings->SetSkyboxMaterial(nullptr);
-    EXPECT_TRUE(settings->TakeSkyChange()) << "the sky removed";
-}
-
-TEST_F(SkyChangeTest, AmbientFromTheSkyKeepsTheStoredProbesWhereTheSkyCannotBeProjected)
-{
-    SphericalHarmonicsL2 stored;
-    stored.SetZero();
-    stored.AddAmbient(ColorRGBAf(0.2f, 0.3f, 0.4f, 1));
-    settings->SetAmbientProbe(stored);
-    settings->SetSkyboxMaterial(materials.Make("sky", kTintedSky));
-    struct Case
-    {
-        const char* name;
-        int mode;
-    };
-    // The recording device has no render textures: the sky cannot be drawn into a face.
-    for (const Case c : {Case{"trilight mode", RenderSettings::kAmbientTrilight},
-                         Case{"skybox mode without render textures", RenderSettings::kAmbientSkybox}})
-    {
-        settings->SetAmbientMode(c.mode);
-        const SphericalHarmonicsL2 final = settings->GetFinalAmbientProbe();
-        settings->CalculateAmbientProbeFromSkybox();
-        EXPECT_TRUE(settings->GetAmbientProbe() == stored) << c.name;
-        EXPECT_TRUE(settings->GetFinalAmbientProbe() == final) << c.name;
-    }
-}
-
-TEST_F(SkyChangeTest, TheGeneratedReflectionIsHandedToTheProbesWhenSetAndOnlyForgottenByItsCleanUp)
-{
-    Cubemap* generated = static_cast<Cubemap*>(Object::Produce(ClassID(Cubemap)));
-    settings->SetDefaultReflectionMode(RenderSettings::kReflectionSkybox);
-    settings->SetGeneratedSkyboxReflection(generated);
-    EXPECT_EQ(generated, settings->GetGeneratedSkyboxReflection());
-    EXPECT_EQ(generated->GetInstanceID(), GetReflectionProbes().GetDefaultReflectionTexture());
-    settings->CleanupGeneratedSkyboxReflection("a test");
-    EXPECT_EQ(nullptr, settings->GetGeneratedSkyboxReflection());
-    EXPECT_EQ(generated->GetInstanceID(), GetReflectionProbes().GetDefaultReflectionTexture())
-        << "the clean-up hands nothing on";
-    settings->UpdateDefaultReflection();
-    EXPECT_EQ(0, GetReflectionProbes().GetDefaultReflectionTexture());
-    settings->SetGeneratedSkyboxReflection(generated);
-    settings->SetGeneratedSkyboxReflection(nullptr);
-    EXPECT_EQ(0, GetReflectionProbes().GetDefaultReflectionTexture()) << "none set, none handed on";
-    DestroySingleObject(generated);
 }
