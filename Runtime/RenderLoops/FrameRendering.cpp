@@ -7,6 +7,7 @@
 #include "Runtime/RenderLoops/CameraRenderSetup.h"
 #include "Runtime/RenderLoops/CameraStereo.h"
 #include "Runtime/RenderLoops/RealtimeReflectionProbes.h"
+#include "Runtime/RenderLoops/SkyEnvironment.h"
 #include "Runtime/Rendering/Camera/Camera.h"
 #include "Runtime/Rendering/Camera/RenderManager.h"
 #include "Runtime/Rendering/Culling/RendererScene.h"
@@ -46,6 +47,8 @@ void RenderCameraList(const RenderManager::CameraContainer& cameras, bool onscre
 
 void RenderOffscreenCameras()
 {
+    // A sky changed since the last frame lights this frame's cameras already.
+    UpdateSkyEnvironment();
     RenderManager& manager = GetRenderManager();
     manager.BeginRenderingCameras();
     const RectInt viewport = manager.GetCurrentViewport();

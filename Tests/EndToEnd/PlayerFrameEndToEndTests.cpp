@@ -554,6 +554,24 @@ const std::vector<PixelProbe> kSpotPointShadowProbes = {{157, 140, 33, 31, 27},
                                                         {222, 185, 100, 97, 85},
                                                         {20, 20, 13, 13, 26}};
 
+// Games/ReflectionProbe.json: at the disc's centre the looked-up direction is shortest, so the
+// sampler reads the probe cube's coarsest levels, each blurred from the one above it: the centre
+// mixes the four wedges and the background, near none of those colours (an unblurred chain shows
+// the background's blue there, between the wedges' tips).
+void CheckDiscCentreIsBlurred(const RGBImage& frame)
+{
+    const int colours[5][3] = {{230, 26, 26}, {26, 204, 51}, {255, 217, 26}, {242, 242, 242}, {26, 38, 89}};
+    const uint8_t* centre = &frame.rgb[(size_t(120) * size_t(frame.width) + size_t(160)) * 3];
+    for (const auto& colour : colours)
+    {
+        int largest = 0;
+        for (int channel = 0; channel < 3; ++channel)
+            largest = std::max(largest, std::abs(centre[channel] - colour[channel]));
+        EXPECT_GT(largest, 2 * kChannelTolerance) << "the disc's centre (" << int(centre[0]) << ", " << int(centre[1])
+                                                  << ", " << int(centre[2]) << ") is one colour, unblurred";
+    }
+}
+
 testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
 {
     return testing::Values(
@@ -672,21 +690,24 @@ testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
         // reference (third frame) shows the four slabs and, on the disc, a red wedge
         // pointing left, a green one right, a yellow one up and a white one down, meeting
         // in the centre, with the background's blue between them: the probe's render of
-        // its surroundings, filtered, published and bound to the disc by the forward loop. The
-        // probes, from the disc's directions (55 pixels its radius): 0.7 of the way out to the
-        // left, right, top and bottom, at (121, 120), (199, 120), (160, 81) and (160, 159), the
-        // cube looks straight at the red, green, yellow and white slabs (each subtends more than
-        // 13 degrees there): (230, 26, 26), (26, 204, 51), (255, 217, 26), (242, 242, 242); on the
-        // diagonal at (140, 100) it sees past them, the probe's clear colour (26, 38, 89).
+        // its surroundings, filtered, published and bound to the disc by the forward loop.
+        // The probes: the slabs' and wedges' unlit colours, red (0.9, 0.1, 0.1) at the slab
+        // (60, 120) and the wedge (130, 120), green (0.1, 0.8, 0.2) at (190, 120), yellow
+        // (1, 0.85, 0.1) at (160, 80), white 0.95 at (160, 150), the background
+        // (0.1, 0.15, 0.35) at (20, 20). Towards the disc's centre the looked-up directions
+        // shrink and the sampler reads ever blurrier levels of the cube: CheckDiscCentreIsBlurred.
         FrameCase{"ReflectionProbe",
                   "ReflectionProbe",
                   3,
                   nullptr,
-                  {{121, 120, 230, 26, 26},
-                   {199, 120, 26, 204, 51},
-                   {160, 81, 255, 217, 26},
-                   {160, 159, 242, 242, 242},
-                   {140, 100, 26, 38, 89}}},
+                  {{60, 120, 230, 26, 26},
+                   {130, 120, 230, 26, 26},
+                   {190, 120, 26, 204, 51},
+                   {160, 80, 255, 217, 26},
+                   {160, 150, 242, 242, 242},
+                   {20, 20, 26, 38, 89}},
+                  kPixelsBeyondTolerance,
+                  CheckDiscCentreIsBlurred},
         // Games/ShadowsForward.json: a blue cube standing on a sand-coloured plane, seen from
         // above and in front, lit by a directional light with hard shadows shining from behind
         // the cube, above its left side, on a flat dark ambient (forward path: the light's
@@ -1109,6 +1130,55 @@ void CheckEdgesAreNotBlended(const RGBImage& frame) { EXPECT_EQ(CountPixelsBetwe
 // the demo's pushes roll it (defined with the text checks below).
 void CheckOrbitArenaFrame(const RGBImage& frame);
 
+// Games/SkyboxChangedByScript.json after its script set the sky of up face U = (255, 204, 102)
+// and five faces S = (26, 51, 128): worked out here from the two colours and the up face's
+// solid angle. The diffuse light of the sky's nine coefficients at a normal weighs a direction at
+// angle t by (1/4 + cos t / 2 + 5/16 P2(cos t)) / pi; over the up face (x and z from -1 to 1 at
+// height 1) the solid angle W and the moments C1 and C2 of the cosine to the vertical and of its
+// square are summed on a fine grid. The cube's top face gets S + (U - S) (W / 4 + C1 / 2 +
+// 5/16 (3 C2 - W) / 2) / pi, its front faces (a horizontal normal: the cosine weighs nothing, its
+// square (W - C2) / 2) S + (U - S) (W / 4 + 5/16 (3 (W - C2) / 2 - W) / 2) / pi, its bottom face
+// S + (U - S) (W / 4 - C1 / 2 + 5/16 (3 C2 - W) / 2) / pi. The disc shows the sky itself: U
+// looked up straight up, S straight down.
+void CheckSkyChangedByScriptFollowsTheNewSky(const RGBImage& frame)
+{
+    const double up[3] = {255, 204, 102}, side[3] = {26, 51, 128};
+    double w = 0, c1 = 0, c2 = 0;
+    const int steps = 400;
+    const double step = 2.0 / steps;
+    for (int i = 0; i < steps; ++i)
+        for (int j = 0; j < steps; ++j)
+        {
+            const double x = -1 + (i + 0.5) * step, z = -1 + (j + 0.5) * step;
+            const double q = 1 + x * x + z * z;
+            const double solidAngle = step * step / (q * std::sqrt(q));
+            w += solidAngle;
+            c1 += solidAngle / std::sqrt(q);
+            c2 += solidAngle / q;
+        }
+    const double pi = 3.14159265358979;
+    const double top = (w / 4 + c1 / 2 + 5.0 / 16 * (3 * c2 - w) / 2) / pi;
+    const double front = (w / 4 + 5.0 / 16 * (3 * (w - c2) / 2 - w) / 2) / pi;
+    const double bottom = (w / 4 - c1 / 2 + 5.0 / 16 * (3 * c2 - w) / 2) / pi;
+    struct Place
+    {
+        int x, y;
+        double share; // of U - S over S; -1 for the sky's up colour itself
+        const char* what;
+    };
+    const Place places[] = {
+        {53, 86, top, "the top face from above"},      {53, 154, front, "the front face from above"},
+        {160, 86, front, "the front face from below"}, {160, 154, bottom, "the bottom face"},
+        {267, 48, 1, "the reflection looking up"},     {267, 192, 0, "the reflection looking down"}};
+    for (const Place& place : places)
+        for (int channel = 0; channel < 3; ++channel)
+        {
+            const double expected = side[channel] + (up[channel] - side[channel]) * place.share;
+            const int seen = frame.rgb[(size_t(place.y) * size_t(frame.width) + size_t(place.x)) * 3 + size_t(channel)];
+            EXPECT_NEAR(seen, expected, kChannelTolerance) << place.what << ", channel " << channel;
+        }
+}
+
 testing::internal::ParamGenerator<FrameCase> LightingAndGUICases()
 {
     return testing::Values(
@@ -1448,6 +1518,24 @@ testing::internal::ParamGenerator<FrameCase> LightingAndGUICases()
                    {240, 162, 27, 52, 128},
                    {20, 20, 13, 13, 26}},
                   kFlatFramePixels},
+        // Games/SkyboxChangedByScript.json: the scene's sky is deep blue all round (S, each face
+        // the 4 x 4 Art/SkyDeep.png), its ambient baked from it, and a script sets at start the
+        // sky of Games/SkyboxAmbient.json (the up face warm, U). The ambient light and the default
+        // reflection follow the new sky: the default diffuse cube, seen from above (left third)
+        // and below (middle third), shows the faces of the SkyboxAmbient frame, and a disc that
+        // shows the default reflection (the game's Shaders/ProbeCube.shader, looked up along the
+        // direction from its centre) shows U above its centre and S below (right third). The
+        // probes and CheckSkyChangedByScriptFollowsTheNewSky work the values out from the two
+        // colours; the reference (third frame) shows the cube's top face warm beige, its front
+        // and bottom faces blue, and the disc warm above and deep blue below. With the sky's light
+        // made only by the builder, every face was S and the disc black.
+        FrameCase{"SkyboxChangedByScript",
+                  "SkyboxChangedByScript",
+                  3,
+                  nullptr,
+                  {{20, 20, 13, 13, 26}},
+                  kFlatFramePixels,
+                  CheckSkyChangedByScriptFollowsTheNewSky},
         // Games/MSAAEdges.json: on the dark blue background, an amber unlit square 3 units wide
         // at 5 units straight ahead, turned 30 degrees about the view axis, on a quality level
         // with 4 samples: the window's surface is multisampled, so its edges blend the two

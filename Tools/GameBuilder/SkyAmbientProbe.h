@@ -1,7 +1,8 @@
 #pragma once
 // The ambient light a scene in the "skybox" ambient mode is lit by: the spherical harmonics of
 // its six-sided sky ("Kavri/Skybox 6 Sided"), baked by the builder as the render settings'
-// ambient probe (the player evaluates the stored probe per object; it never projects the sky).
+// ambient probe (the player evaluates the stored probe per object; it projects the sky itself
+// only when the sky changes at run time).
 //
 // Each face counts as its texture's mean colour (white without one) times the material's _Tint,
 // doubled, as the sky shader draws it, over the face's solid angle. The probe holds the

@@ -355,18 +355,23 @@ ReflectionProbeTexturePair& ReflectionProbes::AcquireRenderTexturePair(const Ref
 
 RenderTexture* CreateReflectionProbeRenderTexture(const ReflectionProbe& probe)
 {
+    return CreateReflectionRenderTexture(probe.GetName(), probe.GetResolution(), probe.GetHDR(),
+                                         probe.GetType() == kReflectionProbeCube ? kTexDimCube : kTexDim2D);
+}
+
+RenderTexture* CreateReflectionRenderTexture(const char* name, int resolution, bool hdr, int dimension)
+{
     RenderTexture* texture = static_cast<RenderTexture*>(Object::Produce(ClassID(RenderTexture)));
     texture->Reset();
     texture->SetHideFlags(61);
-    texture->SetName(probe.GetName());
-    texture->SetWidth(probe.GetResolution());
-    texture->SetHeight(probe.GetResolution());
+    texture->SetName(name);
+    texture->SetWidth(resolution);
+    texture->SetHeight(resolution);
     if (IsGfxDevice())
-        texture->SetColorFormat(probe.GetHDR() ? GetGfxDevice().GetDefaultHDRRTFormat()
-                                               : GetGfxDevice().GetDefaultRTFormat());
+        texture->SetColorFormat(hdr ? GetGfxDevice().GetDefaultHDRRTFormat() : GetGfxDevice().GetDefaultRTFormat());
     texture->SetDepthFormat(0);
-    texture->SetDimension(probe.GetType() == kReflectionProbeCube ? kTexDimCube : kTexDim2D);
-    texture->SetSRGBReadWrite(GetActiveColorSpace() == kLinearColorSpace && !probe.GetHDR());
+    texture->SetDimension(dimension);
+    texture->SetSRGBReadWrite(GetActiveColorSpace() == kLinearColorSpace && !hdr);
     texture->SetMipMap(true);
     texture->SetGenerateMips(false);
     texture->Create();

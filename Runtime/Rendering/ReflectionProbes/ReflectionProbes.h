@@ -167,6 +167,10 @@ private:
 // A new render texture of the probe's resolution and format (a cube for a cube probe) with mip
 // levels the filter fills; hidden, owned by the caller.
 RenderTexture* CreateReflectionProbeRenderTexture(const ReflectionProbe& probe);
+// The same for any reflection: a hidden square texture of the resolution (a cube for
+// kTexDimCube) in the device's default (HDR) render-texture format, with mip levels the filter
+// fills, owned by the caller.
+RenderTexture* CreateReflectionRenderTexture(const char* name, int resolution, bool hdr, int dimension);
 
 // The manager: created with the render settings' class initialization, destroyed at its
 // clean-up; null outside.

@@ -428,6 +428,7 @@ Kavri::Material* RenderSettings::GetSkyboxMaterial() const
 void RenderSettings::SetSkyboxMaterial(Kavri::Material* material)
 {
     m_SkyboxMaterial = material;
+    m_SkyMaterialSet = true;
     if (GetSkyboxMaterial() == nullptr)
     {
         // The sky is gone: so is the reflection generated from it, also for the probes.

@@ -8,6 +8,12 @@
 // the final ambient probe the render loops give objects without light probes. The ambient
 // built-in vectors and the fixed-function ambient colour are uploaded by SetupAmbient, once per
 // forward camera render.
+//
+// The sky's light can be made at run time: CalculateAmbientProbeFromSkybox projects the sky
+// material into the stored probes, and the reflection generated from the sky (made by the render
+// loops, which draw it into a cube) becomes the default reflection. TakeSkyChange tells the render
+// loops once that the sky changed since they last asked: another material was set, or the sky
+// material's values changed.
 #include <cstdint>
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Foundation/Math/SphericalHarmonics.h"
@@ -120,7 +126,7 @@ public:
     // --- Skybox, halos, flares, reflection ---
     Kavri::Material* GetSkyboxMaterial() const;
     // Removing the sky (null) also drops the reflection generated from it and hands the probes
-    // the default reflection again.
+    // the default reflection again. Any set counts as a change of the sky (TakeSkyChange).
     void SetSkyboxMaterial(Kavri::Material* material);
     float GetHaloStrength() const { return m_HaloStrength; }
     float GetFlareStrength() const { return m_FlareStrength; }
@@ -149,6 +155,22 @@ public:
     // The default reflection (the custom cubemap or the one generated from the sky) and its
     // intensity, handed to the reflection-probe manager.
     void UpdateDefaultReflection() const;
+    // The reflection generated from the sky (null for none). Setting it hands the default
+    // reflection to the probes again; the clean-up only forgets it (the reason says why, for
+    // the reader of the call), and the caller hands the default reflection on when it is done.
+    Cubemap* GetGeneratedSkyboxReflection() const;
+    void SetGeneratedSkyboxReflection(Cubemap* cubemap);
+    void CleanupGeneratedSkyboxReflection(const char* reason);
+
+    // --- The sky's light at run time ---
+    // In skybox ambient mode with a sky: both stored probes projected from the sky at 128 texels
+    // a face (linear and gamma); otherwise, or when the sky cannot be drawn, only the final probe
+    // is recomputed from what is stored.
+    void CalculateAmbientProbeFromSkybox();
+    // True once after the sky changed: a material set (SetSkyboxMaterial), or the values of the
+    // sky material (its shader, colours, floats, textures) differ from those of the last call.
+    // The first call takes the sky as it is: what the scene was saved with stays.
+    bool TakeSkyChange();
     // The sun's instance ID (0 for none): the light system resolves it.
     int GetSunInstanceID() const { return m_Sun.GetInstanceID(); }
     // The explicit sun when it resolves to a light, else the brightest directional light; with
@@ -184,6 +206,11 @@ private:
     PPtr<Cubemap> m_CustomReflection;
     PPtr<Cubemap> m_GeneratedSkyboxReflection;
     PPtr<Object> m_Sun;
+
+    // Not serialized: the sky as TakeSkyChange last saw it, and a material set since.
+    uint64_t m_SkyFingerprint = 0;
+    bool m_HasSkyFingerprint = false;
+    bool m_SkyMaterialSet = false;
 };
 
 // The scene's render settings, or null before a scene is loaded.

@@ -362,18 +362,28 @@ void DrawSkybox(Kavri::Material* material, const Camera& camera)
 {
     if (material == nullptr || !IsGfxDevice())
         return;
-    const RuntimeShader* shader = GetMaterialRuntimeShader(*material);
-    if (shader == nullptr || shader->activeSubShader < 0 || shader->activeSubShader >= int(shader->subShaders.size()))
-        return;
     GfxDevice& device = GetGfxDevice();
     DeviceMVPMatrices saved(device);
     SetupSkyboxMatrices(camera, device);
     SetupSkyboxSunLight(device);
-    if (shader->subShaders[size_t(shader->activeSubShader)].passes.size() == 6)
-        for (int pass = 0; pass < 6; ++pass)
-            DrawSkyboxFacePass(device, *material, *shader, pass);
+    DrawSkyboxMesh(*material, -1);
+}
+
+void DrawSkyboxMesh(Kavri::Material& material, int skyFace)
+{
+    if (!IsGfxDevice())
+        return;
+    const RuntimeShader* shader = GetMaterialRuntimeShader(material);
+    if (shader == nullptr || shader->activeSubShader < 0 || shader->activeSubShader >= int(shader->subShaders.size()))
+        return;
+    GfxDevice& device = GetGfxDevice();
+    if (shader->subShaders[size_t(shader->activeSubShader)].passes.size() != 6)
+        DrawSkyboxAllPasses(device, material, *shader);
+    else if (skyFace >= 0 && skyFace < 6)
+        DrawSkyboxFacePass(device, material, *shader, skyFace);
     else
-        DrawSkyboxAllPasses(device, *material, *shader);
+        for (int pass = 0; pass < 6; ++pass)
+            DrawSkyboxFacePass(device, material, *shader, pass);
 }
 
 void ClearWithSkybox(bool clearDepth, const Camera* camera)

@@ -111,6 +111,10 @@ Kavri::Material* GetCameraSkyboxMaterial(const Camera& camera);
 // Draws the sky for the camera with the view matrix already on the device; nothing without a
 // material. The device's world, view and projection matrices are those of before afterwards.
 void DrawSkybox(Kavri::Material* material, const Camera& camera);
+// The sky's mesh with the matrices and lights already on the device: a six-pass sky draws pass
+// skyFace on its face of the cube (its pass order: +z, -z, +x, -x, +y, -y; -1 draws all six), any
+// other sky its passes over the sphere.
+void DrawSkyboxMesh(Kavri::Material& material, int skyFace);
 // Draws the camera's sky as a clear (scripts' GL.ClearWithSkybox): the camera's sky projection
 // and view on the device, depth and stencil cleared first when asked, then the sky. Nothing
 // without a camera or a sky material.

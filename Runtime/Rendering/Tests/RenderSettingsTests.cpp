@@ -1,6 +1,8 @@
 // The render settings: the fog built-in values and keywords each fog setting gives, the CPU fog
 // factor, the final ambient probe of each ambient mode, the ambient values uploaded per camera
-// in both colour spaces, the stored-probe tolerance and the consistency clamps.
+// in both colour spaces, the stored-probe tolerance, the sky's light at run time (the change
+// check, the probes kept where the sky cannot be drawn, the generated reflection's setters and
+// clean-up) and the consistency clamps.
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -13,6 +15,7 @@
 #include "Runtime/Rendering/Tests/RenderingTestSupport.h"
 #include "Runtime/SerializationTransfer/Tests/TransferTestSupport.h"
 #include "Runtime/Shaders/Language/PassApplication.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/Tests/LinearColorSpaceScope.h"
 #include "Runtime/Textures/Cubemap.h"
@@ -260,6 +263,76 @@ TEST_F(RenderSettingsTest, RemovingTheSkyDropsTheReflectionGeneratedFromIt)
     settings->SetDefaultReflectionMode(RenderSettings::kReflectionSkybox);
     EXPECT_EQ(0, GetReflectionProbes().GetDefaultReflectionTexture()) << "and it stays dropped";
     DestroySingleObject(sky);
+    DestroySingleObject(generated);
+}
+
+namespace
+{
+const char* const kTintedSky = "Shader \"Test/Tinted Sky\" { Properties { _Tint (\"\", Color) = (0.5, 0.5, 0.5, "
+                               "0.5) } SubShader { Pass { Color [_Tint] } } }";
+} // namespace
+
+TEST_F(RenderSettingsTest, TheSkyChangesOnceForEachSetMaterialAndEachChangeOfItsValues)
+{
+    RenderingTests::TestMaterials materials;
+    Kavri::Material* first = materials.Make("first", kTintedSky);
+    Kavri::Material* second = materials.Make("second", kTintedSky);
+    EXPECT_FALSE(settings->TakeSkyChange()) << "the sky the scene was saved with stands";
+    settings->SetSkyboxMaterial(first);
+    EXPECT_TRUE(settings->TakeSkyChange()) << "a script set a sky";
+    EXPECT_FALSE(settings->TakeSkyChange()) << "once";
+    first->SetColor(Tintral::FastPropertyName("_Tint"), ColorRGBAf(1, 0, 0, 1));
+    EXPECT_TRUE(settings->TakeSkyChange()) << "the sky's colour changed";
+    EXPECT_FALSE(settings->TakeSkyChange());
+    second->SetColor(Tintral::FastPropertyName("_Tint"), ColorRGBAf(0, 1, 0, 1));
+    EXPECT_FALSE(settings->TakeSkyChange()) << "another material is not the sky";
+    settings->SetSkyboxMaterial(first);
+    EXPECT_TRUE(settings->TakeSkyChange()) << "setting the same sky counts as well";
+    settings->SetSkyboxMaterial(nullptr);
+    EXPECT_TRUE(settings->TakeSkyChange()) << "the sky removed";
+}
+
+TEST_F(RenderSettingsTest, AmbientFromTheSkyKeepsTheStoredProbesWhereTheSkyCannotBeProjected)
+{
+    RenderingTests::TestMaterials materials;
+    SphericalHarmonicsL2 stored;
+    stored.SetZero();
+    stored.AddAmbient(ColorRGBAf(0.2f, 0.3f, 0.4f, 1));
+    settings->SetAmbientProbe(stored);
+    settings->SetSkyboxMaterial(materials.Make("sky", kTintedSky));
+    struct Case
+    {
+        const char* name;
+        int mode;
+    };
+    // The recording device has no render textures: the sky cannot be drawn into a face.
+    for (const Case c : {Case{"trilight mode", RenderSettings::kAmbientTrilight},
+                         Case{"skybox mode without render textures", RenderSettings::kAmbientSkybox}})
+    {
+        settings->SetAmbientMode(c.mode);
+        const SphericalHarmonicsL2 final = settings->GetFinalAmbientProbe();
+        settings->CalculateAmbientProbeFromSkybox();
+        EXPECT_TRUE(settings->GetAmbientProbe() == stored) << c.name;
+        EXPECT_TRUE(settings->GetFinalAmbientProbe() == final) << c.name;
+    }
+}
+
+TEST_F(RenderSettingsTest, TheGeneratedReflectionIsHandedToTheProbesWhenSetAndOnlyForgottenByItsCleanUp)
+{
+    Cubemap* generated = static_cast<Cubemap*>(Object::Produce(ClassID(Cubemap)));
+    settings->SetDefaultReflectionMode(RenderSettings::kReflectionSkybox);
+    settings->SetGeneratedSkyboxReflection(generated);
+    EXPECT_EQ(generated, settings->GetGeneratedSkyboxReflection());
+    EXPECT_EQ(generated->GetInstanceID(), GetReflectionProbes().GetDefaultReflectionTexture());
+    settings->CleanupGeneratedSkyboxReflection("a test");
+    EXPECT_EQ(nullptr, settings->GetGeneratedSkyboxReflection());
+    EXPECT_EQ(generated->GetInstanceID(), GetReflectionProbes().GetDefaultReflectionTexture())
+        << "the clean-up hands nothing on";
+    settings->UpdateDefaultReflection();
+    EXPECT_EQ(0, GetReflectionProbes().GetDefaultReflectionTexture());
+    settings->SetGeneratedSkyboxReflection(generated);
+    settings->SetGeneratedSkyboxReflection(nullptr);
+    EXPECT_EQ(0, GetReflectionProbes().GetDefaultReflectionTexture()) << "none set, none handed on";
     DestroySingleObject(generated);
 }
 

@@ -88,7 +88,7 @@ const BuiltinShaderRow kBuiltinShaderRows[] = {
     {"Internal-PrePassLighting.shader", "Hidden/Internal-PrePassLighting", 2, -1},
     {"Internal-BlitCopy.shader", "Hidden/BlitCopy", 1, -1},
     {"Internal-CubeBlend.shader", "Hidden/CubeBlend", 1, -1},
-    {"Internal-CubeBlur.shader", "Hidden/CubeBlur", 1, -1},
+    {"Internal-CubeBlur.shader", "Hidden/CubeBlur", 2, -1},
     {"Internal-CubeCopy.shader", "Hidden/CubeCopy", 1, -1},
     {"Internal-PrePassCollectShadows.shader", "Hidden/Internal-PrePassCollectShadows", 2, -1},
     {"Internal-Halo.shader", "Hidden/Internal-Halo", 1, 3000},
