@@ -2,6 +2,7 @@
 // method for message i sits in its cache's slot kFixedMethodSlotCount + i.
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Modules/IPhysics.h"
+#include "Runtime/Foundation/Modules/IPhysics2D.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -57,9 +58,13 @@ bool AddMessageArgument(ScriptingInvocation& invocation, const MessageData& data
             return true;
         }
         case kCollision2DMessageParameter:
-            // The 2D physics module converts its collision records; without it nothing is passed.
-            invocation.arguments.AddObject(nullptr);
+        {
+            // The 2D physics module builds the "Collision2D"; without it nothing is passed.
+            IPhysics2D* physics2D = GetIPhysics2D();
+            invocation.arguments.AddObject(static_cast<MonoObject*>(
+                physics2D != nullptr ? physics2D->CreateCollision2D(data.GetRecord<const void>()) : nullptr));
             return true;
+        }
         case kScriptObjectMessageParameter:
         {
             MonoObject* object = reinterpret_cast<MonoObject*>(data.GetScriptParameter());

@@ -8,6 +8,57 @@
 
 namespace Physics2D
 {
+namespace
+{
+struct ShapeSums
+{
+    float mass = 0;
+    float inertia = 0; // about the body origin
+    b2Vec2 center = b2Vec2(0, 0);
+};
+
+ShapeSums SumShapes(const b2Body& body, bool withTriggers)
+{
+    ShapeSums sums;
+    for (const b2Fixture* fixture = body.GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+    {
+        if (fixture->GetDensity() == 0 || (fixture->IsSensor() && !withTriggers))
+            continue;
+        b2MassData part;
+        fixture->GetMassData(&part);
+        sums.mass += part.mass;
+        sums.center += part.mass * part.center;
+        sums.inertia += part.I;
+    }
+    if (sums.mass > 0)
+        sums.center *= 1.0f / sums.mass;
+    return sums;
+}
+
+// b2Body::SetMassData with an inertia about the centre (0: no rotation). Box2D takes the inertia
+// about the origin back to the centre with a subtraction and asserts that something is left: far
+// from the origin the inertia is lost in rounding, so the value is raised until it survives.
+void SetMassData(b2Body& body, float mass, b2Vec2 center, float inertiaAboutCenter)
+{
+    b2MassData data;
+    data.mass = mass;
+    data.center = center;
+    data.I = 0;
+    if (inertiaAboutCenter > 0 && !body.IsFixedRotation())
+    {
+        data.I = inertiaAboutCenter + mass * b2Dot(center, center);
+        while (std::isfinite(data.I) && !(data.I - mass * b2Dot(center, center) > 0))
+            data.I = data.I > 0 ? std::nextafter(data.I, INFINITY) * 1.0000005f : inertiaAboutCenter;
+        if (!std::isfinite(data.I))
+        {
+            data.center.SetZero();
+            data.I = inertiaAboutCenter;
+        }
+    }
+    body.SetMassData(&data);
+}
+} // namespace
+
 bool ApplyBodyMass(b2Body& body, const BodyMassSettings& settings)
 {
     if (body.GetWorld()->IsLocked())
@@ -20,42 +71,51 @@ bool ApplyBodyMass(b2Body& body, const BodyMassSettings& settings)
 
     // Mass and inertia share the range of the tuning values.
     const float mass = ClampTuningValue(settings.mass);
-    float summedMass = 0, summedInertia = 0;
-    b2Vec2 center(0, 0);
-    for (const b2Fixture* fixture = body.GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
-    {
-        if (fixture->GetDensity() == 0 || fixture->IsSensor())
-            continue;
-        b2MassData part;
-        fixture->GetMassData(&part);
-        summedMass += part.mass;
-        center += part.mass * part.center;
-        summedInertia += part.I;
-    }
-    if (summedMass > 0)
-        center *= 1.0f / summedMass;
-    else
-        summedMass = 1;
-
-    // Inertia about the centre; b2Body::SetMassData takes it about the body origin.
+    ShapeSums sums = SumShapes(body, false);
+    if (sums.mass <= 0)
+        sums.mass = 1;
+    b2Vec2 center = sums.center;
     float inertia = 1;
     if (body.IsFixedRotation())
         inertia = 0;
-    else if (summedInertia > 0)
+    else if (sums.inertia > 0)
     {
-        const float aboutCenter = summedInertia - summedMass * b2Dot(center, center);
-        inertia = settings.inertiaOverridden ? ClampTuningValue(settings.inertia) : mass / summedMass * aboutCenter;
+        const float aboutCenter = sums.inertia - sums.mass * b2Dot(center, center);
+        inertia = settings.inertiaOverridden ? ClampTuningValue(settings.inertia) : mass / sums.mass * aboutCenter;
         if (settings.centerOverridden && settings.center.IsValid())
             center = settings.center;
     }
     if (!std::isfinite(inertia) || (inertia <= 0 && !body.IsFixedRotation()))
         inertia = 1;
-
-    b2MassData data;
-    data.mass = mass;
-    data.center = center;
-    data.I = inertia + mass * b2Dot(center, center);
-    body.SetMassData(&data);
+    SetMassData(body, mass, center, inertia);
     return true;
+}
+
+void ApplyShapeMass(b2Body& body)
+{
+    if (body.GetType() != b2_dynamicBody || body.GetWorld()->IsLocked())
+        return;
+    const ShapeSums sums = SumShapes(body, true);
+    // Every dynamic body has a mass, 1 when its shapes give none.
+    const float mass = sums.mass > 0 ? sums.mass : 1;
+    SetMassData(body, mass, sums.center, sums.inertia - sums.mass * b2Dot(sums.center, sums.center));
+}
+
+SuspendedDensities::SuspendedDensities(b2Body& body) : m_Body(body)
+{
+    for (b2Fixture* fixture = body.GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+    {
+        m_Densities.emplace_back(fixture, fixture->GetDensity());
+        fixture->SetDensity(0);
+    }
+}
+
+SuspendedDensities::~SuspendedDensities()
+{
+    for (b2Fixture* fixture = m_Body.GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+        for (const auto& [suspended, density] : m_Densities)
+            if (suspended == fixture)
+                fixture->SetDensity(density);
+    ApplyShapeMass(m_Body);
 }
 } // namespace Physics2D

@@ -9,10 +9,14 @@
 // Box2D recomputes a body's mass whenever a fixture is created or destroyed or the body type or
 // fixed rotation changes; the owner applies this rule again after each of those.
 // Invariants: the mass and inertia passed on are finite and within [0.0001, 1000000]; nothing is
-// changed while the world steps.
+// changed while the world steps; Box2D never computes a mass of its own (its arithmetic asserts,
+// and so aborts, when a shape far from the body's origin cancels the inertia out).
 #include <box2d/b2_math.h>
+#include <utility>
+#include <vector>
 
 class b2Body;
+class b2Fixture;
 
 namespace Physics2D
 {
@@ -27,4 +31,25 @@ struct BodyMassSettings
 
 // Applies the rule; returns false (with a message) when the world is stepping.
 bool ApplyBodyMass(b2Body& body, const BodyMassSettings& settings);
+
+// Box2D's own mass of a dynamic body (its shapes' densities times areas, mass 1 when they give
+// none), set without Box2D's asserting arithmetic. What bodies made straight in the world get.
+void ApplyShapeMass(b2Body& body);
+
+// While it lives the body's fixtures have density 0, so Box2D's own mass computation (run when a
+// fixture is created or destroyed, or the body's type or fixed rotation changes) finds no mass;
+// when it ends the densities come back for the fixtures still there and the shapes' mass is set
+// (ApplyShapeMass). A body's owner applies the mass rule afterwards.
+class SuspendedDensities
+{
+public:
+    explicit SuspendedDensities(b2Body& body);
+    ~SuspendedDensities();
+    SuspendedDensities(const SuspendedDensities&) = delete;
+    SuspendedDensities& operator=(const SuspendedDensities&) = delete;
+
+private:
+    b2Body& m_Body;
+    std::vector<std::pair<b2Fixture*, float>> m_Densities;
+};
 } // namespace Physics2D

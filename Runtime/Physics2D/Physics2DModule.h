@@ -9,7 +9,8 @@ namespace Physics2D
 class Physics2DWorld;
 }
 
-// Makes the world (gravity (0, -9.81) until the settings load) unless it exists; destroys it.
+// Makes the world (gravity (0, -9.81) until the settings load) with the module's contact listener
+// and filter, unless it exists; destroys it.
 void CreatePhysics2DWorld();
 void DestroyPhysics2DWorld();
 

@@ -1,5 +1,7 @@
 #include "Runtime/Physics2D/Physics2DSettings.h"
+#include <cmath>
 #include <vector>
+#include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
@@ -60,6 +62,18 @@ void Physics2DSettings::CheckConsistency()
 void Physics2DSettings::ApplyGravity(Physics2D::Physics2DWorld& world) const
 {
     world.SetGravity(b2Vec2(m_Gravity.x, m_Gravity.y));
+}
+
+void Physics2DSettings::ChangeGravity(const Vector2f& gravity)
+{
+    if (!std::isfinite(gravity.x) || !std::isfinite(gravity.y))
+    {
+        ErrorString("Physics2D.gravity must be finite; the old gravity is kept.");
+        return;
+    }
+    m_Gravity = gravity;
+    if (Physics2D::Physics2DWorld* world = GetPhysics2DWorld())
+        ApplyGravity(*world);
 }
 
 void Physics2DSettings::SetSolverSettings(const Physics2D::Physics2DSolverSettings& solver)

@@ -39,6 +39,9 @@ public:
     void SetGravity(const Vector2f& gravity) { m_Gravity = gravity; }
     // Writes the gravity into the world, waking the sleeping bodies it pulls.
     void ApplyGravity(Physics2D::Physics2DWorld& world) const;
+    // Stores the gravity and writes it into the module's world, when there is one; a gravity
+    // that is not finite is refused with a message.
+    void ChangeGravity(const Vector2f& gravity);
 
     const Physics2D::Physics2DSolverSettings& GetSolverSettings() const { return m_Solver; }
     // Replaces the solver values, clamped into their ranges.

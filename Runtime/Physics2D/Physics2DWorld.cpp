@@ -5,6 +5,7 @@
 #include <box2d/b2_world.h>
 #include <cmath>
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Physics2D/BodyMass.h"
 
 namespace Physics2D
 {
@@ -78,7 +79,14 @@ b2Fixture* Physics2DWorld::CreateFixture(b2Body& body, const b2FixtureDef& defin
             "2D physics: a collider shape needs a shape and a finite density of at least 0; nothing was created.");
         return nullptr;
     }
-    return body.CreateFixture(&definition);
+    // Made without density, so Box2D computes no mass of its own (BodyMass.h); the density is
+    // set afterwards and the shapes' mass applied safely.
+    b2FixtureDef withoutDensity = definition;
+    withoutDensity.density = 0;
+    b2Fixture* fixture = body.CreateFixture(&withoutDensity);
+    fixture->SetDensity(definition.density);
+    ApplyShapeMass(body);
+    return fixture;
 }
 
 void Physics2DWorld::DestroyBody(b2Body* body)
@@ -100,7 +108,7 @@ void Physics2DWorld::DestroyFixture(b2Fixture* fixture)
         return;
     if (!IsLocked())
     {
-        fixture->GetBody()->DestroyFixture(fixture);
+        DestroyFixtureNow(*fixture);
         return;
     }
     if (std::find(m_FixturesToDestroy.begin(), m_FixturesToDestroy.end(), fixture) == m_FixturesToDestroy.end())
@@ -124,6 +132,13 @@ bool Physics2DWorld::Step(float seconds, int velocityIterations, int positionIte
     return true;
 }
 
+void Physics2DWorld::DestroyFixtureNow(b2Fixture& fixture)
+{
+    b2Body& body = *fixture.GetBody();
+    const SuspendedDensities withoutMass(body);
+    body.DestroyFixture(&fixture);
+}
+
 void Physics2DWorld::FinishDeferredDestruction()
 {
     // Fixtures first, but not those whose body goes anyway (the body takes them along).
@@ -131,7 +146,7 @@ void Physics2DWorld::FinishDeferredDestruction()
     {
         b2Body* body = fixture->GetBody();
         if (std::find(m_BodiesToDestroy.begin(), m_BodiesToDestroy.end(), body) == m_BodiesToDestroy.end())
-            body->DestroyFixture(fixture);
+            DestroyFixtureNow(*fixture);
     }
     m_FixturesToDestroy.clear();
     for (b2Body* body : m_BodiesToDestroy)

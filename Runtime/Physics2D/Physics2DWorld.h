@@ -50,6 +50,8 @@ public:
 
 private:
     void FinishDeferredDestruction();
+    // Box2D's own mass computation on the way is suspended (BodyMass.h).
+    void DestroyFixtureNow(b2Fixture& fixture);
 
     std::unique_ptr<b2World> m_World;
     b2Body* m_GroundBody = nullptr;

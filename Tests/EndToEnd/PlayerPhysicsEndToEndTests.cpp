@@ -1,7 +1,9 @@
-// 3D physics driven by scripts in the real kavri-player (batch mode, built with the sanitizers as
-// the tests are): a coin destroyed by its own "OnTriggerEnter", a character controller walked up a
-// step and into a slope too steep for it, boxes on slopes whose physic materials a script made,
-// and a hinge and a breaking joint. Each game's scripts log what they saw and quit by themselves.
+// 3D and 2D physics driven by scripts in the real kavri-player (batch mode, built with the
+// sanitizers as the tests are): a coin destroyed by its own "OnTriggerEnter", a character
+// controller walked up a step and into a slope too steep for it, boxes on slopes whose physic
+// materials a script made, and a hinge and a breaking joint; in 2D, a coin destroyed by its own
+// "OnTriggerEnter2D" and a crate heard landing, resting and thrown off the ground. Each game's
+// scripts log what they saw and quit by themselves.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -111,4 +113,40 @@ TEST_F(PlayerPhysicsTest, ScriptsSeeAHingeSwingToItsLimitAndAJointBreak)
     ExpectInOrder(output, {"[Joints] Anvil OnJointBreak 50", "[Joints] Anvil after the break: joint gone, fell True"});
     EXPECT_NE(std::string::npos, output.find("[Joints] Lamp limits -60 to 60, swung True, rests at its limit True"))
         << output;
+}
+
+// Games/Coin2D.json: the ball falls through the coin's trigger; the coin destroys itself in its
+// "OnTriggerEnter2D", and no later message reaches or names it; the ball lands on the ground.
+TEST_F(PlayerPhysicsTest, A2DCoinDestroyedInItsOwnTriggerEnterLeavesNothingBehind)
+{
+    const std::string output = Play("Coin2D.json");
+    ExpectInOrder(output, {"[Coin2D] Coin picked up by Ball",
+                           "[Coin2D] 30 steps after the pickup: the coin is gone, touching the ground True"});
+    EXPECT_NE(std::string::npos, output.find("[Coin2D] Ball entered Coin")) << output;
+    for (const char* absent : {"stays in Coin", "still touched", "left"})
+        EXPECT_EQ(std::string::npos, output.find(absent)) << absent << "\n" << output;
+}
+
+// Games/Collisions2D.json: a unit crate dropped at x 3 lands on the ground's top (y 0): both hear
+// it once, with the two points under the crate's bottom corners (x 2.5 and 3.5; each box keeps a
+// skin of 0.01, so the points lie midway, 1 cm up, and the crate rests with its centre at 0.52),
+// each normal pointing towards its receiver and the crate moving down relative to the ground. They
+// stay in touch while the crate settles and sleeps, and hear it leave when it is thrown up (the
+// exit carries the last contact, the crate then moving up).
+TEST_F(PlayerPhysicsTest, ScriptsHear2DCollisionsWithTheirContactGeometry)
+{
+    const std::string output = Play("Collisions2D.json");
+    ExpectInOrder(output, {"[Collisions2D] Crate enter Ground at (250 1) normal (0 100) at (350 1) normal (0 100) "
+                           "moving -1",
+                           "[Collisions2D] Crate stayed 10 steps on Ground", "[Collisions2D] Crate asleep at y 52",
+                           "[Collisions2D] Crate exit Ground at (250 1) normal (0 100) at (350 1) normal (0 100) "
+                           "moving 1",
+                           "[Collisions2D] Crate thrown up to y"});
+    ExpectInOrder(output, {"[Collisions2D] Ground enter Crate at (250 1) normal (0 -100) at (350 1) normal (0 -100) "
+                           "moving 1",
+                           "[Collisions2D] Ground stayed 10 steps on Crate",
+                           "[Collisions2D] Ground exit Crate at (250 1) normal (0 -100) at (350 1) normal (0 -100) "
+                           "moving -1"});
+    for (const char* side : {"[Collisions2D] Crate enter", "[Collisions2D] Ground enter"})
+        EXPECT_EQ(output.find(side), output.rfind(side)) << side << " heard twice\n" << output;
 }

@@ -46,6 +46,13 @@ IMPLEMENT_PLACEHOLDER_CLASS(PhysicMaterial)
 IMPLEMENT_PLACEHOLDER_CLASS(Physics2DSettings)
 IMPLEMENT_PLACEHOLDER_CLASS(PhysicsMaterial2D)
 IMPLEMENT_PLACEHOLDER_CLASS(Rigidbody2D)
+IMPLEMENT_PLACEHOLDER_CLASS(Collider2D)
+IMPLEMENT_PLACEHOLDER_CLASS(CircleCollider2D)
+IMPLEMENT_PLACEHOLDER_CLASS(PolygonCollider2D)
+IMPLEMENT_PLACEHOLDER_CLASS(BoxCollider2D)
+IMPLEMENT_PLACEHOLDER_CLASS(EdgeCollider2D)
+IMPLEMENT_PLACEHOLDER_CLASS(PhysicsUpdateBehaviour2D)
+IMPLEMENT_PLACEHOLDER_CLASS(ConstantForce2D)
 IMPLEMENT_PLACEHOLDER_CLASS(ConstantForce)
 IMPLEMENT_PLACEHOLDER_CLASS(MonoBehaviour)
 IMPLEMENT_PLACEHOLDER_CLASS(MonoScript)
@@ -112,6 +119,13 @@ const ClassRegistration kStandInRegistrations[] = {
     {ClassID(Physics2DSettings), &RegisterClass_Physics2DSettings},
     {ClassID(PhysicsMaterial2D), &RegisterClass_PhysicsMaterial2D},
     {ClassID(Rigidbody2D), &RegisterClass_Rigidbody2D},
+    {ClassID(Collider2D), &RegisterClass_Collider2D},
+    {ClassID(CircleCollider2D), &RegisterClass_CircleCollider2D},
+    {ClassID(PolygonCollider2D), &RegisterClass_PolygonCollider2D},
+    {ClassID(BoxCollider2D), &RegisterClass_BoxCollider2D},
+    {ClassID(EdgeCollider2D), &RegisterClass_EdgeCollider2D},
+    {ClassID(PhysicsUpdateBehaviour2D), &RegisterClass_PhysicsUpdateBehaviour2D},
+    {ClassID(ConstantForce2D), &RegisterClass_ConstantForce2D},
     {ClassID(ConstantForce), &RegisterClass_ConstantForce},
     {ClassID(MonoBehaviour), &RegisterClass_MonoBehaviour},
     {ClassID(MonoScript), &RegisterClass_MonoScript},

@@ -66,10 +66,18 @@ DECLARE_PLACEHOLDER_CLASS(TerrainCollider, Collider, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(PhysicMaterial, NamedObject, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_BEHAVIOUR(ConstantForce, REGISTER_CLASS)
 
-// 2D physics: the settings, the 2D physics materials and 2D rigid bodies.
+// 2D physics: the settings, the 2D physics materials, 2D rigid bodies, the collider family and
+// the constant force with its base.
 DECLARE_PLACEHOLDER_CLASS(Physics2DSettings, GlobalGameManager, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(PhysicsMaterial2D, NamedObject, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(Rigidbody2D, Kavri::Component, REGISTER_SEALED_CLASS)
+DECLARE_PLACEHOLDER_BEHAVIOUR(Collider2D, REGISTER_ABSTRACT_CLASS)
+DECLARE_PLACEHOLDER_CLASS(CircleCollider2D, Collider2D, REGISTER_SEALED_CLASS)
+DECLARE_PLACEHOLDER_CLASS(PolygonCollider2D, Collider2D, REGISTER_SEALED_CLASS)
+DECLARE_PLACEHOLDER_CLASS(BoxCollider2D, Collider2D, REGISTER_SEALED_CLASS)
+DECLARE_PLACEHOLDER_CLASS(EdgeCollider2D, Collider2D, REGISTER_SEALED_CLASS)
+DECLARE_PLACEHOLDER_BEHAVIOUR(PhysicsUpdateBehaviour2D, REGISTER_ABSTRACT_CLASS)
+DECLARE_PLACEHOLDER_CLASS(ConstantForce2D, PhysicsUpdateBehaviour2D, REGISTER_SEALED_CLASS)
 
 // Script behaviours, scripts and the run-on-load manager.
 DECLARE_PLACEHOLDER_BEHAVIOUR(MonoBehaviour, REGISTER_SEALED_CLASS)

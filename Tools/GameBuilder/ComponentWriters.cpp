@@ -17,6 +17,8 @@
 #include "Tools/GameBuilder/LightWriters.h"
 #include "Tools/GameBuilder/LineTrailAndLODWriters.h"
 #include "Tools/GameBuilder/OcclusionWriters.h"
+#include "Tools/GameBuilder/Collider2DWriters.h"
+#include "Tools/GameBuilder/Physics2DWriters.h"
 #include "Tools/GameBuilder/PhysicsWriters.h"
 #include "Tools/GameBuilder/ReflectionProbeWriters.h"
 #include "Tools/GameBuilder/RenderSettingsWriters.h"
@@ -153,6 +155,34 @@ template<int ClassID> ComponentWriter JointRow(const char* type, int16_t version
             [](const ComponentWriteContext& context, size_t element, ObjectDataBuilder& out) {
                 WriteJointComponent(*JointsOf(context.Object(), ClassID)[element], context.scene, context.layout,
                                     context.object, context.gameObject, out);
+            }};
+}
+
+template<int Kind> std::vector<Collider2DDescription>& Colliders2DOf(GameObjectDescription& object)
+{
+    return Kind == 0 ? object.boxColliders2D : (Kind == 1 ? object.circleColliders2D : object.edgeColliders2D);
+}
+template<int Kind> const std::vector<Collider2DDescription>& Colliders2DOf(const GameObjectDescription& object)
+{
+    return Kind == 0 ? object.boxColliders2D : (Kind == 1 ? object.circleColliders2D : object.edgeColliders2D);
+}
+
+// The box, circle (stored version 2) and edge colliders of 2D physics; an object may have several.
+template<int Kind> ComponentWriter Collider2DRow(const char* type, int classID)
+{
+    return {type,
+            classID,
+            Kind == 2 ? int16_t(1) : int16_t(2),
+            false,
+            [](const GameObjectDescription& o) { return Colliders2DOf<Kind>(o).size(); },
+            [](const json& component, const Place& place, const ComponentReadContext& context,
+               GameObjectDescription& object) {
+                ReadCollider2DComponent(component, place, context.game, Kind,
+                                        Colliders2DOf<Kind>(object).emplace_back());
+            },
+            [](const ComponentWriteContext& context, size_t element, ObjectDataBuilder& out) {
+                WriteCollider2DComponent(context.game, context.Object(), Colliders2DOf<Kind>(context.Object())[element],
+                                         context.resourcesFileIndex, context.gameObject, out);
             }};
 }
 
@@ -344,6 +374,26 @@ const std::vector<ComponentWriter> kComponentWriters = {
      },
      [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
          WriteConstantForceComponent(context.Object().constantForce, context.gameObject, out);
+     }},
+    {"Rigidbody2D", kClassIDRigidbody2D, 1, true, [](const GameObjectDescription& o) { return One(o.hasRigidbody2D); },
+     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
+         object.hasRigidbody2D = true;
+         ReadRigidbody2DComponent(component, place, object.rigidbody2D);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         WriteRigidbody2DComponent(context.Object().rigidbody2D, context.gameObject, out);
+     }},
+    Collider2DRow<0>("BoxCollider2D", kClassIDBoxCollider2D),
+    Collider2DRow<1>("CircleCollider2D", kClassIDCircleCollider2D),
+    Collider2DRow<2>("EdgeCollider2D", kClassIDEdgeCollider2D),
+    {"ConstantForce2D", kClassIDConstantForce2D, 1, true,
+     [](const GameObjectDescription& o) { return One(o.hasConstantForce2D); },
+     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
+         object.hasConstantForce2D = true;
+         ReadConstantForce2DComponent(component, place, object.constantForce2D);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         WriteConstantForce2DComponent(context.Object().constantForce2D, context.gameObject, out);
      }},
     {"AudioSource", kClassIDAudioSource, 4, true, [](const GameObjectDescription& o) { return One(o.hasAudioSource); },
      [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {

@@ -25,6 +25,7 @@
 #include "Tools/GameBuilder/AudioWriters.h"
 #include "Tools/GameBuilder/MeshAssets.h"
 #include "Tools/GameBuilder/MovieTextureAssets.h"
+#include "Tools/GameBuilder/Physics2DWriters.h"
 #include "Tools/GameBuilder/PhysicsWriters.h"
 #include "Tools/GameBuilder/ShaderAssets.h"
 #include "Tools/GameBuilder/SpriteAssets.h"
@@ -143,7 +144,8 @@ int64_t WriteGlobalManagers(const GameDescription& game, const ScriptAssetTable&
         {kClassIDNetworkManager, "NetworkManager", nullptr},
         {kClassIDMasterServerInterface, "MasterServerInterface", nullptr},
         {kClassIDNavMeshAreas, "NavMeshAreas", nullptr},
-        {kClassIDPhysics2DSettings, "Physics2DSettings", nullptr},
+        {kClassIDPhysics2DSettings, "Physics2DSettings",
+         [&](ObjectDataBuilder& out) { WritePhysics2DSettings(game, resourcesFile, out); }},
         {kClassIDRuntimeInitializeOnLoadManager, "RuntimeInitializeOnLoadManager",
          [&](ObjectDataBuilder& out) { WriteRuntimeInitializeOnLoadManager(MakeRunOnLoadTables(runOnLoad), out); }},
     };
@@ -218,6 +220,7 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
     WriteFontAssets(game, resources);
     WriteAudioMixerAssets(game, resources);
     WriteMovieTextureAssets(game, resources);
+    WritePhysicsMaterial2DAssets(game, resources);
     if (!WriteAudioClipData(game, (folder / kAudioClipDataFileName).string(), error))
         return false;
     return SaveFile(resources, folder / kResourcesFileName, error);

@@ -21,6 +21,7 @@
 #include "Tools/GameBuilder/TextRecords.h"
 #include "Tools/GameBuilder/GUIElementRecords.h"
 #include "Tools/GameBuilder/JointRecords.h"
+#include "Tools/GameBuilder/Physics2DRecords.h"
 #include "Tools/GameBuilder/PhysicsRecords.h"
 #include "Tools/GameBuilder/FlareRecords.h"
 #include "Tools/GameBuilder/LightRecords.h"
@@ -213,6 +214,13 @@ struct GameObjectDescription
     RigidbodyDescription rigidbody;
     bool hasConstantForce = false;
     ConstantForceDescription constantForce;
+    bool hasRigidbody2D = false;
+    Rigidbody2DDescription rigidbody2D;
+    std::vector<Collider2DDescription> boxColliders2D;
+    std::vector<Collider2DDescription> circleColliders2D;
+    std::vector<Collider2DDescription> edgeColliders2D;
+    bool hasConstantForce2D = false;
+    ConstantForce2DDescription constantForce2D;
     std::vector<PrimitiveColliderDescription> boxColliders;
     std::vector<PrimitiveColliderDescription> sphereColliders;
     std::vector<PrimitiveColliderDescription> capsuleColliders;
@@ -452,20 +460,22 @@ struct GameDescription
     std::map<std::string, int32_t> executionOrder;
     std::vector<SceneDescription> scenes; // at least one
     std::vector<TextAssetDescription> textAssets;
-    std::vector<TextureAssetDescription> textures;               // stored after the text assets
-    std::vector<MeshDescription> meshes;                         // after the text assets in the resources file
-    std::vector<RenderTextureAssetDescription> renderTextures;   // after the meshes
-    std::vector<ShaderAssetDescription> shaders;                 // after the render textures
-    std::vector<SpriteAssetDescription> sprites;                 // after the shaders
-    std::vector<MaterialAssetDescription> materials;             // after the sprites
-    std::vector<BillboardAssetDescription> billboards;           // after the materials
-    std::vector<PhysicMaterialAssetDescription> physicMaterials; // after the billboards
-    std::vector<AnimationClipAssetDescription> animationClips;   // after the physic materials
-    std::vector<AudioClipAssetDescription> audioClips;           // after the animation clips
-    std::vector<FontAssetDescription> fonts;                     // after the audio clips
-    std::vector<AudioMixerAssetDescription> audioMixers;         // after the fonts
-    std::vector<MovieTextureAssetDescription> movieTextures;     // after the audio mixers
+    std::vector<TextureAssetDescription> textures;                     // stored after the text assets
+    std::vector<MeshDescription> meshes;                               // after the text assets in the resources file
+    std::vector<RenderTextureAssetDescription> renderTextures;         // after the meshes
+    std::vector<ShaderAssetDescription> shaders;                       // after the render textures
+    std::vector<SpriteAssetDescription> sprites;                       // after the shaders
+    std::vector<MaterialAssetDescription> materials;                   // after the sprites
+    std::vector<BillboardAssetDescription> billboards;                 // after the materials
+    std::vector<PhysicMaterialAssetDescription> physicMaterials;       // after the billboards
+    std::vector<AnimationClipAssetDescription> animationClips;         // after the physic materials
+    std::vector<AudioClipAssetDescription> audioClips;                 // after the animation clips
+    std::vector<FontAssetDescription> fonts;                           // after the audio clips
+    std::vector<AudioMixerAssetDescription> audioMixers;               // after the fonts
+    std::vector<MovieTextureAssetDescription> movieTextures;           // after the audio mixers
+    std::vector<PhysicsMaterial2DAssetDescription> physicsMaterials2D; // after the movies' sound clips
     PhysicsSettingsDescription physics;
+    Physics2DSettingsDescription physics2D;
     QualityDescription quality;
     std::vector<InputAxis> inputAxes = MakeDefaultInputAxes(); // the game's own, or the 18 defaults
     AudioSettingsDescription audio;

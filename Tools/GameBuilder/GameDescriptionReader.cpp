@@ -40,6 +40,7 @@
 #include "Tools/GameBuilder/MeshAssets.h"
 #include "Tools/GameBuilder/MovieTextureAssets.h"
 #include "Tools/GameBuilder/OcclusionWriters.h"
+#include "Tools/GameBuilder/Physics2DWriters.h"
 #include "Tools/GameBuilder/PhysicsWriters.h"
 #include "Tools/GameBuilder/RenderSettingsWriters.h"
 #include "Tools/GameBuilder/RendererWriters.h"
@@ -794,6 +795,10 @@ void ReadGame(const json& root, GameDescription& game)
         ReadAudioMixerAssets(*mixers, game);
     if (const json* movies = Find(root, "movieTextures"))
         ReadMovieTextureAssets(*movies, game);
+    if (const json* materials2D = Find(root, "physicsMaterials2D"))
+        ReadPhysicsMaterial2DAssets(*materials2D, game);
+    if (const json* physics2D = Find(root, "physics2D"))
+        ReadPhysics2DSettings(*physics2D, game);
     game.quality.levels.clear();
     for (int level = 0; level < QualitySettings::kDefaultLevelCount; ++level)
         game.quality.levels.push_back(DefaultQualityLevel(level));

@@ -32,6 +32,8 @@ constexpr KeyInfo kGameList[] = {
     {"fonts", "array", "TrueType fonts stored as font assets"},
     {"audioMixers", "array", "audio mixers and their groups"},
     {"movieTextures", "array", "Ogg Theora movies stored as movie textures"},
+    {"physicsMaterials2D", "array", "friction and bounciness assets for 2D colliders"},
+    {"physics2D", "object", "the 2D physics settings"},
 };
 constexpr KeyInfo kSettingsList[] = {
     {"defaultScreenWidth", "integer", "window width in pixels"},
@@ -699,6 +701,13 @@ const KeyTable* const* AllKeyTables(size_t& count)
         &kConstantForce,
         &kCharacterController,
         &kWheelCollider,
+        &kPhysics2D,
+        &kPhysicsMaterial2D,
+        &kRigidbody2D,
+        &kBoxCollider2D,
+        &kCircleCollider2D,
+        &kEdgeCollider2D,
+        &kConstantForce2D,
         &kFrictionCurve,
         &kJointSpring,
         &kJointMotor,

@@ -73,21 +73,26 @@ void ReadPhysicsSettings(const json& given, GameDescription& game)
         int32_t(ReadInteger(given, "solverIterationCount", place, physics.solverIterationCount, 1, 100));
     physics.raycastsHitTriggers = ReadBool(given, "raycastsHitTriggers", place, true);
     physics.enableAdaptiveForce = ReadBool(given, "enableAdaptiveForce", place, false);
-    if (const json* pairs = Find(given, "ignoreLayerCollisions"))
+    ReadIgnoredLayerPairs(given, "ignoreLayerCollisions", place, physics.layerCollisionMatrix);
+}
+
+void ReadIgnoredLayerPairs(const json& given, const char* key, const Place& place, std::array<uint32_t, 32>& matrix)
+{
+    const json* pairs = Find(given, key);
+    if (pairs == nullptr)
+        return;
+    if (!pairs->is_array())
+        place.FailField(key, "must be an array of [layer, layer] pairs");
+    for (const json& pair : *pairs)
     {
-        if (!pairs->is_array())
-            place.FailField("ignoreLayerCollisions", "must be an array of [layer, layer] pairs");
-        for (const json& pair : *pairs)
-        {
-            float layers[2];
-            ReadNumbers(pair, "ignoreLayerCollisions", place, layers, 2);
-            for (float layer : layers)
-                if (layer < 0 || layer > 31 || layer != float(int(layer)))
-                    place.FailField("ignoreLayerCollisions", "must name layers 0 to 31");
-            const int a = int(layers[0]), b = int(layers[1]);
-            physics.layerCollisionMatrix[a] &= ~(1u << b);
-            physics.layerCollisionMatrix[b] &= ~(1u << a);
-        }
+        float layers[2];
+        ReadNumbers(pair, key, place, layers, 2);
+        for (float layer : layers)
+            if (layer < 0 || layer > 31 || layer != float(int(layer)))
+                place.FailField(key, "must name layers 0 to 31");
+        const int a = int(layers[0]), b = int(layers[1]);
+        matrix[a] &= ~(1u << b);
+        matrix[b] &= ~(1u << a);
     }
 }
 

@@ -50,6 +50,10 @@ class SerializedFileWriter;
 struct GameDescription;
 
 void ReadPhysicsSettings(const DescriptionReading::json& given, GameDescription& game);
+// The layer pairs (0-31) of the key (an array of [layer, layer]) cleared both ways in the matrix;
+// nothing when the key is absent. Shared by the 3D and 2D settings.
+void ReadIgnoredLayerPairs(const DescriptionReading::json& given, const char* key,
+                           const DescriptionReading::Place& place, std::array<uint32_t, 32>& matrix);
 void ReadPhysicMaterialAssets(const DescriptionReading::json& given, GameDescription& game);
 void WritePhysicMaterialAssets(const GameDescription& game, SerializedFileWriter& file);
 // resourcesFileIndex: the index of "resources.assets" in the writing file (0 without resources).

@@ -35,6 +35,8 @@ const std::vector<ResourceAssetKind>& ResourceAssetKinds()
         {"AudioMixer", [](const GameDescription& game) { return Paths(game.audioMixers); }, &AudioMixerAssetPathID},
         {"MovieTexture", [](const GameDescription& game) { return Paths(game.movieTextures); },
          &MovieTextureAssetPathID},
+        {"PhysicsMaterial2D", [](const GameDescription& game) { return Paths(game.physicsMaterials2D); },
+         &PhysicsMaterial2DAssetPathID},
     };
     return kKinds;
 }
@@ -158,4 +160,9 @@ int FindTextureIndex(const GameDescription& game, const std::string& path)
 int64_t MovieSoundClipPathID(const GameDescription& game, size_t index)
 {
     return MovieTextureAssetPathID(game, game.movieTextures.size()) + int64_t(index);
+}
+
+int64_t PhysicsMaterial2DAssetPathID(const GameDescription& game, size_t index)
+{
+    return MovieSoundClipPathID(game, game.movieTextures.size()) + int64_t(index);
 }

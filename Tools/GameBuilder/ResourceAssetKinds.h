@@ -56,3 +56,5 @@ int64_t MovieTextureAssetPathID(const GameDescription& game, size_t index);
 // The path ID of the sound clip of movie texture `index` (after every movie texture; only movies
 // with Vorbis sound have one).
 int64_t MovieSoundClipPathID(const GameDescription& game, size_t index);
+// After the movies' sound clips.
+int64_t PhysicsMaterial2DAssetPathID(const GameDescription& game, size_t index);

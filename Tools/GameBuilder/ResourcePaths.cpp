@@ -43,6 +43,7 @@ void CheckResourcePath(const GameDescription& game, const std::string& path, con
     CheckNotTaken(game.fonts, key, path, takenBy("font"), place);
     CheckNotTaken(game.audioMixers, key, path, takenBy("audio mixer"), place);
     CheckNotTaken(game.movieTextures, key, path, takenBy("movie texture"), place);
+    CheckNotTaken(game.physicsMaterials2D, key, path, takenBy("2D physics material"), place);
 }
 
 bool HasResourceAssets(const GameDescription& game)
@@ -50,5 +51,6 @@ bool HasResourceAssets(const GameDescription& game)
     return !game.textAssets.empty() || !game.textures.empty() || !game.meshes.empty() || !game.renderTextures.empty() ||
            !game.shaders.empty() || !game.sprites.empty() || !game.materials.empty() || !game.billboards.empty() ||
            !game.physicMaterials.empty() || !game.animationClips.empty() || !game.audioClips.empty() ||
-           !game.fonts.empty() || !game.audioMixers.empty() || !game.movieTextures.empty();
+           !game.fonts.empty() || !game.audioMixers.empty() || !game.movieTextures.empty() ||
+           !game.physicsMaterials2D.empty();
 }

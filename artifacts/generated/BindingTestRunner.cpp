@@ -48,6 +48,8 @@ void RegisterEngineClassesOnce()
     // The physics module's interface object, as the player's module set-up makes it: scripts'
     // collision arguments are built through it.
     SetupModule(PlayerModule::Physics);
+    // The 2D physics module's manager steps the 2D scenes of the scripts' tests.
+    SetupModule(PlayerModule::Physics2D);
     // As in the player, the animation module is published before the classes initialise, so
     // that the renderers register their animation bindings with it.
     SetupModule(PlayerModule::Animation);

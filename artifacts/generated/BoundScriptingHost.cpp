@@ -17,6 +17,9 @@
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicsContacts.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/ContactRecord2D.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
 #include "artifacts/generated/BindingTables.h"
 
 namespace
@@ -38,14 +41,27 @@ void* CollisionFieldSlot(MonoObject* object, const char* name)
     return field != nullptr ? reinterpret_cast<char*>(object) + scripting_field_get_offset(field) : nullptr;
 }
 
+// Stores a reference into a slot of the managed heap through the collector's write barrier.
+void StoreReference(void* slot, MonoObject* value)
+{
+    typedef void (*StoreFunction)(void* slot, MonoObject* value);
+    reinterpret_cast<StoreFunction>(MonoApi::mono_gc_wbarrier_generic_store)(slot, value);
+}
+
 void StoreCollisionReference(MonoObject* object, const char* name, MonoObject* value)
 {
     if (void* slot = CollisionFieldSlot(object, name))
-    {
-        typedef void (*StoreFunction)(void* slot, MonoObject* value);
-        reinterpret_cast<StoreFunction>(MonoApi::mono_gc_wbarrier_generic_store)(slot, value);
-    }
+        StoreReference(slot, value);
 }
+
+// The managed "ContactPoint2D", field for field (its references are stored through the barrier).
+struct ManagedContactPoint2D
+{
+    Vector2f point;
+    Vector2f normal;
+    MonoObject* collider;
+    MonoObject* otherCollider;
+};
 } // namespace
 
 BoundScriptingHost& GetBoundScriptingHost() { return s_BoundScriptingHost; }
@@ -82,6 +98,39 @@ void* BoundScriptingHost::ConvertCollision(const Collision& record)
         std::memcpy(scripting_array_element_ptr(contacts, size_t(i), sizeof(managed)), &managed, sizeof(managed));
     }
     StoreCollisionReference(collision, "m_Contacts", reinterpret_cast<MonoObject*>(contacts));
+    return collision;
+}
+
+void* BoundScriptingHost::ConvertCollision2D(const ContactRecord2D& record)
+{
+    const CommonScriptingClasses* classes = GetCommonScriptingClassesPtr();
+    if (classes == nullptr || classes->collision2D == nullptr || classes->contactPoint2D == nullptr)
+        return nullptr;
+    MonoObject* collision = scripting_object_new(classes->collision2D);
+    MonoObject* collider = Scripting::ScriptingWrapperFor(record.OtherCollider());
+    MonoObject* receiver = Scripting::ScriptingWrapperFor(record.ThisCollider());
+    StoreCollisionReference(collision, "m_Rigidbody", Scripting::ScriptingWrapperFor(record.OtherRigidbody()));
+    StoreCollisionReference(collision, "m_Collider", collider);
+    const int count = record.pointCount < 0 ? 0 : (record.pointCount > 2 ? 2 : record.pointCount);
+    MonoArray* contacts = scripting_array_new(classes->contactPoint2D, size_t(count));
+    const Vector2f normal = record.ReceiverNormal();
+    for (int i = 0; i < count; ++i)
+    {
+        auto* element = static_cast<ManagedContactPoint2D*>(
+            scripting_array_element_ptr(contacts, size_t(i), sizeof(ManagedContactPoint2D)));
+        element->point = record.points[i];
+        element->normal = normal;
+        StoreReference(&element->collider, collider);
+        StoreReference(&element->otherCollider, receiver);
+    }
+    StoreCollisionReference(collision, "m_Contacts", reinterpret_cast<MonoObject*>(contacts));
+    if (void* slot = CollisionFieldSlot(collision, "m_RelativeVelocity"))
+    {
+        const Vector2f velocity = record.ReceiverRelativeVelocity();
+        std::memcpy(slot, &velocity, sizeof(velocity));
+    }
+    if (void* slot = CollisionFieldSlot(collision, "m_Enabled"))
+        *static_cast<uint8_t*>(slot) = record.enabled ? 1 : 0;
     return collision;
 }
 

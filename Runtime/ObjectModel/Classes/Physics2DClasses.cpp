@@ -3,11 +3,6 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/ObjectModel/Classes/StandInClasses.h"
 
-IMPLEMENT_PLACEHOLDER_CLASS(Collider2D)
-IMPLEMENT_PLACEHOLDER_CLASS(CircleCollider2D)
-IMPLEMENT_PLACEHOLDER_CLASS(PolygonCollider2D)
-IMPLEMENT_PLACEHOLDER_CLASS(BoxCollider2D)
-IMPLEMENT_PLACEHOLDER_CLASS(EdgeCollider2D)
 IMPLEMENT_PLACEHOLDER_CLASS(Joint2D)
 IMPLEMENT_PLACEHOLDER_CLASS(AnchoredJoint2D)
 IMPLEMENT_PLACEHOLDER_CLASS(SpringJoint2D)
@@ -15,8 +10,6 @@ IMPLEMENT_PLACEHOLDER_CLASS(DistanceJoint2D)
 IMPLEMENT_PLACEHOLDER_CLASS(HingeJoint2D)
 IMPLEMENT_PLACEHOLDER_CLASS(SliderJoint2D)
 IMPLEMENT_PLACEHOLDER_CLASS(WheelJoint2D)
-IMPLEMENT_PLACEHOLDER_CLASS(PhysicsUpdateBehaviour2D)
-IMPLEMENT_PLACEHOLDER_CLASS(ConstantForce2D)
 IMPLEMENT_PLACEHOLDER_CLASS(Effector2D)
 IMPLEMENT_PLACEHOLDER_CLASS(AreaEffector2D)
 IMPLEMENT_PLACEHOLDER_CLASS(PointEffector2D)
@@ -26,11 +19,6 @@ IMPLEMENT_PLACEHOLDER_CLASS(SurfaceEffector2D)
 void RegisterPhysics2DStandIns()
 {
     SetClassRegistrations({
-        {ClassID(Collider2D), &RegisterClass_Collider2D},
-        {ClassID(CircleCollider2D), &RegisterClass_CircleCollider2D},
-        {ClassID(PolygonCollider2D), &RegisterClass_PolygonCollider2D},
-        {ClassID(BoxCollider2D), &RegisterClass_BoxCollider2D},
-        {ClassID(EdgeCollider2D), &RegisterClass_EdgeCollider2D},
         {ClassID(Joint2D), &RegisterClass_Joint2D},
         {ClassID(AnchoredJoint2D), &RegisterClass_AnchoredJoint2D},
         {ClassID(SpringJoint2D), &RegisterClass_SpringJoint2D},
@@ -38,8 +26,6 @@ void RegisterPhysics2DStandIns()
         {ClassID(HingeJoint2D), &RegisterClass_HingeJoint2D},
         {ClassID(SliderJoint2D), &RegisterClass_SliderJoint2D},
         {ClassID(WheelJoint2D), &RegisterClass_WheelJoint2D},
-        {ClassID(PhysicsUpdateBehaviour2D), &RegisterClass_PhysicsUpdateBehaviour2D},
-        {ClassID(ConstantForce2D), &RegisterClass_ConstantForce2D},
         {ClassID(Effector2D), &RegisterClass_Effector2D},
         {ClassID(AreaEffector2D), &RegisterClass_AreaEffector2D},
         {ClassID(PointEffector2D), &RegisterClass_PointEffector2D},

@@ -84,6 +84,7 @@ bool ScriptingHost::FindScriptField(Object&, const char*, uint32_t&, int32_t&) {
 void* ScriptingHost::GetManagedObject(Object&) { return nullptr; }
 
 void* ScriptingHost::ConvertCollision(const Collision&) { return nullptr; }
+void* ScriptingHost::ConvertCollision2D(const ContactRecord2D&) { return nullptr; }
 
 bool ScriptingHost::ReadAudioClipPCM(AudioClip&, float*, uint32_t) { return false; }
 

@@ -11,7 +11,7 @@
 // whose answers are those of an absent host: no managed objects, no script classes, no managed
 // calls; each function notes its own. Tests may install a subclass of their own.
 //
-// Physics' collision record, the audio clip and the font belong to libraries above this one:
+// Physics' collision records (3D and 2D), the audio clip and the font belong to libraries above this one:
 // they are named here only, and the host that answers for them knows them.
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +23,7 @@ class Object;
 class MonoScript;
 class AudioClip;
 struct Collision;
+struct ContactRecord2D;
 namespace Kavri
 {
 class Component;
@@ -143,6 +144,10 @@ public:
     // The managed "Collision" of a collision record, for the record's current receiver (main
     // thread); without a host null, and scripts receive null.
     virtual void* ConvertCollision(const Collision& record);
+    // The managed "Collision2D" of a 2D contact record, as its current receiver sees it (the
+    // record's accessors give that side), with its "ContactPoint2D" array (main thread); without
+    // a host null, and scripts receive null.
+    virtual void* ConvertCollision2D(const ContactRecord2D& record);
     // A script-made clip's managed reader asked for count floats into data (on an audio kit
     // thread); false when the reader threw (logged) and the data stays as it is. Without a host
     // false.

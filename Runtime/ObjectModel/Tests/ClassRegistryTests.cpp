@@ -43,7 +43,12 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     47,
     48,
     50,
+    53,
+    58,
+    60,
+    61,
     62,
+    68,
     72,
     84,
     89,
@@ -85,6 +90,8 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     226,
     227,
     237,
+    246,
+    247,
     258,
     280,
     300,
@@ -354,7 +361,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 112;
+    bool matches = above.size() == 119;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);

@@ -12,7 +12,7 @@
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
-#include "Runtime/Physics2D/Tests/Physics2DTestSupport.h"
+#include "Runtime/Physics2D/Tests/Physics2DSceneFixture.h"
 #include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"
@@ -24,18 +24,13 @@ using namespace Physics2DTests;
 
 namespace
 {
-// The module set up, a time manager with a 0.02 s fixed step and a dynamic unit box at y = 10 in
-// the world; all undone afterwards.
-class Physics2DModuleTest : public testing::Test
+// The module fixture with a dynamic unit box made straight in the world at y = 10.
+class Physics2DModuleTest : public Physics2DModuleFixture
 {
 protected:
     void SetUp() override
     {
-        EnsurePhysics2DClassesRegistered();
-        CreatePhysics2DWorld();
-        SetupModule(PlayerModule::Physics2D);
-        SetManagerPtrInContext(ManagerContext::kTimeManager, &*m_Time);
-        m_Time->SetFixedDeltaTime(0.02f);
+        Physics2DModuleFixture::SetUp();
         b2BodyDef definition;
         definition.type = b2_dynamicBody;
         definition.position.Set(0, 10);
@@ -47,16 +42,7 @@ protected:
         fixture.density = 1;
         GetPhysics2DWorld()->CreateFixture(*m_Body, fixture);
     }
-    void TearDown() override
-    {
-        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
-        CleanupModule(PlayerModule::Physics2D);
-        // A fresh world for the next test.
-        DestroyPhysics2DWorld();
-        CreatePhysics2DWorld();
-    }
 
-    Scoped<TimeManager> m_Time;
     b2Body* m_Body = nullptr;
 };
 } // namespace
@@ -129,35 +115,7 @@ TEST(Physics2DModule, TheSettingsClassMakesTheWorldBeforeAnySettingsLoad)
 namespace
 {
 // The module fixture with game objects whose Rigidbody2D components make bodies in its world.
-class Rigidbody2DSceneTest : public Physics2DModuleTest
-{
-protected:
-    void TearDown() override
-    {
-        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
-            DestroyObjectHighLevel(*it);
-        Physics2DModuleTest::TearDown();
-    }
-
-    Kavri::GameObject& Make(const char* name, const Vector3f& position, Kavri::GameObject* parent = nullptr)
-    {
-        Kavri::GameObject& gameObject = CreateGameObject(name, "Transform", nullptr);
-        if (parent != nullptr)
-            gameObject.QueryComponent<Transform>()->SetParent(parent->QueryComponent<Transform>());
-        else
-            m_Objects.push_back(&gameObject);
-        gameObject.QueryComponent<Transform>()->SetPosition(position);
-        return gameObject;
-    }
-    static Rigidbody2D& AddBody(Kavri::GameObject& gameObject)
-    {
-        AddComponentsByNames(gameObject, "Rigidbody2D", nullptr);
-        return *gameObject.QueryComponent<Rigidbody2D>();
-    }
-    static Transform& TransformOf(Kavri::GameObject& gameObject) { return *gameObject.QueryComponent<Transform>(); }
-
-    std::vector<Kavri::GameObject*> m_Objects;
-};
+using Rigidbody2DSceneTest = Physics2DModuleTest;
 } // namespace
 
 TEST_F(Rigidbody2DSceneTest, AFallingBodyIsWrittenBackKeepingZAndTilt)

@@ -1,12 +1,17 @@
-// The stored forms of the 2D physics settings, 2D physics materials and 2D rigid bodies:
-// defaults, field order and flags, data files of both byte orders, clamping of loaded values and
-// the settings' older name of the callbacks switch.
+// The stored forms of the 2D physics settings, 2D physics materials, 2D rigid bodies, colliders
+// and constant forces: defaults, field order and flags, data files of both byte orders, clamping
+// of loaded values, the settings' older name of the callbacks switch and the older name of the
+// box's and circle's offset.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
+#include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics2D/CircleCollider2D.h"
+#include "Runtime/Physics2D/ConstantForce2D.h"
+#include "Runtime/Physics2D/EdgeCollider2D.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
@@ -101,6 +106,20 @@ struct StoredOldSettings
         transfer.Transfer(deleteStopsCallbacks, "m_DeleteStopsCallbacks");
     }
 };
+// A box or circle as version 1 stored it: the offset under the name "m_Center".
+template<const char* TypeName> struct StoredOlderCollider
+{
+    Vector2f center{0.25f, -2};
+    static const char* GetTypeString() { return TypeName; }
+    static constexpr bool MightContainPPtr() { return false; }
+    static constexpr bool AllowTransferOptimization() { return false; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(center, "m_Center");
+    }
+};
+constexpr char kBoxName[] = "BoxCollider2D";
+constexpr char kCircleName[] = "CircleCollider2D";
 } // namespace
 
 TEST(Physics2DSettingsObject, ResetGivesTheDefaultsAndEveryLayerCollides)
@@ -408,4 +427,144 @@ TEST_F(Physics2DDataFileTest, RigidBodiesComeBackFromDataFilesOfBothByteOrders)
         EXPECT_EQ(body->GetSleepingMode(), Rigidbody2D::kStartAsleep);
         EXPECT_EQ(body->GetCollisionDetection(), Rigidbody2D::kContinuous);
     }
+}
+
+// Every collider stores the behaviour's fields, its material, trigger and effector switches
+// (aligned after), its offset, then its own; the box and circle declare version 2.
+TEST(Collider2DObject, StoredFieldsKeepTheirOrderTypesAndFlags)
+{
+    const std::vector<FieldNode> common = {
+        {"m_GameObject", "PPtr<GameObject>", 0},       {"m_Enabled", "UInt8", kMetaAlignAfter},
+        {"m_Material", "PPtr<PhysicsMaterial2D>", 0},  {"m_IsTrigger", "bool", 0},
+        {"m_UsedByEffector", "bool", kMetaAlignAfter}, {"m_Offset", "Vector2f", 0}};
+    Scoped<BoxCollider2D> box;
+    Scoped<CircleCollider2D> circle;
+    Scoped<EdgeCollider2D> edge;
+    const struct Case
+    {
+        const char* what;
+        std::vector<FieldNode> fields;
+        FieldNode own;
+        int version;
+    } cases[] = {
+        {"box", StoredFields(*box), {"m_Size", "Vector2f", 0}, 2},
+        {"circle", StoredFields(*circle), {"m_Radius", "float", 0}, 2},
+        {"edge", StoredFields(*edge), {"m_Points", "vector", 0x10}, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.fields.size(), common.size() + 1);
+        for (size_t i = 0; i < c.fields.size(); ++i)
+        {
+            const FieldNode& expected = i < common.size() ? common[i] : c.own;
+            EXPECT_EQ(c.fields[i].name, expected.name) << i;
+            EXPECT_EQ(c.fields[i].type, expected.type) << i;
+            EXPECT_EQ(c.fields[i].metaFlags & (kMetaAlignAfter | 0x10), expected.metaFlags) << i;
+        }
+    }
+    TypeTree tree;
+    BuildTypeTree(*box, tree);
+    EXPECT_EQ(tree.Root()->m_Version, 2);
+}
+
+TEST(Collider2DObject, OlderBoxesAndCirclesTakeTheirOffsetFromTheCenter)
+{
+    StoredOlderCollider<kBoxName> olderBox;
+    Scoped<BoxCollider2D> box;
+    TransferTest::ReadStoredThroughTypeTree(olderBox, *box);
+    EXPECT_FLOAT_EQ(box->GetOffset().x, 0.25f);
+    EXPECT_FLOAT_EQ(box->GetOffset().y, -2);
+    StoredOlderCollider<kCircleName> olderCircle;
+    olderCircle.center = Vector2f(NAN, 1);
+    Scoped<CircleCollider2D> circle;
+    TransferTest::ReadStoredThroughTypeTree(olderCircle, *circle);
+    EXPECT_EQ(circle->GetOffset().x, 0) << "a non-finite offset becomes (0, 0)";
+    EXPECT_EQ(circle->GetOffset().y, 0);
+}
+
+// Loaded sizes and radii are kept in range; a non-finite size becomes (1, 1).
+TEST(Collider2DObject, DamagedLoadedShapesAreBroughtIntoRange)
+{
+    Scoped<BoxCollider2D> box;
+    Scoped<CircleCollider2D> circle;
+    const struct Case
+    {
+        Vector2f size;
+        float radius;
+        Vector2f storedSize;
+        float storedRadius;
+    } cases[] = {
+        {{NAN, 2}, NAN, {1, 1}, 0.0001f},
+        {{-3, INFINITY}, -1, {1, 1}, 0.0001f},
+        {{0, 0.5f}, 2e6f, {0.0001f, 0.5f}, 1e6f},
+    };
+    for (const Case& c : cases)
+    {
+        dynamic_array<uint8_t> bytes = TransferTest::WriteValue<false>(*box);
+        // The size is the last 8 bytes of the box, the radius the last 4 of the circle.
+        memcpy(bytes.data() + bytes.size() - 8, &c.size, 8);
+        TransferTest::ReadValue<false>(bytes, *box);
+        box->CheckConsistency();
+        EXPECT_FLOAT_EQ(box->GetSize().x, c.storedSize.x);
+        EXPECT_FLOAT_EQ(box->GetSize().y, c.storedSize.y);
+        bytes = TransferTest::WriteValue<false>(*circle);
+        memcpy(bytes.data() + bytes.size() - 4, &c.radius, 4);
+        TransferTest::ReadValue<false>(bytes, *circle);
+        circle->CheckConsistency();
+        EXPECT_FLOAT_EQ(circle->GetRadius(), c.storedRadius);
+    }
+}
+
+TEST_F(Physics2DDataFileTest, CollidersAndConstantForcesComeBackFromDataFilesOfBothByteOrders)
+{
+    Scoped<BoxCollider2D> box;
+    box->SetIsTrigger(true);
+    box->SetUsedByEffector(true);
+    box->SetOffset(Vector2f(1, -1));
+    box->SetSize(Vector2f(3, 0.5f));
+    Scoped<EdgeCollider2D> edge;
+    const Vector2f points[] = {{0, 0}, {1, 2}, {3, -4}};
+    edge->SetPoints(points, 3);
+    Scoped<ConstantForce2D> force;
+    force->SetForce(Vector2f(1, 2));
+    force->SetRelativeForce(Vector2f(-3, 4));
+    force->SetTorque(45);
+    for (const ByteOrder& order : kByteOrders)
+    {
+        SCOPED_TRACE(order.file);
+        const std::vector<Object*> loaded = WriteAndLoad({&*box, &*edge, &*force}, order.endianess, order.file);
+        auto* loadedBox = dynamic_cast<BoxCollider2D*>(loaded[0]);
+        auto* loadedEdge = dynamic_cast<EdgeCollider2D*>(loaded[1]);
+        auto* loadedForce = dynamic_cast<ConstantForce2D*>(loaded[2]);
+        ASSERT_TRUE(loadedBox != nullptr && loadedEdge != nullptr && loadedForce != nullptr);
+        EXPECT_TRUE(loadedBox->GetIsTrigger());
+        EXPECT_TRUE(loadedBox->GetUsedByEffector());
+        EXPECT_FLOAT_EQ(loadedBox->GetOffset().y, -1);
+        EXPECT_FLOAT_EQ(loadedBox->GetSize().x, 3);
+        ASSERT_EQ(loadedEdge->GetPointCount(), 3);
+        EXPECT_FLOAT_EQ(loadedEdge->GetPoints()[2].y, -4);
+        EXPECT_FLOAT_EQ(loadedForce->GetForce().y, 2);
+        EXPECT_FLOAT_EQ(loadedForce->GetRelativeForce().x, -3);
+        EXPECT_FLOAT_EQ(loadedForce->GetTorque(), 45);
+    }
+}
+
+TEST(ConstantForce2DObject, StoredFieldsFollowTheBehavioursAndResetZeroesThem)
+{
+    Scoped<ConstantForce2D> force;
+    const std::vector<FieldNode> fields = StoredFields(*force);
+    const char* const names[] = {"m_GameObject", "m_Enabled", "m_Force", "m_RelativeForce", "m_Torque"};
+    const char* const types[] = {"PPtr<GameObject>", "UInt8", "Vector2f", "Vector2f", "float"};
+    ASSERT_EQ(fields.size(), std::size(names));
+    for (size_t i = 0; i < fields.size(); ++i)
+    {
+        EXPECT_EQ(fields[i].name, names[i]) << i;
+        EXPECT_EQ(fields[i].type, types[i]) << i;
+    }
+    force->SetForce(Vector2f(1, 1));
+    force->SetTorque(3);
+    force->Reset();
+    EXPECT_EQ(force->GetForce().x, 0);
+    EXPECT_EQ(force->GetTorque(), 0);
 }

@@ -397,7 +397,7 @@ std::vector<FaultCase> FaultCases()
                  "Matrix4x4, Bounds, LayerMask, "
                  "GameObject, Transform, AnimationCurve, Gradient, RectOffset, GUIStyle, an asset class (TextAsset, "
                  "Texture2D, Mesh, RenderTexture, Shader, Sprite, Material, BillboardAsset, PhysicMaterial, "
-                 "AnimationClip, AudioClip, Font, AudioMixer, MovieTexture), \"class <Name>\", "
+                 "AnimationClip, AudioClip, Font, AudioMixer, MovieTexture, PhysicsMaterial2D), \"class <Name>\", "
                  "\"script <Namespace.Class>\", or any of them followed "
                  "by \"[]\")"},
         {"int field too large",

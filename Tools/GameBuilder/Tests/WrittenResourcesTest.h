@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include "Runtime/ObjectModel/BaseObject/Object.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/Player/PlayerCoreClasses.h"
 #include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
@@ -37,6 +38,25 @@ protected:
         std::string error;
         ASSERT_TRUE(ReadGameDescription(json, "game.json", game, error)) << error;
         ASSERT_TRUE(WriteGameFiles(game, m_Folder.Path(), error)) << error;
+    }
+
+    // The component of exactly the class on the named game object of "mainData", loaded; null
+    // when there is none.
+    Kavri::Component* LoadComponentOf(int classID, const char* objectName)
+    {
+        dynamic_array<int64_t> pathIDs(kMemTempAlloc);
+        dynamic_array<int32_t> classIDs(kMemTempAlloc);
+        Manager().GetLoadableFileIDsAndClassIDs(KavriStr("mainData"), pathIDs, classIDs);
+        for (size_t i = 0; i < pathIDs.size(); ++i)
+        {
+            if (classIDs[i] != classID)
+                continue;
+            auto* component = dynamic_pptr_cast<Kavri::Component>(
+                PPtrToObject(Manager().GetInstanceIDFromPathAndFileID(KavriStr("mainData"), pathIDs[i])));
+            if (component != nullptr && std::string(component->GetGameObject().GetName()) == objectName)
+                return component;
+        }
+        return nullptr;
     }
 
     // The first object of the class stored in the file, loaded; null when it holds none.

@@ -9,6 +9,7 @@
 #include <string>
 #include "artifacts/generated/Tests/BindingTestSupport.h"
 #include "artifacts/generated/Tests/ScopedAudioManager.h"
+#include "artifacts/generated/Tests/ScopedPhysics2DSettings.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Tests/Support/LogCapture.h"
@@ -70,6 +71,7 @@ const char* const kArraySweptTypes[] = {
     "LODGroup",
     "Sprite",
     "ShaderVariantCollection",
+    "EdgeCollider2D",
 };
 
 class NullArraySweep : public RenderingArgumentSweep
@@ -137,6 +139,24 @@ TEST(ManagedHelperArgumentSweep, NewcomerHelpersRefuseHostileArguments)
         joined += std::string(row) + "|";
     EXPECT_EQ(joined, RunManaged("KavriBindingTests.ArgumentSweepTests::SweepNewcomerHelpers"));
 }
+
+namespace
+{
+// The 2D physics types, with 2D settings loaded so that the settings' setters and the bodies
+// reach the world.
+class Physics2DArgumentSweep : public testing::TestWithParam<const char*>
+{
+protected:
+    ScopedPhysics2DSettings m_Settings;
+};
+
+const char* const kPhysics2DSweptTypes[] = {"Physics2D",     "Rigidbody2D",      "PhysicsMaterial2D",
+                                            "BoxCollider2D", "CircleCollider2D", "ConstantForce2D"};
+} // namespace
+
+TEST_P(Physics2DArgumentSweep, HostileNumbersAreRefusedOrClamped) { ExpectTheSweepSurvives(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Physics2DBindings, Physics2DArgumentSweep, testing::ValuesIn(kPhysics2DSweptTypes));
 
 // The sweep answers "<calls> <unexpected exceptions>": every call either raises an argument,
 // null-reference or engine exception or changes nothing.

@@ -9,6 +9,8 @@
 #include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
+#include "Runtime/Foundation/Modules/IPhysics2D.h"
+#include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Renderers/LineRenderer.h"
 #include "Runtime/Rendering/Camera/Camera.h"
@@ -51,6 +53,14 @@ void Scene_StepPhysics(int steps)
     if (PhysicsManager* manager = GetPhysicsManagerPtr())
         for (int i = 0; i < steps; ++i)
             manager->SimulateStep(0.02f);
+}
+
+// Runs the 2D physics step the given number of times (the time manager's fixed step each).
+void Scene_StepPhysics2D(int steps)
+{
+    if (IPhysics2D* physics = GetIPhysics2D())
+        for (int i = 0; i < steps; ++i)
+            physics->FixedUpdate();
 }
 
 // Takes the transform out of the game object's list and destroys it.
@@ -178,6 +188,7 @@ void RegisterBindingTestHooks()
         {"KavriBindingTests.Scene::AsTextAsset", reinterpret_cast<const void*>(&Scene_Unchecked)},
         {"KavriBindingTests.Scene::PutFirst", reinterpret_cast<const void*>(&Scene_PutFirst)},
         {"KavriBindingTests.Scene::StepPhysics", reinterpret_cast<const void*>(&Scene_StepPhysics)},
+        {"KavriBindingTests.Scene::StepPhysics2D", reinterpret_cast<const void*>(&Scene_StepPhysics2D)},
         {"KavriBindingTests.Scene::SetTagNumber", reinterpret_cast<const void*>(&Scene_SetTagNumber)},
         {"KavriBindingTests.Scene::RemoveTransform", reinterpret_cast<const void*>(&Scene_RemoveTransform)},
         {"KavriBindingTests.Scene::UseRenderSettings", reinterpret_cast<const void*>(&Scene_UseRenderSettings)},

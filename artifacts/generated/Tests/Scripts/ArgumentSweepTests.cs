@@ -297,6 +297,8 @@ namespace KavriBindingTests
                 return new CommandBuffer();
             if (type == typeof(GUIStyle))
                 return new GUIStyle();
+            if (type == typeof(PhysicsMaterial2D))
+                return new PhysicsMaterial2D("Swept");
             return null;
         }
 
@@ -304,7 +306,7 @@ namespace KavriBindingTests
         {
             typeof(GL), typeof(Graphics), typeof(QualitySettings), typeof(RenderSettings), typeof(Screen),
             typeof(Shader), typeof(Texture), typeof(RenderTexture), typeof(GeometryUtility),
-            typeof(AudioSettings), typeof(AudioListener)
+            typeof(AudioSettings), typeof(AudioListener), typeof(Physics2D)
         };
 
         static readonly Type[] SweptInstances =
@@ -315,7 +317,9 @@ namespace KavriBindingTests
             typeof(LensFlare), typeof(LODGroup), typeof(ReflectionProbe),
             typeof(AudioSource), typeof(AudioEchoFilter), typeof(AudioChorusFilter),
             typeof(AudioLowPassFilter), typeof(AudioHighPassFilter), typeof(AudioDistortionFilter),
-            typeof(AudioReverbFilter), typeof(AudioReverbZone), typeof(TextMesh), typeof(GUIStyle)
+            typeof(AudioReverbFilter), typeof(AudioReverbZone), typeof(TextMesh), typeof(GUIStyle),
+            typeof(Rigidbody2D), typeof(PhysicsMaterial2D), typeof(BoxCollider2D), typeof(CircleCollider2D),
+            typeof(ConstantForce2D)
         };
 
         // One type's members, by name: its static ones and, for a type with instances, those of a
@@ -418,5 +422,11 @@ namespace KavriBindingTests
         public static string SweepAudioReverbZone() { return SweepType("AudioReverbZone"); }
         public static string SweepTextMesh() { return SweepType("TextMesh"); }
         public static string SweepGUIStyle() { return SweepType("GUIStyle"); }
+        public static string SweepPhysics2D() { return SweepType("Physics2D"); }
+        public static string SweepRigidbody2D() { return SweepType("Rigidbody2D"); }
+        public static string SweepPhysicsMaterial2D() { return SweepType("PhysicsMaterial2D"); }
+        public static string SweepBoxCollider2D() { return SweepType("BoxCollider2D"); }
+        public static string SweepCircleCollider2D() { return SweepType("CircleCollider2D"); }
+        public static string SweepConstantForce2D() { return SweepType("ConstantForce2D"); }
     }
 }

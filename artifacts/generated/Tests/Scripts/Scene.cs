@@ -45,6 +45,10 @@ namespace KavriBindingTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void StepPhysics(int steps);
 
+        // Runs the 2D physics step the given number of times (the fixed step each).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void StepPhysics2D(int steps);
+
         // Tags the game object by number (5: "MainCamera").
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetTagNumber(GameObject gameObject, int tag);
@@ -93,6 +97,11 @@ namespace KavriBindingTests
         public static string Text(float value)
         {
             return ((int)Math.Round(value * 1000.0)).ToString();
+        }
+
+        public static string Text(Vector2 v)
+        {
+            return "(" + Text(v.x) + " " + Text(v.y) + ")";
         }
 
         public static string Text(Vector3 v)

@@ -6,6 +6,7 @@
 #include "Runtime/IMGUI/GUIWindows/GUIWindowState.h"
 #include "Runtime/Mono/ICallString.h"
 #include "Runtime/Mono/ScriptingGlue.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Serialization/WrappedValueCommands.h"
 #include "Runtime/Rendering/Drawing/GUIMaterials.h"
 #include "Runtime/Shaders/Material.h"

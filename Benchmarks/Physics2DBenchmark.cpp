@@ -1,0 +1,140 @@
+// 2D physics against its anchor: 1,000 unit boxes settling onto the ground for 500 steps of
+// 0.02 s through the 2D physics manager (game objects with 2D rigid bodies and box colliders, the
+// module's fixed step, the write-back and the contact messages) against the same scene stepped by
+// a plain Box2D program with the same iteration counts and materials.
+#include <memory>
+#include <vector>
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+#include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
+#include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Instantiation/Instantiation.h"
+#include "Runtime/ObjectModel/Managers/ManagerContext.h"
+#include "Runtime/ObjectModel/Modules/ModuleTable.h"
+#include "Runtime/ObjectModel/Transform/Transform.h"
+#include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics2D/Physics2DClasses.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/PlayerManagers/PlayerManagerClasses.h"
+#include "Runtime/PlayerManagers/TimeManager.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Textures/Texture.h"
+
+namespace
+{
+constexpr int kSettleBoxes = 1000;
+constexpr int kSettleSteps = 500;
+constexpr float kStep = 0.02f;
+constexpr int kVelocityIterations = 8;
+constexpr int kPositionIterations = 3;
+constexpr float kFriction = 0.4f;
+
+// 100 columns of ten boxes, 1.2 apart, the lowest 0.6 above the ground's top at y 0.
+b2Vec2 SettleBoxPosition(int i)
+{
+    const int column = i % 100, level = i / 100;
+    return b2Vec2(float(column) * 1.2f, 0.6f + float(level) * 1.2f);
+}
+// The ground: 130 wide and 1 high under every column.
+const b2Vec2 kGroundCenter(59.4f, -0.5f);
+const b2Vec2 kGroundHalfSize(65, 0.5f);
+
+void PlainBox2DSettle(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        b2World world(b2Vec2(0, -9.81f));
+        b2BodyDef groundDefinition;
+        groundDefinition.position = kGroundCenter;
+        b2PolygonShape groundShape;
+        groundShape.SetAsBox(kGroundHalfSize.x, kGroundHalfSize.y);
+        b2FixtureDef groundFixture;
+        groundFixture.shape = &groundShape;
+        groundFixture.friction = kFriction;
+        world.CreateBody(&groundDefinition)->CreateFixture(&groundFixture);
+        b2PolygonShape box;
+        box.SetAsBox(0.5f, 0.5f);
+        b2FixtureDef boxFixture;
+        boxFixture.shape = &box;
+        boxFixture.density = 1;
+        boxFixture.friction = kFriction;
+        b2Body* last = nullptr;
+        for (int i = 0; i < kSettleBoxes; ++i)
+        {
+            b2BodyDef definition;
+            definition.type = b2_dynamicBody;
+            definition.position = SettleBoxPosition(i);
+            definition.angularDamping = 0.05f;
+            last = world.CreateBody(&definition);
+            last->CreateFixture(&boxFixture);
+        }
+        for (int step = 0; step < kSettleSteps; ++step)
+            world.Step(kStep, kVelocityIterations, kPositionIterations);
+        benchmark::DoNotOptimize(last->GetPosition().y);
+    }
+}
+BENCHMARK(PlainBox2DSettle)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void RegisterClassesOnce()
+{
+    RunStaticInitializers();
+    if (Object::ClassIDToRTTI(ClassID(GameObject)) != nullptr)
+        return;
+    RegisterPhysics2DClasses();
+    // New colliders look for a renderer to fit: the renderers, meshes and textures are real.
+    RegisterRenderersCoreClasses();
+    RegisterMeshesCoreClasses();
+    RegisterTextureClasses();
+    RegisterPlayerManagerClasses();
+    RegisterAllCoreClasses();
+    Object::InitializeAllClasses();
+    Kavri::GameObject::InitializeMessageIdentifiers();
+    Object::CallInitializeClass();
+    Kavri::GameObject::InitializeMessageHandlers();
+}
+
+Kavri::GameObject& MakeObject(const b2Vec2& position, std::vector<Kavri::GameObject*>& objects)
+{
+    Kavri::GameObject& gameObject = CreateGameObject("Box", "Transform", nullptr);
+    gameObject.QueryComponent<Transform>()->SetPosition(Vector3f(position.x, position.y, 0));
+    objects.push_back(&gameObject);
+    return gameObject;
+}
+
+void ManagerSettle(benchmark::State& state)
+{
+    RegisterClassesOnce();
+    TimeManager* time = static_cast<TimeManager*>(Object::Produce(ClassID(TimeManager)));
+    time->Reset();
+    time->SetFixedDeltaTime(kStep);
+    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+    SetupModule(PlayerModule::Physics2D);
+    for (auto _ : state)
+    {
+        DestroyPhysics2DWorld();
+        CreatePhysics2DWorld();
+        std::vector<Kavri::GameObject*> objects;
+        Kavri::GameObject& ground = MakeObject(kGroundCenter, objects);
+        AddComponentsByNames(ground, "BoxCollider2D", nullptr);
+        ground.QueryComponent<BoxCollider2D>()->SetSize(Vector2f(2 * kGroundHalfSize.x, 2 * kGroundHalfSize.y));
+        for (int i = 0; i < kSettleBoxes; ++i)
+            AddComponentsByNames(MakeObject(SettleBoxPosition(i), objects), "Rigidbody2D", "BoxCollider2D", nullptr);
+        for (int step = 0; step < kSettleSteps; ++step)
+            Physics2DFixedUpdateHook();
+        benchmark::DoNotOptimize(objects.back()->QueryComponent<Transform>()->GetPosition().y);
+        state.PauseTiming();
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+            DestroyObjectHighLevel(*it);
+        state.ResumeTiming();
+    }
+    CleanupModule(PlayerModule::Physics2D);
+    SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+    DestroySingleObject(time);
+}
+BENCHMARK(ManagerSettle)->Unit(benchmark::kMillisecond)->Iterations(1);
+} // namespace
+
+BENCHMARK_MAIN();

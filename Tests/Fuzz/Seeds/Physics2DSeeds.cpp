@@ -1,0 +1,81 @@
+// Every class of the 2D physics data target with values of its own (a heavy trigger box, a
+// bent edge, a pushing constant force, ...), each written streamed in both byte orders and for
+// the type-tree reader, prefixed with the target's mode byte (class in bits 2 to 4; colliders
+// also once on a body of their own).
+#include "Tests/Fuzz/Seeds/Physics2DSeeds.h"
+#include <vector>
+#include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
+#include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics2D/CircleCollider2D.h"
+#include "Runtime/Physics2D/ConstantForce2D.h"
+#include "Runtime/Physics2D/EdgeCollider2D.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
+
+namespace
+{
+template<bool kSwap> std::vector<uint8_t> Stored(Object& object, uint8_t mode)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ArrayCacheWriter cacher(bytes);
+    StreamedBinaryWrite<kSwap> transfer;
+    transfer.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget()).BeginWriting(&cacher);
+    object.VirtualRedirectTransfer(transfer);
+    transfer.GetCachedWriter().FinishWriting();
+    std::vector<uint8_t> input(1, mode);
+    input.insert(input.end(), bytes.begin(), bytes.end());
+    return input;
+}
+
+template<class T> T& Produced()
+{
+    T& object = *static_cast<T*>(Object::Produce(T::GetClassIDStatic()));
+    object.Reset();
+    return object;
+}
+} // namespace
+
+void WritePhysics2DSeeds(Physics2DSeedEmitter emit)
+{
+    Physics2DSettings& settings = Produced<Physics2DSettings>();
+    settings.SetGravity(Vector2f(1, -20));
+    settings.IgnoreLayerCollision(0, 3, true);
+    PhysicsMaterial2D& material = Produced<PhysicsMaterial2D>();
+    material.SetBounciness(0.8f);
+    Rigidbody2D& body = Produced<Rigidbody2D>();
+    body.SetMass(3);
+    body.SetInterpolation(Rigidbody2D::kInterpolate);
+    BoxCollider2D& box = Produced<BoxCollider2D>();
+    box.SetSize(Vector2f(2, 0.5f));
+    box.SetIsTrigger(true);
+    CircleCollider2D& circle = Produced<CircleCollider2D>();
+    circle.SetOffset(Vector2f(0.25f, 0));
+    EdgeCollider2D& edge = Produced<EdgeCollider2D>();
+    const Vector2f bent[] = {{-2, 0}, {0, -0.5f}, {2, 0}};
+    edge.SetPoints(bent, 3);
+    PolygonCollider2D& polygon = Produced<PolygonCollider2D>();
+    ConstantForce2D& force = Produced<ConstantForce2D>();
+    force.SetForce(Vector2f(3, 0));
+    force.SetTorque(45);
+    Object* const objects[] = {&settings, &material, &body, &box, &circle, &edge, &polygon, &force};
+    const char* const names[] = {"settings", "material", "body", "box", "circle", "edge", "polygon", "force"};
+    for (uint8_t index = 0; index < 8; ++index)
+    {
+        const uint8_t mode = uint8_t(index << 2);
+        const std::vector<uint8_t> little = Stored<false>(*objects[index], mode);
+        const std::vector<uint8_t> big = Stored<true>(*objects[index], mode | 1);
+        const std::vector<uint8_t> tree = Stored<false>(*objects[index], mode | 2);
+        const std::vector<uint8_t> onBody = Stored<false>(*objects[index], mode | 0x20);
+        const std::string name = names[index];
+        emit("Physics2DDataFuzzer", name + "-le", little.data(), little.size());
+        emit("Physics2DDataFuzzer", name + "-be", big.data(), big.size());
+        emit("Physics2DDataFuzzer", name + "-tree", tree.data(), tree.size());
+        if (index >= 3 && index <= 6)
+            emit("Physics2DDataFuzzer", name + "-on-body", onBody.data(), onBody.size());
+    }
+    for (Object* object : objects)
+        DestroySingleObject(object);
+}

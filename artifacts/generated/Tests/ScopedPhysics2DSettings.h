@@ -1,0 +1,29 @@
+#pragma once
+// 2D physics settings in the manager context for the length of a binding test, as a player loads
+// them with its global managers: the settings' calls reach them, and their gravity the world.
+#include "Runtime/ObjectModel/Managers/ManagerContext.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+
+class ScopedPhysics2DSettings
+{
+public:
+    ScopedPhysics2DSettings()
+    {
+        m_Settings = static_cast<Physics2DSettings*>(Object::Produce(ClassID(Physics2DSettings)));
+        m_Settings->Reset();
+        SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, m_Settings);
+        m_Settings->AwakeFromLoad(kDefaultAwakeFromLoad);
+    }
+    ~ScopedPhysics2DSettings()
+    {
+        SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, nullptr);
+        DestroySingleObject(m_Settings);
+    }
+    ScopedPhysics2DSettings(const ScopedPhysics2DSettings&) = delete;
+    ScopedPhysics2DSettings& operator=(const ScopedPhysics2DSettings&) = delete;
+
+    Physics2DSettings& settings() { return *m_Settings; }
+
+private:
+    Physics2DSettings* m_Settings;
+};
