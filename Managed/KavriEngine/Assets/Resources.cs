@@ -28,6 +28,16 @@ namespace KavriEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Object Load(string path, Type systemTypeInstance);
 
+        /// <summary>
+        /// The first asset at the path of type <typeparamref name="T"/> (or the first such
+        /// component of a game object stored there), as <see cref="Load(string, Type)"/> finds it;
+        /// null when nothing at the path is of the type.
+        /// </summary>
+        public static T Load<T>(string path) where T : Object
+        {
+            return Load(path, typeof(T)) as T;
+        }
+
         /// <summary>Starts loading the asset at the path, of any type, in the background.</summary>
         public static ResourceRequest LoadAsync(string path)
         {
@@ -48,6 +58,15 @@ namespace KavriEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Object[] LoadAll(string path, Type systemTypeInstance);
 
+        /// <summary>
+        /// Every asset of type <typeparamref name="T"/> in the folder at the path and below it,
+        /// as <see cref="LoadAll(string, Type)"/> finds them.
+        /// </summary>
+        public static T[] LoadAll<T>(string path) where T : Object
+        {
+            return TypedCopy<T>(LoadAll(path, typeof(T)));
+        }
+
         /// <summary>Every asset, of any type, in the folder at the path and below it.</summary>
         public static Object[] LoadAll(string path)
         {
@@ -60,6 +79,38 @@ namespace KavriEngine
         /// </summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Object GetBuiltinResource(Type type, string path);
+
+        /// <summary>
+        /// The engine's built-in resource of type <typeparamref name="T"/> with the given name, or
+        /// null (see <see cref="GetBuiltinResource(Type, string)"/>).
+        /// </summary>
+        public static T GetBuiltinResource<T>(string path) where T : Object
+        {
+            return GetBuiltinResource(typeof(T), path) as T;
+        }
+
+        /// <summary>Every loaded object of type <typeparamref name="T"/>, assets and hidden objects included.</summary>
+        public static T[] FindObjectsOfTypeAll<T>() where T : Object
+        {
+            return TypedCopy<T>(FindObjectsOfTypeAll(typeof(T)));
+        }
+
+        // The found objects in an array of the asked type (the engine hands back Object[]); an
+        // element of another type, which the engine's filter should never let through, is left
+        // out rather than failing the whole call.
+        static T[] TypedCopy<T>(Object[] found) where T : Object
+        {
+            if (found == null)
+                return new T[0];
+            System.Collections.Generic.List<T> typed = new System.Collections.Generic.List<T>(found.Length);
+            foreach (Object candidate in found)
+            {
+                T element = candidate as T;
+                if (element != null)
+                    typed.Add(element);
+            }
+            return typed.ToArray();
+        }
 
         /// <summary>
         /// Frees a loaded asset's memory; a later use of the asset loads it again from its file.

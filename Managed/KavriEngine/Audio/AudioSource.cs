@@ -254,6 +254,52 @@ namespace KavriEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void PlayOneShot(AudioClip clip, float volumeScale);
 
+        /// <summary>
+        /// Plays <paramref name="clip"/> once at full volume from <paramref name="position"/> in
+        /// world space (see <see cref="PlayClipAtPoint(AudioClip, Vector3, float)"/>).
+        /// </summary>
+        /// <param name="clip">The clip to play.</param>
+        /// <param name="position">Where the sound comes from, in world space.</param>
+        public static void PlayClipAtPoint(AudioClip clip, Vector3 position)
+        {
+            PlayClipAtPoint(clip, position, 1.0f);
+        }
+
+        /// <summary>
+        /// Plays <paramref name="clip"/> once from <paramref name="position"/> in world space: a
+        /// new game object named "One shot audio" with a fully 3D <see cref="AudioSource"/> plays
+        /// it and is destroyed once the clip has played (its length in game time, which runs at
+        /// <see cref="Time.timeScale"/>; a scale below 0.01 counts as 0.01). Throws
+        /// <see cref="System.ArgumentNullException"/> for a null clip and
+        /// <see cref="System.ArgumentException"/> for a position that is not finite, before making
+        /// anything.
+        /// </summary>
+        /// <param name="clip">The clip to play.</param>
+        /// <param name="position">Where the sound comes from, in world space.</param>
+        /// <param name="volume">The source's volume, 0 to 1.</param>
+        public static void PlayClipAtPoint(AudioClip clip, Vector3 position, float volume)
+        {
+            if (clip == null)
+                throw new System.ArgumentNullException("clip", "PlayClipAtPoint needs a clip to play.");
+            if (!IsFinite(position.x) || !IsFinite(position.y) || !IsFinite(position.z))
+                throw new System.ArgumentException("PlayClipAtPoint needs a finite position, not " + position + ".",
+                                                   "position");
+            GameObject player = new GameObject("One shot audio");
+            player.transform.position = position;
+            AudioSource source = player.AddComponent<AudioSource>();
+            source.clip = clip;
+            source.spatialBlend = 1.0f;
+            source.volume = volume;
+            source.Play();
+            // Destroy counts game time; the clip plays in real time.
+            Destroy(player, clip.length * (Time.timeScale < 0.01f ? 0.01f : Time.timeScale));
+        }
+
+        static bool IsFinite(float value)
+        {
+            return !float.IsNaN(value) && !float.IsInfinity(value);
+        }
+
         /// <summary>The last samples the source output, of one output channel.</summary>
         /// <param name="samples">Filled with the samples, oldest first.</param>
         /// <param name="channel">The output channel.</param>

@@ -116,6 +116,30 @@ TEST_P(AudioAndTextArgumentSweep, HostileNumbersAreRefusedOrClamped) { ExpectThe
 
 INSTANTIATE_TEST_SUITE_P(AudioAndTextBindings, AudioAndTextArgumentSweep, testing::ValuesIn(kAudioAndTextSweptTypes));
 
+// PlayClipAtPoint, the typed resource loads and JsonUtility with hostile arguments: each is
+// refused with a clear exception, or does something harmless, and makes nothing it leaves behind.
+TEST(ManagedHelperArgumentSweep, NewcomerHelpersRefuseHostileArguments)
+{
+    ScopedAudioManager audio;
+    KavriTestSupport::LogCapture log;
+    const char* const expected[] = {
+        "ArgumentNullException: PlayClipAtPoint needs a clip to play.",
+        "ArgumentException: PlayClipAtPoint needs a finite position, not (NaN, 0.0, 0.0).",
+        "ArgumentException: PlayClipAtPoint needs a finite position, not (0.0, Infinity, 0.0).",
+        "True",
+        "null",
+        "0",
+        "ArgumentException: JSON parse error: arrays and objects nest deeper than 64 levels at line 1, column 73.",
+        "ArgumentException: JSON value at line 1, column 11: 1e99999 is out of range for the field 'count' (Int32).",
+        "1",
+        "ArgumentException: JSON value at line 1, column 23: the field 'count' (Int32) cannot take an array.",
+    };
+    std::string joined;
+    for (const char* row : expected)
+        joined += std::string(row) + "|";
+    EXPECT_EQ(joined, RunManaged("KavriBindingTests.ArgumentSweepTests::SweepNewcomerHelpers"));
+}
+
 namespace
 {
 // The 2D physics types, with 2D settings loaded so that the settings' setters and the bodies

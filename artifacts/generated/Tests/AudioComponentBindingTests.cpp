@@ -316,3 +316,46 @@ TEST(AudioComponentBindings, ScriptsSetReverbZones)
     // Hangar's room and decay replace them; the user preset keeps values set afterwards, clamped.
     EXPECT_EQ(RunAudioComponentTest("ReverbZone"), "10 15 Generic 1.49 20 -10000 -1000 10.05 20 1000 0");
 }
+
+TEST(AudioComponentBindings, PlayClipAtPointPlaysFromATemporaryObjectForTheClipsRealLength)
+{
+    // The clip lasts 5.34 frames of real time whatever the time scale: the frame the object is
+    // made in and the six after it see it, and it is destroyed at the end of the sixth. Below
+    // 0.01 the scale counts as 0.01, so at 0.005 it lives twice as long, 10.68 frames; there the
+    // fixed clock, whose steps are at least 0.0001 s (1.2 frames), may start the count up to a
+    // frame early (a scale taken as is would end it after 5.34).
+    struct Case
+    {
+        const char* scale;
+        int leastFramesAlive;
+        int mostFramesAlive;
+    };
+    const Case cases[] = {
+        {"ScaleTime1", 7, 7},
+        {"ScaleTime2", 7, 7},
+        {"ScaleTimeHalf", 7, 7},
+        {"ScaleTimeTiny", 11, 12},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.scale);
+        ScopedWavCapture capture;
+        {
+            ScopedAudioManager audio;
+            EXPECT_EQ(RunAudioComponentTest(c.scale), "scaled");
+            EXPECT_EQ(RunAudioComponentTest("PlayKnockAtPoint"), "(1000 2000 3000) Knock 0.5 1 True False");
+            RenderAudioBlocks(audio.Get(), 2);
+            int frames = 1;
+            while (frames < 40 && RunAudioComponentTest("OneShotPlayerAlive") == "True")
+                ++frames;
+            EXPECT_GE(frames, c.leastFramesAlive);
+            EXPECT_LE(frames, c.mostFramesAlive);
+            EXPECT_EQ(RunAudioComponentTest("RestoreTimeScale"), "restored");
+        }
+        // Heard: the clip's steady samples reach the mix.
+        std::vector<float> samples;
+        int channels = 0;
+        ASSERT_TRUE(capture.Read(samples, channels));
+        EXPECT_GT(*std::max_element(samples.begin(), samples.end()), 0.0f);
+    }
+}

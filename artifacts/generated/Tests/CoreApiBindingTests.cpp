@@ -390,6 +390,13 @@ TEST_F(ResourcesWorld, LoadAllTakesAFolderAndWhatLiesBelowIt)
               RunManaged("KavriBindingTests.CoreApiResourcesTests::LoadAllTakesTheFolderAndBelow"));
 }
 
+TEST_F(ResourcesWorld, TypedLoadsGiveTheAskedTypeOrNothing)
+{
+    EXPECT_EQ(
+        "GameObject:wood Transform:prefabRoot null null | GameObject[] textures,a,wood | Transform[] a | 0 True null",
+        RunManaged("KavriBindingTests.CoreApiResourcesTests::TypedLoadsGiveTheTypeOrNothing"));
+}
+
 TEST_F(ResourcesWorld, ANullTypeOrAnEmptyBuiltinPathIsRefused)
 {
     EXPECT_EQ("System.NullReferenceException: (null);System.NullReferenceException: (null);"

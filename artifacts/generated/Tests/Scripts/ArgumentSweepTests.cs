@@ -349,6 +349,43 @@ namespace KavriBindingTests
         }
 
         // The swept types one by one, so a fault names its type.
+        // The managed helpers a game reaches for first, with hostile arguments: each row answers
+        // the exception's type and the first line of its message, or what the call gave.
+        public static string SweepNewcomerHelpers()
+        {
+            AudioClip clip = AudioClip.Create("Quiet", 100, 1, 48000, false);
+            Func<object>[] calls = {
+                () => { AudioSource.PlayClipAtPoint(null, Vector3.zero); return "played"; },
+                () => { AudioSource.PlayClipAtPoint(clip, new Vector3(float.NaN, 0, 0)); return "played"; },
+                () => { AudioSource.PlayClipAtPoint(clip, new Vector3(0, float.PositiveInfinity, 0), 1); return 0; },
+                () => {
+                    AudioSource.PlayClipAtPoint(clip, Vector3.one, float.NaN);
+                    return GameObject.Find("One shot audio") != null;
+                },
+                () => Resources.Load<GameObject>(null),
+                () => Resources.LoadAll<GameObject>(null).Length,
+                () => JsonUtility.FromJson<JsonItem>("{\"count\":" + new string('[', 1000000)),
+                () => JsonUtility.FromJson<JsonItem>("{\"count\": 1e99999}"),
+                () => JsonUtility.FromJson<JsonItem>("{\"label\": \"\\ud800\"}").label.Length,
+                () => JsonUtility.FromJson<JsonItem>("{\"count\": 3, \"count\": [[[]]]}"),
+            };
+            string seen = "";
+            foreach (Func<object> call in calls)
+            {
+                try
+                {
+                    object result = call();
+                    seen += (result == null ? "null" : result.ToString()) + "|";
+                }
+                catch (Exception e)
+                {
+                    seen += e.GetType().Name + ": " + e.Message.Split('\n')[0] + "|";
+                }
+            }
+            Object.DestroyImmediate(GameObject.Find("One shot audio"));
+            return seen;
+        }
+
         public static string SweepGL() { return SweepType("GL"); }
         public static string SweepGraphics() { return SweepType("Graphics"); }
         public static string SweepQualitySettings() { return SweepType("QualitySettings"); }

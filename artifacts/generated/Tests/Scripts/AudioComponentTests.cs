@@ -89,6 +89,49 @@ namespace KavriBindingTests
             return "done";
         }
 
+        // Sets the time scale, and fixed steps of a tenth of a frame: a delayed destruction counts
+        // from the fixed clock where it trails the frame clock, so the steps keep that within a
+        // tenth of a frame. The next frame's fixed steps catch up before the clip plays.
+        static string ScaleTime(float timeScale)
+        {
+            Time.timeScale = timeScale;
+            Time.fixedDeltaTime = timeScale / 600;
+            return "scaled";
+        }
+
+        public static string ScaleTime1() { return ScaleTime(1); }
+        public static string ScaleTime2() { return ScaleTime(2); }
+        public static string ScaleTimeHalf() { return ScaleTime(0.5f); }
+        public static string ScaleTimeTiny() { return ScaleTime(0.005f); }
+
+        // PlayClipAtPoint of a clip of 4300 samples at 48 kHz (0.089 s: 5.34 frames of 1/60 s of
+        // real time) from (1, 2, 3) at half volume; what the temporary object holds.
+        public static string PlayKnockAtPoint()
+        {
+            AudioClip clip = AudioClip.Create("Knock", 4300, 1, 48000, false);
+            float[] data = new float[4300];
+            for (int i = 0; i < data.Length; ++i)
+                data[i] = 0.25f;
+            clip.SetData(data, 0);
+            AudioSource.PlayClipAtPoint(clip, new Vector3(1, 2, 3), 0.5f);
+            GameObject player = GameObject.Find("One shot audio");
+            AudioSource source = player.GetComponent<AudioSource>();
+            return Scene.Text(player.transform.position) + " " + source.clip.name + " " + source.volume + " " +
+                   source.spatialBlend + " " + source.isPlaying + " " + source.loop;
+        }
+
+        public static string OneShotPlayerAlive()
+        {
+            return (GameObject.Find("One shot audio") != null).ToString();
+        }
+
+        public static string RestoreTimeScale()
+        {
+            Time.timeScale = 1;
+            Time.fixedDeltaTime = 0.02f;
+            return "restored";
+        }
+
         // A clip whose reader writes an index ramp; the samples read back are what it wrote.
         public static string ClipFromAReader()
         {

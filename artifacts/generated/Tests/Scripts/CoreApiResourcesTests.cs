@@ -45,6 +45,22 @@ namespace KavriBindingTests
                    Names(Resources.LoadAll("nothing"));
         }
 
+        // The typed forms find what the untyped ones find and give it as the asked type; a type
+        // nothing at the path has gives null (or nothing in the list).
+        public static string TypedLoadsGiveTheTypeOrNothing()
+        {
+            GameObject wood = Resources.Load<GameObject>("Textures/Wood");
+            Transform prefab = Resources.Load<Transform>("prefab");
+            GameObject[] folder = Resources.LoadAll<GameObject>("textures");
+            Transform[] transforms = Resources.LoadAll<Transform>("textures/stone");
+            return NameOf(wood) + " " + NameOf(prefab) + " " + NameOf(Resources.Load<Camera>("textures/wood")) + " " +
+                   NameOf(Resources.Load<GameObject>("nothing")) + " | " + folder.GetType().Name + " " + Names(folder) +
+                   " | " + transforms.GetType().Name + " " + Names(transforms) + " | " +
+                   Resources.LoadAll<Camera>("textures").Length + " " +
+                   (Resources.FindObjectsOfTypeAll<GameObject>().Length >= 6) + " " +
+                   NameOf(Resources.GetBuiltinResource<Mesh>("no such mesh"));
+        }
+
         public static string ANullTypeIsRefused()
         {
             string text = "";
