@@ -8,6 +8,7 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
 #include "Runtime/SerializationTransfer/Transfer/PPtrTransfer.h"
+#include "Tools/GameBuilder/ClipTransformCurves.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/GameBuilder/SceneWriter.h"
@@ -260,8 +261,15 @@ void FillClip(const AnimationClipAssetDescription& description, const ClipRefere
     const size_t slash = description.path.rfind('/');
     clip.SetName((slash == std::string::npos ? description.path : description.path.substr(slash + 1)).c_str());
     clip.SetLegacy(true); // curve edits need a legacy clip; the description's flag is set after
+    std::vector<const AnimationClipCurveDescription*> written;
     for (const AnimationClipCurveDescription& given : description.curves)
+        if (!IsEulerAnglesCurve(given))
+            written.push_back(&given);
+    for (const AnimationClipCurveDescription& added : description.addedCurves)
+        written.push_back(&added);
+    for (const AnimationClipCurveDescription* curveDescription : written)
     {
+        const AnimationClipCurveDescription& given = *curveDescription;
         if (!given.spriteKeys.empty())
         {
             AddSpriteCurve(given, targets, references, clip);

@@ -3,6 +3,7 @@
 #include "Tools/GameBuilder/ClothWriters.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Tools/GameBuilder/AnimationClipAssets.h"
+#include "Tools/GameBuilder/ClipTransformCurves.h"
 #include "Tools/GameBuilder/DescriptionParser.h"
 #include "Tools/GameBuilder/InputAxesReader.h"
 #include "Tools/GameBuilder/AudioSettingsWriter.h"
@@ -814,6 +815,7 @@ void ReadGame(const json& root, GameDescription& game)
         ReadScene(scene, game, description);
         game.scenes.push_back(description);
     }
+    CompleteClipTransformCurves(game);
 
     bool anyScript = false;
     for (const SceneDescription& scene : game.scenes)
