@@ -8,6 +8,7 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
 #include "Runtime/SerializationTransfer/Transfer/PPtrTransfer.h"
+#include "Tools/GameBuilder/AnimatableProperties.h"
 #include "Tools/GameBuilder/ClipTransformCurves.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
@@ -156,6 +157,11 @@ AnimationClipCurveDescription ReadClipCurve(const json& entry, const Place& plac
     ReadCurveKeys(entry, place, curve);
     curve.preWrap = ReadCurveWrap(entry, "preWrap", place);
     curve.postWrap = ReadCurveWrap(entry, "postWrap", place);
+    // Transform curves are checked with the scenes (ClipTransformCurves.h), script fields against
+    // the compiled classes, material properties by the player alone.
+    if (curve.classID != ClassID(MonoBehaviour) && curve.classID != ClassID(Transform) &&
+        curve.classID != ClassID(Material))
+        CheckAnimatableProperty(curve.classID, type, curve.property, place);
     return curve;
 }
 
