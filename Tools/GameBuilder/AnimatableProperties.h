@@ -18,7 +18,7 @@ class Place;
 
 struct AnimatableProperty
 {
-    const char* name;
+    std::string name;
     bool isBool; // else a float
 };
 

@@ -14,8 +14,8 @@
 // ("localPosition.x", "m_LocalRotation.w", "localEulerAngles.y") and merge into the clip's
 // position, rotation or scale curve of their path, the components left unkeyed holding the
 // animated object's values (ClipTransformCurves.h); another component's property is one the
-// player binds on that class (AnimatableProperties.h). A script field's curve is {"type": "Script", "class": "Game.Mover",
-// "property": "speed"} (a float or bool field, or a dotted path to one inside a struct field;
+// player binds on that class (AnimatableProperties.h). A script field's curve is {"type": "Script", "class":
+// "Game.Mover", "property": "speed"} (a float or bool field, or a dotted path to one inside a struct field;
 // ClipScriptCurveChecks.h checks it against the compiled classes). A sprite swap is
 // {"type": "SpriteRenderer", "property": "m_Sprite", "keys": [[0, "Art/Idle"], [0.5, null]]}: an
 // object-reference curve whose keys name sprites of "sprites" (null: none), in increasing time.

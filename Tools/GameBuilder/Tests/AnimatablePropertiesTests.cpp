@@ -59,7 +59,7 @@ TEST_F(AnimatableProperties, EachWrittenClassListsWhatTheBindingFindsOnIt)
         EXPECT_EQ(listed.classID, written[i]) << listed.name;
         std::string names;
         for (const AnimatableProperty& property : listed.properties)
-            names += std::string(property.name) + (property.isBool ? "*" : "") + " ";
+            names += property.name + (property.isBool ? "*" : "") + " ";
         EXPECT_EQ(names, EngineAnimatableProperties(written[i])) << listed.name;
     }
 }
