@@ -10,6 +10,8 @@
 #include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
 #include "Runtime/SerializationTransfer/Transfer/PPtrTransfer.h"
 #include "Tools/GameBuilder/EngineObjectWriter.h"
+#include "Tools/GameBuilder/AnimatableProperties.h"
+#include "Tools/GameBuilder/ClipTransformCurves.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/GameBuilder/SceneWriter.h"
@@ -157,6 +159,11 @@ AnimationClipCurveDescription ReadClipCurve(const json& entry, const Place& plac
     ReadCurveKeys(entry, place, curve);
     curve.preWrap = ReadCurveWrap(entry, "preWrap", place);
     curve.postWrap = ReadCurveWrap(entry, "postWrap", place);
+    // Transform curves are checked with the scenes (ClipTransformCurves.h), script fields against
+    // the compiled classes, material properties by the player alone.
+    if (curve.classID != ClassID(MonoBehaviour) && curve.classID != ClassID(Transform) &&
+        curve.classID != ClassID(Material))
+        CheckAnimatableProperty(curve.classID, type, curve.property, place);
     return curve;
 }
 
@@ -222,8 +229,15 @@ void FillClip(const AnimationClipAssetDescription& description, const ClipRefere
     const size_t slash = description.path.rfind('/');
     clip.SetName((slash == std::string::npos ? description.path : description.path.substr(slash + 1)).c_str());
     clip.SetLegacy(true); // curve edits need a legacy clip; the description's flag is set after
+    std::vector<const AnimationClipCurveDescription*> written;
     for (const AnimationClipCurveDescription& given : description.curves)
+        if (!IsEulerAnglesCurve(given))
+            written.push_back(&given);
+    for (const AnimationClipCurveDescription& added : description.addedCurves)
+        written.push_back(&added);
+    for (const AnimationClipCurveDescription* curveDescription : written)
     {
+        const AnimationClipCurveDescription& given = *curveDescription;
         if (!given.spriteKeys.empty())
         {
             AddSpriteCurve(given, targets, references, clip);

@@ -11,9 +11,11 @@
 //
 // A key is [time, value] (flat tangents) or [time, value, inSlope, outSlope]; keys come in
 // increasing time. "type" names an engine component class; transform curves name one component
-// ("localPosition.x", "m_LocalRotation.w") and merge into the clip's position, rotation or scale
-// curve of their path. A script field's curve is {"type": "Script", "class": "Game.Mover",
-// "property": "speed"} (a float or bool field, or a dotted path to one inside a struct field;
+// ("localPosition.x", "m_LocalRotation.w", "localEulerAngles.y") and merge into the clip's
+// position, rotation or scale curve of their path, the components left unkeyed holding the
+// animated object's values (ClipTransformCurves.h); another component's property is one the
+// player binds on that class (AnimatableProperties.h). A script field's curve is {"type": "Script", "class":
+// "Game.Mover", "property": "speed"} (a float or bool field, or a dotted path to one inside a struct field;
 // ClipScriptCurveChecks.h checks it against the compiled classes). A sprite swap is
 // {"type": "SpriteRenderer", "property": "m_Sprite", "keys": [[0, "Art/Idle"], [0.5, null]]}: an
 // object-reference curve whose keys name sprites of "sprites" (null: none), in increasing time.

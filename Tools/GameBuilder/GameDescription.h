@@ -441,7 +441,11 @@ struct AnimationClipAssetDescription
     bool compressed = false;
     float frameRate = 60.0f;
     int32_t wrapMode = 0;
-    std::vector<AnimationClipCurveDescription> curves;
+    std::vector<AnimationClipCurveDescription> curves; // as given
+    // Transform curves the builder adds once the scenes are read (ClipTransformCurves.h): the
+    // components a clip leaves unkeyed, held at the animated object's values, and the rotations
+    // sampled from "localEulerAngles" curves (which are not written themselves).
+    std::vector<AnimationClipCurveDescription> addedCurves;
     std::vector<AnimationClipEventDescription> events;
 };
 

@@ -4,6 +4,7 @@
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Tools/GameBuilder/AnimationClipAssets.h"
 #include "Tools/GameBuilder/AnimatorControllerAssets.h"
+#include "Tools/GameBuilder/ClipTransformCurves.h"
 #include "Tools/GameBuilder/DescriptionParser.h"
 #include "Tools/GameBuilder/InputAxesReader.h"
 #include "Tools/GameBuilder/AudioSettingsWriter.h"
@@ -822,6 +823,7 @@ void ReadGame(const json& root, GameDescription& game)
         ReadScene(scene, game, description);
         game.scenes.push_back(description);
     }
+    CompleteClipTransformCurves(game);
 
     bool anyScript = false;
     for (const SceneDescription& scene : game.scenes)

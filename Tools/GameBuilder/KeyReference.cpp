@@ -1,6 +1,7 @@
 // Prints the key tables as one Markdown page: links to every kind, then a heading per object kind,
 // where it appears, and a table of its keys with their types and meanings.
 #include "Tools/GameBuilder/KeyReference.h"
+#include "Tools/GameBuilder/AnimatableProperties.h"
 #include "Tools/GameBuilder/BuiltinResourceTables.h"
 #include "Tools/GameBuilder/KeyTables.h"
 #include <cctype>
@@ -62,5 +63,5 @@ std::string KeyReferenceMarkdown()
         separator = ", ";
     }
     page += ".\n";
-    return page;
+    return page + AnimatablePropertiesMarkdown();
 }

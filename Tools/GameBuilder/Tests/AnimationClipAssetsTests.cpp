@@ -2,7 +2,9 @@
 // "resources.assets" (curves merged per transform path, float curves, wrap codes, events, the
 // clip's settings, compressed rotations, script-field curves referring to their script asset in
 // "mainData", sprite-swap curves referring to the game's sprites), and the faults of a
-// description, each naming the file, the clip, the curve or event and the field. Animation
+// description, each naming the file, the clip, the curve or event and the field. Transform
+// curves that key some components keep the animated object's values in the others, and Euler
+// angle curves become the rotation curve. Animation
 // components that play them: read back with their clips and settings, and their faults naming the
 // scene, object, component and field.
 #include <gtest/gtest.h>
@@ -11,6 +13,8 @@
 #include <string>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Legacy/Animation.h"
+#include "Runtime/Foundation/Math/FloatConversion.h"
+#include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/Textures/Codecs/ImageCodecs.h"
 #include "Runtime/Textures/TextureFormat.h"
@@ -31,7 +35,9 @@ const char* const kDanceGame = R"({"companyName": "Studio", "productName": "Danc
        {"path": "Arm", "type": "SkinnedMeshRenderer", "property": "blendShape.Smile", "keys": [[0, 0], [1, 100]]},
        {"path": "Arm", "type": "MeshRenderer", "property": "material._Glossiness", "keys": [[0, 0.5]]}],
      "events": [{"time": 1, "function": "Clap", "string": "loud", "int": 2}, {"time": 0.25, "function": "Step"}]}],
-  "scenes": [{"name": "Main", "objects": [{"name": "Thing", "components": []}]}]})";
+  "scenes": [{"name": "Main", "objects": [
+    {"name": "Thing", "components": [{"type": "Animation", "clips": ["Anim/Spin"]}]},
+    {"name": "Arm", "parent": "Thing", "components": []}]}]})";
 
 class AnimationClipAssetsTest : public WrittenResourcesTest
 {
@@ -156,6 +162,173 @@ TEST_F(AnimationClipAssetsTest, ScriptAndSpriteCurvesReferToTheScriptAssetAndThe
     }
     ASSERT_NE(PPtrToObject(idle), nullptr);
     EXPECT_EQ(PPtrToObject(idle)->GetClassID(), ClassID(Sprite));
+}
+
+// "Arm" below "Rig", which plays the clip: each curve keys one component of its kind.
+const char* const kPartialGame = R"({"companyName": "Studio", "productName": "Dance",
+  "animationClips": [{"path": "Anim/Lift", "curves": [
+       {"path": "Arm", "type": "Transform", "property": "localPosition.y", "keys": [[0, 0], [1, 5]]},
+       {"path": "Arm", "type": "Transform", "property": "m_LocalScale.z", "keys": [[0, 1], [2, 4]], "postWrap": "loop"},
+       {"path": "Arm", "type": "Transform", "property": "localRotation.w", "keys": [[0, 0.8]]}]}],
+  "scenes": [{"name": "Main", "objects": [
+    {"name": "Rig", "components": [{"type": "Animation", "clips": ["Anim/Lift"]}]},
+    {"name": "Arm", "parent": "Rig", "components": [
+      {"type": "Transform", "position": [1, 2, 3], "rotation": [0.6, 0, 0, 0.8], "scale": [2, 3, 1]}]}]}]})";
+
+TEST_F(AnimationClipAssetsTest, PartialTransformCurvesKeepTheAnimatedObjectsOtherComponents)
+{
+    WriteGame(kPartialGame);
+    AnimationClip* clip = LoadClip("anim/lift");
+    ASSERT_NE(clip, nullptr);
+    ASSERT_EQ(clip->GetPositionCurves().size(), 1u);
+    ASSERT_EQ(clip->GetScaleCurves().size(), 1u);
+    ASSERT_EQ(clip->GetRotationCurves().size(), 1u);
+    for (float t : {0.0f, 0.5f, 1.0f})
+    {
+        const Vector3f position = clip->GetPositionCurves()[0].curve.Evaluate(t);
+        EXPECT_EQ(position.x, 1.0f) << t;
+        EXPECT_FLOAT_EQ(position.y, 5.0f * t * t * (3.0f - 2.0f * t)) << t;
+        EXPECT_EQ(position.z, 3.0f) << t;
+        const Vector3f scale = clip->GetScaleCurves()[0].curve.Evaluate(t);
+        EXPECT_EQ(scale.x, 2.0f) << t;
+        EXPECT_EQ(scale.y, 3.0f) << t;
+        const Quaternionf rotation = clip->GetRotationCurves()[0].curve.Evaluate(t);
+        EXPECT_EQ(rotation.x, 0.6f) << t;
+        EXPECT_EQ(rotation.w, 0.8f) << t;
+    }
+    // The vector curve wraps as the first component the clip keys.
+    EXPECT_EQ(clip->GetScaleCurves()[0].curve.GetPostInfinityInternal(), kCurveWrapLoop);
+}
+
+// Euler curves: x keyed with broken tangents, y a full turn and more, z left to the object's
+// own rotation (40 degrees about z).
+const char* const kEulerGame = R"({"companyName": "Studio", "productName": "Dance",
+  "animationClips": [{"path": "Anim/Turn", "frameRate": 12, "curves": [
+       {"path": "", "type": "Transform", "property": "localEulerAngles.x",
+        "keys": [[0, 10, 0, 90], [0.7, 80, -40, 200], [1.5, -30]]},
+       {"path": "", "type": "Transform", "property": "localEulerAngles.y", "keys": [[0, 0, 500, 500], [1.5, 540, 100, 100]]}]}],
+  "scenes": [{"name": "Main", "objects": [
+    {"name": "Top", "components": [
+      {"type": "Transform", "rotation": [0, 0, 0.34202015, 0.93969262]},
+      {"type": "Animation", "clips": ["Anim/Turn"]}]}]}]})";
+
+TEST_F(AnimationClipAssetsTest, EulerAngleCurvesBecomeARotationThatFollowsThemBetweenKeys)
+{
+    WriteGame(kEulerGame);
+    AnimationClip* clip = LoadClip("anim/turn");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_TRUE(clip->GetFloatCurves().empty()) << "the Euler curves are not stored as float curves";
+    ASSERT_EQ(clip->GetRotationCurves().size(), 1u);
+    const AnimationCurveQuat& rotation = clip->GetRotationCurves()[0].curve;
+    AnimationCurve euler[3];
+    for (auto [time, value, in, out] : {std::array<float, 4>{0, 10, 0, 90}, {0.7f, 80, -40, 200}, {1.5f, -30, 0, 0}})
+        euler[0].m_Curve.push_back(AnimationCurve::Keyframe(time, value, in, out));
+    for (auto [time, value, in, out] : {std::array<float, 4>{0, 0, 500, 500}, {1.5f, 540, 100, 100}})
+        euler[1].m_Curve.push_back(AnimationCurve::Keyframe(time, value, in, out));
+    euler[2].m_Curve.push_back(AnimationCurve::Keyframe(0, 40, 0, 0));
+    // At the keys, halfway between them and at 600 times between.
+    const double kToleranceDegrees = 0.01;
+    std::vector<float> times = {0.0f, 0.35f, 0.7f, 1.1f, 1.5f};
+    for (int i = 0; i <= 600; ++i)
+        times.push_back(1.5f * float(i) / 600.0f);
+    for (float t : times)
+    {
+        const Quaternionf expected =
+            EulerToQuaternion(Vector3f(euler[0].Evaluate(t), euler[1].Evaluate(t), euler[2].Evaluate(t)) * kDeg2Rad);
+        const Quaternionf sampled = NormalizeSafe(rotation.Evaluate(t));
+        // The turn between them, 4 asin(|a - b| / 2) of unit quaternions on one side, in double.
+        const double side = Dot(expected, sampled) < 0.0f ? -1.0 : 1.0;
+        const double apart = std::sqrt(
+            std::pow(double(expected.x) - side * sampled.x, 2) + std::pow(double(expected.y) - side * sampled.y, 2) +
+            std::pow(double(expected.z) - side * sampled.z, 2) + std::pow(double(expected.w) - side * sampled.w, 2));
+        EXPECT_LT(4.0 * std::asin(apart / 2.0) * double(kRad2Deg), kToleranceDegrees) << "at " << t;
+    }
+    // Consecutive keys on one side: the curve never takes the long way round.
+    for (int k = 1; k < rotation.GetKeyCount(); ++k)
+        EXPECT_GE(Dot(rotation.GetKey(k - 1).value, rotation.GetKey(k).value), 0.0f) << k;
+    EXPECT_EQ(rotation.GetKey(0).time, 0.0f);
+    EXPECT_EQ(rotation.GetKey(rotation.GetKeyCount() - 1).time, 1.5f);
+}
+
+TEST(ClipTransformCurveFaults, EachNamesTheClipTheCurveAndWhatToDo)
+{
+    const struct
+    {
+        const char* what;
+        const char* curves;
+        const char* objects;
+        const char* message;
+    } cases[] = {
+        {"no object plays the clip",
+         R"({"path": "Arm", "type": "Transform", "property": "localPosition.y", "keys": [[0, 1]]})",
+         R"({"name": "Rig", "components": []})",
+         "curve #1: field 'property' names 'localPosition.y', but the clip does not key localPosition.x and "
+         "localPosition.z of path 'Arm' and no object of the scenes plays the clip (an Animation component's 'clips') "
+         "with that path below it, so their values are unknown: key localPosition.x and localPosition.z too"},
+        {"the path is below no player",
+         R"({"path": "Leg", "type": "Transform", "property": "localScale.x", "keys": [[0, 1]]})",
+         R"({"name": "Rig", "components": [{"type": "Animation", "clips": ["Anim/A"]}]})",
+         "curve #1: field 'property' names 'localScale.x', but the clip does not key localScale.y and localScale.z "
+         "of path 'Leg' and no object of the scenes plays the clip"},
+        {"two players that disagree",
+         R"({"path": "", "type": "Transform", "property": "localPosition.x", "keys": [[0, 1]]},
+            {"path": "", "type": "Transform", "property": "localPosition.z", "keys": [[0, 1]]})",
+         R"({"name": "Rig", "components": [{"type": "Animation", "clips": ["Anim/A"]}]},
+            {"name": "Other", "components": [{"type": "Transform", "position": [0, 2, 0]},
+                                             {"type": "Animation", "clips": ["Anim/A"]}]})",
+         "curve #1: field 'property' names 'localPosition.x', but the clip does not key localPosition.y of path '', "
+         "and the object 'Rig' of scene 'Main' and the object 'Other' of scene 'Main' that it animates hold "
+         "different values: key localPosition.y too"},
+        {"a misspelt property", R"({"path": "", "type": "Transform", "property": "localPositon.x", "keys": [[0, 1]]})",
+         "",
+         "curve #1: field 'property' names 'localPositon.x', which is not a property of Transform (did you mean "
+         "'localPosition.x'?)"},
+        {"a property without its component",
+         R"({"path": "", "type": "Transform", "property": "m_LocalScale", "keys": [[0, 1]]})", "",
+         "curve #1: field 'property' names 'm_LocalScale', which is not a property of Transform"},
+        {"a component keyed twice",
+         R"({"path": "", "type": "Transform", "property": "localScale.y", "keys": [[0, 1]]},
+            {"path": "", "type": "Transform", "property": "m_LocalScale.y", "keys": [[0, 2]]})",
+         "", "curve #2: field 'property' names 'm_LocalScale.y', which curve #1 keys already for path ''"},
+        {"Euler and quaternion curves on one path",
+         R"({"path": "", "type": "Transform", "property": "localEulerAngles.y", "keys": [[0, 1]]},
+            {"path": "", "type": "Transform", "property": "localRotation.y", "keys": [[0, 1]]})",
+         "", "curve #1: field 'property' names 'localEulerAngles.y', but curve #2 keys localRotation of path ''"},
+        {"Euler curves that wrap apart",
+         R"({"path": "", "type": "Transform", "property": "localEulerAngles.x", "keys": [[0, 1]]},
+            {"path": "", "type": "Transform", "property": "localEulerAngles.y", "keys": [[0, 1]], "postWrap": "loop"},
+            {"path": "", "type": "Transform", "property": "localEulerAngles.z", "keys": [[0, 1]]})",
+         "", "curve #2: field 'preWrap' and 'postWrap' differ from those of curve #1"},
+        {"a looping Euler curve shorter than the others",
+         R"({"path": "", "type": "Transform", "property": "localEulerAngles.x", "keys": [[0, 1], [2, 3]],
+             "postWrap": "loop"},
+            {"path": "", "type": "Transform", "property": "localEulerAngles.y", "keys": [[0, 1], [1, 2]],
+             "postWrap": "loop"})",
+         "",
+         "curve #2: field 'keys' span less time than those of curve #1: a looping or ping-pong "
+         "localEulerAngles curve spans the keys of the others of its path"},
+        {"Euler curves too long to sample",
+         R"({"path": "", "type": "Transform", "property": "localEulerAngles.x", "keys": [[0, 1], [1e7, 3]]},
+            {"path": "", "type": "Transform", "property": "localEulerAngles.y", "keys": [[0, 1]]},
+            {"path": "", "type": "Transform", "property": "localEulerAngles.z", "keys": [[0, 1]]})",
+         "",
+         "curve #1: field 'property' names 'localEulerAngles.x': sampling the rotation of path '' at the "
+         "clip's frameRate over its keys would take more than 200000 keys"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string objects = *c.objects != '\0' ? c.objects : R"({"name": "Rig", "components": [
+                                                              {"type": "Animation", "clips": ["Anim/A"]}]})";
+        const std::string text = R"({"companyName": "Studio", "productName": "Dance",
+            "animationClips": [{"path": "Anim/A", "curves": [)" +
+                                 std::string(c.curves) + R"(]}], "scenes": [{"name": "Main", "objects": [)" + objects +
+                                 "]}]}";
+        GameDescription game;
+        std::string error;
+        EXPECT_FALSE(ReadGameDescription(text, "game.json", game, error)) << c.what;
+        EXPECT_EQ(0u, error.find(std::string("game.json: animation clip #1 ('Anim/A'), ") + c.message))
+            << c.what << ": " << error;
+    }
 }
 
 TEST(AnimationClipAssetFaults, EachNamesTheClipTheCurveOrEventAndTheField)

@@ -50,12 +50,12 @@ protected:
     }
 
     // Checks a clip whose second curve animates the property of the script class (the first is
-    // a transform curve): the fault, or "" when there is none.
+    // a light's): the fault, or "" when there is none.
     static std::string Check(const std::string& scriptClass, const std::string& property)
     {
         const std::string text = R"({"companyName": "C", "productName": "P", "scripts": {"sources": ["Game.cs"]},
             "animationClips": [{"path": "Anim/Walk", "curves": [
-              {"type": "Transform", "property": "localPosition.x", "keys": [[0, 1]]},
+              {"type": "Light", "property": "m_Intensity", "keys": [[0, 1]]},
               {"type": "Script", "class": ")" +
                                  scriptClass + R"(", "property": ")" + property + R"(", "keys": [[0, 1]]}]}],
             "scenes": [{"name": "Main", "objects": []}]})";
