@@ -200,3 +200,11 @@ void InstallRenderTextureHooks()
     hooks.getWindowOrigin = &GetWindowOrigin;
     hooks.getCurrentCameraViewport = &GetCurrentCameraViewport;
 }
+
+Rectf GetCameraOrWindowPixelRect(const Camera* camera)
+{
+    if (camera != nullptr)
+        return camera->GetCameraRect(true);
+    const Rectf& window = GetRenderManager().GetWindowRect();
+    return Rectf(0, 0, window.width, window.height);
+}

@@ -120,3 +120,7 @@ void InstallRenderObjectHooks();
 // Gives render-target activation and the temporary pool the window and camera rectangles
 // (filled when the rendering layer registers its classes).
 void InstallRenderTextureHooks();
+
+// The camera's pixel rectangle from the origin of its target, or the whole window's for no camera
+// (what scripts' screen rectangles and hit tests are measured in).
+Rectf GetCameraOrWindowPixelRect(const Camera* camera);

@@ -21,13 +21,9 @@
 
 namespace
 {
-// The camera's pixel rectangle, or the whole window for none.
 Rectf CameraOrWindowPixelRect(MonoObject* cameraObject)
 {
-    if (Camera* camera = ScriptingObjectArgument<Camera>(cameraObject))
-        return camera->GetCameraRect(true);
-    const Rectf& window = GetRenderManager().GetWindowRect();
-    return Rectf(0, 0, window.width, window.height);
+    return GetCameraOrWindowPixelRect(ScriptingObjectArgument<Camera>(cameraObject));
 }
 
 bool GUIElement_CUSTOM_INTERNAL_CALL_HitTest(MonoObject* self, const Vector3f& screenPosition, MonoObject* camera)
