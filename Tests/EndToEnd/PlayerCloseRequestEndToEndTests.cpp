@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 #include "Tests/EndToEnd/PlayerProcess.h"
+#include "Tests/Support/ScopedEnvironmentVariable.h"
 #include "Tests/Support/VirtualXServer.h"
 
 namespace fs = std::filesystem;
@@ -70,32 +71,6 @@ std::string CubeGridGame(int side, int repeats)
     game << "]}]}\n";
     return game.str();
 }
-
-// Sets an environment variable for the players this test starts and puts it back at the end.
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment(const char* name, const std::string& value) : m_Name(name)
-    {
-        const char* previous = getenv(name);
-        m_Had = previous != nullptr;
-        m_Previous = m_Had ? previous : "";
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvironment()
-    {
-        if (m_Had)
-            setenv(m_Name, m_Previous.c_str(), 1);
-        else
-            unsetenv(m_Name);
-    }
-    const std::string& Previous() const { return m_Previous; }
-
-private:
-    const char* m_Name;
-    bool m_Had = false;
-    std::string m_Previous;
-};
 } // namespace
 
 TEST(PlayerCloseRequest, AWindowedGameAtTheDefaultQualityLevelEndsWithinTheBoundOfEverySigterm)
@@ -115,13 +90,14 @@ TEST(PlayerCloseRequest, AWindowedGameAtTheDefaultQualityLevelEndsWithinTheBound
         << output;
     VirtualXServer server(1024, 768);
     ASSERT_TRUE(server.Started());
-    const ScopedEnvironment display("DISPLAY", server.Display());
-    const ScopedEnvironment preferences("XDG_CONFIG_HOME", (folder / "config").string());
-    const ScopedEnvironment rasterizerThreads("LP_NUM_THREADS", "2");
+    const ScopedEnvironmentVariable display("DISPLAY", server.Display().c_str());
+    const ScopedEnvironmentVariable preferences("XDG_CONFIG_HOME", (folder / "config").c_str());
+    const ScopedEnvironmentVariable rasterizerThreads("LP_NUM_THREADS", "2");
     // The sanitizer's leak scan at exit (hundreds of milliseconds) is not part of the answer;
-    // every other end-to-end test checks the same shutdown for leaks.
-    ScopedEnvironment sanitizer("ASAN_OPTIONS", "");
-    setenv("ASAN_OPTIONS", (sanitizer.Previous() + ":detect_leaks=0").c_str(), 1);
+    // every other end-to-end test checks the same shutdown for leaks. Later options win.
+    const char* sanitizerOptions = getenv("ASAN_OPTIONS");
+    const ScopedEnvironmentVariable sanitizer(
+        "ASAN_OPTIONS", (std::string(sanitizerOptions != nullptr ? sanitizerOptions : "") + ":detect_leaks=0").c_str());
 
     std::ostringstream times;
     int late = 0;
