@@ -43,7 +43,8 @@ struct TextureSettings
     // The anisotropy the device is sent: 1 when off or point-filtered, else m_Aniso within the
     // user limits.
     int GetEffectiveAniso() const;
-    // Sends the settings (not the mip bias, which travels through the texture environments).
+    // Sends the settings (not the mip bias, which travels through the texture environments);
+    // anisotropy only to a texture with mip maps.
     void Apply(TextureID texture, int dimension, bool hasMipMap, int colorSpace) const;
 };
 

@@ -647,7 +647,13 @@ testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
         // (30, 60, 200), texel (7, 0) at (196, 83) cream (250, 240, 210), texel (2, 2) at (144, 104)
         // orange (240, 120, 20); the camera looks 20 degrees up, so the horizon lies tan 20 x 207.8
         // = 76 pixels below the centre and below it every sky face is the ground's (90, 80, 60), at
-        // (160, 225) and (20, 225).
+        // (160, 225) and (20, 225). Near the horizon the side texture (4 x 16: rows 0 to 7 a
+        // gradient ending in (177, 200, 230), (200, 220, 240), rows 8 to 15 the ground) is
+        // filtered bilinearly on its base level: a ray of slope s = y / z on the front face reads
+        // row (1 - s) x 8 - 0.5, and down the column x = 160, with v = (119.5 - y) / 207.8,
+        // s = (v cos 20 + sin 20) / ((cos 20 - v sin 20) cos 40): row 7.36 at y = 192,
+        // (160, 170, 175), and row 7.93 at y = 205, (98, 90, 72); the horizon is one texel's blend
+        // wide, not smeared further.
         FrameCase{"TexturedSky",
                   "TexturedSky",
                   3,
@@ -656,7 +662,9 @@ testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
                    {196, 83, 250, 240, 210},
                    {144, 104, 240, 120, 20},
                    {160, 225, 90, 80, 60},
-                   {20, 225, 90, 80, 60}}},
+                   {20, 225, 90, 80, 60},
+                   {160, 192, 160, 170, 175},
+                   {160, 205, 98, 90, 72}}},
         // Games/Lights.json: a cube of the built-in diffuse material on the left and a sphere of
         // the built-in specular shader on the right, a warm directional light shining down from
         // the upper right in front and a blue point light below right of the sphere, on a flat
@@ -1415,8 +1423,11 @@ testing::internal::ParamGenerator<FrameCase> LightingAndGUICases()
         // GUI text "Hello" (DejaVu Sans, 32 pixels, upper left anchor) at viewport (0.5, 0.75)
         // moved 30 pixels left, its line's top-left corner at (130, 60). The probes: blue
         // (30, 60, 200) at (64, 172), cream (250, 240, 210) at (74, 172), orange (240, 120, 20) at
-        // (74, 177), the background. PlayerGUIElementsFrame checks the rectangle and the text's
-        // ink against FreeType.
+        // (74, 177), the background; the glyph texels come out as FreeType's coverage of white on
+        // black: the "H" (32 pixels, its bitmap 3 right of the pen and 6 below the line's top)
+        // has the columns 220, 255, 255, 76 on its left stem's rows and 255 across its crossbar
+        // (its row 11), so (135, 70) white, (136, 70) 76 and (140, 77) white. PlayerGUIElementsFrame
+        // checks the rectangle and the text's ink against FreeType.
         FrameCase{"GUIElements",
                   "GUIElements",
                   3,
@@ -1425,7 +1436,10 @@ testing::internal::ParamGenerator<FrameCase> LightingAndGUICases()
                    {74, 172, 250, 240, 210},
                    {74, 177, 240, 120, 20},
                    {20, 20, 0, 0, 0},
-                   {300, 220, 0, 0, 0}}},
+                   {300, 220, 0, 0, 0},
+                   {135, 70, 255, 255, 255},
+                   {136, 70, 76, 76, 76},
+                   {140, 77, 255, 255, 255}}},
         // Games/GUIProbe.json: a script's OnGUI (its button and the window's button on a solid
         // mid-grey background with white text, the toggle and the empty text field in the built-in
         // skin: a framed check box, a dark framed field) over the camera's background, and the window at (180, 20, 120,
@@ -2100,12 +2114,14 @@ TEST(PlayerGUIFrame, TheButtonFillsItsRectangleAndItsLabelSitsAtTheContentCentre
         EXPECT_EQ(isGrey(x, 21), x >= 20 && x < 140) << "pixel (" << x << ", 21)";
     for (int y = 15; y < 55; ++y)
         EXPECT_EQ(isGrey(22, y), y >= 20 && y < 50) << "pixel (22, " << y << ")";
-    // The label: bright pixels inside the button.
+    // The label: pixels inside the button at least that coverage of white over the grey (the
+    // coverage FreeType's ink box is taken at, blended as the text is drawn).
     const int threshold = 192;
+    const int litFrom = 128 + (255 - 128) * threshold / 255;
     InkBox lit;
     for (int y = 20; y < 50; ++y)
         for (int x = 20; x < 140; ++x)
-            if (at(x, y)[0] >= threshold && at(x, y)[1] >= threshold)
+            if (at(x, y)[0] >= litFrom && at(x, y)[1] >= litFrom)
             {
                 lit.minX = std::min(lit.minX, x);
                 lit.maxX = std::max(lit.maxX, x);

@@ -25,31 +25,39 @@ struct RecordingEnvironment : TextureEnvironmentLink
 using TextureBase = TextureTest;
 } // namespace
 
-TEST_F(TextureBase, TheDeviceIsSentAnisotropyByFilterLevelAndTheClassWideMode)
+TEST_F(TextureBase, TheDeviceIsSentAnisotropyByFilterLevelTheClassWideModeAndTheMipChain)
 {
+    // Without mip maps a texture is filtered at its base level alone: anisotropy 1 whatever the
+    // mode (forced anisotropy there cost a software rasterizer some forty times the frame).
     struct Case
     {
+        bool mipMaps;
         int mode;
         int filter;
         int aniso;
         int sent;
     };
     const Case cases[] = {
-        {1, 1, 4, 4}, {2, 1, 4, 9}, {0, 1, 4, 1},   {1, 1, 0, 1},   {2, 1, 0, 1},
-        {1, 0, 8, 1}, {2, 0, 8, 1}, {1, 2, 20, 16}, {2, 2, 12, 12}, {1, 1, 1, 1},
+        {true, 1, 1, 4, 4},  {true, 2, 1, 4, 9},  {true, 0, 1, 4, 1},   {true, 1, 1, 0, 1},   {true, 2, 1, 0, 1},
+        {true, 1, 0, 8, 1},  {true, 2, 0, 8, 1},  {true, 1, 2, 20, 16}, {true, 2, 2, 12, 12}, {true, 1, 1, 1, 1},
+        {false, 2, 1, 4, 1}, {false, 2, 1, 1, 1}, {false, 1, 2, 12, 1}, {false, 2, 2, 12, 1},
     };
-    ScopedTexture<Texture2D> texture;
+    ScopedTexture<Texture2D> withMips, withoutMips;
+    ASSERT_TRUE(withMips->InitTexture(4, 4, kTexFormatRGBA32, kTextureInitMipMap));
+    ASSERT_TRUE(withoutMips->InitTexture(4, 4, kTexFormatRGBA32, 0));
     for (const Case& c : cases)
     {
+        Texture2D& texture = c.mipMaps ? *withMips : *withoutMips;
         Texture::SetAnisoLimit(c.mode);
-        texture->GetSettings().m_FilterMode = c.filter;
-        texture->GetSettings().m_Aniso = c.aniso;
+        texture.GetSettings().m_FilterMode = c.filter;
+        texture.GetSettings().m_Aniso = c.aniso;
         device.params.clear();
-        texture->ApplySettings();
+        texture.ApplySettings();
         ASSERT_EQ(1u, device.params.size());
         EXPECT_EQ(c.sent, device.params[0].aniso)
-            << "mode " << c.mode << " filter " << c.filter << " aniso " << c.aniso;
-        EXPECT_EQ(texture->GetTextureID(), device.params[0].texture);
+            << "mip maps " << c.mipMaps << " mode " << c.mode << " filter " << c.filter << " aniso " << c.aniso;
+        EXPECT_EQ(c.mipMaps, device.params[0].hasMipMap);
+        EXPECT_EQ(texture.GetTextureID(), device.params[0].texture);
     }
 }
 
