@@ -26,8 +26,10 @@ namespace fs = std::filesystem;
 namespace
 {
 constexpr std::chrono::seconds kStartBound(120);
-// A frame or two of this game, with the engine's shutdown after it.
-constexpr std::chrono::milliseconds kCloseBound(500);
+// A frame or two of this game, with the engine's shutdown after it: 120-250 ms measured on an
+// idle machine, 2-3 s with the slow frames. The bound leaves room for a loaded two-core CI
+// machine running other suites beside this one while still telling the two apart.
+constexpr std::chrono::milliseconds kCloseBound(1000);
 // Beyond the bound the player is still waited for, so the report says how late it was (the
 // player's own fallback ends a close request after ten seconds).
 constexpr std::chrono::seconds kHungBound(30);
