@@ -11,6 +11,7 @@
 #include "Runtime/SerializationTransfer/Transfer/PPtrTransfer.h"
 #include "Tools/GameBuilder/EngineObjectWriter.h"
 #include "Tools/GameBuilder/GameDescription.h"
+#include "Tools/GameBuilder/GenericClipCompiler.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/GameBuilder/SceneWriter.h"
 #include "Tools/GameBuilder/SpriteAssets.h"
@@ -260,6 +261,8 @@ void FillClip(const AnimationClipAssetDescription& description, const ClipRefere
     clip.SetWrapMode(description.wrapMode);
     clip.SetCompressed(description.compressed);
     clip.SetLegacy(description.legacy);
+    if (!description.legacy)
+        CompileGenericClip(clip); // what an Animator samples
 }
 } // namespace
 
