@@ -10,6 +10,8 @@
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
+#include "Runtime/ObjectModel/Scripting/ScriptingHost.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
@@ -30,7 +32,9 @@ struct PropertyBindingEntry
 
 typedef std::vector<PropertyBindingEntry> PropertyBindingList; // sorted by attribute
 typedef std::unordered_map<int, PropertyBindingList> PropertyBindingLists;
+typedef std::unordered_map<ScriptingClassPtr, PropertyBindingList> ScriptPropertyBindingLists;
 PropertyBindingLists* s_NativeLists = nullptr;
+ScriptPropertyBindingLists* s_ScriptLists = nullptr;
 
 int32_t ValueKindOf(const TypeTreeIterator& node)
 {
@@ -47,7 +51,10 @@ int32_t ValueKindOf(const TypeTreeIterator& node)
 }
 
 // Every field below node, named by its dotted path's running CRC (kCRC32Start for top level).
-void CollectPropertyBindings(const TypeTreeIterator& node, uint32_t parentState, PropertyBindingList& list)
+// An offset with the top bit lies in a script's managed object: a script's list takes only
+// those (without the bit), a native list only the others; a field without an offset is left.
+void CollectPropertyBindings(const TypeTreeIterator& node, uint32_t parentState, bool managed,
+                             PropertyBindingList& list)
 {
     uint32_t state = parentState;
     if (state != kCRC32Start)
@@ -55,11 +62,22 @@ void CollectPropertyBindings(const TypeTreeIterator& node, uint32_t parentState,
     state = CRC32Update(state, node.Name(), std::strlen(node.Name()));
     const int32_t kind = ValueKindOf(node);
     const uint32_t offset = node.GetByteOffset();
-    // An offset with the top bit lies in a script's managed data; none lies outside the object.
-    if (kind != kBoundNone && offset != TypeTree::kNoByteOffset && (offset & TypeTree::kCommonStringFlag) == 0)
-        list.push_back(PropertyBindingEntry{CRC32Finish(state), offset, kind});
+    const bool inManagedObject = (offset & TypeTree::kCommonStringFlag) != 0;
+    if (kind != kBoundNone && offset != TypeTree::kNoByteOffset && inManagedObject == managed)
+        list.push_back(PropertyBindingEntry{CRC32Finish(state), offset & ~uint32_t(TypeTree::kCommonStringFlag), kind});
     for (TypeTreeIterator child = node.Children(); child; child = child.Next())
-        CollectPropertyBindings(child, state, list);
+        CollectPropertyBindings(child, state, managed, list);
+}
+
+void BuildPropertyBindingList(Object& target, bool managed, PropertyBindingList& list)
+{
+    TypeTree tree(kMemAnimation);
+    BuildTypeTree(target, tree);
+    for (TypeTreeIterator child = tree.Root().Children(); child; child = child.Next())
+        CollectPropertyBindings(child, kCRC32Start, managed, list);
+    std::stable_sort(list.begin(), list.end(), [](const PropertyBindingEntry& a, const PropertyBindingEntry& b) {
+        return a.attribute < b.attribute;
+    });
 }
 
 const PropertyBindingList& NativeListOf(Object& target)
@@ -68,17 +86,19 @@ const PropertyBindingList& NativeListOf(Object& target)
         s_NativeLists = KAVRI_NEW(PropertyBindingLists, kMemAnimation);
     auto [found, made] = s_NativeLists->try_emplace(target.GetClassID());
     if (made)
-    {
-        TypeTree tree(kMemAnimation);
-        BuildTypeTree(target, tree);
-        for (TypeTreeIterator child = tree.Root().Children(); child; child = child.Next())
-            CollectPropertyBindings(child, kCRC32Start, found->second);
-        std::stable_sort(
-            found->second.begin(), found->second.end(),
-            [](const PropertyBindingEntry& a, const PropertyBindingEntry& b) { return a.attribute < b.attribute; });
-    }
+        BuildPropertyBindingList(target, false, found->second);
     return found->second;
 }
+
+const PropertyBindingEntry* FindPropertyBinding(const PropertyBindingList& list, uint32_t attribute)
+{
+    const auto found =
+        std::lower_bound(list.begin(), list.end(), attribute,
+                         [](const PropertyBindingEntry& entry, uint32_t value) { return entry.attribute < value; });
+    return found != list.end() && found->attribute == attribute ? &*found : nullptr;
+}
+
+int32_t BindingTypeOf(int32_t kind) { return kind == kBoundBool ? kBindingTypeBool : kBindingTypeFloat; }
 
 int32_t BindNativeProperty(const ClipGenericBinding& binding, Kavri::GameObject& gameObject, BoundProperty& bound,
                            bool isPPtrCurve)
@@ -87,16 +107,59 @@ int32_t BindNativeProperty(const ClipGenericBinding& binding, Kavri::GameObject&
     Kavri::Component* target = gameObject.QueryComponentImplementation(binding.classID);
     if (target == nullptr || isPPtrCurve)
         return -1;
-    const PropertyBindingList& list = NativeListOf(*target);
-    const auto found = std::lower_bound(
-        list.begin(), list.end(), binding.attribute,
-        [](const PropertyBindingEntry& entry, uint32_t attribute) { return entry.attribute < attribute; });
-    if (found == list.end() || found->attribute != binding.attribute)
+    const PropertyBindingEntry* found = FindPropertyBinding(NativeListOf(*target), binding.attribute);
+    if (found == nullptr)
         return -1;
     bound.targetField = reinterpret_cast<char*>(target) + found->offset;
     bound.kind = found->kind;
     bound.targetObject = target;
-    return found->kind == kBoundBool ? kBindingTypeBool : kBindingTypeFloat;
+    return BindingTypeOf(found->kind);
+}
+
+// The curve's script component: the first whose class is the binding's script or derives from
+// it; without a script, the game object's first script component.
+Object* FindScriptComponent(const ClipGenericBinding& binding, Kavri::GameObject& gameObject)
+{
+    const int32_t script = binding.script.GetInstanceID();
+    if (script != 0)
+        return GetScriptingHost().FindScriptComponent(gameObject, script);
+    return gameObject.QueryComponentImplementation(ClassID(MonoBehaviour));
+}
+
+// A stored float or bool field of the script's managed object, through the list of its class.
+int32_t BindScriptProperty(const ClipGenericBinding& binding, Kavri::GameObject& gameObject, BoundProperty& bound)
+{
+    bound = BoundProperty();
+    ScriptingHost& host = GetScriptingHost();
+    Object* script = FindScriptComponent(binding, gameObject);
+    Kavri::Component* component = dynamic_cast<Kavri::Component*>(script);
+    if (component == nullptr || host.GetManagedObject(*script) == nullptr)
+        return -1;
+    ScriptingClassPtr scriptClass = host.GetComponentManagedClass(component);
+    if (scriptClass == nullptr)
+        return -1;
+    if (s_ScriptLists == nullptr)
+        s_ScriptLists = KAVRI_NEW(ScriptPropertyBindingLists, kMemAnimation);
+    auto [list, made] = s_ScriptLists->try_emplace(scriptClass);
+    if (made)
+        BuildPropertyBindingList(*script, true, list->second);
+    const PropertyBindingEntry* found = FindPropertyBinding(list->second, binding.attribute);
+    if (found == nullptr)
+        return -1;
+    bound.scriptField = found->offset;
+    bound.inScript = true;
+    bound.kind = found->kind;
+    bound.targetObject = script;
+    return BindingTypeOf(found->kind);
+}
+
+// Where a float or bool field lives now; null when a script has no managed object any more.
+void* FieldAddress(const BoundProperty& bound)
+{
+    if (!bound.inScript)
+        return bound.targetField;
+    char* managed = static_cast<char*>(GetScriptingHost().GetManagedObject(*bound.targetObject));
+    return managed != nullptr ? managed + bound.scriptField : nullptr;
 }
 
 int32_t BindCustomProperty(const ClipGenericBinding& binding, Kavri::GameObject& gameObject, BoundProperty& bound)
@@ -126,7 +189,15 @@ int32_t BindCustomProperty(const ClipGenericBinding& binding, Kavri::GameObject&
 
 bool IsActive(float value) { return value > kBooleanThreshold || value < -kBooleanThreshold; }
 
-RegisterRuntimeInitializeAndCleanup s_GenericBindingListCallbacks(nullptr, &CleanupGenericBindingLists, 0);
+void InitializeGenericBindingLists()
+{
+    CallbackArray& hook = GlobalCallbacks::Get().animationBindingHook;
+    if (!hook.IsRegistered(&ClearScriptPropertyLists))
+        hook.Register(&ClearScriptPropertyLists);
+}
+
+RegisterRuntimeInitializeAndCleanup s_GenericBindingListCallbacks(&InitializeGenericBindingLists,
+                                                                  &CleanupGenericBindingLists, 0);
 } // namespace
 
 int32_t BindGenericFloat(const ClipGenericBinding& binding, Transform& transform, BoundProperty& bound)
@@ -150,10 +221,7 @@ int32_t BindGenericFloat(const ClipGenericBinding& binding, Transform& transform
         return kBindingTypeFloat;
     }
     if (binding.classID == ClassID(MonoBehaviour))
-    {
-        bound = BoundProperty();
-        return -1;
-    }
+        return BindScriptProperty(binding, gameObject, bound);
     return BindNativeProperty(binding, gameObject, bound, false);
 }
 
@@ -172,14 +240,18 @@ bool SetBoundFloatValue(const BoundProperty& bound, float value)
         case kBoundNone: return false;
         case kBoundFloat:
         {
-            float* field = static_cast<float*>(bound.targetField);
+            float* field = static_cast<float*>(FieldAddress(bound));
+            if (field == nullptr)
+                return false;
             const bool changed = *field != value;
             *field = value;
             return changed;
         }
         case kBoundBool:
         {
-            uint8_t* field = static_cast<uint8_t*>(bound.targetField);
+            uint8_t* field = static_cast<uint8_t*>(FieldAddress(bound));
+            if (field == nullptr)
+                return false;
             const uint8_t stored = IsActive(value) ? 1 : 0;
             const bool changed = *field != stored;
             *field = stored;
@@ -200,8 +272,16 @@ float GetBoundFloatValue(const BoundProperty& bound)
     switch (bound.kind)
     {
         case kBoundNone: return 0.0f;
-        case kBoundFloat: return *static_cast<const float*>(bound.targetField);
-        case kBoundBool: return *static_cast<const uint8_t*>(bound.targetField) != 0 ? 1.0f : 0.0f;
+        case kBoundFloat:
+        {
+            const float* field = static_cast<const float*>(FieldAddress(bound));
+            return field != nullptr ? *field : 0.0f;
+        }
+        case kBoundBool:
+        {
+            const uint8_t* field = static_cast<const uint8_t*>(FieldAddress(bound));
+            return field != nullptr && *field != 0 ? 1.0f : 0.0f;
+        }
         case kBoundGameObjectActive:
             return static_cast<Kavri::GameObject*>(bound.targetObject)->IsSelfActive() ? 1.0f : 0.0f;
         default: return bound.customBinding != nullptr ? bound.customBinding->GetFloatValue(bound.custom) : 0.0f;
@@ -222,8 +302,16 @@ int32_t GetBoundPPtrValue(const BoundProperty& bound)
 
 void AwakeBoundTarget(Object& target) { target.AwakeFromLoad(kAnimationAwakeFromLoad); }
 
+void ClearScriptPropertyLists()
+{
+    KAVRI_DELETE(s_ScriptLists, kMemAnimation);
+    s_ScriptLists = nullptr;
+}
+
 void CleanupGenericBindingLists()
 {
+    GlobalCallbacks::Get().animationBindingHook.Unregister(&ClearScriptPropertyLists);
+    ClearScriptPropertyLists();
     KAVRI_DELETE(s_NativeLists, kMemAnimation);
     s_NativeLists = nullptr;
 }

@@ -8,8 +8,13 @@
 // A native class's animatable fields are listed once, from the first component of the class
 // bound, by the CRC-32 of each field's dotted path ("m_Color.r") with its byte offset: floats,
 // bools and bytes stored as booleans (a field flagged not animatable never binds). Custom
-// bindings are the ones other libraries registered (AnimationBindingCache.h). Script fields are
-// not bound by hash here: their layout belongs to the scripting host.
+// bindings are the ones other libraries registered (AnimationBindingCache.h). A script's stored
+// float and bool fields (class 114) are listed the same way once per script class, from the type
+// tree of the first script component of the class bound: the fields inside its managed object,
+// by the CRC-32 of their dotted path ("settings.speed"). The managed object may move, so a script
+// field's record keeps its offset and asks the scripting host for the object at every access
+// (none: nothing is written, 0 is read). ClearScriptPropertyLists drops the script lists (the
+// global callbacks' animationBindingHook holds it); they are rebuilt on the next binding.
 //
 // Bound kinds: 0 none, 5 float field, 6 boolean byte, 7 the game object's own active state,
 // 20 to 24 custom. Binding results: 100001 boolean, 100002 float, -1 unbound (the record then
@@ -31,7 +36,9 @@ enum BoundPropertyKind : int32_t
 
 struct BoundProperty
 {
-    void* targetField = nullptr; // inside targetObject (custom bindings: unused)
+    void* targetField = nullptr; // inside targetObject (custom bindings and script fields: unused)
+    uint32_t scriptField = 0;    // script fields: the offset inside the script's managed object
+    bool inScript = false;       // a field of targetObject's managed object
     int32_t kind = kBoundNone;   // a BoundPropertyKind or a custom type
     IAnimationBinding* customBinding = nullptr;
     BoundCurve custom;              // what the custom binding made of the value
@@ -51,5 +58,7 @@ int32_t GetBoundPPtrValue(const BoundProperty& bound);
 // Tells a target whose values changed (AwakeFromLoad with the animation mode).
 void AwakeBoundTarget(Object& target);
 
-// Frees the field lists (the start-up registry's clean-up; lists are rebuilt on use).
+// Frees the script classes' field lists (rebuilt on use).
+void ClearScriptPropertyLists();
+// Frees every field list (the start-up registry's clean-up; lists are rebuilt on use).
 void CleanupGenericBindingLists();

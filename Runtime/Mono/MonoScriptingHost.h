@@ -71,6 +71,7 @@ public:
     Object* FindScriptComponent(Kavri::GameObject& gameObject, int32_t script) override;
     bool FindScriptField(Object& script, const char* attribute, uint32_t& offset, int32_t& kind) override;
     void* GetManagedObject(Object& script) override;
+    size_t GetManagedObjectSize(Object& script) override;
 
     // Through the managed font, when the font has one.
     void FontTextureRebuilt(Object& font) override;

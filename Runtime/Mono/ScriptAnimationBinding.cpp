@@ -82,6 +82,13 @@ void* MonoScriptingHost::GetManagedObject(Object& script)
     return behaviour != nullptr ? static_cast<void*>(behaviour->GetInstance()) : nullptr;
 }
 
+size_t MonoScriptingHost::GetManagedObjectSize(Object& script)
+{
+    MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&script);
+    MonoClass* klass = behaviour != nullptr && behaviour->GetInstance() != nullptr ? behaviour->GetClass() : nullptr;
+    return klass != nullptr ? size_t(mono_class_instance_size(klass)) : 0;
+}
+
 Object* MonoScriptingHost::FindScriptComponent(Kavri::GameObject& gameObject, int32_t scriptID)
 {
     const MonoScript* script = PPtr<MonoScript>(scriptID);

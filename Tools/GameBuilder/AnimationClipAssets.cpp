@@ -13,6 +13,7 @@
 #include "Tools/GameBuilder/AnimatableProperties.h"
 #include "Tools/GameBuilder/ClipTransformCurves.h"
 #include "Tools/GameBuilder/GameDescription.h"
+#include "Tools/GameBuilder/GenericClipCompiler.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/GameBuilder/SceneWriter.h"
 #include "Tools/GameBuilder/SpriteAssets.h"
@@ -274,6 +275,8 @@ void FillClip(const AnimationClipAssetDescription& description, const ClipRefere
     clip.SetWrapMode(description.wrapMode);
     clip.SetCompressed(description.compressed);
     clip.SetLegacy(description.legacy);
+    if (!description.legacy)
+        CompileGenericClip(clip); // what an Animator samples
 }
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "Runtime/Animator/Values/ValueArray.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Transform/RectTransform.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 
 namespace
@@ -107,19 +108,70 @@ void ReadTransformDefaults(const AnimatorBoundTargets& targets, ValueArray& defa
     }
 }
 
-void WriteTransform(Transform& transform, uint32_t type, const float4& value)
+void WriteTransform(Transform& transform, uint32_t type, const float4& value, bool hasRectTransform)
 {
+    const Vector3f vector(value.x, value.y, value.z);
     switch (type)
     {
-        case kPositionTransformBinding: transform.SetLocalPosition(Vector3f(value.x, value.y, value.z)); break;
+        case kPositionTransformBinding:
+            hasRectTransform ? transform.SetLocalPositionOnCompareWithoutNotification(vector)
+                             : transform.SetLocalPosition(vector);
+            break;
         case kRotationTransformBinding:
         {
             const float4 q = NormalizeFast(value);
-            transform.SetLocalRotation(Quaternionf(q.x, q.y, q.z, q.w));
+            const Quaternionf rotation(q.x, q.y, q.z, q.w);
+            hasRectTransform ? transform.SetLocalRotationOnCompareWithoutNotification(rotation)
+                             : transform.SetLocalRotation(rotation);
             break;
         }
-        default: transform.SetLocalScale(Vector3f(value.x, value.y, value.z)); break;
+        default:
+            hasRectTransform ? transform.SetLocalScaleOnCompareWithoutNotification(vector)
+                             : transform.SetLocalScale(vector);
+            break;
     }
+}
+
+void ClearBoundProperties(BlobArray<BoundProperty>& properties, const Object* destroyed)
+{
+    for (BoundProperty& property : properties)
+        if (property.targetObject == destroyed)
+            property = BoundProperty();
+}
+
+// An object being destroyed is forgotten by every entry that names it.
+void OnBoundObjectEvent(void* userData, Object* sender, int eventCode)
+{
+    if (eventCode != kWillDestroyEvent || sender == nullptr)
+        return;
+    AnimatorBoundTargets& targets = *static_cast<AnimatorBoundTargets*>(userData);
+    for (BoundTransform& bound : targets.m_Transforms)
+        if (bound.m_Transform == sender)
+            bound = BoundTransform();
+    ClearBoundProperties(targets.m_Floats, sender);
+    ClearBoundProperties(targets.m_PPtrs, sender);
+}
+
+// Calls visit once per entry naming an object (an object named twice is visited twice).
+template<class Visit> void ForEachBoundObject(AnimatorBoundTargets& targets, Visit visit)
+{
+    for (const BoundTransform& bound : targets.m_Transforms)
+        if (bound.m_Transform != nullptr)
+            visit(*bound.m_Transform);
+    for (const BoundProperty& bound : targets.m_Floats)
+        if (bound.targetObject != nullptr)
+            visit(*bound.targetObject);
+    for (const BoundProperty& bound : targets.m_PPtrs)
+        if (bound.targetObject != nullptr)
+            visit(*bound.targetObject);
+}
+
+void AddDestroyEvents(AnimatorBoundTargets& targets)
+{
+    ForEachBoundObject(targets, [&](Object& object) {
+        if (!object.HasEvent(&OnBoundObjectEvent, &targets))
+            object.AddEvent(&OnBoundObjectEvent, &targets);
+    });
 }
 
 template<class Set> void ApplyBound(const BlobArray<BoundProperty>& bound, Set set)
@@ -175,6 +227,8 @@ AnimatorBoundTargets* BindAnimatorTargets(const AnimationSetBindings& bindings, 
         const int32_t index = counters[type]++;
         if (found[i] == nullptr)
             continue;
+        if (found[i]->GetClassID() == ClassID(RectTransform))
+            targets->m_HasRectTransform = true;
         targets->m_TransformChangeMask |= 1 | 2 | (type == kScaleTransformBinding ? 8 : 0);
         if (found[i] == &root)
             (type == kPositionTransformBinding   ? targets->m_RootPositionIndex
@@ -187,6 +241,7 @@ AnimatorBoundTargets* BindAnimatorTargets(const AnimationSetBindings& bindings, 
     for (uint32_t i = 0; i < bindings.m_PPtrBindings.count; ++i)
         if (Transform* transform = FindTransform(entries, bindings.m_PPtrBindings[i].path))
             BindGenericPPtr(bindings.m_PPtrBindings[i], *transform, targets->m_PPtrs[i]);
+    AddDestroyEvents(*targets);
 
     ValueArray& defaults = *targets->m_DefaultValues;
     ReadTransformDefaults(*targets, defaults);
@@ -203,6 +258,8 @@ void DestroyAnimatorBoundTargets(AnimatorBoundTargets* targets, RuntimeAllocator
 {
     if (targets == nullptr)
         return;
+    // Destroyed objects were cleared with their events: every object still named lives.
+    ForEachBoundObject(*targets, [&](Object& object) { object.RemoveEvent(&OnBoundObjectEvent, targets); });
     FreeArray(targets->m_Transforms, allocator);
     FreeArray(targets->m_Floats, allocator);
     FreeArray(targets->m_PPtrs, allocator);
@@ -234,7 +291,7 @@ void WriteAnimatorTransforms(const AnimatorBoundTargets& targets, const ValueArr
         const BlobArray<float4>& slots = *ValuesOfType(const_cast<ValueArray&>(values), bound.m_Type);
         if (bound.m_Transform == nullptr || bound.m_Transform == &root || slot >= slots.count)
             continue;
-        WriteTransform(*bound.m_Transform, bound.m_Type, slots[slot]);
+        WriteTransform(*bound.m_Transform, bound.m_Type, slots[slot], targets.m_HasRectTransform);
     }
 }
 
@@ -253,8 +310,10 @@ void WriteAnimatorRootTransform(const AnimatorBoundTargets& targets, const Value
     {
         const BlobArray<float4>& slots = *ValuesOfType(const_cast<ValueArray&>(values), part.type);
         if (part.write && part.index >= 0 && uint32_t(part.index) < slots.count)
-            WriteTransform(root, part.type, slots[uint32_t(part.index)]);
+            WriteTransform(root, part.type, slots[uint32_t(part.index)], targets.m_HasRectTransform);
     }
+    if (targets.m_HasRectTransform)
+        root.SendTransformChangedToModifiedTransforms();
 }
 
 bool HasRootTransformBinding(const AnimatorBoundTargets& targets, bool ignorePositionAndRotation)

@@ -10,8 +10,14 @@
 //
 // With trimming, the constant transform bindings (which follow the varying ones) are kept only up
 // to the last one whose constant differs from the transform's value by more than 1e-5 in a
-// component: the rest already hold their value. Bound targets must not outlive the objects they
-// point to; the Animator rebinds when its hierarchy changes. Main thread only.
+// component: the rest already hold their value.
+//
+// Every bound object (transform, component, game object) carries a destroy event of the bound
+// targets: an object being destroyed while bound has every entry that names it cleared, so later
+// writes skip it. DestroyAnimatorBoundTargets removes the events from the objects still bound.
+// Transforms of user interfaces (RectTransform) are written only when a value moved by more
+// than the transform's epsilon and without notification; WriteAnimatorRootTransform then
+// announces the pending changes below the root. Main thread only.
 #include <cstdint>
 #include <vector>
 #include "Runtime/Animation/GenericBinding.h"
@@ -35,6 +41,7 @@ struct AnimatorBoundTargets
     BlobArray<BoundProperty> m_PPtrs;       // one per object-reference value
     int32_t m_TransformChangeMask = 0;      // bits 1 and 2 with any bound transform, 8 with a bound scale
     bool m_Trimmed = false;                 // only the varying transform bindings remain
+    bool m_HasRectTransform = false;        // a bound transform is a RectTransform
     int32_t m_RootPositionIndex = -1;       // among the bindings of its type
     int32_t m_RootRotationIndex = -1;
     int32_t m_RootScaleIndex = -1;

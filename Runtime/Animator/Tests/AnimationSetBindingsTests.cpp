@@ -21,6 +21,7 @@
 #include "Runtime/Animator/Tests/ControllerTestGraph.h"
 #include "Runtime/Animator/Values/ValueArray.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
+#include "Runtime/ObjectModel/Transform/RectTransform.h"
 
 namespace
 {
@@ -359,3 +360,107 @@ TEST_F(AnimationSetBindingsTest, BoundTargetsReadDefaultsAndWriteValuesBack)
         FreeAnimationSetBindings(bindings, allocator);
     }
 }
+
+namespace
+{
+// The arm's position, the hand's rotation, the arm's active state and the Animation component's
+// bool, bound; then objects destroyed while bound.
+TEST_F(AnimationSetBindingsTest, DestroyedTargetsAreForgottenAndNeverWritten)
+{
+    AnimationMemoryList memory;
+    ControllerConstant& controller = *MakeTestController(memory);
+    AnimationClip* clip = NewClip({Binding(4, ComputeCRC32("Arm"), kPositionTransformBinding),
+                                   Binding(4, ComputeCRC32("Arm/Hand"), kRotationTransformBinding),
+                                   Binding(ClassID(GameObject), ComputeCRC32("Arm"), ComputeCRC32("m_IsActive")),
+                                   Binding(ClassID(Animation), 0, ComputeCRC32("m_PlayAutomatically"))},
+                                  9, {});
+    AnimationClip* clips[] = {clip};
+    RuntimeHeapAllocator allocator(kMemAnimation);
+    AnimationSetBindings* bindings = AnimationResolveBindings(controller, clips, 1, allocator);
+    ASSERT_NE(bindings, nullptr);
+
+    // Bound targets freed before their objects go leave no event behind on them.
+    AnimatorBoundTargets* freed = BindAnimatorTargets(*bindings, *root, false, allocator);
+    ASSERT_NE(freed, nullptr);
+    DestroyAnimatorBoundTargets(freed, allocator);
+    EXPECT_FALSE(arm->HasAnyEvent());
+    EXPECT_FALSE(animation->HasAnyEvent());
+
+    AnimatorBoundTargets* targets = BindAnimatorTargets(*bindings, *root, false, allocator);
+    ASSERT_NE(targets, nullptr);
+    ASSERT_EQ(targets->m_Transforms.count, 2u);
+    ASSERT_EQ(targets->m_Floats.count, 2u);
+    const uint32_t active = targets->m_Floats[0].kind == kBoundGameObjectActive ? 0 : 1;
+    ASSERT_EQ(targets->m_Floats[active].targetObject, &arm->GetGameObject());
+
+    // The arm's game object goes, and the hand below it: their entries are cleared whole.
+    DestroyObjectHighLevel(&arm->GetGameObject());
+    arm = hand = nullptr;
+    for (const BoundTransform& bound : targets->m_Transforms)
+    {
+        EXPECT_EQ(bound.m_Transform, nullptr);
+        EXPECT_EQ(bound.m_Type, 0u);
+    }
+    EXPECT_EQ(targets->m_Floats[active].kind, kBoundNone);
+    EXPECT_EQ(targets->m_Floats[active].targetObject, nullptr);
+    EXPECT_EQ(targets->m_Floats[1 - active].targetObject, animation);
+
+    // Writing skips what went and still reaches the rest.
+    animation->SetPlayAutomatically(true);
+    ValueArray* values = CreateValueArray(*bindings->m_AnimationSet->m_DynamicValues, allocator);
+    values->m_PositionValues[0] = float4{7, 8, 9, 0};
+    values->m_QuaternionValues[0] = float4{0, 0, 0, 1};
+    WriteAnimatorTransforms(*targets, *values, *root);
+    WriteAnimatorRootTransform(*targets, *values, *root, false);
+    ApplyAnimatorFloatValues(*targets, *values);
+    EXPECT_FALSE(animation->GetPlayAutomatically());
+    DestroyValueArray(values, allocator);
+    DestroyAnimatorBoundTargets(targets, allocator);
+    EXPECT_FALSE(animation->HasAnyEvent());
+    FreeAnimationSetBindings(bindings, allocator);
+}
+
+// A user-interface transform bound: values within the transform's epsilon are not written, the
+// others are written silently and announced by the root writer.
+TEST_F(AnimationSetBindingsTest, RectTransformsAreWrittenOnCompareAndAnnouncedByTheRoot)
+{
+    Kavri::GameObject& panelObject = CreateGameObject("Panel", "RectTransform", nullptr);
+    Transform& panel = *static_cast<Transform*>(panelObject.QueryComponentTransform());
+    panel.SetParent(root, Transform::kDefaultParentingOptions);
+    panel.SetLocalPosition(Vector3f(1, 2, 3));
+    AnimationMemoryList memory;
+    ControllerConstant& controller = *MakeTestController(memory);
+    AnimationClip* clip = NewClip({Binding(4, ComputeCRC32("Panel"), kPositionTransformBinding),
+                                   Binding(4, ComputeCRC32("Arm"), kPositionTransformBinding)},
+                                  6, {});
+    AnimationClip* clips[] = {clip};
+    RuntimeHeapAllocator allocator(kMemAnimation);
+    AnimationSetBindings* bindings = AnimationResolveBindings(controller, clips, 1, allocator);
+    ASSERT_NE(bindings, nullptr);
+    AnimatorBoundTargets* targets = BindAnimatorTargets(*bindings, *root, false, allocator);
+    ASSERT_NE(targets, nullptr);
+    EXPECT_TRUE(targets->m_HasRectTransform);
+    const uint32_t slot = targets->m_Transforms[0].m_Transform == &panel ? 0 : 1;
+    ValueArray* values = CreateValueArray(*bindings->m_AnimationSet->m_DynamicValues, allocator);
+
+    struct Case
+    {
+        float x;
+        float written;
+    };
+    const Case cases[] = {{1.000001f, 1.0f}, {1.5f, 1.5f}};
+    for (const Case& c : cases)
+    {
+        values->m_PositionValues[slot] = float4{c.x, 2, 3, 0};
+        WriteAnimatorTransforms(*targets, *values, *root);
+        EXPECT_EQ(panel.GetLocalPosition().x, c.written) << c.x;
+    }
+    EXPECT_NE(static_cast<RectTransform&>(panel).GetPendingChangeMask(), 0);
+    WriteAnimatorRootTransform(*targets, *values, *root, false);
+    EXPECT_EQ(static_cast<RectTransform&>(panel).GetPendingChangeMask(), 0);
+
+    DestroyValueArray(values, allocator);
+    DestroyAnimatorBoundTargets(targets, allocator);
+    FreeAnimationSetBindings(bindings, allocator);
+}
+} // namespace

@@ -9,5 +9,6 @@ class TypeTree;
 
 // Fills the tree with the layout of the object's class: a new tree, then the object's
 // ProxyTransfer operation (root "Base" typed with the class name), with field offsets relative
-// to the object (its class's registered size).
+// to the object (its class's registered size); the fields of a script component's managed object
+// (as the scripting host gives it) relative to that object, with TypeTree::kCommonStringFlag set.
 void BuildTypeTree(Object& object, TypeTree& tree, TransferInstructionFlags flags = kNoTransferInstructionFlags);

@@ -82,6 +82,7 @@ Object* ScriptingHost::FindScriptComponent(Kavri::GameObject&, int32_t) { return
 bool ScriptingHost::FindScriptField(Object&, const char*, uint32_t&, int32_t&) { return false; }
 
 void* ScriptingHost::GetManagedObject(Object&) { return nullptr; }
+size_t ScriptingHost::GetManagedObjectSize(Object&) { return 0; }
 
 void* ScriptingHost::ConvertCollision(const Collision&) { return nullptr; }
 void* ScriptingHost::ConvertCollision2D(const ContactRecord2D&) { return nullptr; }

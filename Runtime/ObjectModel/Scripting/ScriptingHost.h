@@ -128,7 +128,7 @@ public:
     // Whether the runtime can make a string of the text; without a host true (kept as it is).
     virtual bool CanMakeManagedString(const char* text, size_t length);
 
-    // --- Script fields of legacy animation (main thread) ---
+    // --- Script fields of animation (main thread) ---
 
     // The game object's first script component whose class is the script's (a MonoScript's
     // instance ID) or derives from it; without a host null.
@@ -138,6 +138,8 @@ public:
     virtual bool FindScriptField(Object& script, const char* attribute, uint32_t& offset, int32_t& kind);
     // The script's managed object as it is now (it may move); without a host null.
     virtual void* GetManagedObject(Object& script);
+    // The byte size of that object (its class's instance size); without a host 0.
+    virtual size_t GetManagedObjectSize(Object& script);
 
     // --- Managed calls of physics, audio and fonts ---
 

@@ -2,7 +2,8 @@
 // class from "resources.assets" (the constant passes the player's check and equals the one the
 // description compiles to; parameters, layers with masks and synchronisation, states, every kind
 // of transition, sub-state machine selectors, blend trees of the five kinds, the clip slots and
-// the names), and the faults of a description, each naming the file, the controller, the layer,
+// the names), a generic clip sampled through a loaded controller's animation set against its
+// curves, and the faults of a description, each naming the file, the controller, the layer,
 // the state and the field.
 #include <gtest/gtest.h>
 
@@ -10,11 +11,15 @@
 #include <string>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationMemoryList.h"
+#include "Runtime/Animation/ClipMuscleConstant.h"
+#include "Runtime/Animation/ClipSampling.h"
 #include "Runtime/Animation/Tests/BlobTransferTestSupport.h"
 #include "Runtime/Animator/Bindings/AnimationSetBindings.h"
 #include "Runtime/Animator/Constants/BlendTreeConstant.h"
 #include "Runtime/Animator/Constants/ControllerConstant.h"
+#include "Runtime/Animator/Evaluation/AnimationSet.h"
 #include "Runtime/Animator/Controller/AnimatorController.h"
+#include "Runtime/Animator/Values/RuntimeAllocator.h"
 #include "Runtime/Animator/Values/ValueArray.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
 #include "Tools/GameBuilder/AnimatorControllerCompiler.h"
@@ -67,7 +72,16 @@ const char* const kHeroGame = R"({"companyName": "Studio", "productName": "Hero"
        "motions": {"Idle": "Anim/Wave", "Air.Fall": "Anim/Wave"}}]}],
   "scenes": [{"name": "Main", "objects": [{"name": "Thing", "components": []}]}]})";
 
-using AnimatorControllerAssetsTest = WrittenResourcesTest;
+class AnimatorControllerAssetsTest : public WrittenResourcesTest
+{
+protected:
+    // The game written, then its first controller of "resources.assets" loaded.
+    AnimatorController* WriteGameAndLoadController(const char* json)
+    {
+        WriteGame(json);
+        return dynamic_pptr_cast<AnimatorController>(LoadFirst(ClassID(AnimatorController), "resources.assets"));
+    }
+};
 
 uint32_t ID(const char* name) { return ComputeCRC32(name); }
 
@@ -82,9 +96,7 @@ std::vector<uint32_t> Destinations(const BlobArray<OffsetPtr<SelectorTransitionC
 
 TEST_F(AnimatorControllerAssetsTest, ControllersReadBackCheckedAndAsCompiled)
 {
-    WriteGame(kHeroGame);
-    AnimatorController* controller =
-        dynamic_pptr_cast<AnimatorController>(LoadFirst(ClassID(AnimatorController), "resources.assets"));
+    AnimatorController* controller = WriteGameAndLoadController(kHeroGame);
     ASSERT_NE(controller, nullptr);
     EXPECT_STREQ(controller->GetName(), "Hero");
     const ControllerConstant* constant = controller->GetControllerConstant();
@@ -329,4 +341,64 @@ TEST(AnimatorControllerAssetFaults, EachNamesTheControllerLayerStateAndField)
         EXPECT_FALSE(ReadGameDescription(text, "game.json", game, error)) << c.what;
         EXPECT_EQ(0u, error.find(c.message)) << c.what << ": " << error;
     }
+}
+
+namespace
+{
+// A generic clip (a looping sway of the arm's position, a light's intensity) played by a
+// one-state controller.
+const char* const kSwayGame = R"({"companyName": "Studio", "productName": "Sway",
+  "animationClips": [{"path": "Anim/Sway", "legacy": false, "wrapMode": "loop", "curves": [
+    {"path": "Arm", "type": "Transform", "property": "localPosition.x", "keys": [[0, 0], [1, 2, 1, 3]]},
+    {"path": "Arm", "type": "Transform", "property": "localPosition.y", "keys": [[0, 1, 0.5, 0.5], [1, -1]]},
+    {"path": "", "type": "Light", "property": "m_Intensity", "keys": [[0, 4], [0.5, 1, -2, 0], [1, 3]]}]}],
+  "animatorControllers": [{"path": "Anim/Swayer", "layers": [{"name": "Base", "stateMachine": {
+    "defaultState": "Sway", "states": [{"name": "Sway", "motion": "Anim/Sway"}]}}]}],
+  "scenes": [{"name": "Main", "objects": [{"name": "Thing", "components": []}]}]})";
+} // namespace
+
+TEST_F(AnimatorControllerAssetsTest, GenericClipsAreSampledThroughTheControllersAnimationSet)
+{
+    AnimatorController* controller = WriteGameAndLoadController(kSwayGame);
+    ASSERT_NE(controller, nullptr);
+    const AnimationSetBindings* bindings = controller->GetAnimationSetBindings();
+    ASSERT_NE(bindings, nullptr);
+    const AnimationSet& set = *bindings->m_AnimationSet;
+    ASSERT_EQ(set.m_ClipCount, 1u);
+    const AnimationSetClip& slot = set.m_Clips[0];
+    ASSERT_NE(slot.m_Constant, nullptr); // the built clip has its compiled constant
+    EXPECT_TRUE(slot.m_Constant->m_LoopTime);
+    EXPECT_EQ(slot.m_Constant->m_StopTime, 1.0f);
+    const Clip& clip = *slot.m_Constant->m_Clip;
+    ASSERT_EQ(clip.CurveCount(), 4u); // the arm's position (three) and the intensity
+    ASSERT_EQ(bindings->m_TransformBindings.count, 1u);
+    ASSERT_EQ(bindings->m_FloatBindings.count, 1u);
+    EXPECT_EQ(bindings->m_TransformBindings[0].m_Path, ComputeCRC32("Arm"));
+    EXPECT_EQ(bindings->m_FloatBindings[0].attribute, ComputeCRC32("m_Intensity"));
+
+    // One frame's values, sampled and mapped as the evaluation does, against the clip's own curves.
+    AnimationClip* source = dynamic_pptr_cast<AnimationClip>(LoadFirst(ClassID(AnimationClip), "resources.assets"));
+    ASSERT_NE(source, nullptr);
+    ASSERT_EQ(source->GetPositionCurves().size(), 1u);
+    ASSERT_EQ(source->GetFloatCurves().size(), 1u);
+    AnimationMemoryList memory;
+    StreamedClipCache cache;
+    CreateStreamedClipCache(clip, memory, cache);
+    RuntimeHeapAllocator allocator(kMemAnimation);
+    ValueArray* defaults = CreateValueArray(*set.m_DynamicValues, allocator);
+    ValueArray* values = CreateValueArray(*set.m_DynamicValues, allocator);
+    ValueArrayMask* mask = CreateValueArrayMask(*set.m_DynamicValues, allocator);
+    for (float time : {0.0f, 0.3f, 0.5f, 0.8f, 1.0f})
+    {
+        float sampled[4] = {};
+        SampleClip(clip, cache, time, sampled);
+        ValuesFromClip(*defaults, slot, sampled, 4, *values, *mask, false);
+        const Vector3f position = source->GetPositionCurves()[0].curve.Evaluate(time);
+        EXPECT_NEAR(values->m_PositionValues[0].x, position.x, 1e-5f) << time;
+        EXPECT_NEAR(values->m_PositionValues[0].y, position.y, 1e-5f) << time;
+        EXPECT_NEAR(values->m_FloatValues[0], source->GetFloatCurves()[0].curve.Evaluate(time), 1e-5f) << time;
+    }
+    DestroyValueArrayMask(mask, allocator);
+    DestroyValueArray(values, allocator);
+    DestroyValueArray(defaults, allocator);
 }

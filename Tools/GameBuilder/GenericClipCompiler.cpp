@@ -1,0 +1,91 @@
+#include "Tools/GameBuilder/GenericClipCompiler.h"
+#include <vector>
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/ClipBuilder.h"
+#include "Runtime/Animation/ClipMuscleConstant.h"
+#include "Runtime/Foundation/Hash/CRC32.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
+
+namespace
+{
+constexpr int kLoopWrapMode = 2;
+
+// Component `component` of each key of a vector or quaternion curve as a float curve.
+template<class Curve> AnimationCurve ComponentCurve(const Curve& curve, int component)
+{
+    AnimationCurve made;
+    for (const auto& key : curve)
+        made.m_Curve.push_back(
+            AnimationCurve::Keyframe(key.time, key.value[component], key.inSlope[component], key.outSlope[component]));
+    made.SetPreInfinity(curve.GetPreInfinity());
+    made.SetPostInfinity(curve.GetPostInfinity());
+    return made;
+}
+
+ClipGenericBinding TransformBinding(const KavriStr& path, uint32_t field)
+{
+    ClipGenericBinding binding;
+    binding.path = ComputeCRC32(path.c_str());
+    binding.attribute = field;
+    binding.classID = uint16_t(ClassID(Transform));
+    return binding;
+}
+
+struct CompiledCurves
+{
+    std::vector<ClipGenericBinding> bindings;
+    std::vector<AnimationCurve> curves;
+};
+
+template<class Record> void AddTransformCurves(const std::vector<Record>& records, uint32_t field, CompiledCurves& out)
+{
+    const int components = field == kRotationTransformBinding ? 4 : 3;
+    for (const Record& record : records)
+    {
+        if (record.curve.GetKeyCount() == 0)
+            continue;
+        out.bindings.push_back(TransformBinding(record.path, field));
+        for (int k = 0; k < components; ++k)
+            out.curves.push_back(ComponentCurve(record.curve, k));
+    }
+}
+} // namespace
+
+void CompileGenericClip(AnimationClip& clip)
+{
+    CompiledCurves compiled;
+    AddTransformCurves(clip.GetPositionCurves(), kPositionTransformBinding, compiled);
+    AddTransformCurves(clip.GetRotationCurves(), kRotationTransformBinding, compiled);
+    AddTransformCurves(clip.GetScaleCurves(), kScaleTransformBinding, compiled);
+    for (const FloatCurve& record : clip.GetFloatCurves())
+    {
+        if (record.curve.GetKeyCount() == 0)
+            continue;
+        ClipGenericBinding binding;
+        binding.path = ComputeCRC32(record.path.c_str());
+        binding.attribute = ComputeCRC32(record.attribute.c_str());
+        binding.script = record.script;
+        binding.classID = uint16_t(record.classID);
+        compiled.bindings.push_back(binding);
+        compiled.curves.push_back(record.curve);
+    }
+
+    ClipCurveSources sources;
+    for (const AnimationCurve& curve : compiled.curves)
+        sources.streamed.push_back(&curve);
+    const std::pair<float, float> range = clip.GetRange();
+    clip.ClearCompiledData();
+    // The stored size only sizes the reader's first block: the constant and its key stream.
+    size_t keys = 0;
+    for (const AnimationCurve& curve : compiled.curves)
+        keys += size_t(curve.GetKeyCount());
+    const uint32_t storedSize = uint32_t(sizeof(ClipMuscleConstant) + sizeof(Clip) + keys * 6 * sizeof(float));
+    ClipMuscleConstant& constant = clip.CreateCompiledData(storedSize);
+    constant.m_Clip.Set(BuildClip(clip.GetClipMemory(), sources));
+    constant.m_StartTime = range.first;
+    constant.m_StopTime = range.second;
+    constant.m_LoopTime = clip.GetWrapMode() == kLoopWrapMode;
+    for (int32_t& index : constant.m_IndexArray)
+        index = -1; // no curve of a humanoid's table
+    clip.GetBindingConstant().genericBindings = compiled.bindings;
+}

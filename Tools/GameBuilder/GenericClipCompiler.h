@@ -1,0 +1,14 @@
+#pragma once
+// The compiled form a non-legacy clip is played through by an Animator: every editable curve
+// becomes streamed component curves of the clip's constant, with one generic binding per curve
+// record in the same order (a position or scale takes three curves, a rotation four, a float
+// one), so the k-th binding's values start at the sum of the counts before it.
+//
+// Bindings: transforms by the CRC-32 of their path and their field code (1 position, 2 rotation,
+// 3 scale), other properties by the CRC-32 of their dotted path with their class and script.
+// Start and stop time are the clip's range; the clip loops when its wrap mode does. Curves
+// without keys, and object-reference curves, take no binding.
+class AnimationClip;
+
+// Replaces the clip's compiled data and bindings with those of its current curves.
+void CompileGenericClip(AnimationClip& clip);
