@@ -107,12 +107,18 @@ if(KAVRI_BUILD_FUZZERS)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "KAVRI_BUILD_FUZZERS needs clang (CC=clang CXX=clang++)")
   endif()
-  # The dense hash tables' own code is left without coverage: their probing loops compare keys
-  # on every step, and those comparison hooks cost the fuzz targets about a third of their time
-  # while telling the fuzzer nothing about the data read. The list is named from the build
-  # folder (where Ninja compiles), so the flag, and ccache's results, are the same in every
-  # checkout of the tree.
-  set(KAVRI_FUZZ_COVERAGE_OPTIONS -fsanitize=fuzzer-no-link
-      -fsanitize-coverage-ignorelist=${KAVRI_SOURCE_FROM_BUILD}/cmake/FuzzCoverageIgnorelist.txt)
+  # The dense hash tables' and the standard library's own code is left without coverage: their
+  # loops compare keys on every step, and those comparison hooks cost the fuzz targets about a
+  # third of their time while telling the fuzzer nothing about the data read. Neither Ninja nor
+  # ccache reads the list itself, so the compile commands name a copy in the build folder whose
+  # name carries a digest of the list: a changed list changes every command and recompiles what
+  # it covers. The copy is named from the build folder (where Ninja compiles), so the flag, and
+  # ccache's results, are the same in every checkout of the tree.
+  set(fuzz_coverage_ignorelist ${PROJECT_SOURCE_DIR}/cmake/FuzzCoverageIgnorelist.txt)
+  file(SHA1 ${fuzz_coverage_ignorelist} fuzz_coverage_ignorelist_digest)
+  string(SUBSTRING ${fuzz_coverage_ignorelist_digest} 0 16 fuzz_coverage_ignorelist_digest)
+  set(fuzz_coverage_ignorelist_copy FuzzCoverageIgnorelist-${fuzz_coverage_ignorelist_digest}.txt)
+  configure_file(${fuzz_coverage_ignorelist} ${CMAKE_BINARY_DIR}/${fuzz_coverage_ignorelist_copy} COPYONLY)
+  set(KAVRI_FUZZ_COVERAGE_OPTIONS -fsanitize=fuzzer-no-link -fsanitize-coverage-ignorelist=${fuzz_coverage_ignorelist_copy})
   add_compile_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,STATIC_LIBRARY>:${KAVRI_FUZZ_COVERAGE_OPTIONS}>")
 endif()

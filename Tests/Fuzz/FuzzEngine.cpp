@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <unistd.h>
 #include "Runtime/Foundation/Logging/ConsoleWriter.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -128,14 +129,25 @@ const std::string& ScratchFolder()
     return s_Folder;
 }
 
+// The bytes are written over the file's old ones and the file is then cut to their length. Ext4
+// flushes a file to the disk when it is closed after being emptied (its guard against losing
+// rewritten files in a crash), which made every input wait for the disk: opening with truncation
+// empties the file, writing in place does not.
 void WriteFile(const std::string& path, const uint8_t* data, size_t size)
 {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (file < 0)
         std::abort();
-    if (size != 0 && std::fwrite(data, 1, size, file) != size)
+    for (size_t written = 0; written < size;)
+    {
+        const ssize_t count = pwrite(file, data + written, size - written, static_cast<off_t>(written));
+        if (count <= 0)
+            std::abort();
+        written += static_cast<size_t>(count);
+    }
+    if (ftruncate(file, static_cast<off_t>(size)) != 0)
         std::abort();
-    std::fclose(file);
+    close(file);
 }
 
 ObjectScope::ObjectScope() : m_Existing(LiveObjects()) {}

@@ -92,8 +92,9 @@ void CloseEveryFile()
 
 // Completes every queued load as the player's CompleteAllOperations does (the loading thread at
 // high priority, integration steps until nothing is queued or integrating), but looks again
-// after a fraction of a millisecond where the player waits 10 ms between steps: those waits
-// would otherwise set the pace of the target. The wait is a real sleep: Thread::Sleep below a
+// after 50 microseconds where the player waits 10 ms between steps: those waits would otherwise
+// set the pace of the target (an input hands work between the threads a few times, and each
+// hand-over waited for the end of a sleep). The wait is a real sleep: Thread::Sleep below a
 // millisecond only yields, which kept this thread spinning on a core the loading thread (and,
 // in CI, the other targets fuzzed side by side) needed.
 void CompleteAllLoads()
@@ -104,7 +105,7 @@ void CompleteAllLoads()
     while (preload.GetQueuedCount() + preload.GetIntegratingCount() != 0)
     {
         preload.RunIntegrationStep(false);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
     preload.SetThreadPriority(previousPriority);
 }
