@@ -351,6 +351,7 @@ const char* const kSwayGame = R"({"companyName": "Studio", "productName": "Sway"
   "animationClips": [{"path": "Anim/Sway", "legacy": false, "wrapMode": "loop", "curves": [
     {"path": "Arm", "type": "Transform", "property": "localPosition.x", "keys": [[0, 0], [1, 2, 1, 3]]},
     {"path": "Arm", "type": "Transform", "property": "localPosition.y", "keys": [[0, 1, 0.5, 0.5], [1, -1]]},
+    {"path": "Arm", "type": "Transform", "property": "localPosition.z", "keys": [[0, 0.25], [1, 0.25]]},
     {"path": "", "type": "Light", "property": "m_Intensity", "keys": [[0, 4], [0.5, 1, -2, 0], [1, 3]]}]}],
   "animatorControllers": [{"path": "Anim/Swayer", "layers": [{"name": "Base", "stateMachine": {
     "defaultState": "Sway", "states": [{"name": "Sway", "motion": "Anim/Sway"}]}}]}],
@@ -396,6 +397,7 @@ TEST_F(AnimatorControllerAssetsTest, GenericClipsAreSampledThroughTheControllers
         const Vector3f position = source->GetPositionCurves()[0].curve.Evaluate(time);
         EXPECT_NEAR(values->m_PositionValues[0].x, position.x, 1e-5f) << time;
         EXPECT_NEAR(values->m_PositionValues[0].y, position.y, 1e-5f) << time;
+        EXPECT_NEAR(values->m_PositionValues[0].z, position.z, 1e-5f) << time;
         EXPECT_NEAR(values->m_FloatValues[0], source->GetFloatCurves()[0].curve.Evaluate(time), 1e-5f) << time;
     }
     DestroyValueArrayMask(mask, allocator);
