@@ -127,19 +127,26 @@ TEST(AudioKitSdlOutput, PlaysThroughSdlsDiskDriverSampleForSample)
         ASSERT_EQ(kit.Start(kOutputSdl, 48000, kSpeakerModeStereo, 1024), kOk);
         Sound* sound = nullptr;
         ASSERT_EQ(AudioKitTest::LoadSound(kit.system, AudioKitTest::MakeWavFloat(ramp, 1, 48000), &sound), kOk);
-        ASSERT_EQ(kit.system->playSound(kChannelFree, sound, false, nullptr), kOk);
+        // The disk device writes as fast as it is fed, silence included, so on a busy machine the
+        // sound may start many blocks in: wait until the clock has passed the whole ramp after
+        // the play call, and read however much the file holds.
         unsigned clock = 0;
-        for (int i = 0; i < 1000 && clock < 8 * 1024; ++i)
+        kit.system->getDSPClock(nullptr, &clock);
+        ASSERT_EQ(kit.system->playSound(kChannelFree, sound, false, nullptr), kOk);
+        const unsigned until = clock + unsigned(ramp.size()) + 4 * 1024;
+        for (int i = 0; i < 1000 && clock < until; ++i)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             kit.system->getDSPClock(nullptr, &clock);
         }
-        ASSERT_GE(clock, 8u * 1024u);
+        ASSERT_GE(clock, until);
     }
     // The device's file: SDL2 wrote the mix as it was given, float stereo frames.
     FILE* file = std::fopen(output.c_str(), "rb");
     ASSERT_NE(file, nullptr);
-    std::vector<float> written(16 * 1024);
+    std::fseek(file, 0, SEEK_END);
+    std::vector<float> written(size_t(std::ftell(file)) / sizeof(float));
+    std::fseek(file, 0, SEEK_SET);
     written.resize(std::fread(written.data(), sizeof(float), written.size(), file));
     std::fclose(file);
     std::remove(output.c_str());
