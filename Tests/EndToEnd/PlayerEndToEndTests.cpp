@@ -183,7 +183,7 @@ TEST_F(PlayerEndToEndTest, TheSampleGameRunsThroughTheScriptingApiAndQuitsByItse
           "CameraRig#", "the camera moved to", "animates the colour of material 'Planet (Instance)'",
           "built mesh 'Ring' of 96 vertices and 192 triangles", "draws a line through 65 points at radius 10",
           "placed 3 sprites of 32x32 pixels", "shows camera 'SpyCamera' on 'Monitor' through a 128x128 render texture",
-          "asked for a screenshot in 'orbit-solar.png'",
+          "no screenshot in 'orbit-solar.png': the null graphics device draws no screen",
           // The physics bindings: a script nudges the top crate of a stack with a velocity and an
           // impulse, reads the settings and the mass, and after a second of fixed steps reads where
           // the physics put the crates: stacked on the floor, asleep.
@@ -204,6 +204,8 @@ TEST_F(PlayerEndToEndTest, TheSampleGameRunsThroughTheScriptingApiAndQuitsByItse
         EXPECT_NE(std::string::npos, output.find(line)) << line << "\n" << output;
     EXPECT_EQ(std::string::npos, output.find("script on this Behaviour is missing")) << output;
     EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
+    // The batch demo asks for no screenshot it cannot take, so it logs no failure to take one.
+    EXPECT_EQ(std::string::npos, output.find("Failed to capture screen shot")) << output;
     // The chime and the script's tone reach the recorded mix: some of its float samples are not 0.
     const std::string bytes = ReadText(mix);
     ASSERT_GT(bytes.size(), 58u + 1024u * 8u);
