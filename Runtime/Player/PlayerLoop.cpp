@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <thread>
+#include "Runtime/AssetBundles/WebStream.h"
 #include "Runtime/Audio/IAudio.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
@@ -97,7 +98,7 @@ void PrepareFrame(bool batchMode, bool threaded, bool playing)
         device->ResetFrameStats();
     }
 
-    // Web streams: UpdateAllWebStreams, under their lock.
+    UpdateAllWebStreams();
     if (PreloadManager* preload = GetPreloadManagerPtr())
         preload->UpdatePreloading();
     // Rendering: the renderer scene's frame start.

@@ -1,0 +1,30 @@
+#pragma once
+// The 128 KiB buffers that carry a content stream's bytes from its producer to its decompression
+// thread. One process-wide pool keeps up to 4 spare buffers; a stream holds at most 9 buffers
+// (queued or being processed), so a producer that runs ahead waits in 0.05 s steps, and gives up
+// (returning no buffer) once the stream has failed.
+#include <atomic>
+#include <cstdint>
+
+struct WebStreamChunk
+{
+    static const uint32_t kCapacity = 131072;
+    uint8_t* bytes;
+    uint32_t filled;
+};
+
+// What the pool needs of a stream: its held-buffer count and whether it failed.
+struct WebStreamChunkAccount
+{
+    std::atomic<int> heldBuffers{0};
+    std::atomic<bool> failed{false};
+};
+
+namespace WebStreamChunkPool
+{
+// A buffer for the stream, or null once the stream has failed (or memory ran out).
+uint8_t* Acquire(WebStreamChunkAccount& account);
+void ReleaseChunk(WebStreamChunkAccount& account, uint8_t* buffer);
+// Frees the spare buffers (the shutdown's clean-up).
+void FreeSpares();
+}
