@@ -18,6 +18,8 @@ namespace
 // The 8 MiB dictionary is kept for the next stream: one process-wide block that one decoder at
 // a time may hold; a second decoder meanwhile gets an ordinary allocation.
 const size_t kSharedDictionarySize = 0x800000;
+// 64 MiB: the dictionary of xz's and the LZMA SDK's largest presets.
+const uint32_t kLargestDictionary = 0x4000000;
 std::mutex g_SharedDictionaryMutex;
 void* g_SharedDictionary = nullptr;
 bool g_SharedDictionaryInUse = false;
@@ -120,10 +122,12 @@ void LzmaStreamFileWriter::ReadLzmaHeader(const uint8_t*& bytes, size_t& size)
         return;
     }
     uncompressedTotal = ReadLittleEndianU32(bytes + 5);
-    // The dictionary need not outgrow the data it decodes.
+    // The dictionary need not outgrow the data it decodes, and never passes the largest one the
+    // common encoders' presets use; a match reaching further back fails as a decoding error.
     uint8_t properties[LZMA_PROPS_SIZE];
     std::copy(bytes, bytes + LZMA_PROPS_SIZE, properties);
-    const uint32_t dictionary = std::min(ReadLittleEndianU32(bytes + 1), std::max<uint32_t>(uncompressedTotal, 4096));
+    const uint32_t dictionary =
+        std::min({ReadLittleEndianU32(bytes + 1), std::max<uint32_t>(uncompressedTotal, 4096), kLargestDictionary});
     for (int index = 0; index < 4; ++index)
         properties[1 + index] = uint8_t(dictionary >> (8 * index));
 

@@ -3,9 +3,10 @@
 // property bytes, an 8-byte little-endian uncompressed size of which the low 32 bits count, the
 // compressed data), decoded in steps of at most 256 KiB into one reused output buffer.
 //
-// The decoder's dictionary is never larger than the data it decodes (at least 4 KiB), whatever
-// the property bytes ask for: a match cannot reach before the data's first byte, so a hostile
-// dictionary size allocates no more than the stream itself can fill.
+// The decoder's dictionary is never larger than the data it decodes (at least 4 KiB) nor than
+// 64 MiB (the largest presets' dictionary), whatever the property bytes ask for: a match cannot
+// reach before the data's first byte, and one reaching past 64 MiB fails as a decoding error, so
+// a hostile size field allocates a bounded dictionary.
 #include "Runtime/AssetBundles/WebStreamFileWriter.h"
 
 // The SDK's decoder state, kept out of this header.

@@ -1,0 +1,37 @@
+#pragma once
+// Writes content streams for the tests and the fuzz seeds: the uncompressed data (the directory,
+// then the files), a payload compressed by xz's liblzma in the classic ".lzma" layout (an encoder
+// independent of the player's decoder), and the signature header with its level table.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ContentStreamFixture
+{
+using Bytes = std::vector<uint8_t>;
+
+struct StreamFile
+{
+    std::string name;
+    std::string contents;
+};
+
+struct HeaderFields
+{
+    std::string signature = "KavriRaw";
+    uint32_t version = 3;
+    uint32_t levelsNeeded = 1;
+    std::vector<std::pair<uint32_t, uint32_t>> levels; // (compressed end, uncompressed end)
+    uint32_t padding = 0;                              // bytes skipped before the payload
+};
+
+// The uncompressed data: the directory, then each file's bytes in order.
+Bytes MakeUncompressedData(const std::vector<StreamFile>& files);
+// The classic ".lzma" layout, its size field holding the real size; empty when encoding fails.
+Bytes CompressLzma(const Bytes& data);
+// The header for a payload of `payloadSize` bytes.
+Bytes MakeHeader(const HeaderFields& fields, uint32_t payloadSize);
+// A whole stream; without levels in `fields`, one level covers the payload.
+Bytes MakeStream(const std::vector<StreamFile>& files, bool compressed, HeaderFields fields = {});
+} // namespace ContentStreamFixture
