@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
+#include "Runtime/AssetBundles/WebStream.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 
 WWW::WWW(bool cache, uint64_t versionHashLow, uint64_t versionHashHigh, uint32_t expectedCRC)
@@ -11,7 +12,18 @@ WWW::WWW(bool cache, uint64_t versionHashLow, uint64_t versionHashHigh, uint32_t
 {
 }
 
-WWW::~WWW() = default;
+WWW::~WWW()
+{
+    if (WebStream* stream = m_WebStream.exchange(nullptr))
+        stream->Release();
+}
+
+bool WWW::IsDone() const
+{
+    if (const WebStream* stream = GetWebStream())
+        return stream->IsDone();
+    return IsRequestDone();
+}
 
 namespace
 {

@@ -9,6 +9,7 @@
 #include <string>
 
 class Object;
+class WebStream;
 
 // Request headers by name, in byte-wise name order.
 typedef std::map<std::string, std::string> WWWHeaders;
@@ -79,7 +80,7 @@ public:
     virtual void SetError(const std::string& error);
     // Each response header line as received, each followed by "\r\n".
     virtual std::string GetResponseHeaders();
-    // Waits for the request's end.
+    // Waits for the request's end (and the content stream's, when it feeds one).
     virtual void BlockUntilDone() {}
     // 1: access allowed.
     virtual int GetSecurityPolicy() const { return 1; }
@@ -91,9 +92,13 @@ public:
     // The request's transfer has ended.
     virtual bool IsRequestDone() const = 0;
 
-    // The download has ended (content streams are not fed by this transport: the request alone
-    // decides).
-    bool IsDone() const { return IsRequestDone(); }
+    // The content stream this download feeds: null until its first bytes are recognised as one
+    // ("KavriWeb" or "KavriRaw"), and for every other response. The download holds a reference.
+    WebStream* GetWebStream() const { return m_WebStream.load(std::memory_order_acquire); }
+
+    // The download has ended: with a content stream, once the stream is done (unpacked, or
+    // failed, a failed transfer included); otherwise once the request has ended.
+    bool IsDone() const;
     // True when the results may be read: the download is done without an error, or reads a
     // local file ("file://"). Otherwise logs why not and answers false.
     bool HasDownloadedOrMayBlock();
@@ -108,6 +113,7 @@ protected:
     uint64_t m_VersionHash[2];
     uint32_t m_ExpectedCRC;
     std::atomic<int> m_ThreadPriority;
+    std::atomic<WebStream*> m_WebStream{nullptr};
 
 private:
     std::atomic<int> m_RefCount{1};

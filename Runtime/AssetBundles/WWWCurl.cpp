@@ -11,6 +11,7 @@
 #include <set>
 #include <strings.h>
 #include <thread>
+#include "Runtime/AssetBundles/WebStream.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Threads/TimeSinceStartup.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
@@ -138,6 +139,8 @@ WWWCurl::~WWWCurl()
     RequestAbort();
     if (m_ThreadStarted)
         m_Thread.WaitForExit();
+    if (WebStream* stream = GetWebStream())
+        stream->StopThread();
     free(m_Data);
     free(m_PostData);
     curl_slist_free_all(m_HeaderList);
@@ -147,7 +150,17 @@ void* WWWCurl::ThreadMain(void* self)
 {
     WWWCurl& download = *static_cast<WWWCurl*>(self);
     download.m_Result = download.Perform();
+    // A transfer that failed never gives its stream the final bytes; the stream is ended with
+    // the download's error instead, so that whoever waits for it sees the failure.
+    const bool transferred = !download.m_Abort && download.m_Result == 0 && download.GetError() == nullptr;
+    if (transferred)
+        download.FeedWebStream(true);
     download.m_RequestDone.store(true, std::memory_order_release);
+    if (WebStream* stream = download.GetWebStream(); stream != nullptr && !transferred)
+    {
+        const char* error = download.GetError();
+        stream->MarkFailed(error != nullptr ? error : "WWW request was cancelled");
+    }
     return nullptr;
 }
 
@@ -264,7 +277,36 @@ size_t WWWCurl::WriteCallback(char* bytes, size_t size, size_t count, void* self
     WWWCurl& download = *static_cast<WWWCurl*>(self);
     if (download.m_Abort)
         return CURL_WRITEFUNC_ERROR;
-    return download.AppendData(bytes, size * count);
+    const size_t appended = download.AppendData(bytes, size * count);
+    download.FeedWebStream(false);
+    return appended;
+}
+
+void WWWCurl::FeedWebStream(bool final)
+{
+    if (!m_StreamHeaderHandled)
+    {
+        WebStreamHeader header;
+        WebStreamHeaderResult result;
+        {
+            EngineMutex::AutoLock lock(m_DataMutex);
+            result = ParseWebStreamHeader(header, m_Data, m_Data + m_ReceivedSize);
+        }
+        if (result == kWebStreamHeaderNeedsMoreBytes && !final)
+            return;
+        m_StreamHeaderHandled = true;
+        if (result != kWebStreamHeaderComplete)
+            return;
+        WebStream* stream = new WebStream(m_ExpectedCRC);
+        stream->Retain();
+        m_WebStream.store(stream, std::memory_order_release);
+    }
+    WebStream* stream = GetWebStream();
+    if (stream == nullptr)
+        return;
+    EngineMutex::AutoLock lock(m_DataMutex);
+    stream->FeedData(m_Data + m_BytesFed, size_t(m_ReceivedSize - m_BytesFed), final);
+    m_BytesFed = m_ReceivedSize;
 }
 
 void WWWCurl::RefuseSize(uint64_t size)
@@ -437,6 +479,8 @@ void WWWCurl::BlockUntilDone()
 {
     if (m_ThreadStarted)
         m_Thread.WaitForExit();
+    if (WebStream* stream = GetWebStream())
+        stream->WaitUntilDone();
 }
 
 void WWWCurl::SetThreadPriority(int priority)

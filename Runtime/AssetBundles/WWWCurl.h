@@ -58,6 +58,8 @@ private:
     // Ends the transfer with the size-limit error.
     void RefuseSize(uint64_t size);
     void CheckStatusLine(const std::string& line);
+    // Recognises a content stream in the bytes received so far and feeds it what it has not had.
+    void FeedWebStream(bool final);
     void SetupProxy(void* handle);
 
     static size_t WriteCallback(char* bytes, size_t size, size_t count, void* self);
@@ -89,7 +91,9 @@ private:
     std::atomic<int> m_Result{0};
     std::atomic<bool> m_RequestDone{false};
     bool m_ThreadStarted = false;
-    std::string m_ErrorRead; // the copy GetError hands out
+    bool m_StreamHeaderHandled = false; // request thread only
+    uint64_t m_BytesFed = 0;            // bytes given to the content stream, under m_DataMutex
+    std::string m_ErrorRead;            // the copy GetError hands out
     // libcurl writes its messages here (kept apart from the error text, which the main thread
     // may replace while the transfer runs).
     char m_CurlError[256] = {};
