@@ -136,9 +136,7 @@ KavriStr WebStreamFileWriter::MakeMemoryFolderName(const char* base)
 {
     if (!directory.empty())
     {
-        const KavriStr& name = directory.front().name;
-        const KavriStr component =
-            name.substr(name.find_last_of('/') == KavriStr::npos ? 0 : name.find_last_of('/') + 1);
+        const KavriStr component = GetLastPathNameComponent(directory.front().name);
         if (NameHasBundlePrefix(component))
         {
             const KavriStr candidate = KavriStr(base) + component;

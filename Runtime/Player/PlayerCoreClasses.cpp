@@ -1,5 +1,6 @@
 #include "Runtime/Player/PlayerCoreClasses.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/AssetBundles/AssetBundleClasses.h"
 #include "Runtime/Animation/Legacy/AnimationManager.h"
 #include "Runtime/Animator/Controller/AnimatorClasses.h"
 #include "Runtime/Input/InputManager.h"
@@ -23,6 +24,7 @@
 void RegisterPlayerCoreClasses()
 {
     RegisterMonoCoreClasses();
+    RegisterAssetBundleClasses();
     RegisterPlayerManagerClasses();
     RegisterInputClasses();
     RegisterAudioClasses();

@@ -3,13 +3,11 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/ObjectModel/Classes/StandInClasses.h"
 
-IMPLEMENT_PLACEHOLDER_CLASS(AssetBundle)
 IMPLEMENT_PLACEHOLDER_CLASS(AssetBundleManifest)
 
 void RegisterAssetBundleStandIns()
 {
     SetClassRegistrations({
-        {ClassID(AssetBundle), &RegisterClass_AssetBundle},
         {ClassID(AssetBundleManifest), &RegisterClass_AssetBundleManifest},
     });
 }

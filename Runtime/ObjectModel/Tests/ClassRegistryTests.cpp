@@ -72,6 +72,7 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     129,
     137,
     141,
+    142,
     147,
     150,
     152,
@@ -361,7 +362,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 119;
+    bool matches = above.size() == 120;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);

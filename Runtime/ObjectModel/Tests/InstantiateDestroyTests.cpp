@@ -192,15 +192,6 @@ TEST_F(DestroyFixture, ComponentDestroyedDuringItsOwnDeactivationIsNotDestroyedT
     DestroyObjectHighLevel(&gameObject);
 }
 
-TEST_F(DestroyFixture, AssetBundlesAreNotDestroyedDirectly)
-{
-    ObjectModelTests::ScopedObject<Object> bundle(ClassID(AssetBundle));
-    LogCapture log;
-    DestroyObjectHighLevel(bundle.Get());
-    EXPECT_TRUE(IsAlive(bundle.GetInstanceID()));
-    EXPECT_TRUE(log.Contains("Destroying AssetBundle directly is not permitted."));
-}
-
 TEST_F(DestroyFixture, DeleteObjectsByInstanceIDSkipsMissingAndRepeatedIDs)
 {
     StartBatchDeleteThread();

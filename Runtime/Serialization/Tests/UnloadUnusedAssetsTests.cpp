@@ -132,7 +132,6 @@ TEST_F(UnloadUnusedAssetsTest, KeepsWhatIsReachableAndDestroysTheRest)
     const int protectedReference = Make(ClassID(Texture2D));
     static_cast<PersistentTestAsset*>(Object::IDToPointer(protectedAsset))->m_Reference =
         PPtr<Object>(protectedReference);
-    const int bundle = Make(ClassID(AssetBundle));
     const int managerLike = MakeAssetReferencing(Make(ClassID(Texture2D)));
     const int managerReference =
         static_cast<PersistentTestAsset*>(Object::IDToPointer(managerLike))->m_Reference.GetInstanceID();
@@ -154,7 +153,6 @@ TEST_F(UnloadUnusedAssetsTest, KeepsWhatIsReachableAndDestroysTheRest)
         {"asset only an unreferenced asset references", loneTexture, false},
         {"asset with hide flag 32", protectedAsset, true},
         {"what a protected asset references", protectedReference, true},
-        {"asset bundle", bundle, true},
         {"object in a manager slot", managerLike, true},
         {"what a manager references", managerReference, true},
     };

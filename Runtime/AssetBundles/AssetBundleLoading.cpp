@@ -1,0 +1,211 @@
+// Loading asset bundles from content streams.
+#include "Runtime/AssetBundles/AssetBundleLoading.h"
+
+#include <cstdio>
+#include <mutex>
+#include <vector>
+#include "Runtime/AssetBundles/AssetBundle.h"
+#include "Runtime/AssetBundles/AssetBundleFileNames.h"
+#include "Runtime/AssetBundles/AssetBundleUnloading.h"
+#include "Runtime/AssetBundles/LoadedBundleRegistry.h"
+#include "Runtime/AssetBundles/WebStream.h"
+#include "Runtime/AssetBundles/WebStreamFileWriter.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Utility/PathNameUtility.h"
+#include "Runtime/PlayerManagers/BuildSettings.h"
+#include "Runtime/Serialization/PersistentManager/PersistentManager.h"
+#include "Runtime/Serialization/SerializedFile/SerializedFile.h"
+
+namespace
+{
+// The persistent manager's options for a bundle's serialized file.
+const int kBundleFileStreamOptions = 256;
+
+KavriStr Format(const char* format, const KavriStr& name)
+{
+    std::vector<char> text(std::char_traits<char>::length(format) + name.size() + 1);
+    std::snprintf(text.data(), text.size(), format, name.c_str());
+    return KavriStr(text.data());
+}
+
+bool IsBuildPlayerStream(const std::vector<WebStreamFileEntry>& directory)
+{
+    if (directory.empty())
+        return false;
+    if (GetLastPathNameComponent(directory[0].name).find("BuildPlayer-") != KavriStr::npos)
+        return true;
+    return directory.size() > 1 && GetLastPathNameComponent(directory[1].name).find("BuildPlayer-") != KavriStr::npos;
+}
+
+bool IsCustomBundleStream(const std::vector<WebStreamFileEntry>& directory)
+{
+    if (directory.empty())
+        return false;
+    const KavriStr first = GetLastPathNameComponent(directory[0].name);
+    return first.find("CustomAssetBundle") != KavriStr::npos || first.find("CAB") != KavriStr::npos;
+}
+
+void UnloadStreamFiles(const std::vector<KavriStr>& paths)
+{
+    PersistentManager& manager = GetPersistentManager();
+    for (const KavriStr& path : paths)
+        manager.UnloadStream(path, true);
+}
+
+// The types a file records without type trees must hash as this player's do.
+bool CheckTypeCompatibility(const KavriStr& path, const KavriStr& bundleName, KavriStr& message)
+{
+    SerializedFile* file = GetPersistentManager().GetSerializedFile(path);
+    if (file == nullptr || file->HasTypeTrees())
+        return true;
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    for (const auto& [typeID, type] : file->GetTypeMap())
+    {
+        const Hash128 expected = settings == nullptr ? Hash128()
+                                 : typeID < 0        ? settings->GetScriptHash(type.scriptID)
+                                                     : settings->GetClassHash(typeID);
+        if (expected == type.typeHash)
+            continue;
+        message = Format(typeID < 0 ? "The AssetBundle '%s' could not be loaded because it references scripts that "
+                                      "are not compatible with the currently loaded ones. Rebuild the AssetBundle to "
+                                      "fix this error."
+                                    : "The AssetBundle '%s' could not be loaded because it contains run-time classes "
+                                      "of incompatible version. Rebuild the AssetBundle to fix this error.",
+                         bundleName);
+        return false;
+    }
+    return true;
+}
+
+AssetBundle* FindAssetBundleObjectInFile(const KavriStr& path)
+{
+    PersistentManager& manager = GetPersistentManager();
+    for (const int64_t localIdentifier : {int64_t(1), int64_t(2)})
+    {
+        if (manager.GetSerializedClassID(path, localIdentifier) != ClassID(AssetBundle))
+            continue;
+        const int instanceID = manager.GetInstanceIDFromPathAndFileID(path, localIdentifier);
+        return dynamic_pptr_cast<AssetBundle>(PPtrToObject(instanceID));
+    }
+    return nullptr;
+}
+
+AssetBundle* FinishLoadingAssetBundle(const KavriStr& name, const KavriStr& mainPath, WebStream* stream, bool check)
+{
+    AssetBundle* bundle = FindAssetBundleObjectInFile(mainPath);
+    if (bundle == nullptr)
+    {
+        // No index in the main file: an empty bundle, which the runtime check refuses.
+        bundle = static_cast<AssetBundle*>(Object::Produce(ClassID(AssetBundle)));
+        bundle->Reset();
+        bundle->AwakeFromLoad(kDefaultAwakeFromLoad);
+        bundle->m_RuntimeCompatibility = 0;
+    }
+    if (stream != nullptr)
+        bundle->AttachWebStream(stream);
+    if (check && bundle->m_RuntimeCompatibility < 1)
+    {
+        ErrorString(Format("The AssetBundle '%s' could not be loaded because it is not compatible with this newer "
+                           "version of the Kavri runtime. Rebuild the AssetBundle to fix this error.",
+                           name)
+                        .c_str());
+        UnloadAssetBundle(*bundle, true);
+        return nullptr;
+    }
+    LoadedBundleRegistry::Register(*bundle);
+    return bundle;
+}
+} // namespace
+
+AssetBundle* ExtractAssetBundle(WebStream* stream, const KavriStr& name, bool check)
+{
+    if (stream == nullptr || stream->GetWriter() == nullptr)
+        return nullptr;
+    std::vector<WebStreamFileEntry> directory;
+    {
+        WebStreamFileWriter& writer = *stream->GetWriter();
+        std::lock_guard<std::mutex> lock(writer.GetDirectoryMutex());
+        directory = writer.GetDirectory();
+    }
+    if (!directory.empty() && stream->GetAssetBundleInstanceID() != 0)
+    {
+        if (AssetBundle* made = dynamic_pptr_cast<AssetBundle>(Object::IDToPointer(stream->GetAssetBundleInstanceID())))
+            return made;
+    }
+    if (!IsBuildPlayerStream(directory) && !IsCustomBundleStream(directory))
+    {
+        ErrorString("The kavri3d file is not a valid AssetBundle.");
+        return nullptr;
+    }
+    // A stream that failed part-way has files that were never written: nothing to open.
+    if (stream->HasError())
+    {
+        ErrorString(Format("The AssetBundle '%s' could not be loaded: ", name).append(stream->GetErrorText()).c_str());
+        return nullptr;
+    }
+
+    PersistentManager& manager = GetPersistentManager();
+    const KavriStr prefix = GetArchivePathPrefix(directory[0].name);
+    KavriStr failure;
+    std::vector<KavriStr> opened;
+    {
+        PersistentManagerAutoLock lock(manager);
+        for (const WebStreamFileEntry& file : directory)
+        {
+            if (manager.IsFileLoaded(prefix + file.name))
+            {
+                failure = Format("The AssetBundle '%s' can't be loaded because another AssetBundle with the same files "
+                                 "are already loaded",
+                                 name);
+                break;
+            }
+        }
+        for (size_t index = 0; failure.empty() && index < directory.size(); ++index)
+        {
+            const WebStreamFileEntry& file = directory[index];
+            if (!IsSerializedFileName(file.name))
+                continue;
+            if (file.path.empty() || !manager.LoadFileStream(prefix + file.name, file.path, kBundleFileStreamOptions))
+            {
+                failure = Format("The AssetBundle '%s' can't be loaded because it was not built with the right version "
+                                 "or build target.",
+                                 name);
+                break;
+            }
+            opened.push_back(prefix + file.name);
+        }
+        if (failure.empty() && check)
+        {
+            for (const KavriStr& path : opened)
+                if (!CheckTypeCompatibility(path, name, failure))
+                    break;
+        }
+        if (!failure.empty())
+            UnloadStreamFiles(opened);
+    }
+    if (!failure.empty())
+    {
+        ErrorString(failure.c_str());
+        return nullptr;
+    }
+    return FinishLoadingAssetBundle(name, prefix + directory[0].name, stream, check);
+}
+
+AssetBundle* LoadAssetBundleFromMemory(const uint8_t* bytes, size_t length, bool check)
+{
+    if (bytes == nullptr || length == 0)
+        return nullptr;
+    WebStreamHeader header;
+    if (ParseWebStreamHeader(header, bytes, bytes + length) != kWebStreamHeaderComplete)
+    {
+        ErrorString("The AssetBundle is incomplete and error happens when parsing the AssetBundle header.");
+        return nullptr;
+    }
+    WebStream* stream = new WebStream(0);
+    stream->Retain();
+    stream->FeedData(bytes, length, true);
+    stream->WaitUntilDone();
+    AssetBundle* bundle = ExtractAssetBundle(stream, "<unknown>", check);
+    stream->Release();
+    return bundle;
+}

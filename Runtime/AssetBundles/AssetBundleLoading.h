@@ -1,0 +1,21 @@
+#pragma once
+// Turning bytes into a loaded AssetBundle: a content stream a download or bytes in memory
+// filled. The bundle's serialized files are opened through the persistent manager under
+// "archive:/<mount name>/<file name>", its AssetBundle object is found in its main file (local
+// identifier 1, else 2), the stream is attached to it, its compatibility is checked, and it is
+// entered in the loaded-bundle registry. Every failure logs one error and gives null, leaving
+// nothing loaded. Main thread only.
+#include <cstddef>
+#include <cstdint>
+#include "Runtime/Foundation/Containers/KavriString.h"
+
+class AssetBundle;
+class WebStream;
+
+// The bundle of a finished stream (the one it already made, while that lives); `name` names the
+// bundle in messages. With `check`, files whose types do not match this player and bundles of an
+// older stored form are refused.
+AssetBundle* ExtractAssetBundle(WebStream* stream, const KavriStr& name, bool check);
+// Unpacks a whole content stream held in memory and extracts its bundle ("<unknown>" in
+// messages). Null bytes, a zero length or bytes that are no stream give null.
+AssetBundle* LoadAssetBundleFromMemory(const uint8_t* bytes, size_t length, bool check);

@@ -1,0 +1,266 @@
+// Asset bundles: the index's container lookups, and bundles loaded from content streams held in
+// memory, their assets read, their files refused while loaded, and unloading.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "Runtime/AssetBundles/AssetBundle.h"
+#include "Runtime/AssetBundles/AssetBundleAssetLoading.h"
+#include "Runtime/AssetBundles/AssetBundleClasses.h"
+#include "Runtime/AssetBundles/AssetBundleLoading.h"
+#include "Runtime/AssetBundles/AssetBundleUnloading.h"
+#include "Runtime/AssetBundles/LoadedBundleRegistry.h"
+#include "Runtime/AssetBundles/Tests/ContentStreamFixture.h"
+#include "Runtime/AssetBundles/WebStreamChunkPool.h"
+#include "Runtime/ObjectModel/Instantiation/Instantiation.h"
+#include "Runtime/Serialization/UnloadUnused/UnloadUnusedAssets.h"
+#include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+
+namespace
+{
+using namespace ContentStreamFixture;
+
+void EnsureAssetBundleClasses()
+{
+    if (Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr)
+        RegisterAssetBundleClasses();
+    EnsurePersistentTestClasses();
+}
+
+std::vector<std::string> Keys(AssetBundle::Range range)
+{
+    std::vector<std::string> keys;
+    for (auto entry = range.first; entry != range.second; ++entry)
+        keys.push_back(std::string(entry->first.c_str()) + "#" + std::to_string(entry->second.preloadIndex));
+    return keys;
+}
+
+std::vector<std::string> Texts(const std::vector<KavriStr>& texts)
+{
+    return std::vector<std::string>(texts.begin(), texts.end());
+}
+
+AssetInfo Info(int preloadIndex, int preloadSize = 0)
+{
+    AssetInfo info;
+    info.preloadIndex = preloadIndex;
+    info.preloadSize = preloadSize;
+    return info;
+}
+
+const AssetTypeFilter kAnyType = [](Object&) { return true; };
+
+class AssetBundleLoadingTest : public PersistentManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        EnsureAssetBundleClasses();
+        PersistentManagerTest::SetUp();
+    }
+    void TearDown() override
+    {
+        for (int id : m_Bundles)
+            if (AssetBundle* bundle = dynamic_pptr_cast<AssetBundle>(Object::IDToPointer(id)))
+                UnloadAssetBundle(*bundle, true);
+        PersistentManagerTest::TearDown();
+        WebStreamChunkPool::FreeSpares();
+    }
+
+    // A bundle file "CAB-<name>": its index at path ID 1 and two assets, 2 (under "assets/first.asset",
+    // the main asset) and 3 (a sub-asset of the same path, referenced by 2).
+    Bytes MakeBundleStream(const std::string& name, uint32_t runtimeCompatibility = 1, bool compressed = true)
+    {
+        PersistentTestAsset* first = MakeAsset(11);
+        PersistentTestAsset* second = MakeAsset(22);
+        first->m_Reference = second;
+        AssetBundle* index = Make<AssetBundle>();
+        index->m_AssetBundleName = KavriStr(name.c_str());
+        index->m_RuntimeCompatibility = runtimeCompatibility;
+        index->m_PreloadTable = {PPtr<Object>(first), PPtr<Object>(second)};
+        AssetInfo firstInfo = Info(0, 2);
+        firstInfo.asset = first;
+        AssetInfo secondInfo = Info(1, 1);
+        secondInfo.asset = second;
+        index->m_Container.insert({"assets/first.asset", firstInfo});
+        index->m_Container.insert({"assets/first.asset", secondInfo});
+        index->m_MainAsset = firstInfo;
+        SerializedFileWriter writer;
+        writer.AddObject(*index, 1);
+        writer.AddObject(*first, 2);
+        writer.AddObject(*second, 3);
+        dynamic_array<uint8_t> file(kMemTempAlloc);
+        EXPECT_TRUE(writer.Write(file, 14, kLittleEndian));
+        return MakeStream({{"CAB-" + name, std::string(file.begin(), file.end())}}, compressed);
+    }
+
+    AssetBundle* Load(const Bytes& stream, bool check = true)
+    {
+        AssetBundle* bundle = LoadAssetBundleFromMemory(stream.data(), stream.size(), check);
+        if (bundle != nullptr)
+            m_Bundles.push_back(bundle->GetInstanceID());
+        return bundle;
+    }
+
+    std::vector<int> m_Bundles;
+};
+} // namespace
+
+TEST(AssetBundleContainer, PathsAndBareNamesFindTheirEntries)
+{
+    EnsureAssetBundleClasses();
+    AssetBundle* bundle = static_cast<AssetBundle*>(Object::Produce(ClassID(AssetBundle)));
+    EXPECT_EQ(bundle->m_RuntimeCompatibility, 1u);
+    bundle->m_Container.insert({"assets/b/tree.prefab", Info(4)});
+    bundle->m_Container.insert({"assets/a/tree.prefab", Info(1)});
+    bundle->m_Container.insert({"assets/a/tree.prefab", Info(2)});
+    bundle->m_Container.insert({"assets/a/tree.prefab", Info(3)});
+    bundle->m_Container.insert({"assets/rock.mat", Info(5)});
+    struct Case
+    {
+        const char* query;
+        std::vector<std::string> keys;
+    };
+    const Case cases[] = {
+        // A full path in any case and with either separator; an asset with its sub-assets in
+        // insertion order.
+        {"Assets\\A\\Tree.PREFAB", {"assets/a/tree.prefab#1", "assets/a/tree.prefab#2", "assets/a/tree.prefab#3"}},
+        // A bare name with or without its extension: the first path in key order.
+        {"tree", {"assets/a/tree.prefab#1", "assets/a/tree.prefab#2", "assets/a/tree.prefab#3"}},
+        {"Tree.prefab", {"assets/a/tree.prefab#1", "assets/a/tree.prefab#2", "assets/a/tree.prefab#3"}},
+        {"rock", {"assets/rock.mat#5"}},
+        // A bare name with another extension, and paths that are not there, find nothing.
+        {"rock.prefab", {}},
+        {"assets/tree.prefab", {}},
+        {"", {}},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(Keys(bundle->FindContainerRange(test.query)), test.keys) << test.query;
+
+    std::vector<KavriStr> names;
+    bundle->GetAllAssetNames(names);
+    EXPECT_EQ(Texts(names),
+              (std::vector<std::string>{"assets/a/tree.prefab", "assets/b/tree.prefab", "assets/rock.mat"}));
+    std::vector<KavriStr> scenes;
+    bundle->GetAllScenePaths(scenes);
+    EXPECT_TRUE(scenes.empty());
+    bundle->m_IsStreamedSceneAssetBundle = true;
+    names.clear();
+    bundle->GetAllAssetNames(names);
+    bundle->GetAllScenePaths(scenes);
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(scenes.size(), 5u);
+
+    // Ranges past the preload table contribute only what lies inside it.
+    bundle->m_PreloadTable.resize(2);
+    dynamic_array<int32_t> list(kMemTempAlloc);
+    bundle->AppendPreloadRange(1, 5, list);
+    bundle->AppendPreloadRange(-3, 2, list);
+    bundle->AppendPreloadRange(7, 1, list);
+    EXPECT_EQ(list.size(), 1u);
+    DestroySingleObject(bundle);
+}
+
+TEST_F(AssetBundleLoadingTest, ABundleFromMemoryGivesItsAssetsAndRefusesASecondCopyUntilUnloaded)
+{
+    for (const bool compressed : {true, false})
+    {
+        SCOPED_TRACE(compressed);
+        const Bytes stream = MakeBundleStream("level-props", 1, compressed);
+        DestroyLoadedTestObjects(); // the source objects: only the bundle's copies remain
+
+        AssetBundle* bundle = Load(stream);
+        ASSERT_NE(bundle, nullptr);
+        EXPECT_EQ(bundle->m_AssetBundleName, "level-props");
+        EXPECT_EQ(LoadedBundleRegistry::Find("level-props"), bundle);
+
+        // The main asset and what it references.
+        PersistentTestAsset* main = dynamic_pptr_cast<PersistentTestAsset>(LoadMainAsset(*bundle));
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(main->m_Value, 11);
+        PersistentTestAsset* referenced =
+            dynamic_pptr_cast<PersistentTestAsset>(Object::IDToPointer(main->m_Reference.GetInstanceID()));
+        ASSERT_NE(referenced, nullptr);
+        EXPECT_EQ(referenced->m_Value, 22);
+        // A path with an asset and a sub-asset: the first, or both in order; a filter picks.
+        EXPECT_EQ(LoadAsset(*bundle, "first", kAnyType), main);
+        std::vector<Object*> all;
+        LoadAssetWithSubAssets(*bundle, "Assets/First.asset", kAnyType, all);
+        EXPECT_EQ(all, (std::vector<Object*>{main, referenced}));
+        EXPECT_EQ(LoadAsset(*bundle, "first",
+                            [](Object& object) { return static_cast<PersistentTestAsset&>(object).m_Value == 22; }),
+                  referenced);
+        EXPECT_EQ(LoadAsset(*bundle, "missing", kAnyType), nullptr);
+
+        {
+            // The same files cannot be loaded twice.
+            KavriTestSupport::LogCapture log;
+            EXPECT_EQ(Load(stream), nullptr);
+            EXPECT_TRUE(log.Contains("The AssetBundle '<unknown>' can't be loaded because another AssetBundle with "
+                                     "the same files are already loaded"))
+                << log.Text();
+        }
+
+        // Unloading without the loaded objects keeps them; the bundle can then load again and
+        // gives new copies.
+        const int mainID = main->GetInstanceID();
+        UnloadAssetBundle(*bundle, false);
+        EXPECT_EQ(LoadedBundleRegistry::Find("level-props"), nullptr);
+        EXPECT_EQ(Object::IDToPointer(mainID), main);
+        AssetBundle* again = Load(stream);
+        ASSERT_NE(again, nullptr);
+        Object* second = LoadMainAsset(*again);
+        ASSERT_NE(second, nullptr);
+        EXPECT_NE(second->GetInstanceID(), mainID);
+        // Unloading with them destroys what came from the bundle.
+        const int secondID = second->GetInstanceID();
+        UnloadAssetBundle(*again, true);
+        EXPECT_EQ(Object::IDToPointer(secondID), nullptr);
+        DestroySingleObject(main);
+        DestroySingleObject(referenced);
+        m_Bundles.clear();
+    }
+}
+
+TEST_F(AssetBundleLoadingTest, BundlesThatCannotLoadSayWhyAndLeaveNothingLoaded)
+{
+    const Bytes old = MakeBundleStream("old", 0);
+    const Bytes notABundle = MakeStream({{"notes.txt", "plain text"}}, false);
+    DestroyLoadedTestObjects();
+    struct Case
+    {
+        const char* what;
+        Bytes bytes;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"bytes that are no stream", Bytes{'n', 'o', 'p', 'e', 0, 1, 2},
+         "The AssetBundle is incomplete and error happens when parsing the AssetBundle header."},
+        {"a stream of other files", notABundle, "The kavri3d file is not a valid AssetBundle."},
+        {"an index of an older runtime", old,
+         "The AssetBundle '<unknown>' could not be loaded because it is not compatible with this newer version of "
+         "the Kavri runtime. Rebuild the AssetBundle to fix this error."},
+    };
+    for (const Case& test : cases)
+    {
+        KavriTestSupport::LogCapture log;
+        EXPECT_EQ(Load(test.bytes), nullptr) << test.what;
+        EXPECT_TRUE(log.Contains(test.error)) << test.what << "\n" << log.Text();
+    }
+    // The refused bundle's files are free again: with checks off it loads.
+    AssetBundle* unchecked = Load(old, false);
+    ASSERT_NE(unchecked, nullptr);
+    EXPECT_EQ(unchecked->m_RuntimeCompatibility, 0u);
+}
+
+TEST_F(AssetBundleLoadingTest, ABundleIsNeitherDestroyedDirectlyNorCollectedAsAnUnusedAsset)
+{
+    AssetBundle* bundle = Make<AssetBundle>();
+    const int id = bundle->GetInstanceID();
+    KavriTestSupport::LogCapture log;
+    DestroyObjectHighLevel(bundle);
+    EXPECT_EQ(Object::IDToPointer(id), bundle);
+    EXPECT_TRUE(log.Contains("Destroying AssetBundle directly is not permitted.")) << log.Text();
+    UnloadUnusedAssets(false);
+    EXPECT_EQ(Object::IDToPointer(id), bundle);
+}
