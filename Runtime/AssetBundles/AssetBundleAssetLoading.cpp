@@ -6,6 +6,7 @@
 #include "Runtime/AssetBundles/LoadedBundleRegistry.h"
 #include "Runtime/ObjectModel/PPtr.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
+#include "Runtime/Serialization/Preload/LoadOperations.h"
 
 namespace
 {
@@ -212,4 +213,11 @@ Object* LoadMainAsset(const AssetBundle& bundle)
         return nullptr;
     ReadNotLoaded(list);
     return PPtrToObject(mainID);
+}
+
+PreloadObjectsOperation* LoadAssetAsync(const AssetBundle& bundle, const KavriStr& name, bool withSubAssets)
+{
+    dynamic_array<int32_t> list(kMemDynamicArray);
+    GetAssetPreloadData(name, bundle, withSubAssets, list);
+    return PreloadObjectsOperation::Start(list);
 }

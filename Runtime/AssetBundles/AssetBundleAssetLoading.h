@@ -9,6 +9,8 @@
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 
+class PreloadObjectsOperation;
+
 // Fills the list for the entries of a name, for the whole bundle (empty name with `all`) or for
 // the main asset (empty name without `all`); returns the main asset's instance ID in the last
 // case, 0 otherwise. Objects already loaded add nothing.
@@ -30,3 +32,6 @@ void LoadAssetWithSubAssets(const AssetBundle& bundle, const KavriStr& name, con
                             std::vector<Object*>& result);
 // The main asset with everything it needs, or null (also when its preload size is 0).
 Object* LoadMainAsset(const AssetBundle& bundle);
+// Reads the first entry of the name (all entries `withSubAssets`) with their preload data on the
+// loading thread; finished at once when there is nothing to read. The caller holds one reference.
+PreloadObjectsOperation* LoadAssetAsync(const AssetBundle& bundle, const KavriStr& name, bool withSubAssets);

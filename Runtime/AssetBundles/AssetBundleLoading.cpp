@@ -15,6 +15,8 @@
 #include "Runtime/PlayerManagers/BuildSettings.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFile.h"
+#include "Runtime/SerializationTransfer/FileSystem/ArchiveRedirectFileSystem.h"
+#include "Runtime/SerializationTransfer/FileSystem/ArchiveStorageReader.h"
 
 namespace
 {
@@ -90,7 +92,25 @@ AssetBundle* FindAssetBundleObjectInFile(const KavriStr& path)
     return nullptr;
 }
 
-AssetBundle* FinishLoadingAssetBundle(const KavriStr& name, const KavriStr& mainPath, WebStream* stream, bool check)
+// Every file of a bundle from a memory stream answers to its archive path, as the files of a
+// mounted bundle file do (a bundle file's archive serves its paths itself).
+void MapStreamFilesIntoArchivePaths(const AssetBundle& bundle)
+{
+    const WebStream* stream = bundle.GetWebStream();
+    const WebStreamFileWriter* writer = stream != nullptr ? stream->GetWriter() : nullptr;
+    if (writer == nullptr || (writer->GetKind() != kLzmaToMemory && writer->GetKind() != kRawToMemory))
+        return;
+    std::lock_guard<std::mutex> lock(writer->GetDirectoryMutex());
+    const std::vector<WebStreamFileEntry>& directory = writer->GetDirectory();
+    if (directory.empty() || GetArchiveMountName(directory[0].name).empty())
+        return;
+    const KavriStr prefix = GetArchivePathPrefix(directory[0].name);
+    for (const WebStreamFileEntry& entry : directory)
+        GetArchiveFileSystemHandler().AddRedirect(prefix + entry.name, entry.path);
+}
+
+AssetBundle* FinishLoadingAssetBundle(const KavriStr& name, const KavriStr& mainPath, ArchiveStorageReader* archive,
+                                      WebStream* stream, bool check)
 {
     AssetBundle* bundle = FindAssetBundleObjectInFile(mainPath);
     if (bundle == nullptr)
@@ -101,6 +121,12 @@ AssetBundle* FinishLoadingAssetBundle(const KavriStr& name, const KavriStr& main
         bundle->AwakeFromLoad(kDefaultAwakeFromLoad);
         bundle->m_RuntimeCompatibility = 0;
     }
+    if (ArchiveStorageReader* previous = bundle->GetArchiveStorage(); previous != nullptr && previous != archive)
+    {
+        GetArchiveFileSystemHandler().RemoveArchive(previous);
+        delete previous;
+    }
+    bundle->SetArchiveStorage(archive);
     if (stream != nullptr)
         bundle->AttachWebStream(stream);
     if (check && bundle->m_RuntimeCompatibility < 1)
@@ -113,6 +139,7 @@ AssetBundle* FinishLoadingAssetBundle(const KavriStr& name, const KavriStr& main
         return nullptr;
     }
     LoadedBundleRegistry::Register(*bundle);
+    MapStreamFilesIntoArchivePaths(*bundle);
     return bundle;
 }
 } // namespace
@@ -188,13 +215,97 @@ AssetBundle* ExtractAssetBundle(WebStream* stream, const KavriStr& name, bool ch
         ErrorString(failure.c_str());
         return nullptr;
     }
-    return FinishLoadingAssetBundle(name, prefix + directory[0].name, stream, check);
+    return FinishLoadingAssetBundle(name, prefix + directory[0].name, nullptr, stream, check);
 }
 
-AssetBundle* LoadAssetBundleFromMemory(const uint8_t* bytes, size_t length, bool check)
+AssetBundle* LoadAssetBundleFromFile(const KavriStr& path)
 {
-    if (bytes == nullptr || length == 0)
+    ArchiveStorageReader* reader = new ArchiveStorageReader();
+    // A file of another kind may fail to parse before its signature is judged: the signature
+    // still says what it is.
+    const bool parsed = reader->Open(path);
+    if (!parsed && (reader->GetSignature().empty() || reader->GetSignature() == "KavriRaw"))
+    {
+        delete reader;
+        ErrorString("Error while reading AssetBundle header!");
         return nullptr;
+    }
+    if (reader->GetSignature() != "KavriRaw")
+    {
+        ErrorString(
+            Format("This AssetBundle was not created with UncompressedAssetBundle flag, expected id 'KavriRaw', "
+                   "got '%s'",
+                   reader->GetSignature())
+                .c_str());
+        delete reader;
+        return nullptr;
+    }
+    std::vector<KavriStr> names;
+    for (const ArchiveNode& node : reader->GetNodes())
+        names.push_back(node.path);
+    if (names.empty() || !IsBundleFileName(names[0]))
+    {
+        ErrorString("The kavri3d file is not a valid AssetBundle.");
+        delete reader;
+        return nullptr;
+    }
+    reader->SetName(GetArchiveMountName(names[0]));
+
+    PersistentManager& manager = GetPersistentManager();
+    const KavriStr prefix = GetArchivePathPrefix(names[0]);
+    KavriStr failure;
+    std::vector<KavriStr> opened;
+    {
+        PersistentManagerAutoLock lock(manager);
+        for (const KavriStr& name : names)
+        {
+            if (manager.IsFileLoaded(prefix + name))
+            {
+                failure = Format("The AssetBundle '%s' can't be loaded because another AssetBundle with the same files "
+                                 "are already loaded.",
+                                 path);
+                break;
+            }
+        }
+        if (failure.empty())
+            GetArchiveFileSystemHandler().AddArchive(reader);
+        for (size_t index = 0; failure.empty() && index < names.size(); ++index)
+        {
+            if (!IsSerializedFileName(names[index]))
+                continue;
+            const KavriStr filePath = prefix + names[index];
+            if (!manager.LoadFileStream(filePath, filePath, kBundleFileStreamOptions))
+            {
+                failure = Format("The AssetBundle '%s' can't be loaded because it was not built with the right version "
+                                 "or build target.",
+                                 path);
+                break;
+            }
+            opened.push_back(filePath);
+        }
+        for (size_t index = 0; failure.empty() && index < opened.size(); ++index)
+            CheckTypeCompatibility(opened[index], path, failure);
+        if (!failure.empty())
+        {
+            UnloadStreamFiles(opened);
+            GetArchiveFileSystemHandler().RemoveArchive(reader);
+        }
+    }
+    if (!failure.empty())
+    {
+        delete reader;
+        ErrorString(failure.c_str());
+        return nullptr;
+    }
+    return FinishLoadingAssetBundle(path, prefix + names[0], reader, nullptr, true);
+}
+
+namespace
+{
+// A stream fed with the whole bundle, or null (with the error logged) when the bytes hold no
+// content stream header. The caller holds one reference.
+WebStream* StartStreamFromMemory(const uint8_t* bytes, size_t length)
+{
     WebStreamHeader header;
     if (ParseWebStreamHeader(header, bytes, bytes + length) != kWebStreamHeaderComplete)
     {
@@ -204,8 +315,60 @@ AssetBundle* LoadAssetBundleFromMemory(const uint8_t* bytes, size_t length, bool
     WebStream* stream = new WebStream(0);
     stream->Retain();
     stream->FeedData(bytes, length, true);
+    return stream;
+}
+} // namespace
+
+AssetBundle* LoadAssetBundleFromMemory(const uint8_t* bytes, size_t length, bool check)
+{
+    if (bytes == nullptr || length == 0)
+        return nullptr;
+    WebStream* stream = StartStreamFromMemory(bytes, length);
+    if (stream == nullptr)
+        return nullptr;
     stream->WaitUntilDone();
     AssetBundle* bundle = ExtractAssetBundle(stream, "<unknown>", check);
     stream->Release();
     return bundle;
+}
+
+AssetBundleCreateRequest* AssetBundleCreateRequest::Create(const uint8_t* bytes, size_t length)
+{
+    AssetBundleCreateRequest* request = new AssetBundleCreateRequest();
+    request->m_Stream = bytes != nullptr && length > 0 ? StartStreamFromMemory(bytes, length) : nullptr;
+    if (request->m_Stream == nullptr)
+    {
+        request->SetProgress(1.0f);
+        request->SetState(kThreadedPartDone);
+        request->SetState(kFinished);
+        return request;
+    }
+    GetPreloadManager().AddToQueue(request);
+    return request;
+}
+
+AssetBundleCreateRequest::~AssetBundleCreateRequest()
+{
+    if (m_Stream != nullptr)
+        m_Stream->Release();
+}
+
+float AssetBundleCreateRequest::GetProgress() const
+{
+    if (m_Stream == nullptr || IsDone())
+        return 1.0f;
+    return m_Stream->GetProgress();
+}
+
+void AssetBundleCreateRequest::Perform() { m_Stream->WaitUntilDone(); }
+
+void AssetBundleCreateRequest::IntegrationComplete()
+{
+    AssetBundle* bundle = ExtractAssetBundle(m_Stream, "<unknown>", m_CheckCompatibility);
+    m_BundleInstanceID = bundle != nullptr ? bundle->GetInstanceID() : 0;
+}
+
+AssetBundle* AssetBundleCreateRequest::GetAssetBundle() const
+{
+    return dynamic_pptr_cast<AssetBundle>(Object::IDToPointer(m_BundleInstanceID));
 }

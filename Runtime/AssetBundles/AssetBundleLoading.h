@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Foundation/Containers/KavriString.h"
+#include "Runtime/Serialization/Preload/PreloadManager.h"
 
 class AssetBundle;
 class WebStream;
@@ -19,3 +20,35 @@ AssetBundle* ExtractAssetBundle(WebStream* stream, const KavriStr& name, bool ch
 // Unpacks a whole content stream held in memory and extracts its bundle ("<unknown>" in
 // messages). Null bytes, a zero length or bytes that are no stream give null.
 AssetBundle* LoadAssetBundleFromMemory(const uint8_t* bytes, size_t length, bool check);
+
+// Loads an uncompressed bundle file ("KavriRaw"): the archive is mounted under its mount name and
+// its files opened from there; type and runtime compatibility are always checked, and `path`
+// names the bundle in messages.
+AssetBundle* LoadAssetBundleFromFile(const KavriStr& path);
+
+// The background creation of a bundle from bytes in memory: the bytes are checked and fed to a
+// content stream at construction (an unreadable header logs the error and finishes the request
+// at once with no bundle), the loading thread waits for the stream, and the main thread extracts
+// the bundle when the request completes.
+class AssetBundleCreateRequest : public PreloadManagerOperation
+{
+public:
+    // The caller holds one reference.
+    static AssetBundleCreateRequest* Create(const uint8_t* bytes, size_t length);
+
+    float GetProgress() const override;
+    void Perform() override;
+    void IntegrationComplete() override;
+
+    // The bundle once the request has completed; null before and after a failure.
+    AssetBundle* GetAssetBundle() const;
+    void DisableCompatibilityChecks() { m_CheckCompatibility = false; }
+
+private:
+    AssetBundleCreateRequest() {}
+    ~AssetBundleCreateRequest() override;
+
+    WebStream* m_Stream = nullptr;
+    int m_BundleInstanceID = 0;
+    bool m_CheckCompatibility = true;
+};

@@ -12,20 +12,37 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
+#include "Runtime/SerializationTransfer/FileSystem/ArchiveRedirectFileSystem.h"
+#include "Runtime/SerializationTransfer/FileSystem/ArchiveStorageReader.h"
 
 namespace
 {
-// The names of the bundle's files, from the content stream that holds them in memory.
-bool CollectBundleFiles(const AssetBundle& bundle, std::vector<KavriStr>& names)
+enum BundleFileSource
+{
+    kNoFiles,
+    kStreamFiles, // a content stream holds them in memory, redirected from their archive paths
+    kArchiveFiles // a mounted bundle file serves them
+};
+
+// The names of the bundle's files and where they come from.
+BundleFileSource CollectBundleFiles(const AssetBundle& bundle, std::vector<KavriStr>& names)
 {
     const WebStream* stream = bundle.GetWebStream();
     const WebStreamFileWriter* writer = stream != nullptr ? stream->GetWriter() : nullptr;
-    if (writer == nullptr || (writer->GetKind() != kLzmaToMemory && writer->GetKind() != kRawToMemory))
-        return false;
-    std::lock_guard<std::mutex> lock(writer->GetDirectoryMutex());
-    for (const WebStreamFileEntry& entry : writer->GetDirectory())
-        names.push_back(entry.name);
-    return true;
+    if (writer != nullptr && (writer->GetKind() == kLzmaToMemory || writer->GetKind() == kRawToMemory))
+    {
+        std::lock_guard<std::mutex> lock(writer->GetDirectoryMutex());
+        for (const WebStreamFileEntry& entry : writer->GetDirectory())
+            names.push_back(entry.name);
+        return kStreamFiles;
+    }
+    if (const ArchiveStorageReader* reader = bundle.GetArchiveStorage())
+    {
+        for (const ArchiveNode& node : reader->GetNodes())
+            names.push_back(node.path);
+        return kArchiveFiles;
+    }
+    return kNoFiles;
 }
 
 void DestroyLoadedObjectsOfFile(PersistentManager& manager, const KavriStr& path, int keptInstanceID)
@@ -45,7 +62,8 @@ void UnloadAssetBundle(AssetBundle& bundle, bool unloadAllLoadedObjects)
 {
     LoadedBundleRegistry::Unregister(bundle);
     std::vector<KavriStr> names;
-    if (!CollectBundleFiles(bundle, names))
+    const BundleFileSource source = CollectBundleFiles(bundle, names);
+    if (source == kNoFiles)
     {
         ErrorString("Resource file has already been unloaded.");
         return;
@@ -59,12 +77,20 @@ void UnloadAssetBundle(AssetBundle& bundle, bool unloadAllLoadedObjects)
             DestroyLoadedObjectsOfFile(manager, prefix + name, bundleID);
         // Objects that stay no longer belong to the file, and the rest can no longer be loaded.
         manager.ForgetFileMappings(prefix + name);
+        if (source == kStreamFiles)
+            GetArchiveFileSystemHandler().RemoveRedirect(prefix + name);
     }
+    ArchiveStorageReader* archive = bundle.GetArchiveStorage();
     manager.MakeObjectUnpersistent(bundleID, kDontDestroyFromFile);
     DestroySingleObject(&bundle);
     for (const KavriStr& name : names)
     {
         if (IsSerializedFileName(name))
             manager.UnloadStream(prefix + name, true);
+    }
+    if (source == kArchiveFiles)
+    {
+        GetArchiveFileSystemHandler().RemoveArchive(archive);
+        delete archive;
     }
 }

@@ -264,3 +264,37 @@ TEST_F(AssetBundleLoadingTest, ABundleIsNeitherDestroyedDirectlyNorCollectedAsAn
     UnloadUnusedAssets(false);
     EXPECT_EQ(Object::IDToPointer(id), bundle);
 }
+
+TEST_F(AssetBundleLoadingTest, AnUncompressedBundleFileLoadsOnceAtATimeAndACompressedOneIsRefused)
+{
+    const Bytes plain = MakeBundleStream("on-disk", 1, false);
+    const Bytes packed = MakeBundleStream("packed", 1, true);
+    DestroyLoadedTestObjects();
+    TemporaryFolder::WriteFile(m_Folder / "props.bundle", std::string(plain.begin(), plain.end()));
+    TemporaryFolder::WriteFile(m_Folder / "packed.bundle", std::string(packed.begin(), packed.end()));
+
+    AssetBundle* bundle = LoadAssetBundleFromFile(At("props.bundle"));
+    ASSERT_NE(bundle, nullptr);
+    m_Bundles.push_back(bundle->GetInstanceID());
+    PersistentTestAsset* main = dynamic_pptr_cast<PersistentTestAsset>(LoadMainAsset(*bundle));
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->m_Value, 11);
+    {
+        KavriTestSupport::LogCapture log;
+        EXPECT_EQ(LoadAssetBundleFromFile(At("props.bundle")), nullptr);
+        EXPECT_TRUE(log.Contains("can't be loaded because another AssetBundle with the same files are already loaded."))
+            << log.Text();
+        EXPECT_EQ(LoadAssetBundleFromFile(At("packed.bundle")), nullptr);
+        EXPECT_TRUE(log.Contains("This AssetBundle was not created with UncompressedAssetBundle flag, expected id "
+                                 "'KavriRaw', got 'KavriWeb'"))
+            << log.Text();
+        EXPECT_EQ(LoadAssetBundleFromFile(At("missing.bundle")), nullptr);
+        EXPECT_TRUE(log.Contains("Error while reading AssetBundle header!")) << log.Text();
+    }
+    UnloadAssetBundle(*bundle, true);
+    m_Bundles.clear();
+    AssetBundle* again = LoadAssetBundleFromFile(At("props.bundle"));
+    ASSERT_NE(again, nullptr);
+    m_Bundles.push_back(again->GetInstanceID());
+    ASSERT_NE(LoadAsset(*again, "assets/first.asset", kAnyType), nullptr);
+}

@@ -277,33 +277,31 @@ void UnloadUnusedAssetsOperation::IntegrationComplete()
     SetProgress(1.0f);
 }
 
-// --- ResourcesLoadAsyncOperation ---
+// --- PreloadObjectsOperation ---
 
-ResourcesLoadAsyncOperation::ResourcesLoadAsyncOperation() : m_InstanceIDs(kMemDynamicArray) {}
+PreloadObjectsOperation::PreloadObjectsOperation() : m_InstanceIDs(kMemDynamicArray) {}
 
-ResourcesLoadAsyncOperation* ResourcesLoadAsyncOperation::LoadResourceAsync(const char* path)
+PreloadObjectsOperation* PreloadObjectsOperation::Start(dynamic_array<int32_t>& instanceIDs)
 {
-    ResourcesLoadAsyncOperation* operation = new ResourcesLoadAsyncOperation();
-    if (ResourceManager* resources = GetResourceManagerPtr())
-    {
-        const bool all = path == nullptr || path[0] == '\0';
-        const ResourceManager::range entries = all ? resources->GetAll() : resources->GetPathRange(path);
-        for (ResourceManager::iterator it = entries.first; it != entries.second; ++it)
-            resources->CollectDependencies(it->second.GetInstanceID(), operation->m_InstanceIDs);
-    }
-
-    if (operation->m_InstanceIDs.empty())
-    {
-        operation->SetProgress(1.0f);
-        operation->SetState(kThreadedPartDone);
-        operation->SetState(kFinished);
-        return operation;
-    }
-    GetPreloadManager().AddToQueue(operation);
+    PreloadObjectsOperation* operation = new PreloadObjectsOperation();
+    operation->m_InstanceIDs.swap(instanceIDs);
+    operation->QueueOrFinish();
     return operation;
 }
 
-void ResourcesLoadAsyncOperation::Perform()
+void PreloadObjectsOperation::QueueOrFinish()
+{
+    if (m_InstanceIDs.empty())
+    {
+        SetProgress(1.0f);
+        SetState(kThreadedPartDone);
+        SetState(kFinished);
+        return;
+    }
+    GetPreloadManager().AddToQueue(this);
+}
+
+void PreloadObjectsOperation::Perform()
 {
     PersistentManager& manager = GetPersistentManager();
     ThreadedLoadProgress progress(*this, m_IntegrationQueue, static_cast<int>(m_InstanceIDs.size()));
@@ -315,9 +313,25 @@ void ResourcesLoadAsyncOperation::Perform()
     SetProgress(1.0f);
 }
 
-bool ResourcesLoadAsyncOperation::IntegrateMainThread(int budgetMilliseconds)
+bool PreloadObjectsOperation::IntegrateMainThread(int budgetMilliseconds)
 {
     return IntegrateQueuedObjects(m_IntegrationQueue, budgetMilliseconds);
 }
 
-void ResourcesLoadAsyncOperation::IntegrationComplete() { m_IntegrationQueue.Clear(); }
+void PreloadObjectsOperation::IntegrationComplete() { m_IntegrationQueue.Clear(); }
+
+// --- ResourcesLoadAsyncOperation ---
+
+ResourcesLoadAsyncOperation* ResourcesLoadAsyncOperation::LoadResourceAsync(const char* path)
+{
+    ResourcesLoadAsyncOperation* operation = new ResourcesLoadAsyncOperation();
+    if (ResourceManager* resources = GetResourceManagerPtr())
+    {
+        const bool all = path == nullptr || path[0] == '\0';
+        const ResourceManager::range entries = all ? resources->GetAll() : resources->GetPathRange(path);
+        for (ResourceManager::iterator it = entries.first; it != entries.second; ++it)
+            resources->CollectDependencies(it->second.GetInstanceID(), operation->m_InstanceIDs);
+    }
+    operation->QueueOrFinish();
+    return operation;
+}

@@ -95,12 +95,14 @@ private:
     bool m_IncludeManagedObjects;
 };
 
-class ResourcesLoadAsyncOperation : public PreloadManagerOperation
+// Reads a list of objects on the loading thread and integrates them on the main thread within
+// its budget: the asynchronous loads of resources and of assets from bundles. An operation with
+// an empty list is finished at once and never queued.
+class PreloadObjectsOperation : public PreloadManagerOperation
 {
 public:
-    // Collects the entries under the path (all when empty); with none the operation is finished
-    // at once and not queued, otherwise it is queued. The caller holds one reference.
-    static ResourcesLoadAsyncOperation* LoadResourceAsync(const char* path);
+    // Takes the list's IDs (0 entries stand for no object). The caller holds one reference.
+    static PreloadObjectsOperation* Start(dynamic_array<int32_t>& instanceIDs);
 
     void Perform() override;
     bool IntegrateMainThread(int budgetMilliseconds) override;
@@ -108,10 +110,26 @@ public:
 
     const dynamic_array<int32_t>& GetInstanceIDs() const { return m_InstanceIDs; }
 
-private:
-    ResourcesLoadAsyncOperation();
-    ~ResourcesLoadAsyncOperation() override {}
+protected:
+    PreloadObjectsOperation();
+    ~PreloadObjectsOperation() override {}
+    // Queues the operation, or finishes it at once when its list is empty.
+    void QueueOrFinish();
 
     dynamic_array<int32_t> m_InstanceIDs;
+
+private:
     IntegrationQueue m_IntegrationQueue;
+};
+
+class ResourcesLoadAsyncOperation : public PreloadObjectsOperation
+{
+public:
+    // Collects the entries under the path (all when empty); with none the operation is finished
+    // at once and not queued, otherwise it is queued. The caller holds one reference.
+    static ResourcesLoadAsyncOperation* LoadResourceAsync(const char* path);
+
+private:
+    ResourcesLoadAsyncOperation() {}
+    ~ResourcesLoadAsyncOperation() override {}
 };
