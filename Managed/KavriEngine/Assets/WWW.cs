@@ -111,6 +111,12 @@ namespace KavriEngine
         /// <summary>A movie texture playing from the response while it arrives.</summary>
         public extern MovieTexture movie { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
+        /// <summary>
+        /// The asset bundle the response carried (waiting for the download); null with an error
+        /// in the log when the response is no bundle or the download failed.
+        /// </summary>
+        public extern AssetBundle assetBundle { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
         /// <summary>A 3D clip of the response's sound, its kind from the URL's extension.</summary>
         public AudioClip audioClip
         {

@@ -9,7 +9,7 @@
 #include "Runtime/AssetBundles/AssetBundleLoading.h"
 #include "Runtime/AssetBundles/AssetBundleUnloading.h"
 #include "Runtime/AssetBundles/LoadedBundleRegistry.h"
-#include "Runtime/AssetBundles/Tests/ContentStreamFixture.h"
+#include "Tools/ContentStreamWriter/ContentStreamWriter.h"
 #include "Runtime/AssetBundles/WebStreamChunkPool.h"
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"
 #include "Runtime/Serialization/UnloadUnused/UnloadUnusedAssets.h"
@@ -18,7 +18,7 @@
 
 namespace
 {
-using namespace ContentStreamFixture;
+using namespace ContentStreamWriter;
 
 void EnsureAssetBundleClasses()
 {

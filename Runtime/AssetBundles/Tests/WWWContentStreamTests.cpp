@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
-#include "Runtime/AssetBundles/Tests/ContentStreamFixture.h"
+#include "Tools/ContentStreamWriter/ContentStreamWriter.h"
 #include "Runtime/AssetBundles/WWW.h"
 #include "Runtime/AssetBundles/WebStream.h"
 #include "Runtime/AssetBundles/WebStreamFileWriter.h"
@@ -12,7 +12,7 @@
 
 namespace
 {
-using namespace ContentStreamFixture;
+using namespace ContentStreamWriter;
 
 class WWWContentStream : public testing::Test
 {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "Runtime/AssetBundles/Tests/ContentStreamFixture.h"
+#include "Tools/ContentStreamWriter/ContentStreamWriter.h"
 #include "Runtime/AssetBundles/WebStream.h"
 #include "Runtime/AssetBundles/WebStreamFileWriter.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileOperations.h"
@@ -14,7 +14,7 @@
 
 namespace
 {
-using namespace ContentStreamFixture;
+using namespace ContentStreamWriter;
 
 uint32_t ZlibCRC(const std::vector<StreamFile>& files)
 {

@@ -2,11 +2,11 @@
 // levels, each behind the mode byte (a cut in the middle, with and without an expected CRC).
 #include "Tests/Fuzz/Seeds/ContentStreamSeeds.h"
 
-#include "Runtime/AssetBundles/Tests/ContentStreamFixture.h"
+#include "Tools/ContentStreamWriter/ContentStreamWriter.h"
 
 void WriteContentStreamSeeds(ContentStreamSeedEmitter emit)
 {
-    using namespace ContentStreamFixture;
+    using namespace ContentStreamWriter;
     const std::vector<StreamFile> files = {
         {"CAB-0011223344556677", std::string(200, 'b') + "bundle"}, {"CAB-0011223344556677.resS", "texels"}, {"e", ""}};
     const Bytes data = MakeUncompressedData(files);

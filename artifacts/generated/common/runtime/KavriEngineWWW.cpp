@@ -1,10 +1,12 @@
-// KavriEngine.WWW: downloads for scripts (their bytes, movies and sound clips). The managed object holds one reference
+// KavriEngine.WWW: downloads for scripts (their bytes, movies, sound clips and asset bundles). The managed object holds one reference
 // of its native download in "m_Ptr" and gives it back through DestroyWWW; any call after that, or on an object without
 // a download, raises System.NullReferenceException "WWW class has already been disposed.". KavriEngine.KavriLogWriter:
 // the console streams of scripts, written into the engine's log as they come (no line end is added).
 // KavriEngine.Hash128: the hash's text form and its reading back. KavriEngine.KavriEventQueueSystem: no global event
 // queue (zero).
 #include <cstring>
+#include "Runtime/AssetBundles/AssetBundle.h"
+#include "Runtime/AssetBundles/AssetBundleLoading.h"
 #include "Runtime/AssetBundles/WWW.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/IAudio.h"
@@ -128,6 +130,17 @@ MonoObject* WWW_Get_Custom_PropMovie(MonoObject* self)
     if (audio == nullptr)
         return nullptr;
     return Scripting::ScriptingWrapperFor(audio->CreateMovieTextureFromWWW(download));
+}
+
+// The bundle of a download that carried a content stream: the download is waited for, and a
+// stream is extracted once (asking again gives the same bundle while it lives).
+MonoObject* WWW_Get_Custom_PropAssetBundle(MonoObject* self)
+{
+    WWW& download = Download(self);
+    if (!download.HasDownloadedOrMayBlock())
+        return nullptr;
+    download.BlockUntilDone();
+    return Scripting::ScriptingWrapperFor(ExtractAssetBundle(download.GetWebStream(), download.GetUrl(), true));
 }
 
 MonoObject* WWW_CUSTOM_GetAudioClipInternal(MonoObject* self, bool threeD, bool stream, bool compressed, int audioType)

@@ -1,13 +1,15 @@
 #pragma once
-// Writes content streams for the tests and the fuzz seeds: the uncompressed data (the directory,
-// then the files), a payload compressed by xz's liblzma in the classic ".lzma" layout (an encoder
-// independent of the player's decoder), and the signature header with its level table.
+// Writes content streams, as the game builder writes asset bundles and as the tests and the fuzz
+// seeds make them: the uncompressed data (the directory, then the files), a payload compressed by
+// xz's liblzma in the classic ".lzma" layout (an encoder independent of the player's decoder),
+// and the signature header ("KavriWeb" or "KavriRaw") with its level table. The player never
+// writes streams; this library is not linked into it.
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
-namespace ContentStreamFixture
+namespace ContentStreamWriter
 {
 using Bytes = std::vector<uint8_t>;
 
@@ -34,4 +36,4 @@ Bytes CompressLzma(const Bytes& data);
 Bytes MakeHeader(const HeaderFields& fields, uint32_t payloadSize);
 // A whole stream; without levels in `fields`, one level covers the payload.
 Bytes MakeStream(const std::vector<StreamFile>& files, bool compressed, HeaderFields fields = {});
-} // namespace ContentStreamFixture
+} // namespace ContentStreamWriter

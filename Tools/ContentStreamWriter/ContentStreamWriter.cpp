@@ -1,9 +1,9 @@
-// Content streams written for the tests and the fuzz seeds.
-#include "Runtime/AssetBundles/Tests/ContentStreamFixture.h"
+// Content streams for the game builder, the tests and the fuzz seeds.
+#include "Tools/ContentStreamWriter/ContentStreamWriter.h"
 
 #include <lzma.h>
 
-namespace ContentStreamFixture
+namespace ContentStreamWriter
 {
 namespace
 {
@@ -112,4 +112,4 @@ Bytes MakeStream(const std::vector<StreamFile>& files, bool compressed, HeaderFi
     stream.insert(stream.end(), payload.begin(), payload.end());
     return stream;
 }
-} // namespace ContentStreamFixture
+} // namespace ContentStreamWriter
