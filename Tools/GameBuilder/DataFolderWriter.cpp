@@ -1,6 +1,7 @@
 #include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/GameBuilder/AnimationClipAssets.h"
 #include "Tools/GameBuilder/AnimatorControllerAssets.h"
+#include "Tools/GameBuilder/AssetBundleWriter.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/ClipScriptCurveChecks.h"
 #include "Tools/GameBuilder/AudioSettingsWriter.h"
@@ -203,6 +204,8 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
         if (!SaveFile(sharedAssets, folder / ("sharedassets" + std::to_string(index) + ".assets"), error))
             return false;
     }
+    if (!WriteAssetBundles(game, folder, error))
+        return false;
     if (!HasResourceAssets(game))
         return true;
     SerializedFileWriter resources;

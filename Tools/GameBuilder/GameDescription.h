@@ -449,6 +449,15 @@ struct AnimationClipAssetDescription
     std::vector<AnimationClipEventDescription> events;
 };
 
+// An asset bundle written beside the game (AssetBundleWriter.h).
+struct AssetBundleDescription
+{
+    std::string name;
+    std::string file; // its file name in the data folder's StreamingAssets
+    bool compressed = true;
+    std::vector<std::string> assets; // resource paths of text assets and 2D textures; the first is the main asset
+};
+
 struct GameDescription
 {
     std::string companyName;
@@ -480,6 +489,7 @@ struct GameDescription
     std::vector<MovieTextureAssetDescription> movieTextures;             // after the audio mixers
     std::vector<PhysicsMaterial2DAssetDescription> physicsMaterials2D;   // after the movies' sound clips
     std::vector<AnimatorControllerAssetDescription> animatorControllers; // after the 2D physics materials
+    std::vector<AssetBundleDescription> assetBundles;                    // files of their own
     PhysicsSettingsDescription physics;
     Physics2DSettingsDescription physics2D;
     QualityDescription quality;

@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/GameDescriptionReader.h"
+#include "Tools/GameBuilder/AssetBundleWriter.h"
 #include "Tools/GameBuilder/JointWriters.h"
 #include "Tools/GameBuilder/ClothWriters.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
@@ -803,6 +804,8 @@ void ReadGame(const json& root, GameDescription& game)
         ReadPhysics2DSettings(*physics2D, game);
     if (const json* controllers = Find(root, "animatorControllers"))
         ReadAnimatorControllerAssets(*controllers, game);
+    if (const json* bundles = Find(root, "assetBundles"))
+        ReadAssetBundles(*bundles, game);
     game.quality.levels.clear();
     for (int level = 0; level < QualitySettings::kDefaultLevelCount; ++level)
         game.quality.levels.push_back(DefaultQualityLevel(level));

@@ -35,6 +35,7 @@ constexpr KeyInfo kGameList[] = {
     {"physicsMaterials2D", "array", "friction and bounciness assets for 2D colliders"},
     {"physics2D", "object", "the 2D physics settings"},
     {"animatorControllers", "array", "animator controllers: parameters, layers, state machines"},
+    {"assetBundles", "array", "asset bundles of text assets and textures, written to StreamingAssets"},
 };
 constexpr KeyInfo kSettingsList[] = {
     {"defaultScreenWidth", "integer", "window width in pixels"},
@@ -866,6 +867,7 @@ const KeyTable* const* AllKeyTables(size_t& count)
         &kAnimatorCondition,
         &kAnimatorBlendTree,
         &kAnimatorBlendChild,
+        &kAssetBundle,
     };
     count = std::size(kAll);
     return kAll;

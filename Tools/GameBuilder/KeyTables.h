@@ -85,6 +85,7 @@ extern const KeyTable kMeshCollider;
 extern const KeyTable kConstantForce;
 extern const KeyTable kPhysics2D;
 extern const KeyTable kPhysicsMaterial2D;
+extern const KeyTable kAssetBundle;
 extern const KeyTable kRigidbody2D;
 extern const KeyTable kBoxCollider2D;
 extern const KeyTable kCircleCollider2D;

@@ -1,0 +1,60 @@
+using System.Collections;
+using KavriEngine;
+
+namespace BundleTests
+{
+    // Loads the game's asset bundles every way a script can: an uncompressed bundle file at once,
+    // a compressed bundle's bytes in the background with an asset read in the background, and the
+    // same bundle over the network when the test serves it; logs what it finds, then quits.
+    public class BundleProbe : MonoBehaviour
+    {
+        IEnumerator Start()
+        {
+            string folder = Application.streamingAssetsPath;
+
+            AssetBundle notes = AssetBundle.CreateFromFile(folder + "/notes.bundle");
+            Log("file bundle loaded: " + (notes != null) + ", names " + string.Join(",", notes.GetAllAssetNames()) +
+                ", contains NOTES/welcome " + notes.Contains("NOTES/welcome"));
+            TextAsset welcome = notes.LoadAsset<TextAsset>("welcome");
+            Log("text '" + welcome.text.Trim() + "', main asset '" + notes.mainAsset.name + "'");
+            Log("as a texture: " + (notes.LoadAsset("welcome", typeof(Texture2D)) == null ? "none" : "found"));
+            Log("obsolete Load gives null: " + (notes.Load("welcome", typeof(Object)) == null));
+            notes.Unload(false);
+            Log("kept after Unload(false): '" + welcome.text.Trim() + "'");
+
+            byte[] bytes = System.IO.File.ReadAllBytes(folder + "/art.bundle");
+            AssetBundleCreateRequest create = AssetBundle.CreateFromMemory(bytes);
+            yield return create;
+            AssetBundle art = create.assetBundle;
+            Log("memory bundle loaded: " + (art != null) + ", progress " + create.progress);
+            Log("a second copy while loaded: " + (AssetBundle.CreateFromMemoryImmediate(bytes) == null ? "refused" : "loaded"));
+            AssetBundleRequest request = art.LoadAssetAsync("Orange", typeof(Texture2D));
+            yield return request;
+            Texture2D orange = (Texture2D)request.asset;
+            Color texel = orange.GetPixel(3, 5);
+            Log("texture " + orange.name + " " + orange.width + "x" + orange.height + " texel " + texel.r.ToString("F3") +
+                " " + texel.g.ToString("F3") + " " + texel.b.ToString("F3") + " " + texel.a.ToString("F3"));
+            Log("all assets: " + art.LoadAllAssets().Length);
+            art.Unload(true);
+            Log("texture destroyed by Unload(true): " + (orange == null));
+
+            string url = System.Environment.GetEnvironmentVariable("KAVRI_TEST_BUNDLE_URL");
+            if (!string.IsNullOrEmpty(url))
+            {
+                WWW download = new WWW(url);
+                yield return download;
+                AssetBundle fromWeb = download.assetBundle;
+                Log("downloaded bundle loaded: " + (fromWeb != null) + ", text '" +
+                    fromWeb.LoadAsset<TextAsset>("Notes/Welcome").text.Trim() + "'");
+                fromWeb.Unload(true);
+            }
+            Log("done");
+            Application.Quit();
+        }
+
+        static void Log(string text)
+        {
+            Debug.Log("[Bundles] " + text);
+        }
+    }
+}

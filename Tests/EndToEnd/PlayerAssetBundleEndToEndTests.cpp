@@ -1,0 +1,73 @@
+// Asset bundles in the real kavri-player: the game builder writes an uncompressed and a
+// compressed bundle into the game's StreamingAssets, and a script loads the first from its file,
+// the second from its bytes in the background (reading a texture in the background) and again
+// over HTTP from a server of the test's own on 127.0.0.1, logging what it finds.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include "Tests/EndToEnd/PlayerProcess.h"
+#include "Tests/Support/LocalHTTPServer.h"
+#include "Tests/Support/ScopedEnvironmentVariable.h"
+#include "Tests/Support/TemporaryFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr std::chrono::seconds kRunBound(90);
+} // namespace
+
+TEST(PlayerAssetBundles, AScriptLoadsBundlesFromAFileFromBytesAndOverHTTP)
+{
+    const fs::path folder = fs::path(KAVRI_END_TO_END_WORK_FOLDER) / ("Bundles-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    const std::string player = InstallPlayerAs(KAVRI_PLAYER_EXECUTABLE, folder.string(), "Bundles");
+    ASSERT_FALSE(player.empty());
+    std::string output;
+    ASSERT_TRUE(BuildGameData(KAVRI_GAME_BUILDER_EXECUTABLE, KAVRI_END_TO_END_GAMES "/Bundles.json",
+                              (folder / "Bundles_Data").string(), output))
+        << output;
+
+    // The compressed bundle, served as the builder wrote it.
+    LocalHTTPServer server;
+    ASSERT_TRUE(server.Started());
+    server.Set("/art.bundle",
+               LocalHTTPServer::Response(
+                   "200 OK", TemporaryFolder::ReadFile((folder / "Bundles_Data/StreamingAssets/art.bundle").string())));
+    const ScopedEnvironmentVariable url("KAVRI_TEST_BUNDLE_URL", server.Url("/art.bundle").c_str());
+
+    PlayerProcess process;
+    ASSERT_TRUE(process.Start(player, {"-batchmode", "-nolog"})) << process.Output();
+    EXPECT_EQ(0, process.WaitForExit(kRunBound)) << process.Output();
+    output = process.Output();
+    // FlatOrange.png is (200, 100, 50, 255) in every texel.
+    const char* const kInOrder[] = {
+        "[Bundles] file bundle loaded: True, names notes/welcome, contains NOTES/welcome True",
+        "[Bundles] text 'Welcome to the bundle.', main asset 'Welcome'",
+        "[Bundles] as a texture: none",
+        "[Bundles] obsolete Load gives null: True",
+        "[Bundles] kept after Unload(false): 'Welcome to the bundle.'",
+        "[Bundles] memory bundle loaded: True, progress 1",
+        "can't be loaded because another AssetBundle with the same files are already loaded",
+        "[Bundles] a second copy while loaded: refused",
+        "[Bundles] texture Orange 8x8 texel 0.784 0.392 0.196 1.000",
+        "[Bundles] all assets: 2",
+        "[Bundles] texture destroyed by Unload(true): True",
+        "[Bundles] downloaded bundle loaded: True, text 'Welcome to the bundle.'",
+        "[Bundles] done",
+    };
+    size_t at = 0;
+    for (const char* line : kInOrder)
+    {
+        const size_t found = output.find(line, at);
+        ASSERT_NE(std::string::npos, found) << line << "\n" << output;
+        at = found;
+    }
+    for (const char* absent : {"AddressSanitizer", "runtime error", "Exception"})
+        EXPECT_EQ(std::string::npos, output.find(absent)) << absent << "\n" << output;
+    EXPECT_NE(std::string::npos, server.LastRequest().find("GET /art.bundle")) << server.LastRequest();
+    if (!HasFailure())
+        fs::remove_all(folder);
+}

@@ -1,0 +1,223 @@
+// The game's asset bundles: read from the description, written as content streams.
+#include "Tools/GameBuilder/AssetBundleWriter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <zlib.h>
+#include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
+#include "Tools/ContentStreamWriter/ContentStreamWriter.h"
+#include "Tools/GameBuilder/FieldTable.h"
+#include "Tools/GameBuilder/KeyTables.h"
+#include "Tools/GameBuilder/ObjectDataBuilder.h"
+#include "Tools/GameBuilder/ResourceAssetKinds.h"
+#include "Tools/GameBuilder/ResourceWriter.h"
+#include "Tools/GameBuilder/TextureAssets.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+namespace fs = std::filesystem;
+using namespace DescriptionReading;
+
+namespace
+{
+// The stored format the player reads natively, and the index's stored version.
+constexpr int kFileVersion = 14;
+constexpr int16_t kAssetBundleVersion = 3;
+
+constexpr FieldTable kAssetBundleFields(
+    "asset bundle", "an entry of \"assetBundles\"",
+    {
+        MemberField("name", "string", "the bundle's name (scripts and manifests know it by it)",
+                    &AssetBundleDescription::name),
+        MemberField("file", "file name", "the bundle's file in the data folder's StreamingAssets",
+                    &AssetBundleDescription::file),
+        MemberField("compressed", "boolean", "LZMA-compressed (true, the default) or stored as it is",
+                    &AssetBundleDescription::compressed),
+        OwnField<AssetBundleDescription>("assets", "array of resource paths",
+                                         "the text assets and textures it holds; the first is its main asset"),
+    });
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+int FindTextAssetIndex(const GameDescription& game, const std::string& path)
+{
+    for (size_t i = 0; i < game.textAssets.size(); ++i)
+        if (Lower(game.textAssets[i].path) == Lower(path))
+            return int(i);
+    return -1;
+}
+
+// The paths a bundle may name: the game's text assets and its plain 2D textures.
+std::vector<std::string> BundlablePaths(const GameDescription& game)
+{
+    std::vector<std::string> paths;
+    for (const TextAssetDescription& text : game.textAssets)
+        paths.push_back(text.path);
+    for (const TextureAssetDescription& texture : game.textures)
+        if (texture.faces.empty() && texture.slices.empty())
+            paths.push_back(texture.path);
+    return paths;
+}
+
+void ReadBundleAssets(const json& entry, const Place& place, const GameDescription& game,
+                      AssetBundleDescription& bundle)
+{
+    const json* assets = Find(entry, "assets");
+    if (assets == nullptr || !assets->is_array() || assets->empty())
+        place.FailField("assets", "must be a non-empty array of resource paths");
+    const std::vector<std::string> known = BundlablePaths(game);
+    std::set<std::string> seen;
+    for (const json& asset : *assets)
+    {
+        if (!asset.is_string())
+            place.FailField("assets", "must hold resource paths (strings)");
+        const std::string path = asset.get<std::string>();
+        const bool isKnown = std::any_of(known.begin(), known.end(),
+                                         [&](const std::string& candidate) { return Lower(candidate) == Lower(path); });
+        if (!isKnown)
+            place.FailField("assets", "names '" + path + "', which is none of the game's text assets or 2D textures" +
+                                          DidYouMean(path, known));
+        if (!seen.insert(Lower(path)).second)
+            place.FailField("assets", "names '" + path + "' twice");
+        bundle.assets.push_back(path);
+    }
+}
+
+// A bundle's serialized file: the index at path ID 1, the assets from 2 on.
+bool WriteBundleFile(const GameDescription& game, const AssetBundleDescription& bundle, dynamic_array<uint8_t>& bytes)
+{
+    SerializedFileWriter file;
+    struct Entry
+    {
+        std::string key;
+        int64_t pathID;
+        int preloadIndex;
+    };
+    std::vector<Entry> entries;
+    for (size_t i = 0; i < bundle.assets.size(); ++i)
+    {
+        const std::string& path = bundle.assets[i];
+        const int64_t pathID = int64_t(i) + 2;
+        if (const int text = FindTextAssetIndex(game, path); text >= 0)
+        {
+            const TextAssetDescription& asset = game.textAssets[size_t(text)];
+            ObjectDataBuilder out("TextAsset");
+            WriteTextAssetFields(ResourceAssetName(asset.path), asset.text, asset.file, out);
+            AddBuiltObject(file, pathID, kClassIDTextAsset, out, kClassIDTextAsset);
+        }
+        else
+        {
+            const TextureAssetDescription& texture = game.textures[size_t(FindTextureIndex(game, path))];
+            WriteTexture2DObject(texture, ResourceAssetName(texture.path), pathID, file);
+        }
+        entries.push_back({Lower(path), pathID, int(i)});
+    }
+    // The container is a map: its entries in key order.
+    std::vector<Entry> container = entries;
+    std::stable_sort(container.begin(), container.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+
+    ObjectDataBuilder out("AssetBundle", kAssetBundleVersion);
+    out.String("m_Name", bundle.name);
+    out.Array("vector", "m_PreloadTable", entries.size(), [&](size_t i) {
+        out.PPtr("Object", "data", 0, i == ObjectDataBuilder::kDescribeElement ? 0 : entries[i].pathID);
+    });
+    auto writeInfo = [&](const char* name, const Entry& entry) {
+        out.Begin("AssetInfo", name);
+        out.Int("preloadIndex", entry.preloadIndex);
+        out.Int("preloadSize", 1);
+        out.PPtr("Object", "asset", 0, entry.pathID);
+        out.End();
+    };
+    out.Array("map", "m_Container", container.size(), [&](size_t i) {
+        const bool described = i == ObjectDataBuilder::kDescribeElement;
+        const Entry& entry = described ? container.front() : container[i];
+        out.Begin("pair", "data");
+        out.String("first", entry.key);
+        writeInfo("second", entry);
+        out.End();
+    });
+    writeInfo("m_MainAsset", entries.front());
+    out.UInt("m_RuntimeCompatibility", 1);
+    out.String("m_AssetBundleName", bundle.name);
+    out.Array("vector", "m_Dependencies", 0, [&](size_t) { out.String("data", std::string()); });
+    out.Bool("m_IsStreamedSceneAssetBundle", false);
+    out.Align();
+    AddBuiltObject(file, 1, kClassIDAssetBundle, out, kClassIDAssetBundle);
+    return file.Write(bytes, kFileVersion, kLittleEndian);
+}
+
+// "CAB-" and a hash of the bundle's name: the bundle's file within its stream, which also names
+// the folder the player mounts it under.
+std::string BundleFileName(const AssetBundleDescription& bundle)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "CAB-%08lx",
+                  crc32(0, reinterpret_cast<const Bytef*>(bundle.name.data()), uInt(bundle.name.size())));
+    return text;
+}
+} // namespace
+
+const KeyTable KeyTables::kAssetBundle = kAssetBundleFields.Keys();
+
+void ReadAssetBundles(const json& given, GameDescription& game)
+{
+    if (!given.is_array())
+        Place().FailField("assetBundles", "must be an array of asset bundles");
+    std::set<std::string> names, files;
+    for (const json& entry : given)
+    {
+        const Place numbered("asset bundle #" + std::to_string(game.assetBundles.size() + 1));
+        RequireObject(entry, numbered, "every entry of 'assetBundles'");
+        AssetBundleDescription bundle;
+        bundle.name = ReadString(entry, "name", numbered, true);
+        const Place place("asset bundle '" + bundle.name + "'");
+        if (bundle.name.empty())
+            numbered.FailField("name", "must not be empty");
+        ReadFields(entry, place, kAssetBundleFields, bundle,
+                   [&](const std::string&) { ReadBundleAssets(entry, place, game, bundle); });
+        // The file lands in StreamingAssets: one plain name, never a path out of it.
+        if (bundle.file.empty() || bundle.file == "." || bundle.file == ".." ||
+            bundle.file.find_first_of("/\\") != std::string::npos)
+            place.FailField("file", "must be a plain file name (no folders)");
+        if (!names.insert(bundle.name).second)
+            place.FailField("name", "is the name of another bundle");
+        if (!files.insert(Lower(bundle.file)).second)
+            place.FailField("file", "is the file of another bundle");
+        game.assetBundles.push_back(bundle);
+    }
+}
+
+bool WriteAssetBundles(const GameDescription& game, const fs::path& dataFolder, std::string& error)
+{
+    if (game.assetBundles.empty())
+        return true;
+    const fs::path folder = dataFolder / "StreamingAssets";
+    std::error_code code;
+    fs::create_directories(folder, code);
+    for (const AssetBundleDescription& bundle : game.assetBundles)
+    {
+        dynamic_array<uint8_t> serialized(kMemTempAlloc);
+        if (!WriteBundleFile(game, bundle, serialized))
+        {
+            error = "cannot encode asset bundle '" + bundle.name + "'";
+            return false;
+        }
+        const ContentStreamWriter::Bytes stream = ContentStreamWriter::MakeStream(
+            {{BundleFileName(bundle), std::string(serialized.begin(), serialized.end())}}, bundle.compressed);
+        const fs::path path = folder / bundle.file;
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(stream.data()), std::streamsize(stream.size()));
+        out.close();
+        if (stream.empty() || !out)
+        {
+            error = "cannot write asset bundle '" + bundle.name + "' to '" + path.string() + "'";
+            return false;
+        }
+    }
+    return true;
+}
