@@ -1,7 +1,8 @@
 // Asset bundles in the real kavri-player: the game builder writes an uncompressed and a
 // compressed bundle into the game's StreamingAssets, and a script loads the first from its file,
 // the second from its bytes in the background (reading a texture in the background) and again
-// over HTTP from a server of the test's own on 127.0.0.1, logging what it finds.
+// over HTTP from a server of the test's own on 127.0.0.1, and reads a picture from the server
+// into textures, logging what it finds.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -37,6 +38,9 @@ TEST(PlayerAssetBundles, AScriptLoadsBundlesFromAFileFromBytesAndOverHTTP)
                LocalHTTPServer::Response(
                    "200 OK", TemporaryFolder::ReadFile((folder / "Bundles_Data/StreamingAssets/art.bundle").string())));
     const ScopedEnvironmentVariable url("KAVRI_TEST_BUNDLE_URL", server.Url("/art.bundle").c_str());
+    server.Set("/orange.png", LocalHTTPServer::Response(
+                                  "200 OK", TemporaryFolder::ReadFile(KAVRI_END_TO_END_GAMES "/Art/FlatOrange.png")));
+    const ScopedEnvironmentVariable imageUrl("KAVRI_TEST_IMAGE_URL", server.Url("/orange.png").c_str());
 
     PlayerProcess process;
     ASSERT_TRUE(process.Start(player, {"-batchmode", "-nolog"})) << process.Output();
@@ -56,6 +60,7 @@ TEST(PlayerAssetBundles, AScriptLoadsBundlesFromAFileFromBytesAndOverHTTP)
         "[Bundles] all assets: 2",
         "[Bundles] texture destroyed by Unload(true): True",
         "[Bundles] downloaded bundle loaded: True, text 'Welcome to the bundle.'",
+        "[Bundles] downloaded image 8x8 texel 0.784 0.392 0.196, loaded into a texture of 8x8",
         "[Bundles] done",
     };
     size_t at = 0;
@@ -67,7 +72,7 @@ TEST(PlayerAssetBundles, AScriptLoadsBundlesFromAFileFromBytesAndOverHTTP)
     }
     for (const char* absent : {"AddressSanitizer", "runtime error", "Exception"})
         EXPECT_EQ(std::string::npos, output.find(absent)) << absent << "\n" << output;
-    EXPECT_NE(std::string::npos, server.LastRequest().find("GET /art.bundle")) << server.LastRequest();
+    EXPECT_NE(std::string::npos, server.LastRequest().find("GET /orange.png")) << server.LastRequest();
     if (!HasFailure())
         fs::remove_all(folder);
 }

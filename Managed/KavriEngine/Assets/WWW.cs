@@ -108,6 +108,28 @@ namespace KavriEngine
             }
         }
 
+        /// <summary>
+        /// A new texture holding the response's PNG or JPEG image (an empty texture while the
+        /// download runs, the error picture when the image cannot be read).
+        /// </summary>
+        public Texture2D texture
+        {
+            get { return GetTexture(false); }
+        }
+
+        /// <summary>The same as <see cref="texture"/>, without a copy of the pixels kept readable.</summary>
+        public Texture2D textureNonReadable
+        {
+            get { return GetTexture(true); }
+        }
+
+        /// <summary>Replaces the texture's pixels with the response's image once the download is done.</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void LoadImageIntoTexture(Texture2D tex);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern Texture2D GetTexture(bool markNonReadable);
+
         /// <summary>A movie texture playing from the response while it arrives.</summary>
         public extern MovieTexture movie { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 

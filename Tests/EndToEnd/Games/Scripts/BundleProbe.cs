@@ -5,7 +5,7 @@ namespace BundleTests
 {
     // Loads the game's asset bundles every way a script can: an uncompressed bundle file at once,
     // a compressed bundle's bytes in the background with an asset read in the background, and the
-    // same bundle over the network when the test serves it; logs what it finds, then quits.
+    // same bundle and a picture over the network when the test serves them; logs what it finds, then quits.
     public class BundleProbe : MonoBehaviour
     {
         IEnumerator Start()
@@ -47,6 +47,16 @@ namespace BundleTests
                 Log("downloaded bundle loaded: " + (fromWeb != null) + ", text '" +
                     fromWeb.LoadAsset<TextAsset>("Notes/Welcome").text.Trim() + "'");
                 fromWeb.Unload(true);
+
+                WWW image = new WWW(System.Environment.GetEnvironmentVariable("KAVRI_TEST_IMAGE_URL"));
+                yield return image;
+                Texture2D picture = image.texture;
+                Color pixel = picture.GetPixel(1, 1);
+                Texture2D target = new Texture2D(2, 2);
+                image.LoadImageIntoTexture(target);
+                Log("downloaded image " + picture.width + "x" + picture.height + " texel " + pixel.r.ToString("F3") +
+                    " " + pixel.g.ToString("F3") + " " + pixel.b.ToString("F3") + ", loaded into a texture of " +
+                    target.width + "x" + target.height);
             }
             Log("done");
             Application.Quit();

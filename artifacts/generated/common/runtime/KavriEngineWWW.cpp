@@ -1,4 +1,4 @@
-// KavriEngine.WWW: downloads for scripts (their bytes, movies, sound clips and asset bundles). The managed object holds one reference
+// KavriEngine.WWW: downloads for scripts (their bytes, images, movies, sound clips and asset bundles). The managed object holds one reference
 // of its native download in "m_Ptr" and gives it back through DestroyWWW; any call after that, or on an object without
 // a download, raises System.NullReferenceException "WWW class has already been disposed.". KavriEngine.KavriLogWriter:
 // the console streams of scripts, written into the engine's log as they come (no line end is added).
@@ -20,6 +20,8 @@
 #include "Runtime/Mono/ScriptingGlue.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Mono/ScriptingBindingSupport.h"
+#include "Runtime/Textures/Texture2D.h"
 
 namespace
 {
@@ -141,6 +143,35 @@ MonoObject* WWW_Get_Custom_PropAssetBundle(MonoObject* self)
         return nullptr;
     download.BlockUntilDone();
     return Scripting::ScriptingWrapperFor(ExtractAssetBundle(download.GetWebStream(), download.GetUrl(), true));
+}
+
+// A download that is done gives its bytes to the texture as a PNG or JPEG image (a file that
+// cannot be decoded leaves the texture's error picture).
+void LoadDownloadedImage(WWW& download, Texture2D& texture, bool markNonReadable)
+{
+    if (download.IsDone() && download.GetError() == nullptr)
+        LoadImageIntoTexture(texture, download.GetData(), download.GetSize(), 0, markNonReadable);
+}
+
+MonoObject* WWW_CUSTOM_GetTexture(MonoObject* self, bool markNonReadable)
+{
+    WWW& download = Download(self);
+    Texture2D* texture =
+        static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D), 0, kMemBaseObject, kCreationDefault));
+    texture->Reset();
+    texture->InitTexture(2, 2, kTexFormatRGBA32, kTextureInitMipMap, 1, 0);
+    texture->AwakeFromLoad(kCreatedFromCodeAwakeFromLoad);
+    LoadDownloadedImage(download, *texture, markNonReadable);
+    return Scripting::ScriptingWrapperFor(texture);
+}
+
+void WWW_CUSTOM_LoadImageIntoTexture(MonoObject* self, MonoObject* texture)
+{
+    WWW& download = Download(self);
+    Texture2D* target = ScriptingObjectArgument<Texture2D>(texture);
+    if (target == nullptr)
+        Scripting::RaiseNullException("The texture to load the image into is null or destroyed.");
+    LoadDownloadedImage(download, *target, false);
 }
 
 MonoObject* WWW_CUSTOM_GetAudioClipInternal(MonoObject* self, bool threeD, bool stream, bool compressed, int audioType)
