@@ -1,4 +1,4 @@
 #pragma once
-// The asset-bundle library's classes: fills the AssetBundle class-table row (replacing the object
-// model's stand-in). Call before the classes are registered.
+// The asset-bundle library's classes: fills the AssetBundle and AssetBundleManifest class-table rows
+// (replacing the object model's stand-ins). Call before the classes are registered.
 void RegisterAssetBundleClasses();

@@ -59,6 +59,8 @@ TEST(PlayerAssetBundles, AScriptLoadsBundlesFromAFileFromBytesAndOverHTTP)
         "[Bundles] texture Orange 8x8 texel 0.784 0.392 0.196 1.000",
         "[Bundles] all assets: 2",
         "[Bundles] texture destroyed by Unload(true): True",
+        "[Bundles] manifest: bundles art,notes, art depends on notes (all: notes), notes on ''",
+        "[Bundles] hashes: art ",
         "[Bundles] downloaded bundle loaded: True, text 'Welcome to the bundle.'",
         "[Bundles] downloaded image 8x8 texel 0.784 0.392 0.196, loaded into a texture of 8x8",
         "[Bundles] done",
@@ -70,6 +72,10 @@ TEST(PlayerAssetBundles, AScriptLoadsBundlesFromAFileFromBytesAndOverHTTP)
         ASSERT_NE(std::string::npos, found) << line << "\n" << output;
         at = found;
     }
+    // The art bundle's hash is its serialized file's, so not zero; a name the manifest does not
+    // know (the case differs) has the zero hash.
+    EXPECT_EQ(std::string::npos, output.find("hashes: art 00000000000000000000000000000000")) << output;
+    EXPECT_NE(std::string::npos, output.find(", unknown 00000000000000000000000000000000")) << output;
     for (const char* absent : {"AddressSanitizer", "runtime error", "Exception"})
         EXPECT_EQ(std::string::npos, output.find(absent)) << absent << "\n" << output;
     EXPECT_NE(std::string::npos, server.LastRequest().find("GET /orange.png")) << server.LastRequest();

@@ -7,6 +7,7 @@
 #include <set>
 #include <zlib.h>
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
+#include "Runtime/Foundation/Hash/SpookyHash.h"
 #include "Tools/ContentStreamWriter/ContentStreamWriter.h"
 #include "Tools/GameBuilder/FieldTable.h"
 #include "Tools/GameBuilder/KeyTables.h"
@@ -36,6 +37,8 @@ constexpr FieldTable kAssetBundleFields(
                     &AssetBundleDescription::compressed),
         OwnField<AssetBundleDescription>("assets", "array of resource paths",
                                          "the text assets and textures it holds; the first is its main asset"),
+        OwnField<AssetBundleDescription>("dependencies", "array of bundle names",
+                                         "other bundles of the game whose assets its assets use"),
     });
 
 std::string Lower(std::string text)
@@ -50,6 +53,23 @@ int FindTextAssetIndex(const GameDescription& game, const std::string& path)
         if (Lower(game.textAssets[i].path) == Lower(path))
             return int(i);
     return -1;
+}
+
+std::vector<std::string> ReadStringArray(const json& entry, const char* key, const Place& place)
+{
+    std::vector<std::string> values;
+    const json* given = Find(entry, key);
+    if (given == nullptr)
+        return values;
+    if (!given->is_array())
+        place.FailField(key, "must be an array of names");
+    for (const json& value : *given)
+    {
+        if (!value.is_string())
+            place.FailField(key, "must be an array of names");
+        values.push_back(value.get<std::string>());
+    }
+    return values;
 }
 
 // The paths a bundle may name: the game's text assets and its plain 2D textures.
@@ -88,17 +108,58 @@ void ReadBundleAssets(const json& entry, const Place& place, const GameDescripti
     }
 }
 
+struct IndexEntry
+{
+    std::string key; // the lower-case path scripts find the asset by
+    int64_t pathID;
+    int preloadIndex;
+};
+
+// The bundle's index at path ID 1: a preload range of one object per asset, the container in key
+// order, the first asset as the main asset.
+void WriteIndexObject(const std::string& name, const std::vector<IndexEntry>& entries,
+                      const std::vector<std::string>& dependencies, SerializedFileWriter& file)
+{
+    // The container is a map: its entries in key order.
+    std::vector<IndexEntry> container = entries;
+    std::stable_sort(container.begin(), container.end(),
+                     [](const IndexEntry& a, const IndexEntry& b) { return a.key < b.key; });
+
+    ObjectDataBuilder out("AssetBundle", kAssetBundleVersion);
+    out.String("m_Name", name);
+    out.Array("vector", "m_PreloadTable", entries.size(), [&](size_t i) {
+        out.PPtr("Object", "data", 0, i == ObjectDataBuilder::kDescribeElement ? 0 : entries[i].pathID);
+    });
+    auto writeInfo = [&](const char* field, const IndexEntry& entry) {
+        out.Begin("AssetInfo", field);
+        out.Int("preloadIndex", entry.preloadIndex);
+        out.Int("preloadSize", 1);
+        out.PPtr("Object", "asset", 0, entry.pathID);
+        out.End();
+    };
+    out.Array("map", "m_Container", container.size(), [&](size_t i) {
+        const bool described = i == ObjectDataBuilder::kDescribeElement;
+        const IndexEntry& entry = described ? container.front() : container[i];
+        out.Begin("pair", "data");
+        out.String("first", entry.key);
+        writeInfo("second", entry);
+        out.End();
+    });
+    writeInfo("m_MainAsset", entries.front());
+    out.UInt("m_RuntimeCompatibility", 1);
+    out.String("m_AssetBundleName", name);
+    out.Array("vector", "m_Dependencies", dependencies.size(), [&](size_t i) {
+        out.String("data", i == ObjectDataBuilder::kDescribeElement ? std::string() : dependencies[i]);
+    });
+    out.Bool("m_IsStreamedSceneAssetBundle", false);
+    out.Align();
+    AddBuiltObject(file, 1, kClassIDAssetBundle, out, kClassIDAssetBundle);
+}
 // A bundle's serialized file: the index at path ID 1, the assets from 2 on.
 bool WriteBundleFile(const GameDescription& game, const AssetBundleDescription& bundle, dynamic_array<uint8_t>& bytes)
 {
     SerializedFileWriter file;
-    struct Entry
-    {
-        std::string key;
-        int64_t pathID;
-        int preloadIndex;
-    };
-    std::vector<Entry> entries;
+    std::vector<IndexEntry> entries;
     for (size_t i = 0; i < bundle.assets.size(); ++i)
     {
         const std::string& path = bundle.assets[i];
@@ -117,48 +178,84 @@ bool WriteBundleFile(const GameDescription& game, const AssetBundleDescription& 
         }
         entries.push_back({Lower(path), pathID, int(i)});
     }
-    // The container is a map: its entries in key order.
-    std::vector<Entry> container = entries;
-    std::stable_sort(container.begin(), container.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
-
-    ObjectDataBuilder out("AssetBundle", kAssetBundleVersion);
-    out.String("m_Name", bundle.name);
-    out.Array("vector", "m_PreloadTable", entries.size(), [&](size_t i) {
-        out.PPtr("Object", "data", 0, i == ObjectDataBuilder::kDescribeElement ? 0 : entries[i].pathID);
-    });
-    auto writeInfo = [&](const char* name, const Entry& entry) {
-        out.Begin("AssetInfo", name);
-        out.Int("preloadIndex", entry.preloadIndex);
-        out.Int("preloadSize", 1);
-        out.PPtr("Object", "asset", 0, entry.pathID);
-        out.End();
-    };
-    out.Array("map", "m_Container", container.size(), [&](size_t i) {
-        const bool described = i == ObjectDataBuilder::kDescribeElement;
-        const Entry& entry = described ? container.front() : container[i];
-        out.Begin("pair", "data");
-        out.String("first", entry.key);
-        writeInfo("second", entry);
-        out.End();
-    });
-    writeInfo("m_MainAsset", entries.front());
-    out.UInt("m_RuntimeCompatibility", 1);
-    out.String("m_AssetBundleName", bundle.name);
-    out.Array("vector", "m_Dependencies", 0, [&](size_t) { out.String("data", std::string()); });
-    out.Bool("m_IsStreamedSceneAssetBundle", false);
-    out.Align();
-    AddBuiltObject(file, 1, kClassIDAssetBundle, out, kClassIDAssetBundle);
+    WriteIndexObject(bundle.name, entries, bundle.dependencies, file);
     return file.Write(bytes, kFileVersion, kLittleEndian);
+}
+
+// The manifest: every bundle by its index in the description, the hash of its serialized file and
+// the indices of the bundles it depends on (ascending, as a set is stored).
+void WriteManifestObject(const GameDescription& game, const std::vector<Hash128>& hashes, SerializedFileWriter& file)
+{
+    auto indexOf = [&](const std::string& name) {
+        for (size_t i = 0; i < game.assetBundles.size(); ++i)
+            if (game.assetBundles[i].name == name)
+                return int32_t(i);
+        return int32_t(-1);
+    };
+    const size_t count = game.assetBundles.size();
+    ObjectDataBuilder out("AssetBundleManifest");
+    out.String("m_Name", "AssetBundleManifest");
+    out.Array("map", "AssetBundleNames", count, [&](size_t i) {
+        const bool described = i == ObjectDataBuilder::kDescribeElement;
+        out.Begin("pair", "data");
+        out.Int("first", described ? 0 : int32_t(i));
+        out.String("second", described ? std::string() : game.assetBundles[i].name);
+        out.End();
+    });
+    out.Array("set", "AssetBundlesWithVariant", 0, [&](size_t) { out.Int("data", 0); });
+    out.Array("map", "AssetBundleInfos", count, [&](size_t i) {
+        const bool described = i == ObjectDataBuilder::kDescribeElement;
+        std::vector<int32_t> dependencies;
+        if (!described)
+            for (const std::string& name : game.assetBundles[i].dependencies)
+                dependencies.push_back(indexOf(name));
+        std::sort(dependencies.begin(), dependencies.end());
+        out.Begin("pair", "data");
+        out.Int("first", described ? 0 : int32_t(i));
+        out.Begin("AssetBundleInfo", "second");
+        out.Begin("Hash128", "AssetBundleHash");
+        for (int byte = 0; byte < 16; ++byte)
+        {
+            const std::string name = "bytes[" + std::to_string(byte) + "]";
+            out.UInt8(name.c_str(), described ? 0 : hashes[i].hashData.bytes[byte]);
+        }
+        out.End();
+        out.Array("set", "AssetBundleDependencies", dependencies.size(),
+                  [&](size_t j) { out.Int("data", j == ObjectDataBuilder::kDescribeElement ? 0 : dependencies[j]); });
+        out.End();
+        out.End();
+    });
+    AddBuiltObject(file, 2, kClassIDAssetBundleManifest, out, kClassIDAssetBundleManifest);
 }
 
 // "CAB-" and a hash of the bundle's name: the bundle's file within its stream, which also names
 // the folder the player mounts it under.
-std::string BundleFileName(const AssetBundleDescription& bundle)
+std::string BundleFileName(const std::string& name)
 {
     char text[32];
     std::snprintf(text, sizeof(text), "CAB-%08lx",
-                  crc32(0, reinterpret_cast<const Bytef*>(bundle.name.data()), uInt(bundle.name.size())));
+                  crc32(0, reinterpret_cast<const Bytef*>(name.data()), uInt(name.size())));
     return text;
+}
+
+// The manifest's bundle and its file in StreamingAssets.
+const char* const kManifestBundleName = "StreamingAssets";
+// Writes a bundle's stream into the folder; false with the reason.
+bool WriteBundleStream(const std::string& name, const std::string& fileName, const dynamic_array<uint8_t>& serialized,
+                       bool compressed, const fs::path& folder, std::string& error)
+{
+    const ContentStreamWriter::Bytes stream = ContentStreamWriter::MakeStream(
+        {{BundleFileName(name), std::string(serialized.begin(), serialized.end())}}, compressed);
+    const fs::path path = folder / fileName;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(stream.data()), std::streamsize(stream.size()));
+    out.close();
+    if (stream.empty() || !out)
+    {
+        error = "cannot write asset bundle '" + name + "' to '" + path.string() + "'";
+        return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -178,17 +275,41 @@ void ReadAssetBundles(const json& given, GameDescription& game)
         const Place place("asset bundle '" + bundle.name + "'");
         if (bundle.name.empty())
             numbered.FailField("name", "must not be empty");
-        ReadFields(entry, place, kAssetBundleFields, bundle,
-                   [&](const std::string&) { ReadBundleAssets(entry, place, game, bundle); });
+        ReadFields(entry, place, kAssetBundleFields, bundle, [&](const std::string& key) {
+            if (key == "assets")
+                ReadBundleAssets(entry, place, game, bundle);
+            else
+                bundle.dependencies = ReadStringArray(entry, "dependencies", place);
+        });
         // The file lands in StreamingAssets: one plain name, never a path out of it.
         if (bundle.file.empty() || bundle.file == "." || bundle.file == ".." ||
             bundle.file.find_first_of("/\\") != std::string::npos)
             place.FailField("file", "must be a plain file name (no folders)");
+        // The manifest's bundle takes that name and file.
+        if (bundle.name == "StreamingAssets")
+            place.FailField("name", "is the manifest's bundle (choose another name)");
+        if (Lower(bundle.file) == "streamingassets")
+            place.FailField("file", "is the manifest's file (choose another name)");
         if (!names.insert(bundle.name).second)
             place.FailField("name", "is the name of another bundle");
         if (!files.insert(Lower(bundle.file)).second)
             place.FailField("file", "is the file of another bundle");
         game.assetBundles.push_back(bundle);
+    }
+    // Dependencies name bundles of the game, each once, never the bundle itself.
+    for (const AssetBundleDescription& bundle : game.assetBundles)
+    {
+        const Place place("asset bundle '" + bundle.name + "'");
+        std::set<std::string> seen;
+        for (const std::string& dependency : bundle.dependencies)
+        {
+            if (names.count(dependency) == 0 || dependency == bundle.name)
+                place.FailField("dependencies",
+                                "names '" + dependency + "', which is not another bundle of the game" +
+                                    DidYouMean(dependency, std::vector<std::string>(names.begin(), names.end())));
+            if (!seen.insert(dependency).second)
+                place.FailField("dependencies", "names '" + dependency + "' twice");
+        }
     }
 }
 
@@ -199,6 +320,7 @@ bool WriteAssetBundles(const GameDescription& game, const fs::path& dataFolder, 
     const fs::path folder = dataFolder / "StreamingAssets";
     std::error_code code;
     fs::create_directories(folder, code);
+    std::vector<Hash128> hashes;
     for (const AssetBundleDescription& bundle : game.assetBundles)
     {
         dynamic_array<uint8_t> serialized(kMemTempAlloc);
@@ -207,17 +329,20 @@ bool WriteAssetBundles(const GameDescription& game, const fs::path& dataFolder, 
             error = "cannot encode asset bundle '" + bundle.name + "'";
             return false;
         }
-        const ContentStreamWriter::Bytes stream = ContentStreamWriter::MakeStream(
-            {{BundleFileName(bundle), std::string(serialized.begin(), serialized.end())}}, bundle.compressed);
-        const fs::path path = folder / bundle.file;
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(stream.data()), std::streamsize(stream.size()));
-        out.close();
-        if (stream.empty() || !out)
-        {
-            error = "cannot write asset bundle '" + bundle.name + "' to '" + path.string() + "'";
+        hashes.push_back(SpookyHash128(serialized.data(), serialized.size()));
+        if (!WriteBundleStream(bundle.name, bundle.file, serialized, bundle.compressed, folder, error))
             return false;
-        }
     }
-    return true;
+    // The manifest travels in a bundle of its own, named after the folder.
+    SerializedFileWriter file;
+    WriteManifestObject(game, hashes, file);
+    WriteIndexObject(kManifestBundleName, {{"assetbundlemanifest", 2, 0}}, {}, file);
+    dynamic_array<uint8_t> serialized(kMemTempAlloc);
+    if (!file.Write(serialized, kFileVersion, kLittleEndian))
+    {
+        error = "cannot encode the asset bundle manifest";
+        return false;
+    }
+    // Uncompressed, so scripts can load it from its file as well as from its bytes.
+    return WriteBundleStream(kManifestBundleName, kManifestBundleName, serialized, false, folder, error);
 }

@@ -3,8 +3,10 @@
 // textures by their resource paths, and is written as a content stream ("KavriWeb" compressed,
 // "KavriRaw" when not) into the data folder's "StreamingAssets" folder, where scripts load it
 // from the file, from its bytes or over the network. The bundle's one serialized file holds its
-// index (an AssetBundle object whose container maps each asset's lower-case path to it) and copies
-// of the assets; the first asset is the bundle's main asset.
+// index (an AssetBundle object whose container maps each asset's lower-case path to it, and the
+// names of the bundles it depends on) and copies of the assets; the first asset is the bundle's
+// main asset. A manifest of them all (names, hashes of their serialized files, dependencies) goes
+// into one more bundle, "StreamingAssets" (uncompressed), as the asset "AssetBundleManifest".
 #include <filesystem>
 #include <string>
 #include "Tools/GameBuilder/DescriptionReading.h"

@@ -72,7 +72,6 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     129,
     137,
     141,
-    142,
     147,
     150,
     152,
@@ -155,6 +154,9 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     91,
     93,
     221,
+    // Asset bundles: the bundle's index and the manifest.
+    142,
+    290,
 };
 
 class ClassRegistry : public ::testing::Test
@@ -362,7 +364,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 120;
+    bool matches = above.size() == 121;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);

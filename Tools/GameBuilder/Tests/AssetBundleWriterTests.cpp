@@ -29,7 +29,18 @@ TEST(AssetBundleReading, FaultsNameTheBundleAndTheField)
          R"([{"name": "b", "file": "b.bundle", "assets": ["Notes/Welcome"]},
              {"name": "b", "file": "c.bundle", "assets": ["Notes/Welcome"]}])",
          "asset bundle 'b': field 'name' is the name of another bundle"},
-        {"no name", R"([{"file": "b.bundle", "assets": ["Notes/Welcome"]}])", "asset bundle #1: field 'name' is missing"},
+        {"no name", R"([{"file": "b.bundle", "assets": ["Notes/Welcome"]}])",
+         "asset bundle #1: field 'name' is missing"},
+        {"a dependency on itself",
+         R"([{"name": "b", "file": "b.bundle", "assets": ["Notes/Welcome"], "dependencies": ["b"]}])",
+         "asset bundle 'b': field 'dependencies' names 'b', which is not another bundle of the game"},
+        {"a misspelt dependency",
+         R"([{"name": "props", "file": "p.bundle", "assets": ["Notes/Welcome"]},
+             {"name": "b", "file": "b.bundle", "assets": ["Notes/Welcome"], "dependencies": ["prop"]}])",
+         "asset bundle 'b': field 'dependencies' names 'prop', which is not another bundle of the game (did you mean "
+         "'props'?)"},
+        {"the manifest's name", R"([{"name": "StreamingAssets", "file": "b.bundle", "assets": ["Notes/Welcome"]}])",
+         "asset bundle 'StreamingAssets': field 'name' is the manifest's bundle"},
     };
     for (const auto& c : cases)
     {

@@ -38,6 +38,15 @@ namespace BundleTests
             art.Unload(true);
             Log("texture destroyed by Unload(true): " + (orange == null));
 
+            AssetBundle manifestBundle = AssetBundle.CreateFromFile(folder + "/StreamingAssets");
+            AssetBundleManifest manifest = manifestBundle.LoadAsset<AssetBundleManifest>("AssetBundleManifest");
+            Log("manifest: bundles " + string.Join(",", manifest.GetAllAssetBundles()) + ", art depends on " +
+                string.Join(",", manifest.GetDirectDependencies("art")) + " (all: " +
+                string.Join(",", manifest.GetAllDependencies("art")) + "), notes on '" +
+                string.Join(",", manifest.GetDirectDependencies("notes")) + "'");
+            Log("hashes: art " + manifest.GetAssetBundleHash("art") + ", unknown " + manifest.GetAssetBundleHash("Art"));
+            manifestBundle.Unload(true);
+
             string url = System.Environment.GetEnvironmentVariable("KAVRI_TEST_BUNDLE_URL");
             if (!string.IsNullOrEmpty(url))
             {

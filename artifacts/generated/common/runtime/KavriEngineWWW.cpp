@@ -1,9 +1,9 @@
-// KavriEngine.WWW: downloads for scripts (their bytes, images, movies, sound clips and asset bundles). The managed object holds one reference
-// of its native download in "m_Ptr" and gives it back through DestroyWWW; any call after that, or on an object without
-// a download, raises System.NullReferenceException "WWW class has already been disposed.". KavriEngine.KavriLogWriter:
-// the console streams of scripts, written into the engine's log as they come (no line end is added).
-// KavriEngine.Hash128: the hash's text form and its reading back. KavriEngine.KavriEventQueueSystem: no global event
-// queue (zero).
+// KavriEngine.WWW: downloads for scripts (their bytes, images, movies, sound clips and asset bundles). The managed
+// object holds one reference of its native download in "m_Ptr" and gives it back through DestroyWWW; any call after
+// that, or on an object without a download, raises System.NullReferenceException "WWW class has already been
+// disposed.". KavriEngine.KavriLogWriter: the console streams of scripts, written into the engine's log as they come
+// (no line end is added). KavriEngine.Hash128: the hash's text form and its reading back.
+// KavriEngine.KavriEventQueueSystem: no global event queue (zero).
 #include <cstring>
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/AssetBundleLoading.h"
