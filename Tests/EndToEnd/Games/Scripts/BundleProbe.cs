@@ -32,8 +32,9 @@ namespace BundleTests
             yield return request;
             Texture2D orange = (Texture2D)request.asset;
             Color texel = orange.GetPixel(3, 5);
-            Log("texture " + orange.name + " " + orange.width + "x" + orange.height + " texel " + texel.r.ToString("F3") +
-                " " + texel.g.ToString("F3") + " " + texel.b.ToString("F3") + " " + texel.a.ToString("F3"));
+            Log("texture " + orange.name + " " + orange.width + "x" + orange.height + " texel " +
+                texel.r.ToString("F3") + " " + texel.g.ToString("F3") + " " + texel.b.ToString("F3") + " " +
+                texel.a.ToString("F3"));
             Log("all assets: " + art.LoadAllAssets().Length);
             art.Unload(true);
             Log("texture destroyed by Unload(true): " + (orange == null));
@@ -44,7 +45,8 @@ namespace BundleTests
                 string.Join(",", manifest.GetDirectDependencies("art")) + " (all: " +
                 string.Join(",", manifest.GetAllDependencies("art")) + "), notes on '" +
                 string.Join(",", manifest.GetDirectDependencies("notes")) + "'");
-            Log("hashes: art " + manifest.GetAssetBundleHash("art") + ", unknown " + manifest.GetAssetBundleHash("Art"));
+            Log("hashes: art " + manifest.GetAssetBundleHash("art") + ", unknown " +
+                manifest.GetAssetBundleHash("Art"));
             manifestBundle.Unload(true);
 
             string url = System.Environment.GetEnvironmentVariable("KAVRI_TEST_BUNDLE_URL");
