@@ -27,7 +27,8 @@ namespace BundleTests
             yield return create;
             AssetBundle art = create.assetBundle;
             Log("memory bundle loaded: " + (art != null) + ", progress " + create.progress);
-            Log("a second copy while loaded: " + (AssetBundle.CreateFromMemoryImmediate(bytes) == null ? "refused" : "loaded"));
+            AssetBundle copy = AssetBundle.CreateFromMemoryImmediate(bytes);
+            Log("a second copy while loaded: " + (copy == null ? "refused" : "loaded"));
             AssetBundleRequest request = art.LoadAssetAsync("Orange", typeof(Texture2D));
             yield return request;
             Texture2D orange = (Texture2D)request.asset;
