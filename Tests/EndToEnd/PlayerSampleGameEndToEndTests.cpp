@@ -93,13 +93,13 @@ bool IsGrey(const std::string& pixel)
 TEST_F(PlayerSampleGameTest, TheArrowKeysScoreAndKnockAndTheButtonRestartsTheLevel)
 {
     // The first scene runs three seconds, then the arena waits for the player's keys.
-    ASSERT_TRUE(Saw("the goal starts at score 0 in load 1 of the arena")) << m_Player.Output();
+    ASSERT_TRUE(Saw("the arena's 3 goals start at score 0 in load 1 of the arena")) << m_Player.Output();
     // Everything mixed from here on is the arena's: its music alone peaks far below the knock
     // (0.3 at volume 0.25 against the chime's 0.6 at volume 1, both under the master's 0.8).
     const std::streamoff arenaStart = MixSize();
     Xdotool("keydown Up");
     // The key rolls the ball through the goal and into the backstop.
-    EXPECT_TRUE(Saw("goal: score 1")) << m_Player.Output();
+    EXPECT_TRUE(Saw("goal: score 1 ('Goal')")) << m_Player.Output();
     EXPECT_TRUE(Saw("; the knock plays: True")) << m_Player.Output();
     Xdotool("keyup Up");
 
@@ -124,7 +124,7 @@ TEST_F(PlayerSampleGameTest, TheArrowKeysScoreAndKnockAndTheButtonRestartsTheLev
     Xdotool("click 1");
     EXPECT_TRUE(Saw("restart: loading level 1 again")) << m_Player.Output();
     // The reloaded level's goal starts from 0.
-    EXPECT_TRUE(Saw("the goal starts at score 0 in load 2 of the arena")) << m_Player.Output();
+    EXPECT_TRUE(Saw("the arena's 3 goals start at score 0 in load 2 of the arena")) << m_Player.Output();
     // Escape quits the game.
     Xdotool("key Escape");
     EXPECT_TRUE(Saw("escape pressed in scene 'Rest': quitting")) << m_Player.Output();
