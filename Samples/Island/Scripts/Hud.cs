@@ -1,0 +1,31 @@
+using KavriEngine;
+
+namespace Island
+{
+    // The island's heads-up display, drawn with the immediate-mode GUI: shells found, health,
+    // pebbles from the tide pool, and a help box that H shows and hides.
+    public class Hud : MonoBehaviour
+    {
+        public int shellsOnIsland = 5;
+
+        private bool help = true;
+
+        void Update()
+        {
+            if (Input.GetKeyDown("h"))
+                help = !help;
+        }
+
+        void OnGUI()
+        {
+            GUI.Label(new Rect(10, 8, 300, 24), "Shells: " + Voyage.shells + " of " + shellsOnIsland);
+            GUI.Label(new Rect(10, 30, 300, 24), "Health: " + new string('*', Voyage.health));
+            if (Voyage.visitedTidepool)
+                GUI.Label(new Rect(10, 52, 300, 24), "Pebbles: " + Voyage.pebbles);
+            if (!help)
+                return;
+            GUI.Box(new Rect(Screen.width - 250, Screen.height - 96, 240, 86),
+                    "Arrows/WASD walk, Space jumps\nFind the shells; mind the crab\nThe hut's door: the tide pool\nH: help   P: photo   Esc: quit");
+        }
+    }
+}
