@@ -4,7 +4,6 @@
 // the scene itself fixes are checked on their own as well.
 #include <gtest/gtest.h>
 
-#include <png.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <cmath>
@@ -19,6 +18,7 @@
 #include <vector>
 #include "Tests/EndToEnd/GameDataCache.h"
 #include "Tests/EndToEnd/PlayerProcess.h"
+#include "Tests/EndToEnd/RGBImage.h"
 #include "Tests/Support/VirtualXServer.h"
 
 namespace fs = std::filesystem;
@@ -36,30 +36,6 @@ constexpr double kPixelsBeyondTolerance = 0.005;
 // ... or this much in frames of flat colours, whose only uncertain pixels are their few edges (77
 // pixels at 320 x 240, where a misplaced object differs by hundreds).
 constexpr double kFlatFramePixels = 0.001;
-
-struct RGBImage
-{
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb; // rows top-down
-};
-
-bool ReadPNG(const std::string& path, RGBImage& image)
-{
-    png_image header{};
-    header.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&header, path.c_str()))
-        return false;
-    header.format = PNG_FORMAT_RGB;
-    image.width = int(header.width);
-    image.height = int(header.height);
-    image.rgb.resize(PNG_IMAGE_SIZE(header));
-    if (!png_image_finish_read(&header, nullptr, image.rgb.data(), 0, nullptr))
-    {
-        png_image_free(&header);
-        return false;
-    }
-    return true;
-}
 
 // The pixels (of width x height) where some channel differs by more than the tolerance.
 size_t CountPixelsBeyondTolerance(const RGBImage& actual, const RGBImage& expected, int& largest)

@@ -32,7 +32,8 @@ namespace Island
             {
                 ++photos;
                 string name = "island-photo-" + photos + ".png";
-                Application.CaptureScreenshot(name);
+                string folder = System.IO.Path.GetDirectoryName(Application.dataPath);
+                Application.CaptureScreenshot(System.IO.Path.Combine(folder, name));
                 Log.Line("director", "photo " + photos + " asked for as '" + name + "'");
             }
             if (!quitting && Input.GetKeyDown("escape"))

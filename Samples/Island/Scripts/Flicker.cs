@@ -18,7 +18,8 @@ namespace Island
         void Update()
         {
             float t = Time.time;
-            fire.intensity = baseIntensity * (1.0f + depth * (0.6f * Mathf.Sin(t * 11.0f) + 0.4f * Mathf.Sin(t * 17.3f)));
+            float waver = 0.6f * Mathf.Sin(t * 11.0f) + 0.4f * Mathf.Sin(t * 17.3f);
+            fire.intensity = baseIntensity * (1.0f + depth * waver);
         }
     }
 }

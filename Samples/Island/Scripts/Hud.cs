@@ -8,6 +8,10 @@ namespace Island
     {
         public int shellsOnIsland = 5;
 
+        private const string HelpText = "Arrows/WASD walk, Space jumps\nFind the shells; mind the crab\n" +
+                                        "The hut's door and the rock pool\nlead to the tide pool\n" +
+                                        "H: help   P: photo   Esc: quit";
+
         private bool help = true;
 
         void Update()
@@ -24,8 +28,7 @@ namespace Island
                 GUI.Label(new Rect(10, 52, 300, 24), "Pebbles: " + Voyage.pebbles);
             if (!help)
                 return;
-            GUI.Box(new Rect(Screen.width - 250, Screen.height - 96, 240, 86),
-                    "Arrows/WASD walk, Space jumps\nFind the shells; mind the crab\nThe hut's door: the tide pool\nH: help   P: photo   Esc: quit");
+            GUI.Box(new Rect(Screen.width - 250, Screen.height - 116, 240, 106), HelpText);
         }
     }
 }

@@ -21,7 +21,8 @@ namespace Island
         void Update()
         {
             float t = Time.time * 2.0f * Mathf.PI / periodSeconds + phase;
-            transform.localRotation = rest * Quaternion.Euler(degrees * Mathf.Sin(t), 0, degrees * 0.6f * Mathf.Sin(t * 1.3f));
+            Quaternion lean = Quaternion.Euler(degrees * Mathf.Sin(t), 0, degrees * 0.6f * Mathf.Sin(t * 1.3f));
+            transform.localRotation = rest * lean;
         }
     }
 }

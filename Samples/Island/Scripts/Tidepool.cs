@@ -2,14 +2,16 @@ using KavriEngine;
 
 namespace Island
 {
-    // The tide pool, a 2D mini-game: pebbles (2D rigid bodies) drop one after another, and the
-    // player catches them on a paddle moved with the left and right arrows (a kinematic 2D body).
-    // A pebble that lands on the paddle is caught, one that falls past it is lost; a moment
-    // (returnAfterSeconds) after the last the walker goes back to the island with the catch.
+    // The tide pool, a 2D mini-game: pebbles (2D rigid bodies) drop one after another from
+    // firstDropSeconds on, and the player catches them on a paddle moved with the left and right
+    // arrows (a kinematic 2D body). A pebble that lands on the paddle is caught, one that falls
+    // past it is lost; returnAfterSeconds after the last the walker goes back to the island with
+    // the catch.
     public class Tidepool : MonoBehaviour
     {
         public float paddleSpeed = 7.0f;
         public float paddleReach = 4.0f;
+        public float firstDropSeconds = 1.0f;
         public float dropEverySeconds = 1.2f;
         public float returnAfterSeconds = 1.5f;
 
@@ -20,7 +22,7 @@ namespace Island
         private int dropped;
         private int caught;
         private int lost;
-        private float nextDrop = 1.0f;
+        private float nextDrop;
         // When the last pebble was caught or lost (-1 before), and whether the island is loading.
         private float doneAt = -1;
         private bool returning;
@@ -28,6 +30,7 @@ namespace Island
         void Start()
         {
             Voyage.visitedTidepool = true;
+            nextDrop = firstDropSeconds;
             paddle = GameObject.Find("Paddle").GetComponent<Rigidbody2D>();
             Transform holder = GameObject.Find("Pebbles").transform;
             pebbles = new GameObject[holder.childCount];
