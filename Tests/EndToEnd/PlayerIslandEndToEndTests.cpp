@@ -109,8 +109,10 @@ TEST_F(PlayerIslandTest, TheKeysWalkToAShellAndTheTidePoolWhosePaddleTheyMoveAnd
     EXPECT_GT(changed, 10) << "the shell count on the screen did not change";
     EXPECT_EQ(BoxOfPixels(before, 0, 0, 58, 30, white).minX, BoxOfPixels(after, 0, 0, 58, 30, white).minX);
 
-    // Left walks west, into the rock pool: the tide pool loads.
+    // Left walks west, into the rock pool beside the path: the tide pool loads (on the beach, not
+    // by a fall into the sea and a walk back from the start).
     ASSERT_TRUE(HoldUntil("Left", "the door opens to 'Tidepool'")) << m_Player.Output();
+    EXPECT_EQ(std::string::npos, m_Player.Output().find("fell into the sea")) << m_Player.Output();
     ASSERT_TRUE(Saw("5 pebbles to catch")) << m_Player.Output();
     // The orthographic camera shows 10 units in 240 pixels: the paddle, 3 x 0.5 units at (0, -4),
     // is 72 x 12 pixels about (160, 216).
