@@ -28,7 +28,7 @@ namespace Island
                 GUI.Label(new Rect(10, 52, 300, 24), "Pebbles: " + Voyage.pebbles);
             if (!help)
                 return;
-            GUI.Box(new Rect(Screen.width - 250, Screen.height - 116, 240, 106), HelpText);
+            GUI.Box(new Rect(Screen.width - 280, Screen.height - 116, 270, 106), HelpText);
         }
     }
 }
