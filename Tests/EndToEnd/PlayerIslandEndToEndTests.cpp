@@ -1,9 +1,8 @@
 // The Island sample played in the real player. In batch mode its scripted demo walks the beach,
-// picks up shells, goes through the hut's door into the tide pool, catches the pebbles and quits
-// by itself. In a window of a virtual X server (the default quality level) xdotool walks the
-// walker up the beach to a shell, whose count the screen's label shows, and left into the rock
-// pool; there the arrow keys move the tide pool's paddle, seen in the photos the game saves;
-// last, a close request ends the player.
+// picks up shells, goes through the hut's door into the tide pool, catches the pebbles, pushes a
+// crate back on the island and quits by itself. In a window of a virtual X server (the default quality level) xdotool
+// walks the walker up the beach to a shell, whose count the screen's label shows, and left into the rock pool; there
+// the arrow keys move the tide pool's paddle, seen in the photos the game saves; last, a close request ends the player.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -44,14 +43,14 @@ TEST(PlayerIslandDemo, TheScriptedDemoPlaysBothScenesAndQuitsByItself)
     const std::string& log = process.Output();
     // In order: the walk (a character controller), the shells, the door, the 2D mini-game's
     // catches (2D bodies meeting a kinematic paddle the keys move), the island again with what
-    // the voyage carries over the level loads, and Escape.
+    // the voyage carries over the level loads, a rigid body the walker pushes, and Escape.
     size_t at = 0;
     for (const char* line :
          {"scene 'Island' starts with 0 shells, 0 pebbles, health 3", "'Shell 1' picked up: 1 shells",
           "'Shell 2' picked up: 2 shells", "the door opens to 'Tidepool'", "scene 'Tidepool' starts with 2 shells",
           "5 pebbles to catch", "caught 'Pebble 1'", "caught 'Pebble 2'", "caught 'Pebble 3'", "caught 'Pebble 4'",
           "caught 'Pebble 5'", "caught 5 of 5 pebbles", "scene 'Island' starts with 2 shells, 5 pebbles, health 3",
-          "escape pressed in 'Island': quitting with 2 shells and 5 pebbles"})
+          "pushed 'Driftwood Crate'", "escape pressed in 'Island': quitting with 2 shells and 5 pebbles"})
     {
         const size_t found = log.find(line, at);
         ASSERT_NE(std::string::npos, found) << "after offset " << at << ": " << line << "\n" << log;
