@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
-# Sets up, builds the player and the game builder, writes the sample game (Samples/Orbit) into a
-# data folder, and runs the player on it in batch mode, printing its log. The sample loads its
-# second scene by script after a few seconds; there the scripted demo (Samples/Orbit/demo-keys.txt,
-# keys fed to the player's input path) rolls the ball and presses Escape, the game quits and the
-# player exits with code 0. As a safety net a player still running after KAVRI_RUN_SECONDS seconds (60 by
-# default) gets SIGTERM, a close request it answers by quitting cleanly. Extra arguments go to the
-# player.
+# Sets up, builds the player and the game builder, writes a sample game (Samples/Orbit, or the one
+# KAVRI_SAMPLE names: Orbit or Island) into a data folder, and runs the player on it in batch mode,
+# printing its log. Each sample has a scripted demo (Samples/<name>/demo-keys.txt, keys fed to the
+# player's input path): Orbit's title lasts three seconds, then the demo rolls the ball through the
+# arena's goals and presses Escape; Island's walks to the tide pool, catches its pebbles, walks
+# back and presses Escape. The game quits and the player exits with code 0. As a safety net a
+# player still running after KAVRI_RUN_SECONDS seconds (60 by default) gets SIGTERM, a close
+# request it answers by quitting cleanly. Extra arguments go to the player.
 set -euo pipefail
+sample="${KAVRI_SAMPLE:-Orbit}"
+case "$sample" in
+Orbit | Island) ;;
+*)
+  echo "KAVRI_SAMPLE is '$sample'; the samples are Orbit and Island" >&2
+  exit 2
+  ;;
+esac
 cd "$(dirname "$0")/.."
 echo "Setting up (scripts/setup.sh)"
 bash scripts/setup.sh >/dev/null
@@ -26,19 +35,19 @@ fi
 # A shipped game: the player named after the game, beside its "<name>_Data" folder.
 game="$build/Sample"
 mkdir -p "$game"
-ln -f "$build/Platform/Windows/kavri-player" "$game/Orbit" 2>/dev/null ||
-  cp -f "$build/Platform/Windows/kavri-player" "$game/Orbit"
+ln -f "$build/Platform/Windows/kavri-player" "$game/$sample" 2>/dev/null ||
+  cp -f "$build/Platform/Windows/kavri-player" "$game/$sample"
 # A data folder written by an earlier builder, which did not mark its output, is this script's own.
-if [ -d "$game/Orbit_Data" ] && [ ! -e "$game/Orbit_Data/.kavri-game-builder" ]; then
-  rm -rf "$game/Orbit_Data"
+if [ -d "$game/${sample}_Data" ] && [ ! -e "$game/${sample}_Data/.kavri-game-builder" ]; then
+  rm -rf "$game/${sample}_Data"
 fi
-echo "Writing the sample game into $game/Orbit_Data"
-"$build/Tools/GameBuilder/kavri-game-builder" Samples/Orbit/game.json "$game/Orbit_Data"
+echo "Writing the sample game into $game/${sample}_Data"
+"$build/Tools/GameBuilder/kavri-game-builder" "Samples/$sample/game.json" "$game/${sample}_Data"
 # The scripted demo: the keys a player would press, fed to the player's own input path.
-demo=(-replay-input Samples/Orbit/demo-keys.txt)
-echo "Running $game/Orbit -batchmode -nolog ${demo[*]} $*"
+demo=(-replay-input "Samples/$sample/demo-keys.txt")
+echo "Running $game/$sample -batchmode -nolog ${demo[*]} $*"
 
-"$game/Orbit" -batchmode -nolog "${demo[@]}" "$@" &
+"$game/$sample" -batchmode -nolog "${demo[@]}" "$@" &
 player=$!
 sleep "${KAVRI_RUN_SECONDS:-60}" &
 timer=$!

@@ -34,6 +34,8 @@ constexpr std::chrono::milliseconds kCloseBound(1000);
 // player's own fallback ends a close request after ten seconds).
 constexpr std::chrono::seconds kHungBound(30);
 constexpr int kStarts = 20;
+// The goal on an idle machine, counted and reported (not asserted: a loaded CI machine may miss it).
+constexpr std::chrono::milliseconds kPromptBound(500);
 
 // The game's description: side x side cubes 1.5 apart, turned alike, a camera that sees the
 // whole grid, a sun and flat ambient light, the texture repeated `repeats` times across a face;
@@ -103,6 +105,7 @@ TEST(PlayerCloseRequest, AWindowedGameAtTheDefaultQualityLevelEndsWithinTheBound
 
     std::ostringstream times;
     int late = 0;
+    int prompt = 0;
     for (int start = 0; start < kStarts; ++start)
     {
         PlayerProcess process;
@@ -118,10 +121,12 @@ TEST(PlayerCloseRequest, AWindowedGameAtTheDefaultQualityLevelEndsWithinTheBound
         times << " " << taken.count();
         EXPECT_EQ(0, exitCode) << "start " << start << "\n" << process.Output();
         late += taken > kCloseBound ? 1 : 0;
+        prompt += taken <= kPromptBound ? 1 : 0;
     }
     EXPECT_EQ(0, late) << late << " of " << kStarts << " close requests took longer than " << kCloseBound.count()
                        << " ms; ms from the signal to the exit:" << times.str();
     RecordProperty("closeMilliseconds", times.str());
+    RecordProperty("closedWithin500Milliseconds", std::to_string(prompt) + " of " + std::to_string(kStarts));
     if (!testing::Test::HasFailure())
         fs::remove_all(folder);
 }

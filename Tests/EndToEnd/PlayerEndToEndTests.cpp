@@ -165,7 +165,7 @@ TEST_F(PlayerEndToEndTest, TheSampleGameRunsThroughTheScriptingApiAndQuitsByItse
     ASSERT_TRUE(player.Start(
         m_Player, {"-batchmode", "-nolog", "-audio-output-wav", mix, "-replay-input", KAVRI_SAMPLE_DEMO_KEYS}))
         << player.Output();
-    // The director loads the second scene after three seconds of game time; there the demo's
+    // The director loads the second scene after three seconds of real time; there the demo's
     // keys roll the ball and press Escape, and the game quits: no close request is needed.
     EXPECT_EQ(0, player.WaitForExit(kStartBound)) << player.Output();
     const std::string output = player.Output();
@@ -198,9 +198,13 @@ TEST_F(PlayerEndToEndTest, TheSampleGameRunsThroughTheScriptingApiAndQuitsByItse
           "chime stopped, then scheduled 0.1 s ahead; playing: True",
           "made clip 'Tone' of 4410 samples; its reader was called 2 times",
           // The arena's demo: its keys, through the player's input path and the input axes, roll
-          // the ball through the goal into the backstop, whose knock plays.
-          "the goal starts at score 0 in load 1 of the arena", "goal: score 1", "knocked 'Backstop' at ",
-          "; the knock plays: True"})
+          // the ball through the goal into the backstop, whose knock plays, into the corner goal
+          // and off the edge, from where it comes back to the start, and past the crates into the
+          // last goal, which ends the round before its clock does.
+          "the arena's 3 goals start at score 0 in load 1 of the arena", "goal: score 1 ('Goal')",
+          "knocked 'Backstop' at ", "; the knock plays: True", "goal: score 2 ('Goal In The Corner')",
+          "the ball fell off the edge: back at the start", "goal: score 3 ('Goal Past The Crates')",
+          "all 3 goals scored in "})
         EXPECT_NE(std::string::npos, output.find(line)) << line << "\n" << output;
     EXPECT_EQ(std::string::npos, output.find("script on this Behaviour is missing")) << output;
     EXPECT_EQ(std::string::npos, output.find("Exception")) << output;

@@ -4,7 +4,6 @@
 // the scene itself fixes are checked on their own as well.
 #include <gtest/gtest.h>
 
-#include <png.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <cmath>
@@ -19,6 +18,7 @@
 #include <vector>
 #include "Tests/EndToEnd/GameDataCache.h"
 #include "Tests/EndToEnd/PlayerProcess.h"
+#include "Tests/EndToEnd/RGBImage.h"
 #include "Tests/Support/VirtualXServer.h"
 
 namespace fs = std::filesystem;
@@ -36,30 +36,6 @@ constexpr double kPixelsBeyondTolerance = 0.005;
 // ... or this much in frames of flat colours, whose only uncertain pixels are their few edges (77
 // pixels at 320 x 240, where a misplaced object differs by hundreds).
 constexpr double kFlatFramePixels = 0.001;
-
-struct RGBImage
-{
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb; // rows top-down
-};
-
-bool ReadPNG(const std::string& path, RGBImage& image)
-{
-    png_image header{};
-    header.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&header, path.c_str()))
-        return false;
-    header.format = PNG_FORMAT_RGB;
-    image.width = int(header.width);
-    image.height = int(header.height);
-    image.rgb.resize(PNG_IMAGE_SIZE(header));
-    if (!png_image_finish_read(&header, nullptr, image.rgb.data(), 0, nullptr))
-    {
-        png_image_free(&header);
-        return false;
-    }
-    return true;
-}
 
 // The pixels (of width x height) where some channel differs by more than the tolerance.
 size_t CountPixelsBeyondTolerance(const RGBImage& actual, const RGBImage& expected, int& largest)
@@ -1589,27 +1565,30 @@ testing::internal::ParamGenerator<FrameCase> LightingAndGUICases()
                   {{160, 120, 200, 40, 40}, {60, 50, 200, 40, 40}, {20, 20, 26, 51, 102}},
                   kFlatFramePixels},
         // The sample game's arena (Samples/Orbit/game.json, scene "Rest"): both scenes' directors
-        // step game time by 1/50 s a frame, the first for all of its 3 seconds, so the arena opens
-        // on the same frame of every run and the demo pushes the ball the same number of fixed
-        // steps. The reference (frame 240: the first scene takes frames 1 to 151, so the arena's
-        // 89th, 1.76 s into it) shows, on the grey-blue background, the grey ground and floor seen
-        // from above and behind, the backstop at the far end of the ground with the gold goal
-        // strip before it (its left part hidden by the ball), the three crates on the floor to the
-        // right (the top ones leaning, still settling from the script's nudge), the beacon cube
-        // hovering between ground and floor, the white message "Roll the ball into the gold"
-        // above the backstop (its end behind the beacon), the blue ball rolled part way up the
-        // ground towards the goal, the pale yellow "Score: 0" at the top left and the dark grey
-        // "Restart" button at the top right. The checks (CheckOrbitArenaFrame) place the score
-        // text and the ball from the scene's numbers alone; the probes: the camera's background
-        // (0.3, 0.35, 0.4) at the bottom left (20, 225) and above the beacon (160, 40).
+        // step game time by 1/50 s a frame, and the keys (Games/OrbitArenaKeys.txt) skip the
+        // title with Return at its 0.04 s of game time, so the arena opens on the same frame of
+        // every run (the title takes frames 1 to 5) and the keys push the ball the same number of
+        // fixed steps. The reference (frame 94, the arena's 89th, 1.76 s into it) shows, on the
+        // grey-blue background, the grey ground and the floor beside it seen from above and
+        // behind, the backstop at the far end of the ground with the gold goal strip before it
+        // (its left part hidden by the ball), the two other gold goals (at the ground's near left
+        // corner and on the floor's near right), the three crates on the floor to the right (the
+        // top ones leaning, still settling from the script's nudge), the beacon cube hovering
+        // between ground and floor, the white message "Roll the ball into the gold" above the
+        // backstop (its end behind the beacon), the blue ball rolled part way up the ground
+        // towards the goal, the pale yellow "Score: 0" at the top left, the dark grey "Restart"
+        // button at the top right with the pale blue "Time: 59" below it, and the white two-line
+        // instructions at the bottom. The checks (CheckOrbitArenaFrame) place the score text and
+        // the ball from the scene's numbers alone; the probes: the camera's background (0.3,
+        // 0.35, 0.4) at the bottom left (20, 225) and above the beacon (160, 40).
         FrameCase{"OrbitArena",
                   "OrbitArena",
-                  240,
+                  94,
                   KAVRI_SAMPLE_GAME,
                   {{20, 225, 77, 89, 102}, {160, 40, 77, 89, 102}},
                   kPixelsBeyondTolerance,
                   CheckOrbitArenaFrame,
-                  {"-replay-input", KAVRI_SAMPLE_DEMO_KEYS}},
+                  {"-replay-input", KAVRI_END_TO_END_GAMES "/OrbitArenaKeys.txt"}},
         // Games/GrabPass.json: an orthographic camera (half-height 2: 60 pixels a unit, pixel
         // (160 + 60 x, 120 - 60 y)) over the dark blue background (26, 51, 102) and an amber unit
         // square at (-1.5, 1) (pixels 40 to 100 across, 30 to 90 down), then four 2 x 2 squares in
@@ -1968,7 +1947,7 @@ void CheckOrbitArenaFrame(const RGBImage& frame)
     EXPECT_NEAR(11.2 + expected.minY, lit.minY, 1.0);
     EXPECT_NEAR(11.2 + expected.maxY, lit.maxY, 1.0);
 
-    // The ball: from (-2.5, -0.5, -1), resting on the ground, the demo's up key (pressed before
+    // The ball: from (-2.5, -0.5, -1), resting on the ground, the keys' up arrow (pressed before
     // the first frame after the one whose time reaches one second of the arena, its 51st) pushes
     // it along z in the fixed step of every frame from then on:
     // frames 52 to 89, 38 steps (one fewer, should the second's sum round below 1, moves it by

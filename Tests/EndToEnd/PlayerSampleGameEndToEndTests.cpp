@@ -1,7 +1,8 @@
 // The sample game played in the real player: in a virtual X server xdotool holds the up arrow,
 // which rolls the ball through the goal (the score goes up) into the backstop (the knock's sound
-// reaches the recorded mix), then clicks the GUI's "Restart" button, which loads the level again,
-// and presses Escape, which quits.
+// reaches the recorded mix), then the right arrow, then clicks the GUI's "Restart" button, which
+// loads the level again, and presses Escape, which quits. The photos the game saves on P show
+// the ball going where the keys push it and the score changing on the screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "Tests/EndToEnd/RGBImage.h"
 #include "Tests/EndToEnd/WindowedGameTest.h"
 
 #ifndef KAVRI_SCREEN_PIXEL_EXECUTABLE
@@ -65,6 +67,16 @@ protected:
         return peak;
     }
     bool Saw(const std::string& line) { return m_Player.WaitForOutput(line, kPlayBound); }
+    // Presses P and reads the photo the game saves.
+    void TakePhoto(int number, RGBImage& photo)
+    {
+        Xdotool("key p");
+        ASSERT_TRUE(Saw("photo " + std::to_string(number) + " asked for")) << m_Player.Output();
+        ASSERT_TRUE(ReadPNGOnceWritten((m_Folder / ("orbit-photo-" + std::to_string(number) + ".png")).string(), photo))
+            << m_Player.Output();
+        ASSERT_EQ(320, photo.width);
+        ASSERT_EQ(240, photo.height);
+    }
 
     // The screen's pixel at (x, y) of the window as "r g b", read from outside the player.
     std::string WindowPixel(int x, int y)
@@ -83,6 +95,12 @@ protected:
     }
 };
 
+// The ball: the planet's blue, blue well above twice the red whether lit or in shade (the ground
+// is grey, the goals gold, the timer's pale blue has more red).
+bool IsBallBlue(const uint8_t* rgb) { return rgb[2] > 2 * rgb[0] + 20; }
+// The score's pale yellow (255, 230, 128) over the grey-blue background (77, 89, 102).
+bool IsScoreYellow(const uint8_t* rgb) { return rgb[0] >= 166 && rgb[2] + 40 < rgb[0]; }
+
 // Whether "r g b" is a grey (the GUI skin's button), not the arena's blue-grey sky.
 bool IsGrey(const std::string& pixel)
 {
@@ -93,15 +111,44 @@ bool IsGrey(const std::string& pixel)
 TEST_F(PlayerSampleGameTest, TheArrowKeysScoreAndKnockAndTheButtonRestartsTheLevel)
 {
     // The first scene runs three seconds, then the arena waits for the player's keys.
-    ASSERT_TRUE(Saw("the goal starts at score 0 in load 1 of the arena")) << m_Player.Output();
+    ASSERT_TRUE(Saw("the arena's 3 goals start at score 0 in load 1 of the arena")) << m_Player.Output();
     // Everything mixed from here on is the arena's: its music alone peaks far below the knock
     // (0.3 at volume 0.25 against the chime's 0.6 at volume 1, both under the master's 0.8).
     const std::streamoff arenaStart = MixSize();
+    RGBImage resting, rolledUp, rolledRight;
+    ASSERT_NO_FATAL_FAILURE(TakePhoto(1, resting));
     Xdotool("keydown Up");
     // The key rolls the ball through the goal and into the backstop.
-    EXPECT_TRUE(Saw("goal: score 1")) << m_Player.Output();
+    EXPECT_TRUE(Saw("goal: score 1 ('Goal')")) << m_Player.Output();
     EXPECT_TRUE(Saw("; the knock plays: True")) << m_Player.Output();
     Xdotool("keyup Up");
+    ASSERT_NO_FATAL_FAILURE(TakePhoto(2, rolledUp));
+    // Up pushes the ball away from the camera, which looks down on the ground: up the screen.
+    const PixelBox start = BoxOfPixels(resting, 0, 0, 320, 240, IsBallBlue);
+    const PixelBox up = BoxOfPixels(rolledUp, 0, 0, 320, 240, IsBallBlue);
+    ASSERT_TRUE(start.Found() && up.Found()) << "no blue ball in the photos";
+    EXPECT_LT(up.MiddleY(), start.MiddleY() - 10.0) << "the up arrow did not roll the ball up the screen";
+    // Straight away from the camera at its x (left of the camera's), it draws towards the
+    // middle of the screen, as far things do in perspective, without crossing it.
+    EXPECT_GT(up.MiddleX(), start.MiddleX()) << "the up arrow did not roll the ball straight away";
+    EXPECT_LT(up.MiddleX(), 160.0) << "the up arrow rolled the ball sideways";
+    // The score's digit changed on the screen ("Score: 0" to "Score: 1"), its word did not.
+    const PixelBox word = BoxOfPixels(resting, 0, 0, 74, 45, IsScoreYellow);
+    EXPECT_TRUE(word.Found()) << "no score text at the top left";
+    EXPECT_EQ(word.minX, BoxOfPixels(rolledUp, 0, 0, 74, 45, IsScoreYellow).minX);
+    int changed = 0;
+    for (int y = 0; y < 45; ++y)
+        for (int x = 74; x < 130; ++x)
+            changed += IsScoreYellow(resting.At(x, y)) != IsScoreYellow(rolledUp.At(x, y)) ? 1 : 0;
+    EXPECT_GT(changed, 10) << "the score's digit did not change on the screen";
+    // Right pushes it to the right across the screen.
+    Xdotool("keydown Right");
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    Xdotool("keyup Right");
+    ASSERT_NO_FATAL_FAILURE(TakePhoto(3, rolledRight));
+    const PixelBox right = BoxOfPixels(rolledRight, 0, 0, 320, 240, IsBallBlue);
+    ASSERT_TRUE(right.Found()) << "no blue ball in the photo";
+    EXPECT_GT(right.MiddleX(), up.MiddleX() + 8.0) << "the right arrow did not roll the ball right";
 
     float peak = 0;
     for (int i = 0; i < 100 && peak < 0.2f; ++i)
@@ -124,7 +171,7 @@ TEST_F(PlayerSampleGameTest, TheArrowKeysScoreAndKnockAndTheButtonRestartsTheLev
     Xdotool("click 1");
     EXPECT_TRUE(Saw("restart: loading level 1 again")) << m_Player.Output();
     // The reloaded level's goal starts from 0.
-    EXPECT_TRUE(Saw("the goal starts at score 0 in load 2 of the arena")) << m_Player.Output();
+    EXPECT_TRUE(Saw("the arena's 3 goals start at score 0 in load 2 of the arena")) << m_Player.Output();
     // Escape quits the game.
     Xdotool("key Escape");
     EXPECT_TRUE(Saw("escape pressed in scene 'Rest': quitting")) << m_Player.Output();

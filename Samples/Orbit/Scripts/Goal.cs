@@ -2,33 +2,26 @@ using KavriEngine;
 
 namespace Orbit
 {
-    // The scoring zone (a trigger): each time the ball rolls in, the score goes up by one and
-    // shows on the screen's GUI text and on the message above the arena.
-    public class Goal : Lifecycle
+    // A scoring zone (a trigger): the first time the ball rolls in during a round it tells the
+    // scoreboard and its gold strip goes dark, so the player sees which goals are left.
+    public class Goal : MonoBehaviour
     {
-        // How many times the arena has loaded in this run (a restart loads it again).
-        private static int loads;
-        private int score;
-        private GUIText scoreText;
-        private TextMesh message;
+        private static readonly Color Spent = new Color(0.25f, 0.22f, 0.18f, 1.0f);
 
-        protected override void Start()
+        private Scoreboard board;
+        private bool scored;
+
+        void Start()
         {
-            base.Start();
-            scoreText = GameObject.Find("Score").GetComponent<GUIText>();
-            message = GameObject.Find("Message").GetComponent<TextMesh>();
-            ++loads;
-            Log("the goal starts at score " + score + " in load " + loads + " of the arena");
+            board = GameObject.Find("Director").GetComponent<Scoreboard>();
         }
 
         private void OnTriggerEnter(Collider other)
         {
-            if (other.GetComponent<Roller>() == null)
+            if (scored || other.GetComponent<Roller>() == null || !board.Score(gameObject.name))
                 return;
-            ++score;
-            scoreText.text = "Score: " + score;
-            message.text = "Goal!";
-            Log("goal: score " + score);
+            scored = true;
+            GetComponent<Renderer>().material.color = Spent;
         }
     }
 }

@@ -2,29 +2,34 @@ using KavriEngine;
 
 namespace Orbit
 {
-    // Lets the scene run for switchAfterSeconds of game time, then loads nextScene, or, when
-    // there is none, removes itself and quits the game; with no time (0) the scene stays. The
-    // Escape key quits the game in any scene. When the scene has a pulse, it reports
-    // how many beats it counted. The game runs the director before the other scripts of each
-    // frame (its execution order is lower), so it decides on the frame before anything moves.
-    // For the scene's first steadyFrames frames game time advances by a fixed 1/50 second a frame
+    // Lets the scene run for switchAfterSeconds of real time (the wall clock, so a title shows
+    // for as long on a slow machine as on a fast one), then loads nextScene, or, when there is
+    // none, removes itself and quits the game; with no time (0) the scene stays. Where the scene
+    // is skippable, Return or Space (the "Submit" button) switches at once. The Escape key quits
+    // the game in any scene. When the scene has a pulse, it reports how many beats it counted.
+    // The game runs the director before the other scripts of each frame (its execution order is
+    // lower), so it decides on the frame before anything moves. For the scene's first
+    // steadyFrames frames game time advances by a fixed 1/50 second a frame
     // (Time.captureFramerate), whatever the machine's speed, so the opening frames always look
-    // the same; after them the scene follows real time again. A count longer than the scene
-    // holds game time steady up to the switch, so the next scene opens on the same frame of
-    // every run.
+    // the same; after them the scene follows real time again. A skip pressed at a given game
+    // time (as the player's "-replay-input" presses it) therefore lands on the same frame of
+    // every run, and so does the next scene's opening.
     public class SceneDirector : Lifecycle
     {
         public string nextScene = "";
         public float switchAfterSeconds = 2.0f;
         public Pulse pulse;
         public int steadyFrames = 0;
+        public bool skippable = false;
 
         private bool done;
+        private float startedAt;
 
         // In Start, not Awake: the clocks of the first scene start again after its objects wake.
         protected override void Start()
         {
             base.Start();
+            startedAt = Time.realtimeSinceStartup;
             Time.captureFramerate = steadyFrames > 0 ? 50 : 0;
         }
 
@@ -45,10 +50,14 @@ namespace Orbit
                 Application.Quit();
                 return;
             }
-            if (done || switchAfterSeconds <= 0 || Time.timeSinceLevelLoad < switchAfterSeconds)
+            if (done || switchAfterSeconds <= 0)
+                return;
+            bool skipped = skippable && Input.GetButtonDown("Submit");
+            if (!skipped && Time.realtimeSinceStartup - startedAt < switchAfterSeconds)
                 return;
             done = true;
-            string when = "after " + updateCount + " updates in scene '" + Application.loadedLevelName + "'";
+            string when = (skipped ? "skipped " : "") + "after " + updateCount + " updates in scene '" +
+                          Application.loadedLevelName + "'";
             if (pulse != null)
                 Log("the pulse of " + pulse.gameObject.name + " beat " + pulse.Beats + " times");
             if (nextScene.Length > 0)

@@ -1,0 +1,146 @@
+// The Island sample played in the real player. In batch mode its scripted demo walks the beach,
+// picks up shells, goes through the hut's door into the tide pool, catches the pebbles, pushes a
+// crate back on the island and quits by itself. In a window of a virtual X server (the default quality level) xdotool
+// walks the walker up the beach to a shell, whose count the screen's label shows, and left into the rock pool; there
+// the arrow keys move the tide pool's paddle, seen in the photos the game saves; last, a close request ends the player.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include "Tests/EndToEnd/PlayerProcess.h"
+#include "Tests/EndToEnd/RGBImage.h"
+#include "Tests/EndToEnd/WindowedGameTest.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr std::chrono::seconds kPlayBound(60);
+// A frame or two and the engine's shutdown (the close-request test's bound for a loaded machine).
+constexpr std::chrono::milliseconds kCloseBound(1000);
+
+// The tide pool's paddle: its blue (0.25, 0.35, 0.8) sprite, lit by nothing, over the sand.
+bool IsPaddleBlue(const uint8_t* rgb) { return rgb[2] > 150 && rgb[0] < 100 && rgb[1] < 120; }
+
+TEST(PlayerIslandDemo, TheScriptedDemoPlaysBothScenesAndQuitsByItself)
+{
+    const fs::path folder = fs::path(KAVRI_END_TO_END_WORK_FOLDER) / ("IslandDemo-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    const std::string player = InstallPlayerAs(KAVRI_PLAYER_EXECUTABLE, folder.string(), "Island");
+    ASSERT_FALSE(player.empty());
+    std::string output;
+    ASSERT_TRUE(
+        BuildGameData(KAVRI_GAME_BUILDER_EXECUTABLE, KAVRI_ISLAND_GAME, (folder / "Island_Data").string(), output))
+        << output;
+    PlayerProcess process;
+    ASSERT_TRUE(process.Start(player, {"-batchmode", "-nolog", "-replay-input", KAVRI_ISLAND_DEMO_KEYS}))
+        << process.Output();
+    EXPECT_EQ(0, process.WaitForExit(kPlayBound)) << process.Output();
+    const std::string& log = process.Output();
+    // In order: the walk (a character controller), the shells, the door, the 2D mini-game's
+    // catches (2D bodies meeting a kinematic paddle the keys move), the island again with what
+    // the voyage carries over the level loads, a rigid body the walker pushes, and Escape.
+    size_t at = 0;
+    for (const char* line :
+         {"scene 'Island' starts with 0 shells, 0 pebbles, health 3", "'Shell 1' picked up: 1 shells",
+          "'Shell 2' picked up: 2 shells", "the door opens to 'Tidepool'", "scene 'Tidepool' starts with 2 shells",
+          "5 pebbles to catch", "caught 'Pebble 1'", "caught 'Pebble 2'", "caught 'Pebble 3'", "caught 'Pebble 4'",
+          "caught 'Pebble 5'", "caught 5 of 5 pebbles", "scene 'Island' starts with 2 shells, 5 pebbles, health 3",
+          "pushed 'Driftwood Crate'", "escape pressed in 'Island': quitting with 2 shells and 5 pebbles"})
+    {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(std::string::npos, found) << "after offset " << at << ": " << line << "\n" << log;
+        at = found;
+    }
+    EXPECT_EQ(std::string::npos, log.find("Exception")) << log;
+    EXPECT_EQ(std::string::npos, log.find("script on this Behaviour is missing")) << log;
+    if (!testing::Test::HasFailure())
+        fs::remove_all(folder);
+}
+
+class PlayerIslandTest : public WindowedGameTest
+{
+protected:
+    PlayerIslandTest() : WindowedGameTest("Island", KAVRI_ISLAND_GAME) {}
+
+    bool Saw(const std::string& line) { return m_Player.WaitForOutput(line, kPlayBound); }
+    // Presses P and reads the photo the game saves.
+    void TakePhoto(int number, RGBImage& photo)
+    {
+        Xdotool("key p");
+        ASSERT_TRUE(Saw("photo " + std::to_string(number) + " asked for")) << m_Player.Output();
+        ASSERT_TRUE(
+            ReadPNGOnceWritten((m_Folder / ("island-photo-" + std::to_string(number) + ".png")).string(), photo))
+            << m_Player.Output();
+        ASSERT_EQ(320, photo.width);
+        ASSERT_EQ(240, photo.height);
+    }
+    // Holds key until the line appears.
+    bool HoldUntil(const char* key, const std::string& line)
+    {
+        Xdotool(std::string("keydown ") + key);
+        const bool seen = Saw(line);
+        Xdotool(std::string("keyup ") + key);
+        return seen;
+    }
+};
+
+TEST_F(PlayerIslandTest, TheKeysWalkToAShellAndTheTidePoolWhosePaddleTheyMoveAndACloseRequestEndsIt)
+{
+    Xdotool("windowfocus --sync " + m_Window);
+    ASSERT_TRUE(Saw("scene 'Island' starts with 0 shells")) << m_Player.Output();
+    // The label "Shells: 0 of 5" at the top left, in the GUI skin's white.
+    RGBImage before, after;
+    ASSERT_NO_FATAL_FAILURE(TakePhoto(1, before));
+    // Up walks north, away from the camera: the first shell lies three metres ahead.
+    ASSERT_TRUE(HoldUntil("Up", "'Shell 1' picked up: 1 shells")) << m_Player.Output();
+    ASSERT_NO_FATAL_FAILURE(TakePhoto(2, after));
+    // The label's digit changed: its white pixels differ, while the word before it stays.
+    const auto white = [](const uint8_t* rgb) { return rgb[0] > 200 && rgb[1] > 200 && rgb[2] > 200; };
+    int changed = 0;
+    for (int y = 8; y < 30; ++y)
+        for (int x = 60; x < 80; ++x)
+            changed += white(before.At(x, y)) != white(after.At(x, y)) ? 1 : 0;
+    EXPECT_GT(changed, 10) << "the shell count on the screen did not change";
+    EXPECT_EQ(BoxOfPixels(before, 0, 0, 58, 30, white).minX, BoxOfPixels(after, 0, 0, 58, 30, white).minX);
+
+    // Left walks west, into the rock pool beside the path: the tide pool loads (on the beach, not
+    // by a fall into the sea and a walk back from the start).
+    ASSERT_TRUE(HoldUntil("Left", "the door opens to 'Tidepool'")) << m_Player.Output();
+    EXPECT_EQ(std::string::npos, m_Player.Output().find("fell into the sea")) << m_Player.Output();
+    ASSERT_TRUE(Saw("5 pebbles to catch")) << m_Player.Output();
+    // The orthographic camera shows 10 units in 240 pixels: the paddle, 3 x 0.5 units at (0, -4),
+    // is 72 x 12 pixels about (160, 216).
+    RGBImage start, moved;
+    ASSERT_NO_FATAL_FAILURE(TakePhoto(3, start));
+    const PixelBox paddle = BoxOfPixels(start, 0, 180, 320, 240, IsPaddleBlue);
+    ASSERT_TRUE(paddle.Found()) << "no paddle in the tide pool's photo";
+    EXPECT_NEAR(160.0, paddle.MiddleX(), 1.5);
+    EXPECT_NEAR(216.0, paddle.MiddleY(), 1.5);
+    EXPECT_NEAR(72, paddle.maxX - paddle.minX + 1, 2);
+    EXPECT_NEAR(12, paddle.maxY - paddle.minY + 1, 2);
+    // Left moves it left by 7 units a second, as far as 4 units (96 pixels) from the middle.
+    Xdotool("keydown Left");
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    Xdotool("keyup Left");
+    ASSERT_NO_FATAL_FAILURE(TakePhoto(4, moved));
+    const PixelBox left = BoxOfPixels(moved, 0, 180, 320, 240, IsPaddleBlue);
+    ASSERT_TRUE(left.Found()) << "no paddle in the tide pool's photo";
+    EXPECT_LT(left.MiddleX(), 160.0 - 24.0) << "the paddle did not move a unit left";
+    EXPECT_GE(left.MiddleX(), 160.0 - 96.0 - 1.5);
+    EXPECT_NEAR(216.0, left.MiddleY(), 1.5);
+
+    // A close request (SIGTERM) ends the game within a frame or two.
+    const auto signalled = std::chrono::steady_clock::now();
+    m_Player.Signal(SIGTERM);
+    EXPECT_EQ(0, m_Player.WaitForExit(std::chrono::seconds(30))) << m_Player.Output();
+    const auto taken =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled);
+    EXPECT_LE(taken.count(), kCloseBound.count()) << "the close request took " << taken.count() << " ms";
+    EXPECT_EQ(m_Player.Output().find("Exception"), std::string::npos) << m_Player.Output();
+}
+} // namespace
