@@ -5,7 +5,6 @@
 
 IMPLEMENT_PLACEHOLDER_CLASS(WindZone)
 IMPLEMENT_PLACEHOLDER_CLASS(SpeedTreeWindAsset)
-IMPLEMENT_PLACEHOLDER_CLASS(TerrainData)
 IMPLEMENT_PLACEHOLDER_CLASS(Terrain)
 IMPLEMENT_PLACEHOLDER_CLASS(Tree)
 
@@ -14,7 +13,6 @@ void RegisterTerrainStandIns()
     SetClassRegistrations({
         {ClassID(WindZone), &RegisterClass_WindZone},
         {ClassID(SpeedTreeWindAsset), &RegisterClass_SpeedTreeWindAsset},
-        {ClassID(TerrainData), &RegisterClass_TerrainData},
         {ClassID(Terrain), &RegisterClass_Terrain},
         {ClassID(Tree), &RegisterClass_Tree},
     });

@@ -154,6 +154,8 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     91,
     93,
     221,
+    // Terrain: the terrain asset.
+    156,
 };
 
 class ClassRegistry : public ::testing::Test
@@ -361,7 +363,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 119;
+    bool matches = above.size() == 120;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);

@@ -1,0 +1,4 @@
+#pragma once
+// The terrain library's classes: fills their class-table rows (replacing the object model's
+// stand-ins for them). Call before the classes are registered.
+void RegisterTerrainClasses();
