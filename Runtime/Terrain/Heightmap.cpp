@@ -11,7 +11,7 @@
 #include "Runtime/Terrain/HeightmapLayout.h"
 #include "Runtime/Terrain/TerrainChangedFlags.h"
 
-using namespace Terrain;
+using namespace TerrainPatches;
 
 namespace
 {

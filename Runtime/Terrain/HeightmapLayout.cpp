@@ -1,7 +1,7 @@
 #include "Runtime/Terrain/HeightmapLayout.h"
 #include <cmath>
 
-namespace Terrain
+namespace TerrainPatches
 {
 namespace
 {
@@ -56,4 +56,4 @@ int16_t HeightToSample(float normalizedHeight)
         return kHeightSampleMaximum;
     return static_cast<int16_t>(static_cast<int>(scaled));
 }
-} // namespace Terrain
+} // namespace TerrainPatches

@@ -9,7 +9,7 @@
 // level 1, ..., the root last. A sample holds 0 .. 32766; its normalized height is s / 32766.
 #include <cstdint>
 
-namespace Terrain
+namespace TerrainPatches
 {
 constexpr int kHeightSampleMaximum = 32766;
 // 1 / 32766 in single precision, the factor every normalized read uses.
@@ -46,4 +46,4 @@ int PatchIndex(int px, int pz, int level, int levels);
 // A normalized height as a stored sample: rounded half up, NaN and values below 0 give 0,
 // values from 1 up give 32766.
 int16_t HeightToSample(float normalizedHeight);
-} // namespace Terrain
+} // namespace TerrainPatches

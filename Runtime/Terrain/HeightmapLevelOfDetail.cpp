@@ -6,7 +6,7 @@
 #include "Runtime/Terrain/Heightmap.h"
 #include "Runtime/Terrain/HeightmapLayout.h"
 
-using namespace Terrain;
+using namespace TerrainPatches;
 
 namespace
 {

@@ -2,7 +2,7 @@
 #include <array>
 #include <utility>
 
-namespace Terrain
+namespace TerrainPatches
 {
 namespace
 {
@@ -150,4 +150,4 @@ const std::vector<uint16_t>& GetPatchTriangles(int edgeMask)
         layout = BuildPatchTriangles(edgeMask);
     return layout;
 }
-} // namespace Terrain
+} // namespace TerrainPatches

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace Terrain
+namespace TerrainPatches
 {
 constexpr int kPatchEdgeLeft = 1;
 constexpr int kPatchEdgeRight = 2;
@@ -25,4 +25,4 @@ constexpr int kPatchLayoutCount = 16;
 std::vector<uint16_t> BuildPatchTriangles(int edgeMask);
 // The same, built once per process on first request (main thread only).
 const std::vector<uint16_t>& GetPatchTriangles(int edgeMask);
-} // namespace Terrain
+} // namespace TerrainPatches

@@ -5,7 +5,7 @@
 #include "Runtime/Terrain/HeightmapLayout.h"
 #include "Runtime/Terrain/PatchIndexLayouts.h"
 
-namespace Terrain
+namespace TerrainPatches
 {
 namespace
 {
@@ -83,6 +83,8 @@ float PatchQuadTree::SquaredDistanceToCamera(const PatchNode& node) const
 void PatchQuadTree::ComputeLevelOfDetail(const Vector3f& cameraPosition, int maximumLOD, float splitFactor,
                                          float baseMapDistance)
 {
+    if (m_Nodes.empty())
+        return;
     m_MaximumLODLevel = maximumLOD < 0 ? 0 : std::min(maximumLOD, m_Levels);
     m_CameraPosition = cameraPosition;
     m_SplitFactor = splitFactor;
@@ -157,7 +159,11 @@ PatchNode* PatchQuadTree::FindNode(int x, int y, int level, PatchQuadTree** owne
     return &tree->GetNode(x, y, level);
 }
 
-void PatchQuadTree::EnforceNeighborConstraint() { EnforceFrom(GetRoot()); }
+void PatchQuadTree::EnforceNeighborConstraint()
+{
+    if (!m_Nodes.empty())
+        EnforceFrom(GetRoot());
+}
 
 void PatchQuadTree::EnforceFrom(PatchNode& node)
 {
@@ -220,4 +226,4 @@ int PatchQuadTree::ComputeEdgeMask(const PatchNode& node)
     }
     return mask;
 }
-} // namespace Terrain
+} // namespace TerrainPatches

@@ -18,7 +18,7 @@
 
 class Heightmap;
 
-namespace Terrain
+namespace TerrainPatches
 {
 enum PatchState : uint8_t
 {
@@ -96,4 +96,4 @@ private:
     float m_SplitFactor = 0;
     float m_BaseMapDistanceSquared = 0;
 };
-} // namespace Terrain
+} // namespace TerrainPatches

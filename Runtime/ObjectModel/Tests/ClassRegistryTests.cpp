@@ -154,8 +154,9 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     91,
     93,
     221,
-    // Terrain: the terrain asset.
+    // Terrain: the terrain asset and the terrain component.
     156,
+    218,
 };
 
 class ClassRegistry : public ::testing::Test
@@ -363,7 +364,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 120;
+    bool matches = above.size() == 121;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);

@@ -5,7 +5,7 @@
 #include <limits>
 #include "Runtime/Terrain/HeightmapLayout.h"
 
-using namespace Terrain;
+using namespace TerrainPatches;
 
 TEST(HeightmapLayout, ResolutionRequestsGiveTheGridOfTheirBand)
 {

@@ -11,7 +11,7 @@
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
 
 using namespace TerrainTests;
-using namespace Terrain;
+using namespace TerrainPatches;
 
 namespace
 {

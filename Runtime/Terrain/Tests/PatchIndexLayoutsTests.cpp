@@ -6,7 +6,7 @@
 #include <vector>
 #include "Runtime/Terrain/PatchIndexLayouts.h"
 
-using namespace Terrain;
+using namespace TerrainPatches;
 
 namespace
 {

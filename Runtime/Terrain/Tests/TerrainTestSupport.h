@@ -1,7 +1,12 @@
 #pragma once
-// Helpers of the terrain tests: the object model brought up once with the terrain classes and
-// the persistence tests' classes, and terrain assets produced for a test that destroy themselves.
+// Helpers of the terrain tests: the object model brought up once with the terrain classes, the
+// rendering classes (real cameras) and the persistence tests' classes, and terrain assets
+// produced for a test that destroy themselves.
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/Rendering/Camera/Camera.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/Texture.h"
 #include "Runtime/ObjectModel/Tests/ObjectModelTestSupport.h"
 #include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
 #include "Runtime/Terrain/TerrainClasses.h"
@@ -14,6 +19,11 @@ inline void EnsureTerrainClassesRegistered()
     if (Object::ClassIDToRTTI(ClassID(GameObject)) != nullptr)
         return;
     RegisterTerrainClasses();
+    // Cameras are real: terrains choose their patches for them.
+    RegisterRenderingCoreClasses();
+    RegisterShaderClasses();
+    RegisterTextureClasses();
+    RegisterMeshesCoreClasses();
     EnsurePersistentTestClasses();
     Kavri::GameObject::InitializeMessageIdentifiers();
     Object::CallInitializeClass();

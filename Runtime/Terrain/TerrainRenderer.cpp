@@ -1,0 +1,50 @@
+#include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/ObjectModel/PPtr.h"
+#include "Runtime/Rendering/Camera/Camera.h"
+#include "Runtime/Terrain/TerrainData.h"
+
+TerrainRenderer::TerrainRenderer(int terrainDataID, const Vector3f& terrainPosition)
+    : m_TerrainDataID(terrainDataID), m_TerrainPosition(terrainPosition)
+{
+    ReloadAll();
+}
+
+TerrainData* TerrainRenderer::ResolveTerrainData() const { return PPtr<TerrainData>(m_TerrainDataID); }
+
+void TerrainRenderer::ReloadAll()
+{
+    if (const TerrainData* data = ResolveTerrainData())
+        m_QuadTree.Build(data->GetHeightmap(), m_TerrainPosition);
+}
+
+void TerrainRenderer::ReloadPrecomputedError()
+{
+    if (const TerrainData* data = ResolveTerrainData())
+        m_QuadTree.ReloadErrors(data->GetHeightmap());
+}
+
+void TerrainRenderer::ReloadBounds()
+{
+    if (const TerrainData* data = ResolveTerrainData())
+        m_QuadTree.ReloadBounds(data->GetHeightmap(), m_TerrainPosition);
+}
+
+void TerrainRenderer::ComputeLevelOfDetail(const Camera& camera, int maximumLOD, float pixelError,
+                                           float baseMapDistance)
+{
+    if (!HasPatches())
+        return;
+    const float pixelHeight = camera.GetCameraRect(true).height;
+    const float splitFactor =
+        TerrainPatches::ComputeSplitFactor(camera.GetNear(), camera.GetFov(), pixelHeight, pixelError);
+    m_QuadTree.ComputeLevelOfDetail(camera.GetPosition(), maximumLOD, splitFactor, baseMapDistance);
+}
+
+void TerrainRenderer::SetNeighborRenderers(TerrainRenderer* left, TerrainRenderer* top, TerrainRenderer* right,
+                                           TerrainRenderer* bottom)
+{
+    const auto tree = [](TerrainRenderer* renderer) {
+        return renderer != nullptr && renderer->HasPatches() ? &renderer->m_QuadTree : nullptr;
+    };
+    m_QuadTree.SetNeighbors(tree(left), tree(top), tree(right), tree(bottom));
+}
