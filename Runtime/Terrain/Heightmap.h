@@ -20,6 +20,7 @@
 
 class Object;
 class TerrainChangeListener;
+struct PatchVertex;
 
 class Heightmap
 {
@@ -95,6 +96,9 @@ public:
     void GetPatchHeights(int px, int pz, int level, float* heights) const;
     // Largest distance between a patch drawn at its level and the full-resolution samples.
     float ComputeMaximumHeightError(int px, int pz, int level) const;
+    // The 17 x 17 vertices of a patch, vertex 17 * i + j at sample (16 * px + i, 16 * pz + j)
+    // times 2^level (i along x, j along z).
+    void FillPatchVertices(int px, int pz, int level, PatchVertex* vertices) const;
 
 private:
     int ClampedSampleIndex(int x, int z) const;

@@ -21,6 +21,7 @@ constexpr int kMaximumLevels = 11;
 // Vertices per patch side and sample steps per patch side at level 0.
 constexpr int kPatchVertexSide = 17;
 constexpr int kPatchStepsAtFinestLevel = 16;
+constexpr int kPatchVertexCount = kPatchVertexSide * kPatchVertexSide;
 
 // The grid a resolution request gives.
 struct HeightmapGridSize

@@ -10,7 +10,6 @@ using namespace TerrainPatches;
 
 namespace
 {
-constexpr int kPatchVertices = kPatchVertexSide * kPatchVertexSide;
 constexpr float kSmallestBoundsHeight = 0.0001f;
 } // namespace
 
@@ -29,7 +28,7 @@ float Heightmap::ComputeMaximumHeightError(int px, int pz, int level) const
     if (level == 0)
         return 0;
     const int step = 1 << level;
-    float patch[kPatchVertices];
+    float patch[kPatchVertexCount];
     GetPatchHeights(px, pz, level, patch);
     const auto at = [&patch](int r, int c) { return patch[r * kPatchVertexSide + c]; };
     // The drawn surface between vertices is bilinear over the patch's own vertices; each
@@ -60,7 +59,7 @@ float Heightmap::ComputeMaximumHeightError(int px, int pz, int level) const
 
 void Heightmap::RecomputeMinMaxHeights(int px, int pz, int level)
 {
-    float patch[kPatchVertices];
+    float patch[kPatchVertexCount];
     GetPatchHeights(px, pz, level, patch);
     float lowest = std::numeric_limits<float>::infinity();
     float highest = -std::numeric_limits<float>::infinity();

@@ -1,7 +1,9 @@
-// Surface normals and steepness of the heightmap: a Sobel kernel over the neighbouring samples
+// Surface normals, steepness and patch vertices of the heightmap: a Sobel kernel over the neighbouring samples
 // gives each sample's normal; between samples the four surrounding normals are blended.
 #include <cmath>
 #include "Runtime/Terrain/Heightmap.h"
+#include "Runtime/Terrain/HeightmapLayout.h"
+#include "Runtime/Terrain/PatchVertex.h"
 
 namespace
 {
@@ -43,4 +45,23 @@ float Heightmap::GetSteepness(float u, float v) const
     // Rounding may push a vertical normal's y a hair past 1, where acos has no value.
     const float up = std::fmin(std::fmax(GetInterpolatedNormal(u, v).y, -1.0f), 1.0f);
     return std::acos(up) * kDegreesPerRadian;
+}
+
+void Heightmap::FillPatchVertices(int px, int pz, int level, PatchVertex* vertices) const
+{
+    using namespace TerrainPatches;
+    const int step = 1 << level;
+    const int x0 = kPatchStepsAtFinestLevel * px * step;
+    const int z0 = kPatchStepsAtFinestLevel * pz * step;
+    const float uStep = static_cast<float>(step) / (m_Width - 1), vStep = static_cast<float>(step) / (m_Height - 1);
+    const float u0 = static_cast<float>(x0) / (m_Width - 1), v0 = static_cast<float>(z0) / (m_Height - 1);
+    for (int i = 0; i < kPatchVertexSide; ++i)
+        for (int j = 0; j < kPatchVertexSide; ++j)
+        {
+            const int x = x0 + i * step, z = z0 + j * step;
+            PatchVertex& vertex = vertices[i * kPatchVertexSide + j];
+            vertex.position = Vector3f(x * m_Scale.x, GetHeight(x, z), z * m_Scale.z);
+            vertex.normal = GetSampleNormal(x, z);
+            vertex.uv = Vector2f(i * uStep + u0, j * vStep + v0);
+        }
 }

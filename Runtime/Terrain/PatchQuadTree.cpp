@@ -53,6 +53,12 @@ void PatchQuadTree::ReloadErrors(const Heightmap& heightmap)
         node.error = heightmap.GetPrecomputedError(node.x, node.y, node.level);
 }
 
+void PatchQuadTree::ResetStates()
+{
+    for (PatchNode& node : m_Nodes)
+        node.state = node.previousState = kPatchNone;
+}
+
 void PatchQuadTree::ReloadBounds(const Heightmap& heightmap, const Vector3f& terrainPosition)
 {
     for (PatchNode& node : m_Nodes)

@@ -50,6 +50,8 @@ public:
     // existed keep their states.
     void Build(const Heightmap& heightmap, const Vector3f& terrainPosition);
     void ReloadErrors(const Heightmap& heightmap);
+    // Every node undrawn, in this and in the last step.
+    void ResetStates();
     void ReloadBounds(const Heightmap& heightmap, const Vector3f& terrainPosition);
 
     // The neighbouring terrains' trees for the same camera (null: none on that side).

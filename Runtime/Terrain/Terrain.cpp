@@ -184,7 +184,7 @@ Terrain::CameraRenderers* Terrain::GetCameraRenderers(const Camera& camera)
     if (GetTerrainData() == nullptr)
         return nullptr;
     m_CameraRenderers.push_back(
-        {camera.GetInstanceID(), std::make_unique<TerrainRenderer>(GetTerrainDataID(), GetPosition()), frame});
+        {camera.GetInstanceID(), std::make_shared<TerrainRenderer>(GetTerrainDataID(), GetPosition()), frame});
     return &m_CameraRenderers.back();
 }
 

@@ -44,7 +44,7 @@ public:
     struct CameraRenderers
     {
         int cameraID;
-        std::unique_ptr<TerrainRenderer> terrainRenderer;
+        std::shared_ptr<TerrainRenderer> terrainRenderer; // shared with its queued patches
         int lastUsedFrame;
     };
 

@@ -65,6 +65,7 @@ void TerrainManager::CullAllTerrains(Camera& camera, uint32_t cullingMask)
     ChooseLevelsOfDetail(camera, cullingMask);
     LinkNeighbors(camera);
     EnforceNeighborConstraints(camera);
+    QueuePatches(camera);
 }
 
 void TerrainManager::ChooseLevelsOfDetail(Camera& camera, uint32_t cullingMask)
@@ -129,4 +130,15 @@ void CleanupTerrainModule()
     SetITerrainManager(nullptr);
     KAVRI_DELETE(gTerrainManager, kMemTerrain);
     gTerrainManager = nullptr;
+}
+
+void TerrainManager::QueuePatches(Camera& camera)
+{
+    for (Terrain* terrain : m_CulledTerrains)
+    {
+        TerrainRenderer* renderer = terrain->GetTerrainRendererForCamera(camera);
+        if (renderer != nullptr && DrawsHeightmap(*terrain))
+            renderer->RenderPatches(camera, static_cast<int>(terrain->GetGameObject().GetLayer()),
+                                    terrain->GetCastShadows(), terrain->GetMaterialTemplate());
+    }
 }

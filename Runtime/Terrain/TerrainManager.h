@@ -4,7 +4,8 @@
 // (CullAllTerrains). The pass runs in steps over all terrains, because the one-level rule between
 // neighbouring terrains may split patches of a terrain that already chose its level of detail:
 // every terrain chooses first, then all are linked to their neighbours, then the rule is
-// enforced. It does not own the terrains. Published by the module's setup (SetupTerrainModule)
+// enforced, and last every terrain queues its drawn patches with the camera. It does not own the
+// terrains. Published by the module's setup (SetupTerrainModule)
 // and withdrawn by its clean-up; main thread only.
 #include <vector>
 #include "Runtime/Foundation/Modules/ITerrainManager.h"
@@ -28,6 +29,9 @@ private:
     void ChooseLevelsOfDetail(Camera& camera, uint32_t cullingMask);
     void LinkNeighbors(Camera& camera);
     void EnforceNeighborConstraints(Camera& camera);
+    // Until the splat materials exist the patches are drawn with the terrain's material
+    // template; without one they are chosen but not queued.
+    void QueuePatches(Camera& camera);
 
     std::vector<Terrain*> m_ActiveTerrains;
     std::vector<Terrain*> m_CulledTerrains;

@@ -11,8 +11,15 @@ TerrainRenderer::TerrainRenderer(int terrainDataID, const Vector3f& terrainPosit
 
 TerrainData* TerrainRenderer::ResolveTerrainData() const { return PPtr<TerrainData>(m_TerrainDataID); }
 
+TerrainRenderer::~TerrainRenderer() { ReleaseBuffers(); }
+
 void TerrainRenderer::ReloadAll()
 {
+    // The grid may have another size: every patch starts again undrawn, its buffer freed.
+    for (PatchDrawState& draw : m_DrawStates)
+        m_Buffers.GiveBackVertexBuffer(draw.vertices);
+    m_DrawStates.clear();
+    m_QuadTree.ResetStates();
     if (const TerrainData* data = ResolveTerrainData())
         m_QuadTree.Build(data->GetHeightmap(), m_TerrainPosition);
 }
@@ -21,6 +28,8 @@ void TerrainRenderer::ReloadPrecomputedError()
 {
     if (const TerrainData* data = ResolveTerrainData())
         m_QuadTree.ReloadErrors(data->GetHeightmap());
+    for (PatchDrawState& draw : m_DrawStates)
+        draw.verticesDirty = true;
 }
 
 void TerrainRenderer::ReloadBounds()

@@ -26,53 +26,6 @@ using KavriTestSupport::LogCapture;
 
 namespace
 {
-// The terrain module set up, game objects made by the test destroyed with it, and a 65 x 65
-// terrain asset of 64 x 10 x 64 units.
-class TerrainComponentTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        EnsureTerrainClassesRegistered();
-        SetupTerrainModule();
-        GetRenderManager().SetWindowRect(Rectf(0, 0, 200, 100));
-        m_Data->GetHeightmap().SetResolution(65);
-        m_Data->GetHeightmap().SetSize(Vector3f(64, 10, 64));
-    }
-    void TearDown() override
-    {
-        for (Kavri::GameObject* gameObject : m_Objects)
-            DestroyObjectHighLevel(gameObject);
-        CleanupTerrainModule();
-    }
-
-    TerrainManager& manager() { return *static_cast<TerrainManager*>(GetITerrainManager()); }
-
-    Terrain& MakeTerrain(const Vector3f& position = Vector3f(0, 0, 0), int layer = 0)
-    {
-        Kavri::GameObject& gameObject = CreateGameObject("Terrain", "Transform", nullptr);
-        m_Objects.push_back(&gameObject);
-        gameObject.SetLayer(layer);
-        gameObject.QueryComponent<Transform>()->SetPosition(position);
-        Terrain& terrain = *static_cast<Terrain*>(AddComponentByClassName(gameObject, "Terrain", nullptr));
-        terrain.SetTerrainData(PPtr<TerrainData>(&*m_Data));
-        return terrain;
-    }
-
-    Camera& MakeCamera(const Vector3f& position, uint32_t cullingMask = 0xFFFFFFFF)
-    {
-        Kavri::GameObject& gameObject = CreateGameObject("Camera", "Transform", nullptr);
-        m_Objects.push_back(&gameObject);
-        gameObject.QueryComponent<Transform>()->SetPosition(position);
-        Camera& camera = *static_cast<Camera*>(AddComponentByClassName(gameObject, "Camera", nullptr));
-        camera.SetCullingMask(cullingMask);
-        return camera;
-    }
-
-    Scoped<TerrainData> m_Data;
-    std::vector<Kavri::GameObject*> m_Objects;
-};
-
 std::vector<std::string> FieldNames(Object& object)
 {
     TypeTree tree;
@@ -96,7 +49,7 @@ struct StoredVersion2Terrain
 };
 } // namespace
 
-TEST_F(TerrainComponentTest, StoredFieldsKeepTheirOrder)
+TEST_F(TerrainSceneTest, StoredFieldsKeepTheirOrder)
 {
     Terrain& terrain = MakeTerrain();
     const std::vector<std::string> expected = {"m_GameObject",
@@ -131,7 +84,7 @@ TEST_F(TerrainComponentTest, StoredFieldsKeepTheirOrder)
     EXPECT_EQ(FieldNames(terrain), expected);
 }
 
-TEST_F(TerrainComponentTest, AVersion2TerrainTakesItsMaterialTypeFromTheTemplate)
+TEST_F(TerrainSceneTest, AVersion2TerrainTakesItsMaterialTypeFromTheTemplate)
 {
     Scoped<Kavri::Material> material;
     const struct
@@ -152,7 +105,7 @@ TEST_F(TerrainComponentTest, AVersion2TerrainTakesItsMaterialTypeFromTheTemplate
     }
 }
 
-TEST_F(TerrainComponentTest, LightmapIndicesThatDoNotFitAreRefusedAsNone)
+TEST_F(TerrainSceneTest, LightmapIndicesThatDoNotFitAreRefusedAsNone)
 {
     Terrain& terrain = MakeTerrain();
     const struct
@@ -178,7 +131,7 @@ TEST_F(TerrainComponentTest, LightmapIndicesThatDoNotFitAreRefusedAsNone)
     EXPECT_EQ(terrain.GetRealtimeLightmapIndex(), -1);
 }
 
-TEST_F(TerrainComponentTest, EnabledTerrainsAreListedOnceAndUseTheirAsset)
+TEST_F(TerrainSceneTest, EnabledTerrainsAreListedOnceAndUseTheirAsset)
 {
     Terrain& first = MakeTerrain();
     Terrain& second = MakeTerrain();
@@ -200,7 +153,7 @@ TEST_F(TerrainComponentTest, EnabledTerrainsAreListedOnceAndUseTheirAsset)
     first.SetTerrainData(PPtr<TerrainData>());
 }
 
-TEST_F(TerrainComponentTest, ACullingPassMakesRenderersOnlyForTerrainsOnTheCamerasLayers)
+TEST_F(TerrainSceneTest, ACullingPassMakesRenderersOnlyForTerrainsOnTheCamerasLayers)
 {
     Terrain& ground = MakeTerrain(Vector3f(0, 0, 0), 0);
     Terrain& hidden = MakeTerrain(Vector3f(64, 0, 0), 5);
@@ -218,7 +171,7 @@ TEST_F(TerrainComponentTest, ACullingPassMakesRenderersOnlyForTerrainsOnTheCamer
     EXPECT_EQ(ground.GetTerrainRendererForCamera(camera), renderer);
 }
 
-TEST_F(TerrainComponentTest, RecordsGoWhenTheTerrainMovesTheAssetFlushesOrTheCameraGoesAway)
+TEST_F(TerrainSceneTest, RecordsGoWhenTheTerrainMovesTheAssetFlushesOrTheCameraGoesAway)
 {
     Terrain& terrain = MakeTerrain();
     Camera& camera = MakeCamera(Vector3f(32, 20, -50));
@@ -247,7 +200,7 @@ TEST_F(TerrainComponentTest, RecordsGoWhenTheTerrainMovesTheAssetFlushesOrTheCam
     EXPECT_EQ(terrain.GetCameraRendererCount(), 0u);
 }
 
-TEST_F(TerrainComponentTest, HeightsAreSampledOnTheTerrainOnly)
+TEST_F(TerrainSceneTest, HeightsAreSampledOnTheTerrainOnly)
 {
     const float value = 1;
     m_Data->GetHeightmap().SetHeights(64, 0, 1, 65, std::vector<float>(65, value).data(), false);
