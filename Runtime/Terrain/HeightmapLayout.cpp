@@ -41,10 +41,9 @@ int PatchCount(int levels) { return PatchIndex(0, 0, levels, levels) + 1; }
 
 int PatchIndex(int px, int pz, int level, int levels)
 {
-    int index = 0;
-    for (int finer = 0; finer < level; ++finer)
-        index += PatchesPerSide(finer, levels) * PatchesPerSide(finer, levels);
-    return index + pz * PatchesPerSide(level, levels) + px;
+    // The finer levels hold 4^L + 4^(L-1) + ... + 4^(L-level+1) patches, a geometric sum.
+    const int finer = ((1 << (2 * (levels + 1))) - (1 << (2 * (levels - level + 1)))) / 3;
+    return finer + pz * PatchesPerSide(level, levels) + px;
 }
 
 int16_t HeightToSample(float normalizedHeight)
