@@ -133,7 +133,13 @@ int Terrain::GetRealtimeLightmapIndex() const
     return m_LightmapIndexDynamic == kNoLightmap ? -1 : m_LightmapIndexDynamic;
 }
 
-void Terrain::ShiftLightmapIndex(int offset) { SetLightmapIndex(GetLightmapIndex() + offset, 0); }
+void Terrain::ShiftLightmapIndex(int offset)
+{
+    // A terrain without a lightmap has none in the merged scene either: shifting -1 would hand
+    // it another scene's lightmap.
+    if (GetLightmapIndex() != -1)
+        SetLightmapIndex(GetLightmapIndex() + offset, 0);
+}
 
 void Terrain::SetLightmapTilingOffset(const Vector4f& tilingOffset, int which)
 {

@@ -69,7 +69,7 @@ public:
     void SetLightmapIndex(int index, int which);
     int GetLightmapIndex() const;
     int GetRealtimeLightmapIndex() const;
-    // Moves the baked index by offset (a terrain without lightmap ends at offset - 1).
+    // Moves the baked index by offset, when there is one (a terrain without lightmap keeps none).
     void ShiftLightmapIndex(int offset);
     void SetLightmapTilingOffset(const Vector4f& tilingOffset, int which);
     const Vector4f& GetLightmapTilingOffset() const { return m_LightmapTilingOffset; }

@@ -127,7 +127,7 @@ TEST_F(TerrainSceneTest, LightmapIndicesThatDoNotFitAreRefusedAsNone)
     EXPECT_EQ(terrain.GetLightmapIndex(), 5);
     terrain.SetLightmapIndex(-1, 0);
     terrain.ShiftLightmapIndex(3);
-    EXPECT_EQ(terrain.GetLightmapIndex(), 2);
+    EXPECT_EQ(terrain.GetLightmapIndex(), -1);
     EXPECT_EQ(terrain.GetRealtimeLightmapIndex(), -1);
 }
 
