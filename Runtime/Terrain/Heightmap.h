@@ -96,12 +96,25 @@ public:
     void GetPatchHeights(int px, int pz, int level, float* heights) const;
     // Largest distance between a patch drawn at its level and the full-resolution samples.
     float ComputeMaximumHeightError(int px, int pz, int level) const;
+    // The heightmaps of the neighbouring terrains (null: none on that side), whose samples the
+    // normals along this heightmap's borders read, so that they match across the seam.
+    struct Neighbors
+    {
+        const Heightmap* left = nullptr;   // -x
+        const Heightmap* top = nullptr;    // +z
+        const Heightmap* right = nullptr;  // +x
+        const Heightmap* bottom = nullptr; // -z
+    };
     // The 17 x 17 vertices of a patch, vertex 17 * i + j at sample (16 * px + i, 16 * pz + j)
-    // times 2^level (i along x, j along z).
-    void FillPatchVertices(int px, int pz, int level, PatchVertex* vertices) const;
+    // times 2^level (i along x, j along z); normals past the border read the neighbours.
+    void FillPatchVertices(int px, int pz, int level, const Neighbors& neighbors, PatchVertex* vertices) const;
 
 private:
     int ClampedSampleIndex(int x, int z) const;
+    // World height of sample (x, z), which may lie one step past a border: there it is read from
+    // the neighbour on that side (coordinates moved into its grid), else clamped.
+    float GetHeightAcross(int x, int z, const Neighbors& neighbors) const;
+    Vector3f GetVertexNormal(int x, int z, const Neighbors& neighbors) const;
     float SampleToWorld(int16_t sample) const;
     void MakeFlatGrid(int levels);
     void RecomputeMinMaxHeights(int px, int pz, int level);

@@ -11,18 +11,45 @@ namespace
 // kernel are eight times the slope.
 constexpr float kSobelUpWeight = 8.0f;
 constexpr float kDegreesPerRadian = 360.0f / (2.0f * 3.1415927f);
+
+// The Sobel kernel's normal from the heights around a sample, H(dx, dz) for dx, dz in -1 .. 1.
+template<class Height> Vector3f SobelNormal(const Height& H, float stepX, float stepZ)
+{
+    const float gx = (H(1, -1) + 2 * H(1, 0) + H(1, 1) - H(-1, -1) - 2 * H(-1, 0) - H(-1, 1)) / stepX;
+    const float gz = (H(-1, 1) + 2 * H(0, 1) + H(1, 1) - H(-1, -1) - 2 * H(0, -1) - H(1, -1)) / stepZ;
+    return Vector3f(-gx, kSobelUpWeight, -gz) / std::sqrt(gx * gx + kSobelUpWeight * kSobelUpWeight + gz * gz);
+}
 } // namespace
 
 Vector3f Heightmap::GetSampleNormal(int x, int z) const
 {
-    const auto H = [this](int a, int b) { return GetHeight(a, b); };
-    const float gx =
-        (H(x + 1, z - 1) + 2 * H(x + 1, z) + H(x + 1, z + 1) - H(x - 1, z - 1) - 2 * H(x - 1, z) - H(x - 1, z + 1)) /
-        m_Scale.x;
-    const float gz =
-        (H(x - 1, z + 1) + 2 * H(x, z + 1) + H(x + 1, z + 1) - H(x - 1, z - 1) - 2 * H(x, z - 1) - H(x + 1, z - 1)) /
-        m_Scale.z;
-    return Vector3f(-gx, kSobelUpWeight, -gz) / std::sqrt(gx * gx + kSobelUpWeight * kSobelUpWeight + gz * gz);
+    return SobelNormal([&](int dx, int dz) { return GetHeight(x + dx, z + dz); }, m_Scale.x, m_Scale.z);
+}
+
+Vector3f Heightmap::GetVertexNormal(int x, int z, const Neighbors& neighbors) const
+{
+    return SobelNormal([&](int dx, int dz) { return GetHeightAcross(x + dx, z + dz, neighbors); }, m_Scale.x,
+                       m_Scale.z);
+}
+
+float Heightmap::GetHeightAcross(int x, int z, const Neighbors& neighbors) const
+{
+    // Neighbouring terrains share their border samples: one step past this border is the
+    // neighbour's sample one step inside its own. Corners past two borders stay clamped.
+    const bool insideX = x >= 0 && x < m_Width, insideZ = z >= 0 && z < m_Height;
+    if (!insideX && insideZ)
+    {
+        const Heightmap* side = x < 0 ? neighbors.left : neighbors.right;
+        if (side != nullptr)
+            return side->GetHeight(x < 0 ? x + side->m_Width - 1 : x + 1 - m_Width, z);
+    }
+    if (!insideZ && insideX)
+    {
+        const Heightmap* side = z < 0 ? neighbors.bottom : neighbors.top;
+        if (side != nullptr)
+            return side->GetHeight(x, z < 0 ? z + side->m_Height - 1 : z + 1 - m_Height);
+    }
+    return GetHeight(x, z);
 }
 
 Vector3f Heightmap::GetInterpolatedNormal(float u, float v) const
@@ -47,7 +74,7 @@ float Heightmap::GetSteepness(float u, float v) const
     return std::acos(up) * kDegreesPerRadian;
 }
 
-void Heightmap::FillPatchVertices(int px, int pz, int level, PatchVertex* vertices) const
+void Heightmap::FillPatchVertices(int px, int pz, int level, const Neighbors& neighbors, PatchVertex* vertices) const
 {
     using namespace TerrainPatches;
     const int step = 1 << level;
@@ -61,7 +88,7 @@ void Heightmap::FillPatchVertices(int px, int pz, int level, PatchVertex* vertic
             const int x = x0 + i * step, z = z0 + j * step;
             PatchVertex& vertex = vertices[i * kPatchVertexSide + j];
             vertex.position = Vector3f(x * m_Scale.x, GetHeight(x, z), z * m_Scale.z);
-            vertex.normal = GetSampleNormal(x, z);
+            vertex.normal = GetVertexNormal(x, z, neighbors);
             vertex.uv = Vector2f(i * uStep + u0, j * vStep + v0);
         }
 }

@@ -56,4 +56,7 @@ void TerrainRenderer::SetNeighborRenderers(TerrainRenderer* left, TerrainRendere
         return renderer != nullptr && renderer->HasPatches() ? &renderer->m_QuadTree : nullptr;
     };
     m_QuadTree.SetNeighbors(tree(left), tree(top), tree(right), tree(bottom));
+    const TerrainRenderer* neighbors[4] = {left, top, right, bottom};
+    for (int side = 0; side < 4; ++side)
+        m_NeighborDataIDs[side] = neighbors[side] != nullptr ? neighbors[side]->m_TerrainDataID : 0;
 }

@@ -79,6 +79,9 @@ private:
     int m_TerrainDataID;
     Vector3f m_TerrainPosition;
     TerrainPatches::PatchQuadTree m_QuadTree;
+    // The neighbours' assets as the last culling pass linked them (left, top, right, bottom; 0
+    // for none), whose heights the normals along the borders read.
+    int m_NeighborDataIDs[4] = {0, 0, 0, 0};
     std::vector<PatchDrawState> m_DrawStates; // by patch index, beside the quadtree's nodes
     PatchBuffers m_Buffers;
     // The current render step's camera and drawing settings.

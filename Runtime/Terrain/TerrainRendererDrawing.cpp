@@ -107,9 +107,14 @@ bool TerrainRenderer::FillVertices(int patchIndex)
     const TerrainData* data = ResolveTerrainData();
     if (data == nullptr)
         return false;
+    const auto neighbor = [this](int side) -> const Heightmap* {
+        const TerrainData* other = m_NeighborDataIDs[side] != 0 ? PPtr<TerrainData>(m_NeighborDataIDs[side]) : nullptr;
+        return other != nullptr ? &other->GetHeightmap() : nullptr;
+    };
+    const Heightmap::Neighbors neighbors{neighbor(0), neighbor(1), neighbor(2), neighbor(3)};
     const PatchNode& node = m_QuadTree.GetNodes()[patchIndex];
     PatchVertex vertices[kPatchVertexCount];
-    data->GetHeightmap().FillPatchVertices(node.x, node.y, node.level, vertices);
+    data->GetHeightmap().FillPatchVertices(node.x, node.y, node.level, neighbors, vertices);
     GetGfxDevice().UpdateVertexBuffer(*m_DrawStates[patchIndex].vertices, kGfxBufferModeStatic, sizeof(vertices),
                                       vertices);
     return true;

@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 #include "Runtime/Terrain/HeightmapLayout.h"
+#include "Runtime/Terrain/PatchVertex.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
 
 using namespace TerrainTests;
@@ -216,4 +217,56 @@ TEST_F(HeightmapTest, HeightsComeBackInRowsAlongX)
     ASSERT_TRUE(heightmap().GetHeights(7, 20, 3, 2, read));
     for (int i = 0; i < 6; ++i)
         EXPECT_NEAR(read[i], values[i], 0.5f / 32766) << i;
+}
+
+TEST(HeightmapSeams, NormalsAlongABorderReadTheNeighbourAndMatchAcrossTheSeam)
+{
+    // One surface over two 33 x 33 terrains side by side along x (east starts where west ends).
+    const auto surface = [](int globalX, int z) {
+        return 0.3f + 0.2f * std::sin(0.2f * globalX) + 0.1f * std::cos(0.3f * z);
+    };
+    Scoped<TerrainData> west, east;
+    for (auto [data, offset] : {std::pair{&west, 0}, std::pair{&east, 32}})
+    {
+        Heightmap& heightmap = (*data)->GetHeightmap();
+        heightmap.SetResolution(33);
+        heightmap.SetSize(Vector3f(32, 32, 32));
+        std::vector<float> values(33 * 33);
+        for (int z = 0; z < 33; ++z)
+            for (int x = 0; x < 33; ++x)
+                values[z * 33 + x] = surface(x + offset, z);
+        ASSERT_TRUE(heightmap.SetHeights(0, 0, 33, 33, values.data(), false));
+    }
+    // The same surface as one 65 x 65 terrain: its normal at the seam's samples is the oracle.
+    Scoped<TerrainData> joined;
+    joined->GetHeightmap().SetResolution(65);
+    joined->GetHeightmap().SetSize(Vector3f(64, 32, 64));
+    std::vector<float> joinedValues(65 * 65);
+    for (int z = 0; z < 65; ++z)
+        for (int x = 0; x < 65; ++x)
+            joinedValues[z * 65 + x] = surface(x, z);
+    ASSERT_TRUE(joined->GetHeightmap().SetHeights(0, 0, 65, 65, joinedValues.data(), false));
+    const Heightmap& westMap = west->GetHeightmap();
+    const Heightmap& eastMap = east->GetHeightmap();
+    Heightmap::Neighbors westSides, eastSides;
+    westSides.right = &eastMap;
+    eastSides.left = &westMap;
+    PatchVertex westBorder[289], eastBorder[289], westAlone[289];
+    westMap.FillPatchVertices(1, 0, 0, westSides, westBorder); // column i = 16 is x = 32, the seam
+    eastMap.FillPatchVertices(0, 0, 0, eastSides, eastBorder); // column i = 0 is the seam
+    westMap.FillPatchVertices(1, 0, 0, Heightmap::Neighbors(), westAlone);
+    bool aloneDiffers = false;
+    for (int j = 1; j < 16; ++j)
+    {
+        const Vector3f& a = westBorder[16 * 17 + j].normal;
+        const Vector3f& b = eastBorder[0 * 17 + j].normal;
+        EXPECT_NEAR(a.x, b.x, 1e-6f) << j;
+        EXPECT_NEAR(a.y, b.y, 1e-6f) << j;
+        EXPECT_NEAR(a.z, b.z, 1e-6f) << j;
+        const Vector3f oracle = joined->GetHeightmap().GetSampleNormal(32, j);
+        EXPECT_NEAR(a.x, oracle.x, 1e-5f) << j;
+        EXPECT_NEAR(a.z, oracle.z, 1e-5f) << j;
+        aloneDiffers = aloneDiffers || std::fabs(westAlone[16 * 17 + j].normal.x - a.x) > 1e-3f;
+    }
+    EXPECT_TRUE(aloneDiffers) << "without its neighbour the border's normals clamp and differ";
 }
