@@ -28,6 +28,14 @@ Vector3f Heightmap::GetSampleNormal(int x, int z) const
 
 Vector3f Heightmap::GetVertexNormal(int x, int z, const Neighbors& neighbors) const
 {
+    // Away from the borders the eight samples around are read directly.
+    if (x > 0 && z > 0 && x < m_Width - 1 && z < m_Height - 1)
+    {
+        const int16_t* centre = &m_Heights[x * m_Height + z];
+        const float toWorld = m_Scale.y / TerrainPatches::kHeightSampleMaximum;
+        const int stride = m_Height;
+        return SobelNormal([&](int dx, int dz) { return centre[dx * stride + dz] * toWorld; }, m_Scale.x, m_Scale.z);
+    }
     return SobelNormal([&](int dx, int dz) { return GetHeightAcross(x + dx, z + dz, neighbors); }, m_Scale.x,
                        m_Scale.z);
 }

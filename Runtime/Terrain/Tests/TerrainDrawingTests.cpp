@@ -110,13 +110,17 @@ TEST_F(TerrainDrawingTest, EachDrawnPatchIsOneDrawOfItsLayoutOnTheHeightmap)
         {
             PatchVertex vertex;
             std::memcpy(&vertex, draw.vertices.data() + v * sizeof(PatchVertex), sizeof(vertex));
-            // Vertices lie on samples: the surface there is the sample's height, and the texture
-            // coordinate is the normalized position.
+            // Vertices lie on samples: the surface there has the sample's height and normal, and
+            // the texture coordinate is the normalized position.
             EXPECT_NEAR(vertex.position.y,
                         heightmap.GetInterpolatedHeight(vertex.position.x / size.x, vertex.position.z / size.z), 1e-4f);
             EXPECT_NEAR(vertex.uv.x, vertex.position.x / size.x, 1e-6f);
             EXPECT_NEAR(vertex.uv.y, vertex.position.z / size.z, 1e-6f);
-            EXPECT_NEAR(Magnitude(vertex.normal), 1, 1e-5f);
+            const Vector3f normal =
+                heightmap.GetInterpolatedNormal(vertex.position.x / size.x, vertex.position.z / size.z);
+            EXPECT_NEAR(vertex.normal.x, normal.x, 1e-3f);
+            EXPECT_NEAR(vertex.normal.y, normal.y, 1e-3f);
+            EXPECT_NEAR(vertex.normal.z, normal.z, 1e-3f);
         }
     }
     EXPECT_EQ(counts, expectedCounts);
