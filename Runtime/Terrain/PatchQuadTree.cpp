@@ -53,6 +53,11 @@ void PatchQuadTree::ReloadErrors(const Heightmap& heightmap)
         node.error = heightmap.GetPrecomputedError(node.x, node.y, node.level);
 }
 
+bool PatchQuadTree::MatchesGrid(const Heightmap& heightmap) const
+{
+    return m_Levels == heightmap.GetLevels() && m_Nodes.size() == static_cast<size_t>(PatchCount(m_Levels));
+}
+
 void PatchQuadTree::ResetStates()
 {
     for (PatchNode& node : m_Nodes)

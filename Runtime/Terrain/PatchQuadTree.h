@@ -50,6 +50,8 @@ public:
     // existed keep their states.
     void Build(const Heightmap& heightmap, const Vector3f& terrainPosition);
     void ReloadErrors(const Heightmap& heightmap);
+    // The tree was built for a grid of the heightmap's size.
+    bool MatchesGrid(const Heightmap& heightmap) const;
     // Every node undrawn, in this and in the last step.
     void ResetStates();
     void ReloadBounds(const Heightmap& heightmap, const Vector3f& terrainPosition);

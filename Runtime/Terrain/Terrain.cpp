@@ -6,6 +6,8 @@
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Messages/MessageData.h"
+#include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/PlayerManagers/TimeManager.h"
 #include "Runtime/Rendering/Camera/Camera.h"
@@ -28,6 +30,11 @@ int CurrentFrame()
     return time != nullptr ? time->GetFrameCount() : 0;
 }
 
+void HandleTerrainChanged(Object* receiver, int, MessageData& data)
+{
+    static_cast<Terrain*>(receiver)->OnTerrainChanged(static_cast<TerrainChangedFlags>(data.GetInt()));
+}
+
 bool DrawsLayer(const Camera& camera, const Kavri::GameObject& gameObject)
 {
     return (camera.GetCullingMask() & gameObject.GetLayerMask()) != 0;
@@ -41,6 +48,12 @@ Terrain::Terrain(MemLabelId label, ObjectCreationMode mode) : Super(label, mode)
 }
 
 Terrain::~Terrain() = default;
+
+void Terrain::InitializeClass()
+{
+    Kavri::GameObject::RegisterMessageHandler(ClassID(Terrain), kTerrainChanged, &HandleTerrainChanged,
+                                              kIntMessageParameter);
+}
 
 void Terrain::Reset()
 {
@@ -243,12 +256,13 @@ void Terrain::ApplyDelayedChanges()
 {
     if (GetTerrainData() == nullptr)
         CleanupRenderers();
+    // A rebuild reads the errors too: it comes first and makes the error reload needless.
     for (CameraRenderers& record : m_CameraRenderers)
     {
-        if ((m_DirtyFlags & kTerrainChangedHeightsDelayLOD) != 0)
-            record.terrainRenderer->ReloadPrecomputedError();
         if ((m_DirtyFlags & kTerrainChangedHeights) != 0)
             record.terrainRenderer->ReloadAll();
+        else if ((m_DirtyFlags & kTerrainChangedHeightsDelayLOD) != 0)
+            record.terrainRenderer->ReloadPrecomputedError();
     }
     m_DirtyFlags = kTerrainChangedNone;
 }
@@ -319,5 +333,5 @@ template<class TransferFunction> void Terrain::Transfer(TransferFunction& transf
     transfer.Transfer(m_ChunkDynamicUVST, "m_ChunkDynamicUVST", kLightmapFieldFlags);
 }
 
-IMPLEMENT_REGISTER_CLASS(Terrain)
+IMPLEMENT_REGISTER_CLASS_INIT_ONLY(Terrain)
 IMPLEMENT_OBJECT_SERIALIZE(Terrain)

@@ -54,6 +54,9 @@ public:
     Terrain(MemLabelId label, ObjectCreationMode mode);
     ~Terrain() override;
 
+    // The asset's message "OnTerrainChanged" reaches the component natively (OnTerrainChanged).
+    static void InitializeClass();
+
     void Reset() override;
     void SmartReset() override { Reset(); }
     void AddToManager() override;

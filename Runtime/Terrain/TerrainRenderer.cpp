@@ -26,16 +26,26 @@ void TerrainRenderer::ReloadAll()
 
 void TerrainRenderer::ReloadPrecomputedError()
 {
-    if (const TerrainData* data = ResolveTerrainData())
-        m_QuadTree.ReloadErrors(data->GetHeightmap());
+    const TerrainData* data = ResolveTerrainData();
+    if (data == nullptr)
+        return;
+    // A grid of another size since the tree was built is a new tree, never a stale one read
+    // with the new grid's indices.
+    if (!m_QuadTree.MatchesGrid(data->GetHeightmap()))
+        return ReloadAll();
+    m_QuadTree.ReloadErrors(data->GetHeightmap());
     for (PatchDrawState& draw : m_DrawStates)
         draw.verticesDirty = true;
 }
 
 void TerrainRenderer::ReloadBounds()
 {
-    if (const TerrainData* data = ResolveTerrainData())
-        m_QuadTree.ReloadBounds(data->GetHeightmap(), m_TerrainPosition);
+    const TerrainData* data = ResolveTerrainData();
+    if (data == nullptr)
+        return;
+    if (!m_QuadTree.MatchesGrid(data->GetHeightmap()))
+        return ReloadAll();
+    m_QuadTree.ReloadBounds(data->GetHeightmap(), m_TerrainPosition);
 }
 
 void TerrainRenderer::ComputeLevelOfDetail(const Camera& camera, int maximumLOD, float pixelError,

@@ -234,3 +234,34 @@ TEST_F(TerrainSceneTest, HeightsAreSampledOnTheTerrainOnly)
     EXPECT_TRUE(log.Contains("Terrain has no valid TerrainData!"));
     EXPECT_EQ(manager().GetTerrainBounds(terrain).GetExtent(), Vector3f(0, 0, 0));
 }
+
+TEST_F(TerrainSceneTest, TheAssetsEditsReachItsTerrainsRenderers)
+{
+    Terrain& terrain = MakeTerrain();
+    Camera& camera = MakeCamera(Vector3f(32, 20, -50));
+    manager().CullAllTerrains(camera, 0xFFFFFFFF);
+    const float value = 0.5f;
+    m_Data->GetHeightmap().SetHeights(3, 3, 1, 1, &value, true);
+    EXPECT_EQ(terrain.GetDirtyFlags(), kTerrainChangedHeightsDelayLOD);
+    // A smaller grid: the renderer must not keep patches the asset no longer has.
+    m_Data->GetHeightmap().SetResolution(33);
+    EXPECT_EQ(terrain.GetDirtyFlags(), kTerrainChangedHeightsDelayLOD | kTerrainChangedHeights);
+    manager().CullAllTerrains(camera, 0xFFFFFFFF);
+    ASSERT_NE(terrain.GetTerrainRendererForCamera(camera), nullptr);
+    EXPECT_EQ(terrain.GetTerrainRendererForCamera(camera)->GetQuadTree().GetNodes().size(), 5u);
+    // Loading the asset again flushes the renderers at once.
+    m_Data->AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(terrain.GetCameraRendererCount(), 0u);
+}
+
+TEST_F(TerrainSceneTest, ARendererReloadingAfterTheGridChangedBuildsAFreshTree)
+{
+    TerrainRenderer renderer(m_Data->GetInstanceID(), Vector3f(0, 0, 0));
+    ASSERT_EQ(renderer.GetQuadTree().GetNodes().size(), 21u); // 65 x 65: 16 + 4 + 1 patches
+    m_Data->GetHeightmap().SetResolution(33);
+    renderer.ReloadPrecomputedError();
+    EXPECT_EQ(renderer.GetQuadTree().GetNodes().size(), 5u);
+    m_Data->GetHeightmap().SetResolution(129);
+    renderer.ReloadBounds();
+    EXPECT_EQ(renderer.GetQuadTree().GetNodes().size(), 85u);
+}
