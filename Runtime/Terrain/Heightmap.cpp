@@ -57,8 +57,8 @@ float Heightmap::GetHeight(int x, int z) const { return SampleToWorld(m_Heights[
 
 float Heightmap::GetInterpolatedHeight(float u, float v) const
 {
-    const float fx = static_cast<float>(m_Width - 1) * u;
-    const float fz = static_cast<float>(m_Height - 1) * v;
+    const float fx = static_cast<float>(m_Width - 1) * TerrainPatches::ClampToUnit(u);
+    const float fz = static_cast<float>(m_Height - 1) * TerrainPatches::ClampToUnit(v);
     const int ix = static_cast<int>(fx);
     const int iz = static_cast<int>(fz);
     const float tx = fx - ix;

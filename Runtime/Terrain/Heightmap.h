@@ -47,7 +47,7 @@ public:
     float GetHeight(int x, int z) const;
     // World height at normalized (u, v), interpolated over the triangle of the cell that holds
     // it (cells split along the diagonal from (x, z) to (x + 1, z + 1)); outside [0, 1] the
-    // samples clamp to the border.
+    // samples clamp to the border, and a coordinate that is not a number reads the border at 0.
     float GetInterpolatedHeight(float u, float v) const;
     // The same for a point that must lie on the terrain: false, and height untouched, when u or
     // v is outside [0, 1] or not a number.

@@ -44,6 +44,10 @@ int PatchCount(int levels);
 // Where patch (px, pz) of level l sits in the per-patch tables.
 int PatchIndex(int px, int pz, int level, int levels);
 
+// A normalized coordinate brought into [0, 1] before it picks samples (beyond the border the
+// samples clamp anyway); NaN gives 0, so no float ever converts to an index out of range.
+inline float ClampToUnit(float value) { return !(value > 0) ? 0.0f : (value < 1 ? value : 1.0f); }
+
 // A normalized height as a stored sample: rounded half up, NaN and values below 0 give 0,
 // values from 1 up give 32766.
 int16_t HeightToSample(float normalizedHeight);

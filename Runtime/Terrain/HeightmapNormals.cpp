@@ -62,8 +62,8 @@ float Heightmap::GetHeightAcross(int x, int z, const Neighbors& neighbors) const
 
 Vector3f Heightmap::GetInterpolatedNormal(float u, float v) const
 {
-    const float fx = static_cast<float>(m_Width - 1) * u;
-    const float fz = static_cast<float>(m_Height - 1) * v;
+    const float fx = static_cast<float>(m_Width - 1) * TerrainPatches::ClampToUnit(u);
+    const float fz = static_cast<float>(m_Height - 1) * TerrainPatches::ClampToUnit(v);
     const int ix = static_cast<int>(fx);
     const int iz = static_cast<int>(fz);
     const float tx = fx - ix;

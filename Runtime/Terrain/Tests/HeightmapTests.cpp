@@ -47,6 +47,11 @@ TEST_F(HeightmapTest, ReadsClampEachCoordinateIntoTheGrid)
     EXPECT_FLOAT_EQ(heightmap().GetHeight(40, 99), Stored(0.75f));
     EXPECT_FLOAT_EQ(heightmap().GetInterpolatedHeight(1, 1), Stored(0.75f));
     EXPECT_FLOAT_EQ(heightmap().GetInterpolatedHeight(1.2f, 1.2f), Stored(0.75f));
+    // Coordinates no index can hold read the border instead of converting out of range.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FLOAT_EQ(heightmap().GetInterpolatedHeight(1e30f, 1e30f), Stored(0.75f));
+    EXPECT_FLOAT_EQ(heightmap().GetInterpolatedHeight(nan, 5.0f / 32), Stored(0.25f));
+    EXPECT_EQ(heightmap().GetInterpolatedNormal(-1e30f, nan), Vector3f(0, 1, 0));
     EXPECT_EQ(heightmap().GetSize(), Vector3f(32, 32, 32));
 }
 
