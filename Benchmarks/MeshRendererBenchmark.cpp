@@ -21,6 +21,7 @@
 
 #include <vector>
 #include "Benchmarks/Support/BenchmarkMain.h"
+#include "Benchmarks/Support/MemoryNullDevice.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -41,51 +42,6 @@
 namespace
 {
 const int kRenderers = 10000;
-
-// The null device with buffers in memory and one vertex declaration for every layout.
-class MemoryNullDevice : public NullGfxDevice
-{
-public:
-    IndexBuffer* CreateIndexBuffer() override { return KAVRI_NEW(MemoryIndexBuffer, kMemGfxDevice)(); }
-    VertexBuffer* CreateVertexBuffer() override { return KAVRI_NEW(MemoryVertexBuffer, kMemGfxDevice)(); }
-    void UpdateIndexBuffer(IndexBuffer& buffer, int mode, size_t bytes, const void* data) override
-    {
-        static_cast<MemoryIndexBuffer&>(buffer).Resize(mode, bytes, data);
-    }
-    void UpdateVertexBuffer(VertexBuffer& buffer, int mode, size_t bytes, const void* data) override
-    {
-        static_cast<MemoryVertexBuffer&>(buffer).Resize(mode, bytes, data);
-    }
-    void DeleteIndexBuffer(IndexBuffer* buffer) override
-    {
-        KAVRI_DELETE(static_cast<MemoryIndexBuffer*>(buffer), kMemGfxDevice);
-    }
-    void DeleteVertexBuffer(VertexBuffer* buffer) override
-    {
-        KAVRI_DELETE(static_cast<MemoryVertexBuffer*>(buffer), kMemGfxDevice);
-    }
-    VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout&) override
-    {
-        return reinterpret_cast<VertexDeclaration*>(&m_Declaration);
-    }
-    void DrawBuffers(IndexBuffer*, const VertexStreamSource*, int, const DrawBuffersRange* ranges, int rangeCount,
-                     VertexDeclaration*, const ChannelAssigns&) override
-    {
-        draws += rangeCount;
-        benchmark::DoNotOptimize(ranges);
-    }
-    void SetWorldMatrix(const Matrix4x4f& world) override
-    {
-        m_World = world;
-        benchmark::ClobberMemory();
-    }
-
-    long long draws = 0;
-
-private:
-    int m_Declaration = 0;
-    Matrix4x4f m_World;
-};
 
 struct RendererScene10k
 {

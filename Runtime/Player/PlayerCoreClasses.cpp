@@ -19,6 +19,7 @@
 #include "Runtime/Rendering/Camera/Camera.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Terrain/TerrainClasses.h"
 #include "Runtime/Text/TextRenderingModule.h"
 
 void RegisterPlayerCoreClasses()
@@ -37,6 +38,7 @@ void RegisterPlayerCoreClasses()
     RegisterRenderersCoreClasses();
     RegisterPhysicsClasses();
     RegisterPhysics2DClasses();
+    RegisterTerrainClasses();
     RegisterAnimationClasses();
     RegisterAnimatorClasses();
     // Legacy animation advances in both of its slots' calls: each fixed step and the frame update.

@@ -5,8 +5,6 @@
 
 IMPLEMENT_PLACEHOLDER_CLASS(WindZone)
 IMPLEMENT_PLACEHOLDER_CLASS(SpeedTreeWindAsset)
-IMPLEMENT_PLACEHOLDER_CLASS(TerrainData)
-IMPLEMENT_PLACEHOLDER_CLASS(Terrain)
 IMPLEMENT_PLACEHOLDER_CLASS(Tree)
 
 void RegisterTerrainStandIns()
@@ -14,8 +12,6 @@ void RegisterTerrainStandIns()
     SetClassRegistrations({
         {ClassID(WindZone), &RegisterClass_WindZone},
         {ClassID(SpeedTreeWindAsset), &RegisterClass_SpeedTreeWindAsset},
-        {ClassID(TerrainData), &RegisterClass_TerrainData},
-        {ClassID(Terrain), &RegisterClass_Terrain},
         {ClassID(Tree), &RegisterClass_Tree},
     });
 }

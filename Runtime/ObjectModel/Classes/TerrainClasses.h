@@ -1,6 +1,7 @@
 #pragma once
-// Stand-ins for terrain, trees, wind zones and tree wind assets (the terrain work replaces them;
-// the terrain collider belongs to the physics library's collider family).
+// Stand-ins for terrains, trees, wind zones and tree wind assets (the terrain library replaces
+// them; the terrain collider belongs to the physics library's collider family). The terrain asset
+// and the terrain component are the terrain library's own.
 // Each is the least that lets the class be registered and produced: its identity, a constructor
 // and an empty transfer body.
 #include "Runtime/ObjectModel/Classes/PlaceholderClass.h"
@@ -10,6 +11,4 @@
 
 DECLARE_PLACEHOLDER_BEHAVIOUR(WindZone, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(SpeedTreeWindAsset, NamedObject, REGISTER_CLASS)
-DECLARE_PLACEHOLDER_CLASS(TerrainData, NamedObject, REGISTER_CLASS)
-DECLARE_PLACEHOLDER_BEHAVIOUR(Terrain, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(Tree, Kavri::Component, REGISTER_SEALED_CLASS)

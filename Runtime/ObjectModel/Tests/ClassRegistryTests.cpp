@@ -157,6 +157,9 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     // Asset bundles: the bundle's index and the manifest.
     142,
     290,
+    // Terrain: the terrain asset and the terrain component.
+    156,
+    218,
 };
 
 class ClassRegistry : public ::testing::Test
@@ -364,7 +367,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 121;
+    bool matches = above.size() == 123;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);

@@ -8,6 +8,8 @@
 #include <cstring>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/CullingPlanes.h"
+#include "Runtime/Foundation/Modules/ITerrainManager.h"
+#include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -92,6 +94,9 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
         return;
 
     m_IsCulling = true;
+    // Terrains choose their patches for this camera before the scene is culled.
+    if (ITerrainManager* terrains = GetITerrainManager(); terrains != nullptr && GetCullingMask() != 0)
+        terrains->CullAllTerrains(*this, GetCullingMask());
     if (RendererScene* scene = GetRendererScenePtr())
     {
         // Scene settings that loaded or went away since the last cull: rebuild the static part.

@@ -39,6 +39,7 @@
 #include "Tests/Fuzz/Seeds/OcclusionSeeds.h"
 #include "Tests/Fuzz/Seeds/ContentStreamSeeds.h"
 #include "Tests/Fuzz/Seeds/Physics2DSeeds.h"
+#include "Tests/Fuzz/Seeds/TerrainSeeds.h"
 #include "Tests/Fuzz/Seeds/RenderingBindingSeeds.h"
 #include "Tests/Fuzz/Seeds/TextSeeds.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -373,6 +374,7 @@ int main(int argc, char** argv)
     WriteAudioMixerSeeds(&Emit);
     WritePhysics2DSeeds(&Emit);
     WriteContentStreamSeeds(&Emit);
+    WriteTerrainSeeds(&Emit);
     std::printf("%d seeds written to %s\n", s_Count, s_Root.c_str());
     return 0;
 }

@@ -4,7 +4,6 @@
 // also once on a body of their own).
 #include "Tests/Fuzz/Seeds/Physics2DSeeds.h"
 #include <vector>
-#include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/ConstantForce2D.h"
@@ -13,51 +12,28 @@
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
-#include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
-
-namespace
-{
-template<bool kSwap> std::vector<uint8_t> Stored(Object& object, uint8_t mode)
-{
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    ArrayCacheWriter cacher(bytes);
-    StreamedBinaryWrite<kSwap> transfer;
-    transfer.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget()).BeginWriting(&cacher);
-    object.VirtualRedirectTransfer(transfer);
-    transfer.GetCachedWriter().FinishWriting();
-    std::vector<uint8_t> input(1, mode);
-    input.insert(input.end(), bytes.begin(), bytes.end());
-    return input;
-}
-
-template<class T> T& Produced()
-{
-    T& object = *static_cast<T*>(Object::Produce(T::GetClassIDStatic()));
-    object.Reset();
-    return object;
-}
-} // namespace
+#include "Tests/Fuzz/Seeds/StoredObjectSeeds.h"
 
 void WritePhysics2DSeeds(Physics2DSeedEmitter emit)
 {
-    Physics2DSettings& settings = Produced<Physics2DSettings>();
+    Physics2DSettings& settings = ProducedForSeed<Physics2DSettings>();
     settings.SetGravity(Vector2f(1, -20));
     settings.IgnoreLayerCollision(0, 3, true);
-    PhysicsMaterial2D& material = Produced<PhysicsMaterial2D>();
+    PhysicsMaterial2D& material = ProducedForSeed<PhysicsMaterial2D>();
     material.SetBounciness(0.8f);
-    Rigidbody2D& body = Produced<Rigidbody2D>();
+    Rigidbody2D& body = ProducedForSeed<Rigidbody2D>();
     body.SetMass(3);
     body.SetInterpolation(Rigidbody2D::kInterpolate);
-    BoxCollider2D& box = Produced<BoxCollider2D>();
+    BoxCollider2D& box = ProducedForSeed<BoxCollider2D>();
     box.SetSize(Vector2f(2, 0.5f));
     box.SetIsTrigger(true);
-    CircleCollider2D& circle = Produced<CircleCollider2D>();
+    CircleCollider2D& circle = ProducedForSeed<CircleCollider2D>();
     circle.SetOffset(Vector2f(0.25f, 0));
-    EdgeCollider2D& edge = Produced<EdgeCollider2D>();
+    EdgeCollider2D& edge = ProducedForSeed<EdgeCollider2D>();
     const Vector2f bent[] = {{-2, 0}, {0, -0.5f}, {2, 0}};
     edge.SetPoints(bent, 3);
-    PolygonCollider2D& polygon = Produced<PolygonCollider2D>();
-    ConstantForce2D& force = Produced<ConstantForce2D>();
+    PolygonCollider2D& polygon = ProducedForSeed<PolygonCollider2D>();
+    ConstantForce2D& force = ProducedForSeed<ConstantForce2D>();
     force.SetForce(Vector2f(3, 0));
     force.SetTorque(45);
     Object* const objects[] = {&settings, &material, &body, &box, &circle, &edge, &polygon, &force};
@@ -65,10 +41,10 @@ void WritePhysics2DSeeds(Physics2DSeedEmitter emit)
     for (uint8_t index = 0; index < 8; ++index)
     {
         const uint8_t mode = uint8_t(index << 2);
-        const std::vector<uint8_t> little = Stored<false>(*objects[index], mode);
-        const std::vector<uint8_t> big = Stored<true>(*objects[index], mode | 1);
-        const std::vector<uint8_t> tree = Stored<false>(*objects[index], mode | 2);
-        const std::vector<uint8_t> onBody = Stored<false>(*objects[index], mode | 0x20);
+        const std::vector<uint8_t> little = StoredObjectSeed<false>(*objects[index], mode);
+        const std::vector<uint8_t> big = StoredObjectSeed<true>(*objects[index], mode | 1);
+        const std::vector<uint8_t> tree = StoredObjectSeed<false>(*objects[index], mode | 2);
+        const std::vector<uint8_t> onBody = StoredObjectSeed<false>(*objects[index], mode | 0x20);
         const std::string name = names[index];
         emit("Physics2DDataFuzzer", name + "-le", little.data(), little.size());
         emit("Physics2DDataFuzzer", name + "-be", big.data(), big.size());

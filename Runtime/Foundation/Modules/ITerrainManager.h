@@ -1,0 +1,34 @@
+#pragma once
+// The terrain module's interface, published with SetITerrainManager (ModuleInterface.h) by the
+// module's setup; null while the player has no terrains. Cameras reach terrains only through it:
+// each camera's cull first calls CullAllTerrains, which brings every active terrain on the
+// camera's layers up to date and chooses its patches for that camera. Main thread only.
+#include <cstdint>
+#include <vector>
+#include "Runtime/Foundation/Math/AABB.h"
+#include "Runtime/Foundation/Math/Vector3.h"
+
+class Camera;
+class Object;
+class Terrain;
+
+class ITerrainManager
+{
+public:
+    virtual ~ITerrainManager() = default;
+
+    // The height of a terrain asset (object must be one) under a world position, for a terrain
+    // placed at terrainPosition: false, and height untouched, for another object or a position
+    // off the terrain or not a number.
+    virtual bool SampleTerrainHeight(const Object* object, const Vector3f& terrainPosition,
+                                     const Vector3f& worldPosition, float& height) = 0;
+    // The culling pass of the terrains for one camera: the terrains whose layer is in the mask.
+    virtual void CullAllTerrains(Camera& camera, uint32_t cullingMask) = 0;
+    // The enabled terrains, each once, in the order they were enabled.
+    virtual void AddTerrain(Terrain& terrain) = 0;
+    virtual void RemoveTerrain(Terrain& terrain) = 0;
+    virtual Terrain* GetActiveTerrain() const = 0;
+    virtual const std::vector<Terrain*>& GetActiveTerrains() const = 0;
+    // The world bounds of a terrain's heightmap; a zero box at its position without data.
+    virtual AABB GetTerrainBounds(const Terrain& terrain) const = 0;
+};

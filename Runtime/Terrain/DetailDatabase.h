@@ -1,0 +1,59 @@
+#pragma once
+// DetailDatabase: the detail layers (grass and detail meshes) of a terrain asset. The terrain is
+// divided into m_PatchCount x m_PatchCount patches (patch (x, y) at x + y * m_PatchCount), each
+// of m_PatchSamples x m_PatchSamples samples; a patch lists the layers present in it and, per
+// listed layer, one count (0 .. 255) per sample. Its stored record also carries the waving-grass
+// settings and the tree lists, which live in the tree database it is given.
+//
+// Invariants once loaded data was checked: m_PatchCount lies within [0, 10000] and
+// m_PatchSamples within [8, 1000]; there are exactly m_PatchCount^2 patches; every listed layer
+// names an existing prototype, once per patch, with m_PatchSamples^2 counts.
+#include <vector>
+#include "Runtime/Foundation/Math/Color.h"
+#include "Runtime/Foundation/Math/Vector3.h"
+#include "Runtime/SerializationTransfer/Transfer/SerializeTraits.h"
+#include "Runtime/Terrain/TerrainStoredTypes.h"
+
+class Object;
+class TreeDatabase;
+
+class DetailDatabase
+{
+public:
+    DECLARE_SERIALIZE(DetailDatabase)
+
+    static constexpr int kMaximumPatchCount = 10000;
+    static constexpr int kMinimumPatchSamples = 8;
+    static constexpr int kMaximumPatchSamples = 1000;
+
+    explicit DetailDatabase(TreeDatabase* trees) : m_TreeDatabase(trees) {}
+
+    // Brings loaded values into the invariants: sizes out of range are clamped with a warning; a
+    // patch list that does not match the patch count is refused with an error (the terrain then
+    // has no details); a patch whose layers or counts disagree with the prototypes and the sample
+    // count loses its details with a warning.
+    void CheckLoadedData(const Object& owner);
+
+    const std::vector<DetailPatch>& GetPatches() const { return m_Patches; }
+    const std::vector<DetailPrototype>& GetDetailPrototypes() const { return m_DetailPrototypes; }
+    std::vector<DetailPrototype>& GetDetailPrototypes() { return m_DetailPrototypes; }
+    int GetPatchCount() const { return m_PatchCount; }
+    int GetPatchSamples() const { return m_PatchSamples; }
+    // A new empty grid: patch count resolution / perPatch and perPatch samples, each clamped.
+    void SetDetailResolution(int resolution, int perPatch);
+
+private:
+    bool PatchIsConsistent(const DetailPatch& patch) const;
+
+    TreeDatabase* m_TreeDatabase; // not owned: the asset's tree database, stored in this record
+    std::vector<DetailPatch> m_Patches;
+    std::vector<DetailPrototype> m_DetailPrototypes;
+    int m_PatchCount = 0;
+    int m_PatchSamples = kMinimumPatchSamples;
+    std::vector<Vector3f> m_RandomRotations;
+    ColorRGBAf m_WavingGrassTint = ColorRGBAf(0.7f, 0.6f, 0.5f, 0);
+    float m_WavingGrassStrength = 0.5f;
+    float m_WavingGrassAmount = 0.5f;
+    float m_WavingGrassSpeed = 0.5f;
+    std::vector<PPtr<Texture2D>> m_PreloadTextureAtlasData;
+};

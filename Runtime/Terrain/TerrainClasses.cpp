@@ -1,0 +1,18 @@
+#include "Runtime/Terrain/TerrainClasses.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
+#include "Runtime/ObjectModel/Modules/ModuleTable.h"
+#include "Runtime/Terrain/Terrain.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainManager.h"
+
+void RegisterClass_TerrainData();
+void RegisterClass_Terrain();
+
+void RegisterTerrainClasses()
+{
+    SetClassRegistrations({
+        {ClassID(TerrainData), &RegisterClass_TerrainData},
+        {ClassID(Terrain), &RegisterClass_Terrain},
+    });
+    SetModuleLifetime({PlayerModule::Terrain, &SetupTerrainModule, &CleanupTerrainModule});
+}

@@ -1,0 +1,144 @@
+#include "Runtime/Terrain/TerrainManager.h"
+#include <algorithm>
+#include <limits>
+#include "Runtime/Foundation/Modules/ModuleInterface.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/Rendering/Camera/Camera.h"
+#include "Runtime/Terrain/Terrain.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainRenderer.h"
+
+namespace
+{
+bool DrawsHeightmap(const Terrain& terrain)
+{
+    return (terrain.GetEditorRenderFlags() & kTerrainDrawHeightmap) != 0 && terrain.GetDrawHeightmap();
+}
+
+TerrainRenderer* NeighborRenderer(int terrainID, const Camera& camera)
+{
+    Terrain* neighbor = terrainID != 0 ? PPtr<Terrain>(terrainID) : nullptr;
+    return neighbor != nullptr ? neighbor->GetTerrainRendererForCamera(camera) : nullptr;
+}
+} // namespace
+
+bool TerrainManager::SampleTerrainHeight(const Object* object, const Vector3f& terrainPosition,
+                                         const Vector3f& worldPosition, float& height)
+{
+    if (object == nullptr || !object->IsDerivedFrom(ClassID(TerrainData)))
+        return false;
+    const TerrainData* data = static_cast<const TerrainData*>(object);
+    const Heightmap& heightmap = data->GetHeightmap();
+    const Vector3f size = heightmap.GetSize();
+    float sampled;
+    if (!heightmap.SampleHeight((worldPosition.x - terrainPosition.x) * (1.0f / size.x),
+                                (worldPosition.z - terrainPosition.z) * (1.0f / size.z), sampled))
+        return false;
+    height = sampled + terrainPosition.y;
+    return true;
+}
+
+void TerrainManager::AddTerrain(Terrain& terrain)
+{
+    if (std::find(m_ActiveTerrains.begin(), m_ActiveTerrains.end(), &terrain) == m_ActiveTerrains.end())
+        m_ActiveTerrains.push_back(&terrain);
+}
+
+void TerrainManager::RemoveTerrain(Terrain& terrain)
+{
+    const auto at = std::find(m_ActiveTerrains.begin(), m_ActiveTerrains.end(), &terrain);
+    if (at != m_ActiveTerrains.end())
+        m_ActiveTerrains.erase(at);
+    // A terrain disabled between two passes must not stay reachable through the last pass.
+    std::erase(m_CulledTerrains, &terrain);
+}
+
+Terrain* TerrainManager::GetActiveTerrain() const
+{
+    return m_ActiveTerrains.empty() ? nullptr : m_ActiveTerrains.front();
+}
+
+AABB TerrainManager::GetTerrainBounds(const Terrain& terrain) const { return terrain.GetWorldBounds(); }
+
+void TerrainManager::CullAllTerrains(Camera& camera, uint32_t cullingMask)
+{
+    ChooseLevelsOfDetail(camera, cullingMask);
+    LinkNeighbors(camera);
+    EnforceNeighborConstraints(camera);
+    QueuePatches(camera);
+}
+
+void TerrainManager::ChooseLevelsOfDetail(Camera& camera, uint32_t cullingMask)
+{
+    m_CulledTerrains.clear();
+    for (Terrain* terrain : m_ActiveTerrains)
+    {
+        if ((terrain->GetGameObject().GetLayerMask() & cullingMask) == 0)
+            continue;
+        m_CulledTerrains.push_back(terrain);
+        terrain->FollowTransformPosition();
+        terrain->CollectUnusedRenderers();
+        terrain->ApplyDelayedChanges();
+        Terrain::CameraRenderers* record = terrain->GetCameraRenderers(camera);
+        if (record == nullptr || !DrawsHeightmap(*terrain))
+            continue;
+        // With only the heightmap drawn, every patch is near: the base map is never used.
+        const float baseMapDistance = terrain->GetEditorRenderFlags() == kTerrainDrawHeightmap
+                                          ? std::numeric_limits<float>::max()
+                                          : terrain->GetBasemapDistance();
+        record->terrainRenderer->ComputeLevelOfDetail(camera, terrain->GetHeightmapMaximumLOD(),
+                                                      terrain->GetHeightmapPixelError(), baseMapDistance);
+    }
+}
+
+void TerrainManager::LinkNeighbors(Camera& camera)
+{
+    for (Terrain* terrain : m_CulledTerrains)
+    {
+        TerrainRenderer* renderer = terrain->GetTerrainRendererForCamera(camera);
+        if (renderer == nullptr || !DrawsHeightmap(*terrain))
+            continue;
+        const int* neighbors = terrain->GetNeighborIDs();
+        renderer->SetNeighborRenderers(NeighborRenderer(neighbors[0], camera), NeighborRenderer(neighbors[1], camera),
+                                       NeighborRenderer(neighbors[2], camera), NeighborRenderer(neighbors[3], camera));
+    }
+}
+
+void TerrainManager::EnforceNeighborConstraints(Camera& camera)
+{
+    for (Terrain* terrain : m_CulledTerrains)
+    {
+        TerrainRenderer* renderer = terrain->GetTerrainRendererForCamera(camera);
+        if (renderer != nullptr && DrawsHeightmap(*terrain))
+            renderer->EnforceNeighborConstraint();
+    }
+}
+
+namespace
+{
+TerrainManager* gTerrainManager = nullptr;
+} // namespace
+
+void SetupTerrainModule()
+{
+    gTerrainManager = KAVRI_NEW(TerrainManager, kMemTerrain)();
+    SetITerrainManager(gTerrainManager);
+}
+
+void CleanupTerrainModule()
+{
+    SetITerrainManager(nullptr);
+    KAVRI_DELETE(gTerrainManager, kMemTerrain);
+    gTerrainManager = nullptr;
+}
+
+void TerrainManager::QueuePatches(Camera& camera)
+{
+    for (Terrain* terrain : m_CulledTerrains)
+    {
+        TerrainRenderer* renderer = terrain->GetTerrainRendererForCamera(camera);
+        if (renderer != nullptr && DrawsHeightmap(*terrain))
+            renderer->RenderPatches(camera, static_cast<int>(terrain->GetGameObject().GetLayer()),
+                                    terrain->GetCastShadows(), terrain->GetMaterialTemplate());
+    }
+}
