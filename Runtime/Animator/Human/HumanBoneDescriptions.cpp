@@ -1,5 +1,5 @@
 #include "Runtime/Animator/Human/HumanBoneDescriptions.h"
-#include "Runtime/Animator/Human/HumanTrait.h"
+#include "Runtime/Animator/Human/HumanBoneNumbering.h"
 
 namespace
 {

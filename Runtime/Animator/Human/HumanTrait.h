@@ -15,48 +15,10 @@
 // Every function may be called from any thread.
 #include <string>
 #include <vector>
+#include "Runtime/Animator/Human/HumanBoneNumbering.h"
 
 namespace HumanTrait
 {
-constexpr int kBodyBoneCount = 24;
-constexpr int kFingerBoneCount = 15; // per hand
-constexpr int kBoneCount = kBodyBoneCount + 2 * kFingerBoneCount;
-constexpr int kBodyMuscleCount = 52;
-constexpr int kFingerMuscleCount = 20; // per hand
-constexpr int kMuscleCount = kBodyMuscleCount + 2 * kFingerMuscleCount;
-constexpr int kLeftFingerBoneStart = kBodyBoneCount;
-constexpr int kRightFingerBoneStart = kBodyBoneCount + kFingerBoneCount;
-constexpr int kLeftFingerMuscleStart = kBodyMuscleCount;
-constexpr int kRightFingerMuscleStart = kBodyMuscleCount + kFingerMuscleCount;
-
-enum BodyBone
-{
-    kHips = 0,
-    kLeftUpperLeg,
-    kRightUpperLeg,
-    kLeftLowerLeg,
-    kRightLowerLeg,
-    kLeftFoot,
-    kRightFoot,
-    kSpine,
-    kChest,
-    kNeck,
-    kHead,
-    kLeftShoulder,
-    kRightShoulder,
-    kLeftUpperArm,
-    kRightUpperArm,
-    kLeftLowerArm,
-    kRightLowerArm,
-    kLeftHand,
-    kRightHand,
-    kLeftToes,
-    kRightToes,
-    kLeftEye,
-    kRightEye,
-    kJaw,
-};
-
 // The muscle that turns the bone about the axis, or -1.
 int MuscleFromBone(int bone, int axis);
 // The bone the muscle turns, or -1.

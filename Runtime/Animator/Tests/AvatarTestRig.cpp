@@ -89,7 +89,8 @@ AvatarConstant* MakeTestAvatar(AnimationMemoryList& memory)
     Rig::Human* human = New<Rig::Human>(memory);
     human->m_RootX.t = float4{0.0f, 1.0f, 0.0f, 0.0f};
     human->m_Skeleton.Set(MakeSkeleton({{-1, -1}, {0, 0}, {1, -1}, {0, 1}}, {11, 22, 33, 44},
-                                       {TestAxes(Rig::kAxesSwingRoll, 0.5f), TestAxes(Rig::kAxesRollSwing, 0.25f)}, memory));
+                                       {TestAxes(Rig::kAxesSwingRoll, 0.5f), TestAxes(Rig::kAxesRollSwing, 0.25f)},
+                                       memory));
     human->m_SkeletonPose.Set(MakePose(kTestHumanNodes, 3.0f, memory));
     Rig::Hand* left = New<Rig::Hand>(memory);
     left->m_HandBoneIndex[0] = 2;
