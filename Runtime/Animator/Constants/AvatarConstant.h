@@ -9,9 +9,9 @@
 //
 // Invariants of a usable constant (AvatarConstantIsValid): in every skeleton a node's parent is
 // -1 or a node before it and its axes index lies inside the axes; a pose holds a transform for
-// every node of its skeleton; every stored index (body bones, finger bones, colliders, the
-// maps between the skeletons, the root-motion bone) is -1 or inside what it indexes. A constant
-// is human when m_Human is set and its skeleton has a node (IsHumanAvatarConstant).
+// every node of its skeleton (the root-motion skeleton's pose may be missing or empty); every stored index (body bones,
+// finger bones, colliders, the maps between the skeletons, the root-motion bone) is -1 or inside what it indexes. A
+// constant is human when m_Human is set and its skeleton has a node (IsHumanAvatarConstant).
 //
 // Stored forms: each record under its own type name, members in declaration order (a count
 // member is not stored: its array carries it); "AvatarConstant" version 3. After a type-tree

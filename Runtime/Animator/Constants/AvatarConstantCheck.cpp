@@ -91,8 +91,11 @@ bool AvatarConstantIsValid(const AvatarConstant& constant)
 
     if (!IsIndexOrNone(constant.m_RootMotionBoneIndex, nodes))
         return false;
+    // A root-motion skeleton may come without its pose (a built avatar has none).
     const Rig::Skeleton* rootMotion = constant.m_RootMotionSkeleton.Get();
-    if (!IsValidSkeleton(rootMotion) || !IsPoseOf(constant.m_RootMotionSkeletonPose.Get(), rootMotion))
+    const Rig::SkeletonPose* rootMotionPose = constant.m_RootMotionSkeletonPose.Get();
+    const bool poseGiven = rootMotionPose != nullptr && rootMotionPose->m_X.count != 0;
+    if (!IsValidSkeleton(rootMotion) || (poseGiven && !IsPoseOf(rootMotionPose, rootMotion)))
         return false;
     const uint32_t rootMotionNodes = SkeletonNodeCount(rootMotion);
     const BlobArray<int32_t>& rootMotionMap = constant.m_RootMotionSkeletonIndexArray;
