@@ -60,6 +60,12 @@ int Avatar::GetHumanSkeletonNode(int humanBone) const
     return -1;
 }
 
+bool Avatar::HasCollider(int humanBone) const
+{
+    return humanBone >= 0 && humanBone < HumanTrait::kBodyBoneCount && IsHuman() &&
+           m_Avatar->m_Human->m_ColliderIndex[humanBone] != -1;
+}
+
 Rig::Axes* Avatar::GetHumanBoneAxes(int humanBone) const
 {
     const int node = GetHumanSkeletonNode(humanBone);

@@ -70,6 +70,8 @@ public:
 
     // The human-skeleton node of a human bone, or -1.
     int GetHumanSkeletonNode(int humanBone) const;
+    // Whether the human gives a body bone (0 to 23) a collider; false for a generic rig.
+    bool HasCollider(int humanBone) const;
     // The length of the bone's axes; 0 without.
     float GetAxisLength(int humanBone) const;
     // The bone's pre- and post-rotation; identity without axes.

@@ -179,6 +179,10 @@ TEST_F(AvatarAsset, HumanQueriesReadTheBonesAxes)
     EXPECT_EQ(avatar.GetPostRotation(10).w, 1.0f);
     EXPECT_EQ(avatar.GetHumanScale(), 1.7f);
     EXPECT_FALSE(avatar.HasRootMotion());
+    // Only the hips have a collider; a finger index is no body bone.
+    for (int bone : {0, 7, 23, 24, -1})
+        EXPECT_EQ(avatar.HasCollider(bone), bone == 0) << bone;
+    EXPECT_FALSE(Make<Avatar>()->HasCollider(0));
 
     // A rotation without roll below its parent comes back as itself times the post-rotation.
     for (int bone : {7, 1})
