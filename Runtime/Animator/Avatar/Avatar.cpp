@@ -6,6 +6,7 @@
 #include "Runtime/Animator/Human/HumanTrait.h"
 #include "Runtime/Animator/Math/AxesMath.h"
 #include "Runtime/Animator/Math/QuaternionMath.h"
+#include "Runtime/Animator/Skeleton/SkeletonOperations.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
@@ -192,13 +193,10 @@ void Avatar::CheckConsistency()
     if (m_Avatar->m_HumanSkeletonIndexArray.count == count || !HasIDs(humanSkeleton))
         return;
     int32_t* indices = AnimationMemoryListNew<int32_t>(m_ConstantAllocator, count);
-    const uint32_t avatarCount = HasIDs(avatarSkeleton) ? avatarSkeleton->m_Count : 0;
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        const uint32_t* begin = avatarCount != 0 ? avatarSkeleton->m_ID.Get() : nullptr;
-        const uint32_t* found = std::find(begin, begin + avatarCount, humanSkeleton->m_ID[i]);
-        indices[i] = found != begin + avatarCount ? int32_t(found - begin) : -1;
-    }
+    if (HasIDs(avatarSkeleton))
+        SkeletonBuildIndexArray(indices, *humanSkeleton, *avatarSkeleton);
+    else
+        std::fill(indices, indices + count, -1);
     m_Avatar->m_HumanSkeletonIndexArray.count = count;
     m_Avatar->m_HumanSkeletonIndexArray.data.Set(indices);
 }

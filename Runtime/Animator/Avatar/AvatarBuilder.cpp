@@ -6,7 +6,7 @@
 #include "Runtime/Animator/Avatar/HumanDescription.h"
 #include "Runtime/Animator/Constants/AvatarConstant.h"
 #include "Runtime/Animator/Human/HumanTrait.h"
-#include "Runtime/Animator/Math/XformMath.h"
+#include "Runtime/Animator/Skeleton/SkeletonOperations.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
@@ -103,19 +103,6 @@ Rig::SkeletonPose* NewPose(uint32_t count, AnimationMemoryList& memory)
     return pose;
 }
 
-// Each node's transform in the root's space: its parent's composed with its own.
-Rig::SkeletonPose* GlobalPose(const Rig::Skeleton& skeleton, const Rig::SkeletonPose& local,
-                              AnimationMemoryList& memory)
-{
-    Rig::SkeletonPose* global = NewPose(skeleton.m_Count, memory);
-    for (uint32_t i = 0; i < skeleton.m_Count; ++i)
-    {
-        const int32_t parent = skeleton.m_Node[i].m_ParentId;
-        global->m_X[i] = parent >= 0 ? XformMul(global->m_X[uint32_t(parent)], local.m_X[i]) : local.m_X[i];
-    }
-    return global;
-}
-
 // The transforms' current local values.
 Rig::SkeletonPose* CurrentPose(const std::vector<NamedTransform>& list, AnimationMemoryList& memory)
 {
@@ -161,8 +148,7 @@ void AddRootMotionSkeleton(AvatarConstant& constant, int32_t rootMotionNode, Ani
     {
         nodes[i].m_ParentId = int32_t(i) - 1;
         ids[i] = avatar.m_ID[uint32_t(chain[i])];
-        const uint32_t* first = std::find(avatar.m_ID.Get(), avatar.m_ID.Get() + avatar.m_Count, ids[i]);
-        map.push_back(int32_t(first - avatar.m_ID.Get()));
+        map.push_back(SkeletonFindNode(avatar, ids[i]));
     }
     skeleton->m_Count = count;
     skeleton->m_Node.Set(nodes);
@@ -325,7 +311,8 @@ std::string BuildGenericAvatar(Avatar& avatar, Kavri::GameObject& root, const st
     Rig::Skeleton* skeleton = SkeletonFromEntries(list, paths, memory);
     // Without skeleton bones to apply, the configured pose is the identity in every node.
     Rig::SkeletonPose* configured = NewPose(skeleton->m_Count, memory);
-    Rig::SkeletonPose* global = GlobalPose(*skeleton, *configured, memory);
+    Rig::SkeletonPose* global = NewPose(skeleton->m_Count, memory);
+    SkeletonPoseComputeGlobal(*skeleton, *configured, *global);
     constant.m_AvatarSkeleton.Set(skeleton);
     constant.m_AvatarSkeletonPose.Set(configured);
     constant.m_DefaultPose.Set(CurrentPose(list, memory));

@@ -2,6 +2,7 @@
 // constants and their record defaults.
 #include <algorithm>
 #include "Runtime/Animator/Constants/AvatarConstant.h"
+#include "Runtime/Animator/Skeleton/SkeletonOperations.h"
 #include "Runtime/SerializationTransfer/Blob/BlobTransfer.h"
 #include "Runtime/SerializationTransfer/SafeBinaryRead/AllowNameConversions.h"
 #include "Runtime/SerializationTransfer/SafeBinaryRead/SafeBinaryRead.h"
@@ -74,11 +75,8 @@ void AddReverseIndexArray(AvatarConstant& constant, BlobAllocator& allocator)
     int32_t* reverse = count != 0 ? BlobNew<int32_t>(allocator, count) : nullptr;
     if (reverse == nullptr)
         return;
-    std::fill(reverse, reverse + count, -1);
     const BlobArray<int32_t>& indices = constant.m_HumanSkeletonIndexArray;
-    for (uint32_t i = 0; i < indices.count; ++i)
-        if (indices[i] >= 0 && uint32_t(indices[i]) < count)
-            reverse[indices[i]] = int32_t(i);
+    SkeletonBuildReverseIndexArray(reverse, count, indices.begin(), indices.count);
     constant.m_HumanSkeletonReverseIndexArray.count = count;
     constant.m_HumanSkeletonReverseIndexArray.data.Set(reverse);
 }

@@ -24,11 +24,6 @@ float4 FlipBySign(const float4& v, const float4& sign)
     return {sign.x < 0.0f ? -v.x : v.x, sign.y < 0.0f ? -v.y : v.y, sign.z < 0.0f ? -v.z : v.z, v.w};
 }
 
-float4 HalfTangents(const float4& q)
-{
-    const float w = q.w != 0.0f ? q.w : 1e-6f;
-    return {q.x / w, q.y / w, q.z / w, 0.0f};
-}
 } // namespace
 
 float4 LimitProject(const Rig::Limit& limit, const float4& v)
@@ -59,6 +54,12 @@ float4 QuaternionFromAxesSpace(const float4& q, const Rig::Axes& axes)
 
 float4 QuaternionFromHalfTan(const float4& v) { return NormalizeFast(float4{v.x, v.y, v.z, 1.0f}); }
 
+float4 QuaternionToHalfTan(const float4& q)
+{
+    const float w = q.w != 0.0f ? q.w : 1e-6f;
+    return {q.x / w, q.y / w, q.z / w, 0.0f};
+}
+
 float4 QuaternionToAxes(const float4& q, const Rig::Axes& axes)
 {
     const float4 local = QuaternionToAxesSpace(q, axes);
@@ -68,7 +69,7 @@ float4 QuaternionToAxes(const float4& q, const Rig::Axes& axes)
         case Rig::kAxesSwingRoll: angles = HalfTanInverse(FlipBySign(QuaternionToZYRoll(local), axes.m_Sgn)); break;
         case Rig::kAxesRollSwing: angles = HalfTanInverse(FlipBySign(QuaternionToRollZY(local), axes.m_Sgn)); break;
         case Rig::kAxesEuler: angles = QuaternionToEulerFast(local); break;
-        default: angles = HalfTanInverse(FlipBySign(HalfTangents(local), axes.m_Sgn)); break;
+        default: angles = HalfTanInverse(FlipBySign(QuaternionToHalfTan(local), axes.m_Sgn)); break;
     }
     return LimitProject(axes.m_Limit, angles);
 }

@@ -21,6 +21,8 @@ float4 LimitUnproject(const Rig::Limit& limit, const float4& v);
 float4 QuaternionToAxesSpace(const float4& q, const Rig::Axes& axes);
 float4 QuaternionFromAxesSpace(const float4& q, const Rig::Axes& axes);
 // NormalizeFast(v.x, v.y, v.z, 1): the rotation of half-angle tangents.
+// (x, y, z) / w of a rotation (w 0 read as 1e-6), w 0: QuaternionFromHalfTan's inverse.
+float4 QuaternionToHalfTan(const float4& q);
 float4 QuaternionFromHalfTan(const float4& v);
 
 // A local rotation as the muscle values of its axes (x roll, y and z swing).

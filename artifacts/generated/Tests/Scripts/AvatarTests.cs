@@ -25,9 +25,9 @@ namespace KavriBindingTests
         {
             string[] muscles = HumanTrait.MuscleName;
             string[] bones = HumanTrait.BoneName;
-            string text = HumanTrait.MuscleCount + " " + HumanTrait.BoneCount + " " + HumanTrait.RequiredBoneCount + " " +
-                          muscles.Length + " " + muscles[0] + "|" + muscles[91] + " " + bones.Length + " " + bones[0] +
-                          "|" + bones[53] + " ";
+            string text = HumanTrait.MuscleCount + " " + HumanTrait.BoneCount + " " +
+                          HumanTrait.RequiredBoneCount + " " + muscles.Length + " " + muscles[0] + "|" +
+                          muscles[91] + " " + bones.Length + " " + bones[0] + "|" + bones[53] + " ";
             text += HumanTrait.MuscleFromBone(24, 2) + " " + HumanTrait.MuscleFromBone(54, 0) + " " +
                     HumanTrait.BoneFromMuscle(91) + " " + HumanTrait.BoneFromMuscle(92) + " " +
                     HumanTrait.RequiredBone(24) + " " + HumanTrait.RequiredBone(10) + " ";
