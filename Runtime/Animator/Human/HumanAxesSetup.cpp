@@ -1,11 +1,13 @@
 #include "Runtime/Animator/Human/HumanAxesSetup.h"
 #include <cmath>
 #include "Runtime/Animator/Constants/AvatarConstant.h"
+#include "Runtime/Animator/Human/HumanBody.h"
 #include "Runtime/Animator/Human/HumanBoneDescriptions.h"
 #include "Runtime/Animator/Human/HumanBoneNumbering.h"
 #include "Runtime/Animator/Human/HumanConstant.h"
 #include "Runtime/Animator/Math/Float4Operators.h"
 #include "Runtime/Animator/Math/QuaternionMath.h"
+#include "Runtime/Animator/Skeleton/SkeletonOperations.h"
 
 namespace
 {
@@ -27,7 +29,78 @@ float4 CodedAxis(int32_t code)
         default: return Direction(0, 0, -1);
     }
 }
+// The first present bone of the candidates, with its factor; -1 when none is.
+struct ChildRule
+{
+    int bones[3];
+    float factors[3];
+};
+
+// Per body bone, the child its axis is measured toward and the factor (a bone of -1 ends a list;
+// the feet's factor is set from their height).
+ChildRule ChildRuleOf(int bone)
+{
+    using namespace HumanTrait;
+    switch (bone)
+    {
+        case kHips: return {{kSpine, -1, -1}, {1, 0, 0}};
+        case kLeftUpperLeg: return {{kLeftLowerLeg, -1, -1}, {1, 0, 0}};
+        case kRightUpperLeg: return {{kRightLowerLeg, -1, -1}, {1, 0, 0}};
+        case kLeftLowerLeg: return {{kLeftFoot, -1, -1}, {1, 0, 0}};
+        case kRightLowerLeg: return {{kRightFoot, -1, -1}, {1, 0, 0}};
+        case kSpine: return {{kChest, kNeck, kHead}, {1, 1, 1}};
+        case kChest: return {{kNeck, kHead, -1}, {1, 1, 0}};
+        case kNeck: return {{kHead, -1, -1}, {1, 0, 0}};
+        case kHead: return {{kNeck, kChest, kSpine}, {-1.0f, -0.5f, -0.25f}};
+        case kLeftShoulder: return {{kLeftUpperArm, -1, -1}, {1, 0, 0}};
+        case kRightShoulder: return {{kRightUpperArm, -1, -1}, {1, 0, 0}};
+        case kLeftUpperArm: return {{kLeftLowerArm, -1, -1}, {1, 0, 0}};
+        case kRightUpperArm: return {{kRightLowerArm, -1, -1}, {1, 0, 0}};
+        case kLeftLowerArm: return {{kLeftHand, -1, -1}, {1, 0, 0}};
+        case kRightLowerArm: return {{kRightHand, -1, -1}, {1, 0, 0}};
+        case kLeftHand: return {{kLeftLowerArm, -1, -1}, {-0.5f, 0, 0}};
+        case kRightHand: return {{kRightLowerArm, -1, -1}, {-0.5f, 0, 0}};
+        case kLeftToes: return {{kLeftFoot, -1, -1}, {0.5f, 0, 0}};
+        case kRightToes: return {{kRightFoot, -1, -1}, {0.5f, 0, 0}};
+        default: return {{-1, -1, -1}, {0.1f, 0, 0}}; // feet, eyes, jaw
+    }
+}
 } // namespace
+
+void HumanSetupAxes(Rig::Human& human, const Rig::SkeletonPose& global)
+{
+    human.m_RootX = xform();
+    human.m_RootX.q = HumanComputeBodyOrientation(human, global);
+    human.m_RootX.t = HumanComputeMassCenter(human, global);
+    human.m_Scale = human.m_RootX.t.y;
+    Rig::Skeleton& skeleton = *human.m_Skeleton;
+    if (Rig::SkeletonPose* local = human.m_SkeletonPose.Get())
+        SkeletonPoseComputeLocal(skeleton, global, *local);
+    for (int bone = 0; bone < HumanTrait::kBodyBoneCount; ++bone)
+    {
+        const int node = HumanBoneNode(human, bone);
+        if (node < 0)
+            continue;
+        const ChildRule rule = ChildRuleOf(bone);
+        int32_t child = -1;
+        float factor = rule.factors[0];
+        for (int i = 0; i < 3 && rule.bones[i] != -1 && child == -1; ++i)
+        {
+            child = HumanBoneNode(human, rule.bones[i]);
+            factor = rule.factors[i];
+        }
+        if (bone == HumanTrait::kLeftFoot || bone == HumanTrait::kRightFoot)
+        {
+            child = -1;
+            factor = -global.m_X[uint32_t(node)].t.y;
+        }
+        else if (child == -1)
+        {
+            factor = rule.bones[0] == -1 ? rule.factors[0] : 1.0f;
+        }
+        SkeletonSetupAxes(skeleton, global, *GetHumanBoneDescription(bone), node, child, true, factor);
+    }
+}
 
 void SkeletonSetupAxes(Rig::Skeleton& skeleton, const Rig::SkeletonPose& global,
                        const HumanBoneDescription& description, int32_t node, int32_t child, bool left, float factor)

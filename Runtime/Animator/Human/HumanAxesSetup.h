@@ -10,9 +10,16 @@
 struct HumanBoneDescription;
 namespace Rig
 {
+struct Human;
 struct Skeleton;
 struct SkeletonPose;
 } // namespace Rig
+
+// A new human's root (body orientation and mass centre), scale (the mass centre's height), local
+// reference pose and the axes of its present body bones, from the global reference posture of its
+// skeleton; each bone measured toward the child the table names (the feet toward the ground, the
+// head, hands and toes away from the bone above them).
+void HumanSetupAxes(Rig::Human& human, const Rig::SkeletonPose& global);
 
 // The axes of node from its description, measured toward child (-1: none) scaled by factor (a
 // negative factor turns the main axis away from the child).
