@@ -5,7 +5,11 @@
 #include "Runtime/Animator/Avatar/Avatar.h"
 #include "Runtime/Animator/Avatar/HumanDescription.h"
 #include "Runtime/Animator/Constants/AvatarConstant.h"
+#include "Runtime/Animator/Human/HumanAxesSetup.h"
+#include "Runtime/Animator/Human/HumanColliderSetup.h"
+#include "Runtime/Animator/Human/HumanConstant.h"
 #include "Runtime/Animator/Human/HumanTrait.h"
+#include "Runtime/Animator/Math/Float4Operators.h"
 #include "Runtime/Animator/Skeleton/SkeletonOperations.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
@@ -269,30 +273,191 @@ bool ValidateHumanHierarchy(const HumanDescription& description, const std::vect
     return true;
 }
 
-std::string CheckHumanAvatar(Kavri::GameObject& root, const HumanDescription& description)
+namespace
+{
+// The checks of a humanoid build; the skeleton's transforms in list. "" or the problem.
+std::string PrepareHumanTransforms(Kavri::GameObject& root, const HumanDescription& description,
+                                   std::vector<NamedTransform>& list)
 {
     std::string problem;
     Transform* top = static_cast<Transform*>(root.QueryComponentTransform());
     if (!ValidateHumanDescription(description, problem))
-        return Format("AvatarBuilder '%s': %s", root.GetName(), problem);
+        return problem;
     std::vector<NamedTransform> all;
     if (top != nullptr)
         CollectNamedTransforms(*top, all, {});
     if (FindHumanBoneTransform(HumanTrait::kHips, description, all) == nullptr)
     {
         const HumanBone* hips = FindHumanBone(description, BoneName(HumanTrait::kHips));
-        problem = Format("Transform '%s' for human bone '%s' not found", hips != nullptr ? hips->m_BoneName : "",
-                         BoneName(HumanTrait::kHips));
-        return Format("AvatarBuilder '%s': %s", root.GetName(), problem);
+        return Format("Transform '%s' for human bone '%s' not found", hips != nullptr ? hips->m_BoneName : "",
+                      BoneName(HumanTrait::kHips));
     }
     std::vector<std::string> filter;
     for (const SkeletonBone& bone : description.m_SkeletonBones)
         filter.push_back(bone.m_Name);
-    std::vector<NamedTransform> skeleton;
-    CollectNamedTransforms(*top, skeleton, filter);
-    if (!ValidateHumanHierarchy(description, skeleton, problem))
-        return Format("AvatarBuilder '%s': %s", root.GetName(), problem);
-    return std::string();
+    CollectNamedTransforms(*top, list, filter);
+    ValidateHumanHierarchy(description, list, problem);
+    return problem;
+}
+
+constexpr float kDegreesToRadians = 0.017453292f;
+
+xform ToXform(const Vector3f& t, const Quaternionf& q, const Vector3f& s)
+{
+    return xform{float4{t.x, t.y, t.z, 0.0f}, float4{q.x, q.y, q.z, q.w}, float4{s.x, s.y, s.z, 1.0f}};
+}
+
+// The description's reference poses: bone 0 onto node 0 only when it names it, each further bone
+// onto the first node from 1 on with its name.
+void ApplySkeletonBonePoses(Rig::SkeletonPose& pose, const std::vector<NamedTransform>& list,
+                            const std::vector<SkeletonBone>& bones)
+{
+    for (size_t b = 0; b < bones.size(); ++b)
+    {
+        const SkeletonBone& bone = bones[b];
+        for (size_t n = b == 0 ? 0 : 1; n < list.size(); ++n)
+            if (list[n].m_Name == bone.m_Name)
+            {
+                pose.m_X[uint32_t(n)] = ToXform(bone.m_Position, bone.m_Rotation, bone.m_Scale);
+                break;
+            }
+            else if (b == 0)
+            {
+                break;
+            }
+    }
+}
+
+// map[n] = the bone of the part that node n plays; the number of nodes mapped.
+int MapHumanBonesToNodes(const HumanDescription& description, const std::vector<NamedTransform>& list,
+                         std::vector<int32_t>& map, int firstBone, int boneCount)
+{
+    int mapped = 0;
+    for (int i = 0; i < boneCount; ++i)
+    {
+        const HumanBone* human = FindHumanBone(description, BoneName(firstBone + i));
+        if (human == nullptr)
+            continue;
+        for (size_t n = 0; n < list.size(); ++n)
+            if (list[n].m_Name == human->m_BoneName)
+            {
+                map[n] = i;
+                ++mapped;
+            }
+    }
+    return mapped;
+}
+
+// The human skeleton: a node for the hips' parent, then every mapped node and its ancestors up
+// to the hips, in avatar order, with axes for the mapped ones; null with the problem when a mapped
+// node does not hang below the hips or the hips have no parent among the nodes.
+Rig::Skeleton* BuildHumanSkeleton(const Rig::Skeleton& avatar, const std::vector<int32_t>* maps[3],
+                                  AnimationMemoryList& memory, std::string& problem,
+                                  const std::vector<NamedTransform>& list)
+{
+    int32_t hips = -1;
+    for (uint32_t n = 0; n < avatar.m_Count; ++n)
+        if ((*maps[0])[n] == HumanTrait::kHips)
+            hips = int32_t(n);
+    const int32_t hipsParent = hips >= 0 ? avatar.m_Node[uint32_t(hips)].m_ParentId : -1;
+    if (hipsParent < 0)
+    {
+        problem = Format("Hips bone parent '%s' must be included in the HumanDescription Skeleton",
+                         hips >= 0 && list[size_t(hips)].m_Transform->GetParent() != nullptr
+                             ? NameOf(*list[size_t(hips)].m_Transform->GetParent())
+                             : std::string());
+        return nullptr;
+    }
+    std::vector<bool> selected(avatar.m_Count, false);
+    uint32_t axesCount = 0;
+    for (uint32_t n = 0; n < avatar.m_Count; ++n)
+    {
+        bool mapped = false;
+        for (int m = 0; m < 3; ++m)
+            if ((*maps[m])[n] != -1)
+            {
+                mapped = true;
+                ++axesCount;
+            }
+        if (!mapped)
+            continue;
+        int32_t node = int32_t(n);
+        while (node != -1 && node != hips)
+        {
+            selected[uint32_t(node)] = true;
+            node = avatar.m_Node[uint32_t(node)].m_ParentId;
+        }
+        if (node == -1)
+        {
+            problem = Format("Transform '%s' is not below the hips in the HumanDescription Skeleton", list[n].m_Name);
+            return nullptr;
+        }
+        selected[uint32_t(hips)] = true;
+    }
+    std::vector<uint32_t> order;
+    for (uint32_t n = 0; n < avatar.m_Count; ++n)
+        if (selected[n])
+            order.push_back(n);
+    const uint32_t count = uint32_t(order.size()) + 1;
+    Rig::Skeleton* skeleton = AnimationMemoryListNew<Rig::Skeleton>(memory);
+    Rig::Node* nodes = AnimationMemoryListNew<Rig::Node>(memory, count);
+    uint32_t* ids = AnimationMemoryListNew<uint32_t>(memory, count);
+    ids[0] = avatar.m_ID[uint32_t(hipsParent)];
+    int32_t nextAxes = 0;
+    for (uint32_t k = 0; k < order.size(); ++k)
+    {
+        const uint32_t n = order[k];
+        ids[k + 1] = avatar.m_ID[n];
+        const int32_t avatarParent = avatar.m_Node[n].m_ParentId;
+        const uint32_t parentID = avatarParent >= 0 ? avatar.m_ID[uint32_t(avatarParent)] : 0;
+        for (uint32_t placed = 0; placed <= k; ++placed)
+            if (ids[placed] == parentID)
+            {
+                nodes[k + 1].m_ParentId = int32_t(placed);
+                break;
+            }
+        const bool mapped = (*maps[0])[n] != -1 || (*maps[1])[n] != -1 || (*maps[2])[n] != -1;
+        nodes[k + 1].m_AxesId = mapped ? nextAxes++ : -1;
+    }
+    skeleton->m_Count = count;
+    skeleton->m_Node.Set(nodes);
+    skeleton->m_ID.Set(ids);
+    skeleton->m_AxesArray.count = axesCount;
+    skeleton->m_AxesArray.data.Set(axesCount != 0 ? AnimationMemoryListNew<Rig::Axes>(memory, axesCount) : nullptr);
+    return skeleton;
+}
+
+// The description's modified limits onto the axes of the bones' nodes.
+void ApplyHumanBoneLimits(Rig::Human& human, const HumanDescription& description)
+{
+    auto apply = [&](int bone, int32_t node) {
+        const HumanBone* described = FindHumanBone(description, BoneName(bone));
+        Rig::Axes* axes = described != nullptr && described->m_Limit.m_Modified
+                              ? SkeletonNodeAxes(human.m_Skeleton.Get(), node)
+                              : nullptr;
+        if (axes == nullptr)
+            return;
+        const Vector3f& min = described->m_Limit.m_Min;
+        const Vector3f& max = described->m_Limit.m_Max;
+        axes->m_Limit.m_Min = float4{min.x, min.y, min.z, 0.0f} * kDegreesToRadians;
+        axes->m_Limit.m_Max = float4{max.x, max.y, max.z, 0.0f} * kDegreesToRadians;
+    };
+    for (int bone = 0; bone < HumanTrait::kBodyBoneCount; ++bone)
+        apply(bone, human.m_HumanBoneIndex[bone]);
+    if (const Rig::Hand* left = human.m_LeftHand.Get())
+        for (int f = 0; f < HumanTrait::kFingerBoneCount; ++f)
+            apply(HumanTrait::kLeftFingerBoneStart + f, left->m_HandBoneIndex[f]);
+    if (const Rig::Hand* right = human.m_RightHand.Get())
+        for (int f = 0; f < HumanTrait::kFingerBoneCount; ++f)
+            apply(HumanTrait::kRightFingerBoneStart + f, right->m_HandBoneIndex[f]);
+}
+} // namespace
+
+std::string CheckHumanAvatar(Kavri::GameObject& root, const HumanDescription& description)
+{
+    std::vector<NamedTransform> list;
+    const std::string problem = PrepareHumanTransforms(root, description, list);
+    return problem.empty() ? problem : Format("AvatarBuilder '%s': %s", root.GetName(), problem);
 }
 
 std::string BuildGenericAvatar(Avatar& avatar, Kavri::GameObject& root, const std::string& rootMotionBoneName)
@@ -325,5 +490,89 @@ std::string BuildGenericAvatar(Avatar& avatar, Kavri::GameObject& root, const st
     }
     avatar.SetAsset(constant, paths);
     return std::string();
+}
+
+std::string BuildHumanAvatar(Avatar& avatar, Kavri::GameObject& root, const HumanDescription& description)
+{
+    std::vector<NamedTransform> list;
+    std::string problem = PrepareHumanTransforms(root, description, list);
+    if (!problem.empty())
+        return Format("AvatarBuilder '%s': %s", root.GetName(), problem);
+
+    AnimationMemoryList memory(kBuildBlockSize);
+    Avatar::PathTable paths;
+    AvatarConstant& constant = *AnimationMemoryListNew<AvatarConstant>(memory);
+    Rig::Skeleton* skeleton = SkeletonFromEntries(list, paths, memory);
+    Rig::SkeletonPose* configured = NewPose(skeleton->m_Count, memory);
+    ApplySkeletonBonePoses(*configured, list, description.m_SkeletonBones);
+    Rig::SkeletonPose* global = NewPose(skeleton->m_Count, memory);
+    SkeletonPoseComputeGlobal(*skeleton, *configured, *global);
+
+    std::vector<int32_t> body(list.size(), -1), left(list.size(), -1), right(list.size(), -1);
+    MapHumanBonesToNodes(description, list, body, 0, HumanTrait::kBodyBoneCount);
+    const bool hasLeft = MapHumanBonesToNodes(description, list, left, HumanTrait::kLeftFingerBoneStart,
+                                              HumanTrait::kFingerBoneCount) > 0;
+    const bool hasRight = MapHumanBonesToNodes(description, list, right, HumanTrait::kRightFingerBoneStart,
+                                               HumanTrait::kFingerBoneCount) > 0;
+    const std::vector<int32_t>* maps[3] = {&body, &left, &right};
+    Rig::Skeleton* humanSkeleton = BuildHumanSkeleton(*skeleton, maps, memory, problem, list);
+    if (humanSkeleton == nullptr)
+        return Format("AvatarBuilder '%s': %s", root.GetName(), problem);
+
+    Rig::Human& human = *AnimationMemoryListNew<Rig::Human>(memory);
+    human.m_Skeleton.Set(humanSkeleton);
+    human.m_SkeletonPose.Set(NewPose(humanSkeleton->m_Count, memory));
+    const uint32_t colliders = humanSkeleton->m_AxesArray.count;
+    human.m_ColliderArray.count = colliders;
+    human.m_ColliderArray.data.Set(colliders != 0 ? AnimationMemoryListNew<Rig::Collider>(memory, colliders) : nullptr);
+    human.m_HasLeftHand = hasLeft;
+    human.m_HasRightHand = hasRight;
+    if (hasLeft)
+        human.m_LeftHand.Set(AnimationMemoryListNew<Rig::Hand>(memory));
+    if (hasRight)
+        human.m_RightHand.Set(AnimationMemoryListNew<Rig::Hand>(memory));
+    for (uint32_t n = 0; n < skeleton->m_Count; ++n)
+    {
+        const int32_t node = SkeletonFindNode(*humanSkeleton, skeleton->m_ID[n]);
+        if (body[n] != -1)
+            human.m_HumanBoneIndex[body[n]] = node;
+        if (left[n] != -1 && hasLeft)
+            human.m_LeftHand->m_HandBoneIndex[left[n]] = node;
+        if (right[n] != -1 && hasRight)
+            human.m_RightHand->m_HandBoneIndex[right[n]] = node;
+    }
+    human.m_ArmTwist = description.m_ArmTwist;
+    human.m_ForeArmTwist = description.m_ForeArmTwist;
+    human.m_UpperLegTwist = description.m_UpperLegTwist;
+    human.m_LegTwist = description.m_LegTwist;
+    human.m_ArmStretch = description.m_ArmStretch;
+    human.m_LegStretch = description.m_LegStretch;
+    human.m_FeetSpacing = description.m_FeetSpacing;
+
+    Rig::SkeletonPose* working = NewPose(humanSkeleton->m_Count, memory);
+    SkeletonPoseCopyByID(*skeleton, *global, *humanSkeleton, *working);
+    working->m_X[0] = xform();
+    HumanFoldMissingMass(human);
+    HumanSetupAxes(human, *working);
+    HumanSetupColliders(human, *working);
+    if (hasLeft)
+        HandSetupAxes(human.m_LeftHand->m_HandBoneIndex, *working, *humanSkeleton, true);
+    if (hasRight)
+        HandSetupAxes(human.m_RightHand->m_HandBoneIndex, *working, *humanSkeleton, false);
+    ApplyHumanBoneLimits(human, description);
+
+    constant.m_AvatarSkeleton.Set(skeleton);
+    constant.m_AvatarSkeletonPose.Set(configured);
+    constant.m_DefaultPose.Set(CurrentPose(list, memory));
+    FillNameIDs(constant, list, memory);
+    constant.m_Human.Set(&human);
+    std::vector<int32_t> toAvatar(humanSkeleton->m_Count), toHuman(skeleton->m_Count);
+    SkeletonBuildIndexArray(toAvatar.data(), *humanSkeleton, *skeleton);
+    SkeletonBuildReverseIndexArray(toHuman.data(), skeleton->m_Count, toAvatar.data(), humanSkeleton->m_Count);
+    FillBlobArray(constant.m_HumanSkeletonIndexArray, toAvatar, memory);
+    FillBlobArray(constant.m_HumanSkeletonReverseIndexArray, toHuman, memory);
+    avatar.SetAsset(constant, paths);
+    return avatar.IsValid() ? std::string()
+                            : Format("AvatarBuilder '%s': %s", root.GetName(), "the built rig is damaged");
 }
 } // namespace AvatarBuilder

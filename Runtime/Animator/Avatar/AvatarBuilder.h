@@ -12,9 +12,11 @@
 // transform among them; and each bone's transform below that of its nearest required parent bone.
 // A generic build checks that its root-motion transform, when named, is below the root.
 //
-// Built now: generic avatars (the skeleton, its configured, global and current poses, the name
-// IDs, the root-motion bone with its chain from the root). The humanoid constant (human
-// skeleton, axes and colliders from the reference pose) is not built yet. Main thread only.
+// Generic avatars get the skeleton, its configured, global and current poses, the name IDs and
+// the root-motion bone with its chain from the root; humanoid avatars the same (the configured
+// pose from the description's skeleton bones) and the human constant set up from that reference
+// posture. A mapped node that does not hang below the hips is refused with its own text (the
+// checks above cannot see a transform left out between a bone and the hips). Main thread only.
 #include <string>
 #include <vector>
 
@@ -53,6 +55,13 @@ bool ValidateHumanHierarchy(const HumanDescription& description, const std::vect
                             std::string& problem);
 // Every check of a humanoid build; "" when they pass, else the build's error text.
 std::string CheckHumanAvatar(Kavri::GameObject& root, const HumanDescription& description);
+// Builds a humanoid avatar of the skeleton's transforms below root into avatar (Avatar::SetAsset,
+// which tells its users): the avatar skeleton and poses as for a generic avatar (the configured
+// pose from the description's skeleton bones), the human skeleton (the mapped nodes and their
+// ancestors up to the hips, under a node for the hips' parent) with its reference pose, axes,
+// colliders, hands, masses and the description's limits and parameters, and the node maps. ""
+// on success, else the error text, and the avatar is left as it was.
+std::string BuildHumanAvatar(Avatar& avatar, Kavri::GameObject& root, const HumanDescription& description);
 
 // Builds a generic avatar of the hierarchy below root into avatar (Avatar::SetAsset, which tells
 // its users) with the named root-motion transform (empty: none). "" on success, else the error

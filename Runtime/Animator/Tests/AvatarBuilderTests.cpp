@@ -3,6 +3,7 @@
 // ancestors above the root, poses, the root-motion chain, a failed build leaving the avatar
 // untouched).
 #include <gtest/gtest.h>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "Runtime/Animator/Avatar/AvatarBuilder.h"
 #include "Runtime/Animator/Avatar/HumanDescription.h"
 #include "Runtime/Animator/Constants/AvatarConstant.h"
+#include "Runtime/Animator/Human/HumanTrait.h"
 #include "Runtime/Animator/Tests/AssetFileTest.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
@@ -246,5 +248,90 @@ TEST_F(AvatarBuilderFixture, GenericAvatarsCarryTheRootMotionChain)
               "AvatarBuilder 'Character': Cannot find root motion transform 'Nowhere'");
     EXPECT_EQ(avatar.GetAsset()->m_RootMotionBoneIndex, 2);
     EXPECT_EQ(s_AvatarChanges, 0);
+}
+
+TEST_F(AvatarBuilderFixture, HumanoidAvatarsAreBuiltFromTheReferencePosture)
+{
+    // A T-posture in the skeleton bones' local positions, facing +Z with the left side toward -X.
+    struct Placed
+    {
+        const char* name;
+        Vector3f position;
+    };
+    const Placed posture[] = {
+        {"Character", {0, 0, 0}},
+        {"Armature", {0, 0, 0}},
+        {"B_Hips", {0, 1, 0}},
+        {"B_LeftUpperLeg", {-0.1f, -0.05f, 0}},
+        {"B_LeftLowerLeg", {0, -0.45f, 0}},
+        {"B_LeftFoot", {0, -0.42f, 0}},
+        {"B_RightUpperLeg", {0.1f, -0.05f, 0}},
+        {"B_RightLowerLeg", {0, -0.45f, 0}},
+        {"B_RightFoot", {0, -0.42f, 0}},
+        {"B_Spine", {0, 0.1f, 0}},
+        {"B_Chest", {0, 0.2f, 0}},
+        {"B_Neck", {0, 0.2f, 0}},
+        {"B_Head", {0, 0.1f, 0}},
+        {"B_LeftShoulder", {-0.05f, 0.15f, 0}},
+        {"B_LeftUpperArm", {-0.15f, 0, 0}},
+        {"B_LeftLowerArm", {-0.25f, 0, 0}},
+        {"B_LeftHand", {-0.25f, 0, 0}},
+        {"B_RightShoulder", {0.05f, 0.15f, 0}},
+        {"B_RightUpperArm", {0.15f, 0, 0}},
+        {"B_RightLowerArm", {0.25f, 0, 0}},
+        {"B_RightHand", {0.25f, 0, 0}},
+    };
+    HumanDescription description = Humanoid();
+    for (const Placed& placed : posture)
+    {
+        SkeletonBone bone;
+        bone.m_Name = placed.name;
+        bone.m_Position = placed.position;
+        description.m_SkeletonBones.push_back(bone);
+    }
+    description.m_ArmTwist = 0.3f;
+    for (HumanBone& bone : description.m_HumanBones)
+        if (bone.m_HumanName == "LeftUpperArm")
+        {
+            bone.m_Limit.m_Modified = true;
+            bone.m_Limit.m_Min = Vector3f(-90, 0, 0);
+            bone.m_Limit.m_Max = Vector3f(90, 0, 0);
+        }
+
+    Avatar& avatar = *Make<Avatar>();
+    ASSERT_EQ(AvatarBuilder::BuildHumanAvatar(avatar, character->GetGameObject(), description), "");
+    ASSERT_TRUE(avatar.IsHuman());
+    const AvatarConstant& constant = *avatar.GetAsset();
+    EXPECT_TRUE(AvatarConstantIsValid(constant));
+    const Rig::Human& human = *constant.m_Human;
+    const Rig::Skeleton& skeleton = *human.m_Skeleton;
+    // The hips' parent, then the 19 mapped bones, each with axes.
+    ASSERT_EQ(skeleton.m_Count, 20u);
+    EXPECT_EQ(skeleton.m_ID[0], ComputeCRC32("Character/Armature"));
+    EXPECT_EQ(skeleton.m_AxesArray.count, 19u);
+    EXPECT_EQ(avatar.GetHumanSkeletonNode(0), 1);
+    EXPECT_EQ(constant.m_HumanSkeletonIndexArray[1], 2); // the hips' avatar node
+    EXPECT_EQ(avatar.GetHumanSkeletonNode(24), -1);      // no hands described
+    EXPECT_FALSE(human.m_HasLeftHand);
+    EXPECT_NEAR(avatar.GetLeftFeetBottomHeight(), 0.08f, 1e-5f);
+    EXPECT_NEAR(avatar.GetAxisLength(HumanTrait::kLeftUpperArm), 0.25f, 1e-5f);
+    EXPECT_GT(avatar.GetHumanScale(), 0.9f);
+    EXPECT_LT(avatar.GetHumanScale(), 1.3f);
+    EXPECT_EQ(human.m_ArmTwist, 0.3f);
+    EXPECT_TRUE(avatar.HasCollider(HumanTrait::kChest));
+    const Rig::Axes& arm =
+        skeleton.m_AxesArray[uint32_t(skeleton.m_Node[uint32_t(avatar.GetHumanSkeletonNode(13))].m_AxesId)];
+    EXPECT_FLOAT_EQ(arm.m_Limit.m_Min.x, -1.5707964f);
+    EXPECT_EQ(arm.m_Limit.m_Max.y, 0.0f);
+    // The configured pose is the description's; the spine reads zero muscle values in it.
+    EXPECT_EQ(constant.m_AvatarSkeletonPose->m_X[2].t.y, 1.0f);
+    const float4 spine = avatar.GetZYRoll(7, float4{});
+    EXPECT_NEAR(std::fabs(spine.w), 1.0f, 1e-5f);
+
+    // A description that fails its checks leaves the avatar as it was.
+    HumanDescription empty;
+    EXPECT_EQ(AvatarBuilder::BuildHumanAvatar(avatar, character->GetGameObject(), empty),
+              "AvatarBuilder 'Character': Required human bone 'Hips' not found");
+    EXPECT_TRUE(avatar.IsHuman());
 }
 } // namespace AvatarBuilderTest
