@@ -11,6 +11,7 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
+#include "Runtime/ObjectModel/PPtr.h"
 #include "Runtime/ObjectModel/Scripting/ScriptingHost.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
@@ -27,7 +28,8 @@ struct PropertyBindingEntry
 {
     uint32_t attribute; // CRC-32 of the field's dotted path
     uint32_t offset;    // from the start of the object
-    int32_t kind;       // kBoundFloat or kBoundBool
+    int32_t kind;       // kBoundFloat, kBoundBool or kBoundScriptObject
+    int32_t classID;    // kBoundScriptObject: the class of the objects the field holds
 };
 
 typedef std::vector<PropertyBindingEntry> PropertyBindingList; // sorted by attribute
@@ -64,9 +66,25 @@ void CollectPropertyBindings(const TypeTreeIterator& node, uint32_t parentState,
     const uint32_t offset = node.GetByteOffset();
     const bool inManagedObject = (offset & TypeTree::kCommonStringFlag) != 0;
     if (kind != kBoundNone && offset != TypeTree::kNoByteOffset && inManagedObject == managed)
-        list.push_back(PropertyBindingEntry{CRC32Finish(state), offset & ~uint32_t(TypeTree::kCommonStringFlag), kind});
+        list.push_back(
+            PropertyBindingEntry{CRC32Finish(state), offset & ~uint32_t(TypeTree::kCommonStringFlag), kind, -1});
     for (TypeTreeIterator child = node.Children(); child; child = child.Next())
         CollectPropertyBindings(child, state, managed, list);
+}
+
+// A script's top-level field that holds engine objects of a class a curve can name (not the
+// script class itself, nor a class the engine lacks).
+void CollectScriptReferenceBinding(const TypeTreeIterator& node, Object& script, PropertyBindingList& list)
+{
+    if (ValueKindOf(node) != kBoundNone)
+        return;
+    uint32_t offset = 0;
+    int32_t classID = -1;
+    if (!GetScriptingHost().FindScriptReferenceField(script, node.Name(), offset, classID))
+        return;
+    if (classID == 0 || classID == -1 || classID == ClassID(MonoBehaviour))
+        return;
+    list.push_back(PropertyBindingEntry{ComputeCRC32(node.Name()), offset, kBoundScriptObject, classID});
 }
 
 void BuildPropertyBindingList(Object& target, bool managed, PropertyBindingList& list)
@@ -74,7 +92,11 @@ void BuildPropertyBindingList(Object& target, bool managed, PropertyBindingList&
     TypeTree tree(kMemAnimation);
     BuildTypeTree(target, tree);
     for (TypeTreeIterator child = tree.Root().Children(); child; child = child.Next())
+    {
         CollectPropertyBindings(child, kCRC32Start, managed, list);
+        if (managed)
+            CollectScriptReferenceBinding(child, target, list);
+    }
     std::stable_sort(list.begin(), list.end(), [](const PropertyBindingEntry& a, const PropertyBindingEntry& b) {
         return a.attribute < b.attribute;
     });
@@ -98,7 +120,16 @@ const PropertyBindingEntry* FindPropertyBinding(const PropertyBindingList& list,
     return found != list.end() && found->attribute == attribute ? &*found : nullptr;
 }
 
-int32_t BindingTypeOf(int32_t kind) { return kind == kBoundBool ? kBindingTypeBool : kBindingTypeFloat; }
+// The binding result of a found field for a float or a reference curve; -1 when the curve
+// cannot write the field.
+int32_t BindingTypeOf(const PropertyBindingEntry& entry, bool isPPtrCurve)
+{
+    if (isPPtrCurve)
+        return entry.kind == kBoundScriptObject ? entry.classID : -1;
+    if (entry.kind == kBoundScriptObject)
+        return -1;
+    return entry.kind == kBoundBool ? kBindingTypeBool : kBindingTypeFloat;
+}
 
 int32_t BindNativeProperty(const ClipGenericBinding& binding, Kavri::GameObject& gameObject, BoundProperty& bound,
                            bool isPPtrCurve)
@@ -113,7 +144,7 @@ int32_t BindNativeProperty(const ClipGenericBinding& binding, Kavri::GameObject&
     bound.targetField = reinterpret_cast<char*>(target) + found->offset;
     bound.kind = found->kind;
     bound.targetObject = target;
-    return BindingTypeOf(found->kind);
+    return BindingTypeOf(*found, false);
 }
 
 // The curve's script component: the first whose class is the binding's script or derives from
@@ -126,8 +157,10 @@ Object* FindScriptComponent(const ClipGenericBinding& binding, Kavri::GameObject
     return gameObject.QueryComponentImplementation(ClassID(MonoBehaviour));
 }
 
-// A stored float or bool field of the script's managed object, through the list of its class.
-int32_t BindScriptProperty(const ClipGenericBinding& binding, Kavri::GameObject& gameObject, BoundProperty& bound)
+// A stored float or bool field (float curves) or a reference field (reference curves) of the
+// script's managed object, through the list of its class.
+int32_t BindScriptProperty(const ClipGenericBinding& binding, Kavri::GameObject& gameObject, BoundProperty& bound,
+                           bool isPPtrCurve)
 {
     bound = BoundProperty();
     ScriptingHost& host = GetScriptingHost();
@@ -144,16 +177,18 @@ int32_t BindScriptProperty(const ClipGenericBinding& binding, Kavri::GameObject&
     if (made)
         BuildPropertyBindingList(*script, true, list->second);
     const PropertyBindingEntry* found = FindPropertyBinding(list->second, binding.attribute);
-    if (found == nullptr)
+    const int32_t type = found != nullptr ? BindingTypeOf(*found, isPPtrCurve) : -1;
+    if (type == -1)
         return -1;
     bound.scriptField = found->offset;
     bound.inScript = true;
     bound.kind = found->kind;
+    bound.referencedClassID = found->classID;
     bound.targetObject = script;
-    return BindingTypeOf(found->kind);
+    return type;
 }
 
-// Where a float or bool field lives now; null when a script has no managed object any more.
+// Where a field lives now; null when a script has no managed object any more.
 void* FieldAddress(const BoundProperty& bound)
 {
     if (!bound.inScript)
@@ -221,7 +256,7 @@ int32_t BindGenericFloat(const ClipGenericBinding& binding, Transform& transform
         return kBindingTypeFloat;
     }
     if (binding.classID == ClassID(MonoBehaviour))
-        return BindScriptProperty(binding, gameObject, bound);
+        return BindScriptProperty(binding, gameObject, bound, false);
     return BindNativeProperty(binding, gameObject, bound, false);
 }
 
@@ -229,6 +264,8 @@ int32_t BindGenericPPtr(const ClipGenericBinding& binding, Transform& transform,
 {
     if (binding.customType != 0)
         return BindCustomProperty(binding, transform.GetGameObject(), bound);
+    if (binding.classID == ClassID(MonoBehaviour))
+        return BindScriptProperty(binding, transform.GetGameObject(), bound, true);
     bound = BoundProperty();
     return -1;
 }
@@ -290,6 +327,16 @@ float GetBoundFloatValue(const BoundProperty& bound)
 
 bool SetBoundPPtrValue(const BoundProperty& bound, int32_t instanceID)
 {
+    if (bound.kind == kBoundScriptObject)
+    {
+        void* field = FieldAddress(bound);
+        if (field == nullptr)
+            return false;
+        Object* object = instanceID != 0 ? PPtrToObject(instanceID) : nullptr;
+        if (object != nullptr && !object->IsDerivedFrom(bound.referencedClassID))
+            object = nullptr;
+        return GetScriptingHost().StoreScriptObjectReference(field, object);
+    }
     if (bound.customBinding != nullptr)
         bound.customBinding->SetPPtrValue(bound.custom, instanceID);
     return false;
@@ -297,6 +344,11 @@ bool SetBoundPPtrValue(const BoundProperty& bound, int32_t instanceID)
 
 int32_t GetBoundPPtrValue(const BoundProperty& bound)
 {
+    if (bound.kind == kBoundScriptObject)
+    {
+        const void* field = FieldAddress(bound);
+        return field != nullptr ? GetScriptingHost().LoadScriptObjectReference(field) : 0;
+    }
     return bound.customBinding != nullptr ? bound.customBinding->GetPPtrValue(bound.custom) : 0;
 }
 

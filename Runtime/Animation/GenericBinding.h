@@ -11,14 +11,19 @@
 // bindings are the ones other libraries registered (AnimationBindingCache.h). A script's stored
 // float and bool fields (class 114) are listed the same way once per script class, from the type
 // tree of the first script component of the class bound: the fields inside its managed object,
-// by the CRC-32 of their dotted path ("settings.speed"). The managed object may move, so a script
+// by the CRC-32 of their dotted path ("settings.speed"), and its top-level fields that hold
+// engine objects (a Sprite, a Material: the scripting host names them and their class), by the
+// CRC-32 of their name, for object-reference curves. The managed object may move, so a script
 // field's record keeps its offset and asks the scripting host for the object at every access
-// (none: nothing is written, 0 is read). ClearScriptPropertyLists drops the script lists (the
-// global callbacks' animationBindingHook holds it); they are rebuilt on the next binding.
+// (none: nothing is written, 0 is read). A reference field is given only objects of its class:
+// any other object stores none, so managed code never meets an object of the wrong type. ClearScriptPropertyLists drops
+// the script lists (the global callbacks' animationBindingHook holds it); they are rebuilt on the next binding.
 //
 // Bound kinds: 0 none, 5 float field, 6 boolean byte, 7 the game object's own active state,
-// 20 to 24 custom. Binding results: 100001 boolean, 100002 float, -1 unbound (the record then
-// has kind 0; a failed custom binding leaves the caller's record as it was). Main thread only.
+// 9 a script's object-reference field, 20 to 24 custom. Binding results: 100001 boolean, 100002
+// float, a class ID for a script's reference field (the class it holds), -1 unbound (the record
+// then has kind 0; a failed custom binding leaves the caller's record as it was). A float curve
+// never binds a reference field, nor a reference curve a float. Main thread only.
 #include <cstdint>
 #include "Runtime/Animation/AnimationBinding.h"
 
@@ -32,14 +37,16 @@ enum BoundPropertyKind : int32_t
     kBoundFloat = 5,
     kBoundBool = 6,
     kBoundGameObjectActive = 7,
+    kBoundScriptObject = 9,
 };
 
 struct BoundProperty
 {
-    void* targetField = nullptr; // inside targetObject (custom bindings and script fields: unused)
-    uint32_t scriptField = 0;    // script fields: the offset inside the script's managed object
-    bool inScript = false;       // a field of targetObject's managed object
-    int32_t kind = kBoundNone;   // a BoundPropertyKind or a custom type
+    void* targetField = nullptr;    // inside targetObject (custom bindings and script fields: unused)
+    uint32_t scriptField = 0;       // script fields: the offset inside the script's managed object
+    bool inScript = false;          // a field of targetObject's managed object
+    int32_t referencedClassID = -1; // kBoundScriptObject: the class of the objects it holds
+    int32_t kind = kBoundNone;      // a BoundPropertyKind or a custom type
     IAnimationBinding* customBinding = nullptr;
     BoundCurve custom;              // what the custom binding made of the value
     Object* targetObject = nullptr; // null when unbound
@@ -47,7 +54,7 @@ struct BoundProperty
 
 // Binds a float curve's binding on the game object of the transform its path resolved to.
 int32_t BindGenericFloat(const ClipGenericBinding& binding, Transform& transform, BoundProperty& bound);
-// Binds an object-reference curve's binding (custom bindings only).
+// Binds an object-reference curve's binding (custom bindings and script reference fields).
 int32_t BindGenericPPtr(const ClipGenericBinding& binding, Transform& transform, BoundProperty& bound);
 
 // Writes a value; true when a field's stored value changed (booleans: beyond ±0.001 is true).

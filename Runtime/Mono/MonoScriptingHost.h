@@ -72,6 +72,9 @@ public:
     bool FindScriptField(Object& script, const char* attribute, uint32_t& offset, int32_t& kind) override;
     void* GetManagedObject(Object& script) override;
     size_t GetManagedObjectSize(Object& script) override;
+    bool FindScriptReferenceField(Object& script, const char* name, uint32_t& offset, int32_t& classID) override;
+    bool StoreScriptObjectReference(void* slot, Object* object) override;
+    int32_t LoadScriptObjectReference(const void* slot) override;
 
     // Through the managed font, when the font has one.
     void FontTextureRebuilt(Object& font) override;

@@ -9,7 +9,9 @@
 #include "Runtime/Mono/MonoFunctions.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptingHost.h"
+#include "Runtime/Mono/ScriptingGlue.h"
 #include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Mono/Serialization/ScriptReferences.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 
@@ -21,6 +23,7 @@ namespace
 const int kTypeBoolean = 0x02;
 const int kTypeSingle = 0x0c;
 const int kTypeValueType = 0x11;
+const int kTypeClass = 0x12;
 // Field attribute flags (ECMA-335).
 const uint32_t kFieldStatic = 0x10;
 const uint32_t kFieldInitOnly = 0x20;
@@ -87,6 +90,32 @@ size_t MonoScriptingHost::GetManagedObjectSize(Object& script)
     MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&script);
     MonoClass* klass = behaviour != nullptr && behaviour->GetInstance() != nullptr ? behaviour->GetClass() : nullptr;
     return klass != nullptr ? size_t(mono_class_instance_size(klass)) : 0;
+}
+
+bool MonoScriptingHost::FindScriptReferenceField(Object& script, const char* name, uint32_t& offset, int32_t& classID)
+{
+    MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&script);
+    MonoClass* klass = behaviour != nullptr ? behaviour->GetClass() : nullptr;
+    MonoClassField* field = klass != nullptr ? SerializedField(klass, name) : nullptr;
+    if (field == nullptr || mono_type_get_type(mono_field_get_type(field)) != kTypeClass)
+        return false;
+    offset = mono_field_get_offset(field);
+    classID = ScriptingClassToClassID(mono_class_from_mono_type(mono_field_get_type(field)));
+    return true;
+}
+
+bool MonoScriptingHost::StoreScriptObjectReference(void* slot, Object* object)
+{
+    MonoObject* wrapper = Scripting::ScriptingWrapperFor(object);
+    if (LoadScriptReference(slot) == wrapper)
+        return false;
+    StoreScriptReference(slot, wrapper);
+    return true;
+}
+
+int32_t MonoScriptingHost::LoadScriptObjectReference(const void* slot)
+{
+    return GetInstanceIDOfScriptReference(LoadScriptReference(slot));
 }
 
 Object* MonoScriptingHost::FindScriptComponent(Kavri::GameObject& gameObject, int32_t scriptID)

@@ -4,7 +4,9 @@
 // GetManagedObject, defined in ScriptAnimationBinding.cpp): the script component of a curve's
 // script, and the byte offset of a serialized float or boolean field of its managed object by
 // dotted path ("speed", "settings.speed" through struct fields; a field inside a class-typed
-// field lives in another object and does not bind).
+// field lives in another object and does not bind), and the top-level fields that hold engine
+// objects (FindScriptReferenceField, with the field's engine class), written and read as the
+// objects' managed wrappers (StoreScriptObjectReference, LoadScriptObjectReference).
 //
 // The enabled state of a script ("m_Enabled", custom binding type 24) is a custom binding that
 // the script class registers with the animation module at its initialisation: a value past

@@ -2,6 +2,8 @@
 // dotted path, a child's active state, the Animator's own values, script fields through their
 // class's layout, what does not bind), and the values written and read through the bound records.
 #include <gtest/gtest.h>
+#include <cstddef>
+#include <cstring>
 #include <vector>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/GenericBinding.h"
@@ -23,6 +25,8 @@ struct ProbeManagedObject
     bool lit;
     int count;
     ProbeSettings settings;
+    Object* target; // a reference field holding transforms
+    Object* owner;  // a reference field holding the script's own class: never bound
 };
 struct ProbeManagedObjectReordered
 {
@@ -68,6 +72,10 @@ template<class TransferFunction> void ScriptFieldProbe::Transfer(TransferFunctio
     transfer.Align();
     transfer.Transfer(managed.count, "count");
     transfer.Transfer(managed.settings.speed, "settings.speed");
+    // Reference fields appear as stored references, without an offset in the managed object.
+    PPtr<Object> target, owner;
+    transfer.Transfer(target, "target");
+    transfer.Transfer(owner, "owner");
 }
 IMPLEMENT_REGISTER_CLASS(ScriptFieldProbe)
 IMPLEMENT_OBJECT_SERIALIZE(ScriptFieldProbe)
@@ -96,6 +104,31 @@ public:
         return found != nullptr ? found->ManagedSize() : 0;
     }
     ScriptingClassPtr GetComponentManagedClass(Kavri::Component*) override { return scriptClass; }
+    bool FindScriptReferenceField(Object& script, const char* name, uint32_t& offset, int32_t& classID) override
+    {
+        ScriptFieldProbe* found = dynamic_cast<ScriptFieldProbe*>(&script);
+        if (found == nullptr || found->useReordered)
+            return false;
+        const bool isTarget = std::strcmp(name, "target") == 0;
+        if (!isTarget && std::strcmp(name, "owner") != 0)
+            return false;
+        offset = isTarget ? offsetof(ProbeManagedObject, target) : offsetof(ProbeManagedObject, owner);
+        classID = isTarget ? ClassID(Transform) : ClassID(MonoBehaviour);
+        return true;
+    }
+    // The probe's managed references are the engine objects themselves.
+    bool StoreScriptObjectReference(void* slot, Object* object) override
+    {
+        Object*& stored = *static_cast<Object**>(slot);
+        const bool changed = stored != object;
+        stored = object;
+        return changed;
+    }
+    int32_t LoadScriptObjectReference(const void* slot) override
+    {
+        const Object* stored = *static_cast<Object* const*>(slot);
+        return stored != nullptr ? stored->GetInstanceID() : 0;
+    }
 
     static constexpr int32_t kScript = 77;
 };
@@ -294,5 +327,71 @@ TEST_F(ScriptFieldBindingTest, ClearedScriptListsFollowTheClassesNewLayout)
     SetBoundFloatValue(speed, 5.0f);
     EXPECT_EQ(host.probe->reordered.speed, 5.0f);
     EXPECT_EQ(host.probe->reordered.settings.speed, 0.0f);
+}
+
+TEST_F(ScriptFieldBindingTest, ReferenceCurvesBindTheScriptsReferenceFields)
+{
+    // Reference curves find the fields that hold engine objects, float curves never do; a field
+    // of the script class or a class the engine lacks binds nothing.
+    ClipGenericBinding target = Script("target");
+    target.isPPtrCurve = 1;
+    struct Case
+    {
+        const char* attribute;
+        bool isPPtrCurve;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"target", true, ClassID(Transform)},
+        {"target", false, -1},
+        {"owner", true, -1},
+        {"speed", true, -1},
+        {"nothing", true, -1},
+    };
+    for (const Case& c : cases)
+    {
+        ClipGenericBinding binding = Script(c.attribute);
+        binding.isPPtrCurve = c.isPPtrCurve ? 1 : 0;
+        BoundProperty bound;
+        const int32_t result =
+            c.isPPtrCurve ? BindGenericPPtr(binding, *root, bound) : BindGenericFloat(binding, *root, bound);
+        EXPECT_EQ(result, c.result) << c.attribute << " " << c.isPPtrCurve;
+        EXPECT_EQ(bound.kind, c.result == -1 ? kBoundNone : kBoundScriptObject) << c.attribute;
+    }
+
+    // Written as the objects the curve names, only of the field's class; read back as their IDs.
+    BoundProperty bound;
+    ASSERT_EQ(BindGenericPPtr(target, *root, bound), ClassID(Transform));
+    ProbeManagedObject& managed = host.probe->managed;
+    struct Write
+    {
+        int32_t instanceID;
+        bool changed;
+        Object* stored;
+    };
+    const Write writes[] = {
+        {arm->GetInstanceID(), true, arm},
+        {arm->GetInstanceID(), false, arm},
+        {hand->GetInstanceID(), true, hand},
+        {arm->GetGameObject().GetInstanceID(), true, nullptr}, // not a transform
+        {hand->GetInstanceID(), true, hand},
+        {0, true, nullptr},
+        {0, false, nullptr},
+        {123456789, false, nullptr}, // no such object
+    };
+    for (const Write& w : writes)
+    {
+        EXPECT_EQ(SetBoundPPtrValue(bound, w.instanceID), w.changed) << w.instanceID;
+        EXPECT_EQ(managed.target, w.stored) << w.instanceID;
+        EXPECT_EQ(GetBoundPPtrValue(bound), w.stored != nullptr ? w.stored->GetInstanceID() : 0) << w.instanceID;
+    }
+
+    // Without its managed object the field is neither written nor read.
+    managed.target = arm;
+    host.probe->hasManagedObject = false;
+    EXPECT_FALSE(SetBoundPPtrValue(bound, hand->GetInstanceID()));
+    EXPECT_EQ(GetBoundPPtrValue(bound), 0);
+    host.probe->hasManagedObject = true;
+    EXPECT_EQ(managed.target, arm);
 }
 } // namespace

@@ -174,13 +174,22 @@ void AddDestroyEvents(AnimatorBoundTargets& targets)
     });
 }
 
-template<class Set> void ApplyBound(const BlobArray<BoundProperty>& bound, Set set)
+// Float writes reach a rect transform's fields directly: marked, so its awakening announces them.
+void MarkRectTransformChanged(Object* target)
+{
+    if (target != nullptr && target->IsDerivedFrom(ClassID(RectTransform)))
+        static_cast<RectTransform*>(target)->MarkAnimatedChange(RectTransform::kAnimatedFloatWrite);
+}
+
+template<class Set> void ApplyBound(const BlobArray<BoundProperty>& bound, bool markRectTransforms, Set set)
 {
     Object* lastChanged = nullptr;
     for (uint32_t i = 0; i < bound.count; ++i)
     {
         if (bound[i].kind == kBoundNone || !set(bound[i], i))
             continue;
+        if (markRectTransforms)
+            MarkRectTransformChanged(bound[i].targetObject);
         if (bound[i].targetObject != lastChanged && lastChanged != nullptr)
             AwakeBoundTarget(*lastChanged);
         lastChanged = bound[i].targetObject;
@@ -270,14 +279,14 @@ void DestroyAnimatorBoundTargets(AnimatorBoundTargets* targets, RuntimeAllocator
 
 void ApplyAnimatorFloatValues(const AnimatorBoundTargets& targets, const ValueArray& values)
 {
-    ApplyBound(targets.m_Floats, [&](const BoundProperty& bound, uint32_t i) {
+    ApplyBound(targets.m_Floats, true, [&](const BoundProperty& bound, uint32_t i) {
         return i < values.m_FloatValues.count && SetBoundFloatValue(bound, values.m_FloatValues[i]);
     });
 }
 
 void ApplyAnimatorPPtrValues(const AnimatorBoundTargets& targets, const ValueArray& values)
 {
-    ApplyBound(targets.m_PPtrs, [&](const BoundProperty& bound, uint32_t i) {
+    ApplyBound(targets.m_PPtrs, false, [&](const BoundProperty& bound, uint32_t i) {
         return i < values.m_IntValues.count && SetBoundPPtrValue(bound, values.m_IntValues[i]);
     });
 }

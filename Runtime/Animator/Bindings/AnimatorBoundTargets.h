@@ -17,7 +17,9 @@
 // writes skip it. DestroyAnimatorBoundTargets removes the events from the objects still bound.
 // Transforms of user interfaces (RectTransform) are written only when a value moved by more
 // than the transform's epsilon and without notification; WriteAnimatorRootTransform then
-// announces the pending changes below the root. Main thread only.
+// announces the pending changes below the root. A float written into a rect transform (a layout
+// or pose component) marks it (RectTransform::MarkAnimatedChange) before it is awoken, so its
+// awakening announces the change and refreshes the layout below it. Main thread only.
 #include <cstdint>
 #include <vector>
 #include "Runtime/Animation/GenericBinding.h"

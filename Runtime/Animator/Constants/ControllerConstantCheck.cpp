@@ -1,11 +1,10 @@
 #include "Runtime/Animator/Constants/BlendTreeConstant.h"
+#include "Runtime/Animator/Constants/ConstantCheckHelpers.h"
 #include "Runtime/Animator/Constants/ControllerConstant.h"
 #include "Runtime/Animator/Values/ValueArray.h"
 
 namespace
 {
-// Storage present for a non-empty array.
-template<class T> bool HasStorage(const BlobArray<T>& array) { return array.count == 0 || !array.data.IsNull(); }
 
 // Every pointer of an array of pointers is present.
 template<class T> bool AllPresent(const BlobArray<OffsetPtr<T>>& array)

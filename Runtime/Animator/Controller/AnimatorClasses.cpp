@@ -1,10 +1,12 @@
 #include "Runtime/Animator/Controller/AnimatorClasses.h"
+#include "Runtime/Animator/Constants/AvatarConstant.h"
 #include "Runtime/Animator/Constants/ControllerConstant.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 
 void RegisterClass_RuntimeAnimatorController();
 void RegisterClass_AnimatorController();
 void RegisterClass_AnimatorOverrideController();
+void RegisterClass_Avatar();
 
 void RegisterAnimatorClasses()
 {
@@ -12,6 +14,8 @@ void RegisterAnimatorClasses()
         {ClassID(RuntimeAnimatorController), &RegisterClass_RuntimeAnimatorController},
         {ClassID(AnimatorController), &RegisterClass_AnimatorController},
         {ClassID(AnimatorOverrideController), &RegisterClass_AnimatorOverrideController},
+        {ClassID(Avatar), &RegisterClass_Avatar},
     });
     RegisterControllerConstantNameConversions();
+    RegisterAvatarConstantNameConversions();
 }

@@ -11,3 +11,6 @@ float4 XformInvMulVecNoScale(const xform& x, const float4& v);
 xform XformMul(const xform& parent, const xform& child);
 // b⁻¹ ∘ a with unit scale: a's translation and rotation relative to b; neither scale takes part.
 xform XformInvMulNoScale(const xform& a, const xform& b);
+// parent⁻¹ ∘ global: a transform given in the parent's space expressed relative to the parent
+// (translation and scale divided component-wise by the parent's scale; XformMul's inverse).
+xform XformInvMul(const xform& parent, const xform& global);

@@ -463,4 +463,67 @@ TEST_F(AnimationSetBindingsTest, RectTransformsAreWrittenOnCompareAndAnnouncedBy
     DestroyAnimatorBoundTargets(targets, allocator);
     FreeAnimationSetBindings(bindings, allocator);
 }
+
+// A user-interface transform's float fields animated: the writes land in the fields directly, so
+// the transform is marked and its awakening announces them to it and the rect transform below
+// (world matrices recomputed, changed flags set) and lays the child out again.
+TEST_F(AnimationSetBindingsTest, AnimatedRectTransformFloatsAreAnnouncedToTheLayoutBelow)
+{
+    Kavri::GameObject& panelObject = CreateGameObject("Panel", "RectTransform", nullptr);
+    RectTransform& panel = *static_cast<RectTransform*>(panelObject.QueryComponentTransform());
+    panel.SetParent(root, Transform::kDefaultParentingOptions);
+    Kavri::GameObject& labelObject = CreateGameObject("Label", "RectTransform", nullptr);
+    RectTransform& label = *static_cast<RectTransform*>(labelObject.QueryComponentTransform());
+    label.SetParent(&panel, Transform::kDefaultParentingOptions);
+    label.SetAnchorMin(Vector2f(0.0f, 0.5f));
+    label.SetAnchorMax(Vector2f(0.0f, 0.5f));
+    label.SetAnchoredPosition(Vector2f(10.0f, 0.0f));
+
+    const uint32_t panelPath = ComputeCRC32("Panel");
+    const uint32_t sizeX = ComputeCRC32("m_SizeDelta.x");
+    const uint32_t scaleX = ComputeCRC32("m_LocalScale.x");
+    AnimationMemoryList memory;
+    ControllerConstant& controller = *MakeTestController(memory);
+    AnimationClip* clip = NewClip(
+        {Binding(ClassID(RectTransform), panelPath, sizeX), Binding(ClassID(RectTransform), panelPath, scaleX)}, 2, {});
+    AnimationClip* clips[] = {clip};
+    RuntimeHeapAllocator allocator(kMemAnimation);
+    AnimationSetBindings* bindings = AnimationResolveBindings(controller, clips, 1, allocator);
+    ASSERT_NE(bindings, nullptr);
+    AnimatorBoundTargets* targets = BindAnimatorTargets(*bindings, *root, false, allocator);
+    ASSERT_NE(targets, nullptr);
+    ASSERT_EQ(targets->m_Floats.count, 2u);
+    ValueArray* values = CreateValueArray(*bindings->m_AnimationSet->m_DynamicValues, allocator);
+    const uint32_t size = bindings->m_FloatBindings[0].attribute == sizeX ? 0 : 1;
+
+    struct Frame
+    {
+        float width;
+        float scale;
+    };
+    // The panel's size moves the label's left anchor; its scale moves the label in the world.
+    const Frame frames[] = {{100.0f, 1.0f}, {300.0f, 1.0f}, {300.0f, 2.0f}, {40.0f, 0.5f}};
+    for (const Frame& f : frames)
+    {
+        SCOPED_TRACE(f.width);
+        (void)label.GetPosition(); // the world matrices cached before the write
+        panel.SetChangedFlag(false);
+        label.SetChangedFlag(false);
+        values->m_FloatValues[size] = f.width;
+        values->m_FloatValues[1 - size] = f.scale;
+        const bool moves = panel.GetSizeDelta().x != f.width || panel.GetLocalScale().x != f.scale;
+        ApplyAnimatorFloatValues(*targets, *values);
+        EXPECT_EQ(panel.GetSizeDelta().x, f.width);
+        EXPECT_EQ(panel.GetRect().width, f.width);
+        EXPECT_EQ(panel.GetAnimatedChange(), 0);
+        EXPECT_EQ(panel.GetChangedFlag(), moves);
+        EXPECT_EQ(label.GetChangedFlag(), moves);
+        EXPECT_FLOAT_EQ(label.GetLocalPosition().x, 10.0f - f.width / 2.0f);
+        EXPECT_FLOAT_EQ(label.GetPosition().x, f.scale * (10.0f - f.width / 2.0f));
+    }
+
+    DestroyValueArray(values, allocator);
+    DestroyAnimatorBoundTargets(targets, allocator);
+    FreeAnimationSetBindings(bindings, allocator);
+}
 } // namespace

@@ -11,53 +11,27 @@
 #include "Runtime/Animator/Constants/ControllerConstant.h"
 #include "Runtime/Animator/Controller/AnimatorClasses.h"
 #include "Runtime/Animator/Controller/AnimatorController.h"
+#include "Runtime/Animator/Tests/AssetFileTest.h"
 #include "Runtime/Animator/Tests/ControllerTestGraph.h"
 #include "Runtime/Animation/Tests/BlobTransferTestSupport.h"
 #include "Runtime/SerializationTransfer/TypeTree/ProxyTransfer.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
-#include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace
 {
-struct FileForm
-{
-    SerializedFileEndianess byteOrder;
-    bool typeTrees;
-};
-
 // Receives kDidModifyAnimatorController on behalf of a test asset (its user list is a node).
 int s_ControllerChanges = 0;
 void CountControllerChange(Object*, int, MessageData&) { ++s_ControllerChanges; }
 
-class AnimatorControllerFile : public PersistentManagerTest
+class AnimatorControllerFile : public AnimatorAssetFileTest
 {
 protected:
     static void SetUpTestSuite()
     {
-        RegisterAnimationClasses();
-        RegisterAnimatorClasses();
-        EnsurePersistentTestClasses();
-        // The message tables as the player builds them: numbering, the classes' handlers, then
-        // the tables.
-        Kavri::GameObject::InitializeMessageIdentifiers();
-        AnimatorController::InitializeClass();
-        Kavri::GameObject::RegisterMessageHandler(ClassID(PersistentTestAsset), kDidModifyAnimatorController,
-                                                  &CountControllerChange, 0);
-        Kavri::GameObject::InitializeMessageHandlers();
-    }
-    static void TearDownTestSuite() { Kavri::GameObject::CleanupMessageHandlers(); }
-
-    void TearDown() override
-    {
-        for (int id : m_Loaded)
-            if (Object* object = Object::IDToPointer(id))
-            {
-                object->MainThreadCleanup();
-                DestroySingleObject(object);
-            }
-        PersistentManagerTest::TearDown();
+        SetUpClassesAndMessages(kDidModifyAnimatorController, &CountControllerChange,
+                                &AnimatorController::InitializeClass);
     }
 
     // A controller with the test graph, two names, a clip and a behaviour range.
@@ -76,27 +50,6 @@ protected:
         controller.SetMultiThreadedStateMachine(false);
         return controller;
     }
-
-    // Writes the objects under path IDs 1, 2, ... and loads the first back, awoken.
-    AnimatorController* WriteAndLoad(const std::vector<Object*>& objects, FileForm form)
-    {
-        SerializedFileWriter writer;
-        writer.SetTypeTreesEnabled(form.typeTrees);
-        for (size_t i = 0; i < objects.size(); ++i)
-            writer.AddObject(*objects[i], int64_t(i + 1));
-        EXPECT_TRUE(writer.WriteToFile(At("sharedassets1.assets"), 14, form.byteOrder));
-        int id;
-        {
-            PersistentManagerAutoLock lock(Manager());
-            id = Manager().GetInstanceIDFromPathAndFileID("sharedassets1.assets", 1);
-        }
-        AnimatorController* loaded = dynamic_pptr_cast<AnimatorController>(static_cast<Object*>(PPtr<Object>(id)));
-        if (loaded != nullptr)
-            m_Loaded.push_back(id);
-        return loaded;
-    }
-
-    std::vector<int> m_Loaded;
 };
 
 // Behaviours as a version-4 asset stored them (one record each), and, from version 5, the list
@@ -147,16 +100,14 @@ std::vector<int> ReadBehaviours(StoredBehaviours& stored, AnimatorController& co
     return ids;
 }
 
-const FileForm kFileForms[] = {{kLittleEndian, true}, {kBigEndian, true}, {kLittleEndian, false}, {kBigEndian, false}};
-
 TEST_F(AnimatorControllerFile, ReadsBackInBothByteOrdersWithAndWithoutTypeTrees)
 {
-    for (const FileForm& form : kFileForms)
+    for (const AssetFileForm& form : kAssetFileForms)
     {
         SCOPED_TRACE(testing::Message() << "big-endian " << form.byteOrder << " type trees " << form.typeTrees);
         AnimationClip* clip = nullptr;
         AnimatorController& source = Source(clip);
-        AnimatorController* read = WriteAndLoad({&source, clip}, form);
+        AnimatorController* read = WriteAndLoad<AnimatorController>({&source, clip}, form);
         ASSERT_NE(read, nullptr);
         EXPECT_STREQ(read->GetName(), "Locomotion");
         ASSERT_NE(read->GetControllerConstant(), nullptr);
@@ -199,12 +150,7 @@ TEST_F(AnimatorControllerFile, ReadsBackInBothByteOrdersWithAndWithoutTypeTrees)
         EXPECT_TRUE(read->GetAnimationClips().empty());
         EXPECT_TRUE(read->GetMultiThreadedStateMachine());
         EXPECT_EQ(read->StringFromID(0xBA5E), "");
-        DestroyLoadedTestObjects();
-        for (int id : m_Loaded)
-            DestroySingleObject(Object::IDToPointer(id));
-        m_Loaded.clear();
-        CleanupPersistentManager();
-        ASSERT_NE(CreatePersistentManager(2), nullptr);
+        Reload();
     }
 }
 
@@ -224,7 +170,7 @@ TEST_F(AnimatorControllerFile, Version4BehaviourRecordsBecomeTheBehaviourListAnd
 TEST_F(AnimatorControllerFile, AnAssetWithoutAConstantReadsAnEmptyOne)
 {
     AnimatorController& source = *Make<AnimatorController>();
-    const AnimatorController* read = WriteAndLoad({&source}, kFileForms[0]);
+    const AnimatorController* read = WriteAndLoad<AnimatorController>({&source}, kAssetFileForms[0]);
     ASSERT_NE(read, nullptr);
     ASSERT_NE(read->GetControllerConstant(), nullptr);
     EXPECT_EQ(read->GetControllerConstant()->m_LayerArray.count, 0u);
@@ -232,7 +178,7 @@ TEST_F(AnimatorControllerFile, AnAssetWithoutAConstantReadsAnEmptyOne)
 
 TEST_F(AnimatorControllerFile, ADamagedConstantIsDroppedWithOneErrorNamingTheAsset)
 {
-    for (const FileForm& form : kFileForms)
+    for (const AssetFileForm& form : kAssetFileForms)
     {
         SCOPED_TRACE(testing::Message() << "big-endian " << form.byteOrder << " type trees " << form.typeTrees);
         AnimatorController& source = *Make<AnimatorController>();
@@ -241,17 +187,14 @@ TEST_F(AnimatorControllerFile, ADamagedConstantIsDroppedWithOneErrorNamingTheAss
         const_cast<LayerConstant*>(constant->m_LayerArray[1].Get())->m_StateMachineIndex = 5;
         source.SetControllerConstant(constant, 0);
         KavriTestSupport::LogCapture log;
-        AnimatorController* read = WriteAndLoad({&source}, form);
+        AnimatorController* read = WriteAndLoad<AnimatorController>({&source}, form);
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(read->GetControllerConstant(), nullptr);
         EXPECT_EQ(log.Count("'Broken' holds a damaged state machine graph"), 1);
         read->AwakeFromLoad(kDidLoadFromDisk);
         EXPECT_EQ(log.Count("'Broken'"), 1);
         EXPECT_EQ(read->GetAnimationSetBindings(), nullptr);
-        DestroySingleObject(read);
-        m_Loaded.clear();
-        CleanupPersistentManager();
-        ASSERT_NE(CreatePersistentManager(2), nullptr);
+        Reload();
     }
 }
 } // namespace

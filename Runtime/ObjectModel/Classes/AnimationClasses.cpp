@@ -3,13 +3,11 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/ObjectModel/Classes/StandInClasses.h"
 
-IMPLEMENT_PLACEHOLDER_CLASS(Avatar)
 IMPLEMENT_PLACEHOLDER_CLASS(Animator)
 
 void RegisterAnimationStandIns()
 {
     SetClassRegistrations({
-        {ClassID(Avatar), &RegisterClass_Avatar},
         {ClassID(Animator), &RegisterClass_Animator},
     });
 }

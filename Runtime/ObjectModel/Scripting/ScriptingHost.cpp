@@ -83,6 +83,9 @@ bool ScriptingHost::FindScriptField(Object&, const char*, uint32_t&, int32_t&) {
 
 void* ScriptingHost::GetManagedObject(Object&) { return nullptr; }
 size_t ScriptingHost::GetManagedObjectSize(Object&) { return 0; }
+bool ScriptingHost::FindScriptReferenceField(Object&, const char*, uint32_t&, int32_t&) { return false; }
+bool ScriptingHost::StoreScriptObjectReference(void*, Object*) { return false; }
+int32_t ScriptingHost::LoadScriptObjectReference(const void*) { return 0; }
 
 void* ScriptingHost::ConvertCollision(const Collision&) { return nullptr; }
 void* ScriptingHost::ConvertCollision2D(const ContactRecord2D&) { return nullptr; }

@@ -2,7 +2,8 @@
 // The one door through which the engine reaches the scripting host, which sits above every
 // library that needs it: the managed wrappers of engine objects, script components (adding,
 // cloning, destroying, loading and unloading them), the loading thread's place in the scripting
-// domain, text the runtime can hold, the script fields legacy animation writes, and the managed
+// domain, text the runtime can hold, the script fields animation writes (floats, booleans and
+// object references), and the managed
 // calls of physics, audio and fonts.
 //
 // The scripting host derives from ScriptingHost and installs its object when the scripting
@@ -140,6 +141,17 @@ public:
     virtual void* GetManagedObject(Object& script);
     // The byte size of that object (its class's instance size); without a host 0.
     virtual size_t GetManagedObjectSize(Object& script);
+    // The byte offset from the start of the script's managed object of the serialized top-level
+    // field named name when it holds a reference to an engine object, with the engine class ID of
+    // the field's class (-1 when the class has none); without a host false.
+    virtual bool FindScriptReferenceField(Object& script, const char* name, uint32_t& offset, int32_t& classID);
+    // Stores the managed wrapper of object (null: none) into the reference field at slot of a
+    // managed object; true when the stored reference changed. Without a host false, and nothing
+    // is stored.
+    virtual bool StoreScriptObjectReference(void* slot, Object* object);
+    // The instance ID of the engine object the reference field at slot holds (0 for none);
+    // without a host 0.
+    virtual int32_t LoadScriptObjectReference(const void* slot);
 
     // --- Managed calls of physics, audio and fonts ---
 

@@ -150,7 +150,8 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     240,
     272,
     273,
-    // Animator: the controllers.
+    // Animator: the controllers and the avatar.
+    90,
     91,
     93,
     221,
@@ -367,7 +368,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 123;
+    bool matches = above.size() == 124;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);

@@ -32,7 +32,7 @@ bool IsRectTransform(const Transform* transform)
 
 RectTransform::RectTransform(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), m_RectCache(0.0f, 0.0f, 0.0f, 0.0f), m_AnchorMin(kDefaultAnchor), m_AnchorMax(kDefaultAnchor),
-      m_AnchoredPosition(Vector2f::zero), m_SizeDelta(kDefaultSizeDelta), m_Pivot(kDefaultPivot)
+      m_AnchoredPosition(Vector2f::zero), m_SizeDelta(kDefaultSizeDelta), m_Pivot(kDefaultPivot), m_AnimatedChange(0)
 {
     // The layout follows every change of the own pose, also before the game object computed
     // its supported messages.
@@ -99,6 +99,14 @@ void RectTransform::SmartReset()
 void RectTransform::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    if ((mode & kAnimationAwakeFromLoad) != 0 && (m_AnimatedChange & kAnimatedFloatWrite) != 0)
+    {
+        // A pose component may be among the written fields: the scale type and every cached
+        // world matrix below follow. Internal, so no handler takes it for an outside move.
+        m_AnimatedChange &= uint8_t(~kAnimatedFloatWrite);
+        RecalculateTransformType();
+        SendTransformChanged(kChangeTRS | kChangeInternal);
+    }
     UpdateRectAndNotify();
     SendReapplyDrivenProperties();
 }

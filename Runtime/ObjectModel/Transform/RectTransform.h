@@ -5,6 +5,12 @@
 // tells its game object and the rect transforms below it when their rectangles change
 // ("OnRectTransformDimensionsChange"). Outside changes of its local position are turned back
 // into an anchored position.
+//
+// Animation writes a rect transform's float fields (a layout or pose component) straight into
+// the fields, so no setter sees them: the writer marks the transform (MarkAnimatedChange), and
+// the animation awakening that follows announces the change to the transform and its children
+// (the world matrices recomputed, "hasChanged" set) and refreshes the layout below it; the mark
+// is then cleared.
 #include "Runtime/Foundation/Math/Rect.h"
 #include "Runtime/Foundation/Math/Vector2.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
@@ -20,6 +26,11 @@ public:
     {
         kPositionChanged = 1,
         kRectChanged = 2
+    };
+    // Bits of the animated-change flags.
+    enum
+    {
+        kAnimatedFloatWrite = 1 // a float field written directly by animation, not announced yet
     };
 
     // Anchors (0.5, 0.5), anchored position 0, size delta (100, 100), pivot (0.5, 0.5), the
@@ -56,6 +67,10 @@ public:
     void SetAnchoredPosition(const Vector2f& value);
     void SetSizeDelta(const Vector2f& value);
     void SetPivot(const Vector2f& value);
+
+    // Marks animated-change bits; the next animation awakening announces them.
+    void MarkAnimatedChange(uint8_t bits) { m_AnimatedChange |= bits; }
+    uint8_t GetAnimatedChange() const { return m_AnimatedChange; }
 
     // Recomputes the local position and the cached rectangle; kPositionChanged | kRectChanged.
     int UpdateCachedRect();
@@ -101,4 +116,5 @@ private:
     Vector2f m_AnchoredPosition; // the pivot relative to the anchors
     Vector2f m_SizeDelta;        // the size relative to the distance between the anchors
     Vector2f m_Pivot;            // normalised point of the rectangle it is placed around
+    uint8_t m_AnimatedChange;    // kAnimatedFloatWrite; not stored
 };
