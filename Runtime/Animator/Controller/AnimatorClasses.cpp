@@ -5,6 +5,7 @@
 void RegisterClass_RuntimeAnimatorController();
 void RegisterClass_AnimatorController();
 void RegisterClass_AnimatorOverrideController();
+void RegisterClass_Animator();
 
 void RegisterAnimatorClasses()
 {
@@ -12,6 +13,7 @@ void RegisterAnimatorClasses()
         {ClassID(RuntimeAnimatorController), &RegisterClass_RuntimeAnimatorController},
         {ClassID(AnimatorController), &RegisterClass_AnimatorController},
         {ClassID(AnimatorOverrideController), &RegisterClass_AnimatorOverrideController},
+        {ClassID(Animator), &RegisterClass_Animator},
     });
     RegisterControllerConstantNameConversions();
 }

@@ -8,6 +8,7 @@
 #include "Runtime/Animator/Evaluation/ControllerMemory.h"
 #include "Runtime/Animator/Evaluation/StateMachineOutput.h"
 #include "Runtime/Animator/Tests/EvaluationRig.h"
+#include "Runtime/Animator/Values/ValueArray.h"
 
 namespace StateBlendTreesTest
 {

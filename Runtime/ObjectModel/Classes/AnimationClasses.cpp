@@ -4,12 +4,10 @@
 #include "Runtime/ObjectModel/Classes/StandInClasses.h"
 
 IMPLEMENT_PLACEHOLDER_CLASS(Avatar)
-IMPLEMENT_PLACEHOLDER_CLASS(Animator)
 
 void RegisterAnimationStandIns()
 {
     SetClassRegistrations({
         {ClassID(Avatar), &RegisterClass_Avatar},
-        {ClassID(Animator), &RegisterClass_Animator},
     });
 }

@@ -150,10 +150,11 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     240,
     272,
     273,
-    // Animator: the controllers.
+    // Animator: the controllers and the Animator.
     91,
     93,
     221,
+    95,
 };
 
 class ClassRegistry : public ::testing::Test
@@ -361,7 +362,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 119;
+    bool matches = above.size() == 120;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);

@@ -1,0 +1,243 @@
+#include "Runtime/Animator/Component/AnimatorManager.h"
+#include <cmath>
+#include "Runtime/Animator/Component/Animator.h"
+#include "Runtime/Animator/Component/AnimatorLists.h"
+#include "Runtime/Foundation/Jobs/JobQueue.h"
+#include "Runtime/ObjectModel/BaseObject/Object.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/PlayerManagers/TimeManager.h"
+
+namespace
+{
+AnimatorManager* s_Manager = nullptr;
+
+// The job's user data is the batch itself: one Animator pointer per job, so the array holds
+// exactly count pointers whatever their size.
+void EvaluateAnimatorJob(void* userData, unsigned index)
+{
+    static_cast<Animator**>(userData)[index]->EvaluateAnimator();
+}
+
+// One job per Animator, waited for; run here when the process has no job queue.
+void RunJobs(JobForEachFunc* job, std::vector<Animator*>& batch)
+{
+    if (batch.empty())
+        return;
+    if (JobQueue* queue = JobQueueInternal::GetJobQueuePointer())
+    {
+        const JobGroupID group = queue->ScheduleJobsForEach(job, batch.data(), int(batch.size()), nullptr,
+                                                            queue->GetAnyJobGroupID(), kHighJobPriority);
+        queue->WaitForJobGroup(group);
+        return;
+    }
+    for (size_t i = 0; i < batch.size(); ++i)
+        job(batch.data(), unsigned(i));
+}
+
+// Restores the previous setting when the pass ends, however it ends.
+class ImmediateDestructionDisabled
+{
+public:
+    ImmediateDestructionDisabled() : m_Previous(GetDisableImmediateDestruction())
+    {
+        SetDisableImmediateDestruction(true);
+    }
+    ~ImmediateDestructionDisabled() { SetDisableImmediateDestruction(m_Previous); }
+    ImmediateDestructionDisabled(const ImmediateDestructionDisabled&) = delete;
+    ImmediateDestructionDisabled& operator=(const ImmediateDestructionDisabled&) = delete;
+
+private:
+    bool m_Previous;
+};
+
+// Whether the frame list runs this frame: with a delta time, or with the time scale at 0 and
+// real time passing (for the unscaled-time Animators).
+bool FrameListRuns(const TimeManager& time)
+{
+    return time.GetDeltaTime() > 0.0f || (std::fabs(time.GetTimeScale()) <= 1e-6f && time.GetUnscaledDeltaTime() > 0.0);
+}
+} // namespace
+
+AnimatorManager* GetAnimatorManagerPtr() { return s_Manager; }
+
+void CreateAnimatorManager()
+{
+    if (s_Manager == nullptr)
+        s_Manager = new AnimatorManager();
+}
+
+void DestroyAnimatorManager()
+{
+    delete s_Manager;
+    s_Manager = nullptr;
+}
+
+void AddAnimatorToManager(Animator& animator)
+{
+    if (s_Manager != nullptr)
+        s_Manager->AddAnimator(animator);
+}
+
+void RemoveAnimatorFromManager(Animator& animator)
+{
+    if (s_Manager != nullptr)
+        s_Manager->RemoveAnimator(animator);
+}
+
+void AnimatorFixedStepEvaluateHook()
+{
+    if (s_Manager != nullptr)
+        s_Manager->FixedStepEvaluate();
+}
+
+void AnimatorFixedStepFinishHook()
+{
+    if (s_Manager != nullptr)
+        s_Manager->FixedStepFinish();
+}
+
+void AnimatorFrameEvaluateHook()
+{
+    if (s_Manager != nullptr)
+        s_Manager->FrameEvaluate();
+}
+
+void AnimatorFrameFinishHook()
+{
+    if (s_Manager != nullptr)
+        s_Manager->FrameFinish();
+}
+
+void AnimatorManager::AddAnimator(Animator& animator)
+{
+    if (animator.m_UpdateListIndex != -1 || animator.m_PhysicsListIndex != -1)
+        return;
+    if (animator.GetUpdateMode() == kAnimatorUpdateAnimatePhysics)
+    {
+        animator.m_PhysicsListIndex = int32_t(m_PhysicsList.size());
+        m_PhysicsList.push_back(&animator);
+    }
+    else
+    {
+        animator.m_UpdateListIndex = int32_t(m_FrameList.size());
+        m_FrameList.push_back(&animator);
+    }
+}
+
+namespace
+{
+void RemoveAt(std::vector<Animator*>& list, int32_t& index, int32_t Animator::*indexMember)
+{
+    if (index == -1)
+        return;
+    Animator* last = list.back();
+    list[size_t(index)] = last;
+    last->*indexMember = index;
+    list.pop_back();
+    index = -1;
+}
+} // namespace
+
+void AnimatorManager::RemoveAnimator(Animator& animator)
+{
+    RemoveAt(m_FrameList, animator.m_UpdateListIndex, &Animator::m_UpdateListIndex);
+    RemoveAt(m_PhysicsList, animator.m_PhysicsListIndex, &Animator::m_PhysicsListIndex);
+}
+
+void AnimatorManager::FixedStepEvaluate()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    if (time == nullptr || m_PhysicsList.empty() || time->GetFixedDeltaTime() == 0.0f)
+        return;
+    const std::vector<Animator*> list = m_PhysicsList;
+    UpdateAnimators(list.data(), list.size(), time->GetFixedDeltaTime(), 0.0f, true, false);
+}
+
+void AnimatorManager::FixedStepFinish()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    if (time == nullptr || m_PhysicsList.empty() || time->GetFixedDeltaTime() == 0.0f)
+        return;
+    const std::vector<Animator*> list = m_PhysicsList;
+    UpdateAnimators(list.data(), list.size(), time->GetFixedDeltaTime(), 0.0f, false, true);
+}
+
+void AnimatorManager::FrameEvaluate()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    if (time == nullptr || m_FrameList.empty() || !FrameListRuns(*time))
+        return;
+    const std::vector<Animator*> list = m_FrameList;
+    UpdateAnimators(list.data(), list.size(), time->GetDeltaTime(), float(time->GetUnscaledDeltaTime()), true, false);
+}
+
+void AnimatorManager::FrameFinish()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    if (time == nullptr || m_FrameList.empty() || !FrameListRuns(*time))
+        return;
+    const std::vector<Animator*> list = m_FrameList;
+    UpdateAnimators(list.data(), list.size(), time->GetDeltaTime(), float(time->GetUnscaledDeltaTime()), false, true);
+}
+
+void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, float deltaTime,
+                                      float unscaledDeltaTime, bool evaluate, bool finish)
+{
+    if (evaluate)
+        EvaluationPass(animators, count, deltaTime, unscaledDeltaTime);
+    if (finish)
+        FinishingPass(animators, count, deltaTime);
+}
+
+void AnimatorManager::EvaluationPass(Animator* const* animators, size_t count, float deltaTime, float unscaledDeltaTime)
+{
+    std::vector<Animator*> batch;
+    batch.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        Animator& animator = *animators[i];
+        if (!animator.EnsureInitialized())
+            continue;
+        const bool firstEvaluation = animator.GetEvaluation().m_AvatarMemory->m_FirstEval;
+        if (animator.GetCullingMode() != kAnimatorCullCompletely || firstEvaluation || animator.IsVisible())
+            batch.push_back(&animator);
+    }
+    for (Animator* animator : batch)
+    {
+        const bool unscaled = animator->GetUpdateMode() == kAnimatorUpdateUnscaledTime && Kavri::IsWorldPlaying;
+        animator->PrepareEvaluationInput(unscaled ? unscaledDeltaTime : deltaTime);
+    }
+    RunJobs(&EvaluateAnimatorJob, batch);
+    // Root motion may reach scripts and physics: an Animator a callback unbinds is skipped.
+    ImmediateDestructionDisabled disabled;
+    for (Animator* animator : batch)
+    {
+        if (!animator->IsInitialized())
+            continue;
+        animator->RootMotionStep();
+        if (animator->IsInitialized())
+            animator->MarkEvaluated();
+    }
+}
+
+void AnimatorManager::FinishingPass(Animator* const* animators, size_t count, float deltaTime)
+{
+    std::vector<Animator*> batch;
+    batch.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        Animator& animator = *animators[i];
+        if (animator.EnsureInitialized() && animator.IsVisible())
+            batch.push_back(&animator);
+    }
+    ImmediateDestructionDisabled disabled;
+    for (Animator* animator : batch)
+    {
+        if (animator->IsInitialized() && animator->GetGameObjectPtr() != nullptr && animator->IsActive())
+        {
+            animator->FinishPose();
+            if (deltaTime != 0.0f)
+                animator->GetEvaluation().m_AvatarMemory->m_FirstEval = false;
+        }
+    }
+}
