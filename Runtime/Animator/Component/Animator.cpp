@@ -3,6 +3,7 @@
 #include "Runtime/Animator/Component/AnimatorLists.h"
 #include "Runtime/Animator/Controller/RuntimeAnimatorController.h"
 #include "Runtime/Animator/Evaluation/RootMotion.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/Classes/AnimationClasses.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
@@ -135,6 +136,17 @@ void Animator::SetAvatar(PPtr<Avatar> avatar)
         return;
     m_Avatar = avatar;
     Rebind();
+}
+
+void Animator::SetSpeed(float speed)
+{
+    if (speed >= 0.0f)
+    {
+        m_Speed = speed;
+        return;
+    }
+    WarningStringObject("Animator.speed must be a number of 0 or more; the speed is set to 0", GetInstanceID());
+    m_Speed = 0.0f;
 }
 
 void Animator::SetCullingMode(int mode) { m_CullingMode = mode; }

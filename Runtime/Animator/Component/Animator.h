@@ -74,7 +74,13 @@ public:
     void SetAllowConstantClipSamplingOptimization(bool allow) { m_AllowConstantClipSamplingOptimization = allow; }
     bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
     float GetSpeed() const { return m_Speed; }
-    void SetSpeed(float speed) { m_Speed = speed; }
+    // A negative or NaN speed would run the state machines backwards or stop their clocks
+    // meaninglessly: it is stored as 0 with a warning.
+    void SetSpeed(float speed);
+    bool GetLogWarnings() const { return m_LogWarnings; }
+    void SetLogWarnings(bool log) { m_LogWarnings = log; }
+    bool GetFireEvents() const { return m_FireEvents; }
+    void SetFireEvents(bool fire) { m_FireEvents = fire; }
     bool IsVisible() const { return m_Visible; }
 
     // --- Binding ---
@@ -139,6 +145,8 @@ private:
     bool m_ApplyRootMotion = false;
     bool m_LinearVelocityBlending = false;
     float m_Speed = 1.0f;
+    bool m_LogWarnings = true;
+    bool m_FireEvents = true;
     bool m_AllowConstantClipSamplingOptimization = true;
     bool m_HasTransformHierarchy = true;
     UserListNode m_AvatarUserNode;
