@@ -774,6 +774,7 @@ const KeyTable* const* AllKeyTables(size_t& count)
         &kGUIText,
         &kGUITexture,
         &kAnimation,
+        &kAnimator,
         &kAnimationClip,
         &kClipCurve,
         &kClipEvent,
