@@ -303,7 +303,7 @@ std::vector<AnimatorProbeLine> ReadAnimatorProbeLines(const std::string& output)
 // Walk; from the fourth frame "Go" starts the half-second transition to Walk. Every frame the
 // Arm sits where Idle's curve at the state's time and Walk's value, blended by the transition's
 // weight, put it, and the current clip weighs what the transition leaves it; Walk alone plays at
-// the end.
+// the end. Idle's animation event reaches the script once.
 TEST_F(PlayerEndToEndTest, AScriptDrivesAnAnimatorWhosePoseFollowsTheCurvesAndTheTransition)
 {
     BuildGame(KAVRI_END_TO_END_GAMES "/AnimatorWalk.json");
@@ -335,6 +335,11 @@ TEST_F(PlayerEndToEndTest, AScriptDrivesAnAnimatorWhosePoseFollowsTheCurvesAndTh
     EXPECT_EQ(lines.front().state, "Idle");
     EXPECT_GT(lines.front().time, 0.0f);
     EXPECT_EQ(lines.back().state, "Walk") << output;
+    // Idle's event at 0.5 s fires once, in the fifth frame's pass (Idle at 0.5, the transition
+    // at 0.2), with the state and clip that played it.
+    const char* event = "[AnimatorEvent] frames=4 byAnimator=True idle=True weight=0.80";
+    EXPECT_NE(std::string::npos, output.find(event)) << output;
+    EXPECT_EQ(output.find("[AnimatorEvent]"), output.rfind("[AnimatorEvent]")) << output;
     EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
 }
 

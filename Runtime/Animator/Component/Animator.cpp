@@ -196,6 +196,7 @@ void Animator::BuildBindings()
 
 void Animator::ClearBindings()
 {
+    ++m_BindingGeneration;
     DestroyAnimatorEvaluation(m_Evaluation, m_EvaluationAllocator);
     m_ControllerUserNode.Clear();
     m_AvatarUserNode.Clear();

@@ -89,6 +89,9 @@ public:
     void BuildBindings();
     void ClearBindings();
     bool IsInitialized() const { return m_Evaluation.m_ControllerMemory != nullptr; }
+    // Changes whenever the evaluation set is cleared: a callback that unbinds or rebinds the
+    // Animator ends whatever was walking the old records.
+    uint32_t GetBindingGeneration() const { return m_BindingGeneration; }
     bool EnsureInitialized();
     // Binds again, and joins or leaves the manager's lists as the controller and state say.
     void Rebind();
@@ -138,6 +141,7 @@ private:
     PPtr<RuntimeAnimatorController> m_Controller;
     RuntimeHeapAllocator m_EvaluationAllocator;
     AnimatorEvaluationSet m_Evaluation;
+    uint32_t m_BindingGeneration = 0;
     Vector3f m_DeltaPosition = Vector3f(0, 0, 0);
     Quaternionf m_DeltaRotation = Quaternionf::identity();
     Vector3f m_WorldVelocity = Vector3f(0, 0, 0);

@@ -1,6 +1,7 @@
 #include "Runtime/Animator/Component/AnimatorManager.h"
 #include <cmath>
 #include "Runtime/Animator/Component/Animator.h"
+#include "Runtime/Animator/Component/AnimatorEvents.h"
 #include "Runtime/Animator/Component/AnimatorLists.h"
 #include "Runtime/Foundation/Jobs/JobQueue.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
@@ -208,8 +209,11 @@ void AnimatorManager::EvaluationPass(Animator* const* animators, size_t count, f
         animator->PrepareEvaluationInput(unscaled ? unscaledDeltaTime : deltaTime);
     }
     RunJobs(&EvaluateAnimatorJob, batch);
-    // Root motion may reach scripts and physics: an Animator a callback unbinds is skipped.
+    // Events, root motion and bodies reach scripts: an Animator a callback unbinds is skipped,
+    // and one a callback rebinds is not evaluated again in this pass.
     ImmediateDestructionDisabled disabled;
+    for (Animator* animator : batch)
+        FireAnimatorAnimationEvents(*animator);
     for (Animator* animator : batch)
     {
         if (!animator->IsInitialized())

@@ -49,6 +49,7 @@ protected:
     // The Animator plays the rig's controller.
     void Play(Animator& target);
     void Play();
+    AnimationClip& IdleClip() { return *m_Clips[0]; }
     // Both passes over the given Animators.
     static void Frame(std::vector<Animator*> animators, float deltaTime);
 

@@ -5,7 +5,8 @@ namespace AnimatorTests
     // Drives its object's Animator: from the fourth frame on it asks for Walk ("Go"), and after
     // each frame's animator passes it logs the base layer's state, its normalized time, the
     // transition's weight, the current clip's weight and the Arm's x, then quits after twelve
-    // frames. Game time steps by 0.1 s a frame.
+    // frames. Game time steps by 0.1 s a frame. Idle's event at 0.5 s calls Step, which logs
+    // what the event says of its state and clip.
     public class AnimatorProbe : MonoBehaviour
     {
         private Animator animator;
@@ -23,6 +24,13 @@ namespace AnimatorTests
         {
             if (frames == 3)
                 animator.SetBool("Go", true);
+        }
+
+        void Step(AnimationEvent fired)
+        {
+            Debug.Log("[AnimatorEvent] frames=" + frames + " byAnimator=" + fired.isFiredByAnimator + " idle=" +
+                      fired.animatorStateInfo.IsName("Idle") + " weight=" +
+                      fired.animatorClipInfo.weight.ToString("F2"));
         }
 
         void LateUpdate()
