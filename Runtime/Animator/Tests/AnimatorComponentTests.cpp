@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <vector>
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/ClipMuscleConstant.h"
 #include "Runtime/Animator/Component/Animator.h"
 #include "Runtime/Animator/Component/AnimatorManager.h"
 #include "Runtime/Animator/Controller/AnimatorController.h"
 #include "Runtime/Animator/Tests/AnimatorRig.h"
 #include "Runtime/Foundation/Jobs/JobQueue.h"
+#include "Runtime/Foundation/Math/FloatConversion.h"
+#include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
@@ -252,4 +256,44 @@ TEST_F(AnimatorComponent, JobsEvaluateEachAnimatorOnItsOwnRecords)
     DestroyJobQueue();
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(arms[size_t(i)]->GetLocalPosition().x, IdleCurves::ArmX(0.5f * float(i) / 16.0f), 1e-4f) << i;
+}
+
+// Idle's first curve (slope 2 a second) made its motion curve: with root motion applied, the
+// root moves by the frame's displacement in its own space (turned and scaled by the root), the
+// world deltas report it, and the root's position curve no longer writes the root.
+TEST_F(AnimatorComponent, RootMotionMovesTheRootInItsOwnSpace)
+{
+    const_cast<ClipMuscleConstant*>(IdleClip().GetMuscleClip())->m_IndexArray[0] = 0;
+    controller->RebuildAnimationSetBindings();
+    struct Case
+    {
+        float turnY; // degrees
+        float scale;
+        Vector3f step; // the world displacement of a quarter second
+    };
+    const Case cases[] = {
+        {0.0f, 1.0f, Vector3f(0.5f, 0, 0)},
+        {90.0f, 1.0f, Vector3f(0, 0, -0.5f)},
+        {0.0f, 2.0f, Vector3f(1.0f, 0, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.turnY);
+        root->SetLocalPosition(Vector3f(-3, 0, 0));
+        root->SetLocalRotation(EulerToQuaternion(Vector3f(0, c.turnY, 0) * kDeg2Rad));
+        root->SetLocalScale(Vector3f(c.scale, c.scale, c.scale));
+        animator->SetApplyRootMotion(true);
+        Play();
+        for (int frame = 1; frame <= 2; ++frame)
+        {
+            Frame({animator}, 0.25f);
+            const Vector3f expected = Vector3f(-3, 0, 0) + c.step * float(frame);
+            EXPECT_NEAR(root->GetPosition().x, expected.x, 1e-4f) << frame;
+            EXPECT_NEAR(root->GetPosition().z, expected.z, 1e-4f) << frame;
+            EXPECT_NEAR(animator->GetDeltaPosition().x, c.step.x, 1e-4f);
+            EXPECT_NEAR(animator->GetDeltaPosition().z, c.step.z, 1e-4f);
+            EXPECT_NEAR(animator->GetVelocity().x, c.step.x * 4.0f, 1e-3f);
+        }
+        animator->SetRuntimeAnimatorController(PPtr<RuntimeAnimatorController>());
+    }
 }
