@@ -53,9 +53,22 @@ private:
 
 // Whether the frame list runs this frame: with a delta time, or with the time scale at 0 and
 // real time passing (for the unscaled-time Animators).
-bool FrameListRuns(const TimeManager& time)
+bool FrameListRuns(const AnimatorManager::FrameTimes& times)
 {
-    return time.GetDeltaTime() > 0.0f || (std::fabs(time.GetTimeScale()) <= 1e-6f && time.GetUnscaledDeltaTime() > 0.0);
+    return times.deltaTime > 0.0f || (std::fabs(times.timeScale) <= 1e-6f && times.unscaledDeltaTime > 0.0);
+}
+
+// The time manager's times; false without one (or without a manager).
+bool CurrentFrameTimes(AnimatorManager::FrameTimes& times)
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    if (s_Manager == nullptr || time == nullptr)
+        return false;
+    times.deltaTime = time->GetDeltaTime();
+    times.unscaledDeltaTime = time->GetUnscaledDeltaTime();
+    times.timeScale = time->GetTimeScale();
+    times.fixedDeltaTime = time->GetFixedDeltaTime();
+    return true;
 }
 } // namespace
 
@@ -87,26 +100,30 @@ void RemoveAnimatorFromManager(Animator& animator)
 
 void AnimatorFixedStepEvaluateHook()
 {
-    if (s_Manager != nullptr)
-        s_Manager->FixedStepEvaluate();
+    AnimatorManager::FrameTimes times;
+    if (CurrentFrameTimes(times))
+        s_Manager->FixedStepEvaluate(times);
 }
 
 void AnimatorFixedStepFinishHook()
 {
-    if (s_Manager != nullptr)
-        s_Manager->FixedStepFinish();
+    AnimatorManager::FrameTimes times;
+    if (CurrentFrameTimes(times))
+        s_Manager->FixedStepFinish(times);
 }
 
 void AnimatorFrameEvaluateHook()
 {
-    if (s_Manager != nullptr)
-        s_Manager->FrameEvaluate();
+    AnimatorManager::FrameTimes times;
+    if (CurrentFrameTimes(times))
+        s_Manager->FrameEvaluate(times);
 }
 
 void AnimatorFrameFinishHook()
 {
-    if (s_Manager != nullptr)
-        s_Manager->FrameFinish();
+    AnimatorManager::FrameTimes times;
+    if (CurrentFrameTimes(times))
+        s_Manager->FrameFinish(times);
 }
 
 void AnimatorManager::AddAnimator(Animator& animator)
@@ -145,40 +162,36 @@ void AnimatorManager::RemoveAnimator(Animator& animator)
     RemoveAt(m_PhysicsList, animator.m_PhysicsListIndex, &Animator::m_PhysicsListIndex);
 }
 
-void AnimatorManager::FixedStepEvaluate()
+void AnimatorManager::FixedStepEvaluate(const FrameTimes& times)
 {
-    const TimeManager* time = GetTimeManagerPtr();
-    if (time == nullptr || m_PhysicsList.empty() || time->GetFixedDeltaTime() == 0.0f)
+    if (m_PhysicsList.empty() || times.fixedDeltaTime == 0.0f)
         return;
     const std::vector<Animator*> list = m_PhysicsList;
-    UpdateAnimators(list.data(), list.size(), time->GetFixedDeltaTime(), 0.0f, true, false);
+    UpdateAnimators(list.data(), list.size(), times.fixedDeltaTime, 0.0f, true, false);
 }
 
-void AnimatorManager::FixedStepFinish()
+void AnimatorManager::FixedStepFinish(const FrameTimes& times)
 {
-    const TimeManager* time = GetTimeManagerPtr();
-    if (time == nullptr || m_PhysicsList.empty() || time->GetFixedDeltaTime() == 0.0f)
+    if (m_PhysicsList.empty() || times.fixedDeltaTime == 0.0f)
         return;
     const std::vector<Animator*> list = m_PhysicsList;
-    UpdateAnimators(list.data(), list.size(), time->GetFixedDeltaTime(), 0.0f, false, true);
+    UpdateAnimators(list.data(), list.size(), times.fixedDeltaTime, 0.0f, false, true);
 }
 
-void AnimatorManager::FrameEvaluate()
+void AnimatorManager::FrameEvaluate(const FrameTimes& times)
 {
-    const TimeManager* time = GetTimeManagerPtr();
-    if (time == nullptr || m_FrameList.empty() || !FrameListRuns(*time))
+    if (m_FrameList.empty() || !FrameListRuns(times))
         return;
     const std::vector<Animator*> list = m_FrameList;
-    UpdateAnimators(list.data(), list.size(), time->GetDeltaTime(), float(time->GetUnscaledDeltaTime()), true, false);
+    UpdateAnimators(list.data(), list.size(), times.deltaTime, float(times.unscaledDeltaTime), true, false);
 }
 
-void AnimatorManager::FrameFinish()
+void AnimatorManager::FrameFinish(const FrameTimes& times)
 {
-    const TimeManager* time = GetTimeManagerPtr();
-    if (time == nullptr || m_FrameList.empty() || !FrameListRuns(*time))
+    if (m_FrameList.empty() || !FrameListRuns(times))
         return;
     const std::vector<Animator*> list = m_FrameList;
-    UpdateAnimators(list.data(), list.size(), time->GetDeltaTime(), float(time->GetUnscaledDeltaTime()), false, true);
+    UpdateAnimators(list.data(), list.size(), times.deltaTime, float(times.unscaledDeltaTime), false, true);
 }
 
 void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, float deltaTime,

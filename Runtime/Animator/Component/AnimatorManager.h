@@ -22,13 +22,23 @@ public:
     // Leaves whichever list it is in.
     void RemoveAnimator(Animator& animator);
 
-    // The frame's four hooks: the physics list inside each fixed step (with the fixed delta
-    // time), the frame list once per frame (with the frame's delta time; Animators in
-    // unscaled-time mode take the unscaled delta time and keep animating at time scale 0).
-    void FixedStepEvaluate();
-    void FixedStepFinish();
-    void FrameEvaluate();
-    void FrameFinish();
+    // The times of the frame's passes, as the time manager gives them.
+    struct FrameTimes
+    {
+        float deltaTime = 0.0f;
+        double unscaledDeltaTime = 0.0;
+        float timeScale = 1.0f;
+        float fixedDeltaTime = 0.0f;
+    };
+
+    // The frame's four passes: the physics list inside each fixed step (with the fixed delta
+    // time, unless it is 0), the frame list once per frame (with the frame's delta time, when it
+    // is above 0 or, at a time scale of 0, when real time passed; Animators in unscaled-time mode
+    // take the unscaled delta time, so they keep animating at time scale 0).
+    void FixedStepEvaluate(const FrameTimes& times);
+    void FixedStepFinish(const FrameTimes& times);
+    void FrameEvaluate(const FrameTimes& times);
+    void FrameFinish(const FrameTimes& times);
 
     // One or both passes over the given Animators with the given delta times.
     void UpdateAnimators(Animator* const* animators, size_t count, float deltaTime, float unscaledDeltaTime,
@@ -48,9 +58,8 @@ private:
 // Null outside the Animator class's lifetime (made and destroyed through AnimatorLists.h).
 AnimatorManager* GetAnimatorManagerPtr();
 
-// The frame's four animator hooks (the player fills its animator slots with them): the physics
-// list's passes inside each fixed step, the frame list's once per frame. Each returns at once
-// without a manager.
+// The frame's four animator hooks (the player fills its animator slots with them): the passes
+// above with the time manager's times. Each returns at once without a manager or time manager.
 void AnimatorFixedStepEvaluateHook();
 void AnimatorFixedStepFinishHook();
 void AnimatorFrameEvaluateHook();

@@ -297,3 +297,40 @@ TEST_F(AnimatorComponent, RootMotionMovesTheRootInItsOwnSpace)
         animator->SetRuntimeAnimatorController(PPtr<RuntimeAnimatorController>());
     }
 }
+
+// The frame's passes pick their list and delta time: the physics list advances by the fixed
+// delta time in each fixed step and not in the frame; the frame list by the frame's delta time,
+// and at a time scale of 0 only Animators in unscaled-time mode, by the real time that passed.
+TEST_F(AnimatorComponent, EachPassAdvancesItsListByItsDeltaTime)
+{
+    Transform* physicsArm = nullptr;
+    Transform* unscaledArm = nullptr;
+    Animator& physics = MakeCharacter(&physicsArm);
+    Animator& unscaled = MakeCharacter(&unscaledArm);
+    physics.SetUpdateMode(kAnimatorUpdateAnimatePhysics);
+    unscaled.SetUpdateMode(kAnimatorUpdateUnscaledTime);
+    for (Animator* each : {animator, &physics, &unscaled})
+        Play(*each);
+    const bool wasPlaying = Kavri::IsWorldPlaying;
+    Kavri::IsWorldPlaying = true;
+    AnimatorManager& manager = *GetAnimatorManagerPtr();
+    const auto frame = [&](const AnimatorManager::FrameTimes& times, int fixedSteps) {
+        for (int step = 0; step < fixedSteps; ++step)
+        {
+            manager.FixedStepEvaluate(times);
+            manager.FixedStepFinish(times);
+        }
+        manager.FrameEvaluate(times);
+        manager.FrameFinish(times);
+    };
+    frame({0.1f, 0.1, 1.0f, 0.02f}, 2);
+    EXPECT_NEAR(arm->GetLocalPosition().x, IdleCurves::ArmX(0.1f), 1e-5f);
+    EXPECT_NEAR(physicsArm->GetLocalPosition().x, IdleCurves::ArmX(0.04f), 1e-5f);
+    EXPECT_NEAR(unscaledArm->GetLocalPosition().x, IdleCurves::ArmX(0.1f), 1e-5f);
+    // Time stopped: real time still passes for the unscaled Animator alone.
+    frame({0.0f, 0.25, 0.0f, 0.0f}, 1);
+    EXPECT_NEAR(arm->GetLocalPosition().x, IdleCurves::ArmX(0.1f), 1e-5f);
+    EXPECT_NEAR(physicsArm->GetLocalPosition().x, IdleCurves::ArmX(0.04f), 1e-5f);
+    EXPECT_NEAR(unscaledArm->GetLocalPosition().x, IdleCurves::ArmX(0.35f), 1e-5f);
+    Kavri::IsWorldPlaying = wasPlaying;
+}
