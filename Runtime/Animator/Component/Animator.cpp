@@ -26,7 +26,11 @@ Animator::Animator(MemLabelId label, ObjectCreationMode mode)
 {
 }
 
-Animator::~Animator() { DestroyAnimatorEvaluation(m_Evaluation, m_EvaluationAllocator); }
+Animator::~Animator()
+{
+    ClearRenderers();
+    DestroyAnimatorEvaluation(m_Evaluation, m_EvaluationAllocator);
+}
 
 void Animator::InitializeClass()
 {
@@ -88,6 +92,7 @@ void Animator::AwakeFromLoad(AwakeFromLoadMode mode)
 void Animator::MainThreadCleanup()
 {
     ClearBindings();
+    ClearRenderers();
     RemoveFromManager();
     Super::MainThreadCleanup();
 }
@@ -96,6 +101,7 @@ void Animator::Deactivate(DeactivateOperation operation)
 {
     Super::Deactivate(operation);
     ClearBindings();
+    ClearRenderers();
 }
 
 void Animator::Reset()
@@ -149,7 +155,14 @@ void Animator::SetSpeed(float speed)
     m_Speed = 0.0f;
 }
 
-void Animator::SetCullingMode(int mode) { m_CullingMode = mode; }
+void Animator::SetCullingMode(int mode)
+{
+    if (mode == m_CullingMode)
+        return;
+    m_CullingMode = mode;
+    if (GetGameObjectPtr() != nullptr && IsActive())
+        RebuildRendererList();
+}
 
 void Animator::SetUpdateMode(int mode)
 {
@@ -212,6 +225,8 @@ bool Animator::EnsureInitialized()
 void Animator::Rebind()
 {
     BuildBindings();
+    if (GetGameObjectPtr() != nullptr && IsActive())
+        RebuildRendererList();
     const bool inManager = m_UpdateListIndex != -1 || m_PhysicsListIndex != -1;
     const bool belongs = BelongsInManager() && IsAddedToManager();
     if (belongs && !inManager)

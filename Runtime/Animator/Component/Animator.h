@@ -11,6 +11,7 @@
 // index says where. Main thread only, but for the evaluation and pose-writing jobs of the
 // manager's passes, which touch only this Animator's records and hierarchy.
 #include <cstdint>
+#include <vector>
 #include "Runtime/Animator/Component/AnimatorEvaluationSet.h"
 #include "Runtime/Animator/Values/RuntimeAllocator.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
@@ -62,6 +63,7 @@ public:
     PPtr<Avatar> GetAvatar() const { return m_Avatar; }
     void SetAvatar(PPtr<Avatar> avatar);
     int GetCullingMode() const { return m_CullingMode; }
+    // Watches the renderers the new mode asks for (AnimatorCulling.cpp).
     void SetCullingMode(int mode);
     int GetUpdateMode() const { return m_UpdateMode; }
     // Moves the Animator to the list of the new mode.
@@ -82,6 +84,9 @@ public:
     bool GetFireEvents() const { return m_FireEvents; }
     void SetFireEvents(bool fire) { m_FireEvents = fire; }
     bool IsVisible() const { return m_Visible; }
+    // From the renderers' events; an Animator that becomes visible during play is brought up to
+    // date at once.
+    void SetVisible(bool visible);
 
     // --- Binding ---
     // Builds the evaluation set when the game object is active and the controller resolves to
@@ -133,8 +138,14 @@ private:
     void OnTransformChanged(int changeMask);
     static void HandleTransformChanged(Object* receiver, int, MessageData& data);
     static void HandleBindingsChanged(Object* receiver, int, MessageData&);
+    // Culling (AnimatorCulling.cpp).
+    void RebuildRendererList();
+    void ClearRenderers();
+    bool AnyRendererVisible() const;
+    static void OnRendererEvent(void* userData, Object* sender, int eventCode);
 
-    bool m_Visible = true;
+    bool m_Visible = false;
+    std::vector<Kavri::Component*> m_Renderers; // watched for visibility, none in culling mode 0
     int32_t m_CullingMode = kAnimatorAlwaysAnimate;
     int32_t m_UpdateMode = kAnimatorUpdateNormal;
     PPtr<Avatar> m_Avatar;

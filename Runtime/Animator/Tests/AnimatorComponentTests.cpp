@@ -9,6 +9,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/ClipMuscleConstant.h"
 #include "Runtime/Animator/Component/Animator.h"
+#include "Runtime/Animator/Component/AnimatorControl.h"
 #include "Runtime/Animator/Component/AnimatorManager.h"
 #include "Runtime/Animator/Controller/AnimatorController.h"
 #include "Runtime/Animator/Tests/AnimatorRig.h"
@@ -333,4 +334,28 @@ TEST_F(AnimatorComponent, EachPassAdvancesItsListByItsDeltaTime)
     EXPECT_NEAR(physicsArm->GetLocalPosition().x, IdleCurves::ArmX(0.04f), 1e-5f);
     EXPECT_NEAR(unscaledArm->GetLocalPosition().x, IdleCurves::ArmX(0.35f), 1e-5f);
     Kavri::IsWorldPlaying = wasPlaying;
+}
+
+// An Animator culled by renderers has none in its hierarchy, so it counts as invisible: its
+// state machines still run, but it writes no pose; back to always animating, it writes again.
+TEST_F(AnimatorComponent, WithoutRenderersACulledAnimatorWritesNoPose)
+{
+    for (int mode : {kAnimatorCullUpdateTransforms, kAnimatorCullCompletely})
+    {
+        SCOPED_TRACE(mode);
+        arm->SetLocalPosition(Vector3f(9, 9, 9));
+        animator->SetCullingMode(mode);
+        Play();
+        EXPECT_FALSE(animator->IsVisible());
+        Frame({animator}, 0.25f);
+        EXPECT_EQ(arm->GetLocalPosition().x, 9.0f);
+        AnimatorStateInfo state;
+        ASSERT_TRUE(GetAnimatorStateInfo(*animator, 0, kCurrentState, state));
+        EXPECT_FLOAT_EQ(state.m_NormalizedTime, 0.25f);
+        animator->SetCullingMode(kAnimatorAlwaysAnimate);
+        EXPECT_TRUE(animator->IsVisible());
+        Frame({animator}, 0.25f);
+        EXPECT_NEAR(arm->GetLocalPosition().x, IdleCurves::ArmX(0.5f), 1e-5f);
+        animator->SetRuntimeAnimatorController(PPtr<RuntimeAnimatorController>());
+    }
 }
