@@ -303,7 +303,7 @@ std::vector<AnimatorProbeLine> ReadAnimatorProbeLines(const std::string& output)
 // Walk; from the fourth frame "Go" starts the half-second transition to Walk. Every frame the
 // Arm sits where Idle's curve at the state's time and Walk's value, blended by the transition's
 // weight, put it, and the current clip weighs what the transition leaves it; Walk alone plays at
-// the end. Idle's animation event reaches the script once.
+// the end. Idle's animation event reaches the script once, and its "OnAnimatorMove" every frame.
 TEST_F(PlayerEndToEndTest, AScriptDrivesAnAnimatorWhosePoseFollowsTheCurvesAndTheTransition)
 {
     BuildGame(KAVRI_END_TO_END_GAMES "/AnimatorWalk.json");
@@ -340,6 +340,14 @@ TEST_F(PlayerEndToEndTest, AScriptDrivesAnAnimatorWhosePoseFollowsTheCurvesAndTh
     const char* event = "[AnimatorEvent] frames=4 byAnimator=True idle=True weight=0.80";
     EXPECT_NE(std::string::npos, output.find(event)) << output;
     EXPECT_EQ(output.find("[AnimatorEvent]"), output.rfind("[AnimatorEvent]")) << output;
+    // The script's "OnAnimatorMove" takes over the root motion: once per evaluation, before the
+    // frame's LateUpdate.
+    for (int frame = 0; frame < 12; ++frame)
+    {
+        const std::string move = "[AnimatorMove] frames=" + std::to_string(frame) + " delta=0.00";
+        EXPECT_NE(std::string::npos, output.find(move)) << move << "\n" << output;
+    }
+    EXPECT_EQ(std::string::npos, output.find("[AnimatorMove] frames=12")) << output;
     EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
 }
 

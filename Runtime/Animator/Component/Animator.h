@@ -111,10 +111,12 @@ public:
     void PrepareEvaluationInput(float deltaTime);
     // The evaluation job's body: state machines, layers, root motion onto the accumulated root.
     void EvaluateAnimator();
-    // Main thread, after the evaluation jobs: root motion applied to the transform (or handed
-    // to a rigid body or character controller), the root's own curves written, then the
-    // accumulated root read back from the transform.
+    // Main thread, after the evaluation jobs: "OnAnimatorMove" sent to the scripts that
+    // implement it, or else root motion applied to the transform (or handed to a rigid body or
+    // character controller) and the root's own curves written; then the accumulated root read
+    // back from the transform.
     void RootMotionStep();
+    void ApplyBuiltinRootMotion();
     // The first evaluation with a delta time is over.
     void MarkEvaluated();
     // Main thread, the finishing pass: the evaluated transform, property and reference values

@@ -20,6 +20,8 @@ namespace
 {
 Vector3f ToVector(const float4& v) { return Vector3f(v.x, v.y, v.z); }
 Quaternionf ToQuaternion(const float4& q) { return Quaternionf(q.x, q.y, q.z, q.w); }
+// The supported-message bit of scripts implementing "OnAnimatorMove".
+constexpr uint32_t kSupportsAnimatorMove = 0x40;
 } // namespace
 
 void Animator::PrepareEvaluationInput(float deltaTime)
@@ -63,35 +65,48 @@ void Animator::EvaluateAnimator()
 
 void Animator::RootMotionStep()
 {
-    Transform* root = GetRootTransform();
-    if (root == nullptr)
-        return;
-    if (m_ApplyRootMotion)
+    // A script implementing "OnAnimatorMove" takes the root motion over: the Animator then
+    // neither moves the transform nor writes the root's curves.
+    const uint32_t generation = m_BindingGeneration;
+    const bool scriptMoves = (GetGameObjectPtr()->GetSupportedMessagesRecalculate() & kSupportsAnimatorMove) != 0;
+    if (scriptMoves)
     {
-        const float4 rotation = NormalizeFast(m_Evaluation.m_AvatarMemory->m_AvatarX.q);
-        AnimatorMoveData move;
-        move.deltaPosition = m_DeltaPosition;
-        move.rotation = ToQuaternion(rotation);
-        move.gravityWeight = m_Evaluation.m_Output.m_MotionOutput != nullptr
-                                 ? m_Evaluation.m_Output.m_MotionOutput->m_GravityWeight
-                                 : 0.0f;
-        MessageData data;
-        data.SetRecord(&move, kAnimatorMoveMessageParameter);
-        GetGameObjectPtr()->SendMessageAny(kAnimatorMoveBuiltin, data);
-        // A receiver may have unbound this Animator or destroyed its transform.
-        if (!IsInitialized() || (root = GetRootTransform()) == nullptr)
-            return;
-        if (move.handled == 0)
-            root->SetPositionAndRotationSafe(ToVector(m_Evaluation.m_AvatarMemory->m_AvatarX.t), move.rotation);
+        MessageData none;
+        GetGameObjectPtr()->SendMessageAny(kAnimatorMove, none);
     }
+    else if (m_ApplyRootMotion)
+        ApplyBuiltinRootMotion();
+    // A callback may have unbound or rebound this Animator or destroyed its transform.
+    Transform* root = GetRootTransform();
+    if (!IsInitialized() || generation != m_BindingGeneration || root == nullptr)
+        return;
     const AnimatorBoundTargets& targets = *m_Evaluation.m_BoundTargets;
-    if (HasRootTransformBinding(targets, m_ApplyRootMotion))
+    if (!scriptMoves && HasRootTransformBinding(targets, m_ApplyRootMotion))
         WriteAnimatorRootTransform(targets, *m_Evaluation.m_Output.m_DynamicValues, *root, m_ApplyRootMotion);
     // Physics or scripts that moved the game object win over the accumulated root.
     const Vector3f position = root->GetPosition();
     const Quaternionf rotation = root->GetRotation();
     m_Evaluation.m_AvatarMemory->m_AvatarX.t = float4{position.x, position.y, position.z, 0.0f};
     m_Evaluation.m_AvatarMemory->m_AvatarX.q = float4{rotation.x, rotation.y, rotation.z, rotation.w};
+}
+
+// Root motion handed to a body or character controller of the game object
+// ("OnAnimatorMoveBuiltin"); when none takes it, the transform is moved to the accumulated root.
+void Animator::ApplyBuiltinRootMotion()
+{
+    const uint32_t generation = m_BindingGeneration;
+    AnimatorMoveData move;
+    move.deltaPosition = m_DeltaPosition;
+    move.rotation = ToQuaternion(NormalizeFast(m_Evaluation.m_AvatarMemory->m_AvatarX.q));
+    move.gravityWeight =
+        m_Evaluation.m_Output.m_MotionOutput != nullptr ? m_Evaluation.m_Output.m_MotionOutput->m_GravityWeight : 0.0f;
+    MessageData data;
+    data.SetRecord(&move, kAnimatorMoveMessageParameter);
+    GetGameObjectPtr()->SendMessageAny(kAnimatorMoveBuiltin, data);
+    Transform* root = GetRootTransform();
+    if (move.handled != 0 || !IsInitialized() || generation != m_BindingGeneration || root == nullptr)
+        return;
+    root->SetPositionAndRotationSafe(ToVector(m_Evaluation.m_AvatarMemory->m_AvatarX.t), move.rotation);
 }
 
 void Animator::MarkEvaluated()

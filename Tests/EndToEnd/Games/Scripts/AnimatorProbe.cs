@@ -6,7 +6,7 @@ namespace AnimatorTests
     // each frame's animator passes it logs the base layer's state, its normalized time, the
     // transition's weight, the current clip's weight and the Arm's x, then quits after twelve
     // frames. Game time steps by 0.1 s a frame. Idle's event at 0.5 s calls Step, which logs
-    // what the event says of its state and clip.
+    // what the event says of its state and clip. Its OnAnimatorMove logs each evaluation.
     public class AnimatorProbe : MonoBehaviour
     {
         private Animator animator;
@@ -31,6 +31,12 @@ namespace AnimatorTests
             Debug.Log("[AnimatorEvent] frames=" + frames + " byAnimator=" + fired.isFiredByAnimator + " idle=" +
                       fired.animatorStateInfo.IsName("Idle") + " weight=" +
                       fired.animatorClipInfo.weight.ToString("F2"));
+        }
+
+        // Taking the root motion over (the game's clips have none): called once per evaluation.
+        void OnAnimatorMove()
+        {
+            Debug.Log("[AnimatorMove] frames=" + frames + " delta=" + animator.deltaPosition.magnitude.ToString("F2"));
         }
 
         void LateUpdate()
