@@ -2,6 +2,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/AssetBundles/AssetBundleClasses.h"
 #include "Runtime/Animation/Legacy/AnimationManager.h"
+#include "Runtime/Animator/Component/AnimatorManager.h"
 #include "Runtime/Animator/Controller/AnimatorClasses.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Audio/AudioModule.h"
@@ -41,6 +42,12 @@ void RegisterPlayerCoreClasses()
     RegisterTerrainClasses();
     RegisterAnimationClasses();
     RegisterAnimatorClasses();
+    // The Animators' passes: the physics list's inside each fixed step, the frame list's once
+    // per frame, each an evaluation hook and a finishing hook around the legacy animation.
+    gPlayerLoopCallbacks.animatorFixedUpdate = &AnimatorFixedStepEvaluateHook;
+    gPlayerLoopCallbacks.animatorFixedUpdateLate = &AnimatorFixedStepFinishHook;
+    gPlayerLoopCallbacks.animatorUpdate = &AnimatorFrameEvaluateHook;
+    gPlayerLoopCallbacks.animatorUpdateLate = &AnimatorFrameFinishHook;
     // Legacy animation advances in both of its slots' calls: each fixed step and the frame update.
     gPlayerLoopCallbacks.legacyAnimationSpare = &AnimationManagerUpdate;
     gPlayerLoopCallbacks.legacyAnimationUpdate = &AnimationManagerUpdate;

@@ -4,6 +4,8 @@
 // sprite, a player stuck in a script that a close request still ends, and the start-up failures
 // a user can cause, each with its exit code and message.
 #include <gtest/gtest.h>
+#include <cmath>
+#include <cstdio>
 
 #include <csignal>
 #include <filesystem>
@@ -272,6 +274,86 @@ TEST_F(PlayerEndToEndTest, ALegacyClipDrivesScriptFieldsAndSwapsASprite)
     for (const char* line : {"[Curves] t=0.30 speed=0.60 lean.y=-0.30 glowing=False sprite=Disc",
                              "[Curves] t=0.80 speed=1.60 lean.y=-0.80 glowing=True sprite=Tile"})
         EXPECT_NE(std::string::npos, output.find(line)) << line << "\n" << output;
+    EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
+}
+
+namespace
+{
+// One "[Animator]" line of Games/Scripts/AnimatorProbe.cs.
+struct AnimatorProbeLine
+{
+    int frame = 0;
+    std::string state;
+    float time = 0, transition = 0, clipWeight = 0, armX = 0;
+};
+
+std::vector<AnimatorProbeLine> ReadAnimatorProbeLines(const std::string& output)
+{
+    std::vector<AnimatorProbeLine> lines;
+    for (size_t at = output.find("[Animator] "); at != std::string::npos; at = output.find("[Animator] ", at + 1))
+    {
+        AnimatorProbeLine line;
+        char state[16] = {};
+        if (std::sscanf(output.c_str() + at, "[Animator] frame=%d state=%15s t=%f w=%f clip=%f arm=%f", &line.frame,
+                        state, &line.time, &line.transition, &line.clipWeight, &line.armX) == 6)
+        {
+            line.state = state;
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+} // namespace
+
+// Games/AnimatorWalk.json: the Arm's x is 0.5 + 2t in Idle (looping over one second) and 5 in
+// Walk; from the fourth frame "Go" starts the half-second transition to Walk. Every frame the
+// Arm sits where Idle's curve at the state's time and Walk's value, blended by the transition's
+// weight, put it, and the current clip weighs what the transition leaves it; Walk alone plays at
+// the end. Idle's animation event reaches the script once, and its "OnAnimatorMove" every frame.
+TEST_F(PlayerEndToEndTest, AScriptDrivesAnAnimatorWhosePoseFollowsTheCurvesAndTheTransition)
+{
+    BuildGame(KAVRI_END_TO_END_GAMES "/AnimatorWalk.json");
+    PlayerProcess player;
+    ASSERT_TRUE(player.Start(m_Player, {"-batchmode", "-nolog"})) << player.Output();
+    EXPECT_EQ(0, player.WaitForExit(kStartBound)) << player.Output();
+    const std::string output = player.Output();
+    const std::vector<AnimatorProbeLine> lines = ReadAnimatorProbeLines(output);
+    ASSERT_EQ(lines.size(), 12u) << output;
+    bool blended = false;
+    for (const AnimatorProbeLine& line : lines)
+    {
+        SCOPED_TRACE(line.frame);
+        const float w = line.transition;
+        if (line.state == "Idle")
+        {
+            const float idle = 0.5f + 2.0f * (line.time - std::floor(line.time));
+            EXPECT_NEAR(line.armX, (1.0f - w) * idle + w * 5.0f, 2e-3f);
+            EXPECT_NEAR(line.clipWeight, 1.0f - w, 2e-4f);
+            blended = blended || (w > 0.0f && w < 1.0f);
+        }
+        else
+        {
+            EXPECT_EQ(line.state, "Walk");
+            EXPECT_NEAR(line.armX, 5.0f, 1e-4f);
+        }
+    }
+    EXPECT_TRUE(blended) << output;
+    EXPECT_EQ(lines.front().state, "Idle");
+    EXPECT_GT(lines.front().time, 0.0f);
+    EXPECT_EQ(lines.back().state, "Walk") << output;
+    // Idle's event at 0.5 s fires once, in the fifth frame's pass (Idle at 0.5, the transition
+    // at 0.2), with the state and clip that played it.
+    const char* event = "[AnimatorEvent] frames=4 byAnimator=True idle=True weight=0.80";
+    EXPECT_NE(std::string::npos, output.find(event)) << output;
+    EXPECT_EQ(output.find("[AnimatorEvent]"), output.rfind("[AnimatorEvent]")) << output;
+    // The script's "OnAnimatorMove" takes over the root motion: once per evaluation, before the
+    // frame's LateUpdate.
+    for (int frame = 0; frame < 12; ++frame)
+    {
+        const std::string move = "[AnimatorMove] frames=" + std::to_string(frame) + " delta=0.00";
+        EXPECT_NE(std::string::npos, output.find(move)) << move << "\n" << output;
+    }
+    EXPECT_EQ(std::string::npos, output.find("[AnimatorMove] frames=12")) << output;
     EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
 }
 

@@ -17,3 +17,12 @@ struct AnimationComponentDescription
     bool animatePhysics = false;
     int32_t cullingType = 0;
 };
+
+struct AnimatorComponentDescription
+{
+    bool enabled = true;
+    std::string controller; // path of one of the game's animator controllers; empty for none
+    bool applyRootMotion = false;
+    int32_t updateMode = 0;
+    int32_t cullingMode = 0;
+};

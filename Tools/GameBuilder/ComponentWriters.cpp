@@ -8,6 +8,7 @@
 #include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/GameBuilder/KeyTables.h"
 #include "Tools/GameBuilder/AnimationComponentWriter.h"
+#include "Tools/GameBuilder/AnimatorComponentWriter.h"
 #include "Tools/GameBuilder/AudioWriters.h"
 #include "Tools/GameBuilder/BillboardAssets.h"
 #include "Tools/GameBuilder/ClothWriters.h"
@@ -443,6 +444,15 @@ const std::vector<ComponentWriter> kComponentWriters = {
      [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
          WriteAnimationComponent(context.game, context.Object().animation, context.resourcesFileIndex,
                                  context.gameObject, out);
+     }},
+    {"Animator", kClassIDAnimator, 3, true, [](const GameObjectDescription& o) { return One(o.hasAnimator); },
+     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
+         object.hasAnimator = true;
+         ReadAnimatorComponent(component, place, context.game, object.animator);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         WriteAnimatorComponent(context.game, context.Object().animator, context.resourcesFileIndex, context.gameObject,
+                                out);
      }},
     JointRow<kClassIDFixedJoint>("FixedJoint", 1),
     JointRow<kClassIDHingeJoint>("HingeJoint", 1),

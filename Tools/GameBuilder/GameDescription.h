@@ -246,6 +246,8 @@ struct GameObjectDescription
     AudioReverbZoneDescription audioReverbZone;
     bool hasAnimation = false;
     AnimationComponentDescription animation;
+    bool hasAnimator = false;
+    AnimatorComponentDescription animator;
     std::vector<JointDescription> joints; // every kind, in the order read
     bool hasCharacterController = false;
     CharacterControllerDescription characterController;

@@ -775,6 +775,7 @@ const KeyTable* const* AllKeyTables(size_t& count)
         &kGUIText,
         &kGUITexture,
         &kAnimation,
+        &kAnimator,
         &kAnimationClip,
         &kClipCurve,
         &kClipEvent,

@@ -44,6 +44,7 @@ extern const KeyTable kGUILayer;
 extern const KeyTable kGUIText;
 extern const KeyTable kGUITexture;
 extern const KeyTable kAnimation;
+extern const KeyTable kAnimator;
 extern const KeyTable kAnimationClip;
 extern const KeyTable kClipCurve;
 extern const KeyTable kClipEvent;

@@ -7,6 +7,7 @@ void RegisterClass_RuntimeAnimatorController();
 void RegisterClass_AnimatorController();
 void RegisterClass_AnimatorOverrideController();
 void RegisterClass_Avatar();
+void RegisterClass_Animator();
 
 void RegisterAnimatorClasses()
 {
@@ -15,6 +16,7 @@ void RegisterAnimatorClasses()
         {ClassID(AnimatorController), &RegisterClass_AnimatorController},
         {ClassID(AnimatorOverrideController), &RegisterClass_AnimatorOverrideController},
         {ClassID(Avatar), &RegisterClass_Avatar},
+        {ClassID(Animator), &RegisterClass_Animator},
     });
     RegisterControllerConstantNameConversions();
     RegisterAvatarConstantNameConversions();

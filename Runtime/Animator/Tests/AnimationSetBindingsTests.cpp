@@ -16,7 +16,7 @@
 #include "Runtime/Animator/Evaluation/ClipSamplingMemory.h"
 #include "Runtime/Animation/Tests/LegacyAnimationTestSupport.h"
 #include "Runtime/Animator/Constants/ControllerConstant.h"
-#include "Runtime/Animator/Controller/AnimatorClasses.h"
+#include "Runtime/Animator/Tests/AnimatorTestClasses.h"
 #include "Runtime/Animator/Tests/BudgetAllocator.h"
 #include "Runtime/Animator/Tests/ControllerTestGraph.h"
 #include "Runtime/Animator/Values/ValueArray.h"
@@ -47,14 +47,7 @@ protected:
     // The animator's classes join the registration, for the suites that run after this one.
     static void SetUpTestSuite()
     {
-        RunStaticInitializers();
-        if (Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr)
-        {
-            RegisterAnimationClasses();
-            RegisterAnimatorClasses();
-            RegisterAllCoreClasses();
-            Object::InitializeAllClasses();
-        }
+        EnsureAnimatorTestClasses();
         LegacyAnimationFixture::SetUpTestSuite();
     }
 

@@ -150,10 +150,11 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     240,
     272,
     273,
-    // Animator: the controllers and the avatar.
+    // Animator: the controllers, the avatar and the Animator.
     90,
     91,
     93,
+    95,
     221,
     // Asset bundles: the bundle's index and the manifest.
     142,
@@ -368,7 +369,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 124;
+    bool matches = above.size() == 125;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);

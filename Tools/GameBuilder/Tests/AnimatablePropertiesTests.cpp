@@ -84,7 +84,10 @@ TEST(AnimatablePropertyFaults, CurvesOnPropertiesNoWrittenComponentAnimatesAreRe
         {"Light", "m_Type", "field 'property' names 'm_Type', which is no float or bool property of Light"},
         {"MeshRenderer", "blendShape.Smile", "field 'property' names 'blendShape.Smile', which is no float"},
         {"Collider", "m_Radiuss", "(did you mean 'm_Radius'?)"},
-        {"Animator", "m_Speed", "field 'type' names 'Animator', a class of which the builder writes no component"},
+        {"NavMeshAgent", "m_Speed",
+         "field 'type' names 'NavMeshAgent', a class of which the builder writes no component"},
+        {"Animator", "m_Speed", "field 'property' names 'm_Speed', which is no float or bool property of Animator"},
+        {"Animator", "m_ApplyRootMotion", ""},
     };
     for (const auto& c : cases)
     {

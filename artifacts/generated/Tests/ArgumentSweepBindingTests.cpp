@@ -1,4 +1,4 @@
-// Every rendering binding that takes numbers, called by a script with NaN, infinities, zero,
+// Every rendering binding (and the Animator's) that takes numbers, called by a script with NaN, infinities, zero,
 // negative and huge values on the real runtime with a recording device; those that take engine
 // objects or text, with null and destroyed objects; every member of a destroyed instance: each
 // call raises or clamps, and none reaches undefined behaviour (the sanitizer build ends the
@@ -170,3 +170,8 @@ TEST_P(NullArraySweep, NullAndEmptyArraysAreRefusedOrIgnored)
 }
 
 INSTANTIATE_TEST_SUITE_P(RenderingBindings, NullArraySweep, testing::ValuesIn(kArraySweptTypes));
+
+// The Animator without a controller: every member with hostile numbers (NaN speeds and
+// parameters, huge recorder frame counts, goal indices outside the limbs), null types and names,
+// and on a destroyed instance.
+TEST(AnimatorArgumentSweep, HostileNumbersAreRefusedOrIgnored) { ExpectTheSweepSurvives("Animator"); }

@@ -319,7 +319,7 @@ namespace KavriBindingTests
             typeof(AudioLowPassFilter), typeof(AudioHighPassFilter), typeof(AudioDistortionFilter),
             typeof(AudioReverbFilter), typeof(AudioReverbZone), typeof(TextMesh), typeof(GUIStyle),
             typeof(Rigidbody2D), typeof(PhysicsMaterial2D), typeof(BoxCollider2D), typeof(CircleCollider2D),
-            typeof(ConstantForce2D)
+            typeof(ConstantForce2D), typeof(Animator)
         };
 
         // One type's members, by name: its static ones and, for a type with instances, those of a
@@ -428,5 +428,6 @@ namespace KavriBindingTests
         public static string SweepBoxCollider2D() { return SweepType("BoxCollider2D"); }
         public static string SweepCircleCollider2D() { return SweepType("CircleCollider2D"); }
         public static string SweepConstantForce2D() { return SweepType("ConstantForce2D"); }
+        public static string SweepAnimator() { return SweepType("Animator"); }
     }
 }

@@ -13,6 +13,9 @@
 #include "Runtime/Animation/AnimationCurveUtility.h"
 #include "Runtime/Animation/Legacy/Animation.h"
 #include "Runtime/Animation/Legacy/SampleAnimation.h"
+#include "Runtime/Animator/Component/Animator.h"
+#include "Runtime/Animator/Component/AnimatorControl.h"
+#include "Runtime/Animator/Component/AnimatorEvents.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingGlue.h"
 #include "Runtime/Mono/SendMessage.h"
@@ -269,6 +272,7 @@ void ReleaseStateWrapper(AnimationState& state)
 
 // Defined with the other event calls (KavriEngineAnimationEvents.cpp).
 void SendLegacyAnimationEvent(const AnimationEvent& event, Animation& owner, AnimationState& state);
+void SendAnimatorAnimationEvent(const AnimationEvent& event, Animator& animator);
 
 struct LegacyAnimationScriptingHookInstaller
 {
@@ -276,6 +280,7 @@ struct LegacyAnimationScriptingHookInstaller
     {
         SetAnimationStateWrapperRelease(&ReleaseStateWrapper);
         SetLegacyAnimationEventHandler(&SendLegacyAnimationEvent);
+        SetAnimatorAnimationEventHandler(&SendAnimatorAnimationEvent);
     }
 } s_LegacyAnimationScriptingHookInstaller;
 

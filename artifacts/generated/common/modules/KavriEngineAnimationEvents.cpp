@@ -88,6 +88,11 @@ MonoObject* NewManagedAnimationEvent(const AnimationEvent& event)
     StoreEventValue(managed, "m_Source", source);
     AnimationState* state = static_cast<AnimationState*>(const_cast<void*>(event.stateSender));
     StoreEventReference(managed, "m_StateSender", StateWrapper(state));
+    if (event.animatorStateInfo != nullptr)
+        StoreEventValue(managed, "m_AnimatorStateInfo",
+                        *static_cast<const AnimatorStateInfo*>(event.animatorStateInfo));
+    if (event.animatorClipInfo != nullptr)
+        StoreEventValue(managed, "m_AnimatorClipInfo", *static_cast<const AnimatorClipInfo*>(event.animatorClipInfo));
     return managed;
 }
 
@@ -193,9 +198,8 @@ bool FireAnimationEventOnBehaviour(AnimationEvent& event, MonoBehaviour& behavio
 // Calls the event's method on every script component of the component's game object, in
 // component order; nothing when the game object is not active. Components are visited by
 // instance ID: a method may add or remove components.
-void SendLegacyAnimationEvent(const AnimationEvent& stored, Animation& owner, AnimationState& state)
+void SendAnimationEventToScripts(const AnimationEvent& stored, Kavri::GameObject* gameObject, AnimationState* state)
 {
-    Kavri::GameObject* gameObject = owner.GetGameObjectPtr();
     if (gameObject == nullptr || !gameObject->IsActive())
         return;
     dynamic_array<int> components(kMemTempAlloc);
@@ -205,7 +209,18 @@ void SendLegacyAnimationEvent(const AnimationEvent& stored, Animation& owner, An
     AnimationEvent event = stored;
     for (int componentID : components)
         if (MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::IDToPointer(componentID)))
-            FireAnimationEventOnBehaviour(event, *behaviour, &state);
+            FireAnimationEventOnBehaviour(event, *behaviour, state);
+}
+
+void SendLegacyAnimationEvent(const AnimationEvent& event, Animation& owner, AnimationState& state)
+{
+    SendAnimationEventToScripts(event, owner.GetGameObjectPtr(), &state);
+}
+
+// An Animator's event: the managed event carries the state and clip that fired it.
+void SendAnimatorAnimationEvent(const AnimationEvent& event, Animator& animator)
+{
+    SendAnimationEventToScripts(event, animator.GetGameObjectPtr(), nullptr);
 }
 
 void AnimationClip_CUSTOM_AddEventInternal(MonoObject* self, MonoObject* event)

@@ -1,0 +1,171 @@
+#pragma once
+// Animator (class 95): the component that plays a controller on its game object's hierarchy.
+// It stores its controller, avatar, update mode, culling mode and switches; bound, it holds one
+// AnimatorEvaluationSet made from the controller's constant and merged clip bindings over its
+// own hierarchy. Binding is lazy: waking, the setters and any pass that finds the Animator
+// unbound build the set; a changed controller or clip, deactivation and destruction clear it.
+//
+// Invariants: the Animator is initialised exactly while its set is whole (IsInitialized); an
+// enabled Animator on an active game object with a controller sits in one list of the
+// AnimatorManager, the physics list for update mode 1 and the frame list otherwise, and its list
+// index says where. Main thread only, but for the evaluation and pose-writing jobs of the
+// manager's passes, which touch only this Animator's records and hierarchy.
+#include <cstdint>
+#include <vector>
+#include "Runtime/Animator/Component/AnimatorEvaluationSet.h"
+#include "Runtime/Animator/Values/RuntimeAllocator.h"
+#include "Runtime/Foundation/Math/Quaternion.h"
+#include "Runtime/Foundation/Math/Vector3.h"
+#include "Runtime/ObjectModel/Behaviour/Behaviour.h"
+#include "Runtime/ObjectModel/PPtr.h"
+#include "Runtime/ObjectModel/UserList.h"
+
+class Avatar;
+class Transform;
+class RuntimeAnimatorController;
+
+enum AnimatorUpdateMode
+{
+    kAnimatorUpdateNormal = 0,
+    kAnimatorUpdateAnimatePhysics = 1,
+    kAnimatorUpdateUnscaledTime = 2
+};
+
+enum AnimatorCullingMode
+{
+    kAnimatorAlwaysAnimate = 0,
+    kAnimatorCullUpdateTransforms = 1,
+    kAnimatorCullCompletely = 2
+};
+
+class Animator : public Behaviour
+{
+    REGISTER_CLASS(Animator, Behaviour)
+    DECLARE_OBJECT_SERIALIZE(Animator)
+
+public:
+    Animator(MemLabelId label, ObjectCreationMode mode);
+    ~Animator() override;
+    static void InitializeClass();
+    static void CleanupClass();
+
+    // --- Object and behaviour ---
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void MainThreadCleanup() override;
+    void Deactivate(DeactivateOperation operation) override;
+    void Reset() override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+    // --- Stored values; each setter does nothing when the value does not change ---
+    PPtr<RuntimeAnimatorController> GetRuntimeAnimatorController() const { return m_Controller; }
+    void SetRuntimeAnimatorController(PPtr<RuntimeAnimatorController> controller);
+    PPtr<Avatar> GetAvatar() const { return m_Avatar; }
+    void SetAvatar(PPtr<Avatar> avatar);
+    int GetCullingMode() const { return m_CullingMode; }
+    // Watches the renderers the new mode asks for (AnimatorCulling.cpp).
+    void SetCullingMode(int mode);
+    int GetUpdateMode() const { return m_UpdateMode; }
+    // Moves the Animator to the list of the new mode.
+    void SetUpdateMode(int mode);
+    bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
+    void SetApplyRootMotion(bool apply) { m_ApplyRootMotion = apply; }
+    bool GetLinearVelocityBlending() const { return m_LinearVelocityBlending; }
+    void SetLinearVelocityBlending(bool linear) { m_LinearVelocityBlending = linear; }
+    bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSamplingOptimization; }
+    void SetAllowConstantClipSamplingOptimization(bool allow) { m_AllowConstantClipSamplingOptimization = allow; }
+    bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
+    float GetSpeed() const { return m_Speed; }
+    // A negative or NaN speed would run the state machines backwards or stop their clocks
+    // meaninglessly: it is stored as 0 with a warning.
+    void SetSpeed(float speed);
+    bool GetLogWarnings() const { return m_LogWarnings; }
+    void SetLogWarnings(bool log) { m_LogWarnings = log; }
+    bool GetFireEvents() const { return m_FireEvents; }
+    void SetFireEvents(bool fire) { m_FireEvents = fire; }
+    bool IsVisible() const { return m_Visible; }
+    // From the renderers' events; an Animator that becomes visible during play is brought up to
+    // date at once.
+    void SetVisible(bool visible);
+
+    // --- Binding ---
+    // Builds the evaluation set when the game object is active and the controller resolves to
+    // one with something to play; otherwise the Animator stays unbound.
+    void BuildBindings();
+    void ClearBindings();
+    bool IsInitialized() const { return m_Evaluation.m_ControllerMemory != nullptr; }
+    // Changes whenever the evaluation set is cleared: a callback that unbinds or rebinds the
+    // Animator ends whatever was walking the old records.
+    uint32_t GetBindingGeneration() const { return m_BindingGeneration; }
+    bool EnsureInitialized();
+    // Binds again, and joins or leaves the manager's lists as the controller and state say.
+    void Rebind();
+    // The game object's transform, the root the hierarchy is bound below; null without one.
+    Transform* GetRootTransform() const;
+    AnimatorEvaluationSet& GetEvaluation() { return m_Evaluation; }
+    const AnimatorEvaluationSet& GetEvaluation() const { return m_Evaluation; }
+
+    // --- The passes' steps (AnimatorPasses.cpp) ---
+    // This frame's delta time into the input (times the speed); the first evaluation with a
+    // delta time is marked.
+    void PrepareEvaluationInput(float deltaTime);
+    // The evaluation job's body: state machines, layers, root motion onto the accumulated root.
+    void EvaluateAnimator();
+    // Main thread, after the evaluation jobs: "OnAnimatorMove" sent to the scripts that
+    // implement it, or else root motion applied to the transform (or handed to a rigid body or
+    // character controller) and the root's own curves written; then the accumulated root read
+    // back from the transform.
+    void RootMotionStep();
+    void ApplyBuiltinRootMotion();
+    // The first evaluation with a delta time is over.
+    void MarkEvaluated();
+    // Main thread, the finishing pass: the evaluated transform, property and reference values
+    // written to the hierarchy (transforms below the root; the root is the root-motion step's).
+    // Transform writes notify, so they stay on the main thread: nested Animators' hierarchies
+    // overlap, and no two jobs may write one transform.
+    void FinishPose();
+
+    // --- The last evaluation's root motion, in world space ---
+    const Vector3f& GetDeltaPosition() const { return m_DeltaPosition; }
+    const Quaternionf& GetDeltaRotation() const { return m_DeltaRotation; }
+    const Vector3f& GetVelocity() const { return m_WorldVelocity; }
+    const Vector3f& GetAngularVelocity() const { return m_WorldAngularVelocity; }
+
+    int32_t m_UpdateListIndex = -1;  // place in the manager's frame list, -1 when not in it
+    int32_t m_PhysicsListIndex = -1; // place in the manager's physics list
+
+private:
+    void SetHasTransformHierarchy(bool has);
+    bool BelongsInManager() const;
+    void OnTransformChanged(int changeMask);
+    static void HandleTransformChanged(Object* receiver, int, MessageData& data);
+    static void HandleBindingsChanged(Object* receiver, int, MessageData&);
+    // Culling (AnimatorCulling.cpp).
+    void RebuildRendererList();
+    void ClearRenderers();
+    bool AnyRendererVisible() const;
+    static void OnRendererEvent(void* userData, Object* sender, int eventCode);
+
+    bool m_Visible = false;
+    std::vector<Kavri::Component*> m_Renderers; // watched for visibility, none in culling mode 0
+    int32_t m_CullingMode = kAnimatorAlwaysAnimate;
+    int32_t m_UpdateMode = kAnimatorUpdateNormal;
+    PPtr<Avatar> m_Avatar;
+    PPtr<RuntimeAnimatorController> m_Controller;
+    RuntimeHeapAllocator m_EvaluationAllocator;
+    AnimatorEvaluationSet m_Evaluation;
+    uint32_t m_BindingGeneration = 0;
+    Vector3f m_DeltaPosition = Vector3f(0, 0, 0);
+    Quaternionf m_DeltaRotation = Quaternionf::identity();
+    Vector3f m_WorldVelocity = Vector3f(0, 0, 0);
+    Vector3f m_WorldAngularVelocity = Vector3f(0, 0, 0);
+    bool m_ApplyRootMotion = false;
+    bool m_LinearVelocityBlending = false;
+    float m_Speed = 1.0f;
+    bool m_LogWarnings = true;
+    bool m_FireEvents = true;
+    bool m_AllowConstantClipSamplingOptimization = true;
+    bool m_HasTransformHierarchy = true;
+    UserListNode m_AvatarUserNode;
+    UserListNode m_ControllerUserNode;
+};

@@ -1,0 +1,72 @@
+#include "Runtime/Animator/Component/AnimatorEvaluationSet.h"
+#include "Runtime/Animator/Bindings/AnimationSetBindings.h"
+#include "Runtime/Animator/Bindings/AnimationSetMemory.h"
+#include "Runtime/Animator/Bindings/AnimatorBoundTargets.h"
+#include "Runtime/Animator/Constants/ControllerConstant.h"
+#include "Runtime/Animator/Evaluation/AnimationSet.h"
+#include "Runtime/Animator/Evaluation/ControllerMemory.h"
+#include "Runtime/Animator/Evaluation/RootMotion.h"
+#include "Runtime/Animator/Values/RuntimeAllocator.h"
+#include "Runtime/Animator/Values/ValueArrayOps.h"
+#include "Runtime/ObjectModel/Transform/Transform.h"
+
+namespace
+{
+xform WorldPose(const Transform& transform)
+{
+    const Vector3f position = transform.GetPosition();
+    const Quaternionf rotation = transform.GetRotation();
+    const Vector3f scale = transform.GetWorldScaleLossy();
+    xform pose;
+    pose.t = float4{position.x, position.y, position.z, 0.0f};
+    pose.q = float4{rotation.x, rotation.y, rotation.z, rotation.w};
+    pose.s = float4{scale.x, scale.y, scale.z, 1.0f};
+    return pose;
+}
+} // namespace
+
+bool CreateAnimatorEvaluation(const ControllerConstant& controller, const AnimationSetBindings& bindings,
+                              Transform& root, bool skipConstantCurves, RuntimeAllocator& allocator,
+                              AnimatorEvaluationSet& set)
+{
+    DestroyAnimatorEvaluation(set, allocator);
+    const AnimationSet& animationSet = *bindings.m_AnimationSet;
+    const ValueArrayConstant& values = *animationSet.m_DynamicValues;
+    set.m_ControllerConstant = &controller;
+    set.m_AnimationSetBindings = &bindings;
+    set.m_RootMotion = animationSet.m_HasRootMotion;
+    set.m_BoundTargets = BindAnimatorTargets(bindings, root, skipConstantCurves, allocator);
+    set.m_AvatarMemory = CreateAvatarMemory(allocator);
+    set.m_AnimationSetMemory = CreateAnimationSetMemory(animationSet, skipConstantCurves, allocator);
+    set.m_ControllerMemory = CreateControllerMemory(controller, values, set.m_RootMotion, allocator);
+    set.m_ControllerWorkspace = CreateControllerWorkspace(controller, animationSet, set.m_RootMotion, allocator);
+    const bool whole =
+        set.m_BoundTargets != nullptr && set.m_AvatarMemory != nullptr && set.m_AnimationSetMemory != nullptr &&
+        set.m_ControllerMemory != nullptr && set.m_ControllerWorkspace != nullptr &&
+        CreateGotoStateRequests(controller.m_LayerArray.count, set.m_Input.m_GotoStateRequests, allocator) &&
+        CreateAvatarOutput(values, set.m_RootMotion, set.m_Output, allocator);
+    if (!whole)
+    {
+        DestroyAnimatorEvaluation(set, allocator);
+        return false;
+    }
+    set.m_AvatarMemory->m_ControllerMemory.Set(set.m_ControllerMemory);
+    set.m_AvatarMemory->m_AvatarX = WorldPose(root);
+    const ValueArray& defaults = *set.m_BoundTargets->m_DefaultValues;
+    ValueArrayCopy(defaults, *set.m_Output.m_DynamicValues);
+    for (BlendingState& state : set.m_ControllerMemory->m_BlendingStateArray)
+        ValueArrayCopy(defaults, *state.m_DynamicValuesBlending);
+    return true;
+}
+
+void DestroyAnimatorEvaluation(AnimatorEvaluationSet& set, RuntimeAllocator& allocator)
+{
+    DestroyAnimationSetMemory(set.m_AnimationSetMemory, allocator);
+    DestroyAnimatorBoundTargets(set.m_BoundTargets, allocator);
+    DestroyControllerWorkspace(set.m_ControllerWorkspace, allocator);
+    DestroyAvatarOutput(set.m_Output, allocator);
+    allocator.Deallocate(set.m_Input.m_GotoStateRequests);
+    DestroyControllerMemory(set.m_ControllerMemory, allocator);
+    allocator.Deallocate(set.m_AvatarMemory);
+    set = AnimatorEvaluationSet();
+}

@@ -1,0 +1,48 @@
+#pragma once
+// AnimatorEvaluationSet: the records one Animator evaluates its controller with, bound to its own
+// hierarchy: the controller's constant and merged clip bindings (owned by the controller asset,
+// shared read-only), and the Animator's own records made through its RuntimeAllocator: the
+// clips' sampling memory, the controller memory kept between frames, the per-frame workspace,
+// the input (one goto request per layer, delta time), the output (values and, with root motion,
+// the motion output), the avatar memory holding the root accumulated by root motion, and the
+// targets the values are written to.
+//
+// Invariant: a set is either empty (every pointer null) or whole; CreateAnimatorEvaluation
+// makes every record or none. The output values and every layer's blending values start as the
+// hierarchy's values when bound; the controller memory's first-evaluation mark is 0 until the
+// first pass with a delta time.
+#include "Runtime/Animator/Evaluation/ControllerWorkspace.h"
+
+class RuntimeAllocator;
+class Transform;
+struct AnimationSetBindings;
+struct AnimationSetMemory;
+struct AnimatorBoundTargets;
+struct AvatarMemory;
+struct ControllerConstant;
+struct ControllerMemory;
+
+struct AnimatorEvaluationSet
+{
+    const ControllerConstant* m_ControllerConstant = nullptr;
+    const AnimationSetBindings* m_AnimationSetBindings = nullptr;
+    AnimationSetMemory* m_AnimationSetMemory = nullptr;
+    ControllerMemory* m_ControllerMemory = nullptr;
+    ControllerWorkspace* m_ControllerWorkspace = nullptr;
+    AvatarMemory* m_AvatarMemory = nullptr;
+    AnimatorBoundTargets* m_BoundTargets = nullptr;
+    AvatarInput m_Input;
+    AvatarOutput m_Output;
+    bool m_RootMotion = false; // the animation set has root motion: the output carries a motion output
+};
+
+// Binds the controller (a constant that passed its check, and its merged bindings) to the
+// hierarchy below root; the avatar memory's root starts as root's world pose. With
+// skipConstantCurves, clips sample only their varying curves and constant transform bindings
+// that already hold their value are left out. False, with the set left empty, when an allocation
+// fails.
+bool CreateAnimatorEvaluation(const ControllerConstant& controller, const AnimationSetBindings& bindings,
+                              Transform& root, bool skipConstantCurves, RuntimeAllocator& allocator,
+                              AnimatorEvaluationSet& set);
+// Frees every record of a whole or empty set and leaves it empty.
+void DestroyAnimatorEvaluation(AnimatorEvaluationSet& set, RuntimeAllocator& allocator);

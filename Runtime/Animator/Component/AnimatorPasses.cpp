@@ -1,0 +1,129 @@
+// One Animator's steps inside the manager's passes: the input prepared, the evaluation job, the
+// root-motion step and the pose written.
+#include <cmath>
+#include "Runtime/Animator/Bindings/AnimationSetBindings.h"
+#include "Runtime/Animator/Bindings/AnimatorBoundTargets.h"
+#include "Runtime/Animator/Component/Animator.h"
+#include "Runtime/Animator/Evaluation/ControllerEvaluation.h"
+#include "Runtime/Animator/Evaluation/ControllerMemory.h"
+#include "Runtime/Animator/Evaluation/RootMotion.h"
+#include "Runtime/Animator/Evaluation/StateMachineEvaluation.h"
+#include "Runtime/Animator/Math/Float4Operators.h"
+#include "Runtime/Animator/Math/QuaternionMath.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Messages/AnimatorMoveData.h"
+#include "Runtime/ObjectModel/Messages/MessageData.h"
+#include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
+#include "Runtime/ObjectModel/Transform/Transform.h"
+
+namespace
+{
+Vector3f ToVector(const float4& v) { return Vector3f(v.x, v.y, v.z); }
+Quaternionf ToQuaternion(const float4& q) { return Quaternionf(q.x, q.y, q.z, q.w); }
+// The supported-message bit of scripts implementing "OnAnimatorMove".
+constexpr uint32_t kSupportsAnimatorMove = 0x40;
+} // namespace
+
+void Animator::PrepareEvaluationInput(float deltaTime)
+{
+    m_Evaluation.m_Input.m_DeltaTime = deltaTime * m_Speed;
+    if (m_Evaluation.m_ControllerMemory->m_FirstEval == 0 && deltaTime != 0.0f)
+        m_Evaluation.m_ControllerMemory->m_FirstEval = 1;
+    m_Evaluation.m_Input.m_LinearVelocityBlending = m_LinearVelocityBlending;
+    m_Evaluation.m_AvatarMemory->m_SkeletonPoseOutputReady = false;
+}
+
+void Animator::EvaluateAnimator()
+{
+    m_DeltaPosition = Vector3f(0, 0, 0);
+    m_DeltaRotation = Quaternionf::identity();
+    m_WorldVelocity = Vector3f(0, 0, 0);
+    m_WorldAngularVelocity = Vector3f(0, 0, 0);
+    AnimatorEvaluationSet& set = m_Evaluation;
+    EvaluateStateMachines(*set.m_ControllerConstant, set.m_Input.m_DeltaTime, set.m_Input.m_GotoStateRequests,
+                          *set.m_ControllerMemory, *set.m_ControllerWorkspace);
+    const ControllerEvaluationContext context{*set.m_ControllerConstant, *set.m_AnimationSetBindings->m_AnimationSet,
+                                              *set.m_AnimationSetMemory, *set.m_BoundTargets->m_DefaultValues,
+                                              *set.m_ControllerMemory,   *set.m_ControllerWorkspace,
+                                              set.m_RootMotion};
+    EvaluateControllerLayers(context, set.m_Input, set.m_Output);
+
+    const MotionOutput* motion = set.m_Output.m_MotionOutput;
+    if (!set.m_RootMotion || motion == nullptr)
+        return;
+    // Generic root motion: the frame's displacement in the accumulated root's space, scaled by
+    // its scale, turned into world space.
+    const xform& root = set.m_AvatarMemory->m_AvatarX;
+    const float4 q = NormalizeFast(root.q);
+    const float4 displacement = motion->m_Velocity * motion->m_DeltaTime;
+    m_DeltaPosition = ToVector(QuaternionRotate(q, root.s * displacement));
+    m_DeltaRotation = ToQuaternion(NormalizeFast(RotationFromVector(motion->m_AngularVelocity * motion->m_DeltaTime)));
+    m_WorldVelocity = ToVector(QuaternionRotate(q, motion->m_Velocity * root.s));
+    m_WorldAngularVelocity = ToVector(QuaternionRotate(q, motion->m_AngularVelocity));
+    ApplyRootMotionToAvatarX(*motion, 1.0f, *set.m_AvatarMemory);
+}
+
+void Animator::RootMotionStep()
+{
+    // A script implementing "OnAnimatorMove" takes the root motion over: the Animator then
+    // neither moves the transform nor writes the root's curves.
+    const uint32_t generation = m_BindingGeneration;
+    const bool scriptMoves = (GetGameObjectPtr()->GetSupportedMessagesRecalculate() & kSupportsAnimatorMove) != 0;
+    if (scriptMoves)
+    {
+        MessageData none;
+        GetGameObjectPtr()->SendMessageAny(kAnimatorMove, none);
+    }
+    else if (m_ApplyRootMotion)
+        ApplyBuiltinRootMotion();
+    // A callback may have unbound or rebound this Animator or destroyed its transform.
+    Transform* root = GetRootTransform();
+    if (!IsInitialized() || generation != m_BindingGeneration || root == nullptr)
+        return;
+    const AnimatorBoundTargets& targets = *m_Evaluation.m_BoundTargets;
+    if (!scriptMoves && HasRootTransformBinding(targets, m_ApplyRootMotion))
+        WriteAnimatorRootTransform(targets, *m_Evaluation.m_Output.m_DynamicValues, *root, m_ApplyRootMotion);
+    // Physics or scripts that moved the game object win over the accumulated root.
+    const Vector3f position = root->GetPosition();
+    const Quaternionf rotation = root->GetRotation();
+    m_Evaluation.m_AvatarMemory->m_AvatarX.t = float4{position.x, position.y, position.z, 0.0f};
+    m_Evaluation.m_AvatarMemory->m_AvatarX.q = float4{rotation.x, rotation.y, rotation.z, rotation.w};
+}
+
+// Root motion handed to a body or character controller of the game object
+// ("OnAnimatorMoveBuiltin"); when none takes it, the transform is moved to the accumulated root.
+void Animator::ApplyBuiltinRootMotion()
+{
+    const uint32_t generation = m_BindingGeneration;
+    AnimatorMoveData move;
+    move.deltaPosition = m_DeltaPosition;
+    move.rotation = ToQuaternion(NormalizeFast(m_Evaluation.m_AvatarMemory->m_AvatarX.q));
+    move.gravityWeight =
+        m_Evaluation.m_Output.m_MotionOutput != nullptr ? m_Evaluation.m_Output.m_MotionOutput->m_GravityWeight : 0.0f;
+    MessageData data;
+    data.SetRecord(&move, kAnimatorMoveMessageParameter);
+    GetGameObjectPtr()->SendMessageAny(kAnimatorMoveBuiltin, data);
+    Transform* root = GetRootTransform();
+    if (move.handled != 0 || !IsInitialized() || generation != m_BindingGeneration || root == nullptr)
+        return;
+    root->SetPositionAndRotationSafe(ToVector(m_Evaluation.m_AvatarMemory->m_AvatarX.t), move.rotation);
+}
+
+void Animator::MarkEvaluated()
+{
+    if (m_Evaluation.m_ControllerMemory->m_FirstEval == 1)
+        m_Evaluation.m_ControllerMemory->m_FirstEval = 2;
+}
+
+void Animator::FinishPose()
+{
+    Transform* root = GetRootTransform();
+    if (root == nullptr)
+        return;
+    const AnimatorBoundTargets& targets = *m_Evaluation.m_BoundTargets;
+    const ValueArray& values = *m_Evaluation.m_Output.m_DynamicValues;
+    WriteAnimatorTransforms(targets, values, *root);
+    ApplyAnimatorFloatValues(targets, values);
+    if (IsInitialized())
+        ApplyAnimatorPPtrValues(*m_Evaluation.m_BoundTargets, *m_Evaluation.m_Output.m_DynamicValues);
+}

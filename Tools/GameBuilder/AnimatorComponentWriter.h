@@ -1,0 +1,21 @@
+#pragma once
+// The Animator component of a game object:
+//
+//   {"type": "Animator", "controller": "Anim/Hero", "applyRootMotion": false,
+//    "updateMode": "normal", "cullingMode": "alwaysAnimate", "enabled": true}
+//
+// "controller" names one of the game's "animatorControllers" by path (none: the Animator plays
+// nothing until a script gives it one); "updateMode" is "normal", "animatePhysics" or
+// "unscaledTime"; "cullingMode" is "alwaysAnimate", "cullUpdateTransforms" or "cullCompletely".
+// The Animator is written without avatar: the builder makes no avatars yet.
+#include <cstdint>
+#include "Tools/GameBuilder/AnimationComponentRecords.h"
+#include "Tools/GameBuilder/DescriptionReading.h"
+
+class ObjectDataBuilder;
+struct GameDescription;
+
+void ReadAnimatorComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place,
+                           const GameDescription& game, AnimatorComponentDescription& animator);
+void WriteAnimatorComponent(const GameDescription& game, const AnimatorComponentDescription& animator,
+                            int32_t resourcesFileIndex, int64_t gameObjectPathID, ObjectDataBuilder& out);

@@ -1,0 +1,25 @@
+// The Animator's calls through managed test methods, before a controller is bound: hashes,
+// neutral answers, settings read back, the speed clamp's warning, a destroyed Animator.
+#include <gtest/gtest.h>
+#include <string>
+#include "Runtime/Foundation/Hash/CRC32.h"
+#include "Tests/Support/LogCapture.h"
+#include "artifacts/generated/Tests/BindingTestSupport.h"
+
+using BindingTests::RunManaged;
+
+TEST(AnimatorBindings, NamesHashToTheirCRC32)
+{
+    const std::string expected =
+        std::to_string(int32_t(ComputeCRC32("Idle"))) + " 0 0 " + std::to_string(int32_t(ComputeCRC32("\xc3\xa9")));
+    EXPECT_EQ(expected, RunManaged("KavriBindingTests.AnimatorTests::Hashes"));
+}
+
+TEST(AnimatorBindings, AnUnboundAnimatorAnswersNeutrallyAndKeepsItsSettings)
+{
+    KavriTestSupport::LogCapture log;
+    EXPECT_EQ("0 False 0 1 0 0 0 0 False True True | AnimatePhysics CullCompletely True 0 True 1 1",
+              RunManaged("KavriBindingTests.AnimatorTests::Unbound"));
+    EXPECT_EQ(log.Count("Animator.speed must be a number of 0 or more"), 1);
+    EXPECT_EQ("System.NullReferenceException", RunManaged("KavriBindingTests.AnimatorTests::DestroyedAnimator"));
+}

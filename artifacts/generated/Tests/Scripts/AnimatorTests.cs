@@ -1,0 +1,59 @@
+using System;
+using KavriEngine;
+using Object = KavriEngine.Object;
+
+namespace KavriBindingTests
+{
+    // An Animator as scripts see it before a controller is bound.
+    public static class AnimatorTests
+    {
+        // Hashes are the CRC-32 of the name's UTF-8 bytes; null hashes to 0.
+        public static string Hashes()
+        {
+            return Animator.StringToHash("Idle") + " " + Animator.StringToHash("") + " " +
+                   Animator.StringToHash(null) + " " + Animator.StringToHash("\u00e9");
+        }
+
+        // Without a controller every query answers neutrally; settings read back as written; a
+        // negative speed becomes 0.
+        public static string Unbound()
+        {
+            GameObject carrier = Scene.CreateGameObject("Animated");
+            Animator animator = carrier.AddComponent<Animator>();
+            animator.SetFloat("Speed", 2);
+            animator.SetTrigger("Jump");
+            animator.Play("Idle");
+            AnimatorStateInfo state = animator.GetCurrentAnimatorStateInfo(0);
+            string seen = animator.GetFloat("Speed") + " " + animator.GetBool("Jump") + " " + animator.layerCount +
+                          " " + animator.GetLayerWeight(0) + " " + animator.GetLayerWeight(1) + " " +
+                          state.fullPathHash + " " + animator.GetCurrentAnimatorClipInfo(0).Length + " " +
+                          animator.parameters.Length + " " + animator.isInManagerList + " " +
+                          (animator.runtimeAnimatorController == null) + " " + animator.hasTransformHierarchy;
+            animator.updateMode = AnimatorUpdateMode.AnimatePhysics;
+            animator.cullingMode = AnimatorCullingMode.CullCompletely;
+            animator.applyRootMotion = true;
+            animator.speed = -2;
+            seen += " | " + animator.updateMode + " " + animator.cullingMode + " " + animator.applyRootMotion + " " +
+                    animator.speed + " " + (animator.avatarRoot == carrier.transform) + " " +
+                    animator.deltaRotation.w + " " + animator.humanScale;
+            Object.DestroyImmediate(carrier);
+            return seen;
+        }
+
+        public static string DestroyedAnimator()
+        {
+            GameObject carrier = Scene.CreateGameObject("Animated");
+            Animator animator = carrier.AddComponent<Animator>();
+            Object.DestroyImmediate(carrier);
+            try
+            {
+                animator.SetFloat("Speed", 1);
+                return "no exception";
+            }
+            catch (Exception exception)
+            {
+                return exception.GetType().FullName;
+            }
+        }
+    }
+}
