@@ -22,6 +22,7 @@ packages=(
   libtheora-dev libogg-dev
   libastcenc-dev
   libbox2d-dev
+  librecast-dev
 )
 
 missing=()
