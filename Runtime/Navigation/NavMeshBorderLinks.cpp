@@ -73,17 +73,14 @@ int BorderEdgePoints(const NavMeshTile& tile, const NavMeshPoly& poly, int edge,
     return count;
 }
 
-bool SideRunsAlongZ(int side) { return side == 0 || side == 4; }
-bool SideRunsAlongX(int side) { return side == 2 || side == 6; }
-
 // The profile of an edge as (along-edge coordinate, height), ascending along the edge.
 void FlattenProfile(const Vector3f* points, int count, int side, Vector2f* out)
 {
     for (int i = 0; i < count; ++i)
     {
-        if (SideRunsAlongZ(side))
+        if (BorderSideRunsAlongZ(side))
             out[i] = Vector2f(points[i].z, points[i].y);
-        else if (SideRunsAlongX(side))
+        else if (BorderSideRunsAlongX(side))
             out[i] = Vector2f(points[i].x, points[i].y);
         else
             out[i] = Vector2f(0.0f, 0.0f);
@@ -99,7 +96,7 @@ void FlattenProfile(const Vector3f* points, int count, int side, Vector2f* out)
     }
 }
 
-float EdgeConstant(const Vector3f& p, int side) { return SideRunsAlongZ(side) ? p.x : p.z; }
+float EdgeConstant(const Vector3f& p, int side) { return BorderSideRunsAlongZ(side) ? p.x : p.z; }
 
 struct BorderMatch
 {
@@ -169,7 +166,7 @@ void NavMesh::LinkBorderEdges(NavMeshTile& tile, const NavMeshTile& target, int 
             const int edgeSide = neighbour & 0xFF;
             if (side != -1 && edgeSide != side)
                 continue;
-            if (!SideRunsAlongZ(edgeSide) && !SideRunsAlongX(edgeSide))
+            if (!BorderSideRunsAlongZ(edgeSide) && !BorderSideRunsAlongX(edgeSide))
                 continue;
             Vector3f points[kMaxEdgePoints];
             const int count = BorderEdgePoints(tile, poly, edge, points, kMaxEdgePoints);
@@ -183,8 +180,8 @@ void NavMesh::LinkBorderEdges(NavMeshTile& tile, const NavMeshTile& target, int 
                 const int32_t index = TakeLink();
                 if (index < 0)
                     continue;
-                const float from = SideRunsAlongZ(edgeSide) ? va.z : va.x;
-                const float to = SideRunsAlongZ(edgeSide) ? vb.z : vb.x;
+                const float from = BorderSideRunsAlongZ(edgeSide) ? va.z : va.x;
+                const float to = BorderSideRunsAlongZ(edgeSide) ? vb.z : vb.x;
                 uint8_t a = RangeByte(matches[m].start, from, to);
                 uint8_t b = RangeByte(matches[m].end, from, to);
                 NavMeshLink& link = m_Links.items[index];

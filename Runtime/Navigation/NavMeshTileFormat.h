@@ -108,3 +108,6 @@ bool SwapTileDataByteOrder(unsigned char* blob, size_t size);
 // The grid offset of border side 0 to 7, and the side as seen from the neighbour across it.
 void TileSideOffset(int side, int& dx, int& dy);
 constexpr int OppositeTileSide(int side) { return (side - 4) & 7; }
+// Border edges of sides 0 and 4 run along z at a constant x, those of sides 2 and 6 along x.
+constexpr bool BorderSideRunsAlongZ(int side) { return side == 0 || side == 4; }
+constexpr bool BorderSideRunsAlongX(int side) { return side == 2 || side == 6; }
