@@ -7,6 +7,7 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Mono/MonoCoreClasses.h"
+#include "Runtime/Navigation/NavigationClasses.h"
 #include "Runtime/RenderLoops/ImageFilters.h"
 #include "Runtime/RenderLoops/CameraImageFilters.h"
 #include "Runtime/DelayedCalls/DelayedCallClasses.h"
@@ -35,6 +36,7 @@ void RegisterPlayerCoreClasses()
     RegisterRenderersCoreClasses();
     RegisterPhysicsClasses();
     RegisterPhysics2DClasses();
+    RegisterNavigationClasses();
     RegisterAnimationClasses();
     RegisterAnimatorClasses();
     // Legacy animation advances in both of its slots' calls: each fixed step and the frame update.

@@ -154,6 +154,9 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     91,
     93,
     221,
+    // Navigation: the scene's settings and the baked data.
+    196,
+    238,
 };
 
 class ClassRegistry : public ::testing::Test
@@ -361,7 +364,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 119;
+    bool matches = above.size() == 121;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);
