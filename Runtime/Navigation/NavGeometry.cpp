@@ -61,7 +61,7 @@ bool PointInConvexPoly(const Vector3f& p, const Vector3f* verts, int count)
     return true;
 }
 
-void BoxCorners(const Vector3f& center, const Vector3f& extents, const Vector3f axes[3], Vector3f corners[8])
+void OrientedBoxCorners(const Vector3f& center, const Vector3f& extents, const Vector3f axes[3], Vector3f corners[8])
 {
     for (int k = 0; k < 8; ++k)
     {

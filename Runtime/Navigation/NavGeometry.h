@@ -16,7 +16,7 @@ Vector3f ClosestPointOnTriangle(const Vector3f& p, const Vector3f& a, const Vect
 bool HeightOnTriangle(const Vector3f& p, const Vector3f& a, const Vector3f& b, const Vector3f& c, float& height);
 bool PointInConvexPoly(const Vector3f& p, const Vector3f* verts, int count);
 // Corner k is center +- e0 a0 +- e1 a1 +- e2 a2, plus for axis i when bit i of k is set.
-void BoxCorners(const Vector3f& center, const Vector3f& extents, const Vector3f axes[3], Vector3f corners[8]);
+void OrientedBoxCorners(const Vector3f& center, const Vector3f& extents, const Vector3f axes[3], Vector3f corners[8]);
 
 struct SegmentClip
 {

@@ -278,10 +278,10 @@ NavMeshStatus NavMeshQuery::MoveAlongSurface(PolyRef startRef, const Vector3f& s
 }
 
 NavMeshStatus NavMeshQuery::Raycast(PolyRef startRef, const Vector3f& startPos, const Vector3f& endPos,
-                                    const QueryFilter& filter, RaycastHit& outHit, PolyRef* outPath, int* outPathCount,
-                                    int maxPath) const
+                                    const QueryFilter& filter, NavMeshRaycastHit& outHit, PolyRef* outPath,
+                                    int* outPathCount, int maxPath) const
 {
-    outHit = RaycastHit();
+    outHit = NavMeshRaycastHit();
     int pathCount = 0;
     if (outPathCount)
         *outPathCount = 0;

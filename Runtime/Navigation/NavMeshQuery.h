@@ -29,7 +29,7 @@ constexpr uint8_t kStraightPathStart = 1;
 constexpr uint8_t kStraightPathEnd = 2;
 constexpr uint8_t kStraightPathOffMesh = 4;
 
-struct RaycastHit
+struct NavMeshRaycastHit
 {
     float t = 0.0f; // 1 when the ray reaches its end
     float normalX = 0.0f, normalZ = 0.0f;
@@ -82,7 +82,7 @@ public:
                                    const QueryFilter& filter, Vector3f& outPos, PolyRef* outVisited,
                                    int& outVisitedCount, int maxVisited);
     NavMeshStatus Raycast(PolyRef startRef, const Vector3f& startPos, const Vector3f& endPos, const QueryFilter& filter,
-                          RaycastHit& outHit, PolyRef* outPath, int* outPathCount, int maxPath) const;
+                          NavMeshRaycastHit& outHit, PolyRef* outPath, int* outPathCount, int maxPath) const;
     NavMeshStatus GetPolyWallSegments(PolyRef ref, const QueryFilter& filter, float* outSegments,
                                       PolyRef* outSegmentRefs, int& outCount, int maxSegments) const;
     NavMeshStatus FindDistanceToWall(PolyRef startRef, const Vector3f& center, const QueryFilter& filter,

@@ -35,7 +35,7 @@ bool NavMeshRaycast(const NavMeshManager& manager, NavMeshQueryResult& result, c
     const PolyRef startRef = query ? Nearest(*query, source, manager.GetQueryExtents(), filter, start) : 0;
     if (!startRef)
         return false;
-    RaycastHit hit;
+    NavMeshRaycastHit hit;
     if (NavStatusFailed(query->Raycast(startRef, start, target, filter, hit, nullptr, nullptr, 0)))
         return false;
     Vector3f point = target * hit.t + start * (1.0f - hit.t);

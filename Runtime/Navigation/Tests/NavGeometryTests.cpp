@@ -150,7 +150,7 @@ TEST(NavGeometry, IntervalsStayOrderedAndBounded)
 
     const Vector3f axes[3] = {Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1)};
     Vector3f corners[8];
-    BoxCorners(Vector3f(1, 2, 3), Vector3f(1, 2, 3), axes, corners);
+    OrientedBoxCorners(Vector3f(1, 2, 3), Vector3f(1, 2, 3), axes, corners);
     EXPECT_EQ(corners[0], Vector3f(0, 0, 0));
     EXPECT_EQ(corners[5], Vector3f(2, 0, 6));
     EXPECT_EQ(corners[7], Vector3f(2, 4, 6));

@@ -202,7 +202,7 @@ TEST(NavMeshQuery, RaycastsArriveWithTOneOrStopAtAWall)
     };
     for (const Case& c : cases)
     {
-        RaycastHit hit;
+        NavMeshRaycastHit hit;
         PolyRef path[8];
         int count = 0;
         ASSERT_EQ(query.Raycast(base | (c.start.z < 5 ? 0 : 2), c.start, c.end, filter, hit, path, &count, 8),

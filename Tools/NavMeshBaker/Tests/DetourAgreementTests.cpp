@@ -186,7 +186,7 @@ TEST_F(DetourAgreement, RaycastWallHitsMatchDetoursAndARayThatArrivesEndsAtOne)
         if (!startRef)
             continue;
         const Vector3f end(points[i + 1].x, start.y, points[i + 1].z);
-        RaycastHit hit;
+        NavMeshRaycastHit hit;
         PolyRef ourPath[128];
         int ourPathCount = 0;
         ASSERT_FALSE(NavStatusFailed(
