@@ -13,6 +13,7 @@ namespace
 {
 constexpr int kMaxNeighboursPerEdge = 4;
 constexpr int kLocalQueueSize = 48;
+constexpr int kMaxStalledRaySteps = 64;
 
 // The triangles that carry a polygon's height: its detail triangles, or a fan over its corners
 // when it has none.
@@ -291,7 +292,10 @@ NavMeshStatus NavMeshQuery::Raycast(PolyRef startRef, const Vector3f& startPos, 
     float t = 0.0f, costSum = 0.0f;
     PolyRef current = startRef, last = startRef, blocking = 0;
     bool wall = false;
-    while (current)
+    // Polygons that overlap or repeat (damaged or hostile data) could hand the ray round in a
+    // circle without it moving on: a ray that stops advancing ends there.
+    int stalledSteps = 0;
+    while (current && stalledSteps <= kMaxStalledRaySteps)
     {
         Vector3f verts[kMaxVertsPerPoly];
         const int count = m_NavMesh->PolyOutline(current, verts, nullptr, 0);
@@ -304,7 +308,10 @@ NavMeshStatus NavMeshQuery::Raycast(PolyRef startRef, const Vector3f& startPos, 
         {
             costSum += filter.areaCosts[m_NavMesh->PolyArea(current) & (kMaxAreas - 1)] * (clip.tmax - t);
             t = clip.tmax;
+            stalledSteps = 0;
         }
+        else
+            ++stalledSteps;
         last = current;
         if (outPath && pathCount < maxPath)
             outPath[pathCount++] = current;

@@ -156,24 +156,23 @@ void NavMesh::AttachOffMeshConnectionsToTile(const NavMeshTile& tile)
 
 void NavMesh::DetachOffMeshConnectionsFromTile(const NavMeshTile& tile)
 {
+    const uint32_t slot = uint32_t(&tile - m_Tiles.items);
     for (int32_t i = m_OffMeshLiveHead; i != -1; i = m_OffMesh.items[i].next)
     {
         const PolyRef connectionRef = OffMeshRef(i);
-        for (int endIndex = 0; endIndex < 2; ++endIndex)
+        int32_t link = m_OffMesh.items[i].firstLink;
+        while (link >= 0)
         {
-            const OffMeshConnectionEnd& end = m_OffMesh.items[i].ends[endIndex];
-            if (!end.attached || end.tileX != tile.header->x || end.tileY != tile.header->y)
+            const NavMeshLink current = m_Links.items[link];
+            link = current.next;
+            const OffMeshConnectionEnd& end = m_OffMesh.items[i].ends[current.edge & 1];
+            // The ends in the tile's cell go, and so does an end attached across the cell's border
+            // to a polygon of this tile: no link may outlive its polygon.
+            const bool inCell = end.tileX == tile.header->x && end.tileY == tile.header->y;
+            if (!inCell && PolyRefTile(current.target) != slot)
                 continue;
-            int32_t link = m_OffMesh.items[i].firstLink;
-            while (link >= 0)
-            {
-                const NavMeshLink current = m_Links.items[link];
-                link = current.next;
-                if (current.edge != endIndex)
-                    continue;
-                RemoveLinkTo(current.target, connectionRef);
-                RemoveLinkTo(connectionRef, current.target);
-            }
+            RemoveLinkTo(current.target, connectionRef);
+            RemoveLinkTo(connectionRef, current.target);
         }
     }
 }

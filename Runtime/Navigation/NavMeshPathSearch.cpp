@@ -6,6 +6,7 @@
 #include "Runtime/Navigation/NavMesh.h"
 #include "Runtime/Navigation/NavMeshNodePool.h"
 #include "Runtime/Navigation/NavMeshQuery.h"
+#include "Runtime/Navigation/NavTileGeometry.h"
 
 namespace
 {
@@ -13,6 +14,22 @@ constexpr int kSmallPoolNodes = 64;
 constexpr int kSmallPoolBuckets = 32;
 constexpr float kHeuristicScale = 0.999f;
 } // namespace
+
+void LinkPortal(const NavMeshTile& tile, const NavMeshPoly& poly, const NavMeshLink& link, Vector3f& outLeft,
+                Vector3f& outRight)
+{
+    const Vector3f a = PolyVertex(tile, poly, link.edge);
+    const Vector3f b = PolyVertex(tile, poly, (link.edge + 1) % poly.vertCount);
+    if (link.side == kLinkSideNone || (link.rangeMin == 0 && link.rangeMax == 255))
+    {
+        outLeft = a;
+        outRight = b;
+        return;
+    }
+    const float tmin = link.rangeMin / 255.0f, tmax = link.rangeMax / 255.0f;
+    outLeft = Lerp(a, b, tmin > 0.0f ? tmin : 0.0f);
+    outRight = Lerp(a, b, tmax < 1.0f ? tmax : 1.0f);
+}
 
 float PolyCost(PolyRef ref, const NavMesh& navMesh, const float* areaCosts)
 {
@@ -163,17 +180,29 @@ NavMeshStatus NavMeshQuery::UpdateSlicedFindPath(int maxIterations, int* outDone
             return report();
         }
         const PolyRef parentRef = parent ? parent->ref : 0;
+        SearchedPoly from;
+        m_NavMesh->TileAndPolyByRefUnchecked(current->ref, &from.tile, &from.poly);
+        from.cost = PolyCost(current->ref, *m_NavMesh, m_Sliced.filter.areaCosts);
         for (const NavMeshLink* link = m_NavMesh->FirstLinkOf(current->ref); link; link = m_NavMesh->NextLink(*link))
-            ExpandNeighbour(*current, parentRef, link->target);
+            ExpandNeighbour(*current, from, parentRef, *link);
     }
     if (m_Open->Empty())
         m_Sliced.status = kStatusSuccess | (m_Sliced.status & kStatusDetailMask);
     return report();
 }
 
-void NavMeshQuery::ExpandNeighbour(NavMeshNode& current, PolyRef parentRef, PolyRef neighbour)
+void NavMeshQuery::ExpandNeighbour(NavMeshNode& current, const SearchedPoly& from, PolyRef parentRef,
+                                   const NavMeshLink& link)
 {
-    if (!neighbour || neighbour == parentRef || !m_Sliced.filter.Passes(m_NavMesh->PolyFlags(neighbour)))
+    const PolyRef neighbour = link.target;
+    if (!neighbour || neighbour == parentRef)
+        return;
+    // Links never outlive the polygons they name, so a ground neighbour decodes without checks.
+    const NavMeshTile* tile = nullptr;
+    const NavMeshPoly* poly = nullptr;
+    m_NavMesh->TileAndPolyByRefUnchecked(neighbour, &tile, &poly);
+    const uint32_t flags = poly ? poly->flags : m_NavMesh->PolyFlags(neighbour);
+    if (!m_Sliced.filter.Passes(flags))
         return;
     NavMeshNode* node = m_NodePool->Get(neighbour);
     if (!node)
@@ -184,7 +213,9 @@ void NavMeshQuery::ExpandNeighbour(NavMeshNode& current, PolyRef parentRef, Poly
     if (!node->IsOpen() && !node->IsClosed())
     {
         Vector3f left, right;
-        if (NavStatusFailed(GetPortalPoints(current.ref, neighbour, left, right)))
+        if (from.poly && poly)
+            LinkPortal(*from.tile, *from.poly, link, left, right);
+        else if (NavStatusFailed(GetPortalPoints(current.ref, neighbour, left, right)))
             return;
         const Vector3f span = right - left;
         const float lengthSqr = SqrMagnitude(span);
@@ -197,15 +228,17 @@ void NavMeshQuery::ExpandNeighbour(NavMeshNode& current, PolyRef parentRef, Poly
         else
             node->position = left;
     }
-    const float* costs = m_Sliced.filter.areaCosts;
-    float cost = current.cost + Magnitude(current.position - node->position) * PolyCost(current.ref, *m_NavMesh, costs);
+    float cost = current.cost + Magnitude(current.position - node->position) * from.cost;
     float heuristic = 0.0f;
     if (neighbour == m_Sliced.endRef)
-        cost += Magnitude(node->position - m_Sliced.endPos) * PolyCost(neighbour, *m_NavMesh, costs);
+        cost +=
+            Magnitude(node->position - m_Sliced.endPos) * PolyCost(neighbour, *m_NavMesh, m_Sliced.filter.areaCosts);
     else
     {
         Vector3f closest;
-        if (NavStatusFailed(ClosestPointOnPolyBoundary(neighbour, m_Sliced.endPos, closest)))
+        if (poly)
+            closest = ::ClosestPointOnPolyBoundary(m_Sliced.endPos, *tile, *poly);
+        else if (NavStatusFailed(ClosestPointOnPolyBoundary(neighbour, m_Sliced.endPos, closest)))
             return;
         heuristic = Magnitude(m_Sliced.endPos - closest) * kHeuristicScale;
     }
@@ -353,19 +386,7 @@ NavMeshStatus NavMeshQuery::GetPortalPoints(PolyRef fromRef, PolyRef toRef, Vect
     {
         if (link->target != toRef)
             continue;
-        const Vector3f a = PolyVertex(*fromTile, *fromPoly, link->edge);
-        const Vector3f b = PolyVertex(*fromTile, *fromPoly, (link->edge + 1) % fromPoly->vertCount);
-        if (link->side == kLinkSideNone || (link->rangeMin == 0 && link->rangeMax == 255))
-        {
-            outLeft = a;
-            outRight = b;
-        }
-        else
-        {
-            const float tmin = link->rangeMin / 255.0f, tmax = link->rangeMax / 255.0f;
-            outLeft = Lerp(a, b, tmin > 0.0f ? tmin : 0.0f);
-            outRight = Lerp(a, b, tmax < 1.0f ? tmax : 1.0f);
-        }
+        LinkPortal(*fromTile, *fromPoly, *link, outLeft, outRight);
         return kStatusSuccess;
     }
     return kStatusFailure | kStatusInvalidParam;

@@ -23,6 +23,7 @@ class NavMeshNodeQueue;
 struct NavMeshNode;
 struct NavMeshTile;
 struct NavMeshPoly;
+struct NavMeshLink;
 
 // Straight path point flags.
 constexpr uint8_t kStraightPathStart = 1;
@@ -49,6 +50,9 @@ struct WallHit
 };
 
 float PolyCost(PolyRef ref, const NavMesh& navMesh, const float* areaCosts);
+// The portal of a ground link on its owner's edge: the whole edge, or the part its range covers.
+void LinkPortal(const NavMeshTile& tile, const NavMeshPoly& poly, const NavMeshLink& link, Vector3f& outLeft,
+                Vector3f& outRight);
 
 class NavMeshQuery
 {
@@ -100,7 +104,14 @@ private:
         QueryFilter filter;
     };
 
-    void ExpandNeighbour(NavMeshNode& current, PolyRef parentRef, PolyRef neighbour);
+    // The polygon a search node stands on, decoded once for all its links (null for a connection).
+    struct SearchedPoly
+    {
+        const NavMeshTile* tile = nullptr;
+        const NavMeshPoly* poly = nullptr;
+        float cost = 1.0f;
+    };
+    void ExpandNeighbour(NavMeshNode& current, const SearchedPoly& from, PolyRef parentRef, const NavMeshLink& link);
     NavMeshNode* ReverseChain(NavMeshNode* last, int& outCount);
     float DetailHeight(const NavMeshTile& tile, const NavMeshPoly& poly, const Vector3f& pos) const;
 

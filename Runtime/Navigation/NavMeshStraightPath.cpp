@@ -77,7 +77,12 @@ NavMeshStatus NavMeshQuery::FindStraightPath(const Vector3f& startPos, const Vec
             return done;
         };
 
-        for (int i = 0; i < pathCount; ++i)
+        // Each turn restarts the scan after the new apex; on damaged or hostile polygons (crossed
+        // portals, points that are not numbers) the apex can stop advancing, so the scan is bounded
+        // by what a path of this length can need and then ends at the end point.
+        const int64_t maxSteps = int64_t(pathCount + 1) * int64_t(pathCount + 1) + 64;
+        int64_t steps = 0;
+        for (int i = 0; i < pathCount && ++steps <= maxSteps; ++i)
         {
             Vector3f portalLeft, portalRight;
             bool nextOffMesh = false;

@@ -345,3 +345,31 @@ TEST(NavMeshQuery, DistanceToWallReportsNoHitWhenTheSearchReachesNone)
     EXPECT_EQ(hit.distance, FLT_MAX);
     EXPECT_EQ(tiny.FindDistanceToWall(0, Vector3f(), filter, hit), kStatusFailure | kStatusInvalidParam);
 }
+
+TEST(NavMeshQuery, ARaycastOverPolygonsThatHandItRoundEnds)
+{
+    // Two copies of one square, each the other's neighbour on every edge: the ray leaves one into
+    // the other without moving on.
+    TileParts parts = MakeGridTile(GridTile(0, 0, 1));
+    parts.nodes.clear();
+    parts.polys.push_back(parts.polys[0]);
+    parts.detailMeshes.push_back(parts.detailMeshes[0]);
+    for (int k = 0; k < 4; ++k)
+    {
+        parts.polys[0].neighbours[k] = 2;
+        parts.polys[1].neighbours[k] = 1;
+    }
+    TestNavMesh nav;
+    const PolyRef base = nav.Add(PackTile(parts));
+    ASSERT_EQ(nav.status, kStatusSuccess);
+    NavMeshQuery query;
+    query.Init(&nav.mesh, 64);
+    NavMeshRaycastHit hit;
+    PolyRef path[8];
+    int count = 0;
+    const NavMeshStatus status =
+        query.Raycast(base, Vector3f(5, 0, 5), Vector3f(15, 0, 5), QueryFilter(), hit, path, &count, 8);
+    EXPECT_TRUE(NavStatusSucceeded(status));
+    EXPECT_NEAR(hit.t, 0.5f, 1e-5f);
+    EXPECT_EQ(count, 8);
+}

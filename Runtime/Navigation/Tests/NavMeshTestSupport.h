@@ -8,16 +8,7 @@
 
 namespace NavTest
 {
-inline NavMeshParams TestParams()
-{
-    NavMeshParams params;
-    params.tileSize = 10.0f;
-    params.walkableHeight = 2.0f;
-    params.walkableRadius = 0.5f;
-    params.walkableClimb = 0.5f;
-    params.cellSize = 0.2f;
-    return params;
-}
+inline NavMeshParams TestParams() { return GridParams(); }
 
 class TestNavMesh
 {

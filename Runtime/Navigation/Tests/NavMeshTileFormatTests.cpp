@@ -13,16 +13,6 @@ namespace
 {
 uint32_t Swapped(uint32_t value) { return __builtin_bswap32(value); }
 
-NavMeshParams Params()
-{
-    NavMeshParams params;
-    params.tileSize = 10.0f;
-    params.walkableRadius = 0.5f;
-    params.walkableClimb = 0.5f;
-    params.cellSize = 0.2f;
-    return params;
-}
-
 float WordAsFloat(uint32_t word)
 {
     float value;
@@ -240,7 +230,7 @@ TEST(NavMeshTileFormat, AddTileRefusesWrongAndDamagedBlobsWithTheirStatus)
         if (c.damageBlob)
             c.damageBlob(blob);
         NavMesh navMesh;
-        navMesh.Init(Params());
+        navMesh.Init(GridParams());
         PolyRef ref = 0;
         EXPECT_EQ(navMesh.AddTile(blob.data(), int32_t(blob.size()), 0, 1, &ref), c.status) << c.name;
         EXPECT_EQ(ref, 0u) << c.name;
@@ -255,7 +245,7 @@ TEST(NavMeshTileFormat, AddTileRefusesANullOrMisalignedBlob)
     std::vector<unsigned char> storage = GridTileBlob(TileSpec());
     storage.insert(storage.begin(), 0);
     NavMesh navMesh;
-    navMesh.Init(Params());
+    navMesh.Init(GridParams());
     EXPECT_EQ(navMesh.AddTile(nullptr, 200, 0, 1, nullptr), kStatusFailure | kStatusInvalidParam);
     EXPECT_EQ(navMesh.AddTile(storage.data() + 1, int32_t(storage.size() - 1), 0, 1, nullptr),
               kStatusFailure | kStatusInvalidParam);
@@ -267,7 +257,7 @@ TEST(NavMeshTileFormat, ABlobWithoutNodesIsValidAndKeepsNoTree)
     spec.withNodes = false;
     std::vector<unsigned char> blob = GridTileBlob(spec);
     NavMesh navMesh;
-    navMesh.Init(Params());
+    navMesh.Init(GridParams());
     PolyRef ref = 0;
     ASSERT_EQ(navMesh.AddTile(blob.data(), int32_t(blob.size()), 0, 1, &ref), kStatusSuccess);
     EXPECT_EQ(navMesh.TileByRef(ref)->bvNodes, nullptr);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 #include "Runtime/Foundation/Math/Vector3.h"
+#include "Runtime/Navigation/NavMesh.h"
 #include "Runtime/Navigation/NavMeshTileFormat.h"
 
 namespace NavTest
@@ -32,6 +33,18 @@ struct TileParts
     std::vector<NavMeshDetailTri> detailTris;
     std::vector<NavMeshBVNode> nodes;
 };
+
+// The navigation mesh parameters of the grid tiles (10 m tiles, a 0.5 m agent).
+inline NavMeshParams GridParams()
+{
+    NavMeshParams params;
+    params.tileSize = 10.0f;
+    params.walkableHeight = 2.0f;
+    params.walkableRadius = 0.5f;
+    params.walkableClimb = 0.5f;
+    params.cellSize = 0.2f;
+    return params;
+}
 
 inline TileSpec GridTile(int32_t x, int32_t y, int squares = 1, float height = 0.0f)
 {

@@ -23,16 +23,7 @@ inline void EnsureNavigationClassesRegistered()
     Object::CallInitializeClass();
 }
 
-inline NavMeshParams DataParams()
-{
-    NavMeshParams params;
-    params.tileSize = 10.0f;
-    params.walkableHeight = 2.0f;
-    params.walkableRadius = 0.5f;
-    params.walkableClimb = 0.5f;
-    params.cellSize = 0.2f;
-    return params;
-}
+inline NavMeshParams DataParams() { return GridParams(); }
 
 // A NavMeshData produced for a test, holding the given tiles, destroyed with the holder.
 class ScopedNavMeshData

@@ -160,3 +160,19 @@ TEST(OffMeshConnection, RecordSaltsWrapPastZero)
     EXPECT_EQ(PolyRefSalt(jump), 1u);
     EXPECT_EQ(PolyRefPoly(jump), 0u);
 }
+
+TEST(OffMeshConnection, AnEndAttachedAcrossItsCellsBorderGoesWithItsTile)
+{
+    // The end lies in cell (1, 0), which holds no tile; it attaches to the west tile's edge 0.2
+    // away. A one-way end leaves no link on its polygon, so only the tile's removal can find it.
+    TwoIslands islands;
+    OffMeshConnectionParams params = islands.Jump(0);
+    params.start = Vector3f(25, 0, 5);
+    params.end = Vector3f(10.2f, 0, 5);
+    NavMesh& mesh = islands.nav.mesh;
+    const PolyRef jump = mesh.AddOffMeshConnection(params);
+    ASSERT_EQ(mesh.OffMeshConnectionByRef(jump)->ends[1].attached, 1);
+    ASSERT_EQ(mesh.RemoveTile(islands.west, nullptr, nullptr), kStatusSuccess);
+    EXPECT_EQ(mesh.OffMeshConnectionByRef(jump)->ends[1].attached, 0);
+    EXPECT_EQ(LinksOf(mesh, jump), (std::vector<LinkSummary>{{islands.east, 0, 255, 0, 0}}));
+}

@@ -37,6 +37,7 @@
 #include "Tests/Fuzz/Seeds/DescriptionAndOutlineSeeds.h"
 #include "Tests/Fuzz/Seeds/MeshSeeds.h"
 #include "Tests/Fuzz/Seeds/OcclusionSeeds.h"
+#include "Tests/Fuzz/Seeds/NavigationSeeds.h"
 #include "Tests/Fuzz/Seeds/Physics2DSeeds.h"
 #include "Tests/Fuzz/Seeds/RenderingBindingSeeds.h"
 #include "Tests/Fuzz/Seeds/TextSeeds.h"
@@ -371,6 +372,7 @@ int main(int argc, char** argv)
     WriteRenderingBindingSeeds(&Emit);
     WriteAudioMixerSeeds(&Emit);
     WritePhysics2DSeeds(&Emit);
+    WriteNavigationSeeds(&Emit);
     std::printf("%d seeds written to %s\n", s_Count, s_Root.c_str());
     return 0;
 }

@@ -103,8 +103,17 @@ DetourOracle::DetourOracle(const NavMeshParams& params, const std::vector<std::v
     dtNavMeshParams detourParams{};
     detourParams.tileWidth = params.tileSize;
     detourParams.tileHeight = params.tileSize;
-    detourParams.maxTiles = 1 << 12;
-    detourParams.maxPolys = 1 << 10;
+    // Detour's 32-bit references share their bits between tile, polygon and salt: only as many
+    // tiles and polygons per tile as there are.
+    int maxPolys = 1;
+    for (const std::vector<unsigned char>& blob : tiles)
+    {
+        NavMeshTileHeader header;
+        std::memcpy(&header, blob.data(), sizeof(header));
+        maxPolys = header.polyCount > maxPolys ? header.polyCount : maxPolys;
+    }
+    detourParams.maxTiles = int(dtNextPow2(unsigned(tiles.size() > 0 ? tiles.size() : 1)));
+    detourParams.maxPolys = int(dtNextPow2(unsigned(maxPolys)));
     m_Mesh = dtAllocNavMesh();
     m_Query = dtAllocNavMeshQuery();
     if (!m_Mesh || !m_Query || dtStatusFailed(m_Mesh->init(&detourParams)))
