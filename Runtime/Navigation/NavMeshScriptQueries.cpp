@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 #include "Runtime/Navigation/NavMesh.h"
+#include "Runtime/Navigation/NavMeshAreas.h"
 #include "Runtime/Navigation/NavMeshManager.h"
 #include "Runtime/Navigation/NavMeshQuery.h"
 
@@ -104,7 +105,10 @@ int NavMeshCalculatePolygonPath(const NavMeshManager& manager, NavMeshPath& path
     if (!endRef || !startRef)
         return 0;
 
-    NavMeshStatus status = query->InitSlicedFindPath(startRef, endRef, start, end, filter);
+    // Path costs always come from the project's areas; the caller's mask stays.
+    QueryFilter projectFilter = filter;
+    CopyNavMeshAreaCosts(projectFilter.areaCosts);
+    NavMeshStatus status = query->InitSlicedFindPath(startRef, endRef, start, end, projectFilter);
     if (!NavStatusFailed(status))
         status = query->UpdateSlicedFindPath(kPathIterations, nullptr);
     int count = 0;

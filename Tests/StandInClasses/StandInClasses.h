@@ -66,7 +66,8 @@ DECLARE_PLACEHOLDER_CLASS(TerrainCollider, Collider, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(PhysicMaterial, NamedObject, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_BEHAVIOUR(ConstantForce, REGISTER_CLASS)
 
-// Navigation: the scene's settings and the baked data.
+// Navigation: the areas, the scene's settings and the baked data.
+DECLARE_PLACEHOLDER_CLASS(NavMeshAreas, GlobalGameManager, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(NavMeshSettings, LevelGameManager, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(NavMeshData, NamedObject, REGISTER_CLASS)
 

@@ -2,6 +2,8 @@
 
 #include <string>
 #include <vector>
+#include "Runtime/Navigation/NavMeshTileFormat.h"
+#include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/KeyTables.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/NavMeshBaker/NavMeshBaker.h"
@@ -130,6 +132,21 @@ void ReadSceneNavMesh(const json& given, const Place& scenePlace, SceneNavMeshDe
         }
     }
     Bake(navMesh, place);
+}
+
+void WriteNavMeshAreas(ObjectDataBuilder& out)
+{
+    static const char* const kNames[3] = {"Walkable", "Not Walkable", "Jump"};
+    out.Version(2);
+    out.Array(
+        "vector", "areas", kMaxAreas,
+        [&](size_t i) {
+            out.Begin("NavMeshAreaData", "data");
+            out.String("name", i < 3 ? kNames[i] : "");
+            out.Float("cost", i == 2 ? 2.0f : 1.0f);
+            out.End();
+        },
+        kMetaStoredHint);
 }
 
 void WriteNavMeshSettings(int64_t navMeshDataPathID, ObjectDataBuilder& out)

@@ -23,5 +23,8 @@ class ObjectDataBuilder;
 void ReadSceneNavMesh(const DescriptionReading::json& given, const DescriptionReading::Place& place,
                       SceneNavMeshDescription& navMesh);
 
+// The project's navigation areas: the defaults (0 "Walkable", 1 "Not Walkable", 2 "Jump" costing
+// 2, the others unnamed, costing 1).
+void WriteNavMeshAreas(ObjectDataBuilder& out);
 void WriteNavMeshSettings(int64_t navMeshDataPathID, ObjectDataBuilder& out);
 void WriteNavMeshData(const std::string& name, const SceneNavMeshDescription& navMesh, ObjectDataBuilder& out);

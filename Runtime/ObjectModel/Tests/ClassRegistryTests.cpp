@@ -154,7 +154,8 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     91,
     93,
     221,
-    // Navigation: the scene's settings and the baked data.
+    // Navigation: the areas, the scene's settings and the baked data.
+    126,
     196,
     238,
 };
@@ -364,7 +365,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 121;
+    bool matches = above.size() == 122;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);
