@@ -23,6 +23,7 @@ packages=(
   libastcenc-dev
   libbox2d-dev
   lzma-dev liblzma-dev
+  librecast-dev
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Mono/MonoCoreClasses.h"
+#include "Runtime/Navigation/NavigationClasses.h"
 #include "Runtime/RenderLoops/ImageFilters.h"
 #include "Runtime/RenderLoops/CameraImageFilters.h"
 #include "Runtime/DelayedCalls/DelayedCallClasses.h"
@@ -40,6 +41,7 @@ void RegisterPlayerCoreClasses()
     RegisterPhysicsClasses();
     RegisterPhysics2DClasses();
     RegisterTerrainClasses();
+    RegisterNavigationClasses();
     RegisterAnimationClasses();
     RegisterAnimatorClasses();
     // The Animators' passes: the physics list's inside each fixed step, the frame list's once

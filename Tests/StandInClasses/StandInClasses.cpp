@@ -43,6 +43,9 @@ IMPLEMENT_PLACEHOLDER_CLASS(WheelCollider)
 IMPLEMENT_PLACEHOLDER_CLASS(CharacterController)
 IMPLEMENT_PLACEHOLDER_CLASS(TerrainCollider)
 IMPLEMENT_PLACEHOLDER_CLASS(PhysicMaterial)
+IMPLEMENT_PLACEHOLDER_CLASS(NavMeshAreas)
+IMPLEMENT_PLACEHOLDER_CLASS(NavMeshSettings)
+IMPLEMENT_PLACEHOLDER_CLASS(NavMeshData)
 IMPLEMENT_PLACEHOLDER_CLASS(Physics2DSettings)
 IMPLEMENT_PLACEHOLDER_CLASS(PhysicsMaterial2D)
 IMPLEMENT_PLACEHOLDER_CLASS(Rigidbody2D)
@@ -116,6 +119,9 @@ const ClassRegistration kStandInRegistrations[] = {
     {ClassID(CharacterController), &RegisterClass_CharacterController},
     {ClassID(TerrainCollider), &RegisterClass_TerrainCollider},
     {ClassID(PhysicMaterial), &RegisterClass_PhysicMaterial},
+    {ClassID(NavMeshAreas), &RegisterClass_NavMeshAreas},
+    {ClassID(NavMeshSettings), &RegisterClass_NavMeshSettings},
+    {ClassID(NavMeshData), &RegisterClass_NavMeshData},
     {ClassID(Physics2DSettings), &RegisterClass_Physics2DSettings},
     {ClassID(PhysicsMaterial2D), &RegisterClass_PhysicsMaterial2D},
     {ClassID(Rigidbody2D), &RegisterClass_Rigidbody2D},

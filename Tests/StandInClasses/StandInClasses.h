@@ -66,6 +66,11 @@ DECLARE_PLACEHOLDER_CLASS(TerrainCollider, Collider, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(PhysicMaterial, NamedObject, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_BEHAVIOUR(ConstantForce, REGISTER_CLASS)
 
+// Navigation: the areas, the scene's settings and the baked data.
+DECLARE_PLACEHOLDER_CLASS(NavMeshAreas, GlobalGameManager, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(NavMeshSettings, LevelGameManager, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(NavMeshData, NamedObject, REGISTER_CLASS)
+
 // 2D physics: the settings, the 2D physics materials, 2D rigid bodies, the collider family and
 // the constant force with its base.
 DECLARE_PLACEHOLDER_CLASS(Physics2DSettings, GlobalGameManager, REGISTER_CLASS)

@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/TextureAssets.h"
+#include "Tools/GameBuilder/NavMeshWriters.h"
 #include "Tools/GameBuilder/AnimationClipAssets.h"
 #include "Tools/GameBuilder/AnimatorControllerAssets.h"
 #include "Tools/GameBuilder/AssetBundleWriter.h"
@@ -145,7 +146,7 @@ int64_t WriteGlobalManagers(const GameDescription& game, const ScriptAssetTable&
          [&](ObjectDataBuilder& out) { WriteResourceManager(game, resourcesFile, out); }},
         {kClassIDNetworkManager, "NetworkManager", nullptr},
         {kClassIDMasterServerInterface, "MasterServerInterface", nullptr},
-        {kClassIDNavMeshAreas, "NavMeshAreas", nullptr},
+        {kClassIDNavMeshAreas, "NavMeshAreas", [&](ObjectDataBuilder& out) { WriteNavMeshAreas(out); }},
         {kClassIDPhysics2DSettings, "Physics2DSettings",
          [&](ObjectDataBuilder& out) { WritePhysics2DSettings(game, resourcesFile, out); }},
         {kClassIDRuntimeInitializeOnLoadManager, "RuntimeInitializeOnLoadManager",

@@ -27,6 +27,7 @@
 #include "Tools/GameBuilder/LightRecords.h"
 #include "Tools/GameBuilder/LineTrailAndLODRecords.h"
 #include "Tools/GameBuilder/OcclusionRecords.h"
+#include "Tools/GameBuilder/NavMeshRecords.h"
 #include "Tools/GameBuilder/ReflectionProbeRecords.h"
 #include "Tools/GameBuilder/LightmapRecords.h"
 #include "Tools/GameBuilder/RenderSettingsRecords.h"
@@ -271,7 +272,9 @@ struct SceneDescription
     RenderSettingsDescription renderSettings; // stored after the scene settings
     MaterialReference skyboxTarget;           // the render settings' sky material, resolved
     bool hasLightmaps = false;
-    SceneLightmapsDescription lightmaps; // with the light probes: the lightmap settings, stored last
+    SceneLightmapsDescription lightmaps; // with the light probes: the lightmap settings
+    bool hasNavMesh = false;             // the navigation settings and their data, stored last
+    SceneNavMeshDescription navMesh;
     bool HasLightmapSettings() const { return hasLightmaps || hasLightProbes; }
 };
 

@@ -42,6 +42,7 @@
 #include "Tools/GameBuilder/MaterialAssets.h"
 #include "Tools/GameBuilder/MeshAssets.h"
 #include "Tools/GameBuilder/MovieTextureAssets.h"
+#include "Tools/GameBuilder/NavMeshWriters.h"
 #include "Tools/GameBuilder/OcclusionWriters.h"
 #include "Tools/GameBuilder/Physics2DWriters.h"
 #include "Tools/GameBuilder/PhysicsWriters.h"
@@ -454,6 +455,11 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
     {
         ReadSceneLightmaps(*lightmaps, place, texturePaths, scene.lightmaps);
         scene.hasLightmaps = true;
+    }
+    if (const json* navMesh = Find(given, "navMesh"))
+    {
+        ReadSceneNavMesh(*navMesh, place, scene.navMesh);
+        scene.hasNavMesh = true;
     }
     if (const json* occlusion = Find(given, "occlusion"))
     {

@@ -103,6 +103,7 @@ constexpr KeyInfo kSceneList[] = {
     {"flares", "array", "lens flare assets of the scene"},
     {"occlusion", "object", "occlusion cells and portals"},
     {"renderSettings", "object", "ambient light, fog and skybox"},
+    {"navMesh", "object", "walkable boxes baked into a navigation mesh"},
 };
 constexpr KeyInfo kGameObjectList[] = {
     {"name", "string", "the object's name (parents are found by it)"},
@@ -336,6 +337,29 @@ constexpr KeyInfo kFlareElementList[] = {
     {"rotate", "boolean", "rotates with the light"},
     {"zoom", "boolean", "grows with brightness"},
     {"fade", "boolean", "fades with brightness"},
+};
+constexpr KeyInfo kNavMeshList[] = {
+    {"agentRadius", "number", "0-100: the agent's radius (default 0.5)"},
+    {"agentHeight", "number", "0.01-1000: the agent's height (default 2)"},
+    {"agentClimb", "number", "0-1000: the highest step the agent climbs (default 0.4)"},
+    {"agentSlope", "number", "0-89.9: the steepest walkable slope in degrees (default 45)"},
+    {"cellSize", "number", "0.01-10: the bake's cell width (default 1/6)"},
+    {"cellHeight", "number", "0.01-10: the bake's cell height (default 0.1)"},
+    {"tileSize", "integer", "16-1024: cells per tile side (default 48)"},
+    {"boxes", "array", "the walkable geometry (required)"},
+    {"links", "array", "baked off-mesh links"},
+};
+constexpr KeyInfo kNavMeshBoxList[] = {
+    {"min", "[x, y, z]", "the box's lowest corner (required)"},
+    {"max", "[x, y, z]", "the box's highest corner (required)"},
+    {"area", "integer", "0-31: the navigation area of its top (default 0)"},
+    {"walkable", "boolean", "whether its top is walkable (default true)"},
+};
+constexpr KeyInfo kNavMeshLinkList[] = {
+    {"start", "[x, y, z]", "where the link starts (required)"},
+    {"end", "[x, y, z]", "where it ends (required)"},
+    {"bidirectional", "boolean", "whether it may be taken from its end too (default true)"},
+    {"area", "integer", "0-31: its navigation area (default 2)"},
 };
 constexpr KeyInfo kOcclusionList[] = {
     {"grid", "object", "a grid of cells"},
@@ -662,6 +686,11 @@ extern const KeyTable kLOD = {"level of detail", "an entry of \"lods\"", kLODLis
 extern const KeyTable kFlare = {"flare", "an entry of a scene's \"flares\"", kFlareList, std::size(kFlareList)};
 extern const KeyTable kFlareElement = {"flare element", "an entry of \"elements\"", kFlareElementList,
                                        std::size(kFlareElementList)};
+extern const KeyTable kNavMesh = {"navigation mesh", "a scene's \"navMesh\"", kNavMeshList, std::size(kNavMeshList)};
+extern const KeyTable kNavMeshBox = {"navigation box", "an entry of \"boxes\"", kNavMeshBoxList,
+                                     std::size(kNavMeshBoxList)};
+extern const KeyTable kNavMeshLink = {"navigation link", "an entry of \"links\"", kNavMeshLinkList,
+                                      std::size(kNavMeshLinkList)};
 extern const KeyTable kOcclusion = {"occlusion", "a scene's \"occlusion\"", kOcclusionList, std::size(kOcclusionList)};
 extern const KeyTable kOcclusionGrid = {"occlusion grid", "\"grid\" of \"occlusion\"", kOcclusionGridList,
                                         std::size(kOcclusionGridList)};
@@ -807,6 +836,9 @@ const KeyTable* const* AllKeyTables(size_t& count)
         &kOcclusionCell,
         &kOcclusionPortalRecord,
         &kOcclusionRenderer,
+        &kNavMesh,
+        &kNavMeshBox,
+        &kNavMeshLink,
         &kPhysics,
         &kPhysicMaterial,
         &kRigidbody,

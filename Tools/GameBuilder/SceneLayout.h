@@ -25,6 +25,8 @@ struct SceneLayout
     int64_t sceneSettings = 0;    // when the scene has occlusion data
     int64_t renderSettings = 0;   // when the scene gives them
     int64_t lightmapSettings = 0; // when the scene has lightmaps or light probes
+    int64_t navMeshSettings = 0;  // when the scene has a navigation mesh, its data right after
+    int64_t navMeshData = 0;
     int64_t end = 0;
 
     // The path ID of the object's first component of the given kind (the row's type), 0 for none.

@@ -11,6 +11,7 @@
 #include "Tools/GameBuilder/FlareWriters.h"
 #include "Tools/GameBuilder/LightWriters.h"
 #include "Tools/GameBuilder/LightmapWriters.h"
+#include "Tools/GameBuilder/NavMeshWriters.h"
 #include "Tools/GameBuilder/OcclusionWriters.h"
 #include "Tools/GameBuilder/RenderSettingsWriters.h"
 #include "Tools/GameBuilder/RendererWriters.h"
@@ -61,6 +62,11 @@ SceneLayout LayOutScene(const SceneDescription& scene, int64_t firstPathID)
         layout.renderSettings = next++;
     if (scene.HasLightmapSettings())
         layout.lightmapSettings = next++;
+    if (scene.hasNavMesh)
+    {
+        layout.navMeshSettings = next++;
+        layout.navMeshData = next++;
+    }
     layout.end = next;
     return layout;
 }
@@ -362,6 +368,15 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
         WriteLightmapSettings(scene.lightmaps, scene.hasLightProbes ? layout.lightProbes : 0, resourcesFileIndex,
                               texturePathIDs, out);
         AddBuiltObject(file, layout.lightmapSettings, kClassIDLightmapSettings, out, kClassIDLightmapSettings);
+    }
+    if (scene.hasNavMesh)
+    {
+        ObjectDataBuilder settings("NavMeshSettings");
+        WriteNavMeshSettings(layout.navMeshData, settings);
+        AddBuiltObject(file, layout.navMeshSettings, kClassIDNavMeshSettings, settings, kClassIDNavMeshSettings);
+        ObjectDataBuilder data("NavMeshData");
+        WriteNavMeshData(scene.name, scene.navMesh, data);
+        AddBuiltObject(file, layout.navMeshData, kClassIDNavMeshData, data, kClassIDNavMeshData);
     }
     return layout.end;
 }

@@ -3,9 +3,6 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/ObjectModel/Classes/StandInClasses.h"
 
-IMPLEMENT_PLACEHOLDER_CLASS(NavMeshAreas)
-IMPLEMENT_PLACEHOLDER_CLASS(NavMeshSettings)
-IMPLEMENT_PLACEHOLDER_CLASS(NavMeshData)
 IMPLEMENT_PLACEHOLDER_CLASS(NavMeshObsolete)
 IMPLEMENT_PLACEHOLDER_CLASS(NavMeshAgent)
 IMPLEMENT_PLACEHOLDER_CLASS(NavMeshObstacle)
@@ -14,9 +11,6 @@ IMPLEMENT_PLACEHOLDER_CLASS(OffMeshLink)
 void RegisterNavigationStandIns()
 {
     SetClassRegistrations({
-        {ClassID(NavMeshAreas), &RegisterClass_NavMeshAreas},
-        {ClassID(NavMeshSettings), &RegisterClass_NavMeshSettings},
-        {ClassID(NavMeshData), &RegisterClass_NavMeshData},
         {ClassID(NavMeshObsolete), &RegisterClass_NavMeshObsolete},
         {ClassID(NavMeshAgent), &RegisterClass_NavMeshAgent},
         {ClassID(NavMeshObstacle), &RegisterClass_NavMeshObstacle},

@@ -162,6 +162,10 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     // Terrain: the terrain asset and the terrain component.
     156,
     218,
+    // Navigation: the areas, the scene's settings and the baked data.
+    126,
+    196,
+    238,
 };
 
 class ClassRegistry : public ::testing::Test
@@ -369,7 +373,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 125;
+    bool matches = above.size() == 128;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);

@@ -1,0 +1,192 @@
+#include "Runtime/Navigation/NavMeshManager.h"
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Navigation/NavMeshData.h"
+#include "Runtime/Navigation/NavMeshDataUnloading.h"
+#include "Runtime/Navigation/NavMeshQuery.h"
+
+namespace
+{
+constexpr int kScriptQueryNodes = 4096;
+
+std::unique_ptr<NavMeshManager>& ManagerInstance()
+{
+    static std::unique_ptr<NavMeshManager> s_Manager;
+    return s_Manager;
+}
+
+bool SameBakeSettings(const NavMeshParams& a, const NavMeshParams& b)
+{
+    const float kTolerance = 1e-5f;
+    return std::fabs(a.tileSize - b.tileSize) <= kTolerance &&
+           std::fabs(a.walkableHeight - b.walkableHeight) <= kTolerance &&
+           std::fabs(a.walkableRadius - b.walkableRadius) <= kTolerance &&
+           std::fabs(a.walkableClimb - b.walkableClimb) <= kTolerance;
+}
+
+std::string TileFailureMessage(size_t index, NavMeshStatus status)
+{
+    if (NavStatusHasDetail(status, kStatusWrongMagic) || NavStatusHasDetail(status, kStatusWrongVersion))
+        return "Loading NavMesh failed - wrong format. Please rebake the NavMesh.";
+    if (NavStatusHasDetail(status, kStatusOutOfMemory))
+        return "Loading NavMesh failed - out of memory.";
+    char text[96];
+    std::snprintf(text, sizeof(text), "Loading NavMesh tile #%zu failed. Error code: %x", index, status);
+    return text;
+}
+} // namespace
+
+NavMeshManager* GetNavMeshManager() { return ManagerInstance().get(); }
+
+void InitializeNavMeshManager()
+{
+    if (!ManagerInstance())
+        ManagerInstance() = std::make_unique<NavMeshManager>();
+}
+
+void CleanupNavMeshManager() { ManagerInstance().reset(); }
+
+void UnloadNavMeshDataEverywhere(const NavMeshData& data)
+{
+    if (NavMeshManager* manager = GetNavMeshManager())
+        manager->UnloadAllForData(&data);
+}
+
+NavMeshManager::NavMeshManager() = default;
+
+NavMeshManager::~NavMeshManager() { CleanupNavMesh(); }
+
+bool NavMeshManager::InitializeNavMesh(const NavMeshData& data)
+{
+    CleanupNavMesh();
+    if (data.GetTiles().empty())
+        return false;
+    m_Params = data.GetParams();
+    m_QueryExtents = Vector3f(m_Params.walkableRadius, m_Params.walkableHeight, m_Params.walkableRadius);
+    const char* failure = nullptr;
+    m_NavMesh = CreateNavMesh();
+    if (!m_NavMesh)
+        failure = "Out of memory";
+    else if (NavStatusFailed(m_NavMesh->Init(m_Params)))
+        failure = "Initialization";
+    else if (!(m_Query = CreateNavMeshQuery(m_NavMesh, kScriptQueryNodes)))
+        failure = "Query allocation";
+    if (failure)
+    {
+        ErrorString((std::string("Creating NavMesh failed: '") + failure + "'").c_str());
+        CleanupNavMesh();
+        return false;
+    }
+    return true;
+}
+
+int32_t NavMeshManager::LoadData(NavMeshData& data)
+{
+    if (!m_NavMesh)
+    {
+        if (!InitializeNavMesh(data))
+            return 0;
+    }
+    else if (!SameBakeSettings(m_Params, data.GetParams()))
+    {
+        ErrorString("Loading additional NavMesh failed. NavMeshes must be baked using identical bake settings.");
+        return 0;
+    }
+    const int32_t id = LoadTiles(data);
+    if (id == 0 && m_Loaded.empty())
+        CleanupNavMesh();
+    return id;
+}
+
+int32_t NavMeshManager::LoadTiles(NavMeshData& data)
+{
+    if (m_SurfaceCounter == 0)
+        m_SurfaceCounter = 1;
+    const int32_t id = m_SurfaceCounter++;
+    LoadedNavMeshData record;
+    record.data = &data;
+    std::vector<NavMeshTileData>& tiles = data.GetTiles();
+    for (size_t i = 0; i < tiles.size(); ++i)
+    {
+        std::vector<uint8_t>& blob = tiles[i].m_MeshData;
+        if (blob.empty())
+            continue;
+        PolyRef ref = 0;
+        const NavMeshStatus status = blob.size() > size_t(INT32_MAX)
+                                         ? kStatusFailure | kStatusInvalidParam
+                                         : m_NavMesh->AddTile(blob.data(), int32_t(blob.size()), 0, uint32_t(id), &ref);
+        if (NavStatusFailed(status))
+        {
+            ErrorString(TileFailureMessage(i, status).c_str());
+            // The tiles added before this one point into the asset's bytes: none may stay.
+            for (const auto& [x, y] : record.tiles)
+                m_NavMesh->RemoveTile(m_NavMesh->TileRefAt(uint32_t(id), x, y), nullptr, nullptr);
+            return 0;
+        }
+        const NavMeshTile* tile = m_NavMesh->TileByRef(ref);
+        record.tiles.emplace_back(tile->header->x, tile->header->y);
+    }
+    for (const AutoOffMeshLinkData& link : data.GetOffMeshLinks())
+    {
+        OffMeshConnectionParams params;
+        params.start = link.m_Start;
+        params.end = link.m_End;
+        params.radius = link.m_Radius;
+        params.costOverride = -1.0f;
+        params.direction = link.m_LinkDirection ? kOffMeshBidirectional : 0;
+        params.area = link.m_Area & (kMaxAreas - 1);
+        params.flags = 1u << params.area;
+        params.linkType = link.m_LinkType;
+        if (const PolyRef ref = m_NavMesh->AddOffMeshConnection(params))
+            record.autoLinks.push_back(ref);
+    }
+    m_Loaded[id] = std::move(record);
+    return id;
+}
+
+void NavMeshManager::UnloadData(int32_t surfaceId)
+{
+    const auto found = m_Loaded.find(surfaceId);
+    if (found == m_Loaded.end())
+        return;
+    for (const auto& [x, y] : found->second.tiles)
+        m_NavMesh->RemoveTile(m_NavMesh->TileRefAt(uint32_t(surfaceId), x, y), nullptr, nullptr);
+    for (PolyRef link : found->second.autoLinks)
+        m_NavMesh->RemoveOffMeshConnection(link);
+    m_Loaded.erase(found);
+    if (m_Loaded.empty())
+        CleanupNavMesh();
+}
+
+void NavMeshManager::UnloadAllForData(const NavMeshData* data)
+{
+    std::vector<int32_t> ids;
+    for (const auto& [id, record] : m_Loaded)
+    {
+        if (record.data == data)
+            ids.push_back(id);
+    }
+    for (int32_t id : ids)
+        UnloadData(id);
+}
+
+std::vector<const NavMeshData*> NavMeshManager::LoadedData() const
+{
+    std::vector<const NavMeshData*> loaded;
+    for (const auto& [id, record] : m_Loaded)
+        loaded.push_back(record.data);
+    return loaded;
+}
+
+void NavMeshManager::CleanupNavMesh()
+{
+    DestroyNavMeshQuery(m_Query);
+    m_Query = nullptr;
+    DestroyNavMesh(m_NavMesh);
+    m_NavMesh = nullptr;
+    m_SurfaceCounter = 0;
+    m_Loaded.clear();
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The one navigation manager: it turns NavMeshData assets into one live navigation mesh with its
+// query (4096 search nodes), one surface id per loaded asset, and removes them again. It lives
+// from the settings class's initialisation to its clean-up. Main thread only.
+//
+// Invariants:
+// - The navigation mesh and its query are both set or both null; the loaded-data records are
+//   empty whenever there is no navigation mesh; surface ids are never 0.
+// - Tiles are added without ownership: a loaded asset's bytes stay alive while its surface is
+//   loaded (the asset unloads itself when it goes).
+// - A load either records all of an asset's tiles or none: when a tile is refused, the tiles of
+//   that asset added before it are removed again and the load reports 0.
+// - Further assets load only with the first one's tile size, agent height, radius and climb
+//   (within 1e-5).
+#include <cstdint>
+#include <map>
+#include <vector>
+#include "Runtime/Foundation/Math/Vector3.h"
+#include "Runtime/Navigation/NavMesh.h"
+#include "Runtime/Navigation/PolyRef.h"
+
+class NavMeshData;
+class NavMeshQuery;
+
+class NavMeshManager
+{
+public:
+    NavMeshManager();
+    ~NavMeshManager();
+    NavMeshManager(const NavMeshManager&) = delete;
+    NavMeshManager& operator=(const NavMeshManager&) = delete;
+
+    // Loads the asset's tiles and baked off-mesh links under a new surface id; 0 when nothing
+    // was loaded (the reason is logged, except for an asset without tiles).
+    int32_t LoadData(NavMeshData& data);
+    void UnloadData(int32_t surfaceId);
+    void UnloadAllForData(const NavMeshData* data);
+    // Tears the navigation mesh down; the next load starts afresh.
+    void CleanupNavMesh();
+
+    NavMesh* GetNavMesh() const { return m_NavMesh; }
+    NavMeshQuery* GetQuery() const { return m_Query; }
+    const NavMeshParams& GetParams() const { return m_Params; }
+    // The half extents within which a point is matched to the nearest polygon.
+    const Vector3f& GetQueryExtents() const { return m_QueryExtents; }
+    int LoadedSurfaceCount() const { return int(m_Loaded.size()); }
+    // The assets loaded now, in ascending surface id.
+    std::vector<const NavMeshData*> LoadedData() const;
+
+private:
+    struct LoadedNavMeshData
+    {
+        const NavMeshData* data = nullptr;
+        std::vector<std::pair<int32_t, int32_t>> tiles;
+        std::vector<PolyRef> autoLinks;
+    };
+
+    bool InitializeNavMesh(const NavMeshData& data);
+    int32_t LoadTiles(NavMeshData& data);
+
+    NavMeshParams m_Params;
+    Vector3f m_QueryExtents;
+    NavMesh* m_NavMesh = nullptr;
+    NavMeshQuery* m_Query = nullptr;
+    int32_t m_SurfaceCounter = 0;
+    std::map<int32_t, LoadedNavMeshData> m_Loaded;
+};
+
+// The manager exists from the settings class's initialisation to its clean-up; null outside.
+NavMeshManager* GetNavMeshManager();
+void InitializeNavMeshManager();
+void CleanupNavMeshManager();

@@ -1,0 +1,63 @@
+// Scripts query the navigation mesh through the navigation bindings on the real runtime: failure
+// values without a mesh, and points, rays, walls and paths on a baked floor.
+#include <gtest/gtest.h>
+#include <string>
+#include "Runtime/Navigation/NavMeshData.h"
+#include "Runtime/Navigation/NavMeshManager.h"
+#include "Tools/NavMeshBaker/NavMeshBaker.h"
+#include "artifacts/generated/Tests/BindingTestSupport.h"
+
+using BindingTests::RunManaged;
+
+namespace
+{
+std::string RunNavMeshTest(const char* method)
+{
+    return RunManaged((std::string("KavriBindingTests.NavMeshTests::") + method).c_str());
+}
+
+// A 10 x 10 m floor baked and loaded into the navigation manager while the holder lives.
+class LoadedFloor
+{
+public:
+    LoadedFloor()
+    {
+        NavMeshBakeInput input;
+        input.vertices = {0, 0, 0, 0, 0, 10, 10, 0, 10, 10, 0, 0};
+        input.triangles = {0, 1, 2, 0, 2, 3};
+        input.areas = {0, 0};
+        NavMeshBakeResult baked;
+        std::string error;
+        EXPECT_TRUE(BakeNavMesh(input, NavMeshBakeSettings(), baked, error)) << error;
+        m_Data = static_cast<NavMeshData*>(Object::Produce(ClassID(NavMeshData)));
+        m_Data->SetParams(baked.params);
+        for (std::vector<unsigned char>& tile : baked.tiles)
+            m_Data->GetTiles().push_back(NavMeshTileData{std::vector<uint8_t>(tile.begin(), tile.end())});
+        NavMeshManager* manager = GetNavMeshManager();
+        EXPECT_NE(manager, nullptr);
+        if (manager)
+            EXPECT_NE(manager->LoadData(*m_Data), 0);
+    }
+    ~LoadedFloor() { DestroySingleObject(m_Data); }
+    LoadedFloor(const LoadedFloor&) = delete;
+    LoadedFloor& operator=(const LoadedFloor&) = delete;
+
+private:
+    NavMeshData* m_Data;
+};
+} // namespace
+
+TEST(NavMeshBindings, ScriptsGetFailureValuesWithoutAMesh)
+{
+    EXPECT_EQ("False inf False False False PathInvalid 0", RunNavMeshTest("WithoutAMesh"));
+}
+
+TEST(NavMeshBindings, ScriptsQueryTheLoadedFloor)
+{
+    LoadedFloor floor;
+    // The bake keeps the agent's radius from the floor's edges (its walls stand at about 0.67 and
+    // 9.33) and lays the surface a cell height above the floor.
+    EXPECT_EQ("True (5.0 5.0) 0.9 | True (9.3 5.0) (-1.0 0.0) | True 1.3 (0.0 1.0) | True PathComplete 2 (8.0 8.0) "
+              "| False",
+              RunNavMeshTest("OnTheFloor"));
+}
