@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <string>
+#include "Runtime/Animation/ClipMuscleConstant.h"
 #include "Runtime/Animator/Evaluation/ControllerMemory.h"
 #include "Runtime/Animator/Evaluation/StateMachineOutput.h"
 #include "Runtime/Animator/Tests/ControllerTestGraph.h"

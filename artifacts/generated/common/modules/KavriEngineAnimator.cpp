@@ -28,7 +28,7 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingGlue.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
-#include "Runtime/ObjectModel/Classes/AnimationClasses.h"
+#include "Runtime/Animator/Avatar/Avatar.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "artifacts/generated/WrappedValueBinding.h"
