@@ -61,7 +61,6 @@ struct ParticleSystemRuntime
     bool playing = false;
     bool stopped = true;
     bool emissionStopped = false;
-    bool deferSubEmission = false;
     bool scriptModified = false;
     int32_t cycleCount = 0;
     Matrix4x4f localToWorld = Matrix4x4f::identity;

@@ -1,0 +1,161 @@
+#include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Transform/Transform.h"
+#include "Runtime/Particles/ParticleScheduler.h"
+
+using namespace Particles;
+
+ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode)
+    : Super(label, mode), m_Core(std::make_unique<ParticleSystemCore>())
+{
+}
+
+void ParticleSystem::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_Core->settings.CheckConsistency();
+    for (const char* message : {m_Core->initialModule.CheckConsistency(), m_Core->emissionModule.CheckConsistency()})
+        if (message != nullptr)
+            WarningStringObject(message, GetInstanceID());
+}
+
+void ParticleSystem::CaptureTransform()
+{
+    const Transform* transform = QueryComponent<Transform>();
+    if (transform == nullptr)
+        return;
+    ParticleSystemRuntime& runtime = m_Core->runtime;
+    runtime.localToWorld = transform->GetLocalToWorldMatrixNoScale();
+    runtime.worldToLocal = transform->GetWorldToLocalMatrixNoScale();
+    runtime.transformScale = transform->GetWorldScaleLossy();
+}
+
+void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    m_Core->initialModule.ResetSeed(m_Core->settings);
+    if (!IsActive() || mode == kDefaultAwakeFromLoad)
+        return;
+    CaptureTransform();
+    m_Core->runtime.largestScriptSize = 0.0f;
+    m_Core->runtime.scriptModified = false;
+    if (Kavri::IsWorldPlaying && m_Core->settings.playOnAwake && mode != kAnimationAwakeFromLoad)
+        Play();
+    if (m_Core->particles.GetCount() > 0 || m_Core->runtime.playing)
+        AddToActiveList(*this);
+}
+
+void ParticleSystem::Deactivate(DeactivateOperation)
+{
+    SyncUpdateJobs();
+    ParticleSystemRuntime& runtime = m_Core->runtime;
+    runtime.stopped = runtime.emissionStopped = true;
+    m_Core->particles.Resize(0);
+    m_Core->staging.Resize(0);
+    runtime.playing = false;
+    RemoveFromActiveList(*this);
+}
+
+void ParticleSystem::Play()
+{
+    SyncUpdateJobs();
+    if (!IsActive())
+        return;
+    ParticleSystemRuntime& runtime = m_Core->runtime;
+    runtime.emissionStopped = false;
+    runtime.playing = true;
+    if (runtime.stopped)
+    {
+        runtime.delayLeft = m_Core->settings.startDelay;
+        runtime.t = 0.0f;
+        runtime.cycleCount = 0;
+        runtime.scriptModified = false;
+        runtime.pendingTime = 0.0f;
+        runtime.emissionState = EmissionState();
+    }
+    AddToActiveList(*this);
+}
+
+void ParticleSystem::Stop()
+{
+    SyncUpdateJobs();
+    m_Core->runtime.stopped = m_Core->runtime.emissionStopped = true;
+}
+
+void ParticleSystem::Pause()
+{
+    SyncUpdateJobs();
+    m_Core->runtime.playing = m_Core->runtime.stopped = false;
+    RemoveFromActiveList(*this);
+}
+
+void ParticleSystem::Clear()
+{
+    SyncUpdateJobs();
+    m_Core->particles.Resize(0);
+    m_Core->staging.Resize(0);
+    if (m_Core->runtime.emissionStopped)
+    {
+        m_Core->runtime.playing = false;
+        RemoveFromActiveList(*this);
+    }
+    m_Core->UpdateBounds();
+}
+
+void ParticleSystem::Emit(int count)
+{
+    SyncUpdateJobs();
+    if (count <= 0)
+        return;
+    ParticleSystemRuntime& runtime = m_Core->runtime;
+    if (IsActive())
+    {
+        runtime.playing = runtime.emissionStopped = true;
+        AddToActiveList(*this);
+    }
+    const ParticleSystemRuntime saved = runtime;
+    CaptureTransform();
+    m_Core->EmitFromScript(static_cast<uint32_t>(count));
+    runtime.localToWorld = saved.localToWorld;
+    runtime.worldToLocal = saved.worldToLocal;
+    runtime.transformScale = saved.transformScale;
+}
+
+bool ParticleSystem::IsAlive() const
+{
+    const ParticleSystemRuntime& runtime = m_Core->runtime;
+    return runtime.playing || !runtime.stopped || m_Core->particles.GetCount() > 0;
+}
+
+void ParticleSystem::PrepareUpdate(float deltaTime)
+{
+    ParticleSystemRuntime& runtime = m_Core->runtime;
+    const Vector3f previous = runtime.localToWorld.GetPosition();
+    CaptureTransform();
+    if (runtime.playing && deltaTime > kSmallestFrameTime)
+        runtime.transformVelocity = m_Core->settings.moveWithTransform
+                                        ? Vector3f::zero
+                                        : (runtime.localToWorld.GetPosition() - previous) / deltaTime;
+    m_Core->MergeStagingParticles();
+}
+
+void ParticleSystem::UpdateJob(void* system)
+{
+    ParticleSystem& self = *static_cast<ParticleSystem*>(system);
+    self.m_Core->Update(self.m_DeltaTime);
+}
+
+template<class TransferFunction> void ParticleSystem::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    m_Core->settings.Transfer(transfer);
+    transfer.Transfer(m_Core->initialModule, "InitialModule");
+    transfer.Transfer(m_Core->emissionModule, "EmissionModule");
+    if (transfer.IsReading())
+        m_Core->runtime.scriptModified = true;
+}
+
+IMPLEMENT_REGISTER_CLASS(ParticleSystem)
+IMPLEMENT_OBJECT_SERIALIZE(ParticleSystem)
