@@ -15,8 +15,9 @@ ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode)
 void ParticleSystem::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Core->settings.CheckConsistency();
-    for (const char* message : {m_Core->initialModule.CheckConsistency(), m_Core->emissionModule.CheckConsistency()})
+    const char* messages[2];
+    m_Core->CheckConsistency(messages);
+    for (const char* message : messages)
         if (message != nullptr)
             WarningStringObject(message, GetInstanceID());
 }
@@ -151,8 +152,18 @@ template<class TransferFunction> void ParticleSystem::Transfer(TransferFunction&
 {
     Super::Transfer(transfer);
     m_Core->settings.Transfer(transfer);
-    transfer.Transfer(m_Core->initialModule, "InitialModule");
-    transfer.Transfer(m_Core->emissionModule, "EmissionModule");
+    // The module records in their stored order.
+    ParticleSystemCore& core = *m_Core;
+    transfer.Transfer(core.initialModule, "InitialModule");
+    transfer.Transfer(core.emissionModule, "EmissionModule");
+    transfer.Transfer(core.sizeModule, "SizeModule");
+    transfer.Transfer(core.rotationModule, "RotationModule");
+    transfer.Transfer(core.colorModule, "ColorModule");
+    transfer.Transfer(core.uvModule, "UVModule");
+    transfer.Transfer(core.velocityModule, "VelocityModule");
+    transfer.Transfer(core.sizeBySpeedModule, "SizeBySpeedModule");
+    transfer.Transfer(core.rotationBySpeedModule, "RotationBySpeedModule");
+    transfer.Transfer(core.colorBySpeedModule, "ColorBySpeedModule");
     if (transfer.IsReading())
         m_Core->runtime.scriptModified = true;
 }

@@ -10,8 +10,10 @@
 // the particles first finishes the frame's particle jobs.
 //
 // Stored form ("ParticleSystem"): the component's fields, the eight settings, then the module
-// records "InitialModule" and "EmissionModule". After every read the modules' clamps run (their
-// messages are logged) and the system counts as changed from outside (scriptModified).
+// records in their order: "InitialModule", "EmissionModule", "SizeModule", "RotationModule",
+// "ColorModule", "UVModule", "VelocityModule", "SizeBySpeedModule", "RotationBySpeedModule",
+// "ColorBySpeedModule". After every read the modules' clamps run (their messages are logged)
+// and the system counts as changed from outside (scriptModified).
 #include <cstdint>
 #include <memory>
 #include "Runtime/ObjectModel/GameObject/Component.h"

@@ -4,6 +4,7 @@
 #include <limits>
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Particles/ParticleMath.h"
+#include "Runtime/Particles/ParticleRenderData.h"
 
 namespace Particles
 {
@@ -35,6 +36,7 @@ void ParticleSystemCore::Update(float deltaTime, float fixedDeltaTime)
         return;
     if (runtime.playing)
     {
+        EnsureModuleArrays();
         runtime.pendingTime += dt;
         if (emissionModule.m_Type == kEmissionOverDistance && !runtime.emissionStopped)
         {
@@ -105,9 +107,70 @@ void ParticleSystemCore::UpdateParticles(size_t fromIndex, float dt)
     AgeAndIntegrate(fromIndex, dt);
 }
 
+void ParticleSystemCore::EnsureModuleArrays()
+{
+    const bool rotates = rotationModule.enabled || rotationBySpeedModule.enabled;
+    for (ParticleArrays* storage : {&particles, &staging})
+        if (rotates && !storage->hasAngularSpeeds)
+            storage->EnableRotationalSpeed();
+}
+
 void ParticleSystemCore::ApplyStepModules(size_t fromIndex, size_t toIndex, float dt)
 {
     initialModule.Update(settings, runtime, particles, fromIndex, toIndex, dt);
+    if (rotationModule.enabled)
+        rotationModule.Update(particles, fromIndex, toIndex);
+    if (velocityModule.enabled)
+        velocityModule.Update(settings, runtime, particles, fromIndex, toIndex);
+    if (rotationBySpeedModule.enabled)
+        rotationBySpeedModule.Update(particles, fromIndex, toIndex);
+}
+
+void ParticleSystemCore::CalculateRenderData(ParticleRenderData& data, size_t from, size_t to) const
+{
+    const size_t count = particles.GetCount();
+    to = std::min(to, count);
+    if (from >= to)
+        return;
+    data.colors.resize_uninitialized(count);
+    data.sizes.resize_uninitialized(count);
+    std::copy(particles.color.begin() + std::ptrdiff_t(from), particles.color.begin() + std::ptrdiff_t(to),
+              data.colors.begin() + std::ptrdiff_t(from));
+    std::copy(particles.size.begin() + std::ptrdiff_t(from), particles.size.begin() + std::ptrdiff_t(to),
+              data.sizes.begin() + std::ptrdiff_t(from));
+    if (colorModule.enabled)
+        colorModule.Update(particles, data.colors.data(), from, to);
+    if (colorBySpeedModule.enabled)
+        colorBySpeedModule.Update(particles, data.colors.data(), from, to);
+    if (sizeModule.enabled)
+        sizeModule.Update(particles, data.sizes.data(), from, to);
+    if (sizeBySpeedModule.enabled)
+        sizeBySpeedModule.Update(particles, data.sizes.data(), from, to);
+    if (uvModule.enabled)
+    {
+        data.sheetFractions.resize(count, 0.0f);
+        uvModule.Update(particles, data.sheetFractions.data(), from, to);
+    }
+    else if (!data.sheetFractions.empty())
+        std::fill(data.sheetFractions.begin() + std::ptrdiff_t(from),
+                  data.sheetFractions.begin() + std::ptrdiff_t(std::min(to, data.sheetFractions.size())), 0.0f);
+}
+
+void ParticleSystemCore::CheckConsistency(const char* messages[2])
+{
+    settings.CheckConsistency();
+    messages[0] = initialModule.CheckConsistency();
+    messages[1] = emissionModule.CheckConsistency();
+    uvModule.CheckConsistency();
+    sizeBySpeedModule.CheckConsistency();
+    rotationBySpeedModule.CheckConsistency();
+    colorBySpeedModule.CheckConsistency();
+}
+
+void ParticleSystemCore::GetNumTiles(int& tilesX, int& tilesY) const
+{
+    tilesX = uvModule.enabled ? uvModule.tilesX : 1;
+    tilesY = uvModule.enabled ? uvModule.tilesY : 1;
 }
 
 void ParticleSystemCore::AgeAndIntegrate(size_t fromIndex, float dt)
