@@ -49,6 +49,27 @@ float ParticleRandom(const ParticleArrays& particles, size_t index, uint32_t off
     return FirstRandomFloat(particles.randomSeed[index] + offset);
 }
 
+AxisCurves::AxisCurves(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z)
+    : m_X(x), m_Y(y), m_Z(z), m_AllConstant(x.minMaxState == kMinMaxConstant && y.minMaxState == kMinMaxConstant &&
+                                            z.minMaxState == kMinMaxConstant),
+      m_AnySlow(!x.isOptimized || !y.isOptimized || !z.isOptimized),
+      m_AllRandom(x.UsesRandomCurves() && y.UsesRandomCurves() && z.UsesRandomCurves())
+{
+}
+
+Vector3f AxisCurves::operator()(float t, uint32_t seed) const
+{
+    if (m_AllConstant)
+        return Vector3f(m_X.scalar, m_Y.scalar, m_Z.scalar);
+    if (!m_AnySlow && !m_AllRandom)
+        return Vector3f(m_X.polyMax.Evaluate(t), m_Y.polyMax.Evaluate(t), m_Z.polyMax.Evaluate(t));
+    const Vector3f r = RandomVector3FromSeed(seed);
+    if (m_AnySlow)
+        return Vector3f(m_X.EvaluateSlow(t, r.x), m_Y.EvaluateSlow(t, r.y), m_Z.EvaluateSlow(t, r.z));
+    return Vector3f(EvaluateModuleCurve(m_X, t, r.x), EvaluateModuleCurve(m_Y, t, r.y),
+                    EvaluateModuleCurve(m_Z, t, r.z));
+}
+
 float EvaluateModuleCurve(const MinMaxCurve& curve, float time, float random)
 {
     if (curve.minMaxState == kMinMaxConstant)

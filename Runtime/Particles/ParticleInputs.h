@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Foundation/Math/Vector2.h"
+#include "Runtime/Foundation/Math/Vector3.h"
 
 namespace Particles
 {
@@ -37,6 +38,22 @@ float ParticleRandom(const ParticleArrays& particles, size_t index, uint32_t off
 // random modes); the upper polynomial (optimised curve); otherwise the curve itself
 // (MinMaxCurve::EvaluateSlow).
 float EvaluateModuleCurve(const MinMaxCurve& curve, float time, float random);
+
+// Three per-axis curves evaluated together, the loop chosen once from their modes: all
+// constant, their scalars; any not optimised, each through the curve itself with its own
+// random value; all random, each random polynomial lerp; otherwise each upper polynomial (the
+// random values unused, whatever an axis's mode).
+class AxisCurves
+{
+public:
+    AxisCurves(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z);
+    // t the normalised age; seed the particle's seed plus the module's offset.
+    Vector3f operator()(float t, uint32_t seed) const;
+
+private:
+    const MinMaxCurve &m_X, &m_Y, &m_Z;
+    bool m_AllConstant, m_AnySlow, m_AllRandom;
+};
 
 // The seed offsets of the velocity, rotation and size modules and the texture sheet.
 constexpr uint32_t kRotationSeedOffset = 1793934638u;

@@ -139,7 +139,7 @@ void ParticleSystem::PrepareUpdate(float deltaTime)
         runtime.transformVelocity = m_Core->settings.moveWithTransform
                                         ? Vector3f::zero
                                         : (runtime.localToWorld.GetPosition() - previous) / deltaTime;
-    m_Core->MergeStagingParticles();
+    m_Core->PrepareUpdate();
 }
 
 void ParticleSystem::UpdateJob(void* system)
@@ -161,6 +161,9 @@ template<class TransferFunction> void ParticleSystem::Transfer(TransferFunction&
     transfer.Transfer(core.colorModule, "ColorModule");
     transfer.Transfer(core.uvModule, "UVModule");
     transfer.Transfer(core.velocityModule, "VelocityModule");
+    transfer.Transfer(core.forceModule, "ForceModule");
+    transfer.Transfer(core.externalForcesModule, "ExternalForcesModule");
+    transfer.Transfer(core.clampVelocityModule, "ClampVelocityModule");
     transfer.Transfer(core.sizeBySpeedModule, "SizeBySpeedModule");
     transfer.Transfer(core.rotationBySpeedModule, "RotationBySpeedModule");
     transfer.Transfer(core.colorBySpeedModule, "ColorBySpeedModule");

@@ -11,7 +11,8 @@
 //
 // Stored form ("ParticleSystem"): the component's fields, the eight settings, then the module
 // records in their order: "InitialModule", "EmissionModule", "SizeModule", "RotationModule",
-// "ColorModule", "UVModule", "VelocityModule", "SizeBySpeedModule", "RotationBySpeedModule",
+// "ColorModule", "UVModule", "VelocityModule", "ForceModule", "ExternalForcesModule",
+// "ClampVelocityModule", "SizeBySpeedModule", "RotationBySpeedModule",
 // "ColorBySpeedModule". After every read the modules' clamps run (their messages are logged)
 // and the system counts as changed from outside (scriptModified).
 #include <cstdint>

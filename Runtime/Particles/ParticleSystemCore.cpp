@@ -84,6 +84,9 @@ void ParticleSystemCore::RunSubSteps(float stepDt)
         }
         runtime.pendingTime -= stepDt;
         MergeStagingParticles();
+        // External forces reach spherical zones by the bounds: keep them current between steps.
+        if (externalForcesModule.enabled && runtime.pendingTime >= stepDt)
+            UpdateBounds();
         --remaining;
     }
 }
@@ -122,6 +125,12 @@ void ParticleSystemCore::ApplyStepModules(size_t fromIndex, size_t toIndex, floa
         rotationModule.Update(particles, fromIndex, toIndex);
     if (velocityModule.enabled)
         velocityModule.Update(settings, runtime, particles, fromIndex, toIndex);
+    if (forceModule.enabled)
+        forceModule.Update(settings, runtime, particles, fromIndex, toIndex, dt);
+    if (externalForcesModule.enabled)
+        externalForcesModule.Update(settings, runtime, windZones, particles, fromIndex, toIndex, dt);
+    if (clampVelocityModule.enabled)
+        clampVelocityModule.Update(settings, runtime, particles, fromIndex, toIndex);
     if (rotationBySpeedModule.enabled)
         rotationBySpeedModule.Update(particles, fromIndex, toIndex);
 }
@@ -162,9 +171,19 @@ void ParticleSystemCore::CheckConsistency(const char* messages[2])
     messages[0] = initialModule.CheckConsistency();
     messages[1] = emissionModule.CheckConsistency();
     uvModule.CheckConsistency();
+    clampVelocityModule.CheckConsistency();
     sizeBySpeedModule.CheckConsistency();
     rotationBySpeedModule.CheckConsistency();
     colorBySpeedModule.CheckConsistency();
+}
+
+void ParticleSystemCore::PrepareUpdate()
+{
+    MergeStagingParticles();
+    if (externalForcesModule.enabled)
+        CollectWindZones(windZones);
+    else
+        windZones.clear();
 }
 
 void ParticleSystemCore::GetNumTiles(int& tilesX, int& tilesY) const

@@ -8,12 +8,13 @@
 // fixed order, ages them and removes the dead, creates the particles the emission module asks
 // for with their start values and a partial first step, and recomputes the bounds. The step
 // modules run in a fixed order: initial (gravity, per-step rates cleared), rotation, velocity,
-// rotation by speed. The render pass (CalculateRenderData) gathers colours, sizes and sheet
-// fractions through the colour, size and texture-sheet modules; it changes no particle.
+// force, external forces, velocity limit, rotation by speed. The render pass (CalculateRenderData) gathers colours,
+// sizes and sheet fractions through the colour, size and texture-sheet modules; it changes no particle.
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Particles/ColorModules.h"
 #include "Runtime/Particles/EmissionModule.h"
+#include "Runtime/Particles/ForceModules.h"
 #include "Runtime/Particles/InitialModule.h"
 #include "Runtime/Particles/ParticleArrays.h"
 #include "Runtime/Particles/ParticleSystemState.h"
@@ -37,11 +38,15 @@ struct ParticleSystemCore
     ColorModule colorModule;
     UVModule uvModule;
     VelocityModule velocityModule;
+    ForceModule forceModule;
+    ExternalForcesModule externalForcesModule;
+    ClampVelocityModule clampVelocityModule;
     SizeBySpeedModule sizeBySpeedModule;
     RotationBySpeedModule rotationBySpeedModule;
     ColorBySpeedModule colorBySpeedModule;
     ParticleArrays particles;
     ParticleArrays staging; // emitted into this system while its update may run; merged at fixed points
+    dynamic_array<WindZoneRecord> windZones; // collected on the main thread before the frame's update
 
     // Advances by deltaTime (scaled by the speed). fixedDeltaTime > 0 asks for sub-steps of
     // exactly that length (simulate calls); 0 splits the time into sub-steps of at most 0.03 s.
@@ -55,6 +60,9 @@ struct ParticleSystemCore
     // The modules' clamps after loading; returns the messages of what they changed (null
     // entries for none).
     void CheckConsistency(const char* messages[2]);
+    // The main thread's part of a frame's preparation: the staging particles merged, the wind
+    // zones collected while external forces are enabled.
+    void PrepareUpdate();
     // The tile counts of the texture sheet: (1, 1) while it is disabled.
     void GetNumTiles(int& tilesX, int& tilesY) const;
     // The length of the sub-steps Update uses for this delta time (before the speed).

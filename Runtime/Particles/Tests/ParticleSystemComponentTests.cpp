@@ -185,15 +185,27 @@ TEST_F(ParticleSystemComponent, StoredFormListsTheSettingsAndModulesInOrder)
     std::vector<std::string> names;
     for (TypeTreeIterator field = tree.Root().Children(); field; field = field.Next())
         names.push_back(field.Name());
-    const std::vector<std::string> expected = {"m_GameObject",      "lengthInSec",
-                                               "startDelay",        "speed",
-                                               "randomSeed",        "looping",
-                                               "prewarm",           "playOnAwake",
-                                               "moveWithTransform", "InitialModule",
-                                               "EmissionModule",    "SizeModule",
-                                               "RotationModule",    "ColorModule",
-                                               "UVModule",          "VelocityModule",
-                                               "SizeBySpeedModule", "RotationBySpeedModule",
+    const std::vector<std::string> expected = {"m_GameObject",
+                                               "lengthInSec",
+                                               "startDelay",
+                                               "speed",
+                                               "randomSeed",
+                                               "looping",
+                                               "prewarm",
+                                               "playOnAwake",
+                                               "moveWithTransform",
+                                               "InitialModule",
+                                               "EmissionModule",
+                                               "SizeModule",
+                                               "RotationModule",
+                                               "ColorModule",
+                                               "UVModule",
+                                               "VelocityModule",
+                                               "ForceModule",
+                                               "ExternalForcesModule",
+                                               "ClampVelocityModule",
+                                               "SizeBySpeedModule",
+                                               "RotationBySpeedModule",
                                                "ColorBySpeedModule"};
     EXPECT_EQ(names, expected);
 }
