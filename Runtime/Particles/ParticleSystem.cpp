@@ -2,13 +2,15 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Messages/MessageData.h"
+#include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Particles/ParticleScheduler.h"
 
 using namespace Particles;
 
 ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode), m_Core(std::make_unique<ParticleSystemCore>())
+    : Super(label, mode), m_Core(std::make_unique<ParticleSystemCore>()), m_ShapeMeshNode(this)
 {
 }
 
@@ -20,6 +22,41 @@ void ParticleSystem::CheckConsistency()
     for (const char* message : messages)
         if (message != nullptr)
             WarningStringObject(message, GetInstanceID());
+}
+
+namespace
+{
+void OnShapeMeshChanged(Object* receiver, int, MessageData&)
+{
+    static_cast<ParticleSystem*>(receiver)->GetCore().shapeModule.RebuildMeshSamples();
+}
+
+void OnShapeMeshDeleted(Object* receiver, int, MessageData&)
+{
+    static_cast<ParticleSystem*>(receiver)->GetCore().shapeModule.ForgetMesh();
+}
+} // namespace
+
+void ParticleSystem::InitializeClass()
+{
+    Kavri::GameObject::RegisterMessageHandler(ClassID(ParticleSystem), kDidModifyMesh, &OnShapeMeshChanged, 0);
+    Kavri::GameObject::RegisterMessageHandler(ClassID(ParticleSystem), kDidDeleteMesh, &OnShapeMeshDeleted, 0);
+}
+
+void ParticleSystem::LinkShapeMesh()
+{
+    SyncUpdateJobs();
+    m_ShapeMeshNode.Clear();
+    ShapeModule& shape = m_Core->shapeModule;
+    if (Mesh* mesh = shape.m_Mesh)
+        mesh->AddObjectUser(m_ShapeMeshNode);
+    shape.RebuildMeshSamples();
+}
+
+void ParticleSystem::MainThreadCleanup()
+{
+    m_ShapeMeshNode.Clear();
+    Super::MainThreadCleanup();
 }
 
 void ParticleSystem::CaptureTransform()
@@ -36,7 +73,8 @@ void ParticleSystem::CaptureTransform()
 void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    m_Core->initialModule.ResetSeed(m_Core->settings);
+    m_Core->ResetSeeds();
+    LinkShapeMesh();
     if (!IsActive() || mode == kDefaultAwakeFromLoad)
         return;
     CaptureTransform();
@@ -155,6 +193,7 @@ template<class TransferFunction> void ParticleSystem::Transfer(TransferFunction&
     // The module records in their stored order.
     ParticleSystemCore& core = *m_Core;
     transfer.Transfer(core.initialModule, "InitialModule");
+    transfer.Transfer(core.shapeModule, "ShapeModule");
     transfer.Transfer(core.emissionModule, "EmissionModule");
     transfer.Transfer(core.sizeModule, "SizeModule");
     transfer.Transfer(core.rotationModule, "RotationModule");
@@ -171,5 +210,5 @@ template<class TransferFunction> void ParticleSystem::Transfer(TransferFunction&
         m_Core->runtime.scriptModified = true;
 }
 
-IMPLEMENT_REGISTER_CLASS(ParticleSystem)
+IMPLEMENT_REGISTER_CLASS_INIT_ONLY(ParticleSystem)
 IMPLEMENT_OBJECT_SERIALIZE(ParticleSystem)

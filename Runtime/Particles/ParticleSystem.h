@@ -10,7 +10,7 @@
 // the particles first finishes the frame's particle jobs.
 //
 // Stored form ("ParticleSystem"): the component's fields, the eight settings, then the module
-// records in their order: "InitialModule", "EmissionModule", "SizeModule", "RotationModule",
+// records in their order: "InitialModule", "ShapeModule", "EmissionModule", "SizeModule", "RotationModule",
 // "ColorModule", "UVModule", "VelocityModule", "ForceModule", "ExternalForcesModule",
 // "ClampVelocityModule", "SizeBySpeedModule", "RotationBySpeedModule",
 // "ColorBySpeedModule". After every read the modules' clamps run (their messages are logged)
@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include "Runtime/ObjectModel/GameObject/Component.h"
+#include "Runtime/ObjectModel/UserList.h"
 #include "Runtime/Particles/ParticleSystemCore.h"
 
 class ParticleSystem : public Kavri::Component
@@ -27,10 +28,16 @@ class ParticleSystem : public Kavri::Component
 
 public:
     ParticleSystem(MemLabelId label, ObjectCreationMode mode);
+    // Registers the handlers of the shape mesh's changes and deletion.
+    static void InitializeClass();
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Deactivate(DeactivateOperation operation) override;
     void CheckConsistency() override;
+    void MainThreadCleanup() override;
+    // Enters the system into its shape mesh's users (leaving the previous one's) and rebuilds
+    // the shape's mesh samples.
+    void LinkShapeMesh();
 
     // Starts (or restarts from time 0, keeping the particles) or continues a paused system;
     // nothing on an inactive game object.
@@ -64,4 +71,5 @@ private:
     void CaptureTransform();
 
     std::unique_ptr<Particles::ParticleSystemCore> m_Core;
+    UserListNode m_ShapeMeshNode;
 };

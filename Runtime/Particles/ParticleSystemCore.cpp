@@ -170,11 +170,18 @@ void ParticleSystemCore::CheckConsistency(const char* messages[2])
     settings.CheckConsistency();
     messages[0] = initialModule.CheckConsistency();
     messages[1] = emissionModule.CheckConsistency();
+    shapeModule.CheckConsistency();
     uvModule.CheckConsistency();
     clampVelocityModule.CheckConsistency();
     sizeBySpeedModule.CheckConsistency();
     rotationBySpeedModule.CheckConsistency();
     colorBySpeedModule.CheckConsistency();
+}
+
+void ParticleSystemCore::ResetSeeds()
+{
+    initialModule.ResetSeed(settings);
+    shapeModule.ResetSeed(settings);
 }
 
 void ParticleSystemCore::PrepareUpdate()
@@ -242,6 +249,8 @@ void ParticleSystemCore::InitializeNewParticles(size_t fromIndex, float dt, floa
 {
     const Matrix4x4f& emitter = EmissionMatrix();
     initialModule.Start(settings, particles, emitter, fromIndex, t);
+    if (shapeModule.enabled)
+        shapeModule.PlaceNewParticles(runtime, particles, emitter, fromIndex);
     const float tn = t / settings.lengthInSec;
     const Vector3f inherited = runtime.transformVelocity * initialModule.inheritVelocity;
     for (size_t i = fromIndex; i < particles.GetCount(); ++i)

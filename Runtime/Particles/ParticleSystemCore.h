@@ -19,6 +19,7 @@
 #include "Runtime/Particles/ParticleArrays.h"
 #include "Runtime/Particles/ParticleSystemState.h"
 #include "Runtime/Particles/RotationModules.h"
+#include "Runtime/Particles/ShapeModule.h"
 #include "Runtime/Particles/SizeModules.h"
 #include "Runtime/Particles/UVModule.h"
 #include "Runtime/Particles/VelocityModule.h"
@@ -32,6 +33,7 @@ struct ParticleSystemCore
     ParticleSystemSettings settings;
     ParticleSystemRuntime runtime;
     InitialModule initialModule;
+    ShapeModule shapeModule;
     EmissionModule emissionModule;
     SizeModule sizeModule;
     RotationModule rotationModule;
@@ -48,6 +50,8 @@ struct ParticleSystemCore
     ParticleArrays staging; // emitted into this system while its update may run; merged at fixed points
     dynamic_array<WindZoneRecord> windZones; // collected on the main thread before the frame's update
 
+    // Reseeds the initial and shape modules from the settings' seed.
+    void ResetSeeds();
     // Advances by deltaTime (scaled by the speed). fixedDeltaTime > 0 asks for sub-steps of
     // exactly that length (simulate calls); 0 splits the time into sub-steps of at most 0.03 s.
     void Update(float deltaTime, float fixedDeltaTime = 0.0f);

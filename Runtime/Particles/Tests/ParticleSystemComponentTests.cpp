@@ -195,6 +195,7 @@ TEST_F(ParticleSystemComponent, StoredFormListsTheSettingsAndModulesInOrder)
                                                "playOnAwake",
                                                "moveWithTransform",
                                                "InitialModule",
+                                               "ShapeModule",
                                                "EmissionModule",
                                                "SizeModule",
                                                "RotationModule",

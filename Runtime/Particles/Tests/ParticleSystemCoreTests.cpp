@@ -12,11 +12,13 @@ using namespace Particles;
 
 namespace
 {
-// A playing system of the given rate and lifetime with a fixed seed.
+// A playing system of the given rate and lifetime with a fixed seed, emitting from the emitter's
+// origin along its z axis (no shape).
 struct PlayingSystem : ParticleSystemCore
 {
     PlayingSystem(float rate, float lifetime = 5.0f)
     {
+        shapeModule.enabled = false;
         settings.randomSeed = 1234;
         initialModule.ResetSeed(settings);
         initialModule.startLifetime.SetScalar(lifetime);
@@ -210,6 +212,7 @@ TEST(ParticleSystemCore, AFixedSeedRepeatsAndTheAutomaticSeedCounts)
 {
     const auto firstSeeds = [](uint32_t seed) {
         ParticleSystemCore system;
+        system.shapeModule.enabled = false;
         system.settings.randomSeed = seed;
         system.initialModule.ResetSeed(system.settings);
         system.runtime.playing = true;

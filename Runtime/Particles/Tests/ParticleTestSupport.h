@@ -1,8 +1,8 @@
 #pragma once
 // The fixture of the particle component tests: the object model brought up once with the
-// particle and player-manager classes (stand-ins for the classes of the libraries this program lacks), the particle
-// module set up, a time manager whose frames last 0.02 s (or 0 s when paused), the world
-// playing, and game objects made for the test, destroyed with it.
+// particle, player-manager and mesh classes (stand-ins for the classes of the libraries this program lacks), the
+// particle module set up, a time manager whose frames last 0.02 s (or 0 s when paused), the world playing, and game
+// objects made for the test, destroyed with it.
 #include <gtest/gtest.h>
 #include <vector>
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
@@ -17,6 +17,7 @@
 #include "Runtime/Particles/ParticleClasses.h"
 #include "Runtime/Particles/ParticleScheduler.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/PlayerManagers/PlayerManagerClasses.h"
 #include "Runtime/PlayerManagers/TimeManager.h"
 #include "Tests/StandInClasses/StandInClasses.h"
@@ -30,9 +31,14 @@ inline void EnsureParticleClassesRegistered()
         return;
     RegisterParticleClasses();
     RegisterPlayerManagerClasses();
+    RegisterMeshesCoreClasses();
     FillEmptyClassRowsWithStandIns();
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
+    // The shape mesh's messages reach the systems through the message tables.
+    Kavri::GameObject::InitializeMessageIdentifiers();
+    Object::CallInitializeClass();
+    Kavri::GameObject::InitializeMessageHandlers();
 }
 
 class ParticleSceneTest : public testing::Test
