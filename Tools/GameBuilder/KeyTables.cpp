@@ -866,6 +866,21 @@ const KeyTable* const* AllKeyTables(size_t& count)
         &kAnimatorCondition,
         &kAnimatorBlendTree,
         &kAnimatorBlendChild,
+        &kParticleSystem,
+        &kParticleInitialModule,
+        &kParticleShapeModule,
+        &kParticleEmissionModule,
+        &kParticleCurveModule,
+        &kParticleBySpeedModule,
+        &kParticleColorModule,
+        &kParticleColorBySpeedModule,
+        &kParticleUVModule,
+        &kParticleVelocityModule,
+        &kParticleForceModule,
+        &kParticleExternalForcesModule,
+        &kParticleClampVelocityModule,
+        &kParticleCurveValue,
+        &kParticleColorValue,
     };
     count = std::size(kAll);
     return kAll;
