@@ -104,10 +104,14 @@ ValueRange MinMaxCurve::FindMinMax() const
 
 namespace
 {
-template<class Form> ValueRange Union(const Form& a, const Form& b, ValueRange (Form::*find)() const)
+// Integrates copies of both forms (once or twice) and unites their ranges.
+template<class Form>
+ValueRange IntegratedRange(Form upper, Form lower, void (Form::*integrate)(), ValueRange (Form::*find)() const)
 {
-    const ValueRange first = (a.*find)();
-    const ValueRange second = (b.*find)();
+    (upper.*integrate)();
+    (lower.*integrate)();
+    const ValueRange first = (upper.*find)();
+    const ValueRange second = (lower.*find)();
     return {std::min(first.min, second.min), std::max(first.max, second.max)};
 }
 } // namespace
@@ -115,32 +119,20 @@ template<class Form> ValueRange Union(const Form& a, const Form& b, ValueRange (
 ValueRange MinMaxCurve::FindMinMaxIntegrated() const
 {
     if (isOptimized)
-    {
-        FastPolyCurve upper = polyMax, lower = polyMin;
-        upper.Integrate();
-        lower.Integrate();
-        return Union(upper, lower, &FastPolyCurve::FindMinMaxIntegrated);
-    }
+        return IntegratedRange(polyMax, polyMin, &FastPolyCurve::Integrate, &FastPolyCurve::FindMinMaxIntegrated);
     SegmentedPolyCurve upper, lower;
     BuildSegmentedPolyCurves(upper, lower);
-    upper.Integrate();
-    lower.Integrate();
-    return Union(upper, lower, &SegmentedPolyCurve::FindMinMaxIntegrated);
+    return IntegratedRange(upper, lower, &SegmentedPolyCurve::Integrate, &SegmentedPolyCurve::FindMinMaxIntegrated);
 }
 
 ValueRange MinMaxCurve::FindMinMaxDoubleIntegrated() const
 {
     if (isOptimized)
-    {
-        FastPolyCurve upper = polyMax, lower = polyMin;
-        upper.DoubleIntegrate();
-        lower.DoubleIntegrate();
-        return Union(upper, lower, &FastPolyCurve::FindMinMaxDoubleIntegrated);
-    }
+        return IntegratedRange(polyMax, polyMin, &FastPolyCurve::DoubleIntegrate,
+                               &FastPolyCurve::FindMinMaxDoubleIntegrated);
     SegmentedPolyCurve upper, lower;
     BuildSegmentedPolyCurves(upper, lower);
-    upper.DoubleIntegrate();
-    lower.DoubleIntegrate();
-    return Union(upper, lower, &SegmentedPolyCurve::FindMinMaxDoubleIntegrated);
+    return IntegratedRange(upper, lower, &SegmentedPolyCurve::DoubleIntegrate,
+                           &SegmentedPolyCurve::FindMinMaxDoubleIntegrated);
 }
 } // namespace Particles
