@@ -55,6 +55,10 @@ void ParticleSystem::LinkShapeMesh()
 
 void ParticleSystem::MainThreadCleanup()
 {
+    // A system destroyed without being deactivated first must not stay behind in the list of
+    // systems the frame updates, nor be destroyed under a running job.
+    SyncUpdateJobs();
+    RemoveFromActiveList(*this);
     m_ShapeMeshNode.Clear();
     Super::MainThreadCleanup();
 }

@@ -105,6 +105,19 @@ TEST_F(ParticleSystemComponent, DeactivationEmptiesTheSystemAndTheLastOfTheListM
     EXPECT_EQ(third.m_ActiveIndex, 0);
 }
 
+TEST_F(ParticleSystemComponent, ASystemDestroyedWithoutDeactivationLeavesTheList)
+{
+    auto* loose = static_cast<ParticleSystem*>(Object::Produce(ClassID(ParticleSystem)));
+    Particles::AddToActiveList(*loose);
+    ParticleSystem& kept = MakeSystem("kept");
+    ASSERT_EQ(GetActiveSystemCount(), 2);
+    DestroySingleObject(loose);
+    EXPECT_EQ(GetActiveSystemCount(), 1);
+    EXPECT_EQ(GetActiveSystem(0), &kept);
+    Frame(2);
+    EXPECT_NEAR(kept.GetCore().runtime.t, 0.04f, 1e-5f);
+}
+
 TEST_F(ParticleSystemComponent, AFrameThatFindsASystemWithoutGameObjectStillUpdatesTheOneMovedIntoItsPlace)
 {
     ParticleSystem& first = MakeSystem("first");
