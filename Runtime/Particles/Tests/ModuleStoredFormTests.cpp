@@ -1,7 +1,10 @@
-// The stored forms of the colour, size, rotation, velocity and texture-sheet modules: each
+// The stored forms of the shape, colour, size, rotation, velocity, force, external-force,
+// velocity-limit and texture-sheet modules: each
 // record written in both byte orders reads back with its values and its byte count.
 #include <gtest/gtest.h>
 #include "Runtime/Particles/ColorModules.h"
+#include "Runtime/Particles/ForceModules.h"
+#include "Runtime/Particles/ShapeModule.h"
 #include "Runtime/Particles/RotationModules.h"
 #include "Runtime/Particles/SizeModules.h"
 #include "Runtime/Particles/UVModule.h"
@@ -74,6 +77,46 @@ TEST(ModuleStoredForms, RoundTripInBothByteOrders)
         const VelocityModule velocityRead = RoundTrip(velocity, swap, 4 + 3 * kCurveBytes + 4);
         EXPECT_EQ(velocityRead.z.scalar, 5.0f);
         EXPECT_TRUE(velocityRead.inWorldSpace);
+
+        ForceModule force;
+        force.enabled = true;
+        force.y.SetScalar(-9.81f);
+        force.randomizePerFrame = true;
+        const ForceModule forceRead = RoundTrip(force, swap, 4 + 3 * kCurveBytes + 4);
+        EXPECT_EQ(forceRead.y.scalar, -9.81f);
+        EXPECT_TRUE(forceRead.randomizePerFrame);
+        EXPECT_FALSE(forceRead.inWorldSpace);
+
+        ExternalForcesModule external;
+        external.enabled = true;
+        external.multiplier = 2.5f;
+        EXPECT_EQ(RoundTrip(external, swap, 4 + 4).multiplier, 2.5f);
+
+        ClampVelocityModule clamp;
+        clamp.enabled = true;
+        clamp.magnitude.SetScalar(7.0f);
+        clamp.separateAxis = true;
+        clamp.dampen = 0.25f;
+        const ClampVelocityModule clampRead = RoundTrip(clamp, swap, 4 + 4 * kCurveBytes + 4 + 4);
+        EXPECT_EQ(clampRead.magnitude.scalar, 7.0f);
+        EXPECT_TRUE(clampRead.separateAxis);
+        EXPECT_FALSE(clampRead.inWorldSpace);
+        EXPECT_EQ(clampRead.dampen, 0.25f);
+
+        ShapeModule shape;
+        shape.type = kShapeCircle;
+        shape.radius = 3.0f;
+        shape.arc = 90.0f;
+        shape.boxZ = 4.0f;
+        shape.placementMode = kPlacementEdge;
+        shape.randomDirection = true;
+        const ShapeModule shapeRead = RoundTrip(shape, swap, 4 + 4 + 7 * 4 + 4 + 12 + 4);
+        EXPECT_EQ(shapeRead.type, kShapeCircle);
+        EXPECT_EQ(shapeRead.radius, 3.0f);
+        EXPECT_EQ(shapeRead.arc, 90.0f);
+        EXPECT_EQ(shapeRead.boxZ, 4.0f);
+        EXPECT_EQ(shapeRead.placementMode, kPlacementEdge);
+        EXPECT_TRUE(shapeRead.randomDirection);
 
         UVModule sheet;
         sheet.enabled = true;
