@@ -16,9 +16,12 @@ void MultiplyGradient(const MinMaxGradient& gradient, const ParticleArrays& part
 {
     PackedGradientPair packed;
     gradient.BuildPackedGradients(packed);
+    // Only the random modes draw from the particle's seed.
+    const bool random =
+        gradient.minMaxState == kGradientRandomColors || gradient.minMaxState == kGradientRandomGradients;
     for (size_t i = from; i < to; ++i)
     {
-        const uint8_t weight = FirstRandomByte(particles.randomSeed[i] + seedOffset);
+        const uint8_t weight = random ? FirstRandomByte(particles.randomSeed[i] + seedOffset) : 0;
         colors[i] = MultiplyColor(colors[i], gradient.Evaluate(packed, time(i), weight));
     }
 }

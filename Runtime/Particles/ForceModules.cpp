@@ -122,8 +122,9 @@ void ClampVelocityModule::Update(const ParticleSystemSettings& settings, const P
     {
         for (size_t i = from; i < to; ++i)
         {
-            const float limit = EvaluateModuleCurve(magnitude, NormalizedAge(particles, i),
-                                                    ParticleRandom(particles, i, kClampVelocitySeedOffset));
+            const float limit =
+                EvaluateModuleCurve(magnitude, NormalizedAge(particles, i),
+                                    ParticleRandomFor(magnitude, particles, i, kClampVelocitySeedOffset));
             const Vector3f v = particles.velocity[i] + particles.moduleVelocity[i];
             const float speed =
                 static_cast<float>(std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z));

@@ -70,6 +70,11 @@ Vector3f AxisCurves::operator()(float t, uint32_t seed) const
                     EvaluateModuleCurve(m_Z, t, r.z));
 }
 
+float ParticleRandomFor(const MinMaxCurve& curve, const ParticleArrays& particles, size_t index, uint32_t offset)
+{
+    return curve.UsesRandomCurves() ? ParticleRandom(particles, index, offset) : 0.0f;
+}
+
 float EvaluateModuleCurve(const MinMaxCurve& curve, float time, float random)
 {
     if (curve.minMaxState == kMinMaxConstant)

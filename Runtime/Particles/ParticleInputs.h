@@ -33,6 +33,8 @@ void RaiseRangeEnd(Vector2f& range);
 
 // The random value in [0, 1] a module with the offset gets for a particle.
 float ParticleRandom(const ParticleArrays& particles, size_t index, uint32_t offset);
+// The same, drawn only when the curve's mode uses it (0 otherwise).
+float ParticleRandomFor(const MinMaxCurve& curve, const ParticleArrays& particles, size_t index, uint32_t offset);
 
 // A module's curve in the module loops: the constant; the random polynomial lerp (optimised,
 // random modes); the upper polynomial (optimised curve); otherwise the curve itself

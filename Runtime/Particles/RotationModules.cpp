@@ -13,7 +13,8 @@ void AddAngularSpeed(const MinMaxCurve& curve, ParticleArrays& particles, size_t
     if (!particles.hasAngularSpeeds)
         return;
     for (size_t i = from; i < to; ++i)
-        particles.angularSpeed[i] += EvaluateModuleCurve(curve, time(i), ParticleRandom(particles, i, seedOffset));
+        particles.angularSpeed[i] +=
+            EvaluateModuleCurve(curve, time(i), ParticleRandomFor(curve, particles, i, seedOffset));
 }
 } // namespace
 

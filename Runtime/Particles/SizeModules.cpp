@@ -12,7 +12,7 @@ void ScaleSizes(const MinMaxCurve& curve, const ParticleArrays& particles, float
 {
     for (size_t i = from; i < to; ++i)
     {
-        const float factor = EvaluateModuleCurve(curve, time(i), ParticleRandom(particles, i, seedOffset));
+        const float factor = EvaluateModuleCurve(curve, time(i), ParticleRandomFor(curve, particles, i, seedOffset));
         sizes[i] *= factor > 0.0f ? factor : 0.0f;
     }
 }

@@ -27,7 +27,7 @@ void UVModule::Update(const ParticleArrays& particles, float* fractions, size_t 
     for (size_t i = from; i < to; ++i)
     {
         const float value = EvaluateModuleCurve(frameOverTime, NormalizedAge(particles, i),
-                                                ParticleRandom(particles, i, kSheetFrameSeedOffset));
+                                                ParticleRandomFor(frameOverTime, particles, i, kSheetFrameSeedOffset));
         const float c = cycles * value;
         const float phase = c - std::floor(c);
         if (animationType == kSheetAllFrames)
