@@ -39,36 +39,11 @@ bool IsActiveInHierarchy(const ParticleSystem& system)
 class ParticleSystemModule : public IParticleSystem
 {
 public:
-    void SyncJobs() override { SyncUpdateJobs(); }
+    void SyncJobs() override { ParticleSystem::SyncUpdateJobs(); }
 };
 
 void FinishUpdate(ParticleSystem& system) { system.GetCore().MergeStagingParticles(); }
 } // namespace
-
-void AddToActiveList(ParticleSystem& system)
-{
-    if (system.m_ActiveIndex >= 0)
-        return;
-    std::vector<ParticleSystem*>& list = GetScheduler().activeSystems;
-    system.m_ActiveIndex = static_cast<int32_t>(list.size());
-    list.push_back(&system);
-}
-
-void RemoveFromActiveList(ParticleSystem& system)
-{
-    if (system.m_ActiveIndex < 0)
-        return;
-    std::vector<ParticleSystem*>& list = GetScheduler().activeSystems;
-    const size_t index = static_cast<size_t>(system.m_ActiveIndex);
-    system.m_ActiveIndex = -1;
-    ParticleSystem* last = list.back();
-    list.pop_back();
-    if (last != &system)
-    {
-        list[index] = last;
-        last->m_ActiveIndex = static_cast<int32_t>(index);
-    }
-}
 
 int GetActiveSystemCount() { return static_cast<int>(GetScheduler().activeSystems.size()); }
 
@@ -87,7 +62,7 @@ void ScheduleFrameUpdate()
         ParticleSystem& system = *scheduler.activeSystems[i];
         if (!IsActiveInHierarchy(system))
         {
-            RemoveFromActiveList(system);
+            system.RemoveFromActiveList();
             continue;
         }
         system.PrepareUpdate(deltaTime);
@@ -104,8 +79,36 @@ void ScheduleFrameUpdate()
     ScheduleJobGroupNoDependency(scheduler.jobGroup, jobs.data(), static_cast<int>(jobs.size()));
 }
 
-void SyncUpdateJobs()
+} // namespace Particles
+
+void ParticleSystem::AddToActiveList()
 {
+    if (m_ActiveIndex >= 0)
+        return;
+    std::vector<ParticleSystem*>& list = Particles::GetScheduler().activeSystems;
+    m_ActiveIndex = static_cast<int32_t>(list.size());
+    list.push_back(this);
+}
+
+void ParticleSystem::RemoveFromActiveList()
+{
+    if (m_ActiveIndex < 0)
+        return;
+    std::vector<ParticleSystem*>& list = Particles::GetScheduler().activeSystems;
+    const size_t index = static_cast<size_t>(m_ActiveIndex);
+    m_ActiveIndex = -1;
+    ParticleSystem* last = list.back();
+    list.pop_back();
+    if (last != this)
+    {
+        list[index] = last;
+        last->m_ActiveIndex = static_cast<int32_t>(index);
+    }
+}
+
+void ParticleSystem::SyncUpdateJobs()
+{
+    using namespace Particles;
     Scheduler& scheduler = GetScheduler();
     if (!scheduler.needSync)
         return;
@@ -117,11 +120,13 @@ void SyncUpdateJobs()
     scheduler.needSync = false;
 }
 
+namespace Particles
+{
 bool NeedsSync() { return GetScheduler().needSync; }
 
 void CompleteFrameUpdate()
 {
-    SyncUpdateJobs();
+    ParticleSystem::SyncUpdateJobs();
     // Systems whose emission is over and whose last particle died are finished.
     std::vector<ParticleSystem*>& list = GetScheduler().activeSystems;
     for (size_t j = 0; j < list.size();)
@@ -131,7 +136,7 @@ void CompleteFrameUpdate()
         if (system.GetCore().particles.GetCount() == 0 && runtime.playing && runtime.emissionStopped)
         {
             runtime.playing = false;
-            RemoveFromActiveList(system);
+            system.RemoveFromActiveList();
         }
         else
             ++j;

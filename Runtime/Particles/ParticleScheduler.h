@@ -14,19 +14,15 @@ class ParticleSystem;
 
 namespace Particles
 {
-// Frames shorter than this neither simulate nor finish, and give the emitter no velocity.
-constexpr float kSmallestFrameTime = 0.0001f;
-
-void AddToActiveList(ParticleSystem& system);
-void RemoveFromActiveList(ParticleSystem& system);
+// The systems of the list (ParticleSystem::AddToActiveList and RemoveFromActiveList, defined
+// beside these).
 int GetActiveSystemCount();
 ParticleSystem* GetActiveSystem(int index);
 
 // The two frame hooks (gPlayerLoopCallbacks' particle slots).
 void ScheduleFrameUpdate();
 void CompleteFrameUpdate();
-// Finishes the frame's jobs when they are pending.
-void SyncUpdateJobs();
+// The frame's jobs are pending (ParticleSystem::SyncUpdateJobs finishes them).
 bool NeedsSync();
 
 // The module's setup and clean-up: publish and withdraw IParticleSystem.

@@ -5,7 +5,6 @@
 #include "Runtime/ObjectModel/Messages/MessageData.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
-#include "Runtime/Particles/ParticleScheduler.h"
 
 using namespace Particles;
 
@@ -58,7 +57,7 @@ void ParticleSystem::MainThreadCleanup()
     // A system destroyed without being deactivated first must not stay behind in the list of
     // systems the frame updates, nor be destroyed under a running job.
     SyncUpdateJobs();
-    RemoveFromActiveList(*this);
+    RemoveFromActiveList();
     m_ShapeMeshNode.Clear();
     Super::MainThreadCleanup();
 }
@@ -87,7 +86,7 @@ void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
     if (Kavri::IsWorldPlaying && m_Core->settings.playOnAwake && mode != kAnimationAwakeFromLoad)
         Play();
     if (m_Core->particles.GetCount() > 0 || m_Core->runtime.playing)
-        AddToActiveList(*this);
+        AddToActiveList();
 }
 
 void ParticleSystem::Deactivate(DeactivateOperation)
@@ -98,7 +97,7 @@ void ParticleSystem::Deactivate(DeactivateOperation)
     m_Core->particles.Resize(0);
     m_Core->staging.Resize(0);
     runtime.playing = false;
-    RemoveFromActiveList(*this);
+    RemoveFromActiveList();
 }
 
 void ParticleSystem::Play()
@@ -118,7 +117,7 @@ void ParticleSystem::Play()
         runtime.pendingTime = 0.0f;
         runtime.emissionState = EmissionState();
     }
-    AddToActiveList(*this);
+    AddToActiveList();
 }
 
 void ParticleSystem::Stop()
@@ -131,7 +130,7 @@ void ParticleSystem::Pause()
 {
     SyncUpdateJobs();
     m_Core->runtime.playing = m_Core->runtime.stopped = false;
-    RemoveFromActiveList(*this);
+    RemoveFromActiveList();
 }
 
 void ParticleSystem::Clear()
@@ -142,7 +141,7 @@ void ParticleSystem::Clear()
     if (m_Core->runtime.emissionStopped)
     {
         m_Core->runtime.playing = false;
-        RemoveFromActiveList(*this);
+        RemoveFromActiveList();
     }
     m_Core->UpdateBounds();
 }
@@ -156,7 +155,7 @@ void ParticleSystem::Emit(int count)
     if (IsActive())
     {
         runtime.playing = runtime.emissionStopped = true;
-        AddToActiveList(*this);
+        AddToActiveList();
     }
     const ParticleSystemRuntime saved = runtime;
     CaptureTransform();

@@ -54,6 +54,12 @@ public:
     bool IsStopped() const { return !m_Core->runtime.playing && m_Core->runtime.stopped; }
     bool IsPaused() const { return !m_Core->runtime.playing && !m_Core->runtime.stopped; }
 
+    // The frame's list of systems and its jobs (defined with the frame's scheduling,
+    // ParticleScheduler.cpp): enter and leave the list; finish the frame's jobs when pending.
+    void AddToActiveList();
+    void RemoveFromActiveList();
+    static void SyncUpdateJobs();
+
     // The frame's preparation of this system (main thread): the transform's matrices, scale and
     // velocity, the staging particles merged.
     void PrepareUpdate(float deltaTime);

@@ -11,6 +11,9 @@
 
 namespace Particles
 {
+// Frames shorter than this neither simulate nor finish, and give the emitter no velocity.
+constexpr float kSmallestFrameTime = 0.0001f;
+
 struct ParticleSystemSettings
 {
     float lengthInSec = 5.0f;

@@ -108,7 +108,7 @@ TEST_F(ParticleSystemComponent, DeactivationEmptiesTheSystemAndTheLastOfTheListM
 TEST_F(ParticleSystemComponent, ASystemDestroyedWithoutDeactivationLeavesTheList)
 {
     auto* loose = static_cast<ParticleSystem*>(Object::Produce(ClassID(ParticleSystem)));
-    Particles::AddToActiveList(*loose);
+    loose->AddToActiveList();
     ParticleSystem& kept = MakeSystem("kept");
     ASSERT_EQ(GetActiveSystemCount(), 2);
     DestroySingleObject(loose);
@@ -145,10 +145,10 @@ TEST_F(ParticleSystemComponent, AZeroLengthFrameNeitherSimulatesNorFinishes)
     ParticleSystemUpdateHook();
     EXPECT_TRUE(Particles::NeedsSync());
     SetFramePaused(true);
-    Particles::SyncUpdateJobs();
+    ParticleSystem::SyncUpdateJobs();
     EXPECT_TRUE(Particles::NeedsSync());
     SetFramePaused(false);
-    Particles::SyncUpdateJobs();
+    ParticleSystem::SyncUpdateJobs();
     EXPECT_FALSE(Particles::NeedsSync());
 }
 

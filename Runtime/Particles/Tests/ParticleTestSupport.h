@@ -59,7 +59,7 @@ protected:
     void TearDown() override
     {
         SetFramePaused(false);
-        Particles::SyncUpdateJobs();
+        ParticleSystem::SyncUpdateJobs();
         for (Kavri::GameObject* gameObject : m_Objects)
             DestroyObjectHighLevel(gameObject);
         m_Objects.clear();
