@@ -14,6 +14,7 @@
 #include "Runtime/RenderLoops/CameraImageFilters.h"
 #include "Runtime/DelayedCalls/DelayedCallClasses.h"
 #include "Runtime/Physics/PhysicsClasses.h"
+#include "Runtime/Particles/ParticleClasses.h"
 #include "Runtime/Physics2D/Physics2DClasses.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
@@ -42,6 +43,7 @@ void RegisterPlayerCoreClasses()
     RegisterPhysics2DClasses();
     RegisterTerrainClasses();
     RegisterNavigationClasses();
+    RegisterParticleClasses();
     RegisterAnimationClasses();
     RegisterAnimatorClasses();
     // The Animators' passes: the physics list's inside each fixed step, the frame list's once
@@ -61,6 +63,10 @@ void RegisterPlayerCoreClasses()
     gPlayerLoopCallbacks.physicsPreRender = physics.cloth;
     gPlayerLoopCallbacks.physics2DFixedUpdate = &Physics2DFixedUpdateHook;
     gPlayerLoopCallbacks.physics2DInterpolate = &Physics2DInterpolateHook;
+    // Particle systems are prepared and simulated as jobs before "LateUpdate" and finished at
+    // the end of the update.
+    gPlayerLoopCallbacks.particleSystemUpdate = &ParticleSystemUpdateHook;
+    gPlayerLoopCallbacks.particleSystemEndUpdate = &ParticleSystemEndUpdateHook;
     // The text module starts with the modules; the frame counts its frames and forgets the text
     // layouts nothing drew lately.
     RegisterTextRenderingModule();

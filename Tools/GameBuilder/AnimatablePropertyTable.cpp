@@ -147,6 +147,7 @@ const std::vector<AnimatableClass>& AnimatableClasses()
                     {"m_RelativeForce.x", false},
                     {"m_RelativeForce.y", false},
                     {"m_Torque", false}}},
+        {"ParticleSystem", 198, Properties{}},
         {"AudioSource", 82,
          Properties{{"m_PlayOnAwake", true},
                     {"m_Volume", false},

@@ -19,6 +19,7 @@
 #include "Tools/GameBuilder/LineTrailAndLODWriters.h"
 #include "Tools/GameBuilder/OcclusionWriters.h"
 #include "Tools/GameBuilder/Collider2DWriters.h"
+#include "Tools/GameBuilder/ParticleSystemWriters.h"
 #include "Tools/GameBuilder/Physics2DWriters.h"
 #include "Tools/GameBuilder/PhysicsWriters.h"
 #include "Tools/GameBuilder/ReflectionProbeWriters.h"
@@ -395,6 +396,21 @@ const std::vector<ComponentWriter> kComponentWriters = {
      },
      [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
          WriteConstantForce2DComponent(context.Object().constantForce2D, context.gameObject, out);
+     }},
+    {"ParticleSystem", kClassIDParticleSystem, 1, true,
+     [](const GameObjectDescription& o) { return One(o.hasParticleSystem); },
+     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
+         object.hasParticleSystem = true;
+         ReadParticleSystemComponent(component, place, object.particleSystem);
+         MeshFilterDescription shapeMesh;
+         shapeMesh.mesh = object.particleSystem.shapeMesh;
+         object.particleShapeMeshTarget = ResolveMeshReference(context.game, shapeMesh, place.Inside("'ShapeModule'"));
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         const StoredMeshReference& mesh = context.Object().particleShapeMeshTarget;
+         const int32_t meshFile =
+             mesh.pathID == 0 ? 0 : context.ExternalFileIndex(mesh.builtin ? kBuiltinResourcePath : kResourcesFileName);
+         WriteParticleSystemComponent(context.Object().particleSystem, mesh, meshFile, context.gameObject, out);
      }},
     {"AudioSource", kClassIDAudioSource, 4, true, [](const GameObjectDescription& o) { return One(o.hasAudioSource); },
      [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {

@@ -28,6 +28,7 @@
 #include "Tools/GameBuilder/LineTrailAndLODRecords.h"
 #include "Tools/GameBuilder/OcclusionRecords.h"
 #include "Tools/GameBuilder/NavMeshRecords.h"
+#include "Tools/GameBuilder/ParticleSystemRecords.h"
 #include "Tools/GameBuilder/ReflectionProbeRecords.h"
 #include "Tools/GameBuilder/LightmapRecords.h"
 #include "Tools/GameBuilder/RenderSettingsRecords.h"
@@ -223,6 +224,9 @@ struct GameObjectDescription
     std::vector<Collider2DDescription> edgeColliders2D;
     bool hasConstantForce2D = false;
     ConstantForce2DDescription constantForce2D;
+    bool hasParticleSystem = false;
+    ParticleSystemDescription particleSystem;
+    StoredMeshReference particleShapeMeshTarget; // the shape's mesh, resolved when read
     std::vector<PrimitiveColliderDescription> boxColliders;
     std::vector<PrimitiveColliderDescription> sphereColliders;
     std::vector<PrimitiveColliderDescription> capsuleColliders;

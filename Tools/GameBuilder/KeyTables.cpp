@@ -901,6 +901,21 @@ const KeyTable* const* AllKeyTables(size_t& count)
         &kAnimatorBlendTree,
         &kAnimatorBlendChild,
         &kAssetBundle,
+        &kParticleSystem,
+        &kParticleInitialModule,
+        &kParticleShapeModule,
+        &kParticleEmissionModule,
+        &kParticleCurveModule,
+        &kParticleBySpeedModule,
+        &kParticleColorModule,
+        &kParticleColorBySpeedModule,
+        &kParticleUVModule,
+        &kParticleVelocityModule,
+        &kParticleForceModule,
+        &kParticleExternalForcesModule,
+        &kParticleClampVelocityModule,
+        &kParticleCurveValue,
+        &kParticleColorValue,
     };
     count = std::size(kAll);
     return kAll;

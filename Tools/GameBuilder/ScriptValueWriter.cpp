@@ -1,3 +1,4 @@
+#include "Tools/GameBuilder/EngineValueWriters.h"
 #include "Tools/GameBuilder/ScriptValueWriter.h"
 #include <cstring>
 #include "Runtime/Foundation/Math/Gradient.h"
@@ -98,22 +99,7 @@ void WriteGradient(const ScriptValue& value, const char* name, ObjectDataBuilder
     if (!alphaKeys.empty())
         gradient.SetAlphaKeys(alphaKeys.data(), int(alphaKeys.size()));
 
-    out.Begin("GradientNEW", name);
-    for (int i = 0; i < GradientNEW::kMaxKeys; ++i)
-    {
-        out.Begin("ColorRGBA", ("key" + std::to_string(i)).c_str());
-        out.Version(2);
-        out.UInt("rgba", gradient.m_Keys[i].GetUInt32(), kMetaInnerField);
-        out.End();
-    }
-    for (int i = 0; i < GradientNEW::kMaxKeys; ++i)
-        out.UInt16(("ctime" + std::to_string(i)).c_str(), gradient.m_ColorTimes[i]);
-    for (int i = 0; i < GradientNEW::kMaxKeys; ++i)
-        out.UInt16(("atime" + std::to_string(i)).c_str(), gradient.m_AlphaTimes[i]);
-    out.UInt8("m_NumColorKeys", gradient.m_NumColorKeys);
-    out.UInt8("m_NumAlphaKeys", gradient.m_NumAlphaKeys);
-    out.Align();
-    out.End();
+    WriteGradientNEW(gradient, name, out);
 }
 
 void WriteStyle(const ScriptStyleValue& style, const char* name, const SceneObjectPathIDs& objects,

@@ -3,7 +3,6 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/ObjectModel/Classes/StandInClasses.h"
 
-IMPLEMENT_PLACEHOLDER_CLASS(ParticleSystem)
 IMPLEMENT_PLACEHOLDER_CLASS(ParticleEmitter)
 IMPLEMENT_PLACEHOLDER_CLASS(EllipsoidParticleEmitter)
 IMPLEMENT_PLACEHOLDER_CLASS(MeshParticleEmitter)
@@ -13,7 +12,6 @@ IMPLEMENT_PLACEHOLDER_CLASS(WorldParticleCollider)
 void RegisterParticleStandIns()
 {
     SetClassRegistrations({
-        {ClassID(ParticleSystem), &RegisterClass_ParticleSystem},
         {ClassID(ParticleEmitter), &RegisterClass_ParticleEmitter},
         {ClassID(EllipsoidParticleEmitter), &RegisterClass_EllipsoidParticleEmitter},
         {ClassID(MeshParticleEmitter), &RegisterClass_MeshParticleEmitter},

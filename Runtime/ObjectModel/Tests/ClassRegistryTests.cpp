@@ -81,6 +81,7 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     185,
     186,
     192,
+    198,
     199,
     200,
     205,
@@ -373,7 +374,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 128;
+    bool matches = above.size() == 129;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);

@@ -1,0 +1,8 @@
+#pragma once
+// The particle library's registration: the ParticleSystem class row and the particle module's
+// row of the module table (its setup publishes IParticleSystem), and the frame hooks the
+// player enters into gPlayerLoopCallbacks' particle slots.
+void RegisterParticleClasses();
+
+void ParticleSystemUpdateHook();
+void ParticleSystemEndUpdateHook();

@@ -1,0 +1,31 @@
+#pragma once
+// The particle module's frame: the list of systems updated each frame, the two frame hooks and
+// the synchronisation with the jobs. Once per frame, before "LateUpdate", every system in the list
+// is prepared on the main thread and simulated as one job on the job queue; at the end of the
+// update (and whenever someone must read particles: the renderer update through
+// IParticleSystem::SyncJobs, playback operations) the main thread waits for the jobs, merges the
+// staging particles and retires the systems that finished. Main thread only: no job touches the
+// list.
+//
+// Invariants: a system is in the list exactly when its m_ActiveIndex is its position; jobs are
+// pending exactly while NeedsSync() holds. A frame whose delta time is below 0.0001 s neither
+// simulates nor finishes (a pending finish waits for a longer frame).
+class ParticleSystem;
+
+namespace Particles
+{
+// The systems of the list (ParticleSystem::AddToActiveList and RemoveFromActiveList, defined
+// beside these).
+int GetActiveSystemCount();
+ParticleSystem* GetActiveSystem(int index);
+
+// The two frame hooks (gPlayerLoopCallbacks' particle slots).
+void ScheduleFrameUpdate();
+void CompleteFrameUpdate();
+// The frame's jobs are pending (ParticleSystem::SyncUpdateJobs finishes them).
+bool NeedsSync();
+
+// The module's setup and clean-up: publish and withdraw IParticleSystem.
+void SetupParticleSystemModule();
+void CleanupParticleSystemModule();
+} // namespace Particles

@@ -1,0 +1,217 @@
+#include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Messages/MessageData.h"
+#include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
+#include "Runtime/ObjectModel/Transform/Transform.h"
+
+using namespace Particles;
+
+ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode)
+    : Super(label, mode), m_Core(std::make_unique<ParticleSystemCore>()), m_ShapeMeshNode(this)
+{
+}
+
+void ParticleSystem::CheckConsistency()
+{
+    Super::CheckConsistency();
+    const char* messages[2];
+    m_Core->CheckConsistency(messages);
+    for (const char* message : messages)
+        if (message != nullptr)
+            WarningStringObject(message, GetInstanceID());
+}
+
+namespace
+{
+void OnShapeMeshChanged(Object* receiver, int, MessageData&)
+{
+    static_cast<ParticleSystem*>(receiver)->GetCore().shapeModule.RebuildMeshSamples();
+}
+
+void OnShapeMeshDeleted(Object* receiver, int, MessageData&)
+{
+    static_cast<ParticleSystem*>(receiver)->GetCore().shapeModule.ForgetMesh();
+}
+} // namespace
+
+void ParticleSystem::InitializeClass()
+{
+    Kavri::GameObject::RegisterMessageHandler(ClassID(ParticleSystem), kDidModifyMesh, &OnShapeMeshChanged, 0);
+    Kavri::GameObject::RegisterMessageHandler(ClassID(ParticleSystem), kDidDeleteMesh, &OnShapeMeshDeleted, 0);
+}
+
+void ParticleSystem::LinkShapeMesh()
+{
+    SyncUpdateJobs();
+    m_ShapeMeshNode.Clear();
+    ShapeModule& shape = m_Core->shapeModule;
+    if (Mesh* mesh = shape.m_Mesh)
+        mesh->AddObjectUser(m_ShapeMeshNode);
+    shape.RebuildMeshSamples();
+}
+
+void ParticleSystem::MainThreadCleanup()
+{
+    // A system destroyed without being deactivated first must not stay behind in the list of
+    // systems the frame updates, nor be destroyed under a running job.
+    SyncUpdateJobs();
+    RemoveFromActiveList();
+    m_ShapeMeshNode.Clear();
+    Super::MainThreadCleanup();
+}
+
+void ParticleSystem::CaptureTransform()
+{
+    const Transform* transform = QueryComponent<Transform>();
+    if (transform == nullptr)
+        return;
+    ParticleSystemRuntime& runtime = m_Core->runtime;
+    runtime.localToWorld = transform->GetLocalToWorldMatrixNoScale();
+    runtime.worldToLocal = transform->GetWorldToLocalMatrixNoScale();
+    runtime.transformScale = transform->GetWorldScaleLossy();
+}
+
+void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    m_Core->ResetSeeds();
+    LinkShapeMesh();
+    if (!IsActive() || mode == kDefaultAwakeFromLoad)
+        return;
+    CaptureTransform();
+    m_Core->runtime.largestScriptSize = 0.0f;
+    m_Core->runtime.scriptModified = false;
+    if (Kavri::IsWorldPlaying && m_Core->settings.playOnAwake && mode != kAnimationAwakeFromLoad)
+        Play();
+    if (m_Core->particles.GetCount() > 0 || m_Core->runtime.playing)
+        AddToActiveList();
+}
+
+void ParticleSystem::Deactivate(DeactivateOperation)
+{
+    SyncUpdateJobs();
+    ParticleSystemRuntime& runtime = m_Core->runtime;
+    runtime.stopped = runtime.emissionStopped = true;
+    m_Core->particles.Resize(0);
+    m_Core->staging.Resize(0);
+    runtime.playing = false;
+    RemoveFromActiveList();
+}
+
+void ParticleSystem::Play()
+{
+    SyncUpdateJobs();
+    if (!IsActive())
+        return;
+    ParticleSystemRuntime& runtime = m_Core->runtime;
+    runtime.emissionStopped = false;
+    runtime.playing = true;
+    if (runtime.stopped)
+    {
+        runtime.delayLeft = m_Core->settings.startDelay;
+        runtime.t = 0.0f;
+        runtime.cycleCount = 0;
+        runtime.scriptModified = false;
+        runtime.pendingTime = 0.0f;
+        runtime.emissionState = EmissionState();
+    }
+    AddToActiveList();
+}
+
+void ParticleSystem::Stop()
+{
+    SyncUpdateJobs();
+    m_Core->runtime.stopped = m_Core->runtime.emissionStopped = true;
+}
+
+void ParticleSystem::Pause()
+{
+    SyncUpdateJobs();
+    m_Core->runtime.playing = m_Core->runtime.stopped = false;
+    RemoveFromActiveList();
+}
+
+void ParticleSystem::Clear()
+{
+    SyncUpdateJobs();
+    m_Core->particles.Resize(0);
+    m_Core->staging.Resize(0);
+    if (m_Core->runtime.emissionStopped)
+    {
+        m_Core->runtime.playing = false;
+        RemoveFromActiveList();
+    }
+    m_Core->UpdateBounds();
+}
+
+void ParticleSystem::Emit(int count)
+{
+    SyncUpdateJobs();
+    if (count <= 0)
+        return;
+    ParticleSystemRuntime& runtime = m_Core->runtime;
+    if (IsActive())
+    {
+        runtime.playing = runtime.emissionStopped = true;
+        AddToActiveList();
+    }
+    const ParticleSystemRuntime saved = runtime;
+    CaptureTransform();
+    m_Core->EmitFromScript(static_cast<uint32_t>(count));
+    runtime.localToWorld = saved.localToWorld;
+    runtime.worldToLocal = saved.worldToLocal;
+    runtime.transformScale = saved.transformScale;
+}
+
+bool ParticleSystem::IsAlive() const
+{
+    const ParticleSystemRuntime& runtime = m_Core->runtime;
+    return runtime.playing || !runtime.stopped || m_Core->particles.GetCount() > 0;
+}
+
+void ParticleSystem::PrepareUpdate(float deltaTime)
+{
+    ParticleSystemRuntime& runtime = m_Core->runtime;
+    const Vector3f previous = runtime.localToWorld.GetPosition();
+    CaptureTransform();
+    if (runtime.playing && deltaTime > kSmallestFrameTime)
+        runtime.transformVelocity = m_Core->settings.moveWithTransform
+                                        ? Vector3f::zero
+                                        : (runtime.localToWorld.GetPosition() - previous) / deltaTime;
+    m_Core->PrepareUpdate();
+}
+
+void ParticleSystem::UpdateJob(void* system)
+{
+    ParticleSystem& self = *static_cast<ParticleSystem*>(system);
+    self.m_Core->Update(self.m_DeltaTime);
+}
+
+template<class TransferFunction> void ParticleSystem::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    m_Core->settings.Transfer(transfer);
+    // The module records in their stored order.
+    ParticleSystemCore& core = *m_Core;
+    transfer.Transfer(core.initialModule, "InitialModule");
+    transfer.Transfer(core.shapeModule, "ShapeModule");
+    transfer.Transfer(core.emissionModule, "EmissionModule");
+    transfer.Transfer(core.sizeModule, "SizeModule");
+    transfer.Transfer(core.rotationModule, "RotationModule");
+    transfer.Transfer(core.colorModule, "ColorModule");
+    transfer.Transfer(core.uvModule, "UVModule");
+    transfer.Transfer(core.velocityModule, "VelocityModule");
+    transfer.Transfer(core.forceModule, "ForceModule");
+    transfer.Transfer(core.externalForcesModule, "ExternalForcesModule");
+    transfer.Transfer(core.clampVelocityModule, "ClampVelocityModule");
+    transfer.Transfer(core.sizeBySpeedModule, "SizeBySpeedModule");
+    transfer.Transfer(core.rotationBySpeedModule, "RotationBySpeedModule");
+    transfer.Transfer(core.colorBySpeedModule, "ColorBySpeedModule");
+    if (transfer.IsReading())
+        m_Core->runtime.scriptModified = true;
+}
+
+IMPLEMENT_REGISTER_CLASS_INIT_ONLY(ParticleSystem)
+IMPLEMENT_OBJECT_SERIALIZE(ParticleSystem)

@@ -1,0 +1,81 @@
+#pragma once
+// ParticleSystem (class 198): the component that owns one particle system: its stored
+// settings and modules, its particles and runtime state (ParticleSystemCore), and its place in
+// the particle module's list of systems updated every frame (ParticleScheduler.h).
+//
+// Playback states (playing, stopped, emissionStopped): new (no, yes, no); playing (yes, any,
+// no); stopping (yes, yes, yes: no own emission, particles still updated); finished (no, yes,
+// yes); paused (no, no, any). A system is in the active list exactly when its active index is
+// not negative. Everything here runs on the main thread; every operation that reads or changes
+// the particles first finishes the frame's particle jobs.
+//
+// Stored form ("ParticleSystem"): the component's fields, the eight settings, then the module
+// records in their order: "InitialModule", "ShapeModule", "EmissionModule", "SizeModule", "RotationModule",
+// "ColorModule", "UVModule", "VelocityModule", "ForceModule", "ExternalForcesModule",
+// "ClampVelocityModule", "SizeBySpeedModule", "RotationBySpeedModule",
+// "ColorBySpeedModule". After every read the modules' clamps run (their messages are logged)
+// and the system counts as changed from outside (scriptModified).
+#include <cstdint>
+#include <memory>
+#include "Runtime/ObjectModel/GameObject/Component.h"
+#include "Runtime/ObjectModel/UserList.h"
+#include "Runtime/Particles/ParticleSystemCore.h"
+
+class ParticleSystem : public Kavri::Component
+{
+    REGISTER_CLASS(ParticleSystem, Kavri::Component)
+    DECLARE_OBJECT_SERIALIZE(ParticleSystem)
+
+public:
+    ParticleSystem(MemLabelId label, ObjectCreationMode mode);
+    // Registers the handlers of the shape mesh's changes and deletion.
+    static void InitializeClass();
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void Deactivate(DeactivateOperation operation) override;
+    void CheckConsistency() override;
+    void MainThreadCleanup() override;
+    // Enters the system into its shape mesh's users (leaving the previous one's) and rebuilds
+    // the shape's mesh samples.
+    void LinkShapeMesh();
+
+    // Starts (or restarts from time 0, keeping the particles) or continues a paused system;
+    // nothing on an inactive game object.
+    void Play();
+    void Stop();
+    void Pause();
+    // Empties the system; a system whose emission is over is finished.
+    void Clear();
+    // Adds count particles with their start values at the emitter; the system stops its own
+    // emission. Nothing for count ≤ 0.
+    void Emit(int count);
+    bool IsAlive() const;
+    bool IsPlaying() const { return m_Core->runtime.playing; }
+    bool IsStopped() const { return !m_Core->runtime.playing && m_Core->runtime.stopped; }
+    bool IsPaused() const { return !m_Core->runtime.playing && !m_Core->runtime.stopped; }
+
+    // The frame's list of systems and its jobs (defined with the frame's scheduling,
+    // ParticleScheduler.cpp): enter and leave the list; finish the frame's jobs when pending.
+    void AddToActiveList();
+    void RemoveFromActiveList();
+    static void SyncUpdateJobs();
+
+    // The frame's preparation of this system (main thread): the transform's matrices, scale and
+    // velocity, the staging particles merged.
+    void PrepareUpdate(float deltaTime);
+    // The frame's simulation (a job): touches only this system.
+    static void UpdateJob(void* system);
+
+    Particles::ParticleSystemCore& GetCore() { return *m_Core; }
+    const Particles::ParticleSystemCore& GetCore() const { return *m_Core; }
+
+    // The scheduler's bookkeeping (ParticleScheduler.h).
+    int32_t m_ActiveIndex = -1;
+    float m_DeltaTime = 1.0f;
+
+private:
+    void CaptureTransform();
+
+    std::unique_ptr<Particles::ParticleSystemCore> m_Core;
+    UserListNode m_ShapeMeshNode;
+};

@@ -1,0 +1,308 @@
+#include "Runtime/Particles/ParticleSystemCore.h"
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include "Runtime/Foundation/Math/Matrix4x4.h"
+#include "Runtime/Particles/ParticleMath.h"
+#include "Runtime/Particles/ParticleRenderData.h"
+
+namespace Particles
+{
+namespace
+{
+constexpr double kMaxSubStep = static_cast<double>(0.03f);
+constexpr float kSmallestSubStep = 0.00001f;
+// Half the diagonal of a unit square: the size margin of the bounds per unit of start size.
+constexpr float kSizeMarginFactor = 0.71f;
+
+float Clamp01(float value) { return value > 0.0f ? std::min(value, 1.0f) : 0.0f; }
+} // namespace
+
+float ParticleSystemCore::SubStepLength(float dt, float fixedDeltaTime)
+{
+    if (fixedDeltaTime > 0.0f)
+        return fixedDeltaTime;
+    if (double(dt) > kMaxSubStep)
+        return dt / static_cast<float>(std::ceil(double(dt) / kMaxSubStep));
+    return dt;
+}
+
+void ParticleSystemCore::Update(float deltaTime, float fixedDeltaTime)
+{
+    const float dt = std::max(settings.speed, 0.0f) * deltaTime;
+    const float stepDt = SubStepLength(dt, fixedDeltaTime);
+    // "Not at least the smallest step" also stops a NaN delta time.
+    if (!(stepDt >= kSmallestSubStep))
+        return;
+    if (runtime.playing)
+    {
+        EnsureModuleArrays();
+        runtime.pendingTime += dt;
+        if (emissionModule.m_Type == kEmissionOverDistance && !runtime.emissionStopped)
+        {
+            const float t0 = runtime.t;
+            float t1 = runtime.t + runtime.pendingTime;
+            t1 = settings.looping ? std::fmod(t1, settings.lengthInSec) : std::min(t1, settings.lengthInSec);
+            EmissionCounts counts;
+            if (emissionModule.enabled)
+                counts = emissionModule.Emit(runtime.emissionState, runtime.transformVelocity, t0, t1, dt,
+                                             settings.lengthInSec);
+            EmitNewParticles(t1, dt, counts.rate, counts.total, 0);
+        }
+        RunSubSteps(stepDt);
+    }
+    UpdateBounds();
+}
+
+void ParticleSystemCore::RunSubSteps(float stepDt)
+{
+    if (runtime.delayLeft > 0.0f)
+    {
+        runtime.delayLeft -= runtime.pendingTime;
+        runtime.pendingTime = std::max(-runtime.delayLeft, 0.0f);
+        runtime.delayLeft = std::max(runtime.delayLeft, 0.0f);
+    }
+    if (runtime.pendingTime < stepDt)
+        return;
+    int remaining =
+        static_cast<int>(std::min(runtime.pendingTime / stepDt, float(std::numeric_limits<int>::max()))) - 1;
+    while (runtime.pendingTime >= stepDt)
+    {
+        const float t0 = runtime.t;
+        AdvanceTime(stepDt);
+        const float t1 = runtime.t;
+        if (!settings.looping && t1 >= settings.lengthInSec)
+            runtime.stopped = runtime.emissionStopped = true;
+        UpdateParticles(0, stepDt);
+        if (emissionModule.m_Type != kEmissionOverDistance && !runtime.emissionStopped)
+        {
+            EmissionCounts counts;
+            if (emissionModule.enabled)
+                counts = emissionModule.Emit(runtime.emissionState, runtime.transformVelocity, t0, t1, stepDt,
+                                             settings.lengthInSec);
+            EmitNewParticles(t1, stepDt, counts.rate, counts.total, remaining);
+        }
+        runtime.pendingTime -= stepDt;
+        MergeStagingParticles();
+        // External forces reach spherical zones by the bounds: keep them current between steps.
+        if (externalForcesModule.enabled && runtime.pendingTime >= stepDt)
+            UpdateBounds();
+        --remaining;
+    }
+}
+
+void ParticleSystemCore::AdvanceTime(float stepDt)
+{
+    runtime.t += stepDt;
+    const float duration = settings.lengthInSec;
+    if (!settings.looping)
+        runtime.t = std::min(runtime.t, duration);
+    else if (runtime.t > duration)
+    {
+        ++runtime.cycleCount;
+        runtime.t -= duration;
+    }
+}
+
+void ParticleSystemCore::UpdateParticles(size_t fromIndex, float dt)
+{
+    ApplyStepModules(fromIndex, particles.GetCount(), dt);
+    AgeAndIntegrate(fromIndex, dt);
+}
+
+void ParticleSystemCore::EnsureModuleArrays()
+{
+    const bool rotates = rotationModule.enabled || rotationBySpeedModule.enabled;
+    for (ParticleArrays* storage : {&particles, &staging})
+        if (rotates && !storage->hasAngularSpeeds)
+            storage->EnableRotationalSpeed();
+}
+
+void ParticleSystemCore::ApplyStepModules(size_t fromIndex, size_t toIndex, float dt)
+{
+    initialModule.Update(settings, runtime, particles, fromIndex, toIndex, dt);
+    if (rotationModule.enabled)
+        rotationModule.Update(particles, fromIndex, toIndex);
+    if (velocityModule.enabled)
+        velocityModule.Update(settings, runtime, particles, fromIndex, toIndex);
+    if (forceModule.enabled)
+        forceModule.Update(settings, runtime, particles, fromIndex, toIndex, dt);
+    if (externalForcesModule.enabled)
+        externalForcesModule.Update(settings, runtime, windZones, particles, fromIndex, toIndex, dt);
+    if (clampVelocityModule.enabled)
+        clampVelocityModule.Update(settings, runtime, particles, fromIndex, toIndex);
+    if (rotationBySpeedModule.enabled)
+        rotationBySpeedModule.Update(particles, fromIndex, toIndex);
+}
+
+void ParticleSystemCore::CalculateRenderData(ParticleRenderData& data, size_t from, size_t to) const
+{
+    const size_t count = particles.GetCount();
+    to = std::min(to, count);
+    if (from >= to)
+        return;
+    data.colors.resize_uninitialized(count);
+    data.sizes.resize_uninitialized(count);
+    std::copy(particles.color.begin() + std::ptrdiff_t(from), particles.color.begin() + std::ptrdiff_t(to),
+              data.colors.begin() + std::ptrdiff_t(from));
+    std::copy(particles.size.begin() + std::ptrdiff_t(from), particles.size.begin() + std::ptrdiff_t(to),
+              data.sizes.begin() + std::ptrdiff_t(from));
+    if (colorModule.enabled)
+        colorModule.Update(particles, data.colors.data(), from, to);
+    if (colorBySpeedModule.enabled)
+        colorBySpeedModule.Update(particles, data.colors.data(), from, to);
+    if (sizeModule.enabled)
+        sizeModule.Update(particles, data.sizes.data(), from, to);
+    if (sizeBySpeedModule.enabled)
+        sizeBySpeedModule.Update(particles, data.sizes.data(), from, to);
+    if (uvModule.enabled)
+    {
+        data.sheetFractions.resize(count, 0.0f);
+        uvModule.Update(particles, data.sheetFractions.data(), from, to);
+    }
+    else if (!data.sheetFractions.empty())
+        std::fill(data.sheetFractions.begin() + std::ptrdiff_t(from),
+                  data.sheetFractions.begin() + std::ptrdiff_t(std::min(to, data.sheetFractions.size())), 0.0f);
+}
+
+void ParticleSystemCore::CheckConsistency(const char* messages[2])
+{
+    settings.CheckConsistency();
+    messages[0] = initialModule.CheckConsistency();
+    messages[1] = emissionModule.CheckConsistency();
+    shapeModule.CheckConsistency();
+    uvModule.CheckConsistency();
+    clampVelocityModule.CheckConsistency();
+    sizeBySpeedModule.CheckConsistency();
+    rotationBySpeedModule.CheckConsistency();
+    colorBySpeedModule.CheckConsistency();
+}
+
+void ParticleSystemCore::ResetSeeds()
+{
+    initialModule.ResetSeed(settings);
+    shapeModule.ResetSeed(settings);
+}
+
+void ParticleSystemCore::PrepareUpdate()
+{
+    MergeStagingParticles();
+    if (externalForcesModule.enabled)
+        CollectWindZones(windZones);
+    else
+        windZones.clear();
+}
+
+void ParticleSystemCore::GetNumTiles(int& tilesX, int& tilesY) const
+{
+    tilesX = uvModule.enabled ? uvModule.tilesX : 1;
+    tilesY = uvModule.enabled ? uvModule.tilesY : 1;
+}
+
+void ParticleSystemCore::AgeAndIntegrate(size_t fromIndex, float dt)
+{
+    size_t count = particles.GetCount();
+    for (size_t i = fromIndex; i < count;)
+    {
+        particles.lifetime[i] -= dt;
+        if (particles.lifetime[i] < 0.0f)
+            particles.CopyParticle(i, --count);
+        else
+            ++i;
+    }
+    particles.Resize(count);
+    for (size_t i = fromIndex; i < count; ++i)
+        particles.position[i] += (particles.velocity[i] + particles.moduleVelocity[i]) * dt;
+    if (particles.hasAngularSpeeds)
+        for (size_t i = fromIndex; i < count; ++i)
+            particles.rotation[i] += particles.angularSpeed[i] * dt;
+}
+
+const Matrix4x4f& ParticleSystemCore::EmissionMatrix() const
+{
+    return settings.moveWithTransform ? Matrix4x4f::identity : runtime.localToWorld;
+}
+
+void ParticleSystemCore::EmitNewParticles(float t1, float dt, uint32_t rateCount, uint32_t amount,
+                                          int remainingSubSteps)
+{
+    if (amount == 0)
+        return;
+    const size_t oldCount = particles.GetCount();
+    const size_t cap = static_cast<size_t>(std::clamp(initialModule.maxNumParticles, 0, kMaxParticleCount));
+    const size_t newCount = std::min(oldCount + amount, cap);
+    particles.Resize(newCount);
+    InitializeNewParticles(std::min(newCount, oldCount), dt, t1, rateCount, remainingSubSteps);
+}
+
+void ParticleSystemCore::EmitFromScript(uint32_t count)
+{
+    const size_t oldCount = particles.GetCount();
+    const size_t cap = static_cast<size_t>(std::clamp(initialModule.maxNumParticles, 0, kMaxParticleCount));
+    const size_t newCount = std::min(oldCount + count, cap);
+    particles.Resize(newCount);
+    InitializeNewParticles(std::min(newCount, oldCount), 0.0f, runtime.t, 0, 0);
+}
+
+void ParticleSystemCore::InitializeNewParticles(size_t fromIndex, float dt, float t, uint32_t rateCount,
+                                                int remainingSubSteps)
+{
+    const Matrix4x4f& emitter = EmissionMatrix();
+    initialModule.Start(settings, particles, emitter, fromIndex, t);
+    if (shapeModule.enabled)
+        shapeModule.PlaceNewParticles(runtime, particles, emitter, fromIndex);
+    const float tn = t / settings.lengthInSec;
+    const Vector3f inherited = runtime.transformVelocity * initialModule.inheritVelocity;
+    for (size_t i = fromIndex; i < particles.GetCount(); ++i)
+    {
+        const float r = FirstRandomFloat(particles.randomSeed[i] + kStartSpeedSeedOffset);
+        particles.velocity[i] = particles.velocity[i] * initialModule.startSpeed.Evaluate(tn, r) + inherited;
+    }
+
+    size_t count = particles.GetCount();
+    uint32_t k = 0;
+    for (size_t i = fromIndex; i < count; ++k)
+    {
+        const float w = k < rateCount ? Clamp01((runtime.emissionState.emissionAccumulator + float(k)) *
+                                                runtime.emissionState.emissionInterval)
+                                      : 0.0f;
+        const float age = w * dt;
+        ApplyStepModules(i, i + 1, age);
+        particles.position[i] -= runtime.transformVelocity * ((w + float(remainingSubSteps)) * dt);
+        particles.lifetime[i] -= age;
+        if (particles.lifetime[i] < 0.0f)
+        {
+            particles.CopyParticle(i, --count);
+            continue;
+        }
+        particles.position[i] += (particles.velocity[i] + particles.moduleVelocity[i]) * age;
+        if (particles.hasAngularSpeeds)
+            particles.rotation[i] += particles.angularSpeed[i] * age;
+        ++i;
+    }
+    particles.Resize(count);
+}
+
+void ParticleSystemCore::UpdateBounds()
+{
+    MinMaxBox& bounds = runtime.particleBounds;
+    if (particles.GetCount() == 0)
+    {
+        bounds = MinMaxBox();
+        return;
+    }
+    const float infinity = std::numeric_limits<float>::infinity();
+    bounds.min = Vector3f(infinity, infinity, infinity);
+    bounds.max = -bounds.min;
+    for (const Vector3f& p : particles.position)
+    {
+        bounds.min = Vector3f(std::min(bounds.min.x, p.x), std::min(bounds.min.y, p.y), std::min(bounds.min.z, p.z));
+        bounds.max = Vector3f(std::max(bounds.max.x, p.x), std::max(bounds.max.y, p.y), std::max(bounds.max.z, p.z));
+    }
+    const float margin =
+        std::max(kSizeMarginFactor * initialModule.startSize.FindMinMax().max, runtime.largestScriptSize);
+    const Vector3f grow(margin, margin, margin);
+    bounds.min -= grow;
+    bounds.max += grow;
+}
+} // namespace Particles

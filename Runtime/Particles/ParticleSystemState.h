@@ -1,0 +1,78 @@
+#pragma once
+// The stored playback settings of a particle system and its runtime state (never stored).
+//
+// Settings invariants after every read: lengthInSec in [0.1, 100000]; startDelay and speed not
+// negative. Scripts may still set a negative speed or delay, which the step treats as 0.
+// Runtime: t stays in [0, lengthInSec]; cycleCount counts the wraps of a looping system;
+// pendingTime holds scaled time not yet simulated in whole sub-steps.
+#include <cstdint>
+#include "Runtime/Foundation/Math/Matrix4x4.h"
+#include "Runtime/Foundation/Math/Vector3.h"
+
+namespace Particles
+{
+// Frames shorter than this neither simulate nor finish, and give the emitter no velocity.
+constexpr float kSmallestFrameTime = 0.0001f;
+
+struct ParticleSystemSettings
+{
+    float lengthInSec = 5.0f;
+    float startDelay = 0.0f;
+    float speed = 1.0f;
+    uint32_t randomSeed = 0;
+    bool looping = true;
+    bool prewarm = false;
+    bool playOnAwake = true;
+    bool moveWithTransform = true; // particles in the transform's local space
+
+    // Clamps the duration and raises a negative delay or speed to 0 (NaN included).
+    void CheckConsistency();
+
+    // The eight fields in their order, with no alignment after the four bools (the module
+    // records that follow align themselves).
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(lengthInSec, "lengthInSec");
+        transfer.Transfer(startDelay, "startDelay");
+        transfer.Transfer(speed, "speed");
+        transfer.Transfer(randomSeed, "randomSeed");
+        transfer.Transfer(looping, "looping");
+        transfer.Transfer(prewarm, "prewarm");
+        transfer.Transfer(playOnAwake, "playOnAwake");
+        transfer.Transfer(moveWithTransform, "moveWithTransform");
+        if (transfer.IsReading())
+            CheckConsistency();
+    }
+};
+
+// The emission module's carry between steps.
+struct EmissionState
+{
+    float emissionInterval = 0.0f;    // 1/x of the last step's fractional count; 1 when x < 0.0001
+    float emissionAccumulator = 0.0f; // the fraction carried to the next step, in [0, 1)
+};
+
+struct MinMaxBox
+{
+    Vector3f min, max;
+};
+
+struct ParticleSystemRuntime
+{
+    float pendingTime = 0.0f;
+    float delayLeft = 0.0f;
+    bool playing = false;
+    bool stopped = true;
+    bool emissionStopped = false;
+    bool scriptModified = false;
+    int32_t cycleCount = 0;
+    Matrix4x4f localToWorld = Matrix4x4f::identity;
+    Matrix4x4f worldToLocal = Matrix4x4f::identity;
+    Vector3f transformVelocity = Vector3f::zero;
+    Vector3f transformScale = Vector3f::one;
+    MinMaxBox particleBounds;
+    float largestScriptSize = 0.0f;
+    float t = 0.0f;
+    EmissionState emissionState;
+};
+} // namespace Particles

@@ -1,0 +1,37 @@
+#pragma once
+// The record of a ParticleSystem component: the engine's own settings and module values, which
+// the reader fills from the description (ParticleSystemWriters.h: the JSON form) and the writer
+// stores through the modules' own field lists, and the path of the shape's mesh. Part of the
+// game description (GameDescription.h), which includes it; the header includes no reader or
+// writer.
+#include <string>
+#include "Runtime/Particles/ColorModules.h"
+#include "Runtime/Particles/EmissionModule.h"
+#include "Runtime/Particles/ForceModules.h"
+#include "Runtime/Particles/InitialModule.h"
+#include "Runtime/Particles/ParticleSystemState.h"
+#include "Runtime/Particles/RotationModules.h"
+#include "Runtime/Particles/ShapeModule.h"
+#include "Runtime/Particles/SizeModules.h"
+#include "Runtime/Particles/UVModule.h"
+#include "Runtime/Particles/VelocityModule.h"
+
+struct ParticleSystemDescription
+{
+    Particles::ParticleSystemSettings settings;
+    Particles::InitialModule initial;
+    Particles::ShapeModule shape;
+    Particles::EmissionModule emission;
+    Particles::SizeModule size;
+    Particles::RotationModule rotation;
+    Particles::ColorModule color;
+    Particles::UVModule uv;
+    Particles::VelocityModule velocity;
+    Particles::ForceModule force;
+    Particles::ExternalForcesModule externalForces;
+    Particles::ClampVelocityModule clampVelocity;
+    Particles::SizeBySpeedModule sizeBySpeed;
+    Particles::RotationBySpeedModule rotationBySpeed;
+    Particles::ColorBySpeedModule colorBySpeed;
+    std::string shapeMesh; // a primitive's name, a mesh resource path, or empty
+};
