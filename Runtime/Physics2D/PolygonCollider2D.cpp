@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Meshes/Sprites/Sprite.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
@@ -19,12 +20,13 @@ namespace
 constexpr TransferMetaFlags kPointListHint = TransferMetaFlags(0x10);
 // Mapped points closer than this (squared) to the point kept before them are dropped.
 constexpr float kPathWeldSquared = 0.000025f;
+// More paths than this are refused: each is stored even when empty, and each build walks them all.
+constexpr int kMaximumPathCount = 100000;
+// A primitive with more sides than this is refused: its corners would lie closer together than
+// the pieces keep apart anyway, and a hostile count would build billions of them.
+constexpr int kMaximumPrimitiveSides = 1000;
 // A mapped point further than this (squared) from the body drops its whole path.
 constexpr float kMaximumDistanceSquared = 1e12f;
-
-// The sprite outline settings a new collider fills its paths with.
-constexpr float kOutlineDetail = 0.25f;
-constexpr unsigned char kOutlineAlphaTolerance = 200;
 
 // The path's points mapped into body space, or nothing when one of them is unusable.
 std::vector<Vector2f> MapPathPoints(const Polygon2D::Path& path, const Vector2f& offset, const Matrix4x4f& matrix)
@@ -67,8 +69,7 @@ void PolygonCollider2D::SmartReset()
     const SpriteRenderer* renderer = GetGameObject().QueryComponent<SpriteRenderer>();
     if (renderer != nullptr && renderer->GetSprite() != nullptr)
     {
-        m_Polygon.GenerateFromSprite(*renderer->GetSprite(), Vector2f(0, 0), kOutlineDetail, kOutlineAlphaTolerance,
-                                     true);
+        m_Polygon.GenerateColliderOutline(*renderer->GetSprite());
         if (m_Polygon.GetPathCount() > 0)
             return;
     }
@@ -98,9 +99,12 @@ void PolygonCollider2D::SetPath(int index, const Polygon2D::Path& points)
 
 void PolygonCollider2D::SetPathCount(int count)
 {
-    if (count < 0)
+    if (count < 0 || count > kMaximumPathCount)
     {
-        ErrorStringObject("PolygonCollider2D: the path count cannot be negative; the paths are kept.", GetInstanceID());
+        ErrorStringObject(
+            Format("PolygonCollider2D: the path count must lie within 0 and %d, not %d; the paths are kept.",
+                   kMaximumPathCount, count),
+            GetInstanceID());
         return;
     }
     m_Polygon.SetPathCount(size_t(count));
@@ -112,6 +116,13 @@ void PolygonCollider2D::CreatePrimitive(int sides, const Vector2f& scale, const 
     if (sides < 3)
     {
         ErrorStringObject("Cannot create a 2D polygon primitive collider with less than two sides.", GetInstanceID());
+        return;
+    }
+    if (sides > kMaximumPrimitiveSides)
+    {
+        ErrorStringObject(
+            Format("Cannot create a 2D polygon primitive collider with more than %d sides.", kMaximumPrimitiveSides),
+            GetInstanceID());
         return;
     }
     if (!(scale.x > 0) || !(scale.y > 0))

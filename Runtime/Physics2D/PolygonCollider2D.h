@@ -34,12 +34,12 @@ public:
     // the paths log a message and change nothing); rebuilds either way. The caller refuses
     // negative indices.
     void SetPath(int index, const Polygon2D::Path& points);
-    // Drops paths at the end or appends empty ones, then rebuilds; a negative count is refused
-    // with a message.
+    // Drops paths at the end or appends empty ones, then rebuilds; a negative count, or one above
+    // 100000, is refused with a message.
     void SetPathCount(int count);
     // A regular polygon of `sides` corners, the first straight above the centre, running
-    // clockwise, scaled per axis and moved by `offset`, replaces the paths. Fewer than 3 sides
-    // or a scale component not above 0 is refused with a message.
+    // clockwise, scaled per axis and moved by `offset`, replaces the paths. Fewer than 3 sides,
+    // more than 1000, or a scale component not above 0 is refused with a message.
     void CreatePrimitive(int sides, const Vector2f& scale, const Vector2f& offset, bool rebuild);
 
 private:

@@ -89,6 +89,7 @@ extern const KeyTable kRigidbody2D;
 extern const KeyTable kBoxCollider2D;
 extern const KeyTable kCircleCollider2D;
 extern const KeyTable kEdgeCollider2D;
+extern const KeyTable kPolygonCollider2D;
 extern const KeyTable kConstantForce2D;
 extern const KeyTable kCharacterController;
 extern const KeyTable kWheelCollider;

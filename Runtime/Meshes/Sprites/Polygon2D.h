@@ -32,6 +32,9 @@ public:
     // generator raises to 1), each point moved by `offset`.
     void GenerateFromSprite(const Sprite& sprite, const Vector2f& offset, float detail, unsigned char alphaTolerance,
                             bool holeDetection);
+    // The sprite's outline as a new 2D polygon collider takes it: detail 0.25, alpha tolerance
+    // 200, holes kept, no offset.
+    void GenerateColliderOutline(const Sprite& sprite);
 
     size_t GetPathCount() const { return m_Paths.size(); }
     const Path& GetPath(size_t index) const { return m_Paths[index]; }

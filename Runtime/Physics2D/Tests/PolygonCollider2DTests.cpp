@@ -242,9 +242,13 @@ TEST_F(PolygonCollider2DTest, PrimitivesAndPathEdits)
     const Refusal refusals[] = {
         {"two sides", [](PolygonCollider2D& c) { c.CreatePrimitive(2, Vector2f(1, 1), Vector2f(0, 0), true); },
          "less than two sides"},
+        {"a thousand and one sides",
+         [](PolygonCollider2D& c) { c.CreatePrimitive(1001, Vector2f(1, 1), Vector2f(0, 0), true); },
+         "more than 1000 sides"},
         {"flat scale", [](PolygonCollider2D& c) { c.CreatePrimitive(6, Vector2f(1, 0), Vector2f(0, 0), true); },
          "axis scale less than or equal to zero"},
-        {"negative path count", [](PolygonCollider2D& c) { c.SetPathCount(-1); }, "cannot be negative"},
+        {"negative path count", [](PolygonCollider2D& c) { c.SetPathCount(-1); }, "must lie within 0 and 100000"},
+        {"huge path count", [](PolygonCollider2D& c) { c.SetPathCount(2147483647); }, "not 2147483647"},
         {"path beyond the end", [](PolygonCollider2D& c) { c.SetPath(3, Polygon2D::Path(kMemPhysics)); },
          "Failed setting path. Index is out of bounds."},
     };
