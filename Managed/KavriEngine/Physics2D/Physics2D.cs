@@ -3,7 +3,7 @@ using System.Runtime.CompilerServices;
 namespace KavriEngine
 {
     /// <summary>The global settings of 2D physics and the collisions between layers.</summary>
-    public static class Physics2D
+    public static partial class Physics2D
     {
         /// <summary>The layer mask of every layer.</summary>
         public const int AllLayers = -1;
