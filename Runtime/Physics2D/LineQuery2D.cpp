@@ -41,8 +41,8 @@ void KeepEarliest(std::vector<RaycastHit2D>& hits, const RaycastHit2D& hit)
 class LineCallback final : public b2RayCastCallback
 {
 public:
-    LineCallback(const QueryFilter2D& filter, const Vector2f& start, std::vector<RaycastHit2D>& hits)
-        : m_Filter(filter), m_Start(start), m_Hits(hits)
+    LineCallback(const QueryFilter2D& filter, const Vector2f& start, std::vector<RaycastHit2D>& hits, bool nearestOnly)
+        : m_Filter(filter), m_Start(start), m_Hits(hits), m_NearestOnly(nearestOnly)
     {
     }
     float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override
@@ -56,19 +56,26 @@ public:
         hit.fraction = fraction;
         hit.distance = fraction > 0 ? Distance(hit.point, m_Start) : 0;
         hit.collider = collider;
-        KeepEarliest(m_Hits, hit);
-        return 1;
+        if (!m_NearestOnly)
+        {
+            KeepEarliest(m_Hits, hit);
+            return 1;
+        }
+        // Box2D clips the ray to the returned fraction, so each later report is nearer.
+        m_Hits.assign(1, hit);
+        return fraction;
     }
 
 private:
     const QueryFilter2D& m_Filter;
     Vector2f m_Start;
     std::vector<RaycastHit2D>& m_Hits;
+    bool m_NearestOnly;
 };
 
-// The line query with a normalised filter.
+// The line query with a normalised filter; with nearestOnly just its first hit.
 int RunLineQuery(const Vector2f& start, const Vector2f& end, const QueryFilter2D& filter,
-                 std::vector<RaycastHit2D>& hits)
+                 std::vector<RaycastHit2D>& hits, bool nearestOnly = false)
 {
     hits.clear();
     Physics2DWorld* world = GetPhysics2DWorld();
@@ -96,25 +103,31 @@ int RunLineQuery(const Vector2f& start, const Vector2f& end, const QueryFilter2D
             hits.push_back(hit);
         }
     }
-    if (!hasLength)
+    if (!hasLength || (nearestOnly && !hits.empty()))
+    {
+        // A collider containing the start is the first hit of every line from it.
+        if (nearestOnly && hits.size() > 1)
+            hits.resize(1);
         return int(hits.size());
-    LineCallback callback(filter, start, hits);
+    }
+    LineCallback callback(filter, start, hits, nearestOnly);
     world->GetWorld().RayCast(&callback, b2Vec2(start.x, start.y), b2Vec2(end.x, end.y));
     SortHitsByFraction(hits);
     return int(hits.size());
 }
 } // namespace
 
-int Linecast(const Vector2f& start, const Vector2f& end, const QueryFilter2D& filter, std::vector<RaycastHit2D>& hits)
+int Linecast(const Vector2f& start, const Vector2f& end, const QueryFilter2D& filter, std::vector<RaycastHit2D>& hits,
+             int limit)
 {
-    return RunLineQuery(start, end, filter.Normalised(), hits);
+    return RunLineQuery(start, end, filter.Normalised(), hits, limit == 1);
 }
 
 int Raycast(const Vector2f& origin, const Vector2f& direction, float distance, const QueryFilter2D& filter,
-            std::vector<RaycastHit2D>& hits)
+            std::vector<RaycastHit2D>& hits, int limit)
 {
     const QueryRay2D ray = MakeQueryRay2D(origin, direction, distance);
-    RunLineQuery(origin, ray.end, filter.Normalised(), hits);
+    RunLineQuery(origin, ray.end, filter.Normalised(), hits, limit == 1);
     ScaleFractions(ray, hits);
     return int(hits.size());
 }

@@ -27,10 +27,12 @@ struct QueryFilter2D;
 
 // Lines and rays. A query starting inside colliders (with the settings' "raycasts start in
 // colliders" on) reports each of them first: point at the start, fraction and distance 0, the
-// normal pointing back along the query.
-int Linecast(const Vector2f& start, const Vector2f& end, const QueryFilter2D& filter, std::vector<RaycastHit2D>& hits);
+// normal pointing back along the query. With `limit` 1 only the first hit is wanted and the cast
+// stops at the nearest collider (the answer is the first hit of the unlimited query).
+int Linecast(const Vector2f& start, const Vector2f& end, const QueryFilter2D& filter, std::vector<RaycastHit2D>& hits,
+             int limit = -1);
 int Raycast(const Vector2f& origin, const Vector2f& direction, float distance, const QueryFilter2D& filter,
-            std::vector<RaycastHit2D>& hits);
+            std::vector<RaycastHit2D>& hits, int limit = -1);
 
 // Sweeps of a circle or a box (turned by `angleDegrees`) along the direction; colliders the shape
 // overlaps at its start are not hits. The centroid is the shape's position at the impact, the

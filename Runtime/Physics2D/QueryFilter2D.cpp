@@ -31,6 +31,10 @@ Collider2D* QueryFilter2D::Accept(const b2Fixture& fixture) const
     const Kavri::GameObject* gameObject = collider->GetGameObjectPtr();
     if (gameObject == nullptr || (uint32_t(layerMask) & gameObject->GetLayerMask()) == 0)
         return nullptr;
+    // The whole range (the usual one) needs no depth.
+    constexpr float kLargest = std::numeric_limits<float>::max();
+    if (minDepth <= -kLargest && maxDepth >= kLargest)
+        return collider;
     const Transform* transform = gameObject->QueryComponent<Transform>();
     const float z = transform != nullptr ? transform->GetPosition().z : 0;
     if (z < minDepth || z > maxDepth)

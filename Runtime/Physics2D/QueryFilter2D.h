@@ -1,7 +1,8 @@
 #pragma once
 // What every 2D query lets through: colliders on a layer of the mask whose Transform's world z
-// lies within the depth range (inclusive), and triggers only while the settings' "raycasts hit
-// triggers" is on. Fixtures without a collider, and colliders without a game object, never pass.
+// lies within the depth range (inclusive; the whole float range admits every collider without
+// looking at its depth), and triggers only while the settings' "raycasts hit triggers" is on. Fixtures without a
+// collider, and colliders without a game object, never pass.
 #include <limits>
 
 class b2Fixture;

@@ -125,6 +125,15 @@ TEST_F(QueryTest, RaysReportEachColliderOnceInTheOrderTheyAreMet)
         EXPECT_EQ(int(std::string(c.hits).size()),
                   Physics2D::Raycast(c.origin, c.direction, c.distance, c.filter, hits));
         EXPECT_EQ(c.hits, Names(hits));
+        // Asked for one hit, the cast stops at the nearest: the first of the full answer.
+        std::vector<RaycastHit2D> first;
+        Physics2D::Raycast(c.origin, c.direction, c.distance, c.filter, first, 1);
+        EXPECT_EQ(std::string(c.hits).substr(0, 1), Names(first));
+        if (!hits.empty() && !first.empty())
+        {
+            EXPECT_EQ(hits[0].point, first[0].point);
+            EXPECT_EQ(hits[0].fraction, first[0].fraction);
+        }
         const float sign = c.direction.x > 0 ? 1.0f : -1.0f;
         for (const RaycastHit2D& hit : hits)
         {
@@ -175,6 +184,9 @@ TEST_F(QueryTest, RaysStartingInsideColliders)
     EXPECT_EQ(Vector2f(-1, 0), hits[0].normal);
     EXPECT_EQ(0, hits[0].fraction);
     EXPECT_EQ(0, hits[0].distance);
+    EXPECT_EQ(1, Physics2D::Raycast(Vector2f(3, 0.2f), Vector2f(1, 0), 7, Filter(), hits, 1));
+    EXPECT_EQ("A", Names(hits));
+    EXPECT_EQ(0, hits[0].fraction);
     EXPECT_EQ(1, Physics2D::Raycast(Vector2f(3, 0), Vector2f(0, 0), 7, Filter(), hits));
     EXPECT_EQ(Vector2f(0, 0), hits[0].normal);
     EXPECT_EQ(1, Physics2D::Linecast(Vector2f(3, 0), Vector2f(3, 0), Filter(), hits));

@@ -38,8 +38,8 @@ namespace KavriBindingTests
             GameObject a = Box("A", 3, 0), b = Box("B", 6, 2), c = Box("C", 9, -1);
             b.layer = 8;
             RaycastHit2D first = Physics2D.Raycast(Vector2.zero, Vector2.right, 20);
-            string seen = (bool)first + " " + first.collider.name + Scene.Text(first.point) + Scene.Text(first.normal) +
-                          Scene.Text(first.distance) + "|";
+            string seen = (bool)first + " " + first.collider.name + Scene.Text(first.point) +
+                          Scene.Text(first.normal) + Scene.Text(first.distance) + "|";
             RaycastHit2D[] all = Physics2D.RaycastAll(Vector2.zero, Vector2.right);
             seen += all.Length + " " + Hits(all, all.Length) + "|";
             RaycastHit2D[] two = new RaycastHit2D[2];
@@ -56,9 +56,8 @@ namespace KavriBindingTests
             seen += Physics2D.OverlapAreaNonAlloc(new Vector2(10, 1), new Vector2(5, -1), found) + " " +
                     Names(found, 3) + " " + Physics2D.OverlapCircleAll(new Vector2(4.5f, 0), 1.01f).Length + "|";
             RaycastHit2D picked = Physics2D.GetRayIntersection(new Ray(new Vector3(6, 0, -10), Vector3.forward));
-            seen += picked.collider.name + Scene.Text(picked.distance) + " " +
-                    Names(new Collider2D[] { Physics2D.GetRayIntersectionAll(new Ray(new Vector3(6, 0, 10),
-                                                                                     Vector3.back))[0].collider }, 1) + "|";
+            RaycastHit2D[] falling = Physics2D.GetRayIntersectionAll(new Ray(new Vector3(6, 0, 10), Vector3.back));
+            seen += picked.collider.name + Scene.Text(picked.distance) + " " + falling[0].collider.name + "|";
             RaycastHit2D none = Physics2D.Raycast(new Vector2(0, 5), Vector2.right);
             seen += (bool)none + " " + (none.collider == null) + " " + Physics2D.RaycastAll(new Vector2(0, 5),
                                                                                            Vector2.right).Length + " " +

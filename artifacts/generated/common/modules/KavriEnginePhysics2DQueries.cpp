@@ -2,7 +2,8 @@
 // (the engine's record with the collider's managed wrapper in its last field), the 3D ray
 // intersection, and point, circle and area overlaps as colliders. Every call is static and raises
 // nothing: invalid geometry, a null results array and a missing world give no result. The
-// "NonAlloc" forms write the first hits (or colliders) into the caller's array and return how many.
+// "NonAlloc" forms write the first hits (or colliders) into the caller's array and return how many;
+// the single-hit ray and line stop at the nearest collider.
 #include <algorithm>
 #include <vector>
 #include "Runtime/Foundation/Math/Ray.h"
@@ -119,7 +120,7 @@ void Physics2D_CUSTOM_INTERNAL_CALL_Internal_Linecast(const Vector2f& start, con
 {
     const Physics2D::QueryFilter2D filter = Filter(layerMask, minDepth, maxDepth);
     std::vector<RaycastHit2D> hits;
-    Physics2D::Linecast(start, end, filter, hits);
+    Physics2D::Linecast(start, end, filter, hits, 1);
     FirstHit(hits, hit);
 }
 MonoArray* Physics2D_CUSTOM_INTERNAL_CALL_LinecastAll(const Vector2f& start, const Vector2f& end, int layerMask,
@@ -146,7 +147,7 @@ void Physics2D_CUSTOM_INTERNAL_CALL_Internal_Raycast(const Vector2f& origin, con
 {
     const Physics2D::QueryFilter2D filter = Filter(layerMask, minDepth, maxDepth);
     std::vector<RaycastHit2D> hits;
-    Physics2D::Raycast(origin, direction, distance, filter, hits);
+    Physics2D::Raycast(origin, direction, distance, filter, hits, 1);
     FirstHit(hits, hit);
 }
 MonoArray* Physics2D_CUSTOM_INTERNAL_CALL_RaycastAll(const Vector2f& origin, const Vector2f& direction, float distance,
