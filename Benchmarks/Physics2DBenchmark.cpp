@@ -1,7 +1,11 @@
-// 2D physics against its anchor: 1,000 unit boxes settling onto the ground for 500 steps of
+// 2D physics against its anchors: 1,000 unit boxes settling onto the ground for 500 steps of
 // 0.02 s through the 2D physics manager (game objects with 2D rigid bodies and box colliders, the
 // module's fixed step, the write-back and the contact messages) against the same scene stepped by
-// a plain Box2D program with the same iteration counts and materials.
+// a plain Box2D program with the same iteration counts and materials; and 10,000 rays cast among
+// 1,000 box colliders through the query the scripts' single-hit raycast runs (filter, start-inside
+// test, one hit per collider, order) against plain Box2D ray casts keeping the nearest hit.
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 #include <benchmark/benchmark.h>
@@ -18,6 +22,8 @@
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/Physics2DClasses.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Physics2D/Physics2DQueries.h"
+#include "Runtime/Physics2D/QueryFilter2D.h"
 #include "Runtime/PlayerManagers/PlayerManagerClasses.h"
 #include "Runtime/PlayerManagers/TimeManager.h"
 #include "Runtime/Renderers/Renderer.h"
@@ -135,6 +141,120 @@ void ManagerSettle(benchmark::State& state)
     DestroySingleObject(time);
 }
 BENCHMARK(ManagerSettle)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+constexpr int kRayColliders = 1000;
+constexpr int kRays = 10000;
+constexpr float kRayLength = 40;
+
+// Pseudo-random numbers in [0, 1), the same in both programs.
+struct RayRandom
+{
+    uint32_t state = 12345;
+    float Next()
+    {
+        state = state * 1664525u + 1013904223u;
+        return float(state >> 8) / float(1u << 24);
+    }
+};
+
+// The colliders: unit boxes scattered over a 200 x 200 square.
+std::vector<b2Vec2> RayColliderPositions()
+{
+    RayRandom random;
+    std::vector<b2Vec2> positions(kRayColliders);
+    for (b2Vec2& position : positions)
+        position.Set(random.Next() * 200, random.Next() * 200);
+    return positions;
+}
+
+// The rays: origins in the square, directions all round, 40 long.
+struct TestRay
+{
+    b2Vec2 origin, direction;
+};
+std::vector<TestRay> TestRays()
+{
+    RayRandom random;
+    random.state = 777;
+    std::vector<TestRay> rays(kRays);
+    for (TestRay& ray : rays)
+    {
+        ray.origin.Set(random.Next() * 200, random.Next() * 200);
+        const float angle = random.Next() * 6.2831855f;
+        ray.direction.Set(std::cos(angle), std::sin(angle));
+    }
+    return rays;
+}
+
+class NearestHit final : public b2RayCastCallback
+{
+public:
+    float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override
+    {
+        hit = fixture;
+        hitPoint = point;
+        hitNormal = normal;
+        return fraction;
+    }
+    b2Fixture* hit = nullptr;
+    b2Vec2 hitPoint, hitNormal;
+};
+
+void PlainBox2DRaycasts(benchmark::State& state)
+{
+    b2World world(b2Vec2(0, -9.81f));
+    b2BodyDef groundDefinition;
+    b2Body* ground = world.CreateBody(&groundDefinition);
+    for (const b2Vec2& position : RayColliderPositions())
+    {
+        b2PolygonShape box;
+        box.SetAsBox(0.5f, 0.5f, position, 0);
+        ground->CreateFixture(&box, 0);
+    }
+    const std::vector<TestRay> rays = TestRays();
+    for (auto _ : state)
+    {
+        int hits = 0;
+        for (const TestRay& ray : rays)
+        {
+            NearestHit callback;
+            world.RayCast(&callback, ray.origin, ray.origin + kRayLength * ray.direction);
+            hits += callback.hit != nullptr;
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+}
+BENCHMARK(PlainBox2DRaycasts)->Unit(benchmark::kMillisecond);
+
+void BindingsPathRaycasts(benchmark::State& state)
+{
+    RegisterClassesOnce();
+    SetupModule(PlayerModule::Physics2D);
+    DestroyPhysics2DWorld();
+    CreatePhysics2DWorld();
+    std::vector<Kavri::GameObject*> objects;
+    for (const b2Vec2& position : RayColliderPositions())
+        AddComponentsByNames(MakeObject(position, objects), "BoxCollider2D", nullptr);
+    const std::vector<TestRay> rays = TestRays();
+    const Physics2D::QueryFilter2D filter;
+    for (auto _ : state)
+    {
+        int hits = 0;
+        for (const TestRay& ray : rays)
+        {
+            // As the single-hit binding does: a fresh result array, the first hit taken.
+            std::vector<RaycastHit2D> found;
+            Physics2D::Raycast(Vector2f(ray.origin.x, ray.origin.y), Vector2f(ray.direction.x, ray.direction.y),
+                               kRayLength, filter, found, 1);
+            hits += !found.empty();
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+        DestroyObjectHighLevel(*it);
+    CleanupModule(PlayerModule::Physics2D);
+}
+BENCHMARK(BindingsPathRaycasts)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

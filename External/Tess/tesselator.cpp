@@ -1,7 +1,9 @@
 // The libtess2-shaped calls over the GLU tessellator. Contours are kept until tessTesselate,
 // which feeds them to GLU in one polygon; GLU reports triangles only (an edge-flag callback is
-// set), whose corners are numbered in the order they first appear.
+// set), whose corners are numbered in the order they first appear; for a polygon size above 3 the
+// triangles are then merged into convex polygons (ConvexMerge.h).
 #include "External/Tess/tesselator.h"
+#include "External/Tess/ConvexMerge.h"
 
 #include <GL/glu.h>
 
@@ -41,6 +43,15 @@ void* DefaultAlloc(void*, unsigned int size) { return std::malloc(size); }
 void DefaultFree(void*, void* ptr) { std::free(ptr); }
 
 int InputVertexCount(const TESStesselator& tess) { return int(tess.input.size() / 3); }
+
+// Triangles come out counter-clockwise in the xy plane: 2-coordinate input without a normal, or a
+// normal along +z. Only then are they merged into larger polygons.
+bool TessellatesInTheXYPlane(int vertexSize, const TESSreal* normal)
+{
+    if (normal == nullptr)
+        return vertexSize == 2;
+    return normal[0] == 0 && normal[1] == 0 && normal[2] > 0;
+}
 
 void GLAPIENTRY OnBegin(GLenum type, void* data)
 {
@@ -230,8 +241,7 @@ extern "C"
         else
         {
             tess->outputIndexOf.assign(size_t(inputCount) + tess->combined.size() / 3, -1);
-            tess->elementCount = int(tess->corners.size() / 3);
-            tess->elements.reserve(size_t(tess->elementCount) * size_t(polySize));
+            std::vector<std::vector<int>> polygons(tess->corners.size() / 3);
             for (size_t i = 0; i < tess->corners.size(); ++i)
             {
                 const int source = tess->corners[i];
@@ -244,9 +254,16 @@ extern "C"
                         tess->vertices.push_back(TESSreal(coords[k]));
                     tess->vertexIndices.push_back(source < inputCount ? source : TESS_UNDEF);
                 }
-                tess->elements.push_back(output);
-                if (i % 3 == 2)
-                    tess->elements.insert(tess->elements.end(), size_t(polySize - 3), TESS_UNDEF);
+                polygons[i / 3].push_back(output);
+            }
+            if (polySize > 3 && TessellatesInTheXYPlane(vertexSize, normal))
+                Tess::MergeConvexPolygons(polygons, tess->vertices.data(), vertexSize, polySize);
+            tess->elementCount = int(polygons.size());
+            tess->elements.reserve(polygons.size() * size_t(polySize));
+            for (const std::vector<int>& polygon : polygons)
+            {
+                tess->elements.insert(tess->elements.end(), polygon.begin(), polygon.end());
+                tess->elements.insert(tess->elements.end(), size_t(polySize) - polygon.size(), TESS_UNDEF);
             }
         }
         tess->input.clear();

@@ -62,11 +62,12 @@ extern "C"
     // bytes apart. A size outside 2..3 or a negative count marks the input invalid.
     void tessAddContour(TESStesselator* tess, int size, const void* pointer, int stride, int count);
 
-    // Tessellates every contour added so far into polygons of at most `polySize` vertices (here
-    // always triangles, padded with TESS_UNDEF when polySize is larger) with `vertexSize` (2 or 3)
-    // coordinates per output vertex. `normal` fixes the projection plane; null means the xy plane
-    // with counter-clockwise triangles for 2-coordinate input, else the plane GLU computes.
-    // Returns 1 on success, 0 on failure (tessGetStatus says why). The contours are consumed.
+    // Tessellates every contour added so far into polygons of at most `polySize` vertices, padded
+    // with TESS_UNDEF, with `vertexSize` (2 or 3) coordinates per output vertex. Polygons are
+    // triangles, merged into larger convex polygons when polySize is above 3 and the plane is xy
+    // (no normal with 2-coordinate input, or a normal along +z). `normal` fixes the projection plane; null means the xy
+    // plane with counter-clockwise triangles for 2-coordinate input, else the plane GLU computes. Returns 1 on success,
+    // 0 on failure (tessGetStatus says why). The contours are consumed.
     int tessTesselate(TESStesselator* tess, int windingRule, int elementType, int polySize, int vertexSize,
                       const TESSreal* normal);
 

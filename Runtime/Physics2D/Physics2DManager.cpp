@@ -1,4 +1,6 @@
 #include "Runtime/Physics2D/Physics2DManager.h"
+#include <vector>
+#include "Runtime/Physics2D/Physics2DQueries.h"
 #include <box2d/box2d.h>
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
@@ -116,11 +118,14 @@ void* Physics2DManager::CreateCollision2D(const void* collisionRecord)
     return GetScriptingHost().ConvertCollision2D(*static_cast<const ContactRecord2D*>(collisionRecord));
 }
 
-// The camera's mouse events find no 2D collider until the 2D queries exist.
-bool Physics2DManager::GetRayIntersection(const Vector3f& /*origin*/, const Vector3f& /*direction*/, float /*distance*/,
-                                          int /*layerMask*/, RaycastHit2D& /*hit*/)
+bool Physics2DManager::GetRayIntersection(const Vector3f& origin, const Vector3f& direction, float distance,
+                                          int layerMask, RaycastHit2D& hit)
 {
-    return false;
+    std::vector<RaycastHit2D> hits;
+    if (Physics2D::GetRayIntersection(origin, direction, distance, layerMask, hits) == 0)
+        return false;
+    hit = hits[0];
+    return true;
 }
 
 Kavri::GameObject* Physics2DManager::GetHitGameObject(const RaycastHit2D& hit)

@@ -127,6 +127,18 @@ TEST_F(PlayerPhysicsTest, A2DCoinDestroyedInItsOwnTriggerEnterLeavesNothingBehin
         EXPECT_EQ(std::string::npos, output.find(absent)) << absent << "\n" << output;
 }
 
+// Games/Queries2D.json: once the crate sleeps on the ground (its top at y 1.02), a ray down from
+// y 5 at x 3 meets its top, then the ground's (y 0); rays leftwards from x 10 meet the L-shaped
+// polygon ledge (x 6 to 8, its upper right quarter cut away) at its right side (x 8) low down and
+// at the inner side of its notch (x 7) higher up; a point in the notch is empty, one in the
+// ledge's upper left quarter finds it.
+TEST_F(PlayerPhysicsTest, ScriptsQueryThe2DWorldBuiltByTheBuilder)
+{
+    const std::string output = Play("Queries2D.json");
+    ExpectInOrder(output, {"[Queries2D] down: Crate 102 Ground 0 | left: Ledge 800 200, Ledge 700 300 | notch empty, "
+                           "corner Ledge"});
+}
+
 // Games/Collisions2D.json: a unit crate dropped at x 3 lands on the ground's top (y 0): both hear
 // it once, with the two points under the crate's bottom corners (x 2.5 and 3.5; each box keeps a
 // skin of 0.01, so the points lie midway, 1 cm up, and the crate rests with its centre at 0.52),

@@ -141,6 +141,8 @@ const std::vector<AnimatableClass>& AnimatableClasses()
                     {"m_Radius", false}}},
         {"EdgeCollider2D", 68,
          Properties{{"m_IsTrigger", true}, {"m_UsedByEffector", true}, {"m_Offset.x", false}, {"m_Offset.y", false}}},
+        {"PolygonCollider2D", 60,
+         Properties{{"m_IsTrigger", true}, {"m_UsedByEffector", true}, {"m_Offset.x", false}, {"m_Offset.y", false}}},
         {"ConstantForce2D", 247,
          Properties{{"m_Force.x", false},
                     {"m_Force.y", false},

@@ -8,6 +8,7 @@
 #include "Tools/GameBuilder/KeyTables.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/Physics2DWriters.h"
+#include "Tools/GameBuilder/SpriteAssets.h"
 
 using namespace DescriptionReading;
 
@@ -63,6 +64,19 @@ constexpr FieldTable kEdgeCollider2DFields("EdgeCollider2D component", "\"type\"
                                                OwnField<Shape2D>("points", "array of [x, y]",
                                                                  "the path (default: across the sprite, else 1 long)"),
                                            });
+constexpr FieldTable kPolygonCollider2DFields(
+    "PolygonCollider2D component", "\"type\": \"PolygonCollider2D\"",
+    {
+        OwnField<Shape2D>("type", "string", "\"PolygonCollider2D\""),
+        kShape2DEnabled,
+        kShape2DIsTrigger,
+        kShape2DUsedByEffector,
+        kShape2DMaterial,
+        kShape2DOffset,
+        OwnField<Shape2D>("paths", "array of arrays of [x, y]",
+                          "closed paths; one inside another is a hole (default: the sprite's outline, else a "
+                          "pentagon)"),
+    });
 
 using Force2D = ConstantForce2DDescription;
 constexpr FieldTable kConstantForce2DFields(
@@ -92,6 +106,60 @@ void ReadEdgePoints(const json& given, const Place& place, Shape2D& collider)
     }
 }
 
+// The paths of a polygon: at least one, each of at least three points, each point finite and
+// within the shape limit.
+void ReadPolygonPaths(const json& given, const Place& place, Shape2D& collider)
+{
+    const char* const rule =
+        "must be an array of paths, each an array of at least three [x, y] points within 1000000 of the origin";
+    if (!given.is_array() || given.empty())
+        place.FailField("paths", rule);
+    collider.paths.clear();
+    for (const json& path : given)
+    {
+        if (!path.is_array() || path.size() < 3)
+            place.FailField("paths", rule);
+        std::vector<std::array<float, 2>>& points = collider.paths.emplace_back();
+        for (const json& point : path)
+        {
+            std::array<float, 2> xy;
+            ReadNumbers(point, "paths", place, xy.data(), 2);
+            if (std::fabs(xy[0]) > kShapeLimit || std::fabs(xy[1]) > kShapeLimit)
+                place.FailField("paths", rule);
+            points.push_back(xy);
+        }
+    }
+}
+
+// The regular pentagon of a new polygon collider: the first corner straight above the centre,
+// running clockwise, scaled by `radius`.
+std::vector<std::array<float, 2>> Pentagon(float radius, const float center[2])
+{
+    std::vector<std::array<float, 2>> corners;
+    float angle = 0;
+    for (int i = 0; i < 5; ++i)
+    {
+        corners.push_back({center[0] + radius * std::sin(angle), center[1] + radius * std::cos(angle)});
+        angle += 6.2831855f / 5;
+    }
+    return corners;
+}
+
+// The stored Polygon2D: its paths, each a list of points.
+void WritePolygonPaths(const std::vector<std::vector<std::array<float, 2>>>& paths, ObjectDataBuilder& out)
+{
+    out.Begin("Polygon2D", "m_Points", kPointListHint);
+    out.Array("vector", "m_Paths", paths.size(), [&](size_t p) {
+        // Called once first to describe an element (with an index beyond the paths).
+        const size_t count = p < paths.size() ? paths[p].size() : 0;
+        out.Array("vector", "data", count, [&](size_t i) {
+            const float none[2] = {0, 0};
+            out.Vector2("data", p < paths.size() && i < count ? paths[p][i].data() : none);
+        });
+    });
+    out.End();
+}
+
 // The rectangle of the sprite the object's first sprite renderer draws, in the object's space:
 // false without one.
 bool SpriteRectangle(const GameDescription& game, const GameObjectDescription& object, float center[2], float size[2])
@@ -111,6 +179,7 @@ bool SpriteRectangle(const GameDescription& game, const GameObjectDescription& o
 const KeyTable KeyTables::kBoxCollider2D = kBoxCollider2DFields.Keys();
 const KeyTable KeyTables::kCircleCollider2D = kCircleCollider2DFields.Keys();
 const KeyTable KeyTables::kEdgeCollider2D = kEdgeCollider2DFields.Keys();
+const KeyTable KeyTables::kPolygonCollider2D = kPolygonCollider2DFields.Keys();
 const KeyTable KeyTables::kConstantForce2D = kConstantForce2DFields.Keys();
 
 void ReadCollider2DComponent(const json& component, const Place& place, const GameDescription& game, int kind,
@@ -144,6 +213,11 @@ void ReadCollider2DComponent(const json& component, const Place& place, const Ga
             collider.radius = ReadFloat(component, "radius", place, collider.radius, 0, kShapeLimit);
             collider.shapeGiven = true;
         }
+        else if (key == "paths")
+        {
+            ReadPolygonPaths(*given, place, collider);
+            collider.shapeGiven = true;
+        }
         else
         {
             ReadEdgePoints(*given, place, collider);
@@ -154,8 +228,10 @@ void ReadCollider2DComponent(const json& component, const Place& place, const Ga
         ReadFields(component, place, kBoxCollider2DFields, collider, own);
     else if (kind == 1)
         ReadFields(component, place, kCircleCollider2DFields, collider, own);
-    else
+    else if (kind == 2)
         ReadFields(component, place, kEdgeCollider2DFields, collider, own);
+    else
+        ReadFields(component, place, kPolygonCollider2DFields, collider, own);
 }
 
 void WriteCollider2DComponent(const GameDescription& game, const GameObjectDescription& object,
@@ -166,8 +242,20 @@ void WriteCollider2DComponent(const GameDescription& game, const GameObjectDescr
     float size[2] = {collider.size[0], collider.size[1]};
     float radius = collider.radius;
     std::vector<std::array<float, 2>> points = collider.points;
+    std::vector<std::vector<std::array<float, 2>>> paths = collider.paths;
+    const float origin[2] = {0, 0};
     float spriteCenter[2], spriteSize[2];
-    if (!collider.shapeGiven && SpriteRectangle(game, object, spriteCenter, spriteSize))
+    const bool fitsSprite = !collider.shapeGiven && SpriteRectangle(game, object, spriteCenter, spriteSize);
+    if (collider.kind == 3 && !collider.shapeGiven)
+    {
+        // The sprite's outline, else a pentagon over its rectangle, else the unit pentagon.
+        if (fitsSprite)
+            paths = SpriteColliderOutline(game, size_t(object.spriteRenderers[0].sprite));
+        if (paths.empty())
+            paths = {fitsSprite ? Pentagon(std::max(spriteSize[0], spriteSize[1]) / 2, spriteCenter)
+                                : Pentagon(1, origin)};
+    }
+    else if (fitsSprite)
     {
         if (!collider.offsetGiven)
             std::copy(spriteCenter, spriteCenter + 2, offset);
@@ -176,7 +264,7 @@ void WriteCollider2DComponent(const GameDescription& game, const GameObjectDescr
         // Across the middle, in the collider's space (its offset is added to every point).
         points = {{-spriteSize[0] / 2, 0}, {spriteSize[0] / 2, 0}};
     }
-    if (collider.kind != 2)
+    if (collider.kind < 2)
         out.Version(2);
     out.PPtr("GameObject", "m_GameObject", 0, gameObjectPathID, kCollider2DOwnerLinkFlags);
     out.UInt8("m_Enabled", collider.enabled ? 1 : 0, kMetaBooleanByte | kMetaInnerField);
@@ -190,6 +278,8 @@ void WriteCollider2DComponent(const GameDescription& game, const GameObjectDescr
         out.Vector2("m_Size", size);
     else if (collider.kind == 1)
         out.Float("m_Radius", radius);
+    else if (collider.kind == 3)
+        WritePolygonPaths(paths, out);
     else
         out.Array(
             "vector", "m_Points", points.size(),

@@ -5,13 +5,17 @@
 //    "material": "Physics2D/Ice", "enabled": true}
 //   {"type": "CircleCollider2D", "radius": 0.5, ...}
 //   {"type": "EdgeCollider2D", "points": [[-0.5, 0], [0.5, 0]], ...}
+//   {"type": "PolygonCollider2D", "paths": [[[0, 0], [2, 0], [0, 2]], ...], ...}
 //   {"type": "ConstantForce2D", "force": [0, 0], "relativeForce": [0, 0], "torque": 0, "enabled": true}
 //
 // Sizes lie within 0.0001 and 1000000, radii within 0 and 1000000; an edge has at least two points,
-// each within 1000000 of the origin. "material" names one of the game's 2D physics materials. A
-// box or circle without a size or radius, and an edge without points, on an object with a sprite
-// renderer fit the sprite's rectangle (its size and centre; a circle the larger half side; an
-// edge across its middle), their offset the rectangle's centre unless given. A torque is in
+// each within 1000000 of the origin; a polygon has at least one path of at least three such points.
+// "material" names one of the game's 2D physics materials. A box or circle without a size or
+// radius, and an edge without points, on an object with a sprite renderer fit the sprite's
+// rectangle (its size and centre; a circle the larger half side; an edge across its middle), their
+// offset the rectangle's centre unless given; a polygon without paths takes the sprite's outline
+// (the engine's outline generator, as a new collider beside a sprite does), else a pentagon over
+// the rectangle, else the pentagon of radius 1. A torque is in
 // degree-based units. Faults name the field.
 #include <cstdint>
 #include "Tools/GameBuilder/DescriptionReading.h"
@@ -21,7 +25,7 @@ class ObjectDataBuilder;
 struct GameDescription;
 struct GameObjectDescription;
 
-// kind: 0 box, 1 circle, 2 edge.
+// kind: 0 box, 1 circle, 2 edge, 3 polygon.
 void ReadCollider2DComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place,
                              const GameDescription& game, int kind, Collider2DDescription& collider);
 // resourcesFileIndex: the index of "resources.assets" in the writing file (0 without resources).

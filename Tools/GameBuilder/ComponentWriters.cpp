@@ -162,19 +162,26 @@ template<int ClassID> ComponentWriter JointRow(const char* type, int16_t version
 
 template<int Kind> std::vector<Collider2DDescription>& Colliders2DOf(GameObjectDescription& object)
 {
-    return Kind == 0 ? object.boxColliders2D : (Kind == 1 ? object.circleColliders2D : object.edgeColliders2D);
+    return Kind == 0   ? object.boxColliders2D
+           : Kind == 1 ? object.circleColliders2D
+           : Kind == 2 ? object.edgeColliders2D
+                       : object.polygonColliders2D;
 }
 template<int Kind> const std::vector<Collider2DDescription>& Colliders2DOf(const GameObjectDescription& object)
 {
-    return Kind == 0 ? object.boxColliders2D : (Kind == 1 ? object.circleColliders2D : object.edgeColliders2D);
+    return Kind == 0   ? object.boxColliders2D
+           : Kind == 1 ? object.circleColliders2D
+           : Kind == 2 ? object.edgeColliders2D
+                       : object.polygonColliders2D;
 }
 
-// The box, circle (stored version 2) and edge colliders of 2D physics; an object may have several.
+// The box, circle (stored version 2), edge and polygon colliders of 2D physics; an object may have
+// several.
 template<int Kind> ComponentWriter Collider2DRow(const char* type, int classID)
 {
     return {type,
             classID,
-            Kind == 2 ? int16_t(1) : int16_t(2),
+            Kind >= 2 ? int16_t(1) : int16_t(2),
             false,
             [](const GameObjectDescription& o) { return Colliders2DOf<Kind>(o).size(); },
             [](const json& component, const Place& place, const ComponentReadContext& context,
@@ -388,6 +395,7 @@ const std::vector<ComponentWriter> kComponentWriters = {
     Collider2DRow<0>("BoxCollider2D", kClassIDBoxCollider2D),
     Collider2DRow<1>("CircleCollider2D", kClassIDCircleCollider2D),
     Collider2DRow<2>("EdgeCollider2D", kClassIDEdgeCollider2D),
+    Collider2DRow<3>("PolygonCollider2D", kClassIDPolygonCollider2D),
     {"ConstantForce2D", kClassIDConstantForce2D, 1, true,
      [](const GameObjectDescription& o) { return One(o.hasConstantForce2D); },
      [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {

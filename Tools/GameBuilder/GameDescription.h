@@ -222,6 +222,7 @@ struct GameObjectDescription
     std::vector<Collider2DDescription> boxColliders2D;
     std::vector<Collider2DDescription> circleColliders2D;
     std::vector<Collider2DDescription> edgeColliders2D;
+    std::vector<Collider2DDescription> polygonColliders2D;
     bool hasConstantForce2D = false;
     ConstantForce2DDescription constantForce2D;
     bool hasParticleSystem = false;

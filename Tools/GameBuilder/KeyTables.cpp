@@ -855,6 +855,7 @@ const KeyTable* const* AllKeyTables(size_t& count)
         &kBoxCollider2D,
         &kCircleCollider2D,
         &kEdgeCollider2D,
+        &kPolygonCollider2D,
         &kConstantForce2D,
         &kFrictionCurve,
         &kJointSpring,

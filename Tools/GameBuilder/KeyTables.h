@@ -94,6 +94,7 @@ extern const KeyTable kRigidbody2D;
 extern const KeyTable kBoxCollider2D;
 extern const KeyTable kCircleCollider2D;
 extern const KeyTable kEdgeCollider2D;
+extern const KeyTable kPolygonCollider2D;
 extern const KeyTable kConstantForce2D;
 extern const KeyTable kParticleSystem;
 extern const KeyTable kParticleInitialModule;

@@ -53,12 +53,13 @@ struct Rigidbody2DDescription
     uint8_t collisionDetection = 0; // 0 discrete, 1 continuous
 };
 
-// One 2D collider of the three kinds. A box or circle given no size or radius, and an edge given
+// One 2D collider of the four kinds. A box or circle given no size or radius, and an edge given
 // no points, fit the sprite of the object's sprite renderer when it has one (its offset too, unless
-// given); otherwise they keep the defaults below.
+// given); a polygon given no paths takes that sprite's outline. Otherwise they keep the defaults
+// below (a polygon: the regular pentagon of radius 1).
 struct Collider2DDescription
 {
-    int kind = 0; // 0 box, 1 circle, 2 edge
+    int kind = 0; // 0 box, 1 circle, 2 edge, 3 polygon
     bool enabled = true;
     bool isTrigger = false;
     bool usedByEffector = false;
@@ -67,8 +68,9 @@ struct Collider2DDescription
     bool offsetGiven = false;
     float size[2] = {1, 1};
     float radius = 0.5f;
-    bool shapeGiven = false; // "size", "radius" or "points"
+    bool shapeGiven = false; // "size", "radius", "points" or "paths"
     std::vector<std::array<float, 2>> points = {{-0.5f, 0}, {0.5f, 0}};
+    std::vector<std::vector<std::array<float, 2>>> paths; // a polygon's, when given
 };
 
 // A constant force pushing the object's Rigidbody2D every fixed step.

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxSharedData.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
+#include "Runtime/Meshes/Sprites/Polygon2D.h"
 #include "Runtime/Meshes/Sprites/Sprite.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -154,30 +155,72 @@ bool CheckSpriteRectangles(const std::string& descriptionPath, GameDescription& 
     return true;
 }
 
-void WriteSpriteAssets(const GameDescription& game, SerializedFileWriter& file)
+namespace
 {
-    if (game.sprites.empty())
-        return;
-    EnsureEngineClassesRegistered();
-    for (size_t i = 0; i < game.sprites.size(); ++i)
+// The sprite built by the engine's own class from its texture in memory; both are destroyed with
+// it. Empty when the engine's classes are not the ones registered.
+class BuiltSprite
+{
+public:
+    BuiltSprite(const GameDescription& game, const SpriteAssetDescription& description)
     {
-        const SpriteAssetDescription& description = game.sprites[i];
-        Texture2D* texture = MakeSourceTexture(game.textures[description.textureIndex]);
-        auto* sprite = dynamic_cast<Sprite*>(Object::Produce(ClassID(Sprite)));
-        if (texture == nullptr || sprite == nullptr)
-        {
-            // The engine's classes are not the ones registered: nothing to build with.
-            if (texture != nullptr)
-                DestroySingleObject(texture);
-            if (sprite != nullptr)
-                DestroySingleObject(sprite);
+        EnsureEngineClassesRegistered();
+        m_Texture = MakeSourceTexture(game.textures[description.textureIndex]);
+        m_Sprite = dynamic_cast<Sprite*>(Object::Produce(ClassID(Sprite)));
+        if (m_Texture == nullptr || m_Sprite == nullptr)
             return;
-        }
-        sprite->Initialize(
-            texture, Rectf(description.rect[0], description.rect[1], description.rect[2], description.rect[3]),
+        m_Sprite->Initialize(
+            m_Texture, Rectf(description.rect[0], description.rect[1], description.rect[2], description.rect[3]),
             Vector2f(description.pivot[0], description.pivot[1]), description.pixelsPerUnit,
             unsigned(description.extrude), description.meshType,
             Vector4f(description.border[0], description.border[1], description.border[2], description.border[3]));
+    }
+    ~BuiltSprite()
+    {
+        if (m_Sprite != nullptr)
+            DestroySingleObject(m_Sprite);
+        if (m_Texture != nullptr)
+            DestroySingleObject(m_Texture);
+    }
+    BuiltSprite(const BuiltSprite&) = delete;
+    BuiltSprite& operator=(const BuiltSprite&) = delete;
+
+    const Sprite* Get() const { return m_Texture != nullptr ? m_Sprite : nullptr; }
+
+private:
+    Texture2D* m_Texture = nullptr;
+    Sprite* m_Sprite = nullptr;
+};
+} // namespace
+
+std::vector<std::vector<std::array<float, 2>>> SpriteColliderOutline(const GameDescription& game, size_t spriteIndex)
+{
+    std::vector<std::vector<std::array<float, 2>>> paths;
+    if (spriteIndex >= game.sprites.size())
+        return paths;
+    const BuiltSprite built(game, game.sprites[spriteIndex]);
+    if (built.Get() == nullptr)
+        return paths;
+    Polygon2D polygon;
+    polygon.GenerateColliderOutline(*built.Get());
+    for (size_t i = 0; i < polygon.GetPathCount(); ++i)
+    {
+        std::vector<std::array<float, 2>>& path = paths.emplace_back();
+        for (const Vector2f& point : polygon.GetPath(i))
+            path.push_back({point.x, point.y});
+    }
+    return paths;
+}
+
+void WriteSpriteAssets(const GameDescription& game, SerializedFileWriter& file)
+{
+    for (size_t i = 0; i < game.sprites.size(); ++i)
+    {
+        const SpriteAssetDescription& description = game.sprites[i];
+        const BuiltSprite built(game, description);
+        const Sprite* sprite = built.Get();
+        if (sprite == nullptr)
+            return; // the engine's classes are not the ones registered: nothing to build with
         const SpriteRenderData& rd = sprite->GetRenderData();
 
         ObjectDataBuilder out("Sprite");
@@ -207,7 +250,5 @@ void WriteSpriteAssets(const GameDescription& game, SerializedFileWriter& file)
         out.End();
         out.Align();
         AddBuiltObject(file, SpriteAssetPathID(game, i), ClassID(Sprite), out, ClassID(Sprite));
-        DestroySingleObject(sprite);
-        DestroySingleObject(texture);
     }
 }

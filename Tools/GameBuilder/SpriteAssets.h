@@ -15,8 +15,10 @@
 // rectangles of at least 32 x 32; "fullRect": a quad) and the nine-slice borders (left, bottom,
 // right, top). The sprite is built by the engine's own sprite class and stored in its layout,
 // pointing at its texture in the same file.
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 #include <nlohmann/json_fwd.hpp>
 #include "Tools/GameBuilder/SpriteRecords.h"
 
@@ -29,6 +31,11 @@ void ReadSpriteDescriptions(const nlohmann::ordered_json& sprites, GameDescripti
 // Checks each sprite's rectangle against its texture's size once the texture files are read;
 // false with the description, the sprite, the field and the reason.
 bool CheckSpriteRectangles(const std::string& descriptionPath, GameDescription& game, std::string& error);
+
+// The outline paths of sprite `spriteIndex` as a new 2D polygon collider takes them (the engine's
+// outline generator over the sprite's pixels), in the sprite's space; none for an index out of
+// range or when the engine's classes are not registered.
+std::vector<std::vector<std::array<float, 2>>> SpriteColliderOutline(const GameDescription& game, size_t spriteIndex);
 
 // The sprites at their path IDs.
 void WriteSpriteAssets(const GameDescription& game, SerializedFileWriter& file);

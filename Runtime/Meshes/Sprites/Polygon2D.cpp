@@ -71,6 +71,11 @@ void Polygon2D::GenerateFromSprite(const Sprite& sprite, const Vector2f& offset,
             point += offset;
 }
 
+void Polygon2D::GenerateColliderOutline(const Sprite& sprite)
+{
+    GenerateFromSprite(sprite, Vector2f::zero, 0.25f, 200, true);
+}
+
 size_t Polygon2D::GetTotalPointCount() const
 {
     size_t total = 0;

@@ -1,10 +1,11 @@
 #pragma once
 // A 2D shape as a list of closed point paths (outer outlines and holes): the shape of 2D polygon
 // colliders and the target of the sprite outline generator. A new polygon is the square from
-// (-1, -1) to (1, 1).
+// (-1, -1) to (1, 1). Stored as "Polygon2D" with one field, "m_Paths": a list of point lists.
 #include <vector>
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Math/Vector2.h"
+#include "Runtime/SerializationTransfer/Transfer/SerializeTraits.h"
 
 class Sprite;
 
@@ -12,6 +13,8 @@ class Polygon2D
 {
 public:
     typedef dynamic_array<Vector2f> Path;
+
+    DECLARE_SERIALIZE_NO_PPTR(Polygon2D)
 
     Polygon2D();
 
@@ -29,6 +32,9 @@ public:
     // generator raises to 1), each point moved by `offset`.
     void GenerateFromSprite(const Sprite& sprite, const Vector2f& offset, float detail, unsigned char alphaTolerance,
                             bool holeDetection);
+    // The sprite's outline as a new 2D polygon collider takes it: detail 0.25, alpha tolerance
+    // 200, holes kept, no offset.
+    void GenerateColliderOutline(const Sprite& sprite);
 
     size_t GetPathCount() const { return m_Paths.size(); }
     const Path& GetPath(size_t index) const { return m_Paths[index]; }
@@ -38,6 +44,11 @@ public:
 private:
     std::vector<Path> m_Paths;
 };
+
+template<class TransferFunction> void Polygon2D::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_Paths, "m_Paths");
+}
 
 // Distance from p to the closest point of the segment from a to b.
 float DistancePointToSegment2D(const Vector2f& p, const Vector2f& a, const Vector2f& b);

@@ -1,7 +1,7 @@
 // The tessellator layer, polygon paths and the sprite outline generator: tessellation by
-// winding rule with holes and intersections, the default polygon and its path edits, outlines of
-// opaque squares, holes kept or dropped, dilation closing gaps, simplification by detail, the
-// extrusion and rectangle limits and the tight mesh.
+// winding rule with holes and intersections, triangles merged into convex polygons, the default
+// polygon and its path edits, outlines of opaque squares, holes kept or dropped, dilation closing
+// gaps, simplification by detail, the extrusion and rectangle limits and the tight mesh.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
@@ -98,6 +98,67 @@ TEST(SpriteTessellator, CrossingsMakeNewVerticesAndLargerPolygonsArePadded)
     EXPECT_EQ(TESS_UNDEF, tessGetElements(tess)[3]);
     EXPECT_EQ(TESS_UNDEF, tessGetElements(tess)[7]);
     tessDeleteTess(tess);
+}
+
+// With room for more than three corners, triangles sharing an edge merge while the polygon stays
+// convex: a square is one quadrilateral, a regular octagon one octagon, an L two or more convex
+// pieces, a notched square's pieces never wrap the notch; the area is kept and no polygon is
+// larger than asked.
+TEST(SpriteTessellator, LargerPolygonsMergeTrianglesWhileConvex)
+{
+    std::vector<float> octagon;
+    for (int i = 0; i < 8; ++i)
+    {
+        octagon.push_back(float(std::cos(i * 0.7853982)));
+        octagon.push_back(float(std::sin(i * 0.7853982)));
+    }
+    struct Case
+    {
+        const char* name;
+        std::vector<float> contour;
+        int polySize;
+        int elements; // expected count, or -1 for "more than one"
+        double area;
+    };
+    const Case cases[] = {
+        {"square", kOuterSquareCcw, 8, 1, 64},
+        {"octagon in eight", octagon, 8, 1, 2.8284271},
+        {"octagon in fours", octagon, 4, -1, 2.8284271},
+        {"L", {0, 0, 3, 0, 3, 1, 1, 1, 1, 3, 0, 3}, 8, -1, 5},
+        {"notched square", {0, 0, 4, 0, 4, 4, 2, 2, 0, 4}, 8, -1, 12},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TESStesselator* tess = tessNewTess(nullptr);
+        tessAddContour(tess, 2, c.contour.data(), 8, int(c.contour.size() / 2));
+        ASSERT_EQ(1, tessTesselate(tess, TESS_WINDING_ODD, TESS_POLYGONS, c.polySize, 2, nullptr));
+        const int count = tessGetElementCount(tess);
+        if (c.elements >= 0)
+            EXPECT_EQ(c.elements, count);
+        else
+            EXPECT_GT(count, 1);
+        const TESSreal* v = tessGetVertices(tess);
+        double area = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            const TESSindex* polygon = tessGetElements(tess) + i * c.polySize;
+            int n = 0;
+            while (n < c.polySize && polygon[n] != TESS_UNDEF)
+                ++n;
+            ASSERT_GE(n, 3);
+            for (int k = 0; k < n; ++k)
+            {
+                const TESSreal* a = &v[polygon[k] * 2];
+                const TESSreal* b = &v[polygon[(k + 1) % n] * 2];
+                const TESSreal* d = &v[polygon[(k + 2) % n] * 2];
+                EXPECT_GE((b[0] - a[0]) * (d[1] - b[1]) - (b[1] - a[1]) * (d[0] - b[0]), -1e-6) << "corner " << k;
+                area += 0.5 * (double(a[0]) * b[1] - double(b[0]) * a[1]);
+            }
+        }
+        EXPECT_NEAR(c.area, area, 1e-4);
+        tessDeleteTess(tess);
+    }
 }
 
 TEST(SpriteTessellator, BadRequestsFailWithAStatusAndTheNextRunStartsClean)

@@ -15,7 +15,6 @@
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
-#include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Tests/Physics2DSceneFixture.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Tests/Support/LogCapture.h"
@@ -371,14 +370,6 @@ TEST_F(Collider2DTest, ATinyShapeFarFromItsBodyGetsAMassWithoutAborting)
     circle.SetEnabled(false);
     EXPECT_GT(body.GetBody()->GetInertia(), 0);
     EXPECT_FLOAT_EQ(body.GetBody()->GetMass(), 1);
-}
-
-TEST_F(Collider2DTest, PolygonCollidersKeepTheirValuesButBuildNoShapeYet)
-{
-    Kavri::GameObject& object = Make("Outline", Vector3f(0, 0, 0));
-    PolygonCollider2D& polygon = Add<PolygonCollider2D>(object);
-    EXPECT_EQ(polygon.GetShapeCount(), 0);
-    EXPECT_EQ(polygon.GetErrorState(), Collider2D::kNoShapeBuilt);
 }
 
 // A collider added to an object with a renderer fits the renderer's box in local space (a mesh

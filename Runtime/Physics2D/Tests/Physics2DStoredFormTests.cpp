@@ -12,6 +12,7 @@
 #include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/ConstantForce2D.h"
 #include "Runtime/Physics2D/EdgeCollider2D.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
@@ -117,6 +118,15 @@ template<const char* TypeName> struct StoredOlderCollider
     {
         transfer.Transfer(center, "m_Center");
     }
+};
+// A polygon collider as older versions stored it: its paths under the name "m_Poly".
+struct StoredOlderPolygon
+{
+    Polygon2D poly;
+    static const char* GetTypeString() { return "PolygonCollider2D"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    static constexpr bool AllowTransferOptimization() { return false; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.Transfer(poly, "m_Poly"); }
 };
 constexpr char kBoxName[] = "BoxCollider2D";
 constexpr char kCircleName[] = "CircleCollider2D";
@@ -440,6 +450,7 @@ TEST(Collider2DObject, StoredFieldsKeepTheirOrderTypesAndFlags)
     Scoped<BoxCollider2D> box;
     Scoped<CircleCollider2D> circle;
     Scoped<EdgeCollider2D> edge;
+    Scoped<PolygonCollider2D> polygon;
     const struct Case
     {
         const char* what;
@@ -450,6 +461,7 @@ TEST(Collider2DObject, StoredFieldsKeepTheirOrderTypesAndFlags)
         {"box", StoredFields(*box), {"m_Size", "Vector2f", 0}, 2},
         {"circle", StoredFields(*circle), {"m_Radius", "float", 0}, 2},
         {"edge", StoredFields(*edge), {"m_Points", "vector", 0x10}, 1},
+        {"polygon", StoredFields(*polygon), {"m_Points", "Polygon2D", 0x10}, 1},
     };
     for (const Case& c : cases)
     {
@@ -466,6 +478,27 @@ TEST(Collider2DObject, StoredFieldsKeepTheirOrderTypesAndFlags)
     TypeTree tree;
     BuildTypeTree(*box, tree);
     EXPECT_EQ(tree.Root()->m_Version, 2);
+    TypeTree polygonTree;
+    BuildTypeTree(*polygon, polygonTree);
+    TypeTreeIterator points = polygonTree.Root().Children();
+    while (points && std::string(points.Name()) != "m_Points")
+        points = points.Next();
+    ASSERT_TRUE(points);
+    EXPECT_EQ(std::string(points.Children().Name()), "m_Paths");
+    EXPECT_EQ(std::string(points.Children().Type()), "vector");
+}
+
+// Older polygons' paths, stored as "m_Poly", are read into the paths.
+TEST(Collider2DObject, OlderPolygonsTakeTheirPathsFromTheirFirstName)
+{
+    StoredOlderPolygon older;
+    const Vector2f triangle[] = {{0, 0}, {2, 0}, {0, 3}};
+    older.poly.SetPoints(triangle, 3);
+    Scoped<PolygonCollider2D> polygon;
+    TransferTest::ReadStoredThroughTypeTree(older, *polygon);
+    ASSERT_EQ(polygon->GetPolygon().GetPathCount(), 1u);
+    ASSERT_EQ(polygon->GetPolygon().GetPath(0).size(), 3u);
+    EXPECT_FLOAT_EQ(polygon->GetPolygon().GetPath(0)[2].y, 3);
 }
 
 TEST(Collider2DObject, OlderBoxesAndCirclesTakeTheirOffsetFromTheCenter)
@@ -526,6 +559,12 @@ TEST_F(Physics2DDataFileTest, CollidersAndConstantForcesComeBackFromDataFilesOfB
     Scoped<EdgeCollider2D> edge;
     const Vector2f points[] = {{0, 0}, {1, 2}, {3, -4}};
     edge->SetPoints(points, 3);
+    Scoped<PolygonCollider2D> polygon;
+    polygon->SetPathCount(2);
+    const Vector2f hole[] = {{-0.5f, 0}, {0, 0.5f}, {0.5f, -0.25f}};
+    Polygon2D::Path holePath(kMemPhysics);
+    holePath.assign(std::begin(hole), std::end(hole));
+    polygon->SetPath(1, holePath);
     Scoped<ConstantForce2D> force;
     force->SetForce(Vector2f(1, 2));
     force->SetRelativeForce(Vector2f(-3, 4));
@@ -533,7 +572,8 @@ TEST_F(Physics2DDataFileTest, CollidersAndConstantForcesComeBackFromDataFilesOfB
     for (const ByteOrder& order : kByteOrders)
     {
         SCOPED_TRACE(order.file);
-        const std::vector<Object*> loaded = WriteAndLoad({&*box, &*edge, &*force}, order.endianess, order.file);
+        const std::vector<Object*> loaded =
+            WriteAndLoad({&*box, &*edge, &*force, &*polygon}, order.endianess, order.file);
         auto* loadedBox = dynamic_cast<BoxCollider2D*>(loaded[0]);
         auto* loadedEdge = dynamic_cast<EdgeCollider2D*>(loaded[1]);
         auto* loadedForce = dynamic_cast<ConstantForce2D*>(loaded[2]);
@@ -547,6 +587,12 @@ TEST_F(Physics2DDataFileTest, CollidersAndConstantForcesComeBackFromDataFilesOfB
         EXPECT_FLOAT_EQ(loadedForce->GetForce().y, 2);
         EXPECT_FLOAT_EQ(loadedForce->GetRelativeForce().x, -3);
         EXPECT_FLOAT_EQ(loadedForce->GetTorque(), 45);
+        auto* loadedPolygon = dynamic_cast<PolygonCollider2D*>(loaded[3]);
+        ASSERT_TRUE(loadedPolygon != nullptr);
+        ASSERT_EQ(loadedPolygon->GetPolygon().GetPathCount(), 2u);
+        EXPECT_EQ(loadedPolygon->GetPolygon().GetPath(0).size(), 5u);
+        ASSERT_EQ(loadedPolygon->GetPolygon().GetPath(1).size(), 3u);
+        EXPECT_FLOAT_EQ(loadedPolygon->GetPolygon().GetPath(1)[2].y, -0.25f);
     }
 }
 

@@ -4,6 +4,7 @@
 // description, each naming file, scene, object, component and field.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Physics2D/EdgeCollider2D.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Textures/Codecs/ImageCodecs.h"
 #include "Runtime/Textures/TextureFormat.h"
@@ -51,9 +53,13 @@ const char* const kGame2D = R"({"companyName": "Studio", "productName": "Platfor
             {"type": "CircleCollider2D", "radius": 0.25, "isTrigger": true, "enabled": false},
             {"type": "ConstantForce2D", "force": [1, 2], "relativeForce": [0, -3], "torque": 45}]},
         {"name": "Crate", "components": [{"type": "Rigidbody2D", "isKinematic": true}]},
-        {"name": "Slope", "components": [{"type": "EdgeCollider2D", "points": [[0, 0], [4, 1], [8, 1]]}]},
+        {"name": "Slope", "components": [{"type": "EdgeCollider2D", "points": [[0, 0], [4, 1], [8, 1]]},
+            {"type": "PolygonCollider2D", "offset": [0, 1],
+             "paths": [[[-2, -2], [2, -2], [2, 2], [-2, 2]], [[-1, -1], [1, -1], [0, 1]]]}]},
+        {"name": "Plain", "components": [{"type": "PolygonCollider2D"}]},
         {"name": "Sprite", "components": [{"type": "SpriteRenderer", "sprite": "Art/HeroSprite"},
-            {"type": "BoxCollider2D"}, {"type": "CircleCollider2D", "offset": [0, 0]}, {"type": "EdgeCollider2D"}]}]}]})";
+            {"type": "BoxCollider2D"}, {"type": "CircleCollider2D", "offset": [0, 0]}, {"type": "EdgeCollider2D"},
+            {"type": "PolygonCollider2D"}]}]}]})";
 
 class Physics2DWritersTest : public WrittenResourcesTest
 {
@@ -162,6 +168,23 @@ TEST_F(Physics2DWritersTest, CollidersAndConstantForcesComeBackAsWritten)
     ASSERT_NE(nullptr, slope);
     EXPECT_EQ((std::vector<Vector2f>{Vector2f(0, 0), Vector2f(4, 1), Vector2f(8, 1)}), slope->GetPoints());
 
+    auto* outline = LoadOf<PolygonCollider2D>("Slope");
+    ASSERT_NE(nullptr, outline);
+    EXPECT_EQ(Vector2f(0, 1), outline->GetOffset());
+    const Polygon2D& paths = outline->GetPolygon();
+    ASSERT_EQ(2u, paths.GetPathCount());
+    ASSERT_EQ(4u, paths.GetPath(0).size());
+    ASSERT_EQ(3u, paths.GetPath(1).size());
+    EXPECT_EQ(Vector2f(2, -2), paths.GetPath(0)[1]);
+    EXPECT_EQ(Vector2f(0, 1), paths.GetPath(1)[2]);
+    // Without paths or a sprite: the pentagon of radius 1, straight up first.
+    auto* plain = LoadOf<PolygonCollider2D>("Plain");
+    ASSERT_NE(nullptr, plain);
+    ASSERT_EQ(1u, plain->GetPolygon().GetPathCount());
+    ASSERT_EQ(5u, plain->GetPolygon().GetPath(0).size());
+    EXPECT_EQ(Vector2f(0, 1), plain->GetPolygon().GetPath(0)[0]);
+    EXPECT_NEAR(-0.809017f, plain->GetPolygon().GetPath(0)[2].y, 1e-6);
+
     auto* push = LoadOf<ConstantForce2D>("Hero");
     ASSERT_NE(nullptr, push);
     EXPECT_EQ(Vector2f(1, 2), push->GetForce());
@@ -186,16 +209,36 @@ TEST_F(Physics2DWritersTest, CollidersWithoutAShapeFitTheirSprite)
     ASSERT_NE(nullptr, edge);
     EXPECT_EQ((std::vector<Vector2f>{Vector2f(-1, 0), Vector2f(1, 0)}), edge->GetPoints());
     EXPECT_EQ(Vector2f(1, 0.5f), edge->GetOffset());
+    // The polygon takes the opaque picture's outline: one path around the 2 x 1 rectangle (the
+    // outline may reach a pixel beyond it), at no offset.
+    auto* polygon = LoadOf<PolygonCollider2D>("Sprite");
+    ASSERT_NE(nullptr, polygon);
+    EXPECT_EQ(Vector2f(0, 0), polygon->GetOffset());
+    ASSERT_EQ(1u, polygon->GetPolygon().GetPathCount());
+    const Polygon2D::Path& path = polygon->GetPolygon().GetPath(0);
+    ASSERT_GE(path.size(), 4u);
+    Vector2f low(1e9f, 1e9f), high(-1e9f, -1e9f);
+    for (const Vector2f& point : path)
+    {
+        low = Vector2f(std::min(low.x, point.x), std::min(low.y, point.y));
+        high = Vector2f(std::max(high.x, point.x), std::max(high.y, point.y));
+    }
+    const float pixel = 1.0f / 32;
+    EXPECT_NEAR(0, low.x, pixel);
+    EXPECT_NEAR(0, low.y, pixel);
+    EXPECT_NEAR(2, high.x, pixel);
+    EXPECT_NEAR(1, high.y, pixel);
 }
 
 TEST_F(Physics2DWritersTest, TheWrittenLayoutsAreTheEnginesOwn)
 {
     for (int classID : {ClassID(Rigidbody2D), ClassID(BoxCollider2D), ClassID(CircleCollider2D),
-                        ClassID(EdgeCollider2D), ClassID(ConstantForce2D)})
+                        ClassID(EdgeCollider2D), ClassID(PolygonCollider2D), ClassID(ConstantForce2D)})
         LoadFirst(classID);
     LoadFirst(ClassID(PhysicsMaterial2D), "resources.assets");
     ExpectEngineLayouts("mainData", {ClassID(Physics2DSettings), ClassID(Rigidbody2D), ClassID(BoxCollider2D),
-                                     ClassID(CircleCollider2D), ClassID(EdgeCollider2D), ClassID(ConstantForce2D)});
+                                     ClassID(CircleCollider2D), ClassID(EdgeCollider2D), ClassID(PolygonCollider2D),
+                                     ClassID(ConstantForce2D)});
     ExpectEngineLayouts("resources.assets", {ClassID(PhysicsMaterial2D)});
 }
 
@@ -236,6 +279,12 @@ TEST(Physics2DDescriptions, FaultsNameTheFileSceneObjectComponentAndField)
          "component EdgeCollider2D: field 'points' must be an array of at least two [x, y] points"},
         {"an edge far away", "EdgeCollider2D", R"("points": [[0, 0], [2e6, 0]])", "",
          "component EdgeCollider2D: field 'points' must be an array of at least two [x, y] points within 1000000"},
+        {"a polygon path of two points", "PolygonCollider2D", R"("paths": [[[0, 0], [1, 0]]])", "",
+         "component PolygonCollider2D: field 'paths' must be an array of paths, each an array of at least three"},
+        {"a polygon without a path", "PolygonCollider2D", R"("paths": [])", "",
+         "component PolygonCollider2D: field 'paths' must be an array of paths"},
+        {"a polygon point not a pair", "PolygonCollider2D", R"("paths": [[[0, 0], [1, 0], [1]]])", "",
+         "component PolygonCollider2D: field 'paths'"},
         {"a collider's unknown material", "BoxCollider2D", R"("material": "Ice")", "",
          "component BoxCollider2D: field 'material' names 'Ice', which is not the path of one of the game's 2D"},
         {"a torque of text", "ConstantForce2D", R"("torque": "a lot")", "",

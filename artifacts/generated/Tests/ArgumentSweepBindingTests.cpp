@@ -72,6 +72,7 @@ const char* const kArraySweptTypes[] = {
     "Sprite",
     "ShaderVariantCollection",
     "EdgeCollider2D",
+    "PolygonCollider2D",
 };
 
 class NullArraySweep : public RenderingArgumentSweep
@@ -150,8 +151,9 @@ protected:
     ScopedPhysics2DSettings m_Settings;
 };
 
-const char* const kPhysics2DSweptTypes[] = {"Physics2D",     "Rigidbody2D",      "PhysicsMaterial2D",
-                                            "BoxCollider2D", "CircleCollider2D", "ConstantForce2D"};
+const char* const kPhysics2DSweptTypes[] = {"Physics2D",      "Rigidbody2D",      "PhysicsMaterial2D",
+                                            "BoxCollider2D",  "CircleCollider2D", "PolygonCollider2D",
+                                            "ConstantForce2D"};
 } // namespace
 
 TEST_P(Physics2DArgumentSweep, HostileNumbersAreRefusedOrClamped) { ExpectTheSweepSurvives(GetParam()); }

@@ -32,6 +32,24 @@ TEST(Collider2DBindings, ScriptsShapeBoxesCirclesAndEdges)
     EXPECT_EQ("False False False False False raised", RunCollider2DTest("NullAndDestroyed"));
 }
 
+TEST(Collider2DBindings, ScriptsShapePolygonsByTheirPaths)
+{
+    ScopedPhysics2DSettings settings;
+    KavriTestSupport::LogCapture log;
+    // A new polygon is the pentagon (one path, five points, straight up first, one shape); one
+    // square path fills its centre; a second, inner square makes it a hole; path indices outside
+    // the paths raise; a diamond primitive replaces the paths; refused primitives and a negative
+    // count change nothing; no paths leave no shape and error state 1.
+    EXPECT_EQ("1 5 (0 1000) 1|1 1 True|8 (1000 1000) False True True 0|"
+              "Path 2 does not exist.|Path -1 does not exist; negative path index is invalid.|"
+              "Path -3 does not exist; negative path index is invalid.|1 (3000 2000) True|0 0 0 1",
+              RunCollider2DTest("Polygons"));
+    EXPECT_EQ(1, log.Count("Failed setting path. Index is out of bounds.")) << log.Text();
+    EXPECT_EQ(1, log.Count("less than two sides")) << log.Text();
+    EXPECT_EQ(1, log.Count("axis scale less than or equal to zero")) << log.Text();
+    EXPECT_EQ(1, log.Count("the path count must lie within 0 and 100000, not -1")) << log.Text();
+}
+
 TEST(Collider2DBindings, ScriptsHearCollisionsAndTriggersWithTheirGeometry)
 {
     ScopedPhysics2DSettings settings;

@@ -106,21 +106,20 @@ TEST(BindingRegistration, TheSystemServiceClassesRegisterExactlyTheirListedNames
 
 TEST(BindingRegistration, TheTwoDimensionalPhysicsClassesRegisterTheirBuiltNames)
 {
-    // The module's table so far: Physics2D without its queries (they come with their work), the
-    // rigid body, the collider base with its box, circle and edge kinds, the material and the
-    // constant force.
-    const std::set<std::string> classes = {"KavriEngine.Physics2D",         "KavriEngine.Rigidbody2D",
-                                           "KavriEngine.Collider2D",        "KavriEngine.CircleCollider2D",
-                                           "KavriEngine.BoxCollider2D",     "KavriEngine.EdgeCollider2D",
-                                           "KavriEngine.PhysicsMaterial2D", "KavriEngine.ConstantForce2D"};
+    // The module's table so far: Physics2D with its queries, the rigid body, the collider base with
+    // its box, circle, edge and polygon kinds, the material and the constant force.
+    const std::set<std::string> classes = {
+        "KavriEngine.Physics2D",         "KavriEngine.Rigidbody2D",       "KavriEngine.Collider2D",
+        "KavriEngine.CircleCollider2D",  "KavriEngine.BoxCollider2D",     "KavriEngine.EdgeCollider2D",
+        "KavriEngine.PolygonCollider2D", "KavriEngine.PhysicsMaterial2D", "KavriEngine.ConstantForce2D"};
     std::map<std::string, int> counts;
     for (const BindingTable* const* table = GetAllBindingTables(); *table != nullptr; ++table)
         for (const char* const* name = (*table)->names; *name != nullptr; ++name)
             if (classes.count(ClassOf(*name)))
                 ++counts[ClassOf(*name)];
     const std::map<std::string, int> expected = {
-        {"KavriEngine.Physics2D", 42},        {"KavriEngine.Rigidbody2D", 49},   {"KavriEngine.Collider2D", 15},
-        {"KavriEngine.CircleCollider2D", 2},  {"KavriEngine.BoxCollider2D", 2},  {"KavriEngine.EdgeCollider2D", 5},
-        {"KavriEngine.PhysicsMaterial2D", 5}, {"KavriEngine.ConstantForce2D", 6}};
+        {"KavriEngine.Physics2D", 66},        {"KavriEngine.Rigidbody2D", 49},      {"KavriEngine.Collider2D", 15},
+        {"KavriEngine.CircleCollider2D", 2},  {"KavriEngine.BoxCollider2D", 2},     {"KavriEngine.EdgeCollider2D", 5},
+        {"KavriEngine.PolygonCollider2D", 8}, {"KavriEngine.PhysicsMaterial2D", 5}, {"KavriEngine.ConstantForce2D", 6}};
     EXPECT_EQ(expected, counts);
 }

@@ -319,6 +319,7 @@ namespace KavriBindingTests
             typeof(AudioLowPassFilter), typeof(AudioHighPassFilter), typeof(AudioDistortionFilter),
             typeof(AudioReverbFilter), typeof(AudioReverbZone), typeof(TextMesh), typeof(GUIStyle),
             typeof(Rigidbody2D), typeof(PhysicsMaterial2D), typeof(BoxCollider2D), typeof(CircleCollider2D),
+            typeof(PolygonCollider2D),
             typeof(ConstantForce2D), typeof(Animator)
         };
 
@@ -427,6 +428,7 @@ namespace KavriBindingTests
         public static string SweepPhysicsMaterial2D() { return SweepType("PhysicsMaterial2D"); }
         public static string SweepBoxCollider2D() { return SweepType("BoxCollider2D"); }
         public static string SweepCircleCollider2D() { return SweepType("CircleCollider2D"); }
+        public static string SweepPolygonCollider2D() { return SweepType("PolygonCollider2D"); }
         public static string SweepConstantForce2D() { return SweepType("ConstantForce2D"); }
         public static string SweepAnimator() { return SweepType("Animator"); }
     }

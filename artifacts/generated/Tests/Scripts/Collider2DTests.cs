@@ -90,6 +90,52 @@ namespace KavriBindingTests
             return seen;
         }
 
+        static string Raised(Action call)
+        {
+            try
+            {
+                call();
+                return "none";
+            }
+            catch (ArgumentException e)
+            {
+                return e.Message;
+            }
+        }
+
+        // A polygon's paths: the pentagon it starts with, one square path, a square with a hole
+        // (the hole's centre is empty), the path index errors, a primitive and its refusals, and
+        // no paths at all.
+        public static string Polygons()
+        {
+            PolygonCollider2D polygon = At("Polygon", 0, 0).AddComponent<PolygonCollider2D>();
+            string seen = polygon.pathCount + " " + polygon.GetTotalPointCount() + " " + Scene.Text(polygon.points[0]) +
+                          " " + polygon.shapeCount;
+            polygon.points = new Vector2[] { new Vector2(-2, -2), new Vector2(2, -2), new Vector2(2, 2),
+                                             new Vector2(-2, 2) };
+            seen += "|" + polygon.pathCount + " " + polygon.shapeCount + " " + polygon.OverlapPoint(Vector2.zero);
+            polygon.pathCount = 2;
+            polygon.SetPath(1, new Vector2[] { new Vector2(-1, -1), new Vector2(1, -1), new Vector2(1, 1),
+                                               new Vector2(-1, 1) });
+            seen += "|" + polygon.GetTotalPointCount() + " " + Scene.Text(polygon.GetPath(1)[2]) + " " +
+                    polygon.OverlapPoint(Vector2.zero) + " " + polygon.OverlapPoint(new Vector2(1.5f, 0)) + " " +
+                    (polygon.shapeCount >= 2) + " " + polygon.errorState;
+            seen += "|" + Raised(() => polygon.GetPath(2)) + "|" + Raised(() => polygon.GetPath(-1)) + "|" +
+                    Raised(() => polygon.SetPath(-3, new Vector2[0])) + "|";
+            polygon.SetPath(5, new Vector2[0]);
+            polygon.CreatePrimitive(4, new Vector2(1, 2), new Vector2(3, 0));
+            seen += polygon.pathCount + " " + Scene.Text(polygon.points[0]) + " " +
+                    polygon.OverlapPoint(new Vector2(3, 1.5f));
+            polygon.CreatePrimitive(2);
+            polygon.CreatePrimitive(6, new Vector2(0, 1), Vector2.zero);
+            polygon.pathCount = -1;
+            polygon.pathCount = 0;
+            seen += "|" + polygon.pathCount + " " + polygon.points.Length + " " + polygon.shapeCount + " " +
+                    polygon.errorState;
+            Object.DestroyImmediate(polygon.gameObject);
+            return seen;
+        }
+
         // Null and destroyed colliders: as arguments they raise nothing, as self they raise.
         public static string NullAndDestroyed()
         {

@@ -158,7 +158,8 @@ namespace KavriBindingTests
         {
             typeof(Mesh), typeof(Texture2D), typeof(Cubemap), typeof(Texture3D), typeof(Material),
             typeof(CommandBuffer), typeof(Camera), typeof(Renderer), typeof(SkinnedMeshRenderer), typeof(LODGroup),
-            typeof(Sprite), typeof(ShaderVariantCollection), typeof(EdgeCollider2D)
+            typeof(Sprite), typeof(ShaderVariantCollection), typeof(EdgeCollider2D),
+            typeof(PolygonCollider2D)
         };
 
         // One type's members, by name: the number of calls made, then the calls that raised
@@ -202,5 +203,6 @@ namespace KavriBindingTests
         public static string SweepSprite() { return SweepType("Sprite"); }
         public static string SweepShaderVariantCollection() { return SweepType("ShaderVariantCollection"); }
         public static string SweepEdgeCollider2D() { return SweepType("EdgeCollider2D"); }
+        public static string SweepPolygonCollider2D() { return SweepType("PolygonCollider2D"); }
     }
 }

@@ -1,4 +1,4 @@
-// KavriEngine.Collider2D with its box, circle and edge kinds: every call checks self (a null or
+// KavriEngine.Collider2D with its box, circle, edge and polygon kinds: every call checks self (a null or
 // destroyed collider raises a NullReferenceException with an empty message) and goes through the
 // component, which refuses values that are not finite with a message and rebuilds its shapes on a
 // change. Collider arguments that are null or destroyed reach the component as null and raise
@@ -16,12 +16,32 @@
 #include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/EdgeCollider2D.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 
 namespace
 {
 Collider2D& Collider2DSelf(MonoObject* self) { return ScriptingSelf<Collider2D>(self); }
+
+// Points cross as Vector2 arrays; a null array holds no points.
+MonoArray* NewVector2Array(const Vector2f* points, size_t count)
+{
+    const ScriptingManager* manager = GetScriptingManagerPtr();
+    MonoArray* array = scripting_array_new(manager != nullptr ? manager->GetCommonClasses().vector2 : nullptr, count);
+    for (size_t i = 0; array != nullptr && i < count; ++i)
+        *static_cast<Vector2f*>(scripting_array_element_ptr(array, i, sizeof(Vector2f))) = points[i];
+    return array;
+}
+Polygon2D::Path PathOfArray(MonoArray* array)
+{
+    Polygon2D::Path path(kMemPhysics);
+    path.resize_uninitialized(mono_array_length_safe_wrapper(array));
+    for (size_t i = 0; i < path.size(); ++i)
+        path[i] = *static_cast<const Vector2f*>(scripting_array_element_ptr(array, i, sizeof(Vector2f)));
+    return path;
+}
 
 bool Collider2D_Get_Custom_PropIsTrigger(MonoObject* self) { return Collider2DSelf(self).GetIsTrigger(); }
 void Collider2D_Set_Custom_PropIsTrigger(MonoObject* self, bool value) { Collider2DSelf(self).SetIsTrigger(value); }
@@ -109,20 +129,68 @@ int EdgeCollider2D_Get_Custom_PropPointCount(MonoObject* self)
 MonoArray* EdgeCollider2D_Get_Custom_PropPoints(MonoObject* self)
 {
     const std::vector<Vector2f>& points = ScriptingSelf<EdgeCollider2D>(self).GetPoints();
-    const ScriptingManager* manager = GetScriptingManagerPtr();
-    MonoArray* array =
-        scripting_array_new(manager != nullptr ? manager->GetCommonClasses().vector2 : nullptr, points.size());
-    for (size_t i = 0; array != nullptr && i < points.size(); ++i)
-        *static_cast<Vector2f*>(scripting_array_element_ptr(array, i, sizeof(Vector2f))) = points[i];
-    return array;
+    return NewVector2Array(points.data(), points.size());
 }
 // A null array is no points, which the collider refuses with its message.
 void EdgeCollider2D_Set_Custom_PropPoints(MonoObject* self, MonoArray* array)
 {
     EdgeCollider2D& edge = ScriptingSelf<EdgeCollider2D>(self);
-    std::vector<Vector2f> points(mono_array_length_safe_wrapper(array));
-    for (size_t i = 0; i < points.size(); ++i)
-        points[i] = *static_cast<const Vector2f*>(scripting_array_element_ptr(array, i, sizeof(Vector2f)));
+    const Polygon2D::Path points = PathOfArray(array);
     edge.SetPoints(points.data(), static_cast<int>(points.size()));
+}
+
+// Negative indices and indices beyond the paths raise an argument error before anything changes.
+void CheckPathIndex(int index, size_t count, bool beyondAllowed)
+{
+    if (index < 0)
+        Scripting::RaiseArgumentException("Path %d does not exist; negative path index is invalid.", index);
+    if (!beyondAllowed && size_t(index) >= count)
+        Scripting::RaiseArgumentException("Path %d does not exist.", index);
+}
+
+MonoArray* PolygonCollider2D_Get_Custom_PropPoints(MonoObject* self)
+{
+    const Polygon2D& polygon = ScriptingSelf<PolygonCollider2D>(self).GetPolygon();
+    if (polygon.GetPathCount() == 0)
+        return NewVector2Array(nullptr, 0);
+    return NewVector2Array(polygon.GetPath(0).data(), polygon.GetPath(0).size());
+}
+void PolygonCollider2D_Set_Custom_PropPoints(MonoObject* self, MonoArray* array)
+{
+    PolygonCollider2D& collider = ScriptingSelf<PolygonCollider2D>(self);
+    const Polygon2D::Path path = PathOfArray(array);
+    collider.SetPoints(path.data(), path.size());
+}
+MonoArray* PolygonCollider2D_CUSTOM_GetPath(MonoObject* self, int index)
+{
+    const Polygon2D& polygon = ScriptingSelf<PolygonCollider2D>(self).GetPolygon();
+    CheckPathIndex(index, polygon.GetPathCount(), false);
+    const Polygon2D::Path& path = polygon.GetPath(size_t(index));
+    return NewVector2Array(path.data(), path.size());
+}
+// An index beyond the paths reaches the collider, which logs it and rebuilds the unchanged paths.
+void PolygonCollider2D_CUSTOM_SetPath(MonoObject* self, int index, MonoArray* array)
+{
+    PolygonCollider2D& collider = ScriptingSelf<PolygonCollider2D>(self);
+    CheckPathIndex(index, collider.GetPolygon().GetPathCount(), true);
+    collider.SetPath(index, PathOfArray(array));
+}
+int PolygonCollider2D_Get_Custom_PropPathCount(MonoObject* self)
+{
+    return int(ScriptingSelf<PolygonCollider2D>(self).GetPolygon().GetPathCount());
+}
+void PolygonCollider2D_Set_Custom_PropPathCount(MonoObject* self, int count)
+{
+    ScriptingSelf<PolygonCollider2D>(self).SetPathCount(count);
+}
+int PolygonCollider2D_CUSTOM_GetTotalPointCount(MonoObject* self)
+{
+    return int(ScriptingSelf<PolygonCollider2D>(self).GetPolygon().GetTotalPointCount());
+}
+void PolygonCollider2D_CUSTOM_INTERNAL_CALL_CreatePrimitive(MonoObject* self, int sides, const Vector2f& scale,
+                                                            const Vector2f& offset)
+{
+    const Vector2f scaleValue = scale, offsetValue = offset;
+    ScriptingSelf<PolygonCollider2D>(self).CreatePrimitive(sides, scaleValue, offsetValue, true);
 }
 } // namespace
