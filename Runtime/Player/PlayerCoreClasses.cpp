@@ -19,6 +19,7 @@
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Text/TextRenderingModule.h"
+#include "Runtime/UI/UIClasses.h"
 
 void RegisterPlayerCoreClasses()
 {
@@ -35,6 +36,7 @@ void RegisterPlayerCoreClasses()
     RegisterRenderersCoreClasses();
     RegisterPhysicsClasses();
     RegisterPhysics2DClasses();
+    RegisterUIClasses();
     RegisterAnimationClasses();
     RegisterAnimatorClasses();
     // Legacy animation advances in both of its slots' calls: each fixed step and the frame update.

@@ -45,5 +45,4 @@ void RegisterObjectModelClasses()
     RegisterProceduralStandIns();
     RegisterShaderStandIns();
     RegisterTerrainStandIns();
-    RegisterTextAndUIStandIns();
 }

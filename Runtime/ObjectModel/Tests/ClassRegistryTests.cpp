@@ -87,6 +87,9 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     212,
     213,
     215,
+    222,
+    223,
+    225,
     226,
     227,
     237,
@@ -361,7 +364,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 119;
+    bool matches = above.size() == 122;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);
