@@ -50,7 +50,11 @@ Canvas::Canvas(MemLabelId label, ObjectCreationMode mode)
 {
 }
 
-Canvas::~Canvas() { m_BatchData.Free(); }
+Canvas::~Canvas()
+{
+    ReleaseBatchedMeshes(m_BatchedMeshes);
+    m_BatchData.Free();
+}
 
 void Canvas::InitializeClass()
 {
@@ -135,6 +139,8 @@ void Canvas::RemoveFromManager()
     LeaveOldPlace();
     BroadcastToHierarchy(kCanvasHierarchyChanged);
     m_ParentCanvas = nullptr;
+    ReleaseBatchedMeshes(m_BatchedMeshes);
+    m_BatchedMeshes.clear();
     m_BatchData.Free();
     m_BatchData.batchesDirty = m_BatchData.elementListDirty = true;
 }

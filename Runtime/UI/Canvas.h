@@ -16,6 +16,8 @@
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/ObjectModel/Behaviour/Behaviour.h"
 #include "Runtime/ObjectModel/PPtr.h"
+#include "Runtime/Foundation/Math/AABB.h"
+#include "Runtime/UI/BatchedMeshes.h"
 #include "Runtime/UI/CanvasBatchData.h"
 
 class Camera;
@@ -115,6 +117,18 @@ public:
     void SetBoundsDirtyUpwards();
     bool GetBoundsDirty() const { return m_BoundsDirty; }
     Matrix4x4f GetWorldToLocalRoot() const;
+    const BatchedMeshMap& GetBatchedMeshes() const { return m_BatchedMeshes; }
+
+    // --- Batching (CanvasBatchUpdate.cpp) ---
+    // Gathers the elements when the list is dirty, copies the changed renderers' data into them
+    // and rebuilds the batched meshes when the batches are dirty; whether any sub-mesh exists.
+    bool UpdateBatches();
+    // Walks the renderers below the canvas again (only when the element list is dirty).
+    void GatherElements();
+    // Numbers the renderers' absolute depths of this canvas and its nested canvases from `next`.
+    void AssignAbsoluteDepths(int& next);
+    // The root's bounds of all batched meshes and nested canvases (a zero box when empty).
+    AABB GetBounds();
     Matrix4x4f GetLocalToWorldRoot() const;
 
     // The canvas message handlers' bodies.
@@ -130,11 +144,14 @@ private:
     void BroadcastToHierarchy(const struct MessageIdentifier& message);
     Transform* GetTransformPtr() const;
     void PlaceInFrontOfCamera(int& changes);
+    void AddNestedPlaceholder(Canvas& nested);
+    MinMaxAABB ComputeBounds();
 
     int m_RenderMode;
     PPtr<Camera> m_Camera;
     Matrix4x4f m_OverlayProjection;
     CanvasBatchData m_BatchData;
+    BatchedMeshMap m_BatchedMeshes;
     Canvas* m_ParentCanvas;
     float m_NestedIndex;
     float m_ScaleFactor;
@@ -147,6 +164,7 @@ private:
     int16_t m_SortingOrder;
     bool m_OverrideSorting;
     bool m_BoundsDirty;
+    MinMaxAABB m_Bounds;
     int16_t m_SortingLayerValue;
     std::vector<Canvas*> m_NestedCanvases;
 

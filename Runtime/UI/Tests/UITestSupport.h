@@ -1,9 +1,10 @@
 #pragma once
 // The fixture of the UI tests: the object model brought up once with the UI classes and those a
-// canvas works with (cameras, materials, textures), a 800 x 600 window, and game objects made
+// canvas works with (cameras, materials, textures, meshes), a 800 x 600 window, and game objects made
 // for the test (rect transforms unless asked otherwise), destroyed with it, children first.
 #include <gtest/gtest.h>
 #include <vector>
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"
@@ -28,6 +29,7 @@ inline void EnsureUIClassesRegistered()
         RegisterRenderingCoreClasses();
         RegisterShaderClasses();
         RegisterTextureClasses();
+        RegisterMeshesCoreClasses();
     });
 }
 
@@ -66,13 +68,19 @@ protected:
         EXPECT_TRUE(GetCanvasManager()->GetCanvases().empty());
     }
 
-    // A game object with a rect transform (or the named transform class) under the parent.
+    // A game object with a rect transform (or the named transform class) under the parent, at
+    // the parent's origin.
     Kavri::GameObject& Make(const char* name, Kavri::GameObject* parent = nullptr,
                             const char* transformClass = "RectTransform")
     {
         Kavri::GameObject& gameObject = CreateGameObject(name, transformClass, nullptr);
         if (parent != nullptr)
-            gameObject.QueryComponent<Transform>()->SetParent(parent->QueryComponent<Transform>());
+        {
+            Transform& transform = *gameObject.QueryComponent<Transform>();
+            transform.SetParent(parent->QueryComponent<Transform>());
+            transform.SetLocalPosition(Vector3f::zero);
+            transform.SetLocalScale(Vector3f::one);
+        }
         else
             m_Objects.push_back(&gameObject);
         return gameObject;
