@@ -129,6 +129,14 @@ public:
     void AssignAbsoluteDepths(int& next);
     // The root's bounds of all batched meshes and nested canvases (a zero box when empty).
     AABB GetBounds();
+
+    // --- Drawing (CanvasDrawing.cpp) ---
+    // Updates and draws an overlay canvas now, in window pixels, its nested canvases at their
+    // placeholders.
+    void DrawOverlay();
+    // Updates the canvas and queues one intermediate renderer per sub-mesh for the camera (null:
+    // every camera), numbered by the running counter.
+    void QueueIntermediateRenderers(Camera* camera, uint16_t& counter);
     Matrix4x4f GetLocalToWorldRoot() const;
 
     // The canvas message handlers' bodies.
@@ -145,6 +153,7 @@ private:
     Transform* GetTransformPtr() const;
     void PlaceInFrontOfCamera(int& changes);
     void AddNestedPlaceholder(Canvas& nested);
+    void DrawSubMesh(const BatchedMeshEntry& entry, int subMesh);
     MinMaxAABB ComputeBounds();
 
     int m_RenderMode;
