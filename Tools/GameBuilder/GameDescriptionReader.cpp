@@ -1,6 +1,7 @@
 #include "Tools/GameBuilder/GameDescriptionReader.h"
 #include "Tools/GameBuilder/JointWriters.h"
 #include "Tools/GameBuilder/ClothWriters.h"
+#include "Tools/GameBuilder/UIWriters.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Tools/GameBuilder/AnimationClipAssets.h"
 #include "Tools/GameBuilder/AnimatorControllerAssets.h"
@@ -306,13 +307,24 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
                 read += row.count(object);
             const std::string type =
                 ReadString(component, "type", place.Inside("component #" + std::to_string(read + 1)), true);
-            if (type == "Transform")
+            if (type == "Transform" || type == "RectTransform")
             {
-                const Place componentPlace = place.Inside("component Transform");
+                const Place componentPlace = place.Inside("component " + type);
                 if (sawTransform)
-                    componentPlace.Fail("a game object has only one Transform");
+                    componentPlace.Fail("a game object has only one Transform or RectTransform");
                 sawTransform = true;
-                ReadTransform(component, componentPlace, object);
+                if (type == "RectTransform")
+                {
+                    object.hasRectTransform = true;
+                    ReadRectLayout(component, componentPlace, object.rectLayout);
+                    // The pose keys are the Transform's.
+                    json pose = component;
+                    for (const char* key : {"anchorMin", "anchorMax", "anchoredPosition", "sizeDelta", "pivot"})
+                        pose.erase(key);
+                    ReadTransform(pose, componentPlace, object);
+                }
+                else
+                    ReadTransform(component, componentPlace, object);
             }
             else if (type == "Script")
             {
@@ -341,7 +353,7 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
             }
             else
             {
-                std::vector<std::string> known = {"Transform", "Camera", "Script"};
+                std::vector<std::string> known = {"Transform", "RectTransform", "Camera", "Script"};
                 for (const ComponentWriter& writer : rows)
                     known.push_back(writer.type);
                 std::string list;
@@ -494,6 +506,7 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
     }
     CheckLODGroupRenderers(scene, place);
     CheckJointBodies(scene);
+    CheckCanvasCameras(scene);
     CheckClothReferences(game, scene);
     for (const GameObjectDescription& object : scene.objects)
     {
