@@ -95,12 +95,17 @@ void QueueCanvasesForCamera(Camera* camera)
 
 void RenderOverlayCanvases()
 {
-    if (GetCanvasManager() == nullptr)
+    std::vector<Canvas*> overlays;
+    for (Canvas* canvas : Canvases())
+        if (canvas->GetRenderMode() == Canvas::kScreenSpaceOverlay)
+            overlays.push_back(canvas);
+    // Without overlay canvases the frame's device state stays as the cameras left it.
+    if (overlays.empty())
         return;
     SetGUIZTestMode(kGUIZTestAlways);
     const Rectf& window = GetRenderManager().GetWindowRect();
     GetGfxDevice().SetViewport(RectInt(int(window.x), int(window.y), int(window.width), int(window.height)));
-    for (Canvas* canvas : Canvases())
-        if (StillListed(canvas) && canvas->GetRenderMode() == Canvas::kScreenSpaceOverlay)
+    for (Canvas* canvas : overlays)
+        if (StillListed(canvas))
             canvas->DrawOverlay();
 }
