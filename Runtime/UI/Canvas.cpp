@@ -52,6 +52,8 @@ Canvas::Canvas(MemLabelId label, ObjectCreationMode mode)
 
 Canvas::~Canvas()
 {
+    if (CanvasManager* manager = GetCanvasManager())
+        manager->ForgetDirtyRenderers(this);
     ReleaseBatchedMeshes(m_BatchedMeshes);
     m_BatchData.Free();
 }
@@ -137,6 +139,8 @@ void Canvas::AddToManager()
 void Canvas::RemoveFromManager()
 {
     LeaveOldPlace();
+    if (CanvasManager* manager = GetCanvasManager())
+        manager->ForgetDirtyRenderers(this);
     BroadcastToHierarchy(kCanvasHierarchyChanged);
     m_ParentCanvas = nullptr;
     ReleaseBatchedMeshes(m_BatchedMeshes);

@@ -2,6 +2,10 @@
 
 void CanvasBatchData::AddElement(CanvasRendererSlot& slot)
 {
+    // A slot belongs to one batch data: another canvas that held it lets it go first, so no slot
+    // list keeps a pointer to a slot that moved on (and may be destroyed with its renderer).
+    if (slot.batchData != nullptr && slot.batchData != this)
+        slot.batchData->RemoveSlot(slot);
     slot.batchData = this;
     slot.elementIndex = AddUnownedElement();
     slot.slotIndex = int(slots.size());

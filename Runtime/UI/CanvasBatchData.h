@@ -61,7 +61,7 @@ struct CanvasBatchData
     bool elementListDirty = true;
 
     // Appends a fresh element and a pointer to the slot, fills the slot (absolute depth kept)
-    // and sets both dirty flags.
+    // and sets both dirty flags; a slot still held by another batch data is removed there first.
     void AddElement(CanvasRendererSlot& slot);
     // Appends an element that no renderer owns (a nested canvas's placeholder); its index.
     int AddUnownedElement();

@@ -34,6 +34,9 @@ public:
     // Copies each dirty renderer's data into its elements, in set order, and empties the set.
     void UpdateDirtyRenderers(Canvas* canvas);
     bool HasDirtyRenderers(const Canvas* canvas) const;
+    // Drops the canvas's set (a canvas leaving its manager or destroyed: its renderers are
+    // gathered anew, every bit set, when it comes back).
+    void ForgetDirtyRenderers(const Canvas* canvas) { m_DirtyRenderers.erase(canvas); }
 
 private:
     std::vector<Canvas*> m_Canvases;

@@ -77,7 +77,7 @@ void TransformedRect(const Matrix4x4f& matrix, const Vector3f& min, const Vector
 
 CanvasRenderer::CanvasRenderer(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), m_Color(1, 1, 1, 1), m_Vertices(nullptr), m_VertexCount(0), m_Material(0),
-      m_OpeningStencil(0), m_ClosingStencil(0), m_Texture(0), m_DirtyBits(0), m_IsMask(false), m_Canvas(nullptr)
+      m_OpeningStencil(0), m_ClosingStencil(0), m_Texture(0), m_DirtyBits(0), m_IsMask(false), m_CanvasID(0)
 {
 }
 
@@ -98,9 +98,9 @@ void CanvasRenderer::MainThreadCleanup()
             slot.batchData->RemoveSlot(slot);
     Clear();
     if (CanvasManager* manager = GetCanvasManager())
-        manager->RemoveDirtyRenderer(m_Canvas, *this);
+        manager->RemoveDirtyRenderer(GetCanvas(), *this);
     DestroyStencilMaterials();
-    m_Canvas = nullptr;
+    m_CanvasID = 0;
     Super::MainThreadCleanup();
 }
 
@@ -119,11 +119,18 @@ void CanvasRenderer::CheckConsistency()
         m_Slots[0].batchData->elementListDirty = true;
 }
 
+Canvas* CanvasRenderer::GetCanvas() const { return m_CanvasID != 0 ? PPtr<Canvas>(m_CanvasID) : nullptr; }
+
 Canvas* CanvasRenderer::LookUpCanvas()
 {
     Kavri::GameObject* gameObject = GetGameObjectPtr();
-    m_Canvas = gameObject != nullptr ? Canvas::FindCanvasOf(gameObject->QueryComponent<Transform>()) : nullptr;
-    return m_Canvas;
+    Canvas* found = gameObject != nullptr ? Canvas::FindCanvasOf(gameObject->QueryComponent<Transform>()) : nullptr;
+    Canvas* previous = GetCanvas();
+    if (previous != found && previous != nullptr)
+        if (CanvasManager* manager = GetCanvasManager())
+            manager->RemoveDirtyRenderer(previous, *this);
+    m_CanvasID = found != nullptr ? found->GetInstanceID() : 0;
+    return found;
 }
 
 void CanvasRenderer::RefreshCanvasAndParents()
@@ -145,7 +152,7 @@ void CanvasRenderer::MarkDirty(uint16_t bits)
 {
     m_DirtyBits |= bits;
     if (CanvasManager* manager = GetCanvasManager())
-        manager->AddDirtyRenderer(m_Canvas, *this);
+        manager->AddDirtyRenderer(GetCanvas(), *this);
 }
 
 void CanvasRenderer::SetColor(const ColorRGBAf& color)
@@ -263,9 +270,6 @@ void CanvasRenderer::OnTransformChanged(int mask)
     CanvasBatchData* mainData = m_Slots[0].batchData;
     if ((mask & kChangeParent) != 0)
     {
-        CanvasManager* manager = GetCanvasManager();
-        if (manager != nullptr)
-            manager->RemoveDirtyRenderer(m_Canvas, *this);
         Canvas* canvas = LookUpCanvas();
         if (canvas != nullptr)
         {
@@ -278,8 +282,9 @@ void CanvasRenderer::OnTransformChanged(int mask)
     }
     if ((mask & kChangeSiblingOrder) != 0 && mainData != nullptr)
         mainData->elementListDirty = true;
-    if ((mask & kChangeTRS) != 0 && m_Canvas != nullptr && m_Canvas->GetRenderMode() != Canvas::kWorldSpace &&
-        m_Canvas->GetPixelPerfect())
+    Canvas* canvas = GetCanvas();
+    if ((mask & kChangeTRS) != 0 && canvas != nullptr && canvas->GetRenderMode() != Canvas::kWorldSpace &&
+        canvas->GetPixelPerfect())
     {
         MessageData none;
         GetGameObject().SendMessageAny(kOnRectTransformDimensionsChange, none);
@@ -353,7 +358,8 @@ void CanvasRenderer::ApplyToElement(CanvasElement& element, const CanvasRenderer
         {
             Transform* transform =
                 GetGameObjectPtr() != nullptr ? GetGameObject().QueryComponent<Transform>() : nullptr;
-            Kavri::GameObject* canvasObject = m_Canvas != nullptr ? m_Canvas->GetGameObjectPtr() : nullptr;
+            Canvas* canvas = GetCanvas();
+            Kavri::GameObject* canvasObject = canvas != nullptr ? canvas->GetGameObjectPtr() : nullptr;
             Transform* stop = canvasObject != nullptr ? canvasObject->QueryComponent<Transform>() : nullptr;
             element.groupAlpha = ComputeGroupAlpha(transform, stop, 1);
             break;

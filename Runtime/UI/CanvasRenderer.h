@@ -6,7 +6,8 @@
 // canvas manager; SyncDirtyData copies the changed data into the elements when the canvas is
 // next updated. Nothing of it is stored in files.
 // Invariants: the vertex copy holds exactly the vertex count's records; the stencil materials
-// exist only while the renderer is a mask with a material.
+// exist only while the renderer is a mask with a material; the renderer is in no canvas's dirty
+// set but its own canvas's (looking up another canvas leaves the old one's set).
 #include <cstdint>
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/ObjectModel/GameObject/Component.h"
@@ -71,7 +72,8 @@ public:
     void Clear();
 
     uint16_t GetDirtyBits() const { return m_DirtyBits; }
-    Canvas* GetCanvas() const { return m_Canvas; }
+    // The canvas last looked up, while it exists.
+    Canvas* GetCanvas() const;
     const CanvasRendererSlot& GetMainSlot() const { return m_Slots[0]; }
     const CanvasRendererSlot& GetClosingSlot() const { return m_Slots[1]; }
     // Slot 1's element index, or -1 without batch data; slot 1's absolute depth likewise.
@@ -104,6 +106,6 @@ private:
     int m_Texture;
     uint16_t m_DirtyBits;
     bool m_IsMask;
-    Canvas* m_Canvas;
+    int m_CanvasID; // instance ID of the canvas last looked up: a destroyed canvas resolves to null
     CanvasRendererSlot m_Slots[2];
 };

@@ -179,3 +179,35 @@ TEST_F(CanvasGatherTest, NestedCanvasesLeaveAPlaceholderUnlessTheyOverrideSortin
     EXPECT_EQ(std::vector<int>({0, 0}), MaskModes(canvas));
     EXPECT_EQ(1, canvas.GetBatchedMeshes().at(0).GetSubMeshCount());
 }
+
+TEST_F(CanvasGatherTest, RenderersForgetCanvasesThatGoAwayOrStopBeingTheirs)
+{
+    Kavri::Material* material = Kavri::Material::GetDefault();
+    // A canvas component destroyed under a renderer that stays: moving the renderer afterwards
+    // finds no canvas.
+    Canvas& doomed = MakeCanvas("doomed", Canvas::kScreenSpaceOverlay);
+    doomed.SetPixelPerfect(true);
+    CanvasRenderer& orphan = Image("orphan", doomed.GetGameObject(), 0, 0, 10, 10, material);
+    doomed.UpdateBatches();
+    DestroyObjectHighLevel(&doomed);
+    EXPECT_EQ(nullptr, orphan.GetCanvas());
+    TransformOf(orphan).SetLocalPosition(Vector3f(5, 0, 0));
+    EXPECT_EQ(-1, orphan.GetRelativeDepth());
+
+    // A nested canvas enabled between a renderer and its canvas takes the renderer over: the outer
+    // canvas no longer holds it among its changed renderers, so destroying it is safe.
+    Canvas& outer = MakeCanvas("outer", Canvas::kScreenSpaceOverlay);
+    Kavri::GameObject& middle = Make("middle", &outer.GetGameObject());
+    CanvasRenderer& moving = Image("moving", middle, 0, 0, 10, 10, material);
+    outer.UpdateBatches();
+    moving.SetColor(ColorRGBAf(1, 0, 0, 1));
+    ASSERT_TRUE(GetCanvasManager()->HasDirtyRenderers(&outer));
+    Canvas& nested = Add<Canvas>(middle);
+    nested.UpdateBatches();
+    EXPECT_EQ(&nested, moving.GetCanvas());
+    EXPECT_FALSE(GetCanvasManager()->HasDirtyRenderers(&outer));
+    DestroyObjectHighLevel(&moving.GetGameObject());
+    // A stale renderer left in the outer canvas's set would be read here.
+    outer.UpdateBatches();
+    EXPECT_FALSE(GetCanvasManager()->HasDirtyRenderers(&outer));
+}
