@@ -311,7 +311,7 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
             {
                 const Place componentPlace = place.Inside("component " + type);
                 if (sawTransform)
-                    componentPlace.Fail("a game object has only one Transform or RectTransform");
+                    componentPlace.Fail("a game object has only one Transform");
                 sawTransform = true;
                 if (type == "RectTransform")
                 {
@@ -353,9 +353,10 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
             }
             else
             {
-                std::vector<std::string> known = {"Transform", "RectTransform", "Camera", "Script"};
+                std::vector<std::string> known = {"Transform", "Camera", "Script"};
                 for (const ComponentWriter& writer : rows)
                     known.push_back(writer.type);
+                known.push_back("RectTransform");
                 std::string list;
                 for (size_t i = 0; i < known.size(); ++i)
                     list += (i == 0 ? "" : i + 1 == known.size() ? " or " : ", ") + known[i];

@@ -122,7 +122,7 @@ TEST(UIDescriptions, FaultsNameTheSceneTheObjectTheComponentAndTheField)
         {"layout key on a Transform", R"([{"name": "Hud", "components": [{"type": "Transform", "pivot": [0, 0]}]}])",
          "component Transform: unknown field 'pivot'"},
         {"both transforms", R"([{"name": "Hud", "components": [{"type": "Transform"}, {"type": "RectTransform"}]}])",
-         "component RectTransform: a game object has only one Transform or RectTransform"},
+         "component RectTransform: a game object has only one Transform"},
     };
     for (const auto& c : cases)
     {
