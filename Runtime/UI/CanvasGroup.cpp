@@ -1,5 +1,6 @@
 #include "Runtime/UI/CanvasGroup.h"
 #include <algorithm>
+#include <cmath>
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Messages/MessageData.h"
@@ -52,7 +53,8 @@ void CanvasGroup::AwakeFromLoad(AwakeFromLoadMode mode)
 void CanvasGroup::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Alpha = std::clamp(m_Alpha, 0.0f, 1.0f);
+    // A loaded alpha that is not a number fades nothing.
+    m_Alpha = std::isnan(m_Alpha) ? 1.0f : std::clamp(m_Alpha, 0.0f, 1.0f);
 }
 
 void CanvasGroup::AddToManager() { AnnounceChange(); }

@@ -4,7 +4,8 @@
 // ignore-parent-groups flag (through ComputeGroupAlpha); the interaction flags are stored for the
 // managed code. Every change is announced below the group with "OnCanvasGroupChanged", to which
 // the canvas renderers answer by recomputing their group alpha.
-// Invariant after loading: alpha lies in [0, 1]; the setters store what they are given.
+// Invariant after loading: alpha lies in [0, 1] (not-a-number becomes 1); the setters store what
+// they are given.
 #include "Runtime/ObjectModel/Behaviour/Behaviour.h"
 
 class Transform;

@@ -1,6 +1,7 @@
 // Canvas groups: the alpha product from a renderer up to its canvas (disabled groups, groups
 // that ignore their parents, the group on the canvas itself), announcements only on changes,
 // and the clamp of a loaded alpha.
+#include <cmath>
 #include "Runtime/UI/Tests/UITestSupport.h"
 
 using namespace UITests;
@@ -103,11 +104,12 @@ TEST_F(CanvasGroupTest, ChangesAreAnnouncedToTheRenderersBelowOnlyWhenAValueChan
 TEST_F(CanvasGroupTest, LoadedAlphaIsClampedAndSettersDoNotClamp)
 {
     CanvasGroup& group = Add<CanvasGroup>(Make("group"));
-    const std::pair<float, float> cases[] = {{1.5f, 1}, {-0.5f, 0}, {0.25f, 0.25f}};
+    const std::pair<float, float> cases[] = {{1.5f, 1}, {-0.5f, 0}, {0.25f, 0.25f}, {NAN, 1}, {-INFINITY, 0}};
     for (const auto& [given, loaded] : cases)
     {
         group.SetAlpha(given);
-        EXPECT_FLOAT_EQ(given, group.GetAlpha());
+        if (!std::isnan(given))
+            EXPECT_FLOAT_EQ(given, group.GetAlpha());
         group.CheckConsistency();
         EXPECT_FLOAT_EQ(loaded, group.GetAlpha());
     }
