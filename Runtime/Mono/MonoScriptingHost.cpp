@@ -314,3 +314,15 @@ void MonoScriptingHost::FontTextureRebuilt(Object& font)
         return;
     InvokeManagedMethodWithObject(manager->GetCommonClasses().fontInvokeTextureRebuilt, wrapper);
 }
+
+// --- UI canvases ---
+
+void MonoScriptingHost::SendWillRenderCanvases()
+{
+    if (GetMonoManagerPtr() == nullptr)
+        return;
+    ScriptingInvocation invocation =
+        ScriptingInvocation::CreateForNamedMethod("KavriEngine.dll", "KavriEngine", "Canvas", "SendWillRenderCanvases");
+    if (invocation.method.IsValid())
+        invocation.Invoke();
+}

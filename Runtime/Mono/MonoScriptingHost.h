@@ -78,6 +78,7 @@ public:
 
     // Through the managed font, when the font has one.
     void FontTextureRebuilt(Object& font) override;
+    void SendWillRenderCanvases() override;
 
 protected:
     ~MonoScriptingHost() = default;

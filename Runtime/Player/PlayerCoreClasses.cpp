@@ -10,6 +10,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Mono/MonoCoreClasses.h"
 #include "Runtime/Navigation/NavigationClasses.h"
+#include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
 #include "Runtime/RenderLoops/ImageFilters.h"
 #include "Runtime/RenderLoops/CameraImageFilters.h"
 #include "Runtime/DelayedCalls/DelayedCallClasses.h"
@@ -24,6 +25,8 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Terrain/TerrainClasses.h"
 #include "Runtime/Text/TextRenderingModule.h"
+#include "Runtime/UI/CanvasFrameHooks.h"
+#include "Runtime/UI/UIClasses.h"
 
 void RegisterPlayerCoreClasses()
 {
@@ -44,6 +47,7 @@ void RegisterPlayerCoreClasses()
     RegisterTerrainClasses();
     RegisterNavigationClasses();
     RegisterParticleClasses();
+    RegisterUIClasses();
     RegisterAnimationClasses();
     RegisterAnimatorClasses();
     // The Animators' passes: the physics list's inside each fixed step, the frame list's once
@@ -71,6 +75,20 @@ void RegisterPlayerCoreClasses()
     // layouts nothing drew lately.
     RegisterTextRenderingModule();
     gPlayerLoopCallbacks.textRenderingFrameStart = &TextRenderingFrameStart;
+    // The canvases: fitted to the screen in the preparation; at the end of the update phase the
+    // camera canvases are placed, the managed UI builds its geometry and the world and camera
+    // canvases are queued for the cameras (slots 15, 16, 19 and 20 in the order the frame calls
+    // them); the overlay canvases are drawn after the cameras. A camera rendered from a script
+    // queues the canvases it sees for itself.
+    gPlayerLoopCallbacks.canvasFrameStart = &UpdateAllCanvasRectTransforms;
+    gPlayerLoopCallbacks.canvasUpdate = &PlaceScreenSpaceCameraCanvases;
+    gPlayerLoopCallbacks.canvasLateUpdate = &InvokeSendWillRenderCanvases;
+    gPlayerLoopCallbacks.canvasPrepareRender = &QueueWorldSpaceCanvases;
+    gPlayerLoopCallbacks.canvasSendWillRender = &QueueScreenSpaceCameraCanvases;
+    gPlayerLoopCallbacks.canvasBeforeRender = &RenderOverlayCanvases;
+    CameraPtrCallbackArray& scriptedRender = GlobalCallbacks::Get().beforeStandaloneCameraRender;
+    if (!scriptedRender.IsRegistered(&QueueCanvasesForCamera))
+        scriptedRender.Register(&QueueCanvasesForCamera);
     // Script behaviours with "OnRenderImage" register with their camera's render loop.
     InstallImageFilterHooks();
 }

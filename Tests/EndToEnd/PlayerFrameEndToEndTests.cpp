@@ -1163,6 +1163,60 @@ void CheckSkyChangedByScriptFollowsTheNewSky(const RGBImage& frame)
         }
 }
 
+// Games/UICanvas.json on a 320 x 240 screen (pixels counted from the top left): each panel's
+// rectangle is worked out from its anchors and the screen's size, and checked at its corners
+// inside and one pixel beyond each edge. The overlay canvas spans the screen: the blue outer panel
+// (anchors (0, 0.75)-(0.25, 1)) x 0-79, y 0-59 (its lower right quarter under the inner panel);
+// its yellow inner panel (anchors (0.5, 0)-(1, 0.5)
+// of the outer) x 40-79, y 30-59; the grey mask (anchors (0.75, 0.75)-(1, 1)) x 240-319, y 0-59;
+// its magenta child (anchors (-0.5, 0.25)-(0.5, 0.75) of the mask) would span x 200-279, y 15-44,
+// but the stencil keeps it to the mask: x 240-279, black from 200 to 239; the white panel of the
+// group at alpha 0.5 (anchors (0, 0)-(0.25, 0.25)) x 0-79, y 180-239, blended over black into
+// 128. The orthographic camera (60 pixels a unit) sees the red unit cube at x 130-189, y 90-149
+// in front of the world canvas's green 3 x 2 board behind it (x 70-249, y 60-179).
+void CheckUICanvasPanels(const RGBImage& frame)
+{
+    struct Panel
+    {
+        const char* name;
+        int x0, y0, x1, y1; // inclusive
+        int r, g, b;
+        bool edgesOwn; // the pixels beyond each edge are of another colour
+    };
+    const Panel panels[] = {
+        {"outer panel above the inner", 0, 0, 79, 29, 0, 0, 255, false},
+        {"inner panel", 40, 30, 79, 59, 255, 255, 0, true},
+        {"mask", 240, 0, 319, 59, 128, 128, 128, false},
+        {"clipped child", 240, 15, 279, 44, 255, 0, 255, true},
+        {"faded panel", 0, 180, 79, 239, 128, 128, 128, false},
+        {"cube", 130, 90, 189, 149, 255, 0, 0, true},
+    };
+    auto at = [&frame](int x, int y) { return &frame.rgb[(size_t(y) * size_t(frame.width) + size_t(x)) * 3]; };
+    auto is = [](const uint8_t* rgb, int r, int g, int b) {
+        return std::abs(rgb[0] - r) <= kChannelTolerance && std::abs(rgb[1] - g) <= kChannelTolerance &&
+               std::abs(rgb[2] - b) <= kChannelTolerance;
+    };
+    for (const Panel& p : panels)
+    {
+        for (const auto& [x, y] : {std::pair{p.x0, p.y0}, {p.x1, p.y0}, {p.x0, p.y1}, {p.x1, p.y1}})
+            EXPECT_TRUE(is(at(x, y), p.r, p.g, p.b)) << p.name << " at (" << x << ", " << y << ")";
+        if (!p.edgesOwn)
+            continue;
+        const int midX = (p.x0 + p.x1) / 2, midY = (p.y0 + p.y1) / 2;
+        for (const auto& [x, y] : {std::pair{p.x0 - 1, midY}, {p.x1 + 1, midY}, {midX, p.y0 - 1}, {midX, p.y1 + 1}})
+            EXPECT_FALSE(is(at(x, y), p.r, p.g, p.b)) << p.name << " beyond its edge at (" << x << ", " << y << ")";
+    }
+    // The clipped child's part outside the mask is the background; the board shows around the cube.
+    EXPECT_TRUE(is(at(0, 59), 0, 0, 255));
+    EXPECT_TRUE(is(at(39, 59), 0, 0, 255));
+    EXPECT_TRUE(is(at(200, 30), 0, 0, 0));
+    EXPECT_TRUE(is(at(239, 30), 0, 0, 0));
+    EXPECT_TRUE(is(at(70, 120), 0, 255, 0));
+    EXPECT_TRUE(is(at(249, 179), 0, 255, 0));
+    EXPECT_TRUE(is(at(129, 120), 0, 255, 0));
+    EXPECT_TRUE(is(at(250, 120), 0, 0, 0));
+}
+
 testing::internal::ParamGenerator<FrameCase> LightingAndGUICases()
 {
     return testing::Values(
@@ -1391,6 +1445,25 @@ testing::internal::ParamGenerator<FrameCase> LightingAndGUICases()
                    {60, 120, 77, 77, 77},
                    {20, 20, 26, 51, 102}},
                   kFlatFramePixels},
+        // Games/UICanvas.json: an overlay canvas with nested panels, a stencil mask clipping its
+        // child, a canvas group at alpha 0.5, and a world-space canvas behind a cube, each quad
+        // built by the game's script (Scripts/UIPanels.cs); CheckUICanvasPanels places every
+        // rectangle from its anchors and the screen's size.
+        FrameCase{"UICanvas",
+                  "UICanvas",
+                  3,
+                  nullptr,
+                  {{20, 20, 0, 0, 255},
+                   {60, 45, 255, 255, 0},
+                   {300, 30, 128, 128, 128},
+                   {260, 30, 255, 0, 255},
+                   {220, 30, 0, 0, 0},
+                   {40, 210, 128, 128, 128},
+                   {160, 120, 255, 0, 0},
+                   {100, 120, 0, 255, 0},
+                   {160, 220, 0, 0, 0}},
+                  kFlatFramePixels,
+                  CheckUICanvasPanels},
         // Games/GUIElements.json: the camera's GUI layer draws a GUI texture (Art/Checker.png, 8 x 8,
         // point-filtered: cells of 2 x 2 texels, blue at the top left, then cream, orange, cream
         // along the top row, cream and orange below; under the neutral grey tint as it is) at

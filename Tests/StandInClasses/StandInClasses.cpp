@@ -63,6 +63,9 @@ IMPLEMENT_PLACEHOLDER_CLASS(MonoScript)
 IMPLEMENT_PLACEHOLDER_CLASS(RuntimeInitializeOnLoadManager)
 IMPLEMENT_PLACEHOLDER_CLASS(Font)
 IMPLEMENT_PLACEHOLDER_CLASS(TextMesh)
+IMPLEMENT_PLACEHOLDER_CLASS(Canvas)
+IMPLEMENT_PLACEHOLDER_CLASS(CanvasGroup)
+IMPLEMENT_PLACEHOLDER_CLASS(CanvasRenderer)
 IMPLEMENT_PLACEHOLDER_CLASS(Joint)
 IMPLEMENT_PLACEHOLDER_CLASS(HingeJoint)
 IMPLEMENT_PLACEHOLDER_CLASS(FixedJoint)
@@ -140,6 +143,9 @@ const ClassRegistration kStandInRegistrations[] = {
     {ClassID(RuntimeInitializeOnLoadManager), &RegisterClass_RuntimeInitializeOnLoadManager},
     {ClassID(Font), &RegisterClass_Font},
     {ClassID(TextMesh), &RegisterClass_TextMesh},
+    {ClassID(Canvas), &RegisterClass_Canvas},
+    {ClassID(CanvasGroup), &RegisterClass_CanvasGroup},
+    {ClassID(CanvasRenderer), &RegisterClass_CanvasRenderer},
     {ClassID(Joint), &RegisterClass_Joint},
     {ClassID(HingeJoint), &RegisterClass_HingeJoint},
     {ClassID(FixedJoint), &RegisterClass_FixedJoint},

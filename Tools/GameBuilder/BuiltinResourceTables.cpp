@@ -52,6 +52,8 @@ const KnownBuiltinShader kKnownBuiltinShaders[] = {
     {"Internal-GUITextureClip", "Internal-GUITextureClip.shader", 9000},
     {"Internal-GUITextureClipText", "Internal-GUITextureClipText.shader", 9001},
     {"Internal-GUITextureBlit", "Internal-GUITextureBlit.shader", 9003},
+    {"UI-Default", "UI-Default.shader", 20030},
+    {"UI-DefaultFont", "UI-DefaultFont.shader", 20031},
 };
 
 constexpr int64_t kSpritesDefaultMaterialID = 10754;

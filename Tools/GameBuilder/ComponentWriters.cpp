@@ -28,6 +28,7 @@
 #include "Tools/GameBuilder/SkinAndSpriteWriters.h"
 #include "Tools/GameBuilder/TextWriters.h"
 #include "Tools/GameBuilder/ResourceAssetKinds.h"
+#include "Tools/GameBuilder/UIWriters.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using DescriptionReading::json;
@@ -419,6 +420,30 @@ const std::vector<ComponentWriter> kComponentWriters = {
          const int32_t meshFile =
              mesh.pathID == 0 ? 0 : context.ExternalFileIndex(mesh.builtin ? kBuiltinResourcePath : kResourcesFileName);
          WriteParticleSystemComponent(context.Object().particleSystem, mesh, meshFile, context.gameObject, out);
+    {"Canvas", kClassIDCanvas, 2, true, [](const GameObjectDescription& o) { return One(o.hasCanvas); },
+     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
+         object.hasCanvas = true;
+         ReadCanvasComponent(component, place, context.game, object.canvas);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         WriteCanvasComponent(context.Object().canvas, context.scene, context.layout, context.gameObject, out);
+     }},
+    {"CanvasGroup", kClassIDCanvasGroup, 1, true, [](const GameObjectDescription& o) { return One(o.hasCanvasGroup); },
+     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
+         object.hasCanvasGroup = true;
+         ReadCanvasGroupComponent(component, place, object.canvasGroup);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         WriteCanvasGroupComponent(context.Object().canvasGroup, context.gameObject, out);
+     }},
+    {"CanvasRenderer", kClassIDCanvasRenderer, 1, true,
+     [](const GameObjectDescription& o) { return One(o.hasCanvasRenderer); },
+     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
+         object.hasCanvasRenderer = true;
+         ReadCanvasRendererComponent(component, place);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         WriteCanvasRendererComponent(context.gameObject, out);
      }},
     {"AudioSource", kClassIDAudioSource, 4, true, [](const GameObjectDescription& o) { return One(o.hasAudioSource); },
      [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {

@@ -41,6 +41,7 @@
 #include "Tools/GameBuilder/AnimationComponentRecords.h"
 #include "Tools/GameBuilder/AnimatorControllerRecords.h"
 #include "Tools/GameBuilder/ClothRecords.h"
+#include "Tools/GameBuilder/UIRecords.h"
 #include "Runtime/Input/InputAxis.h"
 
 struct ScriptFieldValue;
@@ -176,6 +177,10 @@ struct GameObjectDescription
     float position[3] = {0, 0, 0};
     float rotation[4] = {0, 0, 0, 1}; // quaternion x, y, z, w
     float scale[3] = {1, 1, 1};
+    // A "RectTransform" in place of the "Transform": the pose above and a layout in the parent's
+    // rectangle.
+    bool hasRectTransform = false;
+    RectLayoutDescription rectLayout;
     std::vector<ScriptComponentDescription> scripts;
     bool hasCamera = false; // stored after the transform, before the scripts
     CameraDescription camera;
@@ -228,6 +233,11 @@ struct GameObjectDescription
     bool hasParticleSystem = false;
     ParticleSystemDescription particleSystem;
     StoredMeshReference particleShapeMeshTarget; // the shape's mesh, resolved when read
+    bool hasCanvas = false;
+    CanvasDescription canvas;
+    bool hasCanvasGroup = false;
+    CanvasGroupDescription canvasGroup;
+    bool hasCanvasRenderer = false;
     std::vector<PrimitiveColliderDescription> boxColliders;
     std::vector<PrimitiveColliderDescription> sphereColliders;
     std::vector<PrimitiveColliderDescription> capsuleColliders;

@@ -2,6 +2,7 @@
 #include "Tools/GameBuilder/AssetBundleWriter.h"
 #include "Tools/GameBuilder/JointWriters.h"
 #include "Tools/GameBuilder/ClothWriters.h"
+#include "Tools/GameBuilder/UIWriters.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Tools/GameBuilder/AnimationClipAssets.h"
 #include "Tools/GameBuilder/AnimatorControllerAssets.h"
@@ -308,13 +309,24 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
                 read += row.count(object);
             const std::string type =
                 ReadString(component, "type", place.Inside("component #" + std::to_string(read + 1)), true);
-            if (type == "Transform")
+            if (type == "Transform" || type == "RectTransform")
             {
-                const Place componentPlace = place.Inside("component Transform");
+                const Place componentPlace = place.Inside("component " + type);
                 if (sawTransform)
                     componentPlace.Fail("a game object has only one Transform");
                 sawTransform = true;
-                ReadTransform(component, componentPlace, object);
+                if (type == "RectTransform")
+                {
+                    object.hasRectTransform = true;
+                    ReadRectLayout(component, componentPlace, object.rectLayout);
+                    // The pose keys are the Transform's.
+                    json pose = component;
+                    for (const char* key : {"anchorMin", "anchorMax", "anchoredPosition", "sizeDelta", "pivot"})
+                        pose.erase(key);
+                    ReadTransform(pose, componentPlace, object);
+                }
+                else
+                    ReadTransform(component, componentPlace, object);
             }
             else if (type == "Script")
             {
@@ -346,6 +358,7 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
                 std::vector<std::string> known = {"Transform", "Camera", "Script"};
                 for (const ComponentWriter& writer : rows)
                     known.push_back(writer.type);
+                known.push_back("RectTransform");
                 std::string list;
                 for (size_t i = 0; i < known.size(); ++i)
                     list += (i == 0 ? "" : i + 1 == known.size() ? " or " : ", ") + known[i];
@@ -501,6 +514,7 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
     }
     CheckLODGroupRenderers(scene, place);
     CheckJointBodies(scene);
+    CheckCanvasCameras(scene);
     CheckClothReferences(game, scene);
     for (const GameObjectDescription& object : scene.objects)
     {

@@ -15,6 +15,7 @@
 #include "Tools/GameBuilder/OcclusionWriters.h"
 #include "Tools/GameBuilder/RenderSettingsWriters.h"
 #include "Tools/GameBuilder/RendererWriters.h"
+#include "Tools/GameBuilder/UIWriters.h"
 #include "Tools/GameBuilder/GameTagsAndLayers.h"
 #include "Tools/GameBuilder/ResourceAssetKinds.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -96,7 +97,8 @@ void WriteGameObject(const GameDescription& game, const GameObjectDescription& o
                      const SceneLayout& layout, ObjectDataBuilder& out)
 {
     out.Version(4);
-    std::vector<std::pair<int, int64_t>> components = {{kClassIDTransform, pathID + 1}};
+    std::vector<std::pair<int, int64_t>> components = {
+        {object.hasRectTransform ? kClassIDRectTransform : kClassIDTransform, pathID + 1}};
     if (layout.cameras[index] != 0)
         components.emplace_back(kClassIDCamera, layout.cameras[index]);
     for (int64_t script : layout.scripts[index])
@@ -140,6 +142,8 @@ void WriteTransform(const SceneDescription& scene, size_t index, const SceneLayo
         [&](size_t i) { out.PPtr("Transform", "data", 0, i < children.size() ? children[i] : 0); }, kOwnerLinkFlags);
     const int64_t father = object.parent < 0 ? 0 : layout.gameObjects[size_t(object.parent)] + 1;
     out.PPtr("Transform", "m_Father", 0, father, kMetaOwnerLink | kMetaInnerField);
+    if (object.hasRectTransform)
+        WriteRectLayout(object.rectLayout, out);
 }
 
 void WriteCamera(const CameraDescription& camera, int64_t gameObject, ObjectDataBuilder& out)
@@ -285,9 +289,10 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
             AddBuiltObject(file, layout.cameras[index], kClassIDCamera, out, kClassIDCamera);
         }
         {
-            ObjectDataBuilder out("Transform");
+            const int transformClass = object.hasRectTransform ? kClassIDRectTransform : kClassIDTransform;
+            ObjectDataBuilder out(object.hasRectTransform ? "RectTransform" : "Transform");
             WriteTransform(scene, index, layout, out);
-            AddBuiltObject(file, gameObject + 1, kClassIDTransform, out, kClassIDTransform);
+            AddBuiltObject(file, gameObject + 1, transformClass, out, transformClass);
         }
         for (size_t script = 0; script < object.scripts.size(); ++script)
         {

@@ -43,5 +43,4 @@ void RegisterObjectModelClasses()
     RegisterProceduralStandIns();
     RegisterShaderStandIns();
     RegisterTerrainStandIns();
-    RegisterTextAndUIStandIns();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The stand-ins the object model keeps for classes that no library defines yet (physics, audio,
-// animation, particles, terrain, navigation, text and UI, networking, ...). Each function fills
+// animation, particles, terrain, navigation, networking, ...). Each function fills
 // the class-table rows of one area's stand-ins; RegisterObjectModelClasses calls them all. When a
 // library comes to define such a class, it fills the row itself and the stand-in goes away.
 void RegisterGIStandIns();
@@ -12,4 +12,3 @@ void RegisterPhysicsStandIns();
 void RegisterProceduralStandIns();
 void RegisterShaderStandIns();
 void RegisterTerrainStandIns();
-void RegisterTextAndUIStandIns();

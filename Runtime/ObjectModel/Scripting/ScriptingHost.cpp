@@ -97,6 +97,7 @@ void ScriptingHost::SetAudioClipPCMPosition(AudioClip&, uint32_t) {}
 void ScriptingHost::AudioConfigurationChanged(bool) {}
 
 void ScriptingHost::FontTextureRebuilt(Object&) {}
+void ScriptingHost::SendWillRenderCanvases() {}
 
 ScriptingHost& GetScriptingHost() { return *s_InstalledHost.load(std::memory_order_acquire); }
 

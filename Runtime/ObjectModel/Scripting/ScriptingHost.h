@@ -175,6 +175,9 @@ public:
     // The managed "Font.textureRebuilt" event of the font (an object of class Font; main
     // thread); without a host nothing.
     virtual void FontTextureRebuilt(Object& font);
+    // The managed static "KavriEngine.Canvas.SendWillRenderCanvases", looked up anew on every
+    // call (main thread); without a host, or without that method, nothing.
+    virtual void SendWillRenderCanvases();
 
 protected:
     // Never deleted through this type: an installed object outlives its installation.

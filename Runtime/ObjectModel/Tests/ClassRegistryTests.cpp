@@ -88,6 +88,9 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     212,
     213,
     215,
+    222,
+    223,
+    225,
     226,
     227,
     237,
@@ -374,7 +377,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 129;
+    bool matches = above.size() == 132;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);

@@ -209,4 +209,5 @@ void RegisterBindingTestHooks()
     RegisterRenderingExtrasTestHooks();
     RegisterInputTestHooks();
     RegisterGUITestHooks();
+    RegisterUITestHooks();
 }

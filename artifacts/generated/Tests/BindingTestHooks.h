@@ -9,3 +9,5 @@ void RegisterRenderingExtrasTestHooks();
 void RegisterInputTestHooks();
 // The GUI tests' own calls (GUITestHooks.cpp), which RegisterBindingTestHooks registers too.
 void RegisterGUITestHooks();
+// The canvas tests' own calls (UITestHooks.cpp), which RegisterBindingTestHooks registers too.
+void RegisterUITestHooks();
