@@ -420,6 +420,7 @@ const std::vector<ComponentWriter> kComponentWriters = {
          const int32_t meshFile =
              mesh.pathID == 0 ? 0 : context.ExternalFileIndex(mesh.builtin ? kBuiltinResourcePath : kResourcesFileName);
          WriteParticleSystemComponent(context.Object().particleSystem, mesh, meshFile, context.gameObject, out);
+     }},
     {"Canvas", kClassIDCanvas, 2, true, [](const GameObjectDescription& o) { return One(o.hasCanvas); },
      [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
          object.hasCanvas = true;

@@ -10,6 +10,7 @@
 #include "Tools/GameBuilder/PhysicsWriters.h"
 #include "Tools/GameBuilder/ResourceAssetKinds.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
+#include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace DescriptionReading;
