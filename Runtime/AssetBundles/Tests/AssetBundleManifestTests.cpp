@@ -31,8 +31,8 @@ TEST(AssetBundleManifestQueries, NamesHashesAndDependencies)
     AssetBundleManifest* manifest = static_cast<AssetBundleManifest*>(Object::Produce(ClassID(AssetBundleManifest)));
     // Indices out of name order: c 0, a 1, b 2, d 3, loop 4 (which depends on itself through e 5).
     manifest->AssetBundleNames = {{0, "c"}, {1, "a"}, {2, "b"}, {3, "d"}, {4, "loop"}, {5, "e"}};
-    manifest->AssetBundleInfos = {{1, Depending({2}, 7)}, {2, Depending({0})}, {3, Depending({9})},
-                                  {4, Depending({5})},    {5, Depending({4})}};
+    manifest->AssetBundleInfos = {
+        {1, Depending({2}, 7)}, {2, Depending({0})}, {3, Depending({9})}, {4, Depending({5})}, {5, Depending({4})}};
     manifest->AssetBundlesWithVariant = {2, 0};
 
     std::vector<KavriStr> names;

@@ -124,7 +124,7 @@ MonoObject* AssetBundle_CUSTOM_LoadAsset_Internal(MonoObject* self, ICallString 
 }
 
 MonoArray* AssetBundle_CUSTOM_LoadAssetWithSubAssets_Internal(MonoObject* self, ICallString name,
-                                                               MonoObject* systemType)
+                                                              MonoObject* systemType)
 {
     AssetBundle& bundle = ScriptingSelf<AssetBundle>(self);
     std::vector<Object*> assets;
