@@ -475,7 +475,7 @@ struct AssetBundleDescription
     std::string name;
     std::string file; // its file name in the data folder's StreamingAssets
     bool compressed = true;
-    std::vector<std::string> assets; // resource paths of text assets and 2D textures; the first is the main asset
+    std::vector<std::string> assets;       // resource paths of text assets and 2D textures; the first is the main asset
     std::vector<std::string> dependencies; // names of other bundles of the game
 };
 
