@@ -11,6 +11,7 @@
 #include "Runtime/RenderLoops/ImageFilters.h"
 #include "Runtime/RenderLoops/CameraImageFilters.h"
 #include "Runtime/DelayedCalls/DelayedCallClasses.h"
+#include "Runtime/GI/GIClasses.h"
 #include "Runtime/Physics/PhysicsClasses.h"
 #include "Runtime/Physics2D/Physics2DClasses.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
@@ -37,6 +38,7 @@ void RegisterPlayerCoreClasses()
     RegisterRenderersCoreClasses();
     RegisterPhysicsClasses();
     RegisterPhysics2DClasses();
+    RegisterGIClasses();
     RegisterAnimationClasses();
     RegisterAnimatorClasses();
     // Legacy animation advances in both of its slots' calls: each fixed step and the frame update.

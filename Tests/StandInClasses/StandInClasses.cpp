@@ -53,6 +53,7 @@ IMPLEMENT_PLACEHOLDER_CLASS(BoxCollider2D)
 IMPLEMENT_PLACEHOLDER_CLASS(EdgeCollider2D)
 IMPLEMENT_PLACEHOLDER_CLASS(PhysicsUpdateBehaviour2D)
 IMPLEMENT_PLACEHOLDER_CLASS(ConstantForce2D)
+IMPLEMENT_PLACEHOLDER_CLASS(LightProbeGroup)
 IMPLEMENT_PLACEHOLDER_CLASS(ConstantForce)
 IMPLEMENT_PLACEHOLDER_CLASS(MonoBehaviour)
 IMPLEMENT_PLACEHOLDER_CLASS(MonoScript)
@@ -126,6 +127,7 @@ const ClassRegistration kStandInRegistrations[] = {
     {ClassID(EdgeCollider2D), &RegisterClass_EdgeCollider2D},
     {ClassID(PhysicsUpdateBehaviour2D), &RegisterClass_PhysicsUpdateBehaviour2D},
     {ClassID(ConstantForce2D), &RegisterClass_ConstantForce2D},
+    {ClassID(LightProbeGroup), &RegisterClass_LightProbeGroup},
     {ClassID(ConstantForce), &RegisterClass_ConstantForce},
     {ClassID(MonoBehaviour), &RegisterClass_MonoBehaviour},
     {ClassID(MonoScript), &RegisterClass_MonoScript},

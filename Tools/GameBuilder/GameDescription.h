@@ -182,6 +182,8 @@ struct GameObjectDescription
     std::vector<LightComponentDescription> lights;
     std::vector<LensFlareDescription> lensFlares;
     std::vector<HaloDescription> halos;
+    bool hasLightProbeGroup = false;
+    bool lightProbeGroupEnabled = true;
     bool hasFlareLayer = false;
     bool flareLayerEnabled = true;
     bool hasOcclusionPortal = false;
@@ -455,7 +457,7 @@ struct AssetBundleDescription
     std::string name;
     std::string file; // its file name in the data folder's StreamingAssets
     bool compressed = true;
-    std::vector<std::string> assets; // resource paths of text assets and 2D textures; the first is the main asset
+    std::vector<std::string> assets;       // resource paths of text assets and 2D textures; the first is the main asset
     std::vector<std::string> dependencies; // names of other bundles of the game
 };
 

@@ -765,6 +765,7 @@ const KeyTable* const* AllKeyTables(size_t& count)
         &kMeshSkin,
         &kLight,
         &kLightProbes,
+        &kLightProbeGroup,
         &kLightmaps,
         &kLightmap,
         &kRenderSettings,

@@ -35,7 +35,6 @@ void RegisterObjectModelClasses()
         {ClassID(RectTransform), &RegisterClass_RectTransform},
     });
     RegisterAnimationStandIns();
-    RegisterGIStandIns();
     RegisterNavigationStandIns();
     RegisterNetworkingStandIns();
     RegisterParticleStandIns();

@@ -87,6 +87,7 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     212,
     213,
     215,
+    220,
     226,
     227,
     237,
@@ -364,7 +365,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 121;
+    bool matches = above.size() == 122;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);
