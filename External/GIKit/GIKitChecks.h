@@ -1,0 +1,12 @@
+#pragma once
+// What a system must hold before the kit takes it, from a file or from its caller: finite values,
+// unit normals (within 1e-3), positive areas, albedo 0..1, every texel inside the atlas.
+#include <string>
+#include "External/GIKit/GIKitTypes.h"
+
+namespace GIKit
+{
+// False with the first fault ("patch 3 has an area that is not positive").
+bool CheckSystem(const SystemData& system, std::string& fault);
+bool IsFinite(const Vec3& v);
+} // namespace GIKit
