@@ -23,8 +23,9 @@ class Runtime
 public:
     static constexpr int kMaxBounces = 8;
 
-    // False when the GUID is taken or the system does not hold (a normal not of unit length, an
-    // area not positive, an albedo outside 0..1, a texel outside its atlas, a value not finite).
+    // False when the GUID is taken or the system does not hold (GIKitChecks.h: too many patches, a
+    // normal not of unit length, an area not positive, an albedo outside 0..1, a texel outside its
+    // atlas, a value not finite).
     bool AddSystem(const Guid& guid, SystemData system);
     bool RemoveSystem(const Guid& guid);
     // False when the GUID is taken or a position is not finite.

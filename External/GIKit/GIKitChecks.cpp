@@ -28,6 +28,10 @@ bool IsFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) &
 
 bool CheckSystem(const SystemData& system, std::string& fault)
 {
+    if (system.patches.size() > kMaxPatchesPerSystem)
+        return fault = std::to_string(system.patches.size()) + " patches are more than " +
+                       std::to_string(kMaxPatchesPerSystem),
+               false;
     for (size_t i = 0; i < system.patches.size(); ++i)
         if (const char* what = PatchFault(system.patches[i], system))
             return fault = "patch " + std::to_string(i) + " " + what, false;

@@ -9,7 +9,6 @@ namespace
 constexpr char kMagic[4] = {'G', 'I', 'K', 'S'};
 constexpr int32_t kVersion = 1;
 constexpr int32_t kMaxAtlasSide = 4096;
-constexpr int32_t kMaxPatches = 1 << 20;
 
 int32_t ReadInt(const uint8_t* at)
 {
@@ -53,9 +52,11 @@ bool ReadSystemFile(const uint8_t* bytes, size_t size, SystemData& system, std::
         return error = "GI system file: atlas size " + std::to_string(width) + " x " + std::to_string(height) +
                        " is outside 1..4096",
                false;
-    if (count < 0 || count > kMaxPatches)
-        return error = "GI system file: patch count " + std::to_string(count) + " is outside 0..1048576", false;
-    // count is at most 2^20, so the record bytes fit any size_t; the length must match exactly.
+    if (count < 0 || size_t(count) > kMaxPatchesPerSystem)
+        return error = "GI system file: patch count " + std::to_string(count) + " is outside 0.." +
+                       std::to_string(kMaxPatchesPerSystem),
+               false;
+    // count is at most 4096, so the record bytes fit any size_t; the length must match exactly.
     const size_t recordBytes = size_t(count) * kSystemFilePatchSize;
     if (size - kSystemFileHeaderSize != recordBytes)
         return error = "GI system file: " + std::to_string(size) + " bytes, but " + std::to_string(count) +

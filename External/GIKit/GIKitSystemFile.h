@@ -5,7 +5,7 @@
 //          4   int32   version, 1
 //          8   int32   atlas width  (1 .. 4096)
 //         12   int32   atlas height (1 .. 4096)
-//         16   int32   patch count  (0 .. 1 << 20)
+//         16   int32   patch count  (0 .. 4096, kMaxPatchesPerSystem)
 //         20   patch records, 48 bytes each:
 //              float position[3], normal[3], area, albedo[3]; uint32 texelX, texelY
 //

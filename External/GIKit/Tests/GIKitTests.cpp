@@ -145,6 +145,12 @@ TEST(GIKitRuntime, SystemsProbeSetsAndLightsComeAndGoByGuid)
     EXPECT_TRUE(kit.AddProbeSet(kProbes, {{0, 1, 0}}));
     EXPECT_FALSE(kit.AddProbeSet(kProbes, {{0, 1, 0}}));
     EXPECT_FALSE(kit.AddProbeSet(kOther, {{0, std::nanf(""), 0}})) << "positions must be finite";
+    SystemData crowded = FloorAndCeiling();
+    crowded.patches.resize(4097, crowded.patches[0]);
+    EXPECT_FALSE(kit.AddSystem(kOther, crowded)) << "its form factors would take patches^2 floats";
+    crowded.patches.resize(4096);
+    EXPECT_TRUE(kit.AddSystem(kOther, crowded));
+    EXPECT_TRUE(kit.RemoveSystem(kOther));
     EXPECT_EQ(1u, kit.GetSystemCount());
     EXPECT_EQ(1u, kit.GetProbeSetCount());
 
@@ -212,6 +218,7 @@ TEST(GIKitSystemFile, SizesAreCheckedForSignOverflowAndTheFilesLength)
         {"huge height", withInt(12, 1 << 30), "is outside 1..4096"},
         {"negative count", withInt(16, -2), "patch count -2 is outside"},
         {"count whose bytes overflow 32 bits", withInt(16, 0x7FFFFFFF), "patch count 2147483647 is outside"},
+        {"count beyond the patch limit", withInt(16, 4097), "patch count 4097 is outside 0..4096"},
         {"count beyond the file", withInt(16, 3), "116 bytes, but 3 patches need 164"},
         {"one byte short", shorter, "115 bytes, but 2 patches need 116"},
         {"one byte more", longer, "117 bytes, but 2 patches need 116"},
