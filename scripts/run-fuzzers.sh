@@ -18,7 +18,7 @@ build=${KAVRI_FUZZ_BUILD:-build/fuzz}
 targets=(SerializedFileLoadingFuzzer ScriptDataFuzzer ArchiveFuzzer TypeTreeFuzzer SafeBinaryReadFuzzer ImageDecodingFuzzer MeshDataFuzzer
   ShaderTextFuzzer OcclusionDataFuzzer AudioDecodingFuzzer FontAndRichTextFuzzer AnimationClipFuzzer
   GameDescriptionFuzzer SpriteOutlineFuzzer CollisionMeshCookingFuzzer RenderingBindingFuzzer AudioMixerFuzzer
-  MovieDataFuzzer ControllerConstantFuzzer Physics2DDataFuzzer ContentStreamFuzzer)
+  MovieDataFuzzer ControllerConstantFuzzer Physics2DDataFuzzer ContentStreamFuzzer GISystemFileFuzzer)
 
 if ! command -v clang++ >/dev/null || [ ! -d /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux ]; then
   bash scripts/setup.sh

@@ -9,8 +9,9 @@
 // patch hides another (there are no shadows between patches: a system is meant to be small). After
 // Update, a system's atlas holds, at each patch's texel, the patch's indirect irradiance (texels
 // of no patch are black; two patches on one texel add up), and each probe the irradiance that
-// the patches of every system send it: sum_j B_j A_j max(0, n_j . v) / (pi r^2), v the unit vector
-// from patch j to the probe at distance r, B_j the patch's total outgoing light.
+// the patches of every system send it: sum_j B_j min(1, A_j max(0, n_j . v) / (pi r^2)), v the
+// unit vector from patch j to the probe at distance r, B_j the patch's total outgoing light (the
+// same bound as a form factor's, so a probe on a patch takes at most its light).
 #include <cstdint>
 #include <map>
 #include <vector>

@@ -79,7 +79,7 @@ void Runtime::Update()
                         continue;
                     const float cosine = std::max(
                         0.0f, (patch.normal.x * v.x + patch.normal.y * v.y + patch.normal.z * v.z) / std::sqrt(r2));
-                    const float weight = patch.area * cosine / (kPi * r2);
+                    const float weight = std::min(1.0f, patch.area * cosine / (kPi * r2));
                     sum.r += system.radiosity[j].r * weight;
                     sum.g += system.radiosity[j].g * weight;
                     sum.b += system.radiosity[j].b * weight;

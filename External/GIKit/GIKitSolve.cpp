@@ -6,6 +6,7 @@ namespace GIKit
 {
 namespace
 {
+constexpr float kMinPointLightDistanceSquared = 1e-4f;
 
 float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Vec3 Sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -57,7 +58,7 @@ Rgb DirectLight(const Patch& patch, const std::vector<Light>& lights)
         if (!(r2 > 0.0f))
             continue;
         const float cosine = std::max(0.0f, Dot(patch.normal, toLight) / std::sqrt(r2));
-        AddScaled(direct, light.color, cosine / r2);
+        AddScaled(direct, light.color, cosine / std::max(r2, kMinPointLightDistanceSquared));
     }
     return direct;
 }

@@ -2,8 +2,9 @@
 // The GI kit's radiosity over one system's patches, deterministic (fixed order, no randomness).
 //
 // Direct light at a patch with normal n: a directional light of colour c travelling along d gives
-// c max(0, n . -d); a point light at q gives c max(0, n . l) / r^2, l the unit vector from the
-// patch to q at distance r. Form factor from patch i to patch j (j != i), r the distance between
+// c max(0, n . -d); a point light at q gives c max(0, n . l) / max(r^2, 1e-4), l the unit vector
+// from the patch to q at distance r (a light counts as 1 cm across, so no patch takes unbounded
+// light; one exactly at q takes none). Form factor from patch i to patch j (j != i), r the distance between
 // their centres and w the unit vector from i to j:
 //     F(i, j) = min(1, max(0, n_i . w) max(0, -n_j . w) A_j / (pi r^2))
 // Bounce 0 leaves every patch with radiosity B_j = albedo_j x direct_j. Each bounce gathers

@@ -94,6 +94,16 @@ TEST(GIKitSolve, MovingAColouredPointLightChangesTheBounce)
         EXPECT_EQ(0.0f, (*kit.GetSystemOutput(kSystem))[1].r) << "a green light bounces no red";
     }
     EXPECT_EQ(2u, kit.GetUpdateCount());
+
+    // A lamp touching the floor counts as 1 cm away; one exactly on its centre lights nothing.
+    lamp.position = {0, 1e-20f, 0};
+    kit.SetLight(kLamp, lamp);
+    kit.Update();
+    EXPECT_NEAR(toFloor * 0.4f * 4 / 1e-4f, (*kit.GetSystemOutput(kSystem))[1].g, 1e-2f);
+    lamp.position = {0, 0, 0};
+    kit.SetLight(kLamp, lamp);
+    kit.Update();
+    EXPECT_EQ(0.0f, (*kit.GetSystemOutput(kSystem))[1].g);
 }
 
 TEST(GIKitSolve, ProbesSeeThePatchesTotalLight)
@@ -111,6 +121,11 @@ TEST(GIKitSolve, ProbesSeeThePatchesTotalLight)
     const std::vector<Rgb>& probes = *kit.GetProbeOutput(kProbes);
     EXPECT_NEAR(1.6f * 0.5f / kPi + ceilingOut * 0.25f / kPi, probes[0].r, 1e-6f);
     EXPECT_NEAR(ceilingOut * 0.25f / (9 * kPi), probes[1].r, 1e-7f);
+
+    // A probe a hair above the floor takes at most the floor's own light (and the ceiling's, 2 up).
+    ASSERT_TRUE(kit.AddProbeSet(kOther, {{0, 1e-6f, 0}}));
+    kit.Update();
+    EXPECT_NEAR(1.6f + ceilingOut * 0.25f / (4 * kPi), (*kit.GetProbeOutput(kOther))[0].r, 1e-5f);
 }
 
 TEST(GIKitRuntime, ResultsDoNotDependOnTheOrderThingsArrive)
