@@ -39,7 +39,14 @@ public:
     void SetBounces(int bounces);
     int GetBounces() const { return m_Bounces; }
 
-    // Solves every system and lights every probe; counts the updates.
+    // How many threads solve the systems during Update (the calling thread is one of them),
+    // clamped to 1..kMaxWorkers; 1 until set. The results are the same for every count.
+    static constexpr int kMaxWorkers = 64;
+    void SetWorkerCount(int workers);
+    int GetWorkerCount() const { return m_Workers; }
+
+    // Solves every system (split into contiguous runs of systems, one a worker, the caller
+    // waiting for all of them), then lights every probe on the calling thread; counts the updates.
     void Update();
     uint64_t GetUpdateCount() const { return m_UpdateCount; }
 
@@ -67,7 +74,12 @@ private:
     std::map<Guid, System> m_Systems;
     std::map<Guid, ProbeSet> m_ProbeSets;
     std::map<Guid, Light> m_Lights;
+    // The solve of one system into its radiosity and atlas, with the lights in GUID order.
+    void SolveSystem(System& system, const std::vector<Light>& lights) const;
+    void LightProbes();
+
     int m_Bounces = 2;
+    int m_Workers = 1;
     uint64_t m_UpdateCount = 0;
 };
 } // namespace GIKit

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <thread>
 #include "External/GIKit/GIKit.h"
 #include "External/GIKit/GIKitChecks.h"
 #include "External/GIKit/GIKitSolve.h"
@@ -40,26 +41,51 @@ bool Runtime::RemoveLight(const Guid& guid) { return m_Lights.erase(guid) != 0; 
 
 void Runtime::SetBounces(int bounces) { m_Bounces = std::clamp(bounces, 0, kMaxBounces); }
 
+void Runtime::SetWorkerCount(int workers) { m_Workers = std::clamp(workers, 1, kMaxWorkers); }
+
+void Runtime::SolveSystem(System& system, const std::vector<Light>& lights) const
+{
+    std::vector<Rgb> indirect;
+    SolveRadiosity(system.data, system.formFactors, lights, m_Bounces, indirect, system.radiosity);
+    std::fill(system.atlas.begin(), system.atlas.end(), Rgb());
+    for (size_t i = 0; i < indirect.size(); ++i)
+    {
+        const Patch& patch = system.data.patches[i];
+        Rgb& texel = system.atlas[size_t(patch.texelY) * system.data.atlasWidth + patch.texelX];
+        texel.r += indirect[i].r;
+        texel.g += indirect[i].g;
+        texel.b += indirect[i].b;
+    }
+}
+
 void Runtime::Update()
 {
     std::vector<Light> lights;
     for (const auto& entry : m_Lights)
         lights.push_back(entry.second);
-    std::vector<Rgb> indirect;
+    std::vector<System*> systems;
     for (auto& entry : m_Systems)
-    {
-        System& system = entry.second;
-        SolveRadiosity(system.data, system.formFactors, lights, m_Bounces, indirect, system.radiosity);
-        std::fill(system.atlas.begin(), system.atlas.end(), Rgb());
-        for (size_t i = 0; i < indirect.size(); ++i)
-        {
-            const Patch& patch = system.data.patches[i];
-            Rgb& texel = system.atlas[size_t(patch.texelY) * system.data.atlasWidth + patch.texelX];
-            texel.r += indirect[i].r;
-            texel.g += indirect[i].g;
-            texel.b += indirect[i].b;
-        }
-    }
+        systems.push_back(&entry.second);
+    // Each system is solved by one worker alone, so the split changes no result.
+    const size_t workers = std::min(size_t(m_Workers), systems.size());
+    auto solveRun = [&](size_t worker) {
+        const size_t begin = systems.size() * worker / workers, end = systems.size() * (worker + 1) / workers;
+        for (size_t i = begin; i < end; ++i)
+            SolveSystem(*systems[i], lights);
+    };
+    std::vector<std::thread> threads;
+    for (size_t worker = 1; worker < workers; ++worker)
+        threads.emplace_back(solveRun, worker);
+    if (workers > 0)
+        solveRun(0);
+    for (std::thread& thread : threads)
+        thread.join();
+    LightProbes();
+    ++m_UpdateCount;
+}
+
+void Runtime::LightProbes()
+{
     for (auto& entry : m_ProbeSets)
     {
         ProbeSet& set = entry.second;
@@ -88,7 +114,6 @@ void Runtime::Update()
             set.output[k] = sum;
         }
     }
-    ++m_UpdateCount;
 }
 
 const std::vector<Rgb>* Runtime::GetSystemOutput(const Guid& guid) const

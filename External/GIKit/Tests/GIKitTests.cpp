@@ -128,28 +128,54 @@ TEST(GIKitSolve, ProbesSeeThePatchesTotalLight)
     EXPECT_NEAR(1.6f + ceilingOut * 0.25f / (4 * kPi), (*kit.GetProbeOutput(kOther))[0].r, 1e-5f);
 }
 
-TEST(GIKitRuntime, ResultsDoNotDependOnTheOrderThingsArrive)
+TEST(GIKitRuntime, ResultsDoNotDependOnTheOrderThingsArriveNorOnTheWorkers)
 {
-    SystemData moved = FloorAndCeiling();
-    moved.patches[1].position = {1, 3, 0};
+    // Five systems, each its floor and ceiling moved along x, under a sun and a coloured lamp:
+    // added in opposite orders, solved on 1 worker and on 3 (runs of 1, 2 and 2 systems), the
+    // atlases and the probes match bit for bit.
     Light lamp;
     lamp.type = LightType::kPoint;
     lamp.position = {0.3f, 1, 0.2f};
     lamp.color = {1, 0.5f, 0.25f};
+    auto shifted = [](int i) {
+        SystemData system = FloorAndCeiling();
+        for (Patch& patch : system.patches)
+            patch.position.x += 0.7f * float(i);
+        system.patches[1].position.y += 0.1f * float(i);
+        return system;
+    };
     Runtime first, second;
-    first.AddSystem(kSystem, FloorAndCeiling());
-    first.AddSystem(kOther, moved);
     first.SetLight(kSun, Sun(1.5f));
     first.SetLight(kLamp, lamp);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(first.AddSystem(Guid{uint64_t(i), 0}, shifted(i)));
+    ASSERT_TRUE(first.AddProbeSet(kProbes, {{0, 1, 0}, {2, 1, 0}}));
+    for (int i = 4; i >= 0; --i)
+        ASSERT_TRUE(second.AddSystem(Guid{uint64_t(i), 0}, shifted(i)));
+    ASSERT_TRUE(second.AddProbeSet(kProbes, {{0, 1, 0}, {2, 1, 0}}));
     second.SetLight(kLamp, lamp);
     second.SetLight(kSun, Sun(1.5f));
-    second.AddSystem(kOther, moved);
-    second.AddSystem(kSystem, FloorAndCeiling());
+    second.SetWorkerCount(3);
     first.Update();
     second.Update();
-    for (const Guid& guid : {kSystem, kOther})
-        EXPECT_EQ(
-            0, std::memcmp(first.GetSystemOutput(guid)->data(), second.GetSystemOutput(guid)->data(), 2 * sizeof(Rgb)));
+    for (int i = 0; i < 5; ++i)
+    {
+        const std::vector<Rgb>& a = *first.GetSystemOutput(Guid{uint64_t(i), 0});
+        const std::vector<Rgb>& b = *second.GetSystemOutput(Guid{uint64_t(i), 0});
+        EXPECT_GT(a[1].r, 0.0f) << i;
+        EXPECT_EQ(0, std::memcmp(a.data(), b.data(), 2 * sizeof(Rgb))) << "system " << i;
+    }
+    EXPECT_EQ(
+        0, std::memcmp(first.GetProbeOutput(kProbes)->data(), second.GetProbeOutput(kProbes)->data(), 2 * sizeof(Rgb)));
+
+    second.SetWorkerCount(0);
+    EXPECT_EQ(1, second.GetWorkerCount());
+    second.SetWorkerCount(1000);
+    EXPECT_EQ(Runtime::kMaxWorkers, second.GetWorkerCount());
+    Runtime empty;
+    empty.SetWorkerCount(8);
+    empty.Update();
+    EXPECT_EQ(1u, empty.GetUpdateCount()) << "no systems: nothing to split";
 }
 
 TEST(GIKitRuntime, SystemsProbeSetsAndLightsComeAndGoByGuid)
