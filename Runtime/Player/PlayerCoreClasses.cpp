@@ -14,6 +14,7 @@
 #include "Runtime/RenderLoops/ImageFilters.h"
 #include "Runtime/RenderLoops/CameraImageFilters.h"
 #include "Runtime/DelayedCalls/DelayedCallClasses.h"
+#include "Runtime/GI/GIClasses.h"
 #include "Runtime/Physics/PhysicsClasses.h"
 #include "Runtime/Particles/ParticleClasses.h"
 #include "Runtime/Physics2D/Physics2DClasses.h"
@@ -48,6 +49,7 @@ void RegisterPlayerCoreClasses()
     RegisterNavigationClasses();
     RegisterParticleClasses();
     RegisterUIClasses();
+    RegisterGIClasses();
     RegisterAnimationClasses();
     RegisterAnimatorClasses();
     // The Animators' passes: the physics list's inside each fixed step, the frame list's once

@@ -57,6 +57,7 @@ IMPLEMENT_PLACEHOLDER_CLASS(EdgeCollider2D)
 IMPLEMENT_PLACEHOLDER_CLASS(PhysicsUpdateBehaviour2D)
 IMPLEMENT_PLACEHOLDER_CLASS(ConstantForce2D)
 IMPLEMENT_PLACEHOLDER_CLASS(ParticleSystem)
+IMPLEMENT_PLACEHOLDER_CLASS(LightProbeGroup)
 IMPLEMENT_PLACEHOLDER_CLASS(ConstantForce)
 IMPLEMENT_PLACEHOLDER_CLASS(MonoBehaviour)
 IMPLEMENT_PLACEHOLDER_CLASS(MonoScript)
@@ -137,6 +138,7 @@ const ClassRegistration kStandInRegistrations[] = {
     {ClassID(PhysicsUpdateBehaviour2D), &RegisterClass_PhysicsUpdateBehaviour2D},
     {ClassID(ConstantForce2D), &RegisterClass_ConstantForce2D},
     {ClassID(ParticleSystem), &RegisterClass_ParticleSystem},
+    {ClassID(LightProbeGroup), &RegisterClass_LightProbeGroup},
     {ClassID(ConstantForce), &RegisterClass_ConstantForce},
     {ClassID(MonoBehaviour), &RegisterClass_MonoBehaviour},
     {ClassID(MonoScript), &RegisterClass_MonoScript},

@@ -86,6 +86,8 @@ DECLARE_PLACEHOLDER_CLASS(ConstantForce2D, PhysicsUpdateBehaviour2D, REGISTER_SE
 
 // Particle systems.
 DECLARE_PLACEHOLDER_CLASS(ParticleSystem, Kavri::Component, REGISTER_CLASS)
+// Realtime GI: light probe groups.
+DECLARE_PLACEHOLDER_BEHAVIOUR(LightProbeGroup, REGISTER_CLASS)
 
 // Script behaviours, scripts and the run-on-load manager.
 DECLARE_PLACEHOLDER_BEHAVIOUR(MonoBehaviour, REGISTER_SEALED_CLASS)

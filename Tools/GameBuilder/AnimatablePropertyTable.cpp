@@ -65,6 +65,7 @@ const std::vector<AnimatableClass>& AnimatableClasses()
                                            {"m_DrawHalo", true},
                                            {"m_ActuallyLightmapped", true},
                                            {"m_BounceIntensity", false}}})},
+        {"LightProbeGroup", 220, {}},
         {"LensFlare", 123,
          Join({Rgba("m_Color"), Properties{{"m_Brightness", false}, {"m_FadeSpeed", false}, {"m_Directional", true}}})},
         {"Halo", 122, Properties{{"m_Size", false}}},

@@ -229,6 +229,15 @@ const std::vector<ComponentWriter> kComponentWriters = {
          ReadLightComponent(component, place, context.game.textures, object.lights.emplace_back());
      },
      WriteLightRow},
+    {"LightProbeGroup", kClassIDLightProbeGroup, 1, true,
+     [](const GameObjectDescription& o) { return One(o.hasLightProbeGroup); },
+     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
+         object.hasLightProbeGroup = true;
+         object.lightProbeGroupEnabled = ReadLightProbeGroupComponent(component, place);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         WriteLightProbeGroupComponent(context.Object().lightProbeGroupEnabled, context.gameObject, out);
+     }},
     {"LensFlare", kClassIDLensFlare, 1, false, [](const GameObjectDescription& o) { return o.lensFlares.size(); },
      [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
          ReadLensFlareComponent(component, place, context.scene.flares, object.lensFlares.emplace_back());

@@ -2,6 +2,7 @@
 
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
+#include "Tools/GameBuilder/BehaviourStart.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/EnabledOnlyFields.h"
 #include "Tools/GameBuilder/FieldTable.h"
@@ -11,7 +12,6 @@ using namespace DescriptionReading;
 
 namespace
 {
-constexpr uint32_t kFlareOwnerLinkFlags = kMetaOwnerLink | kMetaDependencyPPtr | kMetaInnerField;
 
 void ReadUnitColor(const json& object, const char* key, const Place& place, float* color)
 {
@@ -24,12 +24,6 @@ void ReadUnitColor(const json& object, const char* key, const Place& place, floa
     }
 }
 
-void WriteBehaviourStart(bool enabled, int64_t gameObjectPathID, ObjectDataBuilder& out)
-{
-    out.PPtr("GameObject", "m_GameObject", 0, gameObjectPathID, kFlareOwnerLinkFlags);
-    out.UInt8("m_Enabled", enabled ? 1 : 0, kMetaBooleanByte | kMetaInnerField);
-    out.Align();
-}
 } // namespace
 
 void ReadFlareAssets(const json& given, const Place& place, const std::vector<std::string>& texturePaths,

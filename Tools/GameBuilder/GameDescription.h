@@ -189,6 +189,8 @@ struct GameObjectDescription
     std::vector<LightComponentDescription> lights;
     std::vector<LensFlareDescription> lensFlares;
     std::vector<HaloDescription> halos;
+    bool hasLightProbeGroup = false;
+    bool lightProbeGroupEnabled = true;
     bool hasFlareLayer = false;
     bool flareLayerEnabled = true;
     bool hasOcclusionPortal = false;

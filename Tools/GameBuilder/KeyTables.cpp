@@ -794,6 +794,7 @@ const KeyTable* const* AllKeyTables(size_t& count)
         &kMeshSkin,
         &kLight,
         &kLightProbes,
+        &kLightProbeGroup,
         &kLightmaps,
         &kLightmap,
         &kRenderSettings,

@@ -34,6 +34,7 @@ extern const KeyTable kSpriteRenderer;
 extern const KeyTable kMeshSkin;
 extern const KeyTable kLight;
 extern const KeyTable kLightProbes;
+extern const KeyTable kLightProbeGroup;
 extern const KeyTable kLightmaps;
 extern const KeyTable kLightmap;
 extern const KeyTable kRenderSettings;

@@ -4,6 +4,8 @@
 #include <map>
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
+#include "Tools/GameBuilder/BehaviourStart.h"
+#include "Tools/GameBuilder/EnabledOnlyFields.h"
 #include "Tools/GameBuilder/FieldTable.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
@@ -13,7 +15,6 @@ using namespace DescriptionReading;
 
 namespace
 {
-constexpr uint32_t kLightOwnerLinkFlags = kMetaOwnerLink | kMetaDependencyPPtr | kMetaInnerField;
 
 // --- Vector helpers in double precision ---
 
@@ -256,9 +257,13 @@ constexpr FieldTable kLightFields(
         OwnField<Light>("cookie", "string", "cookie texture's resource path"),
         OwnField<Light>("cookieSize", "number", "cookie size of directional lights"),
     });
+
+constexpr EnabledOnlyFieldTable kLightProbeGroupFields =
+    EnabledOnlyFields("LightProbeGroup component", "\"type\": \"LightProbeGroup\"", "\"LightProbeGroup\"");
 } // namespace
 
 const KeyTable KeyTables::kLight = kLightFields.Keys();
+const KeyTable KeyTables::kLightProbeGroup = kLightProbeGroupFields.Keys();
 
 void ReadLightComponent(const json& component, const Place& place, const std::vector<TextureAssetDescription>& textures,
                         LightComponentDescription& light)
@@ -352,13 +357,21 @@ void ReadLightProbes(const json& given, const Place& scenePlace, LightProbesDesc
     BuildTetrahedralization(probes, place);
 }
 
+bool ReadLightProbeGroupComponent(const json& component, const Place& place)
+{
+    return ReadEnabledOnlyComponent(component, place, kLightProbeGroupFields);
+}
+
+void WriteLightProbeGroupComponent(bool enabled, int64_t gameObjectPathID, ObjectDataBuilder& out)
+{
+    WriteBehaviourStart(enabled, gameObjectPathID, out);
+}
+
 void WriteLightComponent(const LightComponentDescription& light, int64_t gameObjectPathID, int32_t cookieFile,
                          int64_t cookiePathID, ObjectDataBuilder& out)
 {
     out.Version(6);
-    out.PPtr("GameObject", "m_GameObject", 0, gameObjectPathID, kLightOwnerLinkFlags);
-    out.UInt8("m_Enabled", light.enabled ? 1 : 0, kMetaBooleanByte | kMetaInnerField);
-    out.Align();
+    WriteBehaviourStart(light.enabled, gameObjectPathID, out);
     out.Int("m_Type", light.type, kMetaStoredHint);
     out.Color("m_Color", light.color, kMetaStoredHint);
     out.Float("m_Intensity", light.intensity);

@@ -17,6 +17,11 @@
 // "cookieSize" world units (more than 0) under a directional light; point lights take only cube
 // cookies, which the builder does not write, so a point light's cookie is a fault.
 //
+//   {"type": "LightProbeGroup", "enabled": true}
+//
+// A light probe group marks where probes were placed; it stores only its enabled flag (the
+// probes that light objects are the scene's "lightProbes" below).
+//
 //   "lightProbes": {"positions": [[0, 0, 0], [1, 0, 0], ...],
 //                   "coefficients": [[27 numbers], ...],
 //                   "tetrahedra": [[0, 1, 2, 3], ...]}
@@ -44,6 +49,8 @@ struct TextureAssetDescription;
 // textures: the game's textures (the cookie names one of them).
 void ReadLightComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place,
                         const std::vector<TextureAssetDescription>& textures, LightComponentDescription& light);
+// Returns the group's enabled flag.
+bool ReadLightProbeGroupComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place);
 // place names the scene; the fault names the field ("field 'tetrahedra': tetrahedron #2 is flat").
 void ReadLightProbes(const DescriptionReading::json& given, const DescriptionReading::Place& place,
                      LightProbesDescription& probes);
@@ -54,4 +61,5 @@ bool CheckLightCookies(const std::string& descriptionPath, const GameDescription
 // cookieFile and cookiePathID: where the cookie texture is stored (0, 0 for none).
 void WriteLightComponent(const LightComponentDescription& light, int64_t gameObjectPathID, int32_t cookieFile,
                          int64_t cookiePathID, ObjectDataBuilder& out);
+void WriteLightProbeGroupComponent(bool enabled, int64_t gameObjectPathID, ObjectDataBuilder& out);
 void WriteLightProbes(const LightProbesDescription& probes, const std::string& name, ObjectDataBuilder& out);

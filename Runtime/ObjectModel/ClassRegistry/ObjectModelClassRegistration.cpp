@@ -34,7 +34,6 @@ void RegisterObjectModelClasses()
         {ClassID(NamedObject), &RegisterClass_NamedObject},
         {ClassID(RectTransform), &RegisterClass_RectTransform},
     });
-    RegisterGIStandIns();
     RegisterNavigationStandIns();
     RegisterNetworkingStandIns();
     RegisterParticleStandIns();

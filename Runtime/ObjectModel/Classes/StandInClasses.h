@@ -3,7 +3,6 @@
 // animation, particles, terrain, navigation, networking, ...). Each function fills
 // the class-table rows of one area's stand-ins; RegisterObjectModelClasses calls them all. When a
 // library comes to define such a class, it fills the row itself and the stand-in goes away.
-void RegisterGIStandIns();
 void RegisterNavigationStandIns();
 void RegisterNetworkingStandIns();
 void RegisterParticleStandIns();

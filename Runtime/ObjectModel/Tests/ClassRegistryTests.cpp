@@ -88,6 +88,7 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     212,
     213,
     215,
+    220,
     222,
     223,
     225,
@@ -377,7 +378,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 132;
+    bool matches = above.size() == 133;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);

@@ -36,6 +36,7 @@
 #include "Tests/Fuzz/Seeds/AudioMixerSeeds.h"
 #include "Tests/Fuzz/Seeds/DescriptionAndOutlineSeeds.h"
 #include "Tests/Fuzz/Seeds/MeshSeeds.h"
+#include "Tests/Fuzz/Seeds/GISystemFileSeeds.h"
 #include "Tests/Fuzz/Seeds/OcclusionSeeds.h"
 #include "Tests/Fuzz/Seeds/ContentStreamSeeds.h"
 #include "Tests/Fuzz/Seeds/NavigationSeeds.h"
@@ -367,6 +368,7 @@ int main(int argc, char** argv)
     WriteMeshSeeds(&Emit);
     WriteAnimationClipSeeds(&Emit);
     WriteOcclusionSeeds(&Emit);
+    WriteGISystemFileSeeds(&Emit);
     WriteAudioSeeds(&Emit);
     WriteTextSeeds(&Emit);
     WriteGameDescriptionSeeds(&Emit);

@@ -6,6 +6,7 @@
 
 #include <set>
 #include <string>
+#include "Runtime/GI/LightProbeGroup.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
@@ -46,6 +47,11 @@ GameDescription MakeLitGame()
     spot.shadowNormalBias = 1.0f;
     lamp.lights.push_back(spot);
     scene.objects.push_back(lamp);
+    GameObjectDescription group;
+    group.name = "Probes";
+    group.hasLightProbeGroup = true;
+    group.lightProbeGroupEnabled = false;
+    scene.objects.push_back(group);
 
     std::string error;
     const char* probes = R"({"positions": [[0, 0, 0], [1, 0, 0], [0, 1, 0], [0, 0, 1]],
@@ -96,6 +102,15 @@ TEST_F(LightWritersTest, TheLightComesBackWithItsValuesOnItsGameObject)
     EXPECT_TRUE(light->GetDrawHalo());
 }
 
+TEST_F(LightWritersTest, TheProbeGroupComesBackAsTheLibrarysComponentWithItsEnabledFlag)
+{
+    auto* group = dynamic_pptr_cast<LightProbeGroup>(LoadFirst(ClassID(LightProbeGroup)));
+    ASSERT_NE(nullptr, group);
+    EXPECT_STREQ("Probes", group->GetGameObject().GetName());
+    EXPECT_FALSE(group->GetEnabled());
+    EXPECT_FALSE(group->IsInGroupList()) << "a disabled group stays out of the list";
+}
+
 TEST_F(LightWritersTest, TheProbesInterpolateInsideAndBeyondTheirHull)
 {
     auto* probes = dynamic_pptr_cast<LightProbes>(LoadFirst(ClassID(LightProbes)));
@@ -142,7 +157,7 @@ TEST_F(LightWritersTest, TheProbesInterpolateInsideAndBeyondTheirHull)
 TEST_F(LightWritersTest, TheWrittenLayoutsAreTheEnginesOwn)
 {
     LoadFirst(ClassID(Light));
-    ExpectEngineLayouts("mainData", {ClassID(Light), ClassID(LightProbes)});
+    ExpectEngineLayouts("mainData", {ClassID(Light), ClassID(LightProbes), ClassID(LightProbeGroup)});
 }
 
 TEST(LightDescriptions, FaultsNameTheFileSceneObjectComponentAndField)
@@ -165,6 +180,11 @@ TEST(LightDescriptions, FaultsNameTheFileSceneObjectComponentAndField)
         {"light type", R"("objects": [{"name": "Lamp", "components": [{"type": "Light", "lightType": "spto"}]}])",
          "component Light: field 'lightType' is 'spto', which is not one of 'spot', 'directional', 'point' (did "
          "you mean 'spot'?)"},
+        {"two probe groups",
+         R"("objects": [{"name": "P", "components": [{"type": "LightProbeGroup"}, {"type": "LightProbeGroup"}]}])",
+         "component LightProbeGroup: a game object has at most one LightProbeGroup"},
+        {"probe group key", R"("objects": [{"name": "P", "components": [{"type": "LightProbeGroup", "enable": 1}]}])",
+         "object 'P', component LightProbeGroup: unknown field 'enable' (did you mean 'enabled'?)"},
         {"unknown key", R"("objects": [{"name": "Lamp", "components": [{"type": "Light", "rnage": 3}]}])",
          "object 'Lamp', component Light: unknown field 'rnage' (did you mean 'range'?)"},
         {"spot angle", R"("objects": [{"name": "Lamp", "components": [{"type": "Light", "spotAngle": 0}]}])",

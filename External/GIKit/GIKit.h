@@ -1,0 +1,85 @@
+#pragma once
+// The GI kit's runtime: systems (patches with an output atlas) and probe sets added and removed
+// by GUID, lights set and removed by GUID, and an update that solves every system and lights
+// every probe.
+//
+// Invariants: a GUID names at most one system, one probe set and one light; systems, probe sets
+// and lights are visited in GUID order, so an update's results depend only on what was added,
+// never on the order it arrived in. Each system bounces light among its own patches only, and no
+// patch hides another (there are no shadows between patches: a system is meant to be small). After
+// Update, a system's atlas holds, at each patch's texel, the patch's indirect irradiance (texels
+// of no patch are black; two patches on one texel add up), and each probe the irradiance that
+// the patches of every system send it: sum_j B_j min(1, A_j max(0, n_j . v) / (pi r^2)), v the
+// unit vector from patch j to the probe at distance r, B_j the patch's total outgoing light (the
+// same bound as a form factor's, so a probe on a patch takes at most its light).
+#include <cstdint>
+#include <map>
+#include <vector>
+#include "External/GIKit/GIKitTypes.h"
+
+namespace GIKit
+{
+class Runtime
+{
+public:
+    static constexpr int kMaxBounces = 8;
+
+    // False when the GUID is taken or the system does not hold (GIKitChecks.h: too many patches, a
+    // normal not of unit length, an area not positive, an albedo outside 0..1, a texel outside its
+    // atlas, a value not finite).
+    bool AddSystem(const Guid& guid, SystemData system);
+    bool RemoveSystem(const Guid& guid);
+    // False when the GUID is taken or a position is not finite.
+    bool AddProbeSet(const Guid& guid, std::vector<Vec3> positions);
+    bool RemoveProbeSet(const Guid& guid);
+    // Adds or replaces the light of that GUID.
+    void SetLight(const Guid& guid, const Light& light);
+    bool RemoveLight(const Guid& guid);
+    // Clamped to 0..kMaxBounces; 2 until set.
+    void SetBounces(int bounces);
+    int GetBounces() const { return m_Bounces; }
+
+    // How many threads solve the systems during Update (the calling thread is one of them),
+    // clamped to 1..kMaxWorkers; 1 until set. The results are the same for every count.
+    static constexpr int kMaxWorkers = 64;
+    void SetWorkerCount(int workers);
+    int GetWorkerCount() const { return m_Workers; }
+
+    // Solves every system (split into contiguous runs of systems, one a worker, the caller
+    // waiting for all of them), then lights every probe on the calling thread; counts the updates.
+    void Update();
+    uint64_t GetUpdateCount() const { return m_UpdateCount; }
+
+    size_t GetSystemCount() const { return m_Systems.size(); }
+    size_t GetProbeSetCount() const { return m_ProbeSets.size(); }
+    // The system's atlas (width x height, rows from y = 0), or null for an unknown GUID.
+    const std::vector<Rgb>* GetSystemOutput(const Guid& guid) const;
+    // One value per probe, in the order given, or null for an unknown GUID.
+    const std::vector<Rgb>* GetProbeOutput(const Guid& guid) const;
+
+private:
+    struct System
+    {
+        SystemData data;
+        std::vector<float> formFactors; // computed once, when the system is added
+        std::vector<Rgb> radiosity;
+        std::vector<Rgb> atlas;
+    };
+    struct ProbeSet
+    {
+        std::vector<Vec3> positions;
+        std::vector<Rgb> output;
+    };
+
+    std::map<Guid, System> m_Systems;
+    std::map<Guid, ProbeSet> m_ProbeSets;
+    std::map<Guid, Light> m_Lights;
+    // The solve of one system into its radiosity and atlas, with the lights in GUID order.
+    void SolveSystem(System& system, const std::vector<Light>& lights) const;
+    void LightProbes();
+
+    int m_Bounces = 2;
+    int m_Workers = 1;
+    uint64_t m_UpdateCount = 0;
+};
+} // namespace GIKit

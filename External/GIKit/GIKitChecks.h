@@ -1,0 +1,17 @@
+#pragma once
+// What a system must hold before the kit takes it, from a file or from its caller: at most
+// kMaxPatchesPerSystem patches (the form factors take patches^2 floats: 64 MB at the limit),
+// finite values, unit normals (within 1e-3), positive areas, albedo 0..1, every texel inside the
+// atlas.
+#include <cstddef>
+#include <string>
+#include "External/GIKit/GIKitTypes.h"
+
+namespace GIKit
+{
+constexpr size_t kMaxPatchesPerSystem = 4096;
+
+// False with the first fault ("patch 3 has an area that is not positive").
+bool CheckSystem(const SystemData& system, std::string& fault);
+bool IsFinite(const Vec3& v);
+} // namespace GIKit

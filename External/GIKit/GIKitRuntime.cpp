@@ -1,0 +1,130 @@
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <thread>
+#include "External/GIKit/GIKit.h"
+#include "External/GIKit/GIKitChecks.h"
+#include "External/GIKit/GIKitSolve.h"
+
+namespace GIKit
+{
+bool Runtime::AddSystem(const Guid& guid, SystemData system)
+{
+    std::string fault;
+    if (m_Systems.count(guid) != 0 || !CheckSystem(system, fault))
+        return false;
+    System& added = m_Systems[guid];
+    added.formFactors = ComputeFormFactors(system);
+    added.atlas.assign(size_t(system.atlasWidth) * system.atlasHeight, Rgb());
+    added.data = std::move(system);
+    return true;
+}
+
+bool Runtime::RemoveSystem(const Guid& guid) { return m_Systems.erase(guid) != 0; }
+
+bool Runtime::AddProbeSet(const Guid& guid, std::vector<Vec3> positions)
+{
+    if (m_ProbeSets.count(guid) != 0 ||
+        !std::all_of(positions.begin(), positions.end(), [](const Vec3& p) { return IsFinite(p); }))
+        return false;
+    ProbeSet& added = m_ProbeSets[guid];
+    added.output.assign(positions.size(), Rgb());
+    added.positions = std::move(positions);
+    return true;
+}
+
+bool Runtime::RemoveProbeSet(const Guid& guid) { return m_ProbeSets.erase(guid) != 0; }
+
+void Runtime::SetLight(const Guid& guid, const Light& light) { m_Lights[guid] = light; }
+
+bool Runtime::RemoveLight(const Guid& guid) { return m_Lights.erase(guid) != 0; }
+
+void Runtime::SetBounces(int bounces) { m_Bounces = std::clamp(bounces, 0, kMaxBounces); }
+
+void Runtime::SetWorkerCount(int workers) { m_Workers = std::clamp(workers, 1, kMaxWorkers); }
+
+void Runtime::SolveSystem(System& system, const std::vector<Light>& lights) const
+{
+    std::vector<Rgb> indirect;
+    SolveRadiosity(system.data, system.formFactors, lights, m_Bounces, indirect, system.radiosity);
+    std::fill(system.atlas.begin(), system.atlas.end(), Rgb());
+    for (size_t i = 0; i < indirect.size(); ++i)
+    {
+        const Patch& patch = system.data.patches[i];
+        Rgb& texel = system.atlas[size_t(patch.texelY) * system.data.atlasWidth + patch.texelX];
+        texel.r += indirect[i].r;
+        texel.g += indirect[i].g;
+        texel.b += indirect[i].b;
+    }
+}
+
+void Runtime::Update()
+{
+    std::vector<Light> lights;
+    for (const auto& entry : m_Lights)
+        lights.push_back(entry.second);
+    std::vector<System*> systems;
+    for (auto& entry : m_Systems)
+        systems.push_back(&entry.second);
+    // Each system is solved by one worker alone, so the split changes no result.
+    const size_t workers = std::min(size_t(m_Workers), systems.size());
+    auto solveRun = [&](size_t worker) {
+        const size_t begin = systems.size() * worker / workers, end = systems.size() * (worker + 1) / workers;
+        for (size_t i = begin; i < end; ++i)
+            SolveSystem(*systems[i], lights);
+    };
+    std::vector<std::thread> threads;
+    for (size_t worker = 1; worker < workers; ++worker)
+        threads.emplace_back(solveRun, worker);
+    if (workers > 0)
+        solveRun(0);
+    for (std::thread& thread : threads)
+        thread.join();
+    LightProbes();
+    ++m_UpdateCount;
+}
+
+void Runtime::LightProbes()
+{
+    for (auto& entry : m_ProbeSets)
+    {
+        ProbeSet& set = entry.second;
+        for (size_t k = 0; k < set.positions.size(); ++k)
+        {
+            Rgb sum;
+            for (const auto& systemEntry : m_Systems)
+            {
+                const System& system = systemEntry.second;
+                for (size_t j = 0; j < system.data.patches.size(); ++j)
+                {
+                    const Patch& patch = system.data.patches[j];
+                    const Vec3 v = {set.positions[k].x - patch.position.x, set.positions[k].y - patch.position.y,
+                                    set.positions[k].z - patch.position.z};
+                    const float r2 = v.x * v.x + v.y * v.y + v.z * v.z;
+                    if (!(r2 > 0.0f))
+                        continue;
+                    const float cosine = std::max(
+                        0.0f, (patch.normal.x * v.x + patch.normal.y * v.y + patch.normal.z * v.z) / std::sqrt(r2));
+                    const float weight = std::min(1.0f, patch.area * cosine / (kPi * r2));
+                    sum.r += system.radiosity[j].r * weight;
+                    sum.g += system.radiosity[j].g * weight;
+                    sum.b += system.radiosity[j].b * weight;
+                }
+            }
+            set.output[k] = sum;
+        }
+    }
+}
+
+const std::vector<Rgb>* Runtime::GetSystemOutput(const Guid& guid) const
+{
+    const auto found = m_Systems.find(guid);
+    return found != m_Systems.end() ? &found->second.atlas : nullptr;
+}
+
+const std::vector<Rgb>* Runtime::GetProbeOutput(const Guid& guid) const
+{
+    const auto found = m_ProbeSets.find(guid);
+    return found != m_ProbeSets.end() ? &found->second.output : nullptr;
+}
+} // namespace GIKit

@@ -1,0 +1,60 @@
+#pragma once
+// The GI kit's plain values: GUIDs, colours, the patches of a system and the lights that shine on
+// them. A patch is a small flat piece of a system's surface with one albedo; it owns one texel of
+// the system's output atlas. Positions and directions are world-space; a patch's normal is unit
+// length and its area positive (the system file and AddSystem check both).
+#include <cstdint>
+#include <vector>
+
+namespace GIKit
+{
+constexpr float kPi = 3.14159265f;
+
+// 128-bit identity of a system, probe set or light; ordered by the first half, then the second.
+struct Guid
+{
+    uint64_t a = 0, b = 0;
+    friend bool operator<(const Guid& x, const Guid& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; }
+    friend bool operator==(const Guid& x, const Guid& y) { return x.a == y.a && x.b == y.b; }
+};
+
+struct Rgb
+{
+    float r = 0, g = 0, b = 0;
+};
+
+struct Vec3
+{
+    float x = 0, y = 0, z = 0;
+};
+
+struct Patch
+{
+    Vec3 position;
+    Vec3 normal; // unit length: the side the patch lights and is lit from
+    float area = 0;
+    Rgb albedo; // each channel 0..1
+    uint32_t texelX = 0, texelY = 0;
+};
+
+// A system: its patches and the size of its output atlas (every patch's texel lies inside it).
+struct SystemData
+{
+    uint32_t atlasWidth = 0, atlasHeight = 0;
+    std::vector<Patch> patches;
+};
+
+enum class LightType : uint32_t
+{
+    kDirectional = 0, // lights along direction, everywhere alike
+    kPoint = 1,       // from position, falling off with the square of the distance
+};
+
+struct Light
+{
+    LightType type = LightType::kDirectional;
+    Vec3 position;
+    Vec3 direction; // unit length: where a directional light travels
+    Rgb color;      // colour times intensity
+};
+} // namespace GIKit

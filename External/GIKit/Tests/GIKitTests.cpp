@@ -1,0 +1,278 @@
+// The GI kit: a two-patch system whose bounce light is worked by hand, determinism whatever the
+// order things are added in, systems, probe sets and lights by GUID, and the system file's checks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include "External/GIKit/GIKit.h"
+#include "External/GIKit/GIKitSystemFile.h"
+
+using namespace GIKit;
+
+namespace
+{
+// A floor patch (A, albedo (0.8, 0.4, 0.2), area 0.5, texel (0, 0)) facing up and a ceiling patch
+// (B, white, area 0.25, texel (1, 0)) facing it 2 units above.
+SystemData FloorAndCeiling()
+{
+    SystemData system;
+    system.atlasWidth = 2;
+    system.atlasHeight = 1;
+    Patch floor;
+    floor.normal = {0, 1, 0};
+    floor.area = 0.5f;
+    floor.albedo = {0.8f, 0.4f, 0.2f};
+    Patch ceiling;
+    ceiling.position = {0, 2, 0};
+    ceiling.normal = {0, -1, 0};
+    ceiling.area = 0.25f;
+    ceiling.albedo = {1, 1, 1};
+    ceiling.texelX = 1;
+    system.patches = {floor, ceiling};
+    return system;
+}
+
+Light Sun(float intensity)
+{
+    Light sun;
+    sun.direction = {0, -1, 0};
+    sun.color = {intensity, intensity, intensity};
+    return sun;
+}
+
+const Guid kSystem{1, 2}, kOther{3, 4}, kProbes{5, 6}, kSun{7, 8}, kLamp{9, 10};
+} // namespace
+
+TEST(GIKitSolve, TheCeilingTakesTheFloorsColourBouncedOnce)
+{
+    // The sun lights the floor only (the ceiling faces away): 2 x albedo leaves the floor. The
+    // form factor from the ceiling to the floor is A_floor / (pi r^2) = 0.5 / (4 pi), from the floor
+    // to the ceiling 0.25 / (4 pi); a second bounce sends the ceiling's light back down.
+    const float toFloor = 0.5f / (4 * kPi), toCeiling = 0.25f / (4 * kPi);
+    const float ceilingRed = toFloor * 0.8f * 2, ceilingBlue = toFloor * 0.2f * 2;
+    struct Case
+    {
+        int bounces;
+        float floorRed, ceilingRed, ceilingBlue;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0},
+        {1, 0, ceilingRed, ceilingBlue},
+        {2, toCeiling * ceilingRed, ceilingRed, ceilingBlue},
+    };
+    for (const Case& c : cases)
+    {
+        Runtime kit;
+        ASSERT_TRUE(kit.AddSystem(kSystem, FloorAndCeiling()));
+        kit.SetLight(kSun, Sun(2));
+        kit.SetBounces(c.bounces);
+        kit.Update();
+        const std::vector<Rgb>& atlas = *kit.GetSystemOutput(kSystem);
+        EXPECT_NEAR(c.floorRed, atlas[0].r, 1e-7f) << c.bounces << " bounces";
+        EXPECT_NEAR(c.ceilingRed, atlas[1].r, 1e-7f) << c.bounces << " bounces";
+        EXPECT_NEAR(c.ceilingBlue, atlas[1].b, 1e-7f) << c.bounces << " bounces";
+    }
+}
+
+TEST(GIKitSolve, MovingAColouredPointLightChangesTheBounce)
+{
+    Runtime kit;
+    ASSERT_TRUE(kit.AddSystem(kSystem, FloorAndCeiling()));
+    kit.SetBounces(1);
+    Light lamp;
+    lamp.type = LightType::kPoint;
+    lamp.color = {0, 4, 0};
+    const float toFloor = 0.5f / (4 * kPi);
+    for (float height : {1.0f, 0.5f})
+    {
+        lamp.position = {0, height, 0};
+        kit.SetLight(kLamp, lamp);
+        kit.Update();
+        // Direct green on the floor: 4 / h^2; the ceiling sees it bounced with the floor's 0.4.
+        EXPECT_NEAR(toFloor * 0.4f * 4 / (height * height), (*kit.GetSystemOutput(kSystem))[1].g, 1e-6f) << height;
+        EXPECT_EQ(0.0f, (*kit.GetSystemOutput(kSystem))[1].r) << "a green light bounces no red";
+    }
+    EXPECT_EQ(2u, kit.GetUpdateCount());
+
+    // A lamp touching the floor counts as 1 cm away; one exactly on its centre lights nothing.
+    lamp.position = {0, 1e-20f, 0};
+    kit.SetLight(kLamp, lamp);
+    kit.Update();
+    EXPECT_NEAR(toFloor * 0.4f * 4 / 1e-4f, (*kit.GetSystemOutput(kSystem))[1].g, 1e-2f);
+    lamp.position = {0, 0, 0};
+    kit.SetLight(kLamp, lamp);
+    kit.Update();
+    EXPECT_EQ(0.0f, (*kit.GetSystemOutput(kSystem))[1].g);
+}
+
+TEST(GIKitSolve, ProbesSeeThePatchesTotalLight)
+{
+    Runtime kit;
+    ASSERT_TRUE(kit.AddSystem(kSystem, FloorAndCeiling()));
+    ASSERT_TRUE(kit.AddProbeSet(kProbes, {{0, 1, 0}, {0, -1, 0}}));
+    kit.SetLight(kSun, Sun(2));
+    kit.SetBounces(1);
+    kit.Update();
+    // Halfway up: the floor's 0.8 x 2 over A / (pi r^2) = 0.5 / pi, and the ceiling's bounce
+    // (0.8 x 2 x 0.5 / (4 pi)) over 0.25 / pi. Below the floor the floor faces away; the ceiling,
+    // 3 units up, still reaches it (patches hide nothing).
+    const float ceilingOut = 0.8f * 2 * 0.5f / (4 * kPi);
+    const std::vector<Rgb>& probes = *kit.GetProbeOutput(kProbes);
+    EXPECT_NEAR(1.6f * 0.5f / kPi + ceilingOut * 0.25f / kPi, probes[0].r, 1e-6f);
+    EXPECT_NEAR(ceilingOut * 0.25f / (9 * kPi), probes[1].r, 1e-7f);
+
+    // A probe a hair above the floor takes at most the floor's own light (and the ceiling's, 2 up).
+    ASSERT_TRUE(kit.AddProbeSet(kOther, {{0, 1e-6f, 0}}));
+    kit.Update();
+    EXPECT_NEAR(1.6f + ceilingOut * 0.25f / (4 * kPi), (*kit.GetProbeOutput(kOther))[0].r, 1e-5f);
+}
+
+TEST(GIKitRuntime, ResultsDoNotDependOnTheOrderThingsArriveNorOnTheWorkers)
+{
+    // Five systems, each its floor and ceiling moved along x, under a sun and a coloured lamp:
+    // added in opposite orders, solved on 1 worker and on 3 (runs of 1, 2 and 2 systems), the
+    // atlases and the probes match bit for bit.
+    Light lamp;
+    lamp.type = LightType::kPoint;
+    lamp.position = {0.3f, 1, 0.2f};
+    lamp.color = {1, 0.5f, 0.25f};
+    auto shifted = [](int i) {
+        SystemData system = FloorAndCeiling();
+        for (Patch& patch : system.patches)
+            patch.position.x += 0.7f * float(i);
+        system.patches[1].position.y += 0.1f * float(i);
+        return system;
+    };
+    Runtime first, second;
+    first.SetLight(kSun, Sun(1.5f));
+    first.SetLight(kLamp, lamp);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(first.AddSystem(Guid{uint64_t(i), 0}, shifted(i)));
+    ASSERT_TRUE(first.AddProbeSet(kProbes, {{0, 1, 0}, {2, 1, 0}}));
+    for (int i = 4; i >= 0; --i)
+        ASSERT_TRUE(second.AddSystem(Guid{uint64_t(i), 0}, shifted(i)));
+    ASSERT_TRUE(second.AddProbeSet(kProbes, {{0, 1, 0}, {2, 1, 0}}));
+    second.SetLight(kLamp, lamp);
+    second.SetLight(kSun, Sun(1.5f));
+    second.SetWorkerCount(3);
+    first.Update();
+    second.Update();
+    for (int i = 0; i < 5; ++i)
+    {
+        const std::vector<Rgb>& a = *first.GetSystemOutput(Guid{uint64_t(i), 0});
+        const std::vector<Rgb>& b = *second.GetSystemOutput(Guid{uint64_t(i), 0});
+        EXPECT_GT(a[1].r, 0.0f) << i;
+        EXPECT_EQ(0, std::memcmp(a.data(), b.data(), 2 * sizeof(Rgb))) << "system " << i;
+    }
+    EXPECT_EQ(
+        0, std::memcmp(first.GetProbeOutput(kProbes)->data(), second.GetProbeOutput(kProbes)->data(), 2 * sizeof(Rgb)));
+
+    second.SetWorkerCount(0);
+    EXPECT_EQ(1, second.GetWorkerCount());
+    second.SetWorkerCount(1000);
+    EXPECT_EQ(Runtime::kMaxWorkers, second.GetWorkerCount());
+    Runtime empty;
+    empty.SetWorkerCount(8);
+    empty.Update();
+    EXPECT_EQ(1u, empty.GetUpdateCount()) << "no systems: nothing to split";
+}
+
+TEST(GIKitRuntime, SystemsProbeSetsAndLightsComeAndGoByGuid)
+{
+    Runtime kit;
+    EXPECT_TRUE(kit.AddSystem(kSystem, FloorAndCeiling()));
+    EXPECT_FALSE(kit.AddSystem(kSystem, FloorAndCeiling())) << "a GUID names one system";
+    EXPECT_TRUE(kit.AddProbeSet(kProbes, {{0, 1, 0}}));
+    EXPECT_FALSE(kit.AddProbeSet(kProbes, {{0, 1, 0}}));
+    EXPECT_FALSE(kit.AddProbeSet(kOther, {{0, std::nanf(""), 0}})) << "positions must be finite";
+    SystemData crowded = FloorAndCeiling();
+    crowded.patches.resize(4097, crowded.patches[0]);
+    EXPECT_FALSE(kit.AddSystem(kOther, crowded)) << "its form factors would take patches^2 floats";
+    crowded.patches.resize(4096);
+    EXPECT_TRUE(kit.AddSystem(kOther, crowded));
+    EXPECT_TRUE(kit.RemoveSystem(kOther));
+    EXPECT_EQ(1u, kit.GetSystemCount());
+    EXPECT_EQ(1u, kit.GetProbeSetCount());
+
+    kit.SetLight(kSun, Sun(2));
+    kit.SetLight(kSun, Sun(4)); // replaces
+    kit.SetBounces(1);
+    kit.Update();
+    EXPECT_NEAR(0.5f / (4 * kPi) * 0.8f * 4, (*kit.GetSystemOutput(kSystem))[1].r, 1e-6f);
+    EXPECT_TRUE(kit.RemoveLight(kSun));
+    EXPECT_FALSE(kit.RemoveLight(kSun));
+    kit.Update();
+    EXPECT_EQ(0.0f, (*kit.GetSystemOutput(kSystem))[1].r) << "no light, no bounce";
+
+    EXPECT_TRUE(kit.RemoveSystem(kSystem));
+    EXPECT_FALSE(kit.RemoveSystem(kSystem));
+    EXPECT_EQ(nullptr, kit.GetSystemOutput(kSystem));
+    EXPECT_TRUE(kit.RemoveProbeSet(kProbes));
+    EXPECT_EQ(nullptr, kit.GetProbeOutput(kProbes));
+
+    kit.SetBounces(100);
+    EXPECT_EQ(Runtime::kMaxBounces, kit.GetBounces());
+    kit.SetBounces(-1);
+    EXPECT_EQ(0, kit.GetBounces());
+}
+
+TEST(GIKitSystemFile, ASystemComesBackAsWritten)
+{
+    const SystemData written = FloorAndCeiling();
+    const std::vector<uint8_t> bytes = WriteSystemFile(written);
+    ASSERT_EQ(kSystemFileHeaderSize + 2 * kSystemFilePatchSize, bytes.size());
+    SystemData read;
+    std::string error;
+    ASSERT_TRUE(ReadSystemFile(bytes.data(), bytes.size(), read, error)) << error;
+    EXPECT_EQ(2u, read.atlasWidth);
+    ASSERT_EQ(2u, read.patches.size());
+    EXPECT_EQ(2.0f, read.patches[1].position.y);
+    EXPECT_EQ(0.4f, read.patches[0].albedo.g);
+    EXPECT_EQ(1u, read.patches[1].texelX);
+}
+
+TEST(GIKitSystemFile, SizesAreCheckedForSignOverflowAndTheFilesLength)
+{
+    const std::vector<uint8_t> good = WriteSystemFile(FloorAndCeiling());
+    auto withInt = [&](size_t offset, int32_t value) {
+        std::vector<uint8_t> bytes = good;
+        std::memcpy(bytes.data() + offset, &value, 4);
+        return bytes;
+    };
+    std::vector<uint8_t> shorter(good.begin(), good.end() - 1), longer = good;
+    longer.push_back(0);
+    SystemData badTexel = FloorAndCeiling();
+    badTexel.patches[1].texelX = 2;
+    SystemData badNormal = FloorAndCeiling();
+    badNormal.patches[0].normal = {0, 2, 0};
+    const struct
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* message;
+    } cases[] = {
+        {"empty", {}, "not a system file"},
+        {"mark", withInt(0, 0x53494B48), "not a system file"},
+        {"version", withInt(4, 2), "version 2 is not 1"},
+        {"negative width", withInt(8, -1), "atlas size -1 x 1 is outside 1..4096"},
+        {"huge height", withInt(12, 1 << 30), "is outside 1..4096"},
+        {"negative count", withInt(16, -2), "patch count -2 is outside"},
+        {"count whose bytes overflow 32 bits", withInt(16, 0x7FFFFFFF), "patch count 2147483647 is outside"},
+        {"count beyond the patch limit", withInt(16, 4097), "patch count 4097 is outside 0..4096"},
+        {"count beyond the file", withInt(16, 3), "116 bytes, but 3 patches need 164"},
+        {"one byte short", shorter, "115 bytes, but 2 patches need 116"},
+        {"one byte more", longer, "117 bytes, but 2 patches need 116"},
+        {"texel", WriteSystemFile(badTexel), "patch 1 has its texel outside the atlas"},
+        {"normal", WriteSystemFile(badNormal), "patch 0 has a normal that is not unit length"},
+    };
+    for (const auto& c : cases)
+    {
+        SystemData system;
+        system.atlasWidth = 7;
+        std::string error;
+        EXPECT_FALSE(ReadSystemFile(c.bytes.data(), c.bytes.size(), system, error)) << c.what;
+        EXPECT_NE(std::string::npos, error.find(c.message)) << c.what << ": " << error;
+        EXPECT_EQ(7u, system.atlasWidth) << c.what << ": unchanged on failure";
+    }
+}

@@ -1,0 +1,58 @@
+// GI system files made with the kit's writer: a floor facing a ceiling, a closed box of six
+// coloured walls, and a system without patches.
+#include "Tests/Fuzz/Seeds/GISystemFileSeeds.h"
+
+#include <vector>
+#include "External/GIKit/GIKitSystemFile.h"
+
+namespace
+{
+GIKit::Patch MakePatch(GIKit::Vec3 position, GIKit::Vec3 normal, GIKit::Rgb albedo, uint32_t texelX)
+{
+    GIKit::Patch patch;
+    patch.position = position;
+    patch.normal = normal;
+    patch.area = 1;
+    patch.albedo = albedo;
+    patch.texelX = texelX;
+    return patch;
+}
+
+GIKit::SystemData FloorAndCeiling()
+{
+    GIKit::SystemData system;
+    system.atlasWidth = 2;
+    system.atlasHeight = 1;
+    system.patches = {MakePatch({0, 0, 0}, {0, 1, 0}, {0.8f, 0.4f, 0.2f}, 0),
+                      MakePatch({0, 2, 0}, {0, -1, 0}, {1, 1, 1}, 1)};
+    return system;
+}
+
+GIKit::SystemData Box()
+{
+    GIKit::SystemData system;
+    system.atlasWidth = 6;
+    system.atlasHeight = 1;
+    const GIKit::Vec3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (uint32_t i = 0; i < 6; ++i)
+    {
+        const GIKit::Vec3 n = normals[i];
+        system.patches.push_back(MakePatch({-n.x, 1 - n.y, -n.z}, n, {0.2f * float(i % 3), 0.5f, 0.9f}, i));
+    }
+    return system;
+}
+} // namespace
+
+void WriteGISystemFileSeeds(GISystemFileSeedEmitter emit)
+{
+    const struct
+    {
+        const char* name;
+        GIKit::SystemData system;
+    } seeds[] = {{"floor-and-ceiling", FloorAndCeiling()}, {"box", Box()}, {"no-patches", GIKit::SystemData{1, 1, {}}}};
+    for (const auto& seed : seeds)
+    {
+        const std::vector<uint8_t> bytes = GIKit::WriteSystemFile(seed.system);
+        emit("GISystemFileFuzzer", seed.name, bytes.data(), bytes.size());
+    }
+}

@@ -1,0 +1,7 @@
+#pragma once
+// The seeds of the GI system file fuzz target, handed to the emitter one by one.
+#include <cstddef>
+#include <string>
+
+typedef void (*GISystemFileSeedEmitter)(const char* target, const std::string& name, const void* data, size_t size);
+void WriteGISystemFileSeeds(GISystemFileSeedEmitter emit);
