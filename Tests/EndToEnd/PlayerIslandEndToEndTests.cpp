@@ -1,8 +1,9 @@
 // The Island sample played in the real player. In batch mode its scripted demo walks the beach,
 // picks up shells, goes through the hut's door into the tide pool, catches the pebbles, pushes a
 // crate back on the island and quits by itself. In a window of a virtual X server (the default quality level) xdotool
-// walks the walker up the beach to a shell, whose count the screen's label shows, and left into the rock pool; there
-// the arrow keys move the tide pool's paddle, seen in the photos the game saves; last, a close request ends the player.
+// walks the walker up the beach to a shell, whose count the screen's label and the canvas's gauge show, and left into
+// the rock pool; there the arrow keys move the tide pool's paddle, seen in the photos the game saves; last, a close
+// request ends the player.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -25,6 +26,22 @@ constexpr std::chrono::milliseconds kCloseBound(1000);
 
 // The tide pool's paddle: its blue (0.25, 0.35, 0.8) sprite, lit by nothing, over the sand.
 bool IsPaddleBlue(const uint8_t* rgb) { return rgb[2] > 150 && rgb[0] < 100 && rgb[1] < 120; }
+// The heads-up canvas's gauge fills: health in red (220, 40, 30), shells in pink (255, 180, 190).
+bool IsHealthRed(const uint8_t* rgb) { return rgb[0] > 180 && rgb[1] < 80 && rgb[2] < 80; }
+bool IsShellPink(const uint8_t* rgb) { return rgb[0] > 220 && rgb[1] > 150 && rgb[1] < 210 && rgb[2] > 160; }
+
+// A gauge's fill on the 320 x 240 screen from its anchors (x from the left, y from the bottom,
+// as fractions of the screen), the fill's right edge at `fraction` of the gauge.
+void ExpectGaugeFill(const PixelBox& fill, float left, float right, float bottom, float top, float fraction)
+{
+    ASSERT_TRUE(fill.Found()) << "no gauge fill on the canvas";
+    const double x0 = left * 320.0, x1 = x0 + (right - left) * 320.0 * fraction;
+    const double y0 = (1.0 - top) * 240.0, y1 = (1.0 - bottom) * 240.0;
+    EXPECT_NEAR(x0, fill.minX, 1.5);
+    EXPECT_NEAR(x1, fill.maxX + 1, 1.5);
+    EXPECT_NEAR(y0, fill.minY, 1.5);
+    EXPECT_NEAR(y1, fill.maxY + 1, 1.5);
+}
 
 TEST(PlayerIslandDemo, TheScriptedDemoPlaysBothScenesAndQuitsByItself)
 {
@@ -41,16 +58,17 @@ TEST(PlayerIslandDemo, TheScriptedDemoPlaysBothScenesAndQuitsByItself)
         << process.Output();
     EXPECT_EQ(0, process.WaitForExit(kPlayBound)) << process.Output();
     const std::string& log = process.Output();
-    // In order: the walk (a character controller), the shells, the door, the 2D mini-game's
-    // catches (2D bodies meeting a kinematic paddle the keys move), the island again with what
-    // the voyage carries over the level loads, a rigid body the walker pushes, and Escape.
+    // In order: the walk (a character controller, its body animated by an Animator), the shells, the door, the 2D
+    // mini-game's catches (2D bodies meeting a kinematic paddle the keys move), the island again with what the voyage
+    // carries over the level loads, a rigid body the walker pushes, and Escape.
     size_t at = 0;
     for (const char* line :
-         {"scene 'Island' starts with 0 shells, 0 pebbles, health 3", "'Shell 1' picked up: 1 shells",
-          "'Shell 2' picked up: 2 shells", "the door opens to 'Tidepool'", "scene 'Tidepool' starts with 2 shells",
-          "5 pebbles to catch", "caught 'Pebble 1'", "caught 'Pebble 2'", "caught 'Pebble 3'", "caught 'Pebble 4'",
-          "caught 'Pebble 5'", "caught 5 of 5 pebbles", "scene 'Island' starts with 2 shells, 5 pebbles, health 3",
-          "pushed 'Driftwood Crate'", "escape pressed in 'Island': quitting with 2 shells and 5 pebbles"})
+         {"scene 'Island' starts with 0 shells, 0 pebbles, health 3", "the Animator plays the stride",
+          "'Shell 1' picked up: 1 shells", "'Shell 2' picked up: 2 shells", "the door opens to 'Tidepool'",
+          "scene 'Tidepool' starts with 2 shells", "5 pebbles to catch", "caught 'Pebble 1'", "caught 'Pebble 2'",
+          "caught 'Pebble 3'", "caught 'Pebble 4'", "caught 'Pebble 5'", "caught 5 of 5 pebbles",
+          "scene 'Island' starts with 2 shells, 5 pebbles, health 3", "pushed 'Driftwood Crate'",
+          "escape pressed in 'Island': quitting with 2 shells and 5 pebbles"})
     {
         const size_t found = log.find(line, at);
         ASSERT_NE(std::string::npos, found) << "after offset " << at << ": " << line << "\n" << log;
@@ -107,6 +125,12 @@ TEST_F(PlayerIslandTest, TheKeysWalkToAShellAndTheTidePoolWhosePaddleTheyMoveAnd
             changed += white(before.At(x, y)) != white(after.At(x, y)) ? 1 : 0;
     EXPECT_GT(changed, 10) << "the shell count on the screen did not change";
     EXPECT_EQ(BoxOfPixels(before, 0, 0, 58, 30, white).minX, BoxOfPixels(after, 0, 0, 58, 30, white).minX);
+    // The canvas's gauges at the top right: health full (3 of 3) in both photos; the shell gauge
+    // empty, then a fifth full.
+    ExpectGaugeFill(BoxOfPixels(before, 200, 0, 320, 40, IsHealthRed), 0.7f, 0.97f, 0.92f, 0.97f, 1.0f);
+    EXPECT_FALSE(BoxOfPixels(before, 200, 0, 320, 40, IsShellPink).Found());
+    ExpectGaugeFill(BoxOfPixels(after, 200, 0, 320, 40, IsHealthRed), 0.7f, 0.97f, 0.92f, 0.97f, 1.0f);
+    ExpectGaugeFill(BoxOfPixels(after, 200, 0, 320, 40, IsShellPink), 0.7f, 0.97f, 0.86f, 0.9f, 0.2f);
 
     // Left walks west, into the rock pool beside the path: the tide pool loads (on the beach, not
     // by a fall into the sea and a walk back from the start).

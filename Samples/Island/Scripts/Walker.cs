@@ -6,7 +6,9 @@ namespace Island
     // the camera, north), Space jumps, and it turns to face where it walks. It moves through a
     // character controller, so it climbs small steps and stops at trees and rocks, and it pushes
     // the loose rigid bodies it walks into along the ground. Fallen into the sea (below seaLevel)
-    // it comes back to where it started.
+    // it comes back to where it started. Its Animator (the "Island/Walker" controller) plays the
+    // body's idle breath, its stride while it walks and its stretch in the air, from the speed
+    // and the grounded flag this script sets.
     public class Walker : MonoBehaviour
     {
         public float speed = 4.0f;
@@ -20,11 +22,14 @@ namespace Island
         private Vector3 start;
         private float rise;
         private Rigidbody lastPushed;
+        private Animator animator;
+        private bool strode;
 
         void Start()
         {
             body = GetComponent<CharacterController>();
             start = transform.position;
+            animator = GetComponent<Animator>();
         }
 
         void Update()
@@ -39,11 +44,25 @@ namespace Island
             else
                 rise -= gravity * Time.deltaTime;
             body.Move((walk * speed + Vector3.up * rise) * Time.deltaTime);
+            Animate(walk.magnitude * speed);
             if (transform.position.y < seaLevel)
             {
                 transform.position = start;
                 rise = 0;
                 Log.Line("walker", "fell into the sea: back on the beach");
+            }
+        }
+
+        private void Animate(float groundSpeed)
+        {
+            if (animator == null)
+                return;
+            animator.SetFloat("Speed", groundSpeed);
+            animator.SetBool("Grounded", body.isGrounded);
+            if (!strode && animator.GetCurrentAnimatorStateInfo(0).IsName("Walk"))
+            {
+                strode = true;
+                Log.Line("walker", "the Animator plays the stride");
             }
         }
 
