@@ -28,6 +28,8 @@
 #include "Runtime/Text/TextRenderingModule.h"
 #include "Runtime/UI/CanvasFrameHooks.h"
 #include "Runtime/UI/UIClasses.h"
+#include "Runtime/Particles/ForceModules.h"
+#include "Runtime/Player/SceneWindZones.h"
 
 void RegisterPlayerCoreClasses()
 {
@@ -48,6 +50,8 @@ void RegisterPlayerCoreClasses()
     RegisterTerrainClasses();
     RegisterNavigationClasses();
     RegisterParticleClasses();
+    // The particles' external forces read the terrain library's wind zones.
+    Particles::SetWindZoneCollector(&CollectSceneWindZones);
     RegisterUIClasses();
     RegisterGIClasses();
     RegisterAnimationClasses();

@@ -4,15 +4,18 @@
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainManager.h"
+#include "Runtime/Terrain/WindZone.h"
 
 void RegisterClass_TerrainData();
 void RegisterClass_Terrain();
+void RegisterClass_WindZone();
 
 void RegisterTerrainClasses()
 {
     SetClassRegistrations({
         {ClassID(TerrainData), &RegisterClass_TerrainData},
         {ClassID(Terrain), &RegisterClass_Terrain},
+        {ClassID(WindZone), &RegisterClass_WindZone},
     });
     SetModuleLifetime({PlayerModule::Terrain, &SetupTerrainModule, &CleanupTerrainModule});
 }

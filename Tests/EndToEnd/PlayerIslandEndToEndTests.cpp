@@ -21,8 +21,10 @@ namespace fs = std::filesystem;
 namespace
 {
 constexpr std::chrono::seconds kPlayBound(60);
-// A frame or two and the engine's shutdown (the close-request test's bound for a loaded machine).
-constexpr std::chrono::milliseconds kCloseBound(1000);
+// A frame or two of a bigger scene than the close-request test's, and the engine's shutdown,
+// while other suites load the machine (1.2 s seen with three times as many jobs as cores); the
+// close-request test holds the tighter bound on its small game.
+constexpr std::chrono::milliseconds kCloseBound(2000);
 
 // The tide pool's paddle: its blue (0.25, 0.35, 0.8) sprite, lit by nothing, over the sand.
 bool IsPaddleBlue(const uint8_t* rgb) { return rgb[2] > 150 && rgb[0] < 100 && rgb[1] < 120; }
@@ -76,6 +78,7 @@ TEST(PlayerIslandDemo, TheScriptedDemoPlaysBothScenesAndQuitsByItself)
     }
     EXPECT_EQ(std::string::npos, log.find("Exception")) << log;
     EXPECT_EQ(std::string::npos, log.find("script on this Behaviour is missing")) << log;
+    EXPECT_EQ(std::string::npos, log.find("no wind zone named")) << log;
     if (!testing::Test::HasFailure())
         fs::remove_all(folder);
 }

@@ -29,6 +29,7 @@
 #include "Tools/GameBuilder/TextWriters.h"
 #include "Tools/GameBuilder/ResourceAssetKinds.h"
 #include "Tools/GameBuilder/UIWriters.h"
+#include "Tools/GameBuilder/WindZoneWriter.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using DescriptionReading::json;
@@ -454,6 +455,14 @@ const std::vector<ComponentWriter> kComponentWriters = {
      },
      [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
          WriteCanvasRendererComponent(context.gameObject, out);
+     }},
+    {"WindZone", kClassIDWindZone, 1, true, [](const GameObjectDescription& o) { return One(o.hasWindZone); },
+     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
+         object.hasWindZone = true;
+         ReadWindZoneComponent(component, place, object.windZone);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         WriteWindZoneComponent(context.Object().windZone, context.gameObject, out);
      }},
     {"AudioSource", kClassIDAudioSource, 4, true, [](const GameObjectDescription& o) { return One(o.hasAudioSource); },
      [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {

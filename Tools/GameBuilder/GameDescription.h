@@ -42,6 +42,7 @@
 #include "Tools/GameBuilder/AnimatorControllerRecords.h"
 #include "Tools/GameBuilder/ClothRecords.h"
 #include "Tools/GameBuilder/UIRecords.h"
+#include "Tools/GameBuilder/WindZoneRecords.h"
 #include "Runtime/Input/InputAxis.h"
 
 struct ScriptFieldValue;
@@ -240,6 +241,8 @@ struct GameObjectDescription
     bool hasCanvasGroup = false;
     CanvasGroupDescription canvasGroup;
     bool hasCanvasRenderer = false;
+    bool hasWindZone = false;
+    WindZoneDescription windZone;
     std::vector<PrimitiveColliderDescription> boxColliders;
     std::vector<PrimitiveColliderDescription> sphereColliders;
     std::vector<PrimitiveColliderDescription> capsuleColliders;

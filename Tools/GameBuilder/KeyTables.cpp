@@ -862,6 +862,7 @@ const KeyTable* const* AllKeyTables(size_t& count)
         &kCanvas,
         &kCanvasGroup,
         &kCanvasRenderer,
+        &kWindZone,
         &kFrictionCurve,
         &kJointSpring,
         &kJointMotor,

@@ -115,6 +115,7 @@ extern const KeyTable kParticleColorValue;
 extern const KeyTable kRectTransform;
 extern const KeyTable kCanvas;
 extern const KeyTable kCanvasGroup;
+extern const KeyTable kWindZone;
 extern const KeyTable kCanvasRenderer;
 extern const KeyTable kCharacterController;
 extern const KeyTable kWheelCollider;

@@ -3,14 +3,12 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/ObjectModel/Classes/StandInClasses.h"
 
-IMPLEMENT_PLACEHOLDER_CLASS(WindZone)
 IMPLEMENT_PLACEHOLDER_CLASS(SpeedTreeWindAsset)
 IMPLEMENT_PLACEHOLDER_CLASS(Tree)
 
 void RegisterTerrainStandIns()
 {
     SetClassRegistrations({
-        {ClassID(WindZone), &RegisterClass_WindZone},
         {ClassID(SpeedTreeWindAsset), &RegisterClass_SpeedTreeWindAsset},
         {ClassID(Tree), &RegisterClass_Tree},
     });

@@ -164,9 +164,10 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     // Asset bundles: the bundle's index and the manifest.
     142,
     290,
-    // Terrain: the terrain asset and the terrain component.
+    // Terrain: the terrain asset, the terrain component and the wind zone.
     156,
     218,
+    182,
     // Navigation: the areas, the scene's settings and the baked data.
     126,
     196,
@@ -378,7 +379,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 133;
+    bool matches = above.size() == 134;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);

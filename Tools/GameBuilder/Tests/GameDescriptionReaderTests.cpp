@@ -215,8 +215,8 @@ std::vector<FaultCase> FaultCases()
         {"two transforms",
          withObject(R"({"name": "Player", "components": [{"type": "Transform"}, {"type": "Transform"}]})"),
          where + ", component Transform: a game object has only one Transform"},
-        {"unknown component", withObject(R"({"name": "Player", "components": [{"type": "WindZone"}]})"),
-         where + ": component type 'WindZone' is not one the builder writes; it writes Transform, Camera, Script, "
+        {"unknown component", withObject(R"({"name": "Player", "components": [{"type": "Skybox"}]})"),
+         where + ": component type 'Skybox' is not one the builder writes; it writes Transform, Camera, Script, "
                  "Light, "},
         {"massless body", withObject(R"({"name": "Player", "components": [{"type": "Rigidbody", "mass": 0}]})"),
          where + ", component Rigidbody: field 'mass' must be a number from 1e-07 to 1e+09"},
