@@ -161,6 +161,12 @@ const std::vector<AnimatableClass>& AnimatableClasses()
          Properties{
              {"m_Alpha", false}, {"m_Interactable", true}, {"m_BlocksRaycasts", true}, {"m_IgnoreParentGroups", true}}},
         {"CanvasRenderer", 222, {}},
+        {"WindZone", 182,
+         Properties{{"m_Radius", false},
+                    {"m_WindMain", false},
+                    {"m_WindTurbulence", false},
+                    {"m_WindPulseMagnitude", false},
+                    {"m_WindPulseFrequency", false}}},
         {"AudioSource", 82,
          Properties{{"m_PlayOnAwake", true},
                     {"m_Volume", false},
