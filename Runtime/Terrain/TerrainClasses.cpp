@@ -9,6 +9,7 @@
 void RegisterClass_TerrainData();
 void RegisterClass_Terrain();
 void RegisterClass_WindZone();
+void RegisterClass_SpeedTreeWindAsset();
 
 void RegisterTerrainClasses()
 {
@@ -16,6 +17,7 @@ void RegisterTerrainClasses()
         {ClassID(TerrainData), &RegisterClass_TerrainData},
         {ClassID(Terrain), &RegisterClass_Terrain},
         {ClassID(WindZone), &RegisterClass_WindZone},
+        {ClassID(SpeedTreeWindAsset), &RegisterClass_SpeedTreeWindAsset},
     });
     SetModuleLifetime({PlayerModule::Terrain, &SetupTerrainModule, &CleanupTerrainModule});
 }

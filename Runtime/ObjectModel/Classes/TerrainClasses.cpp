@@ -3,13 +3,11 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/ObjectModel/Classes/StandInClasses.h"
 
-IMPLEMENT_PLACEHOLDER_CLASS(SpeedTreeWindAsset)
 IMPLEMENT_PLACEHOLDER_CLASS(Tree)
 
 void RegisterTerrainStandIns()
 {
     SetClassRegistrations({
-        {ClassID(SpeedTreeWindAsset), &RegisterClass_SpeedTreeWindAsset},
         {ClassID(Tree), &RegisterClass_Tree},
     });
 }

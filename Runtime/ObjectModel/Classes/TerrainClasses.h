@@ -1,7 +1,7 @@
 #pragma once
-// Stand-ins for trees and tree wind assets (the terrain library replaces them; the terrain
-// collider belongs to the physics library's collider family). The terrain asset, the terrain
-// component and the wind zone are the terrain library's own.
+// A stand-in for trees (the terrain library replaces it; the terrain collider belongs to the
+// physics library's collider family). The terrain asset, the terrain component, the wind zone
+// and the tree wind asset are the terrain library's own.
 // Each is the least that lets the class be registered and produced: its identity, a constructor
 // and an empty transfer body.
 #include "Runtime/ObjectModel/Classes/PlaceholderClass.h"
@@ -9,5 +9,4 @@
 #include "Runtime/ObjectModel/Classes/ObjectModelClasses.h"
 #include "Runtime/ObjectModel/GameObject/Component.h"
 
-DECLARE_PLACEHOLDER_CLASS(SpeedTreeWindAsset, NamedObject, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(Tree, Kavri::Component, REGISTER_SEALED_CLASS)

@@ -164,10 +164,11 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     // Asset bundles: the bundle's index and the manifest.
     142,
     290,
-    // Terrain: the terrain asset, the terrain component and the wind zone.
+    // Terrain: the terrain asset, the terrain component, the wind zone and the tree wind asset.
     156,
     218,
     182,
+    228,
     // Navigation: the areas, the scene's settings and the baked data.
     126,
     196,
@@ -379,7 +380,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 134;
+    bool matches = above.size() == 135;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);
