@@ -5,6 +5,7 @@
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/ContactEvents.h"
+#include "Runtime/Physics2D/Effector2D.h"
 #include "Runtime/Physics2D/EffectorContacts.h"
 #include "Runtime/Physics2D/IgnoredPairs2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
@@ -274,7 +275,12 @@ ContactListener2D& GetContactListener2D()
 
 b2ContactListener& GetWorldContactListener() { return GetContactListener2D(); }
 
-void ForgetWorldContacts() { GetContactListener2D().Clear(); }
+void ForgetWorldContacts()
+{
+    GetContactListener2D().Clear();
+    // The effectors' records name the world's contacts too.
+    ForgetEffectorContacts();
+}
 
 void ColliderFixturesDestroyed(const Collider2D& collider, bool rebuilt)
 {

@@ -3,7 +3,6 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/Physics2D/Collider2D.h"
-#include "Runtime/Physics2D/EffectorContacts.h"
 #include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 
 Effector2D::Effector2D(MemLabelId label, ObjectCreationMode mode) : Super(label, mode), m_ColliderMask(0xFFFFFFFFu) {}
@@ -74,6 +73,43 @@ template<class TransferFunction> void Effector2D::Transfer(TransferFunction& tra
     Super::Transfer(transfer);
     transfer.Transfer(m_ColliderMask, "m_ColliderMask");
 }
+
+namespace Physics2D
+{
+std::vector<Effector2D*>& GetEffectors()
+{
+    static std::vector<Effector2D*> s_Effectors;
+    return s_Effectors;
+}
+
+void AddEffector(Effector2D& effector)
+{
+    RemoveEffector(effector);
+    GetEffectors().push_back(&effector);
+}
+
+void RemoveEffector(Effector2D& effector)
+{
+    std::vector<Effector2D*>& effectors = GetEffectors();
+    effectors.erase(std::remove(effectors.begin(), effectors.end(), &effector), effectors.end());
+}
+
+void UpdateEffectors(float deltaTime)
+{
+    // A copy: an effector's pass may wake scripts' bodies but never joins or leaves the list,
+    // yet the copy keeps the walk safe whatever happens.
+    const std::vector<Effector2D*> effectors = GetEffectors();
+    for (Effector2D* effector : effectors)
+        if (!effector->GetContacts().empty())
+            effector->FixedUpdate(deltaTime);
+}
+
+void ForgetEffectorContacts()
+{
+    for (Effector2D* effector : GetEffectors())
+        effector->ForgetContacts();
+}
+} // namespace Physics2D
 
 IMPLEMENT_REGISTER_CLASS(Effector2D)
 IMPLEMENT_OBJECT_SERIALIZE(Effector2D)

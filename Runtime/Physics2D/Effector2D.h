@@ -8,8 +8,8 @@
 // records). The collider mask says which layers it touches at all.
 //
 // Invariants:
-// - While enabled on an active game object it is in the manager's effector list
-//   (Physics2DEffectors.h), otherwise not.
+// - While enabled on an active game object it is in the manager's effector list (below),
+//   otherwise not.
 // - A record enters at its contact's begin and leaves at its end (Box2D also ends the touching
 //   contacts of fixtures, bodies and contacts it destroys); when the world goes every record is
 //   forgotten. So no record outlives its Box2D contact.
@@ -91,6 +91,18 @@ protected:
     BitField m_ColliderMask;
     std::vector<EffectorContact2D> m_Contacts;
 };
+
+namespace Physics2D
+{
+// The manager's effectors in the order they joined (the newest last).
+std::vector<Effector2D*>& GetEffectors();
+void AddEffector(Effector2D& effector);
+void RemoveEffector(Effector2D& effector);
+// The manager's pass before each step: FixedUpdate of every listed effector with records.
+void UpdateEffectors(float deltaTime);
+// Before the world is destroyed: every effector forgets its records.
+void ForgetEffectorContacts();
+} // namespace Physics2D
 
 // value kept within [lowest, highest]; NaN becomes lowest (the effectors' clamps).
 inline float ClampEffectorValue(float value, float lowest, float highest)

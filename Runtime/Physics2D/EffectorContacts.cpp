@@ -102,40 +102,6 @@ bool EffectorsAllowContact(const Collider2D& a, const Collider2D& b)
     return a.GetEnabled() && b.GetEnabled() && EffectorAcceptsContact(a, b) && EffectorAcceptsContact(b, a);
 }
 
-std::vector<Effector2D*>& GetEffectors()
-{
-    static std::vector<Effector2D*> s_Effectors;
-    return s_Effectors;
-}
-
-void AddEffector(Effector2D& effector)
-{
-    RemoveEffector(effector);
-    GetEffectors().push_back(&effector);
-}
-
-void RemoveEffector(Effector2D& effector)
-{
-    std::vector<Effector2D*>& effectors = GetEffectors();
-    effectors.erase(std::remove(effectors.begin(), effectors.end(), &effector), effectors.end());
-}
-
-void UpdateEffectors(float deltaTime)
-{
-    // A copy: an effector's pass may wake scripts' bodies but never joins or leaves the list,
-    // yet the copy keeps the walk safe whatever happens.
-    const std::vector<Effector2D*> effectors = GetEffectors();
-    for (Effector2D* effector : effectors)
-        if (!effector->GetContacts().empty())
-            effector->FixedUpdate(deltaTime);
-}
-
-void ForgetEffectorContacts()
-{
-    for (Effector2D* effector : GetEffectors())
-        effector->ForgetContacts();
-}
-
 b2Vec2 ShapeChildCentre(const b2Fixture& fixture, int childIndex)
 {
     b2AABB box;

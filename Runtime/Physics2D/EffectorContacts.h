@@ -1,8 +1,6 @@
 #pragma once
-// What the contact listener and filter tell the effectors while Box2D steps (defined with the
-// effectors, EffectorContacts.cpp), the manager's list of effectors and the helpers their force
-// passes share.
-#include <vector>
+// What the contact listener and filter tell the effectors while Box2D steps, and the helpers the
+// effectors' force passes share.
 
 class b2Body;
 class b2Contact;
@@ -28,15 +26,6 @@ bool EffectorsAllowContact(const Collider2D& a, const Collider2D& b);
 
 // The effector of the collider's game object, or null.
 Effector2D* EffectorOf(const Collider2D& collider);
-
-// The manager's effectors in the order they joined (the newest last).
-std::vector<Effector2D*>& GetEffectors();
-void AddEffector(Effector2D& effector);
-void RemoveEffector(Effector2D& effector);
-// The manager's pass before each step: FixedUpdate of every listed effector with records.
-void UpdateEffectors(float deltaTime);
-// Before the world is destroyed: every effector forgets its records.
-void ForgetEffectorContacts();
 
 // The centre of the box of the fixture's shape child under its body's transform.
 b2Vec2 ShapeChildCentre(const b2Fixture& fixture, int childIndex);

@@ -8,7 +8,7 @@
 #include "Runtime/ObjectModel/Scripting/ScriptingHost.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/ContactListener2D.h"
-#include "Runtime/Physics2D/EffectorContacts.h"
+#include "Runtime/Physics2D/Effector2D.h"
 #include "Runtime/Physics2D/IgnoredPairs2D.h"
 #include "Runtime/Physics2D/Physics2DBodyLists.h"
 #include "Runtime/Physics2D/Physics2DModule.h"

@@ -5,7 +5,6 @@
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/Physics2D/ColliderAttachment.h"
 #include "Runtime/Physics2D/ContactEvents.h"
-#include "Runtime/Physics2D/EffectorContacts.h"
 #include "Runtime/Physics2D/JointAttachment.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
 
@@ -34,7 +33,6 @@ void DestroyPhysics2DWorld()
     // The world destroys its bodies and fixtures without telling anyone: the components forget
     // them first, and the listener's records go with them.
     Physics2D::ForgetWorldJoints(World()->GetWorld());
-    Physics2D::ForgetEffectorContacts();
     Physics2D::ForgetWorldObjects();
     World().reset();
     Physics2D::ForgetWorldContacts();

@@ -29,7 +29,8 @@ namespace KavriEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void DistanceJoint2D_CUSTOM_INTERNAL_GetReactionForce(DistanceJoint2D self, float timeStep, out Vector2 value);
+        static extern void DistanceJoint2D_CUSTOM_INTERNAL_GetReactionForce(
+            DistanceJoint2D self, float timeStep, out Vector2 value);
 
         /// <summary>The torque the joint applied in the last step, for a step of timeStep seconds.</summary>
         public float GetReactionTorque(float timeStep) { return INTERNAL_CALL_GetReactionTorque(this, timeStep); }

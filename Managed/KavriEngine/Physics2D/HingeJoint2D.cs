@@ -19,7 +19,8 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        /// <summary>The motor: speed in degrees a second and the most torque it uses; setting it switches it on.</summary>
+        /// <summary>The motor: speed in degrees a second and the most torque it uses; setting it switches it
+        /// on.</summary>
         public JointMotor2D motor
         {
             get
@@ -89,7 +90,8 @@ namespace KavriEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void HingeJoint2D_CUSTOM_INTERNAL_GetReactionForce(HingeJoint2D self, float timeStep, out Vector2 value);
+        static extern void HingeJoint2D_CUSTOM_INTERNAL_GetReactionForce(
+            HingeJoint2D self, float timeStep, out Vector2 value);
 
         /// <summary>The torque the joint applied in the last step, for a step of timeStep seconds.</summary>
         public float GetReactionTorque(float timeStep) { return INTERNAL_CALL_GetReactionTorque(this, timeStep); }

@@ -2,7 +2,8 @@ using System.Runtime.CompilerServices;
 
 namespace KavriEngine
 {
-    /// <summary>The base of the 2D joints: ties the Rigidbody2D of its game object to a connected body, or to the world.</summary>
+    /// <summary>The base of the 2D joints: ties the Rigidbody2D of its game object to a connected body, or to the
+    /// world.</summary>
     public class Joint2D : Behaviour
     {
         /// <summary>The body the joint ties to; null ties it to the world.</summary>

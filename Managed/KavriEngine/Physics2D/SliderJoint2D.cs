@@ -2,7 +2,8 @@ using System.Runtime.CompilerServices;
 
 namespace KavriEngine
 {
-    /// <summary>Lets the body slide along an axis at a fixed angle, with an optional motor and translation limits.</summary>
+    /// <summary>Lets the body slide along an axis at a fixed angle, with an optional motor and translation
+    /// limits.</summary>
     public sealed class SliderJoint2D : AnchoredJoint2D
     {
         /// <summary>The axis' angle in degrees from the body's x axis.</summary>

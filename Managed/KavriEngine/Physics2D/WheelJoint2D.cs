@@ -2,7 +2,8 @@ using System.Runtime.CompilerServices;
 
 namespace KavriEngine
 {
-    /// <summary>A wheel on a spring suspension along an axis, with an optional motor; it needs a connected body.</summary>
+    /// <summary>A wheel on a spring suspension along an axis, with an optional motor; it needs a connected
+    /// body.</summary>
     public sealed class WheelJoint2D : AnchoredJoint2D
     {
         /// <summary>The suspension: damping ratio, frequency and axis angle.</summary>

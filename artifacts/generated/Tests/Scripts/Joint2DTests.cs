@@ -36,8 +36,9 @@ namespace KavriBindingTests
             hinge.limits = limits;
             hinge.useLimits = false;
             Scene.StepPhysics2D(50);
-            seen += " " + hinge.useMotor + " " + Rounded(hinge.jointSpeed) + " " + Rounded(hinge.jointAngle / 10) + " " +
-                    Rounded(body.rotation / 10) + " " + hinge.limitState + " " + Rounded(hinge.limits.min) + " " +
+            seen += " " + hinge.useMotor + " " + Rounded(hinge.jointSpeed) + " " +
+                    Rounded(hinge.jointAngle / 10) + " " + Rounded(body.rotation / 10) + " " + hinge.limitState + " " +
+                    Rounded(hinge.limits.min) + " " +
                     Scene.Text(hinge.GetReactionForce(0)) + " " + Scene.Text(hinge.GetReactionTorque(0.00001f));
             Rigidbody2D other = At("Other", 5, 0).AddComponent<Rigidbody2D>();
             hinge.connectedBody = other;
@@ -73,7 +74,8 @@ namespace KavriBindingTests
             wheel.suspension = suspension;
             string seen = Scene.Text(distance.distance) + " " + distance.maxDistanceOnly + " " +
                           Scene.Text(spring.dampingRatio) + " " + Scene.Text(spring.frequency) + " " +
-                          Scene.Text(slider.angle) + " " + Scene.Text(slider.limits.max) + " " + slider.useLimits + " " +
+                          Scene.Text(slider.angle) + " " + Scene.Text(slider.limits.max) + " " +
+                          slider.useLimits + " " +
                           Scene.Text(wheel.suspension.angle) + " " + Scene.Text(wheel.suspension.frequency) + " " +
                           Scene.Text(wheel.jointTranslation);
 
