@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <functional>
+#include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/DistanceJoint2D.h"
@@ -314,6 +315,12 @@ TEST_F(Joint2DTest, AnchorsAreScaledByEachSidesScaleWhenMade)
     ASSERT_NE(box2d, nullptr);
     EXPECT_FLOAT_EQ(box2d->GetLocalAnchorB().x, 1);
     EXPECT_FLOAT_EQ(box2d->GetLocalAnchorB().y, -4);
+    // A new scale reaches the anchors when the body's Transform is scaled from outside.
+    TransformOf(b).SetLocalScale(Vector3f(3, 1, 1));
+    box2d = static_cast<b2DistanceJoint*>(joint.GetJoint());
+    ASSERT_NE(box2d, nullptr);
+    EXPECT_FLOAT_EQ(box2d->GetLocalAnchorB().x, 6);
+    EXPECT_FLOAT_EQ(box2d->GetLocalAnchorB().y, -1);
 }
 
 // Disabling and enabling a hinge keeps the rest angle it first measured; a reset, or a new
@@ -340,6 +347,10 @@ TEST_F(Joint2DTest, RestAnglesAreKeptAcrossReCreationUntilReset)
     EXPECT_NEAR(hinge.GetJointAngle(), -20, 1e-2f) << "counted from the first rest pose";
     hinge.SetConnectedBody(PPtr<Rigidbody2D>());
     EXPECT_NEAR(hinge.GetReferenceAngle(), -50, 1e-3f) << "a new connected body measures anew";
+    // The Transform turned from outside remakes the joint; in play it keeps its rest angle.
+    TransformOf(a).SetRotation(EulerToQuaternion(Vector3f(0, 0, 70 * kJointPi / 180)));
+    EXPECT_NEAR(hinge.GetReferenceAngle(), -50, 1e-2f);
+    EXPECT_NEAR(hinge.GetJointAngle(), -20, 1e-2f);
 
     BodyOf(slider.GetGameObject()).SetRotation(10);
     slider.SetUseMotor(true);
