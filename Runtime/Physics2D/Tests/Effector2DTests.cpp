@@ -1,7 +1,8 @@
 // 2D effectors in small scenes: the area effector's push (once per touching shape, masked by
 // layer), the point effector's pull in its three fall-off modes, the surface effector's conveyor
 // speed, the platform letting a body through from below and holding it from above, a collider
-// used by an effector without one, and settings that restart the platform's contacts.
+// used by an effector without one, settings that restart the platform's contacts, the collider as
+// a force's target turning a body, drag on a kinematic body and the platform's frictionless sides.
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -187,4 +188,77 @@ TEST_F(Effector2DTest, RecordsNeverOutliveTheirWorld)
     EXPECT_TRUE(effector.GetContacts().empty());
     CreatePhysics2DWorld();
     Step();
+}
+
+// With the collider as target each touching shape is pushed at its box's centre, which turns a
+// body whose shapes sit unevenly about its centre of mass; with the body as target it never
+// turns. Drag slows a kinematic body the force leaves alone.
+TEST_F(Effector2DTest, AreaTargetsTurnBodiesAndDragSlowsKinematicOnes)
+{
+    for (const int target : {int(Effector2D::kEffectorTargetRigidbody), int(Effector2D::kEffectorTargetCollider)})
+    {
+        SCOPED_TRACE(target);
+        Kavri::GameObject& area = MakeEffectorArea("Area", Vector3f(0, 0, 0), Vector2f(20, 20));
+        AreaEffector2D& effector = Add<AreaEffector2D>(area);
+        effector.SetForceDirection(90);
+        effector.SetForceMagnitude(5);
+        effector.SetForceTarget(target);
+        // A unit box one unit right of the body's origin and a circle of radius 0.5 one unit left.
+        Kavri::GameObject& dumbbell = Make("Dumbbell", Vector3f(0, 0, 0));
+        AddBody(dumbbell).SetGravityScale(0);
+        Add<BoxCollider2D>(dumbbell).SetOffset(Vector2f(1, 0));
+        Add<CircleCollider2D>(dumbbell).SetOffset(Vector2f(-1, 0));
+        Step(2);
+        const b2Body& body = *dumbbell.QueryComponent<Rigidbody2D>()->GetBody();
+        const float centre = body.GetWorldCenter().x;
+        const float inertiaAboutCentre = body.GetInertia() - body.GetMass() * body.GetLocalCenter().LengthSquared();
+        // One push of each shape: torque (1 - c) x 5 + (-1 - c) x 5.
+        const float torque = target == Effector2D::kEffectorTargetCollider ? -2 * centre * 5 : 0;
+        EXPECT_GT(std::fabs(centre), 0.05f) << "the shapes' masses differ";
+        EXPECT_NEAR(body.GetAngularVelocity(), torque / inertiaAboutCentre * kEffectorStep, 1e-4f);
+        DestroyObjectHighLevel(&dumbbell);
+        DestroyObjectHighLevel(&area);
+        m_Objects.clear();
+    }
+
+    // A kinematic body meets only a dynamic effector's shape.
+    Kavri::GameObject& carrier = MakeEffectorArea("Carrier", Vector3f(0, 0, 0), Vector2f(20, 20));
+    AddBody(carrier).SetGravityScale(0);
+    AreaEffector2D& effector = Add<AreaEffector2D>(carrier);
+    effector.SetDrag(10);
+    Kavri::GameObject& sled = Make("Sled", Vector3f(3, 0, 0));
+    Rigidbody2D& sledBody = AddBody(sled);
+    sledBody.SetIsKinematic(true);
+    Add<BoxCollider2D>(sled);
+    sledBody.SetVelocity(Vector2f(2, 0));
+    Step(3);
+    EXPECT_NEAR(VelocityOf(sled).x, 2 * std::pow(1 / (10 * kEffectorStep + 1), 2), 1e-4f) << "two steps of drag";
+    EXPECT_EQ(VelocityOf(sled).y, 0) << "no force on a kinematic body";
+}
+
+// A platform's sides lose their friction unless it is switched on: a box pressed against the side
+// of a wall slides down freely, or is held by friction.
+TEST_F(Effector2DTest, PlatformSidesLoseTheirFrictionUnlessKept)
+{
+    for (const bool sideFriction : {false, true})
+    {
+        SCOPED_TRACE(sideFriction);
+        Kavri::GameObject& wall = MakeEffectorArea("Wall", Vector3f(0, 0, 0), Vector2f(1, 20), false);
+        PlatformEffector2D& effector = Add<PlatformEffector2D>(wall);
+        effector.SetOneWay(false);
+        effector.SetSideFriction(sideFriction);
+        Kavri::GameObject& box = MakeBody("Box", Vector3f(1.02f, 0, 0), 1);
+        Rigidbody2D& body = *box.QueryComponent<Rigidbody2D>();
+        const int steps = 25;
+        for (int step = 0; step < steps; ++step)
+        {
+            body.AddForce(Vector2f(-100, 0)); // pressed against the wall, friction 0.4 x 100 > its weight
+            Step();
+        }
+        const float fall = 0.5f * 9.81f * (steps * kEffectorStep) * (steps * kEffectorStep);
+        EXPECT_NEAR(TransformOf(box).GetPosition().y, sideFriction ? 0 : -fall, sideFriction ? 0.02f : 0.1f * fall);
+        DestroyObjectHighLevel(&box);
+        DestroyObjectHighLevel(&wall);
+        m_Objects.clear();
+    }
 }
