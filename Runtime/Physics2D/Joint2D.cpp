@@ -54,7 +54,7 @@ void Joint2D::AwakeFromLoad(AwakeFromLoadMode mode)
         RecreateJoint(false);
     // A component added from code joins its managers before its values are reset (which
     // releases the joint): it makes the joint from the reset values now.
-    else if (m_Joint == nullptr && IsActive() && GetEnabled())
+    else if ((mode & kCreatedFromCodeAwakeFromLoad) != 0 && m_Joint == nullptr && IsActive() && GetEnabled())
         Create();
 }
 
