@@ -20,8 +20,8 @@ void RigidbodyRemoved(const Rigidbody2D& rigidbody);
 bool AreTouching(const Collider2D& a, const Collider2D& b);
 bool IsTouchingLayers(const Collider2D& collider, int layerMask);
 
-// The module world's listener and filter; the world's destruction makes the listener forget
-// its records.
+// The module world's listener and filter; the world's destruction makes the listener (and the
+// effectors) forget their records.
 b2ContactListener& GetWorldContactListener();
 b2ContactFilter& GetWorldContactFilter();
 void ForgetWorldContacts();

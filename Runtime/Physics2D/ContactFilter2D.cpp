@@ -3,6 +3,7 @@
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/ContactEvents.h"
+#include "Runtime/Physics2D/EffectorContacts.h"
 #include "Runtime/Physics2D/IgnoredPairs2D.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 
@@ -19,10 +20,15 @@ bool ContactFilter2D::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB)
         return b2ContactFilter::ShouldCollide(fixtureA, fixtureB);
     if (!a->GetEnabled() || !b->GetEnabled())
         return false;
-    const Physics2DSettings* settings = GetPhysics2DSettingsPtr();
-    if (!a->GetUsedByEffector() && !b->GetUsedByEffector() && settings != nullptr &&
-        settings->GetIgnoreLayerCollision(static_cast<int>(a->GetGameObject().GetLayer()),
-                                          static_cast<int>(b->GetGameObject().GetLayer())))
+    // Effectors decide for the colliders they use, and the layer matrix then has no say.
+    if (a->GetUsedByEffector() || b->GetUsedByEffector())
+    {
+        if (!EffectorsAllowContact(*a, *b))
+            return false;
+    }
+    else if (const Physics2DSettings* settings = GetPhysics2DSettingsPtr();
+             settings != nullptr && settings->GetIgnoreLayerCollision(static_cast<int>(a->GetGameObject().GetLayer()),
+                                                                      static_cast<int>(b->GetGameObject().GetLayer())))
         return false;
     return !GetIgnoredPairs2D().Contains(a->GetInstanceID(), b->GetInstanceID());
 }

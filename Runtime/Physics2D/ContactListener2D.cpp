@@ -5,6 +5,8 @@
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/ContactEvents.h"
+#include "Runtime/Physics2D/Effector2D.h"
+#include "Runtime/Physics2D/EffectorContacts.h"
 #include "Runtime/Physics2D/IgnoredPairs2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 
@@ -71,6 +73,7 @@ ContactRecord2D* ContactListener2D::Find(const b2Contact& contact)
 
 void ContactListener2D::BeginContact(b2Contact* contact)
 {
+    EffectorBeginContact(*contact);
     Collider2D* a = ColliderOf(contact->GetFixtureA());
     Collider2D* b = ColliderOf(contact->GetFixtureB());
     // Fixtures made outside the colliders (tests, tools) have no record.
@@ -108,6 +111,7 @@ void ContactListener2D::BeginContact(b2Contact* contact)
 
 void ContactListener2D::EndContact(b2Contact* contact)
 {
+    EffectorEndContact(*contact);
     ContactRecord2D* record = Find(*contact);
     if (record == nullptr || --record->touchingCount > 0)
         return;
@@ -127,6 +131,8 @@ void ContactListener2D::EndContact(b2Contact* contact)
 
 void ContactListener2D::PreSolve(b2Contact* contact, const b2Manifold* /*oldManifold*/)
 {
+    // Effectors may disable the contact or change its friction and bounce first.
+    EffectorPreSolve(*contact);
     ContactRecord2D* record = Find(*contact);
     if (record == nullptr)
         return;
@@ -269,7 +275,12 @@ ContactListener2D& GetContactListener2D()
 
 b2ContactListener& GetWorldContactListener() { return GetContactListener2D(); }
 
-void ForgetWorldContacts() { GetContactListener2D().Clear(); }
+void ForgetWorldContacts()
+{
+    GetContactListener2D().Clear();
+    // The effectors' records name the world's contacts too.
+    ForgetEffectorContacts();
+}
 
 void ColliderFixturesDestroyed(const Collider2D& collider, bool rebuilt)
 {

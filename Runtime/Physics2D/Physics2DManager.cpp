@@ -8,6 +8,7 @@
 #include "Runtime/ObjectModel/Scripting/ScriptingHost.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/ContactListener2D.h"
+#include "Runtime/Physics2D/Effector2D.h"
 #include "Runtime/Physics2D/IgnoredPairs2D.h"
 #include "Runtime/Physics2D/Physics2DBodyLists.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
@@ -58,6 +59,8 @@ void Physics2DManager::FixedUpdate()
     const Physics2DSettings* settings = GetPhysics2DSettingsPtr();
     const Physics2D::Physics2DSolverSettings solver =
         settings != nullptr ? settings->GetSolverSettings() : Physics2D::Physics2DSolverSettings();
+    // The effectors act on the bodies touching them in the last step.
+    Physics2D::UpdateEffectors(time->GetFixedDeltaTime());
     if (!world->Step(time->GetFixedDeltaTime(), solver.velocityIterations, solver.positionIterations))
         return;
     WriteBackPoses(time->GetFixedDeltaTime());

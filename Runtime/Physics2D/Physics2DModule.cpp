@@ -5,6 +5,7 @@
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/Physics2D/ColliderAttachment.h"
 #include "Runtime/Physics2D/ContactEvents.h"
+#include "Runtime/Physics2D/JointAttachment.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
 
 namespace
@@ -31,6 +32,7 @@ void DestroyPhysics2DWorld()
         return;
     // The world destroys its bodies and fixtures without telling anyone: the components forget
     // them first, and the listener's records go with them.
+    Physics2D::ForgetWorldJoints(World()->GetWorld());
     Physics2D::ForgetWorldObjects();
     World().reset();
     Physics2D::ForgetWorldContacts();

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <box2d/b2_body.h>
 #include <box2d/b2_fixture.h>
+#include <box2d/b2_joint.h>
 #include <box2d/b2_world.h>
 #include <cmath>
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -115,6 +116,37 @@ void Physics2DWorld::DestroyFixture(b2Fixture* fixture)
         m_FixturesToDestroy.push_back(fixture);
 }
 
+b2Joint* Physics2DWorld::CreateJoint(const b2JointDef& definition)
+{
+    if (IsLocked())
+    {
+        ErrorString("2D physics: a joint cannot be created while the world steps (in a contact callback); nothing was "
+                    "created.");
+        return nullptr;
+    }
+    if (definition.bodyA == nullptr || definition.bodyB == nullptr || definition.bodyA == definition.bodyB)
+    {
+        ErrorString("2D physics: a joint needs two different bodies; nothing was created.");
+        return nullptr;
+    }
+    return m_World->CreateJoint(&definition);
+}
+
+void Physics2DWorld::DestroyJoint(b2Joint* joint)
+{
+    if (joint == nullptr)
+        return;
+    if (!IsLocked())
+    {
+        m_World->DestroyJoint(joint);
+        return;
+    }
+    // The component that asked is done with it: nothing may find it through the joint any more.
+    joint->GetUserData().pointer = 0;
+    if (std::find(m_JointsToDestroy.begin(), m_JointsToDestroy.end(), joint) == m_JointsToDestroy.end())
+        m_JointsToDestroy.push_back(joint);
+}
+
 bool Physics2DWorld::Step(float seconds, int velocityIterations, int positionIterations)
 {
     if (IsLocked())
@@ -141,7 +173,11 @@ void Physics2DWorld::DestroyFixtureNow(b2Fixture& fixture)
 
 void Physics2DWorld::FinishDeferredDestruction()
 {
-    // Fixtures first, but not those whose body goes anyway (the body takes them along).
+    // Joints first: a body going below takes its joints along.
+    for (b2Joint* joint : m_JointsToDestroy)
+        m_World->DestroyJoint(joint);
+    m_JointsToDestroy.clear();
+    // Fixtures next, but not those whose body goes anyway (the body takes them along).
     for (b2Fixture* fixture : m_FixturesToDestroy)
     {
         b2Body* body = fixture->GetBody();

@@ -5,7 +5,9 @@
 // Invariants:
 // - While Box2D is inside a step (the world is locked, e.g. in a contact callback), creating a
 //   body or fixture is refused with a message and returns null; destroying one is deferred and
-//   done right after the step, once, whatever the number of requests.
+//   done right after the step, once, whatever the number of requests. The same for joints: a
+//   joint is not made while the world is locked (null, with a message), and one destroyed then
+//   loses its user data at once and goes right after the step, before any body.
 // - A body is never created at a non-finite position or angle; a step is never taken with a
 //   non-finite or non-positive time or fewer than one iteration.
 // - The ground body lives as long as the world and is never destroyed through this class.
@@ -15,6 +17,8 @@
 class b2World;
 class b2Body;
 class b2Fixture;
+class b2Joint;
+struct b2JointDef;
 struct b2BodyDef;
 struct b2FixtureDef;
 struct b2Vec2;
@@ -44,6 +48,9 @@ public:
     b2Fixture* CreateFixture(b2Body& body, const b2FixtureDef& definition);
     void DestroyBody(b2Body* body);
     void DestroyFixture(b2Fixture* fixture);
+    // Null (with a message) while locked, or for a joint of a body with itself.
+    b2Joint* CreateJoint(const b2JointDef& definition);
+    void DestroyJoint(b2Joint* joint);
 
     // One step; returns false (with a message) when the arguments are refused.
     bool Step(float seconds, int velocityIterations, int positionIterations);
@@ -57,5 +64,6 @@ private:
     b2Body* m_GroundBody = nullptr;
     std::vector<b2Body*> m_BodiesToDestroy;
     std::vector<b2Fixture*> m_FixturesToDestroy;
+    std::vector<b2Joint*> m_JointsToDestroy;
 };
 } // namespace Physics2D

@@ -9,6 +9,7 @@
 #include "Runtime/Physics2D/BodyMass.h"
 #include "Runtime/Physics2D/ColliderAttachment.h"
 #include "Runtime/Physics2D/ContactEvents.h"
+#include "Runtime/Physics2D/JointAttachment.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
 
@@ -72,7 +73,7 @@ void Rigidbody2D::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void Rigidbody2D::Deactivate(DeactivateOperation operation)
 {
-    DestroyBody();
+    DestroyBody(operation == kDeactivateDestroyComponent || operation == kDeactivateDestroyGameObject);
     Super::Deactivate(operation);
 }
 
@@ -117,7 +118,7 @@ void Rigidbody2D::CreateBody()
     Physics2D::AddBodyAtDepth(m_DepthNode, GetTransformDepth(*transform));
 }
 
-void Rigidbody2D::DestroyBody()
+void Rigidbody2D::DestroyBody(bool resetJoints)
 {
     Physics2D::RemoveBody(m_DepthNode, m_InterpolationNode);
     if (m_Body == nullptr)
@@ -126,6 +127,7 @@ void Rigidbody2D::DestroyBody()
     // A world already destroyed took its bodies with it.
     if (world != nullptr)
     {
+        Physics2D::ReleaseBodyJoints(*m_Body, resetJoints);
         Physics2D::DetachCollidersFromBody(*this, *m_Body);
         world->DestroyBody(m_Body);
     }

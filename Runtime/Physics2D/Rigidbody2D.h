@@ -160,9 +160,13 @@ public:
     // Unknown values are stored as discrete.
     void SetCollisionDetection(int mode);
 
-private:
+    // Makes the body when it has none (joints ask for it before the component awakes).
     void CreateBody();
-    void DestroyBody();
+
+private:
+    // resetJoints: the joints on the body forget their rest angles (the component or its game
+    // object is being destroyed).
+    void DestroyBody(bool resetJoints = false);
     // The stored values put into an existing body, as the setters do.
     void ApplyStoredValuesToBody();
     bool IsDynamic() const;

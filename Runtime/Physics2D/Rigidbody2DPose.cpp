@@ -4,6 +4,7 @@
 #include <box2d/box2d.h>
 #include <cmath>
 #include "Runtime/ObjectModel/Transform/Transform.h"
+#include "Runtime/Physics2D/JointAttachment.h"
 #include "Runtime/Physics2D/Physics2DBodyLists.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 
@@ -33,6 +34,7 @@ void Rigidbody2D::WriteBodyPoseToTransform(const Vector2f& gravityCorrection)
             m_Body->SetAngularVelocity(0);
         }
         position = m_Body->GetPosition();
+        Physics2D::RecreateBodyJoints(*m_Body);
     }
     const Physics2D::BodyPose stepped = Physics2D::SteppedPose({transform->GetPosition(), transform->GetRotation()},
                                                                position.x, position.y, m_Body->GetAngle());
@@ -79,7 +81,12 @@ void Rigidbody2D::TransformChanged(int changeFlags)
     const bool positionChanged = (changeFlags & kChangePosition) != 0;
     const bool rotationChanged = (changeFlags & kChangeRotation) != 0;
     if (!positionChanged && !rotationChanged)
+    {
+        // The joints' anchors are scaled by the Transform's scale when they are made.
+        if (messagesLive && (changeFlags & kChangeScale) != 0)
+            Physics2D::RecreateBodyJoints(*m_Body);
         return;
+    }
     const Vector3f position = transform->GetPosition();
     const Quaternionf rotation = transform->GetRotation();
     // An interpolating body's own rendered pose is not a move.
@@ -110,4 +117,7 @@ void Rigidbody2D::TransformChanged(int changeFlags)
         FinishMovePosition();
     if (rotationChanged)
         FinishMoveRotation();
+    // The joints start again from the body's new pose.
+    if (moved || rotationChanged || (changeFlags & kChangeScale) != 0)
+        Physics2D::RecreateBodyJoints(*m_Body);
 }

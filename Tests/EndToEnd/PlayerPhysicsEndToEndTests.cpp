@@ -2,10 +2,12 @@
 // sanitizers as the tests are): a coin destroyed by its own "OnTriggerEnter", a character
 // controller walked up a step and into a slope too steep for it, boxes on slopes whose physic
 // materials a script made, and a hinge and a breaking joint; in 2D, a coin destroyed by its own
-// "OnTriggerEnter2D" and a crate heard landing, resting and thrown off the ground. Each game's
+// "OnTriggerEnter2D", a crate heard landing, resting and thrown off the ground, and an arm turned
+// by a hinge's motor beside a balloon pushed by an area effector. Each game's
 // scripts log what they saw and quit by themselves.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -161,4 +163,25 @@ TEST_F(PlayerPhysicsTest, ScriptsHear2DCollisionsWithTheirContactGeometry)
                            "moving -1"});
     for (const char* side : {"[Collisions2D] Crate enter", "[Collisions2D] Ground enter"})
         EXPECT_EQ(output.find(side), output.rfind(side)) << side << " heard twice\n" << output;
+}
+
+// Games/Machines2D.json, one second (50 fixed steps of 0.02 s) after the start: the arm, hinged to
+// the world at its left end, turned clockwise by its motor at 90 degrees a second (its rotation
+// -90 x 1 s; the hinge's angle, world less arm, grows); the balloon (mass 1, no gravity) inside
+// the fan's trigger pushed up by 5 units of force in every step after the one that found the
+// contact: 49 pushes, v = 5 x 49 x 0.02.
+TEST_F(PlayerPhysicsTest, AHingeMotorTurnsAnArmAndAnAreaEffectorLiftsABalloon)
+{
+    const float motorSpeed = 90, step = 0.02f, force = 5, mass = 1;
+    const int steps = 50;
+    const int armRotation = int(std::lround(-motorSpeed * steps * step));
+    const int balloonSpeed = int(std::lround(force / mass * (steps - 1) * step * 100));
+    const std::string output = Play("Machines2D.json");
+    EXPECT_NE(std::string::npos,
+              output.find("[Machines2D] arm at " + std::to_string(armRotation) + " degrees turning " +
+                          std::to_string(int(motorSpeed)) + " a second, motor 90"))
+        << output;
+    EXPECT_NE(std::string::npos, output.find("[Machines2D] balloon rising at " + std::to_string(balloonSpeed) +
+                                             " cm/s across 0, fan pushing 5 at 90"))
+        << output;
 }

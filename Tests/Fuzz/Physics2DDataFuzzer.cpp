@@ -1,13 +1,15 @@
 // One input is the stored data of a 2D physics object: the first byte chooses the byte order,
 // whether it is read through the class's own type tree, and the class (the settings, a material,
-// a rigid body, the box, circle, edge and polygon colliders, or a constant force); the rest is
-// the object's data. Whatever reads is used the way a loaded scene uses it: checked, then the
-// settings and materials put in charge of a small scene and the components placed in it (on a
-// game object of their own, a collider with or without a body of its own), with a static ground
+// a rigid body, the box, circle, edge and polygon colliders, a constant force, the five joint
+// kinds or the four effectors); the rest is the object's data. Whatever reads is used the way a
+// loaded scene uses it: checked, then the settings and materials put in charge of a small scene
+// and the components placed in it (on a game object of their own, a collider, joint or effector
+// with or without a body of its own; an effector over a collider it uses), with a static ground
 // and a falling ball around them; the scene takes a few fixed steps and renders between them,
 // sends its contact messages, and the object's queries are asked.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
@@ -18,13 +20,22 @@
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
+#include "Runtime/Physics2D/AreaEffector2D.h"
 #include "Runtime/Physics2D/ConstantForce2D.h"
+#include "Runtime/Physics2D/DistanceJoint2D.h"
 #include "Runtime/Physics2D/EdgeCollider2D.h"
+#include "Runtime/Physics2D/HingeJoint2D.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/PlatformEffector2D.h"
+#include "Runtime/Physics2D/PointEffector2D.h"
 #include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Physics2D/SliderJoint2D.h"
+#include "Runtime/Physics2D/SpringJoint2D.h"
+#include "Runtime/Physics2D/SurfaceEffector2D.h"
+#include "Runtime/Physics2D/WheelJoint2D.h"
 #include "Runtime/PlayerManagers/TimeManager.h"
 #include "Tests/Fuzz/FuzzEngine.h"
 
@@ -37,10 +48,19 @@ enum Physics2DFuzzMode : uint8_t
     kPhysics2DFuzzOwnBody = 0x20, // a collider gets a rigid body of its own
 };
 
-// The classes, by bits 2 to 4 of the mode byte.
-const int kFuzzedClasses[] = {ClassID(Physics2DSettings), ClassID(PhysicsMaterial2D), ClassID(Rigidbody2D),
-                              ClassID(BoxCollider2D),     ClassID(CircleCollider2D),  ClassID(EdgeCollider2D),
-                              ClassID(PolygonCollider2D), ClassID(ConstantForce2D)};
+// The classes, by bits 2 to 4 and then 6 and 7 of the mode byte (indices past the list wrap).
+const int kFuzzedClasses[] = {ClassID(Physics2DSettings),  ClassID(PhysicsMaterial2D), ClassID(Rigidbody2D),
+                              ClassID(BoxCollider2D),      ClassID(CircleCollider2D),  ClassID(EdgeCollider2D),
+                              ClassID(PolygonCollider2D),  ClassID(ConstantForce2D),   ClassID(DistanceJoint2D),
+                              ClassID(SpringJoint2D),      ClassID(HingeJoint2D),      ClassID(SliderJoint2D),
+                              ClassID(WheelJoint2D),       ClassID(AreaEffector2D),    ClassID(PointEffector2D),
+                              ClassID(PlatformEffector2D), ClassID(SurfaceEffector2D)};
+
+int FuzzedClassOf(uint8_t mode)
+{
+    const size_t index = size_t((mode >> 2) & 7) | (size_t(mode >> 6) << 3);
+    return kFuzzedClasses[index % std::size(kFuzzedClasses)];
+}
 
 Kavri::GameObject& MakeObject(const char* name, const Vector3f& position, const char* components)
 {
@@ -101,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     time.SetCaptureFramerate(30);
     SetManagerPtrInContext(ManagerContext::kTimeManager, &time);
 
-    const int classID = kFuzzedClasses[(mode >> 2) & 7];
+    const int classID = FuzzedClassOf(mode);
     Object& object = *Object::Produce(classID);
     object.Reset();
     if (mode & kPhysics2DFuzzTypeTree)
@@ -128,6 +148,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         Kavri::GameObject& owner =
             MakeObject("Fuzzed", Vector3f(0, 1, 0), (mode & kPhysics2DFuzzOwnBody) != 0 ? "Rigidbody2D" : nullptr);
+        // An effector acts through a collider of its game object that uses it; the ball falls
+        // into it.
+        if (object.IsDerivedFrom(ClassID(Effector2D)))
+        {
+            AddComponentsByNames(owner, "BoxCollider2D", nullptr);
+            BoxCollider2D& used = *owner.QueryComponent<BoxCollider2D>();
+            used.SetSize(Vector2f(3, 3));
+            used.SetIsTrigger(static_cast<Effector2D&>(object).GetDesignedForTrigger());
+            used.SetUsedByEffector(true);
+        }
         // The stored owner link is replaced before anything reads it.
         auto& component = static_cast<Kavri::Component&>(object);
         Kavri::GameObject::AddComponentInternal(owner, component);

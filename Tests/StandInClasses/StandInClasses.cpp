@@ -56,6 +56,18 @@ IMPLEMENT_PLACEHOLDER_CLASS(BoxCollider2D)
 IMPLEMENT_PLACEHOLDER_CLASS(EdgeCollider2D)
 IMPLEMENT_PLACEHOLDER_CLASS(PhysicsUpdateBehaviour2D)
 IMPLEMENT_PLACEHOLDER_CLASS(ConstantForce2D)
+IMPLEMENT_PLACEHOLDER_CLASS(Joint2D)
+IMPLEMENT_PLACEHOLDER_CLASS(AnchoredJoint2D)
+IMPLEMENT_PLACEHOLDER_CLASS(SpringJoint2D)
+IMPLEMENT_PLACEHOLDER_CLASS(DistanceJoint2D)
+IMPLEMENT_PLACEHOLDER_CLASS(HingeJoint2D)
+IMPLEMENT_PLACEHOLDER_CLASS(SliderJoint2D)
+IMPLEMENT_PLACEHOLDER_CLASS(WheelJoint2D)
+IMPLEMENT_PLACEHOLDER_CLASS(Effector2D)
+IMPLEMENT_PLACEHOLDER_CLASS(AreaEffector2D)
+IMPLEMENT_PLACEHOLDER_CLASS(PointEffector2D)
+IMPLEMENT_PLACEHOLDER_CLASS(PlatformEffector2D)
+IMPLEMENT_PLACEHOLDER_CLASS(SurfaceEffector2D)
 IMPLEMENT_PLACEHOLDER_CLASS(ParticleSystem)
 IMPLEMENT_PLACEHOLDER_CLASS(LightProbeGroup)
 IMPLEMENT_PLACEHOLDER_CLASS(ConstantForce)
@@ -137,6 +149,18 @@ const ClassRegistration kStandInRegistrations[] = {
     {ClassID(EdgeCollider2D), &RegisterClass_EdgeCollider2D},
     {ClassID(PhysicsUpdateBehaviour2D), &RegisterClass_PhysicsUpdateBehaviour2D},
     {ClassID(ConstantForce2D), &RegisterClass_ConstantForce2D},
+    {ClassID(Joint2D), &RegisterClass_Joint2D},
+    {ClassID(AnchoredJoint2D), &RegisterClass_AnchoredJoint2D},
+    {ClassID(SpringJoint2D), &RegisterClass_SpringJoint2D},
+    {ClassID(DistanceJoint2D), &RegisterClass_DistanceJoint2D},
+    {ClassID(HingeJoint2D), &RegisterClass_HingeJoint2D},
+    {ClassID(SliderJoint2D), &RegisterClass_SliderJoint2D},
+    {ClassID(WheelJoint2D), &RegisterClass_WheelJoint2D},
+    {ClassID(Effector2D), &RegisterClass_Effector2D},
+    {ClassID(AreaEffector2D), &RegisterClass_AreaEffector2D},
+    {ClassID(PointEffector2D), &RegisterClass_PointEffector2D},
+    {ClassID(PlatformEffector2D), &RegisterClass_PlatformEffector2D},
+    {ClassID(SurfaceEffector2D), &RegisterClass_SurfaceEffector2D},
     {ClassID(ParticleSystem), &RegisterClass_ParticleSystem},
     {ClassID(LightProbeGroup), &RegisterClass_LightProbeGroup},
     {ClassID(ConstantForce), &RegisterClass_ConstantForce},

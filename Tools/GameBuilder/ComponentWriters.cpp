@@ -14,6 +14,7 @@
 #include "Tools/GameBuilder/ClothWriters.h"
 #include "Tools/GameBuilder/FlareWriters.h"
 #include "Tools/GameBuilder/GUIElementWriters.h"
+#include "Tools/GameBuilder/Joint2DWriters.h"
 #include "Tools/GameBuilder/JointWriters.h"
 #include "Tools/GameBuilder/LightWriters.h"
 #include "Tools/GameBuilder/LineTrailAndLODWriters.h"
@@ -159,6 +160,52 @@ template<int ClassID> ComponentWriter JointRow(const char* type, int16_t version
             [](const ComponentWriteContext& context, size_t element, ObjectDataBuilder& out) {
                 WriteJointComponent(*JointsOf(context.Object(), ClassID)[element], context.scene, context.layout,
                                     context.object, context.gameObject, out);
+            }};
+}
+
+// The 2D joints of one class on an object, in the order they were read.
+std::vector<const Joint2DDescription*> Joints2DOf(const GameObjectDescription& object, int classID)
+{
+    std::vector<const Joint2DDescription*> joints;
+    for (const Joint2DDescription& joint : object.joints2D)
+        if (joint.classID == classID)
+            joints.push_back(&joint);
+    return joints;
+}
+
+template<int ClassID> ComponentWriter Joint2DRow(const char* type, int16_t version)
+{
+    return {type,
+            ClassID,
+            version,
+            false,
+            [](const GameObjectDescription& o) { return Joints2DOf(o, ClassID).size(); },
+            [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
+                ReadJoint2DComponent(component, place, ClassID, object.joints2D.emplace_back());
+            },
+            [](const ComponentWriteContext& context, size_t element, ObjectDataBuilder& out) {
+                WriteJoint2DComponent(*Joints2DOf(context.Object(), ClassID)[element], context.scene, context.layout,
+                                      context.gameObject, out);
+            }};
+}
+
+// A game object has at most one 2D effector, of any kind: its colliders use that one.
+template<int ClassID> ComponentWriter Effector2DRow(const char* type)
+{
+    return {type,
+            ClassID,
+            1,
+            true,
+            [](const GameObjectDescription& o) {
+                return size_t(!o.effectors2D.empty() && o.effectors2D.front().classID == ClassID ? 1 : 0);
+            },
+            [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
+                if (!object.effectors2D.empty())
+                    place.Fail("a game object has at most one 2D effector");
+                ReadEffector2DComponent(component, place, ClassID, object.effectors2D.emplace_back());
+            },
+            [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+                WriteEffector2DComponent(context.Object().effectors2D.front(), context.gameObject, out);
             }};
 }
 
@@ -416,6 +463,15 @@ const std::vector<ComponentWriter> kComponentWriters = {
      [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
          WriteConstantForce2DComponent(context.Object().constantForce2D, context.gameObject, out);
      }},
+    Joint2DRow<kClassIDSpringJoint2D>("SpringJoint2D", 1),
+    Joint2DRow<kClassIDDistanceJoint2D>("DistanceJoint2D", 1),
+    Joint2DRow<kClassIDHingeJoint2D>("HingeJoint2D", 1),
+    Joint2DRow<kClassIDSliderJoint2D>("SliderJoint2D", 2),
+    Joint2DRow<kClassIDWheelJoint2D>("WheelJoint2D", 1),
+    Effector2DRow<kClassIDAreaEffector2D>("AreaEffector2D"),
+    Effector2DRow<kClassIDPointEffector2D>("PointEffector2D"),
+    Effector2DRow<kClassIDPlatformEffector2D>("PlatformEffector2D"),
+    Effector2DRow<kClassIDSurfaceEffector2D>("SurfaceEffector2D"),
     {"ParticleSystem", kClassIDParticleSystem, 1, true,
      [](const GameObjectDescription& o) { return One(o.hasParticleSystem); },
      [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {

@@ -20,6 +20,7 @@
 #include "Tools/GameBuilder/FontRecords.h"
 #include "Tools/GameBuilder/TextRecords.h"
 #include "Tools/GameBuilder/GUIElementRecords.h"
+#include "Tools/GameBuilder/Joint2DRecords.h"
 #include "Tools/GameBuilder/JointRecords.h"
 #include "Tools/GameBuilder/Physics2DRecords.h"
 #include "Tools/GameBuilder/PhysicsRecords.h"
@@ -233,6 +234,8 @@ struct GameObjectDescription
     std::vector<Collider2DDescription> polygonColliders2D;
     bool hasConstantForce2D = false;
     ConstantForce2DDescription constantForce2D;
+    std::vector<Joint2DDescription> joints2D;       // every kind, in the order read
+    std::vector<Effector2DDescription> effectors2D; // at most one
     bool hasParticleSystem = false;
     ParticleSystemDescription particleSystem;
     StoredMeshReference particleShapeMeshTarget; // the shape's mesh, resolved when read

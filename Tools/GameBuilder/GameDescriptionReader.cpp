@@ -1,5 +1,6 @@
 #include "Tools/GameBuilder/GameDescriptionReader.h"
 #include "Tools/GameBuilder/AssetBundleWriter.h"
+#include "Tools/GameBuilder/Joint2DWriters.h"
 #include "Tools/GameBuilder/JointWriters.h"
 #include "Tools/GameBuilder/ClothWriters.h"
 #include "Tools/GameBuilder/UIWriters.h"
@@ -514,6 +515,7 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
     }
     CheckLODGroupRenderers(scene, place);
     CheckJointBodies(scene);
+    CheckJoint2DBodies(scene);
     CheckCanvasCameras(scene);
     CheckClothReferences(game, scene);
     for (const GameObjectDescription& object : scene.objects)

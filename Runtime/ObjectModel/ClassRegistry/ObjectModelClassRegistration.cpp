@@ -37,7 +37,6 @@ void RegisterObjectModelClasses()
     RegisterNavigationStandIns();
     RegisterNetworkingStandIns();
     RegisterParticleStandIns();
-    RegisterPhysics2DStandIns();
     RegisterPhysicsStandIns();
     RegisterProceduralStandIns();
     RegisterShaderStandIns();

@@ -6,7 +6,6 @@
 void RegisterNavigationStandIns();
 void RegisterNetworkingStandIns();
 void RegisterParticleStandIns();
-void RegisterPhysics2DStandIns();
 void RegisterPhysicsStandIns();
 void RegisterProceduralStandIns();
 void RegisterShaderStandIns();

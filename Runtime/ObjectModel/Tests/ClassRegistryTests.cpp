@@ -94,9 +94,21 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     225,
     226,
     227,
+    229,
+    230,
+    231,
+    232,
+    233,
+    234,
+    235,
     237,
     246,
     247,
+    248,
+    249,
+    250,
+    251,
+    252,
     258,
     280,
     300,
@@ -380,7 +392,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 135;
+    bool matches = above.size() == 147;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);

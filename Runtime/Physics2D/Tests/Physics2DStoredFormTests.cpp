@@ -1,5 +1,5 @@
-// The stored forms of the 2D physics settings, 2D physics materials, 2D rigid bodies, colliders
-// and constant forces: defaults, field order and flags, data files of both byte orders, clamping
+// The stored forms of the 2D physics settings, 2D physics materials, 2D rigid bodies, colliders,
+// constant forces, joints and effectors: defaults, field order and flags, data files of both byte orders, clamping
 // of loaded values, the settings' older name of the callbacks switch and the older name of the
 // box's and circle's offset.
 #include <gtest/gtest.h>
@@ -8,14 +8,23 @@
 #include <string>
 #include <vector>
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
+#include "Runtime/Physics2D/AreaEffector2D.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/ConstantForce2D.h"
+#include "Runtime/Physics2D/DistanceJoint2D.h"
 #include "Runtime/Physics2D/EdgeCollider2D.h"
+#include "Runtime/Physics2D/HingeJoint2D.h"
 #include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/PlatformEffector2D.h"
+#include "Runtime/Physics2D/PointEffector2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Physics2D/SliderJoint2D.h"
+#include "Runtime/Physics2D/SpringJoint2D.h"
+#include "Runtime/Physics2D/SurfaceEffector2D.h"
+#include "Runtime/Physics2D/WheelJoint2D.h"
 #include "Runtime/Physics2D/Tests/Physics2DTestSupport.h"
 #include "Runtime/SerializationTransfer/Tests/TransferTestSupport.h"
 #include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
@@ -127,6 +136,41 @@ struct StoredOlderPolygon
     static constexpr bool MightContainPPtr() { return false; }
     static constexpr bool AllowTransferOptimization() { return false; }
     template<class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.Transfer(poly, "m_Poly"); }
+};
+// A slider as version 1 stored it: the angle measured from the y axis.
+struct StoredOlderSlider
+{
+    float angle = 0;
+    static const char* GetTypeString() { return "SliderJoint2D"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    static constexpr bool AllowTransferOptimization() { return false; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.Transfer(angle, "m_Angle"); }
+};
+// A wheel whose suspension version 1 stored the axis as a vector.
+struct StoredOlderSuspension
+{
+    float dampingRatio = 0.5f, frequency = 3;
+    Vector2f axis{0, 1};
+    static const char* GetTypeString() { return "JointSuspension2D"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    static constexpr bool AllowTransferOptimization() { return false; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(dampingRatio, "m_DampingRatio");
+        transfer.Transfer(frequency, "m_Frequency");
+        transfer.Transfer(axis, "m_LocalAxis");
+    }
+};
+struct StoredOlderWheel
+{
+    StoredOlderSuspension suspension;
+    static const char* GetTypeString() { return "WheelJoint2D"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    static constexpr bool AllowTransferOptimization() { return false; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(suspension, "m_Suspension");
+    }
 };
 constexpr char kBoxName[] = "BoxCollider2D";
 constexpr char kCircleName[] = "CircleCollider2D";
@@ -613,4 +657,262 @@ TEST(ConstantForce2DObject, StoredFieldsFollowTheBehavioursAndResetZeroesThem)
     force->Reset();
     EXPECT_EQ(force->GetForce().x, 0);
     EXPECT_EQ(force->GetTorque(), 0);
+}
+
+// Every joint kind: the behaviour's fields, the collide flag before the connected body, the
+// anchors, then the kind's own, with the flags' alignment.
+TEST(Joint2DObject, StoredFieldsKeepTheirOrderTypesAndAlignment)
+{
+    const std::vector<FieldNode> common = {{"m_GameObject", "PPtr<GameObject>", 0},
+                                           {"m_Enabled", "UInt8", kMetaAlignAfter},
+                                           {"m_CollideConnected", "bool", kMetaAlignAfter},
+                                           {"m_ConnectedRigidBody", "PPtr<Rigidbody2D>", 0},
+                                           {"m_Anchor", "Vector2f", 0},
+                                           {"m_ConnectedAnchor", "Vector2f", 0}};
+    Scoped<DistanceJoint2D> distance;
+    Scoped<SpringJoint2D> spring;
+    Scoped<HingeJoint2D> hinge;
+    Scoped<SliderJoint2D> slider;
+    Scoped<WheelJoint2D> wheel;
+    const struct Case
+    {
+        const char* what;
+        std::vector<FieldNode> fields;
+        std::vector<FieldNode> own;
+    } cases[] = {
+        {"distance",
+         StoredFields(*distance),
+         {{"m_Distance", "float", 0}, {"m_MaxDistanceOnly", "bool", kMetaAlignAfter}}},
+        {"spring",
+         StoredFields(*spring),
+         {{"m_Distance", "float", 0}, {"m_DampingRatio", "float", 0}, {"m_Frequency", "float", 0}}},
+        {"hinge",
+         StoredFields(*hinge),
+         {{"m_UseMotor", "bool", kMetaAlignAfter},
+          {"m_Motor", "JointMotor2D", 0},
+          {"m_UseLimits", "bool", kMetaAlignAfter},
+          {"m_AngleLimits", "JointAngleLimits2D", 0}}},
+        {"slider",
+         StoredFields(*slider),
+         {{"m_Angle", "float", 0},
+          {"m_UseMotor", "bool", kMetaAlignAfter},
+          {"m_Motor", "JointMotor2D", 0},
+          {"m_UseLimits", "bool", kMetaAlignAfter},
+          {"m_TranslationLimits", "JointTranslationLimits2D", 0}}},
+        {"wheel",
+         StoredFields(*wheel),
+         {{"m_Suspension", "JointSuspension2D", 0},
+          {"m_UseMotor", "bool", kMetaAlignAfter},
+          {"m_Motor", "JointMotor2D", 0}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.fields.size(), common.size() + c.own.size());
+        for (size_t i = 0; i < c.fields.size(); ++i)
+        {
+            const FieldNode& expected = i < common.size() ? common[i] : c.own[i - common.size()];
+            EXPECT_EQ(c.fields[i].name, expected.name) << i;
+            EXPECT_EQ(c.fields[i].type, expected.type) << i;
+            EXPECT_EQ(c.fields[i].metaFlags & kMetaAlignAfter, expected.metaFlags) << i;
+        }
+    }
+    TypeTree sliderTree;
+    BuildTypeTree(*slider, sliderTree);
+    EXPECT_EQ(sliderTree.Root()->m_Version, 2);
+    EXPECT_EQ(wheel->GetSuspension().m_Angle, 90) << "the wheel's defaults come with it";
+    EXPECT_FLOAT_EQ(wheel->GetSuspension().m_DampingRatio, 0.7f);
+    EXPECT_EQ(hinge->GetMotor().m_MaximumMotorForce, 10000);
+    EXPECT_EQ(hinge->GetLimits().m_UpperAngle, 359);
+}
+
+// Every effector kind: the behaviour's fields, the collider mask, then the kind's own.
+TEST(Effector2DObject, StoredFieldsKeepTheirOrderTypesAndDefaults)
+{
+    Scoped<AreaEffector2D> area;
+    Scoped<PointEffector2D> point;
+    Scoped<PlatformEffector2D> platform;
+    Scoped<SurfaceEffector2D> surface;
+    const struct Case
+    {
+        const char* what;
+        std::vector<FieldNode> fields;
+        std::vector<const char*> own;
+    } cases[] = {
+        {"area",
+         StoredFields(*area),
+         {"m_ForceDirection", "m_ForceMagnitude", "m_ForceVariation", "m_Drag", "m_AngularDrag", "m_ForceTarget"}},
+        {"point",
+         StoredFields(*point),
+         {"m_ForceMagnitude", "m_ForceVariation", "m_DistanceScale", "m_Drag", "m_AngularDrag", "m_ForceSource",
+          "m_ForceTarget", "m_ForceMode"}},
+        {"platform", StoredFields(*platform), {"m_OneWay", "m_SideFriction", "m_SideBounce", "m_SideAngleVariance"}},
+        {"surface", StoredFields(*surface), {"m_Speed", "m_SpeedVariation"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.fields.size(), 3 + c.own.size());
+        EXPECT_EQ(c.fields[2].name, "m_ColliderMask");
+        EXPECT_EQ(c.fields[2].type, "BitField");
+        for (size_t i = 0; i < c.own.size(); ++i)
+            EXPECT_EQ(c.fields[3 + i].name, c.own[i]) << i;
+        // The last byte-sized field of each kind ends aligned.
+        const bool endsWithByte = c.fields.back().type != "float";
+        if (endsWithByte)
+            EXPECT_EQ(c.fields.back().metaFlags & kMetaAlignAfter, kMetaAlignAfter);
+    }
+    EXPECT_EQ(area->GetColliderMask(), -1);
+    EXPECT_EQ(area->GetForceMagnitude(), 10);
+    EXPECT_EQ(point->GetForceMagnitude(), -10);
+    EXPECT_TRUE(platform->GetOneWay());
+    EXPECT_EQ(surface->GetSpeed(), 1);
+}
+
+// Joints and effectors written to data files of both byte orders come back; damaged values are
+// brought into range by the consistency check after loading.
+TEST_F(Physics2DDataFileTest, JointsAndEffectorsComeBackFromDataFilesOfBothByteOrders)
+{
+    Scoped<HingeJoint2D> hinge;
+    JointAngleLimits2D limits;
+    limits.m_LowerAngle = 30;
+    limits.m_UpperAngle = -45;
+    hinge->SetLimits(limits);
+    hinge->SetAnchor(Vector2f(1, -2));
+    hinge->SetCollideConnected(true);
+    Scoped<WheelJoint2D> wheel;
+    JointSuspension2D suspension;
+    suspension.m_Angle = 30;
+    suspension.m_Frequency = 5;
+    wheel->SetSuspension(suspension);
+    Scoped<PointEffector2D> point;
+    point->SetForceMode(PointEffector2D::kPointForceInverseSquared);
+    point->SetDistanceScale(2.5f);
+    point->SetColliderMask(0x0F0F);
+    Scoped<PlatformEffector2D> platform;
+    platform->SetOneWay(false);
+    platform->SetSideAngleVariance(12);
+    for (const ByteOrder& order : kByteOrders)
+    {
+        SCOPED_TRACE(order.file);
+        const std::vector<Object*> loaded =
+            WriteAndLoad({&*hinge, &*wheel, &*point, &*platform}, order.endianess, order.file);
+        auto* loadedHinge = dynamic_cast<HingeJoint2D*>(loaded[0]);
+        auto* loadedWheel = dynamic_cast<WheelJoint2D*>(loaded[1]);
+        auto* loadedPoint = dynamic_cast<PointEffector2D*>(loaded[2]);
+        auto* loadedPlatform = dynamic_cast<PlatformEffector2D*>(loaded[3]);
+        ASSERT_TRUE(loadedHinge != nullptr && loadedWheel != nullptr && loadedPoint != nullptr &&
+                    loadedPlatform != nullptr);
+        EXPECT_TRUE(loadedHinge->GetUseLimits());
+        EXPECT_EQ(loadedHinge->GetLimits().m_UpperAngle, -45);
+        EXPECT_EQ(loadedHinge->GetAnchor().y, -2);
+        EXPECT_TRUE(loadedHinge->GetCollideConnected());
+        EXPECT_EQ(loadedWheel->GetSuspension().m_Angle, 30);
+        EXPECT_EQ(loadedWheel->GetSuspension().m_Frequency, 5);
+        EXPECT_EQ(loadedPoint->GetForceMode(), PointEffector2D::kPointForceInverseSquared);
+        EXPECT_EQ(loadedPoint->GetDistanceScale(), 2.5f);
+        EXPECT_EQ(loadedPoint->GetColliderMask(), 0x0F0F);
+        EXPECT_FALSE(loadedPlatform->GetOneWay());
+        EXPECT_EQ(loadedPlatform->GetSideAngleVariance(), 12);
+    }
+}
+
+namespace
+{
+// Values as damaged files give them.
+struct StoredDamage
+{
+    Vector2f anchor{NAN, 1};
+    float distance = -4;
+    static const char* GetTypeString() { return "DistanceJoint2D"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    static constexpr bool AllowTransferOptimization() { return false; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(anchor, "m_Anchor");
+        transfer.Transfer(distance, "m_Distance");
+    }
+};
+struct StoredWheelDamage
+{
+    JointMotor2D motor;
+    static const char* GetTypeString() { return "WheelJoint2D"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    static constexpr bool AllowTransferOptimization() { return false; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.Transfer(motor, "m_Motor"); }
+};
+struct StoredPointDamage
+{
+    float scale = 0;
+    uint8_t source = 7, mode = 9;
+    static const char* GetTypeString() { return "PointEffector2D"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    static constexpr bool AllowTransferOptimization() { return false; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(scale, "m_DistanceScale");
+        transfer.Transfer(source, "m_ForceSource");
+        transfer.Transfer(mode, "m_ForceMode");
+    }
+};
+} // namespace
+
+TEST(Joint2DObject, DamagedLoadedValuesAreBroughtIntoRange)
+{
+    Scoped<DistanceJoint2D> distance;
+    Scoped<WheelJoint2D> wheel;
+    Scoped<PointEffector2D> point;
+    Scoped<AreaEffector2D> area;
+    // Values as a damaged file gives them, bypassing the setters.
+    StoredDamage damage;
+    TransferTest::ReadStoredThroughTypeTree(damage, *distance);
+    distance->CheckConsistency();
+    EXPECT_EQ(distance->GetAnchor().x, 0) << "a non-finite anchor becomes (0, 0)";
+    EXPECT_EQ(distance->GetAnchor().y, 0);
+    EXPECT_FLOAT_EQ(distance->GetDistance(), 0.005f);
+
+    StoredWheelDamage wheelDamage;
+    wheelDamage.motor.m_MotorSpeed = 2000000;
+    wheelDamage.motor.m_MaximumMotorForce = -1;
+    TransferTest::ReadStoredThroughTypeTree(wheelDamage, *wheel);
+    wheel->CheckConsistency();
+    EXPECT_EQ(wheel->GetMotor().m_MotorSpeed, 1000000) << "loading clamps the wheel's motor too";
+    EXPECT_EQ(wheel->GetMotor().m_MaximumMotorForce, 0);
+
+    StoredPointDamage pointDamage;
+    TransferTest::ReadStoredThroughTypeTree(pointDamage, *point);
+    point->CheckConsistency();
+    EXPECT_FLOAT_EQ(point->GetDistanceScale(), 0.0001f);
+    EXPECT_EQ(point->GetForceSource(), 0);
+    EXPECT_EQ(point->GetForceMode(), 2);
+    area->SetForceDirection(720);
+    EXPECT_FLOAT_EQ(area->GetForceDirection(), 359.9999f);
+    area->SetDrag(NAN);
+    EXPECT_EQ(area->GetDrag(), 0);
+    area->SetForceTarget(5);
+    EXPECT_EQ(area->GetForceTarget(), 5) << "the selection bytes are stored as given";
+}
+
+// Older sliders measured their angle from the y axis; older wheels kept the suspension's axis as
+// a vector.
+TEST(Joint2DObject, OlderSlidersAndWheelsAreUpgraded)
+{
+    StoredOlderSlider olderSlider;
+    Scoped<SliderJoint2D> slider;
+    TransferTest::ReadStoredThroughTypeTree(olderSlider, *slider);
+    EXPECT_EQ(slider->GetAngle(), 90);
+    const struct Case
+    {
+        Vector2f axis;
+        float angle;
+    } cases[] = {{{0, 1}, 90}, {{1, 0}, 0}, {{-1, -1}, -135}, {{NAN, 0}, 90}};
+    for (const Case& c : cases)
+    {
+        StoredOlderWheel older;
+        older.suspension.axis = c.axis;
+        Scoped<WheelJoint2D> wheel;
+        TransferTest::ReadStoredThroughTypeTree(older, *wheel);
+        EXPECT_NEAR(wheel->GetSuspension().m_Angle, c.angle, 1e-4f) << c.axis.x << ", " << c.axis.y;
+        EXPECT_EQ(wheel->GetSuspension().m_Frequency, 3);
+    }
 }

@@ -107,6 +107,8 @@ public:
     b2Body* victim = nullptr;
     b2Body* createdInStep = nullptr;
     b2Fixture* fixtureCreatedInStep = nullptr;
+    b2Joint* jointCreatedInStep = nullptr;
+    b2Joint* victimJoint = nullptr;
     int contacts = 0;
 
     void BeginContact(b2Contact*) override
@@ -119,6 +121,13 @@ public:
         b2FixtureDef fixture;
         fixture.shape = &circle;
         fixtureCreatedInStep = world->CreateFixture(world->GetGroundBody(), fixture);
+        b2RevoluteJointDef joint;
+        joint.bodyA = victim;
+        joint.bodyB = &world->GetGroundBody();
+        jointCreatedInStep = world->CreateJoint(joint);
+        // The joint goes before its body, which would otherwise take it along first.
+        world->DestroyJoint(victimJoint);
+        world->DestroyJoint(victimJoint);
         world->DestroyFixture(victim->GetFixtureList());
         world->DestroyBody(victim);
         world->DestroyBody(victim);
@@ -134,6 +143,13 @@ TEST(Physics2DWorld, CreatingInsideTheStepIsRefusedAndDestroyingIsDeferred)
     MeddlingListener listener;
     listener.world = &world;
     listener.victim = victim;
+    // A slack rope to the ground: it lets the victim fall onto the box.
+    b2DistanceJointDef joint;
+    joint.bodyA = victim;
+    joint.bodyB = &world.GetGroundBody();
+    joint.length = joint.maxLength = 100;
+    listener.victimJoint = world.CreateJoint(joint);
+    ASSERT_NE(listener.victimJoint, nullptr);
     world.SetContactListener(&listener);
 
     LogCapture log;
@@ -142,7 +158,10 @@ TEST(Physics2DWorld, CreatingInsideTheStepIsRefusedAndDestroyingIsDeferred)
     EXPECT_EQ(listener.contacts, 1);
     EXPECT_EQ(listener.createdInStep, nullptr);
     EXPECT_EQ(listener.fixtureCreatedInStep, nullptr);
+    EXPECT_EQ(listener.jointCreatedInStep, nullptr);
     EXPECT_TRUE(log.Contains("cannot be created while the world steps"));
+    EXPECT_TRUE(log.Contains("a joint cannot be created while the world steps"));
+    EXPECT_EQ(world.GetWorld().GetJointCount(), 0);
     // Only the two static bodies are left: the victim went once, right after its step.
     EXPECT_EQ(world.GetWorld().GetBodyCount(), 2);
     EXPECT_EQ(world.GetGroundBody().GetFixtureList(), nullptr);

@@ -151,9 +151,11 @@ protected:
     ScopedPhysics2DSettings m_Settings;
 };
 
-const char* const kPhysics2DSweptTypes[] = {"Physics2D",      "Rigidbody2D",      "PhysicsMaterial2D",
-                                            "BoxCollider2D",  "CircleCollider2D", "PolygonCollider2D",
-                                            "ConstantForce2D"};
+const char* const kPhysics2DSweptTypes[] = {
+    "Physics2D",        "Rigidbody2D",       "PhysicsMaterial2D",  "BoxCollider2D",
+    "CircleCollider2D", "PolygonCollider2D", "ConstantForce2D",    "DistanceJoint2D",
+    "SpringJoint2D",    "HingeJoint2D",      "SliderJoint2D",      "WheelJoint2D",
+    "AreaEffector2D",   "PointEffector2D",   "PlatformEffector2D", "SurfaceEffector2D"};
 } // namespace
 
 TEST_P(Physics2DArgumentSweep, HostileNumbersAreRefusedOrClamped) { ExpectTheSweepSurvives(GetParam()); }

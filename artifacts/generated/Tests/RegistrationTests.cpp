@@ -106,20 +106,33 @@ TEST(BindingRegistration, TheSystemServiceClassesRegisterExactlyTheirListedNames
 
 TEST(BindingRegistration, TheTwoDimensionalPhysicsClassesRegisterTheirBuiltNames)
 {
-    // The module's table so far: Physics2D with its queries, the rigid body, the collider base with
-    // its box, circle, edge and polygon kinds, the material and the constant force.
+    // The module's table: Physics2D with its queries, the rigid body, the collider base with its
+    // box, circle, edge and polygon kinds, the material, the constant force, the joints and the
+    // effectors.
     const std::set<std::string> classes = {
-        "KavriEngine.Physics2D",         "KavriEngine.Rigidbody2D",       "KavriEngine.Collider2D",
-        "KavriEngine.CircleCollider2D",  "KavriEngine.BoxCollider2D",     "KavriEngine.EdgeCollider2D",
-        "KavriEngine.PolygonCollider2D", "KavriEngine.PhysicsMaterial2D", "KavriEngine.ConstantForce2D"};
+        "KavriEngine.Physics2D",         "KavriEngine.Rigidbody2D",        "KavriEngine.Collider2D",
+        "KavriEngine.CircleCollider2D",  "KavriEngine.BoxCollider2D",      "KavriEngine.EdgeCollider2D",
+        "KavriEngine.PolygonCollider2D", "KavriEngine.PhysicsMaterial2D",  "KavriEngine.ConstantForce2D",
+        "KavriEngine.Joint2D",           "KavriEngine.AnchoredJoint2D",    "KavriEngine.SpringJoint2D",
+        "KavriEngine.DistanceJoint2D",   "KavriEngine.HingeJoint2D",       "KavriEngine.SliderJoint2D",
+        "KavriEngine.WheelJoint2D",      "KavriEngine.Effector2D",         "KavriEngine.AreaEffector2D",
+        "KavriEngine.PointEffector2D",   "KavriEngine.PlatformEffector2D", "KavriEngine.SurfaceEffector2D"};
     std::map<std::string, int> counts;
     for (const BindingTable* const* table = GetAllBindingTables(); *table != nullptr; ++table)
         for (const char* const* name = (*table)->names; *name != nullptr; ++name)
             if (classes.count(ClassOf(*name)))
                 ++counts[ClassOf(*name)];
     const std::map<std::string, int> expected = {
-        {"KavriEngine.Physics2D", 66},        {"KavriEngine.Rigidbody2D", 49},      {"KavriEngine.Collider2D", 15},
-        {"KavriEngine.CircleCollider2D", 2},  {"KavriEngine.BoxCollider2D", 2},     {"KavriEngine.EdgeCollider2D", 5},
-        {"KavriEngine.PolygonCollider2D", 8}, {"KavriEngine.PhysicsMaterial2D", 5}, {"KavriEngine.ConstantForce2D", 6}};
+        {"KavriEngine.Physics2D", 66},        {"KavriEngine.Rigidbody2D", 49},
+        {"KavriEngine.Collider2D", 15},       {"KavriEngine.CircleCollider2D", 2},
+        {"KavriEngine.BoxCollider2D", 2},     {"KavriEngine.EdgeCollider2D", 5},
+        {"KavriEngine.PolygonCollider2D", 8}, {"KavriEngine.PhysicsMaterial2D", 5},
+        {"KavriEngine.ConstantForce2D", 6},   {"KavriEngine.Joint2D", 4},
+        {"KavriEngine.AnchoredJoint2D", 4},   {"KavriEngine.SpringJoint2D", 8},
+        {"KavriEngine.DistanceJoint2D", 6},   {"KavriEngine.HingeJoint2D", 15},
+        {"KavriEngine.SliderJoint2D", 15},    {"KavriEngine.WheelJoint2D", 9},
+        {"KavriEngine.Effector2D", 5},        {"KavriEngine.AreaEffector2D", 12},
+        {"KavriEngine.PointEffector2D", 16},  {"KavriEngine.PlatformEffector2D", 8},
+        {"KavriEngine.SurfaceEffector2D", 4}};
     EXPECT_EQ(expected, counts);
 }

@@ -320,7 +320,9 @@ namespace KavriBindingTests
             typeof(AudioReverbFilter), typeof(AudioReverbZone), typeof(TextMesh), typeof(GUIStyle),
             typeof(Rigidbody2D), typeof(PhysicsMaterial2D), typeof(BoxCollider2D), typeof(CircleCollider2D),
             typeof(PolygonCollider2D),
-            typeof(ConstantForce2D), typeof(Animator)
+            typeof(ConstantForce2D), typeof(DistanceJoint2D), typeof(SpringJoint2D), typeof(HingeJoint2D),
+            typeof(SliderJoint2D), typeof(WheelJoint2D), typeof(AreaEffector2D), typeof(PointEffector2D),
+            typeof(PlatformEffector2D), typeof(SurfaceEffector2D), typeof(Animator)
         };
 
         // One type's members, by name: its static ones and, for a type with instances, those of a
@@ -430,6 +432,15 @@ namespace KavriBindingTests
         public static string SweepCircleCollider2D() { return SweepType("CircleCollider2D"); }
         public static string SweepPolygonCollider2D() { return SweepType("PolygonCollider2D"); }
         public static string SweepConstantForce2D() { return SweepType("ConstantForce2D"); }
+        public static string SweepDistanceJoint2D() { return SweepType("DistanceJoint2D"); }
+        public static string SweepSpringJoint2D() { return SweepType("SpringJoint2D"); }
+        public static string SweepHingeJoint2D() { return SweepType("HingeJoint2D"); }
+        public static string SweepSliderJoint2D() { return SweepType("SliderJoint2D"); }
+        public static string SweepWheelJoint2D() { return SweepType("WheelJoint2D"); }
+        public static string SweepAreaEffector2D() { return SweepType("AreaEffector2D"); }
+        public static string SweepPointEffector2D() { return SweepType("PointEffector2D"); }
+        public static string SweepPlatformEffector2D() { return SweepType("PlatformEffector2D"); }
+        public static string SweepSurfaceEffector2D() { return SweepType("SurfaceEffector2D"); }
         public static string SweepAnimator() { return SweepType("Animator"); }
     }
 }
