@@ -1,6 +1,7 @@
 // A content stream: its queue, its decompression thread, its levels and the global list.
 #include "Runtime/AssetBundles/WebStream.h"
 
+#include <chrono>
 #include <algorithm>
 #include <vector>
 #include "Runtime/AssetBundles/LzmaStreamFileWriter.h"
@@ -83,6 +84,7 @@ void WebStream::Fail(const KavriStr& text)
             errorText = text;
     }
     account.failed.store(true, std::memory_order_release);
+    account.WakeProducer();
 }
 
 void WebStream::MarkFailed(const char* text)
@@ -117,9 +119,15 @@ void WebStream::FeedData(const uint8_t* bytes, size_t size, bool isFinal)
         size -= piece;
         std::lock_guard<std::mutex> lock(queueMutex);
         queue.push_back(chunk);
+        if (chunk.filled == WebStreamChunk::kCapacity)
+            dataArrived.notify_one();
     }
     if (isFinal)
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
         inputComplete.store(true, std::memory_order_release);
+        dataArrived.notify_one();
+    }
 }
 
 void* WebStream::DecompressionThread(void* self)
@@ -166,10 +174,20 @@ void WebStream::RunDecompression()
             finished.store(true, std::memory_order_release);
             return;
         }
-        Thread::Sleep(kPollSeconds);
+        WaitForData();
     }
     if (WebStreamFileWriter* target = GetWriter())
         target->Abort();
+}
+
+// At most kPollSeconds, woken early by a full chunk, the end of the input or a quit request.
+void WebStream::WaitForData()
+{
+    std::unique_lock<std::mutex> lock(queueMutex);
+    dataArrived.wait_for(lock, std::chrono::duration<double>(kPollSeconds), [this] {
+        return (!queue.empty() && queue.front().filled == WebStreamChunk::kCapacity) ||
+               inputComplete.load(std::memory_order_acquire) || quitRequested.load(std::memory_order_acquire);
+    });
 }
 
 bool WebStream::ParseHeader(const uint8_t*& bytes, size_t& size)
@@ -290,7 +308,11 @@ float WebStream::GetProgress() const
 
 void WebStream::StopThread()
 {
-    quitRequested.store(true, std::memory_order_release);
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        quitRequested.store(true, std::memory_order_release);
+        dataArrived.notify_one();
+    }
     thread.WaitForExit();
 }
 

@@ -15,6 +15,7 @@
 //   the creation and deletion of writers.
 // - The writer, and with it the files it wrote, lives until the last Release.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -73,6 +74,7 @@ private:
     static void* DecompressionThread(void* self);
     void RunDecompression();
     bool ProcessChunk(const uint8_t* bytes, size_t size);
+    void WaitForData();
     bool ParseHeader(const uint8_t*& bytes, size_t& size);
     void CreateWriter();
     bool CheckLength();
@@ -97,6 +99,7 @@ private:
     std::atomic<WebStreamFileWriter*> writer{nullptr};
     std::deque<WebStreamChunk> queue;
     std::mutex queueMutex;
+    std::condition_variable dataArrived; // a full chunk, the end of the input or a quit, under queueMutex
 };
 
 // Advances every listed stream's levels; the frame calls it once per frame in its preparation.

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
-#include "Runtime/Foundation/Threads/Thread.h"
+#include <chrono>
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 
 namespace
@@ -26,7 +26,10 @@ uint8_t* WebStreamChunkPool::Acquire(WebStreamChunkAccount& account)
         account.heldBuffers.fetch_sub(1);
         if (account.failed.load(std::memory_order_acquire))
             return nullptr;
-        Thread::Sleep(0.05);
+        std::unique_lock<std::mutex> lock(account.waitMutex);
+        account.bufferReturned.wait_for(lock, std::chrono::milliseconds(50), [&account] {
+            return account.heldBuffers.load() < kMostBuffersPerStream || account.failed.load();
+        });
     }
     {
         std::lock_guard<std::mutex> lock(g_PoolMutex);
@@ -46,6 +49,7 @@ uint8_t* WebStreamChunkPool::Acquire(WebStreamChunkAccount& account)
 void WebStreamChunkPool::ReleaseChunk(WebStreamChunkAccount& account, uint8_t* buffer)
 {
     account.heldBuffers.fetch_sub(1);
+    account.WakeProducer();
     {
         std::lock_guard<std::mutex> lock(g_PoolMutex);
         if (g_SpareBuffers.size() < kMostSpareBuffers)
