@@ -202,9 +202,13 @@ void Animator::BuildBindings()
     const AnimationSetBindings* bindings = controller->GetAnimationSetBindings();
     if (constant == nullptr || bindings == nullptr || bindings->m_AnimationSet == nullptr)
         return;
-    if (Transform* root = GetRootTransform())
-        CreateAnimatorEvaluation(*constant, *bindings, *root, m_AllowConstantClipSamplingOptimization,
-                                 m_EvaluationAllocator, m_Evaluation);
+    Transform* root = GetRootTransform();
+    if (root == nullptr)
+        return;
+    CreateAnimatorEvaluation(*constant, *bindings, *root, m_AllowConstantClipSamplingOptimization,
+                             m_EvaluationAllocator, m_Evaluation);
+    if (IsInitialized())
+        InstantiateBehaviours();
 }
 
 void Animator::ClearBindings()
@@ -213,6 +217,7 @@ void Animator::ClearBindings()
     DestroyAnimatorEvaluation(m_Evaluation, m_EvaluationAllocator);
     m_ControllerUserNode.Clear();
     m_AvatarUserNode.Clear();
+    DestroyBehaviours();
 }
 
 bool Animator::EnsureInitialized()

@@ -12,6 +12,7 @@
 // manager's passes, which touch only this Animator's records and hierarchy.
 #include <cstdint>
 #include <vector>
+#include "Runtime/Animator/Component/AnimatorBehaviourOwner.h"
 #include "Runtime/Animator/Component/AnimatorEvaluationSet.h"
 #include "Runtime/Animator/Values/RuntimeAllocator.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
@@ -131,6 +132,22 @@ public:
     const Vector3f& GetVelocity() const { return m_WorldVelocity; }
     const Vector3f& GetAngularVelocity() const { return m_WorldAngularVelocity; }
 
+    // --- State machine behaviours (AnimatorBehaviours.cpp) ---
+    // Instance IDs of this Animator's behaviours, in the order of the controller's: clones made
+    // when it binds, or the controller's own objects for classes shared between Animators.
+    const std::vector<int32_t>& GetBehaviours() const { return m_Behaviours; }
+    StateMachineBehaviourOwner& GetBehaviourOwner() { return m_BehaviourOwner; }
+    // False when the controller asks for its state machines on the main thread (its behaviours'
+    // state machine messages then run there).
+    bool GetStateMachineInJob() const { return m_StateMachineInJob; }
+    // The state machine pass on the main thread, its behaviours told of sub-state machines
+    // entered and left as the transitions cross them.
+    void EvaluateStateMachinesOnMainThread();
+    // The messages of mask (7 enter, exit and update; 8 move; 16 IK) that the last evaluation
+    // left for each layer's current and next state, sent to their behaviours; true when a
+    // behaviour's method ran.
+    bool SendStateMachineBehaviourMessages(uint32_t mask);
+
     int32_t m_UpdateListIndex = -1;  // place in the manager's frame list, -1 when not in it
     int32_t m_PhysicsListIndex = -1; // place in the manager's physics list
 
@@ -145,6 +162,9 @@ private:
     void ClearRenderers();
     bool AnyRendererVisible() const;
     static void OnRendererEvent(void* userData, Object* sender, int eventCode);
+    // Behaviours (AnimatorBehaviours.cpp).
+    void InstantiateBehaviours();
+    void DestroyBehaviours();
 
     bool m_Visible = false;
     std::vector<Kavri::Component*> m_Renderers; // watched for visibility, none in culling mode 0
@@ -168,4 +188,7 @@ private:
     bool m_HasTransformHierarchy = true;
     UserListNode m_AvatarUserNode;
     UserListNode m_ControllerUserNode;
+    std::vector<int32_t> m_Behaviours;
+    bool m_StateMachineInJob = true;
+    AnimatorBehaviourOwner m_BehaviourOwner{*this};
 };

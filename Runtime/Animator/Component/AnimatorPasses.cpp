@@ -40,8 +40,10 @@ void Animator::EvaluateAnimator()
     m_WorldVelocity = Vector3f(0, 0, 0);
     m_WorldAngularVelocity = Vector3f(0, 0, 0);
     AnimatorEvaluationSet& set = m_Evaluation;
-    EvaluateStateMachines(*set.m_ControllerConstant, set.m_Input.m_DeltaTime, set.m_Input.m_GotoStateRequests,
-                          *set.m_ControllerMemory, *set.m_ControllerWorkspace);
+    // Otherwise the pass ran the state machines on the main thread, for their behaviours.
+    if (m_StateMachineInJob)
+        EvaluateStateMachines(*set.m_ControllerConstant, set.m_Input.m_DeltaTime, set.m_Input.m_GotoStateRequests,
+                              *set.m_ControllerMemory, *set.m_ControllerWorkspace);
     const ControllerEvaluationContext context{*set.m_ControllerConstant, *set.m_AnimationSetBindings->m_AnimationSet,
                                               *set.m_AnimationSetMemory, *set.m_BoundTargets->m_DefaultValues,
                                               *set.m_ControllerMemory,   *set.m_ControllerWorkspace,
@@ -67,21 +69,24 @@ void Animator::RootMotionStep()
 {
     // A script implementing "OnAnimatorMove" takes the root motion over: the Animator then
     // neither moves the transform nor writes the root's curves.
+    // So do behaviours whose "OnStateMove" runs.
     const uint32_t generation = m_BindingGeneration;
-    const bool scriptMoves = (GetGameObjectPtr()->GetSupportedMessagesRecalculate() & kSupportsAnimatorMove) != 0;
-    if (scriptMoves)
+    bool handled = (GetGameObjectPtr()->GetSupportedMessagesRecalculate() & kSupportsAnimatorMove) != 0;
+    if (handled)
     {
         MessageData none;
         GetGameObjectPtr()->SendMessageAny(kAnimatorMove, none);
     }
-    else if (m_ApplyRootMotion)
+    if (IsInitialized() && generation == m_BindingGeneration)
+        handled = SendStateMachineBehaviourMessages(kStateMessageMove) || handled;
+    if (!handled && m_ApplyRootMotion && IsInitialized() && generation == m_BindingGeneration)
         ApplyBuiltinRootMotion();
     // A callback may have unbound or rebound this Animator or destroyed its transform.
     Transform* root = GetRootTransform();
     if (!IsInitialized() || generation != m_BindingGeneration || root == nullptr)
         return;
     const AnimatorBoundTargets& targets = *m_Evaluation.m_BoundTargets;
-    if (!scriptMoves && HasRootTransformBinding(targets, m_ApplyRootMotion))
+    if (!handled && HasRootTransformBinding(targets, m_ApplyRootMotion))
         WriteAnimatorRootTransform(targets, *m_Evaluation.m_Output.m_DynamicValues, *root, m_ApplyRootMotion);
     // Physics or scripts that moved the game object win over the accumulated root.
     const Vector3f position = root->GetPosition();
