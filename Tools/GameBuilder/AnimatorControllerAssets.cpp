@@ -6,6 +6,9 @@
 #include "Runtime/Animator/Constants/BlendTreeConstant.h"
 #include "Runtime/Animator/Constants/ControllerConstant.h"
 #include "Runtime/Animator/Controller/AnimatorController.h"
+#include "Runtime/Foundation/Hash/CRC32.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
+#include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Runtime/SerializationTransfer/Blob/CopyBlob.h"
 #include "Tools/GameBuilder/AnimatorControllerCompiler.h"
 #include "Tools/GameBuilder/EngineObjectWriter.h"
@@ -13,6 +16,8 @@
 #include "Tools/GameBuilder/KeyTables.h"
 #include "Tools/GameBuilder/ResourceAssetKinds.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
+#include "Tools/GameBuilder/SceneWriter.h"
+#include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -291,6 +296,21 @@ AnimatorStateDescription ReadState(const json& given, const Place& machinePlace,
     state.writeDefaults = ReadBool(given, "writeDefaults", place, true);
     state.tag = ReadString(given, "tag", place, false);
     state.transitions = ReadTransitions(given, "transitions", place, reading, false);
+    if (const json* behaviours = Find(given, "behaviours"))
+    {
+        if (!behaviours->is_array())
+            place.FailField("behaviours", "must be an array of StateMachineBehaviour class names");
+        for (const json& behaviour : *behaviours)
+        {
+            if (!behaviour.is_string() || behaviour.get<std::string>().empty())
+                place.FailField("behaviours", "must hold class names (with their namespaces)");
+            if (reading.game.scriptSources.empty())
+                place.FailField("behaviours", "names the class '" + behaviour.get<std::string>() +
+                                                  "', but the game has no 'scripts' with the C# sources that define "
+                                                  "it");
+            state.behaviours.push_back(behaviour.get<std::string>());
+        }
+    }
     return state;
 }
 
@@ -539,10 +559,86 @@ void ReadAnimatorControllerAssets(const json& given, GameDescription& game)
     }
 }
 
-void WriteAnimatorControllerAssets(const GameDescription& game, SerializedFileWriter& file)
+namespace
+{
+// A state's behaviour: its state's key in the controller and its class.
+struct StateBehaviour
+{
+    uint32_t stateID;
+    int32_t layer;
+    std::string scriptClass;
+};
+
+// The behaviours of a controller's states, layer by layer, state by state.
+std::vector<StateBehaviour> ControllerBehaviours(const AnimatorControllerAssetDescription& controller)
+{
+    std::vector<StateBehaviour> behaviours;
+    for (size_t layer = 0; layer < controller.layers.size(); ++layer)
+    {
+        const AnimatorLayerDescription& description = controller.layers[layer];
+        if (description.syncedLayer >= 0)
+            continue;
+        StateMachineLayout layout;
+        LayoutStateMachine(description.stateMachine, layout);
+        for (const StateMachineLayout::State& state : layout.states)
+            for (const std::string& scriptClass : state.state->behaviours)
+                behaviours.push_back(
+                    {ComputeCRC32((description.name + "." + state.path).c_str()), int32_t(layer), scriptClass});
+    }
+    return behaviours;
+}
+
+// The owner link of a component, and a stored byte read as a boolean.
+constexpr uint32_t kBehaviourOwnerFlags = kMetaOwnerLink | kMetaDependencyPPtr | kMetaInnerField;
+
+// The behaviour objects: script components without game object, each the first after the
+// controllers at `pathID`, of its class's script in "mainData".
+void WriteStateBehaviours(const std::vector<StateBehaviour>& behaviours, int64_t pathID,
+                          const ScriptAssetTable& scripts, SerializedFileWriter& file)
+{
+    int32_t mainData = file.FindExternal("mainData");
+    if (mainData == 0)
+        mainData = file.AddExternal("mainData");
+    std::map<std::string, std::pair<int32_t, int16_t>> types; // class: type ID, script table index
+    for (const StateBehaviour& behaviour : behaviours)
+    {
+        const ScriptAssetTable::Entry& script = scripts.scripts.at(behaviour.scriptClass);
+        auto type = types.find(behaviour.scriptClass);
+        if (type == types.end())
+        {
+            const int32_t typeID = -1 - int32_t(types.size());
+            const int16_t index = file.AddScriptType(LocalSerializedObjectIdentifier{mainData, script.pathID});
+            type = types.emplace(behaviour.scriptClass, std::make_pair(typeID, index)).first;
+        }
+        ObjectDataBuilder out("MonoBehaviour");
+        out.PPtr("GameObject", "m_GameObject", 0, 0, kBehaviourOwnerFlags);
+        out.UInt8("m_Enabled", 1, kMetaBooleanByte | kMetaInnerField);
+        out.Align();
+        out.PPtr("MonoScript", "m_Script", mainData, script.pathID);
+        out.String("m_Name", std::string(), kMetaInnerField);
+        AddBuiltObject(file, pathID++, kClassIDMonoBehaviour, out, type->second.first, type->second.second);
+    }
+}
+} // namespace
+
+std::vector<std::string> AnimatorBehaviourClasses(const GameDescription& game)
+{
+    std::vector<std::string> classes;
+    for (const AnimatorControllerAssetDescription& controller : game.animatorControllers)
+        for (const StateBehaviour& behaviour : ControllerBehaviours(controller))
+            classes.push_back(behaviour.scriptClass);
+    return classes;
+}
+
+void WriteAnimatorControllerAssets(const GameDescription& game, const ScriptAssetTable& scripts,
+                                   SerializedFileWriter& file)
 {
     if (game.animatorControllers.empty())
         return;
+    // The behaviours' objects follow the last controller.
+    const int64_t firstBehaviour = AnimatorControllerAssetPathID(game, game.animatorControllers.size());
+    int64_t nextBehaviour = firstBehaviour;
+    std::vector<StateBehaviour> allBehaviours;
     EnsureEngineClassesRegistered();
     std::vector<std::string> clipPaths;
     for (const AnimationClipAssetDescription& clip : game.animationClips)
@@ -565,7 +661,27 @@ void WriteAnimatorControllerAssets(const GameDescription& game, SerializedFileWr
         for (int32_t clip : compiled.clipSlots)
             controller->GetClips().push_back(
                 PPtr<AnimationClip>(references.Add(0, AnimationClipAssetPathID(game, size_t(clip)))));
+        const std::vector<StateBehaviour> behaviours = ControllerBehaviours(description);
+        StateMachineBehaviourVectorDescription& ranges = controller->GetBehaviourDescription();
+        for (const StateBehaviour& behaviour : behaviours)
+        {
+            const uint32_t index = uint32_t(controller->GetBehaviours().size());
+            controller->GetBehaviours().push_back(PPtr<MonoBehaviour>(references.Add(0, nextBehaviour++)));
+            StateKey key;
+            key.m_StateID = behaviour.stateID;
+            key.m_LayerIndex = behaviour.layer;
+            StateRange& range = ranges.m_StateMachineBehaviourRanges[key];
+            if (range.m_Count == 0)
+                range.m_StartIndex = uint32_t(ranges.m_StateMachineBehaviourIndices.size());
+            ranges.m_StateMachineBehaviourIndices.push_back(index);
+            ++range.m_Count;
+            allBehaviours.push_back(behaviour);
+        }
+        // Behaviours hear of sub-state machines during the state machine pass: on the main thread.
+        controller->SetMultiThreadedStateMachine(behaviours.empty());
         WriteEngineObject(*controller, AnimatorControllerAssetPathID(game, i), references, file);
         DestroySingleObject(controller);
     }
+    if (!allBehaviours.empty())
+        WriteStateBehaviours(allBehaviours, firstBehaviour, scripts, file);
 }

@@ -83,6 +83,7 @@ struct AnimatorStateDescription
     bool writeDefaults = true;
     std::string tag;
     std::vector<AnimatorTransitionDescription> transitions;
+    std::vector<std::string> behaviours; // StateMachineBehaviour classes, with their namespaces
 };
 
 struct AnimatorStateMachineDescription

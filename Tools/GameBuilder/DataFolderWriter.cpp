@@ -226,7 +226,7 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
     WriteAudioMixerAssets(game, resources);
     WriteMovieTextureAssets(game, resources);
     WritePhysicsMaterial2DAssets(game, resources);
-    WriteAnimatorControllerAssets(game, resources);
+    WriteAnimatorControllerAssets(game, scripts, resources);
     if (!WriteAudioClipData(game, (folder / kAudioClipDataFileName).string(), error))
         return false;
     return SaveFile(resources, folder / kResourcesFileName, error);

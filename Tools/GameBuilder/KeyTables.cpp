@@ -580,6 +580,7 @@ constexpr KeyInfo kAnimatorStateList[] = {
     {"writeDefaults", "boolean", "values the state does not animate return to their defaults"},
     {"tag", "string", "a tag scripts can test"},
     {"transitions", "array", "transitions out of the state, tried in order"},
+    {"behaviours", "array of strings", "StateMachineBehaviour classes (with their namespaces) told of the state"},
 };
 constexpr KeyInfo kAnimatorTransitionList[] = {
     {"destination", "string", "a state or sub-state machine path below the layer (\"Air.Fall\"), or \"Exit\""},

@@ -329,6 +329,13 @@ TEST(AnimatorControllerAssetFaults, EachNamesTheControllerLayerStateAndField)
          "game.json: animator controller 'C', layer 'Base': field 'name' is taken by another layer"},
         {"a path taken", R"([{"path": "Anim/Idle", "layers": []}])",
          "game.json: animator controller #1: field 'path' names 'Anim/Idle', which an animation clip has already"},
+        {"behaviours that are not class names",
+         R"([{"path": "C", "layers": [{"name": "Base", "stateMachine": {"states": [{"name": "Idle", "behaviours": [3]}]}}]}])",
+         "game.json: animator controller 'C', layer 'Base', state 'Idle': field 'behaviours' must hold class names"},
+        {"behaviours of a game without scripts",
+         R"([{"path": "C", "layers": [{"name": "Base", "stateMachine": {"states": [{"name": "Idle", "behaviours": ["G.Log"]}]}}]}])",
+         "game.json: animator controller 'C', layer 'Base', state 'Idle': field 'behaviours' names the class 'G.Log', "
+         "but the game has no 'scripts'"},
     };
     for (const auto& c : cases)
     {
@@ -403,4 +410,61 @@ TEST_F(AnimatorControllerAssetsTest, GenericClipsAreSampledThroughTheControllers
     DestroyValueArrayMask(mask, allocator);
     DestroyValueArray(values, allocator);
     DestroyValueArray(defaults, allocator);
+}
+
+namespace
+{
+// Behaviours on two states of the base layer (one class twice) and on a state of a second layer.
+const char* const kBehaviourGame = R"({"companyName": "Studio", "productName": "Minds",
+  "scripts": {"sources": ["Minds.cs"]},
+  "animationClips": [{"path": "Anim/Idle", "legacy": false}],
+  "animatorControllers": [{"path": "Anim/Mind", "layers": [
+    {"name": "Base", "stateMachine": {"states": [
+      {"name": "Idle", "motion": "Anim/Idle", "behaviours": ["Minds.Log", "Minds.Count"]},
+      {"name": "Rest", "behaviours": ["Minds.Log"]}]}},
+    {"name": "Face", "stateMachine": {"states": [{"name": "Blink", "behaviours": ["Minds.Log"]}]}}]}],
+  "scenes": [{"name": "Main", "objects": [{"name": "Thing", "components": []}]}]})";
+} // namespace
+
+// Each behaviour is a script object of the resources; the controller lists them and finds each
+// state's by its key, and asks for its state machines on the main thread.
+TEST_F(AnimatorControllerAssetsTest, StateBehavioursAreScriptObjectsTheControllerFindsByStateAndLayer)
+{
+    AnimatorController* controller = WriteGameAndLoadController(kBehaviourGame);
+    ASSERT_NE(controller, nullptr);
+    EXPECT_FALSE(controller->GetMultiThreadedStateMachine());
+    const dynamic_array<PPtr<MonoBehaviour>>& behaviours = controller->GetStateMachineBehaviours();
+    ASSERT_EQ(behaviours.size(), 4u);
+    // Every reference leads to a script object of "resources.assets".
+    for (const PPtr<MonoBehaviour>& behaviour : behaviours)
+    {
+        SerializedObjectIdentifier where;
+        ASSERT_TRUE(Manager().InstanceIDToSerializedObjectIdentifier(behaviour.GetInstanceID(), where));
+        dynamic_array<int64_t> pathIDs(kMemTempAlloc);
+        dynamic_array<int32_t> classIDs(kMemTempAlloc);
+        Manager().GetLoadableFileIDsAndClassIDs(KavriStr("resources.assets"), pathIDs, classIDs);
+        const auto at = std::find(pathIDs.begin(), pathIDs.end(), where.localIdentifierInFile);
+        ASSERT_NE(at, pathIDs.end());
+        EXPECT_EQ(classIDs[size_t(at - pathIDs.begin())], int32_t(ClassID(MonoBehaviour)));
+    }
+    const StateMachineBehaviourVectorDescription& description = controller->GetStateMachineBehaviourVectorDescription();
+    const struct
+    {
+        const char* state;
+        int32_t layer;
+        std::vector<uint32_t> indices;
+    } cases[] = {{"Base.Idle", 0, {0, 1}}, {"Base.Rest", 0, {2}}, {"Face.Blink", 1, {3}}};
+    EXPECT_EQ(description.m_StateMachineBehaviourRanges.size(), std::size(cases));
+    for (const auto& c : cases)
+    {
+        StateKey key;
+        key.m_StateID = ID(c.state);
+        key.m_LayerIndex = c.layer;
+        const auto found = description.m_StateMachineBehaviourRanges.find(key);
+        ASSERT_NE(found, description.m_StateMachineBehaviourRanges.end()) << c.state;
+        std::vector<uint32_t> indices;
+        for (uint32_t i = 0; i < found->second.m_Count; ++i)
+            indices.push_back(description.m_StateMachineBehaviourIndices[found->second.m_StartIndex + i]);
+        EXPECT_EQ(indices, c.indices) << c.state;
+    }
 }

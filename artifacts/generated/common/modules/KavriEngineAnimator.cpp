@@ -323,22 +323,7 @@ MonoString* Animator_CUSTOM_GetStats(MonoObject* self)
     return scripting_string_new(text);
 }
 
-// --- Behaviours: none are instantiated yet ---
-MonoObject* Animator_CUSTOM_GetBehaviour(MonoObject* self, MonoObject* type)
-{
-    AnimatorSelf(self);
-    if (type == nullptr)
-        Scripting::RaiseNullException("(null)");
-    return nullptr;
-}
-MonoArray* Animator_CUSTOM_GetBehaviours(MonoObject* self, MonoObject* type)
-{
-    AnimatorSelf(self);
-    if (type == nullptr)
-        Scripting::RaiseNullException("(null)");
-    const CommonScriptingClasses* classes = Classes();
-    return scripting_array_new(classes != nullptr ? classes->stateMachineBehaviour : nullptr, 0);
-}
+// --- Behaviours: with the dispatch hooks (KavriEngineAnimatorBehaviours.cpp) ---
 
 // --- The recorder is not built: nothing records or plays back ---
 void Animator_CUSTOM_StartPlayback(MonoObject* self) { AnimatorSelf(self); }
@@ -541,3 +526,5 @@ void Animator_CUSTOM_CrossFade(MonoObject* self, int32_t stateNameHash, float tr
     AnimatorGotoState(AnimatorSelf(self), layer, uint32_t(stateNameHash), normalizedTime, transitionDuration, 0.0f);
 }
 } // namespace
+
+#include "artifacts/generated/common/modules/KavriEngineAnimatorBehaviours.cpp"
