@@ -116,6 +116,15 @@ struct AnimatorLayerDescription
     std::vector<std::pair<std::string, AnimatorMotionDescription>> syncedMotions; // state path, motion
 };
 
+// An override controller: a controller (or an earlier override controller) whose clips it
+// replaces; clips are indices into the game's animation clips, -1 for a pair that plays the original.
+struct AnimatorOverrideControllerAssetDescription
+{
+    std::string path;
+    std::string controller;
+    std::vector<std::pair<int32_t, int32_t>> clips; // original, override
+};
+
 struct AnimatorControllerAssetDescription
 {
     std::string path;

@@ -227,6 +227,7 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
     WriteMovieTextureAssets(game, resources);
     WritePhysicsMaterial2DAssets(game, resources);
     WriteAnimatorControllerAssets(game, scripts, resources);
+    WriteAnimatorOverrideControllerAssets(game, resources);
     if (!WriteAudioClipData(game, (folder / kAudioClipDataFileName).string(), error))
         return false;
     return SaveFile(resources, folder / kResourcesFileName, error);

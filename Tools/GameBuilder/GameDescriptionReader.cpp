@@ -824,6 +824,8 @@ void ReadGame(const json& root, GameDescription& game)
         ReadPhysics2DSettings(*physics2D, game);
     if (const json* controllers = Find(root, "animatorControllers"))
         ReadAnimatorControllerAssets(*controllers, game);
+    if (const json* overrides = Find(root, "animatorOverrideControllers"))
+        ReadAnimatorOverrideControllerAssets(*overrides, game);
     if (const json* bundles = Find(root, "assetBundles"))
         ReadAssetBundles(*bundles, game);
     game.quality.levels.clear();

@@ -35,6 +35,8 @@ constexpr KeyInfo kGameList[] = {
     {"physicsMaterials2D", "array", "friction and bounciness assets for 2D colliders"},
     {"physics2D", "object", "the 2D physics settings"},
     {"animatorControllers", "array", "animator controllers: parameters, layers, state machines"},
+    {"animatorOverrideControllers", "array",
+     "controllers that play another controller's state machines with clips replaced"},
     {"assetBundles", "array", "asset bundles of text assets and textures, written to StreamingAssets"},
 };
 constexpr KeyInfo kSettingsList[] = {
@@ -541,6 +543,11 @@ constexpr KeyInfo kAnimatorControllerList[] = {
     {"parameters", "array", "the parameters transitions and blend trees read"},
     {"layers", "array", "the layers, blended in order over the first"},
 };
+constexpr KeyInfo kAnimatorOverrideControllerList[] = {
+    {"path", "resource path", "the override controller's resource path"},
+    {"controller", "string", "path of the animator controller (or an earlier override controller) it plays"},
+    {"clips", "object", "clip paths of the controller mapped to the clip paths played instead (null: the original)"},
+};
 constexpr KeyInfo kAnimatorParameterList[] = {
     {"name", "string", "the parameter's name"},
     {"type", "one of \"float\", \"int\", \"bool\", \"trigger\"", "what it holds"},
@@ -742,6 +749,9 @@ extern const KeyTable kInput = {"input", "\"input\" of the game", kInputList, st
 extern const KeyTable kInputAxis = {"input axis", "an entry of \"axes\"", kInputAxisList, std::size(kInputAxisList)};
 extern const KeyTable kAnimatorController = {"animator controller", "an entry of \"animatorControllers\"",
                                              kAnimatorControllerList, std::size(kAnimatorControllerList)};
+extern const KeyTable kAnimatorOverrideController = {
+    "animator override controller", "an entry of \"animatorOverrideControllers\"", kAnimatorOverrideControllerList,
+    std::size(kAnimatorOverrideControllerList)};
 extern const KeyTable kAnimatorParameter = {"animator parameter", "an entry of a controller's \"parameters\"",
                                             kAnimatorParameterList, std::size(kAnimatorParameterList)};
 extern const KeyTable kAnimatorLayer = {"animator layer", "an entry of a controller's \"layers\"", kAnimatorLayerList,
@@ -897,6 +907,7 @@ const KeyTable* const* AllKeyTables(size_t& count)
         &kAudioReverbZone,
         &kMovieTexture,
         &kAnimatorController,
+        &kAnimatorOverrideController,
         &kAnimatorParameter,
         &kAnimatorLayer,
         &kAnimatorMaskEntry,

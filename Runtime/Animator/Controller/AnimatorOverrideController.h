@@ -76,6 +76,12 @@ public:
     void SetClipByName(const char* name, PPtr<AnimationClip> clip);
     void SetClip(PPtr<AnimationClip> original, PPtr<AnimationClip> clip);
     const std::vector<AnimationClipOverride>& GetOverrides() const { return m_Clips; }
+    // Authoring: the stored form as data holds it, taken as it is (references need not resolve).
+    void SetStoredData(PPtr<RuntimeAnimatorController> controller, std::vector<AnimationClipOverride> clips)
+    {
+        m_Controller = controller;
+        m_Clips = std::move(clips);
+    }
 
     void DestroyAnimationSetBindings() const;
     // Drops the bindings and tells the users; a change that comes back round a cycle of user
