@@ -1,6 +1,7 @@
 #include "Runtime/Animator/Component/Animator.h"
 #include "Runtime/Animator/Bindings/AnimationSetBindings.h"
 #include "Runtime/Animator/Component/AnimatorLists.h"
+#include "Runtime/Animator/Component/AnimatorStatistics.h"
 #include "Runtime/Animator/Controller/RuntimeAnimatorController.h"
 #include "Runtime/Animator/Evaluation/RootMotion.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -40,6 +41,7 @@ void Animator::InitializeClass()
     GameObject::RegisterMessageHandler(ClassID(Animator), kDidModifyAnimatorController, &HandleBindingsChanged, 0);
     GameObject::RegisterMessageHandler(ClassID(Animator), kDidModifyMotion, &HandleBindingsChanged, 0);
     CreateAnimatorManager();
+    InstallAnimatorClipSampler();
 }
 
 void Animator::CleanupClass() { DestroyAnimatorManager(); }

@@ -13,6 +13,7 @@
 #include "Runtime/Animator/Component/Animator.h"
 #include "Runtime/Animator/Component/AnimatorControl.h"
 #include "Runtime/Animator/Component/AnimatorManager.h"
+#include "Runtime/Animator/Component/AnimatorStatistics.h"
 #include "Runtime/Animator/Constants/ControllerConstant.h"
 #include "Runtime/Animator/Controller/RuntimeAnimatorController.h"
 #include "Runtime/Animator/Evaluation/AnimationSet.h"
@@ -315,12 +316,7 @@ bool Animator_Get_Custom_PropIsInManagerList(MonoObject* self)
 }
 MonoString* Animator_CUSTOM_GetStats(MonoObject* self)
 {
-    Animator& animator = AnimatorSelf(self);
-    if (!animator.EnsureInitialized())
-        return scripting_string_new("Not initialized");
-    char text[64];
-    std::snprintf(text, sizeof(text), "Clip Count: %u\n", animator.GetEvaluation().m_AnimationSetMemory->m_ClipCount);
-    return scripting_string_new(text);
+    return scripting_string_new(GetAnimatorStats(AnimatorSelf(self)).c_str());
 }
 
 // --- Behaviours: with the dispatch hooks (KavriEngineAnimatorBehaviours.cpp) ---
