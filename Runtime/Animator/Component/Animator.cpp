@@ -1,4 +1,5 @@
 #include "Runtime/Animator/Component/Animator.h"
+#include <cmath>
 #include "Runtime/Animator/Bindings/AnimationSetBindings.h"
 #include "Runtime/Animator/Component/AnimatorLists.h"
 #include "Runtime/Animator/Component/AnimatorStatistics.h"
@@ -148,7 +149,7 @@ void Animator::SetAvatar(PPtr<Avatar> avatar)
 
 void Animator::SetSpeed(float speed)
 {
-    if (speed >= 0.0f)
+    if (speed >= 0.0f || (m_RecorderMode == kRecorderRecord && speed < 0.0f && std::isfinite(speed)))
     {
         m_Speed = speed;
         return;
@@ -220,6 +221,8 @@ void Animator::ClearBindings()
     m_ControllerUserNode.Clear();
     m_AvatarUserNode.Clear();
     DestroyBehaviours();
+    // Snapshots hold the values of these records: none may be restored into other ones.
+    m_Recorder.Restart();
 }
 
 bool Animator::EnsureInitialized()

@@ -266,6 +266,7 @@ void AnimatorManager::FinishingPass(Animator* const* animators, size_t count, fl
         if (animator->IsInitialized() && animator->GetGameObjectPtr() != nullptr && animator->IsActive())
         {
             animator->FinishPose();
+            animator->RecordFrame(deltaTime);
             if (deltaTime != 0.0f)
                 animator->GetEvaluation().m_AvatarMemory->m_FirstEval = false;
         }

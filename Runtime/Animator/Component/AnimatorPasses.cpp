@@ -26,7 +26,15 @@ constexpr uint32_t kSupportsAnimatorMove = 0x40;
 
 void Animator::PrepareEvaluationInput(float deltaTime)
 {
-    m_Evaluation.m_Input.m_DeltaTime = deltaTime * m_Speed;
+    if (m_RecorderMode == kRecorderRecord && m_Speed < 0.0f)
+        ApplyPlaybackTime(m_Recorder.GetCurrentTime() + m_Speed * deltaTime); // a walk back
+    else
+        m_Evaluation.m_Input.m_DeltaTime = deltaTime * m_Speed;
+    if (IsPlayingBack())
+    {
+        m_Evaluation.m_Input.m_DeltaTime = m_PlaybackDeltaTime;
+        m_PlaybackDeltaTime = 0.0f;
+    }
     if (m_Evaluation.m_ControllerMemory->m_FirstEval == 0 && deltaTime != 0.0f)
         m_Evaluation.m_ControllerMemory->m_FirstEval = 1;
     m_Evaluation.m_Input.m_LinearVelocityBlending = m_LinearVelocityBlending;
@@ -67,6 +75,20 @@ void Animator::EvaluateAnimator()
 
 void Animator::RootMotionStep()
 {
+    // Playing back, the recorded root places the transform directly; no script hears of it.
+    if (IsPlayingBack())
+    {
+        Transform* root = GetRootTransform();
+        if (root == nullptr)
+            return;
+        const xform& x = m_Evaluation.m_AvatarMemory->m_AvatarX;
+        if (m_ApplyRootMotion)
+            root->SetPositionAndRotationSafe(ToVector(x.t), ToQuaternion(NormalizeFast(x.q)));
+        const AnimatorBoundTargets& targets = *m_Evaluation.m_BoundTargets;
+        if (HasRootTransformBinding(targets, m_ApplyRootMotion))
+            WriteAnimatorRootTransform(targets, *m_Evaluation.m_Output.m_DynamicValues, *root, m_ApplyRootMotion);
+        return;
+    }
     // A script implementing "OnAnimatorMove" takes the root motion over: the Animator then
     // neither moves the transform nor writes the root's curves.
     // So do behaviours whose "OnStateMove" runs.

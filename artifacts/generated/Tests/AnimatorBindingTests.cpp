@@ -24,6 +24,14 @@ TEST(AnimatorBindings, AnUnboundAnimatorAnswersNeutrallyAndKeepsItsSettings)
     EXPECT_EQ("System.NullReferenceException", RunManaged("KavriBindingTests.AnimatorTests::DestroyedAnimator"));
 }
 
+// The recorder's calls reach the Animator: without bindings nothing records, and playing back
+// with nothing recorded sets the playback time to 0.
+TEST(AnimatorBindings, TheRecorderNeedsBindingsAndPlaysBackNothingWithoutFrames)
+{
+    EXPECT_EQ("Offline Offline -1 -1 -1 | Playback 0 -1 | Offline -1",
+              RunManaged("KavriBindingTests.AnimatorTests::Recorder"));
+}
+
 // Override controllers made by scripts: empty answers without a controller, chains that would
 // lead back to the override controller refused with an error (the controller kept), and a
 // destroyed one raising the null-reference exception.

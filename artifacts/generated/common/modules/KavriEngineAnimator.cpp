@@ -2,9 +2,9 @@
 // its settings and controller, parameters by name or hash (failures answer neutrally and log
 // nothing), layers, state, transition and clip queries, Play and CrossFade, root motion, and the
 // immediate update. KavriEngine.AnimatorClipInfo: the clip behind an instance ID. Records cross
-// in the managed layouts (AnimatorControl.h). Until avatars, inverse kinematics, target matching
-// and the recorder are built, their calls answer as for an Animator without avatar: goal indices
-// outside 0 to 3 still log "Invalid Goal Index".
+// in the managed layouts (AnimatorControl.h). The recorder's calls drive AnimatorRecording.cpp.
+// Until avatars, inverse kinematics and target matching are built, their calls answer as for an
+// Animator without avatar: goal indices outside 0 to 3 still log "Invalid Goal Index".
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -321,15 +321,26 @@ MonoString* Animator_CUSTOM_GetStats(MonoObject* self)
 
 // --- Behaviours: with the dispatch hooks (KavriEngineAnimatorBehaviours.cpp) ---
 
-// --- The recorder is not built: nothing records or plays back ---
-void Animator_CUSTOM_StartPlayback(MonoObject* self) { AnimatorSelf(self); }
-void Animator_CUSTOM_StartRecording(MonoObject* self, int32_t) { AnimatorSelf(self); }
-void Animator_CUSTOM_StopRecorder(MonoObject* self) { AnimatorSelf(self); }
-float Animator_Get_Custom_PropPlaybackTime(MonoObject* self) { return AnimatorSelf(self), -1.0f; }
-void Animator_Set_Custom_PropPlaybackTime(MonoObject* self, float) { AnimatorSelf(self); }
-float Animator_Get_Custom_PropRecorderTime(MonoObject* self) { return AnimatorSelf(self), -1.0f; }
+// --- The recorder ---
+void Animator_CUSTOM_StartPlayback(MonoObject* self) { AnimatorSelf(self).StartPlayback(); }
+void Animator_CUSTOM_StartRecording(MonoObject* self, int32_t frameCount)
+{
+    AnimatorSelf(self).StartRecording(frameCount);
+}
+void Animator_CUSTOM_StopRecorder(MonoObject* self) { AnimatorSelf(self).StopRecorder(); }
+float Animator_Get_Custom_PropPlaybackTime(MonoObject* self) { return AnimatorSelf(self).GetPlaybackTime(); }
+void Animator_Set_Custom_PropPlaybackTime(MonoObject* self, float time) { AnimatorSelf(self).SetPlaybackTime(time); }
+float Animator_Get_Custom_PropRecorderStartTime(MonoObject* self)
+{
+    return AnimatorSelf(self).GetRecorder().GetStartTime();
+}
+float Animator_Get_Custom_PropRecorderStopTime(MonoObject* self)
+{
+    return AnimatorSelf(self).GetRecorder().GetStopTime();
+}
+// The recorder's times are the recorded frames': setting them changes nothing.
 void Animator_Set_Custom_PropRecorderTime(MonoObject* self, float) { AnimatorSelf(self); }
-int32_t Animator_Get_Custom_PropRecorderMode(MonoObject* self) { return AnimatorSelf(self), 0; }
+int32_t Animator_Get_Custom_PropRecorderMode(MonoObject* self) { return AnimatorSelf(self).GetRecorderMode(); }
 
 // --- Parameters ---
 int32_t Animator_CUSTOM_StringToHash(ICallString name) { return int32_t(HashOf(name)); }
