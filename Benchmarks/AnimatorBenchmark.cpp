@@ -385,8 +385,7 @@ struct CharacterScene
             PlainCharacter& record = plain[size_t(i)];
             for (int b = 0; b < kBoneCount; ++b)
             {
-                Kavri::GameObject& bone =
-                    CreateGameObject(("Bone" + std::to_string(b)).c_str(), "Transform", nullptr);
+                Kavri::GameObject& bone = CreateGameObject(("Bone" + std::to_string(b)).c_str(), "Transform", nullptr);
                 Transform& transform = *static_cast<Transform*>(bone.QueryComponentTransform());
                 transform.SetParent(&root, Transform::kDefaultParentingOptions);
                 record.bones.push_back(&transform);

@@ -8,14 +8,27 @@
 
 CalculateSkinMatricesFunc* gCalculateAnimatorSkinMatricesFunc = nullptr;
 
-bool AnimationModule::PathHashesToIndices(Animator&, const uint32_t*, int, int16_t*) { return false; }
+namespace
+{
+const AnimatorModuleHooks* s_AnimatorHooks = nullptr;
+} // namespace
+
+void SetAnimatorModuleHooks(const AnimatorModuleHooks* hooks) { s_AnimatorHooks = hooks; }
+
+bool AnimationModule::PathHashesToIndices(Animator& animator, const uint32_t* hashes, int count, int16_t* outIndices)
+{
+    return s_AnimatorHooks != nullptr && s_AnimatorHooks->pathHashesToIndices(animator, hashes, count, outIndices);
+}
 
 void AnimationModule::RegisterIAnimationBinding(int classID, int customType, IAnimationBinding* binding)
 {
     RegisterCustomBinding(classID, customType, binding);
 }
 
-JobGroupID* AnimationModule::GetAnimatorJobGroup(Animator&) { return nullptr; }
+JobGroupID* AnimationModule::GetAnimatorJobGroup(Animator& animator)
+{
+    return s_AnimatorHooks != nullptr ? s_AnimatorHooks->getAnimatorJobGroup(animator) : nullptr;
+}
 
 void SetupAnimationModule()
 {

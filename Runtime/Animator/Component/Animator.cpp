@@ -2,6 +2,7 @@
 #include <cmath>
 #include "Runtime/Animator/Bindings/AnimationSetBindings.h"
 #include "Runtime/Animator/Component/AnimatorLists.h"
+#include "Runtime/Animator/Component/AnimatorSkinning.h"
 #include "Runtime/Animator/Component/AnimatorStatistics.h"
 #include "Runtime/Animator/Controller/RuntimeAnimatorController.h"
 #include "Runtime/Animator/Evaluation/RootMotion.h"
@@ -43,6 +44,7 @@ void Animator::InitializeClass()
     GameObject::RegisterMessageHandler(ClassID(Animator), kDidModifyMotion, &HandleBindingsChanged, 0);
     CreateAnimatorManager();
     InstallAnimatorClipSampler();
+    InstallAnimatorModuleHooks();
 }
 
 void Animator::CleanupClass() { DestroyAnimatorManager(); }
@@ -216,6 +218,7 @@ void Animator::BuildBindings()
 
 void Animator::ClearBindings()
 {
+    WaitForSkinning();
     ++m_BindingGeneration;
     DestroyAnimatorEvaluation(m_Evaluation, m_EvaluationAllocator);
     m_ControllerUserNode.Clear();

@@ -16,6 +16,7 @@
 #include "Runtime/Animator/Component/AnimatorEvaluationSet.h"
 #include "Runtime/Animator/Component/AnimatorRecorder.h"
 #include "Runtime/Animator/Values/RuntimeAllocator.h"
+#include "Runtime/Foundation/Jobs/JobTypes.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/ObjectModel/Behaviour/Behaviour.h"
@@ -77,6 +78,8 @@ public:
     bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSamplingOptimization; }
     void SetAllowConstantClipSamplingOptimization(bool allow) { m_AllowConstantClipSamplingOptimization = allow; }
     bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
+    // Whether the bone transforms exist (hierarchy optimisation clears it); a change unbinds.
+    void SetHasTransformHierarchy(bool has);
     float GetSpeed() const { return m_Speed; }
     // A NaN speed, or a negative one outside recording (where it walks back through the
     // frames), would run the state machines backwards or stop their clocks meaninglessly: it is
@@ -164,6 +167,12 @@ public:
     // The finishing pass: a frame of the evaluation just written, when recording forwards.
     void RecordFrame(float deltaTime);
 
+    // --- Skinning from the Animator's skeleton (AnimatorSkinning.cpp) ---
+    // The last skinning job scheduled on this Animator's pose; the Animator waits for it before
+    // it evaluates again or frees its records.
+    JobGroupID& GetSkinningJobGroup() { return m_SkinningJobGroup; }
+    void WaitForSkinning();
+
     // --- State machine behaviours (AnimatorBehaviours.cpp) ---
     // Instance IDs of this Animator's behaviours, in the order of the controller's: clones made
     // when it binds, or the controller's own objects for classes shared between Animators.
@@ -184,7 +193,6 @@ public:
     int32_t m_PhysicsListIndex = -1; // place in the manager's physics list
 
 private:
-    void SetHasTransformHierarchy(bool has);
     bool BelongsInManager() const;
     void OnTransformChanged(int changeMask);
     static void HandleTransformChanged(Object* receiver, int, MessageData& data);
@@ -222,6 +230,7 @@ private:
     bool m_HasTransformHierarchy = true;
     UserListNode m_AvatarUserNode;
     UserListNode m_ControllerUserNode;
+    JobGroupID m_SkinningJobGroup;
     AnimatorRecorder m_Recorder{kMemAnimation};
     int32_t m_RecorderMode = kRecorderOffline;
     float m_PlaybackDeltaTime = 0.0f;

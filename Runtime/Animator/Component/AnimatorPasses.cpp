@@ -26,6 +26,7 @@ constexpr uint32_t kSupportsAnimatorMove = 0x40;
 
 void Animator::PrepareEvaluationInput(float deltaTime)
 {
+    WaitForSkinning();
     if (m_RecorderMode == kRecorderRecord && m_Speed < 0.0f)
         ApplyPlaybackTime(m_Recorder.GetCurrentTime() + m_Speed * deltaTime); // a walk back
     else

@@ -1,15 +1,23 @@
-// Path hashes grown one name at a time against the CRC-32 of the whole path, and the avatar root
+// Path hashes grown one name at a time against the CRC-32 of the whole path, the avatar root
 // found below an Animator: by path (an intermediate transform above the skeleton's first bone,
 // ties to the first in depth-first order, names that stand at other paths not counted) and by
-// name for an optimised hierarchy.
+// name for an optimised hierarchy; skinned meshes' bones mapped onto the avatar's skeleton.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <vector>
 #include "Runtime/Animation/AnimationMemoryList.h"
+#include "Runtime/Animator/Avatar/Avatar.h"
+#include "Runtime/Animator/Component/Animator.h"
+#include "Runtime/Animator/Component/AnimatorSkinning.h"
 #include "Runtime/Animator/Constants/AvatarConstant.h"
 #include "Runtime/Animator/Skeleton/AvatarRootSearch.h"
 #include "Runtime/Animator/Tests/AnimatorRig.h"
+#include "Runtime/Animator/Tests/AvatarTestRig.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
+#include "Tests/Support/LogCapture.h"
+
+using KavriTestSupport::LogCapture;
 
 namespace
 {
@@ -95,4 +103,61 @@ TEST_F(AvatarRootSearch, AnOptimisedHierarchyIsMatchedByItsChildrensNames)
     EXPECT_EQ(CountSkeletonNameMatches(*root, names.data(), uint32_t(names.size())), 2);
     EXPECT_EQ(FindAvatarRootTransform(skeleton, names.data(), uint32_t(names.size()), *root, false), root);
     EXPECT_EQ(ByPath(), nullptr);
+}
+
+namespace
+{
+class AnimatorSkeletonIndices : public AnimatorRigTest
+{
+protected:
+    void SetUp() override
+    {
+        AnimatorRigTest::SetUp();
+        avatar = static_cast<Avatar*>(Object::Produce(ClassID(Avatar)));
+        avatar->SetName("Hero");
+        avatar->SetAsset(*MakeTestAvatar(memory), Avatar::PathTable());
+        const Rig::Skeleton& skeleton = *avatar->GetAsset()->m_AvatarSkeleton;
+        ids.assign(skeleton.m_ID.Get(), skeleton.m_ID.Get() + skeleton.m_Count);
+        animator->SetAvatar(PPtr<Avatar>(avatar->GetInstanceID()));
+    }
+    void TearDown() override
+    {
+        AnimatorRigTest::TearDown();
+        avatar->MainThreadCleanup();
+        DestroySingleObject(avatar);
+    }
+
+    AnimationMemoryList memory;
+    Avatar* avatar = nullptr;
+    std::vector<uint32_t> ids;
+};
+} // namespace
+
+// Skinned meshes of an optimised hierarchy find their bones in the avatar's skeleton by path
+// hash; with the bone transforms in place they keep skinning from them.
+TEST_F(AnimatorSkeletonIndices, BonesMapOntoTheAvatarSkeletonOnlyWithoutTransforms)
+{
+    std::vector<int16_t> indices(4, 99);
+    const uint32_t hashes[] = {ids[3], ids[1], ids[0]};
+    EXPECT_FALSE(AnimatorPathHashesToIndices(*animator, hashes, 3, indices.data())); // bones exist
+    EXPECT_EQ(indices[0], 99);
+    animator->SetHasTransformHierarchy(false);
+    EXPECT_TRUE(AnimatorPathHashesToIndices(*animator, hashes, 0, indices.data()));
+    EXPECT_TRUE(AnimatorPathHashesToIndices(*animator, hashes, 3, indices.data()));
+    EXPECT_EQ(indices, (std::vector<int16_t>{3, 1, 0, 99}));
+    // A bone the skeleton lacks: one error naming the avatar, later entries untouched.
+    const uint32_t missing[] = {ids[2], 12345u, ids[4]};
+    std::fill(indices.begin(), indices.end(), int16_t(99));
+    LogCapture log;
+    EXPECT_FALSE(AnimatorPathHashesToIndices(*animator, missing, 3, indices.data()));
+    EXPECT_EQ(indices, (std::vector<int16_t>{2, -1, 99, 99}));
+    EXPECT_EQ(log.Count("The input bones do not match the skeleton of the Avatar(Hero).\nPlease check if the Avatar "
+                        "is generated in optimized mode, or if the Avatar is valid for the attached "
+                        "SkinnedMeshRenderer."),
+              1);
+    // Without an avatar nothing maps, silently.
+    animator->SetAvatar(PPtr<Avatar>());
+    EXPECT_FALSE(AnimatorPathHashesToIndices(*animator, hashes, 3, indices.data()));
+    EXPECT_EQ(log.Count("The input bones"), 1);
+    EXPECT_EQ(GetAnimatorSkinningJobGroup(*animator), &animator->GetSkinningJobGroup());
 }
