@@ -10,14 +10,14 @@ CalculateSkinMatricesFunc* gCalculateAnimatorSkinMatricesFunc = nullptr;
 
 namespace
 {
-const AnimatorModuleHooks* s_AnimatorHooks = nullptr;
+AnimatorModuleAnswers* s_AnimatorAnswers = nullptr;
 } // namespace
 
-void SetAnimatorModuleHooks(const AnimatorModuleHooks* hooks) { s_AnimatorHooks = hooks; }
+void SetAnimatorModuleAnswers(AnimatorModuleAnswers* answers) { s_AnimatorAnswers = answers; }
 
 bool AnimationModule::PathHashesToIndices(Animator& animator, const uint32_t* hashes, int count, int16_t* outIndices)
 {
-    return s_AnimatorHooks != nullptr && s_AnimatorHooks->pathHashesToIndices(animator, hashes, count, outIndices);
+    return s_AnimatorAnswers != nullptr && s_AnimatorAnswers->PathHashesToIndices(animator, hashes, count, outIndices);
 }
 
 void AnimationModule::RegisterIAnimationBinding(int classID, int customType, IAnimationBinding* binding)
@@ -27,7 +27,7 @@ void AnimationModule::RegisterIAnimationBinding(int classID, int customType, IAn
 
 JobGroupID* AnimationModule::GetAnimatorJobGroup(Animator& animator)
 {
-    return s_AnimatorHooks != nullptr ? s_AnimatorHooks->getAnimatorJobGroup(animator) : nullptr;
+    return s_AnimatorAnswers != nullptr ? s_AnimatorAnswers->GetAnimatorJobGroup(animator) : nullptr;
 }
 
 void SetupAnimationModule()

@@ -8,19 +8,23 @@
 #include "Runtime/Animation/IAnimation.h"
 
 // What only the animator library knows of an Animator: its skeleton's indices for path hashes and
-// its skinning job group. Installed by the animator library when its classes initialise; without
+// its skinning job group. Installed by the animator library when its classes register; without
 // it no hash maps onto a skeleton and no Animator has a job group.
-struct AnimatorModuleHooks
+class AnimatorModuleAnswers
 {
-    bool (*pathHashesToIndices)(Animator& animator, const uint32_t* hashes, int count, int16_t* outIndices);
-    JobGroupID* (*getAnimatorJobGroup)(Animator& animator);
+public:
+    virtual bool PathHashesToIndices(Animator& animator, const uint32_t* hashes, int count, int16_t* outIndices) = 0;
+    virtual JobGroupID* GetAnimatorJobGroup(Animator& animator) = 0;
+
+protected:
+    ~AnimatorModuleAnswers() = default;
 };
-void SetAnimatorModuleHooks(const AnimatorModuleHooks* hooks);
+void SetAnimatorModuleAnswers(AnimatorModuleAnswers* answers);
 
 class AnimationModule : public IAnimation
 {
 public:
-    // The animator library's answers (AnimatorModuleHooks).
+    // The animator library's answers (AnimatorModuleAnswers).
     bool PathHashesToIndices(Animator& animator, const uint32_t* hashes, int count, int16_t* outIndices) override;
     void RegisterIAnimationBinding(int classID, int customType, IAnimationBinding* binding) override;
     JobGroupID* GetAnimatorJobGroup(Animator& animator) override;

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
-#include "Tools/GameBuilder/AnimatorControllerAssets.h"
+#include "Tools/GameBuilder/AnimatorOverrideControllerAssets.h"
 #include "Tools/GameBuilder/FieldTable.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/KeyTables.h"

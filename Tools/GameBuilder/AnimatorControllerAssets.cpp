@@ -561,46 +561,19 @@ void ReadAnimatorControllerAssets(const json& given, GameDescription& game)
 
 namespace
 {
-// A state's behaviour: its state's key in the controller and its class.
-struct StateBehaviour
-{
-    uint32_t stateID;
-    int32_t layer;
-    std::string scriptClass;
-};
-
-// The behaviours of a controller's states, layer by layer, state by state.
-std::vector<StateBehaviour> ControllerBehaviours(const AnimatorControllerAssetDescription& controller)
-{
-    std::vector<StateBehaviour> behaviours;
-    for (size_t layer = 0; layer < controller.layers.size(); ++layer)
-    {
-        const AnimatorLayerDescription& description = controller.layers[layer];
-        if (description.syncedLayer >= 0)
-            continue;
-        StateMachineLayout layout;
-        LayoutStateMachine(description.stateMachine, layout);
-        for (const StateMachineLayout::State& state : layout.states)
-            for (const std::string& scriptClass : state.state->behaviours)
-                behaviours.push_back(
-                    {ComputeCRC32((description.name + "." + state.path).c_str()), int32_t(layer), scriptClass});
-    }
-    return behaviours;
-}
-
 // The owner link of a component, and a stored byte read as a boolean.
 constexpr uint32_t kBehaviourOwnerFlags = kMetaOwnerLink | kMetaDependencyPPtr | kMetaInnerField;
 
 // The behaviour objects: script components without game object, each the first after the
 // controllers at `pathID`, of its class's script in "mainData".
-void WriteStateBehaviours(const std::vector<StateBehaviour>& behaviours, int64_t pathID,
-                          const ScriptAssetTable& scripts, SerializedFileWriter& file)
+void WriteAnimatorStateBehaviours(const std::vector<AnimatorStateBehaviour>& behaviours, int64_t pathID,
+                                  const ScriptAssetTable& scripts, SerializedFileWriter& file)
 {
     int32_t mainData = file.FindExternal("mainData");
     if (mainData == 0)
         mainData = file.AddExternal("mainData");
     std::map<std::string, std::pair<int32_t, int16_t>> types; // class: type ID, script table index
-    for (const StateBehaviour& behaviour : behaviours)
+    for (const AnimatorStateBehaviour& behaviour : behaviours)
     {
         const ScriptAssetTable::Entry& script = scripts.scripts.at(behaviour.scriptClass);
         auto type = types.find(behaviour.scriptClass);
@@ -621,15 +594,6 @@ void WriteStateBehaviours(const std::vector<StateBehaviour>& behaviours, int64_t
 }
 } // namespace
 
-std::vector<std::string> AnimatorBehaviourClasses(const GameDescription& game)
-{
-    std::vector<std::string> classes;
-    for (const AnimatorControllerAssetDescription& controller : game.animatorControllers)
-        for (const StateBehaviour& behaviour : ControllerBehaviours(controller))
-            classes.push_back(behaviour.scriptClass);
-    return classes;
-}
-
 void WriteAnimatorControllerAssets(const GameDescription& game, const ScriptAssetTable& scripts,
                                    SerializedFileWriter& file)
 {
@@ -638,7 +602,7 @@ void WriteAnimatorControllerAssets(const GameDescription& game, const ScriptAsse
     // The behaviours' objects follow the last controller.
     const int64_t firstBehaviour = AnimatorControllerAssetPathID(game, game.animatorControllers.size());
     int64_t nextBehaviour = firstBehaviour;
-    std::vector<StateBehaviour> allBehaviours;
+    std::vector<AnimatorStateBehaviour> allBehaviours;
     EnsureEngineClassesRegistered();
     std::vector<std::string> clipPaths;
     for (const AnimationClipAssetDescription& clip : game.animationClips)
@@ -661,9 +625,9 @@ void WriteAnimatorControllerAssets(const GameDescription& game, const ScriptAsse
         for (int32_t clip : compiled.clipSlots)
             controller->GetClips().push_back(
                 PPtr<AnimationClip>(references.Add(0, AnimationClipAssetPathID(game, size_t(clip)))));
-        const std::vector<StateBehaviour> behaviours = ControllerBehaviours(description);
+        const std::vector<AnimatorStateBehaviour> behaviours = ControllerStateBehaviours(description);
         StateMachineBehaviourVectorDescription& ranges = controller->GetBehaviourDescription();
-        for (const StateBehaviour& behaviour : behaviours)
+        for (const AnimatorStateBehaviour& behaviour : behaviours)
         {
             const uint32_t index = uint32_t(controller->GetBehaviours().size());
             controller->GetBehaviours().push_back(PPtr<MonoBehaviour>(references.Add(0, nextBehaviour++)));
@@ -683,5 +647,5 @@ void WriteAnimatorControllerAssets(const GameDescription& game, const ScriptAsse
         DestroySingleObject(controller);
     }
     if (!allBehaviours.empty())
-        WriteStateBehaviours(allBehaviours, firstBehaviour, scripts, file);
+        WriteAnimatorStateBehaviours(allBehaviours, firstBehaviour, scripts, file);
 }

@@ -36,22 +36,5 @@ struct ScriptAssetTable;
 
 // Reads after the animation clips, whose paths motions name.
 void ReadAnimatorControllerAssets(const DescriptionReading::json& given, GameDescription& game);
-// The behaviour classes of every controller's states, in the order of their objects.
-std::vector<std::string> AnimatorBehaviourClasses(const GameDescription& game);
 void WriteAnimatorControllerAssets(const GameDescription& game, const ScriptAssetTable& scripts,
                                    SerializedFileWriter& file);
-
-// Override controllers (AnimatorOverrideControllerAssets.cpp), read after the controllers and
-// written after the behaviours' objects:
-//
-//   "animatorOverrideControllers": [{"path": "Anim/HeroFast", "controller": "Anim/Hero",
-//     "clips": {"Anim/Walk": "Anim/Run", "Anim/Idle": null}}]
-//
-// The controller is an animator controller or an earlier override controller (so no chain leads
-// back); each original is a clip that controller plays, each override a clip of the game or null
-// (the original plays).
-void ReadAnimatorOverrideControllerAssets(const DescriptionReading::json& given, GameDescription& game);
-void WriteAnimatorOverrideControllerAssets(const GameDescription& game, SerializedFileWriter& file);
-int64_t AnimatorOverrideControllerAssetPathID(const GameDescription& game, size_t index);
-// The path ID of the controller or override controller with the path; 0 when none has it.
-int64_t AnyAnimatorControllerPathID(const GameDescription& game, const std::string& path);

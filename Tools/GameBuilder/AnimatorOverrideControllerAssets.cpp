@@ -1,9 +1,8 @@
-// Override controllers of the description: read after the controllers, written by the engine's
-// own override controller class after the controllers' behaviours.
+#include "Tools/GameBuilder/AnimatorOverrideControllerAssets.h"
 #include <set>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animator/Controller/AnimatorOverrideController.h"
-#include "Tools/GameBuilder/AnimatorControllerAssets.h"
+#include "Tools/GameBuilder/AnimatorControllerCompiler.h"
 #include "Tools/GameBuilder/EngineClasses.h"
 #include "Tools/GameBuilder/EngineObjectWriter.h"
 #include "Tools/GameBuilder/GameDescription.h"
@@ -143,7 +142,7 @@ void ReadAnimatorOverrideControllerAssets(const json& given, GameDescription& ga
 int64_t AnimatorOverrideControllerAssetPathID(const GameDescription& game, size_t index)
 {
     return AnimatorControllerAssetPathID(game, game.animatorControllers.size()) +
-           int64_t(AnimatorBehaviourClasses(game).size()) + int64_t(index);
+           int64_t(AnimatorBehaviourClasses(game.animatorControllers).size()) + int64_t(index);
 }
 
 int64_t AnyAnimatorControllerPathID(const GameDescription& game, const std::string& path)

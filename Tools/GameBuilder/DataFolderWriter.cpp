@@ -2,6 +2,7 @@
 #include "Tools/GameBuilder/NavMeshWriters.h"
 #include "Tools/GameBuilder/AnimationClipAssets.h"
 #include "Tools/GameBuilder/AnimatorControllerAssets.h"
+#include "Tools/GameBuilder/AnimatorOverrideControllerAssets.h"
 #include "Tools/GameBuilder/AssetBundleWriter.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/ClipScriptCurveChecks.h"

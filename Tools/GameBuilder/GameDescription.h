@@ -514,7 +514,7 @@ struct GameDescription
     std::vector<AnimatorControllerAssetDescription> animatorControllers; // after the 2D physics materials
     // After the controllers' behaviours.
     std::vector<AnimatorOverrideControllerAssetDescription> animatorOverrideControllers;
-    std::vector<AssetBundleDescription> assetBundles;                    // files of their own
+    std::vector<AssetBundleDescription> assetBundles; // files of their own
     PhysicsSettingsDescription physics;
     Physics2DSettingsDescription physics2D;
     QualityDescription quality;

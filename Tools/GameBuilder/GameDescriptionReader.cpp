@@ -6,6 +6,7 @@
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Tools/GameBuilder/AnimationClipAssets.h"
 #include "Tools/GameBuilder/AnimatorControllerAssets.h"
+#include "Tools/GameBuilder/AnimatorOverrideControllerAssets.h"
 #include "Tools/GameBuilder/ClipTransformCurves.h"
 #include "Tools/GameBuilder/DescriptionParser.h"
 #include "Tools/GameBuilder/InputAxesReader.h"

@@ -22,7 +22,9 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        /// <summary>The clip played for the controller's clip of that name; setting null restores the original.</summary>
+        /// <summary>
+        /// The clip played for the controller's clip of that name; setting null restores the original.
+        /// </summary>
         public AnimationClip this[string name]
         {
             get { return Internal_GetClipByName(name, true); }

@@ -2,8 +2,6 @@
 #include <cmath>
 #include "Runtime/Animator/Bindings/AnimationSetBindings.h"
 #include "Runtime/Animator/Component/AnimatorLists.h"
-#include "Runtime/Animator/Component/AnimatorSkinning.h"
-#include "Runtime/Animator/Component/AnimatorStatistics.h"
 #include "Runtime/Animator/Controller/RuntimeAnimatorController.h"
 #include "Runtime/Animator/Evaluation/RootMotion.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -43,8 +41,6 @@ void Animator::InitializeClass()
     GameObject::RegisterMessageHandler(ClassID(Animator), kDidModifyAnimatorController, &HandleBindingsChanged, 0);
     GameObject::RegisterMessageHandler(ClassID(Animator), kDidModifyMotion, &HandleBindingsChanged, 0);
     CreateAnimatorManager();
-    InstallAnimatorClipSampler();
-    InstallAnimatorModuleHooks();
 }
 
 void Animator::CleanupClass() { DestroyAnimatorManager(); }

@@ -15,6 +15,7 @@ public:
     const std::vector<int32_t>& GetBehaviours() const override;
     const StateMachineBehaviourVectorDescription* GetDescription() const override;
     Animator& GetAnimator() override { return m_Animator; }
+    int32_t GetAnimatorInstanceID() const override;
 
 private:
     Animator& m_Animator;

@@ -25,8 +25,8 @@ Object* OwnedBehaviourObject(int32_t instanceID)
     Object* object = PPtr<Object>(instanceID);
     if (object == nullptr || !object->IsDerivedFrom(ClassID(MonoBehaviour)))
         return nullptr;
-    const StateMachineBehaviourScripting* scripting = GetStateMachineBehaviourScripting();
-    if (scripting != nullptr && scripting->isShared(*object))
+    StateMachineBehaviourScripting* scripting = GetStateMachineBehaviourScripting();
+    if (scripting != nullptr && scripting->IsShared(*object))
         return nullptr;
     return object;
 }
@@ -45,6 +45,7 @@ bool StateInfoForStateID(const Animator& animator, int layer, uint32_t stateID, 
 bool AnimatorBehaviourOwner::IsValid() const { return m_Animator.IsInitialized(); }
 uint32_t AnimatorBehaviourOwner::GetGeneration() const { return m_Animator.GetBindingGeneration(); }
 const std::vector<int32_t>& AnimatorBehaviourOwner::GetBehaviours() const { return m_Animator.GetBehaviours(); }
+int32_t AnimatorBehaviourOwner::GetAnimatorInstanceID() const { return m_Animator.GetInstanceID(); }
 
 const StateMachineBehaviourVectorDescription* AnimatorBehaviourOwner::GetDescription() const
 {
@@ -124,7 +125,7 @@ bool Animator::SendStateMachineBehaviourMessages(uint32_t mask)
                     continue;
                 AnimatorStateInfo info;
                 if (StateInfoForStateID(*this, int(j), state[1], info))
-                    sent = dispatcher.SendStateMessage(info, int32_t(j), bits) || sent;
+                    sent = dispatcher.SendStateMessage(info, state[1], int32_t(j), bits) || sent;
             }
         }
     return sent;

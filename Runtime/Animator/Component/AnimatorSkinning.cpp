@@ -10,7 +10,16 @@
 
 namespace
 {
-const AnimatorModuleHooks kAnimatorModuleHooks = {&AnimatorPathHashesToIndices, &GetAnimatorSkinningJobGroup};
+class AnimatorAnswers final : public AnimatorModuleAnswers
+{
+public:
+    bool PathHashesToIndices(Animator& animator, const uint32_t* hashes, int count, int16_t* outIndices) override
+    {
+        return AnimatorPathHashesToIndices(animator, hashes, count, outIndices);
+    }
+    JobGroupID* GetAnimatorJobGroup(Animator& animator) override { return GetAnimatorSkinningJobGroup(animator); }
+};
+AnimatorAnswers s_AnimatorAnswers;
 } // namespace
 
 bool AnimatorPathHashesToIndices(Animator& animator, const uint32_t* hashes, int count, int16_t* outIndices)
@@ -51,4 +60,4 @@ void Animator::WaitForSkinning()
     m_SkinningJobGroup.Clear();
 }
 
-void InstallAnimatorModuleHooks() { SetAnimatorModuleHooks(&kAnimatorModuleHooks); }
+void InstallAnimatorModuleAnswers() { SetAnimatorModuleAnswers(&s_AnimatorAnswers); }

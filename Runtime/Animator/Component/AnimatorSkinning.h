@@ -15,5 +15,5 @@ struct JobGroupID;
 bool AnimatorPathHashesToIndices(Animator& animator, const uint32_t* hashes, int count, int16_t* outIndices);
 JobGroupID* GetAnimatorSkinningJobGroup(Animator& animator);
 
-// Installs both in the animation module (once, at class set-up).
-void InstallAnimatorModuleHooks();
+// Installs both in the animation module (at class registration).
+void InstallAnimatorModuleAnswers();

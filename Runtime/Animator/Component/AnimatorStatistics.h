@@ -17,5 +17,5 @@ std::string GetAnimatorStats(Animator& animator);
 // (false), as is a legacy clip or an Animator without controller.
 bool AnimatorSampleClip(Animator& animator, AnimationClip& clip, float time);
 
-// Installs the Animator's sampling for AnimationClip.SampleAnimation (once, at class set-up).
+// Installs the Animator's sampling for AnimationClip.SampleAnimation (at class registration).
 void InstallAnimatorClipSampler();

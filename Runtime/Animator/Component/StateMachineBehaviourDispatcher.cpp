@@ -1,14 +1,12 @@
 #include "Runtime/Animator/Component/StateMachineBehaviourDispatcher.h"
 #include <cstdio>
-#include "Runtime/Animator/Component/Animator.h"
-#include "Runtime/Animator/Component/AnimatorControl.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/ObjectModel/Behaviour/Behaviour.h"
 #include "Runtime/ObjectModel/PPtr.h"
 
 namespace
 {
-const StateMachineBehaviourScripting* s_Scripting = nullptr;
+StateMachineBehaviourScripting* s_Scripting = nullptr;
 } // namespace
 
 bool IsKnownStateMachineBehaviourMessage(uint32_t message)
@@ -26,8 +24,8 @@ bool IsKnownStateMachineBehaviourMessage(uint32_t message)
     }
 }
 
-void SetStateMachineBehaviourScripting(const StateMachineBehaviourScripting* scripting) { s_Scripting = scripting; }
-const StateMachineBehaviourScripting* GetStateMachineBehaviourScripting() { return s_Scripting; }
+void SetStateMachineBehaviourScripting(StateMachineBehaviourScripting* scripting) { s_Scripting = scripting; }
+StateMachineBehaviourScripting* GetStateMachineBehaviourScripting() { return s_Scripting; }
 
 void StateMachineBehaviourDispatcher::Init(StateMachineBehaviourOwner& owner)
 {
@@ -42,8 +40,8 @@ bool StateMachineBehaviourDispatcher::IsOwnerValid() const
     return m_Owner != nullptr && m_Owner->IsValid() && m_Owner->GetGeneration() == m_Generation;
 }
 
-bool StateMachineBehaviourDispatcher::SendStateMessage(const AnimatorStateInfo& info, int32_t layerIndex,
-                                                       uint32_t message)
+bool StateMachineBehaviourDispatcher::SendStateMessage(const AnimatorStateInfo& info, uint32_t stateID,
+                                                       int32_t layerIndex, uint32_t message)
 {
     if (m_Owner == nullptr)
         return false;
@@ -52,7 +50,7 @@ bool StateMachineBehaviourDispatcher::SendStateMessage(const AnimatorStateInfo& 
     call.stateInfo = &info;
     call.layerIndex = layerIndex;
     StateKey key;
-    key.m_StateID = info.m_FullPath;
+    key.m_StateID = stateID;
     key.m_LayerIndex = layerIndex;
     return Dispatch(key, call, message);
 }
@@ -100,16 +98,16 @@ bool StateMachineBehaviourDispatcher::Dispatch(const StateKey& key, const StateM
             continue;
         Object* object = PPtr<Object>((*m_Behaviours)[i]);
         Behaviour* behaviour = dynamic_pptr_cast<Behaviour>(object);
-        if (behaviour == nullptr || !s_Scripting->hasInstance(*behaviour) || !behaviour->GetEnabled())
+        if (behaviour == nullptr || !s_Scripting->HasInstance(*behaviour) || !behaviour->GetEnabled())
             continue;
         if (!IsKnownStateMachineBehaviourMessage(message))
         {
             char text[64];
             std::snprintf(text, sizeof(text), "Unknow Message ID: %x", message);
-            WarningStringObject(text, m_Owner->GetAnimator().GetInstanceID());
+            WarningStringObject(text, m_Owner->GetAnimatorInstanceID());
             continue;
         }
-        if (s_Scripting->invoke(*behaviour, message, call) == kBehaviourMethodRan)
+        if (s_Scripting->Invoke(*behaviour, message, call) == kBehaviourMethodRan)
             result = true;
     }
     return result;

@@ -52,19 +52,23 @@ enum StateMachineBehaviourInvokeResult
 };
 
 // What the scripting host answers for behaviour objects.
-struct StateMachineBehaviourScripting
+class StateMachineBehaviourScripting
 {
+public:
     // Whether the object is a script component with a managed instance.
-    bool (*hasInstance)(Object& behaviour);
+    virtual bool HasInstance(Object& behaviour) = 0;
     // Whether the behaviour's class carries the attribute that shares one instance among every
     // Animator playing the controller.
-    bool (*isShared)(Object& behaviour);
-    StateMachineBehaviourInvokeResult (*invoke)(Object& behaviour, uint32_t message,
-                                                const StateMachineBehaviourCall& call);
+    virtual bool IsShared(Object& behaviour) = 0;
+    virtual StateMachineBehaviourInvokeResult Invoke(Object& behaviour, uint32_t message,
+                                                     const StateMachineBehaviourCall& call) = 0;
+
+protected:
+    ~StateMachineBehaviourScripting() = default;
 };
 // Installed by the scripting bindings; null (the default) calls nothing.
-void SetStateMachineBehaviourScripting(const StateMachineBehaviourScripting* scripting);
-const StateMachineBehaviourScripting* GetStateMachineBehaviourScripting();
+void SetStateMachineBehaviourScripting(StateMachineBehaviourScripting* scripting);
+StateMachineBehaviourScripting* GetStateMachineBehaviourScripting();
 
 // How the dispatcher reaches the Animator that owns the behaviours.
 class StateMachineBehaviourOwner
@@ -79,6 +83,8 @@ public:
     // Null when the Animator has no controller.
     virtual const StateMachineBehaviourVectorDescription* GetDescription() const = 0;
     virtual Animator& GetAnimator() = 0;
+    // The Animator's instance ID, the context of the dispatcher's warnings.
+    virtual int32_t GetAnimatorInstanceID() const = 0;
 
 protected:
     ~StateMachineBehaviourOwner() = default;
@@ -90,9 +96,9 @@ public:
     void Init(StateMachineBehaviourOwner& owner);
     bool IsOwnerValid() const;
 
-    // Keys (the state's full path ID in the info, layer). True when a behaviour's method ran
-    // without a managed exception.
-    bool SendStateMessage(const AnimatorStateInfo& info, int32_t layerIndex, uint32_t message);
+    // Keys (the state's full path ID, the one the info carries, and the layer). True when a
+    // behaviour's method ran without a managed exception.
+    bool SendStateMessage(const AnimatorStateInfo& info, uint32_t stateID, int32_t layerIndex, uint32_t message);
     // Keys (path ID, layer 0).
     bool SendStateMachineMessageTo(uint32_t pathID, uint32_t message);
 

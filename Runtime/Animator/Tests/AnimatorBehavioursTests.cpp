@@ -46,9 +46,20 @@ struct FakeScripting
 };
 FakeScripting* s_Fake = nullptr;
 
-bool FakeHasInstance(Object& behaviour) { return s_Fake->withoutInstance.count(behaviour.GetInstanceID()) == 0; }
-bool FakeIsShared(Object& behaviour) { return s_Fake->shared.count(behaviour.GetInstanceID()) != 0; }
-StateMachineBehaviourInvokeResult FakeInvoke(Object& behaviour, uint32_t message, const StateMachineBehaviourCall& call)
+class FakeScriptingHost final : public StateMachineBehaviourScripting
+{
+public:
+    bool HasInstance(Object& behaviour) override
+    {
+        return s_Fake->withoutInstance.count(behaviour.GetInstanceID()) == 0;
+    }
+    bool IsShared(Object& behaviour) override { return s_Fake->shared.count(behaviour.GetInstanceID()) != 0; }
+    StateMachineBehaviourInvokeResult Invoke(Object& behaviour, uint32_t message,
+                                             const StateMachineBehaviourCall& call) override;
+};
+
+StateMachineBehaviourInvokeResult FakeScriptingHost::Invoke(Object& behaviour, uint32_t message,
+                                                            const StateMachineBehaviourCall& call)
 {
     const int32_t id = behaviour.GetInstanceID();
     const auto defined = s_Fake->definedMethods.find(id);
@@ -60,7 +71,7 @@ StateMachineBehaviourInvokeResult FakeInvoke(Object& behaviour, uint32_t message
         s_Fake->during(id, message);
     return s_Fake->throwing.count(id) != 0 ? kBehaviourMethodThrew : kBehaviourMethodRan;
 }
-const StateMachineBehaviourScripting kFakeScripting = {&FakeHasInstance, &FakeIsShared, &FakeInvoke};
+FakeScriptingHost s_FakeScripting;
 
 uint32_t StateHash(const char* name) { return AnimatorStringToHash(name); }
 constexpr uint32_t kEnter = kStateMessageEnter, kExit = kStateMessageExit, kUpdate = kStateMessageUpdate;
@@ -72,7 +83,7 @@ protected:
     {
         AnimatorRigTest::SetUp();
         s_Fake = &fake;
-        SetStateMachineBehaviourScripting(&kFakeScripting);
+        SetStateMachineBehaviourScripting(&s_FakeScripting);
     }
     void TearDown() override
     {
@@ -220,7 +231,7 @@ TEST_F(AnimatorBehaviours, ARangeSkipsWhatCannotHearAndWarnsOfUnknownMessages)
         SCOPED_TRACE(c.message);
         LogCapture log;
         fake.calls.clear();
-        EXPECT_EQ(dispatcher.SendStateMessage(info, 0, c.message), c.result);
+        EXPECT_EQ(dispatcher.SendStateMessage(info, info.m_FullPath, 0, c.message), c.result);
         std::vector<size_t> heard;
         for (const BehaviourCall& call : fake.calls)
             for (size_t b = 0; b < 5; ++b)
@@ -233,10 +244,10 @@ TEST_F(AnimatorBehaviours, ARangeSkipsWhatCannotHearAndWarnsOfUnknownMessages)
     }
     // Only a throwing behaviour heard: no call counts as made.
     fake.definedMethods[Instance(0)] = 0;
-    EXPECT_FALSE(dispatcher.SendStateMessage(info, 0, kUpdate));
+    EXPECT_FALSE(dispatcher.SendStateMessage(info, info.m_FullPath, 0, kUpdate));
     // Another layer's key has no range.
     fake.calls.clear();
-    EXPECT_FALSE(dispatcher.SendStateMessage(info, 1, kUpdate));
+    EXPECT_FALSE(dispatcher.SendStateMessage(info, info.m_FullPath, 1, kUpdate));
     EXPECT_TRUE(fake.calls.empty());
 }
 

@@ -15,7 +15,8 @@ namespace KavriBindingTests
             a.name = "A";
             b.name = "B";
             string result = (a.runtimeAnimatorController == null) + " " + a.clips.Length + " " +
-                            a.animationClips.Length + " " + (a["Walk"] == null) + " " + (a[(AnimationClip)null] == null);
+                            a.animationClips.Length + " " + (a["Walk"] == null) + " " +
+                            (a[(AnimationClip)null] == null);
             a["Walk"] = new AnimationClip();
             a[(AnimationClip)null] = null;
             a.runtimeAnimatorController = a;

@@ -70,13 +70,23 @@ StateMachineBehaviourInvokeResult InvokeBehaviourMessage(Object& behaviour, uint
     return kBehaviourMethodRan;
 }
 
-const StateMachineBehaviourScripting kBehaviourScripting = {&BehaviourHasInstance, &BehaviourIsShared,
-                                                            &InvokeBehaviourMessage};
-
-struct StateMachineBehaviourHookInstaller
+class BehaviourScripting final : public StateMachineBehaviourScripting
 {
-    StateMachineBehaviourHookInstaller() { SetStateMachineBehaviourScripting(&kBehaviourScripting); }
-} s_StateMachineBehaviourHookInstaller;
+public:
+    bool HasInstance(Object& behaviour) override { return BehaviourHasInstance(behaviour); }
+    bool IsShared(Object& behaviour) override { return BehaviourIsShared(behaviour); }
+    StateMachineBehaviourInvokeResult Invoke(Object& behaviour, uint32_t message,
+                                             const StateMachineBehaviourCall& call) override
+    {
+        return InvokeBehaviourMessage(behaviour, message, call);
+    }
+};
+BehaviourScripting s_BehaviourScripting;
+
+struct StateMachineBehaviourScriptingInstaller
+{
+    StateMachineBehaviourScriptingInstaller() { SetStateMachineBehaviourScripting(&s_BehaviourScripting); }
+} s_StateMachineBehaviourScriptingInstaller;
 
 // The Animator's behaviours whose managed class is the type or derives from it, in list order;
 // the first only when first is set.
