@@ -10,8 +10,10 @@
 #include "Runtime/Animator/Component/Animator.h"
 #include "Runtime/Animator/Component/AnimatorControl.h"
 #include "Runtime/Animator/Component/StateMachineBehaviourDispatcher.h"
+#include "Runtime/Animator/Constants/ControllerConstant.h"
 #include "Runtime/Animator/Controller/AnimatorController.h"
 #include "Runtime/Animator/Tests/AnimatorRig.h"
+#include "Runtime/Animator/Tests/ControllerTestGraph.h"
 #include "Runtime/ObjectModel/Behaviour/Behaviour.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"
@@ -328,4 +330,50 @@ TEST_F(AnimatorBehaviours, AMoveThatRunsTakesTheRootMotionOver)
     fake.definedMethods[Instance(idle)] = 0;
     Frame({animator}, 0.25f);
     EXPECT_FLOAT_EQ(root->GetLocalPosition().x, IdleCurves::RootX(0.5f));
+}
+
+// A controller that runs its state machines on the main thread: the any-state "Jump" transition
+// leads through the entry selector of a sub-state machine ("Base.Air") back to Idle, and the
+// machine's behaviours hear "OnStateMachineEnter" with its path ID during the pass; one that
+// unbinds its Animator there ends the pass's messages, and the Animator binds again.
+TEST_F(AnimatorBehaviours, SubStateMachinesEnteredTellTheirBehavioursDuringTheMainThreadPass)
+{
+    AnimationMemoryList& memory = controller->GetControllerMemory();
+    StateMachineConstant& machine =
+        const_cast<StateMachineConstant&>(*controller->GetControllerConstant()->m_StateMachineArray[0]);
+    SelectorTransitionConstant* toIdle = NewRecord<SelectorTransitionConstant>(memory);
+    toIdle->m_Destination = 0;
+    SelectorStateConstant* air = NewRecord<SelectorStateConstant>(memory);
+    air->m_IsEntry = true;
+    air->m_FullPathID = StateHash("Base.Air");
+    PointBlobArray(air->m_TransitionConstantArray, std::vector<SelectorTransitionConstant*>{toIdle}, memory);
+    PointBlobArray(machine.m_SelectorStateConstantArray, std::vector<SelectorStateConstant*>{air}, memory);
+    const_cast<TransitionConstant&>(*machine.m_AnyStateTransitionConstantArray[0]).m_DestinationState =
+        kSelectorDestinationBase;
+    controller->SetMultiThreadedStateMachine(false);
+    const size_t entered = Attach("Air", 0);
+    Play();
+    EXPECT_FALSE(animator->GetStateMachineInJob());
+    Frame({animator}, 0.25f);
+    const int32_t behaviour = Instance(entered);
+    SetAnimatorBool(*animator, StateHash("Jump"), true);
+    EXPECT_EQ(FrameCalls(kStateMachineMessageEnter | kStateMachineMessageExit),
+              (std::vector<BehaviourCall>{{behaviour, kStateMachineMessageEnter, StateHash("Base.Air"), 0}}));
+    // The trigger was used up by the pass.
+    bool jump = true;
+    GetAnimatorBool(*animator, StateHash("Jump"), jump);
+    EXPECT_FALSE(jump);
+
+    fake.during = [&](int32_t, uint32_t message) {
+        if (message == kStateMachineMessageEnter)
+            animator->ClearBindings();
+    };
+    SetAnimatorBool(*animator, StateHash("Jump"), true);
+    const uint32_t generation = animator->GetBindingGeneration();
+    // Nothing more of the pass reaches the behaviours; the finishing pass binds the Animator again.
+    EXPECT_EQ(FrameCalls(0xFF).size(), 1u);
+    EXPECT_NE(animator->GetBindingGeneration(), generation);
+    EXPECT_TRUE(animator->IsInitialized());
+    fake.during = nullptr;
+    Frame({animator}, 0.25f);
 }
