@@ -279,6 +279,27 @@ void CheckName(const std::string& name, const Place& place)
         place.FailField("name", "must be a non-empty name without '.' other than 'Exit'");
 }
 
+// StateMachineBehaviour class names of the game's scripts.
+std::vector<std::string> ReadBehaviours(const json& given, const Place& place, const ControllerReading& reading)
+{
+    std::vector<std::string> classes;
+    const json* behaviours = Find(given, "behaviours");
+    if (behaviours == nullptr)
+        return classes;
+    if (!behaviours->is_array())
+        place.FailField("behaviours", "must be an array of StateMachineBehaviour class names");
+    for (const json& behaviour : *behaviours)
+    {
+        if (!behaviour.is_string() || behaviour.get<std::string>().empty())
+            place.FailField("behaviours", "must hold class names (with their namespaces)");
+        if (reading.game.scriptSources.empty())
+            place.FailField("behaviours", "names the class '" + behaviour.get<std::string>() +
+                                              "', but the game has no 'scripts' with the C# sources that define it");
+        classes.push_back(behaviour.get<std::string>());
+    }
+    return classes;
+}
+
 AnimatorStateDescription ReadState(const json& given, const Place& machinePlace, const ControllerReading& reading)
 {
     RequireObject(given, machinePlace, "every entry of 'states'");
@@ -296,21 +317,7 @@ AnimatorStateDescription ReadState(const json& given, const Place& machinePlace,
     state.writeDefaults = ReadBool(given, "writeDefaults", place, true);
     state.tag = ReadString(given, "tag", place, false);
     state.transitions = ReadTransitions(given, "transitions", place, reading, false);
-    if (const json* behaviours = Find(given, "behaviours"))
-    {
-        if (!behaviours->is_array())
-            place.FailField("behaviours", "must be an array of StateMachineBehaviour class names");
-        for (const json& behaviour : *behaviours)
-        {
-            if (!behaviour.is_string() || behaviour.get<std::string>().empty())
-                place.FailField("behaviours", "must hold class names (with their namespaces)");
-            if (reading.game.scriptSources.empty())
-                place.FailField("behaviours", "names the class '" + behaviour.get<std::string>() +
-                                                  "', but the game has no 'scripts' with the C# sources that define "
-                                                  "it");
-            state.behaviours.push_back(behaviour.get<std::string>());
-        }
-    }
+    state.behaviours = ReadBehaviours(given, place, reading);
     return state;
 }
 
@@ -331,6 +338,9 @@ AnimatorStateMachineDescription ReadStateMachine(const json& given, const Place&
         place.FailField("exitTransitions", "belongs to sub-state machines only");
     if (!root && Find(given, "anyStateTransitions") != nullptr)
         place.FailField("anyStateTransitions", "belongs to the layer's state machine only");
+    if (root && Find(given, "behaviours") != nullptr)
+        place.FailField("behaviours", "belongs to sub-state machines only (give the layer's states their own)");
+    machine.behaviours = ReadBehaviours(given, place, reading);
     std::set<std::string> names;
     if (const json* states = Find(given, "states"))
     {

@@ -485,6 +485,15 @@ std::vector<AnimatorStateBehaviour> ControllerStateBehaviours(const AnimatorCont
             for (const std::string& scriptClass : state.state->behaviours)
                 behaviours.push_back(
                     {ComputeCRC32((description.name + "." + state.path).c_str()), int32_t(layer), scriptClass});
+        // A sub-state machine's behaviours hear its entry and exit under the machine's full path
+        // and layer 0, the key of state machine messages.
+        for (size_t i = 1; i < layout.machines.size(); ++i)
+        {
+            const std::string& path = layout.machines[i].path;
+            const std::string fullPath = description.name + "." + path.substr(0, path.size() - 1);
+            for (const std::string& scriptClass : layout.machines[i].machine->behaviours)
+                behaviours.push_back({ComputeCRC32(fullPath.c_str()), 0, scriptClass});
+        }
     }
     return behaviours;
 }

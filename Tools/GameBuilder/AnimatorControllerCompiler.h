@@ -68,8 +68,8 @@ struct AnimatorStateBehaviour
     std::string scriptClass;
 };
 
-// The behaviours of a controller's states, layer by layer, state by state: the order of their
-// objects in the resources.
+// The behaviours of a controller's states and sub-state machines, layer by layer, the states'
+// then the machines': the order of their objects in the resources.
 std::vector<AnimatorStateBehaviour> ControllerStateBehaviours(const AnimatorControllerAssetDescription& controller);
 // The behaviour classes of every controller of the game, in the same order.
 std::vector<std::string> AnimatorBehaviourClasses(const std::vector<AnimatorControllerAssetDescription>& controllers);

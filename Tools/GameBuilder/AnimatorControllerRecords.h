@@ -95,6 +95,7 @@ struct AnimatorStateMachineDescription
     std::vector<AnimatorTransitionDescription> entryTransitions;
     std::vector<AnimatorTransitionDescription> anyStateTransitions; // the layer's machine only
     std::vector<AnimatorTransitionDescription> exitTransitions;     // a sub-state machine's, taken at its exit
+    std::vector<std::string> behaviours; // a sub-state machine's, told when it is entered or left
 };
 
 struct AnimatorMaskEntryDescription

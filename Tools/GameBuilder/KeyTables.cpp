@@ -576,6 +576,8 @@ constexpr KeyInfo kAnimatorStateMachineList[] = {
     {"entryTransitions", "array", "conditional ways in from the entry, tried before the default"},
     {"anyStateTransitions", "array", "transitions from any state (the layer's machine only)"},
     {"exitTransitions", "array", "a sub-state machine's ways out, tried when a state goes to its \"Exit\""},
+    {"behaviours", "array of strings",
+     "a sub-state machine's StateMachineBehaviour classes, told when it is entered or left"},
 };
 constexpr KeyInfo kAnimatorStateList[] = {
     {"name", "string", "the state's name"},

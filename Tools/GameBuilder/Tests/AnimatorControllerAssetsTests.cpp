@@ -333,6 +333,9 @@ TEST(AnimatorControllerAssetFaults, EachNamesTheControllerLayerStateAndField)
         {"behaviours that are not class names",
          R"([{"path": "C", "layers": [{"name": "Base", "stateMachine": {"states": [{"name": "Idle", "behaviours": [3]}]}}]}])",
          "game.json: animator controller 'C', layer 'Base', state 'Idle': field 'behaviours' must hold class names"},
+        {"behaviours on the layer's machine",
+         R"([{"path": "C", "layers": [{"name": "Base", "stateMachine": {"behaviours": [], "states": [{"name": "Idle"}]}}]}])",
+         "game.json: animator controller 'C', layer 'Base': field 'behaviours' belongs to sub-state machines only"},
         {"behaviours of a game without scripts",
          R"([{"path": "C", "layers": [{"name": "Base", "stateMachine": {"states": [{"name": "Idle", "behaviours": ["G.Log"]}]}}]}])",
          "game.json: animator controller 'C', layer 'Base', state 'Idle': field 'behaviours' names the class 'G.Log', "
@@ -415,14 +418,16 @@ TEST_F(AnimatorControllerAssetsTest, GenericClipsAreSampledThroughTheControllers
 
 namespace
 {
-// Behaviours on two states of the base layer (one class twice) and on a state of a second layer.
+// Behaviours on two states of the base layer (one class twice), on its sub-state machine and on a
+// state of a second layer.
 const char* const kBehaviourGame = R"({"companyName": "Studio", "productName": "Minds",
   "scripts": {"sources": ["Minds.cs"]},
   "animationClips": [{"path": "Anim/Idle", "legacy": false}],
   "animatorControllers": [{"path": "Anim/Mind", "layers": [
     {"name": "Base", "stateMachine": {"states": [
       {"name": "Idle", "motion": "Anim/Idle", "behaviours": ["Minds.Log", "Minds.Count"]},
-      {"name": "Rest", "behaviours": ["Minds.Log"]}]}},
+      {"name": "Rest", "behaviours": ["Minds.Log"]}],
+      "stateMachines": [{"name": "Air", "states": [{"name": "Fall"}], "behaviours": ["Minds.Count"]}]}},
     {"name": "Face", "stateMachine": {"states": [{"name": "Blink", "behaviours": ["Minds.Log"]}]}}]}],
   "scenes": [{"name": "Main", "objects": [{"name": "Thing", "components": []}]}]})";
 } // namespace
@@ -435,7 +440,7 @@ TEST_F(AnimatorControllerAssetsTest, StateBehavioursAreScriptObjectsTheControlle
     ASSERT_NE(controller, nullptr);
     EXPECT_FALSE(controller->GetMultiThreadedStateMachine());
     const dynamic_array<PPtr<MonoBehaviour>>& behaviours = controller->GetStateMachineBehaviours();
-    ASSERT_EQ(behaviours.size(), 4u);
+    ASSERT_EQ(behaviours.size(), 5u);
     // Every reference leads to a script object of "resources.assets".
     for (const PPtr<MonoBehaviour>& behaviour : behaviours)
     {
@@ -454,7 +459,7 @@ TEST_F(AnimatorControllerAssetsTest, StateBehavioursAreScriptObjectsTheControlle
         const char* state;
         int32_t layer;
         std::vector<uint32_t> indices;
-    } cases[] = {{"Base.Idle", 0, {0, 1}}, {"Base.Rest", 0, {2}}, {"Face.Blink", 1, {3}}};
+    } cases[] = {{"Base.Idle", 0, {0, 1}}, {"Base.Rest", 0, {2}}, {"Base.Air", 0, {3}}, {"Face.Blink", 1, {4}}};
     EXPECT_EQ(description.m_StateMachineBehaviourRanges.size(), std::size(cases));
     for (const auto& c : cases)
     {
