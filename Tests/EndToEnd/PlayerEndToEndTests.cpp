@@ -311,6 +311,7 @@ std::vector<AnimatorProbeLine> ReadAnimatorProbeLines(const std::string& output)
 // Arm sits where Idle's curve at the state's time and Walk's value, blended by the transition's
 // weight, put it, and the current clip weighs what the transition leaves it; Walk alone plays at
 // the end. Idle's animation event reaches the script once, and its "OnAnimatorMove" every frame.
+// A twin character plays an override controller of the same controller.
 TEST_F(PlayerEndToEndTest, AScriptDrivesAnAnimatorWhosePoseFollowsTheCurvesAndTheTransition)
 {
     BuildGame(KAVRI_END_TO_END_GAMES "/AnimatorWalk.json");
@@ -379,6 +380,9 @@ TEST_F(PlayerEndToEndTest, AScriptDrivesAnAnimatorWhosePoseFollowsTheCurvesAndTh
     }
     EXPECT_EQ(heard, expected) << output;
     EXPECT_NE(std::string::npos, output.find("[Behaviours] loggers=2 first=True")) << output;
+    // The twin plays an override controller of the Hero's whose Idle clip is Walk's: its Arm
+    // stands where Walk puts it, and its controller's clips start with Walk.
+    EXPECT_NE(std::string::npos, output.find("[Twin] arm=5.0000 clips=2 first=Walk override=True")) << output;
     EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
 }
 

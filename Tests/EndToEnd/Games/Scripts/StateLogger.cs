@@ -3,7 +3,7 @@ using KavriEngine;
 namespace AnimatorTests
 {
     // Attached to the Idle and Walk states of the AnimatorWalk game's controller: logs each state
-    // message it hears with the probe's frame count, the state's name and the layer.
+    // message the Hero's copy hears with the probe's frame count, the state's name and the layer.
     public class StateLogger : StateMachineBehaviour
     {
         public override void OnStateEnter(Animator animator, AnimatorStateInfo stateInfo, int layerIndex)
@@ -24,6 +24,8 @@ namespace AnimatorTests
         static void Log(Animator animator, string message, AnimatorStateInfo stateInfo, int layerIndex)
         {
             AnimatorProbe probe = animator.GetComponent<AnimatorProbe>();
+            if (probe == null)
+                return; // the twin's copy of the behaviour
             string name = stateInfo.IsName("Idle") ? "Idle" : stateInfo.IsName("Walk") ? "Walk" : "?";
             Debug.Log("[Behaviour] frames=" + probe.Frames + " " + message + " " + name + " layer=" + layerIndex);
         }
