@@ -11,6 +11,14 @@
 //    Animator the same two clips sampled at the same times through the same key streams (one
 //    stream position per clip and Animator) and blended value by value with weight 0.5, split
 //    into the same jobs. The goal is the Animators within 2x of the plain loop.
+//  - Animator/BM_AnimatorPass_AllWorkers: the whole Animator pass of a frame for 1,000 characters
+//    of 30 bone transforms each: Animator components playing an animator controller asset whose
+//    two layers loop clips of the 30 bones' positions (90 streamed curves each, the second layer
+//    at weight 0.5), through the manager's evaluation and finishing passes (job set-up, one
+//    evaluation job per Animator on the process's queue, the pose written to the bones).
+//  - Animator/BM_PlainPass_AllWorkers, the anchor: per character the same two clips sampled
+//    through the same key streams and blended in the same jobs, then the 30 positions written to
+//    the same transforms on the main thread. The goal is the whole pass within 2.5x of it.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -24,6 +32,10 @@
 #include "Runtime/Animation/ClipSampling.h"
 #include "Runtime/Animator/Bindings/AnimationSetBindings.h"
 #include "Runtime/Animator/Bindings/AnimationSetMemory.h"
+#include "Runtime/Animator/Component/Animator.h"
+#include "Runtime/Animator/Component/AnimatorManager.h"
+#include "Runtime/Animator/Controller/AnimatorClasses.h"
+#include "Runtime/Animator/Controller/AnimatorController.h"
 #include "Runtime/Animator/Constants/BlendTreeConstant.h"
 #include "Runtime/Animator/Constants/ControllerConstant.h"
 #include "Runtime/Animator/Evaluation/AnimationSet.h"
@@ -39,6 +51,10 @@
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
+#include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Instantiation/Instantiation.h"
+#include "Runtime/ObjectModel/Transform/Transform.h"
 
 namespace
 {
@@ -49,6 +65,24 @@ constexpr float kLength = 2.0f;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kSecondLayerWeight = 0.5f;
 JobQueue* s_QueueWithoutWorkers = nullptr;
+
+// The classes and message tables, as the player sets them up, once for both scenes.
+void RegisterBenchmarkClasses()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    RunStaticInitializers();
+    RegisterAnimationClasses();
+    RegisterAnimatorClasses();
+    RegisterAllCoreClasses();
+    Object::InitializeAllClasses();
+    Kavri::GameObject::InitializeMessageIdentifiers();
+    AnimatorController::InitializeClass();
+    Animator::InitializeClass();
+    Kavri::GameObject::InitializeMessageHandlers();
+}
 
 // A looping clip of kCurveCount streamed curves, each with its own keys; its bindings name float
 // fields value0 ... value29 of one component class, the same for both clips.
@@ -153,10 +187,7 @@ struct Scene
 
     Scene()
     {
-        RunStaticInitializers();
-        RegisterAnimationClasses();
-        RegisterAllCoreClasses();
-        Object::InitializeAllClasses();
+        RegisterBenchmarkClasses();
         clips[0] = MakeClip(0, curves);
         clips[1] = MakeClip(1, curves);
         controller = MakeController(constants);
@@ -280,6 +311,174 @@ BENCHMARK(BM_PlainLoop_OneThread)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_PlainLoop_AllWorkers(benchmark::State& state) { RunFrames(state, GetJobQueue(), PlainJob); }
 BENCHMARK(BM_PlainLoop_AllWorkers)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// --- The whole pass over characters ---
+
+constexpr int kBoneCount = 30;
+
+// A looping clip of the 30 bones' positions (three streamed curves a bone).
+AnimationClip* MakeBoneClip(int seed, std::vector<AnimationCurve>& curves)
+{
+    AnimationClip* clip = static_cast<AnimationClip*>(Object::Produce(ClassID(AnimationClip)));
+    ClipCurveSources sources;
+    for (int c = 0; c < 3 * kBoneCount; ++c)
+    {
+        std::vector<AnimationCurve::Keyframe> keys;
+        for (int k = 0; k < kKeyCount; ++k)
+        {
+            const float time = kLength * float(k) / float(kKeyCount - 1);
+            keys.emplace_back(time, std::sin(float(seed * 37 + c * 5 + k)), 0.25f, -0.5f);
+        }
+        AnimationCurve& curve = curves[size_t(seed * 3 * kBoneCount + c)];
+        curve.Assign(keys.data(), keys.data() + keys.size());
+        sources.streamed.push_back(&curve);
+    }
+    ClipMuscleConstant& constant = clip->CreateCompiledData(16384);
+    constant.m_Clip.Set(BuildClip(clip->GetClipMemory(), sources));
+    constant.m_StopTime = kLength;
+    constant.m_LoopTime = true;
+    for (int b = 0; b < kBoneCount; ++b)
+    {
+        ClipGenericBinding binding;
+        binding.classID = uint16_t(ClassID(Transform));
+        binding.path = ComputeCRC32(("Bone" + std::to_string(b)).c_str());
+        binding.attribute = kPositionTransformBinding;
+        clip->GetBindingConstant().genericBindings.push_back(binding);
+    }
+    return clip;
+}
+
+struct PlainCharacter
+{
+    StreamedClipCache caches[2];
+    std::vector<float> samples[2];
+    std::vector<float> values;
+    std::vector<Transform*> bones;
+    float time = 0.0f;
+};
+
+struct CharacterScene
+{
+    std::vector<AnimationCurve> curves = std::vector<AnimationCurve>(2 * 3 * kBoneCount);
+    AnimationClip* clips[2] = {};
+    AnimatorController* controller = nullptr;
+    std::vector<Kavri::GameObject*> characters;
+    std::vector<Animator*> animators;
+    std::vector<PlainCharacter> plain = std::vector<PlainCharacter>(kAnimatorCount);
+    AnimationMemoryList plainMemory;
+
+    CharacterScene()
+    {
+        RegisterBenchmarkClasses();
+        clips[0] = MakeBoneClip(0, curves);
+        clips[1] = MakeBoneClip(1, curves);
+        controller = static_cast<AnimatorController*>(Object::Produce(ClassID(AnimatorController)));
+        controller->SetControllerConstant(MakeController(controller->GetControllerMemory()), 4096);
+        for (AnimationClip* clip : clips)
+            controller->GetClips().push_back(PPtr<AnimationClip>(clip->GetInstanceID()));
+        controller->AwakeFromLoad(kDidLoadFromDisk);
+        for (int i = 0; i < kAnimatorCount; ++i)
+        {
+            Kavri::GameObject& character = CreateGameObject("Character", "Transform", "Animator", nullptr);
+            characters.push_back(&character);
+            Transform& root = *static_cast<Transform*>(character.QueryComponentTransform());
+            PlainCharacter& record = plain[size_t(i)];
+            for (int b = 0; b < kBoneCount; ++b)
+            {
+                Kavri::GameObject& bone = CreateGameObject(("Bone" + std::to_string(b)).c_str(), "Transform", nullptr);
+                Transform& transform = *static_cast<Transform*>(bone.QueryComponentTransform());
+                transform.SetParent(&root, Transform::kDefaultParentingOptions);
+                record.bones.push_back(&transform);
+            }
+            Animator& animator = *character.QueryComponent<Animator>();
+            animator.SetRuntimeAnimatorController(PPtr<RuntimeAnimatorController>(controller->GetInstanceID()));
+            animators.push_back(&animator);
+            for (int c = 0; c < 2; ++c)
+            {
+                CreateStreamedClipCache(*clips[c]->GetMuscleClip()->m_Clip, plainMemory, record.caches[c]);
+                record.samples[c].assign(3 * kBoneCount, 0.0f);
+            }
+            record.values.assign(3 * kBoneCount, 0.0f);
+            record.time = kLength * float(i) / float(kAnimatorCount);
+        }
+        // Spread the Animators over the clip, then one ordinary frame.
+        for (int i = 0; i < kAnimatorCount; ++i)
+        {
+            Animator* animator = animators[size_t(i)];
+            GetAnimatorManagerPtr()->UpdateAnimators(&animator, 1, kLength * float(i) / float(kAnimatorCount), 0.0f,
+                                                     true, true);
+        }
+    }
+
+    ~CharacterScene()
+    {
+        for (Kavri::GameObject* character : characters)
+            DestroyObjectHighLevel(character);
+        controller->MainThreadCleanup();
+        DestroySingleObject(controller);
+        for (AnimationClip* clip : clips)
+            DestroySingleObject(clip);
+    }
+
+    void EvaluatePlain(PlainCharacter& record, float deltaTime)
+    {
+        record.time = std::fmod(record.time + deltaTime, kLength);
+        for (int c = 0; c < 2; ++c)
+            SampleClip(*clips[c]->GetMuscleClip()->m_Clip, record.caches[c], record.time, record.samples[c].data());
+        for (int k = 0; k < 3 * kBoneCount; ++k)
+            record.values[size_t(k)] = record.samples[0][size_t(k)] * (1.0f - kSecondLayerWeight) +
+                                       record.samples[1][size_t(k)] * kSecondLayerWeight;
+    }
+};
+
+CharacterScene* s_Characters = nullptr;
+
+CharacterScene& GetCharacters()
+{
+    if (s_Characters == nullptr)
+        s_Characters = KAVRI_NEW(CharacterScene, kMemDefault)();
+    return *s_Characters;
+}
+
+void PlainCharacterJob(void* data, unsigned index)
+{
+    CharacterScene& scene = *static_cast<CharacterScene*>(data);
+    scene.EvaluatePlain(scene.plain[index], kFrame);
+}
+
+void BM_AnimatorPass_AllWorkers(benchmark::State& state)
+{
+    CharacterScene& scene = GetCharacters();
+    AnimatorManager& manager = *GetAnimatorManagerPtr();
+    for (auto _ : state)
+    {
+        manager.UpdateAnimators(scene.animators.data(), scene.animators.size(), kFrame, 0.0f, true, true);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kAnimatorCount);
+}
+BENCHMARK(BM_AnimatorPass_AllWorkers)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_PlainPass_AllWorkers(benchmark::State& state)
+{
+    CharacterScene& scene = GetCharacters();
+    JobQueue& queue = GetJobQueue();
+    for (auto _ : state)
+    {
+        const JobGroupID id = queue.ScheduleJobsForEach(PlainCharacterJob, &scene, kAnimatorCount, nullptr,
+                                                        queue.GetAnyJobGroupID(), kNormalJobPriority);
+        queue.WaitForJobGroup(id);
+        for (PlainCharacter& record : scene.plain)
+            for (int b = 0; b < kBoneCount; ++b)
+            {
+                const float* v = &record.values[size_t(3 * b)];
+                record.bones[size_t(b)]->SetLocalPosition(Vector3f(v[0], v[1], v[2]));
+            }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kAnimatorCount);
+}
+BENCHMARK(BM_PlainPass_AllWorkers)->Unit(benchmark::kMicrosecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv)
@@ -290,6 +489,7 @@ int main(int argc, char** argv)
     const int result = RunSelectedBenchmarks(argc, argv);
 
     KAVRI_DELETE(s_Scene, kMemDefault);
+    KAVRI_DELETE(s_Characters, kMemDefault);
     KAVRI_DELETE(s_QueueWithoutWorkers, kMemThread);
     DestroyJobQueue();
     return result;

@@ -8,14 +8,27 @@
 
 CalculateSkinMatricesFunc* gCalculateAnimatorSkinMatricesFunc = nullptr;
 
-bool AnimationModule::PathHashesToIndices(Animator&, const uint32_t*, int, int16_t*) { return false; }
+namespace
+{
+AnimatorModuleAnswers* s_AnimatorAnswers = nullptr;
+} // namespace
+
+void SetAnimatorModuleAnswers(AnimatorModuleAnswers* answers) { s_AnimatorAnswers = answers; }
+
+bool AnimationModule::PathHashesToIndices(Animator& animator, const uint32_t* hashes, int count, int16_t* outIndices)
+{
+    return s_AnimatorAnswers != nullptr && s_AnimatorAnswers->PathHashesToIndices(animator, hashes, count, outIndices);
+}
 
 void AnimationModule::RegisterIAnimationBinding(int classID, int customType, IAnimationBinding* binding)
 {
     RegisterCustomBinding(classID, customType, binding);
 }
 
-JobGroupID* AnimationModule::GetAnimatorJobGroup(Animator&) { return nullptr; }
+JobGroupID* AnimationModule::GetAnimatorJobGroup(Animator& animator)
+{
+    return s_AnimatorAnswers != nullptr ? s_AnimatorAnswers->GetAnimatorJobGroup(animator) : nullptr;
+}
 
 void SetupAnimationModule()
 {

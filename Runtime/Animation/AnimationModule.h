@@ -7,11 +7,24 @@
 // there.
 #include "Runtime/Animation/IAnimation.h"
 
+// What only the animator library knows of an Animator: its skeleton's indices for path hashes and
+// its skinning job group. Installed by the animator library when its classes register; without
+// it no hash maps onto a skeleton and no Animator has a job group.
+class AnimatorModuleAnswers
+{
+public:
+    virtual bool PathHashesToIndices(Animator& animator, const uint32_t* hashes, int count, int16_t* outIndices) = 0;
+    virtual JobGroupID* GetAnimatorJobGroup(Animator& animator) = 0;
+
+protected:
+    ~AnimatorModuleAnswers() = default;
+};
+void SetAnimatorModuleAnswers(AnimatorModuleAnswers* answers);
+
 class AnimationModule : public IAnimation
 {
 public:
-    // No Animator evaluates a skeleton in this player: no hash maps onto one, and no Animator
-    // has a skinning job group.
+    // The animator library's answers (AnimatorModuleAnswers).
     bool PathHashesToIndices(Animator& animator, const uint32_t* hashes, int count, int16_t* outIndices) override;
     void RegisterIAnimationBinding(int classID, int customType, IAnimationBinding* binding) override;
     JobGroupID* GetAnimatorJobGroup(Animator& animator) override;

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include "Tests/EndToEnd/PlayerProcess.h"
@@ -310,6 +311,7 @@ std::vector<AnimatorProbeLine> ReadAnimatorProbeLines(const std::string& output)
 // Arm sits where Idle's curve at the state's time and Walk's value, blended by the transition's
 // weight, put it, and the current clip weighs what the transition leaves it; Walk alone plays at
 // the end. Idle's animation event reaches the script once, and its "OnAnimatorMove" every frame.
+// A twin character plays an override controller of the same controller.
 TEST_F(PlayerEndToEndTest, AScriptDrivesAnAnimatorWhosePoseFollowsTheCurvesAndTheTransition)
 {
     BuildGame(KAVRI_END_TO_END_GAMES "/AnimatorWalk.json");
@@ -354,6 +356,33 @@ TEST_F(PlayerEndToEndTest, AScriptDrivesAnAnimatorWhosePoseFollowsTheCurvesAndTh
         EXPECT_NE(std::string::npos, output.find(move)) << move << "\n" << output;
     }
     EXPECT_EQ(std::string::npos, output.find("[AnimatorMove] frames=12")) << output;
+    // The StateLogger behaviours of Idle and Walk (a copy each for this Animator) hear their
+    // states on layer 0: Idle entered at the first evaluation and updated until the transition
+    // started in the fourth frame's pass ends five frames later; Walk entered as it starts; in
+    // the frame it ends Idle's exit comes before Walk's update.
+    std::vector<std::string> expected = {"frames=0 Enter Idle"};
+    for (int frame = 1; frame <= 11; ++frame)
+    {
+        const std::string at = "frames=" + std::to_string(frame) + " ";
+        if (frame <= 7)
+            expected.push_back(at + "Update Idle");
+        if (frame == 8)
+            expected.push_back(at + "Exit Idle");
+        if (frame >= 3)
+            expected.push_back(at + (frame == 3 ? "Enter Walk" : "Update Walk"));
+    }
+    std::vector<std::string> heard;
+    for (size_t at = output.find("[Behaviour] "); at != std::string::npos; at = output.find("[Behaviour] ", at + 1))
+    {
+        const size_t start = at + std::strlen("[Behaviour] ");
+        const size_t layer = output.find(" layer=0", start);
+        heard.push_back(output.substr(start, layer == std::string::npos ? 0 : layer - start));
+    }
+    EXPECT_EQ(heard, expected) << output;
+    EXPECT_NE(std::string::npos, output.find("[Behaviours] loggers=2 first=True")) << output;
+    // The twin plays an override controller of the Hero's whose Idle clip is Walk's: its Arm
+    // stands where Walk puts it, and its controller's clips start with Walk.
+    EXPECT_NE(std::string::npos, output.find("[Twin] arm=5.0000 clips=2 first=Walk override=True")) << output;
     EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
 }
 

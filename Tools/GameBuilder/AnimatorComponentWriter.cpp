@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
+#include "Tools/GameBuilder/AnimatorOverrideControllerAssets.h"
 #include "Tools/GameBuilder/FieldTable.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/KeyTables.h"
@@ -25,7 +26,8 @@ constexpr FieldTable kAnimatorFields(
     {
         OwnField<AnimatorRecord>("type", "string", "\"Animator\""),
         MemberField("enabled", "boolean", "starts enabled", &AnimatorRecord::enabled),
-        OwnField<AnimatorRecord>("controller", "string", "path of the animator controller it plays"),
+        OwnField<AnimatorRecord>("controller", "string",
+                                 "path of the animator controller (or override controller) it plays"),
         MemberField("applyRootMotion", "boolean", "root motion moves the game object",
                     &AnimatorRecord::applyRootMotion),
         ChoiceField("updateMode", "one of \"normal\", \"animatePhysics\", \"unscaledTime\"", "when it advances",
@@ -36,10 +38,7 @@ constexpr FieldTable kAnimatorFields(
 
 int64_t ControllerPathID(const GameDescription& game, const std::string& path)
 {
-    for (size_t i = 0; i < game.animatorControllers.size(); ++i)
-        if (game.animatorControllers[i].path == path)
-            return AnimatorControllerAssetPathID(game, i);
-    return 0;
+    return AnyAnimatorControllerPathID(game, path);
 }
 } // namespace
 
@@ -55,8 +54,11 @@ void ReadAnimatorComponent(const json& component, const Place& place, const Game
         std::vector<std::string> paths;
         for (const AnimatorControllerAssetDescription& controller : game.animatorControllers)
             paths.push_back(controller.path);
+        for (const AnimatorOverrideControllerAssetDescription& controller : game.animatorOverrideControllers)
+            paths.push_back(controller.path);
         place.FailField("controller", "names '" + animator.controller +
-                                          "', which is not the path of one of the game's animator controllers" +
+                                          "', which is not the path of one of the game's animator controllers or "
+                                          "override controllers" +
                                           DidYouMean(animator.controller, paths));
     });
 }

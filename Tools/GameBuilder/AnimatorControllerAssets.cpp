@@ -6,6 +6,9 @@
 #include "Runtime/Animator/Constants/BlendTreeConstant.h"
 #include "Runtime/Animator/Constants/ControllerConstant.h"
 #include "Runtime/Animator/Controller/AnimatorController.h"
+#include "Runtime/Foundation/Hash/CRC32.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
+#include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Runtime/SerializationTransfer/Blob/CopyBlob.h"
 #include "Tools/GameBuilder/AnimatorControllerCompiler.h"
 #include "Tools/GameBuilder/EngineObjectWriter.h"
@@ -13,6 +16,8 @@
 #include "Tools/GameBuilder/KeyTables.h"
 #include "Tools/GameBuilder/ResourceAssetKinds.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
+#include "Tools/GameBuilder/SceneWriter.h"
+#include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -274,6 +279,27 @@ void CheckName(const std::string& name, const Place& place)
         place.FailField("name", "must be a non-empty name without '.' other than 'Exit'");
 }
 
+// StateMachineBehaviour class names of the game's scripts.
+std::vector<std::string> ReadBehaviours(const json& given, const Place& place, const ControllerReading& reading)
+{
+    std::vector<std::string> classes;
+    const json* behaviours = Find(given, "behaviours");
+    if (behaviours == nullptr)
+        return classes;
+    if (!behaviours->is_array())
+        place.FailField("behaviours", "must be an array of StateMachineBehaviour class names");
+    for (const json& behaviour : *behaviours)
+    {
+        if (!behaviour.is_string() || behaviour.get<std::string>().empty())
+            place.FailField("behaviours", "must hold class names (with their namespaces)");
+        if (reading.game.scriptSources.empty())
+            place.FailField("behaviours", "names the class '" + behaviour.get<std::string>() +
+                                              "', but the game has no 'scripts' with the C# sources that define it");
+        classes.push_back(behaviour.get<std::string>());
+    }
+    return classes;
+}
+
 AnimatorStateDescription ReadState(const json& given, const Place& machinePlace, const ControllerReading& reading)
 {
     RequireObject(given, machinePlace, "every entry of 'states'");
@@ -291,6 +317,7 @@ AnimatorStateDescription ReadState(const json& given, const Place& machinePlace,
     state.writeDefaults = ReadBool(given, "writeDefaults", place, true);
     state.tag = ReadString(given, "tag", place, false);
     state.transitions = ReadTransitions(given, "transitions", place, reading, false);
+    state.behaviours = ReadBehaviours(given, place, reading);
     return state;
 }
 
@@ -311,6 +338,9 @@ AnimatorStateMachineDescription ReadStateMachine(const json& given, const Place&
         place.FailField("exitTransitions", "belongs to sub-state machines only");
     if (!root && Find(given, "anyStateTransitions") != nullptr)
         place.FailField("anyStateTransitions", "belongs to the layer's state machine only");
+    if (root && Find(given, "behaviours") != nullptr)
+        place.FailField("behaviours", "belongs to sub-state machines only (give the layer's states their own)");
+    machine.behaviours = ReadBehaviours(given, place, reading);
     std::set<std::string> names;
     if (const json* states = Find(given, "states"))
     {
@@ -539,10 +569,50 @@ void ReadAnimatorControllerAssets(const json& given, GameDescription& game)
     }
 }
 
-void WriteAnimatorControllerAssets(const GameDescription& game, SerializedFileWriter& file)
+namespace
+{
+// The owner link of a component, and a stored byte read as a boolean.
+constexpr uint32_t kBehaviourOwnerFlags = kMetaOwnerLink | kMetaDependencyPPtr | kMetaInnerField;
+
+// The behaviour objects: script components without game object, each the first after the
+// controllers at `pathID`, of its class's script in "mainData".
+void WriteAnimatorStateBehaviours(const std::vector<AnimatorStateBehaviour>& behaviours, int64_t pathID,
+                                  const ScriptAssetTable& scripts, SerializedFileWriter& file)
+{
+    int32_t mainData = file.FindExternal("mainData");
+    if (mainData == 0)
+        mainData = file.AddExternal("mainData");
+    std::map<std::string, std::pair<int32_t, int16_t>> types; // class: type ID, script table index
+    for (const AnimatorStateBehaviour& behaviour : behaviours)
+    {
+        const ScriptAssetTable::Entry& script = scripts.scripts.at(behaviour.scriptClass);
+        auto type = types.find(behaviour.scriptClass);
+        if (type == types.end())
+        {
+            const int32_t typeID = -1 - int32_t(types.size());
+            const int16_t index = file.AddScriptType(LocalSerializedObjectIdentifier{mainData, script.pathID});
+            type = types.emplace(behaviour.scriptClass, std::make_pair(typeID, index)).first;
+        }
+        ObjectDataBuilder out("MonoBehaviour");
+        out.PPtr("GameObject", "m_GameObject", 0, 0, kBehaviourOwnerFlags);
+        out.UInt8("m_Enabled", 1, kMetaBooleanByte | kMetaInnerField);
+        out.Align();
+        out.PPtr("MonoScript", "m_Script", mainData, script.pathID);
+        out.String("m_Name", std::string(), kMetaInnerField);
+        AddBuiltObject(file, pathID++, kClassIDMonoBehaviour, out, type->second.first, type->second.second);
+    }
+}
+} // namespace
+
+void WriteAnimatorControllerAssets(const GameDescription& game, const ScriptAssetTable& scripts,
+                                   SerializedFileWriter& file)
 {
     if (game.animatorControllers.empty())
         return;
+    // The behaviours' objects follow the last controller.
+    const int64_t firstBehaviour = AnimatorControllerAssetPathID(game, game.animatorControllers.size());
+    int64_t nextBehaviour = firstBehaviour;
+    std::vector<AnimatorStateBehaviour> allBehaviours;
     EnsureEngineClassesRegistered();
     std::vector<std::string> clipPaths;
     for (const AnimationClipAssetDescription& clip : game.animationClips)
@@ -565,7 +635,27 @@ void WriteAnimatorControllerAssets(const GameDescription& game, SerializedFileWr
         for (int32_t clip : compiled.clipSlots)
             controller->GetClips().push_back(
                 PPtr<AnimationClip>(references.Add(0, AnimationClipAssetPathID(game, size_t(clip)))));
+        const std::vector<AnimatorStateBehaviour> behaviours = ControllerStateBehaviours(description);
+        StateMachineBehaviourVectorDescription& ranges = controller->GetBehaviourDescription();
+        for (const AnimatorStateBehaviour& behaviour : behaviours)
+        {
+            const uint32_t index = uint32_t(controller->GetBehaviours().size());
+            controller->GetBehaviours().push_back(PPtr<MonoBehaviour>(references.Add(0, nextBehaviour++)));
+            StateKey key;
+            key.m_StateID = behaviour.stateID;
+            key.m_LayerIndex = behaviour.layer;
+            StateRange& range = ranges.m_StateMachineBehaviourRanges[key];
+            if (range.m_Count == 0)
+                range.m_StartIndex = uint32_t(ranges.m_StateMachineBehaviourIndices.size());
+            ranges.m_StateMachineBehaviourIndices.push_back(index);
+            ++range.m_Count;
+            allBehaviours.push_back(behaviour);
+        }
+        // Behaviours hear of sub-state machines during the state machine pass: on the main thread.
+        controller->SetMultiThreadedStateMachine(behaviours.empty());
         WriteEngineObject(*controller, AnimatorControllerAssetPathID(game, i), references, file);
         DestroySingleObject(controller);
     }
+    if (!allBehaviours.empty())
+        WriteAnimatorStateBehaviours(allBehaviours, firstBehaviour, scripts, file);
 }

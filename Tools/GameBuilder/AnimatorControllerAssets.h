@@ -21,11 +21,20 @@
 // Motions are clip paths of "animationClips" or blend trees of the five kinds; destinations are
 // state or sub-state machine paths below the layer, or "Exit". Faults name the description, the
 // controller, the layer, the state (or machine, transition, blend tree child) and the field.
+//
+// A state's "behaviours" name StateMachineBehaviour classes of the game's scripts: each becomes a
+// script object of its own in the resources, after every controller (controller by controller,
+// layer by layer, state by state in the layer's order), referred to by the controller with the
+// state's key; a controller with behaviours runs its state machines on the main thread.
+#include <string>
+#include <vector>
 #include "Tools/GameBuilder/DescriptionReading.h"
 
 class SerializedFileWriter;
 struct GameDescription;
+struct ScriptAssetTable;
 
 // Reads after the animation clips, whose paths motions name.
 void ReadAnimatorControllerAssets(const DescriptionReading::json& given, GameDescription& game);
-void WriteAnimatorControllerAssets(const GameDescription& game, SerializedFileWriter& file);
+void WriteAnimatorControllerAssets(const GameDescription& game, const ScriptAssetTable& scripts,
+                                   SerializedFileWriter& file);

@@ -470,3 +470,39 @@ CompiledAnimatorController CompileAnimatorController(const AnimatorControllerAss
     compiled.constant = compiler.Compile();
     return compiled;
 }
+
+std::vector<AnimatorStateBehaviour> ControllerStateBehaviours(const AnimatorControllerAssetDescription& controller)
+{
+    std::vector<AnimatorStateBehaviour> behaviours;
+    for (size_t layer = 0; layer < controller.layers.size(); ++layer)
+    {
+        const AnimatorLayerDescription& description = controller.layers[layer];
+        if (description.syncedLayer >= 0)
+            continue;
+        StateMachineLayout layout;
+        LayoutStateMachine(description.stateMachine, layout);
+        for (const StateMachineLayout::State& state : layout.states)
+            for (const std::string& scriptClass : state.state->behaviours)
+                behaviours.push_back(
+                    {ComputeCRC32((description.name + "." + state.path).c_str()), int32_t(layer), scriptClass});
+        // A sub-state machine's behaviours hear its entry and exit under the machine's full path
+        // and layer 0, the key of state machine messages.
+        for (size_t i = 1; i < layout.machines.size(); ++i)
+        {
+            const std::string& path = layout.machines[i].path;
+            const std::string fullPath = description.name + "." + path.substr(0, path.size() - 1);
+            for (const std::string& scriptClass : layout.machines[i].machine->behaviours)
+                behaviours.push_back({ComputeCRC32(fullPath.c_str()), 0, scriptClass});
+        }
+    }
+    return behaviours;
+}
+
+std::vector<std::string> AnimatorBehaviourClasses(const std::vector<AnimatorControllerAssetDescription>& controllers)
+{
+    std::vector<std::string> classes;
+    for (const AnimatorControllerAssetDescription& controller : controllers)
+        for (const AnimatorStateBehaviour& behaviour : ControllerStateBehaviours(controller))
+            classes.push_back(behaviour.scriptClass);
+    return classes;
+}

@@ -59,3 +59,17 @@ struct CompiledAnimatorController
 CompiledAnimatorController CompileAnimatorController(const AnimatorControllerAssetDescription& controller,
                                                      const std::vector<std::string>& clipPaths,
                                                      AnimationMemoryList& memory);
+
+// A state's behaviour: its state's key in the controller (full path ID, layer) and its class.
+struct AnimatorStateBehaviour
+{
+    uint32_t stateID;
+    int32_t layer;
+    std::string scriptClass;
+};
+
+// The behaviours of a controller's states and sub-state machines, layer by layer, the states'
+// then the machines': the order of their objects in the resources.
+std::vector<AnimatorStateBehaviour> ControllerStateBehaviours(const AnimatorControllerAssetDescription& controller);
+// The behaviour classes of every controller of the game, in the same order.
+std::vector<std::string> AnimatorBehaviourClasses(const std::vector<AnimatorControllerAssetDescription>& controllers);

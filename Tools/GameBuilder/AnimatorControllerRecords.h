@@ -83,6 +83,7 @@ struct AnimatorStateDescription
     bool writeDefaults = true;
     std::string tag;
     std::vector<AnimatorTransitionDescription> transitions;
+    std::vector<std::string> behaviours; // StateMachineBehaviour classes, with their namespaces
 };
 
 struct AnimatorStateMachineDescription
@@ -94,6 +95,7 @@ struct AnimatorStateMachineDescription
     std::vector<AnimatorTransitionDescription> entryTransitions;
     std::vector<AnimatorTransitionDescription> anyStateTransitions; // the layer's machine only
     std::vector<AnimatorTransitionDescription> exitTransitions;     // a sub-state machine's, taken at its exit
+    std::vector<std::string> behaviours; // a sub-state machine's, told when it is entered or left
 };
 
 struct AnimatorMaskEntryDescription
@@ -113,6 +115,15 @@ struct AnimatorLayerDescription
     bool syncedLayerAffectsTiming = false;
     AnimatorStateMachineDescription stateMachine;                                 // layers that are not synchronised
     std::vector<std::pair<std::string, AnimatorMotionDescription>> syncedMotions; // state path, motion
+};
+
+// An override controller: a controller (or an earlier override controller) whose clips it
+// replaces; clips are indices into the game's animation clips, -1 for a pair that plays the original.
+struct AnimatorOverrideControllerAssetDescription
+{
+    std::string path;
+    std::string controller;
+    std::vector<std::pair<int32_t, int32_t>> clips; // original, override
 };
 
 struct AnimatorControllerAssetDescription

@@ -2,6 +2,7 @@
 #include "Tools/GameBuilder/NavMeshWriters.h"
 #include "Tools/GameBuilder/AnimationClipAssets.h"
 #include "Tools/GameBuilder/AnimatorControllerAssets.h"
+#include "Tools/GameBuilder/AnimatorOverrideControllerAssets.h"
 #include "Tools/GameBuilder/AssetBundleWriter.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/ClipScriptCurveChecks.h"
@@ -226,7 +227,8 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
     WriteAudioMixerAssets(game, resources);
     WriteMovieTextureAssets(game, resources);
     WritePhysicsMaterial2DAssets(game, resources);
-    WriteAnimatorControllerAssets(game, resources);
+    WriteAnimatorControllerAssets(game, scripts, resources);
+    WriteAnimatorOverrideControllerAssets(game, resources);
     if (!WriteAudioClipData(game, (folder / kAudioClipDataFileName).string(), error))
         return false;
     return SaveFile(resources, folder / kResourcesFileName, error);

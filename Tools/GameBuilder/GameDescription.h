@@ -518,7 +518,9 @@ struct GameDescription
     std::vector<MovieTextureAssetDescription> movieTextures;             // after the audio mixers
     std::vector<PhysicsMaterial2DAssetDescription> physicsMaterials2D;   // after the movies' sound clips
     std::vector<AnimatorControllerAssetDescription> animatorControllers; // after the 2D physics materials
-    std::vector<AssetBundleDescription> assetBundles;                    // files of their own
+    // After the controllers' behaviours.
+    std::vector<AnimatorOverrideControllerAssetDescription> animatorOverrideControllers;
+    std::vector<AssetBundleDescription> assetBundles; // files of their own
     PhysicsSettingsDescription physics;
     Physics2DSettingsDescription physics2D;
     QualityDescription quality;

@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Tools/GameBuilder/AnimationClipAssets.h"
 #include "Tools/GameBuilder/AnimatorControllerAssets.h"
+#include "Tools/GameBuilder/AnimatorOverrideControllerAssets.h"
 #include "Tools/GameBuilder/ClipTransformCurves.h"
 #include "Tools/GameBuilder/DescriptionParser.h"
 #include "Tools/GameBuilder/InputAxesReader.h"
@@ -826,6 +827,8 @@ void ReadGame(const json& root, GameDescription& game)
         ReadPhysics2DSettings(*physics2D, game);
     if (const json* controllers = Find(root, "animatorControllers"))
         ReadAnimatorControllerAssets(*controllers, game);
+    if (const json* overrides = Find(root, "animatorOverrideControllers"))
+        ReadAnimatorOverrideControllerAssets(*overrides, game);
     if (const json* bundles = Find(root, "assetBundles"))
         ReadAssetBundles(*bundles, game);
     game.quality.levels.clear();

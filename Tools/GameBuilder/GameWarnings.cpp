@@ -1,10 +1,54 @@
 #include "Tools/GameBuilder/GameWarnings.h"
 #include <map>
+#include "Tools/GameBuilder/AnimatorControllerCompiler.h"
 #include "Tools/GameBuilder/GameDescription.h"
+
+namespace
+{
+// Whether the motion plays a clip of the legacy kind, directly or in its blend tree.
+bool PlaysLegacyClip(const GameDescription& game, const AnimatorMotionDescription& motion)
+{
+    if (motion.clip >= 0 && size_t(motion.clip) < game.animationClips.size() &&
+        game.animationClips[size_t(motion.clip)].legacy)
+        return true;
+    for (const AnimatorBlendChildDescription& child : motion.children)
+        if (PlaysLegacyClip(game, child.motion))
+            return true;
+    return false;
+}
+
+// A legacy clip carries no data an Animator samples, so a state playing one animates nothing.
+void WarnOfLegacyClipsInControllers(const GameDescription& game, std::vector<std::string>& warnings)
+{
+    for (const AnimatorControllerAssetDescription& controller : game.animatorControllers)
+        for (const AnimatorLayerDescription& layer : controller.layers)
+        {
+            const auto warn = [&](const std::string& state) {
+                warnings.push_back("animator controller '" + controller.path + "', layer '" + layer.name +
+                                   "', state '" + state +
+                                   "': plays a clip with \"legacy\": true, which an Animator samples nothing of "
+                                   "(give the clip \"legacy\": false)");
+            };
+            if (layer.syncedLayer >= 0)
+            {
+                for (const auto& [state, motion] : layer.syncedMotions)
+                    if (PlaysLegacyClip(game, motion))
+                        warn(state);
+                continue;
+            }
+            StateMachineLayout layout;
+            LayoutStateMachine(layer.stateMachine, layout);
+            for (const StateMachineLayout::State& state : layout.states)
+                if (PlaysLegacyClip(game, state.state->motion))
+                    warn(state.path);
+        }
+}
+} // namespace
 
 std::vector<std::string> FindGameWarnings(const GameDescription& game)
 {
     std::vector<std::string> warnings;
+    WarnOfLegacyClipsInControllers(game, warnings);
     for (const SceneDescription& scene : game.scenes)
     {
         // Camera.main is the first enabled camera tagged "MainCamera"; with cameras but no such tag

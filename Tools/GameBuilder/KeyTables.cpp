@@ -35,6 +35,8 @@ constexpr KeyInfo kGameList[] = {
     {"physicsMaterials2D", "array", "friction and bounciness assets for 2D colliders"},
     {"physics2D", "object", "the 2D physics settings"},
     {"animatorControllers", "array", "animator controllers: parameters, layers, state machines"},
+    {"animatorOverrideControllers", "array",
+     "controllers that play another controller's state machines with clips replaced"},
     {"assetBundles", "array", "asset bundles of text assets and textures, written to StreamingAssets"},
 };
 constexpr KeyInfo kSettingsList[] = {
@@ -541,6 +543,11 @@ constexpr KeyInfo kAnimatorControllerList[] = {
     {"parameters", "array", "the parameters transitions and blend trees read"},
     {"layers", "array", "the layers, blended in order over the first"},
 };
+constexpr KeyInfo kAnimatorOverrideControllerList[] = {
+    {"path", "resource path", "the override controller's resource path"},
+    {"controller", "string", "path of the animator controller (or an earlier override controller) it plays"},
+    {"clips", "object", "clip paths of the controller mapped to the clip paths played instead (null: the original)"},
+};
 constexpr KeyInfo kAnimatorParameterList[] = {
     {"name", "string", "the parameter's name"},
     {"type", "one of \"float\", \"int\", \"bool\", \"trigger\"", "what it holds"},
@@ -569,6 +576,8 @@ constexpr KeyInfo kAnimatorStateMachineList[] = {
     {"entryTransitions", "array", "conditional ways in from the entry, tried before the default"},
     {"anyStateTransitions", "array", "transitions from any state (the layer's machine only)"},
     {"exitTransitions", "array", "a sub-state machine's ways out, tried when a state goes to its \"Exit\""},
+    {"behaviours", "array of strings",
+     "a sub-state machine's StateMachineBehaviour classes, told when it is entered or left"},
 };
 constexpr KeyInfo kAnimatorStateList[] = {
     {"name", "string", "the state's name"},
@@ -580,6 +589,7 @@ constexpr KeyInfo kAnimatorStateList[] = {
     {"writeDefaults", "boolean", "values the state does not animate return to their defaults"},
     {"tag", "string", "a tag scripts can test"},
     {"transitions", "array", "transitions out of the state, tried in order"},
+    {"behaviours", "array of strings", "StateMachineBehaviour classes (with their namespaces) told of the state"},
 };
 constexpr KeyInfo kAnimatorTransitionList[] = {
     {"destination", "string", "a state or sub-state machine path below the layer (\"Air.Fall\"), or \"Exit\""},
@@ -741,6 +751,9 @@ extern const KeyTable kInput = {"input", "\"input\" of the game", kInputList, st
 extern const KeyTable kInputAxis = {"input axis", "an entry of \"axes\"", kInputAxisList, std::size(kInputAxisList)};
 extern const KeyTable kAnimatorController = {"animator controller", "an entry of \"animatorControllers\"",
                                              kAnimatorControllerList, std::size(kAnimatorControllerList)};
+extern const KeyTable kAnimatorOverrideController = {
+    "animator override controller", "an entry of \"animatorOverrideControllers\"", kAnimatorOverrideControllerList,
+    std::size(kAnimatorOverrideControllerList)};
 extern const KeyTable kAnimatorParameter = {"animator parameter", "an entry of a controller's \"parameters\"",
                                             kAnimatorParameterList, std::size(kAnimatorParameterList)};
 extern const KeyTable kAnimatorLayer = {"animator layer", "an entry of a controller's \"layers\"", kAnimatorLayerList,
@@ -909,6 +922,7 @@ const KeyTable* const* AllKeyTables(size_t& count)
         &kAudioReverbZone,
         &kMovieTexture,
         &kAnimatorController,
+        &kAnimatorOverrideController,
         &kAnimatorParameter,
         &kAnimatorLayer,
         &kAnimatorMaskEntry,

@@ -165,6 +165,7 @@ extern const KeyTable kAudioReverbFilter;
 extern const KeyTable kAudioReverbZone;
 extern const KeyTable kMovieTexture;
 extern const KeyTable kAnimatorController;
+extern const KeyTable kAnimatorOverrideController;
 extern const KeyTable kAnimatorParameter;
 extern const KeyTable kAnimatorLayer;
 extern const KeyTable kAnimatorMaskEntry;

@@ -46,6 +46,7 @@ void CheckResourcePath(const GameDescription& game, const std::string& path, con
     CheckNotTaken(game.movieTextures, key, path, takenBy("movie texture"), place);
     CheckNotTaken(game.physicsMaterials2D, key, path, takenBy("2D physics material"), place);
     CheckNotTaken(game.animatorControllers, key, path, takenBy("animator controller"), place);
+    CheckNotTaken(game.animatorOverrideControllers, key, path, takenBy("animator override controller"), place);
 }
 
 bool HasResourceAssets(const GameDescription& game)

@@ -3,6 +3,7 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
+#include "Tools/GameBuilder/AnimatorControllerCompiler.h"
 #include "Tools/GameBuilder/ComponentWriters.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/ResourceWriter.h"
@@ -209,6 +210,10 @@ int64_t CollectScriptAssets(const GameDescription& game, int64_t firstPathID, Sc
             }
         }
     }
+    // Animator controllers refer to the scripts of their states' behaviours.
+    for (const std::string& behaviour : AnimatorBehaviourClasses(game.animatorControllers))
+        if (table.scripts.count(behaviour) == 0)
+            table.scripts[behaviour] = ScriptAssetTable::Entry{next++, int(table.scripts.size())};
     // Animation clips refer to the script asset of each script whose fields they animate.
     for (const AnimationClipAssetDescription& clip : game.animationClips)
     {

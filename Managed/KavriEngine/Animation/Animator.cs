@@ -638,7 +638,10 @@ namespace KavriEngine
 
         // --- Recording and playback ---
 
-        /// <summary>Starts recording up to the frame count of evaluations.</summary>
+        /// <summary>
+        /// Starts recording every evaluation, keeping the last frame count of them (at most 10000;
+        /// 0 or less keeps every one). A negative speed while recording walks back through them.
+        /// </summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void StartRecording(int frameCount);
 

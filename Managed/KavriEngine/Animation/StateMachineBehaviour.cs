@@ -3,7 +3,8 @@ namespace KavriEngine
     /// <summary>
     /// The base class of scripts attached to the states of an animator's state machine: the
     /// engine calls the methods a script overrides as states are entered, updated and left.
-    /// (Animators do not run in this player yet, so nothing calls them.)
+    /// Each Animator plays its own copy of the controller's behaviours, unless the class carries
+    /// <see cref="SharedBetweenAnimatorsAttribute"/>.
     /// </summary>
     public abstract class StateMachineBehaviour : ScriptableObject
     {

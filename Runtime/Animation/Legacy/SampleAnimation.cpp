@@ -8,6 +8,8 @@
 
 namespace
 {
+AnimatorClipSampler s_AnimatorSampler = nullptr;
+
 float WrapClipTime(AnimationClip& clip, float time)
 {
     const std::pair<float, float> range = clip.GetRange();
@@ -22,8 +24,12 @@ float WrapClipTime(AnimationClip& clip, float time)
 }
 } // namespace
 
+void SetAnimatorClipSampler(AnimatorClipSampler sampler) { s_AnimatorSampler = sampler; }
+
 void SampleAnimationClip(AnimationClip& clip, Kavri::GameObject& gameObject, float time)
 {
+    if (s_AnimatorSampler != nullptr && s_AnimatorSampler(gameObject, clip, time))
+        return;
     Transform* root = static_cast<Transform*>(gameObject.QueryComponentTransform());
     if (root == nullptr)
         return;

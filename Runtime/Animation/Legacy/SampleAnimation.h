@@ -9,4 +9,12 @@ namespace Kavri
 class GameObject;
 }
 
+//
+// A game object with an Animator is first offered to the Animator (with the time unwrapped);
+// when it samples the clip itself, no curve is written here.
 void SampleAnimationClip(AnimationClip& clip, Kavri::GameObject& gameObject, float time);
+
+// The Animator's sampling of a clip onto its game object: true when it sampled the clip.
+// Installed by the animator library; none, the default, leaves every clip to the curves.
+typedef bool (*AnimatorClipSampler)(Kavri::GameObject& gameObject, AnimationClip& clip, float time);
+void SetAnimatorClipSampler(AnimatorClipSampler sampler);

@@ -1,4 +1,5 @@
 #include "Runtime/Animator/Component/Animator.h"
+#include <cmath>
 #include "Runtime/Animator/Bindings/AnimationSetBindings.h"
 #include "Runtime/Animator/Component/AnimatorLists.h"
 #include "Runtime/Animator/Controller/RuntimeAnimatorController.h"
@@ -146,7 +147,7 @@ void Animator::SetAvatar(PPtr<Avatar> avatar)
 
 void Animator::SetSpeed(float speed)
 {
-    if (speed >= 0.0f)
+    if (speed >= 0.0f || (m_RecorderMode == kRecorderRecord && speed < 0.0f && std::isfinite(speed)))
     {
         m_Speed = speed;
         return;
@@ -202,17 +203,25 @@ void Animator::BuildBindings()
     const AnimationSetBindings* bindings = controller->GetAnimationSetBindings();
     if (constant == nullptr || bindings == nullptr || bindings->m_AnimationSet == nullptr)
         return;
-    if (Transform* root = GetRootTransform())
-        CreateAnimatorEvaluation(*constant, *bindings, *root, m_AllowConstantClipSamplingOptimization,
-                                 m_EvaluationAllocator, m_Evaluation);
+    Transform* root = GetRootTransform();
+    if (root == nullptr)
+        return;
+    CreateAnimatorEvaluation(*constant, *bindings, *root, m_AllowConstantClipSamplingOptimization,
+                             m_EvaluationAllocator, m_Evaluation);
+    if (IsInitialized())
+        InstantiateBehaviours();
 }
 
 void Animator::ClearBindings()
 {
+    WaitForSkinning();
     ++m_BindingGeneration;
     DestroyAnimatorEvaluation(m_Evaluation, m_EvaluationAllocator);
     m_ControllerUserNode.Clear();
     m_AvatarUserNode.Clear();
+    DestroyBehaviours();
+    // Snapshots hold the values of these records: none may be restored into other ones.
+    m_Recorder.Restart();
 }
 
 bool Animator::EnsureInitialized()

@@ -12,8 +12,11 @@
 // manager's passes, which touch only this Animator's records and hierarchy.
 #include <cstdint>
 #include <vector>
+#include "Runtime/Animator/Component/AnimatorBehaviourOwner.h"
 #include "Runtime/Animator/Component/AnimatorEvaluationSet.h"
+#include "Runtime/Animator/Component/AnimatorRecorder.h"
 #include "Runtime/Animator/Values/RuntimeAllocator.h"
+#include "Runtime/Foundation/Jobs/JobTypes.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/ObjectModel/Behaviour/Behaviour.h"
@@ -75,9 +78,12 @@ public:
     bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSamplingOptimization; }
     void SetAllowConstantClipSamplingOptimization(bool allow) { m_AllowConstantClipSamplingOptimization = allow; }
     bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
+    // Whether the bone transforms exist (hierarchy optimisation clears it); a change unbinds.
+    void SetHasTransformHierarchy(bool has);
     float GetSpeed() const { return m_Speed; }
-    // A negative or NaN speed would run the state machines backwards or stop their clocks
-    // meaninglessly: it is stored as 0 with a warning.
+    // A NaN speed, or a negative one outside recording (where it walks back through the
+    // frames), would run the state machines backwards or stop their clocks meaninglessly: it is
+    // stored as 0 with a warning.
     void SetSpeed(float speed);
     bool GetLogWarnings() const { return m_LogWarnings; }
     void SetLogWarnings(bool log) { m_LogWarnings = log; }
@@ -131,11 +137,62 @@ public:
     const Vector3f& GetVelocity() const { return m_WorldVelocity; }
     const Vector3f& GetAngularVelocity() const { return m_WorldAngularVelocity; }
 
+    // --- Recorder and playback (AnimatorRecording.cpp) ---
+    enum RecorderMode
+    {
+        kRecorderOffline = 0,
+        kRecorderPlayback = 1,
+        kRecorderRecord = 2
+    };
+    int GetRecorderMode() const { return m_RecorderMode; }
+    // Records every evaluation from now on into a ring of frameCount frames (below 1: without
+    // bound); while playing back only the playback continues. Nothing without bindings.
+    void StartRecording(int frameCount);
+    // Back to offline; the frames and the playback time stay.
+    void StopRecorder();
+    // Plays back (not while recording).
+    void StartPlayback();
+    // Playing back: restores the recorded frame at or before t and queues the time left to t for
+    // the next evaluation.
+    void SetPlaybackTime(float t);
+    // -1 outside playback.
+    float GetPlaybackTime() const { return m_RecorderMode == kRecorderPlayback ? m_PlaybackTime : -1.0f; }
+    const AnimatorRecorder& GetRecorder() const { return m_Recorder; }
+    // Playback, or recording with a negative speed (which walks back): the state comes from the
+    // recorder, and parameter setters refuse.
+    bool IsPlayingBack() const
+    {
+        return m_RecorderMode == kRecorderPlayback || (m_RecorderMode == kRecorderRecord && m_Speed < 0.0f);
+    }
+    // The finishing pass: a frame of the evaluation just written, when recording forwards.
+    void RecordFrame(float deltaTime);
+
+    // --- Skinning from the Animator's skeleton (AnimatorSkinning.cpp) ---
+    // The last skinning job scheduled on this Animator's pose; the Animator waits for it before
+    // it evaluates again or frees its records.
+    JobGroupID& GetSkinningJobGroup() { return m_SkinningJobGroup; }
+    void WaitForSkinning();
+
+    // --- State machine behaviours (AnimatorBehaviours.cpp) ---
+    // Instance IDs of this Animator's behaviours, in the order of the controller's: clones made
+    // when it binds, or the controller's own objects for classes shared between Animators.
+    const std::vector<int32_t>& GetBehaviours() const { return m_Behaviours; }
+    StateMachineBehaviourOwner& GetBehaviourOwner() { return m_BehaviourOwner; }
+    // False when the controller asks for its state machines on the main thread (its behaviours'
+    // state machine messages then run there).
+    bool GetStateMachineInJob() const { return m_StateMachineInJob; }
+    // The state machine pass on the main thread, its behaviours told of sub-state machines
+    // entered and left as the transitions cross them.
+    void EvaluateStateMachinesOnMainThread();
+    // The messages of mask (7 enter, exit and update; 8 move; 16 IK) that the last evaluation
+    // left for each layer's current and next state, sent to their behaviours; true when a
+    // behaviour's method ran.
+    bool SendStateMachineBehaviourMessages(uint32_t mask);
+
     int32_t m_UpdateListIndex = -1;  // place in the manager's frame list, -1 when not in it
     int32_t m_PhysicsListIndex = -1; // place in the manager's physics list
 
 private:
-    void SetHasTransformHierarchy(bool has);
     bool BelongsInManager() const;
     void OnTransformChanged(int changeMask);
     static void HandleTransformChanged(Object* receiver, int, MessageData& data);
@@ -145,6 +202,11 @@ private:
     void ClearRenderers();
     bool AnyRendererVisible() const;
     static void OnRendererEvent(void* userData, Object* sender, int eventCode);
+    // Behaviours (AnimatorBehaviours.cpp).
+    void InstantiateBehaviours();
+    void DestroyBehaviours();
+    // Recorder (AnimatorRecording.cpp).
+    void ApplyPlaybackTime(float t);
 
     bool m_Visible = false;
     std::vector<Kavri::Component*> m_Renderers; // watched for visibility, none in culling mode 0
@@ -168,4 +230,12 @@ private:
     bool m_HasTransformHierarchy = true;
     UserListNode m_AvatarUserNode;
     UserListNode m_ControllerUserNode;
+    JobGroupID m_SkinningJobGroup;
+    AnimatorRecorder m_Recorder{kMemAnimation};
+    int32_t m_RecorderMode = kRecorderOffline;
+    float m_PlaybackDeltaTime = 0.0f;
+    float m_PlaybackTime = 0.0f;
+    std::vector<int32_t> m_Behaviours;
+    bool m_StateMachineInJob = true;
+    AnimatorBehaviourOwner m_BehaviourOwner{*this};
 };

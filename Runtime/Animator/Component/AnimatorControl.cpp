@@ -46,9 +46,12 @@ bool AcceptsType(const ValueConstant& constant, uint32_t type)
     return constant.m_Type == type || (type == kBoolValueType && constant.m_Type == kTriggerValueType);
 }
 
-// Finds a parameter a setter may write: bound, present, not driven by a curve, of the type.
+// Finds a parameter a setter may write: bound, not played back, present, not driven by a curve,
+// of the type.
 int FindWritableParameter(const Animator& animator, uint32_t id, uint32_t type, Parameter& parameter)
 {
+    if (animator.IsInitialized() && animator.IsPlayingBack())
+        return kParameterPlayingBack;
     const int found = FindParameter(animator, id, parameter);
     if (found != kParameterDone)
         return found;

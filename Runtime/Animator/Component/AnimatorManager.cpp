@@ -1,4 +1,5 @@
 #include "Runtime/Animator/Component/AnimatorManager.h"
+#include <algorithm>
 #include <cmath>
 #include "Runtime/Animator/Component/Animator.h"
 #include "Runtime/Animator/Component/AnimatorEvents.h"
@@ -221,12 +222,24 @@ void AnimatorManager::EvaluationPass(Animator* const* animators, size_t count, f
         const bool unscaled = animator->GetUpdateMode() == kAnimatorUpdateUnscaledTime && Kavri::IsWorldPlaying;
         animator->PrepareEvaluationInput(unscaled ? unscaledDeltaTime : deltaTime);
     }
-    RunJobs(&EvaluateAnimatorJob, batch);
-    // Events, root motion and bodies reach scripts: an Animator a callback unbinds is skipped,
-    // and one a callback rebinds is not evaluated again in this pass.
+    // Controllers whose behaviours hear of sub-state machines entered and left run their state
+    // machines here, so the scripts run on the main thread; a script may unbind its Animator.
     ImmediateDestructionDisabled disabled;
     for (Animator* animator : batch)
+        if (!animator->GetStateMachineInJob())
+            animator->EvaluateStateMachinesOnMainThread();
+    batch.erase(std::remove_if(batch.begin(), batch.end(), [](Animator* a) { return !a->IsInitialized(); }),
+                batch.end());
+    RunJobs(&EvaluateAnimatorJob, batch);
+    // Events, behaviours, root motion and bodies reach scripts: an Animator a callback unbinds
+    // is skipped, and one a callback rebinds is not evaluated again in this pass.
+    for (Animator* animator : batch)
+    {
+        const uint32_t generation = animator->GetBindingGeneration();
         FireAnimatorAnimationEvents(*animator);
+        if (animator->IsInitialized() && animator->GetBindingGeneration() == generation)
+            animator->SendStateMachineBehaviourMessages(kStateMessageEnter | kStateMessageExit | kStateMessageUpdate);
+    }
     for (Animator* animator : batch)
     {
         if (!animator->IsInitialized())
@@ -253,6 +266,7 @@ void AnimatorManager::FinishingPass(Animator* const* animators, size_t count, fl
         if (animator->IsInitialized() && animator->GetGameObjectPtr() != nullptr && animator->IsActive())
         {
             animator->FinishPose();
+            animator->RecordFrame(deltaTime);
             if (deltaTime != 0.0f)
                 animator->GetEvaluation().m_AvatarMemory->m_FirstEval = false;
         }

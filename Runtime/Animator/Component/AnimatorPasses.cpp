@@ -26,7 +26,16 @@ constexpr uint32_t kSupportsAnimatorMove = 0x40;
 
 void Animator::PrepareEvaluationInput(float deltaTime)
 {
-    m_Evaluation.m_Input.m_DeltaTime = deltaTime * m_Speed;
+    WaitForSkinning();
+    if (m_RecorderMode == kRecorderRecord && m_Speed < 0.0f)
+        ApplyPlaybackTime(m_Recorder.GetCurrentTime() + m_Speed * deltaTime); // a walk back
+    else
+        m_Evaluation.m_Input.m_DeltaTime = deltaTime * m_Speed;
+    if (IsPlayingBack())
+    {
+        m_Evaluation.m_Input.m_DeltaTime = m_PlaybackDeltaTime;
+        m_PlaybackDeltaTime = 0.0f;
+    }
     if (m_Evaluation.m_ControllerMemory->m_FirstEval == 0 && deltaTime != 0.0f)
         m_Evaluation.m_ControllerMemory->m_FirstEval = 1;
     m_Evaluation.m_Input.m_LinearVelocityBlending = m_LinearVelocityBlending;
@@ -40,8 +49,10 @@ void Animator::EvaluateAnimator()
     m_WorldVelocity = Vector3f(0, 0, 0);
     m_WorldAngularVelocity = Vector3f(0, 0, 0);
     AnimatorEvaluationSet& set = m_Evaluation;
-    EvaluateStateMachines(*set.m_ControllerConstant, set.m_Input.m_DeltaTime, set.m_Input.m_GotoStateRequests,
-                          *set.m_ControllerMemory, *set.m_ControllerWorkspace);
+    // Otherwise the pass ran the state machines on the main thread, for their behaviours.
+    if (m_StateMachineInJob)
+        EvaluateStateMachines(*set.m_ControllerConstant, set.m_Input.m_DeltaTime, set.m_Input.m_GotoStateRequests,
+                              *set.m_ControllerMemory, *set.m_ControllerWorkspace);
     const ControllerEvaluationContext context{*set.m_ControllerConstant, *set.m_AnimationSetBindings->m_AnimationSet,
                                               *set.m_AnimationSetMemory, *set.m_BoundTargets->m_DefaultValues,
                                               *set.m_ControllerMemory,   *set.m_ControllerWorkspace,
@@ -65,23 +76,40 @@ void Animator::EvaluateAnimator()
 
 void Animator::RootMotionStep()
 {
+    // Playing back, the recorded root places the transform directly; no script hears of it.
+    if (IsPlayingBack())
+    {
+        Transform* root = GetRootTransform();
+        if (root == nullptr)
+            return;
+        const xform& x = m_Evaluation.m_AvatarMemory->m_AvatarX;
+        if (m_ApplyRootMotion)
+            root->SetPositionAndRotationSafe(ToVector(x.t), ToQuaternion(NormalizeFast(x.q)));
+        const AnimatorBoundTargets& targets = *m_Evaluation.m_BoundTargets;
+        if (HasRootTransformBinding(targets, m_ApplyRootMotion))
+            WriteAnimatorRootTransform(targets, *m_Evaluation.m_Output.m_DynamicValues, *root, m_ApplyRootMotion);
+        return;
+    }
     // A script implementing "OnAnimatorMove" takes the root motion over: the Animator then
     // neither moves the transform nor writes the root's curves.
+    // So do behaviours whose "OnStateMove" runs.
     const uint32_t generation = m_BindingGeneration;
-    const bool scriptMoves = (GetGameObjectPtr()->GetSupportedMessagesRecalculate() & kSupportsAnimatorMove) != 0;
-    if (scriptMoves)
+    bool handled = (GetGameObjectPtr()->GetSupportedMessagesRecalculate() & kSupportsAnimatorMove) != 0;
+    if (handled)
     {
         MessageData none;
         GetGameObjectPtr()->SendMessageAny(kAnimatorMove, none);
     }
-    else if (m_ApplyRootMotion)
+    if (IsInitialized() && generation == m_BindingGeneration)
+        handled = SendStateMachineBehaviourMessages(kStateMessageMove) || handled;
+    if (!handled && m_ApplyRootMotion && IsInitialized() && generation == m_BindingGeneration)
         ApplyBuiltinRootMotion();
     // A callback may have unbound or rebound this Animator or destroyed its transform.
     Transform* root = GetRootTransform();
     if (!IsInitialized() || generation != m_BindingGeneration || root == nullptr)
         return;
     const AnimatorBoundTargets& targets = *m_Evaluation.m_BoundTargets;
-    if (!scriptMoves && HasRootTransformBinding(targets, m_ApplyRootMotion))
+    if (!handled && HasRootTransformBinding(targets, m_ApplyRootMotion))
         WriteAnimatorRootTransform(targets, *m_Evaluation.m_Output.m_DynamicValues, *root, m_ApplyRootMotion);
     // Physics or scripts that moved the game object win over the accumulated root.
     const Vector3f position = root->GetPosition();

@@ -1,4 +1,6 @@
 #include "Runtime/Animator/Controller/AnimatorClasses.h"
+#include "Runtime/Animator/Component/AnimatorSkinning.h"
+#include "Runtime/Animator/Component/AnimatorStatistics.h"
 #include "Runtime/Animator/Constants/AvatarConstant.h"
 #include "Runtime/Animator/Constants/ControllerConstant.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
@@ -20,4 +22,7 @@ void RegisterAnimatorClasses()
     });
     RegisterControllerConstantNameConversions();
     RegisterAvatarConstantNameConversions();
+    // What lower libraries ask of Animators: clip sampling and skinning answers.
+    InstallAnimatorClipSampler();
+    InstallAnimatorModuleAnswers();
 }

@@ -5,6 +5,7 @@
 #include "Runtime/Animator/Evaluation/ControllerMemory.h"
 #include "Runtime/Animator/Evaluation/ControllerWorkspace.h"
 #include "Runtime/Animator/Evaluation/StateBlendTrees.h"
+#include "Runtime/Animator/Evaluation/StateMachineMessages.h"
 #include "Runtime/Animator/Evaluation/StateMachineOutput.h"
 #include "Runtime/Animator/Evaluation/TransitionConditions.h"
 #include "Runtime/Animator/Values/ValueArray.h"
@@ -128,7 +129,9 @@ TransitionStart EvaluateTransitionList(const TransitionList& list, uint32_t coun
     memory.m_InTransition = true;
     memory.m_TransitionType = 1;
     uint32_t destination = ResolveDestinationState(machine, constant, values, transition.m_DestinationState, memory,
-                                                   workspace.m_TriggerMarks);
+                                                   workspace.m_TriggerMarks, input.m_Messages);
+    if (StateMachinePassAborted(input.m_Messages))
+        return TransitionStart();
     if (destination >= machine.m_StateConstantArray.count)
         destination = 0;
     memory.m_NextStateIndex = destination;
@@ -295,6 +298,8 @@ void EvaluateStateMachine(const StateMachineConstant& machine, const StateMachin
             }
             start = EvaluateTransitionList(list, count, previousTime, time, machine, input, output, memory, workspace,
                                            source);
+            if (StateMachinePassAborted(input.m_Messages))
+                return;
             output.m_Interrupted = start.started && wasInTransition;
             if (memory.m_InDynamicTransition)
                 break;
@@ -326,7 +331,7 @@ void EvaluateStateMachine(const StateMachineConstant& machine, const StateMachin
 }
 
 void EvaluateStateMachines(const ControllerConstant& controller, float deltaTime, GotoStateRequest* gotoRequests,
-                           ControllerMemory& memory, ControllerWorkspace& workspace)
+                           ControllerMemory& memory, ControllerWorkspace& workspace, StateMachineMessageSink* messages)
 {
     std::fill(workspace.m_TriggerMarks, workspace.m_TriggerMarks + workspace.m_TriggerMarkCount, uint8_t(0));
     workspace.m_IKOnFeet = false;
@@ -354,9 +359,12 @@ void EvaluateStateMachines(const ControllerConstant& controller, float deltaTime
         input.m_MotionSetWeights = weights;
         input.m_GotoState = request;
         input.m_FirstEval = memory.m_FirstEval;
+        input.m_Messages = messages;
         StateMachineOutput& output = *workspace.m_StateMachineOutputs[c];
         EvaluateStateMachine(*controller.m_StateMachineArray[c], input, output, *memory.m_StateMachineMemory[c],
                              *workspace.m_StateMachineWorkspaces[c]);
+        if (StateMachinePassAborted(messages))
+            return;
         workspace.m_IKOnFeet = workspace.m_IKOnFeet || output.m_Current.m_IKOnFeet || output.m_Next.m_IKOnFeet;
     }
     ValueArray& values = *memory.m_Values;

@@ -26,14 +26,18 @@ struct StateConstant;
 struct StateMachineConstant;
 struct StateMachineInput;
 struct StateMachineMemory;
+class StateMachineMessageSink;
 struct StateMachineOutput;
 struct StateMachineWorkspace;
 struct StateOutput;
 
 // Every state machine of a controller in order, with the layers' goto requests (one per layer;
-// null for none); then the triggers used by the transitions that started are reset.
+// null for none); then the triggers used by the transitions that started are reset. With a
+// message sink, selectors crossed send their state machine messages at once; a sink that aborts
+// stops the pass where it is (no further machine, no trigger reset): the records may be gone.
 void EvaluateStateMachines(const ControllerConstant& controller, float deltaTime, GotoStateRequest* gotoRequests,
-                           ControllerMemory& memory, ControllerWorkspace& workspace);
+                           ControllerMemory& memory, ControllerWorkspace& workspace,
+                           StateMachineMessageSink* messages = nullptr);
 
 void EvaluateStateMachine(const StateMachineConstant& machine, const StateMachineInput& input,
                           StateMachineOutput& output, StateMachineMemory& memory, StateMachineWorkspace& workspace);

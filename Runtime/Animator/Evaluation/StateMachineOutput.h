@@ -13,6 +13,7 @@
 #include "Runtime/Animator/Evaluation/BlendTreeEvaluation.h"
 
 class RuntimeAllocator;
+class StateMachineMessageSink;
 struct StateMachineConstant;
 struct ValueArray;
 struct ValueArrayConstant;
@@ -70,10 +71,11 @@ struct GotoStateRequest
 struct StateMachineInput
 {
     float m_DeltaTime = 0.0f;
-    const ValueArray* m_Values = nullptr;      // the parameters
-    const float* m_MotionSetWeights = nullptr; // one per motion set
-    GotoStateRequest* m_GotoState = nullptr;   // the request of the layer owning motion set 0
-    uint32_t m_FirstEval = 0;                  // 1 on the first evaluation after binding
+    const ValueArray* m_Values = nullptr;          // the parameters
+    const float* m_MotionSetWeights = nullptr;     // one per motion set
+    GotoStateRequest* m_GotoState = nullptr;       // the request of the layer owning motion set 0
+    uint32_t m_FirstEval = 0;                      // 1 on the first evaluation after binding
+    StateMachineMessageSink* m_Messages = nullptr; // the behaviours' state machine messages; may be null
 };
 
 // Scratch of one state machine: per motion set a blend-tree output (leaf capacity entries) and

@@ -2,6 +2,7 @@
 #include <cmath>
 #include "Runtime/Animator/Constants/ControllerConstant.h"
 #include "Runtime/Animator/Evaluation/ControllerMemory.h"
+#include "Runtime/Animator/Evaluation/StateMachineMessages.h"
 #include "Runtime/Animator/Values/ValueArray.h"
 
 namespace
@@ -101,7 +102,7 @@ TransitionTest TransitionFires(const TransitionConstant& transition, float previ
 
 uint32_t ResolveDestinationState(const StateMachineConstant& machine, const ValueArrayConstant& constant,
                                  const ValueArray& values, uint32_t destination, StateMachineMemory& memory,
-                                 uint8_t* triggerMarks)
+                                 uint8_t* triggerMarks, StateMachineMessageSink* messages)
 {
     const uint32_t selectorCount = machine.m_SelectorStateConstantArray.count;
     for (uint32_t crossed = 0; crossed <= selectorCount; ++crossed)
@@ -115,6 +116,13 @@ uint32_t ResolveDestinationState(const StateMachineConstant& machine, const Valu
             return 0;
         const SelectorStateConstant& selector = *machine.m_SelectorStateConstantArray[index];
         memory.m_TransitionType |= selector.m_IsEntry ? 2u : 4u;
+        if (messages != nullptr)
+        {
+            messages->SendStateMachineMessage(selector.m_FullPathID, selector.m_IsEntry ? kStateMachineMessageEnter
+                                                                                        : kStateMachineMessageExit);
+            if (messages->IsAborted())
+                return 0;
+        }
         const SelectorTransitionConstant* passing = nullptr;
         for (const OffsetPtr<SelectorTransitionConstant>& transition : selector.m_TransitionConstantArray)
             if (ConditionsPass(transition->m_ConditionConstantArray, constant, values))

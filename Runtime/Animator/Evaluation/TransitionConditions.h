@@ -12,6 +12,7 @@ struct ConditionConstant;
 struct SelectorTransitionConstant;
 struct StateMachineConstant;
 struct StateMachineMemory;
+class StateMachineMessageSink;
 struct TransitionConstant;
 struct ValueArray;
 struct ValueArrayConstant;
@@ -39,7 +40,9 @@ TransitionTest TransitionFires(const TransitionConstant& transition, float previ
 // The state a destination leads to, through the selectors whose transitions pass (their triggers
 // marked, the memory's transition type gaining 2 per entry and 4 per exit selector crossed). A
 // destination of none, a selector without a passing transition, or a walk longer than the
-// selector count (a cycle of selectors) leads to state 0.
+// selector count (a cycle of selectors) leads to state 0. Each selector crossed tells the sink
+// (when there is one) "OnStateMachineEnter" or "OnStateMachineExit" with its path ID; a sink
+// that aborts ends the walk at state 0.
 uint32_t ResolveDestinationState(const StateMachineConstant& machine, const ValueArrayConstant& constant,
                                  const ValueArray& values, uint32_t destination, StateMachineMemory& memory,
-                                 uint8_t* triggerMarks);
+                                 uint8_t* triggerMarks, StateMachineMessageSink* messages = nullptr);

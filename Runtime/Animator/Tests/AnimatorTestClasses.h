@@ -6,6 +6,7 @@
 #include "Runtime/Animator/Controller/AnimatorClasses.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
+#include "Tests/StandInClasses/StandInClasses.h"
 
 inline void EnsureAnimatorTestClasses()
 {
@@ -14,6 +15,8 @@ inline void EnsureAnimatorTestClasses()
         return;
     RegisterAnimationClasses();
     RegisterAnimatorClasses();
+    // The script components behaviours are made of, and the other libraries' classes.
+    FillEmptyClassRowsWithStandIns();
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
 }

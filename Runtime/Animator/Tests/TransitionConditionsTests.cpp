@@ -6,6 +6,7 @@
 #include "Runtime/Animation/Tests/BlobTransferTestSupport.h"
 #include "Runtime/Animator/Constants/ControllerConstant.h"
 #include "Runtime/Animator/Evaluation/ControllerMemory.h"
+#include "Runtime/Animator/Evaluation/StateMachineMessages.h"
 #include "Runtime/Animator/Evaluation/TransitionConditions.h"
 #include "Runtime/Animator/Tests/ControllerTestGraph.h"
 #include "Runtime/Animator/Values/ValueArray.h"
@@ -122,9 +123,11 @@ TEST_F(TransitionConditions, SelectorsLeadOnWhileTheirTransitionsPassAndCyclesEn
         Point(transition->m_ConditionConstantArray, conditions, memory);
         return transition;
     };
+    uint32_t selectorCount = 0;
     auto selector = [&](bool entry, std::vector<SelectorTransitionConstant*> transitions) {
         SelectorStateConstant* state = NewRecord<SelectorStateConstant>(memory);
         state->m_IsEntry = entry;
+        state->m_FullPathID = 100 + selectorCount++; // the machine's path ID names the selector
         Point(state->m_TransitionConstantArray, transitions, memory);
         return state;
     };
@@ -138,29 +141,57 @@ TEST_F(TransitionConditions, SelectorsLeadOnWhileTheirTransitionsPassAndCyclesEn
            selector(true, {selectorTransition(30003, {})}), selector(true, {selectorTransition(30002, {})}),
            selector(false, {selectorTransition(1, {Condition(kConditionIfNot, 3)})})},
           memory);
+    // Each selector crossed tells the sink, entry selectors with 32 and exit selectors with 64;
+    // a sink that aborts after its abortAfter-th message ends the walk in state 0.
+    struct RecordingSink final : StateMachineMessageSink
+    {
+        std::vector<std::pair<uint32_t, uint32_t>> sent;
+        size_t abortAfter = SIZE_MAX;
+        void SendStateMachineMessage(uint32_t pathID, uint32_t message) override { sent.emplace_back(pathID, message); }
+        bool IsAborted() const override { return sent.size() >= abortAfter; }
+    };
+    typedef std::vector<std::pair<uint32_t, uint32_t>> Messages;
     const struct
     {
         uint32_t destination;
         uint32_t state;
         uint32_t type;
         bool triggerMarked;
+        Messages messages;
+        size_t abortAfter;
     } cases[] = {
-        {2, 2, 1, false},
-        {kNoControllerIndex, 0, 1, false},
-        {30000, 1, 1 | 2 | 4, true}, // entry, then exit, trigger 5 used
-        {30001, 1, 1 | 4, false},
-        {30002, 0, 1 | 2, false}, // a cycle of entry selectors
-        {30004, 0, 1 | 4, false}, // nothing passes
-        {30009, 0, 1, false},     // no such selector
+        {2, 2, 1, false, {}, SIZE_MAX},
+        {kNoControllerIndex, 0, 1, false, {}, SIZE_MAX},
+        {30000, 1, 1 | 2 | 4, true, {{100, 32}, {101, 64}}, SIZE_MAX}, // entry, then exit, trigger 5 used
+        {30001, 1, 1 | 4, false, {{101, 64}}, SIZE_MAX},
+        {30002, 0, 1 | 2, false, {{102, 32}, {103, 32}, {102, 32}, {103, 32}, {102, 32}, {103, 32}}, SIZE_MAX},
+        {30004, 0, 1 | 4, false, {{104, 64}}, SIZE_MAX}, // nothing passes
+        {30009, 0, 1, false, {}, SIZE_MAX},              // no such selector
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(c.destination);
         StateMachineMemory state;
         uint8_t marks[3] = {};
-        EXPECT_EQ(ResolveDestinationState(machine, constant, values, c.destination, state, marks), c.state)
-            << c.destination;
-        EXPECT_EQ(state.m_TransitionType, c.type) << c.destination;
-        EXPECT_EQ(marks[2], c.triggerMarked ? 1 : 0) << c.destination;
+        EXPECT_EQ(ResolveDestinationState(machine, constant, values, c.destination, state, marks), c.state);
+        EXPECT_EQ(state.m_TransitionType, c.type);
+        EXPECT_EQ(marks[2], c.triggerMarked ? 1 : 0);
+        // The same walk with a sink.
+        StateMachineMemory told;
+        uint8_t toldMarks[3] = {};
+        RecordingSink sink;
+        sink.abortAfter = c.abortAfter;
+        EXPECT_EQ(ResolveDestinationState(machine, constant, values, c.destination, told, toldMarks, &sink), c.state);
+        EXPECT_EQ(sink.sent, c.messages);
     }
+    // The entry selector's script unbinds the Animator: the walk ends there, in state 0, before
+    // the selector's transitions use their triggers.
+    StateMachineMemory state;
+    uint8_t marks[3] = {};
+    RecordingSink sink;
+    sink.abortAfter = 1;
+    EXPECT_EQ(ResolveDestinationState(machine, constant, values, 30000, state, marks, &sink), 0u);
+    EXPECT_EQ(sink.sent, (Messages{{100, 32}}));
+    EXPECT_EQ(marks[2], 0);
 }
 } // namespace

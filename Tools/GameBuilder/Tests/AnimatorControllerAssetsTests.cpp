@@ -19,6 +19,7 @@
 #include "Runtime/Animator/Constants/ControllerConstant.h"
 #include "Runtime/Animator/Evaluation/AnimationSet.h"
 #include "Runtime/Animator/Controller/AnimatorController.h"
+#include "Runtime/Animator/Controller/AnimatorOverrideController.h"
 #include "Runtime/Animator/Values/RuntimeAllocator.h"
 #include "Runtime/Animator/Values/ValueArray.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
@@ -329,6 +330,16 @@ TEST(AnimatorControllerAssetFaults, EachNamesTheControllerLayerStateAndField)
          "game.json: animator controller 'C', layer 'Base': field 'name' is taken by another layer"},
         {"a path taken", R"([{"path": "Anim/Idle", "layers": []}])",
          "game.json: animator controller #1: field 'path' names 'Anim/Idle', which an animation clip has already"},
+        {"behaviours that are not class names",
+         R"([{"path": "C", "layers": [{"name": "Base", "stateMachine": {"states": [{"name": "Idle", "behaviours": [3]}]}}]}])",
+         "game.json: animator controller 'C', layer 'Base', state 'Idle': field 'behaviours' must hold class names"},
+        {"behaviours on the layer's machine",
+         R"([{"path": "C", "layers": [{"name": "Base", "stateMachine": {"behaviours": [], "states": [{"name": "Idle"}]}}]}])",
+         "game.json: animator controller 'C', layer 'Base': field 'behaviours' belongs to sub-state machines only"},
+        {"behaviours of a game without scripts",
+         R"([{"path": "C", "layers": [{"name": "Base", "stateMachine": {"states": [{"name": "Idle", "behaviours": ["G.Log"]}]}}]}])",
+         "game.json: animator controller 'C', layer 'Base', state 'Idle': field 'behaviours' names the class 'G.Log', "
+         "but the game has no 'scripts'"},
     };
     for (const auto& c : cases)
     {
@@ -403,4 +414,172 @@ TEST_F(AnimatorControllerAssetsTest, GenericClipsAreSampledThroughTheControllers
     DestroyValueArrayMask(mask, allocator);
     DestroyValueArray(values, allocator);
     DestroyValueArray(defaults, allocator);
+}
+
+namespace
+{
+// Behaviours on two states of the base layer (one class twice), on its sub-state machine and on a
+// state of a second layer.
+const char* const kBehaviourGame = R"({"companyName": "Studio", "productName": "Minds",
+  "scripts": {"sources": ["Minds.cs"]},
+  "animationClips": [{"path": "Anim/Idle", "legacy": false}],
+  "animatorControllers": [{"path": "Anim/Mind", "layers": [
+    {"name": "Base", "stateMachine": {"states": [
+      {"name": "Idle", "motion": "Anim/Idle", "behaviours": ["Minds.Log", "Minds.Count"]},
+      {"name": "Rest", "behaviours": ["Minds.Log"]}],
+      "stateMachines": [{"name": "Air", "states": [{"name": "Fall"}], "behaviours": ["Minds.Count"]}]}},
+    {"name": "Face", "stateMachine": {"states": [{"name": "Blink", "behaviours": ["Minds.Log"]}]}}]}],
+  "scenes": [{"name": "Main", "objects": [{"name": "Thing", "components": []}]}]})";
+} // namespace
+
+// Each behaviour is a script object of the resources; the controller lists them and finds each
+// state's by its key, and asks for its state machines on the main thread.
+TEST_F(AnimatorControllerAssetsTest, StateBehavioursAreScriptObjectsTheControllerFindsByStateAndLayer)
+{
+    AnimatorController* controller = WriteGameAndLoadController(kBehaviourGame);
+    ASSERT_NE(controller, nullptr);
+    EXPECT_FALSE(controller->GetMultiThreadedStateMachine());
+    const dynamic_array<PPtr<MonoBehaviour>>& behaviours = controller->GetStateMachineBehaviours();
+    ASSERT_EQ(behaviours.size(), 5u);
+    // Every reference leads to a script object of "resources.assets".
+    for (const PPtr<MonoBehaviour>& behaviour : behaviours)
+    {
+        SerializedObjectIdentifier where;
+        ASSERT_TRUE(Manager().InstanceIDToSerializedObjectIdentifier(behaviour.GetInstanceID(), where));
+        dynamic_array<int64_t> pathIDs(kMemTempAlloc);
+        dynamic_array<int32_t> classIDs(kMemTempAlloc);
+        Manager().GetLoadableFileIDsAndClassIDs(KavriStr("resources.assets"), pathIDs, classIDs);
+        const auto at = std::find(pathIDs.begin(), pathIDs.end(), where.localIdentifierInFile);
+        ASSERT_NE(at, pathIDs.end());
+        EXPECT_EQ(classIDs[size_t(at - pathIDs.begin())], int32_t(ClassID(MonoBehaviour)));
+    }
+    const StateMachineBehaviourVectorDescription& description = controller->GetStateMachineBehaviourVectorDescription();
+    const struct
+    {
+        const char* state;
+        int32_t layer;
+        std::vector<uint32_t> indices;
+    } cases[] = {{"Base.Idle", 0, {0, 1}}, {"Base.Rest", 0, {2}}, {"Base.Air", 0, {3}}, {"Face.Blink", 1, {4}}};
+    EXPECT_EQ(description.m_StateMachineBehaviourRanges.size(), std::size(cases));
+    for (const auto& c : cases)
+    {
+        StateKey key;
+        key.m_StateID = ID(c.state);
+        key.m_LayerIndex = c.layer;
+        const auto found = description.m_StateMachineBehaviourRanges.find(key);
+        ASSERT_NE(found, description.m_StateMachineBehaviourRanges.end()) << c.state;
+        std::vector<uint32_t> indices;
+        for (uint32_t i = 0; i < found->second.m_Count; ++i)
+            indices.push_back(description.m_StateMachineBehaviourIndices[found->second.m_StartIndex + i]);
+        EXPECT_EQ(indices, c.indices) << c.state;
+    }
+}
+
+namespace
+{
+// An override controller of the hero's controller, and one of that override controller.
+const char* const kOverrideGame = R"({"companyName": "Studio", "productName": "Fast",
+  "animationClips": [{"path": "Anim/Idle", "legacy": false}, {"path": "Anim/Walk", "legacy": false},
+                     {"path": "Anim/Run", "legacy": false}],
+  "animatorControllers": [{"path": "Anim/Hero", "layers": [{"name": "Base", "stateMachine": {"states": [
+    {"name": "Idle", "motion": "Anim/Idle"}, {"name": "Walk", "motion": "Anim/Walk"}]}}]}],
+  "animatorOverrideControllers": [
+    {"path": "Anim/HeroFast", "controller": "Anim/Hero", "clips": {"Anim/Walk": "Anim/Run", "Anim/Idle": null}},
+    {"path": "Anim/HeroFaster", "controller": "Anim/HeroFast", "clips": {"Anim/Run": "Anim/Idle"}}],
+  "scenes": [{"name": "Main", "objects": [{"name": "Hero", "components": [
+    {"type": "Transform"}, {"type": "Animator", "controller": "Anim/HeroFaster"}]}]}]})";
+
+std::vector<std::string> ClipNames(const dynamic_array<PPtr<AnimationClip>>& clips)
+{
+    std::vector<std::string> names;
+    for (const PPtr<AnimationClip>& clip : clips)
+    {
+        const AnimationClip* resolved = clip;
+        names.push_back(resolved != nullptr ? resolved->GetName() : "null");
+    }
+    return names;
+}
+} // namespace
+
+// Override controllers read back as written: their controller (a controller or an override
+// controller), their pairs (a null override kept), and the clips they play; an Animator refers
+// to one by its path.
+TEST_F(AnimatorControllerAssetsTest, OverrideControllersReadBackInLayers)
+{
+    WriteGame(kOverrideGame);
+    dynamic_array<int64_t> pathIDs(kMemTempAlloc);
+    dynamic_array<int32_t> classIDs(kMemTempAlloc);
+    Manager().GetLoadableFileIDsAndClassIDs(KavriStr("resources.assets"), pathIDs, classIDs);
+    std::vector<AnimatorOverrideController*> overrides;
+    for (size_t i = 0; i < pathIDs.size(); ++i)
+        if (classIDs[i] == int32_t(ClassID(AnimatorOverrideController)))
+            overrides.push_back(dynamic_pptr_cast<AnimatorOverrideController>(
+                PPtrToObject(Manager().GetInstanceIDFromPathAndFileID(KavriStr("resources.assets"), pathIDs[i]))));
+    ASSERT_EQ(overrides.size(), 2u);
+    ASSERT_NE(overrides[0], nullptr);
+    ASSERT_NE(overrides[1], nullptr);
+    EXPECT_STREQ(overrides[0]->GetName(), "HeroFast");
+    EXPECT_STREQ(overrides[1]->GetName(), "HeroFaster");
+    const RuntimeAnimatorController* hero = overrides[0]->GetController();
+    ASSERT_NE(hero, nullptr);
+    EXPECT_STREQ(hero->GetName(), "Hero");
+    EXPECT_EQ(overrides[1]->GetController().GetInstanceID(), overrides[0]->GetInstanceID());
+    ASSERT_EQ(overrides[0]->GetOverrides().size(), 2u);
+    EXPECT_EQ(overrides[0]->GetOverrides()[1].m_OverrideClip.GetInstanceID(), 0);
+    EXPECT_EQ(ClipNames(overrides[0]->GetAnimationClips()), (std::vector<std::string>{"Idle", "Run"}));
+    EXPECT_EQ(ClipNames(overrides[1]->GetAnimationClips()), (std::vector<std::string>{"Idle", "Idle"}));
+    EXPECT_EQ(overrides[1]->GetControllerConstant(), hero->GetControllerConstant());
+    // The Animator plays the second override controller.
+    dynamic_array<int64_t> mainIDs(kMemTempAlloc);
+    dynamic_array<int32_t> mainClasses(kMemTempAlloc);
+    Manager().GetLoadableFileIDsAndClassIDs(KavriStr("mainData"), mainIDs, mainClasses);
+    int32_t animators = 0;
+    for (int32_t classID : mainClasses)
+        animators += classID == int32_t(ClassID(Animator)) ? 1 : 0;
+    EXPECT_EQ(animators, 1);
+}
+
+TEST(AnimatorOverrideControllerAssetFaults, EachNamesTheOverrideControllerAndField)
+{
+    const struct
+    {
+        const char* what;
+        const char* overrides;
+        const char* message;
+    } cases[] = {
+        {"an unknown controller", R"([{"path": "O", "controller": "Anim/Hreo"}])",
+         "game.json: animator override controller 'O': field 'controller' names 'Anim/Hreo', which is not the path "
+         "of an animator controller or of an earlier override controller (did you mean 'Anim/Hero'?)"},
+        {"a later override controller",
+         R"([{"path": "O", "controller": "P"}, {"path": "P", "controller": "Anim/Hero"}])",
+         "game.json: animator override controller 'O': field 'controller' names 'P', which is not the path"},
+        {"itself", R"([{"path": "O", "controller": "O"}])",
+         "game.json: animator override controller 'O': field 'controller' names 'O', which is not the path"},
+        {"a clip the controller does not play",
+         R"([{"path": "O", "controller": "Anim/Hero", "clips": {"Anim/Run": "Anim/Idle"}}])",
+         "game.json: animator override controller 'O': field 'clips.Anim/Run' names a clip that 'Anim/Hero' does "
+         "not play"},
+        {"an unknown override clip",
+         R"([{"path": "O", "controller": "Anim/Hero", "clips": {"Anim/Idle": "Anim/Rnu"}}])",
+         "game.json: animator override controller 'O': field 'clips.Anim/Idle' names 'Anim/Rnu', which is not a path "
+         "of 'animationClips' (did you mean 'Anim/Run'?)"},
+        {"a path taken", R"([{"path": "Anim/Hero", "controller": "Anim/Hero"}])",
+         "game.json: animator override controller #1: field 'path' names 'Anim/Hero', which an animator controller "
+         "has already"},
+        {"a misspelt field", R"([{"path": "O", "controler": "Anim/Hero"}])",
+         "game.json: animator override controller #1: unknown field 'controler' (did you mean 'controller'?)"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string text = std::string(R"({"companyName": "Studio", "productName": "Hero",
+                "animationClips": [{"path": "Anim/Idle", "legacy": false}, {"path": "Anim/Run", "legacy": false}],
+                "animatorControllers": [{"path": "Anim/Hero", "layers": [{"name": "Base", "stateMachine":
+                  {"states": [{"name": "Idle", "motion": "Anim/Idle"}]}}]}],
+                "animatorOverrideControllers": )") +
+                                 c.overrides + R"(, "scenes": [{"name": "Main", "objects": []}]})";
+        GameDescription game;
+        std::string error;
+        EXPECT_FALSE(ReadGameDescription(text, "game.json", game, error)) << c.what;
+        EXPECT_EQ(0u, error.find(c.message)) << c.what << ": " << error;
+    }
 }

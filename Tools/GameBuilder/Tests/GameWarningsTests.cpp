@@ -52,3 +52,48 @@ TEST(GameWarnings, ScenesWithoutACameraOrMainCameraAndSharedNamesAreNamed)
         EXPECT_EQ(c.warnings, FindGameWarnings(game)) << c.what;
     }
 }
+
+// A controller state that plays a legacy clip (directly, in a blend tree or as a synchronised
+// layer's motion) animates nothing: named by controller, layer and state.
+TEST(GameWarnings, ControllerStatesPlayingLegacyClipsAreNamed)
+{
+    GameDescription game;
+    game.scenes.resize(1);
+    game.scenes[0].name = "Main";
+    game.scenes[0].objects = {CameraObject("MainCamera")};
+    game.animationClips.resize(2);
+    game.animationClips[0].path = "Anim/Old";
+    game.animationClips[0].legacy = true;
+    game.animationClips[1].path = "Anim/New";
+    game.animationClips[1].legacy = false;
+    AnimatorControllerAssetDescription controller;
+    controller.path = "Anim/Hero";
+    AnimatorLayerDescription base;
+    base.name = "Base";
+    AnimatorStateDescription fine, direct, blended;
+    fine.name = "Fine";
+    fine.motion.clip = 1;
+    direct.name = "Direct";
+    direct.motion.clip = 0;
+    blended.name = "Blended";
+    blended.motion.blendType = 0;
+    blended.motion.children.resize(2);
+    blended.motion.children[0].motion.clip = 1;
+    blended.motion.children[1].motion.clip = 0;
+    base.stateMachine.states = {fine, direct};
+    base.stateMachine.stateMachines.resize(1);
+    base.stateMachine.stateMachines[0].name = "Air";
+    base.stateMachine.stateMachines[0].states = {blended};
+    AnimatorLayerDescription upper;
+    upper.name = "Upper";
+    upper.syncedLayer = 0;
+    upper.syncedMotions = {{"Fine", direct.motion}};
+    controller.layers = {base, upper};
+    game.animatorControllers = {controller};
+    const std::string tail = "': plays a clip with \"legacy\": true, which an Animator samples nothing of (give the "
+                             "clip \"legacy\": false)";
+    EXPECT_EQ(FindGameWarnings(game),
+              (std::vector<std::string>{"animator controller 'Anim/Hero', layer 'Base', state 'Direct" + tail,
+                                        "animator controller 'Anim/Hero', layer 'Base', state 'Air.Blended" + tail,
+                                        "animator controller 'Anim/Hero', layer 'Upper', state 'Fine" + tail}));
+}

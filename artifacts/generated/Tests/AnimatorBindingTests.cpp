@@ -23,3 +23,25 @@ TEST(AnimatorBindings, AnUnboundAnimatorAnswersNeutrallyAndKeepsItsSettings)
     EXPECT_EQ(log.Count("Animator.speed must be a number of 0 or more"), 1);
     EXPECT_EQ("System.NullReferenceException", RunManaged("KavriBindingTests.AnimatorTests::DestroyedAnimator"));
 }
+
+// The recorder's calls reach the Animator: without bindings nothing records, and playing back
+// with nothing recorded sets the playback time to 0.
+TEST(AnimatorBindings, TheRecorderNeedsBindingsAndPlaysBackNothingWithoutFrames)
+{
+    EXPECT_EQ("Offline Offline -1 -1 -1 | Playback 0 -1 | Offline -1",
+              RunManaged("KavriBindingTests.AnimatorTests::Recorder"));
+}
+
+// Override controllers made by scripts: empty answers without a controller, chains that would
+// lead back to the override controller refused with an error (the controller kept), and a
+// destroyed one raising the null-reference exception.
+TEST(AnimatorBindings, OverrideControllersRefuseChainsThatLeadBack)
+{
+    KavriTestSupport::LogCapture log;
+    EXPECT_EQ("True 0 0 True True True True True True",
+              RunManaged("KavriBindingTests.AnimatorOverrideControllerTests::Chains"));
+    EXPECT_EQ(log.Count("The animator override controller 'A' cannot override 'A'"), 1);
+    EXPECT_EQ(log.Count("The animator override controller 'A' cannot override 'B'"), 1);
+    EXPECT_EQ("System.NullReferenceException",
+              RunManaged("KavriBindingTests.AnimatorOverrideControllerTests::Destroyed"));
+}

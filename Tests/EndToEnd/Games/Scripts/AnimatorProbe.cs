@@ -6,12 +6,15 @@ namespace AnimatorTests
     // each frame's animator passes it logs the base layer's state, its normalized time, the
     // transition's weight, the current clip's weight and the Arm's x, then quits after twelve
     // frames. Game time steps by 0.1 s a frame. Idle's event at 0.5 s calls Step, which logs
-    // what the event says of its state and clip. Its OnAnimatorMove logs each evaluation.
+    // what the event says of its state and clip. Its OnAnimatorMove logs each evaluation. After the
+    // first frame it logs how many StateLogger behaviours the Animator has.
     public class AnimatorProbe : MonoBehaviour
     {
         private Animator animator;
         private Transform arm;
         private int frames;
+
+        public int Frames { get { return frames; } }
 
         void Awake()
         {
@@ -50,6 +53,9 @@ namespace AnimatorTests
                       " w=" + transition.normalizedTime.ToString("F4") + " clip=" +
                       (clips.Length > 0 ? clips[0].weight.ToString("F4") : "none") + " arm=" +
                       arm.localPosition.x.ToString("F4") + " go=" + animator.GetBool("Go"));
+            if (frames == 1)
+                Debug.Log("[Behaviours] loggers=" + animator.GetBehaviours<StateLogger>().Length + " first=" +
+                          (animator.GetBehaviour<StateLogger>() != null));
             if (frames == 12)
                 Application.Quit();
         }

@@ -40,6 +40,27 @@ namespace KavriBindingTests
             return seen;
         }
 
+        // The recorder's calls on an Animator without controller: recording needs bindings, so the
+        // mode stays offline whatever the frame count; playback with nothing recorded queues nothing.
+        public static string Recorder()
+        {
+            GameObject carrier = Scene.CreateGameObject("Recorded");
+            Animator animator = carrier.AddComponent<Animator>();
+            animator.StartRecording(0);
+            string seen = animator.recorderMode + " ";
+            animator.StartRecording(1000000000);
+            seen += animator.recorderMode + " " + animator.recorderStartTime + " " + animator.recorderStopTime + " " +
+                    animator.playbackTime;
+            animator.StartPlayback();
+            animator.playbackTime = float.NaN;
+            animator.recorderStartTime = 5;
+            seen += " | " + animator.recorderMode + " " + animator.playbackTime + " " + animator.recorderStartTime;
+            animator.StopPlayback();
+            seen += " | " + animator.recorderMode + " " + animator.playbackTime;
+            Object.DestroyImmediate(carrier);
+            return seen;
+        }
+
         public static string DestroyedAnimator()
         {
             GameObject carrier = Scene.CreateGameObject("Animated");

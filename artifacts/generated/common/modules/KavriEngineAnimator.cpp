@@ -2,9 +2,9 @@
 // its settings and controller, parameters by name or hash (failures answer neutrally and log
 // nothing), layers, state, transition and clip queries, Play and CrossFade, root motion, and the
 // immediate update. KavriEngine.AnimatorClipInfo: the clip behind an instance ID. Records cross
-// in the managed layouts (AnimatorControl.h). Until avatars, inverse kinematics, target matching
-// and the recorder are built, their calls answer as for an Animator without avatar: goal indices
-// outside 0 to 3 still log "Invalid Goal Index".
+// in the managed layouts (AnimatorControl.h). The recorder's calls drive AnimatorRecording.cpp.
+// Until avatars, inverse kinematics and target matching are built, their calls answer as for an
+// Animator without avatar: goal indices outside 0 to 3 still log "Invalid Goal Index".
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +13,7 @@
 #include "Runtime/Animator/Component/Animator.h"
 #include "Runtime/Animator/Component/AnimatorControl.h"
 #include "Runtime/Animator/Component/AnimatorManager.h"
+#include "Runtime/Animator/Component/AnimatorStatistics.h"
 #include "Runtime/Animator/Constants/ControllerConstant.h"
 #include "Runtime/Animator/Controller/RuntimeAnimatorController.h"
 #include "Runtime/Animator/Evaluation/AnimationSet.h"
@@ -315,40 +316,31 @@ bool Animator_Get_Custom_PropIsInManagerList(MonoObject* self)
 }
 MonoString* Animator_CUSTOM_GetStats(MonoObject* self)
 {
-    Animator& animator = AnimatorSelf(self);
-    if (!animator.EnsureInitialized())
-        return scripting_string_new("Not initialized");
-    char text[64];
-    std::snprintf(text, sizeof(text), "Clip Count: %u\n", animator.GetEvaluation().m_AnimationSetMemory->m_ClipCount);
-    return scripting_string_new(text);
+    return scripting_string_new(GetAnimatorStats(AnimatorSelf(self)).c_str());
 }
 
-// --- Behaviours: none are instantiated yet ---
-MonoObject* Animator_CUSTOM_GetBehaviour(MonoObject* self, MonoObject* type)
-{
-    AnimatorSelf(self);
-    if (type == nullptr)
-        Scripting::RaiseNullException("(null)");
-    return nullptr;
-}
-MonoArray* Animator_CUSTOM_GetBehaviours(MonoObject* self, MonoObject* type)
-{
-    AnimatorSelf(self);
-    if (type == nullptr)
-        Scripting::RaiseNullException("(null)");
-    const CommonScriptingClasses* classes = Classes();
-    return scripting_array_new(classes != nullptr ? classes->stateMachineBehaviour : nullptr, 0);
-}
+// --- Behaviours: with the dispatch hooks (KavriEngineAnimatorBehaviours.cpp) ---
 
-// --- The recorder is not built: nothing records or plays back ---
-void Animator_CUSTOM_StartPlayback(MonoObject* self) { AnimatorSelf(self); }
-void Animator_CUSTOM_StartRecording(MonoObject* self, int32_t) { AnimatorSelf(self); }
-void Animator_CUSTOM_StopRecorder(MonoObject* self) { AnimatorSelf(self); }
-float Animator_Get_Custom_PropPlaybackTime(MonoObject* self) { return AnimatorSelf(self), -1.0f; }
-void Animator_Set_Custom_PropPlaybackTime(MonoObject* self, float) { AnimatorSelf(self); }
-float Animator_Get_Custom_PropRecorderTime(MonoObject* self) { return AnimatorSelf(self), -1.0f; }
+// --- The recorder ---
+void Animator_CUSTOM_StartPlayback(MonoObject* self) { AnimatorSelf(self).StartPlayback(); }
+void Animator_CUSTOM_StartRecording(MonoObject* self, int32_t frameCount)
+{
+    AnimatorSelf(self).StartRecording(frameCount);
+}
+void Animator_CUSTOM_StopRecorder(MonoObject* self) { AnimatorSelf(self).StopRecorder(); }
+float Animator_Get_Custom_PropPlaybackTime(MonoObject* self) { return AnimatorSelf(self).GetPlaybackTime(); }
+void Animator_Set_Custom_PropPlaybackTime(MonoObject* self, float time) { AnimatorSelf(self).SetPlaybackTime(time); }
+float Animator_Get_Custom_PropRecorderStartTime(MonoObject* self)
+{
+    return AnimatorSelf(self).GetRecorder().GetStartTime();
+}
+float Animator_Get_Custom_PropRecorderStopTime(MonoObject* self)
+{
+    return AnimatorSelf(self).GetRecorder().GetStopTime();
+}
+// The recorder's times are the recorded frames': setting them changes nothing.
 void Animator_Set_Custom_PropRecorderTime(MonoObject* self, float) { AnimatorSelf(self); }
-int32_t Animator_Get_Custom_PropRecorderMode(MonoObject* self) { return AnimatorSelf(self), 0; }
+int32_t Animator_Get_Custom_PropRecorderMode(MonoObject* self) { return AnimatorSelf(self).GetRecorderMode(); }
 
 // --- Parameters ---
 int32_t Animator_CUSTOM_StringToHash(ICallString name) { return int32_t(HashOf(name)); }
@@ -541,3 +533,5 @@ void Animator_CUSTOM_CrossFade(MonoObject* self, int32_t stateNameHash, float tr
     AnimatorGotoState(AnimatorSelf(self), layer, uint32_t(stateNameHash), normalizedTime, transitionDuration, 0.0f);
 }
 } // namespace
+
+#include "artifacts/generated/common/modules/KavriEngineAnimatorBehaviours.cpp"
