@@ -101,6 +101,13 @@ void SpeedTreeWind::SetStrengthAndDirection(const Vector4f& wind)
 void SpeedTreeWind::UpdateDirection(double time)
 {
     const double x = TransitionProgress(time, m_DirectionStartTime, m_DirectionEndTime);
+    // A finished turn takes the target as given: normalising a unit vector again may move it
+    // by a rounding step, and the record would then never settle.
+    if (x >= 1.0)
+    {
+        m_CurrentDirection = m_TargetDirection;
+        return;
+    }
     // Half smoothstep, half linear; through the middle direction so a reversal passes zero.
     const float smooth = float((3.0 - 2.0 * x) * x * x);
     const float f = float(double(smooth) * 0.5 + x * 0.5);

@@ -11,7 +11,8 @@
 //
 // Invariants: the current direction is unit length or zero; the clocks only grow for
 // non-negative speeds and time steps; a transition whose duration is zero, negative or not a
-// number completes at the next advance (never a division by zero).
+// number completes at the next advance (never a division by zero); a finished turn ends on the
+// target direction exactly, so a record that keeps its wind always settles.
 #include <cstdint>
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Foundation/Math/Vector4.h"
