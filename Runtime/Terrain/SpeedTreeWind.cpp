@@ -55,7 +55,7 @@ const ClockSlot kClockSlots[kWindOscillatorCount] = {
     {kWindShaderLeaf2Twitch, 2}, {kWindShaderFrondRipple, 0},
 };
 
-float& Component(Vector4f& v, int component) { return (&v.x)[component]; }
+float& WindConstantComponent(Vector4f& v, int component) { return (&v.x)[component]; }
 } // namespace
 
 SpeedTreeWind::SpeedTreeWind()
@@ -289,7 +289,7 @@ void FillWindPropertyBlock(MaterialPropertyBlock& block, bool layoutReady, bool 
             values[kWindShaderGlobal].x = 0.0f;
         else
             for (int r = 0; r < kWindOscillatorCount; ++r)
-                Component(values[kClockSlots[r].vector], kClockSlots[r].component) = times.times[r];
+                WindConstantComponent(values[kClockSlots[r].vector], kClockSlots[r].component) = times.times[r];
     }
     block.ReplacePropertyFloat(kWindEnabledName, record ? 1.0f : 0.0f);
     if (billboard)

@@ -27,7 +27,7 @@ SpeedTreeWind StartedWind(const SpeedTreeWindParams& params)
     return wind;
 }
 
-void ExpectVector(const Vector4f& expected, const Vector4f& actual, const char* what)
+void ExpectWindVector(const Vector4f& expected, const Vector4f& actual, const char* what)
 {
     EXPECT_FLOAT_EQ(expected.x, actual.x) << what;
     EXPECT_FLOAT_EQ(expected.y, actual.y) << what;
@@ -35,7 +35,7 @@ void ExpectVector(const Vector4f& expected, const Vector4f& actual, const char* 
     EXPECT_FLOAT_EQ(expected.w, actual.w) << what;
 }
 
-const Vector4f& Constant(const SpeedTreeWind& wind, WindShaderConstant constant)
+const Vector4f& WindConstant(const SpeedTreeWind& wind, WindShaderConstant constant)
 {
     return wind.GetShaderConstants()[constant];
 }
@@ -51,8 +51,9 @@ TEST(SpeedTreeWind, AFreshRecordsFirstAdvanceStandsStillAlongX)
     EXPECT_FALSE(wind.IsTransitioning());
     wind.Advance(7.5);
 
-    ExpectVector(Vector4f(1, 0, 0, 0), Constant(wind, kWindShaderVector), "wind vector");
-    ExpectVector(Vector4f(0, 0, 1.0f / 50.0f, 2.0f), Constant(wind, kWindShaderGlobal), "global: clock 0 still 0");
+    ExpectWindVector(Vector4f(1, 0, 0, 0), WindConstant(wind, kWindShaderVector), "wind vector");
+    ExpectWindVector(Vector4f(0, 0, 1.0f / 50.0f, 2.0f), WindConstant(wind, kWindShaderGlobal),
+                     "global: clock 0 still 0");
     for (int r = 0; r < kWindOscillatorCount; ++r)
         EXPECT_EQ(0.0f, wind.GetOscillatorTimes()[r]) << "clock " << r;
     // The next step runs from the first one's time.
@@ -82,7 +83,7 @@ TEST(SpeedTreeWind, ATurnGoesThroughTheMiddleDirectionAndLandsOnTheTarget)
         wind.SetStrengthAndDirection(Vector4f(c.target, 0.0f));
         EXPECT_EQ(c.duration > 0.0f, wind.IsTransitioning());
         wind.Advance(c.duration * 0.5);
-        const Vector4f& vector = Constant(wind, kWindShaderVector);
+        const Vector4f& vector = WindConstant(wind, kWindShaderVector);
         EXPECT_NEAR(c.halfway.x, vector.x, 1e-6f);
         EXPECT_NEAR(c.halfway.y, vector.y, 1e-6f);
         EXPECT_NEAR(c.halfway.z, vector.z, 1e-6f);
@@ -145,7 +146,7 @@ TEST(SpeedTreeWind, ResponsesOfZeroOrBelowTakeTheChangeAtOnce)
         EXPECT_EQ(0.7f, wind.GetCurrentStrength()) << response;
         EXPECT_EQ(-1.0f, wind.GetCurrentDirection().z) << response;
         EXPECT_FALSE(wind.IsTransitioning()) << response;
-        ExpectVector(Vector4f(0, 0, -1, 0.7f), Constant(wind, kWindShaderVector), "taken at once");
+        ExpectWindVector(Vector4f(0, 0, -1, 0.7f), WindConstant(wind, kWindShaderVector), "taken at once");
     }
 }
 
@@ -171,10 +172,10 @@ TEST(SpeedTreeWind, CurvesAndClocksFollowTheEffectiveStrength)
         SpeedTreeWind wind = StartedWind(params);
         wind.SetStrengthAndDirection(Vector4f(1, 0, 0, c.strength));
         wind.Advance(0.5);
-        EXPECT_NEAR(c.curve, Constant(wind, kWindShaderGlobal).y, 1e-4f) << c.strength;
-        EXPECT_NEAR(c.curve, Constant(wind, kWindShaderLeaf2Tumble).z, 1e-4f) << c.strength;
-        EXPECT_NEAR(c.curve * 0.5f, Constant(wind, kWindShaderFrondRipple).x, 1e-4f) << "clock 9, " << c.strength;
-        EXPECT_EQ(0.0f, Constant(wind, kWindShaderBranch).x) << "a row of zeros keeps its clock";
+        EXPECT_NEAR(c.curve, WindConstant(wind, kWindShaderGlobal).y, 1e-4f) << c.strength;
+        EXPECT_NEAR(c.curve, WindConstant(wind, kWindShaderLeaf2Tumble).z, 1e-4f) << c.strength;
+        EXPECT_NEAR(c.curve * 0.5f, WindConstant(wind, kWindShaderFrondRipple).x, 1e-4f) << "clock 9, " << c.strength;
+        EXPECT_EQ(0.0f, WindConstant(wind, kWindShaderBranch).x) << "a row of zeros keeps its clock";
     }
 }
 
@@ -236,7 +237,7 @@ TEST(SpeedTreeWind, GuardedShaderValuesAvoidDivisionsByZero)
         SpeedTreeWindParams params;
         c.edit(params);
         const SpeedTreeWind wind = StartedWind(params);
-        ExpectVector(c.expected, Constant(wind, c.constant), c.name);
+        ExpectWindVector(c.expected, WindConstant(wind, c.constant), c.name);
     }
 }
 
@@ -284,7 +285,10 @@ SpeedTreeWind BusyWind()
     return wind;
 }
 
-size_t ValueCount(const MaterialPropertyBlock& block) { return size_t(block.GetBufferEnd() - block.GetBufferBegin()); }
+size_t WindValueCount(const MaterialPropertyBlock& block)
+{
+    return size_t(block.GetBufferEnd() - block.GetBufferBegin());
+}
 } // namespace
 
 TEST(WindPropertyBlock, LayoutsHoldTheirPropertiesInOrder)
@@ -305,7 +309,7 @@ TEST(WindPropertyBlock, LayoutsHoldTheirPropertiesInOrder)
         ASSERT_EQ(c.count, size_t(block.GetPropertiesEnd() - block.GetPropertiesBegin())) << "cleared first";
         for (size_t i = 0; i < c.count; ++i)
             EXPECT_STREQ(c.names[i], block.GetPropertiesBegin()[i].nameIndex.GetName());
-        EXPECT_EQ(c.values, ValueCount(block));
+        EXPECT_EQ(c.values, WindValueCount(block));
     }
 }
 
@@ -321,7 +325,7 @@ TEST(WindPropertyBlock, FillingWithoutARecordZeroesEverything)
         FillWindPropertyBlock(block, true, billboard, nullptr, times);
         for (const float* value = block.GetBufferBegin(); value != block.GetBufferEnd(); ++value)
             EXPECT_EQ(0.0f, *value) << billboard;
-        EXPECT_EQ(billboard ? 13u : 61u, ValueCount(block));
+        EXPECT_EQ(billboard ? 13u : 61u, WindValueCount(block));
         EXPECT_NE(windHash, block.GetHash()) << "the hash follows the values";
     }
 }
@@ -339,11 +343,11 @@ TEST(WindPropertyBlock, AFullFillTakesTheTreesClocks)
     EXPECT_EQ(1.0f, *block.FindFloat(Tintral::FastPropertyName("_WindEnabled")));
     const auto vector = [&block](const char* name) { return *block.FindVector(Tintral::FastPropertyName(name)); };
     const Vector4f* constants = wind.GetShaderConstants();
-    ExpectVector(constants[kWindShaderVector], vector("_ST_WindVector"), "unchanged");
+    ExpectWindVector(constants[kWindShaderVector], vector("_ST_WindVector"), "unchanged");
     const Vector4f global = vector("_ST_WindGlobal");
-    ExpectVector(Vector4f(100.0f, constants[kWindShaderGlobal].y, constants[kWindShaderGlobal].z,
-                          constants[kWindShaderGlobal].w),
-                 global, "clock 0 from the tree");
+    ExpectWindVector(Vector4f(100.0f, constants[kWindShaderGlobal].y, constants[kWindShaderGlobal].z,
+                              constants[kWindShaderGlobal].w),
+                     global, "clock 0 from the tree");
     const Vector4f branch = vector("_ST_WindBranch");
     EXPECT_EQ(101.0f, branch.x);
     EXPECT_EQ(102.0f, branch.z);
@@ -362,7 +366,7 @@ TEST(WindPropertyBlock, AFullFillTakesTheTreesClocks)
 TEST(WindPropertyBlock, BillboardsStopTheGlobalClock)
 {
     const SpeedTreeWind wind = BusyWind();
-    ASSERT_NE(0.0f, Constant(wind, kWindShaderGlobal).x);
+    ASSERT_NE(0.0f, WindConstant(wind, kWindShaderGlobal).x);
     TreeWindTimes times;
     times.times[0] = 42.0f;
 
@@ -379,11 +383,11 @@ TEST(WindPropertyBlock, BillboardsStopTheGlobalClock)
                           constants[kWindShaderGlobal].w);
     for (const MaterialPropertyBlock* block : {&filled, &copied})
     {
-        ASSERT_EQ(13u, ValueCount(*block));
+        ASSERT_EQ(13u, WindValueCount(*block));
         const float* values = block->GetBufferBegin();
         EXPECT_EQ(1.0f, values[0]);
-        ExpectVector(constants[kWindShaderVector], Vector4f(values + 1), "wind vector");
-        ExpectVector(global, Vector4f(values + 5), "global, clock 0 stopped");
-        ExpectVector(constants[kWindShaderBranchAdherences], Vector4f(values + 9), "adherences");
+        ExpectWindVector(constants[kWindShaderVector], Vector4f(values + 1), "wind vector");
+        ExpectWindVector(global, Vector4f(values + 5), "global, clock 0 stopped");
+        ExpectWindVector(constants[kWindShaderBranchAdherences], Vector4f(values + 9), "adherences");
     }
 }
