@@ -24,6 +24,7 @@
 #include "Runtime/Rendering/Camera/Camera.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Terrain/SpeedTreeWindManager.h"
 #include "Runtime/Terrain/TerrainClasses.h"
 #include "Runtime/Text/TextRenderingModule.h"
 #include "Runtime/UI/CanvasFrameHooks.h"
@@ -48,6 +49,8 @@ void RegisterPlayerCoreClasses()
     RegisterPhysicsClasses();
     RegisterPhysics2DClasses();
     RegisterTerrainClasses();
+    // Tree wind moves once per frame, before the behaviours' "Update".
+    gPlayerLoopCallbacks.windUpdate = &UpdateTreeWind;
     RegisterNavigationClasses();
     RegisterParticleClasses();
     // The particles' external forces read the terrain library's wind zones.
