@@ -2,6 +2,8 @@
 #include "Runtime/AssetBundles/AssetBundle.h"
 
 #include <algorithm>
+#include "Runtime/AssetBundles/CachedBundleFolder.h"
+#include "Runtime/AssetBundles/CachingManager.h"
 #include "Runtime/AssetBundles/WebStream.h"
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
@@ -32,6 +34,19 @@ AssetBundle::~AssetBundle()
 {
     if (m_WebStream != nullptr)
         m_WebStream->Release();
+    SetCachedFolder(nullptr);
+}
+
+void AssetBundle::SetCachedFolder(CachedBundleFolder* folder)
+{
+    if (folder == m_CachedFolder)
+        return;
+    if (m_CachedFolder != nullptr)
+    {
+        GetCachingManager().ReleaseFolder(m_CachedFolder->GetFolder());
+        delete m_CachedFolder;
+    }
+    m_CachedFolder = folder;
 }
 
 void AssetBundle::AttachWebStream(WebStream* stream)

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <vector>
 #include "Runtime/Foundation/Containers/KavriString.h"
+#include "Runtime/Foundation/Utility/Hash128.h"
 #include "Runtime/SerializationTransfer/FileSystem/File.h"
 
 enum WebStreamWriterKind
@@ -76,6 +77,11 @@ protected:
 
     // The memory kinds' Prepare.
     bool PrepareMemoryFolder();
+    // The cache kinds' Prepare and Finalize (CacheFileWriters.cpp): the files are written into
+    // a temporary folder under the cache root, which Finalize moves into the current cache as
+    // the entry of the URL and version.
+    bool PrepareCacheFolder(const KavriStr& cacheURL, const Hash128& versionHash);
+    bool FinalizeCacheFolder(const KavriStr& cacheURL, const Hash128& versionHash);
     // A block of uncompressed bytes whose first byte is at uncompressed position `position`.
     void WriteOutput(const uint8_t* block, size_t size, uint32_t position);
     // Passes without an expected CRC; otherwise compares, setting the mismatch text.
