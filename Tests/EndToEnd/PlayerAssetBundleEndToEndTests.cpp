@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include "Tests/EndToEnd/PlayerProcess.h"
@@ -31,8 +32,11 @@ TEST(PlayerAssetBundles, AScriptLoadsBundlesFromAFileFromBytesAndOverHTTP)
                               (folder / "Bundles_Data").string(), output))
         << output;
 
+    // The download cache lives in a folder of the test's own.
+    const ScopedEnvironmentVariable cacheHome("XDG_CACHE_HOME", (folder / "cache").c_str());
     // The compressed bundle, served as the builder wrote it.
-    LocalHTTPServer server;
+    std::unique_ptr<LocalHTTPServer> owned = std::make_unique<LocalHTTPServer>();
+    LocalHTTPServer& server = *owned;
     ASSERT_TRUE(server.Started());
     server.Set("/art.bundle",
                LocalHTTPServer::Response(
@@ -63,6 +67,13 @@ TEST(PlayerAssetBundles, AScriptLoadsBundlesFromAFileFromBytesAndOverHTTP)
         "[Bundles] hashes: art ",
         "[Bundles] downloaded bundle loaded: True, text 'Welcome to the bundle.'",
         "[Bundles] downloaded image 8x8 texel 0.784 0.392 0.196, loaded into a texture of 8x8",
+        "[Bundles] first run: cached before False, other version False",
+        "starting www download: http://127.0.0.1:",
+        "/art.bundle cached to ",
+        "[Bundles] first run: cached bundle loaded: True, error '', text 'Welcome to the bundle.'",
+        "[Bundles] first run: cached now True, bytes in cache True, cleaned while loaded False",
+        "WWWCached data can only be accessed using the assetBundle property!",
+        "[Bundles] first run: bytes of a cached download: null",
         "[Bundles] done",
     };
     size_t at = 0;
@@ -78,7 +89,30 @@ TEST(PlayerAssetBundles, AScriptLoadsBundlesFromAFileFromBytesAndOverHTTP)
     EXPECT_NE(std::string::npos, output.find(", unknown 00000000000000000000000000000000")) << output;
     for (const char* absent : {"AddressSanitizer", "runtime error", "Exception"})
         EXPECT_EQ(std::string::npos, output.find(absent)) << absent << "\n" << output;
-    EXPECT_NE(std::string::npos, server.LastRequest().find("GET /orange.png")) << server.LastRequest();
+    EXPECT_NE(std::string::npos, server.LastRequest().find("GET /art.bundle")) << server.LastRequest();
+
+    // With the server gone, the next run loads the bundle from the cache.
+    const std::string cacheFolder = (folder / "cache/Kavri/GamePlayer/Cache/Kavri Tests_Bundles").string();
+    ASSERT_TRUE(fs::is_directory(cacheFolder)) << cacheFolder;
+    owned.reset();
+    const ScopedEnvironmentVariable cacheOnly("KAVRI_TEST_CACHE_ONLY", "1");
+    PlayerProcess again;
+    ASSERT_TRUE(again.Start(player, {"-batchmode", "-nolog"})) << again.Output();
+    EXPECT_EQ(0, again.WaitForExit(kRunBound)) << again.Output();
+    const std::string second = again.Output();
+    at = 0;
+    for (const char* line :
+         {"[Bundles] again run: cached before True, other version False",
+          "[Bundles] again run: cached bundle loaded: True, error '', text 'Welcome to the bundle.'",
+          "[Bundles] again run: cached now True, bytes in cache True, cleaned while loaded False", "[Bundles] done"})
+    {
+        const size_t found = second.find(line, at);
+        ASSERT_NE(std::string::npos, found) << line << "\n" << second;
+        at = found;
+    }
+    EXPECT_EQ(std::string::npos, second.find("starting www download")) << second;
+    for (const char* absent : {"AddressSanitizer", "runtime error", "Exception"})
+        EXPECT_EQ(std::string::npos, second.find(absent)) << absent << "\n" << second;
     if (!HasFailure())
         fs::remove_all(folder);
 }

@@ -11,6 +11,14 @@ namespace BundleTests
         IEnumerator Start()
         {
             string folder = Application.streamingAssetsPath;
+            string url = System.Environment.GetEnvironmentVariable("KAVRI_TEST_BUNDLE_URL");
+            if (System.Environment.GetEnvironmentVariable("KAVRI_TEST_CACHE_ONLY") == "1")
+            {
+                yield return StartCoroutine(LoadFromCache(url, "again"));
+                Log("done");
+                Application.Quit();
+                yield break;
+            }
 
             AssetBundle notes = AssetBundle.CreateFromFile(folder + "/notes.bundle");
             Log("file bundle loaded: " + (notes != null) + ", names " + string.Join(",", notes.GetAllAssetNames()) +
@@ -50,7 +58,6 @@ namespace BundleTests
                 manifest.GetAssetBundleHash("Art"));
             manifestBundle.Unload(true);
 
-            string url = System.Environment.GetEnvironmentVariable("KAVRI_TEST_BUNDLE_URL");
             if (!string.IsNullOrEmpty(url))
             {
                 WWW download = new WWW(url);
@@ -69,9 +76,32 @@ namespace BundleTests
                 Log("downloaded image " + picture.width + "x" + picture.height + " texel " + pixel.r.ToString("F3") +
                     " " + pixel.g.ToString("F3") + " " + pixel.b.ToString("F3") + ", loaded into a texture of " +
                     target.width + "x" + target.height);
+
+                yield return StartCoroutine(LoadFromCache(url, "first"));
             }
             Log("done");
             Application.Quit();
+        }
+
+        // The art bundle in version 5 through the download cache: downloaded into it on the first
+        // run, loaded from it (with the server gone) on the next.
+        IEnumerator LoadFromCache(string url, string run)
+        {
+            while (!Caching.ready)
+                yield return null;
+            Log(run + " run: cached before " + Caching.IsVersionCached(url, 5) + ", other version " +
+                Caching.IsVersionCached(url, 4));
+            WWW cached = WWW.LoadFromCacheOrDownload(url, 5);
+            yield return cached;
+            AssetBundle bundle = cached.assetBundle;
+            Log(run + " run: cached bundle loaded: " + (bundle != null) + ", error '" + cached.error + "', text '" +
+                (bundle != null ? bundle.LoadAsset<TextAsset>("Notes/Welcome").text.Trim() : "") + "'");
+            Log(run + " run: cached now " + Caching.IsVersionCached(url, 5) + ", bytes in cache " +
+                (Caching.spaceOccupied > 0) + ", cleaned while loaded " + Caching.CleanCache());
+            Log(run + " run: bytes of a cached download: " + (cached.bytes == null ? "null" : "some"));
+            if (bundle != null)
+                bundle.Unload(true);
+            cached.Dispose();
         }
 
         static void Log(string text)
