@@ -2,7 +2,10 @@
 // compressed bundle into the game's StreamingAssets, and a script loads the first from its file,
 // the second from its bytes in the background (reading a texture in the background) and again
 // over HTTP from a server of the test's own on 127.0.0.1, and reads a picture from the server
-// into textures, logging what it finds.
+// into textures. A bundle with a texture and a prefab is downloaded into the download cache, its
+// assets loaded in the background and the prefab instantiated; a scene bundle's scene is loaded
+// by name. A second run, with the server gone, loads the cached bundle again. The script logs
+// what it finds.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -42,6 +45,10 @@ TEST(PlayerAssetBundles, AScriptLoadsBundlesFromAFileFromBytesAndOverHTTP)
                LocalHTTPServer::Response(
                    "200 OK", TemporaryFolder::ReadFile((folder / "Bundles_Data/StreamingAssets/art.bundle").string())));
     const ScopedEnvironmentVariable url("KAVRI_TEST_BUNDLE_URL", server.Url("/art.bundle").c_str());
+    server.Set("/props.bundle", LocalHTTPServer::Response(
+                                    "200 OK", TemporaryFolder::ReadFile(
+                                                  (folder / "Bundles_Data/StreamingAssets/props.bundle").string())));
+    const ScopedEnvironmentVariable propsUrl("KAVRI_TEST_PROPS_URL", server.Url("/props.bundle").c_str());
     server.Set("/orange.png", LocalHTTPServer::Response(
                                   "200 OK", TemporaryFolder::ReadFile(KAVRI_END_TO_END_GAMES "/Art/FlatOrange.png")));
     const ScopedEnvironmentVariable imageUrl("KAVRI_TEST_IMAGE_URL", server.Url("/orange.png").c_str());
@@ -63,17 +70,25 @@ TEST(PlayerAssetBundles, AScriptLoadsBundlesFromAFileFromBytesAndOverHTTP)
         "[Bundles] texture Orange 8x8 texel 0.784 0.392 0.196 1.000",
         "[Bundles] all assets: 2",
         "[Bundles] texture destroyed by Unload(true): True",
-        "[Bundles] manifest: bundles art,notes, art depends on notes (all: notes), notes on ''",
+        "[Bundles] manifest: bundles arena,art,notes,props, art depends on notes (all: notes), notes on ''",
         "[Bundles] hashes: art ",
         "[Bundles] downloaded bundle loaded: True, text 'Welcome to the bundle.'",
         "[Bundles] downloaded image 8x8 texel 0.784 0.392 0.196, loaded into a texture of 8x8",
         "[Bundles] first run: cached before False, other version False",
         "starting www download: http://127.0.0.1:",
-        "/art.bundle cached to ",
-        "[Bundles] first run: cached bundle loaded: True, error '', text 'Welcome to the bundle.'",
+        "/props.bundle cached to ",
+        "[Bundles] first run: cached bundle loaded: True, error ''",
+        "[Bundles] first run: texture 8x8 texel 0.784 0.392 0.196, prefab Crate with 1 child, active in the scene "
+        "False, "
+        "label 'wooden'",
+        "[Bundles] crate 'wooden' started at 1,2,3 with child Lid at height 3",
+        "[Bundles] first run: instance active True, label 'wooden'",
         "[Bundles] first run: cached now True, bytes in cache True, cleaned while loaded False",
         "WWWCached data can only be accessed using the assetBundle property!",
         "[Bundles] first run: bytes of a cached download: null",
+        "[Bundles] scene bundle loaded: True, scenes assets/arena.scene, assets 0, Arena can load True",
+        "[Bundles] arena marker started in level 'Arena' (index -1)",
+        "[Bundles] level now 'Arena', marker found True, probe kept True",
         "[Bundles] done",
     };
     size_t at = 0;
@@ -89,7 +104,7 @@ TEST(PlayerAssetBundles, AScriptLoadsBundlesFromAFileFromBytesAndOverHTTP)
     EXPECT_NE(std::string::npos, output.find(", unknown 00000000000000000000000000000000")) << output;
     for (const char* absent : {"AddressSanitizer", "runtime error", "Exception"})
         EXPECT_EQ(std::string::npos, output.find(absent)) << absent << "\n" << output;
-    EXPECT_NE(std::string::npos, server.LastRequest().find("GET /art.bundle")) << server.LastRequest();
+    EXPECT_NE(std::string::npos, server.LastRequest().find("GET /props.bundle")) << server.LastRequest();
 
     // With the server gone, the next run loads the bundle from the cache.
     const std::string cacheFolder = (folder / "cache/Kavri/GamePlayer/Cache/Kavri Tests_Bundles").string();
@@ -103,7 +118,10 @@ TEST(PlayerAssetBundles, AScriptLoadsBundlesFromAFileFromBytesAndOverHTTP)
     at = 0;
     for (const char* line :
          {"[Bundles] again run: cached before True, other version False",
-          "[Bundles] again run: cached bundle loaded: True, error '', text 'Welcome to the bundle.'",
+          "[Bundles] again run: cached bundle loaded: True, error ''",
+          "[Bundles] again run: texture 8x8 texel 0.784 0.392 0.196, prefab Crate with 1 child",
+          "[Bundles] crate 'wooden' started at 1,2,3 with child Lid at height 3",
+          "[Bundles] again run: instance active True, label 'wooden'",
           "[Bundles] again run: cached now True, bytes in cache True, cleaned while loaded False", "[Bundles] done"})
     {
         const size_t found = second.find(line, at);

@@ -12,9 +12,10 @@ namespace BundleTests
         {
             string folder = Application.streamingAssetsPath;
             string url = System.Environment.GetEnvironmentVariable("KAVRI_TEST_BUNDLE_URL");
+            string propsUrl = System.Environment.GetEnvironmentVariable("KAVRI_TEST_PROPS_URL");
             if (System.Environment.GetEnvironmentVariable("KAVRI_TEST_CACHE_ONLY") == "1")
             {
-                yield return StartCoroutine(LoadFromCache(url, "again"));
+                yield return StartCoroutine(LoadFromCache(propsUrl, "again"));
                 Log("done");
                 Application.Quit();
                 yield break;
@@ -77,8 +78,21 @@ namespace BundleTests
                     " " + pixel.g.ToString("F3") + " " + pixel.b.ToString("F3") + ", loaded into a texture of " +
                     target.width + "x" + target.height);
 
-                yield return StartCoroutine(LoadFromCache(url, "first"));
+                yield return StartCoroutine(LoadFromCache(propsUrl, "first"));
             }
+
+            // A scene from a bundle: the level loads by its name once the bundle is loaded.
+            AssetBundle arena = AssetBundle.CreateFromFile(folder + "/arena.bundle");
+            Log("scene bundle loaded: " + (arena != null) + ", scenes " + string.Join(",", arena.GetAllScenePaths()) +
+                ", assets " + arena.GetAllAssetNames().Length + ", Arena can load " +
+                Application.CanStreamedLevelBeLoaded("Arena"));
+            DontDestroyOnLoad(gameObject);
+            Application.LoadLevel("Arena");
+            yield return null;
+            yield return null;
+            Log("level now '" + Application.loadedLevelName + "', marker found " +
+                (GameObject.Find("ArenaMarker") != null) + ", probe kept " + (GameObject.Find("Probe") != null));
+            arena.Unload(false);
             Log("done");
             Application.Quit();
         }
@@ -94,8 +108,27 @@ namespace BundleTests
             WWW cached = WWW.LoadFromCacheOrDownload(url, 5);
             yield return cached;
             AssetBundle bundle = cached.assetBundle;
-            Log(run + " run: cached bundle loaded: " + (bundle != null) + ", error '" + cached.error + "', text '" +
-                (bundle != null ? bundle.LoadAsset<TextAsset>("Notes/Welcome").text.Trim() : "") + "'");
+            Log(run + " run: cached bundle loaded: " + (bundle != null) + ", error '" + cached.error + "'");
+            if (bundle != null)
+            {
+                // A texture and a prefab in the background, then an instance of the prefab.
+                AssetBundleRequest textureRequest = bundle.LoadAssetAsync("Orange", typeof(Texture2D));
+                AssetBundleRequest prefabRequest = bundle.LoadAssetAsync("Crate", typeof(GameObject));
+                yield return textureRequest;
+                yield return prefabRequest;
+                Texture2D orange = (Texture2D)textureRequest.asset;
+                Color texel = orange.GetPixel(2, 6);
+                GameObject prefab = (GameObject)prefabRequest.asset;
+                Log(run + " run: texture " + orange.width + "x" + orange.height + " texel " + texel.r.ToString("F3") +
+                    " " + texel.g.ToString("F3") + " " + texel.b.ToString("F3") + ", prefab " + prefab.name +
+                    " with " + prefab.transform.childCount + " child, active in the scene " + prefab.activeInHierarchy + ", label '" +
+                    prefab.GetComponent<CrateMarker>().label + "'");
+                GameObject crate = (GameObject)Instantiate(prefab, new Vector3(1, 2, 3), Quaternion.identity);
+                yield return null;
+                Log(run + " run: instance active " + crate.activeInHierarchy + ", label '" +
+                    crate.GetComponent<CrateMarker>().label + "'");
+                Destroy(crate);
+            }
             Log(run + " run: cached now " + Caching.IsVersionCached(url, 5) + ", bytes in cache " +
                 (Caching.spaceOccupied > 0) + ", cleaned while loaded " + Caching.CleanCache());
             Log(run + " run: bytes of a cached download: " + (cached.bytes == null ? "null" : "some"));

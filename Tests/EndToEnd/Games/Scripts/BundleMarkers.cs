@@ -1,0 +1,27 @@
+using KavriEngine;
+
+namespace BundleTests
+{
+    // On the props bundle's prefab: says where its instance starts.
+    public class CrateMarker : MonoBehaviour
+    {
+        public string label;
+
+        void Start()
+        {
+            Debug.Log("[Bundles] crate '" + label + "' started at " + transform.position.x + "," + transform.position.y +
+                      "," + transform.position.z + " with child " + transform.GetChild(0).name + " at height " +
+                      transform.GetChild(0).position.y);
+        }
+    }
+
+    // In the arena bundle's scene: says that the scene came from the bundle.
+    public class ArenaMarker : MonoBehaviour
+    {
+        void Start()
+        {
+            Debug.Log("[Bundles] arena marker started in level '" + Application.loadedLevelName + "' (index " +
+                      Application.loadedLevel + ")");
+        }
+    }
+}
