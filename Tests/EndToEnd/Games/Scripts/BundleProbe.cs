@@ -121,8 +121,8 @@ namespace BundleTests
                 GameObject prefab = (GameObject)prefabRequest.asset;
                 Log(run + " run: texture " + orange.width + "x" + orange.height + " texel " + texel.r.ToString("F3") +
                     " " + texel.g.ToString("F3") + " " + texel.b.ToString("F3") + ", prefab " + prefab.name +
-                    " with " + prefab.transform.childCount + " child, active in the scene " + prefab.activeInHierarchy + ", label '" +
-                    prefab.GetComponent<CrateMarker>().label + "'");
+                    " with " + prefab.transform.childCount + " child, active in the scene " +
+                    prefab.activeInHierarchy + ", label '" + prefab.GetComponent<CrateMarker>().label + "'");
                 GameObject crate = (GameObject)Instantiate(prefab, new Vector3(1, 2, 3), Quaternion.identity);
                 yield return null;
                 Log(run + " run: instance active " + crate.activeInHierarchy + ", label '" +
