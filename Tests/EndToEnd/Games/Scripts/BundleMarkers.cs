@@ -9,9 +9,9 @@ namespace BundleTests
 
         void Start()
         {
-            Debug.Log("[Bundles] crate '" + label + "' started at " + transform.position.x + "," + transform.position.y +
-                      "," + transform.position.z + " with child " + transform.GetChild(0).name + " at height " +
-                      transform.GetChild(0).position.y);
+            Vector3 at = transform.position;
+            Debug.Log("[Bundles] crate '" + label + "' started at " + at.x + "," + at.y + "," + at.z + " with child " +
+                      transform.GetChild(0).name + " at height " + transform.GetChild(0).position.y);
         }
     }
 
