@@ -9,6 +9,7 @@
 #include "Runtime/AssetBundles/CachePaths.h"
 #include "Runtime/AssetBundles/CachingManager.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
+#include "Runtime/PlayerManagers/PlayerSettings.h"
 #include "Runtime/SerializationTransfer/FileSystem/File.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileOperations.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileSystem.h"
@@ -121,6 +122,19 @@ TEST_F(DownloadCacheTest, TheRootFollowsTheEnvironmentAndAnExistingEditionFolder
         EXPECT_TRUE(GetCacheRoot().empty());
         EXPECT_TRUE(GetCachePath("game", true).empty());
     }
+}
+
+TEST_F(DownloadCacheTest, TheGameKeepsAnExistingLegacyFolder)
+{
+    PlayerSettings settings;
+    settings.companyName = "Orbit.Games";
+    settings.productName = "Star!";
+    PlayerSettings* saved = GetPlayerSettingsPtr();
+    SetPlayerSettings(&settings);
+    EXPECT_EQ(Text(GetCacheFolderName()), "Orbit_Games_Star_");
+    ASSERT_FALSE(GetCachePath("Orbit._ames_Star!", true).empty());
+    EXPECT_EQ(Text(GetCacheFolderName()), "Orbit._ames_Star!");
+    SetPlayerSettings(saved);
 }
 
 TEST_F(DownloadCacheTest, EntryInfoFilesRoundTripAndDamagedOnesAreRefused)
