@@ -7,7 +7,7 @@
 // Invariants:
 // - Every failure ends as one error text (GetErrorText); the writer then ignores further bytes.
 // - A directory entry names one plain path component (not empty, ".", "..", "__lock" or
-//   "__info", no "/" or "\"), and its range lies inside the data's 32-bit size: a directory
+//   "__info", no "/", "\" or NUL), and its range lies inside the data's 32-bit size: a directory
 //   that breaks either is refused, so no file is written outside the target folder.
 // - The writer owns what it wrote: destroying it deletes its folder's "__lock", every file it
 //   completed and the folder (a cache writer whose folder moved into the cache finds none).

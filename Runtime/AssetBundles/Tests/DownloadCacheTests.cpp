@@ -180,6 +180,10 @@ TEST_F(DownloadCacheTest, EntryInfoFilesRoundTripAndDamagedOnesAreRefused)
         EXPECT_EQ(ReadEntryInfo(folder, &time, test.withNames ? &read : nullptr), test.expected) << test.what;
     }
 
+    // A NUL inside a name would cut the path it becomes short ("..").
+    TemporaryFolder::WriteFile(Text(AppendPathName(folder, "__info")), std::string("-1\n5\n1\n..\0x\n", 12));
+    EXPECT_FALSE(ReadEntryInfo(folder, &time, &names));
+
     // The game folder's "__info".
     const KavriStr game = GetCachePath("game", false);
     ASSERT_TRUE(WriteFolderInfoFile(game, late, 17));
