@@ -113,10 +113,17 @@ bool WWWCached::Advance()
     {
         if (!m_Download->IsDone())
             return false;
-        const char* error = m_Download->GetError();
+        // A stream that failed (a CRC mismatch, damaged data, a cache that could not take its
+        // files) fails the download too, even when the transfer itself succeeded: its text is
+        // the error scripts see.
+        const char* transferError = m_Download->GetError();
+        const WebStream* stream = m_Download->GetWebStream();
+        const KavriStr streamError = stream != nullptr ? stream->GetErrorText() : KavriStr();
+        const std::string error =
+            transferError != nullptr ? std::string(transferError) : std::string(streamError.c_str());
         if (!m_Download->IsCached())
         {
-            if (error == nullptr)
+            if (error.empty())
                 return true; // the bundle comes from the download's stream
             m_Error = error;
             m_Done = true;
@@ -124,7 +131,7 @@ bool WWWCached::Advance()
             m_Download = nullptr;
             return false;
         }
-        if (error == nullptr)
+        if (error.empty())
         {
             m_DownloadedIntoCache = true;
             printf_console("loading from cache: %s\n", m_Url.c_str());
@@ -137,8 +144,7 @@ bool WWWCached::Advance()
                 StartDownload(false);
             return false;
         }
-        const WebStream* stream = m_Download->GetWebStream();
-        if (stream != nullptr && !stream->GetErrorText().empty())
+        if (!streamError.empty())
         {
             // Writing into the cache failed: the download is repeated into memory.
             StartDownload(false);

@@ -7,7 +7,9 @@
 // States: loading from the cache (a load operation); downloading (an inner download); loading
 // from the cache after the download; done. A cache miss leads to downloading, a download written
 // into the cache to loading, and a cache that failed after its download, or a stream that failed
-// writing into the cache, to downloading again into memory. Main thread only.
+// writing into the cache, to downloading again into memory. A download whose stream failed (its
+// CRC, its data) ends with the stream's error text, never as a success without a bundle. Main
+// thread only.
 #include "Runtime/AssetBundles/WWW.h"
 #include "Runtime/Foundation/Containers/KavriString.h"
 #include "Runtime/Foundation/Utility/Hash128.h"

@@ -13,6 +13,7 @@
 #include "Runtime/AssetBundles/CachePaths.h"
 #include "Runtime/AssetBundles/CachingManager.h"
 #include "Runtime/AssetBundles/LoadCachedAssetBundleOperation.h"
+#include "Runtime/AssetBundles/WWWCached.h"
 #include "Runtime/AssetBundles/WebStream.h"
 #include "Runtime/AssetBundles/WebStreamFileWriter.h"
 #include "Runtime/AssetBundles/LoadedBundleRegistry.h"
@@ -23,6 +24,7 @@
 #include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileOperations.h"
+#include "Tests/Support/LocalHTTPServer.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ScopedEnvironmentVariable.h"
 
@@ -468,4 +470,66 @@ TEST_F(CachedBundleTest, CachedLoadsThatCannotSucceedSayWhy)
         uncached->Release();
         manager.GetCurrentCache().SetMaximumBytes(0x7FFFFFFFFFFFFFFFull);
     }
+}
+
+TEST_F(CachedBundleTest, ACachedDownloadFillsTheCacheOnceAndLoadsFromItAfterwards)
+{
+    const Bytes bytes = MakeBundleStream("served", 1, true);
+    DestroyLoadedTestObjects();
+    const std::string body(bytes.begin(), bytes.end());
+    LocalHTTPServer server;
+    ASSERT_TRUE(server.Started());
+    server.Set("/served.bundle", LocalHTTPServer::Response("200 OK", body));
+    server.Set("/missing.bundle", LocalHTTPServer::Response("404 Not Found", "gone"));
+    const std::string url = server.Url("/served.bundle");
+    CachingManager& manager = GetCachingManager();
+    const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), 0)); // 0: no check
+
+    struct Run
+    {
+        const char* what;
+        std::string url;
+        Hash128 version;
+        uint32_t crc;
+        bool enabled;
+        bool loads;
+        bool cachedAfterwards;
+        const char* error;
+    };
+    const Run runs[] = {
+        {"a missing bundle", server.Url("/missing.bundle"), m_Version, crc, true, false, false, "404"},
+        {"a CRC that cannot match", url, m_Version, 0x1234u, true, false, false, "CRC Mismatch. Provided 1234"},
+        {"caching disabled", url, m_Version, crc, false, true, false, nullptr},
+        {"the first download", url, m_Version, crc, true, true, true, nullptr},
+        {"from the cache, the server's copy gone", url, m_Version, crc, true, true, true, nullptr},
+    };
+    for (const Run& run : runs)
+    {
+        SCOPED_TRACE(run.what);
+        if (std::string(run.what).find("gone") != std::string::npos)
+            server.Set("/served.bundle", LocalHTTPServer::Response("404 Not Found", "gone"));
+        manager.SetEnabled(run.enabled);
+        KavriTestSupport::LogCapture log;
+        WWWCached* download = new WWWCached(run.url.c_str(), run.version, run.crc);
+        AssetBundle* bundle = download->GetAssetBundle();
+        EXPECT_EQ(bundle != nullptr, run.loads) << log.Text();
+        if (bundle != nullptr)
+        {
+            PersistentTestAsset* main = dynamic_pptr_cast<PersistentTestAsset>(LoadMainAsset(*bundle));
+            ASSERT_NE(main, nullptr);
+            EXPECT_EQ(main->m_Value, 11);
+            UnloadAssetBundle(*bundle, true);
+        }
+        if (run.error != nullptr)
+        {
+            ASSERT_NE(download->GetError(), nullptr);
+            EXPECT_NE(std::string(download->GetError()).find(run.error), std::string::npos) << download->GetError();
+        }
+        EXPECT_EQ(manager.IsVersionCached(run.url.c_str(), run.version), run.cachedAfterwards);
+        // Its data is only its bundle.
+        EXPECT_EQ(download->GetData(), nullptr);
+        EXPECT_TRUE(log.Contains("WWWCached data can only be accessed using the assetBundle property!"));
+        download->Release();
+    }
+    manager.SetEnabled(true);
 }
