@@ -78,10 +78,10 @@ size_t WriteEntryInfo(const KavriStr& entryFolder, const std::vector<KavriStr>& 
     return WriteInfoFile(entryFolder, text) ? text.size() : 0;
 }
 
-bool ReadEntryInfo(const KavriStr& entryFolder, uint64_t* time, std::vector<KavriStr>* fileNames)
+bool ParseEntryInfo(const KavriStr& text, uint64_t* time, std::vector<KavriStr>* fileNames)
 {
-    std::vector<KavriStr> lines;
-    if (!ReadInfoLines(entryFolder, lines) || ParseNumber(lines[0]) >= 0)
+    const std::vector<KavriStr> lines = SplitInfoLines(text);
+    if (lines.empty() || ParseNumber(lines[0]) >= 0)
         return false;
     if (lines.size() < 2)
         return false;
@@ -106,6 +106,12 @@ bool ReadEntryInfo(const KavriStr& entryFolder, uint64_t* time, std::vector<Kavr
             return false;
     }
     return true;
+}
+
+bool ReadEntryInfo(const KavriStr& entryFolder, uint64_t* time, std::vector<KavriStr>* fileNames)
+{
+    KavriStr text;
+    return ReadStringFromFile(text, AppendPathName(entryFolder, "__info")) && ParseEntryInfo(text, time, fileNames);
 }
 
 KavriStr FormatFolderInfo(uint64_t expiry, uint64_t leastRecentlyUsed)

@@ -20,6 +20,8 @@ size_t WriteEntryInfo(const KavriStr& entryFolder, const std::vector<KavriStr>& 
 // counts. A name that is not one plain path component (see IsPlainStreamFileName) makes the info
 // unreadable too, so a damaged or hostile "__info" never names a file outside its folder.
 bool ReadEntryInfo(const KavriStr& entryFolder, uint64_t* time, std::vector<KavriStr>* fileNames);
+// ReadEntryInfo's reading of the file's text.
+bool ParseEntryInfo(const KavriStr& text, uint64_t* time, std::vector<KavriStr>* fileNames);
 
 // The folder's "__info" text for an expiry and the least recently used entry's time.
 KavriStr FormatFolderInfo(uint64_t expiry, uint64_t leastRecentlyUsed);
