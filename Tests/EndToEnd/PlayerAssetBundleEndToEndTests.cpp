@@ -87,7 +87,7 @@ TEST(PlayerAssetBundles, AScriptLoadsBundlesFromAFileFromBytesAndOverHTTP)
         "WWWCached data can only be accessed using the assetBundle property!",
         "[Bundles] first run: bytes of a cached download: null",
         "[Bundles] scene bundle loaded: True, scenes assets/arena.scene, assets 0, Arena can load True",
-        "[Bundles] arena marker started in level 'Arena' (index -1)",
+        "[Bundles] arena marker 'welcome' started in level 'Arena' (index -1)",
         "[Bundles] level now 'Arena', marker found True, probe kept True",
         "[Bundles] done",
     };

@@ -18,10 +18,12 @@ namespace BundleTests
     // In the arena bundle's scene: says that the scene came from the bundle.
     public class ArenaMarker : MonoBehaviour
     {
+        public string greeting;
+
         void Start()
         {
-            Debug.Log("[Bundles] arena marker started in level '" + Application.loadedLevelName + "' (index " +
-                      Application.loadedLevel + ")");
+            Debug.Log("[Bundles] arena marker '" + greeting + "' started in level '" + Application.loadedLevelName +
+                      "' (index " + Application.loadedLevel + ")");
         }
     }
 }
