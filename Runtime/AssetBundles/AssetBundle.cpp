@@ -2,6 +2,9 @@
 #include "Runtime/AssetBundles/AssetBundle.h"
 
 #include <algorithm>
+#include <string_view>
+#include "Runtime/AssetBundles/CachedBundleFolder.h"
+#include "Runtime/AssetBundles/CachingManager.h"
 #include "Runtime/AssetBundles/WebStream.h"
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
@@ -32,6 +35,19 @@ AssetBundle::~AssetBundle()
 {
     if (m_WebStream != nullptr)
         m_WebStream->Release();
+    SetCachedFolder(nullptr);
+}
+
+void AssetBundle::SetCachedFolder(CachedBundleFolder* folder)
+{
+    if (folder == m_CachedFolder)
+        return;
+    if (m_CachedFolder != nullptr)
+    {
+        GetCachingManager().ReleaseFolder(m_CachedFolder->GetFolder());
+        delete m_CachedFolder;
+    }
+    m_CachedFolder = folder;
 }
 
 void AssetBundle::AttachWebStream(WebStream* stream)
@@ -90,11 +106,23 @@ AssetBundle::Range AssetBundle::FindContainerRange(const KavriStr& path) const
     {
         // A bare file name: the first path whose last component matches it, with the extension
         // compared only when the name has one.
+        // The keys are compared in place (no copies): a bundle of many assets is walked once per
+        // lookup.
         const bool hasExtension = key.find('.') != KavriStr::npos;
+        const std::string_view wanted(key.data(), key.size());
         for (const auto& entry : m_Container)
         {
-            const KavriStr component = GetLastPathNameComponent(entry.first);
-            if ((hasExtension ? component : DeletePathNameExtension(component)) == key)
+            std::string_view component(entry.first.data(), entry.first.size());
+            const size_t slash = component.rfind('/');
+            if (slash != std::string_view::npos)
+                component.remove_prefix(slash + 1);
+            if (!hasExtension)
+            {
+                const size_t dot = component.rfind('.');
+                if (dot != std::string_view::npos)
+                    component = component.substr(0, dot);
+            }
+            if (component == wanted)
             {
                 key = entry.first;
                 break;

@@ -4,7 +4,8 @@
 // and its sub-assets under one path, in insertion order among equal keys), which objects loading
 // each asset reads (ranges of the preload table), the main asset, the bundles it depends on and
 // whether it holds scenes. A loaded bundle also holds the storage its files came from: the
-// content stream (one reference) or the uncompressed archive reader, at most one of them.
+// content stream (one reference), the uncompressed archive reader or the download-cache entry,
+// at most one of them.
 //
 // Invariants:
 // - Bundles read from a stored version before 3 keep m_RuntimeCompatibility 0, so the loaders
@@ -19,6 +20,7 @@
 #include "Runtime/ObjectModel/PPtr.h"
 
 class ArchiveStorageReader;
+class CachedBundleFolder;
 class WebStream;
 
 struct AssetInfo
@@ -72,10 +74,14 @@ public:
     void AttachWebStream(WebStream* stream);
     ArchiveStorageReader* GetArchiveStorage() const { return m_ArchiveStorage; }
     void SetArchiveStorage(ArchiveStorageReader* reader) { m_ArchiveStorage = reader; }
+    // The download-cache entry the bundle was loaded from (owned), or null.
+    CachedBundleFolder* GetCachedFolder() const { return m_CachedFolder; }
+    void SetCachedFolder(CachedBundleFolder* folder);
 
 private:
     ~AssetBundle() override;
 
     WebStream* m_WebStream = nullptr;
     ArchiveStorageReader* m_ArchiveStorage = nullptr; // owned; destroyed by unloading
+    CachedBundleFolder* m_CachedFolder = nullptr;     // owned; its entry is released with the bundle
 };

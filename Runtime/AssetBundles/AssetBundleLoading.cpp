@@ -7,6 +7,8 @@
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/AssetBundleFileNames.h"
 #include "Runtime/AssetBundles/AssetBundleUnloading.h"
+#include "Runtime/AssetBundles/CachedBundleFolder.h"
+#include "Runtime/AssetBundles/CachingManager.h"
 #include "Runtime/AssetBundles/LoadedBundleRegistry.h"
 #include "Runtime/AssetBundles/WebStream.h"
 #include "Runtime/AssetBundles/WebStreamFileWriter.h"
@@ -216,6 +218,74 @@ AssetBundle* ExtractAssetBundle(WebStream* stream, const KavriStr& name, bool ch
         return nullptr;
     }
     return FinishLoadingAssetBundle(name, prefix + directory[0].name, nullptr, stream, check);
+}
+
+AssetBundle* LoadAssetBundleFromCacheFolder(const KavriStr& folder, const std::vector<KavriStr>& fileNames,
+                                            const Hash128& hash, const KavriStr& name, KavriStr& error, bool& fatal)
+{
+    fatal = false;
+    if (fileNames.empty() || !IsBundleFileName(fileNames[0]))
+    {
+        error = "Cannot load cached AssetBundle. Cached file does not contain AssetBundle data.";
+        return nullptr;
+    }
+    PersistentManager& manager = GetPersistentManager();
+    const KavriStr prefix = GetArchivePathPrefix(fileNames[0]);
+    std::vector<KavriStr> opened;
+    {
+        PersistentManagerAutoLock lock(manager);
+        for (const KavriStr& fileName : fileNames)
+        {
+            const KavriStr path = prefix + fileName;
+            if (!IsSerializedFileName(path))
+                continue;
+            if (manager.IsFileLoaded(path))
+            {
+                error = "Cannot load cached AssetBundle. A file of the same name is already loaded from another "
+                        "AssetBundle.";
+                fatal = true;
+                break;
+            }
+            if (!manager.LoadFileStream(path, AppendPathName(folder, fileName), kBundleFileStreamOptions))
+            {
+                error = "Cannot load cached AssetBundle.";
+                break;
+            }
+            opened.push_back(path);
+            if (!CheckTypeCompatibility(path, name, error))
+            {
+                fatal = true;
+                break;
+            }
+        }
+        if (!error.empty())
+            UnloadStreamFiles(opened);
+    }
+    if (!error.empty())
+        return nullptr;
+    AssetBundle* bundle = FindAssetBundleObjectInFile(prefix + fileNames[0]);
+    if (bundle == nullptr)
+    {
+        error = "Cannot load cached AssetBundle. Cached file does not contain AssetBundle data.";
+        UnloadStreamFiles(opened);
+        return nullptr;
+    }
+    // The bundle's files answer to their archive paths, as a stream's do.
+    for (const KavriStr& fileName : fileNames)
+        GetArchiveFileSystemHandler().AddRedirect(prefix + fileName, AppendPathName(folder, fileName));
+    bundle->SetCachedFolder(new CachedBundleFolder(hash, fileNames, folder));
+    GetCachingManager().GetCurrentCache().AddFolderInUse(folder);
+    if (bundle->m_RuntimeCompatibility < 1)
+    {
+        error = Format("The AssetBundle '%s' could not be loaded because it is not compatible with this newer version "
+                       "of the Kavri runtime. Rebuild the AssetBundle to fix this error.",
+                       name);
+        fatal = true;
+        UnloadAssetBundle(*bundle, true);
+        return nullptr;
+    }
+    LoadedBundleRegistry::Register(*bundle);
+    return bundle;
 }
 
 AssetBundle* LoadAssetBundleFromFile(const KavriStr& path)

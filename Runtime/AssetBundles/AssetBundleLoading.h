@@ -7,7 +7,9 @@
 // nothing loaded. Main thread only.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 #include "Runtime/Foundation/Containers/KavriString.h"
+#include "Runtime/Foundation/Utility/Hash128.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"
 
 class AssetBundle;
@@ -25,6 +27,13 @@ AssetBundle* LoadAssetBundleFromMemory(const uint8_t* bytes, size_t length, bool
 // its files opened from there; type and runtime compatibility are always checked, and `path`
 // names the bundle in messages.
 AssetBundle* LoadAssetBundleFromFile(const KavriStr& path);
+
+// Loads the bundle whose files a download-cache entry holds (`folder`, the files in directory
+// order): on success the bundle holds the entry (a CachedBundleFolder) and is registered. On
+// failure `error` says why and `fatal` whether downloading again cannot help (the files are
+// already loaded from another bundle, or the bundle is incompatible); nothing stays loaded.
+AssetBundle* LoadAssetBundleFromCacheFolder(const KavriStr& folder, const std::vector<KavriStr>& fileNames,
+                                            const Hash128& hash, const KavriStr& name, KavriStr& error, bool& fatal);
 
 // The background creation of a bundle from bytes in memory: the bytes are checked and fed to a
 // content stream at construction (an unreadable header logs the error and finishes the request

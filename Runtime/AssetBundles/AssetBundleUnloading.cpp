@@ -6,6 +6,7 @@
 #include <vector>
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/AssetBundleFileNames.h"
+#include "Runtime/AssetBundles/CachedBundleFolder.h"
 #include "Runtime/AssetBundles/LoadedBundleRegistry.h"
 #include "Runtime/AssetBundles/WebStream.h"
 #include "Runtime/AssetBundles/WebStreamFileWriter.h"
@@ -20,8 +21,9 @@ namespace
 enum BundleFileSource
 {
     kNoFiles,
-    kStreamFiles, // a content stream holds them in memory, redirected from their archive paths
-    kArchiveFiles // a mounted bundle file serves them
+    kStreamFiles,  // a content stream holds them in memory, redirected from their archive paths
+    kArchiveFiles, // a mounted bundle file serves them
+    kCacheFiles    // a download-cache entry holds them, redirected from their archive paths
 };
 
 // The names of the bundle's files and where they come from.
@@ -35,6 +37,11 @@ BundleFileSource CollectBundleFiles(const AssetBundle& bundle, std::vector<Kavri
         for (const WebStreamFileEntry& entry : writer->GetDirectory())
             names.push_back(entry.name);
         return kStreamFiles;
+    }
+    if (const CachedBundleFolder* folder = bundle.GetCachedFolder())
+    {
+        names = folder->GetFileNames();
+        return kCacheFiles;
     }
     if (const ArchiveStorageReader* reader = bundle.GetArchiveStorage())
     {
@@ -77,7 +84,7 @@ void UnloadAssetBundle(AssetBundle& bundle, bool unloadAllLoadedObjects)
             DestroyLoadedObjectsOfFile(manager, prefix + name, bundleID);
         // Objects that stay no longer belong to the file, and the rest can no longer be loaded.
         manager.ForgetFileMappings(prefix + name);
-        if (source == kStreamFiles)
+        if (source == kStreamFiles || source == kCacheFiles)
             GetArchiveFileSystemHandler().RemoveRedirect(prefix + name);
     }
     ArchiveStorageReader* archive = bundle.GetArchiveStorage();

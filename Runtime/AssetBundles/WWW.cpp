@@ -18,6 +18,13 @@ WWW::~WWW()
         stream->Release();
 }
 
+bool WWW::IsCached() const
+{
+    if (const WebStream* stream = GetWebStream())
+        return stream->IsCached();
+    return m_Cache;
+}
+
 bool WWW::IsDone() const
 {
     if (const WebStream* stream = GetWebStream())

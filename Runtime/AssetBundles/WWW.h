@@ -86,7 +86,8 @@ public:
     virtual int GetSecurityPolicy() const { return 1; }
     // 0 for a plain download.
     virtual int GetType() const { return 0; }
-    virtual bool IsCached() const { return m_Cache; }
+    // With a content stream: whether its files go into the download cache; else the cache flag.
+    virtual bool IsCached() const;
     virtual void SetThreadPriority(int priority) { m_ThreadPriority = priority; }
     int GetThreadPriority() const { return m_ThreadPriority; }
     // The request's transfer has ended.
@@ -101,7 +102,7 @@ public:
     bool IsDone() const;
     // True when the results may be read: the download is done without an error, or reads a
     // local file ("file://"). Otherwise logs why not and answers false.
-    bool HasDownloadedOrMayBlock();
+    virtual bool HasDownloadedOrMayBlock();
 
 protected:
     WWW(bool cache = false, uint64_t versionHashLow = 0, uint64_t versionHashHigh = 0, uint32_t expectedCRC = 0);

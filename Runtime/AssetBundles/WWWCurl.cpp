@@ -297,7 +297,9 @@ void WWWCurl::FeedWebStream(bool final)
         m_StreamHeaderHandled = true;
         if (result != kWebStreamHeaderComplete)
             return;
-        WebStream* stream = new WebStream(m_ExpectedCRC);
+        WebStream* stream = m_Cache
+                                ? new WebStream(GetUrl(), Hash128(m_VersionHash[0], m_VersionHash[1]), m_ExpectedCRC)
+                                : new WebStream(m_ExpectedCRC);
         stream->Retain();
         m_WebStream.store(stream, std::memory_order_release);
     }

@@ -4,8 +4,7 @@
 #include <chrono>
 #include <algorithm>
 #include <vector>
-#include "Runtime/AssetBundles/LzmaStreamFileWriter.h"
-#include "Runtime/AssetBundles/RawStreamFileWriter.h"
+#include "Runtime/AssetBundles/CacheFileWriters.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileSystem.h"
@@ -23,7 +22,10 @@ RegisterRuntimeInitializeAndCleanup s_StreamListCallbacks(nullptr, StopAllWebStr
 const double kPollSeconds = 0.05;
 }
 
-WebStream::WebStream(uint32_t crc) : expectedCRC(crc)
+WebStream::WebStream(uint32_t crc) : WebStream(KavriStr(), Hash128(), crc) {}
+
+WebStream::WebStream(const KavriStr& url, const Hash128& hash, uint32_t crc)
+    : expectedCRC(crc), cacheURL(url), versionHash(hash), cached(!url.empty())
 {
     {
         std::lock_guard<std::recursive_mutex> lock(g_StreamListMutex);
@@ -209,12 +211,18 @@ bool WebStream::ProcessChunk(const uint8_t* bytes, size_t size)
 {
     if (!headerParsed.load(std::memory_order_relaxed) && !ParseHeader(bytes, size))
         return true; // the quit request ends the thread
+    bool fed = false;
     if (GetWriter() == nullptr)
+    {
         CreateWriter();
+        FeedNewWriter(bytes, size);
+        fed = true;
+    }
     WebStreamFileWriter& target = *GetWriter();
     if (size > 0)
     {
-        target.Feed(bytes, size);
+        if (!fed)
+            target.Feed(bytes, size);
         if (target.HasError())
         {
             Fail(target.GetErrorText());
@@ -229,15 +237,46 @@ bool WebStream::ProcessChunk(const uint8_t* bytes, size_t size)
 void WebStream::CreateWriter()
 {
     std::lock_guard<std::recursive_mutex> lock(g_StreamListMutex);
+    const bool toCache = !cacheURL.empty();
     if (header.compressed)
     {
-        writer.store(new LzmaMemoryFileWriter(expectedCRC), std::memory_order_release);
+        if (toCache)
+            writer.store(new LzmaCacheFileWriter(cacheURL, versionHash, expectedCRC), std::memory_order_release);
+        else
+            writer.store(new LzmaMemoryFileWriter(expectedCRC), std::memory_order_release);
         return;
     }
     // A header size past the complete file size leaves no payload, not a wrapped one.
     const uint32_t total =
         header.completeFileSize > header.headerSize ? header.completeFileSize - header.headerSize : 0;
-    writer.store(new RawMemoryFileWriter(total, expectedCRC), std::memory_order_release);
+    if (toCache)
+        writer.store(new RawCacheFileWriter(cacheURL, versionHash, total, expectedCRC), std::memory_order_release);
+    else
+        writer.store(new RawMemoryFileWriter(total, expectedCRC), std::memory_order_release);
+}
+
+void WebStream::FeedNewWriter(const uint8_t* bytes, size_t size)
+{
+    if (size == 0 || cacheURL.empty())
+    {
+        if (size > 0)
+            GetWriter()->Feed(bytes, size);
+        return;
+    }
+    GetWriter()->Feed(bytes, size);
+    if (!GetWriter()->HasError())
+        return;
+    // The cache refused the files (no space, no folder): they go into memory instead.
+    {
+        std::lock_guard<std::recursive_mutex> lock(g_StreamListMutex);
+        WebStreamFileWriter* abandoned = writer.exchange(nullptr);
+        abandoned->Abort();
+        delete abandoned;
+    }
+    cacheURL.clear();
+    cached.store(false, std::memory_order_release);
+    CreateWriter();
+    GetWriter()->Feed(bytes, size);
 }
 
 bool WebStream::CheckLength()
@@ -266,6 +305,10 @@ void WebStream::UpdateLevels()
     while (level < levelCount && processed >= header.levels[size_t(level)].uncompressedEnd)
         ++level;
     if (level == GetCompleteLevels())
+        return;
+    // A cache writer's files are usable only once they have moved into the cache.
+    const WebStreamWriterKind kind = target->GetKind();
+    if ((kind == kLzmaToCache || kind == kRawToCache) && !IsFinished())
         return;
     completeLevels.store(level, std::memory_order_release);
     if (uint32_t(level) >= header.levelsNeeded)

@@ -22,6 +22,7 @@
 #include "Runtime/AssetBundles/WebStreamChunkPool.h"
 #include "Runtime/AssetBundles/WebStreamHeader.h"
 #include "Runtime/Foundation/Containers/KavriString.h"
+#include "Runtime/Foundation/Utility/Hash128.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 
 class WebStreamFileWriter;
@@ -32,6 +33,10 @@ public:
     // Starts the decompression thread; the creator then takes the first reference. An expected
     // CRC-32 of 0 means no check.
     explicit WebStream(uint32_t expectedCRC);
+    // A stream whose files go into the download cache as the entry of the URL and version (an
+    // empty URL: into memory). Should the cache refuse the files on the first chunk, they go into
+    // memory and the stream no longer counts as cached.
+    WebStream(const KavriStr& cacheURL, const Hash128& versionHash, uint32_t expectedCRC);
     WebStream(const WebStream&) = delete;
     WebStream& operator=(const WebStream&) = delete;
 
@@ -66,6 +71,8 @@ public:
     int GetCompleteLevels() const { return completeLevels.load(std::memory_order_acquire); }
     // Null until the header is known.
     WebStreamFileWriter* GetWriter() const { return writer.load(std::memory_order_acquire); }
+    // The files go into the download cache.
+    bool IsCached() const { return cached.load(std::memory_order_acquire); }
     int GetAssetBundleInstanceID() const { return assetBundleInstanceID; }
     void SetAssetBundleInstanceID(int instanceID) { assetBundleInstanceID = instanceID; }
 
@@ -77,6 +84,9 @@ private:
     void WaitForData();
     bool ParseHeader(const uint8_t*& bytes, size_t& size);
     void CreateWriter();
+    // Feeds the first bytes a writer sees; a cache writer that fails on them gives way to a
+    // memory writer fed the same bytes.
+    void FeedNewWriter(const uint8_t* bytes, size_t size);
     bool CheckLength();
     void Fail(const KavriStr& text);
     void Unlink();
@@ -87,6 +97,9 @@ private:
     std::atomic<uint32_t> payloadProcessed{0};
     int assetBundleInstanceID = 0;
     uint32_t expectedCRC;
+    KavriStr cacheURL; // read and cleared by the stream's thread only
+    Hash128 versionHash;
+    std::atomic<bool> cached{false};
     std::atomic<bool> ready{false};
     std::atomic<bool> headerParsed{false}; // the header is written before this is set
     std::atomic<bool> quitRequested{false};

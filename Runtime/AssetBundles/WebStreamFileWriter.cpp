@@ -36,7 +36,8 @@ bool IsPlainStreamFileName(const KavriStr& name)
 {
     if (name.empty() || name == "." || name == ".." || name == "__lock" || name == "__info")
         return false;
-    return name.find_first_of("/\\") == KavriStr::npos;
+    // A NUL would end the name early wherever it becomes a path ("..\0x" would be "..").
+    return name.find_first_of(KavriStr("/\\\0", 3)) == KavriStr::npos;
 }
 
 WebStreamFileWriter::WebStreamFileWriter(uint32_t expected) : expectedCRC(expected), runningCRC(kCRC32Start)

@@ -7,7 +7,7 @@
 // Invariants:
 // - Every failure ends as one error text (GetErrorText); the writer then ignores further bytes.
 // - A directory entry names one plain path component (not empty, ".", "..", "__lock" or
-//   "__info", no "/" or "\"), and its range lies inside the data's 32-bit size: a directory
+//   "__info", no "/", "\" or NUL), and its range lies inside the data's 32-bit size: a directory
 //   that breaks either is refused, so no file is written outside the target folder.
 // - The writer owns what it wrote: destroying it deletes its folder's "__lock", every file it
 //   completed and the folder (a cache writer whose folder moved into the cache finds none).
@@ -18,6 +18,7 @@
 #include <mutex>
 #include <vector>
 #include "Runtime/Foundation/Containers/KavriString.h"
+#include "Runtime/Foundation/Utility/Hash128.h"
 #include "Runtime/SerializationTransfer/FileSystem/File.h"
 
 enum WebStreamWriterKind
@@ -76,6 +77,11 @@ protected:
 
     // The memory kinds' Prepare.
     bool PrepareMemoryFolder();
+    // The cache kinds' Prepare and Finalize (CacheFileWriters.cpp): the files are written into
+    // a temporary folder under the cache root, which Finalize moves into the current cache as
+    // the entry of the URL and version.
+    bool PrepareCacheFolder(const KavriStr& cacheURL, const Hash128& versionHash);
+    bool FinalizeCacheFolder(const KavriStr& cacheURL, const Hash128& versionHash);
     // A block of uncompressed bytes whose first byte is at uncompressed position `position`.
     void WriteOutput(const uint8_t* block, size_t size, uint32_t position);
     // Passes without an expected CRC; otherwise compares, setting the mismatch text.

@@ -2,10 +2,13 @@
 // chooses where the input is cut into two feeds and whether a CRC is expected; the rest is the
 // stream ("KavriWeb" or "KavriRaw" with its header, directory and files). The stream is fed,
 // waited for, its levels and progress read, and every file it wrote read back; then it is
-// released, which deletes its files.
+// released, which deletes its files. The same bytes are also read as a download-cache entry's
+// "__info" text.
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <vector>
+#include "Runtime/AssetBundles/CacheInfoFiles.h"
 #include "Runtime/AssetBundles/WebStream.h"
 #include "Runtime/AssetBundles/WebStreamFileWriter.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileOperations.h"
@@ -16,6 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     KavriFuzz::StartRuntime();
+    {
+        uint64_t time = 0;
+        std::vector<KavriStr> names;
+        ParseEntryInfo(KavriStr(reinterpret_cast<const char*>(data), size), &time, &names);
+    }
     const uint8_t mode = data[0];
     const uint8_t* stream = data + 1;
     const size_t streamSize = size - 1;

@@ -13,6 +13,7 @@
 #include "Tools/GameBuilder/KeyTables.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/ResourceAssetKinds.h"
+#include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/GameBuilder/ResourceWriter.h"
 #include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -37,6 +38,13 @@ constexpr FieldTable kAssetBundleFields(
                     &AssetBundleDescription::compressed),
         OwnField<AssetBundleDescription>("assets", "array of resource paths",
                                          "the text assets and textures it holds; the first is its main asset"),
+        OwnField<AssetBundleDescription>("prefabs", "array of game objects",
+                                         "game objects as a scene's \"objects\" give them: each root object with "
+                                         "its children is a prefab the bundle holds under \"prefabs/<name>\""),
+        OwnField<AssetBundleDescription>("scene", "scene",
+                                         "a scene as an entry of \"scenes\" gives it: the bundle holds this one "
+                                         "scene (and nothing else), which Application.LoadLevel finds by its name "
+                                         "once the bundle is loaded; it is not part of the game's build"),
         OwnField<AssetBundleDescription>("dependencies", "array of bundle names",
                                          "other bundles of the game whose assets its assets use"),
     });
@@ -88,7 +96,9 @@ void ReadBundleAssets(const json& entry, const Place& place, const GameDescripti
                       AssetBundleDescription& bundle)
 {
     const json* assets = Find(entry, "assets");
-    if (assets == nullptr || !assets->is_array() || assets->empty())
+    if (assets == nullptr)
+        return;
+    if (!assets->is_array() || assets->empty())
         place.FailField("assets", "must be a non-empty array of resource paths");
     const std::vector<std::string> known = BundlablePaths(game);
     std::set<std::string> seen;
@@ -111,15 +121,37 @@ void ReadBundleAssets(const json& entry, const Place& place, const GameDescripti
 struct IndexEntry
 {
     std::string key; // the lower-case path scripts find the asset by
-    int64_t pathID;
+    int64_t pathID;  // 0 for a scene's entry
     int preloadIndex;
+    int preloadSize = 1;
 };
 
-// The bundle's index at path ID 1: a preload range of one object per asset, the container in key
-// order, the first asset as the main asset.
-void WriteIndexObject(const std::string& name, const std::vector<IndexEntry>& entries,
-                      const std::vector<std::string>& dependencies, SerializedFileWriter& file)
+// An object of the preload table: in the bundle's file (file index 0) or in another file.
+struct PreloadObject
 {
+    int32_t fileIndex;
+    int64_t pathID;
+};
+
+// What a bundle's index lists besides its entries.
+struct IndexExtras
+{
+    std::vector<PreloadObject> preloadTable; // empty: one object per entry, the entry's own
+    bool isSceneBundle = false;
+};
+
+// The bundle's index at path ID 1: the preload table (by default one object per asset), the
+// container in key order, the first entry as the main asset (none for a scene bundle).
+void WriteIndexObject(const std::string& name, const std::vector<IndexEntry>& entries,
+                      const std::vector<std::string>& dependencies, SerializedFileWriter& file,
+                      const IndexExtras& extras = IndexExtras())
+{
+    std::vector<PreloadObject> preloadTable = extras.preloadTable;
+    if (preloadTable.empty() && !extras.isSceneBundle)
+    {
+        for (const IndexEntry& entry : entries)
+            preloadTable.push_back({0, entry.pathID});
+    }
     // The container is a map: its entries in key order.
     std::vector<IndexEntry> container = entries;
     std::stable_sort(container.begin(), container.end(),
@@ -127,13 +159,14 @@ void WriteIndexObject(const std::string& name, const std::vector<IndexEntry>& en
 
     ObjectDataBuilder out("AssetBundle", kAssetBundleVersion);
     out.String("m_Name", name);
-    out.Array("vector", "m_PreloadTable", entries.size(), [&](size_t i) {
-        out.PPtr("Object", "data", 0, i == ObjectDataBuilder::kDescribeElement ? 0 : entries[i].pathID);
+    out.Array("vector", "m_PreloadTable", preloadTable.size(), [&](size_t i) {
+        const bool described = i == ObjectDataBuilder::kDescribeElement;
+        out.PPtr("Object", "data", described ? 0 : preloadTable[i].fileIndex, described ? 0 : preloadTable[i].pathID);
     });
     auto writeInfo = [&](const char* field, const IndexEntry& entry) {
         out.Begin("AssetInfo", field);
         out.Int("preloadIndex", entry.preloadIndex);
-        out.Int("preloadSize", 1);
+        out.Int("preloadSize", entry.preloadSize);
         out.PPtr("Object", "asset", 0, entry.pathID);
         out.End();
     };
@@ -145,18 +178,50 @@ void WriteIndexObject(const std::string& name, const std::vector<IndexEntry>& en
         writeInfo("second", entry);
         out.End();
     });
-    writeInfo("m_MainAsset", entries.front());
+    writeInfo("m_MainAsset", extras.isSceneBundle ? IndexEntry{"", 0, 0, 0} : entries.front());
     out.UInt("m_RuntimeCompatibility", 1);
     out.String("m_AssetBundleName", name);
     out.Array("vector", "m_Dependencies", dependencies.size(), [&](size_t i) {
         out.String("data", i == ObjectDataBuilder::kDescribeElement ? std::string() : dependencies[i]);
     });
-    out.Bool("m_IsStreamedSceneAssetBundle", false);
+    out.Bool("m_IsStreamedSceneAssetBundle", extras.isSceneBundle);
     out.Align();
     AddBuiltObject(file, 1, kClassIDAssetBundle, out, kClassIDAssetBundle);
 }
-// A bundle's serialized file: the index at path ID 1, the assets from 2 on.
-bool WriteBundleFile(const GameDescription& game, const AssetBundleDescription& bundle, dynamic_array<uint8_t>& bytes)
+// Adds the bundle's prefabs from firstPathID on, as the objects of a scene (their script
+// components refer to "mainData"'s script assets), with an entry "prefabs/<name>" per root object.
+// Loading a prefab preloads the script assets its components use (read before the components, so
+// a component read in the background finds its class and reads its fields) and every prefab
+// object, so references between them always resolve.
+void AddPrefabs(const GameDescription& game, const SceneDescription& holder, const ScriptAssetTable& scripts,
+                int64_t firstPathID, SerializedFileWriter& file, std::vector<IndexEntry>& entries,
+                std::vector<PreloadObject>& preloadTable)
+{
+    const int32_t mainDataIndex = file.AddExternal("mainData");
+    const int32_t resourcesIndex = HasResourceAssets(game) ? file.AddExternal(kResourcesFileName) : 0;
+    const int64_t end = WriteSceneObjects(holder, game, scripts, mainDataIndex, firstPathID, file, resourcesIndex);
+    const SceneLayout layout = LayOutScene(holder, firstPathID);
+    const int preloadIndex = int(preloadTable.size());
+    std::set<int64_t> scriptAssets;
+    for (const GameObjectDescription& object : holder.objects)
+        for (const ScriptComponentDescription& script : object.scripts)
+            scriptAssets.insert(scripts.scripts.at(script.FullClassName()).pathID);
+    for (const int64_t script : scriptAssets)
+        preloadTable.push_back({mainDataIndex, script});
+    for (int64_t pathID = firstPathID; pathID < end; ++pathID)
+        preloadTable.push_back({0, pathID});
+    const int preloadSize = int(preloadTable.size()) - preloadIndex;
+    for (size_t i = 0; i < holder.objects.size(); ++i)
+    {
+        if (holder.objects[i].parent < 0)
+            entries.push_back(
+                {"prefabs/" + Lower(holder.objects[i].name), layout.gameObjects[i], preloadIndex, preloadSize});
+    }
+}
+
+// A bundle's serialized file: the index at path ID 1, the assets from 2 on, then the prefabs.
+bool WriteBundleFile(const GameDescription& game, const AssetBundleDescription& bundle, const ScriptAssetTable& scripts,
+                     dynamic_array<uint8_t>& bytes)
 {
     SerializedFileWriter file;
     std::vector<IndexEntry> entries;
@@ -178,8 +243,41 @@ bool WriteBundleFile(const GameDescription& game, const AssetBundleDescription& 
         }
         entries.push_back({Lower(path), pathID, int(i)});
     }
-    WriteIndexObject(bundle.name, entries, bundle.dependencies, file);
+    IndexExtras extras;
+    for (const IndexEntry& entry : entries)
+        extras.preloadTable.push_back({0, entry.pathID});
+    if (bundle.prefabsIndex >= 0)
+        AddPrefabs(game, game.scenes[size_t(bundle.prefabsIndex)], scripts, int64_t(bundle.assets.size()) + 2, file,
+                   entries, extras.preloadTable);
+    WriteIndexObject(bundle.name, entries, bundle.dependencies, file, extras);
     return file.Write(bytes, kFileVersion, kLittleEndian);
+}
+
+// A scene bundle's two files: "BuildPlayer-<scene>.sharedAssets" with the index (a streamed-scene
+// bundle whose one entry is the scene's path), and "BuildPlayer-<scene>", the scene itself as the
+// build writes a level (referring to "mainData" and the resources). The player mounts them under
+// "archive:/BuildPlayer-<scene>/", where loading a level of that name finds them.
+bool WriteSceneBundleFiles(const GameDescription& game, const AssetBundleDescription& bundle,
+                           const ScriptAssetTable& scripts, std::vector<ContentStreamWriter::StreamFile>& files)
+{
+    const SceneDescription& scene = game.scenes[size_t(bundle.sceneIndex)];
+    const std::string fileName = "BuildPlayer-" + scene.name;
+    SerializedFileWriter index;
+    IndexExtras extras;
+    extras.isSceneBundle = true;
+    WriteIndexObject(bundle.name, {{"assets/" + Lower(scene.name) + ".scene", 0, 0, 0}}, bundle.dependencies, index,
+                     extras);
+    SerializedFileWriter level;
+    const int32_t mainDataIndex = level.AddExternal("mainData");
+    const int32_t resourcesIndex = HasResourceAssets(game) ? level.AddExternal(kResourcesFileName) : 0;
+    WriteSceneObjects(scene, game, scripts, mainDataIndex, 1, level, resourcesIndex);
+    dynamic_array<uint8_t> indexBytes(kMemTempAlloc);
+    dynamic_array<uint8_t> levelBytes(kMemTempAlloc);
+    if (!index.Write(indexBytes, kFileVersion, kLittleEndian) || !level.Write(levelBytes, kFileVersion, kLittleEndian))
+        return false;
+    files.push_back({fileName + ".sharedAssets", std::string(indexBytes.begin(), indexBytes.end())});
+    files.push_back({fileName, std::string(levelBytes.begin(), levelBytes.end())});
+    return true;
 }
 
 // The manifest: every bundle by its index in the description, the hash of its serialized file and
@@ -240,12 +338,12 @@ std::string BundleFileName(const std::string& name)
 
 // The manifest's bundle and its file in StreamingAssets.
 const char* const kManifestBundleName = "StreamingAssets";
-// Writes a bundle's stream into the folder; false with the reason.
-bool WriteBundleStream(const std::string& name, const std::string& fileName, const dynamic_array<uint8_t>& serialized,
-                       bool compressed, const fs::path& folder, std::string& error)
+// Writes a bundle's stream of the files into the folder; false with the reason.
+bool WriteBundleStream(const std::string& name, const std::string& fileName,
+                       const std::vector<ContentStreamWriter::StreamFile>& files, bool compressed,
+                       const fs::path& folder, std::string& error)
 {
-    const ContentStreamWriter::Bytes stream = ContentStreamWriter::MakeStream(
-        {{BundleFileName(name), std::string(serialized.begin(), serialized.end())}}, compressed);
+    const ContentStreamWriter::Bytes stream = ContentStreamWriter::MakeStream(files, compressed);
     const fs::path path = folder / fileName;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(stream.data()), std::streamsize(stream.size()));
@@ -278,9 +376,24 @@ void ReadAssetBundles(const json& given, GameDescription& game)
         ReadFields(entry, place, kAssetBundleFields, bundle, [&](const std::string& key) {
             if (key == "assets")
                 ReadBundleAssets(entry, place, game, bundle);
-            else
+            else if (key == "dependencies")
                 bundle.dependencies = ReadStringArray(entry, "dependencies", place);
+            else if (key == "prefabs")
+            {
+                const json* prefabs = Find(entry, "prefabs");
+                if (prefabs != nullptr && (!prefabs->is_array() || prefabs->empty()))
+                    place.FailField("prefabs", "must be a non-empty array of game objects");
+            }
+            else if (const json* scene = Find(entry, "scene"); scene != nullptr && !scene->is_object())
+                place.FailField("scene", "must be a scene (an object)");
         });
+        // What it holds: assets and prefabs, or one scene alone. (Its prefabs and scene are read
+        // with the game's scenes, ReadAssetBundleScenes.)
+        const bool hasScene = Find(entry, "scene") != nullptr;
+        if (hasScene && (Find(entry, "assets") != nullptr || Find(entry, "prefabs") != nullptr))
+            place.FailField("scene", "makes a scene bundle, which holds no 'assets' or 'prefabs'");
+        if (!hasScene && Find(entry, "assets") == nullptr && Find(entry, "prefabs") == nullptr)
+            place.Fail("holds nothing: give 'assets', 'prefabs' or a 'scene'");
         // The file lands in StreamingAssets: one plain name, never a path out of it.
         if (bundle.file.empty() || bundle.file == "." || bundle.file == ".." ||
             bundle.file.find_first_of("/\\") != std::string::npos)
@@ -313,7 +426,8 @@ void ReadAssetBundles(const json& given, GameDescription& game)
     }
 }
 
-bool WriteAssetBundles(const GameDescription& game, const fs::path& dataFolder, std::string& error)
+bool WriteAssetBundles(const GameDescription& game, const ScriptAssetTable& scripts, const fs::path& dataFolder,
+                       std::string& error)
 {
     if (game.assetBundles.empty())
         return true;
@@ -323,14 +437,22 @@ bool WriteAssetBundles(const GameDescription& game, const fs::path& dataFolder, 
     std::vector<Hash128> hashes;
     for (const AssetBundleDescription& bundle : game.assetBundles)
     {
+        std::vector<ContentStreamWriter::StreamFile> files;
         dynamic_array<uint8_t> serialized(kMemTempAlloc);
-        if (!WriteBundleFile(game, bundle, serialized))
+        const bool encoded = bundle.sceneIndex >= 0 ? WriteSceneBundleFiles(game, bundle, scripts, files)
+                                                    : WriteBundleFile(game, bundle, scripts, serialized);
+        if (!encoded)
         {
             error = "cannot encode asset bundle '" + bundle.name + "'";
             return false;
         }
-        hashes.push_back(SpookyHash128(serialized.data(), serialized.size()));
-        if (!WriteBundleStream(bundle.name, bundle.file, serialized, bundle.compressed, folder, error))
+        if (files.empty())
+            files.push_back({BundleFileName(bundle.name), std::string(serialized.begin(), serialized.end())});
+        std::string hashed;
+        for (const ContentStreamWriter::StreamFile& file : files)
+            hashed += file.contents;
+        hashes.push_back(SpookyHash128(hashed.data(), hashed.size()));
+        if (!WriteBundleStream(bundle.name, bundle.file, files, bundle.compressed, folder, error))
             return false;
     }
     // The manifest travels in a bundle of its own, named after the folder.
@@ -344,5 +466,7 @@ bool WriteAssetBundles(const GameDescription& game, const fs::path& dataFolder, 
         return false;
     }
     // Uncompressed, so scripts can load it from its file as well as from its bytes.
-    return WriteBundleStream(kManifestBundleName, kManifestBundleName, serialized, false, folder, error);
+    return WriteBundleStream(kManifestBundleName, kManifestBundleName,
+                             {{BundleFileName(kManifestBundleName), std::string(serialized.begin(), serialized.end())}},
+                             false, folder, error);
 }

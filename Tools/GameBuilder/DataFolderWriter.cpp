@@ -110,7 +110,10 @@ int64_t WriteGlobalManagers(const GameDescription& game, const ScriptAssetTable&
         assemblies.push_back(game.assemblyName);
     std::vector<std::string> levels;
     for (const SceneDescription& scene : game.scenes)
-        levels.push_back(ScenePathInBuildSettings(scene.name));
+    {
+        if (scene.bundle.empty())
+            levels.push_back(ScenePathInBuildSettings(scene.name));
+    }
     // The resources' file (text assets, textures, meshes, render textures and shaders) is "mainData"'s only external.
     const bool hasResources = HasResourceAssets(game);
     const int32_t resourcesFile = hasResources ? file.AddExternal(kResourcesFileName) : 0;
@@ -191,7 +194,8 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
     if (!SaveFile(mainData, folder / "mainData", error))
         return false;
 
-    for (size_t index = 0; index < game.scenes.size(); ++index)
+    // The scenes of the build come first; the asset bundles' follow and are written with them.
+    for (size_t index = 0; index < game.scenes.size() && game.scenes[index].bundle.empty(); ++index)
     {
         if (index > 0)
         {
@@ -206,7 +210,7 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
         if (!SaveFile(sharedAssets, folder / ("sharedassets" + std::to_string(index) + ".assets"), error))
             return false;
     }
-    if (!WriteAssetBundles(game, folder, error))
+    if (!WriteAssetBundles(game, scripts, folder, error))
         return false;
     if (!HasResourceAssets(game))
         return true;

@@ -284,6 +284,10 @@ struct GameObjectDescription
 struct SceneDescription
 {
     std::string name; // the scene's name; stored in the build settings as "Assets/<name>.scene"
+    // The asset bundle that holds the scene instead of the game's build (empty: a scene of the
+    // build). Such scenes follow every scene of the build in the game's list.
+    std::string bundle;
+    bool prefabs = false; // the bundle's prefabs: each root object with its children is one
     std::vector<GameObjectDescription> objects;
     bool hasLightProbes = false;
     LightProbesDescription lightProbes;        // stored after the objects' components
@@ -485,6 +489,8 @@ struct AssetBundleDescription
     bool compressed = true;
     std::vector<std::string> assets;       // resource paths of text assets and 2D textures; the first is the main asset
     std::vector<std::string> dependencies; // names of other bundles of the game
+    int sceneIndex = -1;                   // the scene it holds (a streamed-scene bundle), in the game's list
+    int prefabsIndex = -1;                 // the holder of its prefabs, in the game's list
 };
 
 struct GameDescription

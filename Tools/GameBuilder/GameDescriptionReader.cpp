@@ -555,6 +555,37 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
     ResolveRendererReferences(place, scene);
 }
 
+// The prefabs and scenes of the asset bundles, read like the game's scenes after them: each goes
+// to the end of the game's scene list, marked with its bundle.
+void ReadAssetBundleScenes(const json& bundles, GameDescription& game)
+{
+    for (size_t index = 0; index < game.assetBundles.size() && index < bundles.size(); ++index)
+    {
+        AssetBundleDescription& bundle = game.assetBundles[index];
+        if (const json* prefabs = Find(bundles[index], "prefabs"))
+        {
+            std::string name = "Prefabs of " + bundle.name;
+            std::replace_if(
+                name.begin(), name.end(), [](char c) { return c == '/' || c == '\\' || c == '.'; }, '_');
+            const json holder = {{"name", name}, {"objects", *prefabs}};
+            SceneDescription scene;
+            ReadScene(holder, game, scene);
+            scene.bundle = bundle.name;
+            scene.prefabs = true;
+            bundle.prefabsIndex = int(game.scenes.size());
+            game.scenes.push_back(scene);
+        }
+        if (const json* given = Find(bundles[index], "scene"))
+        {
+            SceneDescription scene;
+            ReadScene(*given, game, scene);
+            scene.bundle = bundle.name;
+            bundle.sceneIndex = int(game.scenes.size());
+            game.scenes.push_back(scene);
+        }
+    }
+}
+
 void ReadScripts(const json& scripts, GameDescription& game)
 {
     const Place place("'scripts'");
@@ -851,6 +882,8 @@ void ReadGame(const json& root, GameDescription& game)
         ReadScene(scene, game, description);
         game.scenes.push_back(description);
     }
+    if (const json* bundles = Find(root, "assetBundles"))
+        ReadAssetBundleScenes(*bundles, game);
     CompleteClipTransformCurves(game);
 
     bool anyScript = false;

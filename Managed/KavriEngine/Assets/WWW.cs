@@ -45,6 +45,33 @@ namespace KavriEngine
             InitWWW(url, postData, flat);
         }
 
+        WWW(string url, Hash128 hash, uint crc)
+        {
+            INTERNAL_CALL_WWW(this, url, ref hash, crc);
+        }
+
+        /// <summary>
+        /// The asset bundle of the URL in the version given: from the download cache when it holds
+        /// that version, else downloaded into the cache. Only <see cref="assetBundle"/> gives a
+        /// result; a CRC other than 0 must match the bundle's files.
+        /// </summary>
+        public static WWW LoadFromCacheOrDownload(string url, int version, uint crc = 0)
+        {
+            return new WWW(url, VersionHash(version), crc);
+        }
+
+        /// <summary>The same, with a 128-bit version.</summary>
+        public static WWW LoadFromCacheOrDownload(string url, Hash128 hash, uint crc = 0)
+        {
+            return new WWW(url, hash, crc);
+        }
+
+        // A whole-number version as a hash: the number in the last word.
+        internal static Hash128 VersionHash(int version)
+        {
+            return new Hash128(0, 0, 0, (uint)version);
+        }
+
         /// <summary>Cancels the download if it still runs and lets go of it.</summary>
         public void Dispose()
         {
@@ -195,5 +222,8 @@ namespace KavriEngine
         extern void InitWWW(string url, byte[] postData, string[] headers);
 
         [MethodImpl(MethodImplOptions.InternalCall)] extern void DestroyWWW(bool cancel);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_WWW(WWW self, string url, ref Hash128 hash, uint crc);
     }
 }

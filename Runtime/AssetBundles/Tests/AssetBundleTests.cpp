@@ -1,6 +1,8 @@
 // Asset bundles: the index's container lookups, and bundles loaded from content streams held in
 // memory, their assets read, their files refused while loaded, and unloading.
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <zlib.h>
 #include <string>
 #include <vector>
 #include "Runtime/AssetBundles/AssetBundle.h"
@@ -8,13 +10,23 @@
 #include "Runtime/AssetBundles/AssetBundleClasses.h"
 #include "Runtime/AssetBundles/AssetBundleLoading.h"
 #include "Runtime/AssetBundles/AssetBundleUnloading.h"
+#include "Runtime/AssetBundles/CachePaths.h"
+#include "Runtime/AssetBundles/CachingManager.h"
+#include "Runtime/AssetBundles/LoadCachedAssetBundleOperation.h"
+#include "Runtime/AssetBundles/WWWCached.h"
+#include "Runtime/AssetBundles/WebStream.h"
+#include "Runtime/AssetBundles/WebStreamFileWriter.h"
 #include "Runtime/AssetBundles/LoadedBundleRegistry.h"
 #include "Tools/ContentStreamWriter/ContentStreamWriter.h"
 #include "Runtime/AssetBundles/WebStreamChunkPool.h"
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"
 #include "Runtime/Serialization/UnloadUnused/UnloadUnusedAssets.h"
 #include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
+#include "Runtime/Foundation/Utility/PathNameUtility.h"
+#include "Runtime/SerializationTransfer/FileSystem/FileOperations.h"
+#include "Tests/Support/LocalHTTPServer.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ScopedEnvironmentVariable.h"
 
 namespace
 {
@@ -297,4 +309,227 @@ TEST_F(AssetBundleLoadingTest, AnUncompressedBundleFileLoadsOnceAtATimeAndACompr
     ASSERT_NE(again, nullptr);
     m_Bundles.push_back(again->GetInstanceID());
     ASSERT_NE(LoadAsset(*again, "assets/first.asset", kAnyType), nullptr);
+}
+
+namespace
+{
+// A content stream fed whole into a stream that writes into the download cache; the caller
+// releases it.
+WebStream* StreamIntoCache(const Bytes& bytes, const char* url, const Hash128& version)
+{
+    WebStream* stream = new WebStream(url, version, 0);
+    stream->Retain();
+    stream->FeedData(bytes.data(), bytes.size(), true);
+    stream->WaitUntilDone();
+    return stream;
+}
+
+// Runs a cached load's two parts in place of the loading thread and the main thread; the caller
+// releases it.
+LoadCachedAssetBundleOperation* LoadFromCache(const char* url, const Hash128& version, uint32_t crc)
+{
+    LoadCachedAssetBundleOperation* operation = new LoadCachedAssetBundleOperation(url, version, crc);
+    operation->Perform();
+    operation->IntegrationComplete();
+    return operation;
+}
+
+class CachedBundleTest : public AssetBundleLoadingTest
+{
+protected:
+    void SetUp() override
+    {
+        AssetBundleLoadingTest::SetUp();
+        GetCachingManager().OpenCache("game", 0x7FFFFFFFFFFFFFFFull);
+        for (int i = 0; i < 500 && !GetCachingManager().GetCurrentCache().IsReady(); ++i)
+            Thread::Sleep(0.01);
+    }
+    void TearDown() override
+    {
+        GetCachingManager().GetCurrentCache().StopIndexThread();
+        AssetBundleLoadingTest::TearDown();
+    }
+
+    ScopedEnvironmentVariable m_CacheHome{"XDG_CACHE_HOME", (m_Folder / "cache").c_str()};
+    const Hash128 m_Version{3, 0};
+};
+} // namespace
+
+TEST_F(CachedBundleTest, AStreamWrittenIntoTheCacheLoadsFromItsEntryWhichStaysHeldWhileLoaded)
+{
+    for (const bool compressed : {true, false})
+    {
+        SCOPED_TRACE(compressed);
+        const char* url = compressed ? "http://host/packed/props.bundle" : "http://host/plain/props.bundle?v=1";
+        const Bytes bytes = MakeBundleStream(compressed ? "packed" : "plain", 1, compressed);
+        DestroyLoadedTestObjects();
+        CachingManager& manager = GetCachingManager();
+        const uint64_t usedBefore = manager.GetCurrentCache().GetUsedBytes();
+
+        WebStream* stream = StreamIntoCache(bytes, url, m_Version);
+        ASSERT_FALSE(stream->HasError()) << stream->GetErrorText().c_str();
+        EXPECT_TRUE(stream->IsCached());
+        EXPECT_EQ(stream->GetCompleteLevels(), 1);
+        const KavriStr entry = manager.GetEntryFolder(url, m_Version);
+        // The files moved into the entry, which outlives the stream and is counted.
+        stream->Release();
+        EXPECT_TRUE(manager.IsVersionCached(url, m_Version));
+        EXPECT_FALSE(manager.IsVersionCached(url, Hash128()));
+        EXPECT_EQ(manager.GetCurrentCache().GetUsedBytes(), usedBefore + GetFolderSize(entry));
+        FolderContents temp;
+        GetFolderContents(GetCachePath("Temp", false), temp);
+        EXPECT_TRUE(temp.empty());
+
+        LoadCachedAssetBundleOperation* operation = LoadFromCache(url, m_Version, 0);
+        AssetBundle* bundle = operation->GetAssetBundle();
+        ASSERT_NE(bundle, nullptr) << operation->GetErrorText().c_str();
+        m_Bundles.push_back(bundle->GetInstanceID());
+        PersistentTestAsset* main = dynamic_pptr_cast<PersistentTestAsset>(LoadMainAsset(*bundle));
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(main->m_Value, 11);
+
+        // While the bundle is loaded its entry is neither cleaned nor freed.
+        EXPECT_TRUE(IsFileCreated(AppendPathName(entry, "__lock")));
+        EXPECT_FALSE(manager.GetCurrentCache().CleanCache());
+        manager.GetCurrentCache().SetMaximumBytes(0);
+        EXPECT_FALSE(manager.GetCurrentCache().FreeSpace(1));
+        EXPECT_TRUE(manager.IsVersionCached(url, m_Version));
+        manager.GetCurrentCache().SetMaximumBytes(0x7FFFFFFFFFFFFFFFull);
+
+        UnloadAssetBundle(*bundle, true);
+        m_Bundles.clear();
+        operation->Release();
+        EXPECT_FALSE(IsFileCreated(AppendPathName(entry, "__lock")));
+        EXPECT_FALSE(manager.GetCurrentCache().IsFolderInUse(entry));
+        EXPECT_TRUE(manager.GetCurrentCache().CleanCache());
+        EXPECT_FALSE(manager.IsVersionCached(url, m_Version));
+    }
+}
+
+TEST_F(CachedBundleTest, CachedLoadsThatCannotSucceedSayWhy)
+{
+    const char* url = "http://host/props.bundle";
+    const Bytes bytes = MakeBundleStream("checked", 1, true);
+    DestroyLoadedTestObjects();
+    CachingManager& manager = GetCachingManager();
+    WebStream* stream = StreamIntoCache(bytes, url, m_Version);
+    ASSERT_FALSE(stream->HasError()) << stream->GetErrorText().c_str();
+    stream->Release();
+    const KavriStr entry = manager.GetEntryFolder(url, m_Version);
+    const std::string file = TemporaryFolder::ReadFile(std::string(AppendPathName(entry, "CAB-checked").c_str()));
+    ASSERT_FALSE(file.empty());
+    const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(file.data()), uInt(file.size())));
+
+    {
+        // Not cached in another version.
+        LoadCachedAssetBundleOperation* missing = LoadFromCache(url, Hash128(4, 0), 0);
+        EXPECT_EQ(missing->GetResult(), 0);
+        EXPECT_EQ(std::string(missing->GetErrorText().c_str()), "Could not read __info file.");
+        EXPECT_FALSE(missing->IsFatal());
+        missing->Release();
+    }
+    {
+        // The right CRC loads; while loaded the same files cannot load from the cache again.
+        LoadCachedAssetBundleOperation* checked = LoadFromCache(url, m_Version, crc);
+        ASSERT_NE(checked->GetAssetBundle(), nullptr) << checked->GetErrorText().c_str();
+        m_Bundles.push_back(checked->GetResult());
+        LoadCachedAssetBundleOperation* twice = LoadFromCache(url, m_Version, 0);
+        EXPECT_EQ(twice->GetResult(), 0);
+        EXPECT_TRUE(twice->IsFatal());
+        EXPECT_EQ(
+            std::string(twice->GetErrorText().c_str()),
+            "Cannot load cached AssetBundle. A file of the same name is already loaded from another AssetBundle.");
+        twice->Release();
+        UnloadAssetBundle(*checked->GetAssetBundle(), true);
+        m_Bundles.clear();
+        checked->Release();
+    }
+    {
+        // A wrong CRC deletes the entry.
+        LoadCachedAssetBundleOperation* wrong = LoadFromCache(url, m_Version, crc ^ 1);
+        EXPECT_EQ(wrong->GetResult(), 0);
+        char expected[160];
+        std::snprintf(expected, sizeof(expected),
+                      "CRC Mismatch. Provided %x, calculated %x from downloaded data. Will not load cached AssetBundle",
+                      crc ^ 1, crc);
+        EXPECT_EQ(std::string(wrong->GetErrorText().c_str()), expected);
+        EXPECT_FALSE(IsDirectoryCreated(entry));
+        wrong->Release();
+    }
+    {
+        // A cache without room: the stream's files go into memory and it no longer counts as cached.
+        manager.GetCurrentCache().SetMaximumBytes(0);
+        WebStream* uncached = StreamIntoCache(bytes, url, m_Version);
+        EXPECT_FALSE(uncached->HasError()) << uncached->GetErrorText().c_str();
+        EXPECT_FALSE(uncached->IsCached());
+        EXPECT_EQ(uncached->GetWriter()->GetKind(), kLzmaToMemory);
+        EXPECT_FALSE(manager.IsVersionCached(url, m_Version));
+        AssetBundle* fromMemory = ExtractAssetBundle(uncached, url, true);
+        ASSERT_NE(fromMemory, nullptr);
+        UnloadAssetBundle(*fromMemory, true);
+        uncached->Release();
+        manager.GetCurrentCache().SetMaximumBytes(0x7FFFFFFFFFFFFFFFull);
+    }
+}
+
+TEST_F(CachedBundleTest, ACachedDownloadFillsTheCacheOnceAndLoadsFromItAfterwards)
+{
+    const Bytes bytes = MakeBundleStream("served", 1, true);
+    DestroyLoadedTestObjects();
+    const std::string body(bytes.begin(), bytes.end());
+    LocalHTTPServer server;
+    ASSERT_TRUE(server.Started());
+    server.Set("/served.bundle", LocalHTTPServer::Response("200 OK", body));
+    server.Set("/missing.bundle", LocalHTTPServer::Response("404 Not Found", "gone"));
+    const std::string url = server.Url("/served.bundle");
+    CachingManager& manager = GetCachingManager();
+    const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), 0)); // 0: no check
+
+    struct Run
+    {
+        const char* what;
+        std::string url;
+        Hash128 version;
+        uint32_t crc;
+        bool enabled;
+        bool loads;
+        bool cachedAfterwards;
+        const char* error;
+    };
+    const Run runs[] = {
+        {"a missing bundle", server.Url("/missing.bundle"), m_Version, crc, true, false, false, "404"},
+        {"a CRC that cannot match", url, m_Version, 0x1234u, true, false, false, "CRC Mismatch. Provided 1234"},
+        {"caching disabled", url, m_Version, crc, false, true, false, nullptr},
+        {"the first download", url, m_Version, crc, true, true, true, nullptr},
+        {"from the cache, the server's copy gone", url, m_Version, crc, true, true, true, nullptr},
+    };
+    for (const Run& run : runs)
+    {
+        SCOPED_TRACE(run.what);
+        if (std::string(run.what).find("gone") != std::string::npos)
+            server.Set("/served.bundle", LocalHTTPServer::Response("404 Not Found", "gone"));
+        manager.SetEnabled(run.enabled);
+        KavriTestSupport::LogCapture log;
+        WWWCached* download = new WWWCached(run.url.c_str(), run.version, run.crc);
+        AssetBundle* bundle = download->GetAssetBundle();
+        EXPECT_EQ(bundle != nullptr, run.loads) << log.Text();
+        if (bundle != nullptr)
+        {
+            PersistentTestAsset* main = dynamic_pptr_cast<PersistentTestAsset>(LoadMainAsset(*bundle));
+            ASSERT_NE(main, nullptr);
+            EXPECT_EQ(main->m_Value, 11);
+            UnloadAssetBundle(*bundle, true);
+        }
+        if (run.error != nullptr)
+        {
+            ASSERT_NE(download->GetError(), nullptr);
+            EXPECT_NE(std::string(download->GetError()).find(run.error), std::string::npos) << download->GetError();
+        }
+        EXPECT_EQ(manager.IsVersionCached(run.url.c_str(), run.version), run.cachedAfterwards);
+        // Its data is only its bundle.
+        EXPECT_EQ(download->GetData(), nullptr);
+        EXPECT_TRUE(log.Contains("WWWCached data can only be accessed using the assetBundle property!"));
+        download->Release();
+    }
+    manager.SetEnabled(true);
 }

@@ -1,4 +1,5 @@
-// The "assetBundles" of a description: each fault names the bundle and the field.
+// The "assetBundles" of a description: each fault names the bundle and the field (a prefab's or
+// scene's fault its scene, object and component).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,6 +42,25 @@ TEST(AssetBundleReading, FaultsNameTheBundleAndTheField)
          "'props'?)"},
         {"the manifest's name", R"([{"name": "StreamingAssets", "file": "b.bundle", "assets": ["Notes/Welcome"]}])",
          "asset bundle 'StreamingAssets': field 'name' is the manifest's bundle"},
+        {"nothing to hold", R"([{"name": "b", "file": "b.bundle"}])",
+         "asset bundle 'b': holds nothing: give 'assets', 'prefabs' or a 'scene'"},
+        {"a scene with assets",
+         R"([{"name": "b", "file": "b.bundle", "assets": ["Notes/Welcome"], "scene": {"name": "Arena", "objects": []}}])",
+         "asset bundle 'b': field 'scene' makes a scene bundle, which holds no 'assets' or 'prefabs'"},
+        {"a scene that is no object", R"([{"name": "b", "file": "b.bundle", "scene": "Arena"}])",
+         "asset bundle 'b': field 'scene' must be a scene (an object)"},
+        {"a scene named like one of the build",
+         R"([{"name": "b", "file": "b.bundle", "scene": {"name": "Main", "objects": []}}])",
+         "scene 'Main': another scene has the same name"},
+        {"no prefabs", R"([{"name": "b", "file": "b.bundle", "prefabs": []}])",
+         "asset bundle 'b': field 'prefabs' must be a non-empty array of game objects"},
+        {"a prefab's misspelt field",
+         R"([{"name": "b", "file": "b.bundle", "prefabs": [
+             {"name": "Crate", "components": [{"type": "Transform", "positon": [0, 0, 0]}]}]}])",
+         "scene 'Prefabs of b', object 'Crate', component Transform: unknown field 'positon'"},
+        {"a prefab's parent missing",
+         R"([{"name": "b", "file": "b.bundle", "prefabs": [{"name": "Lid", "parent": "Crate", "components": []}]}])",
+         "scene 'Prefabs of b', object 'Lid': field 'parent' names 'Crate', which is not an object listed before it"},
     };
     for (const auto& c : cases)
     {

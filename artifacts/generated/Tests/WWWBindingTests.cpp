@@ -13,7 +13,11 @@
 #include "Runtime/Mono/MonoFunctions.h"
 #include "Runtime/ObjectModel/Modules/ModuleTable.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Serialization/Preload/PreloadManager.h"
 #include "Tests/Support/LocalHTTPServer.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ScopedEnvironmentVariable.h"
+#include "Tests/Support/TemporaryFolder.h"
 #include "artifacts/generated/Tests/ScopedAudioManager.h"
 #include "artifacts/generated/Tests/BindingTestSupport.h"
 
@@ -106,6 +110,19 @@ TEST_F(WWWBindings, AYieldedDownloadResumesItsCoroutineOnceDone)
 TEST_F(WWWBindings, ErrorsPostsAndBlockingReads)
 {
     EXPECT_EQ("404 Not Found:4|tagged hi:1|hello world|0:0|False", RunManaged("KavriBindingTests.WWWTests::Requests"));
+}
+
+TEST_F(WWWBindings, TheCachingCallsReachTheDownloadCache)
+{
+    TemporaryFolder home;
+    ScopedEnvironmentVariable cacheHome("XDG_CACHE_HOME", home.Path().c_str());
+    KavriTestSupport::LogCapture log;
+    EXPECT_EQ("12960000|3600|True|True|-1|False|False|False|True|True|null",
+              RunManaged("KavriBindingTests.WWWTests::CachingCalls"));
+    EXPECT_TRUE(log.Contains("Cache expiration may not be higher then 12960000")) << log.Text();
+    EXPECT_TRUE(log.Contains("WWWCached data can only be accessed using the assetBundle property!")) << log.Text();
+    // The cached download's load ran on the loading thread, which must stop before the runtime.
+    PreloadManager::Destroy();
 }
 
 TEST_F(WWWBindings, ScriptsGetSoundClipsFromDownloads)

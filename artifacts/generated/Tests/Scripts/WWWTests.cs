@@ -68,6 +68,33 @@ namespace KavriBindingTests
             return Downloader.Take();
         }
 
+        // The download cache's calls (the cache folder is the test's own): its limits, the delay
+        // clamped to 150 days, versions never cached, the hash's text form, and a cached
+        // download's data refused.
+        public static string CachingCalls()
+        {
+            Caching.expirationDelay = 20000000;
+            int clamped = Caching.expirationDelay;
+            Caching.expirationDelay = 3600;
+            long maximum = Caching.maximumAvailableDiskSpace;
+            Caching.maximumAvailableDiskSpace = 5000;
+            bool free = Caching.spaceFree == 5000 - Caching.spaceOccupied &&
+                        Caching.spaceAvailable == Caching.spaceFree && Caching.spaceUsed == Caching.spaceOccupied;
+            Caching.maximumAvailableDiskSpace = maximum;
+            Caching.enabled = false;
+            bool disabled = !Caching.enabled;
+            Caching.enabled = true;
+            Hash128 hash = new Hash128(1, 2, 3, 0xdeadbeef);
+            string url = LocalServer.Url("/hello");
+            WWW cached = WWW.LoadFromCacheOrDownload(url, 7);
+            string bytes = cached.bytes == null ? "null" : "bytes";
+            cached.Dispose();
+            return clamped + "|" + Caching.expirationDelay + "|" + free + "|" + disabled + "|" +
+                   Caching.GetVersionFromCache(url) + "|" + Caching.DeleteFromCache(url) + "|" +
+                   Caching.IsVersionCached(url, 7) + "|" + Caching.MarkAsUsed(url, hash) + "|" +
+                   (Hash128.Parse(hash.ToString()) == hash) + "|" + (Caching.index != null) + "|" + bytes;
+        }
+
         static WWW Finished(WWW download)
         {
             while (!download.isDone)

@@ -6,6 +6,7 @@
 #include "Platform/Windows/Services/OpenURL.h"
 #include "Platform/Windows/Screen/Screenshot.h"
 #include "Platform/Windows/Services/SystemInfo.h"
+#include "Runtime/AssetBundles/ApplicationIdentity.h"
 #include "Runtime/PlayerManagers/UserAuthorization.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
@@ -207,12 +208,9 @@ int Application_CUSTOM_GetNumericKavriVersion(ICallString version)
     return static_cast<int>(GetNumericVersion(version.AsUTF8().c_str()));
 }
 
-MonoString* Application_Get_Custom_PropVersion() { return PlayerSettingsString(&PlayerSettings::bundleVersion); }
+MonoString* Application_Get_Custom_PropVersion() { return scripting_string_new_str(GetBundleVersion()); }
 
-MonoString* Application_Get_Custom_PropBundleIdentifier()
-{
-    return PlayerSettingsString(&PlayerSettings::bundleIdentifier);
-}
+MonoString* Application_Get_Custom_PropBundleIdentifier() { return scripting_string_new_str(GetBundleIdentifier()); }
 
 MonoString* Application_Get_Custom_PropProductName() { return PlayerSettingsString(&PlayerSettings::productName); }
 

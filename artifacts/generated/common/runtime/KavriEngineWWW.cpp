@@ -2,12 +2,17 @@
 // object holds one reference of its native download in "m_Ptr" and gives it back through DestroyWWW; any call after
 // that, or on an object without a download, raises System.NullReferenceException "WWW class has already been
 // disposed.". KavriEngine.KavriLogWriter: the console streams of scripts, written into the engine's log as they come
-// (no line end is added). KavriEngine.Hash128: the hash's text form and its reading back.
+// (no line end is added). KavriEngine.Caching: the download cache of the game (GetCachingManager).
+// A cached download (WWW.LoadFromCacheOrDownload) gives only its asset bundle: its bytes, pictures,
+// sounds and movie log "WWWCached data can only be accessed using the assetBundle property!" and
+// give null. KavriEngine.Hash128: the hash's text form and its reading back.
 // KavriEngine.KavriEventQueueSystem: no global event queue (zero).
 #include <cstring>
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/AssetBundleLoading.h"
+#include "Runtime/AssetBundles/CachingManager.h"
 #include "Runtime/AssetBundles/WWW.h"
+#include "Runtime/AssetBundles/WWWCached.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/IAudio.h"
 #include "Runtime/Audio/movie/MovieTexture.h"
@@ -16,6 +21,8 @@
 #include "Runtime/Foundation/Utility/Hash128.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ICallString.h"
+#include "Runtime/Mono/MonoFunctions.h"
+#include "Runtime/Mono/ScriptingArrays.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingGlue.h"
 #include "Runtime/Mono/ScriptingManager.h"
@@ -72,6 +79,24 @@ void WWW_CUSTOM_InitWWW(MonoObject* self, ICallString url, MonoArray* postData, 
         download->Release();
 }
 
+// True (with the error logged) for a cached download, whose only result is its bundle.
+bool RefuseCachedData(WWW& download)
+{
+    if (download.GetType() != 2)
+        return false;
+    ErrorString("WWWCached data can only be accessed using the assetBundle property!");
+    return true;
+}
+
+void WWW_CUSTOM_INTERNAL_CALL_WWW(MonoObject* self, ICallString url, const Hash128& hash, uint32_t crc)
+{
+    WWW* download = new WWWCached(url.AsUTF8().c_str(), hash, crc);
+    if (WWW** slot = DownloadSlot(self))
+        *slot = download;
+    else
+        download->Release();
+}
+
 void WWW_CUSTOM_DestroyWWW(MonoObject* self, bool cancel)
 {
     WWW** slot = DownloadSlot(self);
@@ -118,6 +143,8 @@ MonoString* WWW_Get_Custom_PropResponseHeadersString(MonoObject* self)
 MonoArray* WWW_Get_Custom_PropBytes(MonoObject* self)
 {
     WWW& download = Download(self);
+    if (RefuseCachedData(download))
+        return nullptr;
     if (download.GetSecurityPolicy() != 1)
         RaiseSecurityException("No valid crossdomain policy available to allow access");
     if (!download.IsDone())
@@ -129,7 +156,7 @@ MonoObject* WWW_Get_Custom_PropMovie(MonoObject* self)
 {
     WWW& download = Download(self);
     IAudio* audio = GetIAudio();
-    if (audio == nullptr)
+    if (audio == nullptr || RefuseCachedData(download))
         return nullptr;
     return Scripting::ScriptingWrapperFor(audio->CreateMovieTextureFromWWW(download));
 }
@@ -139,6 +166,11 @@ MonoObject* WWW_Get_Custom_PropMovie(MonoObject* self)
 MonoObject* WWW_Get_Custom_PropAssetBundle(MonoObject* self)
 {
     WWW& download = Download(self);
+    if (download.GetType() == 2)
+    {
+        WWWCached& cached = static_cast<WWWCached&>(download);
+        return cached.HasDownloadedOrMayBlock() ? Scripting::ScriptingWrapperFor(cached.GetAssetBundle()) : nullptr;
+    }
     if (!download.HasDownloadedOrMayBlock())
         return nullptr;
     download.BlockUntilDone();
@@ -156,6 +188,8 @@ void LoadDownloadedImage(WWW& download, Texture2D& texture, bool markNonReadable
 MonoObject* WWW_CUSTOM_GetTexture(MonoObject* self, bool markNonReadable)
 {
     WWW& download = Download(self);
+    if (RefuseCachedData(download))
+        return nullptr;
     Texture2D* texture =
         static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D), 0, kMemBaseObject, kCreationDefault));
     texture->Reset();
@@ -168,6 +202,8 @@ MonoObject* WWW_CUSTOM_GetTexture(MonoObject* self, bool markNonReadable)
 void WWW_CUSTOM_LoadImageIntoTexture(MonoObject* self, MonoObject* texture)
 {
     WWW& download = Download(self);
+    if (RefuseCachedData(download))
+        return;
     Texture2D* target = ScriptingObjectArgument<Texture2D>(texture);
     if (target == nullptr)
         Scripting::RaiseNullException("The texture to load the image into is null or destroyed.");
@@ -178,7 +214,7 @@ MonoObject* WWW_CUSTOM_GetAudioClipInternal(MonoObject* self, bool threeD, bool 
 {
     WWW& download = Download(self);
     IAudio* audio = GetIAudio();
-    if (audio == nullptr)
+    if (audio == nullptr || RefuseCachedData(download))
         return nullptr;
     return Scripting::ScriptingWrapperFor(
         audio->CreateAudioClipFromWWW(download, threeD, stream, compressed, audioType));
@@ -206,6 +242,78 @@ MonoString* WWW_CUSTOM_GetURL(ICallString url)
 }
 
 bool WWW_CUSTOM_enforceWebSecurityRestrictions() { return false; }
+
+bool Caching_CUSTOM_CleanCache() { return GetCachingManager().GetCurrentCache().CleanCache(); }
+
+bool Caching_CUSTOM_CleanNamedCache(ICallString name) { return GetCachingManager().CleanCacheFolder(name.AsUTF8()); }
+
+bool Caching_CUSTOM_INTERNAL_CALL_IsVersionCached(ICallString url, const Hash128& hash)
+{
+    return GetCachingManager().IsVersionCached(url.AsUTF8(), hash);
+}
+
+bool Caching_CUSTOM_INTERNAL_CALL_MarkAsUsed(ICallString url, const Hash128& hash)
+{
+    return GetCachingManager().MarkAsUsed(url.AsUTF8(), hash);
+}
+
+int Caching_CUSTOM_GetVersionFromCache(ICallString) { return -1; }
+
+bool Caching_CUSTOM_DeleteFromCache(ICallString) { return false; }
+
+// The managed CacheIndex: a name (a reference), the bytes used and the expiry (low 32 bits each).
+struct ManagedCacheIndex
+{
+    MonoString* name;
+    int bytesUsed;
+    int expires;
+};
+
+MonoArray* Caching_Get_Custom_PropIndex()
+{
+    const ScriptingManager* manager = GetScriptingManagerPtr();
+    const auto& caches = GetCachingManager().GetCacheIndexList();
+    MonoArray* array =
+        scripting_array_new(manager != nullptr ? manager->GetCommonClasses().cacheIndex : nullptr, caches.size());
+    for (size_t index = 0; array != nullptr && index < caches.size(); ++index)
+    {
+        ManagedCacheIndex* element =
+            static_cast<ManagedCacheIndex*>(scripting_array_element_ptr(array, index, sizeof(ManagedCacheIndex)));
+        typedef void (*StoreFunction)(void* slot, MonoObject* value);
+        reinterpret_cast<StoreFunction>(MonoApi::mono_gc_wbarrier_generic_store)(
+            &element->name, reinterpret_cast<MonoObject*>(scripting_string_new_str(caches[index]->GetName())));
+        element->bytesUsed = int(uint32_t(caches[index]->GetUsedBytes()));
+        element->expires = int(uint32_t(caches[index]->GetExpiry()));
+    }
+    return array;
+}
+
+int64_t Caching_Get_Custom_PropMaximumAvailableDiskSpace()
+{
+    return int64_t(GetCachingManager().GetCurrentCache().GetMaximumBytes());
+}
+
+void Caching_Set_Custom_PropMaximumAvailableDiskSpace(int64_t bytes)
+{
+    GetCachingManager().GetCurrentCache().SetMaximumBytes(uint64_t(bytes));
+}
+
+int64_t Caching_Get_Custom_PropSpaceOccupied() { return int64_t(GetCachingManager().GetCurrentCache().GetUsedBytes()); }
+
+int64_t Caching_Get_Custom_PropSpaceFree() { return GetCachingManager().GetCurrentCache().GetFreeBytes(); }
+
+int Caching_Get_Custom_PropExpirationDelay() { return GetCachingManager().GetCurrentCache().GetExpirationDelay(); }
+
+void Caching_Set_Custom_PropExpirationDelay(int seconds)
+{
+    GetCachingManager().GetCurrentCache().SetExpirationDelay(seconds);
+}
+
+bool Caching_Get_Custom_PropEnabled() { return GetCachingManager().GetEnabled(); }
+
+void Caching_Set_Custom_PropEnabled(bool enabled) { GetCachingManager().SetEnabled(enabled); }
+
+bool Caching_Get_Custom_PropReady() { return GetCachingManager().GetCurrentCache().IsReady(); }
 
 void KavriLogWriter_CUSTOM_WriteStringToKavriLog(ICallString text)
 {
