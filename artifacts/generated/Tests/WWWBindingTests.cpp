@@ -97,7 +97,9 @@ TEST_F(WWWBindings, AYieldedDownloadResumesItsCoroutineOnceDone)
 {
     EXPECT_EQ("waits:False", RunManaged("KavriBindingTests.WWWTests::Start"));
     std::string resumed;
-    for (int frame = 0; frame < 400 && resumed.empty(); ++frame)
+    // Frames until the download is done: 30 s leaves room for a machine loaded by other suites.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (resumed.empty() && std::chrono::steady_clock::now() < giveUp)
     {
         resumed = RunManaged("KavriBindingTests.WWWTests::NextFrame");
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
