@@ -276,3 +276,27 @@ TEST(GIKitSystemFile, SizesAreCheckedForSignOverflowAndTheFilesLength)
         EXPECT_EQ(7u, system.atlasWidth) << c.what << ": unchanged on failure";
     }
 }
+
+TEST(GIKitSystemFile, ACoreFileCarriesItsGuidBeforeTheSystem)
+{
+    const Guid guid{0x0102030405060708ull, 0x1112131415161718ull};
+    const std::vector<uint8_t> bytes = WriteSystemCoreFile(guid, FloorAndCeiling());
+    ASSERT_EQ(kSystemCoreGuidSize + kSystemFileHeaderSize + 2 * kSystemFilePatchSize, bytes.size());
+    EXPECT_EQ(0x08, bytes[0]) << "the first half, little-endian";
+    EXPECT_EQ(0x18, bytes[8]) << "the second half, little-endian";
+    Guid read;
+    SystemData system;
+    std::string error;
+    ASSERT_TRUE(ReadSystemCoreFile(bytes.data(), bytes.size(), read, system, error)) << error;
+    EXPECT_TRUE(read == guid);
+    EXPECT_EQ(2u, system.patches.size());
+
+    const std::vector<uint8_t> tooShort(bytes.begin(), bytes.begin() + 15);
+    Guid untouched{5, 6};
+    EXPECT_FALSE(ReadSystemCoreFile(tooShort.data(), tooShort.size(), untouched, system, error));
+    EXPECT_NE(std::string::npos, error.find("15 bytes, too short for its GUID")) << error;
+    const std::vector<uint8_t> noSystem(bytes.begin(), bytes.begin() + 20);
+    EXPECT_FALSE(ReadSystemCoreFile(noSystem.data(), noSystem.size(), untouched, system, error));
+    EXPECT_NE(std::string::npos, error.find("not a system file")) << error;
+    EXPECT_TRUE(untouched == (Guid{5, 6})) << "the GUID is kept when the system does not read";
+}

@@ -1,0 +1,395 @@
+#include "Runtime/GI/EnlightenRuntimeManager.h"
+#include <algorithm>
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Utility/PathNameUtility.h"
+#include "Runtime/GfxDevice/ActiveColorSpace.h"
+#include "Runtime/GI/GILightInputs.h"
+#include "Runtime/GI/GITextures.h"
+#include "Runtime/GI/GIWorkers.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/ObjectModel/BaseObject/Object.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Texture2D.h"
+
+namespace
+{
+EnlightenRuntimeManager* s_RuntimeManager = nullptr;
+
+// The synchronous mode's bound on kit updates a frame: the kit's update solves every bounce, so
+// one update is final; the bound keeps a frame finite whatever the kit reports.
+constexpr int kMaxSynchronousUpdates = 4;
+
+GIKit::Guid ToKitGuid(const Hash128& hash) { return {hash.hashData.u64[0], hash.hashData.u64[1]}; }
+
+Hash128 FromKitGuid(const GIKit::Guid& guid) { return Hash128(guid.a, guid.b); }
+
+// The scene mapping's first system of this input hash, and its atlas; null when either is missing.
+const GISystemInformation* FindMappedSystem(const GISceneMapping& mapping, const Hash128& inputHash)
+{
+    for (const GISystemInformation& system : mapping.m_Systems)
+        if (system.inputSystemHash == inputHash)
+            return &system;
+    return nullptr;
+}
+
+const GISystemAtlasInformation* FindMappedAtlas(const GISceneMapping& mapping, const GISystemInformation* system)
+{
+    if (system == nullptr || system->atlasIndex < 0 || size_t(system->atlasIndex) >= mapping.m_SystemAtlases.size())
+        return nullptr;
+    return &mapping.m_SystemAtlases[size_t(system->atlasIndex)];
+}
+
+bool IsMappedRadiositySystem(const GISceneMapping& mapping, const Hash128& dataHash)
+{
+    return std::any_of(mapping.m_Systems.begin(), mapping.m_Systems.end(),
+                       [&](const GISystemInformation& system) { return system.radiositySystemHash == dataHash; });
+}
+
+Texture2D* TextureOfID(int instanceID)
+{
+    return instanceID != 0 ? dynamic_pptr_cast<Texture2D>(Object::IDToPointer(instanceID)) : nullptr;
+}
+
+const GISettings* CurrentGISettings()
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    return settings != nullptr ? &settings->GetGISettings() : nullptr;
+}
+} // namespace
+
+EnlightenRuntimeManager::EnlightenRuntimeManager()
+{
+    if (GIManagerList* list = GetGIManagerList())
+        list->Add(this);
+}
+
+EnlightenRuntimeManager::~EnlightenRuntimeManager()
+{
+    if (GIManagerList* list = GetGIManagerList())
+        list->Remove(this);
+    m_Kit.reset();
+    DestroySystemTextures();
+}
+
+uint32_t EnlightenRuntimeManager::GetUpdateMask() const
+{
+    const GISettings* settings = CurrentGISettings();
+    if (settings == nullptr || !settings->m_EnableRealtimeLightmaps)
+        return 0;
+    // The player always plays: the lights, environment and frame groups.
+    return kGIUpdateLights | kGIUpdateEnvironment | kGIUpdateFirst | kGIUpdateFrame;
+}
+
+int EnlightenRuntimeManager::GetLightmappingMask() const
+{
+    const GISettings* settings = CurrentGISettings();
+    if (settings == nullptr)
+        return 4;
+    if (!settings->m_EnableBakedLightmaps)
+        return 7;
+    return settings->m_EnableRealtimeLightmaps ? 4 : 0;
+}
+
+Hash128 EnlightenRuntimeManager::ComputeEnvironmentHash() const
+{
+    const GISettings* settings = CurrentGISettings();
+    if (settings == nullptr)
+        return Hash128();
+    if ((settings->m_EnvironmentLightingMode == 0 && settings->m_EnableRealtimeLightmaps) ||
+        !settings->m_EnableBakedLightmaps)
+        return GIRuntimeManagerBase::ComputeEnvironmentHash();
+    return Hash128();
+}
+
+void EnlightenRuntimeManager::OnLightsChanged(const GILightChanges& changes, int lightCount)
+{
+    (void)lightCount;
+    UpdateLights(changes);
+}
+
+void EnlightenRuntimeManager::OnEnvironmentChanged(const Hash128& hash)
+{
+    // The kit takes no environment: the sky reaches lit surfaces through the ambient light of
+    // the render loops, which the realtime lightmap adds to. Every object is updated again.
+    GIRuntimeManagerBase::OnEnvironmentChanged(hash);
+}
+
+bool EnlightenRuntimeManager::CreateUpdateManager()
+{
+    m_Kit.reset();
+    m_GuidToData.clear();
+    m_CurrentSystems.Clear();
+    GIRuntimeManagerBase::ResetState();
+    m_WorkerThreadCount = GetGIWorkerThreadCount();
+    m_Kit = std::make_unique<GIKit::Runtime>();
+    m_Kit->SetWorkerCount(m_WorkerThreadCount);
+    printf_console("Setting up %d worker threads for Enlighten.\n", m_WorkerThreadCount);
+    return true;
+}
+
+void EnlightenRuntimeManager::Update()
+{
+    if (m_Kit == nullptr && !CreateUpdateManager())
+        return;
+    if (GetGIWorkerThreadCount() != m_WorkerThreadCount && !CreateUpdateManager())
+        return;
+    RepairSystems();
+    const uint64_t before = m_Kit->GetUpdateCount();
+    const int updates = m_SynchronousMode ? kMaxSynchronousUpdates : 1;
+    for (int i = 0; i < updates && m_Kit->GetUpdateCount() - before < 1; ++i)
+        m_Kit->Update();
+    WriteSystemOutputs();
+    UploadChangedTextures();
+}
+
+void EnlightenRuntimeManager::WriteSystemOutputs()
+{
+    LightmapSettings* lightmapSettings = GetLightmapSettingsPtr();
+    if (lightmapSettings == nullptr || m_Kit == nullptr)
+        return;
+    const GISceneMapping& mapping = lightmapSettings->GetSceneMapping();
+    const float scale = lightmapSettings->GetGISettings().m_IndirectOutputScale;
+    const float alphaExponent = LightmapSettings::GetDynamicLightmapDecodeValues().y;
+    bool created = false;
+    for (const auto& entry : m_GuidToData)
+    {
+        const std::vector<GIKit::Rgb>* output = m_Kit->GetSystemOutput(ToKitGuid(entry.first));
+        const RadiosityData* data = m_DataStore.FindSystem(entry.second);
+        const GISystemInformation* system = FindMappedSystem(mapping, entry.first);
+        const GISystemAtlasInformation* atlas = FindMappedAtlas(mapping, system);
+        if (output == nullptr || data == nullptr || atlas == nullptr || atlas->atlasSize <= 0)
+            continue;
+        SystemTextureRecord& record = m_SystemTextures[atlas->atlasHash];
+        Texture2D* texture = TextureOfID(record.textureIDs[0]);
+        if (texture == nullptr)
+        {
+            texture = CreateGITexture2D(atlas->atlasSize, atlas->atlasSize, 4, 2, "Kavri GI SystemTex RGBM");
+            record.textureIDs[0] = texture->GetInstanceID();
+            created = true;
+        }
+        texture->UnshareTextureData();
+        uint8_t* pixels = texture->GetWriteTextureData();
+        if (pixels == nullptr)
+            continue;
+        const int width = int(data->core.atlasWidth), height = int(data->core.atlasHeight);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const int ax = system->atlasOffsetX + x, ay = system->atlasOffsetY + y;
+                if (ax < 0 || ay < 0 || ax >= atlas->atlasSize || ay >= atlas->atlasSize)
+                    continue;
+                GIKit::Rgb value = (*output)[size_t(y) * size_t(width) + size_t(x)];
+                value = {value.r * scale, value.g * scale, value.b * scale};
+                const uint32_t texel = EncodeGIRGBM(value, alphaExponent);
+                uint8_t* at = pixels + (size_t(ay) * size_t(atlas->atlasSize) + size_t(ax)) * 4;
+                for (int c = 0; c < 4; ++c)
+                    at[c] = uint8_t(texel >> (8 * c));
+            }
+        record.changed[0] = true;
+    }
+    if (created)
+        PublishSystemTextures();
+}
+
+void EnlightenRuntimeManager::UploadChangedTextures()
+{
+    bool any = false;
+    for (auto& entry : m_SystemTextures)
+        for (int slot = 0; slot < 3; ++slot)
+        {
+            if (!entry.second.changed[slot])
+                continue;
+            entry.second.changed[slot] = false;
+            any = true;
+            if (Texture2D* texture = TextureOfID(entry.second.textureIDs[slot]))
+                texture->Apply(false, false);
+        }
+    if (any)
+        ++m_OutputTextureVersion;
+}
+
+void EnlightenRuntimeManager::PublishSystemTextures()
+{
+    LightmapSettings* settings = GetLightmapSettingsPtr();
+    if (settings == nullptr)
+        return;
+    const GISceneMapping& mapping = settings->GetSceneMapping();
+    std::vector<RealtimeLightmapTextures> published;
+    for (const GISystemAtlasInformation& atlas : mapping.m_SystemAtlases)
+    {
+        const auto found = m_SystemTextures.find(atlas.atlasHash);
+        TextureID ids[3];
+        for (int slot = 0; slot < 3; ++slot)
+        {
+            const Texture2D* texture =
+                found != m_SystemTextures.end() ? TextureOfID(found->second.textureIDs[slot]) : nullptr;
+            ids[slot] = texture != nullptr ? texture->GetTextureID() : GetBlackTextureID();
+        }
+        published.push_back({ids[0], ids[1], ids[2]});
+    }
+    settings->SetRealtimeLightmapTextures(published.data(), published.size());
+}
+
+Texture2D* EnlightenRuntimeManager::GetSystemTexture(const Hash128& systemGuid) const
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    if (settings == nullptr)
+        return nullptr;
+    const GISceneMapping& mapping = const_cast<LightmapSettings*>(settings)->GetSceneMapping();
+    const GISystemAtlasInformation* atlas = FindMappedAtlas(mapping, FindMappedSystem(mapping, systemGuid));
+    if (atlas == nullptr)
+        return nullptr;
+    const auto found = m_SystemTextures.find(atlas->atlasHash);
+    return found != m_SystemTextures.end() ? TextureOfID(found->second.textureIDs[0]) : nullptr;
+}
+
+void EnlightenRuntimeManager::DestroySystemTextures()
+{
+    for (auto& entry : m_SystemTextures)
+        for (int slot = 0; slot < 3; ++slot)
+            if (Texture2D* texture = TextureOfID(entry.second.textureIDs[slot]))
+                DestroySingleObject(texture);
+    m_SystemTextures.clear();
+}
+
+void EnlightenRuntimeManager::RepairSystems()
+{
+    if (m_Kit == nullptr && !CreateUpdateManager())
+        return;
+    const GISettings* settings = CurrentGISettings();
+    SortedHashSet none;
+    SortedHashSet& wanted =
+        settings != nullptr && settings->m_EnableRealtimeLightmaps ? m_DataStore.GetLoadedSystems() : none;
+    if (m_CurrentSystems.ContentHash() == wanted.ContentHash())
+        return;
+    const auto difference = ComputeSetDifference<GISystemStateEntry>(
+        m_CurrentSystems, wanted, [](const Hash128& h) -> const Hash128& { return h; });
+    if (difference.Count() > 0 && !ApplySystemDifference(difference.removed, difference.added))
+        ErrorString("EnlightenRuntimeManager::RepairSystemState - Failed to update GI systems.");
+}
+
+void EnlightenRuntimeManager::RemoveKitSystem(const Hash128& guid)
+{
+    if (m_Kit != nullptr)
+        m_Kit->RemoveSystem(ToKitGuid(guid));
+    m_GuidToData.erase(guid);
+}
+
+bool EnlightenRuntimeManager::ApplySystemDifference(const std::vector<GISystemStateEntry>& removed,
+                                                    const std::vector<Hash128>& added)
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    static const GISceneMapping kNoMapping;
+    const GISceneMapping& mapping =
+        settings != nullptr ? const_cast<LightmapSettings*>(settings)->GetSceneMapping() : kNoMapping;
+    bool result = true;
+    for (const GISystemStateEntry& entry : removed)
+    {
+        const auto found = m_GuidToData.find(entry.guid);
+        if (found != m_GuidToData.end() && found->second == entry.key)
+            RemoveKitSystem(entry.guid);
+        m_CurrentSystems.Erase(entry.key);
+    }
+    for (const Hash128& dataHash : added)
+    {
+        RadiosityData* data = m_DataStore.FindSystem(dataHash);
+        if (data == nullptr || !data->hasCore)
+        {
+            ErrorString("Error adding system: No precomputed data present.");
+            result = false;
+            continue;
+        }
+        const Hash128 guid = FromKitGuid(data->guid);
+        if (!IsMappedRadiositySystem(mapping, dataHash))
+        {
+            m_CurrentSystems.Add({dataHash, guid});
+            continue;
+        }
+        if (m_GuidToData.count(guid) != 0)
+            RemoveKitSystem(guid);
+        if (!m_Kit->AddSystem(data->guid, data->core))
+        {
+            ErrorString("Error adding system: Failed to add system to manager.");
+            result = false;
+            continue;
+        }
+        m_CurrentSystems.Add({dataHash, guid});
+        m_GuidToData[guid] = dataHash;
+    }
+    return result;
+}
+
+void EnlightenRuntimeManager::UpdateLights(const GILightChanges& changes)
+{
+    if (m_Kit == nullptr && !CreateUpdateManager())
+        return;
+    for (const GILightStateEntry& removed : changes.removed)
+    {
+        m_Kit->RemoveLight(ToKitGuid(removed.key));
+        GetLightState().Erase(removed.key);
+    }
+    for (const GILightStateEntry& added : changes.added)
+    {
+        GetLightState().Add(added);
+        const Light* light = dynamic_pptr_cast<Light>(Object::IDToPointer(added.instanceID));
+        GIKit::Light kitLight;
+        if (light != nullptr && BuildGIKitLight(*light, kitLight))
+            m_Kit->SetLight(ToKitGuid(added.key), kitLight);
+    }
+}
+
+void EnlightenRuntimeManager::LoadSceneData(const KavriStr& scenePath)
+{
+    LightmapSettings* settings = GetLightmapSettingsPtr();
+    if (settings == nullptr)
+        return;
+    const KavriStr directory = AppendPathName(DeleteLastPathNameComponent(scenePath), "Lightmaps");
+    SortedHashSet wanted;
+    for (const GISystemInformation& system : settings->GetSceneMapping().m_Systems)
+        wanted.Add(system.radiositySystemHash);
+    if (wanted.ContentHash() != m_DataStore.GetLoadedSystems().ContentHash() &&
+        settings->GetGISettings().m_EnableRealtimeLightmaps)
+    {
+        Reset();
+        m_DataStore.LoadSystemData(directory, wanted.Entries());
+        RepairSystems();
+    }
+    ZeroEnvironmentHash();
+    PublishSystemTextures();
+}
+
+void EnlightenRuntimeManager::Reset()
+{
+    GIRuntimeManagerBase::ResetState();
+    if (m_Kit != nullptr)
+    {
+        for (const GISystemStateEntry& entry : m_CurrentSystems.Entries())
+            m_Kit->RemoveSystem(ToKitGuid(entry.guid));
+        // The lights go with the light state, which the next frame sends again.
+        m_Kit = std::make_unique<GIKit::Runtime>();
+        m_Kit->SetWorkerCount(m_WorkerThreadCount);
+    }
+    m_DataStore.Clear();
+    DestroySystemTextures();
+    m_GuidToData.clear();
+    m_CurrentSystems.Clear();
+}
+
+void CreateEnlightenRuntimeManager()
+{
+    CreateGIManagerList();
+    if (s_RuntimeManager == nullptr)
+        s_RuntimeManager = new EnlightenRuntimeManager();
+}
+
+void DestroyEnlightenRuntimeManager()
+{
+    delete s_RuntimeManager;
+    s_RuntimeManager = nullptr;
+    DestroyGIManagerList();
+}
+
+bool HasEnlightenRuntimeManager() { return s_RuntimeManager != nullptr; }
+
+EnlightenRuntimeManager* GetEnlightenRuntimeManager() { return s_RuntimeManager; }

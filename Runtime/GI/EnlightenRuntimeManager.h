@@ -1,0 +1,107 @@
+#pragma once
+// The GI runtime manager: the engine's one owner of realtime GI while the player runs. It loads
+// the scene's precomputed GI systems (the GI data directory "Lightmaps" beside the scene's data),
+// keeps the GI kit's runtime (its update manager, made on first need and again whenever the
+// worker thread count changes) holding exactly the wanted systems and the scene's GI lights,
+// runs one kit update a frame, and writes the kit's output into each atlas's irradiance texture
+// (RGBM, GITextures.h), which it hands the lightmap settings for the render loops to bind.
+//
+// It is one of the GI manager list's managers (GIManagerList.h): the list calls it from the
+// frame's GI step (lights, environment, then Update), before scene loads (Reset) and after them
+// (LoadSceneData). Nothing runs while the GI settings' realtime lightmaps are off. Main thread
+// only; the kit solves its systems on its own worker threads during Update, which waits for them.
+#include <map>
+#include <memory>
+#include <vector>
+#include "External/GIKit/GIKit.h"
+#include "Runtime/GI/GIManagerList.h"
+#include "Runtime/GI/RadiosityDataStore.h"
+
+class Texture2D;
+struct GISystemInformation;
+struct GISystemAtlasInformation;
+
+// A system the kit holds: the data hash it was made from and its kit GUID.
+struct GISystemStateEntry
+{
+    Hash128 key; // the data hash
+    Hash128 guid;
+};
+
+class EnlightenRuntimeManager : public GIRuntimeManagerBase
+{
+public:
+    EnlightenRuntimeManager();
+    ~EnlightenRuntimeManager() override;
+
+    int GetOrder() const override { return 3; }
+    uint32_t GetUpdateMask() const override;
+    void OnSceneDataLoaded(const KavriStr& scenePath) override { LoadSceneData(scenePath); }
+    void OnLightsChanged(const GILightChanges& changes, int lightCount) override;
+    void OnEnvironmentChanged(const Hash128& hash) override;
+    int GetLightmappingMask() const override;
+    void OnUpdateGroup64() override { Update(); }
+    void ResetState() override { Reset(); }
+    void ReleaseMaterialBuffers() override { m_DataStore.ReleaseMaterialBuffers(); }
+    Hash128 ComputeEnvironmentHash() const override;
+
+    // The frame's update: the update manager made (again when the thread count changed), the
+    // systems repaired, the kit updated, changed textures uploaded.
+    void Update();
+    // Loads the precomputed data of the scene at this path when its systems differ from the
+    // loaded ones, resends the environment and publishes the atlas textures.
+    void LoadSceneData(const KavriStr& scenePath);
+    // Forgets every system, light, texture and the loaded data; keeps the update manager.
+    void Reset();
+    // Makes (or remakes) the update manager with the current worker thread count; the lights and
+    // the environment are sent again.
+    bool CreateUpdateManager();
+    // Adds and removes kit systems until the kit holds the loaded systems of the scene mapping.
+    void RepairSystems();
+    void UpdateLights(const GILightChanges& changes);
+    // The atlas textures' IDs, in the scene mapping's atlas order (black without a texture), to
+    // the lightmap settings.
+    void PublishSystemTextures();
+    void InvalidateEnvironment() { ZeroEnvironmentHash(); }
+
+    // Each frame runs the kit update until the output is final rather than once; bounded.
+    bool GetSynchronousMode() const { return m_SynchronousMode; }
+    void SetSynchronousMode(bool synchronous) { m_SynchronousMode = synchronous; }
+
+    // The atlas irradiance texture of a system (slot 0), or null.
+    Texture2D* GetSystemTexture(const Hash128& systemGuid) const;
+    int GetWorkerThreadCount() const { return m_WorkerThreadCount; }
+    int GetOutputTextureVersion() const { return m_OutputTextureVersion; }
+    const GIKit::Runtime* GetKit() const { return m_Kit.get(); }
+    RadiosityDataStore& GetDataStore() { return m_DataStore; }
+
+private:
+    struct SystemTextureRecord
+    {
+        int textureIDs[3] = {0, 0, 0};
+        bool changed[3] = {false, false, false};
+    };
+
+    bool ApplySystemDifference(const std::vector<GISystemStateEntry>& removed, const std::vector<Hash128>& added);
+    void RemoveKitSystem(const Hash128& guid);
+    // Writes the kit's output of every system into its atlas texture (made when missing).
+    void WriteSystemOutputs();
+    void UploadChangedTextures();
+    void DestroySystemTextures();
+
+    bool m_SynchronousMode = false;
+    int m_WorkerThreadCount = 1;
+    int m_OutputTextureVersion = 0;
+    RadiosityDataStore m_DataStore;
+    std::unique_ptr<GIKit::Runtime> m_Kit;
+    std::map<Hash128, Hash128> m_GuidToData;
+    std::map<Hash128, SystemTextureRecord> m_SystemTextures; // by atlas hash
+    SortedHashEntrySet<GISystemStateEntry> m_CurrentSystems;
+};
+
+// The GI module: makes the GI manager list and the runtime manager (and publishes it as the
+// module interface), and frees them.
+void CreateEnlightenRuntimeManager();
+void DestroyEnlightenRuntimeManager();
+bool HasEnlightenRuntimeManager();
+EnlightenRuntimeManager* GetEnlightenRuntimeManager();
