@@ -165,6 +165,10 @@ void EnlightenRuntimeManager::WriteSystemOutputs()
         if (texture == nullptr)
         {
             texture = CreateGITexture2D(atlas->atlasSize, atlas->atlasSize, 4, 2, "Kavri GI SystemTex RGBM");
+            // Each texel is one patch's irradiance in RGBM; blending texels of other multipliers
+            // would give colours neither has, so the atlas is read texel by texel.
+            texture->SetFilterMode(0);
+            texture->SetWrapMode(1);
             record.textureIDs[0] = texture->GetInstanceID();
             created = true;
         }

@@ -13,9 +13,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "External/GIKit/GIKit.h"
+#include "External/GIKit/GIKitSystemFile.h"
 #include "Tests/EndToEnd/GameDataCache.h"
 #include "Tests/EndToEnd/PlayerProcess.h"
 #include "Tests/EndToEnd/RGBImage.h"
@@ -2308,6 +2312,71 @@ TEST(PlayerGUIFrame, AGameWithoutASkinDrawsWithTheBuiltinSkin)
         for (int x = 23; x < 137; ++x)
             lit += image.rgb[(size_t(y) * size_t(image.width) + size_t(x)) * 3] >= 150 ? 1 : 0;
     EXPECT_GT(lit, 10) << "no label drawn on the button";
+    if (!testing::Test::HasFailure())
+        fs::remove_all(folder);
+}
+
+// Games/RealtimeGI.json: two white walls of the default diffuse material in one realtime GI system
+// (8 x 8 texels each), on a black ambient, seen face on by an orthographic camera of half-height
+// 1.5 (80 pixels a unit: x = 160 + 80 X, y = 120 - 80 Y). The back wall (z 1, facing the camera)
+// takes no direct light: the red directional light travels along +X, edge-on to it, and lights
+// only the side wall (x 1, facing -X, seen edge-on). So every pixel of the back wall is the red
+// the side wall bounces onto it, as the realtime lightmap holds it. The expected values are the
+// GI kit's own solve of the system the builder wrote (its "rsc" file in the data folder's
+// "Lightmaps"), lit by that light: texel (5, 4) of the back wall (pixel (190, 110), near the side
+// wall) and texel (1, 4) (pixel (110, 110), farther, so less red), each its RGBM texel in the
+// frame's gamma space.
+TEST(PlayerRealtimeGIFrame, AWhiteWallBesideARedLitWallShowsTheKitsBounce)
+{
+    if (!VirtualXServer::Available())
+        GTEST_SKIP() << "Xvfb, xwininfo or xdotool is not installed (Debian xvfb, x11-utils, xdotool)";
+    fs::path folder, frame;
+    RGBImage image;
+    std::string output;
+    ASSERT_NO_FATAL_FAILURE(RunBuiltGameToFrame("RealtimeGI", "", 3, folder, frame, image, {}, &output));
+
+    std::vector<fs::path> cores;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder / "RealtimeGI_Data" / "Lightmaps"))
+        if (entry.path().string().size() > 8 &&
+            entry.path().string().compare(entry.path().string().size() - 8, 8, ".rsc.sse") == 0)
+            cores.push_back(entry.path());
+    ASSERT_EQ(1u, cores.size()) << "one system's core in the data folder";
+    std::ifstream in(cores[0], std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    GIKit::Guid guid;
+    GIKit::SystemData system;
+    std::string error;
+    ASSERT_TRUE(GIKit::ReadSystemCoreFile(bytes.data(), bytes.size(), guid, system, error)) << error;
+    ASSERT_EQ(16u, system.atlasWidth) << "two walls of 8 texels side by side";
+    GIKit::Runtime kit;
+    ASSERT_TRUE(kit.AddSystem(guid, system));
+    GIKit::Light red;
+    red.direction = {1, 0, 0};
+    red.color = {1, 0, 0};
+    kit.SetLight({1, 1}, red);
+    kit.Update();
+    const std::vector<GIKit::Rgb>& atlas = *kit.GetSystemOutput(guid);
+
+    const struct
+    {
+        int texelX, texelY, x, y;
+    } probes[] = {{5, 4, 190, 110}, {1, 4, 110, 110}};
+    int reds[2] = {};
+    for (size_t i = 0; i < std::size(probes); ++i)
+    {
+        const auto& p = probes[i];
+        const GIKit::Rgb expected = atlas[size_t(p.texelY) * system.atlasWidth + size_t(p.texelX)];
+        ASSERT_GT(expected.r, 0.05f) << "the kit bounces red onto texel (" << p.texelX << ", " << p.texelY << ")";
+        const uint8_t* pixel = &image.rgb[(size_t(p.y) * size_t(image.width) + size_t(p.x)) * 3];
+        // The texel's RGBM bytes round to a step of its multiplier (5 x alpha^0.4545 / 255) on top
+        // of the frame's own rounding.
+        EXPECT_NEAR(std::min(255.0f, expected.r * 255.0f), float(pixel[0]), 4.0f)
+            << "pixel (" << p.x << ", " << p.y << ")\n" << output;
+        EXPECT_NEAR(expected.g * 255.0f, float(pixel[1]), 3.0f) << "pixel (" << p.x << ", " << p.y << ")";
+        EXPECT_NEAR(expected.b * 255.0f, float(pixel[2]), 3.0f) << "pixel (" << p.x << ", " << p.y << ")";
+        reds[i] = pixel[0];
+    }
+    EXPECT_GT(reds[0], reds[1] + 10) << "the texel nearer the lit wall is redder";
     if (!testing::Test::HasFailure())
         fs::remove_all(folder);
 }

@@ -33,6 +33,7 @@
 #include "Tools/GameBuilder/SkyAmbientProbe.h"
 #include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/GameBuilder/KeyTables.h"
+#include "Tools/GameBuilder/RealtimeGIWriters.h"
 #include "Tools/GameBuilder/AudioMixerAssets.h"
 #include "Tools/GameBuilder/AudioWriters.h"
 #include "Tools/GameBuilder/BillboardAssets.h"
@@ -469,6 +470,11 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
         ReadSceneLightmaps(*lightmaps, place, texturePaths, scene.lightmaps);
         scene.hasLightmaps = true;
     }
+    if (const json* realtimeGI = Find(given, "realtimeGI"))
+    {
+        ReadSceneRealtimeGI(*realtimeGI, place, scene.realtimeGI);
+        scene.hasRealtimeGI = true;
+    }
     if (const json* navMesh = Find(given, "navMesh"))
     {
         ReadSceneNavMesh(*navMesh, place, scene.navMesh);
@@ -550,6 +556,8 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
         scene.occlusionData = BuildSceneOcclusionData(scene.occlusion, objects, place);
     }
     ResolveRendererReferences(place, scene);
+    if (scene.hasRealtimeGI)
+        BakeSceneRealtimeGI(game, scene, place);
 }
 
 void ReadScripts(const json& scripts, GameDescription& game)
