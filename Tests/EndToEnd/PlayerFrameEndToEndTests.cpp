@@ -2371,7 +2371,8 @@ TEST(PlayerRealtimeGIFrame, AWhiteWallBesideARedLitWallShowsTheKitsBounce)
         // The texel's RGBM bytes round to a step of its multiplier (5 x alpha^0.4545 / 255) on top
         // of the frame's own rounding.
         EXPECT_NEAR(std::min(255.0f, expected.r * 255.0f), float(pixel[0]), 4.0f)
-            << "pixel (" << p.x << ", " << p.y << ")\n" << output;
+            << "pixel (" << p.x << ", " << p.y << ")\n"
+            << output;
         EXPECT_NEAR(expected.g * 255.0f, float(pixel[1]), 3.0f) << "pixel (" << p.x << ", " << p.y << ")";
         EXPECT_NEAR(expected.b * 255.0f, float(pixel[2]), 3.0f) << "pixel (" << p.x << ", " << p.y << ")";
         reds[i] = pixel[0];

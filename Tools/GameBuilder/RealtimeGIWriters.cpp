@@ -114,8 +114,12 @@ void BakeObjectPatches(const MeshDescription& mesh, const Matrix4x4f& toWorld, c
                 const float w0 = 1.0f - w1 - w2;
                 if (w0 < -1e-6f || w1 < -1e-6f || w2 < -1e-6f)
                     continue;
-                auto vertex = [&](uint32_t i) { return Vector3f(mesh.vertices[i][0], mesh.vertices[i][1], mesh.vertices[i][2]); };
-                auto normal = [&](uint32_t i) { return Vector3f(mesh.normals[i][0], mesh.normals[i][1], mesh.normals[i][2]); };
+                auto vertex = [&](uint32_t i) {
+                    return Vector3f(mesh.vertices[i][0], mesh.vertices[i][1], mesh.vertices[i][2]);
+                };
+                auto normal = [&](uint32_t i) {
+                    return Vector3f(mesh.normals[i][0], mesh.normals[i][1], mesh.normals[i][2]);
+                };
                 const Vector3f p0 = toWorld.MultiplyPoint3(vertex(i0)), p1 = toWorld.MultiplyPoint3(vertex(i1)),
                                p2 = toWorld.MultiplyPoint3(vertex(i2));
                 const Vector3f n = normalMatrix.MultiplyVector3(normal(i0) * w0 + normal(i1) * w1 + normal(i2) * w2);
@@ -241,8 +245,8 @@ void BakeSceneRealtimeGI(const GameDescription& game, SceneDescription& scene, c
             systemPlace.Fail("bakes into a system the GI kit refuses: " + fault);
         baked.inputSystemHash = HashText(scene.name + "/realtime GI system " + std::to_string(s));
         baked.atlasHash = HashText("atlas", baked.inputSystemHash);
-        baked.coreFile =
-            GIKit::WriteSystemCoreFile({baked.inputSystemHash.hashData.u64[0], baked.inputSystemHash.hashData.u64[1]}, data);
+        baked.coreFile = GIKit::WriteSystemCoreFile(
+            {baked.inputSystemHash.hashData.u64[0], baked.inputSystemHash.hashData.u64[1]}, data);
         baked.radiositySystemHash = SpookyHash128(baked.coreFile.data(), baked.coreFile.size(), Hash128());
         GIDirectionalityTexture directionality;
         directionality.width = width;
@@ -271,13 +275,12 @@ bool WriteRealtimeGIFiles(const SceneRealtimeGIDescription& gi, const std::strin
         {
             KavriStr extension;
             const std::vector<uint8_t>& bytes;
-        } files[] = {{GetGIPlatformExtension("rsc"), baked.coreFile},
-                     {"rnt", baked.directionalityFile},
-                     {"ecm", baked.ecmFile}};
+        } files[] = {
+            {GetGIPlatformExtension("rsc"), baked.coreFile}, {"rnt", baked.directionalityFile}, {"ecm", baked.ecmFile}};
         for (const auto& file : files)
         {
-            const fs::path path =
-                fs::path(dataFolder) / "Lightmaps" / GetGIDataFilePath(baked.radiositySystemHash, file.extension).c_str();
+            const fs::path path = fs::path(dataFolder) / "Lightmaps" /
+                                  GetGIDataFilePath(baked.radiositySystemHash, file.extension).c_str();
             std::error_code failure;
             fs::create_directories(path.parent_path(), failure);
             std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -312,7 +315,8 @@ void WriteGISceneMapping(const SceneRealtimeGIDescription* gi, const std::vector
             firstRenderer.push_back(uint32_t(renderers.size()));
             for (size_t k = 0; k < gi->baked[s].objects.size(); ++k)
             {
-                RendererRecord record{rendererPathIDs[renderers.size()], {}, int32_t(s), gi->baked[s].instanceHashes[k]};
+                RendererRecord record{
+                    rendererPathIDs[renderers.size()], {}, int32_t(s), gi->baked[s].instanceHashes[k]};
                 const std::vector<float>& st = gi->baked[s].scaleOffsets[k];
                 std::copy(st.begin(), st.end(), record.scaleOffset);
                 renderers.push_back(record);

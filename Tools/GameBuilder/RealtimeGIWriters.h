@@ -31,8 +31,7 @@ void ReadSceneRealtimeGI(const DescriptionReading::json& given, const Descriptio
                          SceneRealtimeGIDescription& gi);
 // Resolves the systems' objects and bakes them (the scene's objects read); sets the renderers'
 // realtime lightmap index and scale/offset.
-void BakeSceneRealtimeGI(const GameDescription& game, SceneDescription& scene,
-                         const DescriptionReading::Place& place);
+void BakeSceneRealtimeGI(const GameDescription& game, SceneDescription& scene, const DescriptionReading::Place& place);
 // Writes every baked system's files below dataFolder/Lightmaps; false with the error.
 bool WriteRealtimeGIFiles(const SceneRealtimeGIDescription& gi, const std::string& dataFolder, std::string& error);
 // The lightmap settings' scene mapping: rendererPathIDs are the baked systems' renderers' path
