@@ -24,28 +24,6 @@ GIKit::Guid ToKitGuid(const Hash128& hash) { return {hash.hashData.u64[0], hash.
 
 Hash128 FromKitGuid(const GIKit::Guid& guid) { return Hash128(guid.a, guid.b); }
 
-// The scene mapping's first system of this input hash, and its atlas; null when either is missing.
-const GISystemInformation* FindMappedSystem(const GISceneMapping& mapping, const Hash128& inputHash)
-{
-    for (const GISystemInformation& system : mapping.m_Systems)
-        if (system.inputSystemHash == inputHash)
-            return &system;
-    return nullptr;
-}
-
-const GISystemAtlasInformation* FindMappedAtlas(const GISceneMapping& mapping, const GISystemInformation* system)
-{
-    if (system == nullptr || system->atlasIndex < 0 || size_t(system->atlasIndex) >= mapping.m_SystemAtlases.size())
-        return nullptr;
-    return &mapping.m_SystemAtlases[size_t(system->atlasIndex)];
-}
-
-bool IsMappedRadiositySystem(const GISceneMapping& mapping, const Hash128& dataHash)
-{
-    return std::any_of(mapping.m_Systems.begin(), mapping.m_Systems.end(),
-                       [&](const GISystemInformation& system) { return system.radiositySystemHash == dataHash; });
-}
-
 Texture2D* TextureOfID(int instanceID)
 {
     return instanceID != 0 ? dynamic_pptr_cast<Texture2D>(Object::IDToPointer(instanceID)) : nullptr;
@@ -156,8 +134,8 @@ void EnlightenRuntimeManager::WriteSystemOutputs()
     {
         const std::vector<GIKit::Rgb>* output = m_Kit->GetSystemOutput(ToKitGuid(entry.first));
         const RadiosityData* data = m_DataStore.FindSystem(entry.second);
-        const GISystemInformation* system = FindMappedSystem(mapping, entry.first);
-        const GISystemAtlasInformation* atlas = FindMappedAtlas(mapping, system);
+        const GISystemInformation* system = mapping.FindSystem(entry.first);
+        const GISystemAtlasInformation* atlas = mapping.GetAtlas(system);
         if (output == nullptr || data == nullptr || atlas == nullptr || atlas->atlasSize <= 0)
             continue;
         SystemTextureRecord& record = m_SystemTextures[atlas->atlasHash];
@@ -240,8 +218,8 @@ Texture2D* EnlightenRuntimeManager::GetSystemTexture(const Hash128& systemGuid) 
     const LightmapSettings* settings = GetLightmapSettingsPtr();
     if (settings == nullptr)
         return nullptr;
-    const GISceneMapping& mapping = const_cast<LightmapSettings*>(settings)->GetSceneMapping();
-    const GISystemAtlasInformation* atlas = FindMappedAtlas(mapping, FindMappedSystem(mapping, systemGuid));
+    const GISceneMapping& mapping = settings->GetSceneMapping();
+    const GISystemAtlasInformation* atlas = mapping.FindAtlas(systemGuid);
     if (atlas == nullptr)
         return nullptr;
     const auto found = m_SystemTextures.find(atlas->atlasHash);
@@ -285,8 +263,7 @@ bool EnlightenRuntimeManager::ApplySystemDifference(const std::vector<GISystemSt
 {
     const LightmapSettings* settings = GetLightmapSettingsPtr();
     static const GISceneMapping kNoMapping;
-    const GISceneMapping& mapping =
-        settings != nullptr ? const_cast<LightmapSettings*>(settings)->GetSceneMapping() : kNoMapping;
+    const GISceneMapping& mapping = settings != nullptr ? settings->GetSceneMapping() : kNoMapping;
     bool result = true;
     for (const GISystemStateEntry& entry : removed)
     {
@@ -305,7 +282,7 @@ bool EnlightenRuntimeManager::ApplySystemDifference(const std::vector<GISystemSt
             continue;
         }
         const Hash128 guid = FromKitGuid(data->guid);
-        if (!IsMappedRadiositySystem(mapping, dataHash))
+        if (!mapping.HasRadiositySystem(dataHash))
         {
             m_CurrentSystems.Add({dataHash, guid});
             continue;
