@@ -29,6 +29,12 @@ public:
     // atlas, a value not finite).
     bool AddSystem(const Guid& guid, SystemData system);
     bool RemoveSystem(const Guid& guid);
+    // Replaces the albedo of every patch of the system (one value a patch, in patch order, each
+    // channel 0..1); its form factors stay. False, changing nothing, for an unknown GUID, another
+    // count or a value outside 0..1.
+    bool SetSystemAlbedo(const Guid& guid, const std::vector<Rgb>& albedo);
+    // The system's patches, or null for an unknown GUID.
+    const SystemData* GetSystemData(const Guid& guid) const;
     // False when the GUID is taken or a position is not finite.
     bool AddProbeSet(const Guid& guid, std::vector<Vec3> positions);
     bool RemoveProbeSet(const Guid& guid);

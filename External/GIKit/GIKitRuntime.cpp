@@ -22,6 +22,26 @@ bool Runtime::AddSystem(const Guid& guid, SystemData system)
 
 bool Runtime::RemoveSystem(const Guid& guid) { return m_Systems.erase(guid) != 0; }
 
+bool Runtime::SetSystemAlbedo(const Guid& guid, const std::vector<Rgb>& albedo)
+{
+    const auto found = m_Systems.find(guid);
+    if (found == m_Systems.end() || albedo.size() != found->second.data.patches.size())
+        return false;
+    const auto inRange = [](float v) { return v >= 0.0f && v <= 1.0f; };
+    if (!std::all_of(albedo.begin(), albedo.end(),
+                     [&](const Rgb& c) { return inRange(c.r) && inRange(c.g) && inRange(c.b); }))
+        return false;
+    for (size_t i = 0; i < albedo.size(); ++i)
+        found->second.data.patches[i].albedo = albedo[i];
+    return true;
+}
+
+const SystemData* Runtime::GetSystemData(const Guid& guid) const
+{
+    const auto found = m_Systems.find(guid);
+    return found != m_Systems.end() ? &found->second.data : nullptr;
+}
+
 bool Runtime::AddProbeSet(const Guid& guid, std::vector<Vec3> positions)
 {
     if (m_ProbeSets.count(guid) != 0 ||

@@ -8,6 +8,8 @@
 #include "Runtime/GI/GIWorkers.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Meshes/BaseRenderer.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -113,6 +115,10 @@ void EnlightenRuntimeManager::Update()
     if (GetGIWorkerThreadCount() != m_WorkerThreadCount && !CreateUpdateManager())
         return;
     RepairSystems();
+    std::vector<Hash128> requests;
+    requests.swap(m_MaterialRequests);
+    for (const Hash128& guid : requests)
+        RenderSystemMaterials(guid);
     const uint64_t before = m_Kit->GetUpdateCount();
     const int updates = m_SynchronousMode ? kMaxSynchronousUpdates : 1;
     for (int i = 0; i < updates && m_Kit->GetUpdateCount() - before < 1; ++i)
@@ -297,6 +303,7 @@ bool EnlightenRuntimeManager::ApplySystemDifference(const std::vector<GISystemSt
         }
         m_CurrentSystems.Add({dataHash, guid});
         m_GuidToData[guid] = dataHash;
+        RenderSystemMaterials(guid);
     }
     return result;
 }
@@ -337,7 +344,75 @@ void EnlightenRuntimeManager::LoadSceneData(const KavriStr& scenePath)
         RepairSystems();
     }
     ZeroEnvironmentHash();
+    for (const auto& entry : m_GuidToData)
+        RenderSystemMaterials(entry.first);
     PublishSystemTextures();
+}
+
+bool EnlightenRuntimeManager::RenderSystemMaterials(const Hash128& systemGuid)
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    const GIKit::SystemData* data = m_Kit != nullptr ? m_Kit->GetSystemData(ToKitGuid(systemGuid)) : nullptr;
+    if (settings == nullptr || data == nullptr || data->atlasWidth == 0 || data->atlasHeight == 0)
+        return false;
+    const GISceneMapping& mapping = settings->GetSceneMapping();
+    const int systemIndex = mapping.FindSystemIndex(systemGuid);
+    if (systemIndex < 0)
+        return false;
+    std::vector<GIKit::Rgb> albedo;
+    for (const GIKit::Patch& patch : data->patches)
+        albedo.push_back(patch.albedo);
+    const GIRendererInformation* first = mapping.GetSystemRenderer(systemIndex);
+    const int count = mapping.GetSystemRendererCount(systemIndex);
+    for (int r = 0; first != nullptr && r < count &&
+                    size_t(first - mapping.m_Renderers.data()) + size_t(r) < mapping.m_Renderers.size();
+         ++r)
+    {
+        const GIRendererInformation& record = first[r];
+        const BaseRenderer* renderer =
+            dynamic_cast<const BaseRenderer*>(Object::IDToPointer(record.renderer.GetInstanceID()));
+        if (renderer == nullptr)
+            continue;
+        GIKit::Rgb color{1, 1, 1};
+        const Kavri::Material* material =
+            renderer->GetMaterialCount() > 0 ? static_cast<const Kavri::Material*>(renderer->GetMaterial(0)) : nullptr;
+        if (material != nullptr)
+        {
+            const auto& colors = material->GetSavedProperties().m_Colors;
+            const auto found = colors.find(Tintral::FastPropertyName("_Color"));
+            if (found != colors.end())
+                color = {std::clamp(found->second.r, 0.0f, 1.0f), std::clamp(found->second.g, 0.0f, 1.0f),
+                         std::clamp(found->second.b, 0.0f, 1.0f)};
+        }
+        const Vector4f& st = record.dynamicLightmapSTInSystem;
+        for (size_t i = 0; i < data->patches.size(); ++i)
+        {
+            const float u = (float(data->patches[i].texelX) + 0.5f) / float(data->atlasWidth);
+            const float v = (float(data->patches[i].texelY) + 0.5f) / float(data->atlasHeight);
+            if (u >= st.z && u < st.z + st.x && v >= st.w && v < st.w + st.y)
+                albedo[i] = color;
+        }
+    }
+    return m_Kit->SetSystemAlbedo(ToKitGuid(systemGuid), albedo);
+}
+
+bool EnlightenRuntimeManager::UpdateMaterialsForRenderer(int rendererInstanceID)
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    if (settings == nullptr)
+        return false;
+    const Hash128 guid = settings->GetSceneMapping().GetInputSystemHash(rendererInstanceID);
+    if (!guid.IsValid())
+        return false;
+    m_MaterialRequests.push_back(guid);
+    return true;
+}
+
+bool EnlightenRuntimeManager::SetEmissive(int rendererInstanceID, const ColorRGBAf& color)
+{
+    (void)rendererInstanceID;
+    (void)color;
+    return false;
 }
 
 void EnlightenRuntimeManager::Reset()
@@ -354,6 +429,7 @@ void EnlightenRuntimeManager::Reset()
     m_DataStore.Clear();
     DestroySystemTextures();
     m_GuidToData.clear();
+    m_MaterialRequests.clear();
     m_CurrentSystems.Clear();
 }
 

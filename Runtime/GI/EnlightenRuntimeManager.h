@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 #include "External/GIKit/GIKit.h"
+#include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/GI/GIManagerList.h"
 #include "Runtime/GI/RadiosityDataStore.h"
 
@@ -63,6 +64,15 @@ public:
     // the lightmap settings.
     void PublishSystemTextures();
     void InvalidateEnvironment() { ZeroEnvironmentHash(); }
+    // Gives each patch of the system the albedo of the renderer whose rectangle of the system
+    // holds its texel: the "_Color" of the renderer's first material, clamped to 0..1 (white
+    // without one); patches of no renderer keep theirs. False when the kit holds no such system.
+    bool RenderSystemMaterials(const Hash128& systemGuid);
+    // Asks for the renderer's system's materials again in the next update; false when the
+    // renderer has no realtime GI system.
+    bool UpdateMaterialsForRenderer(int rendererInstanceID);
+    // The kit takes no emission: false, nothing queued.
+    bool SetEmissive(int rendererInstanceID, const ColorRGBAf& color);
 
     // Each frame runs the kit update until the output is final rather than once; bounded.
     bool GetSynchronousMode() const { return m_SynchronousMode; }
@@ -95,6 +105,7 @@ private:
     RadiosityDataStore m_DataStore;
     std::unique_ptr<GIKit::Runtime> m_Kit;
     std::map<Hash128, Hash128> m_GuidToData;
+    std::vector<Hash128> m_MaterialRequests;
     std::map<Hash128, SystemTextureRecord> m_SystemTextures; // by atlas hash
     SortedHashEntrySet<GISystemStateEntry> m_CurrentSystems;
 };

@@ -217,6 +217,38 @@ TEST(GIKitRuntime, SystemsProbeSetsAndLightsComeAndGoByGuid)
     EXPECT_EQ(0, kit.GetBounces());
 }
 
+TEST(GIKitRuntime, ASystemsAlbedoChangesItsBounceAndIsChecked)
+{
+    Runtime kit;
+    ASSERT_TRUE(kit.AddSystem(kSystem, FloorAndCeiling()));
+    kit.SetLight(kSun, Sun(4));
+    kit.SetBounces(1);
+    // The ceiling sees the floor's light: 4 x the floor's albedo x its form factor 0.5 / (4 pi).
+    const float formFactor = 0.5f / (4 * kPi);
+    const struct
+    {
+        const char* what;
+        std::vector<Rgb> albedo;
+        bool taken;
+        float ceilingRed;
+    } cases[] = {
+        {"the floor turned blue", {{0, 0, 1}, {1, 1, 1}}, true, 0.0f},
+        {"the floor white", {{1, 1, 1}, {1, 1, 1}}, true, 4 * formFactor},
+        {"one value short", {{0.5f, 0.5f, 0.5f}}, false, 4 * formFactor},
+        {"a channel above 1", {{2, 0, 0}, {1, 1, 1}}, false, 4 * formFactor},
+        {"a channel not a number", {{std::nanf(""), 0, 0}, {1, 1, 1}}, false, 4 * formFactor},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.taken, kit.SetSystemAlbedo(kSystem, c.albedo)) << c.what;
+        kit.Update();
+        EXPECT_NEAR(c.ceilingRed, (*kit.GetSystemOutput(kSystem))[1].r, 1e-6f) << c.what;
+    }
+    EXPECT_FALSE(kit.SetSystemAlbedo(kOther, {{1, 1, 1}, {1, 1, 1}})) << "an unknown system";
+    EXPECT_EQ(1.0f, kit.GetSystemData(kSystem)->patches[0].albedo.g);
+    EXPECT_EQ(nullptr, kit.GetSystemData(kOther));
+}
+
 TEST(GIKitSystemFile, ASystemComesBackAsWritten)
 {
     const SystemData written = FloorAndCeiling();

@@ -19,6 +19,8 @@
 #include "Runtime/GI/GITextures.h"
 #include "Runtime/GI/GIWorkers.h"
 #include "Runtime/GI/Tests/GITestSupport.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
@@ -317,4 +319,47 @@ TEST_F(GIRuntimeManagerTest, DamagedOrMissingFilesLeaveTheSystemOutWithAMessage)
         GetGIManagerList()->Update();
         EXPECT_EQ(nullptr, GetEnlightenRuntimeManager()->GetSystemTexture(kGuid)) << c.what;
     }
+}
+
+TEST_F(GIRuntimeManagerTest, EachRenderersMaterialColoursThePatchesOfItsRectangle)
+{
+    // The red wall's renderer covers the right half of the system (its texel); the white wall has
+    // no renderer record, so its patch keeps the albedo it was precomputed with.
+    Kavri::GameObject& object = CreateGameObject("Red", "MeshRenderer", nullptr);
+    Renderer* renderer = object.QueryComponent<Renderer>();
+    ASSERT_NE(nullptr, renderer);
+    LightingTests::ScopedObject<Kavri::Material> material;
+    material->GetSavedProperties().m_Colors[Tintral::FastPropertyName("_Color")] = ColorRGBAf(0.2f, 0.7f, 3.0f, 1);
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(&*material, 0);
+    GIRendererInformation record;
+    record.renderer = PPtr<Object>(renderer->GetInstanceID());
+    record.dynamicLightmapSTInSystem = Vector4f(0.5f, 1.0f, 0.5f, 0.0f);
+    settings->GetSceneMapping().m_Renderers = {record};
+    settings->GetSceneMapping().m_Systems[0].rendererSize = 1;
+    settings->GetSceneMapping().RebuildRendererLookup();
+    WriteSystemFiles(FacingWalls());
+    LoadScene();
+    GetGIManagerList()->Update();
+
+    const GIKit::Guid guid{kGuid.hashData.u64[0], kGuid.hashData.u64[1]};
+    const GIKit::SystemData* data = GetEnlightenRuntimeManager()->GetKit()->GetSystemData(guid);
+    ASSERT_NE(nullptr, data);
+    EXPECT_FLOAT_EQ(1.0f, data->patches[0].albedo.g) << "the white wall, of no renderer, keeps its albedo";
+    EXPECT_FLOAT_EQ(0.2f, data->patches[1].albedo.r) << "the red wall takes its material's colour";
+    EXPECT_FLOAT_EQ(0.7f, data->patches[1].albedo.g);
+    EXPECT_FLOAT_EQ(1.0f, data->patches[1].albedo.b) << "clamped to 1";
+
+    // A changed material reaches the kit once the renderer's materials are asked for again.
+    material->GetSavedProperties().m_Colors[Tintral::FastPropertyName("_Color")] = ColorRGBAf(0.5f, 0.5f, 0.5f, 1);
+    GetGIManagerList()->Update();
+    EXPECT_FLOAT_EQ(0.7f, data->patches[1].albedo.g) << "not before it is asked for";
+    EXPECT_TRUE(GetEnlightenRuntimeManager()->UpdateMaterialsForRenderer(renderer->GetInstanceID()));
+    EXPECT_FALSE(GetEnlightenRuntimeManager()->UpdateMaterialsForRenderer(renderer->GetInstanceID() + 2))
+        << "a renderer of no GI system";
+    GetGIManagerList()->Update();
+    EXPECT_FLOAT_EQ(0.5f, data->patches[1].albedo.g);
+    EXPECT_FALSE(GetEnlightenRuntimeManager()->SetEmissive(renderer->GetInstanceID(), ColorRGBAf(1, 1, 1, 1)))
+        << "the kit takes no emission";
+    DestroyObjectHighLevel(&object);
 }

@@ -1,9 +1,10 @@
 #pragma once
-// Helpers of the GI tests: the object model brought up once with the real GI, light, texture and
-// shader classes (the light probe group's row filled by the GI library).
+// Helpers of the GI tests: the object model brought up once with the real GI, light, renderer,
+// texture and shader classes (the light probe group's row filled by the GI library).
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/GI/GIClasses.h"
 #include "Runtime/Lighting/Tests/LightingTestSupport.h"
+#include "Runtime/Renderers/Renderer.h"
 
 namespace GITests
 {
@@ -13,6 +14,7 @@ inline void EnsureGIClassesRegistered()
     if (Object::ClassIDToRTTI(ClassID(GameObject)) != nullptr)
         return;
     RegisterGIClasses();
+    RegisterRenderersCoreClasses();
     LightingTests::EnsureLightingClassesRegistered();
 }
 } // namespace GITests
