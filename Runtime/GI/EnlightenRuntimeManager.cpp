@@ -1,5 +1,6 @@
 #include "Runtime/GI/EnlightenRuntimeManager.h"
 #include <algorithm>
+#include <cmath>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
 #include "Runtime/GfxDevice/ActiveColorSpace.h"
@@ -405,6 +406,35 @@ bool EnlightenRuntimeManager::UpdateMaterialsForRenderer(int rendererInstanceID)
     if (!guid.IsValid())
         return false;
     m_MaterialRequests.push_back(guid);
+    return true;
+}
+
+bool EnlightenRuntimeManager::UpdateMaterialsForTerrain(int terrainInstanceID, float x, float y, float width,
+                                                        float height)
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    if (settings == nullptr)
+        return false;
+    const GISceneMapping& mapping = settings->GetSceneMapping();
+    int first = 0, chunksX = 0, chunksY = 0;
+    if (!mapping.FindTerrainChunks(terrainInstanceID, first, chunksX, chunksY))
+        return UpdateMaterialsForRenderer(terrainInstanceID);
+    const auto span = [](float from, float to, int chunks, int& begin, int& end) {
+        const float step = 1.0f / float(chunks);
+        const float low = std::floor(from / step), high = std::ceil(to / step);
+        begin = std::isfinite(low) ? int(std::clamp(low, 0.0f, float(chunks))) : 0;
+        end = std::isfinite(high) ? int(std::clamp(high, 0.0f, float(chunks))) : 0;
+    };
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    span(x, x + width, chunksX, x0, x1);
+    span(y, y + height, chunksY, y0, y1);
+    for (int row = y0; row < y1; ++row)
+        for (int column = x0; column < x1; ++column)
+        {
+            const int64_t system = int64_t(first) + int64_t(row) * chunksX + column;
+            if (system >= 0 && system < int64_t(mapping.m_Systems.size()))
+                m_MaterialRequests.push_back(mapping.m_Systems[size_t(system)].inputSystemHash);
+        }
     return true;
 }
 

@@ -71,6 +71,10 @@ public:
     // Asks for the renderer's system's materials again in the next update; false when the
     // renderer has no realtime GI system.
     bool UpdateMaterialsForRenderer(int rendererInstanceID);
+    // A terrain split into chunk systems asks again for the chunks the rectangle (fractions of the
+    // terrain, x, y, width, height) touches, row by row; another terrain as a renderer.
+    bool UpdateMaterialsForTerrain(int terrainInstanceID, float x, float y, float width, float height);
+    const std::vector<Hash128>& GetMaterialRequests() const { return m_MaterialRequests; }
     // The kit takes no emission: false, nothing queued.
     bool SetEmissive(int rendererInstanceID, const ColorRGBAf& color);
 

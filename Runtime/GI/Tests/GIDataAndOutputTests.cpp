@@ -363,3 +363,47 @@ TEST_F(GIRuntimeManagerTest, EachRenderersMaterialColoursThePatchesOfItsRectangl
         << "the kit takes no emission";
     DestroyObjectHighLevel(&object);
 }
+
+TEST_F(GIRuntimeManagerTest, ATerrainAsksForTheChunksItsRectangleTouchesRowByRow)
+{
+    // A terrain of 3 x 2 chunk systems (1 to 6, after the fixture's system 0).
+    GISceneMapping& mapping = settings->GetSceneMapping();
+    mapping.m_Renderers.clear();
+    for (int j = 0; j < 6; ++j)
+    {
+        GIRendererInformation record;
+        record.renderer = PPtr<Object>(900);
+        record.systemId = 1 + j;
+        mapping.m_Renderers.push_back(record);
+        GISystemInformation chunk;
+        chunk.rendererIndex = uint32_t(j);
+        chunk.rendererSize = 1;
+        chunk.inputSystemHash = Hash128(100 + uint64_t(j), 0);
+        mapping.m_Systems.push_back(chunk);
+    }
+    mapping.m_TerrainChunks = {{1, 3, 2}};
+    mapping.RebuildRendererLookup();
+    EnlightenRuntimeManager& manager = *GetEnlightenRuntimeManager();
+    const struct
+    {
+        const char* what;
+        float x, y, width, height;
+        std::vector<uint64_t> chunks;
+    } cases[] = {
+        {"the whole terrain", 0, 0, 1, 1, {100, 101, 102, 103, 104, 105}},
+        {"a corner", 0.7f, 0.6f, 0.1f, 0.1f, {105}},
+        {"across a chunk edge", 0.3f, 0.2f, 0.1f, 0.1f, {100, 101}},
+        {"beyond the terrain, clamped", -1, -1, 5, 1.3f, {100, 101, 102}},
+        {"outside it", 2, 2, 1, 1, {}},
+    };
+    for (const auto& c : cases)
+    {
+        manager.Reset();
+        ASSERT_TRUE(manager.UpdateMaterialsForTerrain(900, c.x, c.y, c.width, c.height)) << c.what;
+        std::vector<uint64_t> queued;
+        for (const Hash128& hash : manager.GetMaterialRequests())
+            queued.push_back(hash.hashData.u64[0]);
+        EXPECT_EQ(c.chunks, queued) << c.what;
+    }
+    EXPECT_FALSE(manager.UpdateMaterialsForTerrain(901, 0, 0, 1, 1)) << "no chunks and no GI system";
+}
