@@ -43,21 +43,6 @@ namespace KavriEngine
             UpdateMaterialsForRenderer(renderer);
         }
 
-        /// <summary>
-        /// Sends the materials of the terrain's GI systems that the rectangle (fractions of the
-        /// terrain) touches to realtime GI again.
-        /// </summary>
-        public static void UpdateMaterials(Terrain terrain, float x, float y, float width, float height)
-        {
-            UpdateMaterialsForTerrain(terrain, new Rect(x, y, width, height));
-        }
-
-        /// <summary>Sends all the terrain's materials to realtime GI again.</summary>
-        public static void UpdateMaterials(Terrain terrain)
-        {
-            UpdateMaterialsForTerrain(terrain, new Rect(0, 0, 1, 1));
-        }
-
         /// <summary>Makes the sky's ambient light again and sends it to realtime GI.</summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void UpdateEnvironment();
@@ -69,18 +54,10 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        internal static void UpdateMaterialsForTerrain(Terrain terrain, Rect uvBounds)
-        {
-            INTERNAL_CALL_UpdateMaterialsForTerrain(terrain, ref uvBounds);
-        }
-
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void UpdateMaterialsForRenderer(Renderer renderer);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_SetEmissive(Renderer renderer, ref Color color);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_UpdateMaterialsForTerrain(Terrain terrain, ref Rect uvBounds);
     }
 }

@@ -15,9 +15,8 @@ TEST(DynamicGIBindings, ScriptsSteerRealtimeGIAndNullObjectsFailOnlyWhereTheyMus
     } cases[] = {
         {"Settings", "1 -2 0.25"},
         {"SynchronousMode", "True False"},
-        // The runtime manager runs in the test host: a null renderer or terrain throws.
+        // The runtime manager runs in the test host: a null renderer throws.
         {"UpdateMaterialsOfNull", "System.NullReferenceException: "},
-        {"UpdateMaterialsOfNullTerrain", "System.NullReferenceException: "},
         {"SetEmissiveOfNull", "ok"},
         {"RequestsForARendererWithoutGI", "ok ok ok"},
     };

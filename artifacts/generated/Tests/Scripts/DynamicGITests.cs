@@ -44,11 +44,6 @@ namespace KavriBindingTests
             return Try(() => DynamicGI.UpdateMaterials((Renderer)null));
         }
 
-        public static string UpdateMaterialsOfNullTerrain()
-        {
-            return Try(() => DynamicGI.UpdateMaterials((Terrain)null));
-        }
-
         public static string SetEmissiveOfNull()
         {
             return Try(() => DynamicGI.SetEmissive(null, Color.red));
