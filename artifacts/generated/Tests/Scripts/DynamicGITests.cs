@@ -53,7 +53,8 @@ namespace KavriBindingTests
         {
             MeshRenderer renderer = Scene.CreateGameObject("Plain").AddComponent<MeshRenderer>();
             return Try(() => DynamicGI.UpdateMaterials(renderer)) + " " +
-                   Try(() => DynamicGI.SetEmissive(renderer, Color.red)) + " " + Try(() => DynamicGI.UpdateEnvironment());
+                   Try(() => DynamicGI.SetEmissive(renderer, Color.red)) + " " +
+                   Try(() => DynamicGI.UpdateEnvironment());
         }
     }
 }
