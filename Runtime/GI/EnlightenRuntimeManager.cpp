@@ -2,12 +2,14 @@
 #include <algorithm>
 #include <cmath>
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
 #include "Runtime/GfxDevice/ActiveColorSpace.h"
 #include "Runtime/GI/GILightInputs.h"
 #include "Runtime/GI/GITextures.h"
 #include "Runtime/GI/GIWorkers.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/Shaders/Material.h"
@@ -50,6 +52,7 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
     if (GIManagerList* list = GetGIManagerList())
         list->Remove(this);
     m_Kit.reset();
+    DetachProbeOutput();
     DestroySystemTextures();
 }
 
@@ -101,6 +104,7 @@ bool EnlightenRuntimeManager::CreateUpdateManager()
     m_Kit.reset();
     m_GuidToData.clear();
     m_CurrentSystems.Clear();
+    m_CurrentProbeSets.Clear();
     GIRuntimeManagerBase::ResetState();
     m_WorkerThreadCount = GetGIWorkerThreadCount();
     m_Kit = std::make_unique<GIKit::Runtime>();
@@ -116,6 +120,7 @@ void EnlightenRuntimeManager::Update()
     if (GetGIWorkerThreadCount() != m_WorkerThreadCount && !CreateUpdateManager())
         return;
     RepairSystems();
+    RepairProbeSets();
     std::vector<Hash128> requests;
     requests.swap(m_MaterialRequests);
     for (const Hash128& guid : requests)
@@ -126,6 +131,89 @@ void EnlightenRuntimeManager::Update()
         m_Kit->Update();
     WriteSystemOutputs();
     UploadChangedTextures();
+    WriteProbeOutputs();
+}
+
+void EnlightenRuntimeManager::RepairProbeSets()
+{
+    if (m_Kit == nullptr && !CreateUpdateManager())
+        return;
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    const LightProbes* probes = settings != nullptr && settings->GetGISettings().m_EnableRealtimeLightmaps
+                                    ? settings->GetLightProbes()
+                                    : nullptr;
+    SortedHashEntrySet<ProbeSetState> wanted;
+    if (probes != nullptr)
+        for (const ProbeSetIndex& set : probes->GetData().m_ProbeSets)
+            wanted.Add({set.m_Hash, set.m_Offset, set.m_Size});
+    if (m_CurrentProbeSets.ContentHash() == wanted.ContentHash())
+        return;
+    const auto difference = ComputeSetDifference<ProbeSetState>(
+        m_CurrentProbeSets, wanted, [](const ProbeSetState& state) -> const Hash128& { return state.key; });
+    for (const ProbeSetState& removed : difference.removed)
+    {
+        m_Kit->RemoveProbeSet(ToKitGuid(removed.key));
+        m_CurrentProbeSets.Erase(removed.key);
+    }
+    for (const ProbeSetState& added : difference.added)
+    {
+        const auto& positions = probes->GetData().m_Positions;
+        if (added.offset < 0 || added.size < 0 || int64_t(added.offset) + added.size > int64_t(positions.size()))
+        {
+            ErrorString(Format("Error adding probe set: probes %d to %d lie outside the %d light probes.", added.offset,
+                               added.offset + added.size - 1, int(positions.size())));
+            continue;
+        }
+        std::vector<GIKit::Vec3> points;
+        for (int32_t i = 0; i < added.size; ++i)
+        {
+            const Vector3f& p = positions[size_t(added.offset + i)];
+            points.push_back({p.x, p.y, p.z});
+        }
+        if (!m_Kit->AddProbeSet(ToKitGuid(added.key), std::move(points)))
+        {
+            ErrorString("Error adding probe set: Failed to add probe set to manager.");
+            continue;
+        }
+        m_CurrentProbeSets.Add(added);
+    }
+}
+
+void EnlightenRuntimeManager::WriteProbeOutputs()
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    LightProbes* probes = settings != nullptr ? settings->GetLightProbes() : nullptr;
+    if (probes == nullptr || m_Kit == nullptr || m_CurrentProbeSets.Size() == 0)
+    {
+        DetachProbeOutput();
+        return;
+    }
+    const size_t count = size_t(probes->GetProbeCount());
+    m_ProbeOutput.assign(count * 12, 0.0f);
+    for (const ProbeSetState& set : m_CurrentProbeSets.Entries())
+    {
+        const std::vector<GIKit::Rgb>* output = m_Kit->GetProbeOutput(ToKitGuid(set.key));
+        if (output == nullptr)
+            continue;
+        for (size_t i = 0; i < output->size() && size_t(set.offset) + i < count; ++i)
+        {
+            float* record = m_ProbeOutput.data() + (size_t(set.offset) + i) * 12;
+            record[0] = (*output)[i].r;
+            record[4] = (*output)[i].g;
+            record[8] = (*output)[i].b;
+        }
+    }
+    probes->SetRealtimeCoefficients(m_ProbeOutput.data(), count);
+    m_AttachedProbesID = probes->GetInstanceID();
+}
+
+void EnlightenRuntimeManager::DetachProbeOutput()
+{
+    if (m_AttachedProbesID != 0)
+        if (LightProbes* attached = dynamic_pptr_cast<LightProbes>(Object::IDToPointer(m_AttachedProbesID)))
+            attached->SetRealtimeCoefficients(nullptr, 0);
+    m_AttachedProbesID = 0;
+    m_ProbeOutput.clear();
 }
 
 void EnlightenRuntimeManager::WriteSystemOutputs()
@@ -461,6 +549,8 @@ void EnlightenRuntimeManager::Reset()
     m_GuidToData.clear();
     m_MaterialRequests.clear();
     m_CurrentSystems.Clear();
+    m_CurrentProbeSets.Clear();
+    DetachProbeOutput();
 }
 
 void CreateEnlightenRuntimeManager()

@@ -59,6 +59,13 @@ public:
     bool CreateUpdateManager();
     // Adds and removes kit systems until the kit holds the loaded systems of the scene mapping.
     void RepairSystems();
+    // Adds and removes kit probe sets until the kit holds the probe sets of the scene's light
+    // probes (each its hash as GUID, its probes' positions); a set whose probes lie outside the
+    // probes' positions is refused with a message. Without light probes every set goes.
+    void RepairProbeSets();
+    // The realtime probe records the light probes read (12 floats a probe: per channel the
+    // constant, then three zero direction terms: the kit gives each probe one irradiance).
+    const std::vector<float>& GetProbeOutput() const { return m_ProbeOutput; }
     void UpdateLights(const GILightChanges& changes);
     // The atlas textures' IDs, in the scene mapping's atlas order (black without a texture), to
     // the lightmap settings.
@@ -101,6 +108,9 @@ private:
     // Writes the kit's output of every system into its atlas texture (made when missing).
     void WriteSystemOutputs();
     void UploadChangedTextures();
+    // Copies the kit's probe output into the records and hands them to the light probes.
+    void WriteProbeOutputs();
+    void DetachProbeOutput();
     void DestroySystemTextures();
 
     bool m_SynchronousMode = false;
@@ -112,6 +122,15 @@ private:
     std::vector<Hash128> m_MaterialRequests;
     std::map<Hash128, SystemTextureRecord> m_SystemTextures; // by atlas hash
     SortedHashEntrySet<GISystemStateEntry> m_CurrentSystems;
+    // The probe sets the kit holds: hash (key and GUID), first probe and probe count.
+    struct ProbeSetState
+    {
+        Hash128 key;
+        int32_t offset = 0, size = 0;
+    };
+    SortedHashEntrySet<ProbeSetState> m_CurrentProbeSets;
+    std::vector<float> m_ProbeOutput;
+    int m_AttachedProbesID = 0;
 };
 
 // The GI module: makes the GI manager list and the runtime manager (and publishes it as the

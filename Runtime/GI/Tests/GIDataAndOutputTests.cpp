@@ -21,6 +21,7 @@
 #include "Runtime/GI/Tests/GITestSupport.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
@@ -406,4 +407,62 @@ TEST_F(GIRuntimeManagerTest, ATerrainAsksForTheChunksItsRectangleTouchesRowByRow
         EXPECT_EQ(c.chunks, queued) << c.what;
     }
     EXPECT_FALSE(manager.UpdateMaterialsForTerrain(901, 0, 0, 1, 1)) << "no chunks and no GI system";
+}
+
+TEST_F(GIRuntimeManagerTest, TheScenesLightProbesTakeTheKitsBounceAtTheirPositions)
+{
+    // Two probes between the walls, one set; and the walls lit as in the first test.
+    LightingTests::ScopedObject<LightProbes> probes;
+    LightProbeData data;
+    data.m_Positions.push_back(Vector3f(0.5f, 0, 0));
+    data.m_Positions.push_back(Vector3f(0.5f, 0, 3));
+    ProbeSetIndex set;
+    set.m_Hash = Hash128(0xB0B, 1);
+    set.m_Size = 2;
+    data.m_ProbeSets.push_back(set);
+    probes->SetData(data);
+    settings->SetLightProbes(&*probes);
+    WriteSystemFiles(FacingWalls());
+    LoadScene();
+    LightingTests::ScopedLamp lamp;
+    lamp.light().SetType(1);
+    lamp.gameObject().QueryComponent<Transform>()->SetRotation(EulerToQuaternion(Vector3f(0, 1.5707964f, 0)));
+    GetGIManagerList()->Update();
+
+    GIKit::Runtime kit;
+    ASSERT_TRUE(kit.AddSystem({1, 2}, FacingWalls()));
+    ASSERT_TRUE(kit.AddProbeSet({5, 6}, {{0.5f, 0, 0}, {0.5f, 0, 3}}));
+    GIKit::Light light;
+    ASSERT_TRUE(BuildGIKitLight(lamp.light(), light));
+    kit.SetLight({3, 4}, light);
+    kit.Update();
+    const std::vector<GIKit::Rgb>& expected = *kit.GetProbeOutput({5, 6});
+    ASSERT_GT(expected[0].r, 0.01f);
+    const std::vector<float>& records = GetEnlightenRuntimeManager()->GetProbeOutput();
+    ASSERT_EQ(24u, records.size()) << "12 floats a probe";
+    for (size_t probe = 0; probe < 2; ++probe)
+    {
+        EXPECT_FLOAT_EQ(expected[probe].r, records[probe * 12 + 0]) << probe;
+        EXPECT_FLOAT_EQ(expected[probe].g, records[probe * 12 + 4]) << probe;
+        EXPECT_FLOAT_EQ(expected[probe].b, records[probe * 12 + 8]) << probe;
+    }
+    EXPECT_GT(expected[0].r, expected[1].r * 2) << "the probe between the walls takes more";
+    // The light probes read them, scaled by the GI settings' indirect scale.
+    SphericalHarmonicsL2 coefficients;
+    ASSERT_TRUE(probes->GetProbeCoefficients(0, 0.5f, coefficients));
+    EXPECT_FLOAT_EQ(expected[0].r * 0.5f, coefficients.GetCoefficient(0, 0));
+
+    // A set reaching past the probes is refused with a message; the probes are let go.
+    data.m_ProbeSets[0].m_Hash = Hash128(0xBAD, 1);
+    data.m_ProbeSets[0].m_Size = 3;
+    probes->SetData(data);
+    LightingTests::LogCapture log;
+    GetGIManagerList()->Update();
+    EXPECT_NE(std::string::npos,
+              log.GetText().find("Error adding probe set: probes 0 to 2 lie outside the 2 light probes."))
+        << log.GetText();
+    EXPECT_TRUE(GetEnlightenRuntimeManager()->GetProbeOutput().empty());
+    ASSERT_TRUE(probes->GetProbeCoefficients(0, 1.0f, coefficients));
+    EXPECT_EQ(0.0f, coefficients.GetCoefficient(0, 0)) << "no realtime records attached";
+    settings->SetLightProbes(nullptr);
 }
