@@ -2325,7 +2325,11 @@ TEST(PlayerGUIFrame, AGameWithoutASkinDrawsWithTheBuiltinSkin)
 // GI kit's own solve of the system the builder wrote (its "rsc" file in the data folder's
 // "Lightmaps"), lit by that light: texel (5, 4) of the back wall (pixel (190, 110), near the side
 // wall) and texel (1, 4) (pixel (110, 110), farther, so less red), each its RGBM texel in the
-// frame's gamma space.
+// frame's gamma space. A ball of the default material (radius 0.2) sits on light probe 0 at
+// (-0.3, -0.8, 0.2), in front of the back wall, lit by the probes alone: the scene's probes are
+// realtime GI's probe set, so probe 0 holds the bounce the kit sends it from both walls' patches.
+// The ball's centre pixel (136, 184) faces the camera, where the red light grazes it: it shows
+// the probe's constant term, made gamma by the engine's cubic (0.754545 c^3 - 2.05455 c^2 + 2.3 c).
 TEST(PlayerRealtimeGIFrame, AWhiteWallBesideARedLitWallShowsTheKitsBounce)
 {
     if (!VirtualXServer::Available())
@@ -2378,6 +2382,15 @@ TEST(PlayerRealtimeGIFrame, AWhiteWallBesideARedLitWallShowsTheKitsBounce)
         reds[i] = pixel[0];
     }
     EXPECT_GT(reds[0], reds[1] + 10) << "the texel nearer the lit wall is redder";
+
+    ASSERT_TRUE(kit.AddProbeSet({2, 2}, {{-0.3f, -0.8f, 0.2f}}));
+    kit.Update();
+    const float c = (*kit.GetProbeOutput({2, 2}))[0].r;
+    ASSERT_GT(c, 0.02f) << "the probe takes the walls' bounce";
+    const float gamma = std::min(1.0f, 0.754545f * c * c * c - 2.05455f * c * c + 2.3f * c);
+    const uint8_t* ball = &image.rgb[(size_t(184) * size_t(image.width) + size_t(136)) * 3];
+    EXPECT_NEAR(gamma * 255.0f, float(ball[0]), 4.0f) << "the ball's centre, red";
+    EXPECT_LE(int(ball[1]), 3) << "the ball's centre, green";
     if (!testing::Test::HasFailure())
         fs::remove_all(folder);
 }

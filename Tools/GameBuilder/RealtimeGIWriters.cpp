@@ -265,6 +265,11 @@ void BakeSceneRealtimeGI(const GameDescription& game, SceneDescription& scene, c
         }
         gi.baked.push_back(std::move(baked));
     }
+    // The scene's light probes take realtime GI's bounce as one probe set.
+    if (scene.hasLightProbes && !scene.lightProbes.positions.empty())
+        scene.lightProbes.realtimeProbeSet =
+            SpookyHash128(scene.lightProbes.positions.data(), scene.lightProbes.positions.size() * sizeof(float) * 3,
+                          HashText(scene.name + "/realtime GI probes"));
 }
 
 bool WriteRealtimeGIFiles(const SceneRealtimeGIDescription& gi, const std::string& dataFolder, std::string& error)

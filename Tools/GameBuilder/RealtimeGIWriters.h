@@ -14,8 +14,9 @@
 // albedo of the renderer's first material ("_Color" of a game material, clamped to 0..1; white
 // otherwise). The GI files go to the data folder's "Lightmaps" folder ("rsc.sse": the kit's
 // system core; "rnt" and "ecm"), named by hash; the lightmap settings get the scene mapping, and
-// each renderer its realtime lightmap index (its system) and scale/offset. Faults name the
-// scene, the system and the object.
+// each renderer its realtime lightmap index (its system) and scale/offset; the scene's
+// "lightProbes", when it has them, become one probe set of realtime GI (the GI runtime lights
+// them with the bounce at their positions). Faults name the scene, the system and the object.
 #include <cstdint>
 #include <string>
 #include <vector>
