@@ -41,6 +41,10 @@ public:
     // Adds or replaces the light of that GUID.
     void SetLight(const Guid& guid, const Light& light);
     bool RemoveLight(const Guid& guid);
+    // The environment's irradiance, alike on every patch (negative and non-finite channels count
+    // as 0); black until set.
+    void SetEnvironment(const Rgb& irradiance);
+    const Rgb& GetEnvironment() const { return m_Environment; }
     // Clamped to 0..kMaxBounces; 2 until set.
     void SetBounces(int bounces);
     int GetBounces() const { return m_Bounces; }
@@ -84,6 +88,7 @@ private:
     void SolveSystem(System& system, const std::vector<Light>& lights) const;
     void LightProbes();
 
+    Rgb m_Environment;
     int m_Bounces = 2;
     int m_Workers = 1;
     uint64_t m_UpdateCount = 0;

@@ -59,6 +59,12 @@ void Runtime::SetLight(const Guid& guid, const Light& light) { m_Lights[guid] = 
 
 bool Runtime::RemoveLight(const Guid& guid) { return m_Lights.erase(guid) != 0; }
 
+void Runtime::SetEnvironment(const Rgb& irradiance)
+{
+    const auto channel = [](float v) { return std::isfinite(v) && v > 0.0f ? v : 0.0f; };
+    m_Environment = {channel(irradiance.r), channel(irradiance.g), channel(irradiance.b)};
+}
+
 void Runtime::SetBounces(int bounces) { m_Bounces = std::clamp(bounces, 0, kMaxBounces); }
 
 void Runtime::SetWorkerCount(int workers) { m_Workers = std::clamp(workers, 1, kMaxWorkers); }
@@ -66,7 +72,7 @@ void Runtime::SetWorkerCount(int workers) { m_Workers = std::clamp(workers, 1, k
 void Runtime::SolveSystem(System& system, const std::vector<Light>& lights) const
 {
     std::vector<Rgb> indirect;
-    SolveRadiosity(system.data, system.formFactors, lights, m_Bounces, indirect, system.radiosity);
+    SolveRadiosity(system.data, system.formFactors, lights, m_Environment, m_Bounces, indirect, system.radiosity);
     std::fill(system.atlas.begin(), system.atlas.end(), Rgb());
     for (size_t i = 0; i < indirect.size(); ++i)
     {

@@ -12,6 +12,7 @@
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Meshes/BaseRenderer.h"
+#include "Runtime/Rendering/Settings/RenderSettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/Textures/BuiltinTextures.h"
@@ -94,9 +95,30 @@ void EnlightenRuntimeManager::OnLightsChanged(const GILightChanges& changes, int
 
 void EnlightenRuntimeManager::OnEnvironmentChanged(const Hash128& hash)
 {
-    // The kit takes no environment: the sky reaches lit surfaces through the ambient light of
-    // the render loops, which the realtime lightmap adds to. Every object is updated again.
+    UpdateEnvironment(hash);
     GIRuntimeManagerBase::OnEnvironmentChanged(hash);
+}
+
+void EnlightenRuntimeManager::UpdateEnvironment(const Hash128& hash)
+{
+    if (m_Kit == nullptr && !CreateUpdateManager())
+        return;
+    m_Kit->SetEnvironment(hash.IsValid() ? ComputeEnvironmentIrradiance() : GIKit::Rgb());
+}
+
+GIKit::Rgb EnlightenRuntimeManager::ComputeEnvironmentIrradiance()
+{
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    if (settings == nullptr)
+        return {};
+    if (settings->GetAmbientMode() == 0 && settings->GetSkyboxMaterial() != nullptr)
+    {
+        // The sky's ambient probe (made from the sky by the render settings): its constant term.
+        const SphericalHarmonicsL2& probe = settings->GetAmbientProbe();
+        return {probe.GetCoefficient(0, 0), probe.GetCoefficient(1, 0), probe.GetCoefficient(2, 0)};
+    }
+    const ColorRGBAf linear = GammaToLinearSpaceColor(settings->GetAmbientSkyColor() * settings->GetAmbientIntensity());
+    return {linear.r, linear.g, linear.b};
 }
 
 bool EnlightenRuntimeManager::CreateUpdateManager()

@@ -67,6 +67,11 @@ public:
     // constant, then three zero direction terms: the kit gives each probe one irradiance).
     const std::vector<float>& GetProbeOutput() const { return m_ProbeOutput; }
     void UpdateLights(const GILightChanges& changes);
+    // Hands the kit the environment's irradiance (black for a zero hash): the render settings'
+    // ambient sky colour times its intensity in linear space, or with a sky material in sky mode
+    // the constant term of their ambient probe. Every patch takes it alike, and bounces it.
+    void UpdateEnvironment(const Hash128& hash);
+    static GIKit::Rgb ComputeEnvironmentIrradiance();
     // The atlas textures' IDs, in the scene mapping's atlas order (black without a texture), to
     // the lightmap settings.
     void PublishSystemTextures();

@@ -249,6 +249,25 @@ TEST(GIKitRuntime, ASystemsAlbedoChangesItsBounceAndIsChecked)
     EXPECT_EQ(nullptr, kit.GetSystemData(kOther));
 }
 
+TEST(GIKitRuntime, TheEnvironmentLightsEveryPatchAlike)
+{
+    // Without lights, an environment of (1, 0.5, 0) lights both patches directly; the ceiling
+    // gathers the floor's share once: E x albedo x the form factor 0.5 / (4 pi).
+    Runtime kit;
+    ASSERT_TRUE(kit.AddSystem(kSystem, FloorAndCeiling()));
+    kit.SetBounces(1);
+    kit.SetEnvironment({1, 0.5f, -3});
+    EXPECT_EQ(0.0f, kit.GetEnvironment().b) << "a negative channel counts as 0";
+    kit.Update();
+    const float formFactor = 0.5f / (4 * kPi);
+    EXPECT_NEAR(1 * 0.8f * formFactor, (*kit.GetSystemOutput(kSystem))[1].r, 1e-6f);
+    EXPECT_NEAR(0.5f * 0.4f * formFactor, (*kit.GetSystemOutput(kSystem))[1].g, 1e-6f);
+    EXPECT_EQ(0.0f, (*kit.GetSystemOutput(kSystem))[1].b);
+    kit.SetEnvironment({std::nanf(""), 0, 0});
+    kit.Update();
+    EXPECT_EQ(0.0f, (*kit.GetSystemOutput(kSystem))[1].r) << "not a number counts as 0";
+}
+
 TEST(GIKitSystemFile, ASystemComesBackAsWritten)
 {
     const SystemData written = FloorAndCeiling();

@@ -20,6 +20,7 @@
 #include "Runtime/GI/GIWorkers.h"
 #include "Runtime/GI/Tests/GITestSupport.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Rendering/Settings/RenderSettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/LightmapSettings.h"
@@ -465,4 +466,36 @@ TEST_F(GIRuntimeManagerTest, TheScenesLightProbesTakeTheKitsBounceAtTheirPositio
     ASSERT_TRUE(probes->GetProbeCoefficients(0, 1.0f, coefficients));
     EXPECT_EQ(0.0f, coefficients.GetCoefficient(0, 0)) << "no realtime records attached";
     settings->SetLightProbes(nullptr);
+}
+
+TEST_F(GIRuntimeManagerTest, TheAmbientLightIsTheKitsEnvironmentAndBounces)
+{
+    LightingTests::ScopedObject<RenderSettings> renderSettings;
+    Object* saved = GetManagerPtrFromContext(ManagerContext::kRenderSettings);
+    SetManagerPtrInContext(ManagerContext::kRenderSettings, &*renderSettings);
+    renderSettings->SetAmbientMode(3);
+    renderSettings->SetAmbientIntensity(1.0f);
+    renderSettings->SetAmbientSkyColor(ColorRGBAf(0.5f, 0.5f, 0.5f, 1));
+    WriteSystemFiles(FacingWalls());
+    LoadScene();
+    GetGIManagerList()->Update();
+
+    const float linear = GammaToLinearSpace(0.5f);
+    EXPECT_FLOAT_EQ(linear, GetEnlightenRuntimeManager()->GetKit()->GetEnvironment().g);
+    GIKit::Runtime kit;
+    ASSERT_TRUE(kit.AddSystem({1, 2}, FacingWalls()));
+    kit.SetEnvironment({linear, linear, linear});
+    kit.Update();
+    const GIKit::Rgb expected = (*kit.GetSystemOutput({1, 2}))[0];
+    ASSERT_GT(expected.r, 0.01f) << "the red wall bounces the ambient light onto the white one";
+    const GIKit::Rgb texel = AtlasTexel(0, 0);
+    EXPECT_NEAR(expected.r, texel.r, expected.r / 50 + 0.01f);
+    EXPECT_NEAR(expected.g, texel.g, expected.r / 50 + 0.01f);
+
+    // A black ambient light is no environment.
+    renderSettings->SetAmbientSkyColor(ColorRGBAf(0, 0, 0, 1));
+    GetGIManagerList()->Update();
+    EXPECT_EQ(0.0f, GetEnlightenRuntimeManager()->GetKit()->GetEnvironment().r);
+    EXPECT_LT(AtlasTexel(0, 0).r, 0.01f);
+    SetManagerPtrInContext(ManagerContext::kRenderSettings, saved);
 }
