@@ -205,6 +205,7 @@ public:
     GISceneMapping& GetSceneMapping() { return m_SceneMapping; }
     const GISceneMapping& GetSceneMapping() const { return m_SceneMapping; }
     int GetRuntimeCPUUsage() const { return m_RuntimeCPUUsage; }
+    void SetRuntimeCPUUsage(int percent) { m_RuntimeCPUUsage = percent; }
 
     // The scene's probe asset, loaded when needed; null when unset or missing.
     LightProbes* GetLightProbes() const;

@@ -17,6 +17,7 @@
 #include "Runtime/GI/GIDataFiles.h"
 #include "Runtime/GI/GILightInputs.h"
 #include "Runtime/GI/GITextures.h"
+#include "Runtime/Foundation/Platform/PlatformServices.h"
 #include "Runtime/GI/GIWorkers.h"
 #include "Runtime/GI/Tests/GITestSupport.h"
 #include "Runtime/Renderers/Renderer.h"
@@ -498,4 +499,28 @@ TEST_F(GIRuntimeManagerTest, TheAmbientLightIsTheKitsEnvironmentAndBounces)
     EXPECT_EQ(0.0f, GetEnlightenRuntimeManager()->GetKit()->GetEnvironment().r);
     EXPECT_LT(AtlasTexel(0, 0).r, 0.01f);
     SetManagerPtrInContext(ManagerContext::kRenderSettings, saved);
+}
+
+TEST_F(GIRuntimeManagerTest, AChangedCPUUsageRemakesTheKitWithItsThreadCountAndTheLightsComeBack)
+{
+    WriteSystemFiles(FacingWalls());
+    LoadScene();
+    LightingTests::ScopedLamp lamp;
+    lamp.light().SetType(1);
+    lamp.gameObject().QueryComponent<Transform>()->SetRotation(EulerToQuaternion(Vector3f(0, 1.5707964f, 0)));
+    EnlightenRuntimeManager& manager = *GetEnlightenRuntimeManager();
+    const int processors = GetPlatformServices().GetProcessorCount();
+    for (const int percent : {100, 0, 25})
+    {
+        settings->SetRuntimeCPUUsage(percent);
+        GetGIManagerList()->Update();
+        EXPECT_EQ(ComputeGIWorkerThreadCount(percent, processors), manager.GetWorkerThreadCount()) << percent;
+        EXPECT_EQ(manager.GetWorkerThreadCount(), manager.GetKit()->GetWorkerCount()) << percent;
+        GetGIManagerList()->Update();
+        EXPECT_GT(AtlasTexel(0, 0).r, 0.1f) << percent << "%: the light is sent again to the new kit";
+    }
+    manager.SetSynchronousMode(true);
+    const uint64_t before = manager.GetKit()->GetUpdateCount();
+    GetGIManagerList()->Update();
+    EXPECT_EQ(before + 1, manager.GetKit()->GetUpdateCount()) << "one update gives the final result";
 }
