@@ -1,6 +1,7 @@
 #include "Runtime/GI/EnlightenRuntimeManager.h"
 #include <algorithm>
 #include <cmath>
+#include "Runtime/Foundation/Hash/SpookyHash.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
@@ -504,7 +505,62 @@ bool EnlightenRuntimeManager::RenderSystemMaterials(const Hash128& systemGuid)
                 albedo[i] = color;
         }
     }
-    return m_Kit->SetSystemAlbedo(ToKitGuid(systemGuid), albedo);
+    if (!m_Kit->SetSystemAlbedo(ToKitGuid(systemGuid), albedo))
+        return false;
+    ++m_MaterialVersion;
+    return true;
+}
+
+Hash128 EnlightenRuntimeManager::GetDebugTextureHash(const Hash128& systemGuid, int type) const
+{
+    const int32_t typeValue = type;
+    Hash128 hash = SpookyHash128(&typeValue, sizeof(typeValue), systemGuid);
+    int32_t version = 0;
+    if (type == 1 || type == 2)
+        version = m_MaterialVersion;
+    else if (type == 3 || type == 4 || type == 7)
+        version = m_OutputTextureVersion;
+    else
+        return hash;
+    return SpookyHash128(&version, sizeof(version), hash);
+}
+
+Texture2D* EnlightenRuntimeManager::CreateDebugTexture(const Hash128& systemGuid, int type)
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    const GIKit::SystemData* data = m_Kit != nullptr ? m_Kit->GetSystemData(ToKitGuid(systemGuid)) : nullptr;
+    if ((type != 1 && type != 3) || settings == nullptr || data == nullptr)
+        return nullptr;
+    const GISceneMapping& mapping = settings->GetSceneMapping();
+    const GISystemInformation* system = mapping.FindSystem(systemGuid);
+    if (system == nullptr)
+        return nullptr;
+    const int width = int(data->atlasWidth), height = int(data->atlasHeight);
+    std::vector<ColorRGBA32> texels(size_t(width) * size_t(height), ColorRGBA32(0, 0, 0, 0));
+    if (type == 1)
+    {
+        for (const GIKit::Patch& patch : data->patches)
+            texels[size_t(patch.texelY) * size_t(width) + patch.texelX] =
+                ColorRGBA32(uint8_t(patch.albedo.r * 255.0f + 0.5f), uint8_t(patch.albedo.g * 255.0f + 0.5f),
+                            uint8_t(patch.albedo.b * 255.0f + 0.5f), 255);
+    }
+    else
+    {
+        const GISystemAtlasInformation* atlas = mapping.GetAtlas(system);
+        Texture2D* irradiance = GetSystemTexture(systemGuid);
+        if (atlas == nullptr || irradiance == nullptr || system->atlasOffsetX < 0 || system->atlasOffsetY < 0 ||
+            system->atlasOffsetX + width > atlas->atlasSize || system->atlasOffsetY + height > atlas->atlasSize)
+            return nullptr;
+        if (!irradiance->GetPixels(system->atlasOffsetX, system->atlasOffsetY, width, height, 0, texels.data()))
+            return nullptr;
+    }
+    Texture2D* texture = CreateGITexture2D(width, height, 4, type == 3 ? 2 : 0,
+                                           Format("Kavri GI textype:%d (%dx%d)", type, width, height).c_str());
+    texture->SetPixels32(0, texels.data(), int(texels.size()));
+    texture->Apply(false, false);
+    if (type == 1)
+        texture->SetFilterMode(0);
+    return texture;
 }
 
 bool EnlightenRuntimeManager::UpdateMaterialsForRenderer(int rendererInstanceID)

@@ -98,6 +98,14 @@ public:
     Texture2D* GetSystemTexture(const Hash128& systemGuid) const;
     int GetWorkerThreadCount() const { return m_WorkerThreadCount; }
     int GetOutputTextureVersion() const { return m_OutputTextureVersion; }
+    int GetMaterialVersion() const { return m_MaterialVersion; }
+    // A hash that changes whenever the system's debug texture of the type would: the GUID, the
+    // type, and the material version (types 1 and 2) or the output version (3, 4 and 7).
+    Hash128 GetDebugTextureHash(const Hash128& systemGuid, int type) const;
+    // A new texture (the caller's) of the system's albedo (type 1: each patch's at its texel) or
+    // irradiance (type 3: its rectangle of the atlas texture); null for other types, an unknown
+    // system or no atlas texture yet.
+    Texture2D* CreateDebugTexture(const Hash128& systemGuid, int type);
     const GIKit::Runtime* GetKit() const { return m_Kit.get(); }
     RadiosityDataStore& GetDataStore() { return m_DataStore; }
 
@@ -121,6 +129,7 @@ private:
     bool m_SynchronousMode = false;
     int m_WorkerThreadCount = 1;
     int m_OutputTextureVersion = 0;
+    int m_MaterialVersion = 0;
     RadiosityDataStore m_DataStore;
     std::unique_ptr<GIKit::Runtime> m_Kit;
     std::map<Hash128, Hash128> m_GuidToData;

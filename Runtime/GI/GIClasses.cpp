@@ -1,6 +1,7 @@
 #include "Runtime/GI/GIClasses.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/GI/EnlightenRuntimeManager.h"
+#include "Runtime/GI/GIDebugVisualisation.h"
 #include "Runtime/GI/LightProbeGroup.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
@@ -33,6 +34,7 @@ void NotifyGISceneDataLoaded(const KavriStr& path, AwakeFromLoadQueue& queue, Lo
 void InitializeGIModule()
 {
     CreateEnlightenRuntimeManager();
+    CreateGIDebugVisualisation();
     GlobalCallbacks& callbacks = GlobalCallbacks::Get();
     if (!callbacks.beforeAwakeFromLoad.IsRegistered(&ResetGIBeforeSceneAwake))
         callbacks.beforeAwakeFromLoad.Register(&ResetGIBeforeSceneAwake);
@@ -40,7 +42,13 @@ void InitializeGIModule()
         callbacks.afterAwakeFromLoad.Register(&NotifyGISceneDataLoaded);
 }
 
-RegisterRuntimeInitializeAndCleanup s_GIModuleCallbacks(&InitializeGIModule, &DestroyEnlightenRuntimeManager);
+void CleanupGIModule()
+{
+    DestroyGIDebugVisualisation();
+    DestroyEnlightenRuntimeManager();
+}
+
+RegisterRuntimeInitializeAndCleanup s_GIModuleCallbacks(&InitializeGIModule, &CleanupGIModule);
 } // namespace
 
 void RegisterGIClasses()

@@ -524,3 +524,37 @@ TEST_F(GIRuntimeManagerTest, AChangedCPUUsageRemakesTheKitWithItsThreadCountAndT
     GetGIManagerList()->Update();
     EXPECT_EQ(before + 1, manager.GetKit()->GetUpdateCount()) << "one update gives the final result";
 }
+
+TEST_F(GIRuntimeManagerTest, DebugTexturesShowASystemsIrradianceAndAlbedo)
+{
+    WriteSystemFiles(FacingWalls());
+    LoadScene();
+    LightingTests::ScopedLamp lamp;
+    lamp.light().SetType(1);
+    lamp.gameObject().QueryComponent<Transform>()->SetRotation(EulerToQuaternion(Vector3f(0, 1.5707964f, 0)));
+    GetGIManagerList()->Update();
+    EnlightenRuntimeManager& manager = *GetEnlightenRuntimeManager();
+
+    Texture2D* irradiance = manager.CreateDebugTexture(kGuid, 3);
+    ASSERT_NE(nullptr, irradiance);
+    EXPECT_EQ(2, irradiance->GetDataWidth()) << "the system's own rectangle of the atlas";
+    EXPECT_EQ(1, irradiance->GetDataHeight());
+    EXPECT_EQ(std::string("Kavri GI textype:3 (2x1)"), irradiance->GetName());
+    ColorRGBA32 texels[2];
+    ASSERT_TRUE(irradiance->GetPixels32(0, texels, 2));
+    Texture2D* atlas = manager.GetSystemTexture(kGuid);
+    EXPECT_EQ(atlas->GetPixel(0, 1, 2).r, irradiance->GetPixel(0, 0, 0).r) << "the texel at the system's offset";
+    DestroySingleObject(irradiance);
+
+    Texture2D* albedo = manager.CreateDebugTexture(kGuid, 1);
+    ASSERT_NE(nullptr, albedo);
+    ASSERT_TRUE(albedo->GetPixels32(0, texels, 2));
+    EXPECT_EQ(255, texels[0].g) << "the white wall";
+    EXPECT_EQ(26, texels[1].g) << "the red wall's 0.1";
+    DestroySingleObject(albedo);
+    EXPECT_EQ(nullptr, manager.CreateDebugTexture(kGuid, 7)) << "no input lighting in this kit";
+
+    const Hash128 before = manager.GetDebugTextureHash(kGuid, 3);
+    GetGIManagerList()->Update();
+    EXPECT_NE(before, manager.GetDebugTextureHash(kGuid, 3)) << "each upload is a new output version";
+}
