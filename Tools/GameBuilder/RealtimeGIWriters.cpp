@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 namespace
 {
 constexpr int32_t kMaxGITexels = 64;
+constexpr int32_t kMaxGIAtlasSide = 4096; // the system file's largest atlas side
 
 Hash128 HashText(const std::string& text, const Hash128& seed = Hash128())
 {
@@ -221,6 +222,12 @@ void BakeSceneRealtimeGI(const GameDescription& game, SceneDescription& scene, c
 
         BakedGISystem baked;
         const int32_t texels = system.texels;
+        // At most 64 texels a side: the product fits 32 bits for any object count the kit's atlas
+        // may hold, and a wider atlas is refused before anything is baked.
+        if (system.objects.size() > size_t(kMaxGIAtlasSide / texels))
+            systemPlace.Fail("needs an atlas " + std::to_string(uint64_t(texels) * system.objects.size()) +
+                             " texels wide, more than the " + std::to_string(kMaxGIAtlasSide) +
+                             " the GI kit reads (use fewer objects or texels)");
         const int32_t width = texels * int32_t(system.objects.size());
         baked.atlasSize = width;
         baked.objects = system.objects;
@@ -232,14 +239,17 @@ void BakeSceneRealtimeGI(const GameDescription& game, SceneDescription& scene, c
             const GameObjectDescription& object = scene.objects[system.objects[k]];
             BakeObjectPatches(*ObjectMesh(game, object), ObjectToWorld(scene, system.objects[k]),
                               RendererAlbedo(game, object), texels, uint32_t(k) * uint32_t(texels), data.patches);
+            // Checked object by object, so a system far too large stops early.
+            if (data.patches.size() > GIKit::kMaxPatchesPerSystem)
+                break;
             // Within the system's rectangle (the atlas's top row of squares).
             const float count = float(system.objects.size());
             baked.scaleOffsets.push_back({1.0f / count, 1.0f, float(k) / count, 0.0f});
             baked.instanceHashes.push_back(HashText(scene.name + "/" + object.name));
         }
         if (data.patches.size() > GIKit::kMaxPatchesPerSystem)
-            systemPlace.Fail("has " + std::to_string(data.patches.size()) + " patches, more than the " +
-                             std::to_string(GIKit::kMaxPatchesPerSystem) + " a system may have (use fewer texels)");
+            systemPlace.Fail("bakes into more than the " + std::to_string(GIKit::kMaxPatchesPerSystem) +
+                             " patches a system may have (use fewer objects or texels)");
         std::string fault;
         if (!GIKit::CheckSystem(data, fault))
             systemPlace.Fail("bakes into a system the GI kit refuses: " + fault);

@@ -211,6 +211,8 @@ TEST(RealtimeGIDescriptions, FaultsNameTheSceneSystemObjectAndField)
          "object 'Plain', component MeshFilter: field 'mesh' must name one of the game's meshes"},
         {"indirect scale", R"({"systems": [{"objects": ["Back"]}], "indirectScale": -1})", "field 'indirectScale'"},
         {"cpu usage", R"({"systems": [{"objects": ["Back"]}], "cpuUsage": 101})", "field 'cpuUsage'"},
+        {"too many patches", R"({"systems": [{"objects": ["Back", "Side"], "texels": 64}]})",
+         "system 0: bakes into more than the 4096 patches a system may have (use fewer objects or texels)"},
     };
     for (const auto& c : cases)
     {
@@ -219,6 +221,26 @@ TEST(RealtimeGIDescriptions, FaultsNameTheSceneSystemObjectAndField)
         EXPECT_FALSE(ReadGameDescription(RealtimeGIGame(c.gi), "game.json", game, error)) << c.what;
         EXPECT_NE(std::string::npos, error.find(c.message)) << c.what << ": " << error;
     }
+    // 65 objects of 64 texels would need an atlas wider than the kit reads: refused before baking.
+    std::string wide = R"({"companyName": "Studio", "productName": "Wide",
+        "meshes": [{"path": "Meshes/Wall", "vertices": [[-1, -1, 0], [1, -1, 0], [-1, 1, 0]],
+                    "normals": [[0, 0, -1], [0, 0, -1], [0, 0, -1]], "uv2": [[0, 0], [1, 0], [0, 1]],
+                    "triangles": [0, 2, 1]}],
+        "scenes": [{"name": "Main", "realtimeGI": {"systems": [{"texels": 64, "objects": [)";
+    std::string objects;
+    for (int i = 0; i < 65; ++i)
+    {
+        wide += (i > 0 ? ", \"W" : "\"W") + std::to_string(i) + "\"";
+        objects += (i > 0 ? ", " : "") + std::string(R"({"name": "W)") + std::to_string(i) +
+                   R"(", "components": [{"type": "MeshFilter", "mesh": "Meshes/Wall"}, {"type": "MeshRenderer"}]})";
+    }
+    wide += "]}]}, \"objects\": [" + objects + "]}]}";
+    GameDescription wideGame;
+    std::string wideError;
+    EXPECT_FALSE(ReadGameDescription(wide, "game.json", wideGame, wideError));
+    EXPECT_NE(std::string::npos, wideError.find("system 0: needs an atlas 4160 texels wide, more than the 4096"))
+        << wideError;
+
     GameDescription game;
     std::string error;
     std::string noUV = RealtimeGIGame(R"({"systems": [{"objects": ["Back"]}]})");
