@@ -33,6 +33,11 @@ public:
     // channel 0..1); its form factors stay. False, changing nothing, for an unknown GUID, another
     // count or a value outside 0..1.
     bool SetSystemAlbedo(const Guid& guid, const std::vector<Rgb>& albedo);
+    // Replaces the light each patch of the system emits (one value a patch, finite and not
+    // negative; empty for none), which bounces like reflected light. False, changing nothing,
+    // for an unknown GUID, another count or a bad value.
+    bool SetSystemEmission(const Guid& guid, const std::vector<Rgb>& emission);
+    const std::vector<Rgb>* GetSystemEmission(const Guid& guid) const;
     // The system's patches, or null for an unknown GUID.
     const SystemData* GetSystemData(const Guid& guid) const;
     // False when the GUID is taken or a position is not finite.
@@ -72,6 +77,7 @@ private:
     {
         SystemData data;
         std::vector<float> formFactors; // computed once, when the system is added
+        std::vector<Rgb> emission;      // one a patch, or empty
         std::vector<Rgb> radiosity;
         std::vector<Rgb> atlas;
     };

@@ -36,6 +36,25 @@ bool Runtime::SetSystemAlbedo(const Guid& guid, const std::vector<Rgb>& albedo)
     return true;
 }
 
+bool Runtime::SetSystemEmission(const Guid& guid, const std::vector<Rgb>& emission)
+{
+    const auto found = m_Systems.find(guid);
+    if (found == m_Systems.end() || (!emission.empty() && emission.size() != found->second.data.patches.size()))
+        return false;
+    const auto usable = [](float v) { return std::isfinite(v) && v >= 0.0f; };
+    if (!std::all_of(emission.begin(), emission.end(),
+                     [&](const Rgb& c) { return usable(c.r) && usable(c.g) && usable(c.b); }))
+        return false;
+    found->second.emission = emission;
+    return true;
+}
+
+const std::vector<Rgb>* Runtime::GetSystemEmission(const Guid& guid) const
+{
+    const auto found = m_Systems.find(guid);
+    return found != m_Systems.end() ? &found->second.emission : nullptr;
+}
+
 const SystemData* Runtime::GetSystemData(const Guid& guid) const
 {
     const auto found = m_Systems.find(guid);
@@ -72,7 +91,8 @@ void Runtime::SetWorkerCount(int workers) { m_Workers = std::clamp(workers, 1, k
 void Runtime::SolveSystem(System& system, const std::vector<Light>& lights) const
 {
     std::vector<Rgb> indirect;
-    SolveRadiosity(system.data, system.formFactors, lights, m_Environment, m_Bounces, indirect, system.radiosity);
+    SolveRadiosity(system.data, system.formFactors, lights, m_Environment, system.emission, m_Bounces, indirect,
+                   system.radiosity);
     std::fill(system.atlas.begin(), system.atlas.end(), Rgb());
     for (size_t i = 0; i < indirect.size(); ++i)
     {

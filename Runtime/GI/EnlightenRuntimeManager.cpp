@@ -606,9 +606,32 @@ bool EnlightenRuntimeManager::UpdateMaterialsForTerrain(int terrainInstanceID, f
 
 bool EnlightenRuntimeManager::SetEmissive(int rendererInstanceID, const ColorRGBAf& color)
 {
-    (void)rendererInstanceID;
-    (void)color;
-    return false;
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    if (settings == nullptr || m_Kit == nullptr)
+        return false;
+    const GISceneMapping& mapping = settings->GetSceneMapping();
+    const GIRendererInformation* record = mapping.FindRenderer(rendererInstanceID);
+    const Hash128 guid = mapping.GetInputSystemHash(rendererInstanceID);
+    const GIKit::SystemData* data = guid.IsValid() ? m_Kit->GetSystemData(ToKitGuid(guid)) : nullptr;
+    if (record == nullptr || data == nullptr || data->atlasWidth == 0 || data->atlasHeight == 0)
+        return false;
+    std::vector<GIKit::Rgb> emission = *m_Kit->GetSystemEmission(ToKitGuid(guid));
+    emission.resize(data->patches.size());
+    const ColorRGBAf linear = GammaToLinearSpaceColor(color);
+    const auto channel = [](float v) { return std::isfinite(v) && v > 0.0f ? v : 0.0f; };
+    const GIKit::Rgb value{channel(linear.r), channel(linear.g), channel(linear.b)};
+    const Vector4f& st = record->dynamicLightmapSTInSystem;
+    for (size_t i = 0; i < data->patches.size(); ++i)
+    {
+        const float u = (float(data->patches[i].texelX) + 0.5f) / float(data->atlasWidth);
+        const float v = (float(data->patches[i].texelY) + 0.5f) / float(data->atlasHeight);
+        if (u >= st.z && u < st.z + st.x && v >= st.w && v < st.w + st.y)
+            emission[i] = value;
+    }
+    if (!m_Kit->SetSystemEmission(ToKitGuid(guid), emission))
+        return false;
+    ++m_MaterialVersion;
+    return true;
 }
 
 void EnlightenRuntimeManager::Reset()

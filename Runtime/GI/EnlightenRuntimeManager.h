@@ -87,7 +87,9 @@ public:
     // terrain, x, y, width, height) touches, row by row; another terrain as a renderer.
     bool UpdateMaterialsForTerrain(int terrainInstanceID, float x, float y, float width, float height);
     const std::vector<Hash128>& GetMaterialRequests() const { return m_MaterialRequests; }
-    // The kit takes no emission: false, nothing queued.
+    // The renderer's patches (those inside its rectangle of its system) emit the colour (in linear
+    // space, negative channels as 0) from the next update on; false for a renderer of no system
+    // the kit holds.
     bool SetEmissive(int rendererInstanceID, const ColorRGBAf& color);
 
     // Each frame runs the kit update until the output is final rather than once; bounded.

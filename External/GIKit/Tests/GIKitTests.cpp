@@ -351,3 +351,33 @@ TEST(GIKitSystemFile, ACoreFileCarriesItsGuidBeforeTheSystem)
     EXPECT_NE(std::string::npos, error.find("not a system file")) << error;
     EXPECT_TRUE(untouched == (Guid{5, 6})) << "the GUID is kept when the system does not read";
 }
+
+TEST(GIKitRuntime, AnEmittingPatchLightsTheOthersNotItself)
+{
+    // No lights: the floor emits (2, 1, 0); the ceiling gathers it through the form factor.
+    Runtime kit;
+    ASSERT_TRUE(kit.AddSystem(kSystem, FloorAndCeiling()));
+    kit.SetBounces(1);
+    const float formFactor = 0.5f / (4 * kPi);
+    const struct
+    {
+        const char* what;
+        std::vector<Rgb> emission;
+        bool taken;
+        float ceilingRed;
+    } cases[] = {
+        {"the floor emits", {{2, 1, 0}, {0, 0, 0}}, true, 2 * formFactor},
+        {"none", {}, true, 0.0f},
+        {"one value short", {{2, 1, 0}}, false, 0.0f},
+        {"negative", {{-1, 0, 0}, {0, 0, 0}}, false, 0.0f},
+        {"infinite", {{INFINITY, 0, 0}, {0, 0, 0}}, false, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.taken, kit.SetSystemEmission(kSystem, c.emission)) << c.what;
+        kit.Update();
+        EXPECT_NEAR(c.ceilingRed, (*kit.GetSystemOutput(kSystem))[1].r, 1e-6f) << c.what;
+        EXPECT_EQ(0.0f, (*kit.GetSystemOutput(kSystem))[0].r) << c.what << ": the floor takes none of its own";
+    }
+    EXPECT_FALSE(kit.SetSystemEmission(kOther, {})) << "an unknown system";
+}

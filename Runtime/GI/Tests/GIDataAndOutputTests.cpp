@@ -362,8 +362,18 @@ TEST_F(GIRuntimeManagerTest, EachRenderersMaterialColoursThePatchesOfItsRectangl
         << "a renderer of no GI system";
     GetGIManagerList()->Update();
     EXPECT_FLOAT_EQ(0.5f, data->patches[1].albedo.g);
-    EXPECT_FALSE(GetEnlightenRuntimeManager()->SetEmissive(renderer->GetInstanceID(), ColorRGBAf(1, 1, 1, 1)))
-        << "the kit takes no emission";
+
+    // Emission: the red wall's patch glows, in linear space, and the white wall takes its light.
+    EXPECT_FALSE(GetEnlightenRuntimeManager()->SetEmissive(renderer->GetInstanceID() + 2, ColorRGBAf(1, 1, 1, 1)))
+        << "a renderer of no GI system";
+    ASSERT_TRUE(GetEnlightenRuntimeManager()->SetEmissive(renderer->GetInstanceID(), ColorRGBAf(0.5f, 0, 1, 1)));
+    const std::vector<GIKit::Rgb>& emission = *GetEnlightenRuntimeManager()->GetKit()->GetSystemEmission(guid);
+    ASSERT_EQ(2u, emission.size());
+    EXPECT_EQ(0.0f, emission[0].r) << "the white wall emits nothing";
+    EXPECT_FLOAT_EQ(GammaToLinearSpace(0.5f), emission[1].r);
+    EXPECT_FLOAT_EQ(1.0f, emission[1].b);
+    GetGIManagerList()->Update();
+    EXPECT_GT(AtlasTexel(0, 0).b, 0.01f) << "the glow bounces onto the white wall";
     DestroyObjectHighLevel(&object);
 }
 
