@@ -29,12 +29,27 @@ public:
     // atlas, a value not finite).
     bool AddSystem(const Guid& guid, SystemData system);
     bool RemoveSystem(const Guid& guid);
+    // Replaces the albedo of every patch of the system (one value a patch, in patch order, each
+    // channel 0..1); its form factors stay. False, changing nothing, for an unknown GUID, another
+    // count or a value outside 0..1.
+    bool SetSystemAlbedo(const Guid& guid, const std::vector<Rgb>& albedo);
+    // Replaces the light each patch of the system emits (one value a patch, finite and not
+    // negative; empty for none), which bounces like reflected light. False, changing nothing,
+    // for an unknown GUID, another count or a bad value.
+    bool SetSystemEmission(const Guid& guid, const std::vector<Rgb>& emission);
+    const std::vector<Rgb>* GetSystemEmission(const Guid& guid) const;
+    // The system's patches, or null for an unknown GUID.
+    const SystemData* GetSystemData(const Guid& guid) const;
     // False when the GUID is taken or a position is not finite.
     bool AddProbeSet(const Guid& guid, std::vector<Vec3> positions);
     bool RemoveProbeSet(const Guid& guid);
     // Adds or replaces the light of that GUID.
     void SetLight(const Guid& guid, const Light& light);
     bool RemoveLight(const Guid& guid);
+    // The environment's irradiance, alike on every patch (negative and non-finite channels count
+    // as 0); black until set.
+    void SetEnvironment(const Rgb& irradiance);
+    const Rgb& GetEnvironment() const { return m_Environment; }
     // Clamped to 0..kMaxBounces; 2 until set.
     void SetBounces(int bounces);
     int GetBounces() const { return m_Bounces; }
@@ -62,6 +77,7 @@ private:
     {
         SystemData data;
         std::vector<float> formFactors; // computed once, when the system is added
+        std::vector<Rgb> emission;      // one a patch, or empty
         std::vector<Rgb> radiosity;
         std::vector<Rgb> atlas;
     };
@@ -78,6 +94,7 @@ private:
     void SolveSystem(System& system, const std::vector<Light>& lights) const;
     void LightProbes();
 
+    Rgb m_Environment;
     int m_Bounces = 2;
     int m_Workers = 1;
     uint64_t m_UpdateCount = 0;

@@ -22,6 +22,45 @@ bool Runtime::AddSystem(const Guid& guid, SystemData system)
 
 bool Runtime::RemoveSystem(const Guid& guid) { return m_Systems.erase(guid) != 0; }
 
+bool Runtime::SetSystemAlbedo(const Guid& guid, const std::vector<Rgb>& albedo)
+{
+    const auto found = m_Systems.find(guid);
+    if (found == m_Systems.end() || albedo.size() != found->second.data.patches.size())
+        return false;
+    const auto inRange = [](float v) { return v >= 0.0f && v <= 1.0f; };
+    if (!std::all_of(albedo.begin(), albedo.end(),
+                     [&](const Rgb& c) { return inRange(c.r) && inRange(c.g) && inRange(c.b); }))
+        return false;
+    for (size_t i = 0; i < albedo.size(); ++i)
+        found->second.data.patches[i].albedo = albedo[i];
+    return true;
+}
+
+bool Runtime::SetSystemEmission(const Guid& guid, const std::vector<Rgb>& emission)
+{
+    const auto found = m_Systems.find(guid);
+    if (found == m_Systems.end() || (!emission.empty() && emission.size() != found->second.data.patches.size()))
+        return false;
+    const auto usable = [](float v) { return std::isfinite(v) && v >= 0.0f; };
+    if (!std::all_of(emission.begin(), emission.end(),
+                     [&](const Rgb& c) { return usable(c.r) && usable(c.g) && usable(c.b); }))
+        return false;
+    found->second.emission = emission;
+    return true;
+}
+
+const std::vector<Rgb>* Runtime::GetSystemEmission(const Guid& guid) const
+{
+    const auto found = m_Systems.find(guid);
+    return found != m_Systems.end() ? &found->second.emission : nullptr;
+}
+
+const SystemData* Runtime::GetSystemData(const Guid& guid) const
+{
+    const auto found = m_Systems.find(guid);
+    return found != m_Systems.end() ? &found->second.data : nullptr;
+}
+
 bool Runtime::AddProbeSet(const Guid& guid, std::vector<Vec3> positions)
 {
     if (m_ProbeSets.count(guid) != 0 ||
@@ -39,6 +78,12 @@ void Runtime::SetLight(const Guid& guid, const Light& light) { m_Lights[guid] = 
 
 bool Runtime::RemoveLight(const Guid& guid) { return m_Lights.erase(guid) != 0; }
 
+void Runtime::SetEnvironment(const Rgb& irradiance)
+{
+    const auto channel = [](float v) { return std::isfinite(v) && v > 0.0f ? v : 0.0f; };
+    m_Environment = {channel(irradiance.r), channel(irradiance.g), channel(irradiance.b)};
+}
+
 void Runtime::SetBounces(int bounces) { m_Bounces = std::clamp(bounces, 0, kMaxBounces); }
 
 void Runtime::SetWorkerCount(int workers) { m_Workers = std::clamp(workers, 1, kMaxWorkers); }
@@ -46,7 +91,8 @@ void Runtime::SetWorkerCount(int workers) { m_Workers = std::clamp(workers, 1, k
 void Runtime::SolveSystem(System& system, const std::vector<Light>& lights) const
 {
     std::vector<Rgb> indirect;
-    SolveRadiosity(system.data, system.formFactors, lights, m_Bounces, indirect, system.radiosity);
+    SolveRadiosity(system.data, system.formFactors, lights, m_Environment, system.emission, m_Bounces, indirect,
+                   system.radiosity);
     std::fill(system.atlas.begin(), system.atlas.end(), Rgb());
     for (size_t i = 0; i < indirect.size(); ++i)
     {

@@ -64,13 +64,20 @@ Rgb DirectLight(const Patch& patch, const std::vector<Light>& lights)
 }
 
 void SolveRadiosity(const SystemData& system, const std::vector<float>& formFactors, const std::vector<Light>& lights,
-                    int bounces, std::vector<Rgb>& indirect, std::vector<Rgb>& radiosity)
+                    const Rgb& environment, const std::vector<Rgb>& emission, int bounces, std::vector<Rgb>& indirect,
+                    std::vector<Rgb>& radiosity)
 {
     const size_t n = system.patches.size();
     std::vector<Rgb> outgoing(n), gathered(n);
     indirect.assign(n, Rgb());
     for (size_t i = 0; i < n; ++i)
-        outgoing[i] = Times(system.patches[i].albedo, DirectLight(system.patches[i], lights));
+    {
+        Rgb direct = DirectLight(system.patches[i], lights);
+        AddScaled(direct, environment, 1.0f);
+        outgoing[i] = Times(system.patches[i].albedo, direct);
+        if (i < emission.size())
+            AddScaled(outgoing[i], emission[i], 1.0f);
+    }
     radiosity = outgoing;
     for (int bounce = 0; bounce < bounces; ++bounce)
     {

@@ -7,7 +7,9 @@
 // light; one exactly at q takes none). Form factor from patch i to patch j (j != i), r the distance between
 // their centres and w the unit vector from i to j:
 //     F(i, j) = min(1, max(0, n_i . w) max(0, -n_j . w) A_j / (pi r^2))
-// Bounce 0 leaves every patch with radiosity B_j = albedo_j x direct_j. Each bounce gathers
+// The environment adds its irradiance E to every patch's direct light alike (the sky seen whole:
+// patches hide none of it). Bounce 0 leaves every patch with radiosity B_j = albedo_j x direct_j
+// plus its own emission (a patch's emitted light is not part of its own indirect light). Each bounce gathers
 // G_i = sum_j F(i, j) B_j into the patch's indirect light and sets B_i = albedo_i x G_i for the next
 // one. The output of a patch is its indirect irradiance: the sum of its gathers (the direct
 // light is the renderer's own).
@@ -20,7 +22,9 @@ namespace GIKit
 std::vector<float> ComputeFormFactors(const SystemData& system);
 Rgb DirectLight(const Patch& patch, const std::vector<Light>& lights);
 // indirect: each patch's indirect irradiance; radiosity: each patch's total outgoing light,
-// albedo x (direct + indirect), which probes see. bounces >= 0.
+// albedo x (direct + indirect) + emission, which probes see. emission: one a patch, or empty for
+// none. bounces >= 0.
 void SolveRadiosity(const SystemData& system, const std::vector<float>& formFactors, const std::vector<Light>& lights,
-                    int bounces, std::vector<Rgb>& indirect, std::vector<Rgb>& radiosity);
+                    const Rgb& environment, const std::vector<Rgb>& emission, int bounces, std::vector<Rgb>& indirect,
+                    std::vector<Rgb>& radiosity);
 } // namespace GIKit

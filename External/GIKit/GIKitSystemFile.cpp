@@ -101,4 +101,31 @@ std::vector<uint8_t> WriteSystemFile(const SystemData& system)
     }
     return out;
 }
+
+bool ReadSystemCoreFile(const uint8_t* bytes, size_t size, Guid& guid, SystemData& system, std::string& error)
+{
+    if (bytes == nullptr || size < kSystemCoreGuidSize)
+        return error = "GI system core file: " + std::to_string(size) + " bytes, too short for its GUID", false;
+    Guid read;
+    for (int i = 0; i < 8; ++i)
+    {
+        read.a |= uint64_t(bytes[i]) << (8 * i);
+        read.b |= uint64_t(bytes[8 + i]) << (8 * i);
+    }
+    if (!ReadSystemFile(bytes + kSystemCoreGuidSize, size - kSystemCoreGuidSize, system, error))
+        return false;
+    guid = read;
+    return true;
+}
+
+std::vector<uint8_t> WriteSystemCoreFile(const Guid& guid, const SystemData& system)
+{
+    std::vector<uint8_t> out;
+    for (const uint64_t half : {guid.a, guid.b})
+        for (int i = 0; i < 8; ++i)
+            out.push_back(uint8_t(half >> (8 * i)));
+    const std::vector<uint8_t> file = WriteSystemFile(system);
+    out.insert(out.end(), file.begin(), file.end());
+    return out;
+}
 } // namespace GIKit

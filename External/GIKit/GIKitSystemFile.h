@@ -27,4 +27,11 @@ constexpr size_t kSystemFilePatchSize = 48;
 bool ReadSystemFile(const uint8_t* bytes, size_t size, SystemData& system, std::string& error);
 // The file of a system (its values as given: writing checks nothing).
 std::vector<uint8_t> WriteSystemFile(const SystemData& system);
+
+// The system core file: the system's GUID (its two halves, a then b, each a little-endian 64-bit
+// number: 16 bytes) followed by the system file above. The engine stores it per system and adds
+// the system to the runtime under that GUID.
+constexpr size_t kSystemCoreGuidSize = 16;
+bool ReadSystemCoreFile(const uint8_t* bytes, size_t size, Guid& guid, SystemData& system, std::string& error);
+std::vector<uint8_t> WriteSystemCoreFile(const Guid& guid, const SystemData& system);
 } // namespace GIKit

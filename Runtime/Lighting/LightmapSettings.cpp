@@ -76,6 +76,8 @@ template<class TransferFunction> void GISceneMapping::Transfer(TransferFunction&
     transfer.Transfer(m_Systems, "m_Systems");
     transfer.Transfer(m_SystemAtlases, "m_SystemAtlases");
     transfer.Transfer(m_TerrainChunks, "m_TerrainChunks");
+    if (transfer.IsReading())
+        RebuildRendererLookup();
 }
 
 LightmapSettings::LightmapSettings(MemLabelId label, ObjectCreationMode mode)

@@ -13,6 +13,7 @@
 // whose index is at or past the count binds the fallback entry, whose handles are all 0 (no
 // texture).
 #include <cstdint>
+#include <utility>
 #include <vector>
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Math/SphericalHarmonics.h"
@@ -103,6 +104,9 @@ struct GITerrainChunksInformation
     template<class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
+// The lookups are read-only; hashes compare by all 128 bits. The renderer lookup (renderer instance
+// ID to its first record) is rebuilt whenever the mapping is read, and by RebuildRendererLookup
+// after the records change in memory.
 struct GISceneMapping
 {
     std::vector<GIRendererInformation> m_Renderers;
@@ -113,7 +117,45 @@ struct GISceneMapping
     static const char* GetTypeString() { return "GISceneMapping"; }
     static constexpr bool MightContainPPtr() { return true; }
     template<class TransferFunction> void Transfer(TransferFunction& transfer);
+
+    // (instance ID, record index) in increasing instance ID (signed), the lowest record of an ID.
+    void RebuildRendererLookup();
+
+    // The first system of this input hash (or its index, -1), null without one.
+    const GISystemInformation* FindSystem(const Hash128& inputSystemHash) const;
+    int FindSystemIndex(const Hash128& inputSystemHash) const;
+    bool HasRadiositySystem(const Hash128& radiositySystemHash) const;
+    // The system's atlas (null for null or an index outside the atlases); FindAtlas: of FindSystem.
+    const GISystemAtlasInformation* GetAtlas(const GISystemInformation* system) const;
+    const GISystemAtlasInformation* FindAtlas(const Hash128& inputSystemHash) const;
+    // The system's first renderer record and its renderer count; null and 0 outside the systems.
+    const GIRendererInformation* GetSystemRenderer(int systemIndex) const;
+    int GetSystemRendererCount(int systemIndex) const;
+    void GetAllInputSystemHashes(std::vector<Hash128>& out) const;
+    // The renderer's record through the lookup; null without one.
+    const GIRendererInformation* FindRenderer(int instanceID) const;
+    // Zero without a record (or, for the input hash, a system).
+    Hash128 GetInstanceHash(int instanceID) const;
+    Hash128 GetInputSystemHash(int instanceID) const;
+    // A terrain's: the first renderer record of its first chunk system, else GetInstanceHash.
+    Hash128 GetInstanceHashIncludingTerrain(int instanceID) const;
+    // The first chunk list whose first system's first renderer is the terrain / whose first system
+    // has the hash.
+    bool FindTerrainChunks(int terrainInstanceID, int& firstSystem, int& chunksX, int& chunksY) const;
+    bool GetTerrainChunkCounts(const Hash128& inputSystemHash, int& chunksX, int& chunksY) const;
+    // The chunk of this input hash within the terrain: (1 / x, 1 / y, column / x, row / y).
+    bool GetTerrainChunkST(int terrainInstanceID, const Hash128& inputSystemHash, Vector4f& out) const;
+
+private:
+    bool IsTerrainListOf(const GITerrainChunksInformation& chunks, int instanceID) const;
+    std::vector<std::pair<int32_t, int32_t>> m_RendererLookup;
 };
+
+class BaseRenderer;
+// A renderer's realtime lightmap scale/offset within its system: the record's, with the
+// renderer's own realtime scale/offset divided out when it is part of a static batch (the batch's
+// mesh has it applied already).
+Vector4f GetRealtimeLightmapST(const BaseRenderer* renderer, const GIRendererInformation& record);
 
 // The device textures of one baked lightmap and of one realtime atlas.
 struct LightmapTextures
@@ -161,7 +203,9 @@ public:
     GISettings& GetGISettings() { return m_GISettings; }
     const GISettings& GetGISettings() const { return m_GISettings; }
     GISceneMapping& GetSceneMapping() { return m_SceneMapping; }
+    const GISceneMapping& GetSceneMapping() const { return m_SceneMapping; }
     int GetRuntimeCPUUsage() const { return m_RuntimeCPUUsage; }
+    void SetRuntimeCPUUsage(int percent) { m_RuntimeCPUUsage = percent; }
 
     // The scene's probe asset, loaded when needed; null when unset or missing.
     LightProbes* GetLightProbes() const;

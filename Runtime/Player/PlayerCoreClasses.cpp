@@ -15,6 +15,7 @@
 #include "Runtime/RenderLoops/CameraImageFilters.h"
 #include "Runtime/DelayedCalls/DelayedCallClasses.h"
 #include "Runtime/GI/GIClasses.h"
+#include "Runtime/GI/GIManagerList.h"
 #include "Runtime/Physics/PhysicsClasses.h"
 #include "Runtime/Particles/ParticleClasses.h"
 #include "Runtime/Physics2D/Physics2DClasses.h"
@@ -98,6 +99,9 @@ void RegisterPlayerCoreClasses()
     CameraPtrCallbackArray& scriptedRender = GlobalCallbacks::Get().beforeStandaloneCameraRender;
     if (!scriptedRender.IsRegistered(&QueueCanvasesForCamera))
         scriptedRender.Register(&QueueCanvasesForCamera);
+    // Realtime GI after the renderers' update: changed lights, a changed environment, then the GI
+    // kit's update and its textures.
+    gPlayerLoopCallbacks.giUpdate = &GIManagerListUpdate;
     // Script behaviours with "OnRenderImage" register with their camera's render loop.
     InstallImageFilterHooks();
 }

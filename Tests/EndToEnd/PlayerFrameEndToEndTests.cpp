@@ -13,9 +13,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "External/GIKit/GIKit.h"
+#include "External/GIKit/GIKitSystemFile.h"
 #include "Tests/EndToEnd/GameDataCache.h"
 #include "Tests/EndToEnd/PlayerProcess.h"
 #include "Tests/EndToEnd/RGBImage.h"
@@ -2310,4 +2314,98 @@ TEST(PlayerGUIFrame, AGameWithoutASkinDrawsWithTheBuiltinSkin)
     EXPECT_GT(lit, 10) << "no label drawn on the button";
     if (!testing::Test::HasFailure())
         fs::remove_all(folder);
+}
+
+// Games/RealtimeGI.json: two white walls of the default diffuse material in one realtime GI system
+// (8 x 8 texels each), on a black ambient, seen face on by an orthographic camera of half-height
+// 1.5 (80 pixels a unit: x = 160 + 80 X, y = 120 - 80 Y). The back wall (z 1, facing the camera)
+// takes no direct light: the red directional light travels along +X, edge-on to it, and lights
+// only the side wall (x 1, facing -X, seen edge-on). So every pixel of the back wall is the red
+// the side wall bounces onto it, as the realtime lightmap holds it. The expected values are the
+// GI kit's own solve of the system the builder wrote (its "rsc" file in the data folder's
+// "Lightmaps"), lit by that light: texel (5, 4) of the back wall (pixel (190, 110), near the side
+// wall) and texel (1, 4) (pixel (110, 110), farther, so less red), each its RGBM texel in the
+// frame's gamma space. A ball of the default material (radius 0.2) sits on light probe 0 at
+// (-0.3, -0.8, 0.2), in front of the back wall, lit by the probes alone: the scene's probes are
+// realtime GI's probe set, so probe 0 holds the bounce the kit sends it from both walls' patches.
+// The ball's centre pixel (136, 184) faces the camera, where the red light grazes it: it shows
+// the probe's constant term, made gamma by the engine's cubic (0.754545 c^3 - 2.05455 c^2 + 2.3 c).
+// Games/RealtimeGITurned.json is the same scene whose light a script turns in the second frame to
+// travel 60 degrees below +X: the side wall takes half the light, and the bounce in the third
+// frame is the kit's solve for the turned light, half the first.
+TEST(PlayerRealtimeGIFrame, AWhiteWallBesideARedLitWallShowsTheKitsBounce)
+{
+    if (!VirtualXServer::Available())
+        GTEST_SKIP() << "Xvfb, xwininfo or xdotool is not installed (Debian xvfb, x11-utils, xdotool)";
+    const struct
+    {
+        const char* game;
+        GIKit::Vec3 direction; // of the light in the kept frame
+    } games[] = {{"RealtimeGI", {1, 0, 0}}, {"RealtimeGITurned", {0.5f, -0.8660254f, 0}}};
+    int firstReds[2] = {};
+    for (const auto& g : games)
+    {
+        SCOPED_TRACE(g.game);
+        fs::path folder, frame;
+        RGBImage image;
+        std::string output;
+        ASSERT_NO_FATAL_FAILURE(RunBuiltGameToFrame(g.game, "", 3, folder, frame, image, {}, &output));
+
+        std::vector<fs::path> cores;
+        for (const fs::directory_entry& entry :
+             fs::recursive_directory_iterator(folder / (std::string(g.game) + "_Data") / "Lightmaps"))
+            if (entry.path().string().size() > 8 &&
+                entry.path().string().compare(entry.path().string().size() - 8, 8, ".rsc.sse") == 0)
+                cores.push_back(entry.path());
+        ASSERT_EQ(1u, cores.size()) << "one system's core in the data folder";
+        std::ifstream in(cores[0], std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        GIKit::Guid guid;
+        GIKit::SystemData system;
+        std::string error;
+        ASSERT_TRUE(GIKit::ReadSystemCoreFile(bytes.data(), bytes.size(), guid, system, error)) << error;
+        ASSERT_EQ(16u, system.atlasWidth) << "two walls of 8 texels side by side";
+        GIKit::Runtime kit;
+        ASSERT_TRUE(kit.AddSystem(guid, system));
+        ASSERT_TRUE(kit.AddProbeSet({2, 2}, {{-0.3f, -0.8f, 0.2f}}));
+        GIKit::Light red;
+        red.direction = g.direction;
+        red.color = {1, 0, 0};
+        kit.SetLight({1, 1}, red);
+        kit.Update();
+        const std::vector<GIKit::Rgb>& atlas = *kit.GetSystemOutput(guid);
+
+        const struct
+        {
+            int texelX, texelY, x, y;
+        } probes[] = {{5, 4, 190, 110}, {1, 4, 110, 110}};
+        int reds[2] = {};
+        for (size_t i = 0; i < std::size(probes); ++i)
+        {
+            const auto& p = probes[i];
+            const GIKit::Rgb expected = atlas[size_t(p.texelY) * system.atlasWidth + size_t(p.texelX)];
+            ASSERT_GT(expected.r, 0.02f) << "the kit bounces red onto texel (" << p.texelX << ", " << p.texelY << ")";
+            const uint8_t* pixel = &image.rgb[(size_t(p.y) * size_t(image.width) + size_t(p.x)) * 3];
+            // The texel's RGBM bytes round to a step of its multiplier (5 x alpha^0.4545 / 255) on
+            // top of the frame's own rounding.
+            EXPECT_NEAR(std::min(255.0f, expected.r * 255.0f), float(pixel[0]), 4.0f)
+                << "pixel (" << p.x << ", " << p.y << ")\n"
+                << output;
+            EXPECT_NEAR(expected.g * 255.0f, float(pixel[1]), 3.0f) << "pixel (" << p.x << ", " << p.y << ")";
+            EXPECT_NEAR(expected.b * 255.0f, float(pixel[2]), 3.0f) << "pixel (" << p.x << ", " << p.y << ")";
+            reds[i] = pixel[0];
+        }
+        EXPECT_GT(reds[0], reds[1] + 5) << "the texel nearer the lit wall is redder";
+        firstReds[&g - games] = reds[0];
+
+        const float c = (*kit.GetProbeOutput({2, 2}))[0].r;
+        ASSERT_GT(c, 0.01f) << "the probe takes the walls' bounce";
+        const float gamma = std::min(1.0f, 0.754545f * c * c * c - 2.05455f * c * c + 2.3f * c);
+        const uint8_t* ball = &image.rgb[(size_t(184) * size_t(image.width) + size_t(136)) * 3];
+        EXPECT_NEAR(gamma * 255.0f, float(ball[0]), 4.0f) << "the ball's centre, red";
+        EXPECT_LE(int(ball[1]), 3) << "the ball's centre, green";
+        if (!testing::Test::HasFailure())
+            fs::remove_all(folder);
+    }
+    EXPECT_NEAR(firstReds[0] * 0.5, firstReds[1], 4.0) << "turned, the light gives half the bounce";
 }

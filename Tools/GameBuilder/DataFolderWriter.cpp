@@ -5,6 +5,7 @@
 #include "Tools/GameBuilder/AnimatorOverrideControllerAssets.h"
 #include "Tools/GameBuilder/AssetBundleWriter.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
+#include "Tools/GameBuilder/RealtimeGIWriters.h"
 #include "Tools/GameBuilder/ClipScriptCurveChecks.h"
 #include "Tools/GameBuilder/AudioSettingsWriter.h"
 #include "Tools/GameBuilder/FontAssets.h"
@@ -206,6 +207,8 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
             if (!SaveFile(level, folder / SceneFileName(index), error))
                 return false;
         }
+        if (game.scenes[index].hasRealtimeGI && !WriteRealtimeGIFiles(game.scenes[index].realtimeGI, dataFolder, error))
+            return false;
         SerializedFileWriter sharedAssets;
         if (!SaveFile(sharedAssets, folder / ("sharedassets" + std::to_string(index) + ".assets"), error))
             return false;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 #include "Tools/GameBuilder/BillboardRecords.h"
+#include "Tools/GameBuilder/RealtimeGIRecords.h"
 #include "Tools/GameBuilder/AudioRecords.h"
 #include "Tools/GameBuilder/AudioMixerRecords.h"
 #include "Tools/GameBuilder/MovieTextureRecords.h"
@@ -302,7 +303,9 @@ struct SceneDescription
     SceneLightmapsDescription lightmaps; // with the light probes: the lightmap settings
     bool hasNavMesh = false;             // the navigation settings and their data, stored last
     SceneNavMeshDescription navMesh;
-    bool HasLightmapSettings() const { return hasLightmaps || hasLightProbes; }
+    bool hasRealtimeGI = false; // its scene mapping in the lightmap settings, its files in "Lightmaps"
+    SceneRealtimeGIDescription realtimeGI;
+    bool HasLightmapSettings() const { return hasLightmaps || hasLightProbes || hasRealtimeGI; }
 };
 
 // The values the player reads from its settings managers.

@@ -35,6 +35,7 @@
 #include "Tools/GameBuilder/SkyAmbientProbe.h"
 #include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/GameBuilder/KeyTables.h"
+#include "Tools/GameBuilder/RealtimeGIWriters.h"
 #include "Tools/GameBuilder/AudioMixerAssets.h"
 #include "Tools/GameBuilder/AudioWriters.h"
 #include "Tools/GameBuilder/BillboardAssets.h"
@@ -471,6 +472,11 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
         ReadSceneLightmaps(*lightmaps, place, texturePaths, scene.lightmaps);
         scene.hasLightmaps = true;
     }
+    if (const json* realtimeGI = Find(given, "realtimeGI"))
+    {
+        ReadSceneRealtimeGI(*realtimeGI, place, scene.realtimeGI);
+        scene.hasRealtimeGI = true;
+    }
     if (const json* navMesh = Find(given, "navMesh"))
     {
         ReadSceneNavMesh(*navMesh, place, scene.navMesh);
@@ -553,6 +559,8 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
         scene.occlusionData = BuildSceneOcclusionData(scene.occlusion, objects, place);
     }
     ResolveRendererReferences(place, scene);
+    if (scene.hasRealtimeGI)
+        BakeSceneRealtimeGI(game, scene, place);
 }
 
 // The prefabs and scenes of the asset bundles, read like the game's scenes after them: each goes

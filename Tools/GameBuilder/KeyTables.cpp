@@ -106,6 +106,7 @@ constexpr KeyInfo kSceneList[] = {
     {"occlusion", "object", "occlusion cells and portals"},
     {"renderSettings", "object", "ambient light, fog and skybox"},
     {"navMesh", "object", "walkable boxes baked into a navigation mesh"},
+    {"realtimeGI", "object", "systems of objects whose bounced light is precomputed for realtime GI"},
 };
 constexpr KeyInfo kGameObjectList[] = {
     {"name", "string", "the object's name (parents are found by it)"},
@@ -667,6 +668,20 @@ extern const KeyTable kMeshSkin = {"skin record", "an entry of a mesh's \"boneWe
 extern const KeyTable kLightProbes = {"light probes", "a scene's \"lightProbes\"", kLightProbesList,
                                       std::size(kLightProbesList)};
 extern const KeyTable kLightmaps = {"lightmaps", "a scene's \"lightmaps\"", kLightmapsList, std::size(kLightmapsList)};
+constexpr KeyInfo kRealtimeGIList[] = {
+    {"systems", "array", "the GI systems, each a set of objects that bounce light among each other"},
+    {"indirectScale", "number", "0-100: scale of the bounced light"},
+    {"bounceScale", "number", "0-100: scale of each bounce"},
+    {"cpuUsage", "integer", "0-100: percentage of the processors the GI workers use"},
+};
+constexpr KeyInfo kRealtimeGISystemList[] = {
+    {"objects", "array", "names of the scene's objects in the system (each a MeshRenderer of a mesh with \"uv2\")"},
+    {"texels", "integer", "1-64: texels along each side of an object's square of the atlas"},
+};
+extern const KeyTable kRealtimeGI = {"realtime GI", "a scene's \"realtimeGI\"", kRealtimeGIList,
+                                     std::size(kRealtimeGIList)};
+extern const KeyTable kRealtimeGISystem = {"realtime GI system", "an entry of \"systems\"", kRealtimeGISystemList,
+                                           std::size(kRealtimeGISystemList)};
 extern const KeyTable kLightmap = {"lightmap", "an entry of \"maps\"", kLightmapList, std::size(kLightmapList)};
 extern const KeyTable kRenderSettings = {"render settings", "a scene's \"renderSettings\"", kRenderSettingsList,
                                          std::size(kRenderSettingsList)};
@@ -949,6 +964,8 @@ const KeyTable* const* AllKeyTables(size_t& count)
         &kParticleClampVelocityModule,
         &kParticleCurveValue,
         &kParticleColorValue,
+        &kRealtimeGI,
+        &kRealtimeGISystem,
     };
     count = std::size(kAll);
     return kAll;

@@ -36,6 +36,8 @@ extern const KeyTable kLight;
 extern const KeyTable kLightProbes;
 extern const KeyTable kLightProbeGroup;
 extern const KeyTable kLightmaps;
+extern const KeyTable kRealtimeGI;
+extern const KeyTable kRealtimeGISystem;
 extern const KeyTable kLightmap;
 extern const KeyTable kRenderSettings;
 extern const KeyTable kProjector;

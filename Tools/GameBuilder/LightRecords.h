@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "Runtime/Foundation/Utility/Hash128.h"
 
 struct LightComponentDescription
 {
@@ -45,4 +46,7 @@ struct LightProbesDescription
     // Computed from the above when read.
     std::vector<LightProbeCellDescription> cells;
     std::vector<std::array<float, 3>> hullRays; // one per probe (zero for inner probes)
+    // Set by the realtime GI bake (RealtimeGIWriters.h): the probes are one probe set of realtime
+    // GI under this hash (zero: none).
+    Hash128 realtimeProbeSet;
 };

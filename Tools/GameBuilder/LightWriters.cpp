@@ -425,11 +425,13 @@ void WriteLightProbes(const LightProbesDescription& probes, const std::string& n
         writeVector(i == ObjectDataBuilder::kDescribeElement ? std::array<float, 3>{} : probes.hullRays[i]);
     });
     out.End();
-    out.Array("vector", "m_ProbeSets", 0, [&](size_t) {
+    const bool realtimeSet = probes.realtimeProbeSet.IsValid();
+    out.Array("vector", "m_ProbeSets", realtimeSet ? 1 : 0, [&](size_t i) {
+        const bool describe = i == ObjectDataBuilder::kDescribeElement;
         out.Begin("ProbeSetIndex", "data");
-        out.Hash128Zero("m_Hash");
+        out.Hash128Value("m_Hash", describe ? Hash128() : probes.realtimeProbeSet);
         out.Int("m_Offset", 0);
-        out.Int("m_Size", 0);
+        out.Int("m_Size", describe ? 0 : int32_t(probes.positions.size()));
         out.End();
     });
     out.Array("vector", "m_Positions", probes.positions.size(), [&](size_t i) {

@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/LightmapWriters.h"
+#include "Tools/GameBuilder/RealtimeGIWriters.h"
 
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
@@ -46,7 +47,8 @@ void ReadSceneLightmaps(const json& given, const Place& scenePlace, const std::v
 }
 
 void WriteLightmapSettings(const SceneLightmapsDescription& lightmaps, int64_t probesPathID, int32_t textureFile,
-                           const std::vector<int64_t>& texturePathIDs, ObjectDataBuilder& out)
+                           const std::vector<int64_t>& texturePathIDs, ObjectDataBuilder& out,
+                           const SceneRealtimeGIDescription* gi, const std::vector<int64_t>& giRendererPathIDs)
 {
     const auto textureReference = [&](int32_t index, const char* name) {
         if (index < 0 || textureFile == 0)
@@ -55,44 +57,7 @@ void WriteLightmapSettings(const SceneLightmapsDescription& lightmaps, int64_t p
             out.PPtr("Texture2D", name, textureFile, texturePathIDs[size_t(index)]);
     };
     out.Version(5);
-    // The realtime-GI mapping: empty (no realtime GI is baked for a described game).
-    out.Begin("GISceneMapping", "m_GISceneMapping");
-    out.Array("vector", "m_Renderers", 0, [&](size_t) {
-        static const char* const kXYZW[4] = {"x", "y", "z", "w"};
-        static const float kZero[4] = {};
-        out.Begin("GIRendererInformation", "data");
-        out.PPtr("Object", "renderer", 0, 0);
-        out.Floats("Vector4f", "dynamicLightmapSTInSystem", kXYZW, kZero, 4);
-        out.Int("systemId", 0);
-        out.Hash128Zero("instanceHash");
-        out.End();
-    });
-    out.Array("vector", "m_Systems", 0, [&](size_t) {
-        out.Begin("GISystemInformation", "data");
-        out.UInt("rendererIndex", 0);
-        out.UInt("rendererSize", 0);
-        out.Int("atlasIndex", 0);
-        out.Int("atlasOffsetX", 0);
-        out.Int("atlasOffsetY", 0);
-        out.Hash128Zero("inputSystemHash");
-        out.Hash128Zero("radiositySystemHash");
-        out.End();
-    });
-    out.Array("vector", "m_SystemAtlases", 0, [&](size_t) {
-        out.Begin("GISystemAtlasInformation", "data");
-        out.Int("atlasSize", 0);
-        out.Hash128Zero("atlasHash");
-        out.Int("firstSystemId", 0);
-        out.End();
-    });
-    out.Array("vector", "m_TerrainChunks", 0, [&](size_t) {
-        out.Begin("GITerrainChunksInformation", "data");
-        out.Int("firstSystemId", 0);
-        out.Int("numChunksInX", 0);
-        out.Int("numChunksInY", 0);
-        out.End();
-    });
-    out.End();
+    WriteGISceneMapping(gi, giRendererPathIDs, out);
     out.PPtr("LightProbes", "m_LightProbes", 0, probesPathID);
     out.Array("vector", "m_Lightmaps", lightmaps.maps.size(), [&](size_t i) {
         static const LightmapMapDescription kDescribed;
@@ -106,8 +71,8 @@ void WriteLightmapSettings(const SceneLightmapsDescription& lightmaps, int64_t p
     out.Align();
     out.Begin("GISettings", "m_GISettings");
     out.Version(2);
-    out.Float("m_BounceScale", 1.0f);
-    out.Float("m_IndirectOutputScale", 1.0f);
+    out.Float("m_BounceScale", gi != nullptr ? gi->bounceScale : 1.0f);
+    out.Float("m_IndirectOutputScale", gi != nullptr ? gi->indirectScale : 1.0f);
     out.Float("m_AlbedoBoost", 1.0f);
     out.Float("m_TemporalCoherenceThreshold", 1.0f);
     out.UInt("m_EnvironmentLightingMode", 0);
@@ -115,5 +80,5 @@ void WriteLightmapSettings(const SceneLightmapsDescription& lightmaps, int64_t p
     out.Bool("m_EnableRealtimeLightmaps", true);
     out.Align();
     out.End();
-    out.Int("m_RuntimeCPUUsage", 25);
+    out.Int("m_RuntimeCPUUsage", gi != nullptr ? gi->cpuUsage : 25);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 #include "Tools/GameBuilder/DescriptionReading.h"
 #include "Tools/GameBuilder/LightmapRecords.h"
+#include "Tools/GameBuilder/RealtimeGIRecords.h"
 
 class ObjectDataBuilder;
 
@@ -22,6 +23,9 @@ void ReadSceneLightmaps(const DescriptionReading::json& given, const Description
                         const std::vector<std::string>& texturePaths, SceneLightmapsDescription& lightmaps);
 
 // The stored layout of the lightmap settings. probesPathID: the scene's light probes in the same
-// file (0: none); textureFile and texturePathIDs: where the game's textures are stored.
+// file (0: none); textureFile and texturePathIDs: where the game's textures are stored; gi: the
+// scene's realtime GI (null: none) with its renderers' path IDs (RealtimeGIWriters.h).
 void WriteLightmapSettings(const SceneLightmapsDescription& lightmaps, int64_t probesPathID, int32_t textureFile,
-                           const std::vector<int64_t>& texturePathIDs, ObjectDataBuilder& out);
+                           const std::vector<int64_t>& texturePathIDs, ObjectDataBuilder& out,
+                           const SceneRealtimeGIDescription* gi = nullptr,
+                           const std::vector<int64_t>& giRendererPathIDs = {});

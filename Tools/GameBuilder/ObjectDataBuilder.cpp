@@ -200,14 +200,16 @@ void ObjectDataBuilder::Color(const char* name, const float* rgba, uint32_t meta
     Floats("ColorRGBA", name, kNames, rgba, 4, metaFlags);
 }
 
-void ObjectDataBuilder::Hash128Zero(const char* name)
+void ObjectDataBuilder::Hash128Zero(const char* name) { Hash128Value(name, Hash128()); }
+
+void ObjectDataBuilder::Hash128Value(const char* name, const Hash128& hash)
 {
     OpenNode("Hash128", name, kNoTransferFlags, false);
     for (int i = 0; i < 16; ++i)
     {
         char byteName[16];
         snprintf(byteName, sizeof(byteName), "bytes[%d]", i);
-        UInt8(byteName, 0);
+        UInt8(byteName, hash.hashData.bytes[i]);
     }
     CloseNode();
 }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "Runtime/Foundation/Utility/Hash128.h"
 #include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
 
 class ObjectDataBuilder
@@ -53,6 +54,7 @@ public:
     void Color(const char* name, const float* rgba, uint32_t metaFlags = 0);
     // "Hash128": "bytes[0]" to "bytes[15]", each "UInt8".
     void Hash128Zero(const char* name);
+    void Hash128Value(const char* name, const Hash128& hash);
 
     // A container field of the given type ("vector", "set", "map"): its element count, then
     // writeElement(i) for each element. writeElement is called once more first with

@@ -28,6 +28,9 @@ struct RendererDescription
     int16_t sortingOrder = 0;
     int32_t lightmapIndex = -1;
     float lightmapScaleOffset[4] = {1, 1, 0, 0};
+    // Set by the realtime GI bake (RealtimeGIWriters.h): the renderer's atlas and its place there.
+    int32_t realtimeLightmapIndex = -1;
+    float realtimeLightmapScaleOffset[4] = {1, 1, 0, 0};
     std::vector<std::string> materials;             // as named; empty for a null slot
     std::vector<MaterialReference> materialTargets; // resolved against the game's materials
 };

@@ -177,7 +177,6 @@ void WriteRendererBaseFields(const RendererDescription& renderer, const std::vec
                              int64_t gameObjectPathID, ObjectDataBuilder& out)
 {
     static const char* const kVectorNames[] = {"x", "y", "z", "w"};
-    const float noScaleOffset[4] = {1, 1, 0, 0};
     out.PPtr("GameObject", "m_GameObject", 0, gameObjectPathID, kRendererOwnerLinkFlags);
     out.Bool("m_Enabled", renderer.enabled, kMetaInnerField);
     out.Align();
@@ -186,10 +185,13 @@ void WriteRendererBaseFields(const RendererDescription& renderer, const std::vec
     out.Align();
     out.UInt16("m_LightmapIndex", renderer.lightmapIndex < 0 ? 0xFFFF : uint16_t(renderer.lightmapIndex),
                kLightmapFieldFlags);
-    out.UInt16("m_LightmapIndexDynamic", 0xFFFF, kLightmapFieldFlags);
+    out.UInt16("m_LightmapIndexDynamic",
+               renderer.realtimeLightmapIndex < 0 ? 0xFFFF : uint16_t(renderer.realtimeLightmapIndex),
+               kLightmapFieldFlags);
     out.Floats("Vector4f", "m_LightmapTilingOffset", kVectorNames, renderer.lightmapScaleOffset, 4,
                kLightmapFieldFlags);
-    out.Floats("Vector4f", "m_LightmapTilingOffsetDynamic", kVectorNames, noScaleOffset, 4, kLightmapFieldFlags);
+    out.Floats("Vector4f", "m_LightmapTilingOffsetDynamic", kVectorNames, renderer.realtimeLightmapScaleOffset, 4,
+               kLightmapFieldFlags);
     out.Array("vector", "m_Materials", renderer.materialTargets.size(), [&](size_t i) {
         if (i == ObjectDataBuilder::kDescribeElement)
         {

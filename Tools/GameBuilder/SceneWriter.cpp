@@ -375,8 +375,12 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
         std::vector<int64_t> texturePathIDs;
         for (size_t t = 0; t < game.textures.size(); ++t)
             texturePathIDs.push_back(TextureAssetPathID(game, t));
+        std::vector<int64_t> giRenderers;
+        for (const BakedGISystem& system : scene.realtimeGI.baked)
+            for (const size_t object : system.objects)
+                giRenderers.push_back(layout.FirstComponent(object, "MeshRenderer"));
         WriteLightmapSettings(scene.lightmaps, scene.hasLightProbes ? layout.lightProbes : 0, resourcesFileIndex,
-                              texturePathIDs, out);
+                              texturePathIDs, out, scene.hasRealtimeGI ? &scene.realtimeGI : nullptr, giRenderers);
         AddBuiltObject(file, layout.lightmapSettings, kClassIDLightmapSettings, out, kClassIDLightmapSettings);
     }
     if (scene.hasNavMesh)

@@ -217,6 +217,57 @@ TEST(GIKitRuntime, SystemsProbeSetsAndLightsComeAndGoByGuid)
     EXPECT_EQ(0, kit.GetBounces());
 }
 
+TEST(GIKitRuntime, ASystemsAlbedoChangesItsBounceAndIsChecked)
+{
+    Runtime kit;
+    ASSERT_TRUE(kit.AddSystem(kSystem, FloorAndCeiling()));
+    kit.SetLight(kSun, Sun(4));
+    kit.SetBounces(1);
+    // The ceiling sees the floor's light: 4 x the floor's albedo x its form factor 0.5 / (4 pi).
+    const float formFactor = 0.5f / (4 * kPi);
+    const struct
+    {
+        const char* what;
+        std::vector<Rgb> albedo;
+        bool taken;
+        float ceilingRed;
+    } cases[] = {
+        {"the floor turned blue", {{0, 0, 1}, {1, 1, 1}}, true, 0.0f},
+        {"the floor white", {{1, 1, 1}, {1, 1, 1}}, true, 4 * formFactor},
+        {"one value short", {{0.5f, 0.5f, 0.5f}}, false, 4 * formFactor},
+        {"a channel above 1", {{2, 0, 0}, {1, 1, 1}}, false, 4 * formFactor},
+        {"a channel not a number", {{std::nanf(""), 0, 0}, {1, 1, 1}}, false, 4 * formFactor},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.taken, kit.SetSystemAlbedo(kSystem, c.albedo)) << c.what;
+        kit.Update();
+        EXPECT_NEAR(c.ceilingRed, (*kit.GetSystemOutput(kSystem))[1].r, 1e-6f) << c.what;
+    }
+    EXPECT_FALSE(kit.SetSystemAlbedo(kOther, {{1, 1, 1}, {1, 1, 1}})) << "an unknown system";
+    EXPECT_EQ(1.0f, kit.GetSystemData(kSystem)->patches[0].albedo.g);
+    EXPECT_EQ(nullptr, kit.GetSystemData(kOther));
+}
+
+TEST(GIKitRuntime, TheEnvironmentLightsEveryPatchAlike)
+{
+    // Without lights, an environment of (1, 0.5, 0) lights both patches directly; the ceiling
+    // gathers the floor's share once: E x albedo x the form factor 0.5 / (4 pi).
+    Runtime kit;
+    ASSERT_TRUE(kit.AddSystem(kSystem, FloorAndCeiling()));
+    kit.SetBounces(1);
+    kit.SetEnvironment({1, 0.5f, -3});
+    EXPECT_EQ(0.0f, kit.GetEnvironment().b) << "a negative channel counts as 0";
+    kit.Update();
+    const float formFactor = 0.5f / (4 * kPi);
+    EXPECT_NEAR(1 * 0.8f * formFactor, (*kit.GetSystemOutput(kSystem))[1].r, 1e-6f);
+    EXPECT_NEAR(0.5f * 0.4f * formFactor, (*kit.GetSystemOutput(kSystem))[1].g, 1e-6f);
+    EXPECT_EQ(0.0f, (*kit.GetSystemOutput(kSystem))[1].b);
+    kit.SetEnvironment({std::nanf(""), 0, 0});
+    kit.Update();
+    EXPECT_EQ(0.0f, (*kit.GetSystemOutput(kSystem))[1].r) << "not a number counts as 0";
+}
+
 TEST(GIKitSystemFile, ASystemComesBackAsWritten)
 {
     const SystemData written = FloorAndCeiling();
@@ -275,4 +326,58 @@ TEST(GIKitSystemFile, SizesAreCheckedForSignOverflowAndTheFilesLength)
         EXPECT_NE(std::string::npos, error.find(c.message)) << c.what << ": " << error;
         EXPECT_EQ(7u, system.atlasWidth) << c.what << ": unchanged on failure";
     }
+}
+
+TEST(GIKitSystemFile, ACoreFileCarriesItsGuidBeforeTheSystem)
+{
+    const Guid guid{0x0102030405060708ull, 0x1112131415161718ull};
+    const std::vector<uint8_t> bytes = WriteSystemCoreFile(guid, FloorAndCeiling());
+    ASSERT_EQ(kSystemCoreGuidSize + kSystemFileHeaderSize + 2 * kSystemFilePatchSize, bytes.size());
+    EXPECT_EQ(0x08, bytes[0]) << "the first half, little-endian";
+    EXPECT_EQ(0x18, bytes[8]) << "the second half, little-endian";
+    Guid read;
+    SystemData system;
+    std::string error;
+    ASSERT_TRUE(ReadSystemCoreFile(bytes.data(), bytes.size(), read, system, error)) << error;
+    EXPECT_TRUE(read == guid);
+    EXPECT_EQ(2u, system.patches.size());
+
+    const std::vector<uint8_t> tooShort(bytes.begin(), bytes.begin() + 15);
+    Guid untouched{5, 6};
+    EXPECT_FALSE(ReadSystemCoreFile(tooShort.data(), tooShort.size(), untouched, system, error));
+    EXPECT_NE(std::string::npos, error.find("15 bytes, too short for its GUID")) << error;
+    const std::vector<uint8_t> noSystem(bytes.begin(), bytes.begin() + 20);
+    EXPECT_FALSE(ReadSystemCoreFile(noSystem.data(), noSystem.size(), untouched, system, error));
+    EXPECT_NE(std::string::npos, error.find("not a system file")) << error;
+    EXPECT_TRUE(untouched == (Guid{5, 6})) << "the GUID is kept when the system does not read";
+}
+
+TEST(GIKitRuntime, AnEmittingPatchLightsTheOthersNotItself)
+{
+    // No lights: the floor emits (2, 1, 0); the ceiling gathers it through the form factor.
+    Runtime kit;
+    ASSERT_TRUE(kit.AddSystem(kSystem, FloorAndCeiling()));
+    kit.SetBounces(1);
+    const float formFactor = 0.5f / (4 * kPi);
+    const struct
+    {
+        const char* what;
+        std::vector<Rgb> emission;
+        bool taken;
+        float ceilingRed;
+    } cases[] = {
+        {"the floor emits", {{2, 1, 0}, {0, 0, 0}}, true, 2 * formFactor},
+        {"none", {}, true, 0.0f},
+        {"one value short", {{2, 1, 0}}, false, 0.0f},
+        {"negative", {{-1, 0, 0}, {0, 0, 0}}, false, 0.0f},
+        {"infinite", {{INFINITY, 0, 0}, {0, 0, 0}}, false, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.taken, kit.SetSystemEmission(kSystem, c.emission)) << c.what;
+        kit.Update();
+        EXPECT_NEAR(c.ceilingRed, (*kit.GetSystemOutput(kSystem))[1].r, 1e-6f) << c.what;
+        EXPECT_EQ(0.0f, (*kit.GetSystemOutput(kSystem))[0].r) << c.what << ": the floor takes none of its own";
+    }
+    EXPECT_FALSE(kit.SetSystemEmission(kOther, {})) << "an unknown system";
 }

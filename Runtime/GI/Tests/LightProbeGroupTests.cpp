@@ -4,6 +4,7 @@
 #include <vector>
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/GI/GIClasses.h"
+#include "Runtime/GI/Tests/GITestSupport.h"
 #include "Runtime/GI/LightProbeGroup.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
@@ -14,18 +15,7 @@
 
 namespace
 {
-void EnsureGIClassesRegistered()
-{
-    RunStaticInitializers();
-    if (Object::ClassIDToRTTI(ClassID(GameObject)) != nullptr)
-        return;
-    RegisterGIClasses();
-    RegisterAllCoreClasses();
-    Object::InitializeAllClasses();
-    Kavri::GameObject::InitializeMessageIdentifiers();
-    Object::CallInitializeClass();
-    Kavri::GameObject::InitializeMessageHandlers();
-}
+using GITests::EnsureGIClassesRegistered;
 
 // A game object holding a light probe group, destroyed with the holder.
 class ScopedGroup

@@ -1,8 +1,8 @@
 // Diffuse lighting of the main texture tinted by the material colour.
 // The first sub-shader lights per pixel on OpenGL and OpenGL ES (2.0 and 3.0; the ES
 // programs read the same bodies through GLESPrelude.glslinc): the base pass adds the ambient light (the
-// object's spherical harmonics, or its baked lightmap under LIGHTMAP_ON) to the main directional
-// light, darkened by its shadow (read from
+// object's spherical harmonics, or its baked lightmap under LIGHTMAP_ON, plus its realtime GI
+// lightmap under DYNAMICLIGHTMAP_ON) to the main directional light, darkened by its shadow (read from
 // the screen-space shadow texture the light's shadow was collected into; ForwardBase.glslinc);
 // the additive pass adds one further light each (shaped by its cookie, a spot light within its
 // cone), darkened by a spot light's shadow map or a point light's cube of distances
@@ -92,6 +92,42 @@ Shader "Kavri/Diffuse" {
                 SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLES3
 #version 300 es
 #define LIGHTMAP_ON
+#define SHADOWS_SCREEN
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_OFF" } "!!GLSL
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_OFF
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_OFF" } "!!GLES
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_OFF
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_OFF" } "!!GLES3
+#version 300 es
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_OFF
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLSL
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_SCREEN
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLES
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_SCREEN
+#include \"GLESPrelude.glslinc\"
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLES3
+#version 300 es
+#define DYNAMICLIGHTMAP_ON
 #define SHADOWS_SCREEN
 #include \"GLESPrelude.glslinc\"
 #include \"ForwardBase.glslinc\"

@@ -379,8 +379,8 @@ TEST_F(BuiltinShaders, FallbacksShareTheirPasses)
 
 // The per-pixel sub-shaders: base, additive and shadow-caster passes, the base pass with a
 // program variant for unshadowed and for screen-space shadowed main lights (each again for
-// lightmapped objects), then the light pre-pass path's base and final passes and the G-buffer pass
-// (a variant for LDR and one for HDR cameras, each again for lightmapped objects).
+// lightmapped objects and for objects with a realtime GI lightmap), then the light pre-pass path's base and final
+// passes and the G-buffer pass (a variant for LDR and one for HDR cameras, each again for lightmapped objects).
 TEST_F(BuiltinShaders, PixelLitShadersHaveTheirPassesAndVariants)
 {
     const RuntimeShader& specular = BuiltinShader("Kavri/Specular");
@@ -406,6 +406,8 @@ TEST_F(BuiltinShaders, PixelLitShadersHaveTheirPassesAndVariants)
                                              "SHADOWS_SCREEN",
                                              "LIGHTMAP_ON SHADOWS_OFF",
                                              "LIGHTMAP_ON SHADOWS_SCREEN",
+                                             "DYNAMICLIGHTMAP_ON SHADOWS_OFF",
+                                             "DYNAMICLIGHTMAP_ON SHADOWS_SCREEN",
                                              "SHADOWS_DEPTH",
                                              "SHADOWS_DEPTH SHADOWS_NATIVE",
                                              "LIGHTMAP_ON SHADOWS_DEPTH",
@@ -417,9 +419,12 @@ TEST_F(BuiltinShaders, PixelLitShadersHaveTheirPassesAndVariants)
             KavriStr keywords;
             ShaderKeywordSetToString(baseVariants[i]->keywords, keywords);
             EXPECT_EQ(std::string(keywords.c_str()), kBaseVariants[i]) << shader->name;
-            for (const char* macro : {"LIGHTMAP_ON", "SHADOWS_SCREEN", "SHADOWS_DEPTH", "SHADOWS_NATIVE"})
-                EXPECT_EQ(baseVariants[i]->source.find(std::string("#define ") + macro) != std::string::npos,
-                          std::string(kBaseVariants[i]).find(macro) != std::string::npos)
+            for (const char* macro :
+                 {"LIGHTMAP_ON", "DYNAMICLIGHTMAP_ON", "SHADOWS_SCREEN", "SHADOWS_DEPTH", "SHADOWS_NATIVE"})
+                EXPECT_EQ(baseVariants[i]->source.find(std::string("\n#define ") + macro) != std::string::npos ||
+                              baseVariants[i]->source.find(std::string("#define ") + macro) == 0,
+                          (" " + std::string(kBaseVariants[i]) + " ").find(std::string(" ") + macro + " ") !=
+                              std::string::npos)
                     << shader->name << " " << kBaseVariants[i] << " " << macro;
         }
         // The additive pass: a point or directional light (no keyword), a spot light, a

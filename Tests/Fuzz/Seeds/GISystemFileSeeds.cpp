@@ -4,6 +4,7 @@
 
 #include <vector>
 #include "External/GIKit/GIKitSystemFile.h"
+#include "Runtime/GI/GIDataFiles.h"
 
 namespace
 {
@@ -54,5 +55,23 @@ void WriteGISystemFileSeeds(GISystemFileSeedEmitter emit)
     {
         const std::vector<uint8_t> bytes = GIKit::WriteSystemFile(seed.system);
         emit("GISystemFileFuzzer", seed.name, bytes.data(), bytes.size());
+        // The data file target: the kind byte, then the file.
+        std::vector<uint8_t> core = {0};
+        const std::vector<uint8_t> coreFile = GIKit::WriteSystemCoreFile({0x1234, 0x5678}, seed.system);
+        core.insert(core.end(), coreFile.begin(), coreFile.end());
+        emit("GIDataFileFuzzer", std::string("core-") + seed.name, core.data(), core.size());
+    }
+    GIDirectionalityTexture texture{3, 2, {1, 2, 3, 4, 5, 6}};
+    std::vector<uint8_t> rnt = {1};
+    const std::vector<uint8_t> rntFile = WriteDirectionalityTexture(texture);
+    rnt.insert(rnt.end(), rntFile.begin(), rntFile.end());
+    emit("GIDataFileFuzzer", "directionality-3x2", rnt.data(), rnt.size());
+    for (const GIEcmData& data : {GIEcmData{2, 2, {9, 8, 7, 6}}, GIEcmData{0, 4, {}}})
+    {
+        std::vector<uint8_t> ecm = {2};
+        const std::vector<uint8_t> ecmFile = WriteEcmData(data);
+        ecm.insert(ecm.end(), ecmFile.begin(), ecmFile.end());
+        emit("GIDataFileFuzzer", "ecm-" + std::to_string(data.width) + "x" + std::to_string(data.height), ecm.data(),
+             ecm.size());
     }
 }

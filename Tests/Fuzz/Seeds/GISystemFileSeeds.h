@@ -1,5 +1,5 @@
 #pragma once
-// The seeds of the GI system file fuzz target, handed to the emitter one by one.
+// The seeds of the GI system file and GI data file fuzz targets, handed to the emitter one by one.
 #include <cstddef>
 #include <string>
 

@@ -1,0 +1,673 @@
+#include "Runtime/GI/EnlightenRuntimeManager.h"
+#include <algorithm>
+#include <cmath>
+#include "Runtime/Foundation/Hash/SpookyHash.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/Foundation/Utility/PathNameUtility.h"
+#include "Runtime/GfxDevice/ActiveColorSpace.h"
+#include "Runtime/GI/GILightInputs.h"
+#include "Runtime/GI/GITextures.h"
+#include "Runtime/GI/GIWorkers.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Meshes/BaseRenderer.h"
+#include "Runtime/Rendering/Settings/RenderSettings.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/ObjectModel/BaseObject/Object.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Texture2D.h"
+
+namespace
+{
+EnlightenRuntimeManager* s_RuntimeManager = nullptr;
+
+// The synchronous mode's bound on kit updates a frame: the kit's update solves every bounce, so
+// one update is final; the bound keeps a frame finite whatever the kit reports.
+constexpr int kMaxSynchronousUpdates = 4;
+
+GIKit::Guid ToKitGuid(const Hash128& hash) { return {hash.hashData.u64[0], hash.hashData.u64[1]}; }
+
+Hash128 FromKitGuid(const GIKit::Guid& guid) { return Hash128(guid.a, guid.b); }
+
+Texture2D* TextureOfID(int instanceID)
+{
+    return instanceID != 0 ? dynamic_pptr_cast<Texture2D>(Object::IDToPointer(instanceID)) : nullptr;
+}
+
+const GISettings* CurrentGISettings()
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    return settings != nullptr ? &settings->GetGISettings() : nullptr;
+}
+} // namespace
+
+EnlightenRuntimeManager::EnlightenRuntimeManager()
+{
+    if (GIManagerList* list = GetGIManagerList())
+        list->Add(this);
+}
+
+EnlightenRuntimeManager::~EnlightenRuntimeManager()
+{
+    if (GIManagerList* list = GetGIManagerList())
+        list->Remove(this);
+    m_Kit.reset();
+    DetachProbeOutput();
+    DestroySystemTextures();
+}
+
+uint32_t EnlightenRuntimeManager::GetUpdateMask() const
+{
+    const GISettings* settings = CurrentGISettings();
+    if (settings == nullptr || !settings->m_EnableRealtimeLightmaps)
+        return 0;
+    // The player always plays: the lights, environment and frame groups.
+    return kGIUpdateLights | kGIUpdateEnvironment | kGIUpdateFirst | kGIUpdateFrame;
+}
+
+int EnlightenRuntimeManager::GetLightmappingMask() const
+{
+    const GISettings* settings = CurrentGISettings();
+    if (settings == nullptr)
+        return 4;
+    if (!settings->m_EnableBakedLightmaps)
+        return 7;
+    return settings->m_EnableRealtimeLightmaps ? 4 : 0;
+}
+
+Hash128 EnlightenRuntimeManager::ComputeEnvironmentHash() const
+{
+    const GISettings* settings = CurrentGISettings();
+    if (settings == nullptr)
+        return Hash128();
+    if ((settings->m_EnvironmentLightingMode == 0 && settings->m_EnableRealtimeLightmaps) ||
+        !settings->m_EnableBakedLightmaps)
+        return GIRuntimeManagerBase::ComputeEnvironmentHash();
+    return Hash128();
+}
+
+void EnlightenRuntimeManager::OnLightsChanged(const GILightChanges& changes, int lightCount)
+{
+    (void)lightCount;
+    UpdateLights(changes);
+}
+
+void EnlightenRuntimeManager::OnEnvironmentChanged(const Hash128& hash)
+{
+    UpdateEnvironment(hash);
+    GIRuntimeManagerBase::OnEnvironmentChanged(hash);
+}
+
+void EnlightenRuntimeManager::UpdateEnvironment(const Hash128& hash)
+{
+    if (m_Kit == nullptr && !CreateUpdateManager())
+        return;
+    m_Kit->SetEnvironment(hash.IsValid() ? ComputeEnvironmentIrradiance() : GIKit::Rgb());
+}
+
+GIKit::Rgb EnlightenRuntimeManager::ComputeEnvironmentIrradiance()
+{
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    if (settings == nullptr)
+        return {};
+    if (settings->GetAmbientMode() == 0 && settings->GetSkyboxMaterial() != nullptr)
+    {
+        // The sky's ambient probe (made from the sky by the render settings): its constant term.
+        const SphericalHarmonicsL2& probe = settings->GetAmbientProbe();
+        return {probe.GetCoefficient(0, 0), probe.GetCoefficient(1, 0), probe.GetCoefficient(2, 0)};
+    }
+    const ColorRGBAf linear = GammaToLinearSpaceColor(settings->GetAmbientSkyColor() * settings->GetAmbientIntensity());
+    return {linear.r, linear.g, linear.b};
+}
+
+bool EnlightenRuntimeManager::CreateUpdateManager()
+{
+    m_Kit.reset();
+    m_GuidToData.clear();
+    m_CurrentSystems.Clear();
+    m_CurrentProbeSets.Clear();
+    GIRuntimeManagerBase::ResetState();
+    m_WorkerThreadCount = GetGIWorkerThreadCount();
+    m_Kit = std::make_unique<GIKit::Runtime>();
+    m_Kit->SetWorkerCount(m_WorkerThreadCount);
+    printf_console("Setting up %d worker threads for Enlighten.\n", m_WorkerThreadCount);
+    return true;
+}
+
+void EnlightenRuntimeManager::Update()
+{
+    if (m_Kit == nullptr && !CreateUpdateManager())
+        return;
+    if (GetGIWorkerThreadCount() != m_WorkerThreadCount && !CreateUpdateManager())
+        return;
+    RepairSystems();
+    RepairProbeSets();
+    std::vector<Hash128> requests;
+    requests.swap(m_MaterialRequests);
+    for (const Hash128& guid : requests)
+        RenderSystemMaterials(guid);
+    const uint64_t before = m_Kit->GetUpdateCount();
+    const int updates = m_SynchronousMode ? kMaxSynchronousUpdates : 1;
+    for (int i = 0; i < updates && m_Kit->GetUpdateCount() - before < 1; ++i)
+        m_Kit->Update();
+    WriteSystemOutputs();
+    UploadChangedTextures();
+    WriteProbeOutputs();
+}
+
+void EnlightenRuntimeManager::RepairProbeSets()
+{
+    if (m_Kit == nullptr && !CreateUpdateManager())
+        return;
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    const LightProbes* probes = settings != nullptr && settings->GetGISettings().m_EnableRealtimeLightmaps
+                                    ? settings->GetLightProbes()
+                                    : nullptr;
+    SortedHashEntrySet<ProbeSetState> wanted;
+    if (probes != nullptr)
+        for (const ProbeSetIndex& set : probes->GetData().m_ProbeSets)
+            wanted.Add({set.m_Hash, set.m_Offset, set.m_Size});
+    if (m_CurrentProbeSets.ContentHash() == wanted.ContentHash())
+        return;
+    const auto difference = ComputeSetDifference<ProbeSetState>(
+        m_CurrentProbeSets, wanted, [](const ProbeSetState& state) -> const Hash128& { return state.key; });
+    for (const ProbeSetState& removed : difference.removed)
+    {
+        m_Kit->RemoveProbeSet(ToKitGuid(removed.key));
+        m_CurrentProbeSets.Erase(removed.key);
+    }
+    for (const ProbeSetState& added : difference.added)
+    {
+        const auto& positions = probes->GetData().m_Positions;
+        if (added.offset < 0 || added.size < 0 || int64_t(added.offset) + added.size > int64_t(positions.size()))
+        {
+            ErrorString(Format("Error adding probe set: probes %d to %d lie outside the %d light probes.", added.offset,
+                               added.offset + added.size - 1, int(positions.size())));
+            continue;
+        }
+        std::vector<GIKit::Vec3> points;
+        for (int32_t i = 0; i < added.size; ++i)
+        {
+            const Vector3f& p = positions[size_t(added.offset + i)];
+            points.push_back({p.x, p.y, p.z});
+        }
+        if (!m_Kit->AddProbeSet(ToKitGuid(added.key), std::move(points)))
+        {
+            ErrorString("Error adding probe set: Failed to add probe set to manager.");
+            continue;
+        }
+        m_CurrentProbeSets.Add(added);
+    }
+}
+
+void EnlightenRuntimeManager::WriteProbeOutputs()
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    LightProbes* probes = settings != nullptr ? settings->GetLightProbes() : nullptr;
+    if (probes == nullptr || m_Kit == nullptr || m_CurrentProbeSets.Size() == 0)
+    {
+        DetachProbeOutput();
+        return;
+    }
+    const size_t count = size_t(probes->GetProbeCount());
+    m_ProbeOutput.assign(count * 12, 0.0f);
+    for (const ProbeSetState& set : m_CurrentProbeSets.Entries())
+    {
+        const std::vector<GIKit::Rgb>* output = m_Kit->GetProbeOutput(ToKitGuid(set.key));
+        if (output == nullptr)
+            continue;
+        for (size_t i = 0; i < output->size() && size_t(set.offset) + i < count; ++i)
+        {
+            float* record = m_ProbeOutput.data() + (size_t(set.offset) + i) * 12;
+            record[0] = (*output)[i].r;
+            record[4] = (*output)[i].g;
+            record[8] = (*output)[i].b;
+        }
+    }
+    probes->SetRealtimeCoefficients(m_ProbeOutput.data(), count);
+    m_AttachedProbesID = probes->GetInstanceID();
+}
+
+void EnlightenRuntimeManager::DetachProbeOutput()
+{
+    if (m_AttachedProbesID != 0)
+        if (LightProbes* attached = dynamic_pptr_cast<LightProbes>(Object::IDToPointer(m_AttachedProbesID)))
+            attached->SetRealtimeCoefficients(nullptr, 0);
+    m_AttachedProbesID = 0;
+    m_ProbeOutput.clear();
+}
+
+void EnlightenRuntimeManager::WriteSystemOutputs()
+{
+    LightmapSettings* lightmapSettings = GetLightmapSettingsPtr();
+    if (lightmapSettings == nullptr || m_Kit == nullptr)
+        return;
+    const GISceneMapping& mapping = lightmapSettings->GetSceneMapping();
+    const float scale = lightmapSettings->GetGISettings().m_IndirectOutputScale;
+    const float alphaExponent = LightmapSettings::GetDynamicLightmapDecodeValues().y;
+    bool created = false;
+    for (const auto& entry : m_GuidToData)
+    {
+        const std::vector<GIKit::Rgb>* output = m_Kit->GetSystemOutput(ToKitGuid(entry.first));
+        const RadiosityData* data = m_DataStore.FindSystem(entry.second);
+        const GISystemInformation* system = mapping.FindSystem(entry.first);
+        const GISystemAtlasInformation* atlas = mapping.GetAtlas(system);
+        if (output == nullptr || data == nullptr || atlas == nullptr || atlas->atlasSize <= 0)
+            continue;
+        SystemTextureRecord& record = m_SystemTextures[atlas->atlasHash];
+        Texture2D* texture = TextureOfID(record.textureIDs[0]);
+        if (texture == nullptr)
+        {
+            texture = CreateGITexture2D(atlas->atlasSize, atlas->atlasSize, 4, 2, "Kavri GI SystemTex RGBM");
+            // Each texel is one patch's irradiance in RGBM; blending texels of other multipliers
+            // would give colours neither has, so the atlas is read texel by texel.
+            texture->SetFilterMode(0);
+            texture->SetWrapMode(1);
+            record.textureIDs[0] = texture->GetInstanceID();
+            created = true;
+        }
+        texture->UnshareTextureData();
+        uint8_t* pixels = texture->GetWriteTextureData();
+        if (pixels == nullptr)
+            continue;
+        const int width = int(data->core.atlasWidth), height = int(data->core.atlasHeight);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const int ax = system->atlasOffsetX + x, ay = system->atlasOffsetY + y;
+                if (ax < 0 || ay < 0 || ax >= atlas->atlasSize || ay >= atlas->atlasSize)
+                    continue;
+                GIKit::Rgb value = (*output)[size_t(y) * size_t(width) + size_t(x)];
+                value = {value.r * scale, value.g * scale, value.b * scale};
+                const uint32_t texel = EncodeGIRGBM(value, alphaExponent);
+                uint8_t* at = pixels + (size_t(ay) * size_t(atlas->atlasSize) + size_t(ax)) * 4;
+                for (int c = 0; c < 4; ++c)
+                    at[c] = uint8_t(texel >> (8 * c));
+            }
+        record.changed[0] = true;
+    }
+    if (created)
+        PublishSystemTextures();
+}
+
+void EnlightenRuntimeManager::UploadChangedTextures()
+{
+    bool any = false;
+    for (auto& entry : m_SystemTextures)
+        for (int slot = 0; slot < 3; ++slot)
+        {
+            if (!entry.second.changed[slot])
+                continue;
+            entry.second.changed[slot] = false;
+            any = true;
+            if (Texture2D* texture = TextureOfID(entry.second.textureIDs[slot]))
+                texture->Apply(false, false);
+        }
+    if (any)
+        ++m_OutputTextureVersion;
+}
+
+void EnlightenRuntimeManager::PublishSystemTextures()
+{
+    LightmapSettings* settings = GetLightmapSettingsPtr();
+    if (settings == nullptr)
+        return;
+    const GISceneMapping& mapping = settings->GetSceneMapping();
+    std::vector<RealtimeLightmapTextures> published;
+    for (const GISystemAtlasInformation& atlas : mapping.m_SystemAtlases)
+    {
+        const auto found = m_SystemTextures.find(atlas.atlasHash);
+        TextureID ids[3];
+        for (int slot = 0; slot < 3; ++slot)
+        {
+            const Texture2D* texture =
+                found != m_SystemTextures.end() ? TextureOfID(found->second.textureIDs[slot]) : nullptr;
+            ids[slot] = texture != nullptr ? texture->GetTextureID() : GetBlackTextureID();
+        }
+        published.push_back({ids[0], ids[1], ids[2]});
+    }
+    settings->SetRealtimeLightmapTextures(published.data(), published.size());
+}
+
+Texture2D* EnlightenRuntimeManager::GetSystemTexture(const Hash128& systemGuid) const
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    if (settings == nullptr)
+        return nullptr;
+    const GISceneMapping& mapping = settings->GetSceneMapping();
+    const GISystemAtlasInformation* atlas = mapping.FindAtlas(systemGuid);
+    if (atlas == nullptr)
+        return nullptr;
+    const auto found = m_SystemTextures.find(atlas->atlasHash);
+    return found != m_SystemTextures.end() ? TextureOfID(found->second.textureIDs[0]) : nullptr;
+}
+
+void EnlightenRuntimeManager::DestroySystemTextures()
+{
+    for (auto& entry : m_SystemTextures)
+        for (int slot = 0; slot < 3; ++slot)
+            if (Texture2D* texture = TextureOfID(entry.second.textureIDs[slot]))
+                DestroySingleObject(texture);
+    m_SystemTextures.clear();
+}
+
+void EnlightenRuntimeManager::RepairSystems()
+{
+    if (m_Kit == nullptr && !CreateUpdateManager())
+        return;
+    const GISettings* settings = CurrentGISettings();
+    SortedHashSet none;
+    SortedHashSet& wanted =
+        settings != nullptr && settings->m_EnableRealtimeLightmaps ? m_DataStore.GetLoadedSystems() : none;
+    if (m_CurrentSystems.ContentHash() == wanted.ContentHash())
+        return;
+    const auto difference = ComputeSetDifference<GISystemStateEntry>(
+        m_CurrentSystems, wanted, [](const Hash128& h) -> const Hash128& { return h; });
+    if (difference.Count() > 0 && !ApplySystemDifference(difference.removed, difference.added))
+        ErrorString("EnlightenRuntimeManager::RepairSystemState - Failed to update GI systems.");
+}
+
+void EnlightenRuntimeManager::RemoveKitSystem(const Hash128& guid)
+{
+    if (m_Kit != nullptr)
+        m_Kit->RemoveSystem(ToKitGuid(guid));
+    m_GuidToData.erase(guid);
+}
+
+bool EnlightenRuntimeManager::ApplySystemDifference(const std::vector<GISystemStateEntry>& removed,
+                                                    const std::vector<Hash128>& added)
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    static const GISceneMapping kNoMapping;
+    const GISceneMapping& mapping = settings != nullptr ? settings->GetSceneMapping() : kNoMapping;
+    bool result = true;
+    for (const GISystemStateEntry& entry : removed)
+    {
+        const auto found = m_GuidToData.find(entry.guid);
+        if (found != m_GuidToData.end() && found->second == entry.key)
+            RemoveKitSystem(entry.guid);
+        m_CurrentSystems.Erase(entry.key);
+    }
+    for (const Hash128& dataHash : added)
+    {
+        RadiosityData* data = m_DataStore.FindSystem(dataHash);
+        if (data == nullptr || !data->hasCore)
+        {
+            ErrorString("Error adding system: No precomputed data present.");
+            result = false;
+            continue;
+        }
+        const Hash128 guid = FromKitGuid(data->guid);
+        if (!mapping.HasRadiositySystem(dataHash))
+        {
+            m_CurrentSystems.Add({dataHash, guid});
+            continue;
+        }
+        if (m_GuidToData.count(guid) != 0)
+            RemoveKitSystem(guid);
+        if (!m_Kit->AddSystem(data->guid, data->core))
+        {
+            ErrorString("Error adding system: Failed to add system to manager.");
+            result = false;
+            continue;
+        }
+        m_CurrentSystems.Add({dataHash, guid});
+        m_GuidToData[guid] = dataHash;
+        RenderSystemMaterials(guid);
+    }
+    return result;
+}
+
+void EnlightenRuntimeManager::UpdateLights(const GILightChanges& changes)
+{
+    if (m_Kit == nullptr && !CreateUpdateManager())
+        return;
+    for (const GILightStateEntry& removed : changes.removed)
+    {
+        m_Kit->RemoveLight(ToKitGuid(removed.key));
+        GetLightState().Erase(removed.key);
+    }
+    for (const GILightStateEntry& added : changes.added)
+    {
+        GetLightState().Add(added);
+        const Light* light = dynamic_pptr_cast<Light>(Object::IDToPointer(added.instanceID));
+        GIKit::Light kitLight;
+        if (light != nullptr && BuildGIKitLight(*light, kitLight))
+            m_Kit->SetLight(ToKitGuid(added.key), kitLight);
+    }
+}
+
+void EnlightenRuntimeManager::LoadSceneData(const KavriStr& scenePath)
+{
+    LightmapSettings* settings = GetLightmapSettingsPtr();
+    if (settings == nullptr)
+        return;
+    const KavriStr directory = AppendPathName(DeleteLastPathNameComponent(scenePath), "Lightmaps");
+    SortedHashSet wanted;
+    for (const GISystemInformation& system : settings->GetSceneMapping().m_Systems)
+        wanted.Add(system.radiositySystemHash);
+    if (wanted.ContentHash() != m_DataStore.GetLoadedSystems().ContentHash() &&
+        settings->GetGISettings().m_EnableRealtimeLightmaps)
+    {
+        Reset();
+        m_DataStore.LoadSystemData(directory, wanted.Entries());
+        RepairSystems();
+    }
+    ZeroEnvironmentHash();
+    for (const auto& entry : m_GuidToData)
+        RenderSystemMaterials(entry.first);
+    PublishSystemTextures();
+}
+
+bool EnlightenRuntimeManager::RenderSystemMaterials(const Hash128& systemGuid)
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    const GIKit::SystemData* data = m_Kit != nullptr ? m_Kit->GetSystemData(ToKitGuid(systemGuid)) : nullptr;
+    if (settings == nullptr || data == nullptr || data->atlasWidth == 0 || data->atlasHeight == 0)
+        return false;
+    const GISceneMapping& mapping = settings->GetSceneMapping();
+    const int systemIndex = mapping.FindSystemIndex(systemGuid);
+    if (systemIndex < 0)
+        return false;
+    std::vector<GIKit::Rgb> albedo;
+    for (const GIKit::Patch& patch : data->patches)
+        albedo.push_back(patch.albedo);
+    const GIRendererInformation* first = mapping.GetSystemRenderer(systemIndex);
+    const int count = mapping.GetSystemRendererCount(systemIndex);
+    for (int r = 0; first != nullptr && r < count &&
+                    size_t(first - mapping.m_Renderers.data()) + size_t(r) < mapping.m_Renderers.size();
+         ++r)
+    {
+        const GIRendererInformation& record = first[r];
+        const BaseRenderer* renderer =
+            dynamic_cast<const BaseRenderer*>(Object::IDToPointer(record.renderer.GetInstanceID()));
+        if (renderer == nullptr)
+            continue;
+        GIKit::Rgb color{1, 1, 1};
+        const Kavri::Material* material =
+            renderer->GetMaterialCount() > 0 ? static_cast<const Kavri::Material*>(renderer->GetMaterial(0)) : nullptr;
+        if (material != nullptr)
+        {
+            const auto& colors = material->GetSavedProperties().m_Colors;
+            const auto found = colors.find(Tintral::FastPropertyName("_Color"));
+            if (found != colors.end())
+                color = {std::clamp(found->second.r, 0.0f, 1.0f), std::clamp(found->second.g, 0.0f, 1.0f),
+                         std::clamp(found->second.b, 0.0f, 1.0f)};
+        }
+        const Vector4f& st = record.dynamicLightmapSTInSystem;
+        for (size_t i = 0; i < data->patches.size(); ++i)
+        {
+            const float u = (float(data->patches[i].texelX) + 0.5f) / float(data->atlasWidth);
+            const float v = (float(data->patches[i].texelY) + 0.5f) / float(data->atlasHeight);
+            if (u >= st.z && u < st.z + st.x && v >= st.w && v < st.w + st.y)
+                albedo[i] = color;
+        }
+    }
+    if (!m_Kit->SetSystemAlbedo(ToKitGuid(systemGuid), albedo))
+        return false;
+    ++m_MaterialVersion;
+    return true;
+}
+
+Hash128 EnlightenRuntimeManager::GetDebugTextureHash(const Hash128& systemGuid, int type) const
+{
+    const int32_t typeValue = type;
+    Hash128 hash = SpookyHash128(&typeValue, sizeof(typeValue), systemGuid);
+    int32_t version = 0;
+    if (type == 1 || type == 2)
+        version = m_MaterialVersion;
+    else if (type == 3 || type == 4 || type == 7)
+        version = m_OutputTextureVersion;
+    else
+        return hash;
+    return SpookyHash128(&version, sizeof(version), hash);
+}
+
+Texture2D* EnlightenRuntimeManager::CreateDebugTexture(const Hash128& systemGuid, int type)
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    const GIKit::SystemData* data = m_Kit != nullptr ? m_Kit->GetSystemData(ToKitGuid(systemGuid)) : nullptr;
+    if ((type != 1 && type != 3) || settings == nullptr || data == nullptr)
+        return nullptr;
+    const GISceneMapping& mapping = settings->GetSceneMapping();
+    const GISystemInformation* system = mapping.FindSystem(systemGuid);
+    if (system == nullptr)
+        return nullptr;
+    const int width = int(data->atlasWidth), height = int(data->atlasHeight);
+    std::vector<ColorRGBA32> texels(size_t(width) * size_t(height), ColorRGBA32(0, 0, 0, 0));
+    if (type == 1)
+    {
+        for (const GIKit::Patch& patch : data->patches)
+            texels[size_t(patch.texelY) * size_t(width) + patch.texelX] =
+                ColorRGBA32(uint8_t(patch.albedo.r * 255.0f + 0.5f), uint8_t(patch.albedo.g * 255.0f + 0.5f),
+                            uint8_t(patch.albedo.b * 255.0f + 0.5f), 255);
+    }
+    else
+    {
+        const GISystemAtlasInformation* atlas = mapping.GetAtlas(system);
+        Texture2D* irradiance = GetSystemTexture(systemGuid);
+        if (atlas == nullptr || irradiance == nullptr || system->atlasOffsetX < 0 || system->atlasOffsetY < 0 ||
+            system->atlasOffsetX + width > atlas->atlasSize || system->atlasOffsetY + height > atlas->atlasSize)
+            return nullptr;
+        if (!irradiance->GetPixels(system->atlasOffsetX, system->atlasOffsetY, width, height, 0, texels.data()))
+            return nullptr;
+    }
+    Texture2D* texture = CreateGITexture2D(width, height, 4, type == 3 ? 2 : 0,
+                                           Format("Kavri GI textype:%d (%dx%d)", type, width, height).c_str());
+    texture->SetPixels32(0, texels.data(), int(texels.size()));
+    texture->Apply(false, false);
+    if (type == 1)
+        texture->SetFilterMode(0);
+    return texture;
+}
+
+bool EnlightenRuntimeManager::UpdateMaterialsForRenderer(int rendererInstanceID)
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    if (settings == nullptr)
+        return false;
+    const Hash128 guid = settings->GetSceneMapping().GetInputSystemHash(rendererInstanceID);
+    if (!guid.IsValid())
+        return false;
+    m_MaterialRequests.push_back(guid);
+    return true;
+}
+
+bool EnlightenRuntimeManager::UpdateMaterialsForTerrain(int terrainInstanceID, float x, float y, float width,
+                                                        float height)
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    if (settings == nullptr)
+        return false;
+    const GISceneMapping& mapping = settings->GetSceneMapping();
+    int first = 0, chunksX = 0, chunksY = 0;
+    if (!mapping.FindTerrainChunks(terrainInstanceID, first, chunksX, chunksY))
+        return UpdateMaterialsForRenderer(terrainInstanceID);
+    const auto span = [](float from, float to, int chunks, int& begin, int& end) {
+        const float step = 1.0f / float(chunks);
+        const float low = std::floor(from / step), high = std::ceil(to / step);
+        begin = std::isfinite(low) ? int(std::clamp(low, 0.0f, float(chunks))) : 0;
+        end = std::isfinite(high) ? int(std::clamp(high, 0.0f, float(chunks))) : 0;
+    };
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    span(x, x + width, chunksX, x0, x1);
+    span(y, y + height, chunksY, y0, y1);
+    for (int row = y0; row < y1; ++row)
+        for (int column = x0; column < x1; ++column)
+        {
+            const int64_t system = int64_t(first) + int64_t(row) * chunksX + column;
+            if (system >= 0 && system < int64_t(mapping.m_Systems.size()))
+                m_MaterialRequests.push_back(mapping.m_Systems[size_t(system)].inputSystemHash);
+        }
+    return true;
+}
+
+bool EnlightenRuntimeManager::SetEmissive(int rendererInstanceID, const ColorRGBAf& color)
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    if (settings == nullptr || m_Kit == nullptr)
+        return false;
+    const GISceneMapping& mapping = settings->GetSceneMapping();
+    const GIRendererInformation* record = mapping.FindRenderer(rendererInstanceID);
+    const Hash128 guid = mapping.GetInputSystemHash(rendererInstanceID);
+    const GIKit::SystemData* data = guid.IsValid() ? m_Kit->GetSystemData(ToKitGuid(guid)) : nullptr;
+    if (record == nullptr || data == nullptr || data->atlasWidth == 0 || data->atlasHeight == 0)
+        return false;
+    std::vector<GIKit::Rgb> emission = *m_Kit->GetSystemEmission(ToKitGuid(guid));
+    emission.resize(data->patches.size());
+    const ColorRGBAf linear = GammaToLinearSpaceColor(color);
+    const auto channel = [](float v) { return std::isfinite(v) && v > 0.0f ? v : 0.0f; };
+    const GIKit::Rgb value{channel(linear.r), channel(linear.g), channel(linear.b)};
+    const Vector4f& st = record->dynamicLightmapSTInSystem;
+    for (size_t i = 0; i < data->patches.size(); ++i)
+    {
+        const float u = (float(data->patches[i].texelX) + 0.5f) / float(data->atlasWidth);
+        const float v = (float(data->patches[i].texelY) + 0.5f) / float(data->atlasHeight);
+        if (u >= st.z && u < st.z + st.x && v >= st.w && v < st.w + st.y)
+            emission[i] = value;
+    }
+    if (!m_Kit->SetSystemEmission(ToKitGuid(guid), emission))
+        return false;
+    ++m_MaterialVersion;
+    return true;
+}
+
+void EnlightenRuntimeManager::Reset()
+{
+    GIRuntimeManagerBase::ResetState();
+    if (m_Kit != nullptr)
+    {
+        for (const GISystemStateEntry& entry : m_CurrentSystems.Entries())
+            m_Kit->RemoveSystem(ToKitGuid(entry.guid));
+        // The lights go with the light state, which the next frame sends again.
+        m_Kit = std::make_unique<GIKit::Runtime>();
+        m_Kit->SetWorkerCount(m_WorkerThreadCount);
+    }
+    m_DataStore.Clear();
+    DestroySystemTextures();
+    m_GuidToData.clear();
+    m_MaterialRequests.clear();
+    m_CurrentSystems.Clear();
+    m_CurrentProbeSets.Clear();
+    DetachProbeOutput();
+}
+
+void CreateEnlightenRuntimeManager()
+{
+    CreateGIManagerList();
+    if (s_RuntimeManager == nullptr)
+        s_RuntimeManager = new EnlightenRuntimeManager();
+}
+
+void DestroyEnlightenRuntimeManager()
+{
+    delete s_RuntimeManager;
+    s_RuntimeManager = nullptr;
+    DestroyGIManagerList();
+}
+
+bool HasEnlightenRuntimeManager() { return s_RuntimeManager != nullptr; }
+
+EnlightenRuntimeManager* GetEnlightenRuntimeManager() { return s_RuntimeManager; }

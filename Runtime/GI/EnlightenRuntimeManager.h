@@ -1,0 +1,157 @@
+#pragma once
+// The GI runtime manager: the engine's one owner of realtime GI while the player runs. It loads
+// the scene's precomputed GI systems (the GI data directory "Lightmaps" beside the scene's data),
+// keeps the GI kit's runtime (its update manager, made on first need and again whenever the
+// worker thread count changes) holding exactly the wanted systems and the scene's GI lights,
+// runs one kit update a frame, and writes the kit's output into each atlas's irradiance texture
+// (RGBM, GITextures.h), which it hands the lightmap settings for the render loops to bind.
+//
+// It is one of the GI manager list's managers (GIManagerList.h): the list calls it from the
+// frame's GI step (lights, environment, then Update), before scene loads (Reset) and after them
+// (LoadSceneData). Nothing runs while the GI settings' realtime lightmaps are off. Main thread
+// only; the kit solves its systems on its own worker threads during Update, which waits for them.
+#include <map>
+#include <memory>
+#include <vector>
+#include "External/GIKit/GIKit.h"
+#include "Runtime/Foundation/Math/Color.h"
+#include "Runtime/GI/GIManagerList.h"
+#include "Runtime/GI/RadiosityDataStore.h"
+
+class Texture2D;
+struct GISystemInformation;
+struct GISystemAtlasInformation;
+
+// A system the kit holds: the data hash it was made from and its kit GUID.
+struct GISystemStateEntry
+{
+    Hash128 key; // the data hash
+    Hash128 guid;
+};
+
+class EnlightenRuntimeManager : public GIRuntimeManagerBase
+{
+public:
+    EnlightenRuntimeManager();
+    ~EnlightenRuntimeManager() override;
+
+    int GetOrder() const override { return 3; }
+    uint32_t GetUpdateMask() const override;
+    void OnSceneDataLoaded(const KavriStr& scenePath) override { LoadSceneData(scenePath); }
+    void OnLightsChanged(const GILightChanges& changes, int lightCount) override;
+    void OnEnvironmentChanged(const Hash128& hash) override;
+    int GetLightmappingMask() const override;
+    void OnUpdateGroup64() override { Update(); }
+    void ResetState() override { Reset(); }
+    void ReleaseMaterialBuffers() override { m_DataStore.ReleaseMaterialBuffers(); }
+    Hash128 ComputeEnvironmentHash() const override;
+
+    // The frame's update: the update manager made (again when the thread count changed), the
+    // systems repaired, the kit updated, changed textures uploaded.
+    void Update();
+    // Loads the precomputed data of the scene at this path when its systems differ from the
+    // loaded ones, resends the environment and publishes the atlas textures.
+    void LoadSceneData(const KavriStr& scenePath);
+    // Forgets every system, light, texture and the loaded data; keeps the update manager.
+    void Reset();
+    // Makes (or remakes) the update manager with the current worker thread count; the lights and
+    // the environment are sent again.
+    bool CreateUpdateManager();
+    // Adds and removes kit systems until the kit holds the loaded systems of the scene mapping.
+    void RepairSystems();
+    // Adds and removes kit probe sets until the kit holds the probe sets of the scene's light
+    // probes (each its hash as GUID, its probes' positions); a set whose probes lie outside the
+    // probes' positions is refused with a message. Without light probes every set goes.
+    void RepairProbeSets();
+    // The realtime probe records the light probes read (12 floats a probe: per channel the
+    // constant, then three zero direction terms: the kit gives each probe one irradiance).
+    const std::vector<float>& GetProbeOutput() const { return m_ProbeOutput; }
+    void UpdateLights(const GILightChanges& changes);
+    // Hands the kit the environment's irradiance (black for a zero hash): the render settings'
+    // ambient sky colour times its intensity in linear space, or with a sky material in sky mode
+    // the constant term of their ambient probe. Every patch takes it alike, and bounces it.
+    void UpdateEnvironment(const Hash128& hash);
+    static GIKit::Rgb ComputeEnvironmentIrradiance();
+    // The atlas textures' IDs, in the scene mapping's atlas order (black without a texture), to
+    // the lightmap settings.
+    void PublishSystemTextures();
+    void InvalidateEnvironment() { ZeroEnvironmentHash(); }
+    // Gives each patch of the system the albedo of the renderer whose rectangle of the system
+    // holds its texel: the "_Color" of the renderer's first material, clamped to 0..1 (white
+    // without one); patches of no renderer keep theirs. False when the kit holds no such system.
+    bool RenderSystemMaterials(const Hash128& systemGuid);
+    // Asks for the renderer's system's materials again in the next update; false when the
+    // renderer has no realtime GI system.
+    bool UpdateMaterialsForRenderer(int rendererInstanceID);
+    // A terrain split into chunk systems asks again for the chunks the rectangle (fractions of the
+    // terrain, x, y, width, height) touches, row by row; another terrain as a renderer.
+    bool UpdateMaterialsForTerrain(int terrainInstanceID, float x, float y, float width, float height);
+    const std::vector<Hash128>& GetMaterialRequests() const { return m_MaterialRequests; }
+    // The renderer's patches (those inside its rectangle of its system) emit the colour (in linear
+    // space, negative channels as 0) from the next update on; false for a renderer of no system
+    // the kit holds.
+    bool SetEmissive(int rendererInstanceID, const ColorRGBAf& color);
+
+    // Each frame runs the kit update until the output is final rather than once; bounded.
+    bool GetSynchronousMode() const { return m_SynchronousMode; }
+    void SetSynchronousMode(bool synchronous) { m_SynchronousMode = synchronous; }
+
+    // The atlas irradiance texture of a system (slot 0), or null.
+    Texture2D* GetSystemTexture(const Hash128& systemGuid) const;
+    int GetWorkerThreadCount() const { return m_WorkerThreadCount; }
+    int GetOutputTextureVersion() const { return m_OutputTextureVersion; }
+    int GetMaterialVersion() const { return m_MaterialVersion; }
+    // A hash that changes whenever the system's debug texture of the type would: the GUID, the
+    // type, and the material version (types 1 and 2) or the output version (3, 4 and 7).
+    Hash128 GetDebugTextureHash(const Hash128& systemGuid, int type) const;
+    // A new texture (the caller's) of the system's albedo (type 1: each patch's at its texel) or
+    // irradiance (type 3: its rectangle of the atlas texture); null for other types, an unknown
+    // system or no atlas texture yet.
+    Texture2D* CreateDebugTexture(const Hash128& systemGuid, int type);
+    const GIKit::Runtime* GetKit() const { return m_Kit.get(); }
+    RadiosityDataStore& GetDataStore() { return m_DataStore; }
+
+private:
+    struct SystemTextureRecord
+    {
+        int textureIDs[3] = {0, 0, 0};
+        bool changed[3] = {false, false, false};
+    };
+
+    bool ApplySystemDifference(const std::vector<GISystemStateEntry>& removed, const std::vector<Hash128>& added);
+    void RemoveKitSystem(const Hash128& guid);
+    // Writes the kit's output of every system into its atlas texture (made when missing).
+    void WriteSystemOutputs();
+    void UploadChangedTextures();
+    // Copies the kit's probe output into the records and hands them to the light probes.
+    void WriteProbeOutputs();
+    void DetachProbeOutput();
+    void DestroySystemTextures();
+
+    bool m_SynchronousMode = false;
+    int m_WorkerThreadCount = 1;
+    int m_OutputTextureVersion = 0;
+    int m_MaterialVersion = 0;
+    RadiosityDataStore m_DataStore;
+    std::unique_ptr<GIKit::Runtime> m_Kit;
+    std::map<Hash128, Hash128> m_GuidToData;
+    std::vector<Hash128> m_MaterialRequests;
+    std::map<Hash128, SystemTextureRecord> m_SystemTextures; // by atlas hash
+    SortedHashEntrySet<GISystemStateEntry> m_CurrentSystems;
+    // The probe sets the kit holds: hash (key and GUID), first probe and probe count.
+    struct ProbeSetState
+    {
+        Hash128 key;
+        int32_t offset = 0, size = 0;
+    };
+    SortedHashEntrySet<ProbeSetState> m_CurrentProbeSets;
+    std::vector<float> m_ProbeOutput;
+    int m_AttachedProbesID = 0;
+};
+
+// The GI module: makes the GI manager list and the runtime manager (and publishes it as the
+// module interface), and frees them.
+void CreateEnlightenRuntimeManager();
+void DestroyEnlightenRuntimeManager();
+bool HasEnlightenRuntimeManager();
+EnlightenRuntimeManager* GetEnlightenRuntimeManager();

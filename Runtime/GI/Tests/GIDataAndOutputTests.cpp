@@ -1,0 +1,570 @@
+// The GI data files (their paths, the engine's two formats with their checks), the worker thread
+// count, the RGBM texels of the atlases, and the runtime manager end to end: a scene's GI data
+// loaded from beside it, a light sent to the kit, and the atlas texture holding the kit's solve.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include "External/GIKit/GIKit.h"
+#include "External/GIKit/GIKitSystemFile.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
+#include "Runtime/GI/EnlightenRuntimeManager.h"
+#include "Runtime/GI/GIDataFiles.h"
+#include "Runtime/GI/GILightInputs.h"
+#include "Runtime/GI/GITextures.h"
+#include "Runtime/Foundation/Platform/PlatformServices.h"
+#include "Runtime/GI/GIWorkers.h"
+#include "Runtime/GI/Tests/GITestSupport.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Rendering/Settings/RenderSettings.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/ObjectModel/Managers/ManagerContext.h"
+#include "Runtime/ObjectModel/Transform/Transform.h"
+#include "Runtime/SerializationTransfer/FileSystem/FileSystem.h"
+#include "Runtime/Textures/Texture2D.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+std::vector<uint8_t> Ints(std::initializer_list<int32_t> values)
+{
+    std::vector<uint8_t> bytes;
+    for (const int32_t v : values)
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(uint32_t(v) >> (8 * i)));
+    return bytes;
+}
+} // namespace
+
+TEST(GIDataFiles, AFilesPathIsItsHashsFolderAndDigits)
+{
+    const Hash128 hash = Hash128FromString("0f112233445566778899aabbccddeeff", 32);
+    EXPECT_EQ("0f/0f112233445566778899aabbccddeeff.rsc", std::string(GetGIDataFilePath(hash, "rsc").c_str()));
+    EXPECT_EQ("0f/0f112233445566778899aabbccddeeff.iws.sse",
+              std::string(GetGIDataFilePath(hash, GetGIPlatformExtension("iws")).c_str()));
+}
+
+TEST(GIDataFiles, DirectionalityAndEcmSizesAreCheckedForSignOverflowAndLength)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool rnt, ecm; // read by each
+        const char* message;
+    } cases[] = {
+        {"two by one", Ints({2, 1, 7, 8}), true, true, nullptr},
+        {"empty ecm", Ints({0, 5}), false, true, "is negative or empty"},
+        {"no size", {1, 2, 3}, false, false, "3 bytes, too short for its size"},
+        {"negative width", Ints({-1, 1, 7}), false, false, "size -1 x 1 is negative"},
+        {"negative height", Ints({1, -4}), false, false, "size 1 x -4 is negative"},
+        {"a product beyond 32 bits", Ints({0x40000000, 0x40000000, 1}), false, false, "values need 8 + 4 x"},
+        {"a value short", Ints({2, 2, 1, 2, 3}), false, false, "20 bytes, but 2 x 2 values need 8 + 4 x 4"},
+        {"a byte more",
+         [] {
+             auto b = Ints({1, 1, 9});
+             b.push_back(0);
+             return b;
+         }(),
+         false, false, "13 bytes"},
+    };
+    for (const auto& c : cases)
+    {
+        GIDirectionalityTexture texture;
+        GIEcmData ecm;
+        std::string rntError, ecmError;
+        EXPECT_EQ(c.rnt, ParseDirectionalityTexture(c.bytes.data(), c.bytes.size(), texture, rntError)) << c.what;
+        EXPECT_EQ(c.ecm, ParseEcmData(c.bytes.data(), c.bytes.size(), ecm, ecmError)) << c.what;
+        if (c.message != nullptr)
+            EXPECT_NE(std::string::npos, (c.rnt ? ecmError : rntError).find(c.message))
+                << c.what << ": " << rntError << " / " << ecmError;
+        if (!c.rnt)
+            EXPECT_TRUE(texture.texels.empty() && texture.width == 0) << c.what << ": unchanged";
+    }
+    GIEcmData empty;
+    std::string error;
+    ASSERT_TRUE(ParseEcmData(Ints({0, 5}).data(), 8, empty, error));
+    EXPECT_TRUE(empty.values.empty());
+    GIDirectionalityTexture texture{2, 1, {0x11223344u, 0x55667788u}}, read;
+    const std::vector<uint8_t> bytes = WriteDirectionalityTexture(texture);
+    ASSERT_TRUE(ParseDirectionalityTexture(bytes.data(), bytes.size(), read, error)) << error;
+    EXPECT_EQ(texture.texels, read.texels);
+}
+
+TEST(GIWorkers, TheThreadCountIsTheUsedShareOfTheProcessors)
+{
+    const struct
+    {
+        int percent, processors, threads;
+    } cases[] = {{25, 8, 2}, {25, 1, 1}, {0, 8, 1}, {100, 8, 8}, {150, 8, 8}, {-20, 4, 1}, {50, 3, 1}, {75, 16, 12}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.threads, ComputeGIWorkerThreadCount(c.percent, c.processors))
+            << c.percent << "% of " << c.processors;
+}
+
+TEST(GITextures, RGBMTexelsDecodeToTheirColourInEitherColourSpace)
+{
+    const GIKit::Rgb colours[] = {{0, 0, 0}, {1, 0, 0}, {0.25f, 0.5f, 0.125f}, {4.9f, 2, 0.01f}, {0.02f, 0.02f, 0.02f}};
+    for (const float exponent : {1.0f, 0.45454547f})
+        for (const GIKit::Rgb& c : colours)
+        {
+            const uint32_t texel = EncodeGIRGBM(c, exponent);
+            const GIKit::Rgb back = DecodeGIRGBM(texel, exponent);
+            // Half a step of the colour bytes at the texel's multiplier.
+            const float step = 0.5f * kGIRGBMRange * std::pow(float(texel >> 24) / 255.0f, exponent) / 255.0f + 1e-6f;
+            EXPECT_NEAR(c.r, back.r, step) << exponent;
+            EXPECT_NEAR(c.g, back.g, step) << exponent;
+            EXPECT_NEAR(c.b, back.b, step) << exponent;
+        }
+    EXPECT_EQ(0u, EncodeGIRGBM({-1, NAN, 0}, 1.0f)) << "negative and non-finite channels are black";
+    const GIKit::Rgb clamped = DecodeGIRGBM(EncodeGIRGBM({50, 0, 0}, 1.0f), 1.0f);
+    EXPECT_FLOAT_EQ(kGIRGBMRange, clamped.r) << "beyond the range, the largest value it holds";
+}
+
+namespace
+{
+// A white wall facing +X at x = 0 and a red wall facing -X at x = 1, one patch each, side by side
+// in a 2 x 1 atlas.
+GIKit::SystemData FacingWalls()
+{
+    GIKit::SystemData system;
+    system.atlasWidth = 2;
+    system.atlasHeight = 1;
+    GIKit::Patch white;
+    white.normal = {1, 0, 0};
+    white.area = 0.5f;
+    white.albedo = {1, 1, 1};
+    GIKit::Patch red;
+    red.position = {1, 0, 0};
+    red.normal = {-1, 0, 0};
+    red.area = 0.5f;
+    red.albedo = {0.9f, 0.1f, 0.1f};
+    red.texelX = 1;
+    system.patches = {white, red};
+    return system;
+}
+
+// A scene's lightmap settings (one system in one 4 x 4 atlas at offset (1, 2)) and the system's
+// GI files beside a fake scene in a temporary folder, with a recording device and the GI module.
+class GIRuntimeManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GITests::EnsureGIClassesRegistered();
+        if (!IsFileSystemCreated())
+            CreateFileSystem();
+        m_PreviousDevice = IsGfxDevice() ? &GetGfxDevice() : nullptr;
+        SetGfxDevice(&m_Device);
+        m_Folder = fs::temp_directory_path() / ("kavri-gi-" + std::to_string(getpid()));
+        fs::create_directories(m_Folder);
+        settings = static_cast<LightmapSettings*>(Object::Produce(ClassID(LightmapSettings)));
+        m_SavedSettings = GetManagerPtrFromContext(ManagerContext::kLightmapSettings);
+        SetManagerPtrInContext(ManagerContext::kLightmapSettings, settings);
+        GISystemInformation system;
+        system.inputSystemHash = kGuid;
+        system.radiositySystemHash = kDataHash;
+        system.atlasOffsetX = 1;
+        system.atlasOffsetY = 2;
+        GISystemAtlasInformation atlas;
+        atlas.atlasSize = 4;
+        atlas.atlasHash = Hash128(77, 0);
+        settings->GetSceneMapping().m_Systems = {system};
+        settings->GetSceneMapping().m_SystemAtlases = {atlas};
+        CreateEnlightenRuntimeManager();
+        ASSERT_NE(nullptr, GetEnlightenRuntimeManager());
+        GetGIManagerList()->ResetAll();
+    }
+    void TearDown() override
+    {
+        GetGIManagerList()->ResetAll();
+        SetManagerPtrInContext(ManagerContext::kLightmapSettings, m_SavedSettings);
+        DestroySingleObject(settings);
+        fs::remove_all(m_Folder);
+        SetGfxDevice(m_PreviousDevice);
+    }
+
+    void WriteFile(const std::string& extension, const std::vector<uint8_t>& bytes)
+    {
+        const fs::path path = m_Folder / "Lightmaps" / GetGIDataFilePath(kDataHash, extension.c_str()).c_str();
+        fs::create_directories(path.parent_path());
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        ASSERT_TRUE(out.good()) << path;
+    }
+    void WriteSystemFiles(const GIKit::SystemData& system)
+    {
+        WriteFile("rsc.sse", GIKit::WriteSystemCoreFile({kGuid.hashData.u64[0], kGuid.hashData.u64[1]}, system));
+        WriteFile("rnt", WriteDirectionalityTexture({2, 1, {0, 0}}));
+        WriteFile("ecm", WriteEcmData({0, 0, {}}));
+    }
+    void LoadScene() { GetGIManagerList()->NotifySceneDataLoaded((m_Folder / "level0").string().c_str()); }
+
+    // The decoded atlas texel of the system's texel (x, y).
+    GIKit::Rgb AtlasTexel(int x, int y)
+    {
+        Texture2D* texture = GetEnlightenRuntimeManager()->GetSystemTexture(kGuid);
+        if (texture == nullptr)
+            return {-1, -1, -1};
+        ColorRGBA32 texels[16];
+        EXPECT_TRUE(texture->GetPixels32(0, texels, 16));
+        const ColorRGBA32 t = texels[(2 + y) * 4 + 1 + x];
+        const uint32_t packed = uint32_t(t.r) | uint32_t(t.g) << 8 | uint32_t(t.b) << 16 | uint32_t(t.a) << 24;
+        return DecodeGIRGBM(packed, LightmapSettings::GetDynamicLightmapDecodeValues().y);
+    }
+
+    const Hash128 kGuid = Hash128(0x1111, 0x2222),
+                  kDataHash = Hash128FromString("0f00000000000000000000000000abcd", 32);
+    LightmapSettings* settings = nullptr;
+
+private:
+    RecordingGfxDevice m_Device;
+    GfxDevice* m_PreviousDevice = nullptr;
+    Object* m_SavedSettings = nullptr;
+    fs::path m_Folder;
+};
+} // namespace
+
+TEST_F(GIRuntimeManagerTest, ALightsBounceReachesTheAtlasAsTheKitSolvesIt)
+{
+    WriteSystemFiles(FacingWalls());
+    LoadScene();
+    EXPECT_EQ(1u, GetEnlightenRuntimeManager()->GetDataStore().GetLoadedSystems().Size());
+
+    LightingTests::ScopedLamp lamp; // a directional light shining along +X onto the red wall
+    lamp.light().SetType(1);
+    lamp.light().SetColor(ColorRGBAf(1, 0.5f, 0.25f, 1));
+    Transform& transform = *lamp.gameObject().QueryComponent<Transform>();
+    transform.SetRotation(EulerToQuaternion(Vector3f(0, 1.5707964f, 0)));
+    GetGIManagerList()->Update();
+
+    // The white wall's texel as the kit solves it for the lamp as it now is.
+    const auto solve = [&lamp] {
+        GIKit::Runtime kit;
+        EXPECT_TRUE(kit.AddSystem({1, 2}, FacingWalls()));
+        GIKit::Light light;
+        EXPECT_TRUE(BuildGIKitLight(lamp.light(), light));
+        kit.SetLight({3, 4}, light);
+        kit.Update();
+        return (*kit.GetSystemOutput({1, 2}))[0];
+    };
+    const auto expectTexel = [this](const GIKit::Rgb& expected, const char* what) {
+        const GIKit::Rgb texel = AtlasTexel(0, 0);
+        const float tolerance = std::max(expected.r, std::max(expected.g, expected.b)) / 100.0f + 0.02f;
+        EXPECT_NEAR(expected.r, texel.r, tolerance) << what;
+        EXPECT_NEAR(expected.g, texel.g, tolerance) << what;
+        EXPECT_NEAR(expected.b, texel.b, tolerance) << what;
+        return texel;
+    };
+    const GIKit::Rgb lit = solve();
+    ASSERT_GT(lit.r, 0.1f) << "the white wall takes the red wall's light";
+    const GIKit::Rgb white = expectTexel(lit, "lighting the red wall");
+    EXPECT_GT(white.r, 4 * white.g) << "and it is red";
+
+    // The light turns onto the white wall: it sees only what comes back from the red wall, less.
+    transform.SetRotation(EulerToQuaternion(Vector3f(0, -1.5707964f, 0)));
+    GetGIManagerList()->Update();
+    const GIKit::Rgb turned = solve();
+    EXPECT_LT(turned.r, lit.r / 2);
+    expectTexel(turned, "lighting the white wall");
+    EXPECT_EQ(1u, GetEnlightenRuntimeManager()->GetLightState().Size()) << "the old light state went";
+}
+
+TEST_F(GIRuntimeManagerTest, NothingRunsWhileRealtimeLightmapsAreOff)
+{
+    WriteSystemFiles(FacingWalls());
+    settings->GetGISettings().m_EnableRealtimeLightmaps = false;
+    LoadScene();
+    EXPECT_EQ(0u, GetEnlightenRuntimeManager()->GetDataStore().GetLoadedSystems().Size()) << "nothing loaded";
+    EXPECT_EQ(0u, GetEnlightenRuntimeManager()->GetUpdateMask());
+    GetGIManagerList()->Update();
+    EXPECT_EQ(nullptr, GetEnlightenRuntimeManager()->GetSystemTexture(kGuid));
+    EXPECT_NE(nullptr, GetEnlightenRuntimeManager()) << "the manager stays";
+}
+
+TEST_F(GIRuntimeManagerTest, DamagedOrMissingFilesLeaveTheSystemOutWithAMessage)
+{
+    const struct
+    {
+        const char* what;
+        const char* extension; // the file written damaged (null: left out)
+        std::vector<uint8_t> bytes;
+        const char* message;
+    } cases[] = {
+        {"no core", "rsc.sse", {}, "Failed opening GI file: '0f/0f00000000000000000000000000abcd.rsc.sse'."},
+        {"a core without its system", "rsc.sse", std::vector<uint8_t>(16, 1), "not a system file"},
+        {"a directionality texture longer than its file", "rnt", Ints({1000, 1000, 0}), "values need"},
+        {"an ecm of negative size", "ecm", Ints({-3, 2}), "size -3 x 2 is negative"},
+    };
+    for (const auto& c : cases)
+    {
+        GetGIManagerList()->ResetAll();
+        WriteSystemFiles(FacingWalls());
+        if (c.bytes.empty())
+            std::filesystem::remove(std::filesystem::path(
+                (std::filesystem::temp_directory_path() / ("kavri-gi-" + std::to_string(getpid())) / "Lightmaps" /
+                 GetGIDataFilePath(kDataHash, c.extension).c_str())));
+        else
+            WriteFile(c.extension, c.bytes);
+        LightingTests::LogCapture log;
+        LoadScene();
+        EXPECT_EQ(0u, GetEnlightenRuntimeManager()->GetDataStore().GetLoadedSystems().Size()) << c.what;
+        EXPECT_NE(std::string::npos, log.GetText().find(c.message)) << c.what << ": " << log.GetText();
+        EXPECT_NE(std::string::npos, log.GetText().find("Failed loading system data for hash: 0x0f00")) << c.what;
+        GetGIManagerList()->Update();
+        EXPECT_EQ(nullptr, GetEnlightenRuntimeManager()->GetSystemTexture(kGuid)) << c.what;
+    }
+}
+
+TEST_F(GIRuntimeManagerTest, EachRenderersMaterialColoursThePatchesOfItsRectangle)
+{
+    // The red wall's renderer covers the right half of the system (its texel); the white wall has
+    // no renderer record, so its patch keeps the albedo it was precomputed with.
+    Kavri::GameObject& object = CreateGameObject("Red", "MeshRenderer", nullptr);
+    Renderer* renderer = object.QueryComponent<Renderer>();
+    ASSERT_NE(nullptr, renderer);
+    LightingTests::ScopedObject<Kavri::Material> material;
+    material->GetSavedProperties().m_Colors[Tintral::FastPropertyName("_Color")] = ColorRGBAf(0.2f, 0.7f, 3.0f, 1);
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(&*material, 0);
+    GIRendererInformation record;
+    record.renderer = PPtr<Object>(renderer->GetInstanceID());
+    record.dynamicLightmapSTInSystem = Vector4f(0.5f, 1.0f, 0.5f, 0.0f);
+    settings->GetSceneMapping().m_Renderers = {record};
+    settings->GetSceneMapping().m_Systems[0].rendererSize = 1;
+    settings->GetSceneMapping().RebuildRendererLookup();
+    WriteSystemFiles(FacingWalls());
+    LoadScene();
+    GetGIManagerList()->Update();
+
+    const GIKit::Guid guid{kGuid.hashData.u64[0], kGuid.hashData.u64[1]};
+    const GIKit::SystemData* data = GetEnlightenRuntimeManager()->GetKit()->GetSystemData(guid);
+    ASSERT_NE(nullptr, data);
+    EXPECT_FLOAT_EQ(1.0f, data->patches[0].albedo.g) << "the white wall, of no renderer, keeps its albedo";
+    EXPECT_FLOAT_EQ(0.2f, data->patches[1].albedo.r) << "the red wall takes its material's colour";
+    EXPECT_FLOAT_EQ(0.7f, data->patches[1].albedo.g);
+    EXPECT_FLOAT_EQ(1.0f, data->patches[1].albedo.b) << "clamped to 1";
+
+    // A changed material reaches the kit once the renderer's materials are asked for again.
+    material->GetSavedProperties().m_Colors[Tintral::FastPropertyName("_Color")] = ColorRGBAf(0.5f, 0.5f, 0.5f, 1);
+    GetGIManagerList()->Update();
+    EXPECT_FLOAT_EQ(0.7f, data->patches[1].albedo.g) << "not before it is asked for";
+    EXPECT_TRUE(GetEnlightenRuntimeManager()->UpdateMaterialsForRenderer(renderer->GetInstanceID()));
+    EXPECT_FALSE(GetEnlightenRuntimeManager()->UpdateMaterialsForRenderer(renderer->GetInstanceID() + 2))
+        << "a renderer of no GI system";
+    GetGIManagerList()->Update();
+    EXPECT_FLOAT_EQ(0.5f, data->patches[1].albedo.g);
+
+    // Emission: the red wall's patch glows, in linear space, and the white wall takes its light.
+    EXPECT_FALSE(GetEnlightenRuntimeManager()->SetEmissive(renderer->GetInstanceID() + 2, ColorRGBAf(1, 1, 1, 1)))
+        << "a renderer of no GI system";
+    ASSERT_TRUE(GetEnlightenRuntimeManager()->SetEmissive(renderer->GetInstanceID(), ColorRGBAf(0.5f, 0, 1, 1)));
+    const std::vector<GIKit::Rgb>& emission = *GetEnlightenRuntimeManager()->GetKit()->GetSystemEmission(guid);
+    ASSERT_EQ(2u, emission.size());
+    EXPECT_EQ(0.0f, emission[0].r) << "the white wall emits nothing";
+    EXPECT_FLOAT_EQ(GammaToLinearSpace(0.5f), emission[1].r);
+    EXPECT_FLOAT_EQ(1.0f, emission[1].b);
+    GetGIManagerList()->Update();
+    EXPECT_GT(AtlasTexel(0, 0).b, 0.01f) << "the glow bounces onto the white wall";
+    DestroyObjectHighLevel(&object);
+}
+
+TEST_F(GIRuntimeManagerTest, ATerrainAsksForTheChunksItsRectangleTouchesRowByRow)
+{
+    // A terrain of 3 x 2 chunk systems (1 to 6, after the fixture's system 0).
+    GISceneMapping& mapping = settings->GetSceneMapping();
+    mapping.m_Renderers.clear();
+    for (int j = 0; j < 6; ++j)
+    {
+        GIRendererInformation record;
+        record.renderer = PPtr<Object>(900);
+        record.systemId = 1 + j;
+        mapping.m_Renderers.push_back(record);
+        GISystemInformation chunk;
+        chunk.rendererIndex = uint32_t(j);
+        chunk.rendererSize = 1;
+        chunk.inputSystemHash = Hash128(100 + uint64_t(j), 0);
+        mapping.m_Systems.push_back(chunk);
+    }
+    mapping.m_TerrainChunks = {{1, 3, 2}};
+    mapping.RebuildRendererLookup();
+    EnlightenRuntimeManager& manager = *GetEnlightenRuntimeManager();
+    const struct
+    {
+        const char* what;
+        float x, y, width, height;
+        std::vector<uint64_t> chunks;
+    } cases[] = {
+        {"the whole terrain", 0, 0, 1, 1, {100, 101, 102, 103, 104, 105}},
+        {"a corner", 0.7f, 0.6f, 0.1f, 0.1f, {105}},
+        {"across a chunk edge", 0.3f, 0.2f, 0.1f, 0.1f, {100, 101}},
+        {"beyond the terrain, clamped", -1, -1, 5, 1.3f, {100, 101, 102}},
+        {"outside it", 2, 2, 1, 1, {}},
+    };
+    for (const auto& c : cases)
+    {
+        manager.Reset();
+        ASSERT_TRUE(manager.UpdateMaterialsForTerrain(900, c.x, c.y, c.width, c.height)) << c.what;
+        std::vector<uint64_t> queued;
+        for (const Hash128& hash : manager.GetMaterialRequests())
+            queued.push_back(hash.hashData.u64[0]);
+        EXPECT_EQ(c.chunks, queued) << c.what;
+    }
+    EXPECT_FALSE(manager.UpdateMaterialsForTerrain(901, 0, 0, 1, 1)) << "no chunks and no GI system";
+}
+
+TEST_F(GIRuntimeManagerTest, TheScenesLightProbesTakeTheKitsBounceAtTheirPositions)
+{
+    // Two probes between the walls, one set; and the walls lit as in the first test.
+    LightingTests::ScopedObject<LightProbes> probes;
+    LightProbeData data;
+    data.m_Positions.push_back(Vector3f(0.5f, 0, 0));
+    data.m_Positions.push_back(Vector3f(0.5f, 0, 3));
+    ProbeSetIndex set;
+    set.m_Hash = Hash128(0xB0B, 1);
+    set.m_Size = 2;
+    data.m_ProbeSets.push_back(set);
+    probes->SetData(data);
+    settings->SetLightProbes(&*probes);
+    WriteSystemFiles(FacingWalls());
+    LoadScene();
+    LightingTests::ScopedLamp lamp;
+    lamp.light().SetType(1);
+    lamp.gameObject().QueryComponent<Transform>()->SetRotation(EulerToQuaternion(Vector3f(0, 1.5707964f, 0)));
+    GetGIManagerList()->Update();
+
+    GIKit::Runtime kit;
+    ASSERT_TRUE(kit.AddSystem({1, 2}, FacingWalls()));
+    ASSERT_TRUE(kit.AddProbeSet({5, 6}, {{0.5f, 0, 0}, {0.5f, 0, 3}}));
+    GIKit::Light light;
+    ASSERT_TRUE(BuildGIKitLight(lamp.light(), light));
+    kit.SetLight({3, 4}, light);
+    kit.Update();
+    const std::vector<GIKit::Rgb>& expected = *kit.GetProbeOutput({5, 6});
+    ASSERT_GT(expected[0].r, 0.01f);
+    const std::vector<float>& records = GetEnlightenRuntimeManager()->GetProbeOutput();
+    ASSERT_EQ(24u, records.size()) << "12 floats a probe";
+    for (size_t probe = 0; probe < 2; ++probe)
+    {
+        EXPECT_FLOAT_EQ(expected[probe].r, records[probe * 12 + 0]) << probe;
+        EXPECT_FLOAT_EQ(expected[probe].g, records[probe * 12 + 4]) << probe;
+        EXPECT_FLOAT_EQ(expected[probe].b, records[probe * 12 + 8]) << probe;
+    }
+    EXPECT_GT(expected[0].r, expected[1].r * 2) << "the probe between the walls takes more";
+    // The light probes read them, scaled by the GI settings' indirect scale.
+    SphericalHarmonicsL2 coefficients;
+    ASSERT_TRUE(probes->GetProbeCoefficients(0, 0.5f, coefficients));
+    EXPECT_FLOAT_EQ(expected[0].r * 0.5f, coefficients.GetCoefficient(0, 0));
+
+    // A set reaching past the probes is refused with a message; the probes are let go.
+    data.m_ProbeSets[0].m_Hash = Hash128(0xBAD, 1);
+    data.m_ProbeSets[0].m_Size = 3;
+    probes->SetData(data);
+    LightingTests::LogCapture log;
+    GetGIManagerList()->Update();
+    EXPECT_NE(std::string::npos,
+              log.GetText().find("Error adding probe set: probes 0 to 2 lie outside the 2 light probes."))
+        << log.GetText();
+    EXPECT_TRUE(GetEnlightenRuntimeManager()->GetProbeOutput().empty());
+    ASSERT_TRUE(probes->GetProbeCoefficients(0, 1.0f, coefficients));
+    EXPECT_EQ(0.0f, coefficients.GetCoefficient(0, 0)) << "no realtime records attached";
+    settings->SetLightProbes(nullptr);
+}
+
+TEST_F(GIRuntimeManagerTest, TheAmbientLightIsTheKitsEnvironmentAndBounces)
+{
+    LightingTests::ScopedObject<RenderSettings> renderSettings;
+    Object* saved = GetManagerPtrFromContext(ManagerContext::kRenderSettings);
+    SetManagerPtrInContext(ManagerContext::kRenderSettings, &*renderSettings);
+    renderSettings->SetAmbientMode(3);
+    renderSettings->SetAmbientIntensity(1.0f);
+    renderSettings->SetAmbientSkyColor(ColorRGBAf(0.5f, 0.5f, 0.5f, 1));
+    WriteSystemFiles(FacingWalls());
+    LoadScene();
+    GetGIManagerList()->Update();
+
+    const float linear = GammaToLinearSpace(0.5f);
+    EXPECT_FLOAT_EQ(linear, GetEnlightenRuntimeManager()->GetKit()->GetEnvironment().g);
+    GIKit::Runtime kit;
+    ASSERT_TRUE(kit.AddSystem({1, 2}, FacingWalls()));
+    kit.SetEnvironment({linear, linear, linear});
+    kit.Update();
+    const GIKit::Rgb expected = (*kit.GetSystemOutput({1, 2}))[0];
+    ASSERT_GT(expected.r, 0.01f) << "the red wall bounces the ambient light onto the white one";
+    const GIKit::Rgb texel = AtlasTexel(0, 0);
+    EXPECT_NEAR(expected.r, texel.r, expected.r / 50 + 0.01f);
+    EXPECT_NEAR(expected.g, texel.g, expected.r / 50 + 0.01f);
+
+    // A black ambient light is no environment.
+    renderSettings->SetAmbientSkyColor(ColorRGBAf(0, 0, 0, 1));
+    GetGIManagerList()->Update();
+    EXPECT_EQ(0.0f, GetEnlightenRuntimeManager()->GetKit()->GetEnvironment().r);
+    EXPECT_LT(AtlasTexel(0, 0).r, 0.01f);
+    SetManagerPtrInContext(ManagerContext::kRenderSettings, saved);
+}
+
+TEST_F(GIRuntimeManagerTest, AChangedCPUUsageRemakesTheKitWithItsThreadCountAndTheLightsComeBack)
+{
+    WriteSystemFiles(FacingWalls());
+    LoadScene();
+    LightingTests::ScopedLamp lamp;
+    lamp.light().SetType(1);
+    lamp.gameObject().QueryComponent<Transform>()->SetRotation(EulerToQuaternion(Vector3f(0, 1.5707964f, 0)));
+    EnlightenRuntimeManager& manager = *GetEnlightenRuntimeManager();
+    const int processors = GetPlatformServices().GetProcessorCount();
+    for (const int percent : {100, 0, 25})
+    {
+        settings->SetRuntimeCPUUsage(percent);
+        GetGIManagerList()->Update();
+        EXPECT_EQ(ComputeGIWorkerThreadCount(percent, processors), manager.GetWorkerThreadCount()) << percent;
+        EXPECT_EQ(manager.GetWorkerThreadCount(), manager.GetKit()->GetWorkerCount()) << percent;
+        GetGIManagerList()->Update();
+        EXPECT_GT(AtlasTexel(0, 0).r, 0.1f) << percent << "%: the light is sent again to the new kit";
+    }
+    manager.SetSynchronousMode(true);
+    const uint64_t before = manager.GetKit()->GetUpdateCount();
+    GetGIManagerList()->Update();
+    EXPECT_EQ(before + 1, manager.GetKit()->GetUpdateCount()) << "one update gives the final result";
+}
+
+TEST_F(GIRuntimeManagerTest, DebugTexturesShowASystemsIrradianceAndAlbedo)
+{
+    WriteSystemFiles(FacingWalls());
+    LoadScene();
+    LightingTests::ScopedLamp lamp;
+    lamp.light().SetType(1);
+    lamp.gameObject().QueryComponent<Transform>()->SetRotation(EulerToQuaternion(Vector3f(0, 1.5707964f, 0)));
+    GetGIManagerList()->Update();
+    EnlightenRuntimeManager& manager = *GetEnlightenRuntimeManager();
+
+    Texture2D* irradiance = manager.CreateDebugTexture(kGuid, 3);
+    ASSERT_NE(nullptr, irradiance);
+    EXPECT_EQ(2, irradiance->GetDataWidth()) << "the system's own rectangle of the atlas";
+    EXPECT_EQ(1, irradiance->GetDataHeight());
+    EXPECT_EQ(std::string("Kavri GI textype:3 (2x1)"), irradiance->GetName());
+    ColorRGBA32 texels[2];
+    ASSERT_TRUE(irradiance->GetPixels32(0, texels, 2));
+    Texture2D* atlas = manager.GetSystemTexture(kGuid);
+    EXPECT_EQ(atlas->GetPixel(0, 1, 2).r, irradiance->GetPixel(0, 0, 0).r) << "the texel at the system's offset";
+    DestroySingleObject(irradiance);
+
+    Texture2D* albedo = manager.CreateDebugTexture(kGuid, 1);
+    ASSERT_NE(nullptr, albedo);
+    ASSERT_TRUE(albedo->GetPixels32(0, texels, 2));
+    EXPECT_EQ(255, texels[0].g) << "the white wall";
+    EXPECT_EQ(26, texels[1].g) << "the red wall's 0.1";
+    DestroySingleObject(albedo);
+    EXPECT_EQ(nullptr, manager.CreateDebugTexture(kGuid, 7)) << "no input lighting in this kit";
+
+    const Hash128 before = manager.GetDebugTextureHash(kGuid, 3);
+    GetGIManagerList()->Update();
+    EXPECT_NE(before, manager.GetDebugTextureHash(kGuid, 3)) << "each upload is a new output version";
+}

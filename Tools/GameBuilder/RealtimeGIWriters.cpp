@@ -1,0 +1,384 @@
+#include "Tools/GameBuilder/RealtimeGIWriters.h"
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include "External/GIKit/GIKitChecks.h"
+#include "External/GIKit/GIKitSystemFile.h"
+#include "Runtime/Foundation/Hash/SpookyHash.h"
+#include "Runtime/Foundation/Math/Matrix4x4.h"
+#include "Runtime/Foundation/Math/Quaternion.h"
+#include "Runtime/GI/GIDataFiles.h"
+#include "Tools/GameBuilder/GameDescription.h"
+#include "Tools/GameBuilder/KeyTables.h"
+#include "Tools/GameBuilder/ObjectDataBuilder.h"
+
+using namespace DescriptionReading;
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr int32_t kMaxGITexels = 64;
+constexpr int32_t kMaxGIAtlasSide = 4096; // the system file's largest atlas side
+
+Hash128 HashText(const std::string& text, const Hash128& seed = Hash128())
+{
+    return SpookyHash128(text.data(), text.size(), seed);
+}
+
+// The object's local-to-world matrix: its pose, then its parents' up to the root.
+Matrix4x4f ObjectToWorld(const SceneDescription& scene, size_t index)
+{
+    Matrix4x4f world;
+    world.SetIdentity();
+    for (int i = int(index); i >= 0; i = scene.objects[size_t(i)].parent)
+    {
+        const GameObjectDescription& object = scene.objects[size_t(i)];
+        Matrix4x4f local;
+        local.SetTRS(Vector3f(object.position[0], object.position[1], object.position[2]),
+                     Quaternionf(object.rotation[0], object.rotation[1], object.rotation[2], object.rotation[3]),
+                     Vector3f(object.scale[0], object.scale[1], object.scale[2]));
+        Matrix4x4f combined;
+        MultiplyMatrices4x4(local, world, combined);
+        world = combined;
+    }
+    return world;
+}
+
+// The albedo of the renderer's first material: a game material's "_Color", else white.
+GIKit::Rgb RendererAlbedo(const GameDescription& game, const GameObjectDescription& object)
+{
+    GIKit::Rgb albedo{1, 1, 1};
+    if (object.meshRenderer.materials.empty())
+        return albedo;
+    std::string name = object.meshRenderer.materials[0];
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    for (const MaterialAssetDescription& material : game.materials)
+    {
+        std::string path = material.path;
+        std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        if (path != name)
+            continue;
+        for (const auto& color : material.colors)
+            if (color.first == "_Color")
+                albedo = {std::clamp(color.second[0], 0.0f, 1.0f), std::clamp(color.second[1], 0.0f, 1.0f),
+                          std::clamp(color.second[2], 0.0f, 1.0f)};
+    }
+    return albedo;
+}
+
+const MeshDescription* ObjectMesh(const GameDescription& game, const GameObjectDescription& object)
+{
+    if (!object.hasMeshFilter)
+        return nullptr;
+    for (const MeshDescription& mesh : game.meshes)
+        if (mesh.path == object.meshFilter.mesh && mesh.primitive.empty())
+            return &mesh;
+    return nullptr;
+}
+
+float TriangleArea(const Vector3f& a, const Vector3f& b, const Vector3f& c)
+{
+    return 0.5f * Magnitude(Cross(b - a, c - a));
+}
+
+// The patches of one object's square of texels (at column `tileX` of the atlas): one per texel
+// whose centre lies on a triangle in the mesh's second UV set.
+void BakeObjectPatches(const MeshDescription& mesh, const Matrix4x4f& toWorld, const GIKit::Rgb& albedo, int texels,
+                       uint32_t tileX, std::vector<GIKit::Patch>& patches)
+{
+    const std::vector<std::array<float, 2>>& uv = mesh.extraUv[0];
+    Matrix4x4f normalMatrix = toWorld;
+    normalMatrix.Invert_Full();
+    normalMatrix.Transpose();
+    std::vector<uint32_t> triangles;
+    if (mesh.subMeshes.empty())
+        for (size_t i = 0; i < mesh.vertices.size(); ++i)
+            triangles.push_back(uint32_t(i));
+    for (const MeshSubMeshDescription& subMesh : mesh.subMeshes)
+        if (subMesh.topology == 0)
+            triangles.insert(triangles.end(), subMesh.indices.begin(), subMesh.indices.end());
+    for (int y = 0; y < texels; ++y)
+        for (int x = 0; x < texels; ++x)
+        {
+            const float u = (float(x) + 0.5f) / float(texels), v = (float(y) + 0.5f) / float(texels);
+            for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+            {
+                const uint32_t i0 = triangles[t], i1 = triangles[t + 1], i2 = triangles[t + 2];
+                const float ax = uv[i0][0], ay = uv[i0][1], bx = uv[i1][0], by = uv[i1][1], cx = uv[i2][0],
+                            cy = uv[i2][1];
+                const float det = (bx - ax) * (cy - ay) - (cx - ax) * (by - ay);
+                if (std::fabs(det) < 1e-12f)
+                    continue;
+                const float w1 = ((u - ax) * (cy - ay) - (cx - ax) * (v - ay)) / det;
+                const float w2 = ((bx - ax) * (v - ay) - (u - ax) * (by - ay)) / det;
+                const float w0 = 1.0f - w1 - w2;
+                if (w0 < -1e-6f || w1 < -1e-6f || w2 < -1e-6f)
+                    continue;
+                auto vertex = [&](uint32_t i) {
+                    return Vector3f(mesh.vertices[i][0], mesh.vertices[i][1], mesh.vertices[i][2]);
+                };
+                auto normal = [&](uint32_t i) {
+                    return Vector3f(mesh.normals[i][0], mesh.normals[i][1], mesh.normals[i][2]);
+                };
+                const Vector3f p0 = toWorld.MultiplyPoint3(vertex(i0)), p1 = toWorld.MultiplyPoint3(vertex(i1)),
+                               p2 = toWorld.MultiplyPoint3(vertex(i2));
+                const Vector3f n = normalMatrix.MultiplyVector3(normal(i0) * w0 + normal(i1) * w1 + normal(i2) * w2);
+                const float length = Magnitude(n);
+                if (!(length > 1e-6f))
+                    break;
+                const Vector3f position = p0 * w0 + p1 * w1 + p2 * w2;
+                // The texel's share of the triangle: its UV area over the triangle's.
+                const float area = TriangleArea(p0, p1, p2) / (std::fabs(det) * 0.5f) / float(texels * texels);
+                GIKit::Patch patch;
+                patch.position = {position.x, position.y, position.z};
+                patch.normal = {n.x / length, n.y / length, n.z / length};
+                patch.area = area;
+                patch.albedo = albedo;
+                patch.texelX = tileX + uint32_t(x);
+                patch.texelY = uint32_t(y);
+                if (patch.area > 0.0f)
+                    patches.push_back(patch);
+                break;
+            }
+        }
+}
+
+void PutHash(ObjectDataBuilder& out, const char* name, const Hash128& hash) { out.Hash128Value(name, hash); }
+} // namespace
+
+void ReadSceneRealtimeGI(const json& given, const Place& scenePlace, SceneRealtimeGIDescription& gi)
+{
+    const Place place = scenePlace.Inside("'realtimeGI'");
+    RequireObject(given, scenePlace, "'realtimeGI'");
+    CheckKeys(given, place, KeyTables::kRealtimeGI);
+    gi.indirectScale = ReadFloat(given, "indirectScale", place, 1.0f, 0.0, 100.0);
+    gi.bounceScale = ReadFloat(given, "bounceScale", place, 1.0f, 0.0, 100.0);
+    gi.cpuUsage = int32_t(ReadInteger(given, "cpuUsage", place, 25, 0, 100));
+    const json* systems = Find(given, "systems");
+    if (systems == nullptr || !systems->is_array() || systems->empty())
+        place.FailField("systems", "must be a non-empty array of systems");
+    for (size_t s = 0; s < systems->size(); ++s)
+    {
+        const json& system = (*systems)[s];
+        const Place systemPlace = place.Inside("system " + std::to_string(s));
+        RequireObject(system, place, "system " + std::to_string(s));
+        CheckKeys(system, systemPlace, KeyTables::kRealtimeGISystem);
+        RealtimeGISystemDescription description;
+        description.texels = int32_t(ReadInteger(system, "texels", systemPlace, 8, 1, kMaxGITexels));
+        const json* objects = Find(system, "objects");
+        if (objects == nullptr || !objects->is_array() || objects->empty())
+            systemPlace.FailField("objects", "must be a non-empty array of object names");
+        for (const json& name : *objects)
+        {
+            if (!name.is_string())
+                systemPlace.FailField("objects", "must hold object names (strings)");
+            description.objectNames.push_back(name.get<std::string>());
+        }
+        gi.systems.push_back(description);
+    }
+}
+
+void BakeSceneRealtimeGI(const GameDescription& game, SceneDescription& scene, const Place& scenePlace)
+{
+    SceneRealtimeGIDescription& gi = scene.realtimeGI;
+    const Place place = scenePlace.Inside("'realtimeGI'");
+    std::vector<bool> taken(scene.objects.size(), false);
+    gi.baked.clear();
+    for (size_t s = 0; s < gi.systems.size(); ++s)
+    {
+        RealtimeGISystemDescription& system = gi.systems[s];
+        const Place systemPlace = place.Inside("system " + std::to_string(s));
+        system.objects.clear();
+        for (const std::string& name : system.objectNames)
+        {
+            const Place objectPlace = systemPlace.Inside("object '" + name + "'");
+            size_t found = scene.objects.size();
+            for (size_t i = 0; i < scene.objects.size(); ++i)
+                if (scene.objects[i].name == name)
+                {
+                    found = i;
+                    break;
+                }
+            if (found == scene.objects.size())
+                objectPlace.Fail("no object of the scene has this name");
+            if (taken[found])
+                objectPlace.Fail("the object is in a realtime GI system already");
+            const GameObjectDescription& object = scene.objects[found];
+            if (!object.hasMeshRenderer)
+                objectPlace.Fail("needs a MeshRenderer component");
+            const MeshDescription* mesh = ObjectMesh(game, object);
+            if (mesh == nullptr)
+                objectPlace.Inside("component MeshFilter").FailField("mesh", "must name one of the game's meshes");
+            if (mesh->extraUv[0].size() != mesh->vertices.size() || mesh->normals.size() != mesh->vertices.size())
+                objectPlace.Inside("mesh '" + mesh->path + "'")
+                    .Fail("needs a normal and a second UV set (\"uv2\") for every vertex");
+            for (const std::array<float, 2>& uv : mesh->extraUv[0])
+                if (!(uv[0] >= 0.0f && uv[0] <= 1.0f && uv[1] >= 0.0f && uv[1] <= 1.0f))
+                    objectPlace.Inside("mesh '" + mesh->path + "'").FailField("uv2", "must lie inside 0..1");
+            taken[found] = true;
+            system.objects.push_back(found);
+        }
+
+        BakedGISystem baked;
+        const int32_t texels = system.texels;
+        // At most 64 texels a side: the product fits 32 bits for any object count the kit's atlas
+        // may hold, and a wider atlas is refused before anything is baked.
+        if (system.objects.size() > size_t(kMaxGIAtlasSide / texels))
+            systemPlace.Fail("needs an atlas " + std::to_string(uint64_t(texels) * system.objects.size()) +
+                             " texels wide, more than the " + std::to_string(kMaxGIAtlasSide) +
+                             " the GI kit reads (use fewer objects or texels)");
+        const int32_t width = texels * int32_t(system.objects.size());
+        baked.atlasSize = width;
+        baked.objects = system.objects;
+        GIKit::SystemData data;
+        data.atlasWidth = uint32_t(width);
+        data.atlasHeight = uint32_t(texels);
+        for (size_t k = 0; k < system.objects.size(); ++k)
+        {
+            const GameObjectDescription& object = scene.objects[system.objects[k]];
+            BakeObjectPatches(*ObjectMesh(game, object), ObjectToWorld(scene, system.objects[k]),
+                              RendererAlbedo(game, object), texels, uint32_t(k) * uint32_t(texels), data.patches);
+            // Checked object by object, so a system far too large stops early.
+            if (data.patches.size() > GIKit::kMaxPatchesPerSystem)
+                break;
+            // Within the system's rectangle (the atlas's top row of squares).
+            const float count = float(system.objects.size());
+            baked.scaleOffsets.push_back({1.0f / count, 1.0f, float(k) / count, 0.0f});
+            baked.instanceHashes.push_back(HashText(scene.name + "/" + object.name));
+        }
+        if (data.patches.size() > GIKit::kMaxPatchesPerSystem)
+            systemPlace.Fail("bakes into more than the " + std::to_string(GIKit::kMaxPatchesPerSystem) +
+                             " patches a system may have (use fewer objects or texels)");
+        std::string fault;
+        if (!GIKit::CheckSystem(data, fault))
+            systemPlace.Fail("bakes into a system the GI kit refuses: " + fault);
+        baked.inputSystemHash = HashText(scene.name + "/realtime GI system " + std::to_string(s));
+        baked.atlasHash = HashText("atlas", baked.inputSystemHash);
+        baked.coreFile = GIKit::WriteSystemCoreFile(
+            {baked.inputSystemHash.hashData.u64[0], baked.inputSystemHash.hashData.u64[1]}, data);
+        baked.radiositySystemHash = SpookyHash128(baked.coreFile.data(), baked.coreFile.size(), Hash128());
+        GIDirectionalityTexture directionality;
+        directionality.width = width;
+        directionality.height = texels;
+        directionality.texels.assign(size_t(width) * size_t(texels), 0x80808080u);
+        baked.directionalityFile = WriteDirectionalityTexture(directionality);
+        baked.ecmFile = WriteEcmData(GIEcmData());
+        for (size_t k = 0; k < system.objects.size(); ++k)
+        {
+            MeshRendererDescription& renderer = scene.objects[system.objects[k]].meshRenderer;
+            renderer.realtimeLightmapIndex = int32_t(s);
+            // The atlas is square: the system's row of squares at its top.
+            const float share = float(texels) / float(width);
+            const float scaleOffset[4] = {share, share, float(k) * share, 0.0f};
+            std::copy(scaleOffset, scaleOffset + 4, renderer.realtimeLightmapScaleOffset);
+        }
+        gi.baked.push_back(std::move(baked));
+    }
+    // The scene's light probes take realtime GI's bounce as one probe set.
+    if (scene.hasLightProbes && !scene.lightProbes.positions.empty())
+        scene.lightProbes.realtimeProbeSet =
+            SpookyHash128(scene.lightProbes.positions.data(), scene.lightProbes.positions.size() * sizeof(float) * 3,
+                          HashText(scene.name + "/realtime GI probes"));
+}
+
+bool WriteRealtimeGIFiles(const SceneRealtimeGIDescription& gi, const std::string& dataFolder, std::string& error)
+{
+    for (const BakedGISystem& baked : gi.baked)
+    {
+        const struct
+        {
+            KavriStr extension;
+            const std::vector<uint8_t>& bytes;
+        } files[] = {
+            {GetGIPlatformExtension("rsc"), baked.coreFile}, {"rnt", baked.directionalityFile}, {"ecm", baked.ecmFile}};
+        for (const auto& file : files)
+        {
+            const fs::path path = fs::path(dataFolder) / "Lightmaps" /
+                                  GetGIDataFilePath(baked.radiositySystemHash, file.extension).c_str();
+            std::error_code failure;
+            fs::create_directories(path.parent_path(), failure);
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(file.bytes.data()), std::streamsize(file.bytes.size()));
+            out.close();
+            if (!out)
+            {
+                error = "cannot write '" + path.string() + "'";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void WriteGISceneMapping(const SceneRealtimeGIDescription* gi, const std::vector<int64_t>& rendererPathIDs,
+                         ObjectDataBuilder& out)
+{
+    static const char* const kXYZW[4] = {"x", "y", "z", "w"};
+    struct RendererRecord
+    {
+        int64_t pathID;
+        float scaleOffset[4];
+        int32_t system;
+        Hash128 instanceHash;
+    };
+    std::vector<RendererRecord> renderers;
+    std::vector<uint32_t> firstRenderer;
+    if (gi != nullptr)
+        for (size_t s = 0; s < gi->baked.size(); ++s)
+        {
+            firstRenderer.push_back(uint32_t(renderers.size()));
+            for (size_t k = 0; k < gi->baked[s].objects.size(); ++k)
+            {
+                RendererRecord record{
+                    rendererPathIDs[renderers.size()], {}, int32_t(s), gi->baked[s].instanceHashes[k]};
+                const std::vector<float>& st = gi->baked[s].scaleOffsets[k];
+                std::copy(st.begin(), st.end(), record.scaleOffset);
+                renderers.push_back(record);
+            }
+        }
+    const size_t systemCount = gi != nullptr ? gi->baked.size() : 0;
+    out.Begin("GISceneMapping", "m_GISceneMapping");
+    out.Array("vector", "m_Renderers", renderers.size(), [&](size_t i) {
+        static const RendererRecord kDescribed{0, {}, 0, Hash128()};
+        const RendererRecord& r = i == ObjectDataBuilder::kDescribeElement ? kDescribed : renderers[i];
+        out.Begin("GIRendererInformation", "data");
+        out.PPtr("Object", "renderer", 0, r.pathID);
+        out.Floats("Vector4f", "dynamicLightmapSTInSystem", kXYZW, r.scaleOffset, 4);
+        out.Int("systemId", r.system);
+        PutHash(out, "instanceHash", r.instanceHash);
+        out.End();
+    });
+    out.Array("vector", "m_Systems", systemCount, [&](size_t i) {
+        static const BakedGISystem kDescribed;
+        const bool describe = i == ObjectDataBuilder::kDescribeElement;
+        const BakedGISystem& system = describe ? kDescribed : gi->baked[i];
+        out.Begin("GISystemInformation", "data");
+        out.UInt("rendererIndex", describe ? 0 : firstRenderer[i]);
+        out.UInt("rendererSize", uint32_t(system.objects.size()));
+        out.Int("atlasIndex", describe ? 0 : int32_t(i));
+        out.Int("atlasOffsetX", 0);
+        out.Int("atlasOffsetY", 0);
+        PutHash(out, "inputSystemHash", system.inputSystemHash);
+        PutHash(out, "radiositySystemHash", system.radiositySystemHash);
+        out.End();
+    });
+    out.Array("vector", "m_SystemAtlases", systemCount, [&](size_t i) {
+        static const BakedGISystem kDescribed;
+        const bool describe = i == ObjectDataBuilder::kDescribeElement;
+        const BakedGISystem& system = describe ? kDescribed : gi->baked[i];
+        out.Begin("GISystemAtlasInformation", "data");
+        out.Int("atlasSize", system.atlasSize);
+        PutHash(out, "atlasHash", system.atlasHash);
+        out.Int("firstSystemId", describe ? 0 : int32_t(i));
+        out.End();
+    });
+    out.Array("vector", "m_TerrainChunks", 0, [&](size_t) {
+        out.Begin("GITerrainChunksInformation", "data");
+        out.Int("firstSystemId", 0);
+        out.Int("numChunksInX", 0);
+        out.Int("numChunksInY", 0);
+        out.End();
+    });
+    out.End();
+}
