@@ -42,8 +42,17 @@ public:
     void SyncJobs() override { ParticleSystem::SyncUpdateJobs(); }
 };
 
-void FinishUpdate(ParticleSystem& system) { system.GetCore().MergeStagingParticles(); }
+UpdateFinishedHook s_UpdateFinishedHook = nullptr;
+
+void FinishUpdate(ParticleSystem& system)
+{
+    system.GetCore().MergeStagingParticles();
+    if (s_UpdateFinishedHook != nullptr)
+        s_UpdateFinishedHook(system);
+}
 } // namespace
+
+void SetUpdateFinishedHook(UpdateFinishedHook hook) { s_UpdateFinishedHook = hook; }
 
 int GetActiveSystemCount() { return static_cast<int>(GetScheduler().activeSystems.size()); }
 
