@@ -54,6 +54,8 @@ void FinishUpdate(ParticleSystem& system)
 
 void SetUpdateFinishedHook(UpdateFinishedHook hook) { s_UpdateFinishedHook = hook; }
 
+void FinishSystemUpdate(ParticleSystem& system) { FinishUpdate(system); }
+
 int GetActiveSystemCount() { return static_cast<int>(GetScheduler().activeSystems.size()); }
 
 ParticleSystem* GetActiveSystem(int index) { return GetScheduler().activeSystems[static_cast<size_t>(index)]; }

@@ -30,6 +30,9 @@ bool NeedsSync();
 // system whose update was finished; null while no renderer class is registered.
 using UpdateFinishedHook = void (*)(ParticleSystem& system);
 void SetUpdateFinishedHook(UpdateFinishedHook hook);
+// A system's update finished outside the frame (simulate calls): the staging particles merged,
+// the hook told.
+void FinishSystemUpdate(ParticleSystem& system);
 
 // The module's setup and clean-up: publish and withdraw IParticleSystem.
 void SetupParticleSystemModule();

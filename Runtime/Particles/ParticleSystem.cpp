@@ -100,23 +100,32 @@ void ParticleSystem::Deactivate(DeactivateOperation)
     RemoveFromActiveList();
 }
 
-void ParticleSystem::Play()
+void ParticleSystem::Play(bool autoPrewarm)
 {
     SyncUpdateJobs();
     if (!IsActive())
         return;
     ParticleSystemRuntime& runtime = m_Core->runtime;
-    runtime.emissionStopped = false;
-    runtime.playing = true;
     if (runtime.stopped)
     {
-        runtime.delayLeft = m_Core->settings.startDelay;
+        const ParticleSystemSettings& settings = m_Core->settings;
+        if (settings.prewarm)
+        {
+            if (autoPrewarm && settings.looping)
+                Simulate(0.0f, true);
+        }
+        else
+        {
+            runtime.delayLeft = settings.startDelay;
+        }
         runtime.t = 0.0f;
         runtime.cycleCount = 0;
         runtime.scriptModified = false;
         runtime.pendingTime = 0.0f;
         runtime.emissionState = EmissionState();
     }
+    runtime.emissionStopped = false;
+    runtime.playing = true;
     AddToActiveList();
 }
 

@@ -1,5 +1,7 @@
 #include "Tools/GameBuilder/ComponentWriters.h"
 
+#include <array>
+
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Tools/GameBuilder/BuiltinResourceTables.h"
@@ -19,6 +21,7 @@
 #include "Tools/GameBuilder/LineTrailAndLODWriters.h"
 #include "Tools/GameBuilder/OcclusionWriters.h"
 #include "Tools/GameBuilder/Collider2DWriters.h"
+#include "Tools/GameBuilder/ParticleRendererWriters.h"
 #include "Tools/GameBuilder/ParticleSystemWriters.h"
 #include "Tools/GameBuilder/Physics2DWriters.h"
 #include "Tools/GameBuilder/PhysicsWriters.h"
@@ -429,6 +432,25 @@ const std::vector<ComponentWriter> kComponentWriters = {
          const int32_t meshFile =
              mesh.pathID == 0 ? 0 : context.ExternalFileIndex(mesh.builtin ? kBuiltinResourcePath : kResourcesFileName);
          WriteParticleSystemComponent(context.Object().particleSystem, mesh, meshFile, context.gameObject, out);
+     }},
+    {"ParticleSystemRenderer", kClassIDParticleSystemRenderer, 1, true,
+     [](const GameObjectDescription& o) { return One(o.hasParticleSystemRenderer); },
+     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
+         object.hasParticleSystemRenderer = true;
+         ReadParticleSystemRendererComponent(component, place, context.game, object.particleSystemRenderer);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         const ParticleSystemRendererDescription& renderer = context.Object().particleSystemRenderer;
+         std::array<int32_t, 4> meshFiles{};
+         for (size_t i = 0; i < meshFiles.size(); ++i)
+         {
+             const StoredMeshReference& mesh = renderer.meshTargets[i];
+             meshFiles[i] = mesh.pathID == 0
+                                ? 0
+                                : context.ExternalFileIndex(mesh.builtin ? kBuiltinResourcePath : kResourcesFileName);
+         }
+         WriteParticleSystemRendererComponent(renderer, MaterialFileIndices(context, renderer.materialTargets),
+                                              meshFiles, context.gameObject, out);
      }},
     {"Canvas", kClassIDCanvas, 2, true, [](const GameObjectDescription& o) { return One(o.hasCanvas); },
      [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {

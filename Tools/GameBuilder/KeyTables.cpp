@@ -908,6 +908,7 @@ const KeyTable* const* AllKeyTables(size_t& count)
         &kAnimatorBlendChild,
         &kAssetBundle,
         &kParticleSystem,
+        &kParticleSystemRenderer,
         &kParticleInitialModule,
         &kParticleShapeModule,
         &kParticleEmissionModule,

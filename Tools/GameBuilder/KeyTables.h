@@ -98,6 +98,7 @@ extern const KeyTable kEdgeCollider2D;
 extern const KeyTable kPolygonCollider2D;
 extern const KeyTable kConstantForce2D;
 extern const KeyTable kParticleSystem;
+extern const KeyTable kParticleSystemRenderer;
 extern const KeyTable kParticleInitialModule;
 extern const KeyTable kParticleShapeModule;
 extern const KeyTable kParticleEmissionModule;
