@@ -4,7 +4,10 @@
 // it loads them; and the faults of a description, each naming its place.
 #include <gtest/gtest.h>
 #include <string>
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Particles/ParticleSorting.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Renderers/ParticleSystemRenderer.h"
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
 
 namespace
@@ -45,7 +48,11 @@ const char* const kParticleGame = R"({"companyName": "Studio", "productName": "S
             "ShapeModule": {"type": 6, "mesh": "Shapes/Dot"},
             "EmissionModule": {"rate": -5, "m_BurstCount": 9},
             "ClampVelocityModule": {"dampen": 7}}]},
-        {"name": "Plain", "components": [{"type": "ParticleSystem", "ShapeModule": {"type": 6, "mesh": "Quad"}}]}]}]})";
+        {"name": "Plain", "components": [{"type": "ParticleSystem", "ShapeModule": {"type": 6, "mesh": "Quad"}}]},
+        {"name": "Drawn", "components": [{"type": "ParticleSystem"}, {"type": "ParticleSystemRenderer",
+            "renderMode": "mesh", "sortMode": "youngestInFront", "maxParticleSize": 0.25, "cameraVelocityScale": 0.5,
+            "velocityScale": 1.5, "lengthScale": 3, "sortingFudge": 2, "normalDirection": 0.5,
+            "meshes": ["Shapes/Tri", "Shapes/Dot"]}]}]}]})";
 
 class ParticleSystemWritersTest : public WrittenResourcesTest
 {
@@ -131,6 +138,59 @@ TEST_F(ParticleSystemWritersTest, HostileValuesAreCorrectedWhenTheyLoad)
     EXPECT_EQ(core.emissionModule.m_BurstCount, Particles::EmissionModule::kMaxBursts);
     EXPECT_EQ(core.clampVelocityModule.dampen, 1.0f);
     EXPECT_TRUE(core.shapeModule.GetMeshSamples().IsEmpty()) << "a mesh without triangles emits nothing";
+}
+
+TEST_F(ParticleSystemWritersTest, TheRendererLoadsItsSettingsAndMeshes)
+{
+    auto* renderer =
+        dynamic_pptr_cast<ParticleSystemRenderer>(LoadComponentOf(ClassID(ParticleSystemRenderer), "Drawn"));
+    ASSERT_NE(renderer, nullptr);
+    const Particles::ParticleGeometrySettings& settings = renderer->GetGeometrySettings();
+    EXPECT_EQ(settings.renderMode, Particles::kGeometryMesh);
+    EXPECT_EQ(renderer->GetSortMode(), Particles::kOrderYoungestLast);
+    EXPECT_EQ(settings.maxParticleSize, 0.25f);
+    EXPECT_EQ(settings.cameraVelocityScale, 0.5f);
+    EXPECT_EQ(settings.velocityScale, 1.5f);
+    EXPECT_EQ(settings.lengthScale, 3.0f);
+    EXPECT_EQ(renderer->GetSortingFudge(), 2.0f);
+    EXPECT_EQ(settings.normalDirection, 0.5f);
+    renderer->RefreshMeshSlots();
+    ASSERT_NE(renderer->GetMeshSlot(0), nullptr);
+    EXPECT_EQ(renderer->GetMeshSlot(0)->GetVertexCount(), 3u) << "the game's triangle first";
+    ASSERT_NE(renderer->GetMeshSlot(1), nullptr);
+    EXPECT_EQ(renderer->GetMeshSlot(1)->GetVertexCount(), 1u) << "then the game's dot";
+    EXPECT_EQ(renderer->GetMeshSlot(2), nullptr);
+}
+
+TEST(ParticleSystemDescriptions, RendererFaultsNameTheirPlace)
+{
+    const struct
+    {
+        const char* what;
+        const char* keys;
+        const char* message;
+    } cases[] = {
+        {"an unknown render mode", R"("renderMode": "sprite")",
+         "component ParticleSystemRenderer: field 'renderMode' is 'sprite'"},
+        {"an unknown sort mode", R"("sortMode": 2)", "component ParticleSystemRenderer: field 'sortMode'"},
+        {"five meshes", R"("meshes": ["Cube", "Cube", "Cube", "Cube", "Cube"])",
+         "field 'meshes' must be an array of at most four mesh names"},
+        {"a mesh that is no name", R"("meshes": [3])", "field 'meshes' entry #1 must be a mesh's name"},
+        {"an unknown mesh", R"("meshes": ["Cube", "Shapes/Nothing"])", "'meshes' entry #2"},
+        {"a normal direction above 1", R"("normalDirection": 2)", "field 'normalDirection'"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string text =
+            std::string(R"({"companyName": "Studio", "productName": "Sparks", "scenes": [{"name": "Main", "objects": [
+                {"name": "Sparks", "components": [{"type": "ParticleSystem"}, {"type": "ParticleSystemRenderer", )") +
+            c.keys + "}]}]}]}";
+        GameDescription game;
+        std::string error;
+        EXPECT_FALSE(ReadGameDescription(text, "game.json", game, error)) << c.what;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+        EXPECT_NE(error.find("object 'Sparks'"), std::string::npos) << c.what << ": " << error;
+    }
 }
 
 TEST(ParticleSystemDescriptions, FaultsNameTheirPlace)
