@@ -277,6 +277,23 @@ TEST_F(PlayerEndToEndTest, ALegacyClipDrivesScriptFieldsAndSwapsASprite)
     EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
 }
 
+TEST_F(PlayerEndToEndTest, AScriptEmitsMovesAndReadsBackParticles)
+{
+    BuildGame(KAVRI_END_TO_END_GAMES "/ParticleScripting.json");
+    PlayerProcess player;
+    ASSERT_TRUE(player.Start(m_Player, {"-batchmode", "-nolog"})) << player.Output();
+    // The probe script quits by itself after reading the particles back.
+    EXPECT_EQ(0, player.WaitForExit(kStartBound)) << player.Output();
+    const std::string output = player.Output();
+    // Games/ParticleScripting.json: five particles emitted from script (no speed, no gravity, a
+    // 50 s life), placed at x 0 to 4 with sizes 0.25 to 1.25 through SetParticles, and read back
+    // two frames later, after the frame's particle update, where they were put.
+    for (const char* line : {"[Particles] emitted=5 alive=True", "[Particles] set=5",
+                             "[Particles] read=5 (0.00 0.25) (1.00 0.50) (2.00 0.75) (3.00 1.00) (4.00 1.25)"})
+        EXPECT_NE(std::string::npos, output.find(line)) << line << "\n" << output;
+    EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
+}
+
 namespace
 {
 // One "[Animator]" line of Games/Scripts/AnimatorProbe.cs.
