@@ -29,7 +29,14 @@ SheetRect FrameRect(const ParticleGeometryParams& params, int frame)
     return {float(column) * params.tileWidth, (1.0f - params.tileHeight) - float(row) * params.tileHeight};
 }
 
-void WriteQuad(ParticleBillboardVertex* quad, const ParticleGeometryParams& params, const Matrix4x4f& inverseView,
+// The world-space bend of a view-space corner direction: the inverse view's rotation times the
+// normal bend, as three columns (x, y and z of the direction).
+struct NormalBend
+{
+    Vector3f x, y, z;
+};
+
+void WriteQuad(ParticleBillboardVertex* quad, const ParticleGeometryParams& params, const NormalBend& bend,
                const Vector3f corners[4], const Vector3f directions[4], ColorRGBA32 color, bool hasSheet,
                float sheetPosition)
 {
@@ -55,7 +62,8 @@ void WriteQuad(ParticleBillboardVertex* quad, const ParticleGeometryParams& para
     {
         ParticleBillboardVertex& vertex = quad[k];
         vertex.position = corners[k];
-        vertex.normal = params.facingNormal + inverseView.MultiplyVector3(directions[k] * params.normalBend);
+        const Vector3f& d = directions[k];
+        vertex.normal = params.facingNormal + bend.x * d.x + bend.y * d.y + bend.z * d.z;
         vertex.color = color;
         vertex.uv[0] = u0 + cornerU[k];
         vertex.uv[1] = v0 + cornerV[k];
@@ -138,6 +146,8 @@ void FillBillboardVertices(ParticleBillboardVertex* out, const ParticleGeometryP
     if (mode < kGeometryBillboard || mode > kGeometryUpright)
         return;
     const bool hasSheet = params.animateSheet && data.sheetFractions.size() >= end;
+    const NormalBend bend = {inverseView.GetAxisX() * params.normalBend, inverseView.GetAxisY() * params.normalBend,
+                             inverseView.GetAxisZ() * params.normalBend};
     for (size_t i = first; i < end; ++i)
     {
         const Vector3f p = modelView.MultiplyPoint3(particles.position[i]);
@@ -194,7 +204,7 @@ void FillBillboardVertices(ParticleBillboardVertex* out, const ParticleGeometryP
             for (int k = 0; k < 4; ++k)
                 corners[k] = p + directions[k] * h;
         }
-        WriteQuad(out + 4 * (i - first), params, inverseView, corners, directions, data.colors[i], hasSheet,
+        WriteQuad(out + 4 * (i - first), params, bend, corners, directions, data.colors[i], hasSheet,
                   hasSheet ? data.sheetFractions[i] : 0.0f);
     }
 }
