@@ -1,4 +1,5 @@
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
@@ -218,6 +219,7 @@ template<class TransferFunction> void ParticleSystem::Transfer(TransferFunction&
     transfer.Transfer(core.sizeBySpeedModule, "SizeBySpeedModule");
     transfer.Transfer(core.rotationBySpeedModule, "RotationBySpeedModule");
     transfer.Transfer(core.colorBySpeedModule, "ColorBySpeedModule");
+    transfer.Transfer(core.collisionModule, "CollisionModule");
     if (transfer.IsReading())
         m_Core->runtime.scriptModified = true;
 }

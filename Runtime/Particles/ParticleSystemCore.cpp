@@ -108,6 +108,9 @@ void ParticleSystemCore::UpdateParticles(size_t fromIndex, float dt)
 {
     ApplyStepModules(fromIndex, particles.GetCount(), dt);
     AgeAndIntegrate(fromIndex, dt);
+    if (collisionModule.enabled)
+        collisionModule.Update(settings, runtime, particles, fromIndex, dt,
+                               [this](size_t index) { particles.RemoveParticle(index); });
 }
 
 void ParticleSystemCore::EnsureModuleArrays()
@@ -176,6 +179,7 @@ void ParticleSystemCore::CheckConsistency(const char* messages[2])
     sizeBySpeedModule.CheckConsistency();
     rotationBySpeedModule.CheckConsistency();
     colorBySpeedModule.CheckConsistency();
+    collisionModule.CheckConsistency();
 }
 
 void ParticleSystemCore::ResetSeeds()
@@ -191,6 +195,8 @@ void ParticleSystemCore::PrepareUpdate()
         CollectWindZones(windZones);
     else
         windZones.clear();
+    if (collisionModule.enabled)
+        collisionModule.PrepareFrame(settings, runtime);
 }
 
 void ParticleSystemCore::GetNumTiles(int& tilesX, int& tilesY) const

@@ -12,6 +12,7 @@
 // sizes and sheet fractions through the colour, size and texture-sheet modules; it changes no particle.
 #include <cstddef>
 #include <cstdint>
+#include "Runtime/Particles/CollisionModule.h"
 #include "Runtime/Particles/ColorModules.h"
 #include "Runtime/Particles/EmissionModule.h"
 #include "Runtime/Particles/ForceModules.h"
@@ -46,6 +47,7 @@ struct ParticleSystemCore
     SizeBySpeedModule sizeBySpeedModule;
     RotationBySpeedModule rotationBySpeedModule;
     ColorBySpeedModule colorBySpeedModule;
+    CollisionModule collisionModule;
     ParticleArrays particles;
     ParticleArrays staging; // emitted into this system while its update may run; merged at fixed points
     dynamic_array<WindZoneRecord> windZones; // collected on the main thread before the frame's update

@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 #include <vector>
+#include "Runtime/Particles/CollisionModule.h"
 #include "Runtime/Particles/ColorModules.h"
 #include "Runtime/Particles/EmissionModule.h"
 #include "Runtime/Particles/ForceModules.h"
@@ -36,7 +37,8 @@ struct ParticleSystemDescription
     Particles::SizeBySpeedModule sizeBySpeed;
     Particles::RotationBySpeedModule rotationBySpeed;
     Particles::ColorBySpeedModule colorBySpeed;
-    std::string shapeMesh; // a primitive's name, a mesh resource path, or empty
+    Particles::CollisionModule collision; // written with its defaults (disabled) for now
+    std::string shapeMesh;                // a primitive's name, a mesh resource path, or empty
 };
 
 // The renderer of a particle system: the renderer base and the geometry settings, with up to

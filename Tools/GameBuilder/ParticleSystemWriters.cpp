@@ -406,6 +406,17 @@ public:
     {
         m_Out.PPtr("Mesh", name, m_MeshFile, m_MeshPathID, flags);
     }
+    void Transfer(PPtr<Transform>&, const char* name, uint32_t flags = 0)
+    {
+        m_Out.PPtr("Transform", name, 0, 0, flags);
+    }
+    void Transfer(BitField& value, const char* name, uint32_t flags = 0)
+    {
+        m_Out.Begin("BitField", name, flags);
+        m_Out.Version(2);
+        m_Out.UInt("m_Bits", value.m_Bits, 0x400001);
+        m_Out.End();
+    }
     void Transfer(AnimationCurve& value, const char* name, uint32_t = 0) { WriteAnimationCurve(value, name, m_Out); }
     void Transfer(GradientNEW& value, const char* name, uint32_t = 0) { WriteGradientNEW(value, name, m_Out); }
     void Transfer(ColorRGBA32& value, const char* name, uint32_t = 0) { WriteColorRGBA32(value, name, m_Out); }
@@ -499,4 +510,5 @@ void WriteParticleSystemComponent(const ParticleSystemDescription& given, const 
     writer.Transfer(system.sizeBySpeed, "SizeBySpeedModule");
     writer.Transfer(system.rotationBySpeed, "RotationBySpeedModule");
     writer.Transfer(system.colorBySpeed, "ColorBySpeedModule");
+    writer.Transfer(system.collision, "CollisionModule");
 }

@@ -220,7 +220,8 @@ TEST_F(ParticleSystemComponent, StoredFormListsTheSettingsAndModulesInOrder)
                                                "ClampVelocityModule",
                                                "SizeBySpeedModule",
                                                "RotationBySpeedModule",
-                                               "ColorBySpeedModule"};
+                                               "ColorBySpeedModule",
+                                               "CollisionModule"};
     EXPECT_EQ(names, expected);
 }
 
