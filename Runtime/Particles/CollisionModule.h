@@ -52,11 +52,11 @@ public:
     // does not resolve are skipped).
     void PrepareFrame(const ParticleSystemSettings& settings, const ParticleSystemRuntime& runtime);
     // The collision pass over particles [from, end) after the sub-step moved them by dt; calls
-    // kill(index) for each particle that dies (it must remove that particle, moving the last one
-    // into its place).
-    template<class Kill>
+    // collided(index) after each collision response and kill(index) for each particle that dies
+    // (it must remove that particle, moving the last one into its place).
+    template<class Kill, class Collided>
     void Update(const ParticleSystemSettings& settings, const ParticleSystemRuntime& runtime, ParticleArrays& particles,
-                size_t from, float dt, Kill&& kill) const;
+                size_t from, float dt, Kill&& kill, Collided&& collided) const;
     // The raycast interface world collision uses (null: the process's, GetRaycastInterface).
     static void SetRaycastOverride(IRaycast* raycast);
 
@@ -118,9 +118,9 @@ template<class TransferFunction> void CollisionModule::Transfer(TransferFunction
     transfer.Transfer(collisionMessages, "collisionMessages");
 }
 
-template<class Kill>
+template<class Kill, class Collided>
 void CollisionModule::Update(const ParticleSystemSettings& settings, const ParticleSystemRuntime& runtime,
-                             ParticleArrays& particles, size_t from, float dt, Kill&& kill) const
+                             ParticleArrays& particles, size_t from, float dt, Kill&& kill, Collided&& collided) const
 {
     if (from >= particles.GetCount())
         return;
@@ -136,6 +136,7 @@ void CollisionModule::Update(const ParticleSystemSettings& settings, const Parti
             ++i;
             continue;
         }
+        collided(i);
         const Vector3f speed = particles.velocity[i] + particles.moduleVelocity[i];
         if (particles.lifetime[i] < 0.0f || killSpeedSquared > SqrMagnitude(speed))
         {

@@ -50,6 +50,7 @@ void FinishUpdate(ParticleSystem& system)
 {
     ParticleSystemCore& core = system.GetCore();
     core.MergeStagingParticles();
+    CarryOutSubEmitterEvents(system);
     // The update's collision events become the ones scripts and messages read.
     if (core.collisionModule.enabled || core.particles.collisionEvents.GetFinishedCount() > 0)
         core.particles.collisionEvents.SwapBuffers();

@@ -191,6 +191,12 @@ void ParticleSystem::PrepareUpdate(float deltaTime)
                                         ? Vector3f::zero
                                         : (runtime.localToWorld.GetPosition() - previous) / deltaTime;
     m_Core->PrepareUpdate();
+    Particles::SubModule& sub = m_Core->subModule;
+    if (sub.enabled)
+        sub.TakeSnapshots();
+    else
+        for (auto& kind : sub.snapshots)
+            kind.clear();
 }
 
 void ParticleSystem::UpdateJob(void* system)
@@ -220,6 +226,7 @@ template<class TransferFunction> void ParticleSystem::Transfer(TransferFunction&
     transfer.Transfer(core.rotationBySpeedModule, "RotationBySpeedModule");
     transfer.Transfer(core.colorBySpeedModule, "ColorBySpeedModule");
     transfer.Transfer(core.collisionModule, "CollisionModule");
+    transfer.Transfer(core.subModule, "SubModule");
     if (transfer.IsReading())
         m_Core->runtime.scriptModified = true;
 }

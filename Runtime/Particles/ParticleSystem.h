@@ -53,6 +53,11 @@ public:
     void Emit(int count);
     bool IsAlive() const;
 
+    // A sub-emitter event of another system (or this one): count particles at the world position,
+    // the shape turned along the world velocity (SubEmitterSnapshots.cpp). A system that was not
+    // playing plays without its own emission.
+    void EmitFromSubEmitter(uint32_t count, const Vector3f& position, const Vector3f& velocity);
+
     // --- Script access (ParticleSystemScripting.cpp) ---
     // Advances by t seconds at once in fixed steps and leaves the system paused; restart first
     // empties it and starts it again (only the stretch living particles can come from is run).

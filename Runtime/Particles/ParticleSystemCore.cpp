@@ -109,8 +109,17 @@ void ParticleSystemCore::UpdateParticles(size_t fromIndex, float dt)
     ApplyStepModules(fromIndex, particles.GetCount(), dt);
     AgeAndIntegrate(fromIndex, dt);
     if (collisionModule.enabled)
-        collisionModule.Update(settings, runtime, particles, fromIndex, dt,
-                               [this](size_t index) { particles.RemoveParticle(index); });
+        collisionModule.Update(
+            settings, runtime, particles, fromIndex, dt,
+            [this](size_t index) {
+                size_t count = particles.GetCount();
+                RemoveDeadParticle(index, count);
+                particles.Resize(count);
+            },
+            [this](size_t index) {
+                if (subModule.enabled && subModule.HasSnapshots(kSubEmitterCollision))
+                    subModule.Fire(kSubEmitterCollision, settings, runtime, particles, index);
+            });
 }
 
 void ParticleSystemCore::EnsureModuleArrays()
@@ -212,7 +221,7 @@ void ParticleSystemCore::AgeAndIntegrate(size_t fromIndex, float dt)
     {
         particles.lifetime[i] -= dt;
         if (particles.lifetime[i] < 0.0f)
-            particles.CopyParticle(i, --count);
+            RemoveDeadParticle(i, count);
         else
             ++i;
     }
@@ -226,7 +235,17 @@ void ParticleSystemCore::AgeAndIntegrate(size_t fromIndex, float dt)
 
 const Matrix4x4f& ParticleSystemCore::EmissionMatrix() const
 {
+    if (m_EmitterOverride != nullptr)
+        return *m_EmitterOverride;
     return settings.moveWithTransform ? Matrix4x4f::identity : runtime.localToWorld;
+}
+
+// The death sub-emitters fire for the particle before the last one (of count) moves into its place.
+void ParticleSystemCore::RemoveDeadParticle(size_t index, size_t& count)
+{
+    if (subModule.enabled && subModule.HasSnapshots(kSubEmitterDeath))
+        subModule.Fire(kSubEmitterDeath, settings, runtime, particles, index);
+    particles.CopyParticle(index, --count);
 }
 
 void ParticleSystemCore::EmitNewParticles(float t1, float dt, uint32_t rateCount, uint32_t amount,
@@ -241,13 +260,15 @@ void ParticleSystemCore::EmitNewParticles(float t1, float dt, uint32_t rateCount
     InitializeNewParticles(std::min(newCount, oldCount), dt, t1, rateCount, remainingSubSteps);
 }
 
-void ParticleSystemCore::EmitFromScript(uint32_t count)
+void ParticleSystemCore::EmitFromScript(uint32_t count, const Matrix4x4f* emitter)
 {
+    m_EmitterOverride = emitter;
     const size_t oldCount = particles.GetCount();
     const size_t cap = static_cast<size_t>(std::clamp(initialModule.maxNumParticles, 0, kMaxParticleCount));
     const size_t newCount = std::min(oldCount + count, cap);
     particles.Resize(newCount);
     InitializeNewParticles(std::min(newCount, oldCount), 0.0f, runtime.t, 0, 0);
+    m_EmitterOverride = nullptr;
 }
 
 void ParticleSystemCore::InitializeNewParticles(size_t fromIndex, float dt, float t, uint32_t rateCount,

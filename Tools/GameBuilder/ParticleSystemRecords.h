@@ -16,6 +16,7 @@
 #include "Runtime/Particles/RotationModules.h"
 #include "Runtime/Particles/ShapeModule.h"
 #include "Runtime/Particles/SizeModules.h"
+#include "Runtime/Particles/SubEmitterModule.h"
 #include "Runtime/Particles/UVModule.h"
 #include "Runtime/Particles/VelocityModule.h"
 #include "Tools/GameBuilder/RendererRecords.h"
@@ -38,6 +39,7 @@ struct ParticleSystemDescription
     Particles::RotationBySpeedModule rotationBySpeed;
     Particles::ColorBySpeedModule colorBySpeed;
     Particles::CollisionModule collision; // written with its defaults (disabled) for now
+    Particles::SubModule sub;             // likewise
     std::string shapeMesh;                // a primitive's name, a mesh resource path, or empty
 };
 

@@ -410,6 +410,10 @@ public:
     {
         m_Out.PPtr("Transform", name, 0, 0, flags);
     }
+    void Transfer(PPtr<ParticleSystem>&, const char* name, uint32_t flags = 0)
+    {
+        m_Out.PPtr("ParticleSystem", name, 0, 0, flags);
+    }
     void Transfer(BitField& value, const char* name, uint32_t flags = 0)
     {
         m_Out.Begin("BitField", name, flags);
@@ -511,4 +515,5 @@ void WriteParticleSystemComponent(const ParticleSystemDescription& given, const 
     writer.Transfer(system.rotationBySpeed, "RotationBySpeedModule");
     writer.Transfer(system.colorBySpeed, "ColorBySpeedModule");
     writer.Transfer(system.collision, "CollisionModule");
+    writer.Transfer(system.sub, "SubModule");
 }

@@ -221,7 +221,8 @@ TEST_F(ParticleSystemComponent, StoredFormListsTheSettingsAndModulesInOrder)
                                                "SizeBySpeedModule",
                                                "RotationBySpeedModule",
                                                "ColorBySpeedModule",
-                                               "CollisionModule"};
+                                               "CollisionModule",
+                                               "SubModule"};
     EXPECT_EQ(names, expected);
 }
 
