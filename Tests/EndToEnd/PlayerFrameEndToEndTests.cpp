@@ -797,12 +797,12 @@ testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
         // Games/Particles.json: five particle systems of one particle each (a burst at the start,
         // no speed, no rotation, no shape) before a dark blue background, drawn by their particle renderers
         // with the sprite shader: a red camera-facing billboard up left, a green particle
-        // stretched back along its velocity (0.01 a second: it moves by a pixel in 30 seconds) in the middle, a billboard showing frame 2 of
-        // a 2 x 2 sheet (Art/SheetQuadrants.png, point filtered: red, green over blue, yellow)
-        // up right, a purple upright quad down left and an orange cube particle turned about Y
-        // down right. The reference (third frame) shows the red and the blue squares, the green
-        // bar, the purple square and the orange box with two faces in view, all flat coloured;
-        // CheckParticleQuads works their corners out from the camera and their sizes.
+        // stretched back along its velocity (0.01 a second: it moves by a pixel in 30 seconds) in the middle, a
+        // billboard showing frame 2 of a 2 x 2 sheet (Art/SheetQuadrants.png, point filtered: red, green over blue,
+        // yellow) up right, a purple upright quad down left and an orange cube particle turned about Y down right. The
+        // reference (third frame) shows the red and the blue squares, the green bar, the purple square and the orange
+        // box with two faces in view, all flat coloured; CheckParticleQuads works their corners out from the camera and
+        // their sizes.
         FrameCase{"Particles", "Particles", 3, nullptr, {}, kFlatFramePixels, CheckParticleQuads},
         FrameCase{"Sprites",
                   "Sprites",

@@ -3,15 +3,6 @@ using System.Runtime.InteropServices;
 
 namespace KavriEngine
 {
-    /// <summary>Where a particle system's particles live.</summary>
-    public enum ParticleSystemSimulationSpace
-    {
-        /// <summary>In the system's own space: they move with its transform.</summary>
-        Local = 0,
-        /// <summary>In the world: the transform moves only where new ones start.</summary>
-        World = 1
-    }
-
     /// <summary>A particle system: its start values, playback and particles.</summary>
     public sealed class ParticleSystem : Component
     {
