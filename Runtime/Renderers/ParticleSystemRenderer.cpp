@@ -253,7 +253,24 @@ void ParticleSystemRenderer::CombineBounds(const ParticleSystem& system, MinMaxA
         if (core.particles.GetCount() == 0)
             return;
         const MinMaxBox& box = core.runtime.particleBounds;
-        AABB local(MinMaxAABB(box.min, box.max));
+        MinMaxAABB extent(box.min, box.max);
+        // Stretched particles reach back along their velocity beyond their positions: their
+        // tails are enclosed as well, so that culling never cuts a visible tail.
+        if (m_Settings.renderMode == kGeometryStretched)
+        {
+            const ParticleArrays& particles = core.particles;
+            for (size_t i = 0; i < particles.GetCount(); ++i)
+            {
+                const Vector3f v = particles.velocity[i] + particles.moduleVelocity[i];
+                const float speedSquared = SqrMagnitude(v);
+                if (speedSquared > 0.00001f)
+                    extent.Encapsulate(particles.position[i] -
+                                       particles.velocity[i] *
+                                           (particles.size[i] * m_Settings.lengthScale / std::sqrt(speedSquared) +
+                                            m_Settings.velocityScale));
+            }
+        }
+        AABB local(extent);
         if (!core.settings.moveWithTransform && own != nullptr)
         {
             AABB world = local;

@@ -297,4 +297,31 @@ TEST_F(ParticleRendering, BoundsAreTurnedAndMovedByTheTransformButNotScaled)
         EXPECT_TRUE(renderer.IsInUpdateList());
     }
 }
+TEST_F(ParticleRendering, StretchedParticlesBoundsReachTheirTails)
+{
+    ParticleSystem& system = MakeSystem("streaks");
+    system.GetCore().settings.moveWithTransform = false;
+    ParticleSystemRenderer& renderer = RendererOf(system);
+    AddParticles(system, 1, Vector3f(0, 0, 0), 1.0f);
+    system.GetCore().particles.velocity[0] = Vector3f(4, 0, 0);
+    system.GetCore().runtime.particleBounds = {Vector3f(-0.5f, -0.5f, -0.5f), Vector3f(0.5f, 0.5f, 0.5f)};
+    struct Case
+    {
+        int32_t mode;
+        float minX;
+    };
+    // Two sizes back from the particle, plus 0.25 of the velocity: x -2 - 1.
+    const Case cases[] = {{kGeometryBillboard, -0.5f}, {kGeometryStretched, -3.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        renderer.GetGeometrySettings().renderMode = c.mode;
+        renderer.GetGeometrySettings().lengthScale = 2.0f;
+        renderer.GetGeometrySettings().velocityScale = 0.25f;
+        MinMaxAABB bounds;
+        renderer.CombineBounds(system, bounds, true);
+        EXPECT_NEAR(c.minX, bounds.m_Min.x, 1e-5f);
+        EXPECT_NEAR(0.5f, bounds.m_Max.x, 1e-5f);
+    }
+}
 } // namespace
