@@ -36,13 +36,15 @@ struct NormalBend
     Vector3f x, y, z;
 };
 
+// kSheet: the render data has sheet positions; kBend: the normals bend outwards (a bend below
+// 1e-6, the cosine of a right angle in floats, leaves every normal facing).
+template<bool kSheet, bool kBend>
 void WriteQuad(ParticleBillboardVertex* quad, const ParticleGeometryParams& params, const NormalBend& bend,
-               const Vector3f corners[4], const Vector3f directions[4], ColorRGBA32 color, bool hasSheet,
-               float sheetPosition)
+               const Vector3f corners[4], const Vector3f directions[4], ColorRGBA32 color, float sheetPosition)
 {
     float u0 = 0.0f, v0 = 0.0f, w = 1.0f, h = 1.0f;
     float nu = 0.0f, nv = 0.0f, blend = 0.0f;
-    if (hasSheet)
+    if constexpr (kSheet)
     {
         const float f = sheetPosition * params.numFrames;
         const int frame = int(f);
@@ -62,8 +64,15 @@ void WriteQuad(ParticleBillboardVertex* quad, const ParticleGeometryParams& para
     {
         ParticleBillboardVertex& vertex = quad[k];
         vertex.position = corners[k];
-        const Vector3f& d = directions[k];
-        vertex.normal = params.facingNormal + bend.x * d.x + bend.y * d.y + bend.z * d.z;
+        if constexpr (kBend)
+        {
+            const Vector3f& d = directions[k];
+            vertex.normal = params.facingNormal + bend.x * d.x + bend.y * d.y + bend.z * d.z;
+        }
+        else
+        {
+            vertex.normal = params.facingNormal;
+        }
         vertex.color = color;
         vertex.uv[0] = u0 + cornerU[k];
         vertex.uv[1] = v0 + cornerV[k];
@@ -137,17 +146,15 @@ void BuildParticleGeometryParams(const ParticleGeometrySettings& settings, const
     params.normalBend = std::cos(a) * (settings.renderMode == kGeometryBillboard ? kNormalCornerScale : 1.0f);
 }
 
-void FillBillboardVertices(ParticleBillboardVertex* out, const ParticleGeometryParams& params,
-                           const ParticleGeometrySettings& settings, const ParticleArrays& particles,
-                           const ParticleRenderData& data, size_t first, size_t end, const Matrix4x4f& modelView,
-                           const Matrix4x4f& inverseView)
+namespace
+{
+template<bool kSheet, bool kBend>
+void FillRange(ParticleBillboardVertex* out, const ParticleGeometryParams& params,
+               const ParticleGeometrySettings& settings, const ParticleArrays& particles,
+               const ParticleRenderData& data, size_t first, size_t end, const Matrix4x4f& modelView,
+               const NormalBend& bend)
 {
     const int mode = settings.renderMode;
-    if (mode < kGeometryBillboard || mode > kGeometryUpright)
-        return;
-    const bool hasSheet = params.animateSheet && data.sheetFractions.size() >= end;
-    const NormalBend bend = {inverseView.GetAxisX() * params.normalBend, inverseView.GetAxisY() * params.normalBend,
-                             inverseView.GetAxisZ() * params.normalBend};
     for (size_t i = first; i < end; ++i)
     {
         const Vector3f p = modelView.MultiplyPoint3(particles.position[i]);
@@ -204,9 +211,35 @@ void FillBillboardVertices(ParticleBillboardVertex* out, const ParticleGeometryP
             for (int k = 0; k < 4; ++k)
                 corners[k] = p + directions[k] * h;
         }
-        WriteQuad(out + 4 * (i - first), params, bend, corners, directions, data.colors[i], hasSheet,
-                  hasSheet ? data.sheetFractions[i] : 0.0f);
+        WriteQuad<kSheet, kBend>(out + 4 * (i - first), params, bend, corners, directions, data.colors[i],
+                                 kSheet ? data.sheetFractions[i] : 0.0f);
     }
+}
+} // namespace
+
+void FillBillboardVertices(ParticleBillboardVertex* out, const ParticleGeometryParams& params,
+                           const ParticleGeometrySettings& settings, const ParticleArrays& particles,
+                           const ParticleRenderData& data, size_t first, size_t end, const Matrix4x4f& modelView,
+                           const Matrix4x4f& inverseView)
+{
+    const int mode = settings.renderMode;
+    if (mode < kGeometryBillboard || mode > kGeometryUpright)
+        return;
+    const bool hasSheet = params.animateSheet && data.sheetFractions.size() >= end;
+    const bool bends = std::fabs(params.normalBend) > 1e-6f;
+    const NormalBend bend = {inverseView.GetAxisX() * params.normalBend, inverseView.GetAxisY() * params.normalBend,
+                             inverseView.GetAxisZ() * params.normalBend};
+    if (hasSheet)
+    {
+        if (bends)
+            FillRange<true, true>(out, params, settings, particles, data, first, end, modelView, bend);
+        else
+            FillRange<true, false>(out, params, settings, particles, data, first, end, modelView, bend);
+    }
+    else if (bends)
+        FillRange<false, true>(out, params, settings, particles, data, first, end, modelView, bend);
+    else
+        FillRange<false, false>(out, params, settings, particles, data, first, end, modelView, bend);
 }
 
 void DrawBillboards(const ParticleGeometryParams& params, const ParticleGeometrySettings& settings,
