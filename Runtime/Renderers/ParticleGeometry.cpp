@@ -83,12 +83,13 @@ void WriteQuad(ParticleBillboardVertex* quad, const ParticleGeometryParams& para
     }
 }
 
+} // namespace
+
 MeshVertexFormat& BillboardVertexFormat()
 {
     static MeshVertexFormat* format = GetMeshVertexFormatCache().GetDefaultMeshVertexFormat(kBillboardChannelMask);
     return *format;
 }
-} // namespace
 
 void BuildParticleGeometryParams(const ParticleGeometrySettings& settings, const Camera* camera, int tilesX, int tilesY,
                                  bool animateSheet, const Matrix4x4f& viewMatrix, ParticleGeometryParams& params)

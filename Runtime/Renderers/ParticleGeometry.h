@@ -17,6 +17,7 @@
 #include "Runtime/Foundation/Math/Vector3.h"
 
 class ChannelAssigns;
+class MeshVertexFormat;
 class Camera;
 class ParticleSystemRenderer;
 
@@ -79,6 +80,9 @@ struct ParticleGeometryParams
     float normalBend = 0.0f;
     Vector3f facingNormal = Vector3f::zero;
 };
+
+// The vertex format of billboard vertices (looked up once).
+MeshVertexFormat& BillboardVertexFormat();
 
 // The camera's part of the parameters; camera may be null (no size limit, no velocity).
 void BuildParticleGeometryParams(const ParticleGeometrySettings& settings, const Camera* camera, int tilesX, int tilesY,

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshVertexFormat.h"
+#include "Runtime/Meshes/RenderMultipleMeshData.h"
 #include "Runtime/Meshes/TriangleStrips.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
@@ -314,6 +315,93 @@ void ParticleSystemRenderer::Render(int, const ChannelAssigns& channels)
     const size_t count = CountRenderedParticles(*system, true);
     if (count > 0)
         RenderParticleSystem(*system, channels, nullptr, count);
+}
+
+namespace
+{
+ParticleSystemRenderer& ParticleRendererOf(const RenderMultipleMeshItem& item)
+{
+    return *static_cast<ParticleSystemRenderer*>(item.renderer);
+}
+
+// One chunk for the billboards of several renderers (total particles, at most one chunk's worth),
+// each system writing its quads after the previous one's, and one draw with the identity view.
+// More than a chunk's worth (a single large system) draws itself in chunks.
+void DrawParticleBatch(const RenderMultipleMeshItem* items, int count, size_t total, const ChannelAssigns& channels)
+{
+    if (count <= 0 || total == 0)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    ParticleSystemRenderer& first = ParticleRendererOf(items[0]);
+    if (const MaterialPropertyBlock* block = first.GetCustomProperties())
+        device.SetMaterialProperties(*block);
+    const Matrix4x4f view = device.GetViewMatrix();
+    DynamicVBO& buffer = device.GetDynamicVBO();
+    void* chunk = nullptr;
+    if (total <= kMaxBillboardsPerChunk &&
+        !buffer.GetChunk(sizeof(ParticleBillboardVertex), uint32_t(4 * total), 0, kPrimitiveQuads, &chunk, nullptr))
+        return;
+    size_t written = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        ParticleSystemRenderer& renderer = ParticleRendererOf(items[i]);
+        ParticleSystem* system = renderer.QueryComponent<ParticleSystem>();
+        if (system == nullptr)
+            continue;
+        const size_t particles = ParticleSystemRenderer::CountRenderedParticles(*system, true);
+        if (particles == 0 || written + particles > total)
+            continue;
+        ParticleBillboardVertex* out =
+            chunk != nullptr ? static_cast<ParticleBillboardVertex*>(chunk) + 4 * written : nullptr;
+        renderer.RenderParticleSystem(*system, channels, out, particles);
+        written += particles;
+    }
+    if (chunk == nullptr)
+        return;
+    buffer.ReleaseChunk(uint32_t(4 * written), 0);
+    device.SetViewMatrix(Matrix4x4f::identity);
+    buffer.DrawChunk(channels, BillboardVertexFormat().GetVertexDecl(channels.GetSourceMap(), nullptr));
+    device.SetViewMatrix(view);
+}
+} // namespace
+
+void ParticleSystemRenderer::RenderMultiple(const RenderMultipleMeshData& data, const ChannelAssigns& channels)
+{
+    ParticleSystem::SyncUpdateJobs();
+    int start = 0;
+    size_t total = 0;
+    for (int i = 0; i < data.count;)
+    {
+        ParticleSystemRenderer& renderer = ParticleRendererOf(data.items[i]);
+        ParticleSystem* system = renderer.QueryComponent<ParticleSystem>();
+        // Mesh particles never share a chunk: such an entry draws on its own.
+        if (system != nullptr && renderer.m_Settings.renderMode == kGeometryMesh)
+        {
+            DrawParticleBatch(data.items + start, i - start, total, channels);
+            renderer.Render(data.items[i].subsetIndex, channels);
+            start = ++i;
+            total = 0;
+            continue;
+        }
+        const size_t count = system != nullptr ? CountRenderedParticles(*system, true) : 0;
+        if (total + count <= kMaxBillboardsPerChunk)
+        {
+            total += count;
+            ++i;
+        }
+        else if (total == 0)
+        {
+            DrawParticleBatch(data.items + i, 1, count, channels);
+            start = ++i;
+        }
+        else
+        {
+            DrawParticleBatch(data.items + start, i - start, total, channels);
+            start = i;
+            total = 0;
+        }
+    }
+    DrawParticleBatch(data.items + start, data.count - start, total, channels);
 }
 
 void ParticleSystemRenderer::RenderParticleSystem(ParticleSystem& system, const ChannelAssigns& channels,

@@ -44,7 +44,9 @@ public:
     void MainThreadCleanup() override;
     void UpdateRenderer() override;
     void Render(int subsetIndex, const ChannelAssigns& channels) override;
-    bool AllowsBatching() const override { return false; }
+    // Billboard kinds batch: several renderers of one material pass share one chunk and draw.
+    bool AllowsBatching() const override { return m_Settings.renderMode != Particles::kGeometryMesh; }
+    void RenderMultiple(const RenderMultipleMeshData& data, const ChannelAssigns& channels) override;
     void RendererBecameVisible() override;
     void RendererBecameInvisible() override;
     float GetSortingFudge() const override { return m_SortingFudge; }

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
+#include "Runtime/Meshes/RenderMultipleMeshData.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ScriptParticle.h"
@@ -297,6 +298,67 @@ TEST_F(ParticleRendering, BoundsAreTurnedAndMovedByTheTransformButNotScaled)
         EXPECT_TRUE(renderer.IsInUpdateList());
     }
 }
+TEST_F(ParticleRendering, BatchedRenderersShareChunksOf5333Particles)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<size_t> counts; // particles of each renderer of the run
+        std::vector<uint32_t> drawnVertices;
+    };
+    const Case cases[] = {
+        {"two renderers filling one chunk exactly", {2000, 3333}, {21332}},
+        {"one particle more starts a second chunk", {2000, 3333, 1}, {21332, 4}},
+        {"one large system draws itself in chunks", {5334}, {21332, 4}},
+        {"empty systems are passed over", {0, 7, 0, 5}, {48}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<RenderMultipleMeshItem> items;
+        for (size_t i = 0; i < c.counts.size(); ++i)
+        {
+            ParticleSystem& system = MakeSystem("batched");
+            AddParticles(system, c.counts[i], Vector3f(float(i), 0, 5));
+            RenderMultipleMeshItem item;
+            item.renderer = &RendererOf(system);
+            items.push_back(item);
+        }
+        m_Device.draws.clear();
+        RendererOf(MakeSystem("runner"))
+            .RenderMultiple(RenderMultipleMeshData{items.data(), int(items.size())}, m_Channels);
+        std::vector<uint32_t> drawn;
+        for (const RecordingGfxDevice::Draw& draw : m_Device.draws)
+            drawn.push_back(draw.range.vertexCount);
+        EXPECT_EQ(c.drawnVertices, drawn);
+    }
+}
+
+TEST_F(ParticleRendering, InABatchEachSystemsQuadsFollowThePreviousOnes)
+{
+    ParticleSystem& left = MakeSystem("left");
+    ParticleSystem& right = MakeSystem("right");
+    left.GetCore().settings.moveWithTransform = false;
+    right.GetCore().settings.moveWithTransform = false;
+    AddParticles(left, 1, Vector3f(-2, 0, 0));
+    AddParticles(right, 2, Vector3f(3, 0, 0));
+    const RenderMultipleMeshItem items[] = {{Matrix4x4f::identity, &RendererOf(left), 0, 0},
+                                            {Matrix4x4f::identity, &RendererOf(right), 0, 0}};
+    RendererOf(left).RenderMultiple(RenderMultipleMeshData{items, 2}, m_Channels);
+    ASSERT_EQ(1u, m_Device.draws.size());
+    EXPECT_EQ(12u, m_Device.draws[0].range.vertexCount);
+    const float centres[] = {-2, 3, 3};
+    for (size_t q = 0; q < 3; ++q)
+    {
+        const Vector3f centre =
+            (QuadCornerInWorld(m_Device.draws[0], q, 0) + QuadCornerInWorld(m_Device.draws[0], q, 2)) * 0.5f;
+        EXPECT_NEAR(centres[q], centre.x, 1e-3f) << q;
+    }
+    EXPECT_TRUE(RendererOf(left).AllowsBatching());
+    RendererOf(left).GetGeometrySettings().renderMode = kGeometryMesh;
+    EXPECT_FALSE(RendererOf(left).AllowsBatching()) << "mesh particles draw alone";
+}
+
 TEST_F(ParticleRendering, StretchedParticlesBoundsReachTheirTails)
 {
     ParticleSystem& system = MakeSystem("streaks");
