@@ -193,7 +193,14 @@ void ParticleSystem::PrepareUpdate(float deltaTime)
     m_Core->PrepareUpdate();
     Particles::SubModule& sub = m_Core->subModule;
     if (sub.enabled)
+    {
         sub.TakeSnapshots();
+        // One birth accumulator a birth sub-emitter, in both storages.
+        const int births = int(sub.snapshots[Particles::kSubEmitterBirth].size());
+        for (Particles::ParticleArrays* storage : {&m_Core->particles, &m_Core->staging})
+            if (storage->GetEmitAccumulatorCount() < births)
+                storage->SetEmitAccumulatorCount(births);
+    }
     else
         for (auto& kind : sub.snapshots)
             kind.clear();

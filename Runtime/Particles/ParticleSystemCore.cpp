@@ -108,6 +108,8 @@ void ParticleSystemCore::UpdateParticles(size_t fromIndex, float dt)
 {
     ApplyStepModules(fromIndex, particles.GetCount(), dt);
     AgeAndIntegrate(fromIndex, dt);
+    if (subModule.enabled && subModule.HasSnapshots(kSubEmitterBirth))
+        subModule.FireBirth(settings, runtime, particles, fromIndex, particles.GetCount(), dt);
     if (collisionModule.enabled)
         collisionModule.Update(
             settings, runtime, particles, fromIndex, dt,

@@ -1,10 +1,12 @@
 #pragma once
 // SubModule: the particles of a system spawn particles in other systems, up to two for each kind
-// of event: birth (continuously while a particle lives; not built yet), collision (each collision
-// response) and death (each particle removed). The count comes from the child's own emission
-// settings for the window [0, 0.0001] (its bursts at time 0, in practice), and the child's
-// particles start at the parent particle's world position with the child's shape turned along the
-// parent particle's velocity.
+// of event: birth (continuously while a particle lives), collision (each collision response) and
+// death (each particle removed). A birth sub-emitter emits for each parent particle by the
+// child's own rate and bursts as if the child had started at the particle's birth (plus its start
+// delay), for the child's duration (the whole life when it loops), carrying each particle's
+// fraction in its birth accumulator. Collisions and deaths take the child's count for the window
+// [0, 0.0001] (its bursts at time 0, in practice). The child's particles start at the parent
+// particle's world position with the child's shape turned along the parent particle's velocity.
 //
 // The frame's snapshots of the children's emission settings are taken on the main thread before
 // the jobs; events found during a system's update are queued (at most kMaxSubEmitterEvents per
@@ -82,6 +84,10 @@ public:
     // Main thread: the children of each kind that resolve, in field order (defined with the
     // component, which knows the child's settings).
     void TakeSnapshots();
+    // Queues the birth events of the living particles [first, end) for the step of length dt just
+    // aged (the job's side).
+    void FireBirth(const ParticleSystemSettings& settings, const ParticleSystemRuntime& runtime,
+                   ParticleArrays& particles, size_t first, size_t end, float dt);
     // Queues the events of one particle's collision or death (the job's side).
     void Fire(SubEmitterKind kind, const ParticleSystemSettings& settings, const ParticleSystemRuntime& runtime,
               const ParticleArrays& particles, size_t i);

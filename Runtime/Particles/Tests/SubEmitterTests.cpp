@@ -110,3 +110,44 @@ TEST_F(SubEmitters, EventsBeyondAFramesCapacityAreDroppedAndGoneChildrenSkipped)
     EXPECT_TRUE(again.GetCore().subModule.events.empty());
 }
 } // namespace
+
+namespace
+{
+TEST_F(SubEmitters, ABirthSubEmitterEmitsByItsRateForItsDurationOfEachParticlesLife)
+{
+    struct Case
+    {
+        const char* what;
+        bool looping;
+        float startDelay;
+        double expectedPerParent; // after 1.5 s of the parents' lives
+    };
+    const Case cases[] = {
+        {"one second at 10 a second", false, 0.0f, 10.0},
+        {"half a second late: one second from 0.5 s", false, 0.5f, 10.0},
+        {"a looping child: the whole 1.5 s", true, 0.0f, 15.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ParticleSystem& child = MakeChild("trail", 0);
+        child.GetCore().emissionModule.m_BurstCount = 0;
+        child.GetCore().emissionModule.rate.SetScalar(10.0f);
+        child.GetCore().settings.lengthInSec = 1.0f;
+        child.GetCore().settings.looping = c.looping;
+        child.GetCore().settings.startDelay = c.startDelay;
+        child.GetCore().initialModule.startLifetime.SetScalar(100.0f);
+        ParticleSystem& parent = MakeParent({Vector3f(0, 0, 0), Vector3f(5, 0, 0)}, 5.0f);
+        parent.GetCore().subModule.subEmitters[1] = PPtr<ParticleSystem>(&child); // the second birth slot
+        Frame(75);                                                                // 1.5 s
+        EXPECT_NEAR(2.0 * c.expectedPerParent, double(child.GetCore().particles.GetCount()), 2.0);
+        Kavri::GameObject* childObject = child.GetGameObjectPtr();
+        Kavri::GameObject* parentObject = parent.GetGameObjectPtr();
+        for (Kavri::GameObject* gone : {childObject, parentObject})
+        {
+            m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), gone));
+            DestroyObjectHighLevel(gone);
+        }
+    }
+}
+} // namespace
