@@ -1,6 +1,8 @@
 #include "Runtime/Renderers/ParticleSystemRenderer.h"
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Foundation/Math/Random.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
@@ -174,6 +176,18 @@ void ParticleSystemRenderer::RefreshMeshSlots()
         if (mesh->GetSubMeshCount() != 1)
         {
             m_MeshSlotIndices[i].resize_uninitialized(0);
+            continue;
+        }
+        // A mesh particle's vertices are addressed by 16-bit indices within its chunk.
+        if (mesh->GetVertexCount() > kMeshChunkVertexLimit)
+        {
+            char message[512];
+            std::snprintf(message, sizeof(message),
+                          "ParticleSystemRenderer '%s': the mesh '%s' has %u vertices, more than the %u a mesh "
+                          "particle may have; it is not drawn.",
+                          m_GameObject != nullptr ? m_GameObject->GetName() : "", mesh->GetName(),
+                          unsigned(mesh->GetVertexCount()), unsigned(kMeshChunkVertexLimit));
+            WarningStringObject(message, GetInstanceID());
             continue;
         }
         dynamic_array<uint16_t>& indices = m_MeshSlotIndices[k];
