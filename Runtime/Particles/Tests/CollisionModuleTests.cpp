@@ -239,3 +239,44 @@ TEST_F(CollisionPlanes, TheFramesPlanesComeFromTheTransformsUpAxes)
     EXPECT_NEAR(0.0f, plane.distance, 1e-5f) << "through (0, 2, 0)";
 }
 } // namespace
+
+namespace
+{
+using CollisionEventsOfObjects = ParticleSceneTest;
+
+TEST_F(CollisionEventsOfObjects, AGameObjectGetsTheEventsOfAllItsComponentsAdjacentOrNot)
+{
+    // Components by creation: a's transform, b's transform, then a's second component; the events
+    // sorted by component put b's between a's two.
+    Kavri::GameObject& a = CreateGameObject("a", "Transform", nullptr);
+    m_Objects.push_back(&a);
+    Kavri::GameObject& b = CreateGameObject("b", "Transform", nullptr);
+    m_Objects.push_back(&b);
+    ParticleSystem& system = MakeSystem("sparks");
+    AddComponentsByNames(a, "ParticleSystem", nullptr);
+    const int32_t aFirst = a.QueryComponent<Transform>()->GetInstanceID();
+    const int32_t aSecond = a.QueryComponent<ParticleSystem>()->GetInstanceID();
+    const int32_t bOnly = b.QueryComponent<Transform>()->GetInstanceID();
+    Particles::CollisionEventBuffers& events = system.GetCore().particles.collisionEvents;
+    for (int32_t component : {aSecond, bOnly, aFirst, aSecond})
+        events.AddEvent({Vector3f(float(component), 0, 0), Vector3f(0, 1, 0), Vector3f::zero, 7, component});
+    events.SortCurrent();
+    events.SwapBuffers();
+    ASSERT_EQ(4, system.GetCollisionEventCount());
+
+    struct Case
+    {
+        Kavri::GameObject* object;
+        int capacity;
+        int expected;
+    };
+    const Case cases[] = {{&a, 8, 3}, {&b, 8, 1}, {&a, 2, 2}, {&a, 0, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.object->GetName());
+        Particles::ParticleCollisionEvent out[8];
+        EXPECT_EQ(c.expected, system.GetCollisionEvents(c.object->GetInstanceID(), out, c.capacity));
+    }
+    EXPECT_EQ(0, system.GetCollisionEvents(system.GetGameObjectPtr()->GetInstanceID(), nullptr, 8));
+}
+} // namespace
