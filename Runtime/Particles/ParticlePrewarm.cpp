@@ -8,7 +8,8 @@ namespace Particles
 const char* const kPrewarmPrecisionError =
     "Precision issue while prewarming particle system - 'Duration' or 'Start Lifetime' is likely a too large value.";
 
-RestartTime ComputeRestartTime(ParticleSystemCore& core, float t, float fixedDeltaTime, float& simulateTime)
+RestartTime ComputeRestartTime(ParticleSystemCore& core, float t, float fixedDeltaTime, float& simulateTime,
+                               float subEmitterLifetime)
 {
     const ParticleSystemSettings& settings = core.settings;
     const float duration = settings.lengthInSec;
@@ -16,7 +17,7 @@ RestartTime ComputeRestartTime(ParticleSystemCore& core, float t, float fixedDel
     const float longest = core.initialModule.startLifetime.FindMinMax().max;
     if (!settings.looping && t > duration + longest)
         return RestartTime::kFinished;
-    const float span = longest;
+    const float span = std::max(longest, subEmitterLifetime);
     const float m = std::fmod(t, f);
     simulateTime = span + m;
     float rest = (t - span) - m;

@@ -18,5 +18,8 @@ enum class RestartTime
 
 // For a system that has run t seconds, with fixed steps of fixedDeltaTime (> 0): sets the cycle
 // time and the emission accumulator of core's runtime and gives the stretch left to simulate.
-RestartTime ComputeRestartTime(ParticleSystemCore& core, float t, float fixedDeltaTime, float& simulateTime);
+// subEmitterLifetime: the longest chain of the sub-emitters' lifetimes after the system's own (0
+// without sub-emitters); living particles can come from that far back.
+RestartTime ComputeRestartTime(ParticleSystemCore& core, float t, float fixedDeltaTime, float& simulateTime,
+                               float subEmitterLifetime = 0.0f);
 } // namespace Particles

@@ -17,6 +17,7 @@
 // and the system counts as changed from outside (scriptModified).
 #include <cstdint>
 #include <memory>
+#include <vector>
 #include "Runtime/ObjectModel/GameObject/Component.h"
 #include "Runtime/ObjectModel/UserList.h"
 #include "Runtime/Particles/ParticleSystemCore.h"
@@ -62,6 +63,9 @@ public:
     // Advances by t seconds at once in fixed steps and leaves the system paused; restart first
     // empties it and starts it again (only the stretch living particles can come from is run).
     void Simulate(float t, bool restart);
+    // The longest chain of start lifetimes through the sub-emitters, added to x: a system already
+    // on the chain (visited) is not followed again, so a cycle of references ends.
+    float GetMaxSubEmitterLifetime(float x, std::vector<const ParticleSystem*>& visited) const;
     // Appends one particle given by script (lifetime lowered to its start lifetime; none with a
     // lifetime of 0 or less).
     void EmitParticle(const Particles::ScriptParticle& particle);

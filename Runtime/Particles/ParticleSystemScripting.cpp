@@ -52,7 +52,14 @@ void ParticleSystem::Simulate(float t, bool restart)
             left = std::max(-runtime.delayLeft, 0.0f);
             runtime.delayLeft = std::max(runtime.delayLeft, 0.0f);
         }
-        const RestartTime restartTime = ComputeRestartTime(*m_Core, left, step, simulateTime);
+        float subEmitterLifetime = 0.0f;
+        if (m_Core->subModule.enabled)
+        {
+            std::vector<const ParticleSystem*> visited;
+            subEmitterLifetime =
+                GetMaxSubEmitterLifetime(m_Core->initialModule.startLifetime.FindMinMax().max, visited);
+        }
+        const RestartTime restartTime = ComputeRestartTime(*m_Core, left, step, simulateTime, subEmitterLifetime);
         if (restartTime != RestartTime::kSimulate)
         {
             if (restartTime == RestartTime::kImprecise)
@@ -72,6 +79,22 @@ void ParticleSystem::Simulate(float t, bool restart)
     FinishSystemUpdate(*this);
     runtime.playing = runtime.stopped = false;
     RemoveFromActiveList();
+}
+
+float ParticleSystem::GetMaxSubEmitterLifetime(float x, std::vector<const ParticleSystem*>& visited) const
+{
+    visited.push_back(this);
+    float result = 0.0f;
+    for (const PPtr<ParticleSystem>& reference : m_Core->subModule.subEmitters)
+    {
+        const ParticleSystem* child = reference;
+        if (child == nullptr || std::find(visited.begin(), visited.end(), child) != visited.end())
+            continue;
+        const float a = x + child->GetCore().initialModule.startLifetime.FindMinMax().max;
+        result = std::max({result, a, child->GetMaxSubEmitterLifetime(a, visited)});
+    }
+    visited.pop_back();
+    return result;
 }
 
 void ParticleSystem::EmitParticle(const ScriptParticle& given)

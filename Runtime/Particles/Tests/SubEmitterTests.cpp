@@ -151,3 +151,23 @@ TEST_F(SubEmitters, ABirthSubEmitterEmitsByItsRateForItsDurationOfEachParticlesL
     }
 }
 } // namespace
+
+namespace
+{
+TEST_F(SubEmitters, TheLongestLifetimeFollowsTheChainAndEndsAtACycle)
+{
+    // a (2 s) -> b (3 s) -> c (4 s) -> a: the chain a, b, c is 2 + 3 + 4; c's reference back to a
+    // (already on the chain) is not followed.
+    ParticleSystem& a = MakeSystem("a", 0.0f, 2.0f);
+    ParticleSystem& b = MakeSystem("b", 0.0f, 3.0f);
+    ParticleSystem& c = MakeSystem("c", 0.0f, 4.0f);
+    a.GetCore().subModule.subEmitters[4] = PPtr<ParticleSystem>(&b);
+    b.GetCore().subModule.subEmitters[0] = PPtr<ParticleSystem>(&c);
+    c.GetCore().subModule.subEmitters[2] = PPtr<ParticleSystem>(&a);
+    c.GetCore().subModule.subEmitters[3] = PPtr<ParticleSystem>(&c); // itself
+    std::vector<const ParticleSystem*> visited;
+    EXPECT_FLOAT_EQ(9.0f, a.GetMaxSubEmitterLifetime(2.0f, visited));
+    EXPECT_TRUE(visited.empty());
+    EXPECT_FLOAT_EQ(3.0f + 4.0f + 2.0f, b.GetMaxSubEmitterLifetime(3.0f, visited));
+}
+} // namespace
