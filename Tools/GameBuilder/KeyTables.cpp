@@ -921,6 +921,7 @@ const KeyTable* const* AllKeyTables(size_t& count)
         &kParticleForceModule,
         &kParticleExternalForcesModule,
         &kParticleClampVelocityModule,
+        &kParticleCollisionModule,
         &kParticleCurveValue,
         &kParticleColorValue,
     };

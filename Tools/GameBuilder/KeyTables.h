@@ -111,6 +111,7 @@ extern const KeyTable kParticleVelocityModule;
 extern const KeyTable kParticleForceModule;
 extern const KeyTable kParticleExternalForcesModule;
 extern const KeyTable kParticleClampVelocityModule;
+extern const KeyTable kParticleCollisionModule;
 extern const KeyTable kParticleCurveValue;
 extern const KeyTable kParticleColorValue;
 extern const KeyTable kRectTransform;

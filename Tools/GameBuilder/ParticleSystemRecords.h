@@ -38,8 +38,8 @@ struct ParticleSystemDescription
     Particles::SizeBySpeedModule sizeBySpeed;
     Particles::RotationBySpeedModule rotationBySpeed;
     Particles::ColorBySpeedModule colorBySpeed;
-    Particles::CollisionModule collision; // written with its defaults (disabled) for now
-    Particles::SubModule sub;             // likewise
+    Particles::CollisionModule collision; // its planes are not named by the description yet
+    Particles::SubModule sub;             // written with its defaults (disabled) for now
     std::string shapeMesh;                // a primitive's name, a mesh resource path, or empty
 };
 

@@ -49,6 +49,7 @@ constexpr KeyInfo kParticleSystemKeys[] = {
     {"SizeBySpeedModule", "object", "size by speed"},
     {"RotationBySpeedModule", "object", "angular speed by speed"},
     {"ColorBySpeedModule", "object", "colour by speed"},
+    {"CollisionModule", "object", "collisions with planes or the physics scene"},
 };
 
 constexpr KeyInfo kInitialKeys[] = {
@@ -161,6 +162,20 @@ constexpr KeyInfo kClampVelocityKeys[] = {
     {"dampen", "number", "share of the excess removed each step, 0 to 1"},
 };
 
+constexpr KeyInfo kCollisionKeys[] = {
+    {"enabled", "boolean", "the module runs"},
+    {"type", "integer", "0 the planes (none can be named yet), 1 the physics scene's colliders"},
+    {"dampen", "number", "share of the speed lost on each collision, 0 to 1"},
+    {"bounce", "number", "factor of the reflected normal motion kept, 0 to 2"},
+    {"energyLossOnCollision", "number", "share of the start lifetime taken on each collision, 0 to 1"},
+    {"minKillSpeed", "number", "a particle slower than this after a collision dies"},
+    {"particleRadius", "number", "radius against the planes (at least 0.01)"},
+    {"collidesWith", "integer", "layer mask of the colliders hit"},
+    {"quality", "integer", "0 high, 1 medium, 2 low"},
+    {"voxelSize", "number", "cell size of the plane cache (at least 0.0001)"},
+    {"collisionMessages", "boolean", "record collision events and send \"OnParticleCollision\""},
+};
+
 constexpr KeyInfo kCurveValueKeys[] = {
     {"minMaxState", "integer", "0 constant, 1 curve, 2 random between curves, 3 random between constants"},
     {"scalar", "number", "the constant, or the factor on the curves"},
@@ -221,6 +236,13 @@ public:
     }
     void Transfer(Particles::MinMaxCurve& value, const char* name, uint32_t = 0);
     void Transfer(Particles::MinMaxGradient& value, const char* name, uint32_t = 0);
+    // References to other objects are not read from the description yet.
+    void Transfer(PPtr<Transform>&, const char*, uint32_t = 0) {}
+    void Transfer(BitField& value, const char* name, uint32_t = 0)
+    {
+        value.m_Bits = uint32_t(DescriptionReading::ReadInteger(m_Object, name, m_Place, int64_t(value.m_Bits), 0,
+                                                                int64_t(std::numeric_limits<uint32_t>::max())));
+    }
 
 private:
     void Number(const char* name, float& value)
@@ -465,6 +487,8 @@ const KeyTable KeyTables::kParticleExternalForcesModule =
     Table("particle external-forces module", "\"ExternalForcesModule\" of a ParticleSystem", kExternalForcesKeys);
 const KeyTable KeyTables::kParticleClampVelocityModule =
     Table("particle velocity-limit module", "\"ClampVelocityModule\" of a ParticleSystem", kClampVelocityKeys);
+const KeyTable KeyTables::kParticleCollisionModule =
+    Table("particle collision module", "\"CollisionModule\" of a ParticleSystem", kCollisionKeys);
 const KeyTable KeyTables::kParticleCurveValue =
     Table("particle curve value", "a curve field of a particle module", kCurveValueKeys);
 const KeyTable KeyTables::kParticleColorValue =
@@ -490,6 +514,7 @@ void ReadParticleSystemComponent(const json& component, const Place& place, Part
     ReadModule(component, "SizeBySpeedModule", place, KeyTables::kParticleBySpeedModule, system.sizeBySpeed);
     ReadModule(component, "RotationBySpeedModule", place, KeyTables::kParticleBySpeedModule, system.rotationBySpeed);
     ReadModule(component, "ColorBySpeedModule", place, KeyTables::kParticleColorBySpeedModule, system.colorBySpeed);
+    ReadModule(component, "CollisionModule", place, KeyTables::kParticleCollisionModule, system.collision);
 }
 
 void WriteParticleSystemComponent(const ParticleSystemDescription& given, const StoredMeshReference& mesh,

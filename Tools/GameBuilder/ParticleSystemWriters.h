@@ -7,7 +7,8 @@
 // module named as the player stores it ("InitialModule", "ShapeModule", "EmissionModule",
 // "SizeModule", "RotationModule", "ColorModule", "UVModule", "VelocityModule", "ForceModule",
 // "ExternalForcesModule", "ClampVelocityModule", "SizeBySpeedModule", "RotationBySpeedModule",
-// "ColorBySpeedModule")}, each module's keys its stored field names (the key reference lists
+// "ColorBySpeedModule", "CollisionModule": its values, not yet its planes)}, each module's keys its
+// stored field names (the key reference lists
 // them). A curve value is a number (a constant) or {"minMaxState", "scalar", "maxCurve",
 // "minCurve"}, a colour value [r, g, b, a] bytes (a constant) or {"minMaxState", "maxColor",
 // "minColor", "maxGradient", "minGradient"}; the shape's "mesh" names a primitive or one of the

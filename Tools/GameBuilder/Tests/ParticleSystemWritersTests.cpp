@@ -42,12 +42,15 @@ const char* const kParticleGame = R"({"companyName": "Studio", "productName": "S
             "VelocityModule": {"enabled": true, "x": 1, "y": {"minMaxState": 3, "scalar": 2}, "inWorldSpace": true},
             "ForceModule": {"enabled": true, "y": -9.81, "randomizePerFrame": true},
             "ExternalForcesModule": {"enabled": true, "multiplier": 3},
-            "ClampVelocityModule": {"enabled": true, "magnitude": 5, "dampen": 0.5, "separateAxis": true}}]},
+            "ClampVelocityModule": {"enabled": true, "magnitude": 5, "dampen": 0.5, "separateAxis": true},
+            "CollisionModule": {"enabled": true, "type": 1, "dampen": 0.25, "bounce": 0.5, "minKillSpeed": 2,
+                                "collidesWith": 5, "quality": 0, "collisionMessages": true}}]},
         {"name": "Hostile", "components": [{"type": "ParticleSystem", "lengthInSec": 0,
             "InitialModule": {"maxNumParticles": 1000000000, "startLifetime": -4},
             "ShapeModule": {"type": 6, "mesh": "Shapes/Dot"},
             "EmissionModule": {"rate": -5, "m_BurstCount": 9},
-            "ClampVelocityModule": {"dampen": 7}}]},
+            "ClampVelocityModule": {"dampen": 7},
+            "CollisionModule": {"bounce": 9, "voxelSize": 0}}]},
         {"name": "Plain", "components": [{"type": "ParticleSystem", "ShapeModule": {"type": 6, "mesh": "Quad"}}]},
         {"name": "Drawn", "components": [{"type": "ParticleSystem"}, {"type": "ParticleSystemRenderer",
             "renderMode": "mesh", "sortMode": "youngestInFront", "maxParticleSize": 0.25, "cameraVelocityScale": 0.5,
@@ -123,6 +126,15 @@ TEST_F(ParticleSystemWritersTest, SettingsAndEveryModuleLoadIntoTheEnginesCompon
     EXPECT_TRUE(core.clampVelocityModule.separateAxis);
     EXPECT_EQ(core.clampVelocityModule.magnitude.scalar, 5.0f);
 
+    const Particles::CollisionModule& collision = core.collisionModule;
+    EXPECT_TRUE(collision.enabled);
+    EXPECT_EQ(collision.type, Particles::kCollisionWorld);
+    EXPECT_EQ(collision.dampen, 0.25f);
+    EXPECT_EQ(collision.bounce, 0.5f);
+    EXPECT_EQ(collision.minKillSpeed, 2.0f);
+    EXPECT_EQ(collision.collidesWith.m_Bits, 5u);
+    EXPECT_TRUE(collision.collisionMessages);
+
     const Particles::ParticleSystemCore& plain = Load("Plain");
     EXPECT_NE(plain.shapeModule.m_Mesh.GetInstanceID(), 0) << "the built-in quad";
     EXPECT_EQ(plain.settings.lengthInSec, 5.0f) << "unwritten values keep their defaults";
@@ -137,6 +149,8 @@ TEST_F(ParticleSystemWritersTest, HostileValuesAreCorrectedWhenTheyLoad)
     EXPECT_EQ(core.emissionModule.rate.scalar, 0.0f);
     EXPECT_EQ(core.emissionModule.m_BurstCount, Particles::EmissionModule::kMaxBursts);
     EXPECT_EQ(core.clampVelocityModule.dampen, 1.0f);
+    EXPECT_EQ(core.collisionModule.bounce, 2.0f);
+    EXPECT_EQ(core.collisionModule.voxelSize, 0.0001f);
     EXPECT_TRUE(core.shapeModule.GetMeshSamples().IsEmpty()) << "a mesh without triangles emits nothing";
 }
 
