@@ -294,6 +294,24 @@ TEST_F(PlayerEndToEndTest, AScriptEmitsMovesAndReadsBackParticles)
     EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
 }
 
+TEST_F(PlayerEndToEndTest, ParticlesFallingOnAColliderSendOnParticleCollisionWithTheirEvents)
+{
+    BuildGame(KAVRI_END_TO_END_GAMES "/ParticleCollisions.json");
+    PlayerProcess player;
+    ASSERT_TRUE(player.Start(m_Player, {"-batchmode", "-nolog"})) << player.Output();
+    // The probe script quits at the first message (or after 200 frames without one).
+    EXPECT_EQ(0, player.WaitForExit(kStartBound)) << player.Output();
+    const std::string output = player.Output();
+    // Games/ParticleCollisions.json: five particles (one burst, no speed, no shape) fall from y 1
+    // onto the top of a box collider at y 0; the world collision reaches the physics scene
+    // through its raycast interface, and after the frame's particle pass the system's object hears
+    // of the floor once, with the five events of that pass: the contact on the top face, the
+    // normal up, the velocity before the bounce downwards, and the floor's collider.
+    const char* line = "[ParticleCollision] from=Floor events=5 y=0.00 normal.y=1.00 falling=True collider=Floor";
+    EXPECT_NE(std::string::npos, output.find(line)) << output;
+    EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
+}
+
 namespace
 {
 // One "[Animator]" line of Games/Scripts/AnimatorProbe.cs.
