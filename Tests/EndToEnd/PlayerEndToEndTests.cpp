@@ -306,9 +306,12 @@ TEST_F(PlayerEndToEndTest, ParticlesFallingOnAColliderSendOnParticleCollisionWit
     // onto the top of a box collider at y 0; the world collision reaches the physics scene
     // through its raycast interface, and after the frame's particle pass the system's object hears
     // of the floor once, with the five events of that pass: the contact on the top face, the
-    // normal up, the velocity before the bounce downwards, and the floor's collider.
+    // normal up, the velocity before the bounce downwards, and the floor's collider. The handler
+    // destroys both objects while the floor's message of the same pass is still queued: the
+    // player skips it and goes on.
     const char* line = "[ParticleCollision] from=Floor events=5 y=0.00 normal.y=1.00 falling=True collider=Floor";
     EXPECT_NE(std::string::npos, output.find(line)) << output;
+    EXPECT_NE(std::string::npos, output.find("[ParticleCollision] destroyed in the handler")) << output;
     EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
 }
 

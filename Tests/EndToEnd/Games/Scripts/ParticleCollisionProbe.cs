@@ -3,7 +3,9 @@ using KavriEngine;
 namespace ParticleTests
 {
     // On its falling particle system: logs the first "OnParticleCollision" (which object, and the
-    // collision events the system recorded against it), then quits; quits anyway after 200 frames.
+    // collision events the system recorded against it), then destroys the system's object and the
+    // floor at once (the floor's own message of the same pass is still to come) and quits the next
+    // frame; quits anyway after 200 frames.
     public class ParticleCollisionProbe : MonoBehaviour
     {
         private int frames;
@@ -30,7 +32,17 @@ namespace ParticleTests
                         events[0].normal.y.ToString("F2") + " falling=" + (events[0].velocity.y < 0) +
                         " collider=" + (events[0].collider != null ? events[0].collider.gameObject.name : "none");
             Debug.Log(text);
-            Application.Quit();
+            DestroyImmediate(other);
+            DestroyImmediate(gameObject);
+        }
+
+        void OnDestroy()
+        {
+            if (reported)
+            {
+                Debug.Log("[ParticleCollision] destroyed in the handler");
+                Application.Quit();
+            }
         }
 
         void Update()
