@@ -431,7 +431,20 @@ const std::vector<ComponentWriter> kComponentWriters = {
          const StoredMeshReference& mesh = context.Object().particleShapeMeshTarget;
          const int32_t meshFile =
              mesh.pathID == 0 ? 0 : context.ExternalFileIndex(mesh.builtin ? kBuiltinResourcePath : kResourcesFileName);
-         WriteParticleSystemComponent(context.Object().particleSystem, mesh, meshFile, context.gameObject, out);
+         const ParticleSystemDescription& system = context.Object().particleSystem;
+         ParticleSystemReferences references;
+         for (size_t i = 0; i < 6; ++i)
+         {
+             for (size_t o = 0; o < context.scene.objects.size(); ++o)
+             {
+                 // A game object's transform follows it in the file.
+                 if (context.scene.objects[o].name == system.planeObjects[i])
+                     references.planes[i] = context.layout.gameObjects[o] + 1;
+                 if (context.scene.objects[o].name == system.subEmitterObjects[i])
+                     references.subEmitters[i] = context.layout.FirstComponent(o, "ParticleSystem");
+             }
+         }
+         WriteParticleSystemComponent(system, mesh, meshFile, references, context.gameObject, out);
      }},
     {"ParticleSystemRenderer", kClassIDParticleSystemRenderer, 1, true,
      [](const GameObjectDescription& o) { return One(o.hasParticleSystemRenderer); },

@@ -922,6 +922,7 @@ const KeyTable* const* AllKeyTables(size_t& count)
         &kParticleExternalForcesModule,
         &kParticleClampVelocityModule,
         &kParticleCollisionModule,
+        &kParticleSubEmitterModule,
         &kParticleCurveValue,
         &kParticleColorValue,
     };

@@ -112,6 +112,7 @@ extern const KeyTable kParticleForceModule;
 extern const KeyTable kParticleExternalForcesModule;
 extern const KeyTable kParticleClampVelocityModule;
 extern const KeyTable kParticleCollisionModule;
+extern const KeyTable kParticleSubEmitterModule;
 extern const KeyTable kParticleCurveValue;
 extern const KeyTable kParticleColorValue;
 extern const KeyTable kRectTransform;

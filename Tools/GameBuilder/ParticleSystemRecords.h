@@ -38,9 +38,13 @@ struct ParticleSystemDescription
     Particles::SizeBySpeedModule sizeBySpeed;
     Particles::RotationBySpeedModule rotationBySpeed;
     Particles::ColorBySpeedModule colorBySpeed;
-    Particles::CollisionModule collision; // its planes are not named by the description yet
-    Particles::SubModule sub;             // written with its defaults (disabled) for now
-    std::string shapeMesh;                // a primitive's name, a mesh resource path, or empty
+    Particles::CollisionModule collision;
+    Particles::SubModule sub;
+    std::string shapeMesh; // a primitive's name, a mesh resource path, or empty
+    // Game objects of the scene by name (empty for none): the collision planes' transforms and
+    // the sub-emitters' systems, in their stored order.
+    std::array<std::string, 6> planeObjects;
+    std::array<std::string, 6> subEmitterObjects;
 };
 
 // The renderer of a particle system: the renderer base and the geometry settings, with up to

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Particles/ParticleSorting.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Renderers/ParticleSystemRenderer.h"
@@ -44,7 +45,9 @@ const char* const kParticleGame = R"({"companyName": "Studio", "productName": "S
             "ExternalForcesModule": {"enabled": true, "multiplier": 3},
             "ClampVelocityModule": {"enabled": true, "magnitude": 5, "dampen": 0.5, "separateAxis": true},
             "CollisionModule": {"enabled": true, "type": 1, "dampen": 0.25, "bounce": 0.5, "minKillSpeed": 2,
-                                "collidesWith": 5, "quality": 0, "collisionMessages": true}}]},
+                                "collidesWith": 5, "quality": 0, "collisionMessages": true, "plane2": "Floor"},
+            "SubModule": {"enabled": true, "subEmitterDeath1": "Plain", "subEmitterBirth": "Hostile"}}]},
+        {"name": "Floor", "components": [{"type": "Transform", "position": [0, -3, 0]}]},
         {"name": "Hostile", "components": [{"type": "ParticleSystem", "lengthInSec": 0,
             "InitialModule": {"maxNumParticles": 1000000000, "startLifetime": -4},
             "ShapeModule": {"type": 6, "mesh": "Shapes/Dot"},
@@ -134,6 +137,19 @@ TEST_F(ParticleSystemWritersTest, SettingsAndEveryModuleLoadIntoTheEnginesCompon
     EXPECT_EQ(collision.minKillSpeed, 2.0f);
     EXPECT_EQ(collision.collidesWith.m_Bits, 5u);
     EXPECT_TRUE(collision.collisionMessages);
+    const Transform* plane = collision.planes[2];
+    ASSERT_NE(plane, nullptr);
+    EXPECT_STREQ(plane->GetGameObject().GetName(), "Floor");
+    EXPECT_EQ(collision.planes[0], PPtr<Transform>()) << "unnamed planes stay empty";
+
+    const Particles::SubModule& sub = core.subModule;
+    EXPECT_TRUE(sub.enabled);
+    const ParticleSystem* death = sub.subEmitters[5];
+    const ParticleSystem* birth = sub.subEmitters[0];
+    ASSERT_NE(death, nullptr);
+    ASSERT_NE(birth, nullptr);
+    EXPECT_STREQ(death->GetGameObject().GetName(), "Plain");
+    EXPECT_STREQ(birth->GetGameObject().GetName(), "Hostile");
 
     const Particles::ParticleSystemCore& plain = Load("Plain");
     EXPECT_NE(plain.shapeModule.m_Mesh.GetInstanceID(), 0) << "the built-in quad";
@@ -198,6 +214,37 @@ TEST(ParticleSystemDescriptions, RendererFaultsNameTheirPlace)
         const std::string text =
             std::string(R"({"companyName": "Studio", "productName": "Sparks", "scenes": [{"name": "Main", "objects": [
                 {"name": "Sparks", "components": [{"type": "ParticleSystem"}, {"type": "ParticleSystemRenderer", )") +
+            c.keys + "}]}]}]}";
+        GameDescription game;
+        std::string error;
+        EXPECT_FALSE(ReadGameDescription(text, "game.json", game, error)) << c.what;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+        EXPECT_NE(error.find("object 'Sparks'"), std::string::npos) << c.what << ": " << error;
+    }
+}
+
+TEST(ParticleSystemDescriptions, PlanesAndSubEmittersNameGameObjectsOfTheScene)
+{
+    const struct
+    {
+        const char* what;
+        const char* keys;
+        const char* message;
+    } cases[] = {
+        {"a plane of no object", R"("CollisionModule": {"plane1": "Flor"})",
+         "field 'CollisionModule': field 'plane1' names 'Flor', which is no game object of the scene (did you mean "
+         "'Floor'?)"},
+        {"a sub-emitter without a system", R"("SubModule": {"subEmitterDeath": "Floor"})",
+         "field 'SubModule': field 'subEmitterDeath' names 'Floor', which is no game object of the scene with a "
+         "ParticleSystem"},
+        {"a sub-emitter that is no name", R"("SubModule": {"subEmitterCollision": 4})", "'subEmitterCollision'"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string text =
+            std::string(R"({"companyName": "Studio", "productName": "Sparks", "scenes": [{"name": "Main", "objects": [
+                {"name": "Floor", "components": [{"type": "Transform"}]},
+                {"name": "Sparks", "components": [{"type": "ParticleSystem", )") +
             c.keys + "}]}]}]}";
         GameDescription game;
         std::string error;
