@@ -1,9 +1,10 @@
-// Prewarm and simulate with restart: the restart time's cycle time and stretch for the cases
-// worked out by hand, the precision limit, a system that would have finished, and the component
-// starting with a full stretch of particles.
+// Prewarm and simulate with restart: the restart time's cases worked out by hand, the precision
+// limit, a system that would have finished, the component starting with a full stretch of
+// particles; and particles given by script (their lifetime and the system's cap).
 #include <gtest/gtest.h>
 #include <cmath>
 #include "Runtime/Particles/ParticlePrewarm.h"
+#include "Runtime/Particles/ScriptParticle.h"
 #include "Runtime/Particles/Tests/ParticleTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -110,5 +111,40 @@ TEST_F(ParticlePrewarm, SimulateLeavesTheSystemPausedOrStopsAnImpreciseOne)
     EXPECT_TRUE(log.Contains(Particles::kPrewarmPrecisionError)) << log.Text();
     EXPECT_TRUE(system.IsStopped());
     EXPECT_EQ(0u, system.GetCore().particles.GetCount());
+}
+} // namespace
+
+namespace
+{
+using ParticleScriptAccess = ParticleSceneTest;
+
+TEST_F(ParticleScriptAccess, ScriptParticlesKeepTheirStartLifetimeAndTheSystemsCap)
+{
+    ParticleSystem& system = MakeSystem("scripted", 0.0f);
+    system.GetCore().initialModule.maxNumParticles = 2;
+    struct Case
+    {
+        const char* what;
+        float lifetime, startLifetime;
+        size_t countAfter;
+        float storedLifetime;
+    };
+    const Case cases[] = {
+        {"a lifetime past its start is lowered", 10.0f, 4.0f, 1, 4.0f},
+        {"no lifetime, no particle", 0.0f, 4.0f, 1, 4.0f},
+        {"a second one", 3.0f, 4.0f, 2, 3.0f},
+        {"beyond the cap, none", 3.0f, 4.0f, 2, 3.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Particles::ScriptParticle p{};
+        p.lifetime = c.lifetime;
+        p.startLifetime = c.startLifetime;
+        p.size = 1.0f;
+        system.EmitParticle(p);
+        ASSERT_EQ(c.countAfter, system.GetCore().particles.GetCount());
+        EXPECT_EQ(c.storedLifetime, system.GetCore().particles.lifetime[c.countAfter - 1]);
+    }
 }
 } // namespace
