@@ -19,7 +19,7 @@ namespace
 {
 constexpr float kGeometryTolerance = 1e-4f;
 
-struct ParticleSpec
+struct ParticleSetup
 {
     Vector3f position;
     float size = 1.0f;
@@ -28,23 +28,23 @@ struct ParticleSpec
     float age = 0.0f;
 };
 
-void FillStorage(const std::vector<ParticleSpec>& specs, ParticleArrays& particles, ParticleRenderData& data)
+void FillStorage(const std::vector<ParticleSetup>& setups, ParticleArrays& particles, ParticleRenderData& data)
 {
-    for (const ParticleSpec& spec : specs)
+    for (const ParticleSetup& setup : setups)
     {
         ScriptParticle p{};
-        p.position = spec.position;
-        p.velocity = spec.velocity;
+        p.position = setup.position;
+        p.velocity = setup.velocity;
         p.rotationAxis = Vector3f(0, 1, 0);
-        p.rotation = spec.rotation;
-        p.size = spec.size;
+        p.rotation = setup.rotation;
+        p.size = setup.size;
         p.color = ColorRGBA32(10, 20, 30, 40);
         p.randomSeed = 7;
         p.startLifetime = 10.0f;
-        p.lifetime = 10.0f - spec.age;
+        p.lifetime = 10.0f - setup.age;
         particles.AddParticle(p);
         data.colors.push_back(p.color);
-        data.sizes.push_back(spec.size);
+        data.sizes.push_back(setup.size);
     }
 }
 
@@ -68,21 +68,21 @@ protected:
     // The quads of the particles as the given camera sees them, positions turned back into world
     // space.
     std::vector<ParticleBillboardVertex> Quads(const Camera* camera, const ParticleGeometrySettings& settings,
-                                               const std::vector<ParticleSpec>& specs, float sheet = -1.0f,
+                                               const std::vector<ParticleSetup>& setups, float sheet = -1.0f,
                                                int tilesX = 1, int tilesY = 1)
     {
         ParticleArrays particles;
         ParticleRenderData data;
-        FillStorage(specs, particles, data);
+        FillStorage(setups, particles, data);
         if (sheet >= 0.0f)
-            data.sheetFractions.assign(specs.size(), sheet);
+            data.sheetFractions.assign(setups.size(), sheet);
         const Matrix4x4f view = camera->GetWorldToCameraMatrix();
         ParticleGeometryParams params;
         BuildParticleGeometryParams(settings, camera, tilesX, tilesY, sheet >= 0.0f, view, params);
         Matrix4x4f inverseView;
         Matrix4x4f::Invert_General3D(view, inverseView);
-        std::vector<ParticleBillboardVertex> vertices(4 * specs.size());
-        FillBillboardVertices(vertices.data(), params, settings, particles, data, 0, specs.size(), view, inverseView);
+        std::vector<ParticleBillboardVertex> vertices(4 * setups.size());
+        FillBillboardVertices(vertices.data(), params, settings, particles, data, 0, setups.size(), view, inverseView);
         for (ParticleBillboardVertex& vertex : vertices)
             vertex.position = inverseView.MultiplyPoint3(vertex.position);
         return vertices;
@@ -329,12 +329,12 @@ TEST(ParticleSorting, ManyParticlesEndInKeyOrderAndHostileDepthsDoNotOverflow)
     view.Get(2, 2) = -1.0f;
     ParticleArrays particles;
     ParticleRenderData data;
-    std::vector<ParticleSpec> specs;
+    std::vector<ParticleSetup> setups;
     for (int i = 0; i < 500; ++i)
-        specs.push_back({Vector3f(0, 0, float((i * 7919) % 500)), 1.0f});
-    specs.push_back({Vector3f(0, 0, 1e30f), 1.0f});
-    specs.push_back({Vector3f(0, 0, -1e30f), 1.0f});
-    FillStorage(specs, particles, data);
+        setups.push_back({Vector3f(0, 0, float((i * 7919) % 500)), 1.0f});
+    setups.push_back({Vector3f(0, 0, 1e30f), 1.0f});
+    setups.push_back({Vector3f(0, 0, -1e30f), 1.0f});
+    FillStorage(setups, particles, data);
     SortParticles(view, particles, kOrderByDepth, &data);
     for (size_t i = 1; i < particles.GetCount(); ++i)
         EXPECT_LE(ParticleSortKey(view, particles, kOrderByDepth, i - 1),
