@@ -667,9 +667,27 @@ bool Scene::raycastShape(const Shape& shape, const Vec3& origin, const Vec3& uni
     btVector3 from = ToLibrary(origin), direction = ToLibrary(unitDirection);
     KitRayCallback callback(from, direction, distance, hits, kHitPosition | kHitNormal, filterData, nullptr);
     callback.m_Cast.m_Candidate.type = QueryHitType::kBlock;
-    btTransform start(btQuaternion::getIdentity(), from), end(btQuaternion::getIdentity(), from + direction * distance);
-    btCollisionWorld::rayTestSingle(start, end, object, object->getCollisionShape(), object->getWorldTransform(),
-                                    callback);
+    // Boxes hit from outside (or missed) by the exact slab test, as the scene's ray test answers
+    // them: the library's convex cast misses rays that start within the box's margin of a face.
+    float enter = 0;
+    btVector3 normal(0, 0, 0);
+    switch (RayAgainstBox(*object, from, direction, distance, enter, normal))
+    {
+        case BoxRay::kMiss: return false;
+        case BoxRay::kHit:
+        {
+            btCollisionWorld::LocalRayResult result(object, nullptr, normal, enter / distance);
+            callback.addSingleResult(result, false);
+            break;
+        }
+        default:
+        {
+            btTransform start(btQuaternion::getIdentity(), from);
+            btTransform end(btQuaternion::getIdentity(), from + direction * distance);
+            btCollisionWorld::rayTestSingle(start, end, object, object->getCollisionShape(),
+                                            object->getWorldTransform(), callback);
+        }
+    }
     if (hits.hasBlock)
         hit = hits.block;
     return hits.hasBlock;

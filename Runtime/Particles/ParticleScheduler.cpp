@@ -5,6 +5,8 @@
 #include "Runtime/Foundation/Modules/IParticleSystem.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Messages/MessageData.h"
+#include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/PlayerManagers/TimeManager.h"
 
@@ -42,8 +44,73 @@ public:
     void SyncJobs() override { ParticleSystem::SyncUpdateJobs(); }
 };
 
-void FinishUpdate(ParticleSystem& system) { system.GetCore().MergeStagingParticles(); }
+UpdateFinishedHook s_UpdateFinishedHook = nullptr;
+
+void FinishUpdate(ParticleSystem& system)
+{
+    ParticleSystemCore& core = system.GetCore();
+    core.MergeStagingParticles();
+    CarryOutSubEmitterEvents(system);
+    // The update's collision events become the ones scripts and messages read.
+    if (core.collisionModule.enabled || core.particles.collisionEvents.GetFinishedCount() > 0)
+        core.particles.collisionEvents.SwapBuffers();
+    if (s_UpdateFinishedHook != nullptr)
+        s_UpdateFinishedHook(system);
+}
+
+// "OnParticleCollision" for the finished updates' events: the system's game object hears of each
+// game object its particles hit, and each hit game object of the system's, once per update.
+// Collected first and delivered by instance ID afterwards, so a handler that stops, clears or
+// destroys a system (or the hit object) never changes a list being walked or frees an event buffer
+// in use.
+struct CollisionMessage
+{
+    int32_t receiver;
+    int32_t other;
+};
+
+void CollectCollisionMessages(const ParticleSystem& system, std::vector<CollisionMessage>& out)
+{
+    const ParticleSystemCore& core = system.GetCore();
+    if (!core.collisionModule.enabled || !core.collisionModule.collisionMessages ||
+        system.GetGameObjectPtr() == nullptr)
+        return;
+    const int32_t self = system.GetGameObjectPtr()->GetInstanceID();
+    int32_t previous = 0;
+    for (const ParticleCollisionEvent& event : core.particles.collisionEvents.Finished())
+    {
+        const Kavri::Component* component =
+            dynamic_cast<const Kavri::Component*>(Object::IDToPointer(event.componentInstanceID));
+        if (component == nullptr || component->GetGameObjectPtr() == nullptr)
+            continue;
+        const int32_t hit = component->GetGameObjectPtr()->GetInstanceID();
+        if (hit == previous)
+            continue; // the events are sorted by component: one message per object and update
+        previous = hit;
+        out.push_back({self, hit});
+        if (hit != self)
+            out.push_back({hit, self});
+    }
+}
+
+void DeliverCollisionMessages(const std::vector<CollisionMessage>& messages)
+{
+    for (const CollisionMessage& message : messages)
+    {
+        auto* receiver = dynamic_cast<Kavri::GameObject*>(Object::IDToPointer(message.receiver));
+        auto* other = dynamic_cast<Kavri::GameObject*>(Object::IDToPointer(message.other));
+        if (receiver == nullptr || other == nullptr || !receiver->IsActive())
+            continue;
+        MessageData data;
+        data.SetObject(other, ClassID(GameObject));
+        receiver->SendMessageAny(kParticleCollisionEvent, data);
+    }
+}
 } // namespace
+
+void SetUpdateFinishedHook(UpdateFinishedHook hook) { s_UpdateFinishedHook = hook; }
+
+void FinishSystemUpdate(ParticleSystem& system) { FinishUpdate(system); }
 
 int GetActiveSystemCount() { return static_cast<int>(GetScheduler().activeSystems.size()); }
 
@@ -115,9 +182,14 @@ void ParticleSystem::SyncUpdateJobs()
     SyncJobGroup(scheduler.jobGroup);
     if (!(FrameDeltaTime() >= kSmallestFrameTime))
         return;
+    std::vector<CollisionMessage> messages;
     for (ParticleSystem* system : scheduler.activeSystems)
+    {
         FinishUpdate(*system);
+        CollectCollisionMessages(*system, messages);
+    }
     scheduler.needSync = false;
+    DeliverCollisionMessages(messages);
 }
 
 namespace Particles

@@ -25,6 +25,15 @@ void CompleteFrameUpdate();
 // The frame's jobs are pending (ParticleSystem::SyncUpdateJobs finishes them).
 bool NeedsSync();
 
+// What a finished update hands on to the system's renderer (its new bounds): filled by the
+// particle renderer's class set-up (Runtime/Renderers), called on the main thread for every
+// system whose update was finished; null while no renderer class is registered.
+using UpdateFinishedHook = void (*)(ParticleSystem& system);
+void SetUpdateFinishedHook(UpdateFinishedHook hook);
+// A system's update finished outside the frame (simulate calls): the staging particles merged,
+// the hook told.
+void FinishSystemUpdate(ParticleSystem& system);
+
 // The module's setup and clean-up: publish and withdraw IParticleSystem.
 void SetupParticleSystemModule();
 void CleanupParticleSystemModule();

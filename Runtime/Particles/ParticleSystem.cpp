@@ -1,4 +1,5 @@
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
@@ -100,23 +101,32 @@ void ParticleSystem::Deactivate(DeactivateOperation)
     RemoveFromActiveList();
 }
 
-void ParticleSystem::Play()
+void ParticleSystem::Play(bool autoPrewarm)
 {
     SyncUpdateJobs();
     if (!IsActive())
         return;
     ParticleSystemRuntime& runtime = m_Core->runtime;
-    runtime.emissionStopped = false;
-    runtime.playing = true;
     if (runtime.stopped)
     {
-        runtime.delayLeft = m_Core->settings.startDelay;
+        const ParticleSystemSettings& settings = m_Core->settings;
+        if (settings.prewarm)
+        {
+            if (autoPrewarm && settings.looping)
+                Simulate(0.0f, true);
+        }
+        else
+        {
+            runtime.delayLeft = settings.startDelay;
+        }
         runtime.t = 0.0f;
         runtime.cycleCount = 0;
         runtime.scriptModified = false;
         runtime.pendingTime = 0.0f;
         runtime.emissionState = EmissionState();
     }
+    runtime.emissionStopped = false;
+    runtime.playing = true;
     AddToActiveList();
 }
 
@@ -181,6 +191,19 @@ void ParticleSystem::PrepareUpdate(float deltaTime)
                                         ? Vector3f::zero
                                         : (runtime.localToWorld.GetPosition() - previous) / deltaTime;
     m_Core->PrepareUpdate();
+    Particles::SubModule& sub = m_Core->subModule;
+    if (sub.enabled)
+    {
+        sub.TakeSnapshots();
+        // One birth accumulator a birth sub-emitter, in both storages.
+        const int births = int(sub.snapshots[Particles::kSubEmitterBirth].size());
+        for (Particles::ParticleArrays* storage : {&m_Core->particles, &m_Core->staging})
+            if (storage->GetEmitAccumulatorCount() < births)
+                storage->SetEmitAccumulatorCount(births);
+    }
+    else
+        for (auto& kind : sub.snapshots)
+            kind.clear();
 }
 
 void ParticleSystem::UpdateJob(void* system)
@@ -209,6 +232,8 @@ template<class TransferFunction> void ParticleSystem::Transfer(TransferFunction&
     transfer.Transfer(core.sizeBySpeedModule, "SizeBySpeedModule");
     transfer.Transfer(core.rotationBySpeedModule, "RotationBySpeedModule");
     transfer.Transfer(core.colorBySpeedModule, "ColorBySpeedModule");
+    transfer.Transfer(core.collisionModule, "CollisionModule");
+    transfer.Transfer(core.subModule, "SubModule");
     if (transfer.IsReading())
         m_Core->runtime.scriptModified = true;
 }

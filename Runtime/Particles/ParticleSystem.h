@@ -17,6 +17,7 @@
 // and the system counts as changed from outside (scriptModified).
 #include <cstdint>
 #include <memory>
+#include <vector>
 #include "Runtime/ObjectModel/GameObject/Component.h"
 #include "Runtime/ObjectModel/UserList.h"
 #include "Runtime/Particles/ParticleSystemCore.h"
@@ -40,8 +41,10 @@ public:
     void LinkShapeMesh();
 
     // Starts (or restarts from time 0, keeping the particles) or continues a paused system;
-    // nothing on an inactive game object.
-    void Play();
+    // nothing on an inactive game object. A restart of a system with prewarm set does not wait
+    // for the start delay; with autoPrewarm it first simulates one lifetime's stretch as if the
+    // looping system had always been running.
+    void Play(bool autoPrewarm = true);
     void Stop();
     void Pause();
     // Empties the system; a system whose emission is over is finished.
@@ -50,6 +53,33 @@ public:
     // emission. Nothing for count ≤ 0.
     void Emit(int count);
     bool IsAlive() const;
+
+    // A sub-emitter event of another system (or this one): count particles at the world position,
+    // the shape turned along the world velocity (SubEmitterSnapshots.cpp). A system that was not
+    // playing plays without its own emission.
+    void EmitFromSubEmitter(uint32_t count, const Vector3f& position, const Vector3f& velocity);
+
+    // --- Script access (ParticleSystemScripting.cpp) ---
+    // Advances by t seconds at once in fixed steps and leaves the system paused; restart first
+    // empties it and starts it again (only the stretch living particles can come from is run).
+    void Simulate(float t, bool restart);
+    // The longest chain of start lifetimes through the sub-emitters, added to x: a system already
+    // on the chain (visited) is not followed again, so a cycle of references ends.
+    float GetMaxSubEmitterLifetime(float x, std::vector<const ParticleSystem*>& visited) const;
+    // Appends one particle given by script (lifetime lowered to its start lifetime; none with a
+    // lifetime of 0 or less).
+    void EmitParticle(const Particles::ScriptParticle& particle);
+    // The live particles become the count records (each record's lifetime is lowered to its start
+    // lifetime in place; records with a negative lifetime are dropped).
+    void SetParticles(Particles::ScriptParticle* records, int count);
+    // Copies up to capacity live particles; returns how many.
+    int GetParticles(Particles::ScriptParticle* records, int capacity);
+    // The collision events of the last finished update.
+    int GetCollisionEventCount() const;
+    // Copies up to capacity events of the last finished update whose collided component belongs
+    // to the game object of that instance ID (all of them, whichever of its components); returns
+    // how many.
+    int GetCollisionEvents(int gameObjectInstanceID, Particles::ParticleCollisionEvent* out, int capacity) const;
     bool IsPlaying() const { return m_Core->runtime.playing; }
     bool IsStopped() const { return !m_Core->runtime.playing && m_Core->runtime.stopped; }
     bool IsPaused() const { return !m_Core->runtime.playing && !m_Core->runtime.stopped; }

@@ -108,6 +108,20 @@ void ParticleSystemCore::UpdateParticles(size_t fromIndex, float dt)
 {
     ApplyStepModules(fromIndex, particles.GetCount(), dt);
     AgeAndIntegrate(fromIndex, dt);
+    if (subModule.enabled && subModule.HasSnapshots(kSubEmitterBirth))
+        subModule.FireBirth(settings, runtime, particles, fromIndex, particles.GetCount(), dt);
+    if (collisionModule.enabled)
+        collisionModule.Update(
+            settings, runtime, particles, fromIndex, dt,
+            [this](size_t index) {
+                size_t count = particles.GetCount();
+                RemoveDeadParticle(index, count);
+                particles.Resize(count);
+            },
+            [this](size_t index) {
+                if (subModule.enabled && subModule.HasSnapshots(kSubEmitterCollision))
+                    subModule.Fire(kSubEmitterCollision, settings, runtime, particles, index);
+            });
 }
 
 void ParticleSystemCore::EnsureModuleArrays()
@@ -176,6 +190,7 @@ void ParticleSystemCore::CheckConsistency(const char* messages[2])
     sizeBySpeedModule.CheckConsistency();
     rotationBySpeedModule.CheckConsistency();
     colorBySpeedModule.CheckConsistency();
+    collisionModule.CheckConsistency();
 }
 
 void ParticleSystemCore::ResetSeeds()
@@ -191,6 +206,8 @@ void ParticleSystemCore::PrepareUpdate()
         CollectWindZones(windZones);
     else
         windZones.clear();
+    if (collisionModule.enabled)
+        collisionModule.PrepareFrame(settings, runtime);
 }
 
 void ParticleSystemCore::GetNumTiles(int& tilesX, int& tilesY) const
@@ -206,7 +223,7 @@ void ParticleSystemCore::AgeAndIntegrate(size_t fromIndex, float dt)
     {
         particles.lifetime[i] -= dt;
         if (particles.lifetime[i] < 0.0f)
-            particles.CopyParticle(i, --count);
+            RemoveDeadParticle(i, count);
         else
             ++i;
     }
@@ -220,7 +237,17 @@ void ParticleSystemCore::AgeAndIntegrate(size_t fromIndex, float dt)
 
 const Matrix4x4f& ParticleSystemCore::EmissionMatrix() const
 {
+    if (m_EmitterOverride != nullptr)
+        return *m_EmitterOverride;
     return settings.moveWithTransform ? Matrix4x4f::identity : runtime.localToWorld;
+}
+
+// The death sub-emitters fire for the particle before the last one (of count) moves into its place.
+void ParticleSystemCore::RemoveDeadParticle(size_t index, size_t& count)
+{
+    if (subModule.enabled && subModule.HasSnapshots(kSubEmitterDeath))
+        subModule.Fire(kSubEmitterDeath, settings, runtime, particles, index);
+    particles.CopyParticle(index, --count);
 }
 
 void ParticleSystemCore::EmitNewParticles(float t1, float dt, uint32_t rateCount, uint32_t amount,
@@ -235,13 +262,15 @@ void ParticleSystemCore::EmitNewParticles(float t1, float dt, uint32_t rateCount
     InitializeNewParticles(std::min(newCount, oldCount), dt, t1, rateCount, remainingSubSteps);
 }
 
-void ParticleSystemCore::EmitFromScript(uint32_t count)
+void ParticleSystemCore::EmitFromScript(uint32_t count, const Matrix4x4f* emitter)
 {
+    m_EmitterOverride = emitter;
     const size_t oldCount = particles.GetCount();
     const size_t cap = static_cast<size_t>(std::clamp(initialModule.maxNumParticles, 0, kMaxParticleCount));
     const size_t newCount = std::min(oldCount + count, cap);
     particles.Resize(newCount);
     InitializeNewParticles(std::min(newCount, oldCount), 0.0f, runtime.t, 0, 0);
+    m_EmitterOverride = nullptr;
 }
 
 void ParticleSystemCore::InitializeNewParticles(size_t fromIndex, float dt, float t, uint32_t rateCount,

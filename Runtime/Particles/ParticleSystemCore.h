@@ -12,6 +12,7 @@
 // sizes and sheet fractions through the colour, size and texture-sheet modules; it changes no particle.
 #include <cstddef>
 #include <cstdint>
+#include "Runtime/Particles/CollisionModule.h"
 #include "Runtime/Particles/ColorModules.h"
 #include "Runtime/Particles/EmissionModule.h"
 #include "Runtime/Particles/ForceModules.h"
@@ -21,6 +22,7 @@
 #include "Runtime/Particles/RotationModules.h"
 #include "Runtime/Particles/ShapeModule.h"
 #include "Runtime/Particles/SizeModules.h"
+#include "Runtime/Particles/SubEmitterModule.h"
 #include "Runtime/Particles/UVModule.h"
 #include "Runtime/Particles/VelocityModule.h"
 
@@ -46,6 +48,8 @@ struct ParticleSystemCore
     SizeBySpeedModule sizeBySpeedModule;
     RotationBySpeedModule rotationBySpeedModule;
     ColorBySpeedModule colorBySpeedModule;
+    CollisionModule collisionModule;
+    SubModule subModule;
     ParticleArrays particles;
     ParticleArrays staging; // emitted into this system while its update may run; merged at fixed points
     dynamic_array<WindZoneRecord> windZones; // collected on the main thread before the frame's update
@@ -56,7 +60,9 @@ struct ParticleSystemCore
     // exactly that length (simulate calls); 0 splits the time into sub-steps of at most 0.03 s.
     void Update(float deltaTime, float fixedDeltaTime = 0.0f);
     // Creates count particles at time t from script or a sub-emitter: start values, no step.
-    void EmitFromScript(uint32_t count);
+    // emitter, when given, places the shape (in the simulation space) instead of the system's
+    // own transform.
+    void EmitFromScript(uint32_t count, const Matrix4x4f* emitter = nullptr);
     void MergeStagingParticles() { particles.MergeFrom(staging); }
     void UpdateBounds();
     // Fills the render values of particles [from, to) (the arrays grow to the particle count).
@@ -83,5 +89,7 @@ private:
     void EmitNewParticles(float t1, float dt, uint32_t rateCount, uint32_t amount, int remainingSubSteps);
     void InitializeNewParticles(size_t fromIndex, float dt, float t, uint32_t rateCount, int remainingSubSteps);
     const Matrix4x4f& EmissionMatrix() const;
+    void RemoveDeadParticle(size_t index, size_t& count);
+    const Matrix4x4f* m_EmitterOverride = nullptr;
 };
 } // namespace Particles

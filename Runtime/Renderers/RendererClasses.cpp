@@ -6,6 +6,7 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/Renderers/BlendShapeAnimationBinding.h"
 #include "Runtime/Renderers/RendererAnimationBindings.h"
+#include "Runtime/Renderers/ParticleSystemRenderer.h"
 #include "Runtime/Renderers/RendererStandIns.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Renderers/SpriteAnimationBinding.h"
@@ -21,19 +22,19 @@ void RegisterClass_BillboardRenderer();
 void RegisterClass_BillboardAsset();
 void RegisterClass_SkinnedMeshRenderer();
 void RegisterClass_SpriteRenderer();
+void RegisterClass_ParticleSystemRenderer();
 
 #define IMPLEMENT_RENDERER_STAND_IN(TYPE) \
     template<class TransferFunction> void TYPE::Transfer(TransferFunction& transfer) { Super::Transfer(transfer); } \
     IMPLEMENT_REGISTER_CLASS(TYPE) \
     IMPLEMENT_OBJECT_SERIALIZE(TYPE)
 
-IMPLEMENT_RENDERER_STAND_IN(ParticleSystemRenderer)
 IMPLEMENT_RENDERER_STAND_IN(ParticleRenderer)
 
 void RegisterRenderersCoreClasses()
 {
     // The whole renderer family, so that every object of class 25 or derived is a Renderer (the
-    // particle renderers are the stand-ins of RendererStandIns.h).
+    // legacy particle renderer is the stand-in of RendererStandIns.h).
     SetClassRegistrations({
         {ClassID(Renderer), &RegisterClass_Renderer},
         {ClassID(MeshRenderer), &RegisterClass_MeshRenderer},

@@ -18,5 +18,4 @@
         void Render(int, const ChannelAssigns&) override {} \
     };
 
-DECLARE_RENDERER_STAND_IN(ParticleSystemRenderer, REGISTER_CLASS, kRendererParticleSystem)
 DECLARE_RENDERER_STAND_IN(ParticleRenderer, REGISTER_CLASS, kRendererLegacyParticle)

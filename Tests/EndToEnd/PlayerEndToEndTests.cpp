@@ -278,6 +278,44 @@ TEST_F(PlayerEndToEndTest, ALegacyClipDrivesScriptFieldsAndSwapsASprite)
     EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
 }
 
+TEST_F(PlayerEndToEndTest, AScriptEmitsMovesAndReadsBackParticles)
+{
+    BuildGame(KAVRI_END_TO_END_GAMES "/ParticleScripting.json");
+    PlayerProcess player;
+    ASSERT_TRUE(player.Start(m_Player, {"-batchmode", "-nolog"})) << player.Output();
+    // The probe script quits by itself after reading the particles back.
+    EXPECT_EQ(0, player.WaitForExit(kStartBound)) << player.Output();
+    const std::string output = player.Output();
+    // Games/ParticleScripting.json: five particles emitted from script (no speed, no gravity, a
+    // 50 s life), placed at x 0 to 4 with sizes 0.25 to 1.25 through SetParticles, and read back
+    // two frames later, after the frame's particle update, where they were put.
+    for (const char* line : {"[Particles] emitted=5 alive=True", "[Particles] set=5",
+                             "[Particles] read=5 (0.00 0.25) (1.00 0.50) (2.00 0.75) (3.00 1.00) (4.00 1.25)"})
+        EXPECT_NE(std::string::npos, output.find(line)) << line << "\n" << output;
+    EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
+}
+
+TEST_F(PlayerEndToEndTest, ParticlesFallingOnAColliderSendOnParticleCollisionWithTheirEvents)
+{
+    BuildGame(KAVRI_END_TO_END_GAMES "/ParticleCollisions.json");
+    PlayerProcess player;
+    ASSERT_TRUE(player.Start(m_Player, {"-batchmode", "-nolog"})) << player.Output();
+    // The probe script quits at the first message (or after 200 frames without one).
+    EXPECT_EQ(0, player.WaitForExit(kStartBound)) << player.Output();
+    const std::string output = player.Output();
+    // Games/ParticleCollisions.json: five particles (one burst, no speed, no shape) fall from y 1
+    // onto the top of a box collider at y 0; the world collision reaches the physics scene
+    // through its raycast interface, and after the frame's particle pass the system's object hears
+    // of the floor once, with the five events of that pass: the contact on the top face, the
+    // normal up, the velocity before the bounce downwards, and the floor's collider. The handler
+    // destroys both objects while the floor's message of the same pass is still queued: the
+    // player skips it and goes on.
+    const char* line = "[ParticleCollision] from=Floor events=5 y=0.00 normal.y=1.00 falling=True collider=Floor";
+    EXPECT_NE(std::string::npos, output.find(line)) << output;
+    EXPECT_NE(std::string::npos, output.find("[ParticleCollision] destroyed in the handler")) << output;
+    EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
+}
+
 namespace
 {
 // One "[Animator]" line of Games/Scripts/AnimatorProbe.cs.

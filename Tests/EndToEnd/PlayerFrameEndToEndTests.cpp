@@ -552,6 +552,63 @@ void CheckDiscCentreIsBlurred(const RGBImage& frame)
     }
 }
 
+// Games/Particles.json, worked out from the camera (at z -10 looking along +z, 60 degrees of
+// view at 320 x 240: 20.78 pixels a unit at depth 10, the centre at (160, 120)) and each
+// particle's size: every quad's corners sit where the size puts them (a pixel two inward of each
+// corner shows the particle, one two outward the background), the stretched particle runs one
+// unit back from its head, and the sheet's particle shows frame 2 of its 2 x 2 sheet, the
+// lower left texel.
+void CheckParticleQuads(const RGBImage& frame)
+{
+    constexpr double kPixelsPerUnit = 120.0 / (10.0 * 0.57735026918962576);
+    auto pixelX = [&](double x) { return 160.0 + x * kPixelsPerUnit; };
+    auto pixelY = [&](double y) { return 120.0 - y * kPixelsPerUnit; };
+    auto expectColour = [&](double px, double py, const int rgb[3], const char* what) {
+        const int x = int(std::lround(px)), y = int(std::lround(py));
+        ASSERT_TRUE(x >= 0 && y >= 0 && x < frame.width && y < frame.height) << what;
+        const uint8_t* pixel = &frame.rgb[(size_t(y) * size_t(frame.width) + size_t(x)) * 3];
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(pixel[channel], rgb[channel], kChannelTolerance)
+                << what << ": channel " << channel << " of pixel (" << x << ", " << y << ")";
+    };
+    const int background[3] = {26, 31, 51};
+    // Axis-aligned squares: centre, half side in units, colour.
+    struct Square
+    {
+        const char* what;
+        double x, y, half;
+        int rgb[3];
+    };
+    const Square squares[] = {
+        {"billboard (size 1.5)", -3.0, 1.2, 0.75, {230, 60, 40}},
+        {"upright quad (size 2: a side of sqrt 2)", -3.0, -1.5, 0.70710678, {170, 80, 220}},
+        {"sheet frame 2, the lower left texel", 3.0, 1.2, 0.75, {40, 70, 230}},
+    };
+    for (const Square& square : squares)
+    {
+        const double cx = pixelX(square.x), cy = pixelY(square.y), h = square.half * kPixelsPerUnit;
+        expectColour(cx, cy, square.rgb, square.what);
+        for (int sx : {-1, 1})
+            for (int sy : {-1, 1})
+            {
+                expectColour(cx + sx * (h - 2.0), cy + sy * (h - 2.0), square.rgb, square.what);
+                expectColour(cx + sx * (h + 2.0), cy + sy * (h + 2.0), background, square.what);
+            }
+    }
+    // The stretched particle: head at x 0.5, tail one unit (two sizes of 0.5) back along -x, 0.5 wide.
+    const int green[3] = {60, 210, 90};
+    const double head = pixelX(0.5), tail = pixelX(-0.5), y = pixelY(1.2), halfWidth = 0.25 * kPixelsPerUnit;
+    expectColour(head - 2.0, y, green, "stretched head");
+    expectColour(tail + 2.0, y, green, "stretched tail");
+    expectColour((head + tail) * 0.5, y + halfWidth - 2.0, green, "stretched side");
+    expectColour(head + 2.0, y, background, "beyond the head");
+    expectColour(tail - 2.0, y, background, "beyond the tail");
+    expectColour((head + tail) * 0.5, y + halfWidth + 2.0, background, "beside the strip");
+    // The mesh particle: a cube of 1.2 turned about Y, its centre orange.
+    const int orange[3] = {240, 170, 40};
+    expectColour(pixelX(1.5), pixelY(-1.5), orange, "mesh particle");
+}
+
 testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
 {
     return testing::Values(
@@ -741,6 +798,16 @@ testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
         // centre (160, 120) its red (230, 70, 40); inside the tile's rim at (195, 95) its green
         // (90, 200, 90); the tinted tile's centre (93, 149) half of (90, 200, 90) x (1, 1, 0.3) over
         // half of the background (242, 242, 230), (166, 221, 129); and the background.
+        // Games/Particles.json: five particle systems of one particle each (a burst at the start,
+        // no speed, no rotation, no shape) before a dark blue background, drawn by their particle renderers
+        // with the sprite shader: a red camera-facing billboard up left, a green particle
+        // stretched back along its velocity (0.01 a second: it moves by a pixel in 30 seconds) in the middle, a
+        // billboard showing frame 2 of a 2 x 2 sheet (Art/SheetQuadrants.png, point filtered: red, green over blue,
+        // yellow) up right, a purple upright quad down left and an orange cube particle turned about Y down right. The
+        // reference (third frame) shows the red and the blue squares, the green bar, the purple square and the orange
+        // box with two faces in view, all flat coloured; CheckParticleQuads works their corners out from the camera and
+        // their sizes.
+        FrameCase{"Particles", "Particles", 3, nullptr, {}, kFlatFramePixels, CheckParticleQuads},
         FrameCase{"Sprites",
                   "Sprites",
                   3,

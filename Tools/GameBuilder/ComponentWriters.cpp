@@ -1,5 +1,7 @@
 #include "Tools/GameBuilder/ComponentWriters.h"
 
+#include <array>
+
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Tools/GameBuilder/BuiltinResourceTables.h"
@@ -20,6 +22,7 @@
 #include "Tools/GameBuilder/LineTrailAndLODWriters.h"
 #include "Tools/GameBuilder/OcclusionWriters.h"
 #include "Tools/GameBuilder/Collider2DWriters.h"
+#include "Tools/GameBuilder/ParticleRendererWriters.h"
 #include "Tools/GameBuilder/ParticleSystemWriters.h"
 #include "Tools/GameBuilder/Physics2DWriters.h"
 #include "Tools/GameBuilder/PhysicsWriters.h"
@@ -485,7 +488,39 @@ const std::vector<ComponentWriter> kComponentWriters = {
          const StoredMeshReference& mesh = context.Object().particleShapeMeshTarget;
          const int32_t meshFile =
              mesh.pathID == 0 ? 0 : context.ExternalFileIndex(mesh.builtin ? kBuiltinResourcePath : kResourcesFileName);
-         WriteParticleSystemComponent(context.Object().particleSystem, mesh, meshFile, context.gameObject, out);
+         const ParticleSystemDescription& system = context.Object().particleSystem;
+         ParticleSystemReferences references;
+         for (size_t i = 0; i < 6; ++i)
+         {
+             for (size_t o = 0; o < context.scene.objects.size(); ++o)
+             {
+                 // A game object's transform follows it in the file.
+                 if (context.scene.objects[o].name == system.planeObjects[i])
+                     references.planes[i] = context.layout.gameObjects[o] + 1;
+                 if (context.scene.objects[o].name == system.subEmitterObjects[i])
+                     references.subEmitters[i] = context.layout.FirstComponent(o, "ParticleSystem");
+             }
+         }
+         WriteParticleSystemComponent(system, mesh, meshFile, references, context.gameObject, out);
+     }},
+    {"ParticleSystemRenderer", kClassIDParticleSystemRenderer, 1, true,
+     [](const GameObjectDescription& o) { return One(o.hasParticleSystemRenderer); },
+     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
+         object.hasParticleSystemRenderer = true;
+         ReadParticleSystemRendererComponent(component, place, context.game, object.particleSystemRenderer);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         const ParticleSystemRendererDescription& renderer = context.Object().particleSystemRenderer;
+         std::array<int32_t, 4> meshFiles{};
+         for (size_t i = 0; i < meshFiles.size(); ++i)
+         {
+             const StoredMeshReference& mesh = renderer.meshTargets[i];
+             meshFiles[i] = mesh.pathID == 0
+                                ? 0
+                                : context.ExternalFileIndex(mesh.builtin ? kBuiltinResourcePath : kResourcesFileName);
+         }
+         WriteParticleSystemRendererComponent(renderer, MaterialFileIndices(context, renderer.materialTargets),
+                                              meshFiles, context.gameObject, out);
      }},
     {"Canvas", kClassIDCanvas, 2, true, [](const GameObjectDescription& o) { return One(o.hasCanvas); },
      [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {

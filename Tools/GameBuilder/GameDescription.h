@@ -240,6 +240,8 @@ struct GameObjectDescription
     bool hasParticleSystem = false;
     ParticleSystemDescription particleSystem;
     StoredMeshReference particleShapeMeshTarget; // the shape's mesh, resolved when read
+    bool hasParticleSystemRenderer = false;
+    ParticleSystemRendererDescription particleSystemRenderer;
     bool hasCanvas = false;
     CanvasDescription canvas;
     bool hasCanvasGroup = false;

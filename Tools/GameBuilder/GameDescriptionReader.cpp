@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/GameDescriptionReader.h"
+#include "Tools/GameBuilder/ParticleSystemWriters.h"
 #include "Tools/GameBuilder/AssetBundleWriter.h"
 #include "Tools/GameBuilder/Joint2DWriters.h"
 #include "Tools/GameBuilder/JointWriters.h"
@@ -521,6 +522,7 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
         scene.objects.push_back(description);
     }
     CheckLODGroupRenderers(scene, place);
+    CheckParticleSystemReferences(scene, place);
     CheckJointBodies(scene);
     CheckJoint2DBodies(scene);
     CheckCanvasCameras(scene);

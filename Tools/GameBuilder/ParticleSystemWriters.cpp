@@ -31,8 +31,7 @@ constexpr KeyInfo kParticleSystemKeys[] = {
     {"speed", "number", "playback speed, the factor on every delta time"},
     {"randomSeed", "integer", "seed of the random start values and shapes; 0 picks one per system"},
     {"looping", "boolean", "the cycle repeats"},
-    {"prewarm", "boolean",
-     "stored for starting a looping system as if one cycle had passed (this player does not run it yet)"},
+    {"prewarm", "boolean", "a looping system starts as if it had always been running"},
     {"playOnAwake", "boolean", "plays when the scene starts"},
     {"moveWithTransform", "boolean", "particles live in the object's space (else in the world)"},
     {"InitialModule", "object", "start values, gravity and the particle cap"},
@@ -49,6 +48,8 @@ constexpr KeyInfo kParticleSystemKeys[] = {
     {"SizeBySpeedModule", "object", "size by speed"},
     {"RotationBySpeedModule", "object", "angular speed by speed"},
     {"ColorBySpeedModule", "object", "colour by speed"},
+    {"CollisionModule", "object", "collisions with planes or the physics scene"},
+    {"SubModule", "object", "sub-emitters: other systems that particles' births, collisions and deaths emit into"},
 };
 
 constexpr KeyInfo kInitialKeys[] = {
@@ -161,6 +162,49 @@ constexpr KeyInfo kClampVelocityKeys[] = {
     {"dampen", "number", "share of the excess removed each step, 0 to 1"},
 };
 
+constexpr KeyInfo kCollisionKeys[] = {
+    {"enabled", "boolean", "the module runs"},
+    {"type", "integer", "0 the planes, 1 the physics scene's colliders"},
+    {"plane0", "string", "a game object of the scene: the plane through it, normal its up axis"},
+    {"plane1", "string", "the second plane's game object"},
+    {"plane2", "string", "the third plane's game object"},
+    {"plane3", "string", "the fourth plane's game object"},
+    {"plane4", "string", "the fifth plane's game object"},
+    {"plane5", "string", "the sixth plane's game object"},
+    {"dampen", "number", "share of the speed lost on each collision, 0 to 1"},
+    {"bounce", "number", "factor of the reflected normal motion kept, 0 to 2"},
+    {"energyLossOnCollision", "number", "share of the start lifetime taken on each collision, 0 to 1"},
+    {"minKillSpeed", "number", "a particle slower than this after a collision dies"},
+    {"particleRadius", "number", "radius against the planes (at least 0.01)"},
+    {"collidesWith", "integer", "layer mask of the colliders hit"},
+    {"quality", "integer", "0 high, 1 medium, 2 low"},
+    {"voxelSize", "number", "cell size of the plane cache (at least 0.0001)"},
+    {"collisionMessages", "boolean", "record collision events and send \"OnParticleCollision\""},
+};
+
+constexpr KeyInfo kSubEmitterKeys[] = {
+    {"enabled", "boolean", "the module runs"},
+    {"subEmitterBirth", "string", "a game object of the scene with a ParticleSystem: emits while particles live"},
+    {"subEmitterBirth1", "string", "the second birth sub-emitter"},
+    {"subEmitterCollision", "string", "emits when a particle collides"},
+    {"subEmitterCollision1", "string", "the second collision sub-emitter"},
+    {"subEmitterDeath", "string", "emits when a particle dies"},
+    {"subEmitterDeath1", "string", "the second death sub-emitter"},
+};
+
+// The stored order of the plane and sub-emitter references.
+constexpr const char* kPlaneFields[6] = {"plane0", "plane1", "plane2", "plane3", "plane4", "plane5"};
+constexpr const char* kSubEmitterFields[6] = {"subEmitterBirth",      "subEmitterBirth1", "subEmitterCollision",
+                                              "subEmitterCollision1", "subEmitterDeath",  "subEmitterDeath1"};
+
+int ReferenceSlot(const char* const (&fields)[6], const char* name)
+{
+    for (int i = 0; i < 6; ++i)
+        if (std::string_view(fields[i]) == name)
+            return i;
+    return -1;
+}
+
 constexpr KeyInfo kCurveValueKeys[] = {
     {"minMaxState", "integer", "0 constant, 1 curve, 2 random between curves, 3 random between constants"},
     {"scalar", "number", "the constant, or the factor on the curves"},
@@ -187,8 +231,9 @@ template<size_t N> constexpr KeyTable Table(const char* kind, const char* where,
 class JsonFieldReader
 {
 public:
-    JsonFieldReader(const json& object, const Place& place, std::string* meshPath)
-        : m_Object(object), m_Place(place), m_MeshPath(meshPath)
+    JsonFieldReader(const json& object, const Place& place, std::string* meshPath,
+                    std::array<std::string, 6>* objectNames = nullptr)
+        : m_Object(object), m_Place(place), m_MeshPath(meshPath), m_ObjectNames(objectNames)
     {
     }
 
@@ -221,8 +266,23 @@ public:
     }
     void Transfer(Particles::MinMaxCurve& value, const char* name, uint32_t = 0);
     void Transfer(Particles::MinMaxGradient& value, const char* name, uint32_t = 0);
+    // References to other game objects of the scene, by name (checked once the scene is read).
+    void Transfer(PPtr<Transform>&, const char* name, uint32_t = 0) { ObjectName(kPlaneFields, name); }
+    void Transfer(PPtr<ParticleSystem>&, const char* name, uint32_t = 0) { ObjectName(kSubEmitterFields, name); }
+    void Transfer(BitField& value, const char* name, uint32_t = 0)
+    {
+        value.m_Bits = uint32_t(DescriptionReading::ReadInteger(m_Object, name, m_Place, int64_t(value.m_Bits), 0,
+                                                                int64_t(std::numeric_limits<uint32_t>::max())));
+    }
 
 private:
+    void ObjectName(const char* const (&fields)[6], const char* name)
+    {
+        const int slot = ReferenceSlot(fields, name);
+        if (m_ObjectNames != nullptr && slot >= 0)
+            (*m_ObjectNames)[size_t(slot)] = DescriptionReading::ReadString(m_Object, name, m_Place, false);
+    }
+
     void Number(const char* name, float& value)
     {
         if (const json* number = Find(m_Object, name))
@@ -236,6 +296,7 @@ private:
     const json& m_Object;
     const Place& m_Place;
     std::string* m_MeshPath;
+    std::array<std::string, 6>* m_ObjectNames;
 };
 
 void ReadCurveKeys(const json& given, const std::string& what, const Place& place, AnimationCurve& curve)
@@ -364,7 +425,7 @@ void JsonFieldReader::Transfer(Particles::MinMaxGradient& value, const char* nam
 
 template<class Module>
 void ReadModule(const json& component, const char* name, const Place& place, const KeyTable& keys, Module& module,
-                std::string* meshPath = nullptr)
+                std::string* meshPath = nullptr, std::array<std::string, 6>* objectNames = nullptr)
 {
     const json* given = Find(component, name);
     if (given == nullptr)
@@ -372,7 +433,7 @@ void ReadModule(const json& component, const char* name, const Place& place, con
     DescriptionReading::RequireObject(*given, place, std::string("'") + name + "'");
     const Place inside = place.Inside("field '" + std::string(name) + "'");
     CheckKeys(*given, inside, keys);
-    JsonFieldReader reader(*given, inside, meshPath);
+    JsonFieldReader reader(*given, inside, meshPath, objectNames);
     module.Transfer(reader);
 }
 
@@ -381,8 +442,9 @@ void ReadModule(const json& component, const char* name, const Place& place, con
 class DataBuilderWriter
 {
 public:
-    DataBuilderWriter(ObjectDataBuilder& out, int32_t meshFile, int64_t meshPathID)
-        : m_Out(out), m_MeshFile(meshFile), m_MeshPathID(meshPathID)
+    DataBuilderWriter(ObjectDataBuilder& out, int32_t meshFile, int64_t meshPathID,
+                      const ParticleSystemReferences* references = nullptr)
+        : m_Out(out), m_MeshFile(meshFile), m_MeshPathID(meshPathID), m_References(references)
     {
     }
 
@@ -406,6 +468,25 @@ public:
     {
         m_Out.PPtr("Mesh", name, m_MeshFile, m_MeshPathID, flags);
     }
+    void Transfer(PPtr<Transform>&, const char* name, uint32_t flags = 0)
+    {
+        const int slot = ReferenceSlot(kPlaneFields, name);
+        m_Out.PPtr("Transform", name, 0, m_References != nullptr && slot >= 0 ? m_References->planes[size_t(slot)] : 0,
+                   flags);
+    }
+    void Transfer(PPtr<ParticleSystem>&, const char* name, uint32_t flags = 0)
+    {
+        const int slot = ReferenceSlot(kSubEmitterFields, name);
+        m_Out.PPtr("ParticleSystem", name, 0,
+                   m_References != nullptr && slot >= 0 ? m_References->subEmitters[size_t(slot)] : 0, flags);
+    }
+    void Transfer(BitField& value, const char* name, uint32_t flags = 0)
+    {
+        m_Out.Begin("BitField", name, flags);
+        m_Out.Version(2);
+        m_Out.UInt("m_Bits", value.m_Bits, 0x400001);
+        m_Out.End();
+    }
     void Transfer(AnimationCurve& value, const char* name, uint32_t = 0) { WriteAnimationCurve(value, name, m_Out); }
     void Transfer(GradientNEW& value, const char* name, uint32_t = 0) { WriteGradientNEW(value, name, m_Out); }
     void Transfer(ColorRGBA32& value, const char* name, uint32_t = 0) { WriteColorRGBA32(value, name, m_Out); }
@@ -421,6 +502,7 @@ private:
     ObjectDataBuilder& m_Out;
     int32_t m_MeshFile;
     int64_t m_MeshPathID;
+    const ParticleSystemReferences* m_References;
 };
 } // namespace
 
@@ -450,6 +532,10 @@ const KeyTable KeyTables::kParticleExternalForcesModule =
     Table("particle external-forces module", "\"ExternalForcesModule\" of a ParticleSystem", kExternalForcesKeys);
 const KeyTable KeyTables::kParticleClampVelocityModule =
     Table("particle velocity-limit module", "\"ClampVelocityModule\" of a ParticleSystem", kClampVelocityKeys);
+const KeyTable KeyTables::kParticleCollisionModule =
+    Table("particle collision module", "\"CollisionModule\" of a ParticleSystem", kCollisionKeys);
+const KeyTable KeyTables::kParticleSubEmitterModule =
+    Table("particle sub-emitter module", "\"SubModule\" of a ParticleSystem", kSubEmitterKeys);
 const KeyTable KeyTables::kParticleCurveValue =
     Table("particle curve value", "a curve field of a particle module", kCurveValueKeys);
 const KeyTable KeyTables::kParticleColorValue =
@@ -475,14 +561,58 @@ void ReadParticleSystemComponent(const json& component, const Place& place, Part
     ReadModule(component, "SizeBySpeedModule", place, KeyTables::kParticleBySpeedModule, system.sizeBySpeed);
     ReadModule(component, "RotationBySpeedModule", place, KeyTables::kParticleBySpeedModule, system.rotationBySpeed);
     ReadModule(component, "ColorBySpeedModule", place, KeyTables::kParticleColorBySpeedModule, system.colorBySpeed);
+    ReadModule(component, "CollisionModule", place, KeyTables::kParticleCollisionModule, system.collision, nullptr,
+               &system.planeObjects);
+    ReadModule(component, "SubModule", place, KeyTables::kParticleSubEmitterModule, system.sub, nullptr,
+               &system.subEmitterObjects);
+}
+
+void CheckParticleSystemReferences(const SceneDescription& scene, const Place& scenePlace)
+{
+    auto find = [&scene](const std::string& name) -> const GameObjectDescription* {
+        for (const GameObjectDescription& object : scene.objects)
+            if (object.name == name)
+                return &object;
+        return nullptr;
+    };
+    std::vector<std::string> names, systems;
+    for (const GameObjectDescription& object : scene.objects)
+    {
+        names.push_back(object.name);
+        if (object.hasParticleSystem)
+            systems.push_back(object.name);
+    }
+    for (const GameObjectDescription& object : scene.objects)
+    {
+        if (!object.hasParticleSystem)
+            continue;
+        const Place place = scenePlace.Inside("object '" + object.name + "'").Inside("component ParticleSystem");
+        const ParticleSystemDescription& system = object.particleSystem;
+        for (size_t i = 0; i < 6; ++i)
+        {
+            const std::string& plane = system.planeObjects[i];
+            if (!plane.empty() && find(plane) == nullptr)
+                place.Inside("field 'CollisionModule'")
+                    .FailField(kPlaneFields[i], "names '" + plane + "', which is no game object of the scene" +
+                                                    DidYouMean(plane, names));
+            const std::string& child = system.subEmitterObjects[i];
+            const GameObjectDescription* found = child.empty() ? nullptr : find(child);
+            if (!child.empty() && (found == nullptr || !found->hasParticleSystem))
+                place.Inside("field 'SubModule'")
+                    .FailField(kSubEmitterFields[i],
+                               "names '" + child + "', which is no game object of the scene with a ParticleSystem" +
+                                   DidYouMean(child, systems));
+        }
+    }
 }
 
 void WriteParticleSystemComponent(const ParticleSystemDescription& given, const StoredMeshReference& mesh,
-                                  int32_t meshFileIndex, int64_t gameObjectPathID, ObjectDataBuilder& out)
+                                  int32_t meshFileIndex, const ParticleSystemReferences& references,
+                                  int64_t gameObjectPathID, ObjectDataBuilder& out)
 {
     // The modules' field lists take their values by reference; they are only read here.
     ParticleSystemDescription system = given;
-    DataBuilderWriter writer(out, meshFileIndex, mesh.pathID);
+    DataBuilderWriter writer(out, meshFileIndex, mesh.pathID, &references);
     out.PPtr("GameObject", "m_GameObject", 0, gameObjectPathID, kParticleOwnerLinkFlags);
     system.settings.Transfer(writer);
     writer.Transfer(system.initial, "InitialModule");
@@ -499,4 +629,6 @@ void WriteParticleSystemComponent(const ParticleSystemDescription& given, const 
     writer.Transfer(system.sizeBySpeed, "SizeBySpeedModule");
     writer.Transfer(system.rotationBySpeed, "RotationBySpeedModule");
     writer.Transfer(system.colorBySpeed, "ColorBySpeedModule");
+    writer.Transfer(system.collision, "CollisionModule");
+    writer.Transfer(system.sub, "SubModule");
 }

@@ -136,3 +136,73 @@ TEST(ModuleStoredForms, RoundTripInBothByteOrders)
     }
 }
 } // namespace
+
+namespace
+{
+// The shape module as data of its first version stored it: the same fields, version 1.
+struct ShapeModuleVersion1
+{
+    bool enabled = true;
+    int32_t type = kShapeCone;
+    float radius = 2.0f, angle = 30.0f, length = 5.0f, boxX = 1.0f, boxY = 1.0f, boxZ = 1.0f, arc = 360.0f;
+    int32_t placementMode = 0;
+    PPtr<Mesh> mesh;
+    bool randomDirection = false;
+
+    static const char* GetTypeString() { return "ShapeModule"; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(enabled, "enabled");
+        transfer.Align();
+        transfer.Transfer(type, "type");
+        transfer.Transfer(radius, "radius");
+        transfer.Transfer(angle, "angle");
+        transfer.Transfer(length, "length");
+        transfer.Transfer(boxX, "boxX");
+        transfer.Transfer(boxY, "boxY");
+        transfer.Transfer(boxZ, "boxZ");
+        transfer.Transfer(arc, "arc");
+        transfer.Transfer(placementMode, "placementMode");
+        transfer.Transfer(mesh, "m_Mesh");
+        transfer.Transfer(randomDirection, "randomDirection");
+        transfer.Align();
+    }
+};
+
+TEST(ModuleStoredForms, ConesOfTheFirstShapeVersionEmitInRandomDirections)
+{
+    // Only a cone of version 1 is upgraded; other shapes keep their stored flag.
+    const struct
+    {
+        int32_t type;
+        bool stored, expected;
+    } cases[] = {{kShapeCone, false, true}, {kShapeCone, true, true}, {kShapeSphere, false, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        ShapeModuleVersion1 old;
+        old.type = c.type;
+        old.randomDirection = c.stored;
+        TypeTree tree;
+        ProxyTransfer describe(tree, kNoTransferInstructionFlags, &old, sizeof(old));
+        describe.Transfer(old, "Base");
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        ArrayCacheWriter writer(bytes);
+        StreamedBinaryWrite<false> write;
+        write.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget()).BeginWriting(&writer);
+        write.Transfer(old, "Base");
+        write.GetCachedWriter().FinishWriting();
+        ArrayCacheReader reader(bytes);
+        SafeBinaryRead read;
+        read.Init(tree.Root(), 0, bytes.size(), kNoTransferInstructionFlags, kMemTempAlloc)
+            .BeginReading(&reader, 0, bytes.size());
+        ShapeModule shape;
+        read.Transfer(shape, "Base");
+        read.GetCachedReader().EndReading();
+        EXPECT_EQ(c.type, shape.type);
+        EXPECT_EQ(30.0f, shape.angle);
+        EXPECT_EQ(c.expected, shape.randomDirection);
+    }
+}
+} // namespace

@@ -220,7 +220,9 @@ TEST_F(ParticleSystemComponent, StoredFormListsTheSettingsAndModulesInOrder)
                                                "ClampVelocityModule",
                                                "SizeBySpeedModule",
                                                "RotationBySpeedModule",
-                                               "ColorBySpeedModule"};
+                                               "ColorBySpeedModule",
+                                               "CollisionModule",
+                                               "SubModule"};
     EXPECT_EQ(names, expected);
 }
 

@@ -184,3 +184,33 @@ TEST(PhysicsRaycastInterface, BatchedRaysTable)
     raycast->RaycastAll(Ray(Vector3f(0, 0, 0), Vector3f(0, 0, 1)), 100, -1, all);
     EXPECT_EQ(4u, all.size()) << "appended to what the caller had";
 }
+
+TEST(PhysicsRaycastInterface, BatchedRaysStartingNearABoxFaceHitItAsSingleRaysDo)
+{
+    // A floor whose top face is y 0; the box's collision margin reaches 0.04 above it, where a
+    // ray of a falling particle may start.
+    PhysicsFixture physics;
+    GameObject& floor = physics.Make("Floor", Vector3f(0, -0.5f, 0), {"BoxCollider"});
+    floor.QueryComponent<Transform>()->SetLocalScale(Vector3f(10, 1, 10));
+    IRaycast* raycast = GetRaycastInterface();
+    ASSERT_NE(nullptr, raycast);
+    const struct
+    {
+        const char* name;
+        Vector3f start, end;
+    } cases[] = {
+        {"from well above", Vector3f(0.3f, 0.5f, 0.2f), Vector3f(0.3f, -0.5f, 0.2f)},
+        {"from within the margin", Vector3f(0, 0.007228f, 0), Vector3f(0, -0.083024f, 0)},
+        {"from just above the face", Vector3f(2, 0.0001f, -1), Vector3f(2, -0.01f, -1)},
+    };
+    for (const auto& c : cases)
+    {
+        BatchedRaycast rays[1] = {{0, c.start, c.end}};
+        BatchedRaycastResult results[1];
+        ASSERT_EQ(1u, raycast->BatchIntersect(rays, 1, results, 0xFFFFFFFFu, false)) << c.name;
+        EXPECT_NEAR(0.0f, results[0].point.y, 1e-4f) << c.name;
+        EXPECT_NEAR(1.0f, results[0].normal.y, 1e-4f) << c.name;
+        const Vector3f d = c.end - c.start;
+        EXPECT_TRUE(raycast->Raycast(c.start, d / Magnitude(d), Magnitude(d), 0xFFFFFFFFu)) << c.name;
+    }
+}

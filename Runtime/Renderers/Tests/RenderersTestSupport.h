@@ -14,6 +14,7 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
+#include "Runtime/Particles/ParticleClasses.h"
 #include "Runtime/PlayerManagers/PlayerManagerClasses.h"
 #include "Runtime/Rendering/Camera/Camera.h"
 #include "Runtime/Rendering/Camera/RenderManager.h"
@@ -38,6 +39,7 @@ inline void EnsureRendererClassesRegistered()
         RegisterTextureClasses();
         RegisterPlayerManagerClasses();
         RegisterShaderClasses();
+        RegisterParticleClasses();
     });
 }
 

@@ -4,7 +4,11 @@
 // it loads them; and the faults of a description, each naming its place.
 #include <gtest/gtest.h>
 #include <string>
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/ObjectModel/Transform/Transform.h"
+#include "Runtime/Particles/ParticleSorting.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Renderers/ParticleSystemRenderer.h"
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
 
 namespace
@@ -39,13 +43,22 @@ const char* const kParticleGame = R"({"companyName": "Studio", "productName": "S
             "VelocityModule": {"enabled": true, "x": 1, "y": {"minMaxState": 3, "scalar": 2}, "inWorldSpace": true},
             "ForceModule": {"enabled": true, "y": -9.81, "randomizePerFrame": true},
             "ExternalForcesModule": {"enabled": true, "multiplier": 3},
-            "ClampVelocityModule": {"enabled": true, "magnitude": 5, "dampen": 0.5, "separateAxis": true}}]},
+            "ClampVelocityModule": {"enabled": true, "magnitude": 5, "dampen": 0.5, "separateAxis": true},
+            "CollisionModule": {"enabled": true, "type": 1, "dampen": 0.25, "bounce": 0.5, "minKillSpeed": 2,
+                                "collidesWith": 5, "quality": 0, "collisionMessages": true, "plane2": "Floor"},
+            "SubModule": {"enabled": true, "subEmitterDeath1": "Plain", "subEmitterBirth": "Hostile"}}]},
+        {"name": "Floor", "components": [{"type": "Transform", "position": [0, -3, 0]}]},
         {"name": "Hostile", "components": [{"type": "ParticleSystem", "lengthInSec": 0,
             "InitialModule": {"maxNumParticles": 1000000000, "startLifetime": -4},
             "ShapeModule": {"type": 6, "mesh": "Shapes/Dot"},
             "EmissionModule": {"rate": -5, "m_BurstCount": 9},
-            "ClampVelocityModule": {"dampen": 7}}]},
-        {"name": "Plain", "components": [{"type": "ParticleSystem", "ShapeModule": {"type": 6, "mesh": "Quad"}}]}]}]})";
+            "ClampVelocityModule": {"dampen": 7},
+            "CollisionModule": {"bounce": 9, "voxelSize": 0}}]},
+        {"name": "Plain", "components": [{"type": "ParticleSystem", "ShapeModule": {"type": 6, "mesh": "Quad"}}]},
+        {"name": "Drawn", "components": [{"type": "ParticleSystem"}, {"type": "ParticleSystemRenderer",
+            "renderMode": "mesh", "sortMode": "youngestInFront", "maxParticleSize": 0.25, "cameraVelocityScale": 0.5,
+            "velocityScale": 1.5, "lengthScale": 3, "sortingFudge": 2, "normalDirection": 0.5,
+            "meshes": ["Shapes/Tri", "Shapes/Dot"]}]}]}]})";
 
 class ParticleSystemWritersTest : public WrittenResourcesTest
 {
@@ -116,6 +129,28 @@ TEST_F(ParticleSystemWritersTest, SettingsAndEveryModuleLoadIntoTheEnginesCompon
     EXPECT_TRUE(core.clampVelocityModule.separateAxis);
     EXPECT_EQ(core.clampVelocityModule.magnitude.scalar, 5.0f);
 
+    const Particles::CollisionModule& collision = core.collisionModule;
+    EXPECT_TRUE(collision.enabled);
+    EXPECT_EQ(collision.type, Particles::kCollisionWorld);
+    EXPECT_EQ(collision.dampen, 0.25f);
+    EXPECT_EQ(collision.bounce, 0.5f);
+    EXPECT_EQ(collision.minKillSpeed, 2.0f);
+    EXPECT_EQ(collision.collidesWith.m_Bits, 5u);
+    EXPECT_TRUE(collision.collisionMessages);
+    const Transform* plane = collision.planes[2];
+    ASSERT_NE(plane, nullptr);
+    EXPECT_STREQ(plane->GetGameObject().GetName(), "Floor");
+    EXPECT_EQ(collision.planes[0], PPtr<Transform>()) << "unnamed planes stay empty";
+
+    const Particles::SubModule& sub = core.subModule;
+    EXPECT_TRUE(sub.enabled);
+    const ParticleSystem* death = sub.subEmitters[5];
+    const ParticleSystem* birth = sub.subEmitters[0];
+    ASSERT_NE(death, nullptr);
+    ASSERT_NE(birth, nullptr);
+    EXPECT_STREQ(death->GetGameObject().GetName(), "Plain");
+    EXPECT_STREQ(birth->GetGameObject().GetName(), "Hostile");
+
     const Particles::ParticleSystemCore& plain = Load("Plain");
     EXPECT_NE(plain.shapeModule.m_Mesh.GetInstanceID(), 0) << "the built-in quad";
     EXPECT_EQ(plain.settings.lengthInSec, 5.0f) << "unwritten values keep their defaults";
@@ -130,7 +165,93 @@ TEST_F(ParticleSystemWritersTest, HostileValuesAreCorrectedWhenTheyLoad)
     EXPECT_EQ(core.emissionModule.rate.scalar, 0.0f);
     EXPECT_EQ(core.emissionModule.m_BurstCount, Particles::EmissionModule::kMaxBursts);
     EXPECT_EQ(core.clampVelocityModule.dampen, 1.0f);
+    EXPECT_EQ(core.collisionModule.bounce, 2.0f);
+    EXPECT_EQ(core.collisionModule.voxelSize, 0.0001f);
     EXPECT_TRUE(core.shapeModule.GetMeshSamples().IsEmpty()) << "a mesh without triangles emits nothing";
+}
+
+TEST_F(ParticleSystemWritersTest, TheRendererLoadsItsSettingsAndMeshes)
+{
+    auto* renderer =
+        dynamic_pptr_cast<ParticleSystemRenderer>(LoadComponentOf(ClassID(ParticleSystemRenderer), "Drawn"));
+    ASSERT_NE(renderer, nullptr);
+    const Particles::ParticleGeometrySettings& settings = renderer->GetGeometrySettings();
+    EXPECT_EQ(settings.renderMode, Particles::kGeometryMesh);
+    EXPECT_EQ(renderer->GetSortMode(), Particles::kOrderYoungestLast);
+    EXPECT_EQ(settings.maxParticleSize, 0.25f);
+    EXPECT_EQ(settings.cameraVelocityScale, 0.5f);
+    EXPECT_EQ(settings.velocityScale, 1.5f);
+    EXPECT_EQ(settings.lengthScale, 3.0f);
+    EXPECT_EQ(renderer->GetSortingFudge(), 2.0f);
+    EXPECT_EQ(settings.normalDirection, 0.5f);
+    renderer->RefreshMeshSlots();
+    ASSERT_NE(renderer->GetMeshSlot(0), nullptr);
+    EXPECT_EQ(renderer->GetMeshSlot(0)->GetVertexCount(), 3u) << "the game's triangle first";
+    ASSERT_NE(renderer->GetMeshSlot(1), nullptr);
+    EXPECT_EQ(renderer->GetMeshSlot(1)->GetVertexCount(), 1u) << "then the game's dot";
+    EXPECT_EQ(renderer->GetMeshSlot(2), nullptr);
+}
+
+TEST(ParticleSystemDescriptions, RendererFaultsNameTheirPlace)
+{
+    const struct
+    {
+        const char* what;
+        const char* keys;
+        const char* message;
+    } cases[] = {
+        {"an unknown render mode", R"("renderMode": "sprite")",
+         "component ParticleSystemRenderer: field 'renderMode' is 'sprite'"},
+        {"an unknown sort mode", R"("sortMode": 2)", "component ParticleSystemRenderer: field 'sortMode'"},
+        {"five meshes", R"("meshes": ["Cube", "Cube", "Cube", "Cube", "Cube"])",
+         "field 'meshes' must be an array of at most four mesh names"},
+        {"a mesh that is no name", R"("meshes": [3])", "field 'meshes' entry #1 must be a mesh's name"},
+        {"an unknown mesh", R"("meshes": ["Cube", "Shapes/Nothing"])", "'meshes' entry #2"},
+        {"a normal direction above 1", R"("normalDirection": 2)", "field 'normalDirection'"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string text =
+            std::string(R"({"companyName": "Studio", "productName": "Sparks", "scenes": [{"name": "Main", "objects": [
+                {"name": "Sparks", "components": [{"type": "ParticleSystem"}, {"type": "ParticleSystemRenderer", )") +
+            c.keys + "}]}]}]}";
+        GameDescription game;
+        std::string error;
+        EXPECT_FALSE(ReadGameDescription(text, "game.json", game, error)) << c.what;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+        EXPECT_NE(error.find("object 'Sparks'"), std::string::npos) << c.what << ": " << error;
+    }
+}
+
+TEST(ParticleSystemDescriptions, PlanesAndSubEmittersNameGameObjectsOfTheScene)
+{
+    const struct
+    {
+        const char* what;
+        const char* keys;
+        const char* message;
+    } cases[] = {
+        {"a plane of no object", R"("CollisionModule": {"plane1": "Flor"})",
+         "field 'CollisionModule': field 'plane1' names 'Flor', which is no game object of the scene (did you mean "
+         "'Floor'?)"},
+        {"a sub-emitter without a system", R"("SubModule": {"subEmitterDeath": "Floor"})",
+         "field 'SubModule': field 'subEmitterDeath' names 'Floor', which is no game object of the scene with a "
+         "ParticleSystem"},
+        {"a sub-emitter that is no name", R"("SubModule": {"subEmitterCollision": 4})", "'subEmitterCollision'"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string text =
+            std::string(R"({"companyName": "Studio", "productName": "Sparks", "scenes": [{"name": "Main", "objects": [
+                {"name": "Floor", "components": [{"type": "Transform"}]},
+                {"name": "Sparks", "components": [{"type": "ParticleSystem", )") +
+            c.keys + "}]}]}]}";
+        GameDescription game;
+        std::string error;
+        EXPECT_FALSE(ReadGameDescription(text, "game.json", game, error)) << c.what;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+        EXPECT_NE(error.find("object 'Sparks'"), std::string::npos) << c.what << ": " << error;
+    }
 }
 
 TEST(ParticleSystemDescriptions, FaultsNameTheirPlace)
