@@ -2,8 +2,10 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Navigation/HeightQuery.h"
 #include "Runtime/Navigation/NavMeshData.h"
 #include "Runtime/Navigation/NavMeshDataUnloading.h"
 #include "Runtime/Navigation/NavMeshQuery.h"
@@ -11,6 +13,8 @@
 namespace
 {
 constexpr int kScriptQueryNodes = 4096;
+// Surfaces up to a little more than the agents' climb above a point still carry it.
+constexpr double kHeightRaiseFactor = 1.0499999523162842;
 
 std::unique_ptr<NavMeshManager>& ManagerInstance()
 {
@@ -74,6 +78,10 @@ bool NavMeshManager::InitializeNavMesh(const NavMeshData& data)
         failure = "Initialization";
     else if (!(m_Query = CreateNavMeshQuery(m_NavMesh, kScriptQueryNodes)))
         failure = "Query allocation";
+    else if (!(m_HeightQuery = new (std::nothrow) HeightQuery()))
+        failure = "Height query allocation";
+    else
+        m_HeightQuery->Init(m_Params.walkableClimb * float(kHeightRaiseFactor), m_Params.cellSize);
     if (failure)
     {
         ErrorString((std::string("Creating NavMesh failed: '") + failure + "'").c_str());
@@ -129,6 +137,7 @@ int32_t NavMeshManager::LoadTiles(NavMeshData& data)
         const NavMeshTile* tile = m_NavMesh->TileByRef(ref);
         record.tiles.emplace_back(tile->header->x, tile->header->y);
     }
+    m_HeightQuery->SetData(id, &data.GetHeightMeshes(), &data.GetHeightmaps());
     for (const AutoOffMeshLinkData& link : data.GetOffMeshLinks())
     {
         OffMeshConnectionParams params;
@@ -152,6 +161,7 @@ void NavMeshManager::UnloadData(int32_t surfaceId)
     const auto found = m_Loaded.find(surfaceId);
     if (found == m_Loaded.end())
         return;
+    m_HeightQuery->Remove(surfaceId);
     for (const auto& [x, y] : found->second.tiles)
         m_NavMesh->RemoveTile(m_NavMesh->TileRefAt(uint32_t(surfaceId), x, y), nullptr, nullptr);
     for (PolyRef link : found->second.autoLinks)
@@ -187,6 +197,8 @@ void NavMeshManager::CleanupNavMesh()
     m_Query = nullptr;
     DestroyNavMesh(m_NavMesh);
     m_NavMesh = nullptr;
+    delete m_HeightQuery;
+    m_HeightQuery = nullptr;
     m_SurfaceCounter = 0;
     m_Loaded.clear();
 }

@@ -4,7 +4,7 @@
 // from the settings class's initialisation to its clean-up. Main thread only.
 //
 // Invariants:
-// - The navigation mesh and its query are both set or both null; the loaded-data records are
+// - The navigation mesh, its query and the height query are all set or all null; the loaded-data records are
 //   empty whenever there is no navigation mesh; surface ids are never 0.
 // - Tiles are added without ownership: a loaded asset's bytes stay alive while its surface is
 //   loaded (the asset unloads itself when it goes).
@@ -20,6 +20,7 @@
 #include "Runtime/Navigation/PolyRef.h"
 
 class NavMeshData;
+class HeightQuery;
 class NavMeshQuery;
 
 class NavMeshManager
@@ -40,6 +41,8 @@ public:
 
     NavMesh* GetNavMesh() const { return m_NavMesh; }
     NavMeshQuery* GetQuery() const { return m_Query; }
+    // Refines agents' and query results' heights from the loaded height meshes and terrains.
+    const HeightQuery* GetHeightQuery() const { return m_HeightQuery; }
     const NavMeshParams& GetParams() const { return m_Params; }
     // The half extents within which a point is matched to the nearest polygon.
     const Vector3f& GetQueryExtents() const { return m_QueryExtents; }
@@ -62,6 +65,7 @@ private:
     Vector3f m_QueryExtents;
     NavMesh* m_NavMesh = nullptr;
     NavMeshQuery* m_Query = nullptr;
+    HeightQuery* m_HeightQuery = nullptr;
     int32_t m_SurfaceCounter = 0;
     std::map<int32_t, LoadedNavMeshData> m_Loaded;
 };

@@ -1,6 +1,7 @@
 #include "Runtime/Navigation/NavMeshScriptQueries.h"
 #include <cmath>
 #include <limits>
+#include "Runtime/Navigation/HeightQuery.h"
 #include "Runtime/Navigation/NavMesh.h"
 #include "Runtime/Navigation/NavMeshAreas.h"
 #include "Runtime/Navigation/NavMeshManager.h"
@@ -43,6 +44,7 @@ bool NavMeshRaycast(const NavMeshManager& manager, NavMeshQueryResult& result, c
     float height;
     if (!NavStatusFailed(query->GetPolyHeight(hit.lastPoly, point, height)))
         point.y = height;
+    manager.GetHeightQuery()->SampleHeight(point);
     result.position = point;
     result.normal = Vector3f(hit.normalX, 0.0f, hit.normalZ);
     result.distance = Magnitude(point - source);
@@ -85,6 +87,7 @@ bool NavMeshSamplePosition(const NavMeshManager& manager, NavMeshQueryResult& re
     const float distance = Magnitude(nearest - source);
     if (distance > maxDistance)
         return false;
+    manager.GetHeightQuery()->SampleHeight(nearest);
     result.position = nearest;
     result.normal = Vector3f::zero;
     result.distance = distance;

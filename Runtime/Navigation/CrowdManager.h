@@ -1,0 +1,166 @@
+#pragma once
+// The crowd: the agents walking on the navigation mesh. Each agent has a slot (a handle), a
+// corridor of polygons from the polygon it stands on to its target, the next corners of the
+// straight path along it and its traversal of an off-mesh connection. For now each agent walks by
+// itself: a requested target is planned in the next update, and every update moves the agent along
+// its straight path at its speed, over off-mesh connections at the same speed, and keeps it on the
+// polygons it crosses. Main thread only.
+//
+// Invariants:
+// - An active agent stands on the first polygon of its corridor (never empty while it is on the
+//   mesh); its position lies on that polygon.
+// - Handles index the slot array; a freed slot is reused by the next agent added.
+// - Remaining distance -1 means not yet measured.
+#include <cstdint>
+#include <set>
+#include <vector>
+#include "Runtime/Foundation/Math/Vector3.h"
+#include "Runtime/Navigation/PolyRef.h"
+#include "Runtime/Navigation/QueryFilter.h"
+
+class NavMesh;
+class NavMeshQuery;
+class HeightQuery;
+
+// Update flag bits of CrowdAgentParams.
+constexpr uint8_t kCrowdObstacleAvoidance = 1;
+constexpr uint8_t kCrowdAutoTraverseOffMesh = 2;
+constexpr uint8_t kCrowdAutoBraking = 4;
+constexpr uint8_t kCrowdAutoRepath = 8;
+
+struct CrowdAgentParams
+{
+    float radius = 0.5f;
+    float height = 2.0f;
+    float maxAcceleration = 8.0f;
+    float maxSpeed = 3.5f;
+    float stoppingDistance = 0.0f;
+    uint32_t includeFlags = 0xFFFFFFFFu;
+    uint8_t avoidancePriority = 49;
+    uint8_t updateFlags = kCrowdAutoTraverseOffMesh;
+    uint8_t obstacleAvoidanceType = 0;
+};
+
+enum CrowdAgentState : uint8_t
+{
+    kCrowdAgentIdle = 0,
+    kCrowdAgentWalking = 1,
+    kCrowdAgentOnOffMesh = 2,
+};
+
+// Agent flag bits.
+constexpr uint8_t kCrowdAgentActive = 1;
+constexpr uint8_t kCrowdAgentOnRequestList = 4;
+constexpr uint8_t kCrowdAgentStopped = 8;
+constexpr uint8_t kCrowdAgentHasMoveTarget = 16;
+
+struct CrowdOffMeshState
+{
+    Vector3f startPos;
+    Vector3f connectionStart, connectionEnd;
+    float travelled = 0.0f;
+    PolyRef ref = 0;
+    float length = 0.0f;
+};
+
+constexpr int kCrowdMaxCorners = 4;
+
+struct CrowdAgent
+{
+    CrowdAgentParams params;
+    std::vector<PolyRef> corridor;
+    Vector3f corridorTarget;
+    bool pathValid = false;
+    bool pathPartial = false;
+    Vector3f corners[kCrowdMaxCorners];
+    uint8_t cornerFlags[kCrowdMaxCorners] = {};
+    PolyRef cornerRefs[kCrowdMaxCorners] = {};
+    int cornerCount = 0;
+    Vector3f position, velocity, desiredVelocity, measuredVelocity;
+    float remainingDistance = -1.0f;
+    Vector3f requestedTarget, moveTarget;
+    PolyRef targetRef = 0;
+    uint8_t state = kCrowdAgentIdle;
+    uint8_t flags = 0;
+    uint32_t pathStamp = 0;
+};
+
+class CrowdManager
+{
+public:
+    CrowdManager();
+    ~CrowdManager();
+    CrowdManager(const CrowdManager&) = delete;
+    CrowdManager& operator=(const CrowdManager&) = delete;
+
+    // A query of maxNodes over the mesh; points are matched to polygons within (2x, 1.5x, 2x).
+    bool Init(const NavMesh* navMesh, const HeightQuery* heightQuery, float maxAgentRadius, int maxNodes);
+
+    bool AddAgent(const Vector3f& position, const CrowdAgentParams& params, int& outHandle);
+    void RemoveAgent(int& handle);
+    const CrowdAgent* GetAgent(int handle) const;
+    const QueryFilter* GetAgentFilter(int handle) const;
+    const CrowdOffMeshState* GetOffMeshState(int handle) const;
+    int ActiveAgentCount() const;
+
+    void UpdateAgentParameters(int handle, const CrowdAgentParams& params);
+    void SetAgentAreaCosts(int handle, const float* costs, int count);
+    void SetAgentAreaCost(int handle, int area, float cost);
+    void SetAreaCost(int area, float cost);
+
+    // The nearest polygon to target within the extents becomes the agent's move target; false when
+    // there is none. The path is planned in the next update.
+    bool RequestMoveTarget(int handle, const Vector3f& target);
+    void ResetPath(int handle);
+    void Stop(int handle, bool stopped);
+    // Installs a path found elsewhere from the polygon the agent stands on; false when it does not
+    // lead on from there.
+    bool SetPath(int handle, const Vector3f& target, const PolyRef* path, int count, bool partial);
+    // Walks the agent along the surface toward position.
+    void MoveAgent(int handle, const Vector3f& position);
+    // Places the agent at position (its transform moved); an idle agent's corridor follows.
+    void SetAgentPosition(int handle, const Vector3f& position);
+    void SetAgentVelocity(int handle, const Vector3f& velocity);
+    void SetOffMeshReference(int handle, PolyRef ref);
+    void CompleteOffMeshLink(int handle);
+
+    Vector3f GetDestination(int handle) const;
+    Vector3f GetSteeringTarget(int handle) const;
+    bool HasPath(int handle) const;
+    float GetRemainingDistance(int handle);
+    bool IsConnectionOccupied(PolyRef ref) const { return m_Occupied.count(ref) != 0; }
+
+    void SetAvoidancePredictionTime(float time) { m_PredictionTime = time; }
+    void SetPathfindingIterationsPerFrame(int iterations) { m_IterationsPerFrame = iterations; }
+
+    void Update(float dt);
+
+private:
+    CrowdAgent* Active(int handle);
+    const CrowdAgent* Active(int handle) const;
+    void PlanPath(CrowdAgent& agent, int handle);
+    void UpdateCorners(CrowdAgent& agent);
+    void Walk(CrowdAgent& agent, int handle, float dt);
+    void TraverseOffMesh(CrowdAgent& agent, int handle, float dt);
+    void StartOffMesh(CrowdAgent& agent, int handle);
+    void FinishOffMesh(CrowdAgent& agent, int handle);
+    // Moves the agent along the surface to point; the corridor keeps the polygons still ahead.
+    void MoveAlong(CrowdAgent& agent, const Vector3f& point);
+    void ResetCorridor(CrowdAgent& agent);
+
+    const NavMesh* m_NavMesh = nullptr;
+    const HeightQuery* m_HeightQuery = nullptr;
+    NavMeshQuery* m_Query = nullptr;
+    Vector3f m_Extents;
+    QueryFilter m_DefaultFilter;
+    std::vector<CrowdAgent> m_Agents;
+    std::vector<QueryFilter> m_Filters;
+    std::vector<CrowdOffMeshState> m_OffMesh;
+    std::vector<int> m_RequestList;
+    std::set<PolyRef> m_Occupied;
+    float m_PredictionTime = 2.0f;
+    int m_IterationsPerFrame = 100;
+};
+
+// The length of the polyline from position through the corners.
+float PathLength(const Vector3f& position, const Vector3f* corners, int count);
