@@ -528,7 +528,7 @@ void CrowdManager::Walk(CrowdAgent& agent, int handle, float dt)
     agent.remainingDistance = PathLength(agent.position, agent.corners, agent.cornerCount);
 }
 
-void CrowdManager::Update(float dt)
+void CrowdManager::CollectOccupiedConnections()
 {
     m_Occupied.clear();
     for (size_t i = 0; i < m_Agents.size(); ++i)
@@ -536,6 +536,11 @@ void CrowdManager::Update(float dt)
         if ((m_Agents[i].flags & kCrowdAgentActive) && m_OffMesh[i].ref != 0)
             m_Occupied.insert(m_OffMesh[i].ref);
     }
+}
+
+void CrowdManager::Update(float dt)
+{
+    CollectOccupiedConnections();
     if (m_Query == nullptr || !(dt > 0.0f))
         return;
     std::vector<int> requests;
@@ -561,4 +566,6 @@ void CrowdManager::Update(float dt)
         agent.measuredVelocity = (agent.position - before) / dt;
         agent.velocity = agent.measuredVelocity;
     }
+    // Scripts asking after the update see the connections taken in it.
+    CollectOccupiedConnections();
 }

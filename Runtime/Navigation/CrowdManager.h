@@ -147,6 +147,7 @@ private:
     // Moves the agent along the surface to point; the corridor keeps the polygons still ahead.
     void MoveAlong(CrowdAgent& agent, const Vector3f& point);
     void ResetCorridor(CrowdAgent& agent);
+    void CollectOccupiedConnections();
 
     const NavMesh* m_NavMesh = nullptr;
     const HeightQuery* m_HeightQuery = nullptr;

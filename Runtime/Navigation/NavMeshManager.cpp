@@ -5,7 +5,13 @@
 #include <new>
 #include <string>
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Navigation/CrowdManager.h"
 #include "Runtime/Navigation/HeightQuery.h"
+#include "Runtime/Navigation/NavMeshAgent.h"
+#include "Runtime/Navigation/NavMeshObstacle.h"
+#include "Runtime/Navigation/OffMeshLink.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Navigation/NavMeshData.h"
 #include "Runtime/Navigation/NavMeshDataUnloading.h"
 #include "Runtime/Navigation/NavMeshQuery.h"
@@ -61,7 +67,11 @@ void UnloadNavMeshDataEverywhere(const NavMeshData& data)
 
 NavMeshManager::NavMeshManager() = default;
 
-NavMeshManager::~NavMeshManager() { CleanupNavMesh(); }
+NavMeshManager::~NavMeshManager()
+{
+    CleanupNavMesh();
+    delete m_Crowd;
+}
 
 bool NavMeshManager::InitializeNavMesh(const NavMeshData& data)
 {
@@ -81,7 +91,11 @@ bool NavMeshManager::InitializeNavMesh(const NavMeshData& data)
     else if (!(m_HeightQuery = new (std::nothrow) HeightQuery()))
         failure = "Height query allocation";
     else
+    {
         m_HeightQuery->Init(m_Params.walkableClimb * float(kHeightRaiseFactor), m_Params.cellSize);
+        if (!CreateCrowd(m_Params.walkableRadius * 10.0f))
+            failure = "Crowd initialization";
+    }
     if (failure)
     {
         ErrorString((std::string("Creating NavMesh failed: '") + failure + "'").c_str());
@@ -104,7 +118,15 @@ int32_t NavMeshManager::LoadData(NavMeshData& data)
         return 0;
     }
     const int32_t id = LoadTiles(data);
-    if (id == 0 && m_Loaded.empty())
+    if (id != 0)
+    {
+        for (NavMeshAgent* agent : std::vector<NavMeshAgent*>(m_Agents))
+        {
+            if (!agent->IsOnNavMesh())
+                agent->AddToCrowd();
+        }
+    }
+    else if (m_Loaded.empty())
         CleanupNavMesh();
     return id;
 }
@@ -193,6 +215,7 @@ std::vector<const NavMeshData*> NavMeshManager::LoadedData() const
 
 void NavMeshManager::CleanupNavMesh()
 {
+    DetachAll();
     DestroyNavMeshQuery(m_Query);
     m_Query = nullptr;
     DestroyNavMesh(m_NavMesh);
@@ -201,4 +224,224 @@ void NavMeshManager::CleanupNavMesh()
     m_HeightQuery = nullptr;
     m_SurfaceCounter = 0;
     m_Loaded.clear();
+    m_PathfindingIterationsPerFrame = 100;
+    m_AvoidancePredictionTime = 2.0f;
+}
+
+bool NavMeshManager::CreateCrowd(float maxAgentRadius)
+{
+    if (m_Crowd == nullptr && !(m_Crowd = new (std::nothrow) CrowdManager()))
+        return false;
+    m_Crowd->SetAvoidancePredictionTime(m_AvoidancePredictionTime);
+    m_Crowd->SetPathfindingIterationsPerFrame(m_PathfindingIterationsPerFrame);
+    return m_Crowd->Init(m_NavMesh, m_HeightQuery, maxAgentRadius, kScriptQueryNodes);
+}
+
+void NavMeshManager::DetachAll()
+{
+    for (NavMeshAgent* agent : m_Agents)
+        agent->LeaveCrowd();
+    for (OffMeshLink* link : m_OffMeshLinks)
+        link->RemoveConnection();
+}
+
+namespace
+{
+// Removes entry index by moving the last entry into its place; the moved entry learns its index.
+template<class T> void RemoveSwapped(std::vector<T*>& list, int& index)
+{
+    if (index < 0 || size_t(index) >= list.size())
+    {
+        index = -1;
+        return;
+    }
+    list[size_t(index)] = list.back();
+    list[size_t(index)]->ManagerIndex() = index;
+    list.pop_back();
+    index = -1;
+}
+
+void WarnAgentBesideObstacle(Kavri::GameObject* gameObject)
+{
+    WarningStringObject("NavMeshAgent and NavMeshObstacle components are active at the same time. This can lead to "
+                        "errorneous behavior.",
+                        gameObject->GetInstanceID());
+}
+} // namespace
+
+void NavMeshManager::RegisterAgent(NavMeshAgent& agent, int& index)
+{
+    index = int(m_Agents.size());
+    m_Agents.push_back(&agent);
+    if (Kavri::GameObject* gameObject = agent.GetGameObjectPtr())
+    {
+        const NavMeshObstacle* obstacle = gameObject->QueryComponent<NavMeshObstacle>();
+        if (obstacle != nullptr && const_cast<NavMeshObstacle*>(obstacle)->ManagerIndex() != -1)
+            WarnAgentBesideObstacle(gameObject);
+    }
+}
+
+void NavMeshManager::UnregisterAgent(int& index) { RemoveSwapped(m_Agents, index); }
+
+void NavMeshManager::RegisterObstacle(NavMeshObstacle& obstacle, int& index)
+{
+    index = int(m_Obstacles.size());
+    m_Obstacles.push_back(&obstacle);
+    if (Kavri::GameObject* gameObject = obstacle.GetGameObjectPtr())
+    {
+        const NavMeshAgent* agent = gameObject->QueryComponent<NavMeshAgent>();
+        if (agent != nullptr && const_cast<NavMeshAgent*>(agent)->ManagerIndex() != -1)
+            WarnAgentBesideObstacle(gameObject);
+    }
+}
+
+void NavMeshManager::UnregisterObstacle(int& index) { RemoveSwapped(m_Obstacles, index); }
+
+void NavMeshManager::RegisterOffMeshLink(OffMeshLink& link, int& index)
+{
+    index = int(m_OffMeshLinks.size());
+    m_OffMeshLinks.push_back(&link);
+}
+
+void NavMeshManager::UnregisterOffMeshLink(int& index) { RemoveSwapped(m_OffMeshLinks, index); }
+
+PolyRef NavMeshManager::AddOffMeshLink(const Vector3f& start, const Vector3f& end, int32_t userId, bool biDirectional,
+                                       int area)
+{
+    if (m_NavMesh == nullptr || area < 0 || area >= int(kMaxAreas))
+        return 0;
+    OffMeshConnectionParams params;
+    params.start = start;
+    params.end = end;
+    params.radius = m_Params.walkableRadius;
+    params.costOverride = -1.0f;
+    params.direction = biDirectional ? kOffMeshBidirectional : 0;
+    params.area = uint8_t(area);
+    params.flags = 1u << area;
+    params.linkType = 0;
+    params.userId = userId;
+    return m_NavMesh->AddOffMeshConnection(params);
+}
+
+void NavMeshManager::RemoveOffMeshLink(PolyRef ref)
+{
+    if (m_NavMesh != nullptr)
+        m_NavMesh->RemoveOffMeshConnection(ref);
+}
+
+void NavMeshManager::SetOffMeshLinkCost(PolyRef ref, float cost)
+{
+    if (m_NavMesh != nullptr)
+        m_NavMesh->SetOffMeshCost(ref, cost);
+}
+
+void NavMeshManager::SetOffMeshLinkActivated(PolyRef ref, bool activated)
+{
+    if (m_NavMesh == nullptr || m_NavMesh->OffMeshConnectionByRef(ref) == nullptr)
+        return;
+    uint32_t flags = 0;
+    uint8_t area = 0;
+    m_NavMesh->PolyFlagsAndArea(ref, &flags, &area);
+    if (flags != 0 && !activated)
+        m_NavMesh->SetOffMeshFlags(ref, 0);
+    else if (flags == 0 && activated)
+        m_NavMesh->SetOffMeshFlags(ref, 1u << (area & (kMaxAreas - 1)));
+}
+
+bool NavMeshManager::GetOffMeshLinkEndPoints(PolyRef ref, Vector3f& start, Vector3f& end, float& radius) const
+{
+    const OffMeshConnection* connection = m_NavMesh != nullptr ? m_NavMesh->OffMeshConnectionByRef(ref) : nullptr;
+    if (connection == nullptr)
+        return false;
+    start = connection->ends[0].position;
+    end = connection->ends[1].position;
+    radius = connection->radius;
+    return true;
+}
+
+bool NavMeshManager::IsOffMeshLinkOccupied(PolyRef ref) const
+{
+    return m_Crowd != nullptr && ref != 0 && m_Crowd->IsConnectionOccupied(ref);
+}
+
+void NavMeshManager::SetAreaCost(int area, float cost)
+{
+    if (m_Crowd != nullptr)
+        m_Crowd->SetAreaCost(area, cost);
+}
+
+void NavMeshManager::SetAvoidancePredictionTime(float time)
+{
+    m_AvoidancePredictionTime = time > 0.0f ? time : 0.0f;
+    if (m_Crowd != nullptr)
+        m_Crowd->SetAvoidancePredictionTime(m_AvoidancePredictionTime);
+}
+
+void NavMeshManager::SetPathfindingIterationsPerFrame(int iterations)
+{
+    m_PathfindingIterationsPerFrame = iterations > 0 ? iterations : 0;
+    if (m_Crowd != nullptr)
+        m_Crowd->SetPathfindingIterationsPerFrame(m_PathfindingIterationsPerFrame);
+}
+
+void NavMeshManager::UpdateAgents(float deltaTime)
+{
+    if (m_Query == nullptr)
+        return;
+    // Agents crossing a link's connection go on with the connection the link remakes.
+    std::vector<std::pair<NavMeshAgent*, int32_t>> onLinks;
+    for (NavMeshAgent* agent : m_Agents)
+    {
+        const CrowdOffMeshState* state =
+            m_Crowd != nullptr ? m_Crowd->GetOffMeshState(agent->GetCrowdHandle()) : nullptr;
+        int32_t userId = 0;
+        if (state != nullptr && state->ref != 0 && !NavStatusFailed(m_NavMesh->OffMeshUserId(state->ref, userId)) &&
+            userId != 0)
+            onLinks.emplace_back(agent, userId);
+    }
+    for (OffMeshLink* link : std::vector<OffMeshLink*>(m_OffMeshLinks))
+    {
+        if (Kavri::IsWorldPlaying)
+            link->UpdateAuto();
+        else
+            link->UpdatePositions();
+    }
+    for (const auto& [agent, userId] : onLinks)
+    {
+        Object* owner = Object::IDToPointer(userId);
+        if (owner != nullptr && owner->IsDerivedFrom(ClassID(OffMeshLink)))
+        {
+            const PolyRef ref = static_cast<OffMeshLink*>(owner)->GetConnectionRef();
+            if (ref != 0)
+                agent->SetCurrentOffMeshLinkRef(ref);
+        }
+    }
+    UpdateCrowd(deltaTime);
+}
+
+void NavMeshManager::UpdateCrowd(float deltaTime)
+{
+    if (deltaTime == 0.0f || m_Agents.empty() || m_Crowd == nullptr)
+        return;
+    m_Crowd->Update(deltaTime);
+    std::vector<int> masks(m_Agents.size());
+    for (size_t i = 0; i < m_Agents.size(); ++i)
+        masks[i] = m_Agents[i]->UpdateTransform(deltaTime);
+    // An agent does not react to its own movement.
+    NavMeshAgent::IgnoreTransformChanges(true);
+    const std::vector<NavMeshAgent*> agents(m_Agents);
+    for (size_t i = 0; i < agents.size(); ++i)
+    {
+        if (masks[i] == 0 || agents[i]->GetGameObjectPtr() == nullptr)
+            continue;
+        if (Transform* transform = agents[i]->GetGameObject().QueryComponent<Transform>())
+            transform->SendTransformChanged(masks[i]);
+    }
+    NavMeshAgent::IgnoreTransformChanges(false);
+}
+
+void NavMeshManager::UpdateObstaclesAndCarving(float deltaTime)
+{
+    for (NavMeshObstacle* obstacle : m_Obstacles)
+        obstacle->UpdateMovingState(deltaTime);
 }

@@ -20,8 +20,12 @@
 #include "Runtime/Navigation/PolyRef.h"
 
 class NavMeshData;
+class CrowdManager;
 class HeightQuery;
+class NavMeshAgent;
+class NavMeshObstacle;
 class NavMeshQuery;
+class OffMeshLink;
 
 class NavMeshManager
 {
@@ -47,8 +51,44 @@ public:
     // The half extents within which a point is matched to the nearest polygon.
     const Vector3f& GetQueryExtents() const { return m_QueryExtents; }
     int LoadedSurfaceCount() const { return int(m_Loaded.size()); }
+    // The crowd of the agents; made with the first navigation mesh and kept afterwards.
+    CrowdManager* GetCrowd() const { return m_Crowd; }
     // The assets loaded now, in ascending surface id.
     std::vector<const NavMeshData*> LoadedData() const;
+
+    // --- Components: each stores its index in its list (-1 when not registered) ---
+    void RegisterAgent(NavMeshAgent& agent, int& index);
+    void UnregisterAgent(int& index);
+    void RegisterObstacle(NavMeshObstacle& obstacle, int& index);
+    void UnregisterObstacle(int& index);
+    void RegisterOffMeshLink(OffMeshLink& link, int& index);
+    void UnregisterOffMeshLink(int& index);
+    const std::vector<NavMeshAgent*>& Agents() const { return m_Agents; }
+    const std::vector<NavMeshObstacle*>& Obstacles() const { return m_Obstacles; }
+    const std::vector<OffMeshLink*>& OffMeshLinks() const { return m_OffMeshLinks; }
+
+    // --- Off-mesh link services; each does nothing without a navigation mesh ---
+    PolyRef AddOffMeshLink(const Vector3f& start, const Vector3f& end, int32_t userId, bool biDirectional, int area);
+    void RemoveOffMeshLink(PolyRef ref);
+    void SetOffMeshLinkCost(PolyRef ref, float cost);
+    void SetOffMeshLinkActivated(PolyRef ref, bool activated);
+    bool GetOffMeshLinkEndPoints(PolyRef ref, Vector3f& start, Vector3f& end, float& radius) const;
+    bool IsOffMeshLinkOccupied(PolyRef ref) const;
+
+    // --- Crowd settings (back to 2 and 100 whenever the mesh is torn down) ---
+    void SetAreaCost(int area, float cost);
+    float GetAvoidancePredictionTime() const { return m_AvoidancePredictionTime; }
+    void SetAvoidancePredictionTime(float time);
+    int GetPathfindingIterationsPerFrame() const { return m_PathfindingIterationsPerFrame; }
+    void SetPathfindingIterationsPerFrame(int iterations);
+
+    // --- Frame ---
+    // Before the scripts' update: links brought up to date, the crowd moved and the agents'
+    // transforms written (nothing moves in a frame of delta time 0).
+    void UpdateAgents(float deltaTime);
+    void UpdateCrowd(float deltaTime);
+    // After the scripts' update: the obstacles' moving state.
+    void UpdateObstaclesAndCarving(float deltaTime);
 
 private:
     struct LoadedNavMeshData
@@ -59,6 +99,8 @@ private:
     };
 
     bool InitializeNavMesh(const NavMeshData& data);
+    bool CreateCrowd(float maxAgentRadius);
+    void DetachAll();
     int32_t LoadTiles(NavMeshData& data);
 
     NavMeshParams m_Params;
@@ -66,6 +108,12 @@ private:
     NavMesh* m_NavMesh = nullptr;
     NavMeshQuery* m_Query = nullptr;
     HeightQuery* m_HeightQuery = nullptr;
+    CrowdManager* m_Crowd = nullptr;
+    float m_AvoidancePredictionTime = 2.0f;
+    int m_PathfindingIterationsPerFrame = 100;
+    std::vector<NavMeshAgent*> m_Agents;
+    std::vector<NavMeshObstacle*> m_Obstacles;
+    std::vector<OffMeshLink*> m_OffMeshLinks;
     int32_t m_SurfaceCounter = 0;
     std::map<int32_t, LoadedNavMeshData> m_Loaded;
 };

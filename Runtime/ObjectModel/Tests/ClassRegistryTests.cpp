@@ -167,10 +167,13 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     // Terrain: the terrain asset and the terrain component.
     156,
     218,
-    // Navigation: the areas, the scene's settings and the baked data.
+    // Navigation: the areas, the scene's settings, the baked data and the components.
     126,
     196,
     238,
+    195,
+    208,
+    191,
 };
 
 class ClassRegistry : public ::testing::Test
@@ -378,7 +381,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 133;
+    bool matches = above.size() == 136;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);
