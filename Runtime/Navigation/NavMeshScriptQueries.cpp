@@ -157,3 +157,44 @@ int NavMeshCalculatePathCorners(const NavMeshManager& manager, Vector3f* corners
                                 int(path.polygons.size()), corners, nullptr, nullptr, count, maxCorners);
     return NavStatusFailed(status) ? 0 : count;
 }
+
+void NavMeshTriangulate(const NavMeshManager& manager, NavMeshTriangulationData& out)
+{
+    out.vertices.clear();
+    out.indices.clear();
+    out.areas.clear();
+    const NavMesh* navMesh = manager.GetNavMesh();
+    const NavMeshQuery* query = manager.GetQuery();
+    if (navMesh == nullptr || query == nullptr)
+        return;
+    for (int32_t slot = 0; slot < navMesh->TileSlotCapacity(); ++slot)
+    {
+        const NavMeshTile& tile = navMesh->TileSlot(slot);
+        if (tile.header == nullptr)
+            continue;
+        const PolyRef tileRef = navMesh->RefOfTile(&tile);
+        for (int32_t p = 0; p < tile.header->polyCount; ++p)
+        {
+            const NavMeshPoly& poly = tile.polys[p];
+            if (poly.vertCount <= 2)
+                continue;
+            const PolyRef ref = tileRef | PolyRef(uint32_t(p));
+            const int32_t first = int32_t(out.vertices.size());
+            for (int v = 0; v < poly.vertCount; ++v)
+            {
+                const float* stored = &tile.verts[size_t(poly.verts[v]) * 3];
+                Vector3f vertex(stored[0], stored[1], stored[2]);
+                float height;
+                // Without a height there the tile's own vertex height stays.
+                if (!NavStatusFailed(query->GetPolyHeight(ref, vertex, height)))
+                    vertex.y = height;
+                out.vertices.push_back(vertex);
+            }
+            for (int v = 2; v < poly.vertCount; ++v)
+            {
+                out.indices.insert(out.indices.end(), {first, first + v - 1, first + v});
+                out.areas.push_back(poly.area);
+            }
+        }
+    }
+}

@@ -17,6 +17,7 @@
 #include "Tools/GameBuilder/JointWriters.h"
 #include "Tools/GameBuilder/LightWriters.h"
 #include "Tools/GameBuilder/LineTrailAndLODWriters.h"
+#include "Tools/GameBuilder/NavMeshComponentWriters.h"
 #include "Tools/GameBuilder/OcclusionWriters.h"
 #include "Tools/GameBuilder/Collider2DWriters.h"
 #include "Tools/GameBuilder/ParticleSystemWriters.h"
@@ -414,6 +415,33 @@ const std::vector<ComponentWriter> kComponentWriters = {
      },
      [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
          WriteConstantForce2DComponent(context.Object().constantForce2D, context.gameObject, out);
+     }},
+    {"NavMeshAgent", kClassIDNavMeshAgent, 1, true,
+     [](const GameObjectDescription& o) { return One(o.hasNavMeshAgent); },
+     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
+         object.hasNavMeshAgent = true;
+         ReadNavMeshAgentComponent(component, place, object.navMeshAgent);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         WriteNavMeshAgentComponent(context.Object().navMeshAgent, context.gameObject, out);
+     }},
+    {"NavMeshObstacle", kClassIDNavMeshObstacle, 3, true,
+     [](const GameObjectDescription& o) { return One(o.hasNavMeshObstacle); },
+     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
+         object.hasNavMeshObstacle = true;
+         ReadNavMeshObstacleComponent(component, place, object.navMeshObstacle);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         WriteNavMeshObstacleComponent(context.Object().navMeshObstacle, context.gameObject, out);
+     }},
+    {"OffMeshLink", kClassIDOffMeshLink, 3, true, [](const GameObjectDescription& o) { return One(o.hasOffMeshLink); },
+     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
+         object.hasOffMeshLink = true;
+         ReadOffMeshLinkComponent(component, place, object.offMeshLink);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         WriteOffMeshLinkComponent(context.Object().offMeshLink, context.scene, context.layout, context.gameObject,
+                                   out);
      }},
     {"ParticleSystem", kClassIDParticleSystem, 1, true,
      [](const GameObjectDescription& o) { return One(o.hasParticleSystem); },

@@ -232,6 +232,12 @@ struct GameObjectDescription
     std::vector<Collider2DDescription> polygonColliders2D;
     bool hasConstantForce2D = false;
     ConstantForce2DDescription constantForce2D;
+    bool hasNavMeshAgent = false;
+    NavMeshAgentDescription navMeshAgent;
+    bool hasNavMeshObstacle = false;
+    NavMeshObstacleDescription navMeshObstacle;
+    bool hasOffMeshLink = false;
+    OffMeshLinkDescription offMeshLink;
     bool hasParticleSystem = false;
     ParticleSystemDescription particleSystem;
     StoredMeshReference particleShapeMeshTarget; // the shape's mesh, resolved when read

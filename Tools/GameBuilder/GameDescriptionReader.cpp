@@ -1,6 +1,7 @@
 #include "Tools/GameBuilder/GameDescriptionReader.h"
 #include "Tools/GameBuilder/AssetBundleWriter.h"
 #include "Tools/GameBuilder/JointWriters.h"
+#include "Tools/GameBuilder/NavMeshComponentWriters.h"
 #include "Tools/GameBuilder/ClothWriters.h"
 #include "Tools/GameBuilder/UIWriters.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
@@ -514,6 +515,7 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
     }
     CheckLODGroupRenderers(scene, place);
     CheckJointBodies(scene);
+    CheckOffMeshLinkEnds(scene);
     CheckCanvasCameras(scene);
     CheckClothReferences(game, scene);
     for (const GameObjectDescription& object : scene.objects)

@@ -50,6 +50,13 @@ namespace KavriEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)] extern void InitNavMeshPath();
         [MethodImpl(MethodImplOptions.InternalCall)] extern void DestroyNavMeshPath();
+        /// <summary>
+        /// Writes the path's corners into <paramref name="results"/> (as many as fit) and returns
+        /// how many were written.
+        /// </summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern int GetCornersNonAlloc(Vector3[] results);
+
         [MethodImpl(MethodImplOptions.InternalCall)] extern Vector3[] CalculateCornersInternal();
         [MethodImpl(MethodImplOptions.InternalCall)] extern void ClearCornersInternal();
     }
