@@ -8,11 +8,8 @@
 
 namespace
 {
-constexpr int kCrowdPathIterations = 65535;
-constexpr int kMaxVisited = 16;
-// Straight path points nearer than this to the agent are behind it.
-constexpr float kCornerReachedSqr = 1e-8f;
 constexpr int kMaxWalkSteps = 32;
+constexpr int kCorridorGrowth = 32;
 
 bool FiniteVector(const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 } // namespace
@@ -40,7 +37,8 @@ bool CrowdManager::Init(const NavMesh* navMesh, const HeightQuery* heightQuery, 
     m_HeightQuery = heightQuery;
     m_Extents = Vector3f(2.0f * maxAgentRadius, 1.5f * maxAgentRadius, 2.0f * maxAgentRadius);
     m_Query = CreateNavMeshQuery(navMesh, maxNodes);
-    return m_Query != nullptr;
+    m_RequestHandle = 0;
+    return m_Query != nullptr && m_PathQueue.Init(kCorridorGrowth, maxNodes, navMesh);
 }
 
 CrowdAgent* CrowdManager::Active(int handle)
@@ -96,9 +94,8 @@ bool CrowdManager::AddAgent(const Vector3f& position, const CrowdAgentParams& pa
     m_Filters[slot] = m_DefaultFilter;
     m_Filters[slot].includeFlags = params.includeFlags;
     agent.params = params;
-    agent.corridor.assign(1, ref);
-    agent.corridorTarget = nearest;
-    agent.pathValid = true;
+    agent.corridor.Init(m_NavMesh, kCorridorGrowth);
+    agent.corridor.Reset(ref, nearest);
     agent.position = nearest;
     agent.requestedTarget = nearest;
     agent.flags = kCrowdAgentActive;
@@ -110,7 +107,7 @@ void CrowdManager::RemoveAgent(int& handle)
 {
     if (CrowdAgent* agent = Active(handle))
     {
-        m_RequestList.erase(std::remove(m_RequestList.begin(), m_RequestList.end(), handle), m_RequestList.end());
+        LeaveRequestList(handle);
         *agent = CrowdAgent();
         m_OffMesh[size_t(handle)] = CrowdOffMeshState();
     }
@@ -166,6 +163,13 @@ bool CrowdManager::RequestMoveTarget(int handle, const Vector3f& target)
     if (ref == 0)
         return false;
     agent->moveTarget = nearest;
+    if (agent->targetState == kCrowdTargetWaitingForQueue)
+    {
+        // Another target while the search runs: it starts again for the new one.
+        m_PathQueue.Clear();
+        m_RequestHandle = 0;
+    }
+    agent->targetState = kCrowdTargetRequesting;
     if (!(agent->flags & kCrowdAgentOnRequestList))
     {
         m_RequestList.push_back(handle);
@@ -178,11 +182,23 @@ bool CrowdManager::RequestMoveTarget(int handle, const Vector3f& target)
 
 void CrowdManager::ResetCorridor(CrowdAgent& agent)
 {
-    agent.corridor.resize(agent.corridor.empty() ? 0 : 1);
-    agent.corridorTarget = agent.position;
-    agent.pathValid = !agent.corridor.empty();
-    agent.pathPartial = false;
+    agent.corridor.Reset(agent.corridor.FirstPoly(), agent.position);
     agent.cornerCount = 0;
+}
+
+void CrowdManager::LeaveRequestList(int handle)
+{
+    if (CrowdAgent* agent = Active(handle))
+    {
+        if (agent->targetState == kCrowdTargetWaitingForQueue)
+        {
+            m_PathQueue.Clear();
+            m_RequestHandle = 0;
+        }
+        agent->targetState = kCrowdTargetNone;
+        agent->flags &= uint8_t(~kCrowdAgentOnRequestList);
+    }
+    m_RequestList.erase(std::remove(m_RequestList.begin(), m_RequestList.end(), handle), m_RequestList.end());
 }
 
 void CrowdManager::ResetPath(int handle)
@@ -192,7 +208,7 @@ void CrowdManager::ResetPath(int handle)
         return;
     if (agent->state == kCrowdAgentOnOffMesh)
         FinishOffMesh(*agent, handle);
-    m_RequestList.erase(std::remove(m_RequestList.begin(), m_RequestList.end(), handle), m_RequestList.end());
+    LeaveRequestList(handle);
     ResetCorridor(*agent);
     agent->remainingDistance = -1.0f;
     agent->state = kCrowdAgentIdle;
@@ -216,10 +232,9 @@ bool CrowdManager::SetPath(int handle, const Vector3f& target, const PolyRef* pa
         return false;
     if (agent->state == kCrowdAgentOnOffMesh)
         FinishOffMesh(*agent, handle);
-    m_RequestList.erase(std::remove(m_RequestList.begin(), m_RequestList.end(), handle), m_RequestList.end());
-    agent->flags &= uint8_t(~kCrowdAgentOnRequestList);
+    LeaveRequestList(handle);
     const QueryFilter& filter = m_Filters[size_t(handle)];
-    const PolyRef* from = std::find(path, path + count, agent->corridor.front());
+    const PolyRef* from = std::find(path, path + count, agent->corridor.FirstPoly());
     const bool passes =
         std::all_of(from, path + count, [&](PolyRef ref) { return filter.Passes(m_NavMesh->PolyFlags(ref)); });
     if (from == path + count || !passes)
@@ -229,11 +244,7 @@ bool CrowdManager::SetPath(int handle, const Vector3f& target, const PolyRef* pa
         agent->remainingDistance = -1.0f;
         return false;
     }
-    agent->corridor.assign(from, path + count);
-    agent->corridorTarget = target;
-    agent->pathValid = true;
-    agent->pathPartial = partial;
-    agent->pathStamp = m_NavMesh->ChangeCounter();
+    agent->corridor.SetCorridor(target, from, int(path + count - from), partial, *m_Query);
     agent->state = kCrowdAgentWalking;
     agent->remainingDistance = -1.0f;
     UpdateCorners(*agent);
@@ -242,45 +253,11 @@ bool CrowdManager::SetPath(int handle, const Vector3f& target, const PolyRef* pa
 
 void CrowdManager::MoveAlong(CrowdAgent& agent, const Vector3f& point)
 {
-    if (agent.corridor.empty() || !FiniteVector(point))
+    if (agent.corridor.GetPathCount() == 0 || !FiniteVector(point))
         return;
-    PolyRef visited[kMaxVisited];
-    int visitedCount = 0;
-    Vector3f result;
-    if (NavStatusFailed(m_Query->MoveAlongSurface(agent.corridor.front(), agent.position, point,
-                                                  m_Filters[size_t(&agent - m_Agents.data())], result, visited,
-                                                  visitedCount, kMaxVisited)) ||
-        visitedCount == 0)
-        return;
-    // The corridor keeps its polygons from the furthest one the move visited; polygons visited
-    // beyond that lead back to it, last visited first.
-    int furthestVisited = -1;
-    size_t furthestPath = 0;
-    for (int i = visitedCount - 1; i >= 0 && furthestVisited < 0; --i)
-    {
-        for (size_t j = agent.corridor.size(); j-- > 0;)
-        {
-            if (agent.corridor[j] == visited[i])
-            {
-                furthestVisited = i;
-                furthestPath = j;
-                break;
-            }
-        }
-    }
-    std::vector<PolyRef> corridor;
-    if (furthestVisited < 0)
-        corridor.assign(1, visited[visitedCount - 1]);
-    else
-    {
-        for (int i = visitedCount - 1; i > furthestVisited; --i)
-            corridor.push_back(visited[i]);
-        corridor.insert(corridor.end(), agent.corridor.begin() + std::ptrdiff_t(furthestPath), agent.corridor.end());
-    }
-    agent.corridor.swap(corridor);
-    float height;
-    if (!NavStatusFailed(m_Query->GetPolyHeight(agent.corridor.front(), result, height)))
-        result.y = height;
+    agent.corridor.SetPosition(agent.position);
+    agent.corridor.MovePosition(point, *m_Query, m_Filters[size_t(&agent - m_Agents.data())]);
+    Vector3f result = agent.corridor.GetPosition();
     if (m_HeightQuery != nullptr)
         m_HeightQuery->SampleHeight(result);
     agent.position = result;
@@ -307,8 +284,7 @@ void CrowdManager::SetAgentPosition(int handle, const Vector3f& position)
         return;
     }
     MoveAlong(*agent, position);
-    agent->corridor.resize(std::min<size_t>(agent->corridor.size(), 1));
-    agent->corridorTarget = agent->position;
+    agent->corridor.Reset(agent->corridor.FirstPoly(), agent->position);
     agent->cornerCount = 0;
 }
 
@@ -332,7 +308,7 @@ Vector3f CrowdManager::GetDestination(int handle) const
         const float infinity = std::numeric_limits<float>::infinity();
         return Vector3f(infinity, infinity, infinity);
     }
-    return (agent->flags & kCrowdAgentOnRequestList) ? agent->moveTarget : agent->corridorTarget;
+    return (agent->flags & kCrowdAgentOnRequestList) ? agent->moveTarget : agent->corridor.GetTarget();
 }
 
 Vector3f CrowdManager::GetSteeringTarget(int handle) const
@@ -342,13 +318,13 @@ Vector3f CrowdManager::GetSteeringTarget(int handle) const
         return Vector3f::zero;
     if (agent->state == kCrowdAgentOnOffMesh)
         return m_OffMesh[size_t(handle)].connectionEnd;
-    return agent->cornerCount == 0 ? agent->corridorTarget : agent->corners[0];
+    return agent->cornerCount == 0 ? agent->corridor.GetTarget() : agent->corners[0];
 }
 
 bool CrowdManager::HasPath(int handle) const
 {
     const CrowdAgent* agent = Active(handle);
-    return agent != nullptr && (agent->cornerCount > 0 || agent->corridor.size() > 1);
+    return agent != nullptr && (agent->cornerCount > 0 || agent->corridor.GetPathCount() > 1);
 }
 
 float CrowdManager::GetRemainingDistance(int handle)
@@ -364,79 +340,106 @@ float CrowdManager::GetRemainingDistance(int handle)
     return PathLength(agent->position, agent->corners, agent->cornerCount);
 }
 
-void CrowdManager::PlanPath(CrowdAgent& agent, int handle)
+void CrowdManager::ServeRequests(int budget)
 {
-    const QueryFilter& filter = m_Filters[size_t(handle)];
-    int count = 0;
-    NavMeshStatus status =
-        m_Query->InitSlicedFindPath(agent.corridor.front(), agent.targetRef, agent.position, agent.moveTarget, filter);
-    if (!NavStatusFailed(status))
-        status = m_Query->UpdateSlicedFindPath(kCrowdPathIterations, nullptr);
-    if (!NavStatusFailed(status))
-        status = m_Query->FinalizeSlicedFindPath(count);
-    std::vector<PolyRef> corridor(size_t(std::max(count, 1)), 0);
-    if (!NavStatusFailed(status) && count > 0)
-        status = m_Query->GetSlicedPath(corridor.data(), count, int(corridor.size()));
-    if (NavStatusFailed(status) || count == 0)
+    std::vector<PolyRef> result;
+    for (size_t i = 0; i < m_RequestList.size() && budget > 0;)
     {
-        ResetCorridor(agent);
-        agent.pathValid = false;
-        agent.state = kCrowdAgentIdle;
-        return;
+        const int handle = m_RequestList[i];
+        CrowdAgent* agent = Active(handle);
+        if (agent == nullptr || !(agent->flags & kCrowdAgentOnRequestList))
+        {
+            m_RequestList.erase(m_RequestList.begin() + std::ptrdiff_t(i));
+            continue;
+        }
+        const QueryFilter& filter = m_Filters[size_t(handle)];
+        if (agent->targetState == kCrowdTargetRequesting)
+        {
+            if (m_PathQueue.IsBusy())
+            {
+                ++i; // the slot serves another agent; this one waits its turn
+                continue;
+            }
+            Vector3f nearest;
+            PolyRef target = 0;
+            m_Query->FindNearestPoly(agent->requestedTarget, m_Extents, filter, &target, &nearest);
+            agent->targetRef = target;
+            const PolyRef start = agent->corridor.FirstPoly();
+            m_RequestHandle =
+                target != 0 && start != 0 ? m_PathQueue.Request(start, target, agent->position, nearest, filter) : 0;
+            if (m_RequestHandle != 0)
+            {
+                agent->moveTarget = nearest;
+                agent->targetState = kCrowdTargetWaitingForQueue;
+                // The agent holds still on its polygon while it waits.
+                agent->corridor.SetCorridor(agent->position, &start, 1, false, *m_Query);
+                agent->cornerCount = 0;
+            }
+            else
+                agent->targetState = kCrowdTargetNone;
+        }
+        if (agent->targetState == kCrowdTargetWaitingForQueue)
+        {
+            budget -= m_PathQueue.Update(budget);
+            const NavMeshStatus status = m_PathQueue.GetStatus(m_RequestHandle);
+            if (NavStatusFailed(status))
+            {
+                agent->corridor.SetValid(false);
+                agent->targetState = kCrowdTargetNone;
+            }
+            else if (NavStatusSucceeded(status))
+            {
+                result.resize(size_t((m_PathQueue.GetPathCount(m_RequestHandle) + 31) / 32 * 32 + 32));
+                int count = 0;
+                Vector3f end;
+                uint32_t stamp = 0;
+                m_PathQueue.GetResult(m_RequestHandle, result.data(), count, end, stamp, int(result.size()));
+                m_RequestHandle = 0;
+                if (count > 0)
+                {
+                    Vector3f target = agent->moveTarget;
+                    bool set = true;
+                    if (result[size_t(count - 1)] != agent->targetRef)
+                        set = !NavStatusFailed(
+                            m_Query->ClosestPointOnPoly(result[size_t(count - 1)], agent->moveTarget, target));
+                    if (set)
+                    {
+                        agent->corridor.SetCorridor(target, result.data(), count,
+                                                    NavStatusHasDetail(status, kStatusPartialResult), *m_Query);
+                        agent->corridor.SetStamp(stamp);
+                        agent->remainingDistance = -1.0f;
+                        UpdateCorners(*agent);
+                    }
+                }
+                agent->targetState = kCrowdTargetNone;
+            }
+        }
+        if (agent->targetState == kCrowdTargetNone)
+        {
+            agent->flags &= uint8_t(~kCrowdAgentOnRequestList);
+            m_RequestList.erase(m_RequestList.begin() + std::ptrdiff_t(i));
+            continue;
+        }
+        ++i;
     }
-    corridor.resize(size_t(count));
-    Vector3f target = agent.moveTarget;
-    const bool partial = NavStatusHasDetail(status, kStatusPartialResult);
-    if (partial)
-        m_Query->ClosestPointOnPoly(corridor.back(), agent.moveTarget, target);
-    agent.corridor.swap(corridor);
-    agent.corridorTarget = target;
-    agent.pathValid = true;
-    agent.pathPartial = partial;
-    agent.pathStamp = m_NavMesh->ChangeCounter();
-    agent.remainingDistance = -1.0f;
-    UpdateCorners(agent);
 }
 
 void CrowdManager::UpdateCorners(CrowdAgent& agent)
 {
-    agent.cornerCount = 0;
-    if (agent.corridor.empty())
-        return;
-    constexpr int kMaxPoints = kCrowdMaxCorners + 4;
-    Vector3f points[kMaxPoints];
-    uint8_t flags[kMaxPoints];
-    PolyRef refs[kMaxPoints];
-    int count = 0;
-    if (NavStatusFailed(m_Query->FindStraightPath(agent.position, agent.corridorTarget, agent.corridor.data(),
-                                                  int(agent.corridor.size()), points, flags, refs, count, kMaxPoints)))
-        return;
-    for (int i = 0; i < count && agent.cornerCount < kCrowdMaxCorners; ++i)
-    {
-        const Vector3f d = points[i] - agent.position;
-        if (!(flags[i] & kStraightPathOffMesh) && d.x * d.x + d.z * d.z < kCornerReachedSqr)
-            continue;
-        agent.corners[agent.cornerCount] = points[i];
-        agent.cornerFlags[agent.cornerCount] = flags[i];
-        agent.cornerRefs[agent.cornerCount] = refs[i];
-        ++agent.cornerCount;
-        if (flags[i] & kStraightPathOffMesh)
-            break;
-    }
+    agent.corridor.SetPosition(agent.position);
+    agent.corridor.FindCorners(agent.corners, agent.cornerFlags, agent.cornerRefs, agent.cornerCount, kCrowdMaxCorners,
+                               *m_Query);
 }
 
 void CrowdManager::StartOffMesh(CrowdAgent& agent, int handle)
 {
     CrowdOffMeshState& offMesh = m_OffMesh[size_t(handle)];
     const PolyRef connection = agent.cornerRefs[0];
-    const auto at = std::find(agent.corridor.begin(), agent.corridor.end(), connection);
-    if (at == agent.corridor.end())
-        return;
-    const PolyRef from = at == agent.corridor.begin() ? 0 : *(at - 1);
+    PolyRef refs[2] = {};
     Vector3f start, end;
-    if (NavStatusFailed(m_NavMesh->OffMeshEndPoints(from, connection, start, end)))
+    agent.corridor.SetPosition(agent.position);
+    if (!agent.corridor.MoveOverOffMeshConnection(connection, refs, start, end))
         return;
-    agent.corridor.erase(agent.corridor.begin(), at);
     offMesh.startPos = agent.position;
     offMesh.connectionStart = start;
     offMesh.connectionEnd = end;
@@ -451,12 +454,11 @@ void CrowdManager::FinishOffMesh(CrowdAgent& agent, int handle)
 {
     CrowdOffMeshState& offMesh = m_OffMesh[size_t(handle)];
     agent.position = offMesh.connectionEnd;
-    if (agent.corridor.size() > 1)
-        agent.corridor.erase(agent.corridor.begin());
     float height;
-    if (!agent.corridor.empty() &&
-        !NavStatusFailed(m_Query->GetPolyHeight(agent.corridor.front(), agent.position, height)))
+    if (agent.corridor.FirstPoly() != 0 &&
+        !NavStatusFailed(m_Query->GetPolyHeight(agent.corridor.FirstPoly(), agent.position, height)))
         agent.position.y = height;
+    agent.corridor.SetPosition(agent.position);
     offMesh = CrowdOffMeshState();
     agent.state = kCrowdAgentWalking;
     agent.remainingDistance = -1.0f;
@@ -487,7 +489,8 @@ void CrowdManager::TraverseOffMesh(CrowdAgent& agent, int handle, float dt)
 
 void CrowdManager::Walk(CrowdAgent& agent, int handle, float dt)
 {
-    if (agent.state != kCrowdAgentWalking || !agent.pathValid || (agent.flags & kCrowdAgentStopped))
+    if (agent.state != kCrowdAgentWalking || !agent.corridor.IsValid() || (agent.flags & kCrowdAgentStopped) ||
+        agent.targetState == kCrowdTargetWaitingForQueue)
         return;
     UpdateCorners(agent);
     if (agent.cornerCount == 0)
@@ -543,16 +546,7 @@ void CrowdManager::Update(float dt)
     CollectOccupiedConnections();
     if (m_Query == nullptr || !(dt > 0.0f))
         return;
-    std::vector<int> requests;
-    requests.swap(m_RequestList);
-    for (int handle : requests)
-    {
-        if (CrowdAgent* agent = Active(handle))
-        {
-            agent->flags &= uint8_t(~kCrowdAgentOnRequestList);
-            PlanPath(*agent, handle);
-        }
-    }
+    ServeRequests(m_IterationsPerFrame);
     for (size_t i = 0; i < m_Agents.size(); ++i)
     {
         CrowdAgent& agent = m_Agents[i];

@@ -1,20 +1,23 @@
 #pragma once
 // The crowd: the agents walking on the navigation mesh. Each agent has a slot (a handle), a
-// corridor of polygons from the polygon it stands on to its target, the next corners of the
-// straight path along it and its traversal of an off-mesh connection. For now each agent walks by
-// itself: a requested target is planned in the next update, and every update moves the agent along
-// its straight path at its speed, over off-mesh connections at the same speed, and keeps it on the
-// polygons it crosses. Main thread only.
+// corridor of polygons from the polygon it stands on to its target (PathCorridor.h), the next
+// corners of the straight path along it and its traversal of an off-mesh connection. Requested
+// targets wait on the request list and are planned one at a time through the path queue under the
+// iteration budget of each update (PathQueue.h). For now each agent walks by itself: every update
+// moves it along its straight path at its speed, over off-mesh connections at the same speed, and
+// keeps it on the polygons it crosses. Main thread only.
 //
 // Invariants:
-// - An active agent stands on the first polygon of its corridor (never empty while it is on the
-//   mesh); its position lies on that polygon.
+// - An active agent stands on the first polygon of its corridor; its position lies on that
+//   polygon. An agent waiting for its search holds still on it.
 // - Handles index the slot array; a freed slot is reused by the next agent added.
 // - Remaining distance -1 means not yet measured.
 #include <cstdint>
 #include <set>
 #include <vector>
 #include "Runtime/Foundation/Math/Vector3.h"
+#include "Runtime/Navigation/PathCorridor.h"
+#include "Runtime/Navigation/PathQueue.h"
 #include "Runtime/Navigation/PolyRef.h"
 #include "Runtime/Navigation/QueryFilter.h"
 
@@ -65,13 +68,18 @@ struct CrowdOffMeshState
 
 constexpr int kCrowdMaxCorners = 4;
 
+// Target states: no target, a target waiting on the request list, its search in the path queue.
+enum CrowdTargetState : uint8_t
+{
+    kCrowdTargetNone = 0,
+    kCrowdTargetRequesting = 1,
+    kCrowdTargetWaitingForQueue = 2,
+};
+
 struct CrowdAgent
 {
     CrowdAgentParams params;
-    std::vector<PolyRef> corridor;
-    Vector3f corridorTarget;
-    bool pathValid = false;
-    bool pathPartial = false;
+    PathCorridor corridor;
     Vector3f corners[kCrowdMaxCorners];
     uint8_t cornerFlags[kCrowdMaxCorners] = {};
     PolyRef cornerRefs[kCrowdMaxCorners] = {};
@@ -80,9 +88,9 @@ struct CrowdAgent
     float remainingDistance = -1.0f;
     Vector3f requestedTarget, moveTarget;
     PolyRef targetRef = 0;
+    uint8_t targetState = kCrowdTargetNone;
     uint8_t state = kCrowdAgentIdle;
     uint8_t flags = 0;
-    uint32_t pathStamp = 0;
 };
 
 class CrowdManager
@@ -138,7 +146,9 @@ public:
 private:
     CrowdAgent* Active(int handle);
     const CrowdAgent* Active(int handle) const;
-    void PlanPath(CrowdAgent& agent, int handle);
+    // Plans the waiting agents' paths, one search at a time, within the iteration budget.
+    void ServeRequests(int budget);
+    void LeaveRequestList(int handle);
     void UpdateCorners(CrowdAgent& agent);
     void Walk(CrowdAgent& agent, int handle, float dt);
     void TraverseOffMesh(CrowdAgent& agent, int handle, float dt);
@@ -158,6 +168,8 @@ private:
     std::vector<QueryFilter> m_Filters;
     std::vector<CrowdOffMeshState> m_OffMesh;
     std::vector<int> m_RequestList;
+    PathQueue m_PathQueue;
+    int32_t m_RequestHandle = 0;
     std::set<PolyRef> m_Occupied;
     float m_PredictionTime = 2.0f;
     int m_IterationsPerFrame = 100;

@@ -267,7 +267,7 @@ Vector3f NavMeshAgent::GetPathEndPosition() const
     // Outside the crowd there is no path end (not infinity, which scripts cannot compare).
     const CrowdAgent* agent = Crowd() != nullptr ? Crowd()->GetAgent(m_CrowdHandle) : nullptr;
     if (agent != nullptr)
-        return agent->corridorTarget;
+        return agent->corridor.GetTarget();
     const Transform* transform = GetTransformPtr();
     return transform != nullptr ? transform->GetPosition() : Vector3f::zero;
 }
@@ -341,16 +341,15 @@ bool NavMeshAgent::IsPathStale() const
 {
     const CrowdAgent* agent = Crowd() != nullptr ? Crowd()->GetAgent(m_CrowdHandle) : nullptr;
     const NavMeshManager* manager = GetNavMeshManager();
-    return agent != nullptr && agent->corridor.size() > 1 && manager->GetNavMesh() != nullptr &&
-           agent->pathStamp != manager->GetNavMesh()->ChangeCounter();
+    return agent != nullptr && manager->GetNavMesh() != nullptr && agent->corridor.IsStale();
 }
 
 int NavMeshAgent::GetPathStatus() const
 {
     const CrowdAgent* agent = Crowd() != nullptr ? Crowd()->GetAgent(m_CrowdHandle) : nullptr;
-    if (agent == nullptr || !agent->pathValid)
+    if (agent == nullptr || !agent->corridor.IsValid())
         return 2;
-    return agent->pathPartial ? 1 : 0;
+    return agent->corridor.IsPartial() ? 1 : 0;
 }
 
 bool NavMeshAgent::IsOnOffMeshLink() const
@@ -408,7 +407,7 @@ bool NavMeshAgent::SetPath(const NavMeshPath& path)
     Crowd()->SetPath(m_CrowdHandle, path.targetPosition, path.polygons.data(), int(path.polygons.size()),
                      path.status == NavMeshPathStatus::kPartial);
     const CrowdAgent* agent = Crowd()->GetAgent(m_CrowdHandle);
-    return !agent->corridor.empty() && agent->corridor.back() == path.polygons.back();
+    return agent->corridor.GetPathCount() > 0 && agent->corridor.LastPoly() == path.polygons.back();
 }
 
 void NavMeshAgent::CopyPathTo(NavMeshPath& path) const
@@ -420,10 +419,12 @@ void NavMeshAgent::CopyPathTo(NavMeshPath& path) const
         path.status = NavMeshPathStatus::kInvalid;
         return;
     }
-    path.polygons.reserve((agent->corridor.size() + 31) / 32 * 32);
-    path.polygons.assign(agent->corridor.begin(), agent->corridor.end());
-    path.sourcePosition = agent->position;
-    path.targetPosition = agent->corridorTarget;
+    const PolyRef* polygons = agent->corridor.GetPath();
+    const size_t count = size_t(agent->corridor.GetPathCount());
+    path.polygons.reserve((count + 31) / 32 * 32);
+    path.polygons.assign(polygons, polygons + count);
+    path.sourcePosition = agent->corridor.GetPosition();
+    path.targetPosition = agent->corridor.GetTarget();
     path.status = NavMeshPathStatus(GetPathStatus());
 }
 
@@ -461,7 +462,7 @@ uint32_t NavMeshAgent::CurrentPolygonMask() const
         return 0;
     if (agent->state == kCrowdAgentOnOffMesh)
         return navMesh->PolyFlags(Crowd()->GetOffMeshState(m_CrowdHandle)->ref);
-    return navMesh->PolyFlags(agent->corridor.empty() ? 0 : agent->corridor.front());
+    return navMesh->PolyFlags(agent->corridor.FirstPoly());
 }
 
 bool NavMeshAgent::SamplePathPosition(int32_t mask, float maxDistance, NavMeshQueryResult& result) const
@@ -479,7 +480,7 @@ bool NavMeshAgent::SamplePathPosition(int32_t mask, float maxDistance, NavMeshQu
     QueryFilter filter = *Crowd()->GetAgentFilter(m_CrowdHandle);
     filter.includeFlags &= uint32_t(mask);
     const NavMesh* navMesh = GetNavMeshManager()->GetNavMesh();
-    const PolyRef first = agent->corridor.empty() ? 0 : agent->corridor.front();
+    const PolyRef first = agent->corridor.FirstPoly();
     if (!filter.Passes(navMesh->PolyFlags(first)))
     {
         result = NavMeshQueryResult{agent->position, Vector3f::zero, 0.0f, int32_t(currentMask), 1};
@@ -554,17 +555,17 @@ bool NavMeshAgent::GetNextOffMeshLinkData(OffMeshLinkData& data) const
 {
     data = OffMeshLinkData();
     const CrowdAgent* agent = Crowd() != nullptr ? Crowd()->GetAgent(m_CrowdHandle) : nullptr;
-    if (agent == nullptr || !agent->pathValid)
+    if (agent == nullptr || !agent->corridor.IsValid())
         return false;
     const NavMesh* navMesh = GetNavMeshManager()->GetNavMesh();
-    for (size_t i = 1; i < agent->corridor.size(); ++i)
+    const PolyRef* path = agent->corridor.GetPath();
+    for (int i = 1; i < agent->corridor.GetPathCount(); ++i)
     {
-        const OffMeshConnection* connection = navMesh->OffMeshConnectionByRef(agent->corridor[i]);
+        const OffMeshConnection* connection = navMesh->OffMeshConnectionByRef(path[i]);
         if (connection == nullptr)
             continue;
         FillLinkData(*connection, data);
-        if (NavStatusFailed(
-                navMesh->OffMeshEndPoints(agent->corridor[i - 1], agent->corridor[i], data.startPos, data.endPos)))
+        if (NavStatusFailed(navMesh->OffMeshEndPoints(path[i - 1], path[i], data.startPos, data.endPos)))
         {
             data = OffMeshLinkData();
             return false;

@@ -7,11 +7,6 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Navigation/CrowdManager.h"
 #include "Runtime/Navigation/HeightQuery.h"
-#include "Runtime/Navigation/NavMeshAgent.h"
-#include "Runtime/Navigation/NavMeshObstacle.h"
-#include "Runtime/Navigation/OffMeshLink.h"
-#include "Runtime/ObjectModel/GameObject/GameObject.h"
-#include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Navigation/NavMeshData.h"
 #include "Runtime/Navigation/NavMeshDataUnloading.h"
 #include "Runtime/Navigation/NavMeshQuery.h"
@@ -119,13 +114,7 @@ int32_t NavMeshManager::LoadData(NavMeshData& data)
     }
     const int32_t id = LoadTiles(data);
     if (id != 0)
-    {
-        for (NavMeshAgent* agent : std::vector<NavMeshAgent*>(m_Agents))
-        {
-            if (!agent->IsOnNavMesh())
-                agent->AddToCrowd();
-        }
-    }
+        RetryAgentsOutsideCrowd();
     else if (m_Loaded.empty())
         CleanupNavMesh();
     return id;
@@ -237,74 +226,6 @@ bool NavMeshManager::CreateCrowd(float maxAgentRadius)
     return m_Crowd->Init(m_NavMesh, m_HeightQuery, maxAgentRadius, kScriptQueryNodes);
 }
 
-void NavMeshManager::DetachAll()
-{
-    for (NavMeshAgent* agent : m_Agents)
-        agent->LeaveCrowd();
-    for (OffMeshLink* link : m_OffMeshLinks)
-        link->RemoveConnection();
-}
-
-namespace
-{
-// Removes entry index by moving the last entry into its place; the moved entry learns its index.
-template<class T> void RemoveSwapped(std::vector<T*>& list, int& index)
-{
-    if (index < 0 || size_t(index) >= list.size())
-    {
-        index = -1;
-        return;
-    }
-    list[size_t(index)] = list.back();
-    list[size_t(index)]->ManagerIndex() = index;
-    list.pop_back();
-    index = -1;
-}
-
-void WarnAgentBesideObstacle(Kavri::GameObject* gameObject)
-{
-    WarningStringObject("NavMeshAgent and NavMeshObstacle components are active at the same time. This can lead to "
-                        "errorneous behavior.",
-                        gameObject->GetInstanceID());
-}
-} // namespace
-
-void NavMeshManager::RegisterAgent(NavMeshAgent& agent, int& index)
-{
-    index = int(m_Agents.size());
-    m_Agents.push_back(&agent);
-    if (Kavri::GameObject* gameObject = agent.GetGameObjectPtr())
-    {
-        const NavMeshObstacle* obstacle = gameObject->QueryComponent<NavMeshObstacle>();
-        if (obstacle != nullptr && const_cast<NavMeshObstacle*>(obstacle)->ManagerIndex() != -1)
-            WarnAgentBesideObstacle(gameObject);
-    }
-}
-
-void NavMeshManager::UnregisterAgent(int& index) { RemoveSwapped(m_Agents, index); }
-
-void NavMeshManager::RegisterObstacle(NavMeshObstacle& obstacle, int& index)
-{
-    index = int(m_Obstacles.size());
-    m_Obstacles.push_back(&obstacle);
-    if (Kavri::GameObject* gameObject = obstacle.GetGameObjectPtr())
-    {
-        const NavMeshAgent* agent = gameObject->QueryComponent<NavMeshAgent>();
-        if (agent != nullptr && const_cast<NavMeshAgent*>(agent)->ManagerIndex() != -1)
-            WarnAgentBesideObstacle(gameObject);
-    }
-}
-
-void NavMeshManager::UnregisterObstacle(int& index) { RemoveSwapped(m_Obstacles, index); }
-
-void NavMeshManager::RegisterOffMeshLink(OffMeshLink& link, int& index)
-{
-    index = int(m_OffMeshLinks.size());
-    m_OffMeshLinks.push_back(&link);
-}
-
-void NavMeshManager::UnregisterOffMeshLink(int& index) { RemoveSwapped(m_OffMeshLinks, index); }
-
 PolyRef NavMeshManager::AddOffMeshLink(const Vector3f& start, const Vector3f& end, int32_t userId, bool biDirectional,
                                        int area)
 {
@@ -382,66 +303,4 @@ void NavMeshManager::SetPathfindingIterationsPerFrame(int iterations)
     m_PathfindingIterationsPerFrame = iterations > 0 ? iterations : 0;
     if (m_Crowd != nullptr)
         m_Crowd->SetPathfindingIterationsPerFrame(m_PathfindingIterationsPerFrame);
-}
-
-void NavMeshManager::UpdateAgents(float deltaTime)
-{
-    if (m_Query == nullptr)
-        return;
-    // Agents crossing a link's connection go on with the connection the link remakes.
-    std::vector<std::pair<NavMeshAgent*, int32_t>> onLinks;
-    for (NavMeshAgent* agent : m_Agents)
-    {
-        const CrowdOffMeshState* state =
-            m_Crowd != nullptr ? m_Crowd->GetOffMeshState(agent->GetCrowdHandle()) : nullptr;
-        int32_t userId = 0;
-        if (state != nullptr && state->ref != 0 && !NavStatusFailed(m_NavMesh->OffMeshUserId(state->ref, userId)) &&
-            userId != 0)
-            onLinks.emplace_back(agent, userId);
-    }
-    for (OffMeshLink* link : std::vector<OffMeshLink*>(m_OffMeshLinks))
-    {
-        if (Kavri::IsWorldPlaying)
-            link->UpdateAuto();
-        else
-            link->UpdatePositions();
-    }
-    for (const auto& [agent, userId] : onLinks)
-    {
-        Object* owner = Object::IDToPointer(userId);
-        if (owner != nullptr && owner->IsDerivedFrom(ClassID(OffMeshLink)))
-        {
-            const PolyRef ref = static_cast<OffMeshLink*>(owner)->GetConnectionRef();
-            if (ref != 0)
-                agent->SetCurrentOffMeshLinkRef(ref);
-        }
-    }
-    UpdateCrowd(deltaTime);
-}
-
-void NavMeshManager::UpdateCrowd(float deltaTime)
-{
-    if (deltaTime == 0.0f || m_Agents.empty() || m_Crowd == nullptr)
-        return;
-    m_Crowd->Update(deltaTime);
-    std::vector<int> masks(m_Agents.size());
-    for (size_t i = 0; i < m_Agents.size(); ++i)
-        masks[i] = m_Agents[i]->UpdateTransform(deltaTime);
-    // An agent does not react to its own movement.
-    NavMeshAgent::IgnoreTransformChanges(true);
-    const std::vector<NavMeshAgent*> agents(m_Agents);
-    for (size_t i = 0; i < agents.size(); ++i)
-    {
-        if (masks[i] == 0 || agents[i]->GetGameObjectPtr() == nullptr)
-            continue;
-        if (Transform* transform = agents[i]->GetGameObject().QueryComponent<Transform>())
-            transform->SendTransformChanged(masks[i]);
-    }
-    NavMeshAgent::IgnoreTransformChanges(false);
-}
-
-void NavMeshManager::UpdateObstaclesAndCarving(float deltaTime)
-{
-    for (NavMeshObstacle* obstacle : m_Obstacles)
-        obstacle->UpdateMovingState(deltaTime);
 }

@@ -101,6 +101,7 @@ private:
     bool InitializeNavMesh(const NavMeshData& data);
     bool CreateCrowd(float maxAgentRadius);
     void DetachAll();
+    void RetryAgentsOutsideCrowd();
     int32_t LoadTiles(NavMeshData& data);
 
     NavMeshParams m_Params;

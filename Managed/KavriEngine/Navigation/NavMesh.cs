@@ -116,15 +116,4 @@ namespace KavriEngine
         static extern int INTERNAL_CALL_CalculatePathInternal(ref Vector3 sourcePosition, ref Vector3 targetPosition,
                                                               int areaMask, NavMeshPath path);
     }
-
-    /// <summary>The loaded mesh as triangles (<see cref="NavMesh.CalculateTriangulation"/>).</summary>
-    public struct NavMeshTriangulation
-    {
-        /// <summary>The triangles' corners.</summary>
-        public Vector3[] vertices;
-        /// <summary>Three corner indices per triangle.</summary>
-        public int[] indices;
-        /// <summary>The area of each triangle.</summary>
-        public int[] areas;
-    }
 }

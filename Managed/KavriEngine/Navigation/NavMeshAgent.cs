@@ -2,21 +2,6 @@ using System.Runtime.CompilerServices;
 
 namespace KavriEngine
 {
-    /// <summary>How carefully an agent avoids other agents and obstacles.</summary>
-    public enum ObstacleAvoidanceType
-    {
-        /// <summary>No avoidance.</summary>
-        NoObstacleAvoidance = 0,
-        /// <summary>The coarsest avoidance.</summary>
-        LowQualityObstacleAvoidance = 1,
-        /// <summary>Medium avoidance.</summary>
-        MedQualityObstacleAvoidance = 2,
-        /// <summary>Good avoidance.</summary>
-        GoodQualityObstacleAvoidance = 3,
-        /// <summary>The most careful avoidance.</summary>
-        HighQualityObstacleAvoidance = 4,
-    }
-
     /// <summary>
     /// Lets its game object walk on the navigation mesh: given a destination it plans a path and
     /// walks it, moving and turning its transform.

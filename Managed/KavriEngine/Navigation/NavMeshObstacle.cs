@@ -2,15 +2,6 @@ using System.Runtime.CompilerServices;
 
 namespace KavriEngine
 {
-    /// <summary>The shape of a NavMeshObstacle.</summary>
-    public enum NavMeshObstacleShape
-    {
-        /// <summary>An upright capsule.</summary>
-        Capsule = 0,
-        /// <summary>A box.</summary>
-        Box = 1,
-    }
-
     /// <summary>
     /// A box or capsule that agents must not walk through: while it moves the agents avoid it; a
     /// carving obstacle that stands still cuts a hole into the navigation mesh.

@@ -165,3 +165,29 @@ TEST(CrowdManager, StoppedAgentsAndAgentsAwayFromTheMesh)
     ASSERT_TRUE(walk.crowd.AddAgent(Vector3f(5, 0, 5), CrowdAgentParams(), again));
     EXPECT_EQ(again, handle) << "a freed slot is reused";
 }
+
+TEST(CrowdManager, SearchesShareTheIterationBudgetOneAtATime)
+{
+    CrowdWalk walk({GridTile(0, 0, 3), GridTile(1, 0, 3), GridTile(2, 0, 3), GridTile(3, 0, 3)});
+    walk.crowd.SetPathfindingIterationsPerFrame(3);
+    int first = -1, second = -1;
+    ASSERT_TRUE(walk.crowd.AddAgent(Vector3f(1, 0, 5), CrowdAgentParams(), first));
+    ASSERT_TRUE(walk.crowd.AddAgent(Vector3f(1, 0, 2), CrowdAgentParams(), second));
+    ASSERT_TRUE(walk.crowd.RequestMoveTarget(first, Vector3f(39, 0, 5)));
+    ASSERT_TRUE(walk.crowd.RequestMoveTarget(second, Vector3f(39, 0, 2)));
+    int updates = 0;
+    while (walk.crowd.GetAgent(first)->flags & kCrowdAgentOnRequestList)
+    {
+        walk.crowd.Update(0.1f);
+        ASSERT_LT(++updates, 50);
+        EXPECT_TRUE(walk.crowd.GetAgent(second)->flags & kCrowdAgentOnRequestList) << "the second waits its turn";
+        if (walk.crowd.GetAgent(first)->flags & kCrowdAgentOnRequestList)
+            EXPECT_EQ(walk.crowd.GetAgent(first)->position, Vector3f(1, 0, 5)) << "holding still while planned";
+    }
+    EXPECT_GT(updates, 2) << "twelve squares take several budgets of 3";
+    EXPECT_EQ(walk.crowd.GetAgent(first)->corridor.LastPoly(), walk.crowd.GetAgent(first)->targetRef);
+    walk.crowd.SetPathfindingIterationsPerFrame(100);
+    walk.crowd.Update(0.1f);
+    EXPECT_FALSE(walk.crowd.GetAgent(second)->flags & kCrowdAgentOnRequestList) << "then the second is served";
+    EXPECT_TRUE(walk.crowd.HasPath(second));
+}

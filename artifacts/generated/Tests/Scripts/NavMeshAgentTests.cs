@@ -71,7 +71,8 @@ namespace KavriBindingTests
             holder.transform.position = new Vector3(50, 0, 50);
             NavMeshAgent agent = holder.AddComponent<NavMeshAgent>();
             string seen = agent.isOnNavMesh + " " + agent.SetDestination(Vector3.zero) + " " +
-                          Round(agent.remainingDistance) + " " + agent.pathStatus + " " + agent.nextOffMeshLinkData.valid;
+                          Round(agent.remainingDistance) + " " + agent.pathStatus + " " +
+                          agent.nextOffMeshLinkData.valid;
             seen += " " + agent.Warp(new Vector3(5, 0, 5)) + " " + agent.isOnNavMesh;
             Object.Destroy(holder);
             return seen;
