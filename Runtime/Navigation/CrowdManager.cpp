@@ -8,23 +8,10 @@
 
 namespace
 {
-constexpr int kMaxWalkSteps = 32;
 constexpr int kCorridorGrowth = 32;
 
 bool FiniteVector(const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 } // namespace
-
-float PathLength(const Vector3f& position, const Vector3f* corners, int count)
-{
-    float length = 0.0f;
-    Vector3f from = position;
-    for (int i = 0; i < count; ++i)
-    {
-        length += Magnitude(corners[i] - from);
-        from = corners[i];
-    }
-    return length;
-}
 
 CrowdManager::CrowdManager() = default;
 
@@ -337,7 +324,7 @@ float CrowdManager::GetRemainingDistance(int handle)
     if (agent->state == kCrowdAgentOnOffMesh)
         return std::numeric_limits<float>::infinity();
     UpdateCorners(*agent);
-    return PathLength(agent->position, agent->corners, agent->cornerCount);
+    return PathLength(agent->position, *agent);
 }
 
 void CrowdManager::ServeRequests(int budget)
@@ -431,25 +418,6 @@ void CrowdManager::UpdateCorners(CrowdAgent& agent)
                                *m_Query);
 }
 
-void CrowdManager::StartOffMesh(CrowdAgent& agent, int handle)
-{
-    CrowdOffMeshState& offMesh = m_OffMesh[size_t(handle)];
-    const PolyRef connection = agent.cornerRefs[0];
-    PolyRef refs[2] = {};
-    Vector3f start, end;
-    agent.corridor.SetPosition(agent.position);
-    if (!agent.corridor.MoveOverOffMeshConnection(connection, refs, start, end))
-        return;
-    offMesh.startPos = agent.position;
-    offMesh.connectionStart = start;
-    offMesh.connectionEnd = end;
-    offMesh.travelled = 0.0f;
-    offMesh.ref = connection;
-    offMesh.length = Magnitude(end - start);
-    agent.state = kCrowdAgentOnOffMesh;
-    agent.cornerCount = 0;
-}
-
 void CrowdManager::FinishOffMesh(CrowdAgent& agent, int handle)
 {
     CrowdOffMeshState& offMesh = m_OffMesh[size_t(handle)];
@@ -459,6 +427,7 @@ void CrowdManager::FinishOffMesh(CrowdAgent& agent, int handle)
         !NavStatusFailed(m_Query->GetPolyHeight(agent.corridor.FirstPoly(), agent.position, height)))
         agent.position.y = height;
     agent.corridor.SetPosition(agent.position);
+    m_Occupied.erase(offMesh.ref);
     offMesh = CrowdOffMeshState();
     agent.state = kCrowdAgentWalking;
     agent.remainingDistance = -1.0f;
@@ -470,65 +439,6 @@ void CrowdManager::CompleteOffMeshLink(int handle)
     CrowdAgent* agent = Active(handle);
     if (agent != nullptr && agent->state == kCrowdAgentOnOffMesh)
         FinishOffMesh(*agent, handle);
-}
-
-void CrowdManager::TraverseOffMesh(CrowdAgent& agent, int handle, float dt)
-{
-    CrowdOffMeshState& offMesh = m_OffMesh[size_t(handle)];
-    if (!(agent.params.updateFlags & kCrowdAutoTraverseOffMesh) || (agent.flags & kCrowdAgentStopped))
-        return;
-    offMesh.travelled += agent.params.maxSpeed * dt;
-    if (offMesh.travelled >= offMesh.length)
-    {
-        FinishOffMesh(agent, handle);
-        return;
-    }
-    const float t = offMesh.length > 0.0f ? offMesh.travelled / offMesh.length : 1.0f;
-    agent.position = offMesh.connectionStart + (offMesh.connectionEnd - offMesh.connectionStart) * t;
-}
-
-void CrowdManager::Walk(CrowdAgent& agent, int handle, float dt)
-{
-    if (agent.state != kCrowdAgentWalking || !agent.corridor.IsValid() || (agent.flags & kCrowdAgentStopped) ||
-        agent.targetState == kCrowdTargetWaitingForQueue)
-        return;
-    UpdateCorners(agent);
-    if (agent.cornerCount == 0)
-        return;
-    float step = agent.params.maxSpeed * dt;
-    if (agent.cornerFlags[agent.cornerCount - 1] & kStraightPathEnd)
-    {
-        // Stop the stopping distance short of the end.
-        const float left = PathLength(agent.position, agent.corners, agent.cornerCount);
-        step = std::min(step, std::max(0.0f, left - agent.params.stoppingDistance));
-    }
-    agent.desiredVelocity = NormalizeSafe(agent.corners[0] - agent.position) * agent.params.maxSpeed;
-    for (int i = 0; i < kMaxWalkSteps && step > 0.0f && agent.cornerCount > 0; ++i)
-    {
-        const Vector3f corner = agent.corners[0];
-        const uint8_t flags = agent.cornerFlags[0];
-        const float distance = Magnitude(corner - agent.position);
-        if (distance > step)
-        {
-            MoveAlong(agent, agent.position + (corner - agent.position) * (step / distance));
-            break;
-        }
-        MoveAlong(agent, corner);
-        agent.position = corner;
-        step -= distance;
-        if (flags & kStraightPathOffMesh)
-        {
-            StartOffMesh(agent, handle);
-            if (agent.state == kCrowdAgentOnOffMesh)
-                TraverseOffMesh(agent, handle, step / std::max(agent.params.maxSpeed, 1e-6f));
-            return;
-        }
-        if (flags & kStraightPathEnd)
-            break;
-        UpdateCorners(agent);
-    }
-    UpdateCorners(agent);
-    agent.remainingDistance = PathLength(agent.position, agent.corners, agent.cornerCount);
 }
 
 void CrowdManager::CollectOccupiedConnections()
@@ -547,18 +457,53 @@ void CrowdManager::Update(float dt)
     if (m_Query == nullptr || !(dt > 0.0f))
         return;
     ServeRequests(m_IterationsPerFrame);
+    std::vector<int> active;
     for (size_t i = 0; i < m_Agents.size(); ++i)
     {
-        CrowdAgent& agent = m_Agents[i];
-        if (!(agent.flags & kCrowdAgentActive))
-            continue;
-        const Vector3f before = agent.position;
+        if (m_Agents[i].flags & kCrowdAgentActive)
+            active.push_back(int(i));
+    }
+    std::vector<Vector3f> before(active.size());
+    for (size_t k = 0; k < active.size(); ++k)
+        before[k] = m_Agents[size_t(active[k])].position;
+
+    RebuildProximityGrid(active);
+    for (size_t k = 0; k < active.size(); ++k)
+        GatherNeighbours(active, int(k));
+    for (int handle : active)
+    {
+        CrowdAgent& agent = m_Agents[size_t(handle)];
+        if (agent.state == kCrowdAgentWalking && agent.targetState != kCrowdTargetWaitingForQueue)
+        {
+            UpdateCorners(agent);
+            agent.remainingDistance = PathLength(agent.position, agent);
+        }
+        Steer(agent, dt);
+    }
+    for (int handle : active)
+        Separate(active, m_Agents[size_t(handle)]);
+    for (int handle : active)
+    {
+        CrowdAgent& agent = m_Agents[size_t(handle)];
+        // Without avoidance the new velocity is the desired one.
+        agent.newVelocity = agent.desiredVelocity;
+        if (agent.state != kCrowdAgentOnOffMesh)
+            Integrate(agent, dt);
+    }
+    ResolveCollisions(active);
+    for (int handle : active)
+        FollowUp(m_Agents[size_t(handle)]);
+    StartOffMeshConnections(active, dt);
+    for (int handle : active)
+    {
+        CrowdAgent& agent = m_Agents[size_t(handle)];
         if (agent.state == kCrowdAgentOnOffMesh)
-            TraverseOffMesh(agent, int(i), dt);
-        else
-            Walk(agent, int(i), dt);
-        agent.measuredVelocity = (agent.position - before) / dt;
-        agent.velocity = agent.measuredVelocity;
+            TraverseOffMesh(agent, handle, dt);
+    }
+    for (size_t k = 0; k < active.size(); ++k)
+    {
+        CrowdAgent& agent = m_Agents[size_t(active[k])];
+        agent.measuredVelocity = (agent.position - before[k]) / dt;
     }
     // Scripts asking after the update see the connections taken in it.
     CollectOccupiedConnections();

@@ -3,9 +3,11 @@
 // corridor of polygons from the polygon it stands on to its target (PathCorridor.h), the next
 // corners of the straight path along it and its traversal of an off-mesh connection. Requested
 // targets wait on the request list and are planned one at a time through the path queue under the
-// iteration budget of each update (PathQueue.h). For now each agent walks by itself: every update
-// moves it along its straight path at its speed, over off-mesh connections at the same speed, and
-// keeps it on the polygons it crosses. Main thread only.
+// iteration budget of each update (PathQueue.h). Each update then gathers every agent's neighbours
+// (ProximityGrid.h), steers it toward its next corner (braking at the end of its path, kept apart
+// from its neighbours), integrates its velocity within its acceleration, pushes overlapping agents
+// apart, keeps it on the polygons it crosses and carries it over off-mesh connections. Avoidance
+// by velocity sampling and obstacles in the crowd are still to come. Main thread only.
 //
 // Invariants:
 // - An active agent stands on the first polygon of its corridor; its position lies on that
@@ -18,6 +20,7 @@
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Navigation/PathCorridor.h"
 #include "Runtime/Navigation/PathQueue.h"
+#include "Runtime/Navigation/ProximityGrid.h"
 #include "Runtime/Navigation/PolyRef.h"
 #include "Runtime/Navigation/QueryFilter.h"
 
@@ -40,7 +43,7 @@ struct CrowdAgentParams
     float stoppingDistance = 0.0f;
     uint32_t includeFlags = 0xFFFFFFFFu;
     uint8_t avoidancePriority = 49;
-    uint8_t updateFlags = kCrowdAutoTraverseOffMesh;
+    uint8_t updateFlags = kCrowdObstacleAvoidance | kCrowdAutoTraverseOffMesh | kCrowdAutoBraking | kCrowdAutoRepath;
     uint8_t obstacleAvoidanceType = 0;
 };
 
@@ -49,10 +52,12 @@ enum CrowdAgentState : uint8_t
     kCrowdAgentIdle = 0,
     kCrowdAgentWalking = 1,
     kCrowdAgentOnOffMesh = 2,
+    kCrowdAgentAtOffMeshStart = 3,
 };
 
 // Agent flag bits.
 constexpr uint8_t kCrowdAgentActive = 1;
+constexpr uint8_t kCrowdAgentBraking = 2;
 constexpr uint8_t kCrowdAgentOnRequestList = 4;
 constexpr uint8_t kCrowdAgentStopped = 8;
 constexpr uint8_t kCrowdAgentHasMoveTarget = 16;
@@ -67,6 +72,15 @@ struct CrowdOffMeshState
 };
 
 constexpr int kCrowdMaxCorners = 4;
+constexpr int kCrowdMaxNeighbours = 8;
+
+// A neighbour: its index in the update's combined list (the active agents first) and the time
+// until the two would touch.
+struct CrowdNeighbour
+{
+    int index = 0;
+    float timeToContact = 0.0f;
+};
 
 // Target states: no target, a target waiting on the request list, its search in the path queue.
 enum CrowdTargetState : uint8_t
@@ -84,7 +98,10 @@ struct CrowdAgent
     uint8_t cornerFlags[kCrowdMaxCorners] = {};
     PolyRef cornerRefs[kCrowdMaxCorners] = {};
     int cornerCount = 0;
-    Vector3f position, velocity, desiredVelocity, measuredVelocity;
+    Vector3f position, velocity, desiredVelocity, newVelocity, measuredVelocity, displacement;
+    float desiredSpeed = 0.0f;
+    CrowdNeighbour neighbours[kCrowdMaxNeighbours];
+    int neighbourCount = 0;
     float remainingDistance = -1.0f;
     Vector3f requestedTarget, moveTarget;
     PolyRef targetRef = 0;
@@ -150,9 +167,16 @@ private:
     void ServeRequests(int budget);
     void LeaveRequestList(int handle);
     void UpdateCorners(CrowdAgent& agent);
-    void Walk(CrowdAgent& agent, int handle, float dt);
+    // The phases of an update over the active agents (CrowdSteering.cpp).
+    void RebuildProximityGrid(const std::vector<int>& active);
+    void GatherNeighbours(const std::vector<int>& active, int k);
+    void Steer(CrowdAgent& agent, float dt);
+    void Separate(const std::vector<int>& active, CrowdAgent& agent);
+    void Integrate(CrowdAgent& agent, float dt);
+    void ResolveCollisions(const std::vector<int>& active);
+    void FollowUp(CrowdAgent& agent);
+    void StartOffMeshConnections(const std::vector<int>& active, float dt);
     void TraverseOffMesh(CrowdAgent& agent, int handle, float dt);
-    void StartOffMesh(CrowdAgent& agent, int handle);
     void FinishOffMesh(CrowdAgent& agent, int handle);
     // Moves the agent along the surface to point; the corridor keeps the polygons still ahead.
     void MoveAlong(CrowdAgent& agent, const Vector3f& point);
@@ -171,9 +195,11 @@ private:
     PathQueue m_PathQueue;
     int32_t m_RequestHandle = 0;
     std::set<PolyRef> m_Occupied;
+    ProximityGrid m_Grid;
     float m_PredictionTime = 2.0f;
     int m_IterationsPerFrame = 100;
 };
 
-// The length of the polyline from position through the corners.
-float PathLength(const Vector3f& position, const Vector3f* corners, int count);
+// The length of the agent's way to its path's end: through the corners when the last one is the
+// end; straight to the corridor target on a path of one polygon; +inf otherwise.
+float PathLength(const Vector3f& position, const CrowdAgent& agent);

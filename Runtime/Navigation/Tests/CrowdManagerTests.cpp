@@ -2,6 +2,7 @@
 // agent's speed (around corners, over off-mesh connections, short of the stopping distance),
 // stopping, and agents refused away from the mesh.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include "Runtime/Navigation/CrowdManager.h"
 #include "Runtime/Navigation/HeightQuery.h"
@@ -14,6 +15,7 @@ namespace
 struct Walked
 {
     float length = 0.0f;
+    float topSpeed = 0.0f;
     int frames = 0;
     bool crossedConnection = false;
     Vector3f end;
@@ -30,12 +32,12 @@ public:
         crowd.Init(&mesh.mesh, &heights, 5.0f, 4096);
     }
 
-    // Runs frames of dt until a frame moves the agent no more (at most maxFrames); the frames
-    // counted are those that moved it.
+    // Runs frames of dt until the agent, once moving, stands still again (at most maxFrames).
     Walked Run(int handle, float dt = 0.1f, int maxFrames = 400)
     {
         Walked walked;
         Vector3f last = crowd.GetAgent(handle)->position;
+        bool walkedBefore = false;
         for (; walked.frames < maxFrames; ++walked.frames)
         {
             crowd.Update(dt);
@@ -43,8 +45,12 @@ public:
             const float step = Magnitude(agent->position - last);
             walked.length += step;
             walked.crossedConnection |= agent->state == kCrowdAgentOnOffMesh;
+            // Off-mesh connections are crossed at twice the speed: only frames walked throughout.
+            if (agent->state == kCrowdAgentWalking && walkedBefore)
+                walked.topSpeed = std::max(walked.topSpeed, Magnitude(agent->measuredVelocity));
+            walkedBefore = agent->state == kCrowdAgentWalking;
             last = agent->position;
-            if (step == 0.0f)
+            if (step == 0.0f && walked.length > 0.0f && agent->state != kCrowdAgentOnOffMesh)
                 break;
         }
         walked.end = last;
@@ -124,12 +130,21 @@ TEST(CrowdManager, AnAgentWalksItsStraightPathToTheTarget)
         ASSERT_TRUE(walk.crowd.RequestMoveTarget(handle, c.target)) << c.name;
         EXPECT_EQ(walk.crowd.GetDestination(handle), c.target) << c.name << ": the request waits for the update";
         const Walked walked = walk.Run(handle);
-        EXPECT_NEAR(walked.length, c.length, 0.01f) << c.name;
-        EXPECT_NEAR(Magnitude(walked.end - c.end), 0.0f, 1e-3f) << c.name;
         EXPECT_EQ(walked.crossedConnection, c.link) << c.name;
-        EXPECT_NEAR(walk.crowd.GetRemainingDistance(handle), c.stoppingDistance, 1e-3f) << c.name;
-        // At 3.5 m/s and 10 frames a second the walk takes length / 0.35 frames, the last one short.
-        EXPECT_EQ(walked.frames, int(std::ceil(c.length / 0.35f - 1e-3f))) << c.name;
+        EXPECT_NEAR(walked.topSpeed, 3.5f, 1e-3f) << c.name << ": up to its speed and no faster";
+        if (c.stoppingDistance == 0.0f)
+        {
+            EXPECT_NEAR(walked.length, c.length, c.length * 0.01f) << c.name;
+            EXPECT_NEAR(Magnitude(walked.end - c.end), 0.0f, 1e-3f) << c.name << ": snapped to the end";
+            EXPECT_FALSE(walk.crowd.HasPath(handle)) << c.name;
+        }
+        else
+        {
+            // It stops steering inside the stopping distance and slows at 8 m/s2: 3.5^2 / 16 on.
+            const float left = walk.crowd.GetRemainingDistance(handle);
+            EXPECT_LE(left, c.stoppingDistance) << c.name;
+            EXPECT_GE(left, c.stoppingDistance - 0.77f - 0.35f) << c.name;
+        }
     }
 }
 
@@ -149,8 +164,9 @@ TEST(CrowdManager, StoppedAgentsAndAgentsAwayFromTheMesh)
     EXPECT_EQ(walk.crowd.GetAgent(handle)->position, Vector3f(2, 0, 2)) << "a stopped agent keeps its place";
     EXPECT_TRUE(walk.crowd.HasPath(handle)) << "but its path is planned";
     walk.crowd.Stop(handle, false);
-    walk.crowd.Update(0.5f);
-    EXPECT_NEAR(Magnitude(walk.crowd.GetAgent(handle)->measuredVelocity), 3.5f, 1e-4f);
+    for (int frame = 0; frame < 3; ++frame)
+        walk.crowd.Update(0.1f);
+    EXPECT_NEAR(Magnitude(walk.crowd.GetAgent(handle)->velocity), 2.4f, 1e-4f) << "8 m/s2 for three frames";
 
     walk.crowd.ResetPath(handle);
     EXPECT_FALSE(walk.crowd.HasPath(handle));
@@ -190,4 +206,95 @@ TEST(CrowdManager, SearchesShareTheIterationBudgetOneAtATime)
     walk.crowd.Update(0.1f);
     EXPECT_FALSE(walk.crowd.GetAgent(second)->flags & kCrowdAgentOnRequestList) << "then the second is served";
     EXPECT_TRUE(walk.crowd.HasPath(second));
+}
+
+TEST(CrowdManager, ArrivingAgentsBrakeInsideTwoRadii)
+{
+    CrowdWalk walk({GridTile(0, 0), GridTile(1, 0)});
+    int handle = -1;
+    ASSERT_TRUE(walk.crowd.AddAgent(Vector3f(2, 0, 5), CrowdAgentParams(), handle));
+    ASSERT_TRUE(walk.crowd.RequestMoveTarget(handle, Vector3f(18, 0, 5)));
+    const float dt = 0.05f;
+    int braked = 0;
+    for (int frame = 0; frame < 200; ++frame)
+    {
+        const CrowdAgent& agent = *walk.crowd.GetAgent(handle);
+        const float v = Magnitude(agent.velocity);
+        const float l = 18.0f - agent.position.x;
+        walk.crowd.Update(dt);
+        // Inside two radii (1 m), an agent too fast for the distance left slows as v - v^2 dt / 2l.
+        if (l < 1.0f && v * 1.0f > 3.5f * l && l > v * dt + 0.0001f)
+        {
+            EXPECT_NEAR(walk.crowd.GetAgent(handle)->desiredSpeed, v - v * v * dt / (2.0f * l), 1e-4f) << frame;
+            ++braked;
+        }
+    }
+    EXPECT_GT(braked, 1);
+    EXPECT_EQ(walk.crowd.GetAgent(handle)->position, Vector3f(18, 0, 5)) << "snapped to the end on arrival";
+    EXPECT_EQ(walk.crowd.GetAgent(handle)->velocity, Vector3f::zero);
+}
+
+TEST(CrowdManager, OverlappingAgentsArePushedApartByPriority)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t firstPriority, secondPriority;
+        Vector3f first, second;
+        bool firstMoves, secondMoves;
+    };
+    const Case cases[] = {
+        {"equal priorities share", 49, 49, Vector3f(5, 0, 5), Vector3f(5.5f, 0, 5), true, true},
+        {"the more important takes the whole push", 0, 50, Vector3f(5, 0, 5), Vector3f(5.5f, 0, 5), true, false},
+        {"apart already", 49, 49, Vector3f(3, 0, 5), Vector3f(7, 0, 5), false, false},
+    };
+    for (const Case& c : cases)
+    {
+        CrowdWalk walk({GridTile(0, 0)});
+        CrowdAgentParams params;
+        int first = -1, second = -1;
+        params.avoidancePriority = c.firstPriority;
+        ASSERT_TRUE(walk.crowd.AddAgent(c.first, params, first));
+        params.avoidancePriority = c.secondPriority;
+        ASSERT_TRUE(walk.crowd.AddAgent(c.second, params, second));
+        walk.crowd.Update(0.1f);
+        EXPECT_EQ(walk.crowd.GetAgent(first)->position != c.first, c.firstMoves) << c.name;
+        EXPECT_EQ(walk.crowd.GetAgent(second)->position != c.second, c.secondMoves) << c.name;
+        if (c.firstMoves)
+            EXPECT_LT(walk.crowd.GetAgent(first)->position.x, c.first.x) << c.name << ": away from the other";
+    }
+}
+
+TEST(CrowdManager, AnOccupiedConnectionMakesTheNextAgentWait)
+{
+    CrowdWalk walk({GridTile(0, 0), GridTile(2, 0)});
+    OffMeshConnectionParams jump;
+    jump.start = Vector3f(9, 0, 5);
+    jump.end = Vector3f(21, 0, 5);
+    jump.radius = 0.5f;
+    jump.flags = 1;
+    const PolyRef connection = walk.mesh.mesh.AddOffMeshConnection(jump);
+    ASSERT_NE(connection, 0u);
+    CrowdAgentParams params;
+    params.updateFlags &= uint8_t(~kCrowdObstacleAvoidance); // no pushing: each walks its own way
+    int first = -1, second = -1;
+    ASSERT_TRUE(walk.crowd.AddAgent(Vector3f(7, 0, 5), params, first));
+    ASSERT_TRUE(walk.crowd.AddAgent(Vector3f(7, 0, 3), params, second));
+    ASSERT_TRUE(walk.crowd.RequestMoveTarget(first, Vector3f(25, 0, 5)));
+    ASSERT_TRUE(walk.crowd.RequestMoveTarget(second, Vector3f(25, 0, 3)));
+    bool waited = false;
+    for (int frame = 0; frame < 100; ++frame)
+    {
+        walk.crowd.Update(0.05f);
+        const CrowdAgent& a = *walk.crowd.GetAgent(first);
+        const CrowdAgent& b = *walk.crowd.GetAgent(second);
+        EXPECT_FALSE(a.state == kCrowdAgentOnOffMesh && b.state == kCrowdAgentOnOffMesh) << frame;
+        waited |= (a.state == kCrowdAgentOnOffMesh && b.state == kCrowdAgentAtOffMeshStart) ||
+                  (b.state == kCrowdAgentOnOffMesh && a.state == kCrowdAgentAtOffMeshStart);
+        if (a.state == kCrowdAgentOnOffMesh || b.state == kCrowdAgentOnOffMesh)
+            EXPECT_TRUE(walk.crowd.IsConnectionOccupied(connection));
+    }
+    EXPECT_TRUE(waited);
+    EXPECT_GT(walk.crowd.GetAgent(first)->position.x, 20.0f);
+    EXPECT_GT(walk.crowd.GetAgent(second)->position.x, 20.0f);
 }

@@ -74,8 +74,8 @@ TEST(NavMeshAgentBindings, AScriptSendsAnAgentAcrossTheFloor)
 {
     LoadedFloor floor;
     EXPECT_EQ("True True True (8.0 8.0)", RunAgentTest("SendWalker"));
-    // 8.5 m at 5 m/s: two seconds of frames are plenty.
-    for (int frame = 0; frame < 20; ++frame)
+    // 8.5 m at 5 m/s, starting and braking at 8 m/s2: four seconds of frames are plenty.
+    for (int frame = 0; frame < 40; ++frame)
         GetNavMeshManager()->UpdateAgents(0.1f);
     EXPECT_EQ("(8.0 8.0) 0.0 False PathComplete | True PathComplete | True 1.3 | False", RunAgentTest("WalkerArrived"));
 }

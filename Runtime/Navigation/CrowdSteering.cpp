@@ -1,0 +1,381 @@
+#include "Runtime/Navigation/CrowdManager.h"
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include "Runtime/Navigation/HeightQuery.h"
+#include "Runtime/Navigation/NavMesh.h"
+#include "Runtime/Navigation/NavMeshQuery.h"
+
+// The kinematic phases of the crowd update: neighbours from the proximity grid, steering with
+// arrival braking and separation, integration within the acceleration, collision resolution
+// between agents, the follow-up of the corridor, and off-mesh connections.
+
+namespace
+{
+constexpr int kMaxGridQueryIds = 64;
+constexpr int kCollisionIterations = 4;
+
+float Length2D(const Vector3f& v) { return std::sqrt(v.x * v.x + v.z * v.z); }
+
+float Distance2D(const Vector3f& a, const Vector3f& b) { return Length2D(a - b); }
+
+// The share of a push an agent takes from a neighbour: all when it is more important (a lower
+// priority value), none when less, half on equal priorities.
+float PushShare(const CrowdAgent& agent, const CrowdAgent& other)
+{
+    if (agent.params.avoidancePriority == other.params.avoidancePriority)
+        return 0.5f;
+    return agent.params.avoidancePriority < other.params.avoidancePriority ? 1.0f : 0.0f;
+}
+
+Vector3f CalcSteerDirection(const CrowdAgent& agent)
+{
+    if (agent.state != kCrowdAgentWalking)
+        return Vector3f::zero;
+    Vector3f toward;
+    if (agent.cornerCount > 0)
+        toward = agent.corners[0] - agent.position;
+    else if (agent.corridor.GetPathCount() > 0)
+        toward = agent.corridor.GetTarget() - agent.position;
+    else
+        return Vector3f::zero;
+    toward.y = 0.0f;
+    const float length = Length2D(toward);
+    return length > 0.0f ? toward / length : Vector3f::zero;
+}
+
+float DistanceToEndClamped(const CrowdAgent& agent, float range)
+{
+    if (agent.cornerCount > 0)
+    {
+        if (!(agent.cornerFlags[agent.cornerCount - 1] & kStraightPathEnd))
+            return range;
+        return std::min(range, Distance2D(agent.corners[agent.cornerCount - 1], agent.position));
+    }
+    return std::min(range, Distance2D(agent.corridor.GetTarget(), agent.position));
+}
+} // namespace
+
+float PathLength(const Vector3f& position, const CrowdAgent& agent)
+{
+    if (agent.cornerCount > 0)
+    {
+        if (!(agent.cornerFlags[agent.cornerCount - 1] & kStraightPathEnd))
+            return std::numeric_limits<float>::infinity();
+        float length = 0.0f;
+        Vector3f from = position;
+        for (int i = 0; i < agent.cornerCount; ++i)
+        {
+            length += Magnitude(agent.corners[i] - from);
+            from = agent.corners[i];
+        }
+        return length;
+    }
+    return agent.corridor.GetPathCount() == 1 ? Magnitude(agent.corridor.GetTarget() - position)
+                                              : std::numeric_limits<float>::infinity();
+}
+
+void CrowdManager::RebuildProximityGrid(const std::vector<int>& active)
+{
+    const size_t wanted = std::min<size_t>(8 * m_Agents.size(), 65535);
+    if (m_Grid.Capacity() < int(wanted))
+        m_Grid.Init(int(wanted));
+    if (active.empty())
+    {
+        m_Grid.Clear(1.0f, 1.0f);
+        return;
+    }
+    float sizeX = 0.0f, sizeZ = 0.0f;
+    for (int handle : active)
+    {
+        const CrowdAgent& agent = m_Agents[size_t(handle)];
+        sizeX += m_PredictionTime * std::fabs(agent.velocity.x) + 2.0f * agent.params.radius;
+        sizeZ += m_PredictionTime * std::fabs(agent.velocity.z) + 2.0f * agent.params.radius;
+    }
+    sizeX /= float(active.size());
+    sizeZ /= float(active.size());
+    m_Grid.Clear(sizeX > 0.0f ? sizeX : 1.0f, sizeZ > 0.0f ? sizeZ : 1.0f);
+    for (size_t k = 0; k < active.size() && k < 65535; ++k)
+    {
+        const CrowdAgent& agent = m_Agents[size_t(active[k])];
+        const Vector3f swept = agent.position + agent.velocity * m_PredictionTime;
+        const float r = agent.params.radius;
+        m_Grid.AddItem(uint16_t(k), std::min(agent.position.x, swept.x) - r, std::min(agent.position.z, swept.z) - r,
+                       std::max(agent.position.x, swept.x) + r, std::max(agent.position.z, swept.z) + r);
+    }
+}
+
+void CrowdManager::GatherNeighbours(const std::vector<int>& active, int k)
+{
+    CrowdAgent& agent = m_Agents[size_t(active[size_t(k)])];
+    agent.neighbourCount = 0;
+    if (agent.state == kCrowdAgentOnOffMesh || !(agent.params.updateFlags & kCrowdObstacleAvoidance))
+        return;
+    const float range = agent.params.maxSpeed * m_PredictionTime + agent.params.radius;
+    uint16_t ids[kMaxGridQueryIds];
+    const int count = m_Grid.QueryItems(agent.position.x - range, agent.position.z - range, agent.position.x + range,
+                                        agent.position.z + range, ids, kMaxGridQueryIds);
+    Vector3f ahead = Vector3f::zero;
+    const float desired = Magnitude(agent.desiredVelocity);
+    const bool hasAhead = desired > 0.01f;
+    if (hasAhead)
+        ahead = agent.desiredVelocity / desired;
+    for (int i = 0; i < count; ++i)
+    {
+        const int index = ids[i];
+        if (index == k || size_t(index) >= active.size())
+            continue;
+        const CrowdAgent& other = m_Agents[size_t(active[size_t(index)])];
+        if (other.params.avoidancePriority < agent.params.avoidancePriority)
+            continue;
+        const Vector3f d = other.position - agent.position;
+        if (hasAhead && d.x * ahead.x + d.z * ahead.z < -(other.params.radius + agent.params.radius))
+            continue;
+        if (other.position.y > agent.position.y + agent.params.height ||
+            agent.position.y > other.position.y + other.params.height)
+            continue;
+        const float contact = (Length2D(d) - other.params.radius - agent.params.radius) /
+                              (Magnitude(other.velocity) + agent.params.maxSpeed);
+        if (contact > m_PredictionTime)
+            continue;
+        // Keep the nearest in time to contact, in ascending order.
+        int at = agent.neighbourCount;
+        while (at > 0 && agent.neighbours[at - 1].timeToContact > contact)
+            --at;
+        if (at >= kCrowdMaxNeighbours)
+            continue;
+        const int last = std::min(agent.neighbourCount, kCrowdMaxNeighbours - 1);
+        for (int j = last; j > at; --j)
+            agent.neighbours[j] = agent.neighbours[j - 1];
+        agent.neighbours[at] = CrowdNeighbour{index, contact};
+        agent.neighbourCount = std::min(agent.neighbourCount + 1, kCrowdMaxNeighbours);
+    }
+}
+
+void CrowdManager::Steer(CrowdAgent& agent, float dt)
+{
+    agent.flags &= uint8_t(~kCrowdAgentBraking);
+    if (agent.state == kCrowdAgentOnOffMesh || agent.state == kCrowdAgentIdle)
+    {
+        agent.desiredSpeed = 0.0f;
+        agent.desiredVelocity = Vector3f::zero;
+        return;
+    }
+    const Vector3f direction = CalcSteerDirection(agent);
+    float speed = agent.params.maxSpeed;
+    if ((agent.flags & kCrowdAgentStopped) || agent.state == kCrowdAgentAtOffMeshStart)
+        speed = 0.0f;
+    if (agent.params.stoppingDistance > agent.remainingDistance &&
+        (agent.cornerCount > 0 || agent.corridor.GetPathCount() > 1))
+        speed = 0.0f;
+    if (agent.params.updateFlags & kCrowdAutoBraking)
+    {
+        const float g = 2.0f * agent.params.radius;
+        float l;
+        if (agent.cornerCount > 0)
+            l = (agent.cornerFlags[agent.cornerCount - 1] & kStraightPathEnd)
+                    ? Distance2D(agent.corners[agent.cornerCount - 1], agent.position)
+                    : g;
+        else
+            l = Distance2D(agent.corridor.GetTarget(), agent.position);
+        l = std::min(l, g);
+        const float velocity = Magnitude(agent.velocity);
+        const float step = velocity * dt;
+        if ((l < step + 0.0001f && l < g) || (g < step && DistanceToEndClamped(agent, step) < step))
+        {
+            speed = 0.0f;
+            agent.corridor.SnapToEnd();
+            agent.position = agent.corridor.GetPosition();
+            agent.velocity = Vector3f::zero;
+            agent.cornerCount = 0;
+            agent.flags |= kCrowdAgentBraking;
+        }
+        else if (l < g && velocity * g > agent.params.maxSpeed * l)
+        {
+            speed = std::min(speed, velocity - velocity * velocity * dt / (2.0f * l));
+            agent.flags |= kCrowdAgentBraking;
+        }
+    }
+    agent.desiredSpeed = std::max(speed, 0.0f);
+    agent.desiredVelocity = direction * agent.desiredSpeed;
+}
+
+void CrowdManager::Separate(const std::vector<int>& active, CrowdAgent& agent)
+{
+    if (agent.neighbourCount == 0 || agent.state != kCrowdAgentWalking)
+        return;
+    const float w = 2.5f * agent.params.radius;
+    Vector3f push = Vector3f::zero;
+    float counted = 0.0f;
+    for (int i = 0; i < agent.neighbourCount; ++i)
+    {
+        const CrowdAgent& other = m_Agents[size_t(active[size_t(agent.neighbours[i].index)])];
+        Vector3f d = agent.position - other.position;
+        d.y = 0.0f;
+        const float distanceSqr = d.x * d.x + d.z * d.z;
+        if (distanceSqr < 0.00001f || distanceSqr > w * w)
+            continue;
+        const float distance = std::sqrt(distanceSqr);
+        const float weight = 0.7f * (1.0f - distanceSqr / (w * w));
+        push += d * (2.0f * PushShare(agent, other) * weight / distance);
+        counted += 1.0f;
+    }
+    if (counted <= 0.0001f)
+        return;
+    agent.desiredVelocity += push / counted;
+    const float speedSqr = SqrMagnitude(agent.desiredVelocity);
+    const float desiredSqr = agent.desiredSpeed * agent.desiredSpeed;
+    if (speedSqr > desiredSqr)
+        agent.desiredVelocity *= desiredSqr / speedSqr;
+}
+
+void CrowdManager::Integrate(CrowdAgent& agent, float dt)
+{
+    agent.position += agent.velocity * dt;
+    const float maxDelta = agent.params.maxAcceleration * dt;
+    const auto approach = [maxDelta](const Vector3f& from, const Vector3f& to) {
+        const Vector3f change = to - from;
+        const float length = Magnitude(change);
+        return length <= maxDelta || length == 0.0f ? to : from + change * (maxDelta / length);
+    };
+    if (!(agent.flags & kCrowdAgentBraking))
+        agent.velocity = approach(agent.velocity, agent.newVelocity);
+    else if (SqrMagnitude(agent.desiredVelocity) <= SqrMagnitude(agent.velocity))
+        agent.velocity = agent.newVelocity = agent.desiredVelocity;
+    else
+        agent.velocity = agent.newVelocity = agent.desiredVelocity = approach(agent.velocity, agent.desiredVelocity);
+}
+
+void CrowdManager::ResolveCollisions(const std::vector<int>& active)
+{
+    for (int iteration = 0; iteration < kCollisionIterations; ++iteration)
+    {
+        for (size_t k = 0; k < active.size(); ++k)
+        {
+            CrowdAgent& agent = m_Agents[size_t(active[k])];
+            agent.displacement = Vector3f::zero;
+            if (agent.state == kCrowdAgentOnOffMesh)
+                continue;
+            float counted = 0.0f;
+            for (int i = 0; i < agent.neighbourCount; ++i)
+            {
+                const size_t index = size_t(agent.neighbours[i].index);
+                const CrowdAgent& other = m_Agents[size_t(active[index])];
+                Vector3f d = agent.position - other.position;
+                d.y = 0.0f;
+                const float distance = Length2D(d);
+                const float radii = agent.params.radius + other.params.radius;
+                if (distance > radii)
+                    continue;
+                if (distance < 0.0001f)
+                {
+                    // On the same spot: sideways, the two in opposite directions.
+                    const Vector3f v = agent.desiredVelocity;
+                    agent.displacement += index < k ? Vector3f(-v.z, 0, v.x) * 0.01f : Vector3f(v.z, 0, -v.x) * 0.01f;
+                }
+                else
+                    agent.displacement += d * (PushShare(agent, other) * (radii - distance) * 0.7f / distance);
+                counted += 1.0f;
+            }
+            if (counted > 0.0001f)
+                agent.displacement /= counted;
+        }
+        for (int handle : active)
+            m_Agents[size_t(handle)].position += m_Agents[size_t(handle)].displacement;
+    }
+}
+
+void CrowdManager::FollowUp(CrowdAgent& agent)
+{
+    if (agent.state == kCrowdAgentOnOffMesh)
+    {
+        agent.remainingDistance = std::numeric_limits<float>::infinity();
+        return;
+    }
+    agent.corridor.MovePosition(agent.position, *m_Query, m_Filters[size_t(&agent - m_Agents.data())]);
+    Vector3f position = agent.corridor.GetPosition();
+    if (m_HeightQuery != nullptr)
+        m_HeightQuery->SampleHeight(position);
+    agent.position = position;
+    if (agent.state == kCrowdAgentIdle)
+        agent.corridor.Reset(agent.corridor.FirstPoly(), agent.corridor.GetPosition());
+    UpdateCorners(agent);
+    agent.remainingDistance = PathLength(agent.position, agent);
+}
+
+void CrowdManager::StartOffMeshConnections(const std::vector<int>& active, float dt)
+{
+    for (int handle : active)
+    {
+        CrowdAgent& agent = m_Agents[size_t(handle)];
+        if (agent.state != kCrowdAgentWalking && agent.state != kCrowdAgentAtOffMeshStart)
+            continue;
+        const int last = agent.cornerCount - 1;
+        const bool near = last >= 0 && (agent.cornerFlags[last] & kStraightPathOffMesh) &&
+                          (Distance2D(agent.corners[last], agent.position) < 2.25f * agent.params.radius ||
+                           Distance2D(agent.corners[last], agent.position) < Magnitude(agent.velocity) * dt);
+        agent.state = near ? kCrowdAgentAtOffMeshStart : kCrowdAgentWalking;
+        if (!near)
+            continue;
+        const PolyRef connection = agent.cornerRefs[last];
+        if (m_Occupied.count(connection) != 0)
+            continue; // another agent crosses it; wait at its start
+        PolyRef refs[2] = {};
+        Vector3f start, end;
+        agent.corridor.SetPosition(agent.position);
+        if (!agent.corridor.MoveOverOffMeshConnection(connection, refs, start, end))
+        {
+            agent.corridor.SetValid(false);
+            continue;
+        }
+        m_Occupied.insert(connection);
+        CrowdOffMeshState& offMesh = m_OffMesh[size_t(handle)];
+        offMesh.startPos = agent.position;
+        offMesh.connectionStart = start;
+        offMesh.connectionEnd = end;
+        offMesh.travelled = 0.0f;
+        offMesh.ref = connection;
+        offMesh.length = Distance2D(start, end);
+        agent.state = kCrowdAgentOnOffMesh;
+        agent.cornerCount = 0;
+        agent.neighbourCount = 0;
+    }
+}
+
+void CrowdManager::TraverseOffMesh(CrowdAgent& agent, int handle, float dt)
+{
+    CrowdOffMeshState& offMesh = m_OffMesh[size_t(handle)];
+    if (!(agent.params.updateFlags & kCrowdAutoTraverseOffMesh) || (agent.flags & kCrowdAgentStopped))
+        return;
+    offMesh.travelled += 2.0f * agent.params.maxSpeed * dt;
+    const float approach = std::min(0.15f * offMesh.length, 2.25f * agent.params.radius);
+    const auto along = [&](float t) {
+        return offMesh.connectionStart + (offMesh.connectionEnd - offMesh.connectionStart) * t;
+    };
+    const float crossing = offMesh.length - approach;
+    Vector3f heading;
+    if (offMesh.travelled < approach)
+    {
+        const float t = approach > 0.0f ? offMesh.travelled / approach : 1.0f;
+        agent.position = offMesh.startPos + (offMesh.connectionStart - offMesh.startPos) * t;
+        heading = offMesh.connectionStart - offMesh.startPos;
+    }
+    else if (offMesh.travelled < offMesh.length)
+    {
+        agent.position = along(crossing > 0.0f ? (offMesh.travelled - approach) / crossing : 1.0f);
+        heading = offMesh.connectionEnd - offMesh.connectionStart;
+    }
+    else
+    {
+        const Vector3f end = offMesh.connectionEnd;
+        const Vector3f past = along(crossing > 0.0f ? (offMesh.travelled - approach) / crossing : 1.0f);
+        FinishOffMesh(agent, handle);
+        agent.corridor.SetPosition(end);
+        agent.corridor.MovePosition(past, *m_Query, m_Filters[size_t(handle)]);
+        agent.position = agent.corridor.GetPosition();
+        heading = agent.position - end;
+    }
+    heading.y = 0.0f;
+    const float length = Length2D(heading);
+    agent.velocity = agent.newVelocity = length > 0.0f ? heading * (agent.params.maxSpeed / length) : heading;
+}
