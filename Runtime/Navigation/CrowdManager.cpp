@@ -5,6 +5,7 @@
 #include "Runtime/Navigation/HeightQuery.h"
 #include "Runtime/Navigation/NavMesh.h"
 #include "Runtime/Navigation/NavMeshQuery.h"
+#include "Runtime/Navigation/ObstacleShape.h"
 
 namespace
 {
@@ -287,6 +288,55 @@ void CrowdManager::SetOffMeshReference(int handle, PolyRef ref)
         m_OffMesh[size_t(handle)].ref = ref;
 }
 
+bool CrowdManager::AddObstacle(int& outHandle)
+{
+    size_t slot = 0;
+    while (slot < m_Obstacles.size() && m_Obstacles[slot].kind != 0)
+        ++slot;
+    if (slot == m_Obstacles.size())
+        m_Obstacles.emplace_back();
+    m_Obstacles[slot] = CrowdObstacle();
+    // A new slot is live (a box of no size) until its shape is set.
+    m_Obstacles[slot].kind = 2;
+    outHandle = int(slot);
+    return true;
+}
+
+void CrowdManager::RemoveObstacle(int& handle)
+{
+    if (handle >= 0 && size_t(handle) < m_Obstacles.size())
+        m_Obstacles[size_t(handle)] = CrowdObstacle();
+    handle = -1;
+}
+
+const CrowdObstacle* CrowdManager::GetObstacle(int handle) const
+{
+    return handle >= 0 && size_t(handle) < m_Obstacles.size() && m_Obstacles[size_t(handle)].kind != 0
+               ? &m_Obstacles[size_t(handle)]
+               : nullptr;
+}
+
+void CrowdManager::SetObstacleMotion(int handle, const Vector3f& position, const Vector3f& velocity)
+{
+    if (GetObstacle(handle) == nullptr || !FiniteVector(position) || !FiniteVector(velocity))
+        return;
+    m_Obstacles[size_t(handle)].position = position;
+    m_Obstacles[size_t(handle)].velocity = velocity;
+}
+
+void CrowdManager::SetObstacleShape(int handle, int shape, const Vector3f& extents, const Vector3f axes[3])
+{
+    if (GetObstacle(handle) == nullptr || !FiniteVector(extents))
+        return;
+    CrowdObstacle& obstacle = m_Obstacles[size_t(handle)];
+    obstacle.kind = shape == 0 ? 1 : 2;
+    obstacle.extents = extents;
+    for (int i = 0; i < 3; ++i)
+        obstacle.axes[i] = axes[i];
+    obstacle.worldExtents =
+        obstacle.kind == 1 ? CapsuleHalfSize(extents, axes[1]) : BoxHalfSize(extents, axes[0], axes[1], axes[2]);
+}
+
 Vector3f CrowdManager::GetDestination(int handle) const
 {
     const CrowdAgent* agent = Active(handle);
@@ -463,13 +513,19 @@ void CrowdManager::Update(float dt)
         if (m_Agents[i].flags & kCrowdAgentActive)
             active.push_back(int(i));
     }
+    std::vector<int> obstacles;
+    for (size_t i = 0; i < m_Obstacles.size(); ++i)
+    {
+        if (m_Obstacles[i].kind != 0)
+            obstacles.push_back(int(i));
+    }
     std::vector<Vector3f> before(active.size());
     for (size_t k = 0; k < active.size(); ++k)
         before[k] = m_Agents[size_t(active[k])].position;
 
-    RebuildProximityGrid(active);
+    RebuildProximityGrid(active, obstacles);
     for (size_t k = 0; k < active.size(); ++k)
-        GatherNeighbours(active, int(k));
+        GatherNeighbours(active, obstacles, int(k));
     for (int handle : active)
     {
         CrowdAgent& agent = m_Agents[size_t(handle)];
@@ -490,7 +546,7 @@ void CrowdManager::Update(float dt)
         if (agent.state != kCrowdAgentOnOffMesh)
             Integrate(agent, dt);
     }
-    ResolveCollisions(active);
+    ResolveCollisions(active, obstacles);
     for (int handle : active)
         FollowUp(m_Agents[size_t(handle)]);
     StartOffMeshConnections(active, dt);

@@ -110,6 +110,16 @@ struct CrowdAgent
     uint8_t flags = 0;
 };
 
+// An obstacle the crowd keeps its agents out of: kind 0 free, 1 capsule, 2 oriented box.
+struct CrowdObstacle
+{
+    Vector3f position, velocity;
+    Vector3f extents;      // as the obstacle component gives them (scaled)
+    Vector3f worldExtents; // world half size
+    Vector3f axes[3] = {Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1)};
+    int32_t kind = 0;
+};
+
 class CrowdManager
 {
 public:
@@ -149,6 +159,14 @@ public:
     void SetOffMeshReference(int handle, PolyRef ref);
     void CompleteOffMeshLink(int handle);
 
+    // Obstacles: slots from a pool; the obstacle component's shape 0 (capsule) gives kind 1, any
+    // other kind 2.
+    bool AddObstacle(int& outHandle);
+    void RemoveObstacle(int& handle);
+    void SetObstacleMotion(int handle, const Vector3f& position, const Vector3f& velocity);
+    void SetObstacleShape(int handle, int shape, const Vector3f& extents, const Vector3f axes[3]);
+    const CrowdObstacle* GetObstacle(int handle) const;
+
     Vector3f GetDestination(int handle) const;
     Vector3f GetSteeringTarget(int handle) const;
     bool HasPath(int handle) const;
@@ -168,12 +186,12 @@ private:
     void LeaveRequestList(int handle);
     void UpdateCorners(CrowdAgent& agent);
     // The phases of an update over the active agents (CrowdSteering.cpp).
-    void RebuildProximityGrid(const std::vector<int>& active);
-    void GatherNeighbours(const std::vector<int>& active, int k);
+    void RebuildProximityGrid(const std::vector<int>& active, const std::vector<int>& obstacles);
+    void GatherNeighbours(const std::vector<int>& active, const std::vector<int>& obstacles, int k);
     void Steer(CrowdAgent& agent, float dt);
     void Separate(const std::vector<int>& active, CrowdAgent& agent);
     void Integrate(CrowdAgent& agent, float dt);
-    void ResolveCollisions(const std::vector<int>& active);
+    void ResolveCollisions(const std::vector<int>& active, const std::vector<int>& obstacles);
     void FollowUp(CrowdAgent& agent);
     void StartOffMeshConnections(const std::vector<int>& active, float dt);
     void TraverseOffMesh(CrowdAgent& agent, int handle, float dt);
@@ -196,6 +214,7 @@ private:
     int32_t m_RequestHandle = 0;
     std::set<PolyRef> m_Occupied;
     ProximityGrid m_Grid;
+    std::vector<CrowdObstacle> m_Obstacles;
     float m_PredictionTime = 2.0f;
     int m_IterationsPerFrame = 100;
 };

@@ -4,7 +4,9 @@
 #include <limits>
 #include "Runtime/Navigation/HeightQuery.h"
 #include "Runtime/Navigation/NavMesh.h"
+#include "Runtime/Navigation/NavGeometry.h"
 #include "Runtime/Navigation/NavMeshQuery.h"
+#include "Runtime/Navigation/ObstacleShape.h"
 
 // The kinematic phases of the crowd update: neighbours from the proximity grid, steering with
 // arrival braking and separation, integration within the acceleration, collision resolution
@@ -75,37 +77,52 @@ float PathLength(const Vector3f& position, const CrowdAgent& agent)
                                               : std::numeric_limits<float>::infinity();
 }
 
-void CrowdManager::RebuildProximityGrid(const std::vector<int>& active)
+void CrowdManager::RebuildProximityGrid(const std::vector<int>& active, const std::vector<int>& obstacles)
 {
-    const size_t wanted = std::min<size_t>(8 * m_Agents.size(), 65535);
+    const size_t wanted = std::min<size_t>(8 * (m_Agents.size() + m_Obstacles.size()), 65535);
     if (m_Grid.Capacity() < int(wanted))
         m_Grid.Init(int(wanted));
-    if (active.empty())
+    const size_t agents = std::min<size_t>(active.size(), 65535);
+    const size_t blocks = std::min<size_t>(obstacles.size(), 65535 - agents);
+    if (agents + blocks == 0)
     {
         m_Grid.Clear(1.0f, 1.0f);
         return;
     }
     float sizeX = 0.0f, sizeZ = 0.0f;
-    for (int handle : active)
+    for (size_t k = 0; k < agents; ++k)
     {
-        const CrowdAgent& agent = m_Agents[size_t(handle)];
+        const CrowdAgent& agent = m_Agents[size_t(active[k])];
         sizeX += m_PredictionTime * std::fabs(agent.velocity.x) + 2.0f * agent.params.radius;
         sizeZ += m_PredictionTime * std::fabs(agent.velocity.z) + 2.0f * agent.params.radius;
     }
-    sizeX /= float(active.size());
-    sizeZ /= float(active.size());
+    for (size_t j = 0; j < blocks; ++j)
+    {
+        const CrowdObstacle& obstacle = m_Obstacles[size_t(obstacles[j])];
+        sizeX += m_PredictionTime * std::fabs(obstacle.velocity.x) + 2.0f * obstacle.worldExtents.x;
+        sizeZ += m_PredictionTime * std::fabs(obstacle.velocity.z) + 2.0f * obstacle.worldExtents.z;
+    }
+    sizeX /= float(agents + blocks);
+    sizeZ /= float(agents + blocks);
     m_Grid.Clear(sizeX > 0.0f ? sizeX : 1.0f, sizeZ > 0.0f ? sizeZ : 1.0f);
-    for (size_t k = 0; k < active.size() && k < 65535; ++k)
+    const auto add = [&](size_t id, const Vector3f& position, const Vector3f& velocity, float growX, float growZ) {
+        const Vector3f swept = position + velocity * m_PredictionTime;
+        m_Grid.AddItem(uint16_t(id), std::min(position.x, swept.x) - growX, std::min(position.z, swept.z) - growZ,
+                       std::max(position.x, swept.x) + growX, std::max(position.z, swept.z) + growZ);
+    };
+    for (size_t k = 0; k < agents; ++k)
     {
         const CrowdAgent& agent = m_Agents[size_t(active[k])];
-        const Vector3f swept = agent.position + agent.velocity * m_PredictionTime;
-        const float r = agent.params.radius;
-        m_Grid.AddItem(uint16_t(k), std::min(agent.position.x, swept.x) - r, std::min(agent.position.z, swept.z) - r,
-                       std::max(agent.position.x, swept.x) + r, std::max(agent.position.z, swept.z) + r);
+        add(k, agent.position, agent.velocity, agent.params.radius, agent.params.radius);
+    }
+    for (size_t j = 0; j < blocks; ++j)
+    {
+        const CrowdObstacle& obstacle = m_Obstacles[size_t(obstacles[j])];
+        add(agents + j, obstacle.position, obstacle.velocity, obstacle.worldExtents.x, obstacle.worldExtents.z);
     }
 }
 
-void CrowdManager::GatherNeighbours(const std::vector<int>& active, int k)
+void CrowdManager::GatherNeighbours(const std::vector<int>& active, const std::vector<int>& obstacles, int k)
 {
     CrowdAgent& agent = m_Agents[size_t(active[size_t(k)])];
     agent.neighbourCount = 0;
@@ -123,19 +140,37 @@ void CrowdManager::GatherNeighbours(const std::vector<int>& active, int k)
     for (int i = 0; i < count; ++i)
     {
         const int index = ids[i];
-        if (index == k || size_t(index) >= active.size())
+        if (index == k || size_t(index) >= active.size() + obstacles.size())
             continue;
-        const CrowdAgent& other = m_Agents[size_t(active[size_t(index)])];
-        if (other.params.avoidancePriority < agent.params.avoidancePriority)
+        Vector3f position, velocity;
+        float radius, bottom, top;
+        if (size_t(index) < active.size())
+        {
+            const CrowdAgent& other = m_Agents[size_t(active[size_t(index)])];
+            if (other.params.avoidancePriority < agent.params.avoidancePriority)
+                continue;
+            position = other.position;
+            velocity = other.velocity;
+            radius = other.params.radius;
+            bottom = other.position.y;
+            top = other.position.y + other.params.height;
+        }
+        else
+        {
+            const CrowdObstacle& obstacle = m_Obstacles[size_t(obstacles[size_t(index) - active.size()])];
+            position = obstacle.position;
+            velocity = obstacle.velocity;
+            radius = Length2D(obstacle.worldExtents);
+            bottom = obstacle.position.y - obstacle.worldExtents.y;
+            top = obstacle.position.y + obstacle.worldExtents.y;
+        }
+        const Vector3f d = position - agent.position;
+        if (hasAhead && d.x * ahead.x + d.z * ahead.z < -(radius + agent.params.radius))
             continue;
-        const Vector3f d = other.position - agent.position;
-        if (hasAhead && d.x * ahead.x + d.z * ahead.z < -(other.params.radius + agent.params.radius))
+        if (bottom > agent.position.y + agent.params.height || agent.position.y > top)
             continue;
-        if (other.position.y > agent.position.y + agent.params.height ||
-            agent.position.y > other.position.y + other.params.height)
-            continue;
-        const float contact = (Length2D(d) - other.params.radius - agent.params.radius) /
-                              (Magnitude(other.velocity) + agent.params.maxSpeed);
+        const float contact =
+            (Length2D(d) - radius - agent.params.radius) / (Magnitude(velocity) + agent.params.maxSpeed);
         if (contact > m_PredictionTime)
             continue;
         // Keep the nearest in time to contact, in ascending order.
@@ -209,6 +244,8 @@ void CrowdManager::Separate(const std::vector<int>& active, CrowdAgent& agent)
     float counted = 0.0f;
     for (int i = 0; i < agent.neighbourCount; ++i)
     {
+        if (size_t(agent.neighbours[i].index) >= active.size())
+            continue; // obstacles do not take part in separation
         const CrowdAgent& other = m_Agents[size_t(active[size_t(agent.neighbours[i].index)])];
         Vector3f d = agent.position - other.position;
         d.y = 0.0f;
@@ -246,7 +283,7 @@ void CrowdManager::Integrate(CrowdAgent& agent, float dt)
         agent.velocity = agent.newVelocity = agent.desiredVelocity = approach(agent.velocity, agent.desiredVelocity);
 }
 
-void CrowdManager::ResolveCollisions(const std::vector<int>& active)
+void CrowdManager::ResolveCollisions(const std::vector<int>& active, const std::vector<int>& obstacles)
 {
     for (int iteration = 0; iteration < kCollisionIterations; ++iteration)
     {
@@ -260,6 +297,33 @@ void CrowdManager::ResolveCollisions(const std::vector<int>& active)
             for (int i = 0; i < agent.neighbourCount; ++i)
             {
                 const size_t index = size_t(agent.neighbours[i].index);
+                if (index >= active.size())
+                {
+                    // Out of the obstacle's footprint in the agent's height band.
+                    const CrowdObstacle& obstacle = m_Obstacles[size_t(obstacles[index - active.size()])];
+                    float depth = 0.0f;
+                    const float ymin = agent.position.y, ymax = agent.position.y + agent.params.height;
+                    bool inside;
+                    if (obstacle.kind == 1)
+                        inside = CapsuleFootprintPenetration(obstacle.position, obstacle.extents, obstacle.axes[1],
+                                                             agent.position, agent.params.radius, ymin, ymax, depth);
+                    else
+                    {
+                        Vector3f corners[8];
+                        OrientedBoxCorners(obstacle.position, obstacle.extents, obstacle.axes, corners);
+                        inside =
+                            BoxFootprintPenetration(corners, 8, agent.position, agent.params.radius, ymin, ymax, depth);
+                    }
+                    if (!inside)
+                        continue;
+                    Vector3f away = agent.position - obstacle.position;
+                    away.y = 0.0f;
+                    const float length = Length2D(away);
+                    away = length < 0.0001f ? Vector3f(1, 0, 0) : away / length;
+                    agent.displacement += away * (0.7f * depth);
+                    counted += 1.0f;
+                    continue;
+                }
                 const CrowdAgent& other = m_Agents[size_t(active[index])];
                 Vector3f d = agent.position - other.position;
                 d.y = 0.0f;

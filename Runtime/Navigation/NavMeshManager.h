@@ -64,7 +64,14 @@ public:
     void RegisterOffMeshLink(OffMeshLink& link, int& index);
     void UnregisterOffMeshLink(int& index);
     const std::vector<NavMeshAgent*>& Agents() const { return m_Agents; }
-    const std::vector<NavMeshObstacle*>& Obstacles() const { return m_Obstacles; }
+    // An obstacle with its crowd obstacle (-1 while it has none) and its carving slot (-1).
+    struct NavMeshObstacleEntry
+    {
+        NavMeshObstacle* obstacle = nullptr;
+        int carvingHandle = -1;
+        int crowdHandle = -1;
+    };
+    const std::vector<NavMeshObstacleEntry>& Obstacles() const { return m_Obstacles; }
     const std::vector<OffMeshLink*>& OffMeshLinks() const { return m_OffMeshLinks; }
 
     // --- Off-mesh link services; each does nothing without a navigation mesh ---
@@ -87,7 +94,8 @@ public:
     // transforms written (nothing moves in a frame of delta time 0).
     void UpdateAgents(float deltaTime);
     void UpdateCrowd(float deltaTime);
-    // After the scripts' update: the obstacles' moving state.
+    // After the scripts' update: the obstacles' moving state; an obstacle that does not carve, or
+    // moves, is one the crowd keeps its agents out of.
     void UpdateObstaclesAndCarving(float deltaTime);
 
 private:
@@ -113,7 +121,7 @@ private:
     float m_AvoidancePredictionTime = 2.0f;
     int m_PathfindingIterationsPerFrame = 100;
     std::vector<NavMeshAgent*> m_Agents;
-    std::vector<NavMeshObstacle*> m_Obstacles;
+    std::vector<NavMeshObstacleEntry> m_Obstacles;
     std::vector<OffMeshLink*> m_OffMeshLinks;
     int32_t m_SurfaceCounter = 0;
     std::map<int32_t, LoadedNavMeshData> m_Loaded;

@@ -69,7 +69,7 @@ void NavMeshManager::UnregisterAgent(int& index) { RemoveSwapped(m_Agents, index
 void NavMeshManager::RegisterObstacle(NavMeshObstacle& obstacle, int& index)
 {
     index = int(m_Obstacles.size());
-    m_Obstacles.push_back(&obstacle);
+    m_Obstacles.push_back(NavMeshObstacleEntry{&obstacle, -1, -1});
     if (Kavri::GameObject* gameObject = obstacle.GetGameObjectPtr())
     {
         const NavMeshAgent* agent = gameObject->QueryComponent<NavMeshAgent>();
@@ -78,7 +78,20 @@ void NavMeshManager::RegisterObstacle(NavMeshObstacle& obstacle, int& index)
     }
 }
 
-void NavMeshManager::UnregisterObstacle(int& index) { RemoveSwapped(m_Obstacles, index); }
+void NavMeshManager::UnregisterObstacle(int& index)
+{
+    if (index < 0 || size_t(index) >= m_Obstacles.size())
+    {
+        index = -1;
+        return;
+    }
+    if (m_Crowd != nullptr && m_Obstacles[size_t(index)].crowdHandle != -1)
+        m_Crowd->RemoveObstacle(m_Obstacles[size_t(index)].crowdHandle);
+    m_Obstacles[size_t(index)] = m_Obstacles.back();
+    m_Obstacles[size_t(index)].obstacle->ManagerIndex() = index;
+    m_Obstacles.pop_back();
+    index = -1;
+}
 
 void NavMeshManager::RegisterOffMeshLink(OffMeshLink& link, int& index)
 {
@@ -146,6 +159,23 @@ void NavMeshManager::UpdateCrowd(float deltaTime)
 
 void NavMeshManager::UpdateObstaclesAndCarving(float deltaTime)
 {
-    for (NavMeshObstacle* obstacle : m_Obstacles)
-        obstacle->UpdateMovingState(deltaTime);
+    for (NavMeshObstacleEntry& entry : m_Obstacles)
+    {
+        NavMeshObstacle& obstacle = *entry.obstacle;
+        obstacle.UpdateMovingState(deltaTime);
+        if (m_Crowd == nullptr)
+            continue;
+        // An obstacle either cuts the mesh (carving and standing still) or is avoided by the crowd.
+        if (!obstacle.GetCarving() || obstacle.IsMoving())
+        {
+            if (entry.crowdHandle == -1 && !m_Crowd->AddObstacle(entry.crowdHandle))
+                continue;
+            Vector3f center, axes[3];
+            obstacle.GetWorldCenterAndAxes(center, axes);
+            m_Crowd->SetObstacleMotion(entry.crowdHandle, center, obstacle.GetVelocity());
+            m_Crowd->SetObstacleShape(entry.crowdHandle, obstacle.GetShape(), obstacle.GetScaledExtents(), axes);
+        }
+        else if (entry.crowdHandle != -1)
+            m_Crowd->RemoveObstacle(entry.crowdHandle);
+    }
 }

@@ -298,3 +298,39 @@ TEST(CrowdManager, AnOccupiedConnectionMakesTheNextAgentWait)
     EXPECT_GT(walk.crowd.GetAgent(first)->position.x, 20.0f);
     EXPECT_GT(walk.crowd.GetAgent(second)->position.x, 20.0f);
 }
+
+TEST(CrowdManager, ObstaclesPushAgentsOutOfTheirFootprints)
+{
+    struct Case
+    {
+        const char* name;
+        int shape;
+        Vector3f extents;
+        Vector3f worldExtents;
+    };
+    const Vector3f axes[3] = {Vector3f(0, 0, -1), Vector3f(0, 1, 0), Vector3f(1, 0, 0)}; // a quarter turn
+    const Case cases[] = {
+        {"capsule", 0, Vector3f(0.5f, 1, 0.5f), Vector3f(0.5f, 1, 0.5f)},
+        {"box", 1, Vector3f(0.5f, 1, 0.25f), Vector3f(0.25f, 1, 0.5f)},
+    };
+    for (const Case& c : cases)
+    {
+        CrowdWalk walk({GridTile(0, 0)});
+        int agent = -1, obstacle = -1;
+        ASSERT_TRUE(walk.crowd.AddAgent(Vector3f(5, 0, 5), CrowdAgentParams(), agent));
+        ASSERT_TRUE(walk.crowd.AddObstacle(obstacle));
+        walk.crowd.SetObstacleShape(obstacle, c.shape, c.extents, axes);
+        walk.crowd.SetObstacleMotion(obstacle, Vector3f(5.6f, 0.5f, 5), Vector3f::zero);
+        EXPECT_EQ(walk.crowd.GetObstacle(obstacle)->kind, c.shape == 0 ? 1 : 2) << c.name;
+        EXPECT_EQ(walk.crowd.GetObstacle(obstacle)->worldExtents, c.worldExtents) << c.name;
+        walk.crowd.Update(0.1f);
+        EXPECT_LT(walk.crowd.GetAgent(agent)->position.x, 5.0f) << c.name << ": pushed away from the obstacle";
+        EXPECT_FLOAT_EQ(walk.crowd.GetAgent(agent)->position.z, 5.0f) << c.name;
+
+        walk.crowd.RemoveObstacle(obstacle);
+        EXPECT_EQ(obstacle, -1);
+        const Vector3f rested = walk.crowd.GetAgent(agent)->position;
+        walk.crowd.Update(0.1f);
+        EXPECT_EQ(walk.crowd.GetAgent(agent)->position, rested) << c.name << ": nothing pushes any more";
+    }
+}

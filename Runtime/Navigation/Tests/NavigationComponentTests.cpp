@@ -447,3 +447,31 @@ TEST(NavigationComponentStoredForm, ComponentsComeBackFromEitherByteOrder)
     }
     DestroySingleObject(agent);
 }
+
+TEST_F(NavigationComponentTest, ObstaclesEitherCarveOrAreAvoidedByTheCrowd)
+{
+    NavMeshObstacle& obstacle = Make<NavMeshObstacle>("NavMeshObstacle", Vector3f(5, 0.5f, 5));
+    const auto crowdHandle = [&] { return Manager().Obstacles()[size_t(obstacle.ManagerIndex())].crowdHandle; };
+    Manager().UpdateObstaclesAndCarving(0.1f);
+    ASSERT_NE(crowdHandle(), -1) << "an obstacle that does not carve is avoided";
+    const CrowdObstacle* record = Manager().GetCrowd()->GetObstacle(crowdHandle());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->position, Vector3f(5, 0.5f, 5));
+    EXPECT_EQ(record->kind, 2) << "a box";
+
+    obstacle.SetCarving(true);
+    Manager().UpdateObstaclesAndCarving(0.1f);
+    EXPECT_EQ(crowdHandle(), -1) << "a carving obstacle standing still cuts the mesh instead";
+    obstacle.GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(7, 0.5f, 5));
+    Manager().UpdateObstaclesAndCarving(0.1f);
+    EXPECT_NE(crowdHandle(), -1) << "moving, it is avoided again";
+
+    // An agent walking into it is kept out of its footprint.
+    NavMeshAgent& agent = MakeAgent(Vector3f(2, 0, 5));
+    ASSERT_TRUE(agent.SetDestination(Vector3f(12, 0, 5)));
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        Manager().UpdateAgents(0.1f);
+        EXPECT_LT(agent.GetNextPosition().x, 7.0f - 0.5f - 0.5f + 0.05f) << frame;
+    }
+}
