@@ -288,6 +288,17 @@ void CrowdManager::SetOffMeshReference(int handle, PolyRef ref)
         m_OffMesh[size_t(handle)].ref = ref;
 }
 
+void CrowdManager::SetObstacleAvoidanceParams(int index, const ObstacleAvoidanceParams& params)
+{
+    if (index >= 0 && index < kAvoidanceSets)
+        m_AvoidanceParams[index] = params;
+}
+
+const ObstacleAvoidanceParams* CrowdManager::GetObstacleAvoidanceParams(int index) const
+{
+    return index >= 0 && index < kAvoidanceSets ? &m_AvoidanceParams[index] : nullptr;
+}
+
 bool CrowdManager::AddObstacle(int& outHandle)
 {
     size_t slot = 0;
@@ -538,11 +549,11 @@ void CrowdManager::Update(float dt)
     }
     for (int handle : active)
         Separate(active, m_Agents[size_t(handle)]);
+    for (size_t k = 0; k < active.size(); ++k)
+        Avoid(active, obstacles, int(k));
     for (int handle : active)
     {
         CrowdAgent& agent = m_Agents[size_t(handle)];
-        // Without avoidance the new velocity is the desired one.
-        agent.newVelocity = agent.desiredVelocity;
         if (agent.state != kCrowdAgentOnOffMesh)
             Integrate(agent, dt);
     }

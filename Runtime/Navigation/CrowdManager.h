@@ -6,8 +6,9 @@
 // iteration budget of each update (PathQueue.h). Each update then gathers every agent's neighbours
 // (ProximityGrid.h), steers it toward its next corner (braking at the end of its path, kept apart
 // from its neighbours), integrates its velocity within its acceleration, pushes overlapping agents
-// apart, keeps it on the polygons it crosses and carries it over off-mesh connections. Avoidance
-// by velocity sampling and obstacles in the crowd are still to come. Main thread only.
+// apart, keeps it on the polygons it crosses and carries it over off-mesh connections. Agents with
+// avoidance choose their velocity by sampling around the desired one (ObstacleAvoidance.h) among
+// their neighbours and the crowd's obstacles. Main thread only.
 //
 // Invariants:
 // - An active agent stands on the first polygon of its corridor; its position lies on that
@@ -18,6 +19,7 @@
 #include <set>
 #include <vector>
 #include "Runtime/Foundation/Math/Vector3.h"
+#include "Runtime/Navigation/ObstacleAvoidance.h"
 #include "Runtime/Navigation/PathCorridor.h"
 #include "Runtime/Navigation/PathQueue.h"
 #include "Runtime/Navigation/ProximityGrid.h"
@@ -173,6 +175,10 @@ public:
     float GetRemainingDistance(int handle);
     bool IsConnectionOccupied(PolyRef ref) const { return m_Occupied.count(ref) != 0; }
 
+    // The five avoidance quality sets an agent's avoidance type chooses among.
+    static constexpr int kAvoidanceSets = 5;
+    void SetObstacleAvoidanceParams(int index, const ObstacleAvoidanceParams& params);
+    const ObstacleAvoidanceParams* GetObstacleAvoidanceParams(int index) const;
     void SetAvoidancePredictionTime(float time) { m_PredictionTime = time; }
     void SetPathfindingIterationsPerFrame(int iterations) { m_IterationsPerFrame = iterations; }
 
@@ -190,6 +196,8 @@ private:
     void GatherNeighbours(const std::vector<int>& active, const std::vector<int>& obstacles, int k);
     void Steer(CrowdAgent& agent, float dt);
     void Separate(const std::vector<int>& active, CrowdAgent& agent);
+    // The new velocity that avoids the agent's neighbours and obstacles (ObstacleAvoidance.h).
+    void Avoid(const std::vector<int>& active, const std::vector<int>& obstacles, int k);
     void Integrate(CrowdAgent& agent, float dt);
     void ResolveCollisions(const std::vector<int>& active, const std::vector<int>& obstacles);
     void FollowUp(CrowdAgent& agent);
@@ -215,6 +223,8 @@ private:
     std::set<PolyRef> m_Occupied;
     ProximityGrid m_Grid;
     std::vector<CrowdObstacle> m_Obstacles;
+    ObstacleAvoidanceParams m_AvoidanceParams[kAvoidanceSets];
+    ObstacleAvoidanceQuery m_Avoidance;
     float m_PredictionTime = 2.0f;
     int m_IterationsPerFrame = 100;
 };

@@ -266,6 +266,77 @@ void CrowdManager::Separate(const std::vector<int>& active, CrowdAgent& agent)
         agent.desiredVelocity *= desiredSqr / speedSqr;
 }
 
+void CrowdManager::Avoid(const std::vector<int>& active, const std::vector<int>& obstacles, int k)
+{
+    CrowdAgent& agent = m_Agents[size_t(active[size_t(k)])];
+    if (agent.state == kCrowdAgentOnOffMesh)
+        return;
+    if (!(agent.params.updateFlags & kCrowdObstacleAvoidance))
+    {
+        agent.newVelocity = agent.desiredVelocity;
+        return;
+    }
+    const float radius = agent.params.radius;
+    const float ymin = agent.position.y, ymax = agent.position.y + agent.params.height;
+    m_Avoidance.Reset(agent.position, radius, agent.params.height);
+    for (int i = 0; i < agent.neighbourCount; ++i)
+    {
+        const size_t index = size_t(agent.neighbours[i].index);
+        if (index < active.size())
+        {
+            const CrowdAgent& other = m_Agents[size_t(active[index])];
+            float weight = PushShare(agent, other);
+            bool seesAgent = false;
+            for (int j = 0; j < other.neighbourCount && !seesAgent; ++j)
+                seesAgent = other.neighbours[j].index == k;
+            if (!seesAgent)
+                weight = 1.0f;
+            m_Avoidance.AddCircle(other.position, other.params.radius, weight, other.velocity);
+            continue;
+        }
+        const CrowdObstacle& obstacle = m_Obstacles[size_t(obstacles[index - active.size()])];
+        if (obstacle.kind == 2)
+        {
+            Vector3f corners[8];
+            OrientedBoxCorners(obstacle.position, obstacle.extents, obstacle.axes, corners);
+            std::vector<Vector3f> starts, ends, hull;
+            const int count = BoxFootprintSegments(corners, 8, ymin, ymax, radius, starts, ends, hull);
+            std::vector<bool> facing(size_t(count), false);
+            for (int e = 0; e < count; ++e)
+            {
+                const Vector3f& g = hull[size_t(e)];
+                const Vector3f& h = hull[size_t((e + 1) % count)];
+                float t;
+                facing[size_t(e)] =
+                    TriArea2D(g, h, agent.position) <= 0.0f || DistPointSegSqr2D(agent.position, g, h, t) < 0.0025f;
+                if (facing[size_t(e)])
+                    m_Avoidance.AddMovingSegment(g, h, obstacle.velocity, radius, 1.0f);
+            }
+            for (int e = 0; e < count; ++e)
+            {
+                if (facing[size_t(e)] || facing[size_t((e + count - 1) % count)])
+                    m_Avoidance.AddCircle(hull[size_t(e)], 0.0f, 1.0f, obstacle.velocity);
+            }
+        }
+        else
+        {
+            const CapsuleFootprint footprint =
+                CapsuleSlabFootprint(obstacle.position, obstacle.extents, obstacle.axes[1], ymin, ymax);
+            if (footprint.kind >= 1)
+                m_Avoidance.AddCircle(footprint.p0, footprint.radius, 1.0f, obstacle.velocity);
+            if (footprint.kind == 2)
+            {
+                m_Avoidance.AddCircle(footprint.p1, footprint.radius, 1.0f, obstacle.velocity);
+                m_Avoidance.AddMovingSegment(footprint.p0, footprint.p1, obstacle.velocity, radius + footprint.radius,
+                                             1.0f);
+            }
+        }
+    }
+    const int set = std::clamp(int(agent.params.obstacleAvoidanceType), 0, kAvoidanceSets - 1);
+    m_Avoidance.SampleVelocityAdaptive(agent.velocity, agent.desiredVelocity, agent.desiredSpeed, agent.newVelocity,
+                                       m_PredictionTime, m_AvoidanceParams[set]);
+}
+
 void CrowdManager::Integrate(CrowdAgent& agent, float dt)
 {
     agent.position += agent.velocity * dt;

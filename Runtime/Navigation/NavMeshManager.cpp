@@ -219,8 +219,21 @@ void NavMeshManager::CleanupNavMesh()
 
 bool NavMeshManager::CreateCrowd(float maxAgentRadius)
 {
-    if (m_Crowd == nullptr && !(m_Crowd = new (std::nothrow) CrowdManager()))
-        return false;
+    if (m_Crowd == nullptr)
+    {
+        if (!(m_Crowd = new (std::nothrow) CrowdManager()))
+            return false;
+        // Sets 1 to 4 take set 0's bias and weights with rising sampling: (divisions, rings, depth).
+        const uint8_t sampling[4][3] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
+        for (int set = 1; set <= 4; ++set)
+        {
+            ObstacleAvoidanceParams params = *m_Crowd->GetObstacleAvoidanceParams(0);
+            params.divisions = sampling[set - 1][0];
+            params.rings = sampling[set - 1][1];
+            params.depth = sampling[set - 1][2];
+            m_Crowd->SetObstacleAvoidanceParams(set, params);
+        }
+    }
     m_Crowd->SetAvoidancePredictionTime(m_AvoidancePredictionTime);
     m_Crowd->SetPathfindingIterationsPerFrame(m_PathfindingIterationsPerFrame);
     return m_Crowd->Init(m_NavMesh, m_HeightQuery, maxAgentRadius, kScriptQueryNodes);

@@ -10,7 +10,9 @@
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Navigation/NavMeshAgent.h"
 #include "Runtime/Navigation/NavMeshManager.h"
+#include "Runtime/Navigation/NavGeometry.h"
 #include "Runtime/Navigation/NavMeshObstacle.h"
+#include "Runtime/Navigation/ObstacleShape.h"
 #include "Runtime/Navigation/OffMeshLink.h"
 #include "Runtime/Navigation/Tests/NavigationObjectsSupport.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
@@ -466,12 +468,18 @@ TEST_F(NavigationComponentTest, ObstaclesEitherCarveOrAreAvoidedByTheCrowd)
     Manager().UpdateObstaclesAndCarving(0.1f);
     EXPECT_NE(crowdHandle(), -1) << "moving, it is avoided again";
 
-    // An agent walking into it is kept out of its footprint.
+    // An agent sent through it walks around it, never into its footprint.
     NavMeshAgent& agent = MakeAgent(Vector3f(2, 0, 5));
     ASSERT_TRUE(agent.SetDestination(Vector3f(12, 0, 5)));
-    for (int frame = 0; frame < 60; ++frame)
+    Vector3f corners[8];
+    const Vector3f axes[3] = {Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1)};
+    OrientedBoxCorners(Vector3f(7, 0.5f, 5), Vector3f(0.5f, 0.5f, 0.5f), axes, corners);
+    for (int frame = 0; frame < 80; ++frame)
     {
         Manager().UpdateAgents(0.1f);
-        EXPECT_LT(agent.GetNextPosition().x, 7.0f - 0.5f - 0.5f + 0.05f) << frame;
+        float depth = 0.0f;
+        BoxFootprintPenetration(corners, 8, agent.GetNextPosition(), 0.5f, 0.0f, 2.0f, depth);
+        EXPECT_LT(depth, 0.1f) << frame;
     }
+    EXPECT_NEAR(Magnitude(agent.GetNextPosition() - Vector3f(12, 0, 5)), 0.0f, 1e-3f) << "it arrived";
 }
