@@ -334,3 +334,45 @@ TEST(CrowdManager, ObstaclesPushAgentsOutOfTheirFootprints)
         EXPECT_EQ(walk.crowd.GetAgent(agent)->position, rested) << c.name << ": nothing pushes any more";
     }
 }
+
+TEST(CrowdManager, CrossingAgentsReachTheirTargetsWithoutRunningThroughEachOther)
+{
+    // Two rows of agents swap sides across two tiles of 3 x 3 squares (x 0 to 20, z 0 to 10).
+    CrowdWalk walk({GridTile(0, 0, 3), GridTile(1, 0, 3)});
+    struct Walker
+    {
+        int handle;
+        Vector3f target;
+    };
+    std::vector<Walker> walkers;
+    for (int i = 0; i < 3; ++i)
+    {
+        const float z = 3.0f + 2.0f * float(i);
+        for (const auto& [from, to] : {std::pair<float, float>{2, 18}, std::pair<float, float>{18, 2}})
+        {
+            Walker walker{-1, Vector3f(to, 0, z)};
+            ASSERT_TRUE(walk.crowd.AddAgent(Vector3f(from, 0, z), CrowdAgentParams(), walker.handle));
+            ASSERT_TRUE(walk.crowd.RequestMoveTarget(walker.handle, walker.target));
+            walkers.push_back(walker);
+        }
+    }
+    float closest = 1e9f;
+    for (int frame = 0; frame < 400; ++frame)
+    {
+        walk.crowd.Update(0.05f);
+        for (size_t a = 0; a < walkers.size(); ++a)
+        {
+            for (size_t b = a + 1; b < walkers.size(); ++b)
+            {
+                Vector3f d =
+                    walk.crowd.GetAgent(walkers[a].handle)->position - walk.crowd.GetAgent(walkers[b].handle)->position;
+                d.y = 0.0f;
+                closest = std::min(closest, Magnitude(d));
+            }
+        }
+    }
+    // Radii 0.5: centres 1 apart touch.
+    EXPECT_GT(closest, 0.95f) << "avoidance keeps them apart; pushes resolve the rest";
+    for (const Walker& walker : walkers)
+        EXPECT_EQ(walk.crowd.GetAgent(walker.handle)->position, walker.target) << walker.handle << ": arrived";
+}
