@@ -534,6 +534,7 @@ void CrowdManager::Update(float dt)
     for (size_t k = 0; k < active.size(); ++k)
         before[k] = m_Agents[size_t(active[k])].position;
 
+    OptimizeTopology(active, dt);
     RebuildProximityGrid(active, obstacles);
     for (size_t k = 0; k < active.size(); ++k)
         GatherNeighbours(active, obstacles, int(k));
@@ -543,6 +544,7 @@ void CrowdManager::Update(float dt)
         if (agent.state == kCrowdAgentWalking && agent.targetState != kCrowdTargetWaitingForQueue)
         {
             UpdateCorners(agent);
+            OptimizeVisibility(agent);
             agent.remainingDistance = PathLength(agent.position, agent);
         }
         Steer(agent, dt);

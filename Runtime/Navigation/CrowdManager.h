@@ -102,6 +102,7 @@ struct CrowdAgent
     int cornerCount = 0;
     Vector3f position, velocity, desiredVelocity, newVelocity, measuredVelocity, displacement;
     float desiredSpeed = 0.0f;
+    float topologyTime = 0.0f;
     CrowdNeighbour neighbours[kCrowdMaxNeighbours];
     int neighbourCount = 0;
     float remainingDistance = -1.0f;
@@ -201,6 +202,10 @@ private:
     void Integrate(CrowdAgent& agent, float dt);
     void ResolveCollisions(const std::vector<int>& active, const std::vector<int>& obstacles);
     void FollowUp(CrowdAgent& agent);
+    // Shortcuts of the corridor: where the next corners can be seen directly, and a short search
+    // for the agent that waited longest (at most one a frame).
+    void OptimizeVisibility(CrowdAgent& agent);
+    void OptimizeTopology(const std::vector<int>& active, float dt);
     void StartOffMeshConnections(const std::vector<int>& active, float dt);
     void TraverseOffMesh(CrowdAgent& agent, int handle, float dt);
     void FinishOffMesh(CrowdAgent& agent, int handle);

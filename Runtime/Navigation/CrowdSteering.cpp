@@ -420,6 +420,50 @@ void CrowdManager::ResolveCollisions(const std::vector<int>& active, const std::
     }
 }
 
+void CrowdManager::OptimizeVisibility(CrowdAgent& agent)
+{
+    const QueryFilter& filter = m_Filters[size_t(&agent - m_Agents.data())];
+    const PolyRef first = agent.corridor.FirstPoly();
+    bool shortened = false;
+    if (agent.cornerCount == 1)
+    {
+        if (Distance2D(agent.position, agent.corners[0]) >= 0.01f)
+            shortened = agent.corridor.OptimizeVisibility(agent.corners[0], *m_Query, filter);
+    }
+    else if (agent.cornerCount >= 2 && Distance2D(agent.position, agent.corners[1]) >= 0.01f)
+    {
+        // Worth a shortcut when going straight to the second corner costs less than by the first.
+        NavMeshRaycastHit direct, toFirst, onward;
+        m_Query->Raycast(first, agent.position, agent.corners[1], filter, direct, nullptr, nullptr, 0);
+        m_Query->Raycast(first, agent.position, agent.corners[0], filter, toFirst, nullptr, nullptr, 0);
+        m_Query->Raycast(agent.cornerRefs[0], agent.corners[0], agent.corners[1], filter, onward, nullptr, nullptr, 0);
+        if (direct.pathCost >= 1.0f && direct.pathCost < toFirst.pathCost + onward.pathCost)
+            shortened = agent.corridor.OptimizeVisibility(agent.corners[1], *m_Query, filter);
+    }
+    if (shortened)
+        UpdateCorners(agent);
+}
+
+void CrowdManager::OptimizeTopology(const std::vector<int>& active, float dt)
+{
+    CrowdAgent* chosen = nullptr;
+    for (int handle : active)
+    {
+        CrowdAgent& agent = m_Agents[size_t(handle)];
+        if (agent.state != kCrowdAgentWalking || agent.corridor.GetPathCount() < 3 ||
+            agent.targetState == kCrowdTargetWaitingForQueue)
+            continue;
+        agent.topologyTime += dt;
+        if (agent.topologyTime > 0.5f && (chosen == nullptr || agent.topologyTime > chosen->topologyTime))
+            chosen = &agent;
+    }
+    if (chosen == nullptr)
+        return;
+    chosen->corridor.SetPosition(chosen->position);
+    chosen->corridor.OptimizeTopology(*m_Query, m_Filters[size_t(chosen - m_Agents.data())]);
+    chosen->topologyTime = 0.0f;
+}
+
 void CrowdManager::FollowUp(CrowdAgent& agent)
 {
     if (agent.state == kCrowdAgentOnOffMesh)

@@ -6,6 +6,7 @@
 #include <cmath>
 #include "Runtime/Navigation/CrowdManager.h"
 #include "Runtime/Navigation/HeightQuery.h"
+#include "Runtime/Navigation/NavMeshQuery.h"
 #include "Runtime/Navigation/Tests/NavMeshTestSupport.h"
 
 using namespace NavTest;
@@ -375,4 +376,27 @@ TEST(CrowdManager, CrossingAgentsReachTheirTargetsWithoutRunningThroughEachOther
     EXPECT_GT(closest, 0.95f) << "avoidance keeps them apart; pushes resolve the rest";
     for (const Walker& walker : walkers)
         EXPECT_EQ(walk.crowd.GetAgent(walker.handle)->position, walker.target) << walker.handle << ": arrived";
+}
+
+TEST(CrowdManager, AgentsTakeTheShortcutsTheyCanSee)
+{
+    // A detour through the middle row of a tile of 3 x 3 squares, where the bottom row is open.
+    CrowdWalk walk({GridTile(0, 0, 3)});
+    NavMeshQuery query;
+    ASSERT_EQ(query.Init(&walk.mesh.mesh, 512), kStatusSuccess);
+    const auto nearest = [&](float x, float z) {
+        PolyRef ref = 0;
+        Vector3f point;
+        query.FindNearestPoly(Vector3f(x, 0, z), Vector3f(1, 2, 1), QueryFilter(), &ref, &point);
+        return ref;
+    };
+    // Up, across and down again into the square right of the start.
+    const std::vector<PolyRef> detour = {nearest(1, 1), nearest(1, 5), nearest(5, 5), nearest(5, 1)};
+    int handle = -1;
+    ASSERT_TRUE(walk.crowd.AddAgent(Vector3f(1, 0, 1), CrowdAgentParams(), handle));
+    ASSERT_TRUE(walk.crowd.SetPath(handle, Vector3f(5, 0, 1), detour.data(), int(detour.size()), false));
+    EXPECT_EQ(walk.crowd.GetAgent(handle)->corridor.GetPathCount(), 4);
+    walk.crowd.Update(0.1f);
+    EXPECT_EQ(walk.crowd.GetAgent(handle)->corridor.GetPathCount(), 2) << "straight along the bottom row";
+    EXPECT_EQ(walk.crowd.GetAgent(handle)->corridor.LastPoly(), detour.back());
 }

@@ -202,3 +202,20 @@ TEST_F(PathCorridorTest, MovingOverAnOffMeshConnection)
         }
     }
 }
+
+TEST_F(PathCorridorTest, AShortSearchFindsAShorterWayRound)
+{
+    // Up, across and down again into the square right of the start; the way along the bottom is
+    // open.
+    const std::vector<PolyRef> detour = {Nearest(Vector3f(1, 0, 1)), Nearest(Vector3f(1, 0, 5)),
+                                         Nearest(Vector3f(5, 0, 5)), Nearest(Vector3f(5, 0, 1))};
+    m_Corridor.Reset(detour.front(), Vector3f(1, 0, 1));
+    m_Corridor.SetCorridor(Vector3f(5, 0, 1), detour.data(), int(detour.size()), false, m_Query);
+    EXPECT_TRUE(m_Corridor.OptimizeTopology(m_Query, m_Filter));
+    EXPECT_EQ(std::vector<PolyRef>(m_Corridor.GetPath(), m_Corridor.GetPath() + m_Corridor.GetPathCount()),
+              (std::vector<PolyRef>{detour.front(), detour.back()}));
+
+    m_Corridor.Reset(detour.front(), Vector3f(1, 0, 1));
+    m_Corridor.SetCorridor(Vector3f(1, 0, 5), detour.data(), 2, false, m_Query);
+    EXPECT_FALSE(m_Corridor.OptimizeTopology(m_Query, m_Filter)) << "two polygons leave nothing to shorten";
+}
