@@ -517,7 +517,6 @@ void CrowdManager::Update(float dt)
     CollectOccupiedConnections();
     if (m_Query == nullptr || !(dt > 0.0f))
         return;
-    ServeRequests(m_IterationsPerFrame);
     std::vector<int> active;
     for (size_t i = 0; i < m_Agents.size(); ++i)
     {
@@ -534,6 +533,24 @@ void CrowdManager::Update(float dt)
     for (size_t k = 0; k < active.size(); ++k)
         before[k] = m_Agents[size_t(active[k])].position;
 
+    // Corridors checked and repaired; agents that need a new path ask for one.
+    for (int handle : active)
+    {
+        CrowdAgent& agent = m_Agents[size_t(handle)];
+        CheckPathValidity(agent);
+        if ((agent.flags & kCrowdAgentHasMoveTarget) && (agent.params.updateFlags & kCrowdAutoRepath) &&
+            !agent.corridor.IsValid())
+            agent.flags |= kCrowdAgentWantsRepath;
+    }
+    for (int handle : active)
+    {
+        CrowdAgent& agent = m_Agents[size_t(handle)];
+        if (!(agent.flags & kCrowdAgentWantsRepath))
+            continue;
+        agent.flags &= uint8_t(~kCrowdAgentWantsRepath);
+        RequestMoveTarget(handle, agent.requestedTarget);
+    }
+    ServeRequests(m_IterationsPerFrame);
     OptimizeTopology(active, dt);
     RebuildProximityGrid(active, obstacles);
     for (size_t k = 0; k < active.size(); ++k)

@@ -63,6 +63,7 @@ constexpr uint8_t kCrowdAgentBraking = 2;
 constexpr uint8_t kCrowdAgentOnRequestList = 4;
 constexpr uint8_t kCrowdAgentStopped = 8;
 constexpr uint8_t kCrowdAgentHasMoveTarget = 16;
+constexpr uint8_t kCrowdAgentWantsRepath = 32;
 
 struct CrowdOffMeshState
 {
@@ -202,6 +203,10 @@ private:
     void Integrate(CrowdAgent& agent, float dt);
     void ResolveCollisions(const std::vector<int>& active, const std::vector<int>& obstacles);
     void FollowUp(CrowdAgent& agent);
+    // Keeps the corridor usable: polygons that no longer pass the agent's filter are searched
+    // around, or the agent stops and asks for a new path (CrowdCorridorUpkeep.cpp).
+    void CheckPathValidity(CrowdAgent& agent);
+    void ResetToStart(CrowdAgent& agent, PolyRef start);
     // Shortcuts of the corridor: where the next corners can be seen directly, and a short search
     // for the agent that waited longest (at most one a frame).
     void OptimizeVisibility(CrowdAgent& agent);

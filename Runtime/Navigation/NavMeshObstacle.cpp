@@ -10,6 +10,7 @@
 #include "Runtime/ObjectModel/Messages/MessageData.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
+#include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 
 namespace
 {

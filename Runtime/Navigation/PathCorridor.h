@@ -50,6 +50,12 @@ public:
     // Starts the path after the connection; the position becomes the connection's end.
     bool MoveOverOffMeshConnection(PolyRef connection, PolyRef refs[2], Vector3f& start, Vector3f& end);
 
+    // The polygon the position lies on, when the first one no longer serves.
+    void ReplaceFirstPoly(PolyRef ref)
+    {
+        if (m_Count > 0)
+            m_Path[0] = ref;
+    }
     const Vector3f& GetPosition() const { return m_Position; }
     void SetPosition(const Vector3f& position) { m_Position = position; }
     const Vector3f& GetTarget() const { return m_Target; }

@@ -400,3 +400,40 @@ TEST(CrowdManager, AgentsTakeTheShortcutsTheyCanSee)
     EXPECT_EQ(walk.crowd.GetAgent(handle)->corridor.GetPathCount(), 2) << "straight along the bottom row";
     EXPECT_EQ(walk.crowd.GetAgent(handle)->corridor.LastPoly(), detour.back());
 }
+
+TEST(CrowdManager, CorridorsAreRepairedAroundPolygonsTheAgentMayNoLongerUse)
+{
+    // A cheap off-mesh connection along the middle row; the ground way is longer in cost only.
+    CrowdWalk walk({GridTile(0, 0, 3), GridTile(1, 0, 3)});
+    OffMeshConnectionParams shortcut;
+    shortcut.start = Vector3f(6, 0, 5);
+    shortcut.end = Vector3f(18, 0, 5);
+    shortcut.radius = 0.5f;
+    shortcut.flags = 2;
+    shortcut.costOverride = 0.1f;
+    const PolyRef connection = walk.mesh.mesh.AddOffMeshConnection(shortcut);
+    ASSERT_NE(connection, 0u);
+    int handle = -1;
+    CrowdAgentParams params;
+    ASSERT_TRUE(walk.crowd.AddAgent(Vector3f(1, 0, 5), params, handle));
+    ASSERT_TRUE(walk.crowd.RequestMoveTarget(handle, Vector3f(19, 0, 5)));
+    walk.crowd.Update(0.05f);
+    const auto usesConnection = [&] {
+        const PathCorridor& corridor = walk.crowd.GetAgent(handle)->corridor;
+        return std::find(corridor.GetPath(), corridor.GetPath() + corridor.GetPathCount(), connection) !=
+               corridor.GetPath() + corridor.GetPathCount();
+    };
+    ASSERT_TRUE(usesConnection()) << "planned over the cheap connection";
+
+    params.includeFlags = 1; // the agent may no longer take connections of flags 2
+    walk.crowd.UpdateAgentParameters(handle, params);
+    walk.crowd.Update(0.05f);
+    EXPECT_FALSE(usesConnection()) << "repaired over the ground";
+    EXPECT_EQ(walk.crowd.GetAgent(handle)->state, kCrowdAgentWalking);
+    for (int frame = 0; frame < 200; ++frame)
+    {
+        walk.crowd.Update(0.05f);
+        EXPECT_NE(walk.crowd.GetAgent(handle)->state, kCrowdAgentOnOffMesh) << frame;
+    }
+    EXPECT_EQ(walk.crowd.GetAgent(handle)->position, Vector3f(19, 0, 5));
+}
