@@ -25,6 +25,7 @@ void CrowdManager::ResetToStart(CrowdAgent& agent, PolyRef start)
     agent.remainingDistance = -1.0f;
     agent.cornerCount = 0;
     agent.neighbourCount = 0;
+    agent.boundary.Reset();
     agent.targetRef = 0;
     agent.state = kCrowdAgentIdle;
     agent.desiredVelocity = Vector3f::zero;

@@ -554,7 +554,10 @@ void CrowdManager::Update(float dt)
     OptimizeTopology(active, dt);
     RebuildProximityGrid(active, obstacles);
     for (size_t k = 0; k < active.size(); ++k)
+    {
         GatherNeighbours(active, obstacles, int(k));
+        RefreshBoundary(m_Agents[size_t(active[k])]);
+    }
     for (int handle : active)
     {
         CrowdAgent& agent = m_Agents[size_t(handle)];

@@ -19,6 +19,7 @@
 #include <set>
 #include <vector>
 #include "Runtime/Foundation/Math/Vector3.h"
+#include "Runtime/Navigation/LocalBoundary.h"
 #include "Runtime/Navigation/ObstacleAvoidance.h"
 #include "Runtime/Navigation/PathCorridor.h"
 #include "Runtime/Navigation/PathQueue.h"
@@ -97,6 +98,7 @@ struct CrowdAgent
 {
     CrowdAgentParams params;
     PathCorridor corridor;
+    LocalBoundary boundary;
     Vector3f corners[kCrowdMaxCorners];
     uint8_t cornerFlags[kCrowdMaxCorners] = {};
     PolyRef cornerRefs[kCrowdMaxCorners] = {};
@@ -196,6 +198,7 @@ private:
     // The phases of an update over the active agents (CrowdSteering.cpp).
     void RebuildProximityGrid(const std::vector<int>& active, const std::vector<int>& obstacles);
     void GatherNeighbours(const std::vector<int>& active, const std::vector<int>& obstacles, int k);
+    void RefreshBoundary(CrowdAgent& agent);
     void Steer(CrowdAgent& agent, float dt);
     void Separate(const std::vector<int>& active, CrowdAgent& agent);
     // The new velocity that avoids the agent's neighbours and obstacles (ObstacleAvoidance.h).

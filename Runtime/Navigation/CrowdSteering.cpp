@@ -187,6 +187,23 @@ void CrowdManager::GatherNeighbours(const std::vector<int>& active, const std::v
     }
 }
 
+void CrowdManager::RefreshBoundary(CrowdAgent& agent)
+{
+    if (agent.state == kCrowdAgentOnOffMesh || !(agent.params.updateFlags & kCrowdObstacleAvoidance))
+        return;
+    const bool atEnd = agent.cornerCount > 0 && (agent.cornerFlags[0] & (kStraightPathEnd | kStraightPathOffMesh));
+    if (agent.corridor.FirstPoly() == agent.corridor.LastPoly() || atEnd)
+    {
+        agent.boundary.Reset();
+        return;
+    }
+    const float range = Magnitude(agent.velocity) * m_PredictionTime + agent.params.radius;
+    if (agent.boundary.IsSet() && Distance2D(agent.boundary.GetCenter(), agent.position) < range * 0.25f)
+        return;
+    agent.boundary.Update(agent.corridor.FirstPoly(), agent.position, range, *m_Query,
+                          m_Filters[size_t(&agent - m_Agents.data())]);
+}
+
 void CrowdManager::Steer(CrowdAgent& agent, float dt)
 {
     agent.flags &= uint8_t(~kCrowdAgentBraking);
@@ -223,11 +240,13 @@ void CrowdManager::Steer(CrowdAgent& agent, float dt)
             agent.position = agent.corridor.GetPosition();
             agent.velocity = Vector3f::zero;
             agent.cornerCount = 0;
+            agent.boundary.Reset();
             agent.flags |= kCrowdAgentBraking;
         }
         else if (l < g && velocity * g > agent.params.maxSpeed * l)
         {
             speed = std::min(speed, velocity - velocity * velocity * dt / (2.0f * l));
+            agent.boundary.Reset();
             agent.flags |= kCrowdAgentBraking;
         }
     }
@@ -331,6 +350,17 @@ void CrowdManager::Avoid(const std::vector<int>& active, const std::vector<int>&
                                              1.0f);
             }
         }
+    }
+    for (int i = 0; i < agent.boundary.GetSegmentCount(); ++i)
+    {
+        const LocalBoundary::Segment& wall = agent.boundary.GetSegment(i);
+        float t;
+        const bool touching = DistPointSegSqr2D(agent.position, wall.start, wall.end, t) < 0.0025f;
+        if (!touching && (agent.position.x - wall.start.x) * (wall.end.z - wall.start.z) -
+                                 (wall.end.x - wall.start.x) * (agent.position.z - wall.start.z) <
+                             0.0f)
+            continue;
+        m_Avoidance.AddWall(wall.start, wall.end, touching);
     }
     const int set = std::clamp(int(agent.params.obstacleAvoidanceType), 0, kAvoidanceSets - 1);
     m_Avoidance.SampleVelocityAdaptive(agent.velocity, agent.desiredVelocity, agent.desiredSpeed, agent.newVelocity,
