@@ -5,6 +5,7 @@
 #include "Runtime/Foundation/Math/Matrix3x3.h"
 #include "Runtime/Navigation/NavMeshLocalBounds.h"
 #include "Runtime/Navigation/NavMeshManager.h"
+#include "Runtime/Navigation/ObstacleShape.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Messages/MessageData.h"
@@ -222,6 +223,21 @@ void NavMeshObstacle::GetWorldCenterAndAxes(Vector3f& center, Vector3f axes[3]) 
     QuaternionToMatrix(transform->GetRotation(), rotation);
     for (int i = 0; i < 3; ++i)
         axes[i] = rotation.GetColumn(i);
+}
+
+void NavMeshObstacle::GetCarveShape(CarveShape& shape) const
+{
+    shape.shape = m_Shape;
+    shape.extents = GetScaledExtents();
+    Vector3f axes[3];
+    GetWorldCenterAndAxes(shape.center, axes);
+    shape.axisX = axes[0];
+    shape.axisY = axes[1];
+    shape.axisZ = axes[2];
+    const Vector3f half = m_Shape == kBox ? BoxHalfSize(shape.extents, axes[0], axes[1], axes[2])
+                                          : CapsuleHalfSize(shape.extents, axes[1]);
+    shape.boundsMin = shape.center - half;
+    shape.boundsMax = shape.center + half;
 }
 
 void NavMeshObstacle::TakeSnapshot()

@@ -15,6 +15,7 @@
 #include "Runtime/ObjectModel/Behaviour/Behaviour.h"
 
 class Transform;
+struct CarveShape;
 
 class NavMeshObstacle : public Behaviour
 {
@@ -77,6 +78,8 @@ public:
     Vector3f GetScaledExtents() const;
     // The world centre and the three world axes.
     void GetWorldCenterAndAxes(Vector3f& center, Vector3f axes[3]) const;
+    // The shape carving works on: kind, scaled extents, world centre and axes, world bounds.
+    void GetCarveShape(CarveShape& shape) const;
 
     void OnTransformChanged(int flags);
     void OnDidVelocityChange(const Vector3f& velocity) { m_Velocity = velocity; }

@@ -266,6 +266,14 @@ TEST_F(NavigationComponentTest, ObstacleShapesAndTheirSizes)
     obstacle.SetShape(NavMeshObstacle::kCapsule);
     EXPECT_EQ(obstacle.GetExtents(), before) << "the same shape changes nothing";
 
+    CarveShape carve;
+    obstacle.GetCarveShape(carve);
+    EXPECT_EQ(carve.shape, NavMeshObstacle::kCapsule);
+    EXPECT_EQ(carve.extents, Vector3f(3, 1, 3));
+    EXPECT_EQ(carve.center, Vector3f(5, 0, 5));
+    EXPECT_EQ(carve.boundsMin, Vector3f(2, -3, 2)) << "a capsule of radius 3 is a sphere";
+    EXPECT_EQ(carve.boundsMax, Vector3f(8, 3, 8));
+
     LogCapture log;
     obstacle.SetShape(7);
     EXPECT_TRUE(log.Contains("Unknown NavMeshObstacle shape"));
