@@ -50,7 +50,7 @@ struct CrowdAgentParams
     uint8_t obstacleAvoidanceType = 0;
 };
 
-enum CrowdAgentState : uint8_t
+enum CrowdMotionState : uint8_t
 {
     kCrowdAgentIdle = 0,
     kCrowdAgentWalking = 1,

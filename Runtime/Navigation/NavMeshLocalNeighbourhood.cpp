@@ -1,4 +1,3 @@
-#include <vector>
 #include "Runtime/Navigation/NavGeometry.h"
 #include "Runtime/Navigation/NavMesh.h"
 #include "Runtime/Navigation/NavMeshNodePool.h"
@@ -39,10 +38,13 @@ NavMeshStatus NavMeshQuery::FindLocalNeighbourhood(PolyRef startRef, const Vecto
         outParents[0] = 0;
     outCount = 1;
     const float radiusSqr = radius * radius;
-    std::vector<NavMeshNode*> queue{start};
-    for (size_t head = 0; head < queue.size(); ++head)
+    // A ring of at most 48 polygons waiting, first in first out.
+    NavMeshNode* queue[kNeighbourhoodQueue + 1];
+    size_t head = 0, tail = 0;
+    queue[tail++ % (kNeighbourhoodQueue + 1)] = start;
+    while (head != tail)
     {
-        NavMeshNode* current = queue[head];
+        NavMeshNode* current = queue[head++ % (kNeighbourhoodQueue + 1)];
         const PolyRef currentRef = current->ref;
         for (const NavMeshLink* link = m_NavMesh->FirstLinkOf(currentRef); link; link = m_NavMesh->NextLink(*link))
         {
@@ -83,8 +85,8 @@ NavMeshStatus NavMeshQuery::FindLocalNeighbourhood(PolyRef startRef, const Vecto
             }
             else
                 status |= kStatusBufferTooSmall;
-            if (queue.size() - head <= size_t(kNeighbourhoodQueue))
-                queue.push_back(node);
+            if (tail - head < size_t(kNeighbourhoodQueue))
+                queue[tail++ % (kNeighbourhoodQueue + 1)] = node;
         }
     }
     return status;

@@ -1,5 +1,6 @@
 #include "Runtime/Navigation/PathCorridor.h"
 #include <algorithm>
+#include <cstring>
 #include "Runtime/Navigation/NavMesh.h"
 #include "Runtime/Navigation/NavMeshQuery.h"
 
@@ -42,13 +43,13 @@ int MergeStartMoved(PolyRef* path, int count, int capacity, const PolyRef* visit
     int common = -1, at = -1;
     if (!FurthestCommon(path, count, visited, visitedCount, common, at))
         return count;
-    std::vector<PolyRef> merged;
-    for (int j = visitedCount - 1; j >= at; --j)
-        merged.push_back(visited[j]);
-    merged.insert(merged.end(), path + common + 1, path + count);
-    const int newCount = std::min(int(merged.size()), capacity);
-    std::copy(merged.begin(), merged.begin() + newCount, path);
-    return newCount;
+    // The visited polygons from the last back to the common one, then the path after it.
+    const int front = visitedCount - at;
+    const int kept = std::max(0, std::min(count - common - 1, capacity - front));
+    std::memmove(path + std::min(front, capacity), path + common + 1, sizeof(PolyRef) * size_t(kept));
+    for (int i = 0; i < std::min(front, capacity); ++i)
+        path[i] = visited[visitedCount - 1 - i];
+    return std::min(front, capacity) + kept;
 }
 
 int MergeShortcut(PolyRef* path, int count, int capacity, const PolyRef* visited, int visitedCount)
@@ -56,11 +57,12 @@ int MergeShortcut(PolyRef* path, int count, int capacity, const PolyRef* visited
     int common = -1, at = -1;
     if (!FurthestCommon(path, count, visited, visitedCount, common, at) || at == 0)
         return count;
-    std::vector<PolyRef> merged(visited, visited + at);
-    merged.insert(merged.end(), path + common, path + count);
-    const int newCount = std::min(int(merged.size()), capacity);
-    std::copy(merged.begin(), merged.begin() + newCount, path);
-    return newCount;
+    // visited[0 .. at - 1], then the path from the common polygon on.
+    const int front = std::min(at, capacity);
+    const int kept = std::max(0, std::min(count - common, capacity - front));
+    std::memmove(path + front, path + common, sizeof(PolyRef) * size_t(kept));
+    std::copy(visited, visited + front, path);
+    return front + kept;
 }
 
 uint32_t PathCorridor::CurrentStamp() const { return m_NavMesh != nullptr ? m_NavMesh->ChangeCounter() : 0; }
