@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include "Runtime/Navigation/CrowdManager.h"
 #include "Runtime/Navigation/HeightQuery.h"
 #include "Runtime/Navigation/NavMeshQuery.h"
@@ -159,6 +160,11 @@ TEST(CrowdManager, StoppedAgentsAndAgentsAwayFromTheMesh)
     int handle = -1;
     ASSERT_TRUE(walk.crowd.AddAgent(Vector3f(2, 0, 2), CrowdAgentParams(), handle));
     EXPECT_FALSE(walk.crowd.RequestMoveTarget(handle, Vector3f(50, 0, 50))) << "no polygon near the target";
+    const float nan = std::nanf("");
+    EXPECT_FALSE(walk.crowd.RequestMoveTarget(handle, Vector3f(nan, 0, 5))) << "a target that is not a number";
+    walk.crowd.MoveAgent(handle, Vector3f(std::numeric_limits<float>::infinity(), 0, 2));
+    walk.crowd.SetAgentPosition(handle, Vector3f(nan, nan, nan));
+    EXPECT_EQ(walk.crowd.GetAgent(handle)->position, Vector3f(2, 0, 2)) << "positions that are not finite are ignored";
     ASSERT_TRUE(walk.crowd.RequestMoveTarget(handle, Vector3f(8, 0, 8)));
     walk.crowd.Stop(handle, true);
     walk.crowd.Update(0.5f);

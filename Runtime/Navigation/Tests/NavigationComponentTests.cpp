@@ -189,6 +189,7 @@ TEST_F(NavigationComponentTest, AgentOperationsOutsideTheCrowdAreRefused)
     agent.SetAreaCost(32, 1.0f);
     EXPECT_TRUE(bounds.Contains("Area index out of bounds"));
     EXPECT_TRUE(std::isinf(agent.GetDestination().x));
+    EXPECT_EQ(agent.GetPathEndPosition(), Vector3f(50, 0, 50)) << "no path end: where the agent stands, not infinity";
     EXPECT_EQ(agent.GetPathStatus(), 2);
     OffMeshLinkData data;
     EXPECT_FALSE(agent.GetNextOffMeshLinkData(data));
