@@ -127,6 +127,12 @@ private:
     std::map<int32_t, LoadedNavMeshData> m_Loaded;
 };
 
+// The agents' transforms are written by agentCount / 10 + 1 jobs (at most 16) of consecutive
+// agents, job k taking remaining / (jobs - k) of them, so earlier jobs are never larger. Fills
+// starts[0 .. jobs] with each job's first agent and the end; returns the job count.
+constexpr int kMaxTransformJobs = 16;
+int SplitTransformJobs(int agentCount, int starts[kMaxTransformJobs + 1]);
+
 // The manager exists from the settings class's initialisation to its clean-up; null outside.
 NavMeshManager* GetNavMeshManager();
 void InitializeNavMeshManager();

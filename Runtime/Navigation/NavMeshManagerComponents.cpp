@@ -1,5 +1,7 @@
 #include "Runtime/Navigation/NavMeshManager.h"
+#include <algorithm>
 #include <vector>
+#include "Runtime/Foundation/Jobs/JobScheduling.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Navigation/CrowdManager.h"
 #include "Runtime/Navigation/NavMeshAgent.h"
@@ -44,6 +46,21 @@ template<class T> void RemoveSwapped(std::vector<T*>& list, int& index)
     index = -1;
 }
 
+struct TransformJobs
+{
+    NavMeshAgent* const* agents;
+    int* masks;
+    float dt;
+    int starts[kMaxTransformJobs + 1];
+};
+
+void WriteAgentTransforms(void* userData, unsigned job)
+{
+    TransformJobs& jobs = *static_cast<TransformJobs*>(userData);
+    for (int i = jobs.starts[job]; i < jobs.starts[job + 1]; ++i)
+        jobs.masks[i] = jobs.agents[i]->UpdateTransform(jobs.dt);
+}
+
 void WarnAgentBesideObstacle(Kavri::GameObject* gameObject)
 {
     WarningStringObject("NavMeshAgent and NavMeshObstacle components are active at the same time. This can lead to "
@@ -51,6 +68,20 @@ void WarnAgentBesideObstacle(Kavri::GameObject* gameObject)
                         gameObject->GetInstanceID());
 }
 } // namespace
+
+int SplitTransformJobs(int agentCount, int starts[kMaxTransformJobs + 1])
+{
+    const int jobs = std::min(agentCount / 10 + 1, kMaxTransformJobs);
+    int remaining = agentCount;
+    starts[0] = 0;
+    for (int k = 0; k < jobs; ++k)
+    {
+        const int size = remaining / (jobs - k);
+        starts[k + 1] = starts[k] + size;
+        remaining -= size;
+    }
+    return jobs;
+}
 
 void NavMeshManager::RegisterAgent(NavMeshAgent& agent, int& index)
 {
@@ -141,9 +172,13 @@ void NavMeshManager::UpdateCrowd(float deltaTime)
     if (deltaTime == 0.0f || m_Agents.empty() || m_Crowd == nullptr)
         return;
     m_Crowd->Update(deltaTime);
+    // The transforms are written by jobs of consecutive agents; each job touches only its own.
     std::vector<int> masks(m_Agents.size());
-    for (size_t i = 0; i < m_Agents.size(); ++i)
-        masks[i] = m_Agents[i]->UpdateTransform(deltaTime);
+    TransformJobs jobs{m_Agents.data(), masks.data(), deltaTime, {}};
+    const int jobCount = SplitTransformJobs(int(m_Agents.size()), jobs.starts);
+    JobGroupID group;
+    ScheduleJobForEach(group, &WriteAgentTransforms, &jobs, unsigned(jobCount), nullptr);
+    SyncJobGroup(group);
     // An agent does not react to its own movement.
     NavMeshAgent::IgnoreTransformChanges(true);
     const std::vector<NavMeshAgent*> agents(m_Agents);
