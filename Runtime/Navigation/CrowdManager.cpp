@@ -108,7 +108,21 @@ void CrowdManager::UpdateAgentParameters(int handle, const CrowdAgentParams& par
     if (agent == nullptr)
         return;
     agent->params = params;
-    m_Filters[size_t(handle)].includeFlags = params.includeFlags;
+    if (m_Filters[size_t(handle)].includeFlags != params.includeFlags)
+    {
+        m_Filters[size_t(handle)].includeFlags = params.includeFlags;
+        FilterChanged(*agent, handle);
+    }
+}
+
+void CrowdManager::FilterChanged(CrowdAgent& agent, int handle)
+{
+    // A path planned with the old filter is stale; a search under way will deliver a stale one.
+    if (agent.cornerCount > 0 || agent.corridor.GetPathCount() > 1 || agent.corridor.IsPartial())
+        agent.corridor.FlagStale(true);
+    if (agent.targetState == kCrowdTargetWaitingForQueue)
+        m_PathQueue.ClearStamp(m_RequestHandle);
+    (void)handle;
 }
 
 void CrowdManager::SetAgentAreaCosts(int handle, const float* costs, int count)
@@ -121,8 +135,11 @@ void CrowdManager::SetAgentAreaCosts(int handle, const float* costs, int count)
 
 void CrowdManager::SetAgentAreaCost(int handle, int area, float cost)
 {
-    if (Active(handle) && area >= 0 && area < int(kMaxAreas))
-        m_Filters[size_t(handle)].areaCosts[area] = cost;
+    CrowdAgent* agent = Active(handle);
+    if (agent == nullptr || area < 0 || area >= int(kMaxAreas) || m_Filters[size_t(handle)].areaCosts[area] == cost)
+        return;
+    m_Filters[size_t(handle)].areaCosts[area] = cost;
+    FilterChanged(*agent, handle);
 }
 
 void CrowdManager::SetAreaCost(int area, float cost)
@@ -133,7 +150,7 @@ void CrowdManager::SetAreaCost(int area, float cost)
     for (size_t i = 0; i < m_Agents.size(); ++i)
     {
         if (m_Agents[i].flags & kCrowdAgentActive)
-            m_Filters[i].areaCosts[area] = cost;
+            SetAgentAreaCost(int(i), area, cost);
     }
 }
 
@@ -538,9 +555,18 @@ void CrowdManager::Update(float dt)
     {
         CrowdAgent& agent = m_Agents[size_t(handle)];
         CheckPathValidity(agent);
-        if ((agent.flags & kCrowdAgentHasMoveTarget) && (agent.params.updateFlags & kCrowdAutoRepath) &&
-            !agent.corridor.IsValid())
+        if (!(agent.flags & kCrowdAgentHasMoveTarget) || !(agent.params.updateFlags & kCrowdAutoRepath))
+            continue;
+        if (!agent.corridor.IsValid())
             agent.flags |= kCrowdAgentWantsRepath;
+        else if (agent.corridor.IsPartial() && agent.corridor.IsStale() && agent.cornerCount > 0 &&
+                 (agent.cornerFlags[0] & kStraightPathEnd))
+        {
+            // Near the end of a partial path planned on an older mesh: the target may be reachable now.
+            const float dx = agent.corners[0].x - agent.position.x, dz = agent.corners[0].z - agent.position.z;
+            if (dx * dx + dz * dz < agent.params.radius * agent.params.radius)
+                agent.flags |= kCrowdAgentWantsRepath;
+        }
     }
     for (int handle : active)
     {

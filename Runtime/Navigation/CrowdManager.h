@@ -209,6 +209,7 @@ private:
     // Keeps the corridor usable: polygons that no longer pass the agent's filter are searched
     // around, or the agent stops and asks for a new path (CrowdCorridorUpkeep.cpp).
     void CheckPathValidity(CrowdAgent& agent);
+    void FilterChanged(CrowdAgent& agent, int handle);
     void ResetToStart(CrowdAgent& agent, PolyRef start);
     // Shortcuts of the corridor: where the next corners can be seen directly, and a short search
     // for the agent that waited longest (at most one a frame).

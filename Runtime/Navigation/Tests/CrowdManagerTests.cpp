@@ -431,8 +431,11 @@ TEST(CrowdManager, CorridorsAreRepairedAroundPolygonsTheAgentMayNoLongerUse)
     };
     ASSERT_TRUE(usesConnection()) << "planned over the cheap connection";
 
+    walk.crowd.SetAgentAreaCost(handle, 0, 1.0f);
+    EXPECT_FALSE(walk.crowd.GetAgent(handle)->corridor.IsStale()) << "the same cost changes nothing";
     params.includeFlags = 1; // the agent may no longer take connections of flags 2
     walk.crowd.UpdateAgentParameters(handle, params);
+    EXPECT_TRUE(walk.crowd.GetAgent(handle)->corridor.IsStale()) << "planned with another filter";
     walk.crowd.Update(0.05f);
     EXPECT_FALSE(usesConnection()) << "repaired over the ground";
     EXPECT_EQ(walk.crowd.GetAgent(handle)->state, kCrowdAgentWalking);
