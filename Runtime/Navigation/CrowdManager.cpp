@@ -597,8 +597,7 @@ void CrowdManager::Update(float dt)
     }
     for (int handle : active)
         Separate(active, m_Agents[size_t(handle)]);
-    for (size_t k = 0; k < active.size(); ++k)
-        Avoid(active, obstacles, int(k));
+    AvoidInJobs(active, obstacles);
     for (int handle : active)
     {
         CrowdAgent& agent = m_Agents[size_t(handle)];

@@ -202,7 +202,9 @@ private:
     void Steer(CrowdAgent& agent, float dt);
     void Separate(const std::vector<int>& active, CrowdAgent& agent);
     // The new velocity that avoids the agent's neighbours and obstacles (ObstacleAvoidance.h).
-    void Avoid(const std::vector<int>& active, const std::vector<int>& obstacles, int k);
+    void Avoid(const std::vector<int>& active, const std::vector<int>& obstacles, int k, ObstacleAvoidanceQuery& query);
+    // Avoidance for every active agent, in jobs of consecutive agents, each with its own query.
+    void AvoidInJobs(const std::vector<int>& active, const std::vector<int>& obstacles);
     void Integrate(CrowdAgent& agent, float dt);
     void ResolveCollisions(const std::vector<int>& active, const std::vector<int>& obstacles);
     void FollowUp(CrowdAgent& agent);
@@ -238,10 +240,15 @@ private:
     ProximityGrid m_Grid;
     std::vector<CrowdObstacle> m_Obstacles;
     ObstacleAvoidanceParams m_AvoidanceParams[kAvoidanceSets];
-    ObstacleAvoidanceQuery m_Avoidance;
+    std::vector<ObstacleAvoidanceQuery> m_AvoidanceQueries;
     float m_PredictionTime = 2.0f;
     int m_IterationsPerFrame = 100;
 };
+
+// The crowd's jobs of one phase: min(16, 4 x (workers + 1), agents / 50), at least 1, and 1
+// without workers. The agents are split like the transforms (earlier jobs never larger).
+constexpr int kMaxCrowdJobs = 16;
+int CrowdJobCount(int activeAgents, int workerThreads);
 
 // The length of the agent's way to its path's end: through the corners when the last one is the
 // end; straight to the corridor target on a path of one polygon; +inf otherwise.

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include "Runtime/Foundation/Jobs/JobQueue.h"
+#include "Runtime/Foundation/Jobs/JobScheduling.h"
 #include "Runtime/Navigation/HeightQuery.h"
 #include "Runtime/Navigation/NavMesh.h"
 #include "Runtime/Navigation/NavGeometry.h"
@@ -285,7 +287,58 @@ void CrowdManager::Separate(const std::vector<int>& active, CrowdAgent& agent)
         agent.desiredVelocity *= desiredSqr / speedSqr;
 }
 
-void CrowdManager::Avoid(const std::vector<int>& active, const std::vector<int>& obstacles, int k)
+int CrowdJobCount(int activeAgents, int workerThreads)
+{
+    if (workerThreads <= 0)
+        return 1;
+    return std::max(1, std::min({kMaxCrowdJobs, 4 * (workerThreads + 1), activeAgents / 50}));
+}
+
+namespace
+{
+struct AvoidanceJobs
+{
+    CrowdManager* crowd;
+    const std::vector<int>* active;
+    const std::vector<int>* obstacles;
+    ObstacleAvoidanceQuery* queries;
+    int starts[kMaxCrowdJobs + 1];
+    void (*run)(AvoidanceJobs& jobs, int k, ObstacleAvoidanceQuery& query);
+};
+
+void RunAvoidanceJob(void* userData, unsigned job)
+{
+    AvoidanceJobs& jobs = *static_cast<AvoidanceJobs*>(userData);
+    for (int k = jobs.starts[job]; k < jobs.starts[job + 1]; ++k)
+        jobs.run(jobs, k, jobs.queries[job]);
+}
+} // namespace
+
+void CrowdManager::AvoidInJobs(const std::vector<int>& active, const std::vector<int>& obstacles)
+{
+    const int jobCount = CrowdJobCount(int(active.size()), GetJobQueueThreadCount());
+    if (m_AvoidanceQueries.size() < size_t(jobCount))
+        m_AvoidanceQueries.resize(size_t(jobCount));
+    AvoidanceJobs jobs{this, &active, &obstacles, m_AvoidanceQueries.data(), {}, nullptr};
+    jobs.run = [](AvoidanceJobs& j, int k, ObstacleAvoidanceQuery& query) {
+        j.crowd->Avoid(*j.active, *j.obstacles, k, query);
+    };
+    int remaining = int(active.size());
+    jobs.starts[0] = 0;
+    for (int k = 0; k < jobCount; ++k)
+    {
+        const int size = remaining / (jobCount - k);
+        jobs.starts[k + 1] = jobs.starts[k] + size;
+        remaining -= size;
+    }
+    // Each job writes only its own agents' new velocities and reads what earlier phases wrote.
+    JobGroupID group;
+    ScheduleJobForEach(group, &RunAvoidanceJob, &jobs, unsigned(jobCount), nullptr);
+    SyncJobGroup(group);
+}
+
+void CrowdManager::Avoid(const std::vector<int>& active, const std::vector<int>& obstacles, int k,
+                         ObstacleAvoidanceQuery& query)
 {
     CrowdAgent& agent = m_Agents[size_t(active[size_t(k)])];
     if (agent.state == kCrowdAgentOnOffMesh)
@@ -297,7 +350,7 @@ void CrowdManager::Avoid(const std::vector<int>& active, const std::vector<int>&
     }
     const float radius = agent.params.radius;
     const float ymin = agent.position.y, ymax = agent.position.y + agent.params.height;
-    m_Avoidance.Reset(agent.position, radius, agent.params.height);
+    query.Reset(agent.position, radius, agent.params.height);
     for (int i = 0; i < agent.neighbourCount; ++i)
     {
         const size_t index = size_t(agent.neighbours[i].index);
@@ -310,7 +363,7 @@ void CrowdManager::Avoid(const std::vector<int>& active, const std::vector<int>&
                 seesAgent = other.neighbours[j].index == k;
             if (!seesAgent)
                 weight = 1.0f;
-            m_Avoidance.AddCircle(other.position, other.params.radius, weight, other.velocity);
+            query.AddCircle(other.position, other.params.radius, weight, other.velocity);
             continue;
         }
         const CrowdObstacle& obstacle = m_Obstacles[size_t(obstacles[index - active.size()])];
@@ -329,12 +382,12 @@ void CrowdManager::Avoid(const std::vector<int>& active, const std::vector<int>&
                 facing[size_t(e)] =
                     TriArea2D(g, h, agent.position) <= 0.0f || DistPointSegSqr2D(agent.position, g, h, t) < 0.0025f;
                 if (facing[size_t(e)])
-                    m_Avoidance.AddMovingSegment(g, h, obstacle.velocity, radius, 1.0f);
+                    query.AddMovingSegment(g, h, obstacle.velocity, radius, 1.0f);
             }
             for (int e = 0; e < count; ++e)
             {
                 if (facing[size_t(e)] || facing[size_t((e + count - 1) % count)])
-                    m_Avoidance.AddCircle(hull[size_t(e)], 0.0f, 1.0f, obstacle.velocity);
+                    query.AddCircle(hull[size_t(e)], 0.0f, 1.0f, obstacle.velocity);
             }
         }
         else
@@ -342,12 +395,11 @@ void CrowdManager::Avoid(const std::vector<int>& active, const std::vector<int>&
             const CapsuleFootprint footprint =
                 CapsuleSlabFootprint(obstacle.position, obstacle.extents, obstacle.axes[1], ymin, ymax);
             if (footprint.kind >= 1)
-                m_Avoidance.AddCircle(footprint.p0, footprint.radius, 1.0f, obstacle.velocity);
+                query.AddCircle(footprint.p0, footprint.radius, 1.0f, obstacle.velocity);
             if (footprint.kind == 2)
             {
-                m_Avoidance.AddCircle(footprint.p1, footprint.radius, 1.0f, obstacle.velocity);
-                m_Avoidance.AddMovingSegment(footprint.p0, footprint.p1, obstacle.velocity, radius + footprint.radius,
-                                             1.0f);
+                query.AddCircle(footprint.p1, footprint.radius, 1.0f, obstacle.velocity);
+                query.AddMovingSegment(footprint.p0, footprint.p1, obstacle.velocity, radius + footprint.radius, 1.0f);
             }
         }
     }
@@ -360,11 +412,11 @@ void CrowdManager::Avoid(const std::vector<int>& active, const std::vector<int>&
                                  (wall.end.x - wall.start.x) * (agent.position.z - wall.start.z) <
                              0.0f)
             continue;
-        m_Avoidance.AddWall(wall.start, wall.end, touching);
+        query.AddWall(wall.start, wall.end, touching);
     }
     const int set = std::clamp(int(agent.params.obstacleAvoidanceType), 0, kAvoidanceSets - 1);
-    m_Avoidance.SampleVelocityAdaptive(agent.velocity, agent.desiredVelocity, agent.desiredSpeed, agent.newVelocity,
-                                       m_PredictionTime, m_AvoidanceParams[set]);
+    query.SampleVelocityAdaptive(agent.velocity, agent.desiredVelocity, agent.desiredSpeed, agent.newVelocity,
+                                 m_PredictionTime, m_AvoidanceParams[set]);
 }
 
 void CrowdManager::Integrate(CrowdAgent& agent, float dt)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include "Runtime/Foundation/Jobs/JobQueue.h"
 #include "Runtime/Navigation/CrowdManager.h"
 #include "Runtime/Navigation/HeightQuery.h"
 #include "Runtime/Navigation/NavMeshQuery.h"
@@ -445,4 +446,50 @@ TEST(CrowdManager, CorridorsAreRepairedAroundPolygonsTheAgentMayNoLongerUse)
         EXPECT_NE(walk.crowd.GetAgent(handle)->state, kCrowdAgentOnOffMesh) << frame;
     }
     EXPECT_EQ(walk.crowd.GetAgent(handle)->position, Vector3f(19, 0, 5));
+}
+
+TEST(CrowdManager, PhasesSplitIntoJobsOfAtLeastFiftyAgents)
+{
+    struct Case
+    {
+        int agents, workers, jobs;
+    };
+    const Case cases[] = {
+        {49, 7, 1}, {100, 3, 2}, {100, 0, 1}, {1000, 7, 16}, {1000, 1, 8}, {0, 7, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CrowdJobCount(c.agents, c.workers), c.jobs) << c.agents << " agents, " << c.workers << " workers";
+}
+
+TEST(CrowdManager, AvoidanceInJobsChoosesWhatOneThreadChooses)
+{
+    // 120 agents in two facing columns on four tiles: three jobs with two workers.
+    const auto run = [](bool withWorkers) {
+        if (withWorkers)
+            CreateJobQueue(2);
+        CrowdWalk walk({GridTile(0, 0, 3), GridTile(1, 0, 3), GridTile(0, 1, 3), GridTile(1, 1, 3)});
+        std::vector<int> handles;
+        for (int i = 0; i < 120; ++i)
+        {
+            const float z = 0.5f + 19.0f * float(i / 2) / 59.0f;
+            const bool left = i % 2 == 0;
+            int handle = -1;
+            if (walk.crowd.AddAgent(Vector3f(left ? 2.0f : 18.0f, 0, z), CrowdAgentParams(), handle))
+            {
+                walk.crowd.RequestMoveTarget(handle, Vector3f(left ? 18.0f : 2.0f, 0, z));
+                handles.push_back(handle);
+            }
+        }
+        for (int frame = 0; frame < 20; ++frame)
+            walk.crowd.Update(0.05f);
+        std::vector<Vector3f> positions;
+        for (int handle : handles)
+            positions.push_back(walk.crowd.GetAgent(handle)->position);
+        if (withWorkers)
+            DestroyJobQueue();
+        return positions;
+    };
+    const std::vector<Vector3f> alone = run(false);
+    ASSERT_EQ(alone.size(), 120u);
+    EXPECT_EQ(run(true), alone) << "each job chooses for its own agents from the same inputs";
 }
