@@ -493,3 +493,28 @@ TEST(CrowdManager, AvoidanceInJobsChoosesWhatOneThreadChooses)
     ASSERT_EQ(alone.size(), 120u);
     EXPECT_EQ(run(true), alone) << "each job chooses for its own agents from the same inputs";
 }
+
+TEST(CrowdManager, AStoppedAgentWaitsOnItsConnection)
+{
+    CrowdWalk walk({GridTile(0, 0), GridTile(2, 0)});
+    OffMeshConnectionParams jump;
+    jump.start = Vector3f(9, 0, 5);
+    jump.end = Vector3f(21, 0, 5);
+    jump.radius = 0.5f;
+    jump.flags = 1;
+    ASSERT_NE(walk.mesh.mesh.AddOffMeshConnection(jump), 0u);
+    int handle = -1;
+    ASSERT_TRUE(walk.crowd.AddAgent(Vector3f(5, 0, 5), CrowdAgentParams(), handle));
+    ASSERT_TRUE(walk.crowd.RequestMoveTarget(handle, Vector3f(25, 0, 5)));
+    for (int frame = 0; frame < 100 && walk.crowd.GetAgent(handle)->state != kCrowdAgentOnOffMesh; ++frame)
+        walk.crowd.Update(0.05f);
+    ASSERT_EQ(walk.crowd.GetAgent(handle)->state, kCrowdAgentOnOffMesh);
+    walk.crowd.Update(0.05f);
+    walk.crowd.Stop(handle, true);
+    const Vector3f held = walk.crowd.GetAgent(handle)->position;
+    walk.crowd.Update(0.05f);
+    EXPECT_EQ(walk.crowd.GetAgent(handle)->position, held) << "no further along the connection";
+    walk.crowd.Stop(handle, false);
+    walk.crowd.Update(0.05f);
+    EXPECT_GT(walk.crowd.GetAgent(handle)->position.x, held.x);
+}
