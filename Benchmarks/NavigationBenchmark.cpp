@@ -6,13 +6,24 @@
 //
 // - BM_EnginePaths: the engine's sliced search run to its end in one update, then the funnel.
 // - BM_DetourPaths: Detour's findPath and findStraightPath over the same start and end polygons.
+//
+// And a crowd of 500 agents on 20 x 20 of those tiles stepped for 1,000 frames of 1/30 s, each
+// agent sent to a fixed random point at most 40 m away (radius 0.5, height 2, speed 3.5,
+// acceleration 8, the highest avoidance quality):
+// - BM_EngineCrowd: the engine's crowd.
+// - BM_DetourCrowd: DetourCrowd on the same tiles converted, with avoidance, separation and both
+//   corridor optimisations.
 #include <benchmark/benchmark.h>
+#include <DetourCrowd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 #include "Benchmarks/Support/BenchmarkMain.h"
+#include "Runtime/Navigation/CrowdManager.h"
+#include "Runtime/Navigation/HeightQuery.h"
 #include "Runtime/Navigation/NavMesh.h"
 #include "Runtime/Navigation/NavMeshQuery.h"
 #include "Runtime/Navigation/Tests/NavTileFixture.h"
@@ -173,10 +184,137 @@ void CheckAgreement()
             NavigationScene::Fail("the engine's and Detour's paths end apart");
     }
 }
+const int kCrowdTilesPerSide = 20;
+const int kCrowdAgents = 500;
+const int kCrowdFrames = 1000;
+const float kCrowdStep = 1.0f / 30.0f;
+const float kCrowdReach = 40.0f;
+
+struct CrowdTrip
+{
+    Vector3f start, target;
+};
+
+struct CrowdScene
+{
+    std::vector<std::vector<unsigned char>> blobs;
+    NavMesh mesh;
+    NavMeshQuery query;
+    std::unique_ptr<NavOracle::DetourOracle> detour;
+    std::vector<CrowdTrip> trips;
+
+    CrowdScene()
+    {
+        const NavMeshParams params = NavTest::GridParams();
+        mesh.Init(params);
+        for (int y = 0; y < kCrowdTilesPerSide; ++y)
+        {
+            for (int x = 0; x < kCrowdTilesPerSide; ++x)
+                blobs.push_back(NavTest::GridTileBlob(NavTest::GridTile(x, y, 2)));
+        }
+        for (std::vector<unsigned char>& blob : blobs)
+        {
+            if (NavStatusFailed(mesh.AddTile(blob.data(), int32_t(blob.size()), 0, 1, nullptr)))
+                NavigationScene::Fail("a crowd tile was refused");
+        }
+        query.Init(&mesh, kMaxNodes);
+        detour = std::make_unique<NavOracle::DetourOracle>(params, blobs);
+        if (!detour->Loaded())
+            NavigationScene::Fail("Detour refused the converted crowd tiles");
+        uint32_t state = 7;
+        auto next = [&state]() {
+            state = state * 1664525u + 1013904223u;
+            return float(state >> 8) / float(1 << 24);
+        };
+        const float side = kCrowdTilesPerSide * params.tileSize;
+        const auto clampToMesh = [side](float v) { return std::min(std::max(v, 0.5f), side - 0.5f); };
+        while (int(trips.size()) < kCrowdAgents)
+        {
+            const Vector3f from(side * next(), 0, side * next());
+            const Vector3f to(clampToMesh(from.x + kCrowdReach * (2 * next() - 1)), 0,
+                              clampToMesh(from.z + kCrowdReach * (2 * next() - 1)));
+            trips.push_back(CrowdTrip{from, to});
+        }
+    }
+};
+
+CrowdScene& TheCrowdScene()
+{
+    static CrowdScene scene;
+    return scene;
+}
+
+void BM_EngineCrowd(benchmark::State& state)
+{
+    CrowdScene& scene = TheCrowdScene();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        HeightQuery heights;
+        heights.Init(0.5f, 0.2f);
+        auto crowd = std::make_unique<CrowdManager>();
+        crowd->Init(&scene.mesh, &heights, 5.0f, kMaxNodes);
+        CrowdAgentParams params;
+        params.obstacleAvoidanceType = 3;
+        for (const CrowdTrip& trip : scene.trips)
+        {
+            int handle = -1;
+            if (crowd->AddAgent(trip.start, params, handle))
+                crowd->RequestMoveTarget(handle, trip.target);
+        }
+        state.ResumeTiming();
+        for (int frame = 0; frame < kCrowdFrames; ++frame)
+            crowd->Update(kCrowdStep);
+        benchmark::DoNotOptimize(crowd->GetAgent(0));
+    }
+    state.SetItemsProcessed(state.iterations() * kCrowdFrames);
+}
+
+void BM_DetourCrowd(benchmark::State& state)
+{
+    CrowdScene& scene = TheCrowdScene();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        dtCrowd* crowd = dtAllocCrowd();
+        crowd->init(kCrowdAgents, 5.0f, &scene.detour->Mesh());
+        dtCrowdAgentParams params = {};
+        params.radius = 0.5f;
+        params.height = 2.0f;
+        params.maxAcceleration = 8.0f;
+        params.maxSpeed = 3.5f;
+        params.collisionQueryRange = params.radius * 12.0f;
+        params.pathOptimizationRange = params.radius * 30.0f;
+        params.separationWeight = 2.0f;
+        params.obstacleAvoidanceType = 3;
+        params.updateFlags =
+            DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+        const float extents[3] = {1, 2, 1};
+        for (const CrowdTrip& trip : scene.trips)
+        {
+            const int index = crowd->addAgent(&trip.start.x, &params);
+            dtPolyRef target = 0;
+            float nearest[3];
+            crowd->getNavMeshQuery()->findNearestPoly(&trip.target.x, extents, crowd->getFilter(0), &target, nearest);
+            if (index >= 0 && target)
+                crowd->requestMoveTarget(index, target, nearest);
+        }
+        state.ResumeTiming();
+        for (int frame = 0; frame < kCrowdFrames; ++frame)
+            crowd->update(kCrowdStep, nullptr);
+        benchmark::DoNotOptimize(crowd->getAgent(0));
+        state.PauseTiming();
+        dtFreeCrowd(crowd);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kCrowdFrames);
+}
 } // namespace
 
 BENCHMARK(BM_EnginePaths)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetourPaths)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineCrowd)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DetourCrowd)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {

@@ -1,4 +1,5 @@
 #include "Runtime/Navigation/NavMeshAreas.h"
+#include "Runtime/Navigation/NavMeshManager.h"
 #include <vector>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
@@ -56,6 +57,9 @@ void NavMeshAreas::SetAreaCost(unsigned index, float cost)
         return;
     }
     m_Areas[index].cost = cost;
+    // The crowd's agents plan with the project's costs too.
+    if (NavMeshManager* manager = GetNavMeshManager())
+        manager->SetAreaCost(int(index), cost);
 }
 
 int NavMeshAreas::GetAreaFromName(const std::string& name) const

@@ -2,8 +2,11 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Navigation/CrowdManager.h"
+#include "Runtime/Navigation/HeightQuery.h"
 #include "Runtime/Navigation/NavMeshData.h"
 #include "Runtime/Navigation/NavMeshDataUnloading.h"
 #include "Runtime/Navigation/NavMeshQuery.h"
@@ -11,6 +14,8 @@
 namespace
 {
 constexpr int kScriptQueryNodes = 4096;
+// Surfaces up to a little more than the agents' climb above a point still carry it.
+constexpr double kHeightRaiseFactor = 1.0499999523162842;
 
 std::unique_ptr<NavMeshManager>& ManagerInstance()
 {
@@ -57,7 +62,11 @@ void UnloadNavMeshDataEverywhere(const NavMeshData& data)
 
 NavMeshManager::NavMeshManager() = default;
 
-NavMeshManager::~NavMeshManager() { CleanupNavMesh(); }
+NavMeshManager::~NavMeshManager()
+{
+    CleanupNavMesh();
+    delete m_Crowd;
+}
 
 bool NavMeshManager::InitializeNavMesh(const NavMeshData& data)
 {
@@ -74,6 +83,14 @@ bool NavMeshManager::InitializeNavMesh(const NavMeshData& data)
         failure = "Initialization";
     else if (!(m_Query = CreateNavMeshQuery(m_NavMesh, kScriptQueryNodes)))
         failure = "Query allocation";
+    else if (!(m_HeightQuery = new (std::nothrow) HeightQuery()))
+        failure = "Height query allocation";
+    else
+    {
+        m_HeightQuery->Init(m_Params.walkableClimb * float(kHeightRaiseFactor), m_Params.cellSize);
+        if (!CreateCrowd(m_Params.walkableRadius * 10.0f))
+            failure = "Crowd initialization";
+    }
     if (failure)
     {
         ErrorString((std::string("Creating NavMesh failed: '") + failure + "'").c_str());
@@ -96,7 +113,9 @@ int32_t NavMeshManager::LoadData(NavMeshData& data)
         return 0;
     }
     const int32_t id = LoadTiles(data);
-    if (id == 0 && m_Loaded.empty())
+    if (id != 0)
+        RetryAgentsOutsideCrowd();
+    else if (m_Loaded.empty())
         CleanupNavMesh();
     return id;
 }
@@ -129,6 +148,7 @@ int32_t NavMeshManager::LoadTiles(NavMeshData& data)
         const NavMeshTile* tile = m_NavMesh->TileByRef(ref);
         record.tiles.emplace_back(tile->header->x, tile->header->y);
     }
+    m_HeightQuery->SetData(id, &data.GetHeightMeshes(), &data.GetHeightmaps());
     for (const AutoOffMeshLinkData& link : data.GetOffMeshLinks())
     {
         OffMeshConnectionParams params;
@@ -152,6 +172,7 @@ void NavMeshManager::UnloadData(int32_t surfaceId)
     const auto found = m_Loaded.find(surfaceId);
     if (found == m_Loaded.end())
         return;
+    m_HeightQuery->Remove(surfaceId);
     for (const auto& [x, y] : found->second.tiles)
         m_NavMesh->RemoveTile(m_NavMesh->TileRefAt(uint32_t(surfaceId), x, y), nullptr, nullptr);
     for (PolyRef link : found->second.autoLinks)
@@ -183,10 +204,116 @@ std::vector<const NavMeshData*> NavMeshManager::LoadedData() const
 
 void NavMeshManager::CleanupNavMesh()
 {
+    DetachAll();
     DestroyNavMeshQuery(m_Query);
     m_Query = nullptr;
     DestroyNavMesh(m_NavMesh);
     m_NavMesh = nullptr;
+    delete m_HeightQuery;
+    m_HeightQuery = nullptr;
     m_SurfaceCounter = 0;
     m_Loaded.clear();
+    m_PathfindingIterationsPerFrame = 100;
+    m_AvoidancePredictionTime = 2.0f;
+}
+
+bool NavMeshManager::CreateCrowd(float maxAgentRadius)
+{
+    if (m_Crowd == nullptr)
+    {
+        if (!(m_Crowd = new (std::nothrow) CrowdManager()))
+            return false;
+        // Sets 1 to 4 take set 0's bias and weights with rising sampling: (divisions, rings, depth).
+        const uint8_t sampling[4][3] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
+        for (int set = 1; set <= 4; ++set)
+        {
+            ObstacleAvoidanceParams params = *m_Crowd->GetObstacleAvoidanceParams(0);
+            params.divisions = sampling[set - 1][0];
+            params.rings = sampling[set - 1][1];
+            params.depth = sampling[set - 1][2];
+            m_Crowd->SetObstacleAvoidanceParams(set, params);
+        }
+    }
+    m_Crowd->SetAvoidancePredictionTime(m_AvoidancePredictionTime);
+    m_Crowd->SetPathfindingIterationsPerFrame(m_PathfindingIterationsPerFrame);
+    return m_Crowd->Init(m_NavMesh, m_HeightQuery, maxAgentRadius, kScriptQueryNodes);
+}
+
+PolyRef NavMeshManager::AddOffMeshLink(const Vector3f& start, const Vector3f& end, int32_t userId, bool biDirectional,
+                                       int area)
+{
+    if (m_NavMesh == nullptr || area < 0 || area >= int(kMaxAreas))
+        return 0;
+    OffMeshConnectionParams params;
+    params.start = start;
+    params.end = end;
+    params.radius = m_Params.walkableRadius;
+    params.costOverride = -1.0f;
+    params.direction = biDirectional ? kOffMeshBidirectional : 0;
+    params.area = uint8_t(area);
+    params.flags = 1u << area;
+    params.linkType = 0;
+    params.userId = userId;
+    return m_NavMesh->AddOffMeshConnection(params);
+}
+
+void NavMeshManager::RemoveOffMeshLink(PolyRef ref)
+{
+    if (m_NavMesh != nullptr)
+        m_NavMesh->RemoveOffMeshConnection(ref);
+}
+
+void NavMeshManager::SetOffMeshLinkCost(PolyRef ref, float cost)
+{
+    if (m_NavMesh != nullptr)
+        m_NavMesh->SetOffMeshCost(ref, cost);
+}
+
+void NavMeshManager::SetOffMeshLinkActivated(PolyRef ref, bool activated)
+{
+    if (m_NavMesh == nullptr || m_NavMesh->OffMeshConnectionByRef(ref) == nullptr)
+        return;
+    uint32_t flags = 0;
+    uint8_t area = 0;
+    m_NavMesh->PolyFlagsAndArea(ref, &flags, &area);
+    if (flags != 0 && !activated)
+        m_NavMesh->SetOffMeshFlags(ref, 0);
+    else if (flags == 0 && activated)
+        m_NavMesh->SetOffMeshFlags(ref, 1u << (area & (kMaxAreas - 1)));
+}
+
+bool NavMeshManager::GetOffMeshLinkEndPoints(PolyRef ref, Vector3f& start, Vector3f& end, float& radius) const
+{
+    const OffMeshConnection* connection = m_NavMesh != nullptr ? m_NavMesh->OffMeshConnectionByRef(ref) : nullptr;
+    if (connection == nullptr)
+        return false;
+    start = connection->ends[0].position;
+    end = connection->ends[1].position;
+    radius = connection->radius;
+    return true;
+}
+
+bool NavMeshManager::IsOffMeshLinkOccupied(PolyRef ref) const
+{
+    return m_Crowd != nullptr && ref != 0 && m_Crowd->IsConnectionOccupied(ref);
+}
+
+void NavMeshManager::SetAreaCost(int area, float cost)
+{
+    if (m_Crowd != nullptr)
+        m_Crowd->SetAreaCost(area, cost);
+}
+
+void NavMeshManager::SetAvoidancePredictionTime(float time)
+{
+    m_AvoidancePredictionTime = time > 0.0f ? time : 0.0f;
+    if (m_Crowd != nullptr)
+        m_Crowd->SetAvoidancePredictionTime(m_AvoidancePredictionTime);
+}
+
+void NavMeshManager::SetPathfindingIterationsPerFrame(int iterations)
+{
+    m_PathfindingIterationsPerFrame = iterations > 0 ? iterations : 0;
+    if (m_Crowd != nullptr)
+        m_Crowd->SetPathfindingIterationsPerFrame(m_PathfindingIterationsPerFrame);
 }

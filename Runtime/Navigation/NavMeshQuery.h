@@ -87,6 +87,11 @@ public:
                                    int& outVisitedCount, int maxVisited);
     NavMeshStatus Raycast(PolyRef startRef, const Vector3f& startPos, const Vector3f& endPos, const QueryFilter& filter,
                           NavMeshRaycastHit& outHit, PolyRef* outPath, int* outPathCount, int maxPath) const;
+    // The polygons around startRef whose portals lie within radius of center, reached over ground
+    // links, without polygons overlapping one found before (another floor above or below).
+    NavMeshStatus FindLocalNeighbourhood(PolyRef startRef, const Vector3f& center, float radius,
+                                         const QueryFilter& filter, PolyRef* outRefs, PolyRef* outParents,
+                                         int& outCount, int maxResult);
     NavMeshStatus GetPolyWallSegments(PolyRef ref, const QueryFilter& filter, float* outSegments,
                                       PolyRef* outSegmentRefs, int& outCount, int maxSegments) const;
     NavMeshStatus FindDistanceToWall(PolyRef startRef, const Vector3f& center, const QueryFilter& filter,

@@ -1,6 +1,7 @@
 #include "Runtime/Navigation/NavMeshScriptQueries.h"
 #include <cmath>
 #include <limits>
+#include "Runtime/Navigation/HeightQuery.h"
 #include "Runtime/Navigation/NavMesh.h"
 #include "Runtime/Navigation/NavMeshAreas.h"
 #include "Runtime/Navigation/NavMeshManager.h"
@@ -43,6 +44,7 @@ bool NavMeshRaycast(const NavMeshManager& manager, NavMeshQueryResult& result, c
     float height;
     if (!NavStatusFailed(query->GetPolyHeight(hit.lastPoly, point, height)))
         point.y = height;
+    manager.GetHeightQuery()->SampleHeight(point);
     result.position = point;
     result.normal = Vector3f(hit.normalX, 0.0f, hit.normalZ);
     result.distance = Magnitude(point - source);
@@ -85,6 +87,7 @@ bool NavMeshSamplePosition(const NavMeshManager& manager, NavMeshQueryResult& re
     const float distance = Magnitude(nearest - source);
     if (distance > maxDistance)
         return false;
+    manager.GetHeightQuery()->SampleHeight(nearest);
     result.position = nearest;
     result.normal = Vector3f::zero;
     result.distance = distance;
@@ -153,4 +156,45 @@ int NavMeshCalculatePathCorners(const NavMeshManager& manager, Vector3f* corners
         query->FindStraightPath(path.sourcePosition, path.targetPosition, path.polygons.data(),
                                 int(path.polygons.size()), corners, nullptr, nullptr, count, maxCorners);
     return NavStatusFailed(status) ? 0 : count;
+}
+
+void NavMeshTriangulate(const NavMeshManager& manager, NavMeshTriangulationData& out)
+{
+    out.vertices.clear();
+    out.indices.clear();
+    out.areas.clear();
+    const NavMesh* navMesh = manager.GetNavMesh();
+    const NavMeshQuery* query = manager.GetQuery();
+    if (navMesh == nullptr || query == nullptr)
+        return;
+    for (int32_t slot = 0; slot < navMesh->TileSlotCapacity(); ++slot)
+    {
+        const NavMeshTile& tile = navMesh->TileSlot(slot);
+        if (tile.header == nullptr)
+            continue;
+        const PolyRef tileRef = navMesh->RefOfTile(&tile);
+        for (int32_t p = 0; p < tile.header->polyCount; ++p)
+        {
+            const NavMeshPoly& poly = tile.polys[p];
+            if (poly.vertCount <= 2)
+                continue;
+            const PolyRef ref = tileRef | PolyRef(uint32_t(p));
+            const int32_t first = int32_t(out.vertices.size());
+            for (int v = 0; v < poly.vertCount; ++v)
+            {
+                const float* stored = &tile.verts[size_t(poly.verts[v]) * 3];
+                Vector3f vertex(stored[0], stored[1], stored[2]);
+                float height;
+                // Without a height there the tile's own vertex height stays.
+                if (!NavStatusFailed(query->GetPolyHeight(ref, vertex, height)))
+                    vertex.y = height;
+                out.vertices.push_back(vertex);
+            }
+            for (int v = 2; v < poly.vertCount; ++v)
+            {
+                out.indices.insert(out.indices.end(), {first, first + v - 1, first + v});
+                out.areas.push_back(poly.area);
+            }
+        }
+    }
 }

@@ -54,6 +54,15 @@ bool NavMeshSamplePosition(const NavMeshManager& manager, NavMeshQueryResult& re
 // The number of polygons of the path from source to target (0: no path; the status says why).
 int NavMeshCalculatePolygonPath(const NavMeshManager& manager, NavMeshPath& path, const Vector3f& source,
                                 const Vector3f& target, const QueryFilter& filter);
+// The whole loaded mesh as triangles: every polygon's own vertices (at their surface height) cut
+// into a fan, one area per triangle; empty without a mesh.
+struct NavMeshTriangulationData
+{
+    std::vector<Vector3f> vertices;
+    std::vector<int32_t> indices;
+    std::vector<int32_t> areas;
+};
+void NavMeshTriangulate(const NavMeshManager& manager, NavMeshTriangulationData& out);
 // The path's corners (at most maxCorners), from its source to its target; 0 for none.
 int NavMeshCalculatePathCorners(const NavMeshManager& manager, Vector3f* corners, int maxCorners,
                                 const NavMeshPath& path);

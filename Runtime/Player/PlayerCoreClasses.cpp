@@ -10,6 +10,8 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Mono/MonoCoreClasses.h"
 #include "Runtime/Navigation/NavigationClasses.h"
+#include "Runtime/Navigation/NavMeshLocalBounds.h"
+#include "Runtime/Navigation/NavMeshManager.h"
 #include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
 #include "Runtime/RenderLoops/ImageFilters.h"
 #include "Runtime/RenderLoops/CameraImageFilters.h"
@@ -22,8 +24,10 @@
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
 #include "Runtime/PlayerManagers/PlayerManagerClasses.h"
+#include "Runtime/PlayerManagers/TimeManager.h"
 #include "Runtime/Rendering/Camera/Camera.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Renderers/RendererBounds.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Terrain/SpeedTreeWindManager.h"
 #include "Runtime/Terrain/TerrainClasses.h"
@@ -32,6 +36,22 @@
 #include "Runtime/UI/UIClasses.h"
 #include "Runtime/Particles/ForceModules.h"
 #include "Runtime/Player/SceneWindZones.h"
+
+namespace
+{
+// The navigation manager's two frame passes, with the frame's delta time.
+void NavMeshUpdateAgentsHook()
+{
+    if (NavMeshManager* manager = GetNavMeshManager())
+        manager->UpdateAgents(GetTimeManager().GetDeltaTime());
+}
+
+void NavMeshUpdateObstaclesHook()
+{
+    if (NavMeshManager* manager = GetNavMeshManager())
+        manager->UpdateObstaclesAndCarving(GetTimeManager().GetDeltaTime());
+}
+} // namespace
 
 void RegisterPlayerCoreClasses()
 {
@@ -53,6 +73,11 @@ void RegisterPlayerCoreClasses()
     // Tree wind moves once per frame, before the behaviours' "Update".
     gPlayerLoopCallbacks.windUpdate = &UpdateTreeWind;
     RegisterNavigationClasses();
+    // Agents move before "Update", obstacles are looked at after it; the navigation components
+    // fit themselves to the renderers' bounds.
+    gPlayerLoopCallbacks.navMeshUpdate = &NavMeshUpdateAgentsHook;
+    gPlayerLoopCallbacks.navMeshLateUpdate = &NavMeshUpdateObstaclesHook;
+    SetNavMeshLocalBoundsFunction(&CalculateLocalAABB);
     RegisterParticleClasses();
     // The particles' external forces read the terrain library's wind zones.
     Particles::SetWindZoneCollector(&CollectSceneWindZones);

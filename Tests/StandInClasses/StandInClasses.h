@@ -66,10 +66,13 @@ DECLARE_PLACEHOLDER_CLASS(TerrainCollider, Collider, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(PhysicMaterial, NamedObject, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_BEHAVIOUR(ConstantForce, REGISTER_CLASS)
 
-// Navigation: the areas, the scene's settings and the baked data.
+// Navigation: the areas, the scene's settings, the baked data and the components.
 DECLARE_PLACEHOLDER_CLASS(NavMeshAreas, GlobalGameManager, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(NavMeshSettings, LevelGameManager, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(NavMeshData, NamedObject, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_BEHAVIOUR(NavMeshAgent, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_BEHAVIOUR(NavMeshObstacle, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_BEHAVIOUR(OffMeshLink, REGISTER_CLASS)
 
 // 2D physics: the settings, the 2D physics materials, 2D rigid bodies, the collider family, the
 // constant force with its base, the joints and the effectors.

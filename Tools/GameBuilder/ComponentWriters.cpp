@@ -20,6 +20,7 @@
 #include "Tools/GameBuilder/JointWriters.h"
 #include "Tools/GameBuilder/LightWriters.h"
 #include "Tools/GameBuilder/LineTrailAndLODWriters.h"
+#include "Tools/GameBuilder/NavMeshComponentWriters.h"
 #include "Tools/GameBuilder/OcclusionWriters.h"
 #include "Tools/GameBuilder/Collider2DWriters.h"
 #include "Tools/GameBuilder/ParticleRendererWriters.h"
@@ -475,6 +476,33 @@ const std::vector<ComponentWriter> kComponentWriters = {
     Effector2DRow<kClassIDPointEffector2D>("PointEffector2D"),
     Effector2DRow<kClassIDPlatformEffector2D>("PlatformEffector2D"),
     Effector2DRow<kClassIDSurfaceEffector2D>("SurfaceEffector2D"),
+    {"NavMeshAgent", kClassIDNavMeshAgent, 1, true,
+     [](const GameObjectDescription& o) { return One(o.hasNavMeshAgent); },
+     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
+         object.hasNavMeshAgent = true;
+         ReadNavMeshAgentComponent(component, place, object.navMeshAgent);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         WriteNavMeshAgentComponent(context.Object().navMeshAgent, context.gameObject, out);
+     }},
+    {"NavMeshObstacle", kClassIDNavMeshObstacle, 3, true,
+     [](const GameObjectDescription& o) { return One(o.hasNavMeshObstacle); },
+     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
+         object.hasNavMeshObstacle = true;
+         ReadNavMeshObstacleComponent(component, place, object.navMeshObstacle);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         WriteNavMeshObstacleComponent(context.Object().navMeshObstacle, context.gameObject, out);
+     }},
+    {"OffMeshLink", kClassIDOffMeshLink, 3, true, [](const GameObjectDescription& o) { return One(o.hasOffMeshLink); },
+     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
+         object.hasOffMeshLink = true;
+         ReadOffMeshLinkComponent(component, place, object.offMeshLink);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         WriteOffMeshLinkComponent(context.Object().offMeshLink, context.scene, context.layout, context.gameObject,
+                                   out);
+     }},
     {"ParticleSystem", kClassIDParticleSystem, 1, true,
      [](const GameObjectDescription& o) { return One(o.hasParticleSystem); },
      [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {

@@ -237,6 +237,12 @@ struct GameObjectDescription
     ConstantForce2DDescription constantForce2D;
     std::vector<Joint2DDescription> joints2D;       // every kind, in the order read
     std::vector<Effector2DDescription> effectors2D; // at most one
+    bool hasNavMeshAgent = false;
+    NavMeshAgentDescription navMeshAgent;
+    bool hasNavMeshObstacle = false;
+    NavMeshObstacleDescription navMeshObstacle;
+    bool hasOffMeshLink = false;
+    OffMeshLinkDescription offMeshLink;
     bool hasParticleSystem = false;
     ParticleSystemDescription particleSystem;
     StoredMeshReference particleShapeMeshTarget; // the shape's mesh, resolved when read

@@ -3,6 +3,7 @@
 #include "Tools/GameBuilder/AssetBundleWriter.h"
 #include "Tools/GameBuilder/Joint2DWriters.h"
 #include "Tools/GameBuilder/JointWriters.h"
+#include "Tools/GameBuilder/NavMeshComponentWriters.h"
 #include "Tools/GameBuilder/ClothWriters.h"
 #include "Tools/GameBuilder/UIWriters.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
@@ -525,6 +526,7 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
     CheckParticleSystemReferences(scene, place);
     CheckJointBodies(scene);
     CheckJoint2DBodies(scene);
+    CheckOffMeshLinkEnds(scene);
     CheckCanvasCameras(scene);
     CheckClothReferences(game, scene);
     for (const GameObjectDescription& object : scene.objects)

@@ -1,10 +1,13 @@
 #pragma once
-// The record of a scene's navigation mesh: the walkable geometry as boxes, the agent and bake
+// The records of a scene's navigation mesh and of the navigation components (agent, obstacle,
+// off-mesh link). The navigation mesh's record: the walkable geometry as boxes, the agent and bake
 // settings, the baked links, and the baked result (filled once the scene is read). Plain data the
 // description's reader fills and the writers read (NavMeshWriters.h); it is part of the game
 // description (GameDescription.h), which includes it.
 #include <cstdint>
+#include <string>
 #include <vector>
+#include "Tools/GameBuilder/DescriptionReading.h"
 
 struct SceneNavMeshDescription
 {
@@ -35,4 +38,47 @@ struct SceneNavMeshDescription
     // The baked result: tileSize (metres), agent height, radius, climb, cell size; the blobs.
     float bakedParams[5] = {};
     std::vector<std::vector<uint8_t>> bakedTiles;
+};
+
+struct NavMeshAgentDescription
+{
+    bool enabled = true;
+    float radius = 0.5f;
+    float height = 2.0f;
+    float baseOffset = 0.0f;
+    float speed = 3.5f;
+    float angularSpeed = 120.0f;
+    float acceleration = 8.0f;
+    float stoppingDistance = 0.0f;
+    bool autoTraverseOffMeshLink = true;
+    bool autoBraking = true;
+    bool autoRepath = true;
+    uint32_t areaMask = 0xFFFFFFFFu;
+    int32_t obstacleAvoidanceType = 4;
+    int32_t avoidancePriority = 50;
+};
+
+struct NavMeshObstacleDescription
+{
+    bool enabled = true;
+    int32_t shape = 1; // 0 capsule, 1 box
+    float center[3] = {0, 0, 0};
+    float size[3] = {1, 2, 1};
+    bool carve = false;
+    bool carveOnlyStationary = true;
+    float moveThreshold = 0.1f;
+    float timeToStationary = 0.5f;
+};
+
+struct OffMeshLinkDescription
+{
+    DescriptionReading::Place place; // for faults found when the scene is written
+    bool enabled = true;
+    std::string start; // game objects' names, empty for none
+    std::string end;
+    int32_t area = 0;
+    float costOverride = -1.0f;
+    bool biDirectional = true;
+    bool activated = true;
+    bool autoUpdatePositions = false;
 };

@@ -49,6 +49,61 @@ namespace KavriEngine
             return INTERNAL_CALL_CalculatePathInternal(ref sourcePosition, ref targetPosition, areaMask, path) > 0;
         }
 
+        /// <summary>The project's cost of crossing an area (its old name).</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetLayerCost(int layer, float cost);
+        /// <summary>The project's cost of crossing an area (its old name).</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern float GetLayerCost(int layer);
+        /// <summary>The area of a name (its old name); -1 for an unknown name.</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int GetNavMeshLayerFromName(string layerName);
+        /// <summary>Sets the project's cost of crossing an area.</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetAreaCost(int areaIndex, float cost);
+        /// <summary>The project's cost of crossing an area.</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern float GetAreaCost(int areaIndex);
+        /// <summary>The area of a name; -1 for an unknown name.</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int GetAreaFromName(string areaName);
+
+        /// <summary>The whole loaded mesh as triangles, one area each.</summary>
+        public static NavMeshTriangulation CalculateTriangulation()
+        {
+            NavMeshTriangulation triangulation = new NavMeshTriangulation();
+            TriangulateInternal(out triangulation.vertices, out triangulation.indices, out triangulation.areas);
+            return triangulation;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void TriangulateInternal(out Vector3[] vertices, out int[] indices, out int[] areas);
+        /// <summary>The whole loaded mesh as triangles.</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Triangulate(out Vector3[] vertices, out int[] indices);
+        /// <summary>Kept for old scripts; does nothing.</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void AddOffMeshLinks();
+        /// <summary>Kept for old scripts; does nothing.</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void RestoreNavMesh();
+
+        /// <summary>How far ahead agents look when they avoid each other, in seconds (at least 0).</summary>
+        public static float avoidancePredictionTime
+        {
+            get { return GetAvoidancePredictionTime(); }
+            set { SetAvoidancePredictionTime(value); }
+        }
+        /// <summary>How many search steps agents' path planning takes a frame (at least 0).</summary>
+        public static int pathfindingIterationsPerFrame
+        {
+            get { return GetPathfindingIterationsPerFrame(); }
+            set { SetPathfindingIterationsPerFrame(value); }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetAvoidancePredictionTime(float t);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern float GetAvoidancePredictionTime();
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetPathfindingIterationsPerFrame(int iter);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern int GetPathfindingIterationsPerFrame();
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern bool INTERNAL_CALL_Raycast(ref Vector3 sourcePosition, ref Vector3 targetPosition,
                                                  out NavMeshHit hit, int areaMask);

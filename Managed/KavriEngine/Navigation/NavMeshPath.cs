@@ -15,11 +15,9 @@ namespace KavriEngine
         internal IntPtr m_Ptr;
         internal Vector3[] m_corners;
 
-        /// <summary>An invalid path without corners.</summary>
-        public NavMeshPath()
-        {
-            InitNavMeshPath();
-        }
+        /// <summary>An invalid path without corners (the runtime makes its native path).</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern NavMeshPath();
 
         /// <summary>Frees the native path.</summary>
         ~NavMeshPath()
@@ -48,8 +46,14 @@ namespace KavriEngine
             m_corners = null;
         }
 
-        [MethodImpl(MethodImplOptions.InternalCall)] extern void InitNavMeshPath();
         [MethodImpl(MethodImplOptions.InternalCall)] extern void DestroyNavMeshPath();
+        /// <summary>
+        /// Writes the path's corners into <paramref name="results"/> (as many as fit) and returns
+        /// how many were written.
+        /// </summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern int GetCornersNonAlloc(Vector3[] results);
+
         [MethodImpl(MethodImplOptions.InternalCall)] extern Vector3[] CalculateCornersInternal();
         [MethodImpl(MethodImplOptions.InternalCall)] extern void ClearCornersInternal();
     }

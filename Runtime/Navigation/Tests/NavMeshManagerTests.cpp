@@ -136,3 +136,29 @@ TEST_F(NavMeshManagerTest, ADestroyedAssetUnloadsItself)
     EXPECT_EQ(Manager().GetNavMesh()->LiveTileCount(), 1);
     EXPECT_EQ(Manager().LoadedData(), std::vector<const NavMeshData*>{kept.get()});
 }
+
+TEST(NavMeshManagerJobs, TransformsAreWrittenInJobsOfConsecutiveAgents)
+{
+    struct Case
+    {
+        int agents;
+        std::vector<int> sizes;
+    };
+    const Case cases[] = {
+        {1, {1}},
+        {9, {9}},
+        {25, {8, 8, 9}},
+        {200, {12, 12, 12, 12, 12, 12, 12, 12, 13, 13, 13, 13, 13, 13, 13, 13}},
+        {1000, {62, 62, 62, 62, 62, 62, 62, 62, 63, 63, 63, 63, 63, 63, 63, 63}},
+    };
+    for (const Case& c : cases)
+    {
+        int starts[kMaxTransformJobs + 1];
+        const int jobs = SplitTransformJobs(c.agents, starts);
+        std::vector<int> sizes;
+        for (int k = 0; k < jobs; ++k)
+            sizes.push_back(starts[k + 1] - starts[k]);
+        EXPECT_EQ(sizes, c.sizes) << c.agents;
+        EXPECT_EQ(starts[jobs], c.agents) << c.agents;
+    }
+}

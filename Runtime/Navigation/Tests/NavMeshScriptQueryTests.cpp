@@ -110,3 +110,20 @@ TEST_F(NavMeshScriptQueryTest, PathsAreCompletePartialOrLeftAsTheyWere)
     EXPECT_TRUE(std::isinf(result.distance));
     EXPECT_EQ(NavMeshCalculatePolygonPath(Manager(), path, Vector3f(1, 0, 1), Vector3f(19, 0, 9), m_Filter), 0);
 }
+
+TEST_F(NavMeshScriptQueryTest, TheMeshAsTriangles)
+{
+    NavMeshTriangulationData triangles;
+    NavMeshTriangulate(Manager(), triangles);
+    // Two tiles of 3 x 3 squares: 18 quads, each 4 vertices of its own and 2 triangles.
+    EXPECT_EQ(triangles.vertices.size(), 72u);
+    EXPECT_EQ(triangles.indices.size(), 108u);
+    EXPECT_EQ(triangles.areas.size(), 36u);
+    EXPECT_EQ(std::vector<int32_t>(triangles.indices.begin(), triangles.indices.begin() + 6),
+              (std::vector<int32_t>{0, 1, 2, 0, 2, 3}));
+
+    Manager().CleanupNavMesh();
+    NavMeshTriangulate(Manager(), triangles);
+    EXPECT_TRUE(triangles.vertices.empty() && triangles.indices.empty() && triangles.areas.empty());
+    ASSERT_NE(Manager().LoadData(*m_Data), 0);
+}

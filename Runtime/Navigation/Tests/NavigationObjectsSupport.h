@@ -7,6 +7,7 @@
 #include "Runtime/Navigation/NavigationClasses.h"
 #include "Runtime/Navigation/Tests/NavTileFixture.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Tests/ObjectModelTestSupport.h"
 
 namespace NavTest
@@ -20,7 +21,9 @@ inline void EnsureNavigationClassesRegistered()
     FillEmptyClassRowsWithStandIns();
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
+    Kavri::GameObject::InitializeMessageIdentifiers();
     Object::CallInitializeClass();
+    Kavri::GameObject::InitializeMessageHandlers();
 }
 
 inline NavMeshParams DataParams() { return GridParams(); }

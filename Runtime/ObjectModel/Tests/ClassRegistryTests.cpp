@@ -181,10 +181,13 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     218,
     182,
     228,
-    // Navigation: the areas, the scene's settings and the baked data.
+    // Navigation: the areas, the scene's settings, the baked data and the components.
     126,
     196,
     238,
+    195,
+    208,
+    191,
 };
 
 class ClassRegistry : public ::testing::Test
@@ -392,7 +395,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 147;
+    bool matches = above.size() == 150;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);

@@ -84,8 +84,9 @@ TEST(AnimatablePropertyFaults, CurvesOnPropertiesNoWrittenComponentAnimatesAreRe
         {"Light", "m_Type", "field 'property' names 'm_Type', which is no float or bool property of Light"},
         {"MeshRenderer", "blendShape.Smile", "field 'property' names 'blendShape.Smile', which is no float"},
         {"Collider", "m_Radiuss", "(did you mean 'm_Radius'?)"},
-        {"NavMeshAgent", "m_Speed",
-         "field 'type' names 'NavMeshAgent', a class of which the builder writes no component"},
+        {"Tree", "m_Enabled", "field 'type' names 'Tree', a class of which the builder writes no component"},
+        {"WindZone", "m_WindMain", ""},
+        {"NavMeshAgent", "m_Speed", ""},
         {"Animator", "m_Speed", "field 'property' names 'm_Speed', which is no float or bool property of Animator"},
         {"Animator", "m_ApplyRootMotion", ""},
     };

@@ -1,11 +1,16 @@
 // A scene's navigation mesh written by the game builder: walkable boxes baked into tiles that the
 // engine's NavMeshData reads back and its navigation mesh accepts, a path around the blocking box,
 // the baked links, the engine's own layouts, and the faults of a description, each naming the
-// file, scene and field.
+// file, scene and field; and the agent, obstacle and off-mesh link components.
 #include <gtest/gtest.h>
 
 #include <string>
 #include "Runtime/Navigation/NavMesh.h"
+#include "Runtime/Navigation/NavMeshAgent.h"
+#include "Runtime/Navigation/NavMeshObstacle.h"
+#include "Runtime/Navigation/OffMeshLink.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Navigation/NavMeshData.h"
 #include "Runtime/Navigation/NavMeshQuery.h"
 #include "Runtime/Navigation/NavMeshSettings.h"
@@ -126,5 +131,92 @@ TEST(NavMeshDescriptions, FaultsNameTheFileSceneAndField)
         std::string error;
         EXPECT_FALSE(ReadGameDescription(text, "game.json", game, error)) << c.what;
         EXPECT_NE(std::string::npos, error.find(c.message)) << c.what << ": " << error;
+    }
+}
+
+namespace
+{
+const char* const kComponentsGame = R"({"companyName": "Studio", "productName": "Courtyard",
+    "scenes": [{"name": "Main",
+    "navMesh": {"boxes": [{"min": [0, -0.5, 0], "max": [20, 0, 20]}]},
+    "objects": [
+      {"name": "Walker", "components": [{"type": "Transform", "position": [2, 0, 2]},
+        {"type": "NavMeshAgent", "speed": 6, "radius": 0.4, "areaMask": 5, "avoidancePriority": 20,
+         "autoBraking": false, "baseOffset": 1}]},
+      {"name": "Crate", "components": [{"type": "Transform"},
+        {"type": "NavMeshObstacle", "shape": "Capsule", "size": [1, 3, 1], "center": [0, 1.5, 0], "carve": true}]},
+      {"name": "Ledge", "components": [{"type": "Transform", "position": [19, 0, 3]},
+        {"type": "OffMeshLink", "start": "Ledge", "end": "Landing", "area": 2, "biDirectional": false,
+         "costOverride": 4}]},
+      {"name": "Landing", "components": [{"type": "Transform", "position": [25, 0, 3]}]}]}]})";
+
+class NavMeshComponentWritersTest : public WrittenResourcesTest
+{
+protected:
+    void SetUp() override
+    {
+        WrittenResourcesTest::SetUp();
+        WriteGame(kComponentsGame);
+    }
+};
+} // namespace
+
+TEST_F(NavMeshComponentWritersTest, TheComponentsComeBackWithTheirSettings)
+{
+    auto* agent = dynamic_pptr_cast<NavMeshAgent>(LoadFirst(ClassID(NavMeshAgent)));
+    ASSERT_NE(nullptr, agent);
+    EXPECT_FLOAT_EQ(agent->GetSpeed(), 6.0f);
+    EXPECT_FLOAT_EQ(agent->GetRadius(), 0.4f);
+    EXPECT_EQ(agent->GetWalkableMask(), 5u);
+    EXPECT_EQ(agent->GetAvoidancePriority(), 20);
+    EXPECT_FALSE(agent->GetAutoBraking());
+    EXPECT_FLOAT_EQ(agent->GetBaseOffset(), 1.0f);
+
+    auto* obstacle = dynamic_pptr_cast<NavMeshObstacle>(LoadFirst(ClassID(NavMeshObstacle)));
+    ASSERT_NE(nullptr, obstacle);
+    EXPECT_EQ(obstacle->GetShape(), NavMeshObstacle::kCapsule);
+    EXPECT_EQ(obstacle->GetExtents(), Vector3f(0.5f, 1.5f, 0.5f)) << "half the size";
+    EXPECT_EQ(obstacle->GetCenter(), Vector3f(0, 1.5f, 0));
+    EXPECT_TRUE(obstacle->GetCarving());
+
+    auto* link = dynamic_pptr_cast<OffMeshLink>(LoadFirst(ClassID(OffMeshLink)));
+    ASSERT_NE(nullptr, link);
+    EXPECT_EQ(link->GetArea(), 2u);
+    EXPECT_FALSE(link->GetBiDirectional());
+    EXPECT_FLOAT_EQ(link->GetCostOverride(), 4.0f);
+    Transform* end = link->GetEndTransform();
+    ASSERT_NE(nullptr, end);
+    EXPECT_STREQ(end->GetGameObject().GetName(), "Landing");
+    ExpectEngineLayouts("mainData", {ClassID(NavMeshAgent), ClassID(NavMeshObstacle), ClassID(OffMeshLink)});
+}
+
+TEST(NavMeshComponentDescriptions, FaultsNameTheFileSceneObjectAndField)
+{
+    const struct
+    {
+        const char* what;
+        std::string component;
+        const char* message;
+    } cases[] = {
+        {"agent radius", R"({"type": "NavMeshAgent", "radius": 0})", "field 'radius' must be a number from"},
+        {"agent priority", R"({"type": "NavMeshAgent", "avoidancePriority": 120})",
+         "field 'avoidancePriority' must be an integer from 0 to 99"},
+        {"obstacle shape", R"({"type": "NavMeshObstacle", "shape": "Sphere"})", "field 'shape'"},
+        {"obstacle size", R"({"type": "NavMeshObstacle", "size": [1, 0, 1]})", "field 'size' must hold three numbers"},
+        {"link end", R"({"type": "OffMeshLink", "start": "Post", "end": "Nowhere"})",
+         "field 'end' names 'Nowhere', which is no game object of the scene"},
+        {"link area", R"({"type": "OffMeshLink", "area": 32})", "field 'area' must be an integer from 0 to 31"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string text = R"({"companyName": "Studio", "productName": "Courtyard", "scenes": [{"name": "Main", )"
+                                 R"("objects": [{"name": "Post", "components": [{"type": "Transform"}, )" +
+                                 c.component + "]}]}]}";
+        GameDescription game;
+        std::string error;
+        EXPECT_FALSE(ReadGameDescription(text, "game.json", game, error)) << c.what;
+        EXPECT_NE(std::string::npos, error.find(c.message)) << c.what << ": " << error;
+        EXPECT_NE(std::string::npos, error.find("game.json: scene 'Main'")) << c.what << ": " << error;
+        EXPECT_NE(std::string::npos, error.find("Post")) << c.what << ": " << error;
     }
 }

@@ -61,3 +61,29 @@ TEST(NavMeshBindings, ScriptsQueryTheLoadedFloor)
               "| False",
               RunNavMeshTest("OnTheFloor"));
 }
+
+namespace
+{
+std::string RunAgentTest(const char* method)
+{
+    return RunManaged((std::string("KavriBindingTests.NavMeshAgentTests::") + method).c_str());
+}
+} // namespace
+
+TEST(NavMeshAgentBindings, AScriptSendsAnAgentAcrossTheFloor)
+{
+    LoadedFloor floor;
+    EXPECT_EQ("True True True (8.0 8.0)", RunAgentTest("SendWalker"));
+    // 8.5 m at 5 m/s, starting and braking at 8 m/s2: four seconds of frames are plenty.
+    for (int frame = 0; frame < 40; ++frame)
+        GetNavMeshManager()->UpdateAgents(0.1f);
+    EXPECT_EQ("(8.0 8.0) 0.0 False PathComplete | True PathComplete | True 1.3 | False", RunAgentTest("WalkerArrived"));
+}
+
+TEST(NavMeshAgentBindings, SettingsAndRefusals)
+{
+    LoadedFloor floor;
+    EXPECT_EQ("99 0.0 True 5 4.5 4.5 | 0 0", RunAgentTest("Settings"));
+    EXPECT_EQ("False False inf PathInvalid False True True", RunAgentTest("OffTheMesh"));
+    EXPECT_EQ("1 4 Box 1 2 False | True 2 2 True False True -1", RunAgentTest("ObstacleAndLink"));
+}

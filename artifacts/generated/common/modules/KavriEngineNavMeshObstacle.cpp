@@ -1,0 +1,56 @@
+// KavriEngine.NavMeshObstacle: the obstacle component's shape and sizes (half sizes kept; a
+// capsule's radius is the extents' x, its height twice their y), velocity and carving settings,
+// each through the component (Runtime/Navigation/NavMeshObstacle.h).
+#include "Runtime/Mono/ScriptingBindingSupport.h"
+#include "Runtime/Navigation/NavMeshObstacle.h"
+
+namespace
+{
+NavMeshObstacle& ObstacleSelf(MonoObject* self) { return ScriptingSelf<NavMeshObstacle>(self); }
+
+float NavMeshObstacle_CUSTOM_get_height(MonoObject* self) { return ObstacleSelf(self).GetHeight(); }
+void NavMeshObstacle_CUSTOM_set_height(MonoObject* self, float value) { ObstacleSelf(self).SetHeight(value); }
+float NavMeshObstacle_CUSTOM_get_radius(MonoObject* self) { return ObstacleSelf(self).GetRadius(); }
+void NavMeshObstacle_CUSTOM_set_radius(MonoObject* self, float value) { ObstacleSelf(self).SetRadius(value); }
+void NavMeshObstacle_CUSTOM_get_velocity(MonoObject* self, Vector3f& value)
+{
+    value = ObstacleSelf(self).GetVelocity();
+}
+void NavMeshObstacle_CUSTOM_set_velocity(MonoObject* self, const Vector3f& value)
+{
+    ObstacleSelf(self).SetVelocity(value);
+}
+bool NavMeshObstacle_CUSTOM_get_carving(MonoObject* self) { return ObstacleSelf(self).GetCarving(); }
+void NavMeshObstacle_CUSTOM_set_carving(MonoObject* self, bool value) { ObstacleSelf(self).SetCarving(value); }
+bool NavMeshObstacle_CUSTOM_get_carveOnlyStationary(MonoObject* self)
+{
+    return ObstacleSelf(self).GetCarveOnlyStationary();
+}
+void NavMeshObstacle_CUSTOM_set_carveOnlyStationary(MonoObject* self, bool value)
+{
+    ObstacleSelf(self).SetCarveOnlyStationary(value);
+}
+float NavMeshObstacle_CUSTOM_get_carvingMoveThreshold(MonoObject* self)
+{
+    return ObstacleSelf(self).GetMoveThreshold();
+}
+void NavMeshObstacle_CUSTOM_set_carvingMoveThreshold(MonoObject* self, float value)
+{
+    ObstacleSelf(self).SetMoveThreshold(value);
+}
+float NavMeshObstacle_CUSTOM_get_carvingTimeToStationary(MonoObject* self)
+{
+    return ObstacleSelf(self).GetTimeToStationary();
+}
+void NavMeshObstacle_CUSTOM_set_carvingTimeToStationary(MonoObject* self, float value)
+{
+    ObstacleSelf(self).SetTimeToStationary(value);
+}
+int32_t NavMeshObstacle_CUSTOM_get_shape(MonoObject* self) { return ObstacleSelf(self).GetShape(); }
+void NavMeshObstacle_CUSTOM_set_shape(MonoObject* self, int32_t value) { ObstacleSelf(self).SetShape(value); }
+void NavMeshObstacle_CUSTOM_get_center(MonoObject* self, Vector3f& value) { value = ObstacleSelf(self).GetCenter(); }
+void NavMeshObstacle_CUSTOM_set_center(MonoObject* self, const Vector3f& value) { ObstacleSelf(self).SetCenter(value); }
+void NavMeshObstacle_CUSTOM_get_size(MonoObject* self, Vector3f& value) { value = ObstacleSelf(self).GetSize(); }
+void NavMeshObstacle_CUSTOM_set_size(MonoObject* self, const Vector3f& value) { ObstacleSelf(self).SetSize(value); }
+void NavMeshObstacle_CUSTOM_FitExtents(MonoObject* self) { ObstacleSelf(self).FitExtents(); }
+} // namespace
