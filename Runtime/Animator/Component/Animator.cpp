@@ -39,6 +39,7 @@ void Animator::InitializeClass()
                                        kIntMessageParameter);
     GameObject::RegisterMessageHandler(ClassID(Animator), kDidModifyAnimatorController, &HandleBindingsChanged, 0);
     GameObject::RegisterMessageHandler(ClassID(Animator), kDidModifyMotion, &HandleBindingsChanged, 0);
+    GameObject::RegisterMessageHandler(ClassID(Animator), kDidModifyAvatar, &HandleBindingsChanged, 0);
     CreateAnimatorManager();
 }
 
@@ -202,9 +203,16 @@ void Animator::BuildBindings()
     const AnimationSetBindings* bindings = controller->GetAnimationSetBindings();
     if (constant == nullptr || bindings == nullptr || bindings->m_AnimationSet == nullptr)
         return;
-    if (Transform* root = GetRootTransform())
-        CreateAnimatorEvaluation(*constant, *bindings, *root, m_AllowConstantClipSamplingOptimization,
-                                 m_EvaluationAllocator, m_Evaluation);
+    Transform* root = GetRootTransform();
+    if (root == nullptr ||
+        !CreateAnimatorEvaluation(*constant, *bindings, *root, m_AllowConstantClipSamplingOptimization,
+                                  m_EvaluationAllocator, m_Evaluation))
+        return;
+    Avatar* avatar = m_Avatar;
+    if (avatar != nullptr)
+        avatar->GetUsers().AddUser(m_AvatarUserNode);
+    if (!BindAnimatorHuman(m_Evaluation, avatar, *root, m_EvaluationAllocator))
+        DestroyAnimatorEvaluation(m_Evaluation, m_EvaluationAllocator);
 }
 
 void Animator::ClearBindings()

@@ -47,6 +47,7 @@ void Animator::EvaluateAnimator()
                                               *set.m_ControllerMemory,   *set.m_ControllerWorkspace,
                                               set.m_RootMotion};
     EvaluateControllerLayers(context, set.m_Input, set.m_Output);
+    AnimatorHumanEvaluate(*this);
 
     const MotionOutput* motion = set.m_Output.m_MotionOutput;
     if (!set.m_RootMotion || motion == nullptr)
@@ -119,6 +120,10 @@ void Animator::FinishPose()
 {
     Transform* root = GetRootTransform();
     if (root == nullptr)
+        return;
+    AnimatorHumanIKPass(*this);
+    root = GetRootTransform();
+    if (root == nullptr || !IsInitialized())
         return;
     const AnimatorBoundTargets& targets = *m_Evaluation.m_BoundTargets;
     const ValueArray& values = *m_Evaluation.m_Output.m_DynamicValues;
