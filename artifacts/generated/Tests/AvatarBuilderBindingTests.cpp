@@ -15,7 +15,7 @@ using BindingTests::RunManaged;
 TEST(AvatarBuilderBindings, ScriptsBuildHumanAndGenericAvatars)
 {
     KavriTestSupport::LogCapture log;
-    EXPECT_EQ("True True 0.25 | False | False | True False | NullReferenceException",
+    EXPECT_EQ("True True 0.25 | False | True | True False | NullReferenceException",
               RunManaged("KavriBindingTests.AvatarBuilderTests::HumanAvatars"));
     EXPECT_TRUE(log.Contains("AvatarBuilder 'Builder': Transform 'NoSuchFoot' for human bone 'LeftFoot' not found"));
     EXPECT_TRUE(log.Contains("AvatarBuilder 'Builder': Cannot find root motion transform 'Nowhere'"));

@@ -94,7 +94,7 @@ namespace KavriBindingTests
             Avatar broken = AvatarBuilder.BuildHumanAvatar(character, missing);
             text += broken.isValid + " | ";
 
-            // No skeleton at all: nothing of the hierarchy is used.
+            // No skeleton: the hierarchy's own transforms and poses are the skeleton.
             HumanDescription bare = Describe("Builder", false);
             text += AvatarBuilder.BuildHumanAvatar(character, bare).isValid + " | ";
 
