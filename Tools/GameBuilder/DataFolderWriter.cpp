@@ -2,6 +2,7 @@
 #include "Tools/GameBuilder/NavMeshWriters.h"
 #include "Tools/GameBuilder/AnimationClipAssets.h"
 #include "Tools/GameBuilder/AnimatorControllerAssets.h"
+#include "Tools/GameBuilder/AvatarAssets.h"
 #include "Tools/GameBuilder/AssetBundleWriter.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/ClipScriptCurveChecks.h"
@@ -227,6 +228,7 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
     WriteMovieTextureAssets(game, resources);
     WritePhysicsMaterial2DAssets(game, resources);
     WriteAnimatorControllerAssets(game, resources);
+    WriteAvatarAssets(game, resources);
     if (!WriteAudioClipData(game, (folder / kAudioClipDataFileName).string(), error))
         return false;
     return SaveFile(resources, folder / kResourcesFileName, error);

@@ -40,6 +40,7 @@
 #include "Tools/GameBuilder/SpriteRecords.h"
 #include "Tools/GameBuilder/AnimationComponentRecords.h"
 #include "Tools/GameBuilder/AnimatorControllerRecords.h"
+#include "Tools/GameBuilder/AvatarRecords.h"
 #include "Tools/GameBuilder/ClothRecords.h"
 #include "Tools/GameBuilder/UIRecords.h"
 #include "Runtime/Input/InputAxis.h"
@@ -512,6 +513,7 @@ struct GameDescription
     std::vector<MovieTextureAssetDescription> movieTextures;             // after the audio mixers
     std::vector<PhysicsMaterial2DAssetDescription> physicsMaterials2D;   // after the movies' sound clips
     std::vector<AnimatorControllerAssetDescription> animatorControllers; // after the 2D physics materials
+    std::vector<AvatarAssetDescription> avatars;                         // after the animator controllers
     std::vector<AssetBundleDescription> assetBundles;                    // files of their own
     PhysicsSettingsDescription physics;
     Physics2DSettingsDescription physics2D;

@@ -6,6 +6,7 @@
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Tools/GameBuilder/AnimationClipAssets.h"
 #include "Tools/GameBuilder/AnimatorControllerAssets.h"
+#include "Tools/GameBuilder/AvatarAssets.h"
 #include "Tools/GameBuilder/ClipTransformCurves.h"
 #include "Tools/GameBuilder/DescriptionParser.h"
 #include "Tools/GameBuilder/InputAxesReader.h"
@@ -824,6 +825,8 @@ void ReadGame(const json& root, GameDescription& game)
         ReadPhysics2DSettings(*physics2D, game);
     if (const json* controllers = Find(root, "animatorControllers"))
         ReadAnimatorControllerAssets(*controllers, game);
+    if (const json* avatars = Find(root, "avatars"))
+        ReadAvatarAssets(*avatars, game);
     if (const json* bundles = Find(root, "assetBundles"))
         ReadAssetBundles(*bundles, game);
     game.quality.levels.clear();

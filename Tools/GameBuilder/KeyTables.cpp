@@ -35,6 +35,7 @@ constexpr KeyInfo kGameList[] = {
     {"physicsMaterials2D", "array", "friction and bounciness assets for 2D colliders"},
     {"physics2D", "object", "the 2D physics settings"},
     {"animatorControllers", "array", "animator controllers: parameters, layers, state machines"},
+    {"avatars", "array", "avatars: a character's skeleton and, for a humanoid, its human bone map"},
     {"assetBundles", "array", "asset bundles of text assets and textures, written to StreamingAssets"},
 };
 constexpr KeyInfo kSettingsList[] = {
@@ -896,6 +897,9 @@ const KeyTable* const* AllKeyTables(size_t& count)
         &kAudioReverbZone,
         &kMovieTexture,
         &kAnimatorController,
+        &kAvatar,
+        &kAvatarSkeletonBone,
+        &kAvatarHumanBone,
         &kAnimatorParameter,
         &kAnimatorLayer,
         &kAnimatorMaskEntry,

@@ -171,3 +171,8 @@ int64_t AnimatorControllerAssetPathID(const GameDescription& game, size_t index)
 {
     return PhysicsMaterial2DAssetPathID(game, game.physicsMaterials2D.size()) + int64_t(index);
 }
+
+int64_t AvatarAssetPathID(const GameDescription& game, size_t index)
+{
+    return AnimatorControllerAssetPathID(game, game.animatorControllers.size()) + int64_t(index);
+}

@@ -61,3 +61,4 @@ int64_t PhysicsMaterial2DAssetPathID(const GameDescription& game, size_t index);
 // The path ID of the i-th animator controller (after every 2D physics material). Not a
 // kind of the list: scripts have no class for it; Animators refer to it.
 int64_t AnimatorControllerAssetPathID(const GameDescription& game, size_t index);
+int64_t AvatarAssetPathID(const GameDescription& game, size_t index);

@@ -1,4 +1,5 @@
 #include "Runtime/Animator/Component/Animator.h"
+#include "Runtime/Animator/Component/AnimatorHumanBinding.h"
 #include "Runtime/Animator/Bindings/AnimationSetBindings.h"
 #include "Runtime/Animator/Component/AnimatorLists.h"
 #include "Runtime/Animator/Controller/RuntimeAnimatorController.h"

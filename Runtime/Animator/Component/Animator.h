@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 #include "Runtime/Animator/Component/AnimatorEvaluationSet.h"
-#include "Runtime/Animator/Component/AnimatorHumanoid.h"
+#include "Runtime/Animator/Component/AnimatorHumanoidState.h"
 #include "Runtime/Animator/Values/RuntimeAllocator.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Foundation/Math/Vector3.h"

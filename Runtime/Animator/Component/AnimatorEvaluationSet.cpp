@@ -1,5 +1,5 @@
 #include "Runtime/Animator/Component/AnimatorEvaluationSet.h"
-#include "Runtime/Animator/Component/AnimatorHumanoid.h"
+#include "Runtime/Animator/Evaluation/HumanEvaluation.h"
 #include "Runtime/Animator/Bindings/AnimationSetBindings.h"
 #include "Runtime/Animator/Bindings/AnimationSetMemory.h"
 #include "Runtime/Animator/Bindings/AnimatorBoundTargets.h"
@@ -62,7 +62,8 @@ bool CreateAnimatorEvaluation(const ControllerConstant& controller, const Animat
 
 void DestroyAnimatorEvaluation(AnimatorEvaluationSet& set, RuntimeAllocator& allocator)
 {
-    DestroyHumanoidBinding(set, allocator);
+    DestroyHumanEvaluation(set.m_Human, allocator);
+    allocator.Deallocate(set.m_AvatarTransforms);
     DestroyAnimationSetMemory(set.m_AnimationSetMemory, allocator);
     DestroyAnimatorBoundTargets(set.m_BoundTargets, allocator);
     DestroyControllerWorkspace(set.m_ControllerWorkspace, allocator);

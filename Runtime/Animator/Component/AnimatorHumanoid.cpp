@@ -81,49 +81,6 @@ void WriteLocal(Transform& transform, const xform& x)
 }
 } // namespace
 
-bool BindAnimatorHuman(AnimatorEvaluationSet& set, const Avatar* avatar, Transform& root, RuntimeAllocator& allocator)
-{
-    const AvatarConstant* constant = avatar != nullptr ? avatar->GetAsset() : nullptr;
-    if (constant == nullptr || !IsHumanAvatarConstant(*constant) || constant->m_AvatarSkeleton.IsNull())
-        return true;
-    HumanEvaluation* human = CreateHumanEvaluation(*constant, allocator);
-    const Rig::Skeleton& skeleton = *constant->m_AvatarSkeleton;
-    PPtr<Transform>* transforms = nullptr;
-    if (human == nullptr || !AllocateItems(transforms, skeleton.m_Count, PPtr<Transform>(), allocator))
-    {
-        DestroyHumanEvaluation(human, allocator);
-        return false;
-    }
-    // The avatar skeleton's nodes are the transforms below root by path hash (node 0 is root).
-    std::vector<TransformPathEntry> entries;
-    CollectTransformPathHashes(root, entries);
-    for (uint32_t node = 1; node < skeleton.m_Count; ++node)
-        for (const TransformPathEntry& entry : entries)
-            if (entry.m_PathHash == skeleton.m_ID[node])
-            {
-                transforms[node] = entry.m_Transform;
-                break;
-            }
-    set.m_AvatarConstant = constant;
-    set.m_Human = human;
-    set.m_AvatarTransforms = transforms;
-    set.m_AvatarTransformCount = skeleton.m_Count;
-    // The body starts where the avatar's root stands.
-    if (set.m_AvatarMemory != nullptr)
-        RetargetEvaluatedPose(*constant, *set.m_AvatarMemory, *human);
-    return true;
-}
-
-void DestroyHumanoidBinding(AnimatorEvaluationSet& set, RuntimeAllocator& allocator)
-{
-    DestroyHumanEvaluation(set.m_Human, allocator);
-    allocator.Deallocate(set.m_AvatarTransforms);
-    set.m_Human = nullptr;
-    set.m_AvatarTransforms = nullptr;
-    set.m_AvatarTransformCount = 0;
-    set.m_AvatarConstant = nullptr;
-}
-
 void AnimatorHumanEvaluate(Animator& animator)
 {
     AnimatorEvaluationSet& set = animator.GetEvaluation();

@@ -11,31 +11,13 @@
 // Main thread, but for AnimatorHumanEvaluate, which runs in the Animator's evaluation job.
 #include <cstdint>
 #include "Runtime/Animation/AnimationVectorTypes.h"
-#include "Runtime/Animator/Evaluation/TargetMatching.h"
+#include "Runtime/Animator/Component/AnimatorHumanoidState.h"
 
 class Animator;
 class Avatar;
 class RuntimeAllocator;
 class Transform;
 struct AnimatorEvaluationSet;
-
-constexpr uint32_t kAnimatorEvaluationInIKPass = 4;
-
-// What an Animator keeps of its humanoid between frames and calls.
-struct AnimatorHumanoid
-{
-    TargetMatch m_Match;
-    float4 m_TargetPosition;
-    float4 m_TargetRotation{0.0f, 0.0f, 0.0f, 1.0f};
-    float4 m_PivotPosition;
-    uint32_t m_EvaluationFlags = 0;
-};
-
-// --- Binding (with the evaluation set; released by DestroyHumanoidBinding) ---
-// The records for a human avatar and its skeleton's transforms below root (by path hash); does
-// nothing for a generic or missing avatar. False when an allocation fails (nothing kept).
-bool BindAnimatorHuman(AnimatorEvaluationSet& set, const Avatar* avatar, Transform& root, RuntimeAllocator& allocator);
-void DestroyHumanoidBinding(AnimatorEvaluationSet& set, RuntimeAllocator& allocator);
 
 // --- Passes ---
 // Evaluation job, after the layers: target matching on the frame's root motion.

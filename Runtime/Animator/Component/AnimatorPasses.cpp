@@ -4,6 +4,7 @@
 #include "Runtime/Animator/Bindings/AnimationSetBindings.h"
 #include "Runtime/Animator/Bindings/AnimatorBoundTargets.h"
 #include "Runtime/Animator/Component/Animator.h"
+#include "Runtime/Animator/Component/AnimatorHumanoid.h"
 #include "Runtime/Animator/Evaluation/ControllerEvaluation.h"
 #include "Runtime/Animator/Evaluation/ControllerMemory.h"
 #include "Runtime/Animator/Evaluation/RootMotion.h"

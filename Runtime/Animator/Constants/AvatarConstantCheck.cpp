@@ -1,6 +1,7 @@
 // AvatarConstantIsValid: every count a reader could have damaged is checked against the arrays
 // it indexes before any Animator reads the constant.
 #include "Runtime/Animator/Constants/AvatarConstant.h"
+#include <initializer_list>
 #include "Runtime/Animator/Constants/ConstantCheckHelpers.h"
 
 namespace

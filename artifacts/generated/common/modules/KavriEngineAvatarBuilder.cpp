@@ -134,9 +134,9 @@ void HumanDescriptionFromManaged(const char* data, HumanDescription& description
         const char* name;
         float HumanDescription::*member;
     } floats[] = {
-        {"m_ArmTwist", &HumanDescription::m_ArmTwist},     {"m_ForeArmTwist", &HumanDescription::m_ForeArmTwist},
+        {"m_ArmTwist", &HumanDescription::m_ArmTwist},           {"m_ForeArmTwist", &HumanDescription::m_ForeArmTwist},
         {"m_UpperLegTwist", &HumanDescription::m_UpperLegTwist}, {"m_LegTwist", &HumanDescription::m_LegTwist},
-        {"m_ArmStretch", &HumanDescription::m_ArmStretch}, {"m_LegStretch", &HumanDescription::m_LegStretch},
+        {"m_ArmStretch", &HumanDescription::m_ArmStretch},       {"m_LegStretch", &HumanDescription::m_LegStretch},
         {"m_FeetSpacing", &HumanDescription::m_FeetSpacing},
     };
     for (const auto& f : floats)
@@ -174,8 +174,8 @@ MonoObject* AvatarBuilder_CUSTOM_INTERNAL_CALL_BuildHumanAvatar(MonoObject* go, 
 MonoObject* AvatarBuilder_CUSTOM_BuildGenericAvatar(MonoObject* go, ICallString rootMotionTransformName)
 {
     Avatar& avatar = NewAvatar();
-    const std::string rootMotion = rootMotionTransformName.IsNull() ? std::string()
-                                                                    : std::string(rootMotionTransformName.AsUTF8().c_str());
+    const std::string rootMotion =
+        rootMotionTransformName.IsNull() ? std::string() : std::string(rootMotionTransformName.AsUTF8().c_str());
     Kavri::GameObject* gameObject = ScriptingObjectArgument<Kavri::GameObject>(go);
     if (gameObject == nullptr)
         Scripting::RaiseNullExceptionObject(go);
