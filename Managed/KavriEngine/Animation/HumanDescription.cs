@@ -1,6 +1,6 @@
 namespace KavriEngine
 {
-    /// <summary>How a model's skeleton maps onto the human body, for building a humanoid <see cref="Avatar"/>.</summary>
+    /// <summary>How a model's skeleton maps onto the human body, to build a humanoid <see cref="Avatar"/>.</summary>
     public struct HumanDescription
     {
         // The engine reads these fields by name.
