@@ -205,11 +205,13 @@ void Animator::BuildBindings()
     if (constant == nullptr || bindings == nullptr || bindings->m_AnimationSet == nullptr)
         return;
     Transform* root = GetRootTransform();
+    Avatar* avatar = m_Avatar;
+    // A humanoid's muscle curves bind to no value: its clips sample every curve.
+    const bool human = avatar != nullptr && avatar->IsValid() && avatar->IsHuman();
     if (root == nullptr ||
-        !CreateAnimatorEvaluation(*constant, *bindings, *root, m_AllowConstantClipSamplingOptimization,
+        !CreateAnimatorEvaluation(*constant, *bindings, *root, m_AllowConstantClipSamplingOptimization && !human,
                                   m_EvaluationAllocator, m_Evaluation))
         return;
-    Avatar* avatar = m_Avatar;
     if (avatar != nullptr)
         avatar->GetUsers().AddUser(m_AvatarUserNode);
     if (!BindAnimatorHuman(m_Evaluation, avatar, *root, m_EvaluationAllocator))

@@ -4,6 +4,7 @@
 #include "Runtime/Animator/Bindings/AnimatorBoundTargets.h"
 #include "Runtime/Animator/Component/AnimatorEvaluationSet.h"
 #include "Runtime/Animator/Constants/AvatarConstant.h"
+#include "Runtime/Animator/Evaluation/ControllerWorkspace.h"
 #include "Runtime/Animator/Evaluation/HumanEvaluation.h"
 #include "Runtime/Animator/Values/RuntimeRecords.h"
 #include "Runtime/ObjectModel/PPtr.h"
@@ -17,7 +18,9 @@ bool BindAnimatorHuman(AnimatorEvaluationSet& set, const Avatar* avatar, Transfo
     HumanEvaluation* human = CreateHumanEvaluation(*constant, allocator);
     const Rig::Skeleton& skeleton = *constant->m_AvatarSkeleton;
     PPtr<Transform>* transforms = nullptr;
-    if (human == nullptr || !AllocateItems(transforms, skeleton.m_Count, PPtr<Transform>(), allocator))
+    const uint32_t slots = set.m_ControllerWorkspace != nullptr ? set.m_ControllerWorkspace->m_BlendSlotCapacity : 0;
+    if (human == nullptr || !CreateHumanLayerScratch(*human, slots, allocator) ||
+        !AllocateItems(transforms, skeleton.m_Count, PPtr<Transform>(), allocator))
     {
         DestroyHumanEvaluation(human, allocator);
         return false;

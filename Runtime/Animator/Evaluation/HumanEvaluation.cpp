@@ -1,6 +1,8 @@
 #include "Runtime/Animator/Evaluation/HumanEvaluation.h"
 #include "Runtime/Animation/ClipMuscleConstant.h"
 #include "Runtime/Animator/Constants/AvatarConstant.h"
+#include "Runtime/Animator/Constants/ControllerConstant.h"
+#include "Runtime/Animator/Human/HumanPose.h"
 #include "Runtime/Animator/Evaluation/RootMotion.h"
 #include "Runtime/Animator/Human/HumanConstant.h"
 #include "Runtime/Animator/Human/HumanIK.h"
@@ -43,6 +45,7 @@ HumanEvaluation* CreateHumanEvaluation(const AvatarConstant& avatar, RuntimeAllo
     HumanEvaluation* evaluation = AllocateRecord<HumanEvaluation>(allocator);
     if (evaluation == nullptr)
         return nullptr;
+    evaluation->m_Human = &human;
     evaluation->m_HumanLocal = CreatePoseOf(*human.m_Skeleton, allocator);
     evaluation->m_HumanSecond = CreatePoseOf(*human.m_Skeleton, allocator);
     evaluation->m_HumanScratch = CreatePoseOf(*human.m_Skeleton, allocator);
@@ -78,7 +81,53 @@ void DestroyHumanEvaluation(HumanEvaluation* evaluation, RuntimeAllocator& alloc
     DestroyPose(evaluation->m_AvatarPose, allocator);
     allocator.Deallocate(evaluation->m_EvaluatedPose);
     allocator.Deallocate(evaluation->m_IKPose);
+    allocator.Deallocate(evaluation->m_SlotPoses);
+    allocator.Deallocate(evaluation->m_SlotPosePointers);
+    allocator.Deallocate(evaluation->m_LayerPose);
     allocator.Deallocate(evaluation);
+}
+
+bool CreateHumanLayerScratch(HumanEvaluation& evaluation, uint32_t slotCapacity, RuntimeAllocator& allocator)
+{
+    HumanPose* poses = nullptr;
+    const HumanPose** pointers = nullptr;
+    HumanPose* layer = AllocateRecord<HumanPose>(allocator);
+    if (layer == nullptr || !AllocateItems(poses, slotCapacity, HumanPose(), allocator) ||
+        !AllocateItems(pointers, slotCapacity, static_cast<const HumanPose*>(nullptr), allocator))
+    {
+        allocator.Deallocate(layer);
+        allocator.Deallocate(poses);
+        return false;
+    }
+    for (uint32_t i = 0; i < slotCapacity; ++i)
+        pointers[i] = poses + i;
+    *layer = *evaluation.m_EvaluatedPose;
+    evaluation.m_SlotPoses = poses;
+    evaluation.m_SlotPosePointers = pointers;
+    evaluation.m_SlotCapacity = slotCapacity;
+    evaluation.m_LayerPose = layer;
+    return true;
+}
+
+void BlendLayerHumanPoseIntoOutput(const Rig::Human& human, const HumanPose& layerPose, const HumanPoseMask& bodyMask,
+                                   uint32_t layerIndex, float weight, bool additive, HumanPose& output)
+{
+    if (layerIndex == 0)
+    {
+        HumanPoseCopyMasked(output, layerPose, bodyMask);
+        return;
+    }
+    if (!(weight > 0.0f))
+        return;
+    HumanPoseMask mask = bodyMask;
+    if (!human.m_HasLeftHand)
+        mask.word1 &= ~(1u << (57 - 32));
+    if (!human.m_HasRightHand)
+        mask.word1 &= ~(1u << (58 - 32));
+    if (additive)
+        HumanPoseAddMasked(output, layerPose, weight, mask);
+    else
+        HumanPoseLerpMasked(output, layerPose, weight, mask);
 }
 
 void RetargetEvaluatedPose(const AvatarConstant& avatar, const AvatarMemory& memory, HumanEvaluation& evaluation)

@@ -16,13 +16,16 @@ class RuntimeAllocator;
 struct AvatarConstant;
 struct AvatarMemory;
 struct HumanPose;
+struct HumanPoseMask;
 namespace Rig
 {
+struct Human;
 struct SkeletonPose;
-}
+} // namespace Rig
 
 struct HumanEvaluation
 {
+    const Rig::Human* m_Human = nullptr; // the avatar's, shared read-only
     Rig::SkeletonPose* m_HumanLocal = nullptr;
     Rig::SkeletonPose* m_HumanSecond = nullptr;
     Rig::SkeletonPose* m_HumanScratch = nullptr;
@@ -30,6 +33,12 @@ struct HumanEvaluation
     HumanPose* m_EvaluatedPose = nullptr;      // muscle space, from the layers
     HumanPose* m_IKPose = nullptr;             // retargeted into the avatar's space; the IK requests
     bool m_RecomputeHints = false;             // the IK step sets each goal's hint to its knee or elbow
+    // The layers' humanoid scratch: one pose per clip slot (and pointers to them for blends), the
+    // layer's blended pose.
+    HumanPose* m_SlotPoses = nullptr;
+    const HumanPose** m_SlotPosePointers = nullptr;
+    uint32_t m_SlotCapacity = 0;
+    HumanPose* m_LayerPose = nullptr;
 };
 
 // The records for a human avatar constant (IsHumanAvatarConstant); null for any other constant
@@ -37,6 +46,14 @@ struct HumanEvaluation
 // reference root with zero muscles, the poses at the human's default pose.
 HumanEvaluation* CreateHumanEvaluation(const AvatarConstant& avatar, RuntimeAllocator& allocator);
 void DestroyHumanEvaluation(HumanEvaluation* evaluation, RuntimeAllocator& allocator);
+// The layers' scratch for slotCapacity clip slots (the controller workspace's); false when an
+// allocation fails (the evaluation keeps none).
+bool CreateHumanLayerScratch(HumanEvaluation& evaluation, uint32_t slotCapacity, RuntimeAllocator& allocator);
+// One layer's human pose into the evaluated pose: the base layer copied under its body mask,
+// later layers blended (override) or added (additive) by their weight under it, the hands only
+// for hands the human has.
+void BlendLayerHumanPoseIntoOutput(const Rig::Human& human, const HumanPose& layerPose, const HumanPoseMask& bodyMask,
+                                   uint32_t layerIndex, float weight, bool additive, HumanPose& output);
 
 // The evaluated pose retargeted onto the human skeleton at the avatar's root (memory's
 // m_AvatarX) into the IK pose and the local human pose; the IK requests already in the IK pose
