@@ -5,6 +5,8 @@
 // the file, the avatar (or object and component) and the field.
 #include <gtest/gtest.h>
 #include <string>
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/ClipMuscleConstant.h"
 #include "Runtime/Animator/Avatar/Avatar.h"
 #include "Runtime/Animator/Component/Animator.h"
 #include "Runtime/Animator/Constants/AvatarConstant.h"
@@ -153,4 +155,37 @@ TEST(AvatarAssetFaults, EachNamesTheAvatarAndTheField)
         EXPECT_FALSE(ReadGameDescription(c.game.c_str(), "game.json", game, error)) << c.what;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
     }
+}
+
+TEST_F(AvatarAssetsTest, HumanoidClipsCarryTheirMuscleCurvesByName)
+{
+    const std::string game = std::string(R"({"companyName": "Studio", "productName": "Hero",
+      "animationClips": [{"path": "Anim/Squat", "legacy": false, "curves": [
+        {"path": "", "type": "Animator", "property": "RootT.y", "keys": [[0, 1], [1, 0.8]]},
+        {"path": "", "type": "Animator", "property": "Left Lower Leg Stretch", "keys": [[0, 0], [1, -0.6]]},
+        {"path": "", "type": "Animator", "property": "RightHand.Index.1 Stretched", "keys": [[0, 0.5]]}]}],
+      "avatars": )") + HeroAvatar() +
+                             R"(, "scenes": [{"name": "Main", "objects": [{"name": "Hero", "components": []}]}]})";
+    WriteGame(game.c_str());
+    AnimationClip* clip = dynamic_cast<AnimationClip*>(LoadFirst(ClassID(AnimationClip), "resources.assets"));
+    ASSERT_NE(clip, nullptr);
+    const ClipMuscleConstant* constant = clip->GetMuscleClip();
+    ASSERT_NE(constant, nullptr);
+    // Humanoid curves by their table place: RootT.y is 8, the left knee muscle 42 + 21 and the
+    // right index's first value 114 + 4; the curves keep their description order.
+    EXPECT_EQ(constant->m_IndexArray[8], 0);
+    EXPECT_EQ(constant->m_IndexArray[42 + 21], 1);
+    EXPECT_EQ(constant->m_IndexArray[114 + 4], 2);
+    EXPECT_EQ(constant->m_IndexArray[42], -1);
+    for (const ClipGenericBinding& binding : clip->GetBindingConstant().genericBindings)
+        EXPECT_TRUE(IsMuscleBinding(binding));
+
+    // A misspelt muscle is refused with the Animator's properties.
+    const std::string misspelt = std::string(R"({"companyName": "S", "productName": "P",
+      "animationClips": [{"path": "Anim/Squat", "legacy": false, "curves": [
+        {"path": "", "type": "Animator", "property": "Left Lower Leg Strech", "keys": [[0, 0]]}]}]})");
+    GameDescription description;
+    std::string error;
+    EXPECT_FALSE(ReadGameDescription(misspelt, "game.json", description, error));
+    EXPECT_NE(error.find("field 'property' names 'Left Lower Leg Strech'"), std::string::npos) << error;
 }
