@@ -12,7 +12,10 @@
 #include "Runtime/Animator/Avatar/HumanDescription.h"
 #include "Runtime/Animator/Component/Animator.h"
 #include "Runtime/Animator/Component/AnimatorHumanoid.h"
+#include "Runtime/Animator/Constants/AvatarConstant.h"
 #include "Runtime/Animator/Evaluation/HumanEvaluation.h"
+#include "Runtime/Animator/Human/HumanTrait.h"
+#include "Runtime/Animator/Math/AxesMath.h"
 #include "Runtime/Animator/Tests/AnimatorRig.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
@@ -170,4 +173,32 @@ TEST_F(AnimatorHumanoidFixture, AFootGoalSetInThePassMovesTheFootTransform)
     // The request lasted one pass: the next puts the foot back where the animation has it.
     InIKPass([&] { EXPECT_EQ(GetAnimatorIK(*animator, 0, kIKPositionWeight).x, 0.0f); });
     EXPECT_LT(HumanoidDistance(foot.GetPosition(), start), 2e-3f);
+}
+
+TEST_F(AnimatorHumanoidFixture, AHumanoidClipBendsTheBonesThroughTheAvatar)
+{
+    // The body a little lower than in the reference posture, the left knee bent.
+    constexpr int kRootTY = 8;
+    constexpr int kLeftKnee = 42 + 21; // "Left Lower Leg Stretch"
+    AnimatorController* humanoid = MakeHumanoidController({{kRootTY, 0.9f}, {kLeftKnee, -0.8f}});
+    animator->SetRuntimeAnimatorController(PPtr<RuntimeAnimatorController>(humanoid->GetInstanceID()));
+    ASSERT_TRUE(animator->EnsureInitialized());
+    ASSERT_TRUE(AnimatorIsHuman(*animator));
+    Frame({animator}, 0.1f);
+
+    const HumanPose& evaluated = *animator->GetEvaluation().m_Human->m_EvaluatedPose;
+    EXPECT_NEAR(evaluated.m_DoFArray[21], -0.8f, 1e-5f);
+    EXPECT_NEAR(evaluated.m_RootX.t.y, 0.9f, 1e-5f);
+    // The knee's transform turned as the muscle says (its stretch axis), relative to the thigh.
+    const Rig::Human& human = *avatar->GetAsset()->m_Human;
+    const Rig::Skeleton& skeleton = *human.m_Skeleton;
+    const int node = human.m_HumanBoneIndex[HumanTrait::kLeftLowerLeg];
+    const Rig::Axes& axes = skeleton.m_AxesArray[uint32_t(skeleton.m_Node[uint32_t(node)].m_AxesId)];
+    const Quaternionf local = bones.at("LeftLowerLeg")->GetLocalRotation();
+    const float4 values = QuaternionToAxes(float4{local.x, local.y, local.z, local.w}, axes);
+    EXPECT_NEAR(values.z, -0.8f, 2e-3f);
+    // The body (the mass centre) stands at the clip's root height times the human scale.
+    EXPECT_NEAR(GetAnimatorBodyPosition(*animator).y, 0.9f * avatar->GetHumanScale(), 1e-3f);
+    animator->SetRuntimeAnimatorController(PPtr<RuntimeAnimatorController>());
+    DestroyHumanoidController(humanoid);
 }
