@@ -24,22 +24,36 @@ void SkeletonPoseCopy(const Rig::SkeletonPose& source, Rig::SkeletonPose& destin
         destination.m_X[i] = source.m_X[i];
 }
 
-// Both global chains walk up to the stop node (or the root) first and then come down, so each
-// node is composed onto its parent's fresh global. The walk is iterative: a chain is at most as
-// long as the skeleton.
-void SkeletonPoseComputeGlobalChain(const Rig::Skeleton& skeleton, const Rig::SkeletonPose& local,
-                                    Rig::SkeletonPose& global, int32_t node, int32_t stop)
+namespace
 {
+// Both global chains walk up to the stop node (or the root) first and then come down, so each
+// node is composed onto its parent's fresh global. The walk up is kept in a small array; a chain
+// deeper than it falls back to finding each next node from the bottom again.
+template<class Compose>
+void ComputeGlobalChain(const Rig::Skeleton& skeleton, int32_t node, int32_t stop, Compose&& compose)
+{
+    constexpr int kKept = 64;
+    int32_t chain[kKept];
+    int count = 0;
     int32_t top = node;
-    while (top != stop && ChainParent(skeleton, top) >= 0)
+    for (;;)
+    {
+        if (count < kKept)
+            chain[count] = top;
+        ++count;
+        if (top == stop || ChainParent(skeleton, top) < 0)
+            break;
         top = ChainParent(skeleton, top);
-    // Come down from top to node: find each next node by walking up from node.
+    }
+    if (count <= kKept)
+    {
+        for (int i = count - 1; i >= 0; --i)
+            compose(chain[i]);
+        return;
+    }
     for (int32_t current = top;;)
     {
-        const int32_t parent = ChainParent(skeleton, current);
-        global.m_X[uint32_t(current)] = parent >= 0
-                                            ? XformMul(global.m_X[uint32_t(parent)], local.m_X[uint32_t(current)])
-                                            : local.m_X[uint32_t(current)];
+        compose(current);
         if (current == node)
             break;
         int32_t next = node;
@@ -48,26 +62,28 @@ void SkeletonPoseComputeGlobalChain(const Rig::Skeleton& skeleton, const Rig::Sk
         current = next;
     }
 }
+} // namespace
+
+void SkeletonPoseComputeGlobalChain(const Rig::Skeleton& skeleton, const Rig::SkeletonPose& local,
+                                    Rig::SkeletonPose& global, int32_t node, int32_t stop)
+{
+    ComputeGlobalChain(skeleton, node, stop, [&](int32_t current) {
+        const int32_t parent = ChainParent(skeleton, current);
+        global.m_X[uint32_t(current)] = parent >= 0
+                                            ? XformMul(global.m_X[uint32_t(parent)], local.m_X[uint32_t(current)])
+                                            : local.m_X[uint32_t(current)];
+    });
+}
 
 void SkeletonPoseComputeGlobalRotationChain(const Rig::Skeleton& skeleton, const Rig::SkeletonPose& local,
                                             Rig::SkeletonPose& global, int32_t node, int32_t stop)
 {
-    int32_t top = node;
-    while (top != stop && ChainParent(skeleton, top) >= 0)
-        top = ChainParent(skeleton, top);
-    for (int32_t current = top;;)
-    {
+    ComputeGlobalChain(skeleton, node, stop, [&](int32_t current) {
         const int32_t parent = ChainParent(skeleton, current);
         const float4& q = local.m_X[uint32_t(current)].q;
         global.m_X[uint32_t(current)].q =
             parent >= 0 ? NormalizeFast(QuaternionMul(global.m_X[uint32_t(parent)].q, q)) : q;
-        if (current == node)
-            break;
-        int32_t next = node;
-        while (ChainParent(skeleton, next) != current)
-            next = ChainParent(skeleton, next);
-        current = next;
-    }
+    });
 }
 
 void SkeletonPoseComputeLocalChain(const Rig::Skeleton& skeleton, const Rig::SkeletonPose& global,

@@ -188,3 +188,38 @@ TEST(SkeletonChains, CopiesAndMainAxisAlignment)
     SkeletonAlignMainAxis(chains.skeleton, reference, untouched, 3);
     EXPECT_EQ(untouched.z, rotation.z);
 }
+
+TEST(SkeletonChains, DeepChainsAgreeWithTheWholeSkeleton)
+{
+    // A line of nodes, shorter and longer than the chain the walk keeps at hand.
+    for (uint32_t count : {10u, 100u})
+    {
+        AnimationMemoryList memory;
+        Rig::Skeleton skeleton;
+        Rig::Node* nodes = AnimationMemoryListNew<Rig::Node>(memory, count);
+        uint32_t* ids = AnimationMemoryListNew<uint32_t>(memory, count);
+        std::vector<xform> locals(count);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            nodes[i] = Rig::Node{int32_t(i) - 1, -1};
+            ids[i] = i;
+            locals[i].t = {0.1f, 0.0f, 0.0f, 0.0f};
+            locals[i].q = {0.0f, std::sin(0.01f * float(i)), 0.0f, std::cos(0.01f * float(i))};
+        }
+        skeleton.m_Count = count;
+        skeleton.m_Node.Set(nodes);
+        skeleton.m_ID.Set(ids);
+        Rig::SkeletonPose local, whole, chain;
+        FillBlobArray(local.m_X, locals, memory);
+        FillBlobArray(whole.m_X, std::vector<xform>(count), memory);
+        FillBlobArray(chain.m_X, std::vector<xform>(count), memory);
+        SkeletonPoseComputeGlobal(skeleton, local, whole);
+        SkeletonPoseComputeGlobalChain(skeleton, local, chain, int32_t(count - 1), 0);
+        SkeletonPoseComputeGlobalRotationChain(skeleton, local, chain, int32_t(count - 1), 0);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            EXPECT_EQ(chain.m_X[i].t.x, whole.m_X[i].t.x) << count << " " << i;
+            EXPECT_EQ(chain.m_X[i].q.y, whole.m_X[i].q.y) << count << " " << i;
+        }
+    }
+}
