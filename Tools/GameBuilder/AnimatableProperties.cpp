@@ -1,5 +1,7 @@
 #include "Tools/GameBuilder/AnimatableProperties.h"
 
+#include "Runtime/Animation/ClipMuscleCurveTable.h"
+#include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Tools/GameBuilder/DescriptionReading.h"
@@ -26,6 +28,9 @@ bool BindsOutsideTheLayout(int32_t classID, const std::string& property)
         return DerivesFrom(classID, ClassID(Renderer));
     if (StartsWith(property, "blendShape.") && property.size() > 11)
         return DerivesFrom(classID, ClassID(SkinnedMeshRenderer));
+    // A humanoid curve ("Left Lower Leg Stretch", "RootT.y", ...) drives an Animator's human pose.
+    if (classID == ClassID(Animator))
+        return GetClipMuscleCurveIndex(ComputeCRC32(property.c_str())) >= 0;
     return false;
 }
 } // namespace

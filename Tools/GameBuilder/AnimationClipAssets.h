@@ -19,6 +19,9 @@
 // ClipScriptCurveChecks.h checks it against the compiled classes). A sprite swap is
 // {"type": "SpriteRenderer", "property": "m_Sprite", "keys": [[0, "Art/Idle"], [0.5, null]]}: an
 // object-reference curve whose keys name sprites of "sprites" (null: none), in increasing time.
+// A humanoid clip's curves are {"type": "Animator", "property": "Left Lower Leg Stretch"}, one
+// per humanoid value it animates (the body's root and motion, the IK goals, the muscles and the
+// fingers, by their curve names).
 // Faults name the description, the clip, the curve or event and the field.
 #include <cstdint>
 #include "Tools/GameBuilder/DescriptionReading.h"

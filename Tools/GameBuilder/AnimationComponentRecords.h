@@ -22,6 +22,7 @@ struct AnimatorComponentDescription
 {
     bool enabled = true;
     std::string controller; // path of one of the game's animator controllers; empty for none
+    std::string avatar;     // path of one of the game's avatars; empty for none
     bool applyRootMotion = false;
     int32_t updateMode = 0;
     int32_t cullingMode = 0;

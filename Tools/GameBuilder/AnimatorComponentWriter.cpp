@@ -3,6 +3,7 @@
 #include <vector>
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/AnimatorOverrideControllerAssets.h"
+#include "Tools/GameBuilder/AvatarAssets.h"
 #include "Tools/GameBuilder/FieldTable.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/KeyTables.h"
@@ -28,6 +29,7 @@ constexpr FieldTable kAnimatorFields(
         MemberField("enabled", "boolean", "starts enabled", &AnimatorRecord::enabled),
         OwnField<AnimatorRecord>("controller", "string",
                                  "path of the animator controller (or override controller) it plays"),
+        OwnField<AnimatorRecord>("avatar", "string", "path of the avatar its hierarchy is animated through"),
         MemberField("applyRootMotion", "boolean", "root motion moves the game object",
                     &AnimatorRecord::applyRootMotion),
         ChoiceField("updateMode", "one of \"normal\", \"animatePhysics\", \"unscaledTime\"", "when it advances",
@@ -47,7 +49,21 @@ const KeyTable KeyTables::kAnimator = kAnimatorFields.Keys();
 void ReadAnimatorComponent(const json& component, const Place& place, const GameDescription& game,
                            AnimatorComponentDescription& animator)
 {
-    ReadFields(component, place, kAnimatorFields, animator, [&](const std::string&) {
+    ReadFields(component, place, kAnimatorFields, animator, [&](const std::string& key) {
+        if (key == "avatar")
+        {
+            animator.avatar = ReadString(component, "avatar", place, false);
+            if (animator.avatar.empty() || FindAvatarAssetPathID(game, animator.avatar) != 0)
+                return;
+            std::vector<std::string> paths;
+            for (const AvatarAssetDescription& avatar : game.avatars)
+                paths.push_back(avatar.path);
+            place.FailField("avatar", "names '" + animator.avatar +
+                                          "', which is not the path of one of the game's avatars" +
+                                          DidYouMean(animator.avatar, paths));
+        }
+        if (key != "controller")
+            return;
         animator.controller = ReadString(component, "controller", place, false);
         if (animator.controller.empty() || ControllerPathID(game, animator.controller) != 0)
             return;
@@ -69,7 +85,8 @@ void WriteAnimatorComponent(const GameDescription& game, const AnimatorComponent
     out.PPtr("GameObject", "m_GameObject", 0, gameObjectPathID, kAnimatorOwnerLinkFlags);
     out.UInt8("m_Enabled", animator.enabled ? 1 : 0, kMetaBooleanByte | kMetaInnerField);
     out.Align();
-    out.PPtr("Avatar", "m_Avatar", 0, 0);
+    const int64_t avatar = animator.avatar.empty() ? 0 : FindAvatarAssetPathID(game, animator.avatar);
+    out.PPtr("Avatar", "m_Avatar", avatar != 0 ? resourcesFileIndex : 0, avatar);
     const int64_t controller = animator.controller.empty() ? 0 : ControllerPathID(game, animator.controller);
     out.PPtr("RuntimeAnimatorController", "m_Controller", controller != 0 ? resourcesFileIndex : 0, controller);
     out.Int("m_CullingMode", animator.cullingMode);

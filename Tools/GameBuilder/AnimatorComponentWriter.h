@@ -1,13 +1,13 @@
 #pragma once
 // The Animator component of a game object:
 //
-//   {"type": "Animator", "controller": "Anim/Hero", "applyRootMotion": false,
+//   {"type": "Animator", "controller": "Anim/Hero", "avatar": "Anim/HeroAvatar", "applyRootMotion": false,
 //    "updateMode": "normal", "cullingMode": "alwaysAnimate", "enabled": true}
 //
 // "controller" names one of the game's "animatorControllers" by path (none: the Animator plays
 // nothing until a script gives it one); "updateMode" is "normal", "animatePhysics" or
-// "unscaledTime"; "cullingMode" is "alwaysAnimate", "cullUpdateTransforms" or "cullCompletely".
-// The Animator is written without avatar: the builder makes no avatars yet.
+// "unscaledTime"; "cullingMode" is "alwaysAnimate", "cullUpdateTransforms" or "cullCompletely";
+// "avatar" names one of the game's "avatars" by path (none: the hierarchy is animated without).
 #include <cstdint>
 #include "Tools/GameBuilder/AnimationComponentRecords.h"
 #include "Tools/GameBuilder/DescriptionReading.h"

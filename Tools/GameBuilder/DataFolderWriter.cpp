@@ -3,6 +3,7 @@
 #include "Tools/GameBuilder/AnimationClipAssets.h"
 #include "Tools/GameBuilder/AnimatorControllerAssets.h"
 #include "Tools/GameBuilder/AnimatorOverrideControllerAssets.h"
+#include "Tools/GameBuilder/AvatarAssets.h"
 #include "Tools/GameBuilder/AssetBundleWriter.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/RealtimeGIWriters.h"
@@ -236,6 +237,7 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
     WritePhysicsMaterial2DAssets(game, resources);
     WriteAnimatorControllerAssets(game, scripts, resources);
     WriteAnimatorOverrideControllerAssets(game, resources);
+    WriteAvatarAssets(game, resources);
     if (!WriteAudioClipData(game, (folder / kAudioClipDataFileName).string(), error))
         return false;
     return SaveFile(resources, folder / kResourcesFileName, error);

@@ -42,6 +42,7 @@
 #include "Tools/GameBuilder/SpriteRecords.h"
 #include "Tools/GameBuilder/AnimationComponentRecords.h"
 #include "Tools/GameBuilder/AnimatorControllerRecords.h"
+#include "Tools/GameBuilder/AvatarRecords.h"
 #include "Tools/GameBuilder/ClothRecords.h"
 #include "Tools/GameBuilder/UIRecords.h"
 #include "Tools/GameBuilder/WindZoneRecords.h"
@@ -537,6 +538,7 @@ struct GameDescription
     std::vector<AnimatorControllerAssetDescription> animatorControllers; // after the 2D physics materials
     // After the controllers' behaviours.
     std::vector<AnimatorOverrideControllerAssetDescription> animatorOverrideControllers;
+    std::vector<AvatarAssetDescription> avatars;      // after the override controllers
     std::vector<AssetBundleDescription> assetBundles; // files of their own
     PhysicsSettingsDescription physics;
     Physics2DSettingsDescription physics2D;

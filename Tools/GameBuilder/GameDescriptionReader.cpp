@@ -10,6 +10,7 @@
 #include "Tools/GameBuilder/AnimationClipAssets.h"
 #include "Tools/GameBuilder/AnimatorControllerAssets.h"
 #include "Tools/GameBuilder/AnimatorOverrideControllerAssets.h"
+#include "Tools/GameBuilder/AvatarAssets.h"
 #include "Tools/GameBuilder/ClipTransformCurves.h"
 #include "Tools/GameBuilder/DescriptionParser.h"
 #include "Tools/GameBuilder/InputAxesReader.h"
@@ -872,6 +873,8 @@ void ReadGame(const json& root, GameDescription& game)
         ReadAnimatorControllerAssets(*controllers, game);
     if (const json* overrides = Find(root, "animatorOverrideControllers"))
         ReadAnimatorOverrideControllerAssets(*overrides, game);
+    if (const json* avatars = Find(root, "avatars"))
+        ReadAvatarAssets(*avatars, game);
     if (const json* bundles = Find(root, "assetBundles"))
         ReadAssetBundles(*bundles, game);
     game.quality.levels.clear();

@@ -3,12 +3,14 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/ClipBuilder.h"
 #include "Runtime/Animation/ClipMuscleConstant.h"
+#include "Runtime/Animation/ClipMuscleCurveTable.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 
 namespace
 {
 constexpr int kLoopWrapMode = 2;
+constexpr uint8_t kMuscleCustomBindingType = 8; // a humanoid value of the Animator's class
 
 // Component `component` of each key of a vector or quaternion curve as a float curve.
 template<class Curve> AnimationCurve ComponentCurve(const Curve& curve, int component)
@@ -57,6 +59,8 @@ void CompileGenericClip(AnimationClip& clip)
     AddTransformCurves(clip.GetPositionCurves(), kPositionTransformBinding, compiled);
     AddTransformCurves(clip.GetRotationCurves(), kRotationTransformBinding, compiled);
     AddTransformCurves(clip.GetScaleCurves(), kScaleTransformBinding, compiled);
+    // Per humanoid curve (the muscle index table's order), the clip curve that carries it.
+    std::vector<int32_t> humanoidCurves(kClipMuscleCurveCount, -1);
     for (const FloatCurve& record : clip.GetFloatCurves())
     {
         if (record.curve.GetKeyCount() == 0)
@@ -66,6 +70,12 @@ void CompileGenericClip(AnimationClip& clip)
         binding.attribute = ComputeCRC32(record.attribute.c_str());
         binding.script = record.script;
         binding.classID = uint16_t(record.classID);
+        const int humanoid = record.classID == ClassID(Animator) ? GetClipMuscleCurveIndex(binding.attribute) : -1;
+        if (humanoid >= 0)
+        {
+            binding.customType = kMuscleCustomBindingType;
+            humanoidCurves[size_t(humanoid)] = int32_t(compiled.curves.size());
+        }
         compiled.bindings.push_back(binding);
         compiled.curves.push_back(record.curve);
     }
@@ -85,7 +95,7 @@ void CompileGenericClip(AnimationClip& clip)
     constant.m_StartTime = range.first;
     constant.m_StopTime = range.second;
     constant.m_LoopTime = clip.GetWrapMode() == kLoopWrapMode;
-    for (int32_t& index : constant.m_IndexArray)
-        index = -1; // no curve of a humanoid's table
+    for (int k = 0; k < kClipMuscleCurveCount; ++k)
+        constant.m_IndexArray[k] = humanoidCurves[size_t(k)];
     clip.GetBindingConstant().genericBindings = compiled.bindings;
 }

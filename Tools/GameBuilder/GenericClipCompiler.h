@@ -5,7 +5,9 @@
 // one), so the k-th binding's values start at the sum of the counts before it.
 //
 // Bindings: transforms by the CRC-32 of their path and their field code (1 position, 2 rotation,
-// 3 scale), other properties by the CRC-32 of their dotted path with their class and script.
+// 3 scale), other properties by the CRC-32 of their dotted path with their class and script. An
+// Animator curve named after a humanoid curve ("Left Lower Leg Stretch", "RootT.y", ...) binds as
+// a humanoid value and takes its place in the constant's muscle index table.
 // Start and stop time are the clip's range; the clip loops when its wrap mode does. Curves
 // without keys, and object-reference curves, take no binding.
 class AnimationClip;

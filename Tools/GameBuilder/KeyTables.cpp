@@ -37,6 +37,7 @@ constexpr KeyInfo kGameList[] = {
     {"animatorControllers", "array", "animator controllers: parameters, layers, state machines"},
     {"animatorOverrideControllers", "array",
      "controllers that play another controller's state machines with clips replaced"},
+    {"avatars", "array", "avatars: a character's skeleton and, for a humanoid, its human bone map"},
     {"assetBundles", "array", "asset bundles of text assets and textures, written to StreamingAssets"},
 };
 constexpr KeyInfo kSettingsList[] = {
@@ -941,6 +942,9 @@ const KeyTable* const* AllKeyTables(size_t& count)
         &kMovieTexture,
         &kAnimatorController,
         &kAnimatorOverrideController,
+        &kAvatar,
+        &kAvatarSkeletonBone,
+        &kAvatarHumanBone,
         &kAnimatorParameter,
         &kAnimatorLayer,
         &kAnimatorMaskEntry,

@@ -3,7 +3,7 @@ namespace KavriEngine
     /// <summary>A bone of an avatar's skeleton in its reference pose.</summary>
     public struct SkeletonBone
     {
-        // The engine fills managed arrays of this record as it is laid out here.
+        // The engine reads these fields by name.
 
         /// <summary>The name of the bone's transform.</summary>
         public string name;
@@ -11,10 +11,13 @@ namespace KavriEngine
         /// <summary>The bone's local position.</summary>
         public Vector3 position;
 
+        /// <summary>The bone's local rotation.</summary>
+        public Quaternion rotation;
+
         /// <summary>The bone's local scale.</summary>
         public Vector3 scale;
 
-        /// <summary>The bone's local rotation.</summary>
-        public Quaternion rotation;
+        /// <summary>Non-zero when the pose was changed from the model's own.</summary>
+        public int transformModified;
     }
 }

@@ -1,5 +1,6 @@
 #include "Runtime/Animator/Component/Animator.h"
 #include <cmath>
+#include "Runtime/Animator/Component/AnimatorHumanBinding.h"
 #include "Runtime/Animator/Bindings/AnimationSetBindings.h"
 #include "Runtime/Animator/Component/AnimatorLists.h"
 #include "Runtime/Animator/Controller/RuntimeAnimatorController.h"
@@ -40,6 +41,7 @@ void Animator::InitializeClass()
                                        kIntMessageParameter);
     GameObject::RegisterMessageHandler(ClassID(Animator), kDidModifyAnimatorController, &HandleBindingsChanged, 0);
     GameObject::RegisterMessageHandler(ClassID(Animator), kDidModifyMotion, &HandleBindingsChanged, 0);
+    GameObject::RegisterMessageHandler(ClassID(Animator), kDidModifyAvatar, &HandleBindingsChanged, 0);
     CreateAnimatorManager();
 }
 
@@ -204,10 +206,20 @@ void Animator::BuildBindings()
     if (constant == nullptr || bindings == nullptr || bindings->m_AnimationSet == nullptr)
         return;
     Transform* root = GetRootTransform();
-    if (root == nullptr)
+    Avatar* avatar = m_Avatar;
+    // A humanoid's muscle curves bind to no value: its clips sample every curve.
+    const bool human = avatar != nullptr && avatar->IsValid() && avatar->IsHuman();
+    if (root == nullptr ||
+        !CreateAnimatorEvaluation(*constant, *bindings, *root, m_AllowConstantClipSamplingOptimization && !human,
+                                  m_EvaluationAllocator, m_Evaluation))
         return;
-    CreateAnimatorEvaluation(*constant, *bindings, *root, m_AllowConstantClipSamplingOptimization,
-                             m_EvaluationAllocator, m_Evaluation);
+    if (avatar != nullptr)
+        avatar->GetUsers().AddUser(m_AvatarUserNode);
+    if (!BindAnimatorHuman(m_Evaluation, avatar, *root, m_EvaluationAllocator))
+    {
+        DestroyAnimatorEvaluation(m_Evaluation, m_EvaluationAllocator);
+        return;
+    }
     if (IsInitialized())
         InstantiateBehaviours();
 }

@@ -15,6 +15,7 @@
 #include "Runtime/Animator/Component/AnimatorBehaviourOwner.h"
 #include "Runtime/Animator/Component/AnimatorEvaluationSet.h"
 #include "Runtime/Animator/Component/AnimatorRecorder.h"
+#include "Runtime/Animator/Component/AnimatorHumanoidState.h"
 #include "Runtime/Animator/Values/RuntimeAllocator.h"
 #include "Runtime/Foundation/Jobs/JobTypes.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
@@ -110,6 +111,9 @@ public:
     Transform* GetRootTransform() const;
     AnimatorEvaluationSet& GetEvaluation() { return m_Evaluation; }
     const AnimatorEvaluationSet& GetEvaluation() const { return m_Evaluation; }
+    // The humanoid state between frames: matching, targets, the IK pass flag.
+    AnimatorHumanoid& GetHumanoid() { return m_Humanoid; }
+    const AnimatorHumanoid& GetHumanoid() const { return m_Humanoid; }
 
     // --- The passes' steps (AnimatorPasses.cpp) ---
     // This frame's delta time into the input (times the speed); the first evaluation with a
@@ -216,6 +220,7 @@ private:
     PPtr<RuntimeAnimatorController> m_Controller;
     RuntimeHeapAllocator m_EvaluationAllocator;
     AnimatorEvaluationSet m_Evaluation;
+    AnimatorHumanoid m_Humanoid;
     uint32_t m_BindingGeneration = 0;
     Vector3f m_DeltaPosition = Vector3f(0, 0, 0);
     Quaternionf m_DeltaRotation = Quaternionf::identity();

@@ -1,4 +1,5 @@
 #include "Runtime/Animator/Component/AnimatorEvaluationSet.h"
+#include "Runtime/Animator/Evaluation/HumanEvaluation.h"
 #include "Runtime/Animator/Bindings/AnimationSetBindings.h"
 #include "Runtime/Animator/Bindings/AnimationSetMemory.h"
 #include "Runtime/Animator/Bindings/AnimatorBoundTargets.h"
@@ -61,6 +62,8 @@ bool CreateAnimatorEvaluation(const ControllerConstant& controller, const Animat
 
 void DestroyAnimatorEvaluation(AnimatorEvaluationSet& set, RuntimeAllocator& allocator)
 {
+    DestroyHumanEvaluation(set.m_Human, allocator);
+    allocator.Deallocate(set.m_AvatarTransforms);
     DestroyAnimationSetMemory(set.m_AnimationSetMemory, allocator);
     DestroyAnimatorBoundTargets(set.m_BoundTargets, allocator);
     DestroyControllerWorkspace(set.m_ControllerWorkspace, allocator);

@@ -16,6 +16,9 @@
 class RuntimeAllocator;
 class Transform;
 struct AnimationSetBindings;
+struct AvatarConstant;
+struct HumanEvaluation;
+template<class T> class PPtr;
 struct AnimationSetMemory;
 struct AnimatorBoundTargets;
 struct AvatarMemory;
@@ -34,6 +37,12 @@ struct AnimatorEvaluationSet
     AvatarInput m_Input;
     AvatarOutput m_Output;
     bool m_RootMotion = false; // the animation set has root motion: the output carries a motion output
+    // With a human avatar (Component/AnimatorHumanoid.h): its constant (owned by the avatar), the
+    // humanoid records and the avatar skeleton's transforms, one per node (node 0 the root).
+    const AvatarConstant* m_AvatarConstant = nullptr;
+    HumanEvaluation* m_Human = nullptr;
+    PPtr<Transform>* m_AvatarTransforms = nullptr;
+    uint32_t m_AvatarTransformCount = 0;
 };
 
 // Binds the controller (a constant that passed its check, and its merged bindings) to the

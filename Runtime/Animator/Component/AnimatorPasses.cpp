@@ -4,6 +4,7 @@
 #include "Runtime/Animator/Bindings/AnimationSetBindings.h"
 #include "Runtime/Animator/Bindings/AnimatorBoundTargets.h"
 #include "Runtime/Animator/Component/Animator.h"
+#include "Runtime/Animator/Component/AnimatorHumanoid.h"
 #include "Runtime/Animator/Evaluation/ControllerEvaluation.h"
 #include "Runtime/Animator/Evaluation/ControllerMemory.h"
 #include "Runtime/Animator/Evaluation/RootMotion.h"
@@ -56,8 +57,9 @@ void Animator::EvaluateAnimator()
     const ControllerEvaluationContext context{*set.m_ControllerConstant, *set.m_AnimationSetBindings->m_AnimationSet,
                                               *set.m_AnimationSetMemory, *set.m_BoundTargets->m_DefaultValues,
                                               *set.m_ControllerMemory,   *set.m_ControllerWorkspace,
-                                              set.m_RootMotion};
+                                              set.m_RootMotion,          set.m_Human};
     EvaluateControllerLayers(context, set.m_Input, set.m_Output);
+    AnimatorHumanEvaluate(*this);
 
     const MotionOutput* motion = set.m_Output.m_MotionOutput;
     if (!set.m_RootMotion || motion == nullptr)
@@ -147,6 +149,10 @@ void Animator::FinishPose()
 {
     Transform* root = GetRootTransform();
     if (root == nullptr)
+        return;
+    AnimatorHumanIKPass(*this);
+    root = GetRootTransform();
+    if (root == nullptr || !IsInitialized())
         return;
     const AnimatorBoundTargets& targets = *m_Evaluation.m_BoundTargets;
     const ValueArray& values = *m_Evaluation.m_Output.m_DynamicValues;

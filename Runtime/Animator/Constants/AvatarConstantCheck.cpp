@@ -2,6 +2,7 @@
 // it indexes before any Animator reads the constant.
 #include <initializer_list>
 #include "Runtime/Animator/Constants/AvatarConstant.h"
+#include <initializer_list>
 #include "Runtime/Animator/Constants/ConstantCheckHelpers.h"
 
 namespace

@@ -5,14 +5,17 @@
 #include "Runtime/Animation/ClipMuscleConstant.h"
 #include "Runtime/Animator/Constants/ControllerConstant.h"
 #include "Runtime/Animator/Evaluation/AnimationSet.h"
+#include "Runtime/Animator/Evaluation/ClipHumanPose.h"
 #include "Runtime/Animator/Evaluation/ClipMotion.h"
 #include "Runtime/Animator/Evaluation/ClipSamplingMemory.h"
 #include "Runtime/Animator/Evaluation/ClipTime.h"
 #include "Runtime/Animator/Evaluation/ControllerMemory.h"
 #include "Runtime/Animator/Evaluation/ControllerWorkspace.h"
+#include "Runtime/Animator/Evaluation/HumanEvaluation.h"
 #include "Runtime/Animator/Evaluation/LayerBlend.h"
 #include "Runtime/Animator/Evaluation/MotionBlend.h"
 #include "Runtime/Animator/Evaluation/StateMachineOutput.h"
+#include "Runtime/Animator/Human/HumanPose.h"
 #include "Runtime/Animator/Math/Float4Operators.h"
 #include "Runtime/Animator/Values/ValueArray.h"
 #include "Runtime/Animator/Values/ValueArrayOps.h"
@@ -84,6 +87,22 @@ float SlotGravityWeight(const AnimationSet& set, const AnimationSetClip& clip, c
     return 1.0f;
 }
 
+// A humanoid leaf's pose from the sampled curves: mirrored as the leaf asks, relative to the
+// clip's start on an additive layer.
+void SampleLeafHumanPose(const ClipMuscleConstant& clip, const float* curves, uint32_t count, bool mirror,
+                         bool additive, HumanPose& pose)
+{
+    HumanPoseFromCurves(clip, curves, count, pose);
+    if (mirror != clip.m_Mirror)
+        HumanPoseMirror(pose);
+    if (additive)
+    {
+        HumanPose reference = pose;
+        HumanPoseFromReference(clip, reference);
+        HumanPoseSub(pose, pose, reference);
+    }
+}
+
 // Samples one leaf into the next free slot; false when the leaf has nothing to sample.
 bool SampleLeaf(LayerPass& pass, const StateOutput& state, const LeafList& leaves, uint32_t j, float stateWeight)
 {
@@ -113,6 +132,10 @@ bool SampleLeaf(LayerPass& pass, const StateOutput& state, const LeafList& leave
     ValueArrayMask& bound = *workspace.m_SlotMask;
     const ValueArray& unanimated = state.m_WriteDefaultValues ? context.defaults : *pass.last.m_DynamicValuesBlending;
     ValuesFromClip(unanimated, slotClip, setMemory.m_ClipOutput, sampling->m_CurveCount, values, bound, false);
+    if (HumanEvaluation* human = context.human; human != nullptr && pass.slots < human->m_SlotCapacity)
+        SampleLeafHumanPose(clip, setMemory.m_ClipOutput, sampling->m_CurveCount,
+                            leaves.m_Mirrors != nullptr && leaves.m_Mirrors[j], pass.additive,
+                            human->m_SlotPoses[pass.slots]);
     const bool loopBlend = clip.m_LoopTime && clip.m_LoopBlend;
     if (pass.additive || loopBlend)
     {
@@ -197,6 +220,14 @@ bool EvaluateLayer(LayerPass& pass, ValueArray* passThrough)
     if (context.rootMotion)
         BlendLayerMotion(workspace.m_SlotMotions, workspace.m_SlotWeights, pass.slots, *workspace.m_LayerMotion,
                          &pass.last, bodyMask);
+    if (HumanEvaluation* human = context.human; human != nullptr && pass.slots > 0)
+    {
+        const uint32_t n = std::min(pass.slots, human->m_SlotCapacity);
+        if (n == 1 && std::fabs(workspace.m_SlotWeights[0] - 1.0f) <= 1e-6f)
+            HumanPoseCopy(*human->m_LayerPose, human->m_SlotPoses[0], false);
+        else
+            HumanPoseBlend(*human->m_LayerPose, human->m_SlotPosePointers, workspace.m_SlotWeights, n);
+    }
     pass.last.m_BlendFactor = blend;
     workspace.m_SlotValues[0] = firstSlot;
     return taken;
@@ -239,6 +270,9 @@ void EvaluateControllerLayers(const ControllerEvaluationContext& context, const 
         LayerPass pass{
             context, input, i, layer, machine, memory.m_BlendingStateArray[i], layer.m_LayerBlendingMode == 1};
         const bool taken = EvaluateLayer(pass, i == 0 ? &values : nullptr);
+        if (HumanEvaluation* human = context.human; human != nullptr && human->m_LayerPose != nullptr)
+            BlendLayerHumanPoseIntoOutput(*human->m_Human, *human->m_LayerPose, layer.m_BodyMask, i, weight,
+                                          pass.additive, *human->m_EvaluatedPose);
 
         ValueArrayMask& written = *workspace.m_LayerWrittenMask;
         if (context.set.m_LayerMasks != nullptr && i < context.set.m_LayerCount &&

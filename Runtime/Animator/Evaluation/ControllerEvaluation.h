@@ -14,8 +14,9 @@
 // destination. Values no layer wrote take the defaults; parameters driven by curves take their
 // evaluated values; the blended root motion becomes velocities over the frame's delta time.
 //
-// Generic evaluation only: humanoid poses, a root-motion bone of the avatar and the feet pass
-// are not evaluated here.
+// With a human avatar the layers also blend the clips' humanoid curves into the evaluated human
+// pose (slots by weight, layers by body mask and weight); the interrupted transitions' poses, a
+// root-motion bone of the avatar and the feet pass are not evaluated here.
 #include <cstdint>
 
 struct AnimationSet;
@@ -25,6 +26,7 @@ struct AvatarOutput;
 struct ControllerConstant;
 struct ControllerMemory;
 struct ControllerWorkspace;
+struct HumanEvaluation;
 struct ValueArray;
 
 // What one Animator evaluates its controller with; the workspace and output were made from the
@@ -38,6 +40,9 @@ struct ControllerEvaluationContext
     ControllerMemory& memory;
     ControllerWorkspace& workspace;
     bool rootMotion;
+    // A human avatar's records (Evaluation/HumanEvaluation.h): with them each clip slot also reads
+    // its humanoid curves into a pose, the layers blend those into the evaluated human pose.
+    HumanEvaluation* human = nullptr;
 };
 
 void EvaluateControllerLayers(const ControllerEvaluationContext& context, const AvatarInput& input,

@@ -10,9 +10,6 @@ namespace
 {
 constexpr float kInverseTwoPi = 0.159154937f;
 
-// The processor's reciprocal-square-root estimate (about 12 bits).
-float ReciprocalSquareRootEstimate(float d) { return _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(d))); }
-
 // a = q / w with w 0 read as 1e-6, and a's w cleared.
 float4 DivideByScalarPart(const float4& q)
 {
@@ -20,16 +17,6 @@ float4 DivideByScalarPart(const float4& q)
     return {q.x / w, q.y / w, q.z / w, 0.0f};
 }
 } // namespace
-
-float4 NormalizeFast(const float4& v)
-{
-    const float d = Dot4(v, v);
-    // The estimate of 1/sqrt(0) is infinite and the refinement would give NaN: zero stays zero.
-    if (d == 0.0f)
-        return {};
-    const float e = std::min(ReciprocalSquareRootEstimate(d) * 0.999999821f, FLT_MAX);
-    return v * ((3.00000024f - e * d * e) * (0.5f * e));
-}
 
 float4 HalfTanInverse(const float4& v)
 {
@@ -53,14 +40,6 @@ float4 HalfTan(const float4& v)
     }
     return {out[0], out[1], out[2], out[3]};
 }
-
-float4 QuaternionMul(const float4& a, const float4& b)
-{
-    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
-}
-
-float4 QuaternionConjugate(const float4& q) { return {-q.x, -q.y, -q.z, q.w}; }
 
 float4 QuaternionLerp(const float4& a, const float4& b, const float4& t)
 {
@@ -143,11 +122,4 @@ float4 QuaternionToRollZY(const float4& q)
     const float4 a = DivideByScalarPart(q);
     const float scale = 1.0f + a.x * a.x;
     return {a.x, (a.y + a.z * a.x) / scale, (a.z - a.y * a.x) / scale, 0.0f};
-}
-
-float4 QuaternionRotate(const float4& q, const float4& v)
-{
-    const float4 axis{q.x, q.y, q.z, 0.0f};
-    const float4 first = Cross3(axis, v);
-    return v + first * (2.0f * q.w) + Cross3(axis, first) * 2.0f;
 }

@@ -5,18 +5,37 @@
 // refinement step), and the trigonometric conversions use the polynomial approximations of
 // PolynomialTrig.h: the animation's poses depend on these exact formulas. All are pure
 // functions of their arguments.
+#include <algorithm>
+#include <cfloat>
+#include <xmmintrin.h>
 #include "Runtime/Animation/AnimationVectorTypes.h"
+#include "Runtime/Animator/Math/Float4Operators.h"
 
-// v scaled to unit length over all four components; the zero vector stays zero.
-float4 NormalizeFast(const float4& v);
+// v scaled to unit length over all four components; the zero vector stays zero: the processor's
+// reciprocal-square-root estimate (about 12 bits) with one refinement step. Inline, with the
+// products and the rotation below: the humanoid passes call them for every bone.
+inline float4 NormalizeFast(const float4& v)
+{
+    const float d = Dot4(v, v);
+    // The estimate of 1/sqrt(0) is infinite and the refinement would give NaN: zero stays zero.
+    if (d == 0.0f)
+        return {};
+    const float e = std::min(_mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(d))) * 0.999999821f, FLT_MAX);
+    return v * ((3.00000024f - e * d * e) * (0.5f * e));
+}
 // Per component tan(v / 2) of angles wrapped into [−π, π] (the half angle clamped just inside
 // ±π/2, so π gives a large finite value).
 float4 HalfTan(const float4& v);
 // Per component 2·atan(v), in double precision rounded to float: HalfTan's inverse.
 float4 HalfTanInverse(const float4& v);
 
-float4 QuaternionMul(const float4& a, const float4& b); // a ⊗ b, not normalised
-float4 QuaternionConjugate(const float4& q);
+// a ⊗ b, not normalised.
+inline float4 QuaternionMul(const float4& a, const float4& b)
+{
+    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+inline float4 QuaternionConjugate(const float4& q) { return {-q.x, -q.y, -q.z, q.w}; }
 // Normalised blend from a toward b (toward −b when the two lie in opposite hemispheres); t holds
 // the same weight in every component.
 float4 QuaternionLerp(const float4& a, const float4& b, const float4& t);
@@ -44,4 +63,9 @@ float4 QuaternionToZYRoll(const float4& q);
 float4 QuaternionToRollZY(const float4& q);
 
 // v rotated by the unit quaternion q (w of v kept).
-float4 QuaternionRotate(const float4& q, const float4& v);
+inline float4 QuaternionRotate(const float4& q, const float4& v)
+{
+    const float4 axis{q.x, q.y, q.z, 0.0f};
+    const float4 first = Cross3(axis, v);
+    return v + first * (2.0f * q.w) + Cross3(axis, first) * 2.0f;
+}

@@ -2,6 +2,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/ClipBuilder.h"
 #include "Runtime/Animation/ClipMuscleConstant.h"
+#include "Runtime/Animation/ClipMuscleCurveTable.h"
 #include "Runtime/Animator/Component/Animator.h"
 #include "Runtime/Animator/Component/AnimatorManager.h"
 #include "Runtime/Animator/Constants/BlendTreeConstant.h"
@@ -228,4 +229,55 @@ AnimatorController* AnimatorRigTest::MakeController()
     made->GetClips().push_back(PPtr<AnimationClip>(walk->GetInstanceID()));
     made->AwakeFromLoad(kDidLoadFromDisk);
     return made;
+}
+
+AnimatorController* AnimatorRigTest::MakeHumanoidController(const std::vector<std::pair<int, float>>& curves)
+{
+    AnimationClip* clip = static_cast<AnimationClip*>(Object::Produce(ClassID(AnimationClip)));
+    m_Clips.push_back(clip);
+    ClipCurveSources sources;
+    std::vector<ClipGenericBinding>& bindings = clip->GetBindingConstant().genericBindings;
+    for (const std::pair<int, float>& curve : curves)
+    {
+        AnimationCurve& flat = m_Curves[m_CurveCount++];
+        const AnimationCurve::Keyframe keys[] = {{0.0f, curve.second, 0.0f, 0.0f}, {1.0f, curve.second, 0.0f, 0.0f}};
+        flat.Assign(keys, keys + 2);
+        sources.streamed.push_back(&flat);
+        ClipGenericBinding binding = Binding(ClassID(Animator), 0, ComputeCRC32(GetClipMuscleCurveName(curve.first)));
+        binding.customType = 8; // a humanoid value
+        bindings.push_back(binding);
+    }
+    ClipMuscleConstant& constant = clip->CreateCompiledData(4096);
+    constant.m_Clip.Set(BuildClip(clip->GetClipMemory(), sources));
+    constant.m_StopTime = 1.0f;
+    constant.m_LoopTime = true;
+    for (size_t i = 0; i < curves.size(); ++i)
+        constant.m_IndexArray[curves[i].first] = int32_t(i);
+
+    AnimatorController* made = static_cast<AnimatorController*>(Object::Produce(ClassID(AnimatorController)));
+    AnimationMemoryList& memory = made->GetControllerMemory();
+    StateConstant* pose = MakeState("Pose", 0, memory);
+    StateMachineConstant* machine = NewRecord<StateMachineConstant>(memory);
+    PointBlobArray(machine->m_StateConstantArray, std::vector<StateConstant*>{pose}, memory);
+    machine->m_MotionSetCount = 2;
+    LayerConstant* base = NewRecord<LayerConstant>(memory);
+    base->m_StateMachineIndex = 0;
+    base->m_DefaultWeight = 1.0f;
+    base->m_Binding = ComputeCRC32("Base");
+    base->m_BodyMask = HumanPoseMask{0xFFFFFFFFu, 0xFFFFFFFFu};
+    ControllerConstant* graph = NewRecord<ControllerConstant>(memory);
+    PointBlobArray(graph->m_LayerArray, std::vector<LayerConstant*>{base}, memory);
+    PointBlobArray(graph->m_StateMachineArray, std::vector<StateMachineConstant*>{machine}, memory);
+    graph->m_Values.Set(NewRecord<ValueArrayConstant>(memory));
+    graph->m_DefaultValues.Set(NewRecord<ValueArray>(memory));
+    made->SetControllerConstant(graph, 4096);
+    made->GetClips().push_back(PPtr<AnimationClip>(clip->GetInstanceID()));
+    made->AwakeFromLoad(kDidLoadFromDisk);
+    return made;
+}
+
+void AnimatorRigTest::DestroyHumanoidController(AnimatorController* made)
+{
+    made->MainThreadCleanup();
+    DestroySingleObject(made);
 }

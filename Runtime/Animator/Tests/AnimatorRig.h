@@ -50,6 +50,11 @@ protected:
     void Play(Animator& target);
     void Play();
     AnimationClip& IdleClip() { return *m_Clips[0]; }
+    // A controller of one layer (the whole body in its mask) whose looping state plays a
+    // one-second clip of flat humanoid curves: (humanoid curve index, value) pairs. The test
+    // destroys it (DestroyHumanoidController).
+    AnimatorController* MakeHumanoidController(const std::vector<std::pair<int, float>>& curves);
+    void DestroyHumanoidController(AnimatorController* made);
     // Both passes over the given Animators.
     static void Frame(std::vector<Animator*> animators, float deltaTime);
 

@@ -223,8 +223,8 @@ void EvaluationRig::Step(float deltaTime)
 {
     m_Input.m_DeltaTime = deltaTime;
     EvaluateStateMachines(*m_Controller, deltaTime, m_Input.m_GotoStateRequests, *m_Memory, *m_Workspace);
-    const ControllerEvaluationContext context{*m_Controller, m_Set,        m_SetMemory, *m_Defaults,
-                                              *m_Memory,     *m_Workspace, m_RootMotion};
+    const ControllerEvaluationContext context{*m_Controller, m_Set,        m_SetMemory,  *m_Defaults,
+                                              *m_Memory,     *m_Workspace, m_RootMotion, m_Human};
     EvaluateControllerLayers(context, m_Input, m_Output);
     m_Memory->m_FirstEval = 0;
 }

@@ -18,6 +18,7 @@
 
 struct ClipMuscleConstant;
 struct ControllerMemory;
+struct HumanEvaluation;
 struct StateMachineMemory;
 struct StateMachineOutput;
 
@@ -85,6 +86,7 @@ public:
     AvatarInput m_Input;
     AvatarOutput m_Output;
     bool m_RootMotion = false;
+    HumanEvaluation* m_Human = nullptr; // given to the layers when set (a humanoid's records)
 
 private:
     std::vector<ValueConstant> m_Parameters;

@@ -10,6 +10,7 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/Rendering/Camera/Camera.h"
 #include "Runtime/Rendering/GUILayer/GUILayer.h"
 #include "Runtime/Rendering/GUILayer/GUITexture.h"
 #include "Runtime/Text/Font.h"

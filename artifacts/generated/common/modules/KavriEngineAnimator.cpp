@@ -2,9 +2,8 @@
 // its settings and controller, parameters by name or hash (failures answer neutrally and log
 // nothing), layers, state, transition and clip queries, Play and CrossFade, root motion, and the
 // immediate update. KavriEngine.AnimatorClipInfo: the clip behind an instance ID. Records cross
-// in the managed layouts (AnimatorControl.h). The recorder's calls drive AnimatorRecording.cpp.
-// Until avatars, inverse kinematics and target matching are built, their calls answer as for an
-// Animator without avatar: goal indices outside 0 to 3 still log "Invalid Goal Index".
+// in the managed layouts (AnimatorControl.h). The recorder's calls drive AnimatorRecording.cpp;
+// the humanoid calls (body, IK, look-at, targets, target matching) are AnimatorHumanoid.h's.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +11,7 @@
 #include "Runtime/Animator/Bindings/AnimatorBoundTargets.h"
 #include "Runtime/Animator/Component/Animator.h"
 #include "Runtime/Animator/Component/AnimatorControl.h"
+#include "Runtime/Animator/Component/AnimatorHumanoid.h"
 #include "Runtime/Animator/Component/AnimatorManager.h"
 #include "Runtime/Animator/Component/AnimatorStatistics.h"
 #include "Runtime/Animator/Constants/ControllerConstant.h"
@@ -47,15 +47,6 @@ const CommonScriptingClasses* Classes() { return GetCommonScriptingClassesPtr();
 // The root accumulated by root motion, when the Animator is bound.
 AvatarMemory* RootMemory(MonoObject* self) { return AnimatorSelf(self).GetEvaluation().m_AvatarMemory; }
 
-// Goal and hint indices name the four limbs; others are refused with an error.
-bool CheckGoalIndex(int32_t index)
-{
-    if (index >= 0 && index <= 3)
-        return true;
-    ErrorString("Invalid Goal Index");
-    return false;
-}
-
 MonoArray* ClipInfoArray(const std::vector<AnimatorClipInfo>& clips)
 {
     const CommonScriptingClasses* classes = Classes();
@@ -90,77 +81,131 @@ MonoObject* AnimatorClipInfo_CUSTOM_ClipInstanceToScriptingObject(int32_t instan
     return Scripting::ScriptingWrapperFor(PPtr<AnimationClip>(instanceID));
 }
 
-// --- Avatar and humanoid queries: no avatar is bound yet ---
+// --- Avatar and humanoid: the body, IK, look-at, targets and target matching ---
+namespace
+{
+float4 ToFloat4(const Vector3f& v) { return float4{v.x, v.y, v.z, 0.0f}; }
+float4 ToFloat4(const Quaternionf& q) { return float4{q.x, q.y, q.z, q.w}; }
+Vector3f ToVector3(const float4& v) { return Vector3f(v.x, v.y, v.z); }
+Quaternionf ToQuaternion(const float4& q) { return Quaternionf(q.x, q.y, q.z, q.w); }
+
+// The managed MatchTargetWeightMask: position weights per axis, then the rotation weight.
+struct ManagedMatchTargetWeightMask
+{
+    Vector3f positionXYZWeight;
+    float rotationWeight;
+};
+} // namespace
+
 bool Animator_Get_Custom_PropIsOptimizable(MonoObject* self) { return AnimatorSelf(self), false; }
-bool Animator_Get_Custom_PropIsHuman(MonoObject* self) { return AnimatorSelf(self), false; }
+bool Animator_Get_Custom_PropIsHuman(MonoObject* self) { return AnimatorIsHuman(AnimatorSelf(self)); }
 bool Animator_Get_Custom_PropHasRootMotion(MonoObject* self) { return AnimatorSelf(self), false; }
-float Animator_Get_Custom_PropHumanScale(MonoObject* self) { return AnimatorSelf(self), 1.0f; }
+float Animator_Get_Custom_PropHumanScale(MonoObject* self) { return AnimatorHumanScale(AnimatorSelf(self)); }
 float Animator_Get_Custom_PropFeetBottomHeight(MonoObject* self) { return AnimatorSelf(self), 0.0f; }
 void Animator_CUSTOM_INTERNAL_get_bodyPosition(MonoObject* self, Vector3f& value)
 {
-    AnimatorSelf(self);
-    value = Vector3f(0, 0, 0);
+    value = ToVector3(GetAnimatorBodyPosition(AnimatorSelf(self)));
 }
-void Animator_CUSTOM_INTERNAL_set_bodyPosition(MonoObject* self, const Vector3f&) { AnimatorSelf(self); }
+void Animator_CUSTOM_INTERNAL_set_bodyPosition(MonoObject* self, const Vector3f& value)
+{
+    SetAnimatorBodyPosition(AnimatorSelf(self), ToFloat4(value));
+}
 void Animator_CUSTOM_INTERNAL_get_bodyRotation(MonoObject* self, Quaternionf& value)
 {
-    AnimatorSelf(self);
-    value = Quaternionf::identity();
+    value = ToQuaternion(GetAnimatorBodyRotation(AnimatorSelf(self)));
 }
-void Animator_CUSTOM_INTERNAL_set_bodyRotation(MonoObject* self, const Quaternionf&) { AnimatorSelf(self); }
+void Animator_CUSTOM_INTERNAL_set_bodyRotation(MonoObject* self, const Quaternionf& value)
+{
+    SetAnimatorBodyRotation(AnimatorSelf(self), ToFloat4(value));
+}
 Vector3f Animator_CUSTOM_GetIKPositionInternal(MonoObject* self, int32_t index)
 {
-    AnimatorSelf(self);
-    CheckGoalIndex(index);
-    return Vector3f(0, 0, 0);
+    return ToVector3(GetAnimatorIK(AnimatorSelf(self), index, kIKPosition));
 }
-void Animator_CUSTOM_INTERNAL_CALL_SetIKPositionInternal(MonoObject* self, int32_t index, const Vector3f&)
+void Animator_CUSTOM_INTERNAL_CALL_SetIKPositionInternal(MonoObject* self, int32_t index, const Vector3f& value)
 {
-    AnimatorSelf(self);
-    CheckGoalIndex(index);
+    SetAnimatorIK(AnimatorSelf(self), index, kIKPosition, ToFloat4(value));
 }
 Quaternionf Animator_CUSTOM_GetIKRotationInternal(MonoObject* self, int32_t index)
 {
-    AnimatorSelf(self);
-    CheckGoalIndex(index);
-    return Quaternionf::identity();
+    return ToQuaternion(GetAnimatorIK(AnimatorSelf(self), index, kIKRotation));
 }
-void Animator_CUSTOM_INTERNAL_CALL_SetIKRotationInternal(MonoObject* self, int32_t index, const Quaternionf&)
+void Animator_CUSTOM_INTERNAL_CALL_SetIKRotationInternal(MonoObject* self, int32_t index, const Quaternionf& value)
 {
-    AnimatorSelf(self);
-    CheckGoalIndex(index);
+    SetAnimatorIK(AnimatorSelf(self), index, kIKRotation, ToFloat4(value));
 }
-float Animator_CUSTOM_GetIKWeightInternal(MonoObject* self, int32_t index)
+Vector3f Animator_CUSTOM_GetIKHintPositionInternal(MonoObject* self, int32_t index)
 {
-    AnimatorSelf(self);
-    CheckGoalIndex(index);
-    return 0.0f;
+    return ToVector3(GetAnimatorIK(AnimatorSelf(self), index, kIKHintPosition));
 }
-void Animator_CUSTOM_SetIKWeightInternal(MonoObject* self, int32_t index, float)
+void Animator_CUSTOM_INTERNAL_CALL_SetIKHintPositionInternal(MonoObject* self, int32_t index, const Vector3f& value)
 {
-    AnimatorSelf(self);
-    CheckGoalIndex(index);
+    SetAnimatorIK(AnimatorSelf(self), index, kIKHintPosition, ToFloat4(value));
 }
-void Animator_CUSTOM_INTERNAL_CALL_SetLookAtPositionInternal(MonoObject* self, const Vector3f&) { AnimatorSelf(self); }
-void Animator_CUSTOM_SetLookAtWeightInternal(MonoObject* self, float, float, float, float, float)
+float Animator_CUSTOM_GetIKPositionWeightInternal(MonoObject* self, int32_t index)
 {
-    AnimatorSelf(self);
+    return GetAnimatorIK(AnimatorSelf(self), index, kIKPositionWeight).x;
 }
-bool Animator_CUSTOM_CheckIfInIKPassInternal(MonoObject* self) { return AnimatorSelf(self), false; }
-void Animator_CUSTOM_INTERNAL_CALL_MatchTarget(MonoObject* self, const Vector3f&, const Quaternionf&, int32_t,
-                                               const void* weightMask, float, float)
+void Animator_CUSTOM_SetIKPositionWeightInternal(MonoObject* self, int32_t index, float value)
 {
-    AnimatorSelf(self);
+    SetAnimatorIK(AnimatorSelf(self), index, kIKPositionWeight, float4{value, 0, 0, 0});
 }
-void Animator_CUSTOM_InterruptMatchTarget(MonoObject* self, bool) { AnimatorSelf(self); }
-bool Animator_Get_Custom_PropIsMatchingTarget(MonoObject* self) { return AnimatorSelf(self), false; }
-void Animator_CUSTOM_SetTarget(MonoObject* self, int32_t, float) { AnimatorSelf(self); }
-Vector3f Animator_Get_Custom_PropTargetPosition(MonoObject* self) { return AnimatorSelf(self), Vector3f(0, 0, 0); }
+float Animator_CUSTOM_GetIKRotationWeightInternal(MonoObject* self, int32_t index)
+{
+    return GetAnimatorIK(AnimatorSelf(self), index, kIKRotationWeight).x;
+}
+void Animator_CUSTOM_SetIKRotationWeightInternal(MonoObject* self, int32_t index, float value)
+{
+    SetAnimatorIK(AnimatorSelf(self), index, kIKRotationWeight, float4{value, 0, 0, 0});
+}
+float Animator_CUSTOM_GetHintWeightPositionInternal(MonoObject* self, int32_t index)
+{
+    return GetAnimatorIK(AnimatorSelf(self), index, kIKHintPositionWeight).x;
+}
+void Animator_CUSTOM_SetIKHintPositionWeightInternal(MonoObject* self, int32_t index, float value)
+{
+    SetAnimatorIK(AnimatorSelf(self), index, kIKHintPositionWeight, float4{value, 0, 0, 0});
+}
+void Animator_CUSTOM_INTERNAL_CALL_SetLookAtPositionInternal(MonoObject* self, const Vector3f& value)
+{
+    SetAnimatorLookAtPosition(AnimatorSelf(self), ToFloat4(value));
+}
+void Animator_CUSTOM_SetLookAtWeightInternal(MonoObject* self, float weight, float body, float head, float eyes,
+                                             float clamp)
+{
+    SetAnimatorLookAtWeight(AnimatorSelf(self), weight, body, head, eyes, clamp);
+}
+bool Animator_CUSTOM_CheckIfInIKPassInternal(MonoObject* self) { return AnimatorInIKPass(AnimatorSelf(self)); }
+void Animator_CUSTOM_INTERNAL_CALL_MatchTarget(MonoObject* self, const Vector3f& position, const Quaternionf& rotation,
+                                               int32_t index, const void* weightMask, float start, float end)
+{
+    ManagedMatchTargetWeightMask mask{Vector3f(1, 1, 1), 0.0f};
+    if (weightMask != nullptr)
+        std::memcpy(&mask, weightMask, sizeof(mask));
+    AnimatorMatchTarget(AnimatorSelf(self), ToFloat4(position), ToFloat4(rotation), index,
+                        ToFloat4(mask.positionXYZWeight), mask.rotationWeight, start, end);
+}
+void Animator_CUSTOM_InterruptMatchTarget(MonoObject* self, bool complete)
+{
+    AnimatorInterruptMatchTarget(AnimatorSelf(self), complete);
+}
+bool Animator_Get_Custom_PropIsMatchingTarget(MonoObject* self) { return AnimatorIsMatchingTarget(AnimatorSelf(self)); }
+void Animator_CUSTOM_SetTarget(MonoObject* self, int32_t index, float time)
+{
+    SetAnimatorTarget(AnimatorSelf(self), index, time);
+}
+Vector3f Animator_Get_Custom_PropTargetPosition(MonoObject* self)
+{
+    return ToVector3(GetAnimatorTargetPosition(AnimatorSelf(self)));
+}
 Quaternionf Animator_Get_Custom_PropTargetRotation(MonoObject* self)
 {
-    return AnimatorSelf(self), Quaternionf::identity();
+    return ToQuaternion(GetAnimatorTargetRotation(AnimatorSelf(self)));
 }
-Vector3f Animator_Get_Custom_PropPivotPosition(MonoObject* self) { return AnimatorSelf(self), Vector3f(0, 0, 0); }
+Vector3f Animator_Get_Custom_PropPivotPosition(MonoObject* self)
+{
+    return ToVector3(GetAnimatorPivotPosition(AnimatorSelf(self)));
+}
 float Animator_Get_Custom_PropPivotWeight(MonoObject* self)
 {
     const AvatarMemory* memory = RootMemory(self);
