@@ -41,8 +41,9 @@ ClipTime LeafClipTime(const ClipMuscleConstant& clip, float time, float cycleOff
                            timeScale < 0.0f);
 }
 
+// now: the clip time at the state's normalized time, as the leaf was sampled.
 void RecordClipPlay(LayerPass& pass, const StateOutput& state, const AnimationSetClip& slotClip, float weight,
-                    float timeScale, float cycleOffset)
+                    float timeScale, float cycleOffset, const ClipTime& now)
 {
     ControllerWorkspace& workspace = pass.context.workspace;
     if (workspace.m_ClipPlayCount >= workspace.m_ClipPlayCapacity)
@@ -50,7 +51,7 @@ void RecordClipPlay(LayerPass& pass, const StateOutput& state, const AnimationSe
     const ClipMuscleConstant& clip = *slotClip.m_Constant;
     const bool loop = clip.m_LoopTime;
     float previous = LeafClipTime(clip, state.m_PreviousNormalizedTime, cycleOffset, timeScale, loop).seconds;
-    float current = LeafClipTime(clip, state.m_NormalizedTime, cycleOffset, timeScale, loop).seconds;
+    float current = now.seconds;
     if ((state.m_MessageBits & kEnterBit) != 0 && !loop && current == 0.0f)
         previous = LeafClipTime(clip, state.m_PreviousNormalizedTime, cycleOffset, timeScale, true).seconds;
     else if ((state.m_MessageBits & kExitBit) != 0 && loop)
@@ -138,7 +139,7 @@ bool SampleLeaf(LayerPass& pass, const StateOutput& state, const LeafList& leave
     }
     const float weight = leaves.m_Weights[j] * stateWeight;
     workspace.m_SlotWeights[pass.slots] = weight;
-    RecordClipPlay(pass, state, slotClip, weight, timeScale, cycleOffset);
+    RecordClipPlay(pass, state, slotClip, weight, timeScale, cycleOffset, now);
     return true;
 }
 
@@ -222,6 +223,7 @@ void EvaluateControllerLayers(const ControllerEvaluationContext& context, const 
     ValueArray& values = *output.m_DynamicValues;
     ValueArrayMask& notWritten = *workspace.m_NotWrittenMask;
     ValueArrayMaskSetAll(notWritten, true);
+    bool allWritten = false; // whether notWritten is all false
     workspace.m_ClipPlayCount = 0;
     MotionOutput* motion = context.rootMotion ? output.m_MotionOutput : nullptr;
     if (motion != nullptr)
@@ -241,17 +243,26 @@ void EvaluateControllerLayers(const ControllerEvaluationContext& context, const 
         const bool taken = EvaluateLayer(pass, i == 0 ? &values : nullptr);
 
         ValueArrayMask& written = *workspace.m_LayerWrittenMask;
-        if (context.set.m_LayerMasks != nullptr && i < context.set.m_LayerCount &&
-            context.set.m_LayerMasks[i] != nullptr)
-            ValueArrayMaskAnd(written, *context.set.m_LayerMasks[i]);
+        const ValueArrayMask* layerMask =
+            context.set.m_LayerMasks != nullptr && i < context.set.m_LayerCount ? context.set.m_LayerMasks[i] : nullptr;
+        // A layer mask letting every value through changes nothing.
+        if (layerMask != nullptr && !ValueArrayMaskAllTrue(*layerMask))
+            ValueArrayMaskAnd(written, *layerMask);
+        const bool writesAll = ValueArrayMaskAllTrue(written);
         if (taken)
         {
-            ValueArrayMaskCopy(notWritten, written);
-            ValueArrayMaskInvert(notWritten);
+            if (writesAll)
+                ValueArrayMaskSetAll(notWritten, false);
+            else
+                ValueArrayMaskCopyInverted(notWritten, written);
+            allWritten = writesAll;
         }
         else
+        {
             ValueArrayLayerBlend(context.defaults, *workspace.m_LayerValues, written, weight, pass.additive, values,
                                  notWritten);
+            allWritten = allWritten || writesAll;
+        }
         if (motion == nullptr)
             continue;
         if (i == 0)
@@ -264,7 +275,8 @@ void EvaluateControllerLayers(const ControllerEvaluationContext& context, const 
         else if (weight > 0.0f && !pass.additive)
             LerpMotionOutput(*motion, *workspace.m_LayerMotion, weight, true, false, layer.m_BodyMask);
     }
-    ValueArrayCopyMasked(context.defaults, values, notWritten);
+    if (!allWritten)
+        ValueArrayCopyMasked(context.defaults, values, notWritten);
     const AnimationSet& set = context.set;
     if (set.m_ParameterCurves != nullptr && set.m_ParameterCount == controller.m_Values->m_ValueArray.count)
         ValueArrayCopyFromMap(*set.m_DynamicValues, values, *controller.m_Values, *memory.m_Values,

@@ -15,13 +15,23 @@ bool BlendLayerValues(const ValueArray& defaults, const ValueArrayMask& written,
                       const float* weights, uint32_t count, ValueArray& result, BlendingState* state,
                       const ValueArray* passThrough, bool additive)
 {
+    // A layer whose states write defaults writes every value: whole-array copies then replace
+    // the masked ones.
+    const bool writesAll = ValueArrayMaskAllTrue(written);
     bool taken = false;
     if (count == 0)
-        ValueArrayCopyMasked(defaults, result, written);
+    {
+        if (writesAll)
+            ValueArrayCopyAll(defaults, result);
+        else
+            ValueArrayCopyMasked(defaults, result, written);
+    }
     else if (count == 1 && IsFullWeight(weights[0]))
     {
         if (passThrough != nullptr)
             taken = true;
+        else if (writesAll)
+            ValueArrayCopyAll(*slots[0], result);
         else
             ValueArrayCopyMasked(*slots[0], result, written);
     }
@@ -30,8 +40,11 @@ bool BlendLayerValues(const ValueArray& defaults, const ValueArrayMask& written,
     if (state != nullptr)
     {
         ValueArray& kept = *state->m_DynamicValuesBlending;
-        ValueArrayCopyUnmasked(defaults, kept, written);
-        ValueArrayCopyMasked(taken ? *passThrough : result, kept, written);
+        const ValueArray& shown = taken ? *passThrough : result;
+        if (writesAll)
+            ValueArrayCopyAll(shown, kept);
+        else
+            ValueArraySelect(shown, defaults, kept, written);
         ValueArrayMaskSetAll(*state->m_DynamicValuesBlendingMask, true);
     }
     return taken;
