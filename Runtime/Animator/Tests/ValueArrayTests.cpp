@@ -3,6 +3,7 @@
 // maps, and the blends with expected values computed here from their formulas.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <string>
 #include <vector>
 #include "Runtime/Animator/Math/Float4Operators.h"
 #include "Runtime/Animator/Math/QuaternionMath.h"
@@ -266,6 +267,70 @@ TEST_F(ValueArrays, CopiesThroughMasksTouchOnlyTheSelectedValues)
     ValueArrayCopy(source, all);
     EXPECT_TRUE(all.m_BoolValues[0]);
     EXPECT_TRUE(Near4(all.m_QuaternionValues[1], source.m_QuaternionValues[1], 0));
+}
+
+// The one-pass forms the evaluation takes must agree with the masked operations they replace.
+TEST_F(ValueArrays, OnePassFormsAgreeWithTheMaskedOperations)
+{
+    // Which element of which type is the one false (or, for "alone", the one true) element.
+    struct Case
+    {
+        const char* name;
+        BlobArray<bool> ValueArrayMask::*type;
+        uint32_t element;
+    };
+    const Case cases[] = {
+        {"position", &ValueArrayMask::m_PositionValues, 1}, {"rotation", &ValueArrayMask::m_QuaternionValues, 0},
+        {"scale", &ValueArrayMask::m_ScaleValues, 0},       {"float", &ValueArrayMask::m_FloatValues, 1},
+        {"integer", &ValueArrayMask::m_IntValues, 0},
+    };
+    EXPECT_TRUE(ValueArrayMaskAllTrue(*MakeMask(true)));
+    EXPECT_FALSE(ValueArrayMaskAllTrue(*MakeMask(false)));
+    ValueArray& a = *Make();
+    ValueArray& b = *Make();
+    Fill(a, 0.5f);
+    Fill(b, -2.0f);
+    b.m_BoolValues[0] = true;
+    auto same = [](const ValueArray& x, const ValueArray& y) {
+        bool equal = x.m_IntValues[0] == y.m_IntValues[0] && x.m_BoolValues[0] == y.m_BoolValues[0];
+        for (uint32_t i = 0; i < x.m_FloatValues.count; ++i)
+            equal = equal && x.m_FloatValues[i] == y.m_FloatValues[i];
+        for (uint32_t i = 0; i < 2; ++i)
+            equal = equal && Near4(x.m_PositionValues[i], y.m_PositionValues[i], 0) &&
+                    Near4(x.m_QuaternionValues[i], y.m_QuaternionValues[i], 0);
+        return equal && Near4(x.m_ScaleValues[0], y.m_ScaleValues[0], 0);
+    };
+    for (const Case& c : cases)
+        for (bool alone : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (alone ? " alone" : " missing"));
+            ValueArrayMask& mask = *MakeMask(!alone);
+            (mask.*c.type)[c.element] = alone;
+            EXPECT_FALSE(ValueArrayMaskAllTrue(mask));
+
+            ValueArrayMask& inverted = *MakeMask(alone);
+            ValueArrayMaskCopyInverted(inverted, mask);
+            ValueArrayMask& expectedInverted = *MakeMask(alone);
+            ValueArrayMaskCopy(expectedInverted, mask);
+            ValueArrayMaskInvert(expectedInverted);
+            for (const Case& d : cases)
+                for (uint32_t i = 0; i < (mask.*d.type).count; ++i)
+                    EXPECT_EQ((inverted.*d.type)[i], (expectedInverted.*d.type)[i]) << d.name << " " << i;
+
+            ValueArray& selected = *Make();
+            ValueArraySelect(a, b, selected, mask);
+            ValueArray& expected = *Make();
+            ValueArrayCopyUnmasked(b, expected, mask);
+            ValueArrayCopyMasked(a, expected, mask);
+            EXPECT_TRUE(same(selected, expected));
+        }
+    // Through an all-true mask: every value but the booleans.
+    ValueArray& all = *Make();
+    ValueArrayCopyAll(b, all);
+    ValueArray& expected = *Make();
+    ValueArrayCopyMasked(b, expected, *MakeMask(true));
+    EXPECT_TRUE(same(all, expected));
+    EXPECT_FALSE(all.m_BoolValues[0]);
 }
 
 TEST_F(ValueArrays, MappedCopiesSkipEntriesOfAnotherType)
