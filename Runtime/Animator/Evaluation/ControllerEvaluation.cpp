@@ -33,7 +33,19 @@ struct LayerPass
     BlendingState& last; // the layer's result of the last frame
     bool additive;
     uint32_t slots = 0;
+    // The workspace's written mask is cleared lazily: a state writing defaults sets it whole, so
+    // the clear at the layer's start happens only before something adds to the mask.
+    bool writtenClearPending = true;
 };
+
+ValueArrayMask& ClearedWrittenMask(LayerPass& pass)
+{
+    ValueArrayMask& written = *pass.context.workspace.m_LayerWrittenMask;
+    if (pass.writtenClearPending)
+        ValueArrayMaskSetAll(written, false);
+    pass.writtenClearPending = false;
+    return written;
+}
 
 ClipTime LeafClipTime(const ClipMuscleConstant& clip, float time, float cycleOffset, float timeScale, bool loop)
 {
@@ -125,7 +137,15 @@ bool SampleLeaf(LayerPass& pass, const StateOutput& state, const LeafList& leave
     }
     // A state writing defaults writes every value; additive layers add only what their clips animate.
     if (state.m_WriteDefaultValues && !pass.additive)
+    {
         ValueArrayMaskSetAll(*workspace.m_LayerWrittenMask, true);
+        pass.writtenClearPending = false;
+    }
+    else if (pass.writtenClearPending)
+    {
+        ValueArrayMaskCopy(*workspace.m_LayerWrittenMask, bound);
+        pass.writtenClearPending = false;
+    }
     else
         ValueArrayMaskOr(*workspace.m_LayerWrittenMask, bound);
     if (motion != nullptr)
@@ -152,7 +172,10 @@ void EvaluateLayerClips(LayerPass& pass, const StateOutput& state, float stateWe
             ++pass.slots;
     // An empty state that keeps the values of the layers below holds the layer's last result.
     if (!state.m_WriteDefaultValues && leaves.m_Count == 0 && stateWeight > 0.0f)
+    {
+        ClearedWrittenMask(pass);
         AddInterruptedBlendSlot(pass.last, workspace, pass.slots, stateWeight, pass.layer.m_BodyMask);
+    }
 }
 
 // The layer's clip slots blended into the workspace's layer result; returns whether the result
@@ -166,7 +189,7 @@ bool EvaluateLayer(LayerPass& pass, ValueArray* passThrough)
     const HumanPoseMask& bodyMask = pass.layer.m_BodyMask;
     if (output.m_Interrupted)
         FreezeInterruptedBlendingState(pass.last, interrupted, context.rootMotion, bodyMask);
-    ValueArrayMaskSetAll(*workspace.m_LayerWrittenMask, false);
+    pass.writtenClearPending = true;
     pass.slots = 0;
     // The base layer samples its first slot straight into the output.
     ValueArray* firstSlot = workspace.m_SlotValues[0];
@@ -179,7 +202,10 @@ bool EvaluateLayer(LayerPass& pass, ValueArray* passThrough)
     const bool currentEmpty = output.m_Current.m_LeafLists[k].m_Count == 0;
     const bool nextEmpty = !nextEvaluated || output.m_Next.m_LeafLists[k].m_Count == 0;
     if (pass.machine.m_InInterruptedTransition)
+    {
+        ClearedWrittenMask(pass);
         AddInterruptedBlendSlot(interrupted, workspace, pass.slots, 1.0f - blend, bodyMask);
+    }
     else
     {
         const bool currentTakesAll = !nextEvaluated || (output.m_Next.m_WriteDefaultValues && nextEmpty);
@@ -192,9 +218,9 @@ bool EvaluateLayer(LayerPass& pass, ValueArray* passThrough)
         EvaluateLayerClips(pass, output.m_Next, nextTakesAll ? 1.0f : blend);
     }
 
-    const bool taken = BlendLayerValues(context.defaults, *workspace.m_LayerWrittenMask, workspace.m_SlotValues,
-                                        workspace.m_SlotWeights, pass.slots, *workspace.m_LayerValues, &pass.last,
-                                        passThrough, pass.additive);
+    const bool taken =
+        BlendLayerValues(context.defaults, ClearedWrittenMask(pass), workspace.m_SlotValues, workspace.m_SlotWeights,
+                         pass.slots, *workspace.m_LayerValues, &pass.last, passThrough, pass.additive);
     if (context.rootMotion)
         BlendLayerMotion(workspace.m_SlotMotions, workspace.m_SlotWeights, pass.slots, *workspace.m_LayerMotion,
                          &pass.last, bodyMask);
@@ -222,7 +248,9 @@ void EvaluateControllerLayers(const ControllerEvaluationContext& context, const 
     ControllerWorkspace& workspace = context.workspace;
     ValueArray& values = *output.m_DynamicValues;
     ValueArrayMask& notWritten = *workspace.m_NotWrittenMask;
-    ValueArrayMaskSetAll(notWritten, true);
+    // notWritten starts all true; it is filled only when a layer blends into it (a base layer
+    // taking its slot as the output writes it whole).
+    bool notWrittenFillPending = true;
     bool allWritten = false; // whether notWritten is all false
     workspace.m_ClipPlayCount = 0;
     MotionOutput* motion = context.rootMotion ? output.m_MotionOutput : nullptr;
@@ -256,9 +284,13 @@ void EvaluateControllerLayers(const ControllerEvaluationContext& context, const 
             else
                 ValueArrayMaskCopyInverted(notWritten, written);
             allWritten = writesAll;
+            notWrittenFillPending = false;
         }
         else
         {
+            if (notWrittenFillPending)
+                ValueArrayMaskSetAll(notWritten, true);
+            notWrittenFillPending = false;
             ValueArrayLayerBlend(context.defaults, *workspace.m_LayerValues, written, weight, pass.additive, values,
                                  notWritten);
             allWritten = allWritten || writesAll;
@@ -275,7 +307,12 @@ void EvaluateControllerLayers(const ControllerEvaluationContext& context, const 
         else if (weight > 0.0f && !pass.additive)
             LerpMotionOutput(*motion, *workspace.m_LayerMotion, weight, true, false, layer.m_BodyMask);
     }
-    if (!allWritten)
+    if (notWrittenFillPending)
+    {
+        ValueArrayMaskSetAll(notWritten, true);
+        ValueArrayCopyAll(context.defaults, values);
+    }
+    else if (!allWritten)
         ValueArrayCopyMasked(context.defaults, values, notWritten);
     const AnimationSet& set = context.set;
     if (set.m_ParameterCurves != nullptr && set.m_ParameterCount == controller.m_Values->m_ValueArray.count)

@@ -45,7 +45,9 @@ bool BlendLayerValues(const ValueArray& defaults, const ValueArrayMask& written,
             ValueArrayCopyAll(shown, kept);
         else
             ValueArraySelect(shown, defaults, kept, written);
-        ValueArrayMaskSetAll(*state->m_DynamicValuesBlendingMask, true);
+        ValueArrayMask& keptMask = *state->m_DynamicValuesBlendingMask;
+        if (!ValueArrayMaskAllTrue(keptMask))
+            ValueArrayMaskSetAll(keptMask, true);
     }
     return taken;
 }

@@ -34,7 +34,8 @@ void CopySelected(const ValueArray& source, ValueArray& destination, const Value
 
 template<class T> void CopyPrefixOfDestination(const BlobArray<T>& from, BlobArray<T>& to)
 {
-    std::copy_n(from.begin(), to.count, to.begin());
+    if (to.count != 0)
+        std::copy_n(from.begin(), to.count, to.begin());
 }
 
 bool AllTrue(const BlobArray<bool>& flags)
@@ -73,7 +74,8 @@ void ValueArrayMaskSetAll(ValueArrayMask& mask, bool value)
 {
     ForEachMaskedType(mask, mask, mask,
                       [value](BlobArray<bool>& flags, const BlobArray<bool>&, const BlobArray<bool>&) {
-                          std::fill_n(flags.begin(), flags.count, value);
+                          if (flags.count != 0)
+                              std::fill_n(flags.begin(), flags.count, value);
                       });
 }
 
