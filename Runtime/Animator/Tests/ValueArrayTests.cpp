@@ -487,6 +487,43 @@ TEST_F(ValueArrays, LayerBlendStartsFromDefaultsOnce)
     }
 }
 
+TEST_F(ValueArrays, LayerBlendLeavesUnselectedValuesAndFlags)
+{
+    ValueArray& defaults = *Make();
+    Fill(defaults, 0.9f);
+    ValueArray& layer = *Make();
+    Fill(layer, 0.2f);
+    ValueArrayMask& layerMask = *MakeMask(true);
+    layerMask.m_FloatValues[1] = false;
+    layerMask.m_IntValues[0] = false;
+    layerMask.m_PositionValues[0] = false;
+    struct Case
+    {
+        float weight;
+        bool additive;
+    };
+    const Case cases[] = {{1.0f, false}, {0.25f, false}, {0.75f, false}, {0.6f, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.weight << (c.additive ? " additive" : " override"));
+        ValueArray& output = *Make();
+        Fill(output, 0.4f);
+        ValueArray& untouched = *Make();
+        Fill(untouched, 0.4f);
+        ValueArrayMask& flags = *MakeMask(true);
+        ValueArrayLayerBlend(defaults, layer, layerMask, c.weight, c.additive, output, flags);
+        EXPECT_EQ(output.m_FloatValues[1], untouched.m_FloatValues[1]);
+        EXPECT_EQ(output.m_IntValues[0], untouched.m_IntValues[0]);
+        EXPECT_TRUE(Near4(output.m_PositionValues[0], untouched.m_PositionValues[0], 0));
+        EXPECT_TRUE(flags.m_FloatValues[1] && flags.m_IntValues[0] && flags.m_PositionValues[0]);
+        // The selected neighbours blend from the defaults and clear their flags.
+        const float w = c.weight, fb = defaults.m_FloatValues[0], fv = layer.m_FloatValues[0];
+        const float expected = c.additive ? fb + fv * w : (w < 1 ? float((1.0 - w) * double(fb) + double(w) * fv) : fv);
+        EXPECT_FLOAT_EQ(output.m_FloatValues[0], expected);
+        EXPECT_FALSE(flags.m_FloatValues[0] || flags.m_PositionValues[1]);
+    }
+}
+
 TEST_F(ValueArrays, DifferencesAndDeltas)
 {
     ValueArray& a = *Make();
