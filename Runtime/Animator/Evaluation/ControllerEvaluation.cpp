@@ -178,9 +178,10 @@ void EvaluateLayerClips(LayerPass& pass, const StateOutput& state, float stateWe
     }
 }
 
-// The layer's clip slots blended into the workspace's layer result; returns whether the result
-// is the pass-through values themselves.
-bool EvaluateLayer(LayerPass& pass, ValueArray* passThrough)
+// The layer's clip slots blended; returns where the layer's values are (the pass-through values
+// themselves when the base layer's single slot took them, a single slot, or the workspace's
+// layer result).
+const ValueArray& EvaluateLayer(LayerPass& pass, ValueArray* passThrough)
 {
     const ControllerEvaluationContext& context = pass.context;
     ControllerWorkspace& workspace = context.workspace;
@@ -218,7 +219,7 @@ bool EvaluateLayer(LayerPass& pass, ValueArray* passThrough)
         EvaluateLayerClips(pass, output.m_Next, nextTakesAll ? 1.0f : blend);
     }
 
-    const bool taken =
+    const ValueArray& layerValues =
         BlendLayerValues(context.defaults, ClearedWrittenMask(pass), workspace.m_SlotValues, workspace.m_SlotWeights,
                          pass.slots, *workspace.m_LayerValues, &pass.last, passThrough, pass.additive);
     if (context.rootMotion)
@@ -226,7 +227,7 @@ bool EvaluateLayer(LayerPass& pass, ValueArray* passThrough)
                          &pass.last, bodyMask);
     pass.last.m_BlendFactor = blend;
     workspace.m_SlotValues[0] = firstSlot;
-    return taken;
+    return layerValues;
 }
 
 void FinishRootMotion(MotionOutput& motion, float deltaTime, bool linearVelocityBlending)
@@ -268,7 +269,8 @@ void EvaluateControllerLayers(const ControllerEvaluationContext& context, const 
         const float weight = i == 0 ? 1.0f : memory.m_LayerWeights[i] * share;
         LayerPass pass{
             context, input, i, layer, machine, memory.m_BlendingStateArray[i], layer.m_LayerBlendingMode == 1};
-        const bool taken = EvaluateLayer(pass, i == 0 ? &values : nullptr);
+        const ValueArray& layerValues = EvaluateLayer(pass, i == 0 ? &values : nullptr);
+        const bool taken = &layerValues == &values;
 
         ValueArrayMask& written = *workspace.m_LayerWrittenMask;
         const ValueArrayMask* layerMask =
@@ -291,8 +293,7 @@ void EvaluateControllerLayers(const ControllerEvaluationContext& context, const 
             if (notWrittenFillPending)
                 ValueArrayMaskSetAll(notWritten, true);
             notWrittenFillPending = false;
-            ValueArrayLayerBlend(context.defaults, *workspace.m_LayerValues, written, weight, pass.additive, values,
-                                 notWritten);
+            ValueArrayLayerBlend(context.defaults, layerValues, written, weight, pass.additive, values, notWritten);
             allWritten = allWritten || writesAll;
         }
         if (motion == nullptr)

@@ -11,14 +11,14 @@ namespace
 bool IsFullWeight(float weight) { return std::fabs(weight - 1.0f) <= 1e-6f; }
 } // namespace
 
-bool BlendLayerValues(const ValueArray& defaults, const ValueArrayMask& written, ValueArray* const* slots,
-                      const float* weights, uint32_t count, ValueArray& result, BlendingState* state,
-                      const ValueArray* passThrough, bool additive)
+const ValueArray& BlendLayerValues(const ValueArray& defaults, const ValueArrayMask& written, ValueArray* const* slots,
+                                   const float* weights, uint32_t count, ValueArray& result, BlendingState* state,
+                                   const ValueArray* passThrough, bool additive)
 {
     // A layer whose states write defaults writes every value: whole-array copies then replace
     // the masked ones.
     const bool writesAll = ValueArrayMaskAllTrue(written);
-    bool taken = false;
+    const ValueArray* shown = &result;
     if (count == 0)
     {
         if (writesAll)
@@ -27,29 +27,21 @@ bool BlendLayerValues(const ValueArray& defaults, const ValueArrayMask& written,
             ValueArrayCopyMasked(defaults, result, written);
     }
     else if (count == 1 && IsFullWeight(weights[0]))
-    {
-        if (passThrough != nullptr)
-            taken = true;
-        else if (writesAll)
-            ValueArrayCopyAll(*slots[0], result);
-        else
-            ValueArrayCopyMasked(*slots[0], result, written);
-    }
+        shown = passThrough != nullptr ? passThrough : slots[0];
     else
         ValueArrayBlend(additive ? nullptr : &defaults, result, slots, weights, count, written);
     if (state != nullptr)
     {
         ValueArray& kept = *state->m_DynamicValuesBlending;
-        const ValueArray& shown = taken ? *passThrough : result;
         if (writesAll)
-            ValueArrayCopyAll(shown, kept);
+            ValueArrayCopyAll(*shown, kept);
         else
-            ValueArraySelect(shown, defaults, kept, written);
+            ValueArraySelect(*shown, defaults, kept, written);
         ValueArrayMask& keptMask = *state->m_DynamicValuesBlendingMask;
         if (!ValueArrayMaskAllTrue(keptMask))
             ValueArrayMaskSetAll(keptMask, true);
     }
-    return taken;
+    return *shown;
 }
 
 void BlendLayerMotion(MotionOutput* const* slots, const float* weights, uint32_t count, MotionOutput& result,
