@@ -333,6 +333,26 @@ TEST_F(ValueArrays, OnePassFormsAgreeWithTheMaskedOperations)
     EXPECT_FALSE(all.m_BoolValues[0]);
 }
 
+TEST_F(ValueArrays, AllTrueSeesEveryElementOfLongMasks)
+{
+    // Long enough to be read several elements at a time, with a tail.
+    constexpr uint32_t kCount = 21;
+    ValueArrayConstant* constant = CreateValueArrayConstant(kFloatValueType, kCount, allocator);
+    ASSERT_NE(constant, nullptr);
+    ValueArrayMask* mask = CreateValueArrayMask(*constant, allocator);
+    ASSERT_NE(mask, nullptr);
+    ValueArrayMaskSetAll(*mask, true);
+    EXPECT_TRUE(ValueArrayMaskAllTrue(*mask));
+    for (uint32_t i = 0; i < kCount; ++i)
+    {
+        mask->m_FloatValues[i] = false;
+        EXPECT_FALSE(ValueArrayMaskAllTrue(*mask)) << i;
+        mask->m_FloatValues[i] = true;
+    }
+    DestroyValueArrayMask(mask, allocator);
+    DestroyValueArrayConstant(constant, allocator);
+}
+
 TEST_F(ValueArrays, MappedCopiesSkipEntriesOfAnotherType)
 {
     ValueArray& source = *Make();
