@@ -38,25 +38,10 @@ template<class T> void CopyPrefixOfDestination(const BlobArray<T>& from, BlobArr
         std::copy_n(from.begin(), to.count, to.begin());
 }
 
-// Eight flags at a time: a true bool is the byte 1, so eight true flags read as kEightTrue.
 bool AllTrue(const BlobArray<bool>& flags)
 {
     static_assert(sizeof(bool) == 1, "masks are tested byte by byte");
-    constexpr uint64_t kEightTrue = 0x0101010101010101ull;
-    const bool* f = flags.begin();
-    const uint32_t n = flags.count;
-    uint32_t i = 0;
-    for (; i + 8 <= n; i += 8)
-    {
-        uint64_t word;
-        memcpy(&word, f + i, sizeof(word));
-        if (word != kEightTrue)
-            return false;
-    }
-    for (; i < n; ++i)
-        if (!f[i])
-            return false;
-    return true;
+    return flags.count == 0 || memchr(flags.begin(), 0, flags.count) == nullptr;
 }
 
 template<class T> void CopyPrefix(const BlobArray<T>& from, BlobArray<T>& to)
