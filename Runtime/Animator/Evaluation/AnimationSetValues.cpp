@@ -1,4 +1,5 @@
 // The clip-to-values copies of AnimationSet.h.
+#include <algorithm>
 #include <cmath>
 #include "Runtime/Animation/ClipMuscleConstant.h"
 #include "Runtime/Animator/Evaluation/AnimationSet.h"
@@ -62,11 +63,20 @@ void ValuesFromClip(const ValueArray& defaults, const AnimationSetClip& clip, co
     float* floats = values.m_FloatValues.begin();
     const float* floatDefaults = defaults.m_FloatValues.begin();
     bool* floatsWritten = mask.m_FloatValues.begin();
-    for (uint32_t i = 0, n = values.m_FloatValues.count; i < n; ++i)
+    const uint32_t floatCount = values.m_FloatValues.count;
+    if (const int16_t* indices = clip.m_FloatIndices)
+        for (uint32_t i = 0; i < floatCount; ++i)
+        {
+            // One unsigned test covers both the missing curve (−1) and one past the sampled curves.
+            const uint32_t k = uint32_t(int32_t(indices[i]));
+            const bool animated = k < curveCount;
+            floats[i] = animated ? sampled[k] : floatDefaults[i];
+            floatsWritten[i] = animated || defaultWritten;
+        }
+    else
     {
-        const int32_t k = CurveIndex(clip.m_FloatIndices, i, 1, curveCount);
-        floats[i] = k < 0 ? floatDefaults[i] : sampled[k];
-        floatsWritten[i] = k < 0 ? defaultWritten : true;
+        std::copy_n(floatDefaults, floatCount, floats);
+        std::fill_n(floatsWritten, floatCount, defaultWritten);
     }
     for (uint32_t i = 0; i < values.m_IntValues.count; ++i)
     {

@@ -36,7 +36,19 @@ struct LayerPass
     BlendingState& last; // the layer's result of the last frame
     bool additive;
     uint32_t slots = 0;
+    // The workspace's written mask is cleared lazily: a state writing defaults sets it whole, so
+    // the clear at the layer's start happens only before something adds to the mask.
+    bool writtenClearPending = true;
 };
+
+ValueArrayMask& ClearedWrittenMask(LayerPass& pass)
+{
+    ValueArrayMask& written = *pass.context.workspace.m_LayerWrittenMask;
+    if (pass.writtenClearPending)
+        ValueArrayMaskSetAll(written, false);
+    pass.writtenClearPending = false;
+    return written;
+}
 
 ClipTime LeafClipTime(const ClipMuscleConstant& clip, float time, float cycleOffset, float timeScale, bool loop)
 {
@@ -44,8 +56,9 @@ ClipTime LeafClipTime(const ClipMuscleConstant& clip, float time, float cycleOff
                            timeScale < 0.0f);
 }
 
+// now: the clip time at the state's normalized time, as the leaf was sampled.
 void RecordClipPlay(LayerPass& pass, const StateOutput& state, const AnimationSetClip& slotClip, float weight,
-                    float timeScale, float cycleOffset)
+                    float timeScale, float cycleOffset, const ClipTime& now)
 {
     ControllerWorkspace& workspace = pass.context.workspace;
     if (workspace.m_ClipPlayCount >= workspace.m_ClipPlayCapacity)
@@ -53,7 +66,7 @@ void RecordClipPlay(LayerPass& pass, const StateOutput& state, const AnimationSe
     const ClipMuscleConstant& clip = *slotClip.m_Constant;
     const bool loop = clip.m_LoopTime;
     float previous = LeafClipTime(clip, state.m_PreviousNormalizedTime, cycleOffset, timeScale, loop).seconds;
-    float current = LeafClipTime(clip, state.m_NormalizedTime, cycleOffset, timeScale, loop).seconds;
+    float current = now.seconds;
     if ((state.m_MessageBits & kEnterBit) != 0 && !loop && current == 0.0f)
         previous = LeafClipTime(clip, state.m_PreviousNormalizedTime, cycleOffset, timeScale, true).seconds;
     else if ((state.m_MessageBits & kExitBit) != 0 && loop)
@@ -147,7 +160,15 @@ bool SampleLeaf(LayerPass& pass, const StateOutput& state, const LeafList& leave
     }
     // A state writing defaults writes every value; additive layers add only what their clips animate.
     if (state.m_WriteDefaultValues && !pass.additive)
+    {
         ValueArrayMaskSetAll(*workspace.m_LayerWrittenMask, true);
+        pass.writtenClearPending = false;
+    }
+    else if (pass.writtenClearPending)
+    {
+        ValueArrayMaskCopy(*workspace.m_LayerWrittenMask, bound);
+        pass.writtenClearPending = false;
+    }
     else
         ValueArrayMaskOr(*workspace.m_LayerWrittenMask, bound);
     if (motion != nullptr)
@@ -161,7 +182,7 @@ bool SampleLeaf(LayerPass& pass, const StateOutput& state, const LeafList& leave
     }
     const float weight = leaves.m_Weights[j] * stateWeight;
     workspace.m_SlotWeights[pass.slots] = weight;
-    RecordClipPlay(pass, state, slotClip, weight, timeScale, cycleOffset);
+    RecordClipPlay(pass, state, slotClip, weight, timeScale, cycleOffset, now);
     return true;
 }
 
@@ -174,12 +195,16 @@ void EvaluateLayerClips(LayerPass& pass, const StateOutput& state, float stateWe
             ++pass.slots;
     // An empty state that keeps the values of the layers below holds the layer's last result.
     if (!state.m_WriteDefaultValues && leaves.m_Count == 0 && stateWeight > 0.0f)
+    {
+        ClearedWrittenMask(pass);
         AddInterruptedBlendSlot(pass.last, workspace, pass.slots, stateWeight, pass.layer.m_BodyMask);
+    }
 }
 
-// The layer's clip slots blended into the workspace's layer result; returns whether the result
-// is the pass-through values themselves.
-bool EvaluateLayer(LayerPass& pass, ValueArray* passThrough)
+// The layer's clip slots blended; returns where the layer's values are (the pass-through values
+// themselves when the base layer's single slot took them, a single slot, or the workspace's
+// layer result).
+const ValueArray& EvaluateLayer(LayerPass& pass, ValueArray* passThrough)
 {
     const ControllerEvaluationContext& context = pass.context;
     ControllerWorkspace& workspace = context.workspace;
@@ -188,7 +213,7 @@ bool EvaluateLayer(LayerPass& pass, ValueArray* passThrough)
     const HumanPoseMask& bodyMask = pass.layer.m_BodyMask;
     if (output.m_Interrupted)
         FreezeInterruptedBlendingState(pass.last, interrupted, context.rootMotion, bodyMask);
-    ValueArrayMaskSetAll(*workspace.m_LayerWrittenMask, false);
+    pass.writtenClearPending = true;
     pass.slots = 0;
     // The base layer samples its first slot straight into the output.
     ValueArray* firstSlot = workspace.m_SlotValues[0];
@@ -201,7 +226,10 @@ bool EvaluateLayer(LayerPass& pass, ValueArray* passThrough)
     const bool currentEmpty = output.m_Current.m_LeafLists[k].m_Count == 0;
     const bool nextEmpty = !nextEvaluated || output.m_Next.m_LeafLists[k].m_Count == 0;
     if (pass.machine.m_InInterruptedTransition)
+    {
+        ClearedWrittenMask(pass);
         AddInterruptedBlendSlot(interrupted, workspace, pass.slots, 1.0f - blend, bodyMask);
+    }
     else
     {
         const bool currentTakesAll = !nextEvaluated || (output.m_Next.m_WriteDefaultValues && nextEmpty);
@@ -214,9 +242,9 @@ bool EvaluateLayer(LayerPass& pass, ValueArray* passThrough)
         EvaluateLayerClips(pass, output.m_Next, nextTakesAll ? 1.0f : blend);
     }
 
-    const bool taken = BlendLayerValues(context.defaults, *workspace.m_LayerWrittenMask, workspace.m_SlotValues,
-                                        workspace.m_SlotWeights, pass.slots, *workspace.m_LayerValues, &pass.last,
-                                        passThrough, pass.additive);
+    const ValueArray& layerValues =
+        BlendLayerValues(context.defaults, ClearedWrittenMask(pass), workspace.m_SlotValues, workspace.m_SlotWeights,
+                         pass.slots, *workspace.m_LayerValues, &pass.last, passThrough, pass.additive);
     if (context.rootMotion)
         BlendLayerMotion(workspace.m_SlotMotions, workspace.m_SlotWeights, pass.slots, *workspace.m_LayerMotion,
                          &pass.last, bodyMask);
@@ -230,7 +258,7 @@ bool EvaluateLayer(LayerPass& pass, ValueArray* passThrough)
     }
     pass.last.m_BlendFactor = blend;
     workspace.m_SlotValues[0] = firstSlot;
-    return taken;
+    return layerValues;
 }
 
 void FinishRootMotion(MotionOutput& motion, float deltaTime, bool linearVelocityBlending)
@@ -252,7 +280,10 @@ void EvaluateControllerLayers(const ControllerEvaluationContext& context, const 
     ControllerWorkspace& workspace = context.workspace;
     ValueArray& values = *output.m_DynamicValues;
     ValueArrayMask& notWritten = *workspace.m_NotWrittenMask;
-    ValueArrayMaskSetAll(notWritten, true);
+    // notWritten starts all true; it is filled only when a layer blends into it (a base layer
+    // taking its slot as the output writes it whole).
+    bool notWrittenFillPending = true;
+    bool allWritten = false; // whether notWritten is all false
     workspace.m_ClipPlayCount = 0;
     MotionOutput* motion = context.rootMotion ? output.m_MotionOutput : nullptr;
     if (motion != nullptr)
@@ -269,23 +300,36 @@ void EvaluateControllerLayers(const ControllerEvaluationContext& context, const 
         const float weight = i == 0 ? 1.0f : memory.m_LayerWeights[i] * share;
         LayerPass pass{
             context, input, i, layer, machine, memory.m_BlendingStateArray[i], layer.m_LayerBlendingMode == 1};
-        const bool taken = EvaluateLayer(pass, i == 0 ? &values : nullptr);
+        const ValueArray& layerValues = EvaluateLayer(pass, i == 0 ? &values : nullptr);
+        const bool taken = &layerValues == &values;
         if (HumanEvaluation* human = context.human; human != nullptr && human->m_LayerPose != nullptr)
             BlendLayerHumanPoseIntoOutput(*human->m_Human, *human->m_LayerPose, layer.m_BodyMask, i, weight,
                                           pass.additive, *human->m_EvaluatedPose);
 
         ValueArrayMask& written = *workspace.m_LayerWrittenMask;
-        if (context.set.m_LayerMasks != nullptr && i < context.set.m_LayerCount &&
-            context.set.m_LayerMasks[i] != nullptr)
-            ValueArrayMaskAnd(written, *context.set.m_LayerMasks[i]);
+        const ValueArrayMask* layerMask =
+            context.set.m_LayerMasks != nullptr && i < context.set.m_LayerCount ? context.set.m_LayerMasks[i] : nullptr;
+        // A layer mask letting every value through changes nothing.
+        if (layerMask != nullptr && !ValueArrayMaskAllTrue(*layerMask))
+            ValueArrayMaskAnd(written, *layerMask);
+        const bool writesAll = ValueArrayMaskAllTrue(written);
         if (taken)
         {
-            ValueArrayMaskCopy(notWritten, written);
-            ValueArrayMaskInvert(notWritten);
+            if (writesAll)
+                ValueArrayMaskSetAll(notWritten, false);
+            else
+                ValueArrayMaskCopyInverted(notWritten, written);
+            allWritten = writesAll;
+            notWrittenFillPending = false;
         }
         else
-            ValueArrayLayerBlend(context.defaults, *workspace.m_LayerValues, written, weight, pass.additive, values,
-                                 notWritten);
+        {
+            if (notWrittenFillPending)
+                ValueArrayMaskSetAll(notWritten, true);
+            notWrittenFillPending = false;
+            ValueArrayLayerBlend(context.defaults, layerValues, written, weight, pass.additive, values, notWritten);
+            allWritten = allWritten || writesAll;
+        }
         if (motion == nullptr)
             continue;
         if (i == 0)
@@ -298,7 +342,13 @@ void EvaluateControllerLayers(const ControllerEvaluationContext& context, const 
         else if (weight > 0.0f && !pass.additive)
             LerpMotionOutput(*motion, *workspace.m_LayerMotion, weight, true, false, layer.m_BodyMask);
     }
-    ValueArrayCopyMasked(context.defaults, values, notWritten);
+    if (notWrittenFillPending)
+    {
+        ValueArrayMaskSetAll(notWritten, true);
+        ValueArrayCopyAll(context.defaults, values);
+    }
+    else if (!allWritten)
+        ValueArrayCopyMasked(context.defaults, values, notWritten);
     const AnimationSet& set = context.set;
     if (set.m_ParameterCurves != nullptr && set.m_ParameterCount == controller.m_Values->m_ValueArray.count)
         ValueArrayCopyFromMap(*set.m_DynamicValues, values, *controller.m_Values, *memory.m_Values,

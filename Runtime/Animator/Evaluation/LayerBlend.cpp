@@ -11,30 +11,37 @@ namespace
 bool IsFullWeight(float weight) { return std::fabs(weight - 1.0f) <= 1e-6f; }
 } // namespace
 
-bool BlendLayerValues(const ValueArray& defaults, const ValueArrayMask& written, ValueArray* const* slots,
-                      const float* weights, uint32_t count, ValueArray& result, BlendingState* state,
-                      const ValueArray* passThrough, bool additive)
+const ValueArray& BlendLayerValues(const ValueArray& defaults, const ValueArrayMask& written, ValueArray* const* slots,
+                                   const float* weights, uint32_t count, ValueArray& result, BlendingState* state,
+                                   const ValueArray* passThrough, bool additive)
 {
-    bool taken = false;
+    // A layer whose states write defaults writes every value: whole-array copies then replace
+    // the masked ones.
+    const bool writesAll = ValueArrayMaskAllTrue(written);
+    const ValueArray* shown = &result;
     if (count == 0)
-        ValueArrayCopyMasked(defaults, result, written);
-    else if (count == 1 && IsFullWeight(weights[0]))
     {
-        if (passThrough != nullptr)
-            taken = true;
+        if (writesAll)
+            ValueArrayCopyAll(defaults, result);
         else
-            ValueArrayCopyMasked(*slots[0], result, written);
+            ValueArrayCopyMasked(defaults, result, written);
     }
+    else if (count == 1 && IsFullWeight(weights[0]))
+        shown = passThrough != nullptr ? passThrough : slots[0];
     else
         ValueArrayBlend(additive ? nullptr : &defaults, result, slots, weights, count, written);
     if (state != nullptr)
     {
         ValueArray& kept = *state->m_DynamicValuesBlending;
-        ValueArrayCopyUnmasked(defaults, kept, written);
-        ValueArrayCopyMasked(taken ? *passThrough : result, kept, written);
-        ValueArrayMaskSetAll(*state->m_DynamicValuesBlendingMask, true);
+        if (writesAll)
+            ValueArrayCopyAll(*shown, kept);
+        else
+            ValueArraySelect(*shown, defaults, kept, written);
+        ValueArrayMask& keptMask = *state->m_DynamicValuesBlendingMask;
+        if (!ValueArrayMaskAllTrue(keptMask))
+            ValueArrayMaskSetAll(keptMask, true);
     }
-    return taken;
+    return *shown;
 }
 
 void BlendLayerMotion(MotionOutput* const* slots, const float* weights, uint32_t count, MotionOutput& result,

@@ -3,8 +3,8 @@
 // next frame in the layer's blending state; the frozen blend of an interrupted transition, and
 // a blending state re-used as one more slot. Generic values and root motion only.
 //
-// A single slot of full weight (within 1e-6 of 1) is copied, or, for a pass-through slot (the
-// base layer sampling straight into the output), taken as it is; override layers blend their
+// A single slot of full weight (within 1e-6 of 1) is taken as it is (for a pass-through slot, the
+// base layer sampling straight into the output, that is the output itself); override layers blend their
 // slots from the default values (what the weights leave goes to the defaults), additive layers
 // from nothing.
 #include <cstdint>
@@ -16,12 +16,12 @@ struct MotionOutput;
 struct ValueArray;
 struct ValueArrayMask;
 
-// The layer's values under the written mask into result; returns true when the result is the
-// pass-through slot itself (nothing copied). With a state, its values receive the defaults
-// outside the mask and the result inside, and its mask is set whole.
-bool BlendLayerValues(const ValueArray& defaults, const ValueArrayMask& written, ValueArray* const* slots,
-                      const float* weights, uint32_t count, ValueArray& result, BlendingState* state,
-                      const ValueArray* passThrough, bool additive);
+// The layer's values under the written mask; returns where they are: a single slot of full
+// weight itself (passThrough when given, nothing copied), else result. With a state, its values
+// receive the defaults outside the mask and the layer's values inside, and its mask is set whole.
+const ValueArray& BlendLayerValues(const ValueArray& defaults, const ValueArrayMask& written, ValueArray* const* slots,
+                                   const float* weights, uint32_t count, ValueArray& result, BlendingState* state,
+                                   const ValueArray* passThrough, bool additive);
 // The slots' root motion into result, and into the state's motion when it has one.
 void BlendLayerMotion(MotionOutput* const* slots, const float* weights, uint32_t count, MotionOutput& result,
                       BlendingState* state, const HumanPoseMask& bodyMask);

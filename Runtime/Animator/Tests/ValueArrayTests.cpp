@@ -3,6 +3,7 @@
 // maps, and the blends with expected values computed here from their formulas.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <string>
 #include <vector>
 #include "Runtime/Animator/Math/Float4Operators.h"
 #include "Runtime/Animator/Math/QuaternionMath.h"
@@ -268,6 +269,90 @@ TEST_F(ValueArrays, CopiesThroughMasksTouchOnlyTheSelectedValues)
     EXPECT_TRUE(Near4(all.m_QuaternionValues[1], source.m_QuaternionValues[1], 0));
 }
 
+// The one-pass forms the evaluation takes must agree with the masked operations they replace.
+TEST_F(ValueArrays, OnePassFormsAgreeWithTheMaskedOperations)
+{
+    // Which element of which type is the one false (or, for "alone", the one true) element.
+    struct Case
+    {
+        const char* name;
+        BlobArray<bool> ValueArrayMask::*type;
+        uint32_t element;
+    };
+    const Case cases[] = {
+        {"position", &ValueArrayMask::m_PositionValues, 1}, {"rotation", &ValueArrayMask::m_QuaternionValues, 0},
+        {"scale", &ValueArrayMask::m_ScaleValues, 0},       {"float", &ValueArrayMask::m_FloatValues, 1},
+        {"integer", &ValueArrayMask::m_IntValues, 0},
+    };
+    EXPECT_TRUE(ValueArrayMaskAllTrue(*MakeMask(true)));
+    EXPECT_FALSE(ValueArrayMaskAllTrue(*MakeMask(false)));
+    ValueArray& a = *Make();
+    ValueArray& b = *Make();
+    Fill(a, 0.5f);
+    Fill(b, -2.0f);
+    b.m_BoolValues[0] = true;
+    auto same = [](const ValueArray& x, const ValueArray& y) {
+        bool equal = x.m_IntValues[0] == y.m_IntValues[0] && x.m_BoolValues[0] == y.m_BoolValues[0];
+        for (uint32_t i = 0; i < x.m_FloatValues.count; ++i)
+            equal = equal && x.m_FloatValues[i] == y.m_FloatValues[i];
+        for (uint32_t i = 0; i < 2; ++i)
+            equal = equal && Near4(x.m_PositionValues[i], y.m_PositionValues[i], 0) &&
+                    Near4(x.m_QuaternionValues[i], y.m_QuaternionValues[i], 0);
+        return equal && Near4(x.m_ScaleValues[0], y.m_ScaleValues[0], 0);
+    };
+    for (const Case& c : cases)
+        for (bool alone : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (alone ? " alone" : " missing"));
+            ValueArrayMask& mask = *MakeMask(!alone);
+            (mask.*c.type)[c.element] = alone;
+            EXPECT_FALSE(ValueArrayMaskAllTrue(mask));
+
+            ValueArrayMask& inverted = *MakeMask(alone);
+            ValueArrayMaskCopyInverted(inverted, mask);
+            ValueArrayMask& expectedInverted = *MakeMask(alone);
+            ValueArrayMaskCopy(expectedInverted, mask);
+            ValueArrayMaskInvert(expectedInverted);
+            for (const Case& d : cases)
+                for (uint32_t i = 0; i < (mask.*d.type).count; ++i)
+                    EXPECT_EQ((inverted.*d.type)[i], (expectedInverted.*d.type)[i]) << d.name << " " << i;
+
+            ValueArray& selected = *Make();
+            ValueArraySelect(a, b, selected, mask);
+            ValueArray& expected = *Make();
+            ValueArrayCopyUnmasked(b, expected, mask);
+            ValueArrayCopyMasked(a, expected, mask);
+            EXPECT_TRUE(same(selected, expected));
+        }
+    // Through an all-true mask: every value but the booleans.
+    ValueArray& all = *Make();
+    ValueArrayCopyAll(b, all);
+    ValueArray& expected = *Make();
+    ValueArrayCopyMasked(b, expected, *MakeMask(true));
+    EXPECT_TRUE(same(all, expected));
+    EXPECT_FALSE(all.m_BoolValues[0]);
+}
+
+TEST_F(ValueArrays, AllTrueSeesEveryElementOfLongMasks)
+{
+    // Long enough to be read several elements at a time, with a tail.
+    constexpr uint32_t kCount = 21;
+    ValueArrayConstant* constant = CreateValueArrayConstant(kFloatValueType, kCount, allocator);
+    ASSERT_NE(constant, nullptr);
+    ValueArrayMask* mask = CreateValueArrayMask(*constant, allocator);
+    ASSERT_NE(mask, nullptr);
+    ValueArrayMaskSetAll(*mask, true);
+    EXPECT_TRUE(ValueArrayMaskAllTrue(*mask));
+    for (uint32_t i = 0; i < kCount; ++i)
+    {
+        mask->m_FloatValues[i] = false;
+        EXPECT_FALSE(ValueArrayMaskAllTrue(*mask)) << i;
+        mask->m_FloatValues[i] = true;
+    }
+    DestroyValueArrayMask(mask, allocator);
+    DestroyValueArrayConstant(constant, allocator);
+}
+
 TEST_F(ValueArrays, MappedCopiesSkipEntriesOfAnotherType)
 {
     ValueArray& source = *Make();
@@ -419,6 +504,43 @@ TEST_F(ValueArrays, LayerBlendStartsFromDefaultsOnce)
         }
         // Integers switch only above one half.
         EXPECT_EQ(output.m_IntValues[0], w > 0.5f ? layer.m_IntValues[0] : reference.m_IntValues[0]);
+    }
+}
+
+TEST_F(ValueArrays, LayerBlendLeavesUnselectedValuesAndFlags)
+{
+    ValueArray& defaults = *Make();
+    Fill(defaults, 0.9f);
+    ValueArray& layer = *Make();
+    Fill(layer, 0.2f);
+    ValueArrayMask& layerMask = *MakeMask(true);
+    layerMask.m_FloatValues[1] = false;
+    layerMask.m_IntValues[0] = false;
+    layerMask.m_PositionValues[0] = false;
+    struct Case
+    {
+        float weight;
+        bool additive;
+    };
+    const Case cases[] = {{1.0f, false}, {0.25f, false}, {0.75f, false}, {0.6f, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.weight << (c.additive ? " additive" : " override"));
+        ValueArray& output = *Make();
+        Fill(output, 0.4f);
+        ValueArray& untouched = *Make();
+        Fill(untouched, 0.4f);
+        ValueArrayMask& flags = *MakeMask(true);
+        ValueArrayLayerBlend(defaults, layer, layerMask, c.weight, c.additive, output, flags);
+        EXPECT_EQ(output.m_FloatValues[1], untouched.m_FloatValues[1]);
+        EXPECT_EQ(output.m_IntValues[0], untouched.m_IntValues[0]);
+        EXPECT_TRUE(Near4(output.m_PositionValues[0], untouched.m_PositionValues[0], 0));
+        EXPECT_TRUE(flags.m_FloatValues[1] && flags.m_IntValues[0] && flags.m_PositionValues[0]);
+        // The selected neighbours blend from the defaults and clear their flags.
+        const float w = c.weight, fb = defaults.m_FloatValues[0], fv = layer.m_FloatValues[0];
+        const float expected = c.additive ? fb + fv * w : (w < 1 ? float((1.0 - w) * double(fb) + double(w) * fv) : fv);
+        EXPECT_FLOAT_EQ(output.m_FloatValues[0], expected);
+        EXPECT_FALSE(flags.m_FloatValues[0] || flags.m_PositionValues[1]);
     }
 }
 

@@ -115,13 +115,34 @@ void ValueArrayLayerBlend(const ValueArray& defaults, const ValueArray& layer, c
                     return w < 1.0f ? QuaternionLerp(base, v, float4{w, w, w, w}) : v;
                 });
     forSelected(&ValueArray::m_ScaleValues, &ValueArrayMask::m_ScaleValues, vectorBlend);
-    forSelected(&ValueArray::m_FloatValues, &ValueArrayMask::m_FloatValues, [&](float base, float v) {
-        if (additive)
-            return base + v * w;
-        return w < 1.0f ? float((1.0 - double(w)) * double(base) + double(w) * double(v)) : v;
-    });
-    forSelected(&ValueArray::m_IntValues, &ValueArrayMask::m_IntValues,
-                [&](int32_t base, int32_t v) { return w > 0.5f ? v : base; });
+    // Floats and integers, the bulk of generic values, in branch-free loops with the blend chosen
+    // once: an unselected element keeps its value and its flag.
+    auto forEachScalar = [&](auto ValueArray::*array, BlobArray<bool> ValueArrayMask::*flags, auto blend) {
+        auto* out = (output.*array).begin();
+        const auto* from = (layer.*array).begin();
+        const auto* fallback = (defaults.*array).begin();
+        const bool* selected = (layerMask.*flags).begin();
+        bool* fromDefaults = (defaultFlags.*flags).begin();
+        for (uint32_t i = 0, n = (output.*array).count; i < n; ++i)
+        {
+            const bool use = selected[i], fallBack = fromDefaults[i];
+            const auto blended = blend(fallBack ? fallback[i] : out[i], from[i]);
+            out[i] = use ? blended : out[i];
+            fromDefaults[i] = fallBack && !use;
+        }
+    };
+    const double wide = double(w);
+    if (additive)
+        forEachScalar(&ValueArray::m_FloatValues, &ValueArrayMask::m_FloatValues,
+                      [w](float base, float v) { return base + v * w; });
+    else if (w < 1.0f)
+        forEachScalar(&ValueArray::m_FloatValues, &ValueArrayMask::m_FloatValues,
+                      [wide](float base, float v) { return float((1.0 - wide) * double(base) + wide * double(v)); });
+    else
+        forEachScalar(&ValueArray::m_FloatValues, &ValueArrayMask::m_FloatValues, [](float, float v) { return v; });
+    const bool takeLayer = w > 0.5f;
+    forEachScalar(&ValueArray::m_IntValues, &ValueArrayMask::m_IntValues,
+                  [takeLayer](int32_t base, int32_t v) { return takeLayer ? v : base; });
 }
 
 void ValueArraySub(const ValueArray& reference, ValueArray& values, const ValueArrayMask& mask)

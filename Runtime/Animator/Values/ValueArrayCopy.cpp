@@ -1,5 +1,6 @@
 // The copies and mask operations of ValueArrayOps.h.
 #include <algorithm>
+#include <cstring>
 #include "Runtime/Animator/Values/ValueArray.h"
 #include "Runtime/Animator/Values/ValueArrayOps.h"
 #include "Runtime/Animator/Values/ValueArrayVisit.h"
@@ -25,10 +26,22 @@ void CopySelected(const ValueArray& source, ValueArray& destination, const Value
         auto* t = to.begin();
         const auto* f = from.begin();
         const bool* m = flags.begin();
+        // A select rather than a branch: the compiler can then vectorize the loop.
         for (uint32_t i = 0, n = to.count; i < n; ++i)
-            if (m[i] == selected)
-                t[i] = f[i];
+            t[i] = m[i] == selected ? f[i] : t[i];
     });
+}
+
+template<class T> void CopyPrefixOfDestination(const BlobArray<T>& from, BlobArray<T>& to)
+{
+    if (to.count != 0)
+        std::copy_n(from.begin(), to.count, to.begin());
+}
+
+bool AllTrue(const BlobArray<bool>& flags)
+{
+    static_assert(sizeof(bool) == 1, "masks are tested byte by byte");
+    return flags.count == 0 || memchr(flags.begin(), 0, flags.count) == nullptr;
 }
 
 template<class T> void CopyPrefix(const BlobArray<T>& from, BlobArray<T>& to)
@@ -59,7 +72,11 @@ void CopyEntry(const ValueConstant& s, const ValueArray& source, const ValueCons
 
 void ValueArrayMaskSetAll(ValueArrayMask& mask, bool value)
 {
-    CombineMasks(mask, mask, [value](bool, bool) { return value; });
+    ForEachMaskedType(mask, mask, mask,
+                      [value](BlobArray<bool>& flags, const BlobArray<bool>&, const BlobArray<bool>&) {
+                          if (flags.count != 0)
+                              std::fill_n(flags.begin(), flags.count, value);
+                      });
 }
 
 void ValueArrayMaskCopy(ValueArrayMask& destination, const ValueArrayMask& source)
@@ -100,6 +117,41 @@ void ValueArrayCopyMasked(const ValueArray& source, ValueArray& destination, con
 void ValueArrayCopyUnmasked(const ValueArray& source, ValueArray& destination, const ValueArrayMask& mask)
 {
     CopySelected(source, destination, mask, false);
+}
+
+void ValueArrayCopyAll(const ValueArray& source, ValueArray& destination)
+{
+    ForEachMaskedType(destination, source, source,
+                      [](auto& to, const auto& from, const auto&) { CopyPrefixOfDestination(from, to); });
+}
+
+void ValueArraySelect(const ValueArray& whereTrue, const ValueArray& whereFalse, ValueArray& destination,
+                      const ValueArrayMask& mask)
+{
+    auto select = [&](auto ValueArray::*array, BlobArray<bool> ValueArrayMask::*flags) {
+        auto* t = (destination.*array).begin();
+        const auto* a = (whereTrue.*array).begin();
+        const auto* b = (whereFalse.*array).begin();
+        const bool* m = (mask.*flags).begin();
+        for (uint32_t i = 0, n = (destination.*array).count; i < n; ++i)
+            t[i] = m[i] ? a[i] : b[i];
+    };
+    select(&ValueArray::m_PositionValues, &ValueArrayMask::m_PositionValues);
+    select(&ValueArray::m_QuaternionValues, &ValueArrayMask::m_QuaternionValues);
+    select(&ValueArray::m_ScaleValues, &ValueArrayMask::m_ScaleValues);
+    select(&ValueArray::m_FloatValues, &ValueArrayMask::m_FloatValues);
+    select(&ValueArray::m_IntValues, &ValueArrayMask::m_IntValues);
+}
+
+bool ValueArrayMaskAllTrue(const ValueArrayMask& mask)
+{
+    return AllTrue(mask.m_PositionValues) && AllTrue(mask.m_QuaternionValues) && AllTrue(mask.m_ScaleValues) &&
+           AllTrue(mask.m_FloatValues) && AllTrue(mask.m_IntValues);
+}
+
+void ValueArrayMaskCopyInverted(ValueArrayMask& destination, const ValueArrayMask& source)
+{
+    CombineMasks(destination, source, [](bool, bool from) { return !from; });
 }
 
 void ValueArrayCopyFromMap(const ValueArrayConstant& sourceConstant, const ValueArray& source,

@@ -17,12 +17,23 @@ void ValueArrayMaskCopy(ValueArrayMask& destination, const ValueArrayMask& sourc
 void ValueArrayMaskOr(ValueArrayMask& destination, const ValueArrayMask& source);
 void ValueArrayMaskAnd(ValueArrayMask& destination, const ValueArrayMask& source);
 void ValueArrayMaskInvert(ValueArrayMask& mask);
+// destination = not source, in one pass.
+void ValueArrayMaskCopyInverted(ValueArrayMask& destination, const ValueArrayMask& source);
+// Whether every position, rotation, scale, float and integer element is true (so masked
+// operations through it may take their whole-array forms).
+bool ValueArrayMaskAllTrue(const ValueArrayMask& mask);
 
 // Every type over the smaller of the two counts.
 void ValueArrayCopy(const ValueArray& source, ValueArray& destination);
 // The non-boolean values whose mask element is true (masked) or false (unmasked).
 void ValueArrayCopyMasked(const ValueArray& source, ValueArray& destination, const ValueArrayMask& mask);
 void ValueArrayCopyUnmasked(const ValueArray& source, ValueArray& destination, const ValueArrayMask& mask);
+// Every non-boolean value (a masked copy through an all-true mask).
+void ValueArrayCopyAll(const ValueArray& source, ValueArray& destination);
+// Each non-boolean value from whereTrue where the mask is true and from whereFalse elsewhere
+// (the unmasked copy of whereFalse followed by the masked copy of whereTrue, in one pass).
+void ValueArraySelect(const ValueArray& whereTrue, const ValueArray& whereFalse, ValueArray& destination,
+                      const ValueArrayMask& mask);
 // For each destination entry i with map[i] ≠ −1, the source entry map[i] (FromMap); for each
 // source entry i with map[i] ≠ −1, into destination entry map[i] (ToMap). Entries of different
 // types are skipped.
