@@ -21,6 +21,8 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/TerrainChangedFlags.h"
 
+class SplatMaterials;
+
 class Camera;
 class TerrainData;
 class TerrainRenderer;
@@ -120,14 +122,32 @@ public:
     void SetCastShadows(bool cast) { m_CastShadows = cast; }
     bool GetDrawHeightmap() const { return m_DrawHeightmap; }
     void SetDrawHeightmap(bool draw) { m_DrawHeightmap = draw; }
+    // The material settings; while enabled each reaches the splat materials (SplatMaterials.h).
     int GetMaterialType() const { return m_MaterialType; }
+    void SetMaterialType(int type);
     PPtr<Kavri::Material> GetMaterialTemplate() const { return m_MaterialTemplate; }
-    void SetMaterialTemplate(PPtr<Kavri::Material> material) { m_MaterialTemplate = material; }
+    void SetMaterialTemplate(PPtr<Kavri::Material> material);
+    ColorRGBA32 GetLegacySpecular() const { return m_LegacySpecular; }
+    void SetLegacySpecular(ColorRGBA32 specular);
+    float GetLegacyShininess() const { return m_LegacyShininess; }
+    void SetLegacyShininess(float shininess);
+    bool GetUseDefaultSmoothness() const { return m_UseDefaultSmoothness; }
+    void SetUseDefaultSmoothness(bool use);
+    float GetDefaultSmoothness() const { return m_DefaultSmoothness; }
+    // Clamped to [0, 1].
+    void SetDefaultSmoothness(float smoothness);
+    // The materials the patches are drawn with: null while the terrain is not enabled.
+    SplatMaterials* GetSplatMaterials() const { return m_SplatMaterials.get(); }
+    // The base-map material (far patches); null without one.
+    Kavri::Material* GetBaseMapMaterial() const;
     int GetEditorRenderFlags() const { return m_EditorRenderFlags; }
     void SetEditorRenderFlags(int flags) { m_EditorRenderFlags = flags; }
 
 private:
     void MoveUser(TerrainData* from, TerrainData* to) const;
+    void CreateSplatMaterials();
+    void ForwardMaterialTemplate();
+    float SmoothnessForMaterials() const { return m_UseDefaultSmoothness ? m_DefaultSmoothness : -1.0f; }
     Vector3f GetPosition() const;
 
     bool m_AddedToManager = false;
@@ -163,4 +183,5 @@ private:
     int m_EditorRenderFlags;
     TerrainChangedFlags m_DirtyFlags = kTerrainChangedNone;
     std::vector<CameraRenderers> m_CameraRenderers;
+    std::unique_ptr<SplatMaterials> m_SplatMaterials; // made while enabled
 };

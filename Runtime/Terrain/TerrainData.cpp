@@ -6,7 +6,7 @@
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 
 TerrainData::TerrainData(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode), m_DetailDatabase(&m_TreeDatabase), m_Heightmap(this), m_Users(kMemTerrain)
+    : Super(label, mode), m_SplatDatabase(this), m_DetailDatabase(&m_TreeDatabase), m_Heightmap(this), m_Users(kMemTerrain)
 {
 }
 
@@ -60,12 +60,14 @@ void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
     if ((mode & kDidLoadFromDisk) != 0)
         CheckLoadedData();
+    m_SplatDatabase.AwakeFromLoad();
     UpdateUsers(kTerrainChangedFlushAll);
 }
 
 void TerrainData::MainThreadCleanup()
 {
     UpdateUsers(kTerrainChangedDestroyed);
+    m_SplatDatabase.Cleanup();
     Super::MainThreadCleanup();
 }
 

@@ -84,7 +84,8 @@ TEST_F(TerrainDataFileTest, ComesBackFromDataFilesOfBothByteOrders)
     {
         LogCapture log;
         TerrainData& loaded = WriteAndLoad(*source, order.endianess, order.file);
-        EXPECT_EQ(log.GetText(), "") << order.file;
+        // The layers have no textures: the base map shows them white, saying so.
+        EXPECT_EQ(log.GetText(), "Terrain splat 0 is null.\n\nTerrain splat 1 is null.\n\n") << order.file;
         EXPECT_STREQ(loaded.GetName(), "Valley");
         const Heightmap& read = loaded.GetHeightmap();
         EXPECT_EQ(read.GetWidth(), 65);
