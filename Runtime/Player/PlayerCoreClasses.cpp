@@ -27,6 +27,7 @@
 #include "Runtime/Terrain/TerrainClasses.h"
 #include "Runtime/Text/TextRenderingModule.h"
 #include "Runtime/UI/CanvasFrameHooks.h"
+#include "Runtime/TerrainPhysics/TerrainCollider.h"
 #include "Runtime/UI/UIClasses.h"
 
 void RegisterPlayerCoreClasses()
@@ -46,6 +47,7 @@ void RegisterPlayerCoreClasses()
     RegisterPhysicsClasses();
     RegisterPhysics2DClasses();
     RegisterTerrainClasses();
+    RegisterTerrainPhysicsClasses();
     RegisterNavigationClasses();
     RegisterParticleClasses();
     RegisterUIClasses();

@@ -9,7 +9,7 @@
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Terrain/SplatDatabase.h"
-#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/Heightmap.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/TextureFormat.h"
@@ -73,7 +73,7 @@ void SplatDatabase::RecalculateBasemap()
         ErrorStringObject("Unable to create base map", OwnerID());
         return;
     }
-    const Vector3f size = m_TerrainData != nullptr ? m_TerrainData->GetHeightmap().GetSize() : Vector3f(1, 1, 1);
+    const Vector3f size = m_Heightmap != nullptr ? m_Heightmap->GetSize() : Vector3f(1, 1, 1);
 
     std::vector<BaseMapSampler> samplers(depth);
     bool sRGB = false;
@@ -101,8 +101,9 @@ void SplatDatabase::RecalculateBasemap()
         const float offX = static_cast<float>(static_cast<double>(layer.tileOffset.x) / size.x * repeatsX);
         const float offZ = static_cast<float>(static_cast<double>(layer.tileOffset.y) / size.z * repeatsZ);
         const int64_t ratio = static_cast<int64_t>(W) * H / (static_cast<int64_t>(pxX) * pxZ);
-        int level = ratio > 0 ? static_cast<int>(0.5f * static_cast<float>(std::log(static_cast<double>(ratio)) / 0.6931472))
-                              : 0;
+        int level = ratio > 0
+                        ? static_cast<int>(0.5f * static_cast<float>(std::log(static_cast<double>(ratio)) / 0.6931472))
+                        : 0;
         level = level < 0 ? 0 : std::min(level, std::max(0, texture.CountDataMipmaps() - 1));
         const int format = texture.CheckHasPixelData() ? texture.GetTextureFormat() : kTexFormatARGB32;
         const int minimum = std::max(1, TextureSizeAlignmentForFormat(format));
@@ -122,7 +123,8 @@ void SplatDatabase::RecalculateBasemap()
         sampler.xMask = static_cast<uint32_t>(w) * 65536u - 1;
         sampler.yMask = static_cast<uint32_t>(h) * 65536u - 1;
         sampler.xStart = fixed(static_cast<double>(offX) * w * 65536.0);
-        sampler.y = (static_cast<uint32_t>(static_cast<int32_t>(sampler.yStep) / 2) + fixed(static_cast<double>(offZ) * h * 65536.0)) &
+        sampler.y = (static_cast<uint32_t>(static_cast<int32_t>(sampler.yStep) / 2) +
+                     fixed(static_cast<double>(offZ) * h * 65536.0)) &
                     sampler.yMask;
     }
     m_BaseMap->SetStoredColorSpaceNoDirtyNoApply(sRGB ? 1 : 0);
@@ -152,7 +154,8 @@ void SplatDatabase::RecalculateBasemap()
                 for (int i = 0; i < depth; ++i)
                 {
                     BaseMapSampler& sampler = samplers[i];
-                    const size_t at = std::min<size_t>((sampler.x >> 16) + sampler.rowOffset, sampler.pixels.size() - 1);
+                    const size_t at =
+                        std::min<size_t>((sampler.x >> 16) + sampler.rowOffset, sampler.pixels.size() - 1);
                     sum += WeighColor(sampler.pixels[at], weights[texel + i]);
                     sampler.x = (sampler.x + sampler.xStep) & sampler.xMask;
                 }
@@ -167,8 +170,8 @@ void SplatDatabase::RecalculateBasemap()
     for (int i = 0; i < depth; ++i)
     {
         const Vector4f& value = m_Splats[i].specularMetallic;
-        specular[i] = PackColor(ColorRGBA32(SpecularByte(value.x), SpecularByte(value.y), SpecularByte(value.z),
-                                            SpecularByte(value.w)));
+        specular[i] = PackColor(
+            ColorRGBA32(SpecularByte(value.x), SpecularByte(value.y), SpecularByte(value.z), SpecularByte(value.w)));
     }
     m_SpecularMetallicBaseMap->UnshareTextureData();
     if (m_SpecularMetallicBaseMap->GetWriteImageReference(&image, 0, 0))

@@ -5,7 +5,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/ObjectModel/BaseObject/LoadedValueChecks.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
-#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/Heightmap.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Image.h"
 
@@ -25,10 +25,7 @@ size_t SplatDatabase::GetAlphamapTexturesNeeded() const
     return (m_Splats.size() + kLayersPerAlphamap - 1) / kLayersPerAlphamap;
 }
 
-int SplatDatabase::OwnerID() const
-{
-    return m_TerrainData != nullptr ? m_TerrainData->GetInstanceID() : 0;
-}
+int SplatDatabase::OwnerID() const { return m_Owner != nullptr ? m_Owner->GetInstanceID() : 0; }
 
 void SplatDatabase::CheckLoadedData(const Object& owner)
 {
@@ -51,8 +48,8 @@ Texture2D* SplatDatabase::GetAlphaTexture(int index) const
 {
     if (index < 0 || index >= GetAlphaTextureCount())
         return nullptr;
-    Object* object = m_AlphaTextures[index].GetInstanceID() != 0 ? PPtrToObject(m_AlphaTextures[index].GetInstanceID())
-                                                                  : nullptr;
+    Object* object =
+        m_AlphaTextures[index].GetInstanceID() != 0 ? PPtrToObject(m_AlphaTextures[index].GetInstanceID()) : nullptr;
     return object != nullptr && object->IsDerivedFrom(ClassID(Texture2D)) ? static_cast<Texture2D*>(object) : nullptr;
 }
 
@@ -115,8 +112,8 @@ void SplatDatabase::SetAlphamapResolution(int resolution)
     for (int i = 0; i < GetAlphaTextureCount(); ++i)
     {
         Texture2D* texture = GetAlphaTexture(i);
-        if (texture == nullptr ||
-            !texture->ResizeWithFormat(m_AlphamapResolution, m_AlphamapResolution, kTexFormatARGB32, kTextureInitMipMap))
+        if (texture == nullptr || !texture->ResizeWithFormat(m_AlphamapResolution, m_AlphamapResolution,
+                                                             kTexFormatARGB32, kTextureInitMipMap))
             continue;
         FillAlphamapTexture(*texture, i == 0 ? ColorRGBAf(1, 0, 0, 0) : ColorRGBAf(0, 0, 0, 0));
     }

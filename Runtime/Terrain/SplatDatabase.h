@@ -15,8 +15,8 @@
 #include "Runtime/SerializationTransfer/Transfer/SerializeTraits.h"
 #include "Runtime/Terrain/TerrainStoredTypes.h"
 
+class Heightmap;
 class Object;
-class TerrainData;
 
 class SplatDatabase
 {
@@ -28,9 +28,12 @@ public:
     static constexpr int kDefaultResolution = 512;
     static constexpr int kLayersPerAlphamap = 4;
 
-    // owner: the asset whose heightmap gives the terrain size and whose messages these are (may
-    // be null in tests of the stored form alone).
-    explicit SplatDatabase(TerrainData* owner = nullptr) : m_TerrainData(owner) {}
+    // owner: the asset whose messages these are; heightmap: its heightmap, which gives the
+    // terrain size (either may be null in tests of the stored form alone).
+    explicit SplatDatabase(const Object* owner = nullptr, const Heightmap* heightmap = nullptr)
+        : m_Owner(owner), m_Heightmap(heightmap)
+    {
+    }
     ~SplatDatabase() = default;
     SplatDatabase(const SplatDatabase&) = delete;
     SplatDatabase& operator=(const SplatDatabase&) = delete;
@@ -91,7 +94,8 @@ private:
     std::vector<PPtr<Texture2D>> m_AlphaTextures;
     Texture2D* m_BaseMap = nullptr;                 // owned, run time only
     Texture2D* m_SpecularMetallicBaseMap = nullptr; // owned, run time only
-    TerrainData* m_TerrainData;                     // the owner, not owned
+    const Object* m_Owner;                          // the owning asset, not owned
+    const Heightmap* m_Heightmap;                   // the owner's, not owned
     int m_AlphamapResolution = kDefaultResolution;
     int m_BaseMapResolution = kDefaultResolution;
     bool m_BaseMapDirty = true;

@@ -78,15 +78,15 @@ const TerrainShaderNames& GetTerrainShaderNames(int materialType)
 {
     switch (materialType)
     {
-    case 0: return kStandardNames;
-    case 2: return kSpecularNames;
-    default: return kDiffuseNames;
+        case 0: return kStandardNames;
+        case 2: return kSpecularNames;
+        default: return kDiffuseNames;
     }
 }
 
 SplatMaterials::SplatMaterials(PPtr<TerrainData> terrainData, PPtr<Material> materialTemplate,
-                               const TerrainShaderNames& shaderNames, ColorRGBA32 legacySpecular,
-                               float legacyShininess, float defaultSmoothness)
+                               const TerrainShaderNames& shaderNames, ColorRGBA32 legacySpecular, float legacyShininess,
+                               float defaultSmoothness)
     : m_TerrainData(terrainData), m_MaterialTemplate(materialTemplate), m_ShaderNames(&shaderNames),
       m_LegacySpecular(legacySpecular), m_LegacyShininess(legacyShininess),
       m_DefaultSmoothness(defaultSmoothness < 0 ? -1.0f : defaultSmoothness)

@@ -138,17 +138,17 @@ void Terrain::CreateSplatMaterials()
 {
     const PPtr<Kavri::Material> materialTemplate =
         m_MaterialType == kMaterialTypeCustom ? m_MaterialTemplate : PPtr<Kavri::Material>();
-    m_SplatMaterials = std::make_unique<SplatMaterials>(m_TerrainData, materialTemplate,
-                                                        GetTerrainShaderNames(m_MaterialType), m_LegacySpecular,
-                                                        m_LegacyShininess, SmoothnessForMaterials());
+    m_SplatMaterials =
+        std::make_unique<SplatMaterials>(m_TerrainData, materialTemplate, GetTerrainShaderNames(m_MaterialType),
+                                         m_LegacySpecular, m_LegacyShininess, SmoothnessForMaterials());
 }
 
 void Terrain::ForwardMaterialTemplate()
 {
     if (m_SplatMaterials != nullptr)
-        m_SplatMaterials->SetMaterialTemplate(
-            m_MaterialType == kMaterialTypeCustom ? m_MaterialTemplate : PPtr<Kavri::Material>(),
-            GetTerrainShaderNames(m_MaterialType));
+        m_SplatMaterials->SetMaterialTemplate(m_MaterialType == kMaterialTypeCustom ? m_MaterialTemplate
+                                                                                    : PPtr<Kavri::Material>(),
+                                              GetTerrainShaderNames(m_MaterialType));
 }
 
 void Terrain::SetMaterialType(int type)

@@ -87,9 +87,9 @@ TEST_F(SplatTest, AlphamapTexturesFollowTheLayerCount)
 TEST_F(SplatTest, WeightsComeBackPerTexelAndLayerAndReachTheBaseMapOnlyWhenItIsRebuilt)
 {
     splats().SetAlphamapResolution(16);
-    splats().SetSplatPrototypes(Layers({ColorRGBA32(255, 0, 0, 255), ColorRGBA32(0, 0, 255, 255),
-                                        ColorRGBA32(0, 255, 0, 255), ColorRGBA32(0, 0, 0, 255),
-                                        ColorRGBA32(255, 255, 255, 255)}));
+    splats().SetSplatPrototypes(
+        Layers({ColorRGBA32(255, 0, 0, 255), ColorRGBA32(0, 0, 255, 255), ColorRGBA32(0, 255, 0, 255),
+                ColorRGBA32(0, 0, 0, 255), ColorRGBA32(255, 255, 255, 255)}));
     // Layer 4 lives in the second texture's red channel.
     std::vector<float> in(16 * 16 * 5, 0);
     for (size_t texel = 0; texel < 16 * 16; ++texel)
