@@ -70,6 +70,8 @@ TEST_F(TerrainDataFileTest, ComesBackFromDataFilesOfBothByteOrders)
     treeKind.bendFactor = 0.25f;
     TreeInstance tree;
     tree.position = Vector3f(0.5f, 0.25f, 0.75f);
+    tree.color = ColorRGBA32(10, 20, 30, 40);
+    tree.lightmapColor = ColorRGBA32(200, 150, 100, 50);
     source->GetTreeDatabase().GetTreePrototypes() = {treeKind};
     source->GetTreeDatabase().GetInstances() = {tree, tree};
     source->GetDetailDatabase().GetDetailPrototypes().resize(1);
@@ -100,6 +102,17 @@ TEST_F(TerrainDataFileTest, ComesBackFromDataFilesOfBothByteOrders)
         // The trees are stored inside the detail record and come back into the tree lists.
         ASSERT_EQ(loaded.GetTreeDatabase().GetInstances().size(), 2u);
         EXPECT_EQ(loaded.GetTreeDatabase().GetInstances()[1].position, tree.position);
+        // Packed colours inside the record list keep their channel order in either byte order.
+        for (const TreeInstance& read : loaded.GetTreeDatabase().GetInstances())
+        {
+            EXPECT_EQ((std::vector<int>{read.color.r, read.color.g, read.color.b, read.color.a}),
+                      (std::vector<int>{10, 20, 30, 40}))
+                << order.file;
+            EXPECT_EQ((std::vector<int>{read.lightmapColor.r, read.lightmapColor.g, read.lightmapColor.b,
+                                        read.lightmapColor.a}),
+                      (std::vector<int>{200, 150, 100, 50}))
+                << order.file;
+        }
         EXPECT_EQ(loaded.GetTreeDatabase().GetTreePrototypes()[0].bendFactor, 0.25f);
         EXPECT_EQ(loaded.GetDetailDatabase().GetPatchCount(), 2);
         EXPECT_EQ(loaded.GetDetailDatabase().GetPatches().size(), 4u);
