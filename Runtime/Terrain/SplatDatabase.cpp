@@ -120,6 +120,12 @@ void SplatDatabase::SetAlphamapResolution(int resolution)
     RecalculateBasemap();
 }
 
+void SplatDatabase::SetStoredResolutions(int alphamapResolution, int baseMapResolution)
+{
+    m_AlphamapResolution = std::clamp(alphamapResolution, kMinimumResolution, kMaximumResolution);
+    m_BaseMapResolution = std::clamp(baseMapResolution, kMinimumResolution, kMaximumResolution);
+}
+
 void SplatDatabase::SetBaseMapResolution(int resolution)
 {
     m_BaseMapResolution = std::clamp(resolution, kMinimumResolution, kMaximumResolution);

@@ -63,6 +63,9 @@ public:
     // first layer full everywhere, painted weights lost); both rebuild the base maps.
     void SetAlphamapResolution(int resolution);
     void SetBaseMapResolution(int resolution);
+    // Both resolutions as a stored asset holds them (each clamped to [16, 2048]), nothing rebuilt:
+    // for writers of terrain assets.
+    void SetStoredResolutions(int alphamapResolution, int baseMapResolution);
     // The number of alphamap textures the layers need.
     size_t GetAlphamapTexturesNeeded() const;
 

@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Tools/GameBuilder/BillboardAssets.h"
+#include "Tools/GameBuilder/TerrainAssets.h"
 #include "Tools/GameBuilder/BuiltinResourceFiles.h"
 #include "Tools/GameBuilder/MaterialAssets.h"
 #include "Tools/GameBuilder/ManagerWriters.h"
@@ -227,6 +228,7 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
     WriteMovieTextureAssets(game, resources);
     WritePhysicsMaterial2DAssets(game, resources);
     WriteAnimatorControllerAssets(game, resources);
+    WriteTerrainAssets(game, resources);
     if (!WriteAudioClipData(game, (folder / kAudioClipDataFileName).string(), error))
         return false;
     return SaveFile(resources, folder / kResourcesFileName, error);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 #include "Tools/GameBuilder/BillboardRecords.h"
+#include "Tools/GameBuilder/TerrainRecords.h"
 #include "Tools/GameBuilder/AudioRecords.h"
 #include "Tools/GameBuilder/AudioMixerRecords.h"
 #include "Tools/GameBuilder/MovieTextureRecords.h"
@@ -222,6 +223,10 @@ struct GameObjectDescription
     BillboardRendererDescription billboardRenderer;
     bool hasRigidbody = false;
     RigidbodyDescription rigidbody;
+    bool hasTerrain = false;
+    TerrainComponentDescription terrain;
+    bool hasTerrainCollider = false;
+    TerrainColliderDescription terrainCollider;
     bool hasConstantForce = false;
     ConstantForceDescription constantForce;
     bool hasRigidbody2D = false;
@@ -512,6 +517,7 @@ struct GameDescription
     std::vector<MovieTextureAssetDescription> movieTextures;             // after the audio mixers
     std::vector<PhysicsMaterial2DAssetDescription> physicsMaterials2D;   // after the movies' sound clips
     std::vector<AnimatorControllerAssetDescription> animatorControllers; // after the 2D physics materials
+    std::vector<TerrainAssetDescription> terrains;                       // after the animator controllers
     std::vector<AssetBundleDescription> assetBundles;                    // files of their own
     PhysicsSettingsDescription physics;
     Physics2DSettingsDescription physics2D;

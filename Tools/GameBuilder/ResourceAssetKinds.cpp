@@ -171,3 +171,11 @@ int64_t AnimatorControllerAssetPathID(const GameDescription& game, size_t index)
 {
     return PhysicsMaterial2DAssetPathID(game, game.physicsMaterials2D.size()) + int64_t(index);
 }
+
+int64_t TerrainDataAssetPathID(const GameDescription& game, size_t index)
+{
+    int64_t pathID = AnimatorControllerAssetPathID(game, game.animatorControllers.size());
+    for (size_t i = 0; i < index && i < game.terrains.size(); ++i)
+        pathID += 1 + int64_t((game.terrains[i].layers.size() + 3) / 4);
+    return pathID;
+}

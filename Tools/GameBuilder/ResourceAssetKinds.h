@@ -61,3 +61,7 @@ int64_t PhysicsMaterial2DAssetPathID(const GameDescription& game, size_t index);
 // The path ID of the i-th animator controller (after every 2D physics material). Not a
 // kind of the list: scripts have no class for it; Animators refer to it.
 int64_t AnimatorControllerAssetPathID(const GameDescription& game, size_t index);
+// The path ID of the i-th terrain asset (after every animator controller); its alphamap
+// textures, one per four layers, take the path IDs right after it. Not a kind of the list:
+// terrains refer to it.
+int64_t TerrainDataAssetPathID(const GameDescription& game, size_t index);

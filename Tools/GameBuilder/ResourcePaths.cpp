@@ -46,6 +46,7 @@ void CheckResourcePath(const GameDescription& game, const std::string& path, con
     CheckNotTaken(game.movieTextures, key, path, takenBy("movie texture"), place);
     CheckNotTaken(game.physicsMaterials2D, key, path, takenBy("2D physics material"), place);
     CheckNotTaken(game.animatorControllers, key, path, takenBy("animator controller"), place);
+    CheckNotTaken(game.terrains, key, path, takenBy("terrain"), place);
 }
 
 bool HasResourceAssets(const GameDescription& game)
@@ -54,5 +55,5 @@ bool HasResourceAssets(const GameDescription& game)
            !game.shaders.empty() || !game.sprites.empty() || !game.materials.empty() || !game.billboards.empty() ||
            !game.physicMaterials.empty() || !game.animationClips.empty() || !game.audioClips.empty() ||
            !game.fonts.empty() || !game.audioMixers.empty() || !game.movieTextures.empty() ||
-           !game.physicsMaterials2D.empty() || !game.animatorControllers.empty();
+           !game.physicsMaterials2D.empty() || !game.animatorControllers.empty() || !game.terrains.empty();
 }

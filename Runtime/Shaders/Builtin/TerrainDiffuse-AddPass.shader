@@ -12,7 +12,7 @@ Shader "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass" {
         _Color ("Main Color", Color) = (1, 1, 1, 1)
     }
     SubShader {
-        Tags { "Queue" = "Geometry-99" "IgnoreProjector" = "True" "RenderType" = "Opaque" "SplatCount" = "4" }
+        Tags { "Queue" = "Geometry" "IgnoreProjector" = "True" "RenderType" = "Opaque" "SplatCount" = "4" }
         Pass {
             Name "FORWARD"
             Tags { "LightMode" = "ForwardBase" }

@@ -15,7 +15,7 @@ Shader "Nature/Terrain/Diffuse" {
         _Color ("Main Color", Color) = (1, 1, 1, 1)
     }
     SubShader {
-        Tags { "Queue" = "Geometry-100" "IgnoreProjector" = "True" "RenderType" = "Opaque" "SplatCount" = "4" }
+        Tags { "Queue" = "Geometry" "IgnoreProjector" = "True" "RenderType" = "Opaque" "SplatCount" = "4" }
         Pass {
             Name "FORWARD"
             Tags { "LightMode" = "ForwardBase" }
@@ -476,6 +476,6 @@ Shader "Nature/Terrain/Diffuse" {
         }
     }
     Dependency "AddPassShader" = "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass"
-    Dependency "BaseMapShader" = "Diffuse"
+    Dependency "BaseMapShader" = "Kavri/Diffuse"
     Fallback "Kavri/Diffuse"
 }
