@@ -192,6 +192,12 @@ void Terrain::SetDefaultSmoothness(float smoothness)
         m_SplatMaterials->SetDefaultSmoothness(SmoothnessForMaterials());
 }
 
+void Terrain::SetDetailObjectDensity(float density)
+{
+    // Written so that not-a-number becomes 0.
+    m_DetailObjectDensity = density >= 0 ? std::min(density, 1.0f) : 0.0f;
+}
+
 Kavri::Material* Terrain::GetBaseMapMaterial() const
 {
     return m_SplatMaterials != nullptr ? m_SplatMaterials->GetBaseMapMaterial() : nullptr;

@@ -120,6 +120,23 @@ public:
     void SetBasemapDistance(float distance) { m_SplatMapDistance = distance; }
     bool GetCastShadows() const { return m_CastShadows; }
     void SetCastShadows(bool cast) { m_CastShadows = cast; }
+    float GetTreeDistance() const { return m_TreeDistance; }
+    void SetTreeDistance(float distance) { m_TreeDistance = distance; }
+    float GetTreeBillboardDistance() const { return m_TreeBillboardDistance; }
+    void SetTreeBillboardDistance(float distance) { m_TreeBillboardDistance = distance; }
+    float GetTreeCrossFadeLength() const { return m_TreeCrossFadeLength; }
+    void SetTreeCrossFadeLength(float length) { m_TreeCrossFadeLength = length; }
+    int GetTreeMaximumFullLODCount() const { return m_TreeMaximumFullLODCount; }
+    void SetTreeMaximumFullLODCount(int count) { m_TreeMaximumFullLODCount = count; }
+    float GetDetailObjectDistance() const { return m_DetailObjectDistance; }
+    void SetDetailObjectDistance(float distance) { m_DetailObjectDistance = distance; }
+    float GetDetailObjectDensity() const { return m_DetailObjectDensity; }
+    // Clamped to [0, 1].
+    void SetDetailObjectDensity(float density);
+    bool GetDrawTreesAndFoliage() const { return m_DrawTreesAndFoliage; }
+    void SetDrawTreesAndFoliage(bool draw) { m_DrawTreesAndFoliage = draw; }
+    int GetReflectionProbeUsage() const { return m_ReflectionProbeUsage; }
+    void SetReflectionProbeUsage(int usage) { m_ReflectionProbeUsage = usage; }
     bool GetDrawHeightmap() const { return m_DrawHeightmap; }
     void SetDrawHeightmap(bool draw) { m_DrawHeightmap = draw; }
     // The material settings; while enabled each reaches the splat materials (SplatMaterials.h).

@@ -19,6 +19,62 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
+        /// <summary>Trees farther than this are not drawn.</summary>
+        public extern float treeDistance
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>Trees farther than this are drawn as billboards.</summary>
+        public extern float treeBillboardDistance
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>The distance over which trees fade into billboards.</summary>
+        public extern float treeCrossFadeLength
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>At most this many trees are drawn as meshes.</summary>
+        public extern int treeMaximumFullLODCount
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>Grass and detail meshes farther than this are not drawn.</summary>
+        public extern float detailObjectDistance
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>The share of detail objects drawn (0 to 1).</summary>
+        public extern float detailObjectDensity
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>Trees and details are drawn.</summary>
+        public extern bool drawTreesAndFoliage
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>How reflection probes light the terrain (0 off, 1 blend probes, 2 blend with the skybox, 3 simple).</summary>
+        public extern int reflectionProbeUsage
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
         /// <summary>The largest height error of a drawn patch, in pixels.</summary>
         public extern float heightmapPixelError
         {

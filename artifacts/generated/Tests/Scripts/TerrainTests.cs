@@ -118,9 +118,11 @@ namespace KavriBindingTests
             terrain.defaultSmoothness = 3;
             terrain.legacySpecular = new Color(1, 0.5f, 0, 1);
             terrain.basemapDistance = 250;
+            terrain.treeDistance = 400;
+            terrain.detailObjectDensity = 2;
             string seen = terrain.materialType + " " + terrain.defaultSmoothness + " " +
                           Math.Round(terrain.legacySpecular.g * 255) + " " + terrain.basemapDistance + " " +
-                          terrain.lightmapIndex;
+                          terrain.lightmapIndex + " " + terrain.treeDistance + " " + terrain.detailObjectDensity;
             Object.DestroyImmediate(ground);
             return seen;
         }

@@ -38,6 +38,61 @@ void Terrain_Set_Custom_PropEditorRenderFlags(MonoObject* self, int value)
 {
     TerrainSelf(self).SetEditorRenderFlags(value);
 }
+float Terrain_Get_Custom_PropTreeDistance(MonoObject* self) { return TerrainSelf(self).GetTreeDistance(); }
+void Terrain_Set_Custom_PropTreeDistance(MonoObject* self, float value) { TerrainSelf(self).SetTreeDistance(value); }
+float Terrain_Get_Custom_PropTreeBillboardDistance(MonoObject* self)
+{
+    return TerrainSelf(self).GetTreeBillboardDistance();
+}
+void Terrain_Set_Custom_PropTreeBillboardDistance(MonoObject* self, float value)
+{
+    TerrainSelf(self).SetTreeBillboardDistance(value);
+}
+float Terrain_Get_Custom_PropTreeCrossFadeLength(MonoObject* self)
+{
+    return TerrainSelf(self).GetTreeCrossFadeLength();
+}
+void Terrain_Set_Custom_PropTreeCrossFadeLength(MonoObject* self, float value)
+{
+    TerrainSelf(self).SetTreeCrossFadeLength(value);
+}
+int Terrain_Get_Custom_PropTreeMaximumFullLODCount(MonoObject* self)
+{
+    return TerrainSelf(self).GetTreeMaximumFullLODCount();
+}
+void Terrain_Set_Custom_PropTreeMaximumFullLODCount(MonoObject* self, int value)
+{
+    TerrainSelf(self).SetTreeMaximumFullLODCount(value);
+}
+float Terrain_Get_Custom_PropDetailObjectDistance(MonoObject* self)
+{
+    return TerrainSelf(self).GetDetailObjectDistance();
+}
+void Terrain_Set_Custom_PropDetailObjectDistance(MonoObject* self, float value)
+{
+    TerrainSelf(self).SetDetailObjectDistance(value);
+}
+float Terrain_Get_Custom_PropDetailObjectDensity(MonoObject* self)
+{
+    return TerrainSelf(self).GetDetailObjectDensity();
+}
+void Terrain_Set_Custom_PropDetailObjectDensity(MonoObject* self, float value)
+{
+    TerrainSelf(self).SetDetailObjectDensity(value);
+}
+bool Terrain_Get_Custom_PropDrawTreesAndFoliage(MonoObject* self) { return TerrainSelf(self).GetDrawTreesAndFoliage(); }
+void Terrain_Set_Custom_PropDrawTreesAndFoliage(MonoObject* self, bool value)
+{
+    TerrainSelf(self).SetDrawTreesAndFoliage(value);
+}
+int Terrain_Get_Custom_PropReflectionProbeUsage(MonoObject* self)
+{
+    return TerrainSelf(self).GetReflectionProbeUsage();
+}
+void Terrain_Set_Custom_PropReflectionProbeUsage(MonoObject* self, int value)
+{
+    TerrainSelf(self).SetReflectionProbeUsage(value);
+}
 float Terrain_Get_Custom_PropHeightmapPixelError(MonoObject* self)
 {
     return TerrainSelf(self).GetHeightmapPixelError();
