@@ -68,7 +68,9 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        /// <summary>How reflection probes light the terrain (0 off, 1 blend probes, 2 blend with the skybox, 3 simple).</summary>
+        /// <summary>
+        /// How reflection probes light the terrain (0 off, 1 blend probes, 2 blend with the skybox, 3 simple).
+        /// </summary>
         public extern int reflectionProbeUsage
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
