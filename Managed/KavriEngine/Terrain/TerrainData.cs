@@ -109,6 +109,45 @@ namespace KavriEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void Internal_SetHeightsDelayLOD(int xBase, int yBase, int width, int height, float[,] heights);
 
+        /// <summary>Detail samples along x (patches times samples a patch).</summary>
+        public extern int detailWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        /// <summary>Detail samples along z.</summary>
+        public extern int detailHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        /// <summary>Detail samples a side.</summary>
+        public extern int detailResolution { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        /// <summary>Detail samples a side of one patch.</summary>
+        public extern int detailResolutionPerPatch { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        /// <summary>A new empty detail grid (every count lost).</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetDetailResolution(int detailResolution, int resolutionPerPatch);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern void ResetDirtyDetails();
+
+        /// <summary>The detail layers present in the patches the rectangle touches.</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern int[] GetSupportedLayers(int xBase, int yBase, int totalWidth, int totalHeight);
+
+        /// <summary>A detail layer's counts, [row along z, column along x].</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern int[,] GetDetailLayer(int xBase, int yBase, int width, int height, int layer);
+
+        /// <summary>Writes a detail layer's counts (each 0 to 255), [row along z, column along x].</summary>
+        public void SetDetailLayer(int xBase, int yBase, int layer, int[,] details)
+        {
+            if (details == null)
+                throw new System.NullReferenceException();
+            Internal_SetDetailLayer(xBase, yBase, details.GetLength(1), details.GetLength(0), layer, details);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void Internal_SetDetailLayer(int xBase, int yBase, int totalWidth, int totalHeight, int detailIndex,
+                                            int[,] data);
+
         /// <summary>The number of trees.</summary>
         public extern int treeInstanceCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 

@@ -40,5 +40,6 @@ TEST(TerrainBindings, AlphamapsColliderAndMaterialSettings)
     EXPECT_EQ("System.ArgumentException: Invalid argument for GetAlphaMaps",
               RunTerrainTest("AlphamapsOfANegativeWidth"));
     EXPECT_EQ("True True", RunTerrainTest("ColliderAsset"));
+    EXPECT_EQ("64 16 2x3 0 0", RunTerrainTest("DetailGrid"));
     EXPECT_EQ("1 1 128 250 -1 400 1", RunTerrainTest("MaterialSettings"));
 }

@@ -127,6 +127,19 @@ namespace KavriBindingTests
             return seen;
         }
 
+        // The detail grid as set; a layer no prototype stands for reads as zeros.
+        public static string DetailGrid()
+        {
+            TerrainData data = new TerrainData();
+            data.SetDetailResolution(64, 16);
+            int[,] counts = data.GetDetailLayer(10, 20, 3, 2, 0);
+            string seen = data.detailResolution + " " + data.detailResolutionPerPatch + " " + counts.GetLength(0) +
+                          "x" + counts.GetLength(1) + " " + counts[1, 2] + " " +
+                          data.GetSupportedLayers(0, 0, 64, 64).Length;
+            Object.DestroyImmediate(data);
+            return seen;
+        }
+
         public static string HeightsOfADestroyedAsset()
         {
             TerrainData data = new TerrainData();

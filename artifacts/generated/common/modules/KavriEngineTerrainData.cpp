@@ -142,6 +142,72 @@ void TerrainData_CUSTOM_Internal_SetHeightsDelayLOD(MonoObject* self, int xBase,
     SetHeights(self, xBase, yBase, width, height, values, true);
 }
 
+MonoClass* IntClass()
+{
+    const ScriptingManager* manager = GetScriptingManagerPtr();
+    return manager != nullptr ? manager->GetCommonClasses().int32 : nullptr;
+}
+
+int TerrainData_Get_Custom_PropDetailResolution(MonoObject* self)
+{
+    const DetailDatabase& details = TerrainDataSelf(self).GetDetailDatabase();
+    return details.GetPatchCount() * details.GetPatchSamples();
+}
+int TerrainData_Get_Custom_PropDetailResolutionPerPatch(MonoObject* self)
+{
+    return TerrainDataSelf(self).GetDetailDatabase().GetPatchSamples();
+}
+void TerrainData_CUSTOM_SetDetailResolution(MonoObject* self, int resolution, int perPatch)
+{
+    TerrainDataSelf(self).GetDetailDatabase().SetDetailResolution(resolution, perPatch);
+}
+void TerrainData_CUSTOM_ResetDirtyDetails(MonoObject* self)
+{
+    TerrainDataSelf(self).GetDetailDatabase().ResetDirtyDetails();
+}
+
+// A rectangle of the detail grid: negative sizes raise instead of reaching the array's creation.
+void CheckDetailRectangle(int width, int height)
+{
+    if (width < 0 || height < 0)
+        Scripting::RaiseArgumentException("Invalid argument for the detail layer rectangle: %d x %d", width, height);
+}
+
+MonoArray* TerrainData_CUSTOM_GetSupportedLayers(MonoObject* self, int xBase, int yBase, int width, int height)
+{
+    CheckDetailRectangle(width, height);
+    const std::vector<int> layers =
+        TerrainDataSelf(self).GetDetailDatabase().GetSupportedLayers(xBase, yBase, width, height);
+    MonoArray* array = scripting_array_new(IntClass(), layers.size());
+    if (array != nullptr && !layers.empty())
+        std::memcpy(scripting_array_element_ptr(array, 0, sizeof(int)), layers.data(), layers.size() * sizeof(int));
+    return array;
+}
+MonoArray* TerrainData_CUSTOM_GetDetailLayer(MonoObject* self, int xBase, int yBase, int width, int height, int layer)
+{
+    CheckDetailRectangle(width, height);
+    const DetailDatabase& details = TerrainDataSelf(self).GetDetailDatabase();
+    MonoArray* array = scripting_array_new_2d(IntClass(), uintptr_t(height), uintptr_t(width));
+    if (array != nullptr && width > 0 && height > 0)
+        details.GetLayer(xBase, yBase, width, height, layer,
+                         static_cast<int*>(scripting_array_element_ptr(array, 0, sizeof(int))));
+    return array;
+}
+void TerrainData_CUSTOM_Internal_SetDetailLayer(MonoObject* self, int xBase, int yBase, int width, int height,
+                                                int layer, MonoArray* values)
+{
+    if (values == nullptr)
+        Scripting::RaiseNullException("%s", "details");
+    CheckDetailRectangle(width, height);
+    if (mono_array_length_safe_wrapper(values) < uintptr_t(width) * uintptr_t(height))
+        Scripting::RaiseArgumentException("The details array holds fewer than %d x %d values.", width, height);
+    if (width == 0 || height == 0)
+        return;
+    TerrainDataSelf(self).GetDetailDatabase().SetLayer(
+        xBase, yBase, width, height, layer,
+        static_cast<const int*>(scripting_array_element_ptr(values, 0, sizeof(int))));
+}
+
 int TerrainData_Get_Custom_PropTreeInstanceCount(MonoObject* self)
 {
     return static_cast<int>(TerrainDataSelf(self).GetTreeDatabase().GetInstances().size());
