@@ -62,13 +62,19 @@ uint8_t SpecularByte(float value) { return static_cast<uint8_t>(std::clamp(value
 void SplatDatabase::RecalculateBasemap()
 {
     const int res = m_BaseMapResolution, depth = GetDepth();
-    if (!PrepareBaseMapTexture(m_BaseMap, res))
+    Texture2D* baseMap = OwnedTexture(m_BaseMapID);
+    const bool baseMapReady = PrepareBaseMapTexture(baseMap, res);
+    m_BaseMapID = baseMap != nullptr ? baseMap->GetInstanceID() : 0;
+    if (!baseMapReady)
     {
         ErrorStringObject("Unable to create base map", OwnerID());
         return;
     }
     const int specularSize = std::min(m_AlphamapResolution, res / 4);
-    if (!PrepareBaseMapTexture(m_SpecularMetallicBaseMap, specularSize))
+    Texture2D* specularMap = OwnedTexture(m_SpecularMetallicBaseMapID);
+    const bool specularMapReady = PrepareBaseMapTexture(specularMap, specularSize);
+    m_SpecularMetallicBaseMapID = specularMap != nullptr ? specularMap->GetInstanceID() : 0;
+    if (!specularMapReady)
     {
         ErrorStringObject("Unable to create base map", OwnerID());
         return;
@@ -127,15 +133,15 @@ void SplatDatabase::RecalculateBasemap()
                      fixed(static_cast<double>(offZ) * h * 65536.0)) &
                     sampler.yMask;
     }
-    m_BaseMap->SetStoredColorSpaceNoDirtyNoApply(sRGB ? 1 : 0);
+    baseMap->SetStoredColorSpaceNoDirtyNoApply(sRGB ? 1 : 0);
 
     std::vector<uint8_t> weights;
     ReadAlphamapBytes(weights);
     const int a = m_AlphamapResolution;
 
-    m_BaseMap->UnshareTextureData();
+    baseMap->UnshareTextureData();
     ImageReference image;
-    if (m_BaseMap->GetWriteImageReference(&image, 0, 0))
+    if (baseMap->GetWriteImageReference(&image, 0, 0))
     {
         const uint32_t step = static_cast<uint32_t>((static_cast<int64_t>(a) * 65536) / res);
         for (int y = 0; y < image.GetHeight(); ++y)
@@ -173,8 +179,8 @@ void SplatDatabase::RecalculateBasemap()
         specular[i] = PackColor(
             ColorRGBA32(SpecularByte(value.x), SpecularByte(value.y), SpecularByte(value.z), SpecularByte(value.w)));
     }
-    m_SpecularMetallicBaseMap->UnshareTextureData();
-    if (m_SpecularMetallicBaseMap->GetWriteImageReference(&image, 0, 0))
+    specularMap->UnshareTextureData();
+    if (specularMap->GetWriteImageReference(&image, 0, 0))
     {
         const uint32_t step = static_cast<uint32_t>((static_cast<int64_t>(a) * 65536) / std::max(1, specularSize));
         for (int y = 0; y < image.GetHeight(); ++y)
@@ -192,9 +198,9 @@ void SplatDatabase::RecalculateBasemap()
         }
     }
 
-    m_BaseMap->RebuildMipMap();
-    m_SpecularMetallicBaseMap->RebuildMipMap();
-    m_BaseMap->AwakeFromLoad(kDefaultAwakeFromLoad);
-    m_SpecularMetallicBaseMap->AwakeFromLoad(kDefaultAwakeFromLoad);
+    baseMap->RebuildMipMap();
+    specularMap->RebuildMipMap();
+    baseMap->AwakeFromLoad(kDefaultAwakeFromLoad);
+    specularMap->AwakeFromLoad(kDefaultAwakeFromLoad);
     m_BaseMapDirty = false;
 }

@@ -243,26 +243,25 @@ void SplatDatabase::AwakeFromLoad()
     RecalculateBasemap();
 }
 
+Texture2D* SplatDatabase::OwnedTexture(int instanceID)
+{
+    Object* object = instanceID != 0 ? Object::IDToPointer(instanceID) : nullptr;
+    return object != nullptr && object->IsDerivedFrom(ClassID(Texture2D)) ? static_cast<Texture2D*>(object) : nullptr;
+}
+
 void SplatDatabase::Cleanup()
 {
-    if (m_BaseMap != nullptr)
-        DestroySingleObject(m_BaseMap);
-    if (m_SpecularMetallicBaseMap != nullptr)
-        DestroySingleObject(m_SpecularMetallicBaseMap);
-    m_BaseMap = m_SpecularMetallicBaseMap = nullptr;
+    for (int* id : {&m_BaseMapID, &m_SpecularMetallicBaseMapID})
+    {
+        if (Texture2D* texture = OwnedTexture(*id))
+            DestroySingleObject(texture);
+        *id = 0;
+    }
 }
 
-Texture2D* SplatDatabase::GetBasemap() const
-{
-    return m_BaseMap != nullptr && m_BaseMap->GetInstanceID() != 0 ? m_BaseMap : nullptr;
-}
+Texture2D* SplatDatabase::GetBasemap() const { return OwnedTexture(m_BaseMapID); }
 
-Texture2D* SplatDatabase::GetSpecularMetallicBasemap() const
-{
-    return m_SpecularMetallicBaseMap != nullptr && m_SpecularMetallicBaseMap->GetInstanceID() != 0
-               ? m_SpecularMetallicBaseMap
-               : nullptr;
-}
+Texture2D* SplatDatabase::GetSpecularMetallicBasemap() const { return OwnedTexture(m_SpecularMetallicBaseMapID); }
 
 void SplatDatabase::RecalculateBasemapIfDirty()
 {

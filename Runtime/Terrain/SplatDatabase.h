@@ -92,13 +92,16 @@ private:
     Texture2D* CreateAlphamapTexture(const ColorRGBAf& fill);
     void FillAlphamapTexture(Texture2D& texture, const ColorRGBAf& fill) const;
     int OwnerID() const;
+    static Texture2D* OwnedTexture(int instanceID);
 
     std::vector<SplatPrototype> m_Splats;
     std::vector<PPtr<Texture2D>> m_AlphaTextures;
-    Texture2D* m_BaseMap = nullptr;                 // owned, run time only
-    Texture2D* m_SpecularMetallicBaseMap = nullptr; // owned, run time only
-    const Object* m_Owner;                          // the owning asset, not owned
-    const Heightmap* m_Heightmap;                   // the owner's, not owned
+    // The base maps, owned and run time only, by instance ID: an owned texture that something else
+    // destroyed (a scene's clean-up) reads as missing and is made again, never used after its end.
+    int m_BaseMapID = 0;
+    int m_SpecularMetallicBaseMapID = 0;
+    const Object* m_Owner;        // the owning asset, not owned
+    const Heightmap* m_Heightmap; // the owner's, not owned
     int m_AlphamapResolution = kDefaultResolution;
     int m_BaseMapResolution = kDefaultResolution;
     bool m_BaseMapDirty = true;

@@ -235,3 +235,19 @@ TEST_F(SplatTest, SmoothnessIsOverriddenOnlyWhenAsked)
         EXPECT_EQ(first.GetFloat(Tintral::FastPropertyName("_Smoothness")), c.smoothness) << c.value;
     }
 }
+
+TEST_F(SplatTest, ABaseMapDestroyedElsewhereReadsAsMissingAndIsMadeAgain)
+{
+    splats().RecalculateBasemap();
+    Texture2D* first = splats().GetBasemap();
+    ASSERT_NE(first, nullptr);
+    // A scene's clean-up destroys every object, the asset's own textures among them.
+    DestroySingleObject(first);
+    DestroySingleObject(splats().GetSpecularMetallicBasemap());
+    EXPECT_EQ(splats().GetBasemap(), nullptr);
+    splats().RecalculateBasemap();
+    ASSERT_NE(splats().GetBasemap(), nullptr);
+    EXPECT_EQ(BaseMapTexel(splats(), 0, 0).a, 255);
+    splats().Cleanup();
+    EXPECT_EQ(splats().GetBasemap(), nullptr);
+}
