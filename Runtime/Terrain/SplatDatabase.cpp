@@ -33,6 +33,15 @@ void SplatDatabase::CheckLoadedData(const Object& owner)
                                           kMaximumResolution, kDefaultResolution);
     m_BaseMapResolution = CheckLoadedInt(owner, "base map resolution", m_BaseMapResolution, kMinimumResolution,
                                          kMaximumResolution, kDefaultResolution);
+    if (m_Splats.size() > kMaximumLoadedLayers)
+    {
+        ErrorStringObject(Format("TerrainData '%s': %zu splat layers are stored, more than the %zu a terrain holds; "
+                                 "the layers past %zu are dropped.",
+                                 owner.GetName(), m_Splats.size(), kMaximumLoadedLayers, kMaximumLoadedLayers)
+                              .c_str(),
+                          owner.GetInstanceID());
+        m_Splats.resize(kMaximumLoadedLayers);
+    }
     const size_t needed = GetAlphamapTexturesNeeded();
     if (m_AlphaTextures.size() >= needed)
         return;

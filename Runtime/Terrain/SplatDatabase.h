@@ -27,6 +27,9 @@ public:
     static constexpr int kMaximumResolution = 2048;
     static constexpr int kDefaultResolution = 512;
     static constexpr int kLayersPerAlphamap = 4;
+    // The most layers loaded data may hold: each four need an alphamap texture made at load, so a
+    // damaged count must not make thousands of them.
+    static constexpr size_t kMaximumLoadedLayers = 256;
 
     // owner: the asset whose messages these are; heightmap: its heightmap, which gives the
     // terrain size (either may be null in tests of the stored form alone).

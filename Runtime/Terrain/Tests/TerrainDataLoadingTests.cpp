@@ -151,12 +151,14 @@ struct StoredSplats
     std::vector<SplatPrototype> splats;
     std::vector<PPtr<Texture2D>> alphaTextures;
     int alphamapResolution = 512;
+    int baseMapResolution = 512;
     static const char* GetTypeString() { return "SplatDatabase"; }
     template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(splats, "m_Splats");
         transfer.Transfer(alphaTextures, "m_AlphaTextures");
         transfer.Transfer(alphamapResolution, "m_AlphamapResolution");
+        transfer.Transfer(baseMapResolution, "m_BaseMapResolution");
     }
 };
 struct StoredDetails
@@ -256,6 +258,16 @@ TEST(TerrainDataLoadChecks, DamagedRecordsAreRepairedOrRefusedWithAMessage)
         {"too few alphamap textures", [](StoredTerrainData& s) { s.splats.splats.resize(5); },
          "5 splat layers need 2 alphamap textures but 0 are stored",
          [](const TerrainData& d) { return d.GetSplatDatabase().GetAlphaTextures().size() == 2; }},
+        {"more splat layers than a terrain holds",
+         [](StoredTerrainData& s) {
+             s.splats.splats.resize(300);
+             s.splats.alphamapResolution = 16;
+             s.splats.baseMapResolution = 16;
+         },
+         "300 splat layers are stored, more than the 256 a terrain holds",
+         [](const TerrainData& d) {
+             return d.GetSplatDatabase().GetDepth() == 256 && d.GetSplatDatabase().GetAlphaTextureCount() == 64;
+         }},
         {"a patch list that does not fit the patch count", [](StoredTerrainData& s) { s.details.patchCount = 3; },
          "0 detail patches are stored for a 3 x 3 patch grid",
          [](const TerrainData& d) { return d.GetDetailDatabase().GetPatchCount() == 0; }},
