@@ -87,11 +87,22 @@ public:
             for (int x = 0; x < kSamples; ++x)
                 heights[size_t(z) * kSamples + x] = 0.5f + 0.25f * std::sin(x * 0.02f) * std::cos(z * 0.015f);
         heightmap.SetHeights(0, 0, kSamples, kSamples, heights.data(), false);
-        material = static_cast<Kavri::Material*>(Object::Produce(ClassID(Material)));
+        // The splat and base-map materials are made from the terrain shaders, found by name.
+        for (const char* text : {"Shader \"Nature/Terrain/Standard\" { Properties { _MainTex (\"Base\", 2D) = "
+                                 "\"white\" {} _Control (\"Control\", 2D) = \"red\" {} } SubShader { Tags { "
+                                 "\"SplatCount\" = \"4\" } Pass { } } Dependency \"AddPassShader\" = \"Add\" "
+                                 "Dependency \"BaseMapShader\" = \"Base\" }",
+                                 "Shader \"Add\" { SubShader { Pass { } } }",
+                                 "Shader \"Base\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} } "
+                                 "SubShader { Pass { } } }"})
+        {
+            Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader)));
+            shader->Reset();
+            shader->SetSourceText(text);
+        }
         Kavri::GameObject& ground = CreateGameObject("Terrain", "Transform", "Terrain", nullptr);
         terrain = ground.QueryComponent<Terrain>();
         terrain->SetTerrainData(PPtr<TerrainData>(data));
-        terrain->SetMaterialTemplate(PPtr<Kavri::Material>(material));
         Kavri::GameObject& eye = CreateGameObject("Camera", "Transform", "Camera", nullptr);
         camera = eye.QueryComponent<Camera>();
         cameraTransform = eye.QueryComponent<Transform>();
@@ -120,7 +131,6 @@ public:
     CapturingDevice device;
     ChannelAssigns channels;
     TerrainData* data = nullptr;
-    Kavri::Material* material = nullptr;
     Terrain* terrain = nullptr;
     Camera* camera = nullptr;
     Transform* cameraTransform = nullptr;

@@ -18,6 +18,7 @@ HeightField* HeightField::Create(const HeightFieldDesc& desc)
     HeightField* field = KitNew<HeightField>("HeightField");
     field->m_Rows = desc.nbRows;
     field->m_Columns = desc.nbColumns;
+    field->m_DiagonalFromFirstSample = desc.diagonalFromFirstSample;
     field->m_Heights.resize(size_t(desc.nbRows) * desc.nbColumns);
     const char* samples = static_cast<const char*>(desc.samples.data);
     field->m_MinHeight = 32767;

@@ -22,6 +22,9 @@ struct HeightFieldDesc
     uint32_t nbRows = 0;    // at least 2
     uint32_t nbColumns = 0; // at least 2
     BoundedData samples;    // nbRows x nbColumns HeightFieldSample, row after row
+    // Which diagonal splits a cell: false from (row + 1, column) to (row, column + 1), true from
+    // (row, column) to (row + 1, column + 1).
+    bool diagonalFromFirstSample = false;
 };
 
 // The largest grid side the kit accepts.
@@ -41,6 +44,7 @@ public:
     const float* getLibraryHeights() const { return m_Heights.data(); }
     float getMinHeight() const { return m_MinHeight; }
     float getMaxHeight() const { return m_MaxHeight; }
+    bool getDiagonalFromFirstSample() const { return m_DiagonalFromFirstSample; }
     // Null (reported) for a description that is not valid.
     static HeightField* Create(const HeightFieldDesc& desc);
 
@@ -53,6 +57,7 @@ private:
     KitArray<float> m_Heights; // index column x rows + row
     float m_MinHeight = 0;
     float m_MaxHeight = 0;
+    bool m_DiagonalFromFirstSample = false;
     uint32_t m_References = 1;
 };
 } // namespace PhysicsKit

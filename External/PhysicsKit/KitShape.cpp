@@ -47,7 +47,7 @@ btCollisionShape* MakeLibraryHeightField(const Geometry& geometry)
     const HeightField& field = *geometry.heightField;
     const int rows = static_cast<int>(field.getNbRows()), columns = static_cast<int>(field.getNbColumns());
     auto* terrain = new btHeightfieldTerrainShape(rows, columns, field.getLibraryHeights(), field.getMinHeight(),
-                                                  field.getMaxHeight(), 1, false);
+                                                  field.getMaxHeight(), 1, field.getDiagonalFromFirstSample());
     terrain->setLocalScaling(ToLibrary(geometry.scale));
     const Vec3& s = geometry.scale;
     btVector3 centre(0.5f * float(rows - 1) * s.x, 0.5f * (field.getMinHeight() + field.getMaxHeight()) * s.y,

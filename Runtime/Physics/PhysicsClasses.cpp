@@ -16,18 +16,9 @@
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
-#include "Runtime/Physics/PhysicsStandIns.h"
 #include "Runtime/Physics/PrimitiveColliders.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/WheelCollider.h"
-
-#define IMPLEMENT_COLLIDER_STAND_IN(TYPE) \
-    TYPE::TYPE(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {} \
-    template<class TransferFunction> void TYPE::Transfer(TransferFunction& transfer) { Super::Transfer(transfer); } \
-    IMPLEMENT_REGISTER_CLASS(TYPE) \
-    IMPLEMENT_OBJECT_SERIALIZE(TYPE)
-
-IMPLEMENT_COLLIDER_STAND_IN(TerrainCollider)
 
 void RegisterClass_PhysicsManager();
 void RegisterClass_Rigidbody();
@@ -62,7 +53,6 @@ void RegisterPhysicsClasses()
         {ClassID(CapsuleCollider), &RegisterClass_CapsuleCollider},
         {ClassID(CharacterController), &RegisterClass_CharacterController},
         {ClassID(WheelCollider), &RegisterClass_WheelCollider},
-        {ClassID(TerrainCollider), &RegisterClass_TerrainCollider},
         {ClassID(Joint), &RegisterClass_Joint},
         {ClassID(FixedJoint), &RegisterClass_FixedJoint},
         {ClassID(HingeJoint), &RegisterClass_HingeJoint},

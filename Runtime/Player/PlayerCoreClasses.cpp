@@ -33,6 +33,7 @@
 #include "Runtime/Terrain/TerrainClasses.h"
 #include "Runtime/Text/TextRenderingModule.h"
 #include "Runtime/UI/CanvasFrameHooks.h"
+#include "Runtime/TerrainPhysics/TerrainCollider.h"
 #include "Runtime/UI/UIClasses.h"
 #include "Runtime/Particles/ForceModules.h"
 #include "Runtime/Player/SceneWindZones.h"
@@ -72,6 +73,7 @@ void RegisterPlayerCoreClasses()
     RegisterTerrainClasses();
     // Tree wind moves once per frame, before the behaviours' "Update".
     gPlayerLoopCallbacks.windUpdate = &UpdateTreeWind;
+    RegisterTerrainPhysicsClasses();
     RegisterNavigationClasses();
     // Agents move before "Update", obstacles are looked at after it; the navigation components
     // fit themselves to the renderers' bounds.

@@ -12,6 +12,7 @@
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/SerializationTransfer/Transfer/SerializeTraits.h"
+#include "Runtime/Terrain/TerrainChangedFlags.h"
 #include "Runtime/Terrain/TerrainStoredTypes.h"
 
 class Object;
@@ -26,7 +27,11 @@ public:
     static constexpr int kMinimumPatchSamples = 8;
     static constexpr int kMaximumPatchSamples = 1000;
 
-    explicit DetailDatabase(TreeDatabase* trees) : m_TreeDatabase(trees) {}
+    // owner: the asset whose users hear of painted details (may be null).
+    explicit DetailDatabase(TreeDatabase* trees, TerrainChangeListener* owner = nullptr)
+        : m_TreeDatabase(trees), m_Owner(owner)
+    {
+    }
 
     // Brings loaded values into the invariants: sizes out of range are clamped with a warning; a
     // patch list that does not match the patch count is refused with an error (the terrain then
@@ -41,11 +46,28 @@ public:
     int GetPatchSamples() const { return m_PatchSamples; }
     // A new empty grid: patch count resolution / perPatch and perPatch samples, each clamped.
     void SetDetailResolution(int resolution, int perPatch);
+    // Counts of the detail grid (samples x along the terrain's x, y along its z; the whole grid
+    // is patch count x patch samples a side). The rectangle is cut to the grid; samples of the
+    // area outside it are left as they are (GetLayer) or ignored (SetLayer).
+    // GetLayer: the layer's counts into out[(row) * width + column] of the rectangle.
+    void GetLayer(int x, int y, int width, int height, int layer, int* out) const;
+    // SetLayer: counts (clamped to 0 .. 255) from values, laid out as GetLayer's; a layer whose
+    // counts in a patch all become 0 leaves the patch. Users hear kTerrainChangedDropDirtyDetails.
+    // An unknown layer or an empty grid is refused with an error.
+    void SetLayer(int x, int y, int width, int height, int layer, const int* values);
+    // The layers present in the patches the rectangle touches, ascending.
+    std::vector<int> GetSupportedLayers(int x, int y, int width, int height) const;
+    void ResetDirtyDetails();
 
 private:
     bool PatchIsConsistent(const DetailPatch& patch) const;
 
-    TreeDatabase* m_TreeDatabase; // not owned: the asset's tree database, stored in this record
+    // The patches and local sample ranges a rectangle covers, for each one calls visit(patch,
+    // px, py, columns [c0, c1), rows [r0, r1)).
+    template<class Visit> void ForEachPatchIn(int x, int y, int width, int height, Visit&& visit) const;
+
+    TreeDatabase* m_TreeDatabase;   // not owned: the asset's tree database, stored in this record
+    TerrainChangeListener* m_Owner; // not owned: the asset, told of painted details
     std::vector<DetailPatch> m_Patches;
     std::vector<DetailPrototype> m_DetailPrototypes;
     int m_PatchCount = 0;

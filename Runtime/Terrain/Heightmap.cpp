@@ -149,6 +149,29 @@ void Heightmap::NotifyUsers(int flags) const
 {
     if (m_Owner != nullptr)
         m_Owner->UpdateUsers(static_cast<TerrainChangedFlags>(flags));
+    NotifyPhysicsUsers();
+}
+
+void Heightmap::AddPhysicsUser(HeightmapPhysicsUser& user)
+{
+    RemovePhysicsUser(user);
+    m_PhysicsUsers.insert(m_PhysicsUsers.begin(), &user);
+}
+
+void Heightmap::RemovePhysicsUser(HeightmapPhysicsUser& user) { std::erase(m_PhysicsUsers, &user); }
+
+bool Heightmap::HasPhysicsUser(const HeightmapPhysicsUser& user) const
+{
+    return std::find(m_PhysicsUsers.begin(), m_PhysicsUsers.end(), &user) != m_PhysicsUsers.end();
+}
+
+void Heightmap::NotifyPhysicsUsers() const
+{
+    // A user rebuilding itself lists itself again: walk a copy.
+    const std::vector<HeightmapPhysicsUser*> users(m_PhysicsUsers);
+    for (HeightmapPhysicsUser* user : users)
+        if (HasPhysicsUser(*user))
+            user->HeightmapChanged();
 }
 
 bool Heightmap::PatchTablesMatchGrid() const

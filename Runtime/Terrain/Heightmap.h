@@ -22,6 +22,18 @@ class Object;
 class TerrainChangeListener;
 struct PatchVertex;
 
+// Who builds physics from the heights (the terrain collider, in the terrain-physics library,
+// which this library never links): told after every change of the heights, the resolution, the
+// size or the thickness, and when the asset awakes. A user removes itself before it goes away.
+class HeightmapPhysicsUser
+{
+public:
+    virtual void HeightmapChanged() = 0;
+
+protected:
+    ~HeightmapPhysicsUser() = default;
+};
+
 class Heightmap
 {
 public:
@@ -109,6 +121,13 @@ public:
     // times 2^level (i along x, j along z); normals past the border read the neighbours.
     void FillPatchVertices(int px, int pz, int level, const Neighbors& neighbors, PatchVertex* vertices) const;
 
+    // Physics users, each listed once (the latest at the front).
+    void AddPhysicsUser(HeightmapPhysicsUser& user);
+    void RemovePhysicsUser(HeightmapPhysicsUser& user);
+    bool HasPhysicsUser(const HeightmapPhysicsUser& user) const;
+    // Tells every physics user that the heights changed.
+    void NotifyPhysicsUsers() const;
+
 private:
     int ClampedSampleIndex(int x, int z) const;
     // World height of sample (x, z), which may lie one step past a border: there it is read from
@@ -131,4 +150,5 @@ private:
     int m_Levels;
     float m_Thickness;
     Vector3f m_Scale;
+    std::vector<HeightmapPhysicsUser*> m_PhysicsUsers; // run time only, not owned
 };

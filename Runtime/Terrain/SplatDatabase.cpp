@@ -1,13 +1,31 @@
 #include "Runtime/Terrain/SplatDatabase.h"
+#include <algorithm>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/ObjectModel/BaseObject/LoadedValueChecks.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
+#include "Runtime/Terrain/Heightmap.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Image.h"
+
+namespace
+{
+
+uint8_t SplatChannelByte(float value) { return static_cast<uint8_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+int ChannelsOfAlphamap(int depth, int textureIndex)
+{
+    return std::clamp(depth - SplatDatabase::kLayersPerAlphamap * textureIndex, 0, SplatDatabase::kLayersPerAlphamap);
+}
+} // namespace
 
 size_t SplatDatabase::GetAlphamapTexturesNeeded() const
 {
     return (m_Splats.size() + kLayersPerAlphamap - 1) / kLayersPerAlphamap;
 }
+
+int SplatDatabase::OwnerID() const { return m_Owner != nullptr ? m_Owner->GetInstanceID() : 0; }
 
 void SplatDatabase::CheckLoadedData(const Object& owner)
 {
@@ -15,6 +33,15 @@ void SplatDatabase::CheckLoadedData(const Object& owner)
                                           kMaximumResolution, kDefaultResolution);
     m_BaseMapResolution = CheckLoadedInt(owner, "base map resolution", m_BaseMapResolution, kMinimumResolution,
                                          kMaximumResolution, kDefaultResolution);
+    if (m_Splats.size() > kMaximumLoadedLayers)
+    {
+        ErrorStringObject(Format("TerrainData '%s': %zu splat layers are stored, more than the %zu a terrain holds; "
+                                 "the layers past %zu are dropped.",
+                                 owner.GetName(), m_Splats.size(), kMaximumLoadedLayers, kMaximumLoadedLayers)
+                              .c_str(),
+                          owner.GetInstanceID());
+        m_Splats.resize(kMaximumLoadedLayers);
+    }
     const size_t needed = GetAlphamapTexturesNeeded();
     if (m_AlphaTextures.size() >= needed)
         return;
@@ -24,6 +51,231 @@ void SplatDatabase::CheckLoadedData(const Object& owner)
                             .c_str(),
                         owner.GetInstanceID());
     m_AlphaTextures.resize(needed);
+}
+
+Texture2D* SplatDatabase::GetAlphaTexture(int index) const
+{
+    if (index < 0 || index >= GetAlphaTextureCount())
+        return nullptr;
+    Object* object =
+        m_AlphaTextures[index].GetInstanceID() != 0 ? PPtrToObject(m_AlphaTextures[index].GetInstanceID()) : nullptr;
+    return object != nullptr && object->IsDerivedFrom(ClassID(Texture2D)) ? static_cast<Texture2D*>(object) : nullptr;
+}
+
+void SplatDatabase::FillAlphamapTexture(Texture2D& texture, const ColorRGBAf& fill) const
+{
+    ImageReference image;
+    if (!texture.GetWriteImageReference(&image, 0, 0))
+    {
+        ErrorStringObject("Unable to retrieve image reference", OwnerID());
+        return;
+    }
+    // ARGB32 bytes: alpha, red, green, blue.
+    const uint8_t bytes[4] = {SplatChannelByte(fill.a), SplatChannelByte(fill.r), SplatChannelByte(fill.g),
+                              SplatChannelByte(fill.b)};
+    for (int y = 0; y < image.GetHeight(); ++y)
+    {
+        uint8_t* row = image.GetRowPtr(y);
+        for (int x = 0; x < image.GetWidth(); ++x)
+            std::copy(bytes, bytes + 4, row + 4 * x);
+    }
+    texture.UpdateImageData();
+}
+
+Texture2D* SplatDatabase::CreateAlphamapTexture(const ColorRGBAf& fill)
+{
+    Texture2D* texture = NewTexture2DObject(kDefaultAwakeFromLoad, kMemTerrain);
+    if (texture == nullptr)
+        return nullptr;
+    if (!texture->ResizeWithFormat(m_AlphamapResolution, m_AlphamapResolution, kTexFormatARGB32, kTextureInitMipMap))
+    {
+        DestroySingleObject(texture);
+        return nullptr;
+    }
+    texture->SetWrapMode(TextureSettings::kWrapClamp);
+    FillAlphamapTexture(*texture, fill);
+    texture->SetName(Format("SplatAlpha %u", static_cast<unsigned>(m_AlphaTextures.size())).c_str());
+    return texture;
+}
+
+void SplatDatabase::SetSplatPrototypes(const std::vector<SplatPrototype>& prototypes)
+{
+    const size_t needed = (prototypes.size() + kLayersPerAlphamap - 1) / kLayersPerAlphamap;
+    while (m_AlphaTextures.size() < needed)
+    {
+        const ColorRGBAf fill = m_AlphaTextures.empty() ? ColorRGBAf(1, 0, 0, 0) : ColorRGBAf(0, 0, 0, 0);
+        Texture2D* texture = CreateAlphamapTexture(fill);
+        m_AlphaTextures.push_back(PPtr<Texture2D>(texture != nullptr ? texture->GetInstanceID() : 0));
+    }
+    for (size_t i = needed; i < m_AlphaTextures.size(); ++i)
+        if (Texture2D* surplus = GetAlphaTexture(static_cast<int>(i)))
+            DestroySingleObject(surplus);
+    m_AlphaTextures.resize(needed);
+    m_Splats = prototypes;
+    RecalculateBasemap();
+}
+
+void SplatDatabase::SetAlphamapResolution(int resolution)
+{
+    m_AlphamapResolution = std::clamp(resolution, kMinimumResolution, kMaximumResolution);
+    for (int i = 0; i < GetAlphaTextureCount(); ++i)
+    {
+        Texture2D* texture = GetAlphaTexture(i);
+        if (texture == nullptr || !texture->ResizeWithFormat(m_AlphamapResolution, m_AlphamapResolution,
+                                                             kTexFormatARGB32, kTextureInitMipMap))
+            continue;
+        FillAlphamapTexture(*texture, i == 0 ? ColorRGBAf(1, 0, 0, 0) : ColorRGBAf(0, 0, 0, 0));
+    }
+    RecalculateBasemap();
+}
+
+void SplatDatabase::SetStoredResolutions(int alphamapResolution, int baseMapResolution)
+{
+    m_AlphamapResolution = std::clamp(alphamapResolution, kMinimumResolution, kMaximumResolution);
+    m_BaseMapResolution = std::clamp(baseMapResolution, kMinimumResolution, kMaximumResolution);
+}
+
+void SplatDatabase::SetBaseMapResolution(int resolution)
+{
+    m_BaseMapResolution = std::clamp(resolution, kMinimumResolution, kMaximumResolution);
+    RecalculateBasemap();
+}
+
+void SplatDatabase::GetAlphamaps(int x, int y, int width, int height, float* out) const
+{
+    const int depth = GetDepth();
+    if (width <= 0 || height <= 0 || depth == 0)
+        return;
+    std::vector<ColorRGBAf> colours(static_cast<size_t>(width) * height);
+    for (int i = 0; i < GetAlphaTextureCount(); ++i)
+    {
+        const Texture2D* texture = GetAlphaTexture(i);
+        std::fill(colours.begin(), colours.end(), ColorRGBAf(0, 0, 0, 0));
+        if (texture == nullptr)
+            ErrorStringObject(Format("splatdatabase alphamap %d is null", i).c_str(), OwnerID());
+        else
+            texture->GetPixels(x, y, width, height, 0, colours.data());
+        const int channels = ChannelsOfAlphamap(depth, i);
+        for (size_t p = 0; p < colours.size(); ++p)
+            for (int c = 0; c < channels; ++c)
+                out[p * depth + kLayersPerAlphamap * i + c] = colours[p].GetPtr()[c];
+    }
+}
+
+void SplatDatabase::SetAlphamaps(int x, int y, int width, int height, const float* in)
+{
+    const int depth = GetDepth();
+    if (width <= 0 || height <= 0 || depth == 0)
+        return;
+    std::vector<ColorRGBAf> colours(static_cast<size_t>(width) * height);
+    for (int i = 0; i < GetAlphaTextureCount(); ++i)
+    {
+        std::fill(colours.begin(), colours.end(), ColorRGBAf(0, 0, 0, 0));
+        const int channels = ChannelsOfAlphamap(depth, i);
+        for (size_t p = 0; p < colours.size(); ++p)
+            for (int c = 0; c < channels; ++c)
+                colours[p].GetPtr()[c] = in[p * depth + kLayersPerAlphamap * i + c];
+        Texture2D* texture = GetAlphaTexture(i);
+        if (texture == nullptr)
+        {
+            ErrorStringObject(Format("splatdatabase alphamap %d is null", i).c_str(), OwnerID());
+            continue;
+        }
+        texture->SetPixels(x, y, width, height, static_cast<int>(colours.size()), colours.data());
+        texture->UpdateImageData();
+    }
+    m_BaseMapDirty = true;
+}
+
+void SplatDatabase::ReadAlphamapBytes(std::vector<uint8_t>& weights)
+{
+    for (int i = 0; i < GetAlphaTextureCount(); ++i)
+    {
+        const Texture2D* texture = GetAlphaTexture(i);
+        if (texture == nullptr)
+            ErrorStringObject(Format("splatdatabase alphamap %d is null", i).c_str(), OwnerID());
+        else if (texture->GetDataWidth() != m_AlphamapResolution && i == 0)
+        {
+            WarningStringObject(Format("splatdatabase alphamap %d texture size doesn't match alphamap resolution "
+                                       "setting: please resave the terrain asset.",
+                                       0)
+                                    .c_str(),
+                                OwnerID());
+            m_AlphamapResolution = std::clamp(texture->GetDataWidth(), kMinimumResolution, kMaximumResolution);
+        }
+        else if (texture->GetDataWidth() != m_AlphamapResolution)
+            ErrorStringObject(
+                Format("splatdatabase alphamap %d texture size doesn't match to other alphamap textures.", i).c_str(),
+                OwnerID());
+    }
+    const int a = m_AlphamapResolution, depth = GetDepth();
+    const size_t texels = static_cast<size_t>(a) * a;
+    weights.assign(texels * depth, 0);
+    std::vector<ColorRGBA32> colours(texels);
+    for (int i = 0; i < GetAlphaTextureCount(); ++i)
+    {
+        const Texture2D* texture = GetAlphaTexture(i);
+        const bool valid = texture != nullptr && texture->GetDataWidth() == a && texture->GetDataHeight() == a &&
+                           texture->GetPixels32(0, colours.data(), static_cast<int>(texels));
+        if (!valid)
+        {
+            ErrorStringObject(Format("splatdatabase alphamap %d is invalid", i).c_str(), OwnerID());
+            continue;
+        }
+        const int channels = ChannelsOfAlphamap(depth, i);
+        for (size_t p = 0; p < texels; ++p)
+        {
+            const uint8_t bytes[4] = {colours[p].r, colours[p].g, colours[p].b, colours[p].a};
+            for (int c = 0; c < channels; ++c)
+                weights[p * depth + kLayersPerAlphamap * i + c] = bytes[c];
+        }
+    }
+}
+
+void SplatDatabase::AwakeFromLoad()
+{
+    const size_t needed = GetAlphamapTexturesNeeded();
+    if (m_AlphaTextures.size() < needed)
+        m_AlphaTextures.resize(needed);
+    for (size_t i = 0; i < needed; ++i)
+    {
+        if (GetAlphaTexture(static_cast<int>(i)) != nullptr)
+            continue;
+        // The texture made stands at index i: its name counts the entries before it.
+        const std::vector<PPtr<Texture2D>> kept(m_AlphaTextures);
+        m_AlphaTextures.resize(i);
+        Texture2D* texture = CreateAlphamapTexture(i == 0 ? ColorRGBAf(1, 0, 0, 0) : ColorRGBAf(0, 0, 0, 0));
+        m_AlphaTextures = kept;
+        m_AlphaTextures[i] = PPtr<Texture2D>(texture != nullptr ? texture->GetInstanceID() : 0);
+        m_BaseMapDirty = true;
+    }
+    RecalculateBasemap();
+}
+
+Texture2D* SplatDatabase::OwnedTexture(int instanceID)
+{
+    Object* object = instanceID != 0 ? Object::IDToPointer(instanceID) : nullptr;
+    return object != nullptr && object->IsDerivedFrom(ClassID(Texture2D)) ? static_cast<Texture2D*>(object) : nullptr;
+}
+
+void SplatDatabase::Cleanup()
+{
+    for (int* id : {&m_BaseMapID, &m_SpecularMetallicBaseMapID})
+    {
+        if (Texture2D* texture = OwnedTexture(*id))
+            DestroySingleObject(texture);
+        *id = 0;
+    }
+}
+
+Texture2D* SplatDatabase::GetBasemap() const { return OwnedTexture(m_BaseMapID); }
+
+Texture2D* SplatDatabase::GetSpecularMetallicBasemap() const { return OwnedTexture(m_SpecularMetallicBaseMapID); }
+
+void SplatDatabase::RecalculateBasemapIfDirty()
+{
+    if (m_BaseMapDirty)
+        RecalculateBasemap();
 }
 
 template<class TransferFunction> void SplatDatabase::Transfer(TransferFunction& transfer)

@@ -12,6 +12,7 @@
 #include "Runtime/PlayerManagers/TimeManager.h"
 #include "Runtime/Rendering/Camera/Camera.h"
 #include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
+#include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 
@@ -108,6 +109,7 @@ void Terrain::AddToManager()
         manager->AddTerrain(*this);
     m_AddedToManager = true;
     MoveUser(nullptr, GetTerrainData());
+    CreateSplatMaterials();
 }
 
 void Terrain::RemoveFromManager()
@@ -117,6 +119,7 @@ void Terrain::RemoveFromManager()
     m_AddedToManager = false;
     MoveUser(GetTerrainData(), nullptr);
     CleanupRenderers();
+    m_SplatMaterials.reset();
 }
 
 void Terrain::SetTerrainData(PPtr<TerrainData> data)
@@ -127,6 +130,77 @@ void Terrain::SetTerrainData(PPtr<TerrainData> data)
         MoveUser(GetTerrainData(), data);
     m_TerrainData = data;
     CleanupRenderers();
+    if (m_SplatMaterials != nullptr)
+        m_SplatMaterials->SetTerrainData(data);
+}
+
+void Terrain::CreateSplatMaterials()
+{
+    const PPtr<Kavri::Material> materialTemplate =
+        m_MaterialType == kMaterialTypeCustom ? m_MaterialTemplate : PPtr<Kavri::Material>();
+    m_SplatMaterials =
+        std::make_unique<SplatMaterials>(m_TerrainData, materialTemplate, GetTerrainShaderNames(m_MaterialType),
+                                         m_LegacySpecular, m_LegacyShininess, SmoothnessForMaterials());
+}
+
+void Terrain::ForwardMaterialTemplate()
+{
+    if (m_SplatMaterials != nullptr)
+        m_SplatMaterials->SetMaterialTemplate(m_MaterialType == kMaterialTypeCustom ? m_MaterialTemplate
+                                                                                    : PPtr<Kavri::Material>(),
+                                              GetTerrainShaderNames(m_MaterialType));
+}
+
+void Terrain::SetMaterialType(int type)
+{
+    m_MaterialType = type;
+    ForwardMaterialTemplate();
+}
+
+void Terrain::SetMaterialTemplate(PPtr<Kavri::Material> material)
+{
+    m_MaterialTemplate = material;
+    ForwardMaterialTemplate();
+}
+
+void Terrain::SetLegacySpecular(ColorRGBA32 specular)
+{
+    m_LegacySpecular = specular;
+    if (m_SplatMaterials != nullptr)
+        m_SplatMaterials->SetLegacySpecular(m_LegacySpecular, m_LegacyShininess);
+}
+
+void Terrain::SetLegacyShininess(float shininess)
+{
+    m_LegacyShininess = shininess;
+    if (m_SplatMaterials != nullptr)
+        m_SplatMaterials->SetLegacySpecular(m_LegacySpecular, m_LegacyShininess);
+}
+
+void Terrain::SetUseDefaultSmoothness(bool use)
+{
+    m_UseDefaultSmoothness = use;
+    if (m_SplatMaterials != nullptr)
+        m_SplatMaterials->SetDefaultSmoothness(SmoothnessForMaterials());
+}
+
+void Terrain::SetDefaultSmoothness(float smoothness)
+{
+    // Written so that not-a-number becomes 0.
+    m_DefaultSmoothness = smoothness >= 0 ? std::min(smoothness, 1.0f) : 0.0f;
+    if (m_SplatMaterials != nullptr)
+        m_SplatMaterials->SetDefaultSmoothness(SmoothnessForMaterials());
+}
+
+void Terrain::SetDetailObjectDensity(float density)
+{
+    // Written so that not-a-number becomes 0.
+    m_DetailObjectDensity = density >= 0 ? std::min(density, 1.0f) : 0.0f;
+}
+
+Kavri::Material* Terrain::GetBaseMapMaterial() const
+{
+    return m_SplatMaterials != nullptr ? m_SplatMaterials->GetBaseMapMaterial() : nullptr;
 }
 
 void Terrain::SetLightmapIndex(int index, int which)

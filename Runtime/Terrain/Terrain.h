@@ -21,6 +21,8 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/TerrainChangedFlags.h"
 
+class SplatMaterials;
+
 class Camera;
 class TerrainData;
 class TerrainRenderer;
@@ -118,16 +120,51 @@ public:
     void SetBasemapDistance(float distance) { m_SplatMapDistance = distance; }
     bool GetCastShadows() const { return m_CastShadows; }
     void SetCastShadows(bool cast) { m_CastShadows = cast; }
+    float GetTreeDistance() const { return m_TreeDistance; }
+    void SetTreeDistance(float distance) { m_TreeDistance = distance; }
+    float GetTreeBillboardDistance() const { return m_TreeBillboardDistance; }
+    void SetTreeBillboardDistance(float distance) { m_TreeBillboardDistance = distance; }
+    float GetTreeCrossFadeLength() const { return m_TreeCrossFadeLength; }
+    void SetTreeCrossFadeLength(float length) { m_TreeCrossFadeLength = length; }
+    int GetTreeMaximumFullLODCount() const { return m_TreeMaximumFullLODCount; }
+    void SetTreeMaximumFullLODCount(int count) { m_TreeMaximumFullLODCount = count; }
+    float GetDetailObjectDistance() const { return m_DetailObjectDistance; }
+    void SetDetailObjectDistance(float distance) { m_DetailObjectDistance = distance; }
+    float GetDetailObjectDensity() const { return m_DetailObjectDensity; }
+    // Clamped to [0, 1].
+    void SetDetailObjectDensity(float density);
+    bool GetDrawTreesAndFoliage() const { return m_DrawTreesAndFoliage; }
+    void SetDrawTreesAndFoliage(bool draw) { m_DrawTreesAndFoliage = draw; }
+    int GetReflectionProbeUsage() const { return m_ReflectionProbeUsage; }
+    void SetReflectionProbeUsage(int usage) { m_ReflectionProbeUsage = usage; }
     bool GetDrawHeightmap() const { return m_DrawHeightmap; }
     void SetDrawHeightmap(bool draw) { m_DrawHeightmap = draw; }
+    // The material settings; while enabled each reaches the splat materials (SplatMaterials.h).
     int GetMaterialType() const { return m_MaterialType; }
+    void SetMaterialType(int type);
     PPtr<Kavri::Material> GetMaterialTemplate() const { return m_MaterialTemplate; }
-    void SetMaterialTemplate(PPtr<Kavri::Material> material) { m_MaterialTemplate = material; }
+    void SetMaterialTemplate(PPtr<Kavri::Material> material);
+    ColorRGBA32 GetLegacySpecular() const { return m_LegacySpecular; }
+    void SetLegacySpecular(ColorRGBA32 specular);
+    float GetLegacyShininess() const { return m_LegacyShininess; }
+    void SetLegacyShininess(float shininess);
+    bool GetUseDefaultSmoothness() const { return m_UseDefaultSmoothness; }
+    void SetUseDefaultSmoothness(bool use);
+    float GetDefaultSmoothness() const { return m_DefaultSmoothness; }
+    // Clamped to [0, 1].
+    void SetDefaultSmoothness(float smoothness);
+    // The materials the patches are drawn with: null while the terrain is not enabled.
+    SplatMaterials* GetSplatMaterials() const { return m_SplatMaterials.get(); }
+    // The base-map material (far patches); null without one.
+    Kavri::Material* GetBaseMapMaterial() const;
     int GetEditorRenderFlags() const { return m_EditorRenderFlags; }
     void SetEditorRenderFlags(int flags) { m_EditorRenderFlags = flags; }
 
 private:
     void MoveUser(TerrainData* from, TerrainData* to) const;
+    void CreateSplatMaterials();
+    void ForwardMaterialTemplate();
+    float SmoothnessForMaterials() const { return m_UseDefaultSmoothness ? m_DefaultSmoothness : -1.0f; }
     Vector3f GetPosition() const;
 
     bool m_AddedToManager = false;
@@ -163,4 +200,5 @@ private:
     int m_EditorRenderFlags;
     TerrainChangedFlags m_DirtyFlags = kTerrainChangedNone;
     std::vector<CameraRenderers> m_CameraRenderers;
+    std::unique_ptr<SplatMaterials> m_SplatMaterials; // made while enabled
 };

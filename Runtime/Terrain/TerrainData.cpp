@@ -6,7 +6,8 @@
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 
 TerrainData::TerrainData(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode), m_DetailDatabase(&m_TreeDatabase), m_Heightmap(this), m_Users(kMemTerrain)
+    : Super(label, mode), m_SplatDatabase(this, &m_Heightmap), m_DetailDatabase(&m_TreeDatabase, this), m_Heightmap(this),
+      m_Users(kMemTerrain)
 {
 }
 
@@ -60,12 +61,15 @@ void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
     if ((mode & kDidLoadFromDisk) != 0)
         CheckLoadedData();
+    m_SplatDatabase.AwakeFromLoad();
     UpdateUsers(kTerrainChangedFlushAll);
+    m_Heightmap.NotifyPhysicsUsers();
 }
 
 void TerrainData::MainThreadCleanup()
 {
     UpdateUsers(kTerrainChangedDestroyed);
+    m_SplatDatabase.Cleanup();
     Super::MainThreadCleanup();
 }
 

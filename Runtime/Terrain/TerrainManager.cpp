@@ -4,6 +4,7 @@
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/Rendering/Camera/Camera.h"
+#include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
@@ -79,6 +80,10 @@ void TerrainManager::ChooseLevelsOfDetail(Camera& camera, uint32_t cullingMask)
         terrain->FollowTransformPosition();
         terrain->CollectUnusedRenderers();
         terrain->ApplyDelayedChanges();
+        if (TerrainData* data = terrain->GetTerrainData())
+            data->GetSplatDatabase().RecalculateBasemapIfDirty();
+        if (SplatMaterials* materials = terrain->GetSplatMaterials())
+            materials->Update();
         Terrain::CameraRenderers* record = terrain->GetCameraRenderers(camera);
         if (record == nullptr || !DrawsHeightmap(*terrain))
             continue;
@@ -137,8 +142,16 @@ void TerrainManager::QueuePatches(Camera& camera)
     for (Terrain* terrain : m_CulledTerrains)
     {
         TerrainRenderer* renderer = terrain->GetTerrainRendererForCamera(camera);
-        if (renderer != nullptr && DrawsHeightmap(*terrain))
-            renderer->RenderPatches(camera, static_cast<int>(terrain->GetGameObject().GetLayer()),
-                                    terrain->GetCastShadows(), terrain->GetMaterialTemplate());
+        if (renderer == nullptr || !DrawsHeightmap(*terrain))
+            continue;
+        PatchMaterials materials;
+        if (const SplatMaterials* splat = terrain->GetSplatMaterials())
+        {
+            for (int pass = 0; pass < splat->GetSplatMaterialCount(); ++pass)
+                materials.nearPasses.push_back(PPtr<Kavri::Material>(splat->GetSplatMaterial(pass)));
+            materials.baseMap = PPtr<Kavri::Material>(splat->GetBaseMapMaterial());
+        }
+        renderer->RenderPatches(camera, static_cast<int>(terrain->GetGameObject().GetLayer()),
+                                terrain->GetCastShadows(), materials);
     }
 }

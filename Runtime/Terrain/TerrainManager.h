@@ -29,8 +29,8 @@ private:
     void ChooseLevelsOfDetail(Camera& camera, uint32_t cullingMask);
     void LinkNeighbors(Camera& camera);
     void EnforceNeighborConstraints(Camera& camera);
-    // Until the splat materials exist the patches are drawn with the terrain's material
-    // template; without one they are chosen but not queued.
+    // Near patches are queued once per splat pass material, far ones with the base-map
+    // material; without materials they are chosen but not queued.
     void QueuePatches(Camera& camera);
 
     std::vector<Terrain*> m_ActiveTerrains;

@@ -23,6 +23,14 @@ class ChannelAssigns;
 class TerrainData;
 class VertexBuffer;
 
+// The materials the drawn patches are queued with: near patches once per splat pass (in pass
+// order), far ones with the base-map material. A patch without a material is not queued.
+struct PatchMaterials
+{
+    std::vector<PPtr<Kavri::Material>> nearPasses;
+    PPtr<Kavri::Material> baseMap;
+};
+
 class TerrainRenderer : public std::enable_shared_from_this<TerrainRenderer>
 {
 public:
@@ -40,9 +48,9 @@ public:
     // The renderer has patches: its asset resolved when it was last built.
     bool HasPatches() const { return !m_QuadTree.GetNodes().empty(); }
 
-    // Queues the drawn patches with the camera, drawn with the material; releases the buffers of
-    // patches no longer drawn.
-    void RenderPatches(Camera& camera, int layer, bool castShadows, PPtr<Kavri::Material> material);
+    // Queues the drawn patches with the camera, drawn with the materials; releases the buffers
+    // of patches no longer drawn.
+    void RenderPatches(Camera& camera, int layer, bool castShadows, const PatchMaterials& materials);
     // Draws one queued patch (its vertices and indices brought up to date first).
     void DrawPatch(int patchIndex, const ChannelAssigns& channels);
     // Gives every buffer back to the device; the next draws make what they need again.
@@ -88,5 +96,5 @@ private:
     Camera* m_Camera = nullptr;
     int m_Layer = 0;
     bool m_CastShadows = true;
-    PPtr<Kavri::Material> m_Material;
+    const PatchMaterials* m_Materials = nullptr;
 };

@@ -15,7 +15,7 @@
 
 using namespace TerrainPatches;
 
-void TerrainRenderer::RenderPatches(Camera& camera, int layer, bool castShadows, PPtr<Kavri::Material> material)
+void TerrainRenderer::RenderPatches(Camera& camera, int layer, bool castShadows, const PatchMaterials& materials)
 {
     if (!HasPatches())
         return;
@@ -23,9 +23,10 @@ void TerrainRenderer::RenderPatches(Camera& camera, int layer, bool castShadows,
     m_Camera = &camera;
     m_Layer = layer;
     m_CastShadows = castShadows;
-    m_Material = material;
+    m_Materials = &materials;
     RenderStep(static_cast<int>(m_QuadTree.GetNodes().size()) - 1);
     m_Camera = nullptr;
+    m_Materials = nullptr;
 }
 
 void TerrainRenderer::ForEachChild(const PatchNode& node, void (TerrainRenderer::*step)(int))
@@ -75,14 +76,22 @@ void TerrainRenderer::QueuePatch(int patchIndex)
         draw.verticesDirty = true;
     }
     node.edgeMask = static_cast<int8_t>(m_QuadTree.ComputeEdgeMask(node));
-    if (m_Material.IsNull())
-        return;
     Matrix4x4f placement;
     placement.SetTranslate(m_TerrainPosition);
-    PatchRenderer* renderer = new PatchRenderer(weak_from_this(), patchIndex);
-    renderer->Initialize(placement, draw.localBounds, m_Material, m_Layer,
-                         m_CastShadows ? kShadowCastingTwoSided : kShadowCastingOff, true);
-    AddIntermediateRenderer(*renderer, m_Camera);
+    // Only the first material of a patch casts its shadow: the added passes lie on the same surface.
+    const auto queue = [&](PPtr<Kavri::Material> material, bool first) {
+        if (material.IsNull())
+            return;
+        PatchRenderer* renderer = new PatchRenderer(weak_from_this(), patchIndex);
+        renderer->Initialize(placement, draw.localBounds, material, m_Layer,
+                             m_CastShadows && first ? kShadowCastingTwoSided : kShadowCastingOff, true);
+        AddIntermediateRenderer(*renderer, m_Camera);
+    };
+    if (node.nearCamera)
+        for (size_t pass = 0; pass < m_Materials->nearPasses.size(); ++pass)
+            queue(m_Materials->nearPasses[pass], pass == 0);
+    else
+        queue(m_Materials->baseMap, true);
 }
 
 void TerrainRenderer::ReleasePatch(int patchIndex)

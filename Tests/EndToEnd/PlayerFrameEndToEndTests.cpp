@@ -608,6 +608,39 @@ void CheckParticleQuads(const RGBImage& frame)
     const int orange[3] = {240, 170, 40};
     expectColour(pixelX(1.5), pixelY(-1.5), orange, "mesh particle");
 }
+// Games/Terrain.json and Games/TerrainBaseMap.json: a flat terrain seen straight from above, its
+// two splat layers (Art/FlatOrange.png (200, 100, 50) and Art/FlatSky.png (40, 160, 220)) weighted
+// by Art/TerrainBands.png in three bands along x: the first layer alone (weight byte 255), half
+// and half (128 and 127), the second alone; lit by a flat white ambient only, so a pixel shows the
+// blend itself. The camera 40 units up (60 degrees: 5.196 pixels a unit) sees the bands' middles,
+// x -22, 0 and 22, at pixels 46, 160 and 274. Near patches blend the layers per pixel, weights
+// w / 255; the base map (drawn at distance) holds them blended in bytes, each channel the sum of
+// texel x w >> 8.
+struct TerrainBandExpectation
+{
+    int x;
+    int weights[2]; // the alphamap's bytes for the two layers
+};
+constexpr int kTerrainLayerTexels[2][3] = {{200, 100, 50}, {40, 160, 220}};
+constexpr TerrainBandExpectation kTerrainBands[] = {{46, {255, 0}}, {160, {128, 127}}, {274, {0, 255}}};
+
+void CheckTerrainBands(const RGBImage& frame, bool baseMap)
+{
+    for (const TerrainBandExpectation& band : kTerrainBands)
+        for (int y : {60, 120, 180})
+            for (int channel = 0; channel < 3; ++channel)
+            {
+                double expected = 0;
+                for (int layer = 0; layer < 2; ++layer)
+                    expected += baseMap ? double((kTerrainLayerTexels[layer][channel] * band.weights[layer]) >> 8)
+                                        : kTerrainLayerTexels[layer][channel] * band.weights[layer] / 255.0;
+                const int actual = frame.rgb[(size_t(y) * size_t(frame.width) + size_t(band.x)) * 3 + channel];
+                EXPECT_NEAR(actual, expected, 3.0) << (baseMap ? "base map" : "splat") << " band at x " << band.x
+                                                   << ", y " << y << ", channel " << channel;
+            }
+}
+void CheckTerrainSplatBands(const RGBImage& frame) { CheckTerrainBands(frame, false); }
+void CheckTerrainBaseMapBands(const RGBImage& frame) { CheckTerrainBands(frame, true); }
 
 testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
 {
@@ -922,7 +955,16 @@ testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
                   "Glow",
                   3,
                   nullptr,
-                  {{108, 99, 255, 115, 45}, {108, 135, 5, 5, 15}, {170, 191, 5, 5, 15}, {20, 230, 5, 5, 15}}});
+                  {{108, 99, 255, 115, 45}, {108, 135, 5, 5, 15}, {170, 191, 5, 5, 15}, {20, 230, 5, 5, 15}}},
+        // Games/Terrain.json (see CheckTerrainBands): every patch near, drawn in the splat pass.
+        // The reference (third frame) shows three vertical bands filling the frame: orange on the
+        // left, a muted mauve in the middle, sky blue on the right, their borders blended over
+        // one alphamap texel.
+        FrameCase{"Terrain", "Terrain", 3, nullptr, {}, kPixelsBeyondTolerance, &CheckTerrainSplatBands},
+        // Games/TerrainBaseMap.json: the same terrain with a base-map distance of 0, every patch
+        // drawn with the base map: the same bands, their borders stepped at the base map's texels.
+        FrameCase{
+            "TerrainBaseMap", "TerrainBaseMap", 3, nullptr, {}, kPixelsBeyondTolerance, &CheckTerrainBaseMapBands});
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, PlayerFrame, PlayerFrameCases(), FrameCaseName);

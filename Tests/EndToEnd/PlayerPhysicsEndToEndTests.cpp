@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -105,6 +106,25 @@ TEST_F(PlayerPhysicsTest, FrictionAScriptSetsHoldsOrLetsABoxSlideOnASlope)
     const std::string output = Play("Friction.json");
     EXPECT_NE(std::string::npos, output.find("[Friction] Sticky held (material Default (Instance))")) << output;
     EXPECT_NE(std::string::npos, output.find("[Friction] Slick slid (material Default (Instance))")) << output;
+}
+
+// Games/TerrainDrop.json: a flat terrain asset of the builder (64 x 10 x 64 at height 1, samples
+// every 2 units) with its collider; the ball's script raises a plateau through the scripting calls
+// (samples 12 to 20 along x and z to 0.75: 7.5 above the terrain, 8.5 in the world) before the
+// ball, dropped from 20 over the plateau's middle, reaches it. The collider follows the edit: the
+// ball rests with its lowest point at that height, which the terrain samples under it too.
+TEST_F(PlayerPhysicsTest, ABallRestsOnTheTerrainAtTheHeightAScriptGaveIt)
+{
+    const std::string output = Play("TerrainDrop.json");
+    const size_t at = output.find("[Terrain] rest ");
+    ASSERT_NE(std::string::npos, at) << output;
+    float rest = 0, sampled = 0, height = 0;
+    ASSERT_EQ(3, std::sscanf(output.c_str() + at, "[Terrain] rest %f sampled %f height %f", &rest, &sampled, &height))
+        << output;
+    const float expected = 1.0f + 0.75f * 10.0f;
+    EXPECT_NEAR(height, 0.75f, 1e-3f) << output;
+    EXPECT_NEAR(sampled, expected, 1e-3f) << output;
+    EXPECT_NEAR(rest, expected, 0.05f) << output;
 }
 
 // Games/Joints.json: a limited hinge swings down to its limit and rests there; a 10 kg weight on

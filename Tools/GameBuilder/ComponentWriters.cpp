@@ -13,6 +13,7 @@
 #include "Tools/GameBuilder/AnimatorComponentWriter.h"
 #include "Tools/GameBuilder/AudioWriters.h"
 #include "Tools/GameBuilder/BillboardAssets.h"
+#include "Tools/GameBuilder/TerrainAssets.h"
 #include "Tools/GameBuilder/ClothWriters.h"
 #include "Tools/GameBuilder/FlareWriters.h"
 #include "Tools/GameBuilder/GUIElementWriters.h"
@@ -436,6 +437,25 @@ const std::vector<ComponentWriter> kComponentWriters = {
                  : context.ExternalFileIndex(collider.meshBuiltin ? kBuiltinResourcePath : kResourcesFileName);
          WriteMeshColliderComponent(context.game, collider, context.resourcesFileIndex, meshFile, context.gameObject,
                                     out);
+     }},
+    {"Terrain", kClassIDTerrain, 3, true, [](const GameObjectDescription& o) { return One(o.hasTerrain); },
+     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
+         object.hasTerrain = true;
+         ReadTerrainComponent(component, place, context.game, object.terrain);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         WriteTerrainComponent(context.game, context.Object().terrain, context.resourcesFileIndex, context.gameObject,
+                               out);
+     }},
+    {"TerrainCollider", kClassIDTerrainCollider, 1, true,
+     [](const GameObjectDescription& o) { return One(o.hasTerrainCollider); },
+     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
+         object.hasTerrainCollider = true;
+         ReadTerrainColliderComponent(component, place, context.game, object.terrainCollider);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         WriteTerrainColliderComponent(context.game, context.Object().terrainCollider, context.resourcesFileIndex,
+                                       context.gameObject, out);
      }},
     {"ConstantForce", kClassIDConstantForce, 1, true,
      [](const GameObjectDescription& o) { return One(o.hasConstantForce); },

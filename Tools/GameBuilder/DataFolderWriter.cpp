@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Tools/GameBuilder/BillboardAssets.h"
+#include "Tools/GameBuilder/TerrainAssets.h"
 #include "Tools/GameBuilder/BuiltinResourceFiles.h"
 #include "Tools/GameBuilder/MaterialAssets.h"
 #include "Tools/GameBuilder/ManagerWriters.h"
@@ -238,6 +239,7 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
     WriteAnimatorControllerAssets(game, scripts, resources);
     WriteAnimatorOverrideControllerAssets(game, resources);
     WriteAvatarAssets(game, resources);
+    WriteTerrainAssets(game, resources);
     if (!WriteAudioClipData(game, (folder / kAudioClipDataFileName).string(), error))
         return false;
     return SaveFile(resources, folder / kResourcesFileName, error);

@@ -5,6 +5,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Terrain/TerrainClasses.h"
 #include "Runtime/Textures/Texture.h"
 
 void EnsureEngineClassesRegistered()
@@ -17,6 +18,7 @@ void EnsureEngineClassesRegistered()
     RegisterShaderClasses();
     RegisterAnimationClasses();
     RegisterAnimatorClasses();
+    RegisterTerrainClasses();
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
 }

@@ -15,6 +15,7 @@
 #include <vector>
 #include "Tools/GameBuilder/BillboardRecords.h"
 #include "Tools/GameBuilder/RealtimeGIRecords.h"
+#include "Tools/GameBuilder/TerrainRecords.h"
 #include "Tools/GameBuilder/AudioRecords.h"
 #include "Tools/GameBuilder/AudioMixerRecords.h"
 #include "Tools/GameBuilder/MovieTextureRecords.h"
@@ -226,6 +227,10 @@ struct GameObjectDescription
     BillboardRendererDescription billboardRenderer;
     bool hasRigidbody = false;
     RigidbodyDescription rigidbody;
+    bool hasTerrain = false;
+    TerrainComponentDescription terrain;
+    bool hasTerrainCollider = false;
+    TerrainColliderDescription terrainCollider;
     bool hasConstantForce = false;
     ConstantForceDescription constantForce;
     bool hasRigidbody2D = false;
@@ -539,6 +544,7 @@ struct GameDescription
     // After the controllers' behaviours.
     std::vector<AnimatorOverrideControllerAssetDescription> animatorOverrideControllers;
     std::vector<AvatarAssetDescription> avatars;      // after the override controllers
+    std::vector<TerrainAssetDescription> terrains;    // after the avatars
     std::vector<AssetBundleDescription> assetBundles; // files of their own
     PhysicsSettingsDescription physics;
     Physics2DSettingsDescription physics2D;

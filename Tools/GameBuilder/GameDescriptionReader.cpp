@@ -42,6 +42,7 @@
 #include "Tools/GameBuilder/AudioMixerAssets.h"
 #include "Tools/GameBuilder/AudioWriters.h"
 #include "Tools/GameBuilder/BillboardAssets.h"
+#include "Tools/GameBuilder/TerrainAssets.h"
 #include "Tools/GameBuilder/FlareWriters.h"
 #include "Tools/GameBuilder/LightWriters.h"
 #include "Tools/GameBuilder/LightmapWriters.h"
@@ -851,6 +852,8 @@ void ReadGame(const json& root, GameDescription& game)
         ReadMaterialAssets(*materials, game);
     if (const json* billboards = Find(root, "billboards"))
         ReadBillboardAssets(*billboards, game);
+    if (const json* terrains = Find(root, "terrains"))
+        ReadTerrainAssets(*terrains, game);
     if (const json* physicMaterials = Find(root, "physicMaterials"))
         ReadPhysicMaterialAssets(*physicMaterials, game);
     if (const json* clips = Find(root, "animationClips"))
@@ -987,5 +990,5 @@ bool ReadGameDescriptionFile(const std::string& path, GameDescription& game, std
            CheckSpriteRectangles(path, game, error) && CheckMaterialAssets(path, game, error) &&
            CheckLightCookies(path, game, error) && ReadAudioClipFiles(path, game, error) &&
            ReadFontFiles(path, game, error) && BakeSkyAmbientProbes(path, game, error) &&
-           ReadMovieTextureFiles(path, game, error);
+           ReadMovieTextureFiles(path, game, error) && ReadTerrainAssetFiles(path, game, error);
 }

@@ -39,6 +39,7 @@ constexpr KeyInfo kGameList[] = {
      "controllers that play another controller's state machines with clips replaced"},
     {"avatars", "array", "avatars: a character's skeleton and, for a humanoid, its human bone map"},
     {"assetBundles", "array", "asset bundles of text assets and textures, written to StreamingAssets"},
+    {"terrains", "array", "terrain assets: heightmaps and splat layers"},
 };
 constexpr KeyInfo kSettingsList[] = {
     {"defaultScreenWidth", "integer", "window width in pixels"},
@@ -307,6 +308,22 @@ constexpr KeyInfo kMaterialTextureList[] = {
     {"texture", "string", "the texture's resource path"},
     {"scale", "[x, y]", "texture coordinate scale"},
     {"offset", "[x, y]", "texture coordinate offset"},
+};
+constexpr KeyInfo kTerrainList[] = {
+    {"path", "resource path", "the name the terrain components use"},
+    {"resolution", "integer", "heightmap samples a side: 16 x 2^L + 1 (33 to 4097)"},
+    {"size", "[x, y, z]", "width, height range and length in world units, each above 0"},
+    {"heights", "array of rows", "resolution rows along z of resolution heights from 0 to 1 along x"},
+    {"heightsFile", "file", "16-bit little-endian samples in the order of \"heights\" (0-65535)"},
+    {"layers", "array", "splat layers, each a readable texture"},
+    {"alphamapResolution", "integer", "16-2048: the alphamaps' size"},
+    {"alphamaps", "array of files", "PNG weights, one per four layers (red layer 4i .. alpha 4i + 3)"},
+    {"baseMapResolution", "integer", "16-2048: the size of the texture drawn at distance"},
+};
+constexpr KeyInfo kTerrainLayerList[] = {
+    {"texture", "texture path", "a readable texture of the game"},
+    {"tileSize", "[x, z]", "world size of one repeat, each above 0"},
+    {"tileOffset", "[x, z]", "world offset of the repeats"},
 };
 constexpr KeyInfo kBillboardList[] = {
     {"path", "resource path", "the name scripts load it by"},
@@ -708,6 +725,9 @@ extern const KeyTable kMaterialTexture = {"material texture", "an entry of a mat
                                           kMaterialTextureList, std::size(kMaterialTextureList)};
 extern const KeyTable kBillboard = {"billboard", "an entry of \"billboards\"", kBillboardList,
                                     std::size(kBillboardList)};
+extern const KeyTable kTerrain = {"terrain", "an entry of \"terrains\"", kTerrainList, std::size(kTerrainList)};
+extern const KeyTable kTerrainLayer = {"terrain layer", "an entry of a terrain's \"layers\"", kTerrainLayerList,
+                                       std::size(kTerrainLayerList)};
 extern const KeyTable kLOD = {"level of detail", "an entry of \"lods\"", kLODList, std::size(kLODList)};
 extern const KeyTable kFlare = {"flare", "an entry of a scene's \"flares\"", kFlareList, std::size(kFlareList)};
 extern const KeyTable kFlareElement = {"flare element", "an entry of \"elements\"", kFlareElementList,
@@ -976,6 +996,10 @@ const KeyTable* const* AllKeyTables(size_t& count)
         &kParticleColorValue,
         &kRealtimeGI,
         &kRealtimeGISystem,
+        &kTerrain,
+        &kTerrainLayer,
+        &kTerrainComponent,
+        &kTerrainCollider,
     };
     count = std::size(kAll);
     return kAll;

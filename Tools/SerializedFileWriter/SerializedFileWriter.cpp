@@ -98,10 +98,17 @@ void WriteObjectData(Object& object, TransferInstructionFlags flags, dynamic_arr
 // Objects transfer only in the machine's byte order (the engine has no byte-swapping writer
 // for them), so big-endian data is made from the written bytes by walking them along the
 // object's type tree and reversing every 2-, 4- and 8-byte scalar in place, element counts
-// included. False when the bytes do not follow the tree.
+// included, except in nodes stored alike in both byte orders (the packed colour's word). False
+// when the bytes do not follow the tree.
 bool SwapNodeData(const TypeTreeIterator& node, uint8_t* data, size_t size, size_t& position)
 {
-    if (node->m_IsArray)
+    if (IsStoredInEitherByteOrderAlike(node))
+    {
+        if (size - position < size_t(node->m_ByteSize))
+            return false;
+        position += size_t(node->m_ByteSize);
+    }
+    else if (node->m_IsArray)
     {
         const TypeTreeIterator countNode = node.Children();
         const TypeTreeIterator element = countNode.IsNull() ? TypeTreeIterator() : countNode.Next();

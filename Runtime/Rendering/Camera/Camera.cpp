@@ -127,6 +127,8 @@ void Camera::AwakeFromLoad(AwakeFromLoadMode mode)
 
 Camera::~Camera()
 {
+    // One-frame renderers queued with a camera destroyed before it drew them belong to its list.
+    m_IntermediateRenderers.Clear();
     if (m_ShadowMapCache != nullptr)
         KAVRI_DELETE(m_ShadowMapCache, kMemShadow);
 }

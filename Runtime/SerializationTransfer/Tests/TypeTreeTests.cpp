@@ -7,6 +7,7 @@
 #include <vector>
 #include "Runtime/SerializationTransfer/CommonString.h"
 #include "Runtime/SerializationTransfer/Tests/TypeTreeTestSupport.h"
+#include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
 #include "Runtime/SerializationTransfer/TypeTree/TypeTreeIO.h"
@@ -582,4 +583,49 @@ TEST(TypeTreeStoredForms, RandomDamageNeverBreaksTheReader)
             }
         }
     }
+}
+
+namespace
+{
+// A record with a packed colour between plain scalars, as stored record lists hold them.
+struct ColouredRecord
+{
+    uint32_t before = 0;
+    ColorRGBA32 colour;
+    float after = 0;
+    static const char* GetTypeString() { return "ColouredRecord"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(before, "before");
+        transfer.Transfer(colour, "colour");
+        transfer.Transfer(after, "after");
+    }
+};
+} // namespace
+
+TEST(TypeTree, OnlyThePackedColourIsStoredAlikeInBothByteOrders)
+{
+    ColouredRecord record;
+    const TypeTree recordTree = TypeTreeTestSupport::DescribeRoot(record);
+    ColorRGBAf floatColour;
+    const TypeTree floatTree = TypeTreeTestSupport::DescribeRoot(floatColour);
+    Vector4f vector;
+    const TypeTree vectorTree = TypeTreeTestSupport::DescribeRoot(vector);
+    const struct
+    {
+        TypeTreeIterator node;
+        const char* what;
+        bool alike;
+    } cases[] = {
+        {FindTypeTreeNodeByPath(recordTree.Root(), "colour"), "the packed colour", true},
+        {FindTypeTreeNodeByPath(recordTree.Root(), "colour.rgba"), "its word alone, a plain scalar", false},
+        {FindTypeTreeNodeByPath(recordTree.Root(), "before"), "a 32-bit scalar", false},
+        {recordTree.Root(), "the record holding it", false},
+        {floatTree.Root(), "a float colour", false},
+        {vectorTree.Root(), "a vector", false},
+        {TypeTreeIterator(), "no node", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsStoredInEitherByteOrderAlike(c.node), c.alike) << c.what;
 }

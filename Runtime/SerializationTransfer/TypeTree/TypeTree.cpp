@@ -164,6 +164,15 @@ bool IsTypeTreeEqual(const TypeTreeIterator& a, const TypeTreeIterator& b)
 
 bool IsTypeTreeEqual(const TypeTree& a, const TypeTree& b) { return IsTypeTreeEqual(a.Root(), b.Root()); }
 
+bool IsStoredInEitherByteOrderAlike(const TypeTreeIterator& node)
+{
+    if (node.IsNull() || node->m_IsArray || std::strcmp(node.Type(), "ColorRGBA") != 0)
+        return false;
+    const TypeTreeIterator word = node.Children();
+    return !word.IsNull() && word.Next().IsNull() && std::strcmp(word.Name(), "rgba") == 0 && word->m_ByteSize == 4 &&
+           word.Children().IsNull();
+}
+
 TypeTreeIterator FindTypeTreeNodeByPath(const TypeTreeIterator& start, const char* path)
 {
     TypeTreeIterator node = start;

@@ -187,6 +187,13 @@ inline bool TypeTreeNamesEqual(const char* a, const char* b)
 bool IsTypeTreeEqual(const TypeTreeIterator& a, const TypeTreeIterator& b);
 bool IsTypeTreeEqual(const TypeTree& a, const TypeTree& b);
 
+// Whether a node's stored bytes read the same in files of either byte order, so that a swap
+// driven by a type tree must leave them as they are: the packed colour ("ColorRGBA" holding the
+// one 4-byte word "rgba"), whose word keeps r, g, b, a in memory order in both byte orders
+// (MathSerializeTraits.h). Reversing it as a plain 32-bit scalar would read the channels back to
+// front.
+bool IsStoredInEitherByteOrderAlike(const TypeTreeIterator& node);
+
 // A descendant by field names, components separated by "." ("m_Component.Array.data");
 // each component is matched exactly against the children of the node reached so far. Null
 // when a component matches no child.

@@ -70,6 +70,8 @@ TEST_F(TerrainDataFileTest, ComesBackFromDataFilesOfBothByteOrders)
     treeKind.bendFactor = 0.25f;
     TreeInstance tree;
     tree.position = Vector3f(0.5f, 0.25f, 0.75f);
+    tree.color = ColorRGBA32(10, 20, 30, 40);
+    tree.lightmapColor = ColorRGBA32(200, 150, 100, 50);
     source->GetTreeDatabase().GetTreePrototypes() = {treeKind};
     source->GetTreeDatabase().GetInstances() = {tree, tree};
     source->GetDetailDatabase().GetDetailPrototypes().resize(1);
@@ -84,7 +86,8 @@ TEST_F(TerrainDataFileTest, ComesBackFromDataFilesOfBothByteOrders)
     {
         LogCapture log;
         TerrainData& loaded = WriteAndLoad(*source, order.endianess, order.file);
-        EXPECT_EQ(log.GetText(), "") << order.file;
+        // The layers have no textures: the base map shows them white, saying so.
+        EXPECT_EQ(log.GetText(), "Terrain splat 0 is null.\n\nTerrain splat 1 is null.\n\n") << order.file;
         EXPECT_STREQ(loaded.GetName(), "Valley");
         const Heightmap& read = loaded.GetHeightmap();
         EXPECT_EQ(read.GetWidth(), 65);
@@ -99,6 +102,17 @@ TEST_F(TerrainDataFileTest, ComesBackFromDataFilesOfBothByteOrders)
         // The trees are stored inside the detail record and come back into the tree lists.
         ASSERT_EQ(loaded.GetTreeDatabase().GetInstances().size(), 2u);
         EXPECT_EQ(loaded.GetTreeDatabase().GetInstances()[1].position, tree.position);
+        // Packed colours inside the record list keep their channel order in either byte order.
+        for (const TreeInstance& read : loaded.GetTreeDatabase().GetInstances())
+        {
+            EXPECT_EQ((std::vector<int>{read.color.r, read.color.g, read.color.b, read.color.a}),
+                      (std::vector<int>{10, 20, 30, 40}))
+                << order.file;
+            EXPECT_EQ((std::vector<int>{read.lightmapColor.r, read.lightmapColor.g, read.lightmapColor.b,
+                                        read.lightmapColor.a}),
+                      (std::vector<int>{200, 150, 100, 50}))
+                << order.file;
+        }
         EXPECT_EQ(loaded.GetTreeDatabase().GetTreePrototypes()[0].bendFactor, 0.25f);
         EXPECT_EQ(loaded.GetDetailDatabase().GetPatchCount(), 2);
         EXPECT_EQ(loaded.GetDetailDatabase().GetPatches().size(), 4u);
@@ -137,12 +151,14 @@ struct StoredSplats
     std::vector<SplatPrototype> splats;
     std::vector<PPtr<Texture2D>> alphaTextures;
     int alphamapResolution = 512;
+    int baseMapResolution = 512;
     static const char* GetTypeString() { return "SplatDatabase"; }
     template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(splats, "m_Splats");
         transfer.Transfer(alphaTextures, "m_AlphaTextures");
         transfer.Transfer(alphamapResolution, "m_AlphamapResolution");
+        transfer.Transfer(baseMapResolution, "m_BaseMapResolution");
     }
 };
 struct StoredDetails
@@ -242,6 +258,16 @@ TEST(TerrainDataLoadChecks, DamagedRecordsAreRepairedOrRefusedWithAMessage)
         {"too few alphamap textures", [](StoredTerrainData& s) { s.splats.splats.resize(5); },
          "5 splat layers need 2 alphamap textures but 0 are stored",
          [](const TerrainData& d) { return d.GetSplatDatabase().GetAlphaTextures().size() == 2; }},
+        {"more splat layers than a terrain holds",
+         [](StoredTerrainData& s) {
+             s.splats.splats.resize(300);
+             s.splats.alphamapResolution = 16;
+             s.splats.baseMapResolution = 16;
+         },
+         "300 splat layers are stored, more than the 256 a terrain holds",
+         [](const TerrainData& d) {
+             return d.GetSplatDatabase().GetDepth() == 256 && d.GetSplatDatabase().GetAlphaTextureCount() == 64;
+         }},
         {"a patch list that does not fit the patch count", [](StoredTerrainData& s) { s.details.patchCount = 3; },
          "0 detail patches are stored for a 3 x 3 patch grid",
          [](const TerrainData& d) { return d.GetDetailDatabase().GetPatchCount() == 0; }},

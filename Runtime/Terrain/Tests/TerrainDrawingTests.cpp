@@ -1,6 +1,6 @@
 // Drawing the chosen patches on a recording device: one draw per drawn patch with the index
 // layout of its edge mask, vertices that lie on the heightmap, buffers recycled as patches change
-// level, nothing queued without a material, and queued patches that outlive their renderer.
+// level, and queued patches that outlive their renderer.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
@@ -65,7 +65,6 @@ protected:
 
     RecordingGfxDevice m_Device;
     ChannelAssigns m_Channels;
-    Scoped<Kavri::Material> m_Material;
     std::vector<Camera*> m_Cameras;
 
 private:
@@ -84,7 +83,6 @@ int DrawnPatchCount(TerrainRenderer& renderer)
 TEST_F(TerrainDrawingTest, EachDrawnPatchIsOneDrawOfItsLayoutOnTheHeightmap)
 {
     Terrain& terrain = MakeTerrain(Vector3f(100, 0, 0));
-    terrain.SetMaterialTemplate(PPtr<Kavri::Material>(&*m_Material));
     terrain.SetHeightmapPixelError(1);
     Camera& camera = MakeDrawingCamera(Vector3f(101, 12, 1));
     manager().CullAllTerrains(camera, 0xFFFFFFFF);
@@ -129,7 +127,6 @@ TEST_F(TerrainDrawingTest, EachDrawnPatchIsOneDrawOfItsLayoutOnTheHeightmap)
 TEST_F(TerrainDrawingTest, BuffersOfPatchesNoLongerDrawnAreReused)
 {
     Terrain& terrain = MakeTerrain();
-    terrain.SetMaterialTemplate(PPtr<Kavri::Material>(&*m_Material));
     terrain.SetHeightmapPixelError(1);
     Camera& camera = MakeDrawingCamera(Vector3f(1, 12, 1));
     manager().CullAllTerrains(camera, 0xFFFFFFFF);
@@ -152,13 +149,10 @@ TEST_F(TerrainDrawingTest, BuffersOfPatchesNoLongerDrawnAreReused)
     EXPECT_EQ(CountCalls("CreateIndexBuffer"), indexUploads);
 }
 
-TEST_F(TerrainDrawingTest, PatchesAreQueuedOnlyWithAMaterialAndDrawNothingOnceTheirRendererWent)
+TEST_F(TerrainDrawingTest, QueuedPatchesDrawNothingOnceTheirRendererWent)
 {
     Terrain& terrain = MakeTerrain();
     Camera& camera = MakeDrawingCamera(Vector3f(1, 12, 1));
-    manager().CullAllTerrains(camera, 0xFFFFFFFF);
-    EXPECT_EQ(camera.GetIntermediateRenderers().Count(), 0);
-    terrain.SetMaterialTemplate(PPtr<Kavri::Material>(&*m_Material));
     manager().CullAllTerrains(camera, 0xFFFFFFFF);
     ASSERT_GT(camera.GetIntermediateRenderers().Count(), 0);
     // The asset is flushed between the cull and the camera's drawing.

@@ -39,6 +39,43 @@ inline void EnsureTerrainClassesRegistered()
     Kavri::GameObject::InitializeMessageHandlers();
 }
 
+// Stand-ins for the built-in terrain shaders, made once for the process and found by name: the
+// standard first pass (four layers per pass, its add pass named by dependency), its add pass, and
+// the base-map shader. Each declares the properties the splat materials fill.
+inline void EnsureTerrainTestShaders()
+{
+    static bool s_Made = false;
+    if (s_Made)
+        return;
+    s_Made = true;
+    const char* const properties =
+        "Properties { _MainTex (\"Base\", 2D) = \"white\" {} _Control (\"Control\", 2D) = \"red\" {} "
+        "_Splat0 (\"L0\", 2D) = \"white\" {} _Splat1 (\"L1\", 2D) = \"white\" {} "
+        "_Splat2 (\"L2\", 2D) = \"white\" {} _Splat3 (\"L3\", 2D) = \"white\" {} "
+        "_Normal0 (\"N0\", 2D) = \"bump\" {} _Normal1 (\"N1\", 2D) = \"bump\" {} "
+        "_Normal2 (\"N2\", 2D) = \"bump\" {} _Normal3 (\"N3\", 2D) = \"bump\" {} "
+        "_Specular0 (\"S0\", Color) = (1, 1, 1, 1) _Specular1 (\"S1\", Color) = (1, 1, 1, 1) "
+        "_Specular2 (\"S2\", Color) = (1, 1, 1, 1) _Specular3 (\"S3\", Color) = (1, 1, 1, 1) "
+        "_Metallic0 (\"M0\", Float) = 1 _Metallic1 (\"M1\", Float) = 1 _Metallic2 (\"M2\", Float) = 1 "
+        "_Metallic3 (\"M3\", Float) = 1 _Smoothness (\"Smoothness\", Float) = 0.5 } ";
+    const std::string texts[] = {
+        std::string("Shader \"Nature/Terrain/Standard\" { ") + properties +
+            "SubShader { Tags { \"Queue\" = \"Geometry-100\" \"SplatCount\" = \"4\" } Pass { } } "
+            "Dependency \"AddPassShader\" = \"Hidden/TerrainEngine/Splatmap/Standard-AddPass\" "
+            "Dependency \"BaseMapShader\" = \"Diffuse\" }",
+        std::string("Shader \"Hidden/TerrainEngine/Splatmap/Standard-AddPass\" { ") + properties +
+            "SubShader { Tags { \"Queue\" = \"Geometry-99\" \"SplatCount\" = \"4\" } Pass { Blend One One } } }",
+        "Shader \"Diffuse\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} "
+        "_SpecularMetallicTex (\"SM\", 2D) = \"black\" {} } SubShader { Pass { } } }",
+    };
+    for (const std::string& text : texts)
+    {
+        Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader)));
+        shader->Reset();
+        EXPECT_TRUE(shader->SetSourceText(text.c_str())) << text;
+    }
+}
+
 // An object of class T, reset to its defaults, destroyed with the holder.
 template<class T> class Scoped : public ObjectModelTests::ScopedObject<T>
 {
@@ -56,6 +93,7 @@ protected:
     void SetUp() override
     {
         EnsureTerrainClassesRegistered();
+        EnsureTerrainTestShaders();
         SetupTerrainModule();
         GetRenderManager().SetWindowRect(Rectf(0, 0, 200, 100));
         m_Data->GetHeightmap().SetResolution(65);
@@ -63,6 +101,10 @@ protected:
     }
     void TearDown() override
     {
+        // Patches queued and never drawn go with their cameras' lists.
+        for (Kavri::GameObject* gameObject : m_Objects)
+            if (Camera* camera = gameObject->QueryComponent<Camera>())
+                camera->ClearIntermediateRenderers();
         for (Kavri::GameObject* gameObject : m_Objects)
             DestroyObjectHighLevel(gameObject);
         CleanupTerrainModule();

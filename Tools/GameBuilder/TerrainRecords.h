@@ -1,0 +1,51 @@
+#pragma once
+// The records of terrain assets and of the Terrain and TerrainCollider components: plain data the
+// description's reader fills and the writers read (TerrainAssets.h: the JSON form, the reading
+// and the stored layout). Part of the game description (GameDescription.h); includes no reader or
+// writer.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One splat layer: a texture of the game tiled over the terrain.
+struct TerrainLayerDescription
+{
+    std::string texture; // a texture's resource path
+    int textureIndex = -1;
+    float tileSize[2] = {15, 15};
+    float tileOffset[2] = {0, 0};
+};
+
+struct TerrainAssetDescription
+{
+    std::string path;    // the resource path; its last part names the asset
+    int resolution = 33; // samples per side: 16 x 2^L + 1, L >= 1
+    float size[3] = {64, 10, 64};
+    // Normalized heights (0 .. 1), resolution x resolution, row after row along z, each row
+    // along x; from "heights" or from "heightsFile" (read after the description).
+    std::vector<float> heights;
+    std::string heightsFile;
+    std::vector<TerrainLayerDescription> layers;
+    int alphamapResolution = 16;
+    int baseMapResolution = 64;
+    // PNG files, one per four layers (red: layer 4i, green 4i + 1, blue 4i + 2, alpha 4i + 3),
+    // decoded after the description into ARGB32 texels, bottom row first.
+    std::vector<std::string> alphamapFiles;
+    std::vector<std::vector<unsigned char>> alphamaps;
+};
+
+struct TerrainComponentDescription
+{
+    bool enabled = true;
+    std::string terrainData; // a terrain asset's resource path, or empty
+    float pixelError = 5;
+    float basemapDistance = 1000;
+    int32_t materialType = 0; // 0 standard, 1 legacy diffuse, 2 legacy specular
+    bool castShadows = true;
+};
+
+struct TerrainColliderDescription
+{
+    bool enabled = true;
+    std::string terrainData;
+};

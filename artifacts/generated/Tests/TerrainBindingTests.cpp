@@ -1,0 +1,45 @@
+// Terrains as scripts build and query them, through the terrain bindings on the real runtime:
+// heights written and read back, sampled and interpolated; rectangles outside the heightmap
+// refused; alphamaps, the collider's asset and the material settings.
+#include <gtest/gtest.h>
+#include <string>
+#include "artifacts/generated/Tests/BindingTestSupport.h"
+
+using BindingTests::RunManaged;
+
+namespace
+{
+std::string RunTerrainTest(const std::string& method)
+{
+    return RunManaged(("KavriBindingTests.TerrainTests::" + method).c_str());
+}
+} // namespace
+
+TEST(TerrainBindings, ScriptsSetHeightsAndReadThemBack)
+{
+    // 33 x 33 samples over 64 x 10 x 32: the ramp's column 4 + 2 is 6 / 32; sample 16 stands at
+    // half the range (5); a quarter along x, 2.5 units up; the terrain at x 10 and y 1 samples
+    // x 58 (three quarters) at 7.5 above its position.
+    EXPECT_EQ("33 33 (64000 10000 32000) 2x3 6 5000 2500 7500 True", RunTerrainTest("HeightsRoundTrip"));
+    EXPECT_EQ("50", RunTerrainTest("HeightsAtTheEdge"));
+}
+
+TEST(TerrainBindings, RectanglesOutsideTheHeightmapRaiseInsteadOfClamping)
+{
+    for (const char* method :
+         {"HeightsBeforeTheGrid", "HeightsPastTheGrid", "HeightsWrittenPastTheGrid", "HeightsOfANegativeSize"})
+        EXPECT_EQ("System.ArgumentException: Trying to access out-of-bounds terrain height information.",
+                  RunTerrainTest(method))
+            << method;
+    EXPECT_EQ("System.NullReferenceException: ", RunTerrainTest("HeightsOfADestroyedAsset"));
+}
+
+TEST(TerrainBindings, AlphamapsColliderAndMaterialSettings)
+{
+    EXPECT_EQ("0 1x0x0 512", RunTerrainTest("AlphamapsOfNoWidth"));
+    EXPECT_EQ("System.ArgumentException: Invalid argument for GetAlphaMaps",
+              RunTerrainTest("AlphamapsOfANegativeWidth"));
+    EXPECT_EQ("True True", RunTerrainTest("ColliderAsset"));
+    EXPECT_EQ("64 16 2x3 0 0", RunTerrainTest("DetailGrid"));
+    EXPECT_EQ("1 1 128 250 -1 400 1", RunTerrainTest("MaterialSettings"));
+}
