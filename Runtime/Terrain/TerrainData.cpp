@@ -6,8 +6,8 @@
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 
 TerrainData::TerrainData(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode), m_SplatDatabase(this, &m_Heightmap), m_DetailDatabase(&m_TreeDatabase, this), m_Heightmap(this),
-      m_Users(kMemTerrain)
+    : Super(label, mode), m_SplatDatabase(this, &m_Heightmap), m_DetailDatabase(&m_TreeDatabase, this),
+      m_Heightmap(this), m_Users(kMemTerrain)
 {
 }
 
