@@ -313,7 +313,9 @@ TEST(AudioKitSdlOutput, AnotherDefaultDeviceTellsTheDeviceListChanged)
     for (int change = 1; change <= 2; ++change)
     {
         ASSERT_TRUE(server.SetDefault(defaults[change - 1]));
-        for (int i = 0; i < 1000 && s_DeviceListChanges < change; ++i)
+        // Up to 30 s: the server and the watcher may be starved by other suites on a busy machine.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (s_DeviceListChanges < change && std::chrono::steady_clock::now() < giveUp)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             kit.system->update();
