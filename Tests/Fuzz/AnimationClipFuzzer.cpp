@@ -15,6 +15,7 @@
 #include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
 #include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
 #include "Tests/Fuzz/FuzzEngine.h"
+#include "Tests/Fuzz/FuzzTargets.h"
 
 namespace
 {
@@ -80,13 +81,13 @@ void UseLoadedClip(AnimationClip& clip)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+static int InitializeTarget(int*, char***)
 {
     KavriFuzz::StartRuntime();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static int TestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
@@ -113,3 +114,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DestroySingleObject(clip);
     return 0;
 }
+
+KAVRI_FUZZ_TARGET(AnimationClipFuzzer, InitializeTarget, TestOneInput);

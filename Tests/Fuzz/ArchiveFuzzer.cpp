@@ -11,6 +11,7 @@
 #include "Runtime/SerializationTransfer/FileSystem/File.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileSystem.h"
 #include "Tests/Fuzz/FuzzEngine.h"
+#include "Tests/Fuzz/FuzzTargets.h"
 
 namespace
 {
@@ -60,13 +61,13 @@ void MountAndRead(const std::string& path)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+static int InitializeTarget(int*, char***)
 {
     KavriFuzz::StartRuntime();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static int TestOneInput(const uint8_t* data, size_t size)
 {
     const std::string path = KavriFuzz::ScratchFolder() + "/input.archive";
     KavriFuzz::WriteFile(path, data, size);
@@ -76,3 +77,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DestroyArchiveFileSystemHandler();
     return 0;
 }
+
+KAVRI_FUZZ_TARGET(ArchiveFuzzer, InitializeTarget, TestOneInput);

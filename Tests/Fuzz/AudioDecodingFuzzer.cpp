@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "External/AudioKit/AudioKit.h"
+#include "Tests/Fuzz/FuzzTargets.h"
 
 namespace
 {
@@ -24,7 +25,7 @@ AudioKit::System* FuzzAudioSystem()
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static int TestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2)
         return 0;
@@ -49,3 +50,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     sound->release();
     return 0;
 }
+
+KAVRI_FUZZ_TARGET(AudioDecodingFuzzer, nullptr, TestOneInput);

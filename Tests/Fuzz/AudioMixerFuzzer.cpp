@@ -14,6 +14,7 @@
 #include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
 #include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
 #include "Tests/Fuzz/FuzzEngine.h"
+#include "Tests/Fuzz/FuzzTargets.h"
 
 namespace
 {
@@ -59,7 +60,7 @@ void DriveRuntime(const AudioMixerConstant& constant)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+static int InitializeTarget(int*, char***)
 {
     KavriFuzz::StartRuntime();
     AudioKit::System_Create(&g_Kit);
@@ -69,7 +70,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static int TestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
@@ -93,3 +94,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DestroySingleObject(mixer);
     return 0;
 }
+
+KAVRI_FUZZ_TARGET(AudioMixerFuzzer, InitializeTarget, TestOneInput);

@@ -15,6 +15,7 @@
 #include "Runtime/SerializationTransfer/Transfer/StreamedBinaryRead.h"
 #include "Runtime/SerializationTransfer/Transfer/StreamedBinaryWrite.h"
 #include "Tests/Fuzz/FuzzEngine.h"
+#include "Tests/Fuzz/FuzzTargets.h"
 
 namespace
 {
@@ -60,13 +61,13 @@ void WalkHuman(const Rig::Human& human)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+static int InitializeTarget(int*, char***)
 {
     KavriFuzz::StartRuntime();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static int TestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
@@ -94,3 +95,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         WalkHuman(*human);
     return 0;
 }
+
+KAVRI_FUZZ_TARGET(AvatarConstantFuzzer, InitializeTarget, TestOneInput);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 #include "External/PhysicsKit/KitPhysics.h"
+#include "Tests/Fuzz/FuzzTargets.h"
 
 namespace
 {
@@ -109,7 +110,7 @@ void ReleaseMesh(bool convex, void* mesh)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+static int InitializeTarget(int*, char***)
 {
     PhysicsKit::Foundation* foundation = PhysicsKit::CreateFoundation(PhysicsKit::kKitVersion, s_Allocator, s_Errors);
     s_Physics = PhysicsKit::CreatePhysics(PhysicsKit::kKitVersion, *foundation, PhysicsKit::TolerancesScale());
@@ -118,7 +119,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static int TestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 3)
         return 0;
@@ -170,3 +171,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     return 0;
 }
+
+KAVRI_FUZZ_TARGET(CollisionMeshCookingFuzzer, InitializeTarget, TestOneInput);

@@ -13,8 +13,9 @@
 #include "Runtime/AssetBundles/WebStreamFileWriter.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileOperations.h"
 #include "Tests/Fuzz/FuzzEngine.h"
+#include "Tests/Fuzz/FuzzTargets.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static int TestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
@@ -49,3 +50,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     received->Release();
     return 0;
 }
+
+KAVRI_FUZZ_TARGET(ContentStreamFuzzer, nullptr, TestOneInput);

@@ -13,6 +13,7 @@
 #include "Runtime/SerializationTransfer/Transfer/StreamedBinaryRead.h"
 #include "Runtime/SerializationTransfer/Transfer/StreamedBinaryWrite.h"
 #include "Tests/Fuzz/FuzzEngine.h"
+#include "Tests/Fuzz/FuzzTargets.h"
 
 namespace
 {
@@ -41,13 +42,13 @@ dynamic_array<uint8_t> WriteConstant(ControllerConstant& constant, AnimationMemo
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+static int InitializeTarget(int*, char***)
 {
     KavriFuzz::StartRuntime();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static int TestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
@@ -73,3 +74,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         abort();
     return 0;
 }
+
+KAVRI_FUZZ_TARGET(ControllerConstantFuzzer, InitializeTarget, TestOneInput);

@@ -16,6 +16,7 @@
 #include "Runtime/Text/TextLayout.h"
 #include "Runtime/Text/TextMeshGenerator.h"
 #include "Tests/Fuzz/FuzzEngine.h"
+#include "Tests/Fuzz/FuzzTargets.h"
 
 namespace
 {
@@ -75,7 +76,7 @@ void FuzzText(uint8_t mode, const uint8_t* data, size_t size)
 }
 }
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+static int InitializeTarget(int*, char***)
 {
     KavriFuzz::StartRuntime();
     StartFreeType();
@@ -83,7 +84,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static int TestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
@@ -93,3 +94,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FuzzText(data[0], data + 1, size - 1);
     return 0;
 }
+
+KAVRI_FUZZ_TARGET(FontAndRichTextFuzzer, InitializeTarget, TestOneInput);

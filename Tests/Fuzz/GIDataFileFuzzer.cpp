@@ -10,8 +10,9 @@
 #include <vector>
 #include "External/GIKit/GIKitSystemFile.h"
 #include "Runtime/GI/GIDataFiles.h"
+#include "Tests/Fuzz/FuzzTargets.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static int TestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
@@ -58,3 +59,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     return 0;
 }
+
+KAVRI_FUZZ_TARGET(GIDataFileFuzzer, nullptr, TestOneInput);

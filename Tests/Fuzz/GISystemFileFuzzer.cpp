@@ -11,6 +11,7 @@
 #include <vector>
 #include "External/GIKit/GIKit.h"
 #include "External/GIKit/GIKitSystemFile.h"
+#include "Tests/Fuzz/FuzzTargets.h"
 
 namespace
 {
@@ -23,7 +24,7 @@ bool AllFinite(const std::vector<GIKit::Rgb>& values)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static int TestOneInput(const uint8_t* data, size_t size)
 {
     GIKit::SystemData system;
     std::string error;
@@ -58,3 +59,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     return 0;
 }
+
+KAVRI_FUZZ_TARGET(GISystemFileFuzzer, nullptr, TestOneInput);

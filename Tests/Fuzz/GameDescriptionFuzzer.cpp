@@ -7,8 +7,9 @@
 #include <cstdlib>
 #include <string>
 #include "Tools/GameBuilder/GameDescriptionReader.h"
+#include "Tests/Fuzz/FuzzTargets.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static int TestOneInput(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
     GameDescription game;
@@ -17,3 +18,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort(); // every fault names the file
     return 0;
 }
+
+KAVRI_FUZZ_TARGET(GameDescriptionFuzzer, nullptr, TestOneInput);

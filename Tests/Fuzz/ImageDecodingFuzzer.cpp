@@ -10,6 +10,7 @@
 #include "Runtime/Textures/Codecs/ImageCodecs.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Fuzz/FuzzEngine.h"
+#include "Tests/Fuzz/FuzzTargets.h"
 
 namespace
 {
@@ -17,13 +18,13 @@ constexpr int64_t kMaxCompressedPixels = 256 * 256;
 constexpr int64_t kMaxRoundTripPixels = 1024 * 1024;
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+static int InitializeTarget(int*, char***)
 {
     KavriFuzz::StartRuntime();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static int TestOneInput(const uint8_t* data, size_t size)
 {
     ImageDecodeBuffer buffer;
     if (!LoadImageIntoTarget(buffer, data, size, kImageCompressNone))
@@ -50,3 +51,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort(); // what decodes must survive our own encoder
     return 0;
 }
+
+KAVRI_FUZZ_TARGET(ImageDecodingFuzzer, InitializeTarget, TestOneInput);

@@ -15,6 +15,7 @@
 #include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
 #include "Runtime/SerializationTransfer/TypeTree/TypeTreeIO.h"
 #include "Tests/Fuzz/FuzzEngine.h"
+#include "Tests/Fuzz/FuzzTargets.h"
 
 namespace
 {
@@ -64,13 +65,13 @@ void UseLoadedMesh(Mesh& mesh)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+static int InitializeTarget(int*, char***)
 {
     KavriFuzz::StartRuntime();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static int TestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
@@ -115,3 +116,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DestroySingleObject(mesh);
     return 0;
 }
+
+KAVRI_FUZZ_TARGET(MeshDataFuzzer, InitializeTarget, TestOneInput);

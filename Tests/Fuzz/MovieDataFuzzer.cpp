@@ -5,8 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Audio/movie/MoviePlayback.h"
+#include "Tests/Fuzz/FuzzTargets.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static int TestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 22))
         return 0;
@@ -20,3 +21,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     movie.Stop();
     return 0;
 }
+
+KAVRI_FUZZ_TARGET(MovieDataFuzzer, nullptr, TestOneInput);

@@ -13,6 +13,7 @@
 #include <vector>
 #include "Runtime/Navigation/NavMesh.h"
 #include "Runtime/Navigation/NavMeshQuery.h"
+#include "Tests/Fuzz/FuzzTargets.h"
 
 namespace
 {
@@ -115,7 +116,7 @@ void Search(NavMesh& mesh, const NavMeshTile& tile)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static int TestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2 || size > (1u << 20))
         return 0;
@@ -160,3 +161,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         mesh.RemoveTile(ref, nullptr, nullptr);
     return 0;
 }
+
+KAVRI_FUZZ_TARGET(NavMeshTileFuzzer, nullptr, TestOneInput);

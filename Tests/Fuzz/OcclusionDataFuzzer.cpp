@@ -14,6 +14,7 @@
 #include "Runtime/Rendering/Occlusion/IUmbra.h"
 #include "Runtime/Rendering/Occlusion/OcclusionClasses.h"
 #include "Tests/Fuzz/FuzzEngine.h"
+#include "Tests/Fuzz/FuzzTargets.h"
 
 namespace
 {
@@ -74,7 +75,7 @@ void QueryFrom(const OcclusionKit::Data* data, const void* gates, const float po
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static int TestOneInput(const uint8_t* data, size_t size)
 {
     KavriFuzz::StartRuntime();
     if (GetIUmbra() == nullptr)
@@ -134,3 +135,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     OcclusionKit::Unload(const_cast<OcclusionKit::Data*>(kit));
     return 0;
 }
+
+KAVRI_FUZZ_TARGET(OcclusionDataFuzzer, nullptr, TestOneInput);

@@ -38,6 +38,7 @@
 #include "Runtime/Physics2D/WheelJoint2D.h"
 #include "Runtime/PlayerManagers/TimeManager.h"
 #include "Tests/Fuzz/FuzzEngine.h"
+#include "Tests/Fuzz/FuzzTargets.h"
 
 namespace
 {
@@ -96,7 +97,7 @@ void AskCollider(const Collider2D& collider, const Collider2D& ground)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+static int InitializeTarget(int*, char***)
 {
     KavriFuzz::StartRuntime();
     Kavri::GameObject::InitializeMessageHandlers();
@@ -106,7 +107,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static int TestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
@@ -178,3 +179,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     defaults.ApplyGravity(*GetPhysics2DWorld());
     return 0;
 }
+
+KAVRI_FUZZ_TARGET(Physics2DDataFuzzer, InitializeTarget, TestOneInput);

@@ -17,6 +17,7 @@
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Tests/Fuzz/FuzzEngine.h"
+#include "Tests/Fuzz/FuzzTargets.h"
 
 namespace
 {
@@ -35,7 +36,7 @@ MonoArray* InputBytes()
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+static int InitializeTarget(int*, char***)
 {
     // The refusals the calls provoke are logged; only a fault counts.
     if (std::getenv("KAVRI_FUZZ_VERBOSE") == nullptr)
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static int TestOneInput(const uint8_t* data, size_t size)
 {
     s_Data = data;
     s_Size = size;
@@ -67,3 +68,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     return 0;
 }
+
+KAVRI_FUZZ_TARGET(RenderingBindingFuzzer, InitializeTarget, TestOneInput);

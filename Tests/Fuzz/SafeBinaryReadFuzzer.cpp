@@ -12,6 +12,7 @@
 #include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
 #include "Runtime/SerializationTransfer/TypeTree/TypeTreeIO.h"
 #include "Tests/Fuzz/FuzzEngine.h"
+#include "Tests/Fuzz/FuzzTargets.h"
 
 namespace
 {
@@ -22,13 +23,13 @@ const int kClasses[] = {ClassID(GameObject),    ClassID(Transform),   ClassID(Re
                         ClassID(BuildSettings), ClassID(InputManager)};
 }
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+static int InitializeTarget(int*, char***)
 {
     KavriFuzz::StartRuntime();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static int TestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 5)
         return 0;
@@ -64,3 +65,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DestroySingleObject(object);
     return 0;
 }
+
+KAVRI_FUZZ_TARGET(SafeBinaryReadFuzzer, InitializeTarget, TestOneInput);

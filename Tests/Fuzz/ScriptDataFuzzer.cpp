@@ -18,6 +18,7 @@
 #include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
 #include "Runtime/SerializationTransfer/TypeTree/TypeTreeIO.h"
 #include "Tests/Fuzz/FuzzEngine.h"
+#include "Tests/Fuzz/FuzzTargets.h"
 
 namespace
 {
@@ -89,7 +90,7 @@ void WriteAgain(ScriptFields& fields)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+static int InitializeTarget(int*, char***)
 {
     KavriFuzz::FuzzScriptingManager();
     for (size_t index = 0; index < kScriptClassCount; ++index)
@@ -104,7 +105,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static int TestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
@@ -146,3 +147,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     WriteAgain(fields);
     return 0;
 }
+
+KAVRI_FUZZ_TARGET(ScriptDataFuzzer, InitializeTarget, TestOneInput);

@@ -25,6 +25,7 @@
 #include "Runtime/Serialization/Preload/LoadOperations.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"
 #include "Tests/Fuzz/FuzzEngine.h"
+#include "Tests/Fuzz/FuzzTargets.h"
 
 namespace
 {
@@ -111,7 +112,7 @@ void CompleteAllLoads()
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+static int InitializeTarget(int*, char***)
 {
     KavriFuzz::StartRuntime();
     KavriFuzz::StartScriptingRuntime();
@@ -133,7 +134,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static int TestOneInput(const uint8_t* data, size_t size)
 {
     const std::string& folder = KavriFuzz::ScratchFolder();
     for (const char* name : {"mainData", "level0", "sharedassets0.assets"})
@@ -161,3 +162,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MakeKeptManagers();
     return 0;
 }
+
+KAVRI_FUZZ_TARGET(SerializedFileLoadingFuzzer, InitializeTarget, TestOneInput);

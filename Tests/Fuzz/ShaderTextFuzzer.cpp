@@ -14,6 +14,7 @@
 #include "Runtime/Shaders/Language/ShaderBuild.h"
 #include "Runtime/Shaders/Language/ShaderScanner.h"
 #include "Tests/Fuzz/FuzzEngine.h"
+#include "Tests/Fuzz/FuzzTargets.h"
 
 namespace
 {
@@ -33,7 +34,7 @@ const int kFuzzRenderers[] = {kGfxRendererOpenGL, kGfxRendererD3D9,       kGfxRe
                               kGfxRendererNull,   kGfxRendererOpenGLES20, kGfxRendererOpenGLES30};
 }
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+static int InitializeTarget(int*, char***)
 {
     KavriFuzz::StartRuntime();
     // Shaders for UsePass and Fallback to find: the error shader and one with named passes.
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static int TestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
@@ -79,3 +80,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 MakeDeviceDescriptions(pass->state, nullptr, nullptr);
     return 0;
 }
+
+KAVRI_FUZZ_TARGET(ShaderTextFuzzer, InitializeTarget, TestOneInput);

@@ -11,8 +11,9 @@
 #include <vector>
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Meshes/Sprites/SpriteOutline.h"
+#include "Tests/Fuzz/FuzzTargets.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static int TestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 6)
         return 0;
@@ -52,3 +53,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     return 0;
 }
+
+KAVRI_FUZZ_TARGET(SpriteOutlineFuzzer, nullptr, TestOneInput);

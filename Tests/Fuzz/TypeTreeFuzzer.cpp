@@ -7,14 +7,15 @@
 #include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
 #include "Runtime/SerializationTransfer/TypeTree/TypeTreeIO.h"
 #include "Tests/Fuzz/FuzzEngine.h"
+#include "Tests/Fuzz/FuzzTargets.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+static int InitializeTarget(int*, char***)
 {
     KavriFuzz::StartRuntime();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static int TestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
@@ -34,3 +35,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort(); // a tree the reader accepted must survive its own writer
     return 0;
 }
+
+KAVRI_FUZZ_TARGET(TypeTreeFuzzer, InitializeTarget, TestOneInput);
