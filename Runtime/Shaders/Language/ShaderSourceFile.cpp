@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace
 {
@@ -46,8 +45,18 @@ bool ReadExpanded(const std::filesystem::path& path, int depth, std::string& tex
         error = "cannot read '" + path.string() + "'";
         return false;
     }
-    const std::string source((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    if (stream.bad())
+    // One read of the whole file: building the text a character at a time through stream
+    // iterators made reading the built-in shaders most of a game build's time.
+    std::string source;
+    stream.seekg(0, std::ios::end);
+    const std::streamoff size = stream.tellg();
+    stream.seekg(0, std::ios::beg);
+    if (size > 0)
+    {
+        source.resize(size_t(size));
+        stream.read(source.data(), size);
+    }
+    if (size < 0 || stream.bad() || (size > 0 && stream.gcount() != size))
     {
         error = "cannot read '" + path.string() + "'";
         return false;
