@@ -60,17 +60,32 @@ TEST(PlayerIslandDemo, TheScriptedDemoPlaysBothScenesAndQuitsByItself)
         << process.Output();
     EXPECT_EQ(0, process.WaitForExit(kPlayBound)) << process.Output();
     const std::string& log = process.Output();
-    // In order: the walk (a character controller, its body animated by an Animator), the shells, the door, the 2D
-    // mini-game's catches (2D bodies meeting a kinematic paddle the keys move), the island again with what the voyage
-    // carries over the level loads, a rigid body the walker pushes, and Escape.
+    // In order: the sail's flag loaded from an asset bundle, the walk (a character controller, its body animated by
+    // an Animator), the shells, the crab's chase over the navigation mesh, the door, the 2D mini-game's catches (2D
+    // bodies meeting a kinematic paddle the keys move), the island again with what the voyage carries over the level
+    // loads, a rigid body the walker pushes, a fall into the sea and its splash of particles (the burst's 40), and
+    // Escape.
     size_t at = 0;
-    for (const char* line :
-         {"scene 'Island' starts with 0 shells, 0 pebbles, health 3", "the Animator plays the stride",
-          "'Shell 1' picked up: 1 shells", "'Shell 2' picked up: 2 shells", "the door opens to 'Tidepool'",
-          "scene 'Tidepool' starts with 2 shells", "5 pebbles to catch", "caught 'Pebble 1'", "caught 'Pebble 2'",
-          "caught 'Pebble 3'", "caught 'Pebble 4'", "caught 'Pebble 5'", "caught 5 of 5 pebbles",
-          "scene 'Island' starts with 2 shells, 5 pebbles, health 3", "pushed 'Driftwood Crate'",
-          "escape pressed in 'Island': quitting with 2 shells and 5 pebbles"})
+    for (const char* line : {"scene 'Island' starts with 0 shells, 0 pebbles, health 3",
+                             "the sail flies the flag from 'flags.bundle' (24 x 16)",
+                             "the Animator plays the stride",
+                             "'Shell 1' picked up: 1 shells",
+                             "'Shell 2' picked up: 2 shells",
+                             "crab: chases the walker over the navigation mesh",
+                             "the door opens to 'Tidepool'",
+                             "scene 'Tidepool' starts with 2 shells",
+                             "5 pebbles to catch",
+                             "caught 'Pebble 1'",
+                             "caught 'Pebble 2'",
+                             "caught 'Pebble 3'",
+                             "caught 'Pebble 4'",
+                             "caught 'Pebble 5'",
+                             "caught 5 of 5 pebbles",
+                             "scene 'Island' starts with 2 shells, 5 pebbles, health 3",
+                             "pushed 'Driftwood Crate'",
+                             "fell into the sea: back on the beach",
+                             "sea: a splash of 40 drops",
+                             "escape pressed in 'Island': quitting with 2 shells and 5 pebbles"})
     {
         const size_t found = log.find(line, at);
         ASSERT_NE(std::string::npos, found) << "after offset " << at << ": " << line << "\n" << log;

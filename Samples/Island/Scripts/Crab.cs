@@ -5,22 +5,29 @@ namespace Island
     // A crab that scuttles after the walker once it comes within sightRange, never leaving its
     // patch of beach (leash metres from home), and pinches when it reaches it: one health, then a
     // rest of pinchRest seconds. At no health left the walker is washed back to the beach whole.
+    // It walks as a navigation mesh agent: the island's baked mesh takes it round the trees, the
+    // hut and the campfire; its goal is renewed a few times a second.
     public class Crab : MonoBehaviour
     {
-        public float speed = 1.6f;
         public float sightRange = 6.0f;
         public float leash = 5.0f;
         public float pinchRest = 1.5f;
 
+        public float replanEvery = 0.25f;
+
         private Transform walker;
         private AudioSource pinch;
+        private NavMeshAgent agent;
         private Vector3 home;
         private float restUntil;
+        private float replanAt;
+        private bool saidChase;
 
         void Start()
         {
             walker = GameObject.Find("Walker").transform;
             pinch = GetComponent<AudioSource>();
+            agent = GetComponent<NavMeshAgent>();
             home = transform.position;
         }
 
@@ -33,7 +40,15 @@ namespace Island
             goal.y = home.y;
             if ((goal - home).magnitude > leash)
                 goal = home + (goal - home).normalized * leash;
-            transform.position = Vector3.MoveTowards(transform.position, goal, speed * Time.deltaTime);
+            if (Time.time >= replanAt)
+            {
+                replanAt = Time.time + replanEvery;
+                if (agent.SetDestination(goal) && chasing && !saidChase)
+                {
+                    saidChase = true;
+                    Log.Line("crab", "chases the walker over the navigation mesh");
+                }
+            }
             if (!chasing || towards.magnitude > 0.9f || Time.time < restUntil)
                 return;
             restUntil = Time.time + pinchRest;

@@ -6,7 +6,7 @@ namespace Island
     // the camera, north), Space jumps, and it turns to face where it walks. It moves through a
     // character controller, so it climbs small steps and stops at trees and rocks, and it pushes
     // the loose rigid bodies it walks into along the ground. Fallen into the sea (below seaLevel)
-    // it comes back to where it started. Its Animator (the "Island/Walker" controller) plays the
+    // it throws a splash there and comes back to where it started. Its Animator (the "Island/Walker" controller) plays the
     // body's idle breath, its stride while it walks and its stretch in the air, from the speed
     // and the grounded flag this script sets.
     public class Walker : MonoBehaviour
@@ -24,12 +24,15 @@ namespace Island
         private Rigidbody lastPushed;
         private Animator animator;
         private bool strode;
+        private Splash splash;
 
         void Start()
         {
             body = GetComponent<CharacterController>();
             start = transform.position;
             animator = GetComponent<Animator>();
+            GameObject sea = GameObject.Find("Splash");
+            splash = sea != null ? sea.GetComponent<Splash>() : null;
         }
 
         void Update()
@@ -47,6 +50,8 @@ namespace Island
             Animate(walk.magnitude * speed);
             if (transform.position.y < seaLevel)
             {
+                if (splash != null)
+                    splash.Throw(transform.position);
                 transform.position = start;
                 rise = 0;
                 Log.Line("walker", "fell into the sea: back on the beach");
