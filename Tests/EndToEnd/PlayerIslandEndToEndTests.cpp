@@ -94,6 +94,8 @@ TEST(PlayerIslandDemo, TheScriptedDemoPlaysBothScenesAndQuitsByItself)
     EXPECT_EQ(std::string::npos, log.find("Exception")) << log;
     EXPECT_EQ(std::string::npos, log.find("script on this Behaviour is missing")) << log;
     EXPECT_EQ(std::string::npos, log.find("no wind zone named")) << log;
+    // The batch demo asks for no photo the null device cannot take.
+    EXPECT_EQ(std::string::npos, log.find("Failed to capture screen shot")) << log;
     if (!testing::Test::HasFailure())
         fs::remove_all(folder);
 }

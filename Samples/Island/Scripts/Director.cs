@@ -32,9 +32,17 @@ namespace Island
             {
                 ++photos;
                 string name = "island-photo-" + photos + ".png";
-                string folder = System.IO.Path.GetDirectoryName(Application.dataPath);
-                Application.CaptureScreenshot(System.IO.Path.Combine(folder, name));
-                Log.Line("director", "photo " + photos + " asked for as '" + name + "'");
+                if (SystemInfo.graphicsDeviceVersion.StartsWith("NULL"))
+                {
+                    // Batch mode draws no screen: there is nothing to photograph.
+                    Log.Line("director", "no photo " + photos + ": the null graphics device draws no screen");
+                }
+                else
+                {
+                    string folder = System.IO.Path.GetDirectoryName(Application.dataPath);
+                    Application.CaptureScreenshot(System.IO.Path.Combine(folder, name));
+                    Log.Line("director", "photo " + photos + " asked for as '" + name + "'");
+                }
             }
             if (!quitting && Input.GetKeyDown("escape"))
             {
