@@ -19,6 +19,12 @@ namespace Particles
 int GetActiveSystemCount();
 ParticleSystem* GetActiveSystem(int index);
 
+// The world collisions' rays of the frame (each system's m_RayBudget): every particle of a
+// high-quality system; the quality level's "particleRaycastBudget" shared among the medium- and
+// low-quality ones (even shares first, what is left in list order), a low-quality system taking
+// part on one frame in five. Run by ScheduleFrameUpdate after the systems' preparation.
+void AssignRayBudgets();
+
 // The two frame hooks (gPlayerLoopCallbacks' particle slots).
 void ScheduleFrameUpdate();
 void CompleteFrameUpdate();

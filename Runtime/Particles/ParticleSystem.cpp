@@ -209,7 +209,7 @@ void ParticleSystem::PrepareUpdate(float deltaTime)
 void ParticleSystem::UpdateJob(void* system)
 {
     ParticleSystem& self = *static_cast<ParticleSystem*>(system);
-    self.m_Core->Update(self.m_DeltaTime);
+    self.m_Core->Update(self.m_DeltaTime, 0.0f, self.m_RayBudget);
 }
 
 template<class TransferFunction> void ParticleSystem::Transfer(TransferFunction& transfer)

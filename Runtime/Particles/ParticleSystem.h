@@ -99,9 +99,15 @@ public:
     Particles::ParticleSystemCore& GetCore() { return *m_Core; }
     const Particles::ParticleSystemCore& GetCore() const { return *m_Core; }
 
-    // The scheduler's bookkeeping (ParticleScheduler.h).
+    // The scheduler's bookkeeping (ParticleScheduler.h), with the world collisions' ray budget:
+    // the quality last seen, the frames a low-quality system skips between casting frames and
+    // the countdown to its next one, and the rays of this frame.
     int32_t m_ActiveIndex = -1;
     float m_DeltaTime = 1.0f;
+    int32_t m_LastCollisionQuality = 0;
+    int32_t m_CollisionSkipFrames = 0;
+    int32_t m_CollisionSkipCountdown = 0;
+    int32_t m_RayBudget = 0;
 
 private:
     void CaptureTransform();

@@ -27,8 +27,9 @@ float ParticleSystemCore::SubStepLength(float dt, float fixedDeltaTime)
     return dt;
 }
 
-void ParticleSystemCore::Update(float deltaTime, float fixedDeltaTime)
+void ParticleSystemCore::Update(float deltaTime, float fixedDeltaTime, int32_t rayBudget)
 {
+    runtime.rayBudget = rayBudget;
     const float dt = std::max(settings.speed, 0.0f) * deltaTime;
     const float stepDt = SubStepLength(dt, fixedDeltaTime);
     // "Not at least the smallest step" also stops a NaN delta time.

@@ -58,7 +58,8 @@ struct ParticleSystemCore
     void ResetSeeds();
     // Advances by deltaTime (scaled by the speed). fixedDeltaTime > 0 asks for sub-steps of
     // exactly that length (simulate calls); 0 splits the time into sub-steps of at most 0.03 s.
-    void Update(float deltaTime, float fixedDeltaTime = 0.0f);
+    // rayBudget: the rays world collisions may cast in this update at medium and low quality.
+    void Update(float deltaTime, float fixedDeltaTime = 0.0f, int32_t rayBudget = 0);
     // Creates count particles at time t from script or a sub-emitter: start values, no step.
     // emitter, when given, places the shape (in the simulation space) instead of the system's
     // own transform.

@@ -74,5 +74,9 @@ struct ParticleSystemRuntime
     float largestScriptSize = 0.0f;
     float t = 0.0f;
     EmissionState emissionState;
+    // World collisions: the rays the frame's update may still cast at medium and low quality
+    // (set once a frame, shared by its sub-steps) and the next particle to cast one.
+    int32_t rayBudget = 0;
+    int32_t rayCursor = 0;
 };
 } // namespace Particles
