@@ -308,6 +308,14 @@ void ParticleSystemCore::InitializeNewParticles(size_t fromIndex, float dt, floa
         particles.position[i] += (particles.velocity[i] + particles.moduleVelocity[i]) * age;
         if (particles.hasAngularSpeeds)
             particles.rotation[i] += particles.angularSpeed[i] * age;
+        // The birth sub-emitters over the part of the step the particle has lived: their window
+        // starts at the particle's birth, so a child's burst at time 0 fires here. The part is
+        // the age as the lifetime records it (not the age before rounding): the first full step
+        // takes its window's start from the same record, so no window is covered twice (with a
+        // long lifetime a tiny age rounds away, and the full step then starts at 0 itself).
+        if (subModule.enabled && subModule.HasSnapshots(kSubEmitterBirth))
+            subModule.FireBirth(settings, runtime, particles, i, i + 1,
+                                std::max(particles.startLifetime[i] - particles.lifetime[i], 0.0f));
         ++i;
     }
     particles.Resize(count);

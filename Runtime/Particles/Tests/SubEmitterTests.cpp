@@ -171,3 +171,26 @@ TEST_F(SubEmitters, TheLongestLifetimeFollowsTheChainAndEndsAtACycle)
     EXPECT_FLOAT_EQ(3.0f + 4.0f + 2.0f, b.GetMaxSubEmitterLifetime(3.0f, visited));
 }
 } // namespace
+
+namespace
+{
+TEST_F(SubEmitters, EveryNewParticleFiresItsBirthSubEmittersBurstAtTimeZeroOnce)
+{
+    // Parents born by rate at any point of a step: each child burst of 3 at the parent's birth
+    // fires once, in the part of the step the new parent lived (or its first full step).
+    ParticleSystem& child = MakeChild("spark", 3);
+    child.GetCore().emissionModule.rate.SetScalar(0.0f);
+    child.GetCore().settings.looping = false;
+    child.GetCore().settings.lengthInSec = 1.0f;
+    ParticleSystem& parent = MakeSystem("rain", 10.0f, 100.0f);
+    parent.GetCore().settings.moveWithTransform = false;
+    parent.GetCore().shapeModule.enabled = false;
+    parent.GetCore().subModule.enabled = true;
+    parent.GetCore().subModule.subEmitters[0] = PPtr<ParticleSystem>(&child);
+    parent.Play();
+    Frame(50); // 1 s
+    const size_t parents = parent.GetCore().particles.GetCount();
+    ASSERT_GE(parents, 9u);
+    EXPECT_EQ(3 * parents, child.GetCore().particles.GetCount());
+}
+} // namespace
