@@ -181,6 +181,18 @@ void AssignRayBudgets()
 
 void SetUpdateFinishedHook(UpdateFinishedHook hook) { s_UpdateFinishedHook = hook; }
 
+namespace
+{
+RendererStateHook s_RendererStateHook = nullptr;
+}
+
+void SetRendererStateHook(RendererStateHook hook) { s_RendererStateHook = hook; }
+
+ParticleRendererState GetRendererState(const ParticleSystem& system)
+{
+    return s_RendererStateHook != nullptr ? s_RendererStateHook(system) : ParticleRendererState();
+}
+
 void FinishSystemUpdate(ParticleSystem& system) { FinishUpdate(system); }
 
 int GetActiveSystemCount() { return static_cast<int>(GetScheduler().activeSystems.size()); }

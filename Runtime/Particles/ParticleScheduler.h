@@ -36,6 +36,18 @@ bool NeedsSync();
 // system whose update was finished; null while no renderer class is registered.
 using UpdateFinishedHook = void (*)(ParticleSystem& system);
 void SetUpdateFinishedHook(UpdateFinishedHook hook);
+// What a system needs to know of the renderer on its game object: whether there is one, whether
+// it is in the renderer scene, and whether it draws stretched particles. Filled by the particle
+// renderer's class set-up; without it a system has no renderer.
+struct ParticleRendererState
+{
+    bool present = false;
+    bool inScene = false;
+    bool stretched = false;
+};
+using RendererStateHook = ParticleRendererState (*)(const ParticleSystem& system);
+void SetRendererStateHook(RendererStateHook hook);
+ParticleRendererState GetRendererState(const ParticleSystem& system);
 // A system's update finished outside the frame (simulate calls): the staging particles merged,
 // the hook told.
 void FinishSystemUpdate(ParticleSystem& system);

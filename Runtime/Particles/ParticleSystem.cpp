@@ -19,6 +19,7 @@ void ParticleSystem::CheckConsistency()
     Super::CheckConsistency();
     const char* messages[2];
     m_Core->CheckConsistency(messages);
+    m_Core->runtime.fastForwardable = ComputeFastForwardable();
     for (const char* message : messages)
         if (message != nullptr)
             WarningStringObject(message, GetInstanceID());
@@ -127,6 +128,12 @@ void ParticleSystem::Play(bool autoPrewarm)
     }
     runtime.emissionStopped = false;
     runtime.playing = true;
+    // A culled system stays culled (its culling time starts now) until it is seen again.
+    if (runtime.culled && CanFastForward())
+    {
+        Cull();
+        return;
+    }
     AddToActiveList();
 }
 
@@ -235,7 +242,10 @@ template<class TransferFunction> void ParticleSystem::Transfer(TransferFunction&
     transfer.Transfer(core.collisionModule, "CollisionModule");
     transfer.Transfer(core.subModule, "SubModule");
     if (transfer.IsReading())
+    {
         m_Core->runtime.scriptModified = true;
+        m_Core->runtime.fastForwardable = ComputeFastForwardable();
+    }
 }
 
 IMPLEMENT_REGISTER_CLASS_INIT_ONLY(ParticleSystem)

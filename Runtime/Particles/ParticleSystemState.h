@@ -64,7 +64,15 @@ struct ParticleSystemRuntime
     bool playing = false;
     bool stopped = true;
     bool emissionStopped = false;
+    // Set when particles or start values come from script, after every read and while another
+    // system uses this one as a sub-emitter; forbids fast-forwarding until the next restart.
     bool scriptModified = false;
+    // The settings allow fast-forwarding after culling (ComputeFastForwardable, after every read).
+    bool fastForwardable = true;
+    // Culled while no camera sees it: emptied, out of the active list, at culledAt (the time
+    // manager's current time) it stopped simulating.
+    bool culled = false;
+    double culledAt = 0.0;
     int32_t cycleCount = 0;
     Matrix4x4f localToWorld = Matrix4x4f::identity;
     Matrix4x4f worldToLocal = Matrix4x4f::identity;

@@ -76,6 +76,19 @@ void HandBoundsToRenderer(ParticleSystem& system)
     renderer->SetLocalAABB(bounds.IsValid() ? AABB(bounds) : AABB::zero);
 }
 
+// The particle module's question about the renderer beside a system (culling and fast-forward).
+Particles::ParticleRendererState RendererStateOf(const ParticleSystem& system)
+{
+    Particles::ParticleRendererState state;
+    const ParticleSystemRenderer* renderer = system.QueryComponent<ParticleSystemRenderer>();
+    if (renderer == nullptr)
+        return state;
+    state.present = true;
+    state.inScene = renderer->IsInScene();
+    state.stretched = renderer->GetGeometrySettings().renderMode == Particles::kGeometryStretched;
+    return state;
+}
+
 // Mesh particles: position, normal, colour and texture coordinate 0 in the packed default layout.
 constexpr uint32_t kMeshParticleChannelMask = 0x0F;
 struct MeshParticleVertex
@@ -122,9 +135,14 @@ void ParticleSystemRenderer::InitializeClass()
     Kavri::GameObject::RegisterMessageHandler(ClassID(ParticleSystemRenderer), kDidDeleteMesh,
                                               &OnParticleRendererMeshDeleted, 0);
     Particles::SetUpdateFinishedHook(&HandBoundsToRenderer);
+    Particles::SetRendererStateHook(&RendererStateOf);
 }
 
-void ParticleSystemRenderer::CleanupClass() { Particles::SetUpdateFinishedHook(nullptr); }
+void ParticleSystemRenderer::CleanupClass()
+{
+    Particles::SetUpdateFinishedHook(nullptr);
+    Particles::SetRendererStateHook(nullptr);
+}
 
 void ParticleSystemRenderer::Reset()
 {
@@ -316,9 +334,20 @@ size_t ParticleSystemRenderer::CountRenderedParticles(const ParticleSystem& syst
     return count;
 }
 
-void ParticleSystemRenderer::RendererBecameVisible() { Super::RendererBecameVisible(); }
+void ParticleSystemRenderer::RendererBecameVisible()
+{
+    Super::RendererBecameVisible();
+    // A culled system resumes (fast-forwarded) when it is seen again.
+    if (ParticleSystem* system = QueryComponent<ParticleSystem>())
+        system->RendererBecameVisible();
+}
 
-void ParticleSystemRenderer::RendererBecameInvisible() { Super::RendererBecameInvisible(); }
+void ParticleSystemRenderer::RendererBecameInvisible()
+{
+    Super::RendererBecameInvisible();
+    if (ParticleSystem* system = QueryComponent<ParticleSystem>())
+        system->RendererBecameInvisible();
+}
 
 void ParticleSystemRenderer::Render(int, const ChannelAssigns& channels)
 {
