@@ -49,6 +49,8 @@ bool ParticleSystem::CanFastForward() const
     return m_Core->runtime.fastForwardable && !m_Core->runtime.scriptModified;
 }
 
+void ParticleSystem::NoteRendererState() { m_Core->runtime.rendererStretches = GetRendererState(*this).stretched; }
+
 void ParticleSystem::Cull()
 {
     if (!Kavri::IsWorldPlaying)
@@ -58,6 +60,7 @@ void ParticleSystem::Cull()
     runtime.culled = true;
     m_Core->particles.Resize(0);
     m_Core->staging.Resize(0);
+    m_Core->emissionBatches.clear();
     if (runtime.emissionStopped)
         runtime.playing = false;
     runtime.culledAt = CurrentTime();

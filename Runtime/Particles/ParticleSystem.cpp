@@ -85,6 +85,7 @@ void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
     CaptureTransform();
     m_Core->runtime.largestScriptSize = 0.0f;
     m_Core->runtime.scriptModified = false;
+    m_Core->runtime.fastForwardable = ComputeFastForwardable();
     if (Kavri::IsWorldPlaying && m_Core->settings.playOnAwake && mode != kAnimationAwakeFromLoad)
         Play();
     if (m_Core->particles.GetCount() > 0 || m_Core->runtime.playing)
@@ -98,6 +99,7 @@ void ParticleSystem::Deactivate(DeactivateOperation)
     runtime.stopped = runtime.emissionStopped = true;
     m_Core->particles.Resize(0);
     m_Core->staging.Resize(0);
+    m_Core->emissionBatches.clear();
     runtime.playing = false;
     RemoveFromActiveList();
 }
@@ -155,6 +157,7 @@ void ParticleSystem::Clear()
     SyncUpdateJobs();
     m_Core->particles.Resize(0);
     m_Core->staging.Resize(0);
+    m_Core->emissionBatches.clear();
     if (m_Core->runtime.emissionStopped)
     {
         m_Core->runtime.playing = false;
@@ -193,6 +196,7 @@ void ParticleSystem::PrepareUpdate(float deltaTime)
     ParticleSystemRuntime& runtime = m_Core->runtime;
     const Vector3f previous = runtime.localToWorld.GetPosition();
     CaptureTransform();
+    NoteRendererState();
     if (runtime.playing && deltaTime > kSmallestFrameTime)
         runtime.transformVelocity = m_Core->settings.moveWithTransform
                                         ? Vector3f::zero

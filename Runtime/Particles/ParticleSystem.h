@@ -103,6 +103,9 @@ public:
     // run all along (or is finished when a non-looping cycle would have ended).
     void RendererBecameInvisible();
     void RendererBecameVisible();
+    // Notes for the update whether the renderer stretches the particles (their bounds then
+    // cannot be the analytic ones).
+    void NoteRendererState();
 
     // The frame's list of systems and its jobs (defined with the frame's scheduling,
     // ParticleScheduler.cpp): enter and leave the list; finish the frame's jobs when pending.

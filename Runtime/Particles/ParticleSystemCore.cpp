@@ -27,7 +27,7 @@ float ParticleSystemCore::SubStepLength(float dt, float fixedDeltaTime)
     return dt;
 }
 
-void ParticleSystemCore::Update(float deltaTime, float fixedDeltaTime, int32_t rayBudget)
+void ParticleSystemCore::Update(float deltaTime, float fixedDeltaTime, int32_t rayBudget, bool deferredEmission)
 {
     runtime.rayBudget = rayBudget;
     const float dt = std::max(settings.speed, 0.0f) * deltaTime;
@@ -50,12 +50,14 @@ void ParticleSystemCore::Update(float deltaTime, float fixedDeltaTime, int32_t r
                                              settings.lengthInSec);
             EmitNewParticles(t1, dt, counts.rate, counts.total, 0);
         }
-        RunSubSteps(stepDt);
+        RunSubSteps(stepDt, deferredEmission);
+        if (deferredEmission)
+            BuildParticlesFromBatches();
     }
     UpdateBounds();
 }
 
-void ParticleSystemCore::RunSubSteps(float stepDt)
+void ParticleSystemCore::RunSubSteps(float stepDt, bool deferredEmission)
 {
     if (runtime.delayLeft > 0.0f)
     {
@@ -74,19 +76,28 @@ void ParticleSystemCore::RunSubSteps(float stepDt)
         const float t1 = runtime.t;
         if (!settings.looping && t1 >= settings.lengthInSec)
             runtime.stopped = runtime.emissionStopped = true;
-        UpdateParticles(0, stepDt);
+        if (deferredEmission)
+        {
+            for (EmissionBatch& batch : emissionBatches)
+                batch.elapsed += stepDt;
+        }
+        else
+            UpdateParticles(0, stepDt);
         if (emissionModule.m_Type != kEmissionOverDistance && !runtime.emissionStopped)
         {
             EmissionCounts counts;
             if (emissionModule.enabled)
                 counts = emissionModule.Emit(runtime.emissionState, runtime.transformVelocity, t0, t1, stepDt,
                                              settings.lengthInSec);
-            EmitNewParticles(t1, stepDt, counts.rate, counts.total, remaining);
+            if (deferredEmission)
+                RecordEmissionBatch(t1, stepDt, counts.rate, counts.total);
+            else
+                EmitNewParticles(t1, stepDt, counts.rate, counts.total, remaining);
         }
         runtime.pendingTime -= stepDt;
         MergeStagingParticles();
         // External forces reach spherical zones by the bounds: keep them current between steps.
-        if (externalForcesModule.enabled && runtime.pendingTime >= stepDt)
+        if (!deferredEmission && externalForcesModule.enabled && runtime.pendingTime >= stepDt)
             UpdateBounds();
         --remaining;
     }
@@ -321,6 +332,92 @@ void ParticleSystemCore::InitializeNewParticles(size_t fromIndex, float dt, floa
     particles.Resize(count);
 }
 
+void ParticleSystemCore::RecordEmissionBatch(float t1, float dt, uint32_t rateCount, uint32_t amount)
+{
+    int64_t queued = 0;
+    for (const EmissionBatch& batch : emissionBatches)
+        queued += batch.count;
+    const int64_t cap = std::clamp(initialModule.maxNumParticles, 0, kMaxParticleCount);
+    const int64_t accepted = std::min(cap, queued + int64_t(amount)) - queued;
+    if (accepted <= 0)
+        return;
+    EmissionBatch batch;
+    batch.time = t1;
+    batch.fraction = runtime.emissionState.emissionAccumulator;
+    batch.spacing = runtime.emissionState.emissionInterval * dt;
+    batch.count = int32_t(accepted);
+    batch.rateCount = int32_t(std::min<uint32_t>(rateCount, uint32_t(kMaxParticleCount)));
+    emissionBatches.push_back(batch);
+}
+
+void ParticleSystemCore::BuildParticlesFromBatches()
+{
+    particles.Resize(0);
+    const Matrix4x4f& emitter = settings.moveWithTransform ? Matrix4x4f::identity : runtime.localToWorld;
+    const Vector3f g = initialModule.GetGravity(settings, runtime);
+    for (size_t j = 0; j < emissionBatches.size();)
+    {
+        const EmissionBatch batch = emissionBatches[j];
+        const size_t first = particles.GetCount();
+        initialModule.StartAged(settings, particles, batch, emitter);
+        if (shapeModule.enabled)
+            shapeModule.PlaceNewParticles(runtime, particles, emitter, first);
+        const float tn = batch.time / settings.lengthInSec;
+        // Each particle moved by its age in the batch: the rate-born ones spread over the step.
+        for (size_t i = first; i < particles.GetCount(); ++i)
+        {
+            const size_t k = i - first;
+            const float r = FirstRandomFloat(particles.randomSeed[i] + kStartSpeedSeedOffset);
+            particles.velocity[i] = particles.velocity[i] * initialModule.startSpeed.Evaluate(tn, r);
+            const float u = k < size_t(batch.rateCount) ? batch.elapsed + (float(k) + batch.fraction) * batch.spacing
+                                                        : batch.elapsed;
+            particles.position[i] += particles.velocity[i] * u + g * (0.5f * u * u);
+            particles.velocity[i] += g * u;
+        }
+        if (particles.GetCount() == first)
+        {
+            // Every particle of the batch is dead: the batch is dropped (the last one moves in).
+            emissionBatches[j] = emissionBatches.back();
+            emissionBatches.pop_back();
+        }
+        else
+            ++j;
+    }
+    if (rotationModule.enabled)
+        rotationModule.FastForward(particles);
+    if (velocityModule.enabled)
+        velocityModule.FastForward(settings, runtime, particles);
+    if (forceModule.enabled)
+        forceModule.UpdateProcedural(settings, runtime, particles);
+}
+
+void ParticleSystemCore::UpdateAnalyticBounds()
+{
+    MinMaxBox& bounds = runtime.particleBounds;
+    const float L = initialModule.startLifetime.FindMinMax().max;
+    const ValueRange speeds = initialModule.startSpeed.FindMinMax();
+    const float near = speeds.min * L, far = speeds.max * L;
+    bounds.min = Vector3f(0.0f, 0.0f, std::min({0.0f, near, far}));
+    bounds.max = Vector3f(0.0f, 0.0f, std::max({0.0f, near, far}));
+    if (shapeModule.enabled)
+        shapeModule.GrowAnalyticBounds(bounds, runtime.transformScale, near, far);
+    const Vector3f fall = initialModule.GetGravity(settings, runtime) * (0.5f * L * L);
+    bounds.min += Vector3f(std::min(0.0f, fall.x), std::min(0.0f, fall.y), std::min(0.0f, fall.z));
+    bounds.max += Vector3f(std::max(0.0f, fall.x), std::max(0.0f, fall.y), std::max(0.0f, fall.z));
+    if (velocityModule.enabled)
+    {
+        const MinMaxBox offset = velocityModule.GetAnalyticBoundsOffset(runtime.localToWorld, L);
+        bounds.min += offset.min;
+        bounds.max += offset.max;
+    }
+    if (forceModule.enabled)
+    {
+        const MinMaxBox offset = forceModule.CalculateProceduralBounds(runtime.localToWorld, L);
+        bounds.min += offset.min;
+        bounds.max += offset.max;
+    }
+}
+
 void ParticleSystemCore::UpdateBounds()
 {
     MinMaxBox& bounds = runtime.particleBounds;
@@ -329,13 +426,22 @@ void ParticleSystemCore::UpdateBounds()
         bounds = MinMaxBox();
         return;
     }
-    const float infinity = std::numeric_limits<float>::infinity();
-    bounds.min = Vector3f(infinity, infinity, infinity);
-    bounds.max = -bounds.min;
-    for (const Vector3f& p : particles.position)
+    // Where the particles can be at all, for a system that may be culled and rebuilt (local
+    // simulation space only); otherwise the particles themselves.
+    if (runtime.fastForwardable && !runtime.scriptModified && !runtime.rendererStretches && settings.moveWithTransform)
+        UpdateAnalyticBounds();
+    else
     {
-        bounds.min = Vector3f(std::min(bounds.min.x, p.x), std::min(bounds.min.y, p.y), std::min(bounds.min.z, p.z));
-        bounds.max = Vector3f(std::max(bounds.max.x, p.x), std::max(bounds.max.y, p.y), std::max(bounds.max.z, p.z));
+        const float infinity = std::numeric_limits<float>::infinity();
+        bounds.min = Vector3f(infinity, infinity, infinity);
+        bounds.max = -bounds.min;
+        for (const Vector3f& p : particles.position)
+        {
+            bounds.min =
+                Vector3f(std::min(bounds.min.x, p.x), std::min(bounds.min.y, p.y), std::min(bounds.min.z, p.z));
+            bounds.max =
+                Vector3f(std::max(bounds.max.x, p.x), std::max(bounds.max.y, p.y), std::max(bounds.max.z, p.z));
+        }
     }
     const float margin =
         std::max(kSizeMarginFactor * initialModule.startSize.FindMinMax().max, runtime.largestScriptSize);

@@ -57,6 +57,20 @@ struct MinMaxBox
     Vector3f min, max;
 };
 
+// A sub-step's emission recorded instead of simulated while a system is fast-forwarded: the
+// particles are built from the batches in closed form at the end of the update.
+struct EmissionBatch
+{
+    float time = 0.0f;     // cycle time at the end of the sub-step that emitted the batch
+    float elapsed = 0.0f;  // time since then (grows by every later sub-step)
+    float fraction = 0.0f; // the emission accumulator after the emission
+    float spacing = 0.0f;  // time between two rate-born particles (emission interval × sub-step)
+    int32_t count = 0;     // particles of the batch, after the cap
+    int32_t rateCount = 0; // the rate-born ones among them (the first rateCount)
+    int32_t reserved = 0;
+};
+static_assert(sizeof(EmissionBatch) == 28, "an emission batch is 28 bytes");
+
 struct ParticleSystemRuntime
 {
     float pendingTime = 0.0f;
@@ -67,8 +81,13 @@ struct ParticleSystemRuntime
     // Set when particles or start values come from script, after every read and while another
     // system uses this one as a sub-emitter; forbids fast-forwarding until the next restart.
     bool scriptModified = false;
-    // The settings allow fast-forwarding after culling (ComputeFastForwardable, after every read).
-    bool fastForwardable = true;
+    // The settings allow fast-forwarding after culling (ComputeFastForwardable, after every read
+    // and awake; false until the component first computes it, so a bare core keeps the bounds
+    // of its particles).
+    bool fastForwardable = false;
+    // The renderer beside the system stretches its particles (noted with the frame's
+    // preparation): the bounds must then enclose the particles themselves.
+    bool rendererStretches = false;
     // Culled while no camera sees it: emptied, out of the active list, at culledAt (the time
     // manager's current time) it stopped simulating.
     bool culled = false;
