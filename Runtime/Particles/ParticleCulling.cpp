@@ -69,8 +69,10 @@ void ParticleSystem::Cull()
 
 void ParticleSystem::RendererBecameInvisible()
 {
+    // Only a playing system: a paused one would not be rebuilt when seen again, so culling it
+    // would lose its particles.
     const ParticleRendererState renderer = GetRendererState(*this);
-    if (renderer.present && renderer.inScene && !m_Core->runtime.culled && CanFastForward())
+    if (renderer.present && renderer.inScene && m_Core->runtime.playing && !m_Core->runtime.culled && CanFastForward())
         Cull();
 }
 

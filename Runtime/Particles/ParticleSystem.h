@@ -98,8 +98,8 @@ public:
     // Stops simulating an invisible system (only while the world plays): emptied, out of the
     // active list, the time noted; a stopping system is finished.
     void Cull();
-    // The renderer's visibility: an invisible system in the renderer scene is culled when it can
-    // be fast-forwarded; a culled one that becomes visible again resumes where it would be had it
+    // The renderer's visibility: an invisible playing system in the renderer scene is culled when
+    // it can be fast-forwarded; a culled one that becomes visible again resumes where it would be had it
     // run all along (or is finished when a non-looping cycle would have ended).
     void RendererBecameInvisible();
     void RendererBecameVisible();

@@ -133,6 +133,16 @@ TEST_F(Culling, AnInvisibleSystemIsEmptiedAndLeavesTheList)
     EXPECT_EQ(-1, fountain.m_ActiveIndex);
     EXPECT_DOUBLE_EQ(now + 0.2, runtime.culledAt);
 
+    // A paused system keeps its particles (it would not be rebuilt).
+    ParticleSystem& paused = MakeFountain();
+    Run(10);
+    paused.Pause();
+    const size_t held = paused.GetCore().particles.GetCount();
+    ASSERT_GT(held, 0u);
+    paused.RendererBecameInvisible();
+    EXPECT_FALSE(paused.GetCore().runtime.culled);
+    EXPECT_EQ(held, paused.GetCore().particles.GetCount());
+
     // A stopping system that is culled is finished.
     ParticleSystem& stopping = MakeFountain();
     Run(10);

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Meshes/RenderMultipleMeshData.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
+#include "Runtime/Particles/ParticleScheduler.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ScriptParticle.h"
 #include "Runtime/Renderers/ParticleSystemRenderer.h"
@@ -385,5 +386,34 @@ TEST_F(ParticleRendering, StretchedParticlesBoundsReachTheirTails)
         EXPECT_NEAR(c.minX, bounds.m_Min.x, 1e-5f);
         EXPECT_NEAR(0.5f, bounds.m_Max.x, 1e-5f);
     }
+}
+} // namespace
+
+namespace
+{
+TEST_F(ParticleRendering, TheRendererTellsItsSystemItsModeAndVisibility)
+{
+    ParticleSystem& system = MakeSystem("seen");
+    ParticleSystemRenderer& renderer = RendererOf(system);
+    system.CheckConsistency(); // fast-forwardable settings
+    EXPECT_FALSE(Particles::GetRendererState(system).inScene);
+    renderer.GetGeometrySettings().renderMode = Particles::kGeometryStretched;
+    EXPECT_TRUE(Particles::GetRendererState(system).stretched);
+    EXPECT_FALSE(system.CanFastForward()) << "stretched particles need their own bounds";
+    renderer.GetGeometrySettings().renderMode = Particles::kGeometryBillboard;
+    EXPECT_TRUE(Particles::GetRendererState(system).present);
+
+    const bool wasPlaying = Kavri::IsWorldPlaying;
+    Kavri::IsWorldPlaying = true;
+    system.Play();
+    system.GetCore().runtime.scriptModified = false;
+    renderer.NotifySceneHandleChange(0); // as if in the renderer scene
+    renderer.RendererBecameInvisible();
+    EXPECT_TRUE(system.GetCore().runtime.culled) << "culled while no camera sees it";
+    renderer.RendererBecameVisible();
+    EXPECT_FALSE(system.GetCore().runtime.culled);
+    EXPECT_TRUE(system.IsPlaying()) << "resumed";
+    renderer.NotifySceneHandleChange(-1);
+    Kavri::IsWorldPlaying = wasPlaying;
 }
 } // namespace
