@@ -417,3 +417,74 @@ TEST_F(ParticleRendering, TheRendererTellsItsSystemItsModeAndVisibility)
     Kavri::IsWorldPlaying = wasPlaying;
 }
 } // namespace
+
+namespace
+{
+TEST_F(ParticleRendering, MeshParticlesCarryTangentsAndTheWidestTextureCoordinatesTheMaterialReads)
+{
+    ParticleSystem& system = MakeSystem("tangent meshes");
+    system.GetCore().settings.moveWithTransform = false;
+    ParticleSystemRenderer& renderer = RendererOf(system);
+    renderer.GetGeometrySettings().renderMode = kGeometryMesh;
+    // Mesh 0: tangents along +x (w -1) and 3-wide second coordinates; mesh 1: 2-wide ones only.
+    Mesh& wide = MakeTriangleMesh(1);
+    const Vector4f tangents[3] = {Vector4f(1, 0, 0, -1), Vector4f(1, 0, 0, -1), Vector4f(1, 0, 0, -1)};
+    wide.SetTangents(tangents, 3);
+    const float wideUv[9] = {0.5f, 0.25f, 0.75f, 0.5f, 0.25f, 0.75f, 0.5f, 0.25f, 0.75f};
+    wide.SetUv(1, wideUv, 3, 3);
+    Mesh& narrow = MakeTriangleMesh(1);
+    const float narrowUv[6] = {0.1f, 0.2f, 0.1f, 0.2f, 0.1f, 0.2f};
+    narrow.SetUv(1, narrowUv, 2, 3);
+    renderer.SetMeshReference(0, PPtr<Mesh>(&wide));
+    renderer.SetMeshReference(1, PPtr<Mesh>(&narrow));
+    AddParticles(system, 16);
+    const float quarterTurn = 1.5707964f; // about y: x turns to -z
+    for (size_t i = 0; i < 16; ++i)
+        system.GetCore().particles.rotation[i] = quarterTurn;
+
+    ChannelAssigns channels = m_Channels;
+    channels.Bind(kShaderChannelTexCoord1, 2);
+    channels.Bind(kShaderChannelTangent, 3);
+    renderer.Render(0, channels);
+    ASSERT_EQ(1u, m_Device.draws.size());
+    const RecordingGfxDevice::Draw& draw = m_Device.draws[0];
+    // Position 12, normal 12 (a tangent brings it), colour 4, coordinates 0 (2 floats, unread but
+    // below the read channel) and 1 (3 floats, the widest mesh's), tangent 16.
+    ASSERT_EQ(64u, draw.stride);
+    int wideSeen = 0, narrowSeen = 0;
+    for (size_t v = 0; v < draw.range.vertexCount; ++v)
+    {
+        const uint8_t* vertex = draw.vertices.data() + v * draw.stride;
+        float uv1[3], tangent[4];
+        std::memcpy(uv1, vertex + 36, sizeof(uv1));
+        std::memcpy(tangent, vertex + 48, sizeof(tangent));
+        if (uv1[0] == 0.5f)
+        {
+            ++wideSeen;
+            EXPECT_EQ(0.25f, uv1[1]);
+            EXPECT_EQ(0.75f, uv1[2]);
+            EXPECT_NEAR(0.0f, tangent[0], 1e-6f);
+            EXPECT_NEAR(0.0f, tangent[1], 1e-6f);
+            EXPECT_NEAR(-1.0f, tangent[2], 1e-6f) << "turned with the particle";
+            EXPECT_EQ(-1.0f, tangent[3]) << "the handedness is kept";
+        }
+        else
+        {
+            ++narrowSeen;
+            EXPECT_EQ(0.1f, uv1[0]);
+            EXPECT_EQ(0.2f, uv1[1]);
+            EXPECT_EQ(0.0f, uv1[2]) << "padded to the widest";
+            EXPECT_EQ(0.0f, tangent[0] * tangent[0] + tangent[1] * tangent[1] + tangent[2] * tangent[2])
+                << "no tangents: zero";
+        }
+    }
+    EXPECT_GT(wideSeen, 0);
+    EXPECT_GT(narrowSeen, 0);
+
+    // A material reading neither normals nor tangents nor coordinates gets positions and colours.
+    m_Device.draws.clear();
+    renderer.Render(0, m_Channels);
+    ASSERT_EQ(1u, m_Device.draws.size());
+    EXPECT_EQ(16u, m_Device.draws[0].stride);
+}
+} // namespace
