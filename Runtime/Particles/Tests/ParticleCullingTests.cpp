@@ -93,6 +93,18 @@ TEST_F(Culling, TheSettingsThatAllowFastForwarding)
         system.GetCore().runtime.scriptModified = false;
         EXPECT_EQ(c.expected, system.CanFastForward()) << c.name;
     }
+    // A system another one uses as a sub-emitter, once the parent has prepared a frame.
+    ParticleSystem& child = MakeSystem("child");
+    child.CheckConsistency();
+    ParticleSystem& parent = MakeSystem("parent");
+    parent.GetCore().subModule.enabled = true;
+    parent.GetCore().subModule.subEmitters[4] = PPtr<ParticleSystem>(&child);
+    child.GetCore().runtime.scriptModified = false;
+    EXPECT_TRUE(child.CanFastForward());
+    parent.Play();
+    Frame();
+    EXPECT_FALSE(child.CanFastForward()) << "a sub-emitter's particles come from its parent";
+
     ParticleSystem& system = MakeSystem("changed");
     system.CheckConsistency();
     system.GetCore().runtime.scriptModified = true;
