@@ -443,8 +443,13 @@ void ParticleSystemCore::UpdateBounds()
                 Vector3f(std::max(bounds.max.x, p.x), std::max(bounds.max.y, p.y), std::max(bounds.max.z, p.z));
         }
     }
-    const float margin =
-        std::max(kSizeMarginFactor * initialModule.startSize.FindMinMax().max, runtime.largestScriptSize);
+    // The largest drawn size: the start size, grown by the size curves the renderer applies.
+    float size = kSizeMarginFactor * initialModule.startSize.FindMinMax().max;
+    if (sizeModule.enabled)
+        size *= sizeModule.curve.FindMinMax().max;
+    if (sizeBySpeedModule.enabled)
+        size *= sizeBySpeedModule.curve.FindMinMax().max;
+    const float margin = std::max(size, runtime.largestScriptSize);
     const Vector3f grow(margin, margin, margin);
     bounds.min -= grow;
     bounds.max += grow;

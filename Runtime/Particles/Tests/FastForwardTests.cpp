@@ -127,6 +127,14 @@ TEST_F(FastForward, AnalyticBoundsEncloseWhereParticlesCanBe)
          },
          {-1, -1, 0},
          {1, 1, 2}},
+        {"a size curve up to 2: twice the size margin",
+         [](ParticleSystemCore& c) {
+             c.shapeModule.enabled = false;
+             c.sizeModule.enabled = true;
+             c.sizeModule.curve.SetScalar(2.0f);
+         },
+         {-0.71f, -0.71f, -0.71f},
+         {0.71f, 0.71f, 2.71f}},
         {"a velocity of 3 up",
          [](ParticleSystemCore& c) {
              c.shapeModule.enabled = false;
