@@ -46,7 +46,8 @@ bool ParticleSystem::CanFastForward() const
 {
     if (GetRendererState(*this).stretched)
         return false;
-    return m_Core->runtime.fastForwardable && !m_Core->runtime.scriptModified;
+    // A script may have moved the simulation to world space since the settings were read.
+    return m_Core->runtime.fastForwardable && !m_Core->runtime.scriptModified && m_Core->settings.moveWithTransform;
 }
 
 void ParticleSystem::NoteRendererState() { m_Core->runtime.rendererStretches = GetRendererState(*this).stretched; }

@@ -110,6 +110,9 @@ TEST_F(Culling, TheSettingsThatAllowFastForwarding)
     system.GetCore().runtime.scriptModified = true;
     EXPECT_FALSE(system.CanFastForward()) << "changed from script";
     system.GetCore().runtime.scriptModified = false;
+    system.GetCore().settings.moveWithTransform = false;
+    EXPECT_FALSE(system.CanFastForward()) << "moved to world space after it was read";
+    system.GetCore().settings.moveWithTransform = true;
     s_CullingRenderer.stretched = true;
     EXPECT_FALSE(system.CanFastForward()) << "a stretched renderer";
 }
