@@ -110,6 +110,16 @@ void ParticleSystem::Play(bool autoPrewarm)
     if (!IsActive())
         return;
     ParticleSystemRuntime& runtime = m_Core->runtime;
+    if (runtime.drivenBySubEmitter)
+    {
+        // A sub-emitter plays only to update what its parents give it.
+        if (!runtime.playing)
+        {
+            runtime.playing = runtime.stopped = true;
+            AddToActiveList();
+        }
+        return;
+    }
     if (runtime.stopped)
     {
         const ParticleSystemSettings& settings = m_Core->settings;

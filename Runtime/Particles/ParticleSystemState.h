@@ -92,6 +92,9 @@ struct ParticleSystemRuntime
     // manager's current time) it stopped simulating.
     bool culled = false;
     double culledAt = 0.0;
+    // Another system has used this one as a sub-emitter: it never emits by itself again (play
+    // only flags it playing). Never cleared.
+    bool drivenBySubEmitter = false;
     int32_t cycleCount = 0;
     Matrix4x4f localToWorld = Matrix4x4f::identity;
     Matrix4x4f worldToLocal = Matrix4x4f::identity;

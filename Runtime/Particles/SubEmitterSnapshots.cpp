@@ -39,8 +39,10 @@ void SubModule::TakeSnapshots()
             ParticleSystem* child = subEmitters[kind * 2 + slot];
             if (child == nullptr)
                 continue;
-            // A child's particles come from its parent: it cannot be culled and rebuilt by itself.
-            child->GetCore().runtime.scriptModified = true;
+            // A child's particles come from its parent: it emits nothing by itself and cannot be
+            // culled and rebuilt by itself.
+            ParticleSystemRuntime& childRuntime = child->GetCore().runtime;
+            childRuntime.scriptModified = childRuntime.emissionStopped = childRuntime.drivenBySubEmitter = true;
             const ParticleSystemCore& core = child->GetCore();
             SubEmitterSnapshot snapshot;
             snapshot.emission = core.emissionModule;

@@ -194,3 +194,36 @@ TEST_F(SubEmitters, EveryNewParticleFiresItsBirthSubEmittersBurstAtTimeZeroOnce)
     EXPECT_EQ(3 * parents, child.GetCore().particles.GetCount());
 }
 } // namespace
+
+namespace
+{
+TEST_F(SubEmitters, AChildIsDrivenByItsParentFromThenOn)
+{
+    // A child that would emit 50 a second by itself (and a burst of 5 at its start), named as a
+    // death sub-emitter.
+    ParticleSystem& child = MakeSystem("driven", 50.0f, 10.0f);
+    child.GetCore().shapeModule.enabled = false;
+    child.GetCore().emissionModule.m_BurstCount = 1;
+    child.GetCore().emissionModule.burstCounts[0] = 5;
+    child.GetCore().emissionModule.burstTimes[0] = 0.0f;
+    ParticleSystem& parent = MakeParent({Vector3f(0, 0, 0)}, 100.0f);
+    parent.GetCore().subModule.subEmitters[4] = PPtr<ParticleSystem>(&child);
+    Frame(25); // 0.5 s
+    const ParticleSystemCore& core = child.GetCore();
+    EXPECT_TRUE(core.runtime.drivenBySubEmitter);
+    EXPECT_EQ(0u, core.particles.GetCount()) << "no emission of its own";
+    EXPECT_FALSE(child.CanFastForward()) << "its particles come from its parent";
+
+    // Play only flags it playing: its emission stays stopped.
+    child.Play();
+    EXPECT_TRUE(child.IsPlaying());
+    EXPECT_TRUE(core.runtime.emissionStopped);
+    Frame(25);
+    EXPECT_EQ(0u, core.particles.GetCount());
+
+    // What the parent gives it, it still takes: the burst for a dying parent particle.
+    parent.GetCore().particles.lifetime[0] = 0.001f;
+    Frame();
+    EXPECT_EQ(5u, core.particles.GetCount());
+}
+} // namespace
