@@ -61,8 +61,8 @@ void CollisionModule::PrepareFrame(const ParticleSystemSettings& settings, const
     }
 }
 
-void CollisionModule::GatherHits(const ParticleSystemSettings& settings, const ParticleSystemRuntime& runtime,
-                                 const ParticleArrays& particles, size_t from, float dt, dynamic_array<Hit>& hits) const
+size_t CollisionModule::GatherHits(const ParticleSystemSettings& settings, ParticleSystemRuntime& runtime,
+                                   const ParticleArrays& particles, size_t from, float dt, dynamic_array<Hit>& hits)
 {
     const size_t count = particles.GetCount();
     hits.resize(count - from, Hit());
@@ -81,31 +81,62 @@ void CollisionModule::GatherHits(const ParticleSystemSettings& settings, const P
                 }
             }
         }
-        return;
+        return 0;
     }
     IRaycast* raycaster = Raycaster();
     if (raycaster == nullptr)
-        return;
-    // One ray a particle from where it was to where it is, in world space.
+        return 0;
+    // The ray window: every particle at high quality; otherwise the budget's share from the
+    // cursor on, the other particles asking the plane cache.
+    const bool cached = quality >= 1;
+    const size_t budget = size_t(std::max(runtime.rayBudget, 0));
+    const size_t cursor = size_t(std::max(runtime.rayCursor, 0));
+    const size_t rayStart = runtime.rayCursor >= 0 && cursor < count && cursor >= from ? cursor : from;
+    const size_t rayEnd = cached ? std::min(count, rayStart + budget) : count;
+    const size_t windowStart = cached ? rayStart : from;
+    const float cellSize = std::max(voxelSize, kSmallestVoxel);
+    const float rayLength = std::max(cellSize, 4.0f * cellSize);
+
     const bool local = settings.moveWithTransform;
+    auto toWorld = [&](const Vector3f& p) { return local ? runtime.localToWorld.MultiplyPoint3(p) : p; };
+    auto previousOf = [&](size_t i) {
+        return particles.position[i] - (particles.velocity[i] + particles.moduleVelocity[i]) * dt;
+    };
+
     dynamic_array<BatchedRaycast> rays(kMemTempAlloc);
-    rays.resize_uninitialized(count - from);
-    for (size_t i = from; i < count; ++i)
+    rays.resize_uninitialized(rayEnd - windowStart);
+    for (size_t i = windowStart; i < rayEnd; ++i)
     {
-        const Vector3f previous = particles.position[i] - (particles.velocity[i] + particles.moduleVelocity[i]) * dt;
-        BatchedRaycast& ray = rays[i - from];
+        const Vector3f previous = previousOf(i);
+        Vector3f end = particles.position[i];
+        if (cached)
+        {
+            // A ray of four cells along the motion, so its plane serves the cell's later particles.
+            const Vector3f motion = end - previous;
+            const float length = Magnitude(motion);
+            end = length > 0.0f ? previous + motion * (rayLength / length) : previous;
+        }
+        BatchedRaycast& ray = rays[i - windowStart];
         ray.index = int32_t(i - from);
-        ray.start = local ? runtime.localToWorld.MultiplyPoint3(previous) : previous;
-        ray.end = local ? runtime.localToWorld.MultiplyPoint3(particles.position[i]) : particles.position[i];
+        ray.start = toWorld(previous);
+        ray.end = toWorld(end);
+        Hit& hit = hits[i - from];
+        hit.exact = !cached;
+        hit.colliderInstanceID = hit.componentInstanceID = -1;
     }
+    size_t hitCount = 0;
     dynamic_array<BatchedRaycastResult> results(kMemTempAlloc);
-    results.resize_uninitialized(rays.size());
-    const size_t hitCount =
-        raycaster->BatchIntersect(rays.data(), rays.size(), results.data(), collidesWith.m_Bits, quality >= 1);
-    for (size_t r = 0; r < std::min(hitCount, results.size()); ++r)
+    if (!rays.empty())
+    {
+        results.resize_uninitialized(rays.size());
+        hitCount =
+            std::min(raycaster->BatchIntersect(rays.data(), rays.size(), results.data(), collidesWith.m_Bits, cached),
+                     results.size());
+    }
+    for (size_t r = 0; r < hitCount; ++r)
     {
         const BatchedRaycastResult& result = results[r];
-        if (result.index < 0 || size_t(result.index) >= hits.size())
+        if (result.index < 0 || size_t(result.index) < windowStart - from || size_t(result.index) >= rayEnd - from)
             continue;
         Vector3f point = result.point, normal = result.normal;
         if (local)
@@ -116,10 +147,43 @@ void CollisionModule::GatherHits(const ParticleSystemSettings& settings, const P
         Hit& hit = hits[size_t(result.index)];
         hit.normal = normal;
         hit.distance = -Dot(point, normal);
-        hit.exact = true;
         hit.colliderInstanceID = result.colliderInstanceID;
         hit.componentInstanceID = result.bodyInstanceID;
+        if (cached)
+        {
+            // Keyed by the world-space ray, stored in the simulation space.
+            const BatchedRaycast& ray = rays[size_t(result.index) + from - windowStart];
+            m_PlaneCache.Insert(ray.start, ray.end - ray.start, Plane(normal, hit.distance), hit.colliderInstanceID,
+                                hit.componentInstanceID, cellSize);
+        }
     }
+    if (cached)
+    {
+        for (size_t i = from; i < count; ++i)
+        {
+            if (i >= windowStart && i < rayEnd)
+                continue;
+            const Vector3f start = toWorld(previousOf(i));
+            const Vector3f end = toWorld(particles.position[i]);
+            Hit& hit = hits[i - from];
+            hit.exact = false;
+            Plane plane;
+            int32_t collider = -1, component = -1;
+            if (m_PlaneCache.Find(start, end - start, plane, collider, component, cellSize))
+            {
+                hit.normal = plane.normal;
+                hit.distance = plane.distance;
+            }
+            hit.colliderInstanceID = collider;
+            hit.componentInstanceID = component;
+        }
+    }
+    // The next pass's window starts after this one; the frame's later sub-steps cast only what is
+    // left of the budget.
+    const size_t cast = rays.size();
+    runtime.rayCursor = int32_t(std::min<size_t>(rayStart + budget, size_t(INT32_MAX)));
+    runtime.rayBudget = int32_t(std::max<int64_t>(int64_t(runtime.rayBudget) - int64_t(cast), 0));
+    return cast;
 }
 
 bool CollisionModule::Respond(const Hit& hit, const ParticleSystemSettings& settings,

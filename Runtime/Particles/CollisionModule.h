@@ -22,6 +22,7 @@
 #include "Runtime/ObjectModel/PPtr.h"
 #include "Runtime/Particles/ParticleArrays.h"
 #include "Runtime/Particles/ParticleModule.h"
+#include "Runtime/Particles/PlaneCache.h"
 #include "Runtime/SerializationTransfer/Transfer/BitField.h"
 
 class Transform;
@@ -54,9 +55,11 @@ public:
     // The collision pass over particles [from, end) after the sub-step moved them by dt; calls
     // collided(index) after each collision response and kill(index) for each particle that dies
     // (it must remove that particle, moving the last one into its place).
+    // It casts at most runtime.rayBudget rays at medium and low quality and takes them off the
+    // budget.
     template<class Kill, class Collided>
-    void Update(const ParticleSystemSettings& settings, const ParticleSystemRuntime& runtime, ParticleArrays& particles,
-                size_t from, float dt, Kill&& kill, Collided&& collided) const;
+    void Update(const ParticleSystemSettings& settings, ParticleSystemRuntime& runtime, ParticleArrays& particles,
+                size_t from, float dt, Kill&& kill, Collided&& collided);
     // The raycast interface world collision uses (null: the process's, GetRaycastInterface).
     static void SetRaycastOverride(IRaycast* raycast);
 
@@ -77,6 +80,8 @@ public:
     bool collisionMessages = false;
     // The frame's planes (PrepareFrame), read by the frame's job.
     dynamic_array<Plane> framePlanes;
+    // The planes rays found at medium and low quality (the system's job only).
+    PlaneCache m_PlaneCache;
 
     // One particle's hit of the pass: a plane (distance kNoCollisionPlane for none) and whom it
     // belongs to (0 for the module's own planes).
@@ -89,9 +94,10 @@ public:
         int32_t componentInstanceID = 0;
     };
 
-    // The hits of particles [from, end) (index i - from); none of them reached yet.
-    void GatherHits(const ParticleSystemSettings& settings, const ParticleSystemRuntime& runtime,
-                    const ParticleArrays& particles, size_t from, float dt, dynamic_array<Hit>& hits) const;
+    // The hits of particles [from, end) (index i - from); none of them reached yet. Returns the
+    // number of rays cast.
+    size_t GatherHits(const ParticleSystemSettings& settings, ParticleSystemRuntime& runtime,
+                      const ParticleArrays& particles, size_t from, float dt, dynamic_array<Hit>& hits);
     // The response to one hit; false when the hit does not apply (moving away, out of reach).
     bool Respond(const Hit& hit, const ParticleSystemSettings& settings, const ParticleSystemRuntime& runtime,
                  ParticleArrays& particles, size_t i, float dt) const;
@@ -119,8 +125,8 @@ template<class TransferFunction> void CollisionModule::Transfer(TransferFunction
 }
 
 template<class Kill, class Collided>
-void CollisionModule::Update(const ParticleSystemSettings& settings, const ParticleSystemRuntime& runtime,
-                             ParticleArrays& particles, size_t from, float dt, Kill&& kill, Collided&& collided) const
+void CollisionModule::Update(const ParticleSystemSettings& settings, ParticleSystemRuntime& runtime,
+                             ParticleArrays& particles, size_t from, float dt, Kill&& kill, Collided&& collided)
 {
     if (from >= particles.GetCount())
         return;

@@ -33,6 +33,13 @@ public:
     // velocity += force × dt for particles [from, to).
     void Update(const ParticleSystemSettings& settings, const ParticleSystemRuntime& runtime, ParticleArrays& particles,
                 size_t from, size_t to, float dt);
+    // Fast-forwarding: the force's effect over every particle's whole age on its position and
+    // velocity, in closed form.
+    void UpdateProcedural(const ParticleSystemSettings& settings, const ParticleSystemRuntime& runtime,
+                          ParticleArrays& particles) const;
+    // The displacement range the force can cause over a lifetime of T (analytic bounds); emitter
+    // is the emitter's matrix without scale.
+    MinMaxBox CalculateProceduralBounds(const Matrix4x4f& emitter, float T) const;
 
     static const char* GetTypeString() { return "ForceModule"; }
     static constexpr bool MightContainPPtr() { return false; }

@@ -66,6 +66,47 @@ void InitialModule::Start(const ParticleSystemSettings& settings, ParticleArrays
     }
 }
 
+void InitialModule::StartAged(const ParticleSystemSettings& settings, ParticleArrays& particles,
+                              const EmissionBatch& batch, const Matrix4x4f& emitter)
+{
+    const float tn = batch.time / settings.lengthInSec;
+    const Vector3f origin = emitter.GetPosition();
+    const Vector3f direction = emitter.GetAxisZ();
+    for (int32_t j = 0; j < batch.count; ++j)
+    {
+        const uint32_t x = m_Random.Get();
+        const float r = Rand::GetFloatFromInt(x);
+        const uint8_t w = Rand::GetByteFromInt(x);
+        const ColorRGBA32 color = StartColor(startColor, tn, w);
+        const float size = startSize.Evaluate(tn, r);
+        const float evaluated = startLifetime.Evaluate(tn, r);
+        const float lifetime = evaluated > 0.0f ? evaluated : 0.0f;
+        const float offset = j < batch.rateCount ? (batch.fraction + float(j)) * batch.spacing : 0.0f;
+        const float remaining = lifetime - batch.elapsed - offset;
+        const float rotation = startRotation.Evaluate(tn, r);
+        // "Not at least 0" skips NaN too: a particle that would already be dead.
+        if (!(remaining >= 0.0f))
+            continue;
+        const size_t i = particles.GetCount();
+        particles.Resize(i + 1);
+        particles.color[i] = color;
+        particles.position[i] = origin;
+        particles.velocity[i] = direction;
+        particles.moduleVelocity[i] = Vector3f::zero;
+        particles.lifetime[i] = remaining;
+        particles.startLifetime[i] = lifetime;
+        particles.size[i] = size > 0.0f ? size : 0.0f;
+        particles.rotation[i] = rotation;
+        if (particles.hasAngularSpeeds)
+            particles.angularSpeed[i] = 0.0f;
+        particles.randomSeed[i] = m_Random.Get();
+        if (particles.hasRotationAxes)
+            particles.rotationAxis[i] = Vector3f(0, 0, 1);
+        for (int a = 0; a < particles.birthAccumulatorCount; ++a)
+            particles.birthAccumulator[a][i] = 0.0f;
+    }
+}
+
 Vector3f InitialModule::GetGravity(const ParticleSystemSettings& settings, const ParticleSystemRuntime& runtime) const
 {
     IPhysics* physics = GetIPhysics();

@@ -24,6 +24,7 @@ class Matrix4x4f;
 namespace Particles
 {
 class ParticleArrays;
+struct EmissionBatch;
 struct ParticleSystemRuntime;
 struct ParticleSystemSettings;
 
@@ -40,6 +41,11 @@ public:
     void ResetSeed(const ParticleSystemSettings& settings);
     // Initialises the particles from firstIndex to the end of the storage, born at time t
     // through the emitter matrix (identity in local space).
+    // Appends the particles of an emission batch that are still alive, their start values
+    // drawn as Start draws them and their lifetimes already reduced by their ages in the batch
+    // (fast-forwarding, ParticleFastForward.cpp).
+    void StartAged(const ParticleSystemSettings& settings, ParticleArrays& particles, const EmissionBatch& batch,
+                   const Matrix4x4f& emitter);
     void Start(const ParticleSystemSettings& settings, ParticleArrays& particles, const Matrix4x4f& emitter,
                size_t firstIndex, float t);
     // Gravity times the modifier, in simulation space; zero without a 3D physics module.

@@ -1,4 +1,5 @@
 #include "Runtime/Particles/ParticleScheduler.h"
+#include <algorithm>
 #include <vector>
 #include "Runtime/Foundation/Jobs/JobScheduling.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
@@ -9,6 +10,7 @@
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/PlayerManagers/TimeManager.h"
+#include "Runtime/Rendering/Settings/QualitySettings.h"
 
 namespace Particles
 {
@@ -17,6 +19,7 @@ namespace
 struct Scheduler
 {
     std::vector<ParticleSystem*> activeSystems;
+    JobGroupID worldCollisionJobGroup; // systems with collisions: waited for before the frame goes on
     JobGroupID jobGroup;
     bool needSync = false;
 };
@@ -106,9 +109,89 @@ void DeliverCollisionMessages(const std::vector<CollisionMessage>& messages)
         receiver->SendMessageAny(kParticleCollisionEvent, data);
     }
 }
+
+int32_t CurrentRaycastBudget()
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    return quality != nullptr && quality->GetQualitySettingsCount() > 0 ? quality->GetCurrent().particleRaycastBudget
+                                                                        : QualitySetting().particleRaycastBudget;
+}
 } // namespace
 
+void AssignRayBudgets()
+{
+    const std::vector<ParticleSystem*>& list = GetScheduler().activeSystems;
+    int64_t limited = 0;
+    for (ParticleSystem* system : list)
+    {
+        const CollisionModule& collision = system->GetCore().collisionModule;
+        const int32_t quality = collision.quality;
+        if (quality != system->m_LastCollisionQuality)
+        {
+            system->m_CollisionSkipFrames = quality == 2 ? 4 : 0;
+            system->m_CollisionSkipCountdown = system->m_CollisionSkipFrames;
+            system->m_LastCollisionQuality = quality;
+        }
+        system->m_RayBudget = 0;
+        if (IsActiveInHierarchy(*system) && collision.enabled && collision.type != kCollisionPlanes &&
+            system->m_CollisionSkipCountdown == 0)
+        {
+            if (quality == 0)
+                system->m_RayBudget = int32_t(system->GetCore().particles.GetCount());
+            else
+                ++limited;
+        }
+    }
+    auto isLimited = [](const ParticleSystem& system) {
+        const CollisionModule& collision = system.GetCore().collisionModule;
+        return IsActiveInHierarchy(system) && collision.enabled && collision.type != kCollisionPlanes &&
+               collision.quality != 0 && system.m_CollisionSkipCountdown == 0;
+    };
+    if (limited > 0)
+    {
+        int64_t budget = std::max<int64_t>(CurrentRaycastBudget(), 0);
+        const int64_t share = budget / limited;
+        for (ParticleSystem* system : list)
+        {
+            if (!isLimited(*system))
+                continue;
+            const int64_t rays = std::min<int64_t>(share, int64_t(system->GetCore().particles.GetCount()));
+            system->m_RayBudget = int32_t(rays);
+            budget = std::max<int64_t>(budget - rays, 0);
+        }
+        // What the even shares left goes to the systems with more particles, in list order.
+        for (ParticleSystem* system : list)
+        {
+            if (!isLimited(*system))
+                continue;
+            const int64_t rays =
+                std::min<int64_t>(int64_t(system->GetCore().particles.GetCount()) - system->m_RayBudget, budget);
+            system->m_RayBudget += int32_t(std::max<int64_t>(rays, 0));
+            budget -= std::max<int64_t>(rays, 0);
+        }
+    }
+    for (ParticleSystem* system : list)
+    {
+        if (system->m_CollisionSkipCountdown > 0)
+            --system->m_CollisionSkipCountdown;
+        else
+            system->m_CollisionSkipCountdown = system->m_CollisionSkipFrames;
+    }
+}
+
 void SetUpdateFinishedHook(UpdateFinishedHook hook) { s_UpdateFinishedHook = hook; }
+
+namespace
+{
+RendererStateHook s_RendererStateHook = nullptr;
+}
+
+void SetRendererStateHook(RendererStateHook hook) { s_RendererStateHook = hook; }
+
+ParticleRendererState GetRendererState(const ParticleSystem& system)
+{
+    return s_RendererStateHook != nullptr ? s_RendererStateHook(system) : ParticleRendererState();
+}
 
 void FinishSystemUpdate(ParticleSystem& system) { FinishUpdate(system); }
 
@@ -136,14 +219,24 @@ void ScheduleFrameUpdate()
         ++i;
     }
     scheduler.needSync = true;
-    std::vector<JobFuncAndData> jobs;
+    AssignRayBudgets();
+    // Systems with collisions query the physics scene: they run first, at high priority, and are
+    // finished before the frame goes on and may change the scene.
+    std::vector<JobFuncAndData> collisionJobs, jobs;
     jobs.reserve(scheduler.activeSystems.size());
     for (ParticleSystem* system : scheduler.activeSystems)
     {
         system->m_DeltaTime = deltaTime;
-        jobs.push_back({&ParticleSystem::UpdateJob, system});
+        (system->GetCore().collisionModule.enabled ? collisionJobs : jobs)
+            .push_back({&ParticleSystem::UpdateJob, system});
     }
-    ScheduleJobGroupNoDependency(scheduler.jobGroup, jobs.data(), static_cast<int>(jobs.size()));
+    if (!collisionJobs.empty())
+        ScheduleJobGroupNoDependency(scheduler.worldCollisionJobGroup, collisionJobs.data(),
+                                     static_cast<int>(collisionJobs.size()), kJobScheduleHighPriority);
+    if (!jobs.empty())
+        ScheduleJobGroupNoDependency(scheduler.jobGroup, jobs.data(), static_cast<int>(jobs.size()));
+    if (!collisionJobs.empty())
+        SyncJobGroup(scheduler.worldCollisionJobGroup);
 }
 
 } // namespace Particles
@@ -179,6 +272,7 @@ void ParticleSystem::SyncUpdateJobs()
     Scheduler& scheduler = GetScheduler();
     if (!scheduler.needSync)
         return;
+    SyncJobGroup(scheduler.worldCollisionJobGroup);
     SyncJobGroup(scheduler.jobGroup);
     if (!(FrameDeltaTime() >= kSmallestFrameTime))
         return;

@@ -19,6 +19,12 @@ namespace Particles
 int GetActiveSystemCount();
 ParticleSystem* GetActiveSystem(int index);
 
+// The world collisions' rays of the frame (each system's m_RayBudget): every particle of a
+// high-quality system; the quality level's "particleRaycastBudget" shared among the medium- and
+// low-quality ones (even shares first, what is left in list order), a low-quality system taking
+// part on one frame in five. Run by ScheduleFrameUpdate after the systems' preparation.
+void AssignRayBudgets();
+
 // The two frame hooks (gPlayerLoopCallbacks' particle slots).
 void ScheduleFrameUpdate();
 void CompleteFrameUpdate();
@@ -30,6 +36,18 @@ bool NeedsSync();
 // system whose update was finished; null while no renderer class is registered.
 using UpdateFinishedHook = void (*)(ParticleSystem& system);
 void SetUpdateFinishedHook(UpdateFinishedHook hook);
+// What a system needs to know of the renderer on its game object: whether there is one, whether
+// it is in the renderer scene, and whether it draws stretched particles. Filled by the particle
+// renderer's class set-up; without it a system has no renderer.
+struct ParticleRendererState
+{
+    bool present = false;
+    bool inScene = false;
+    bool stretched = false;
+};
+using RendererStateHook = ParticleRendererState (*)(const ParticleSystem& system);
+void SetRendererStateHook(RendererStateHook hook);
+ParticleRendererState GetRendererState(const ParticleSystem& system);
 // A system's update finished outside the frame (simulate calls): the staging particles merged,
 // the hook told.
 void FinishSystemUpdate(ParticleSystem& system);

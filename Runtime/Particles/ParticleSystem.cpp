@@ -19,6 +19,7 @@ void ParticleSystem::CheckConsistency()
     Super::CheckConsistency();
     const char* messages[2];
     m_Core->CheckConsistency(messages);
+    m_Core->runtime.fastForwardable = ComputeFastForwardable();
     for (const char* message : messages)
         if (message != nullptr)
             WarningStringObject(message, GetInstanceID());
@@ -84,6 +85,7 @@ void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
     CaptureTransform();
     m_Core->runtime.largestScriptSize = 0.0f;
     m_Core->runtime.scriptModified = false;
+    m_Core->runtime.fastForwardable = ComputeFastForwardable();
     if (Kavri::IsWorldPlaying && m_Core->settings.playOnAwake && mode != kAnimationAwakeFromLoad)
         Play();
     if (m_Core->particles.GetCount() > 0 || m_Core->runtime.playing)
@@ -97,6 +99,7 @@ void ParticleSystem::Deactivate(DeactivateOperation)
     runtime.stopped = runtime.emissionStopped = true;
     m_Core->particles.Resize(0);
     m_Core->staging.Resize(0);
+    m_Core->emissionBatches.clear();
     runtime.playing = false;
     RemoveFromActiveList();
 }
@@ -107,6 +110,16 @@ void ParticleSystem::Play(bool autoPrewarm)
     if (!IsActive())
         return;
     ParticleSystemRuntime& runtime = m_Core->runtime;
+    if (runtime.drivenBySubEmitter)
+    {
+        // A sub-emitter plays only to update what its parents give it.
+        if (!runtime.playing)
+        {
+            runtime.playing = runtime.stopped = true;
+            AddToActiveList();
+        }
+        return;
+    }
     if (runtime.stopped)
     {
         const ParticleSystemSettings& settings = m_Core->settings;
@@ -127,6 +140,12 @@ void ParticleSystem::Play(bool autoPrewarm)
     }
     runtime.emissionStopped = false;
     runtime.playing = true;
+    // A culled system stays culled (its culling time starts now) until it is seen again.
+    if (runtime.culled && CanFastForward())
+    {
+        Cull();
+        return;
+    }
     AddToActiveList();
 }
 
@@ -148,6 +167,7 @@ void ParticleSystem::Clear()
     SyncUpdateJobs();
     m_Core->particles.Resize(0);
     m_Core->staging.Resize(0);
+    m_Core->emissionBatches.clear();
     if (m_Core->runtime.emissionStopped)
     {
         m_Core->runtime.playing = false;
@@ -186,6 +206,7 @@ void ParticleSystem::PrepareUpdate(float deltaTime)
     ParticleSystemRuntime& runtime = m_Core->runtime;
     const Vector3f previous = runtime.localToWorld.GetPosition();
     CaptureTransform();
+    NoteRendererState();
     if (runtime.playing && deltaTime > kSmallestFrameTime)
         runtime.transformVelocity = m_Core->settings.moveWithTransform
                                         ? Vector3f::zero
@@ -209,7 +230,7 @@ void ParticleSystem::PrepareUpdate(float deltaTime)
 void ParticleSystem::UpdateJob(void* system)
 {
     ParticleSystem& self = *static_cast<ParticleSystem*>(system);
-    self.m_Core->Update(self.m_DeltaTime);
+    self.m_Core->Update(self.m_DeltaTime, 0.0f, self.m_RayBudget);
 }
 
 template<class TransferFunction> void ParticleSystem::Transfer(TransferFunction& transfer)
@@ -235,7 +256,10 @@ template<class TransferFunction> void ParticleSystem::Transfer(TransferFunction&
     transfer.Transfer(core.collisionModule, "CollisionModule");
     transfer.Transfer(core.subModule, "SubModule");
     if (transfer.IsReading())
+    {
         m_Core->runtime.scriptModified = true;
+        m_Core->runtime.fastForwardable = ComputeFastForwardable();
+    }
 }
 
 IMPLEMENT_REGISTER_CLASS_INIT_ONLY(ParticleSystem)

@@ -84,6 +84,29 @@ public:
     bool IsStopped() const { return !m_Core->runtime.playing && m_Core->runtime.stopped; }
     bool IsPaused() const { return !m_Core->runtime.playing && !m_Core->runtime.stopped; }
 
+    // --- Culling while no camera sees the system (ParticleCulling.cpp) ---
+    // Whether the settings let the system be rebuilt after culling without simulating every
+    // step: local simulation space, a constant or curve start lifetime, time emission, none of
+    // the external-force, velocity-limit, rotation-by-speed, collision and sub-emitter modules,
+    // and rotation, velocity and force curves that integrate in closed form (no force drawn
+    // anew every step). Recomputed after every read.
+    bool ComputeFastForwardable() const;
+    // The system may be culled and fast-forwarded now: its settings allow it, nothing was
+    // changed from script since the last restart, and its renderer does not stretch particles
+    // (stretched quads need the particles' own bounds).
+    bool CanFastForward() const;
+    // Stops simulating an invisible system (only while the world plays): emptied, out of the
+    // active list, the time noted; a stopping system is finished.
+    void Cull();
+    // The renderer's visibility: an invisible playing system in the renderer scene is culled when
+    // it can be fast-forwarded; a culled one that becomes visible again resumes where it would be had it
+    // run all along (or is finished when a non-looping cycle would have ended).
+    void RendererBecameInvisible();
+    void RendererBecameVisible();
+    // Notes for the update whether the renderer stretches the particles (their bounds then
+    // cannot be the analytic ones).
+    void NoteRendererState();
+
     // The frame's list of systems and its jobs (defined with the frame's scheduling,
     // ParticleScheduler.cpp): enter and leave the list; finish the frame's jobs when pending.
     void AddToActiveList();
@@ -99,9 +122,15 @@ public:
     Particles::ParticleSystemCore& GetCore() { return *m_Core; }
     const Particles::ParticleSystemCore& GetCore() const { return *m_Core; }
 
-    // The scheduler's bookkeeping (ParticleScheduler.h).
+    // The scheduler's bookkeeping (ParticleScheduler.h), with the world collisions' ray budget:
+    // the quality last seen, the frames a low-quality system skips between casting frames and
+    // the countdown to its next one, and the rays of this frame.
     int32_t m_ActiveIndex = -1;
     float m_DeltaTime = 1.0f;
+    int32_t m_LastCollisionQuality = 0;
+    int32_t m_CollisionSkipFrames = 0;
+    int32_t m_CollisionSkipCountdown = 0;
+    int32_t m_RayBudget = 0;
 
 private:
     void CaptureTransform();

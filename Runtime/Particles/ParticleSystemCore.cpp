@@ -27,8 +27,9 @@ float ParticleSystemCore::SubStepLength(float dt, float fixedDeltaTime)
     return dt;
 }
 
-void ParticleSystemCore::Update(float deltaTime, float fixedDeltaTime)
+void ParticleSystemCore::Update(float deltaTime, float fixedDeltaTime, int32_t rayBudget, bool deferredEmission)
 {
+    runtime.rayBudget = rayBudget;
     const float dt = std::max(settings.speed, 0.0f) * deltaTime;
     const float stepDt = SubStepLength(dt, fixedDeltaTime);
     // "Not at least the smallest step" also stops a NaN delta time.
@@ -49,12 +50,14 @@ void ParticleSystemCore::Update(float deltaTime, float fixedDeltaTime)
                                              settings.lengthInSec);
             EmitNewParticles(t1, dt, counts.rate, counts.total, 0);
         }
-        RunSubSteps(stepDt);
+        RunSubSteps(stepDt, deferredEmission);
+        if (deferredEmission)
+            BuildParticlesFromBatches();
     }
     UpdateBounds();
 }
 
-void ParticleSystemCore::RunSubSteps(float stepDt)
+void ParticleSystemCore::RunSubSteps(float stepDt, bool deferredEmission)
 {
     if (runtime.delayLeft > 0.0f)
     {
@@ -73,19 +76,28 @@ void ParticleSystemCore::RunSubSteps(float stepDt)
         const float t1 = runtime.t;
         if (!settings.looping && t1 >= settings.lengthInSec)
             runtime.stopped = runtime.emissionStopped = true;
-        UpdateParticles(0, stepDt);
+        if (deferredEmission)
+        {
+            for (EmissionBatch& batch : emissionBatches)
+                batch.elapsed += stepDt;
+        }
+        else
+            UpdateParticles(0, stepDt);
         if (emissionModule.m_Type != kEmissionOverDistance && !runtime.emissionStopped)
         {
             EmissionCounts counts;
             if (emissionModule.enabled)
                 counts = emissionModule.Emit(runtime.emissionState, runtime.transformVelocity, t0, t1, stepDt,
                                              settings.lengthInSec);
-            EmitNewParticles(t1, stepDt, counts.rate, counts.total, remaining);
+            if (deferredEmission)
+                RecordEmissionBatch(t1, stepDt, counts.rate, counts.total);
+            else
+                EmitNewParticles(t1, stepDt, counts.rate, counts.total, remaining);
         }
         runtime.pendingTime -= stepDt;
         MergeStagingParticles();
         // External forces reach spherical zones by the bounds: keep them current between steps.
-        if (externalForcesModule.enabled && runtime.pendingTime >= stepDt)
+        if (!deferredEmission && externalForcesModule.enabled && runtime.pendingTime >= stepDt)
             UpdateBounds();
         --remaining;
     }
@@ -307,9 +319,103 @@ void ParticleSystemCore::InitializeNewParticles(size_t fromIndex, float dt, floa
         particles.position[i] += (particles.velocity[i] + particles.moduleVelocity[i]) * age;
         if (particles.hasAngularSpeeds)
             particles.rotation[i] += particles.angularSpeed[i] * age;
+        // The birth sub-emitters over the part of the step the particle has lived: their window
+        // starts at the particle's birth, so a child's burst at time 0 fires here. The part is
+        // the age as the lifetime records it (not the age before rounding): the first full step
+        // takes its window's start from the same record, so no window is covered twice (with a
+        // long lifetime a tiny age rounds away, and the full step then starts at 0 itself).
+        if (subModule.enabled && subModule.HasSnapshots(kSubEmitterBirth))
+            subModule.FireBirth(settings, runtime, particles, i, i + 1,
+                                std::max(particles.startLifetime[i] - particles.lifetime[i], 0.0f));
         ++i;
     }
     particles.Resize(count);
+}
+
+void ParticleSystemCore::RecordEmissionBatch(float t1, float dt, uint32_t rateCount, uint32_t amount)
+{
+    int64_t queued = 0;
+    for (const EmissionBatch& batch : emissionBatches)
+        queued += batch.count;
+    const int64_t cap = std::clamp(initialModule.maxNumParticles, 0, kMaxParticleCount);
+    const int64_t accepted = std::min(cap, queued + int64_t(amount)) - queued;
+    if (accepted <= 0)
+        return;
+    EmissionBatch batch;
+    batch.time = t1;
+    batch.fraction = runtime.emissionState.emissionAccumulator;
+    batch.spacing = runtime.emissionState.emissionInterval * dt;
+    batch.count = int32_t(accepted);
+    batch.rateCount = int32_t(std::min<uint32_t>(rateCount, uint32_t(kMaxParticleCount)));
+    emissionBatches.push_back(batch);
+}
+
+void ParticleSystemCore::BuildParticlesFromBatches()
+{
+    particles.Resize(0);
+    const Matrix4x4f& emitter = settings.moveWithTransform ? Matrix4x4f::identity : runtime.localToWorld;
+    const Vector3f g = initialModule.GetGravity(settings, runtime);
+    for (size_t j = 0; j < emissionBatches.size();)
+    {
+        const EmissionBatch batch = emissionBatches[j];
+        const size_t first = particles.GetCount();
+        initialModule.StartAged(settings, particles, batch, emitter);
+        if (shapeModule.enabled)
+            shapeModule.PlaceNewParticles(runtime, particles, emitter, first);
+        const float tn = batch.time / settings.lengthInSec;
+        // Each particle moved by its age in the batch: the rate-born ones spread over the step.
+        for (size_t i = first; i < particles.GetCount(); ++i)
+        {
+            const size_t k = i - first;
+            const float r = FirstRandomFloat(particles.randomSeed[i] + kStartSpeedSeedOffset);
+            particles.velocity[i] = particles.velocity[i] * initialModule.startSpeed.Evaluate(tn, r);
+            const float u = k < size_t(batch.rateCount) ? batch.elapsed + (float(k) + batch.fraction) * batch.spacing
+                                                        : batch.elapsed;
+            particles.position[i] += particles.velocity[i] * u + g * (0.5f * u * u);
+            particles.velocity[i] += g * u;
+        }
+        if (particles.GetCount() == first)
+        {
+            // Every particle of the batch is dead: the batch is dropped (the last one moves in).
+            emissionBatches[j] = emissionBatches.back();
+            emissionBatches.pop_back();
+        }
+        else
+            ++j;
+    }
+    if (rotationModule.enabled)
+        rotationModule.FastForward(particles);
+    if (velocityModule.enabled)
+        velocityModule.FastForward(settings, runtime, particles);
+    if (forceModule.enabled)
+        forceModule.UpdateProcedural(settings, runtime, particles);
+}
+
+void ParticleSystemCore::UpdateAnalyticBounds()
+{
+    MinMaxBox& bounds = runtime.particleBounds;
+    const float L = initialModule.startLifetime.FindMinMax().max;
+    const ValueRange speeds = initialModule.startSpeed.FindMinMax();
+    const float near = speeds.min * L, far = speeds.max * L;
+    bounds.min = Vector3f(0.0f, 0.0f, std::min({0.0f, near, far}));
+    bounds.max = Vector3f(0.0f, 0.0f, std::max({0.0f, near, far}));
+    if (shapeModule.enabled)
+        shapeModule.GrowAnalyticBounds(bounds, runtime.transformScale, near, far);
+    const Vector3f fall = initialModule.GetGravity(settings, runtime) * (0.5f * L * L);
+    bounds.min += Vector3f(std::min(0.0f, fall.x), std::min(0.0f, fall.y), std::min(0.0f, fall.z));
+    bounds.max += Vector3f(std::max(0.0f, fall.x), std::max(0.0f, fall.y), std::max(0.0f, fall.z));
+    if (velocityModule.enabled)
+    {
+        const MinMaxBox offset = velocityModule.GetAnalyticBoundsOffset(runtime.localToWorld, L);
+        bounds.min += offset.min;
+        bounds.max += offset.max;
+    }
+    if (forceModule.enabled)
+    {
+        const MinMaxBox offset = forceModule.CalculateProceduralBounds(runtime.localToWorld, L);
+        bounds.min += offset.min;
+        bounds.max += offset.max;
+    }
 }
 
 void ParticleSystemCore::UpdateBounds()
@@ -320,16 +426,30 @@ void ParticleSystemCore::UpdateBounds()
         bounds = MinMaxBox();
         return;
     }
-    const float infinity = std::numeric_limits<float>::infinity();
-    bounds.min = Vector3f(infinity, infinity, infinity);
-    bounds.max = -bounds.min;
-    for (const Vector3f& p : particles.position)
+    // Where the particles can be at all, for a system that may be culled and rebuilt (local
+    // simulation space only); otherwise the particles themselves.
+    if (runtime.fastForwardable && !runtime.scriptModified && !runtime.rendererStretches && settings.moveWithTransform)
+        UpdateAnalyticBounds();
+    else
     {
-        bounds.min = Vector3f(std::min(bounds.min.x, p.x), std::min(bounds.min.y, p.y), std::min(bounds.min.z, p.z));
-        bounds.max = Vector3f(std::max(bounds.max.x, p.x), std::max(bounds.max.y, p.y), std::max(bounds.max.z, p.z));
+        const float infinity = std::numeric_limits<float>::infinity();
+        bounds.min = Vector3f(infinity, infinity, infinity);
+        bounds.max = -bounds.min;
+        for (const Vector3f& p : particles.position)
+        {
+            bounds.min =
+                Vector3f(std::min(bounds.min.x, p.x), std::min(bounds.min.y, p.y), std::min(bounds.min.z, p.z));
+            bounds.max =
+                Vector3f(std::max(bounds.max.x, p.x), std::max(bounds.max.y, p.y), std::max(bounds.max.z, p.z));
+        }
     }
-    const float margin =
-        std::max(kSizeMarginFactor * initialModule.startSize.FindMinMax().max, runtime.largestScriptSize);
+    // The largest drawn size: the start size, grown by the size curves the renderer applies.
+    float size = kSizeMarginFactor * initialModule.startSize.FindMinMax().max;
+    if (sizeModule.enabled)
+        size *= sizeModule.curve.FindMinMax().max;
+    if (sizeBySpeedModule.enabled)
+        size *= sizeBySpeedModule.curve.FindMinMax().max;
+    const float margin = std::max(size, runtime.largestScriptSize);
     const Vector3f grow(margin, margin, margin);
     bounds.min -= grow;
     bounds.max += grow;

@@ -52,13 +52,17 @@ struct ParticleSystemCore
     SubModule subModule;
     ParticleArrays particles;
     ParticleArrays staging; // emitted into this system while its update may run; merged at fixed points
-    dynamic_array<WindZoneRecord> windZones; // collected on the main thread before the frame's update
+    dynamic_array<WindZoneRecord> windZones;      // collected on the main thread before the frame's update
+    dynamic_array<EmissionBatch> emissionBatches; // the emission a fast-forward recorded
 
     // Reseeds the initial and shape modules from the settings' seed.
     void ResetSeeds();
     // Advances by deltaTime (scaled by the speed). fixedDeltaTime > 0 asks for sub-steps of
     // exactly that length (simulate calls); 0 splits the time into sub-steps of at most 0.03 s.
-    void Update(float deltaTime, float fixedDeltaTime = 0.0f);
+    // rayBudget: the rays world collisions may cast in this update at medium and low quality.
+    // deferredEmission (fast-forwarding): the sub-steps only record their emission in batches
+    // and the particles are built from the batches in closed form at the end.
+    void Update(float deltaTime, float fixedDeltaTime = 0.0f, int32_t rayBudget = 0, bool deferredEmission = false);
     // Creates count particles at time t from script or a sub-emitter: start values, no step.
     // emitter, when given, places the shape (in the simulation space) instead of the system's
     // own transform.
@@ -81,7 +85,12 @@ struct ParticleSystemCore
 private:
     // The optional particle arrays the enabled modules need.
     void EnsureModuleArrays();
-    void RunSubSteps(float stepDt);
+    void RunSubSteps(float stepDt, bool deferredEmission);
+    // Fast-forwarding: a sub-step's emission kept as a batch (within the particle cap), and the
+    // particles rebuilt from the batches.
+    void RecordEmissionBatch(float t1, float dt, uint32_t rateCount, uint32_t amount);
+    void BuildParticlesFromBatches();
+    void UpdateAnalyticBounds();
     void AdvanceTime(float stepDt);
     void UpdateParticles(size_t fromIndex, float dt);
     void ApplyStepModules(size_t fromIndex, size_t toIndex, float dt);

@@ -75,7 +75,9 @@ void ParticleSystem::Simulate(float t, bool restart)
         runtime.playing = true;
     }
     PrepareUpdate(simulateTime);
-    m_Core->Update(simulateTime, step);
+    // A restart of a system that can be fast-forwarded records the stretch's emission and builds
+    // its particles in closed form.
+    m_Core->Update(simulateTime, step, 0, restart && CanFastForward());
     FinishSystemUpdate(*this);
     runtime.playing = runtime.stopped = false;
     RemoveFromActiveList();

@@ -57,6 +57,20 @@ struct MinMaxBox
     Vector3f min, max;
 };
 
+// A sub-step's emission recorded instead of simulated while a system is fast-forwarded: the
+// particles are built from the batches in closed form at the end of the update.
+struct EmissionBatch
+{
+    float time = 0.0f;     // cycle time at the end of the sub-step that emitted the batch
+    float elapsed = 0.0f;  // time since then (grows by every later sub-step)
+    float fraction = 0.0f; // the emission accumulator after the emission
+    float spacing = 0.0f;  // time between two rate-born particles (emission interval × sub-step)
+    int32_t count = 0;     // particles of the batch, after the cap
+    int32_t rateCount = 0; // the rate-born ones among them (the first rateCount)
+    int32_t reserved = 0;
+};
+static_assert(sizeof(EmissionBatch) == 28, "an emission batch is 28 bytes");
+
 struct ParticleSystemRuntime
 {
     float pendingTime = 0.0f;
@@ -64,7 +78,23 @@ struct ParticleSystemRuntime
     bool playing = false;
     bool stopped = true;
     bool emissionStopped = false;
+    // Set when particles or start values come from script, after every read and while another
+    // system uses this one as a sub-emitter; forbids fast-forwarding until the next restart.
     bool scriptModified = false;
+    // The settings allow fast-forwarding after culling (ComputeFastForwardable, after every read
+    // and awake; false until the component first computes it, so a bare core keeps the bounds
+    // of its particles).
+    bool fastForwardable = false;
+    // The renderer beside the system stretches its particles (noted with the frame's
+    // preparation): the bounds must then enclose the particles themselves.
+    bool rendererStretches = false;
+    // Culled while no camera sees it: emptied, out of the active list, at culledAt (the time
+    // manager's current time) it stopped simulating.
+    bool culled = false;
+    double culledAt = 0.0;
+    // Another system has used this one as a sub-emitter: it never emits by itself again (play
+    // only flags it playing). Never cleared.
+    bool drivenBySubEmitter = false;
     int32_t cycleCount = 0;
     Matrix4x4f localToWorld = Matrix4x4f::identity;
     Matrix4x4f worldToLocal = Matrix4x4f::identity;
@@ -74,5 +104,9 @@ struct ParticleSystemRuntime
     float largestScriptSize = 0.0f;
     float t = 0.0f;
     EmissionState emissionState;
+    // World collisions: the rays the frame's update may still cast at medium and low quality
+    // (set once a frame, shared by its sub-steps) and the next particle to cast one.
+    int32_t rayBudget = 0;
+    int32_t rayCursor = 0;
 };
 } // namespace Particles

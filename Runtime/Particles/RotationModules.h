@@ -22,6 +22,8 @@ class RotationModule : public ParticleModule
 public:
     RotationModule() : ParticleModule(false) {}
     void Update(ParticleArrays& particles, size_t from, size_t to) const;
+    // Fast-forwarding: every particle's rotation over its whole age, in closed form.
+    void FastForward(ParticleArrays& particles) const;
 
     static const char* GetTypeString() { return "RotationModule"; }
     static constexpr bool MightContainPPtr() { return false; }

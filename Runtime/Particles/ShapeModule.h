@@ -26,6 +26,7 @@ class Matrix4x4f;
 namespace Particles
 {
 class ParticleArrays;
+struct MinMaxBox;
 struct ParticleSystemRuntime;
 struct ParticleSystemSettings;
 
@@ -63,6 +64,10 @@ public:
     // Places the particles from firstIndex to the end of the storage.
     void PlaceNewParticles(const ParticleSystemRuntime& runtime, ParticleArrays& particles, const Matrix4x4f& emitter,
                            size_t firstIndex);
+    // Widens the analytic bounds by where the shape's particles can start and travel: the shape's
+    // box at the emitter's scale, then its directions over the smaller and larger travel
+    // distances.
+    void GrowAnalyticBounds(MinMaxBox& bounds, const Vector3f& scale, float smaller, float larger) const;
 
     static const char* GetTypeString() { return "ShapeModule"; }
     static constexpr bool MightContainPPtr() { return true; }

@@ -36,9 +36,13 @@ void SubModule::TakeSnapshots()
         snapshots[kind].clear();
         for (int slot = 0; slot < 2; ++slot)
         {
-            const ParticleSystem* child = subEmitters[kind * 2 + slot];
+            ParticleSystem* child = subEmitters[kind * 2 + slot];
             if (child == nullptr)
                 continue;
+            // A child's particles come from its parent: it emits nothing by itself and cannot be
+            // culled and rebuilt by itself.
+            ParticleSystemRuntime& childRuntime = child->GetCore().runtime;
+            childRuntime.scriptModified = childRuntime.emissionStopped = childRuntime.drivenBySubEmitter = true;
             const ParticleSystemCore& core = child->GetCore();
             SubEmitterSnapshot snapshot;
             snapshot.emission = core.emissionModule;

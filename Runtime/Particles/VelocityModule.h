@@ -15,6 +15,7 @@ class Matrix4x4f;
 namespace Particles
 {
 class ParticleArrays;
+struct MinMaxBox;
 struct ParticleSystemRuntime;
 struct ParticleSystemSettings;
 
@@ -30,6 +31,13 @@ public:
     VelocityModule() : ParticleModule(false) {}
     void Update(const ParticleSystemSettings& settings, const ParticleSystemRuntime& runtime, ParticleArrays& particles,
                 size_t from, size_t to) const;
+    // Fast-forwarding: every particle's displacement over its whole age and its module velocity
+    // now, in closed form.
+    void FastForward(const ParticleSystemSettings& settings, const ParticleSystemRuntime& runtime,
+                     ParticleArrays& particles) const;
+    // The displacement range the module can cause over a lifetime of L (analytic bounds);
+    // localToWorld is the emitter's matrix without scale.
+    MinMaxBox GetAnalyticBoundsOffset(const Matrix4x4f& localToWorld, float L) const;
 
     static const char* GetTypeString() { return "VelocityModule"; }
     static constexpr bool MightContainPPtr() { return false; }

@@ -22,6 +22,7 @@
 #include "Runtime/Particles/ParticleScheduler.h"
 #include "Runtime/Particles/ParticleSorting.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Renderers/ParticleMeshVertices.h"
 #include "Runtime/Rendering/Camera/RenderManager.h"
 #include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
@@ -76,38 +77,19 @@ void HandBoundsToRenderer(ParticleSystem& system)
     renderer->SetLocalAABB(bounds.IsValid() ? AABB(bounds) : AABB::zero);
 }
 
-// Mesh particles: position, normal, colour and texture coordinate 0 in the packed default layout.
-constexpr uint32_t kMeshParticleChannelMask = 0x0F;
-struct MeshParticleVertex
+// The particle module's question about the renderer beside a system (culling and fast-forward).
+Particles::ParticleRendererState RendererStateOf(const ParticleSystem& system)
 {
-    Vector3f position;
-    Vector3f normal;
-    ColorRGBA32 color;
-    float uv[2];
-};
-static_assert(sizeof(MeshParticleVertex) == 36, "a mesh particle vertex is 36 bytes");
-
-struct MeshSource
-{
-    uint32_t vertexCount = 0;
-    StrideIterator<Vector3f> positions, normals;
-    StrideIterator<ColorRGBA32> colors;
-    StrideIterator<Vector2f> uvs;
-    const uint16_t* indices = nullptr;
-    uint32_t indexCount = 0;
-};
-
-ColorRGBA32 ModulateColor(ColorRGBA32 mesh, ColorRGBA32 particle)
-{
-    auto channel = [](uint8_t a, uint8_t b) { return uint8_t(((uint32_t(a) + 1u) * uint32_t(b)) >> 8); };
-    return ColorRGBA32(channel(mesh.r, particle.r), channel(mesh.g, particle.g), channel(mesh.b, particle.b),
-                       channel(mesh.a, particle.a));
+    Particles::ParticleRendererState state;
+    const ParticleSystemRenderer* renderer = system.QueryComponent<ParticleSystemRenderer>();
+    if (renderer == nullptr)
+        return state;
+    state.present = true;
+    state.inScene = renderer->IsInScene();
+    state.stretched = renderer->GetGeometrySettings().renderMode == Particles::kGeometryStretched;
+    return state;
 }
 
-template<class T> const T& At(const StrideIterator<T>& it, uint32_t i)
-{
-    return *reinterpret_cast<const T*>(reinterpret_cast<const uint8_t*>(it.pointer) + size_t(it.stride) * i);
-}
 } // namespace
 
 ParticleSystemRenderer::ParticleSystemRenderer(MemLabelId label, ObjectCreationMode mode)
@@ -122,9 +104,14 @@ void ParticleSystemRenderer::InitializeClass()
     Kavri::GameObject::RegisterMessageHandler(ClassID(ParticleSystemRenderer), kDidDeleteMesh,
                                               &OnParticleRendererMeshDeleted, 0);
     Particles::SetUpdateFinishedHook(&HandBoundsToRenderer);
+    Particles::SetRendererStateHook(&RendererStateOf);
 }
 
-void ParticleSystemRenderer::CleanupClass() { Particles::SetUpdateFinishedHook(nullptr); }
+void ParticleSystemRenderer::CleanupClass()
+{
+    Particles::SetUpdateFinishedHook(nullptr);
+    Particles::SetRendererStateHook(nullptr);
+}
 
 void ParticleSystemRenderer::Reset()
 {
@@ -316,9 +303,20 @@ size_t ParticleSystemRenderer::CountRenderedParticles(const ParticleSystem& syst
     return count;
 }
 
-void ParticleSystemRenderer::RendererBecameVisible() { Super::RendererBecameVisible(); }
+void ParticleSystemRenderer::RendererBecameVisible()
+{
+    Super::RendererBecameVisible();
+    // A culled system resumes (fast-forwarded) when it is seen again.
+    if (ParticleSystem* system = QueryComponent<ParticleSystem>())
+        system->RendererBecameVisible();
+}
 
-void ParticleSystemRenderer::RendererBecameInvisible() { Super::RendererBecameInvisible(); }
+void ParticleSystemRenderer::RendererBecameInvisible()
+{
+    Super::RendererBecameInvisible();
+    if (ParticleSystem* system = QueryComponent<ParticleSystem>())
+        system->RendererBecameInvisible();
+}
 
 void ParticleSystemRenderer::Render(int, const ChannelAssigns& channels)
 {
@@ -523,23 +521,17 @@ void ParticleSystemRenderer::DrawParticleMeshes(const ParticleGeometryParams& pa
                                                 const ParticleArrays& particles, const ParticleRenderData& data,
                                                 const ChannelAssigns& channels)
 {
-    MeshSource sources[kMeshSlotCount];
+    ParticleMeshSource sources[kMeshSlotCount];
     int sourceCount = 0;
     for (int k = 0; k < kMeshSlotCount; ++k)
     {
-        Mesh* mesh = m_MeshSlots[k];
-        if (mesh == nullptr || m_MeshSlotIndices[k].empty() || mesh->GetVertexCount() == 0)
+        const Mesh* mesh = m_MeshSlots[k];
+        if (mesh == nullptr || m_MeshSlotIndices[k].empty())
             break;
-        MeshSource& source = sources[sourceCount];
-        source.positions = mesh->GetVertexBegin();
-        if (source.positions.pointer == nullptr)
-            break; // no float position channel: nothing to copy
-        source.vertexCount = mesh->GetVertexCount();
-        source.normals = mesh->GetNormalBegin();
-        source.colors = mesh->GetColorBegin();
-        source.uvs = mesh->GetUvBegin(0);
-        source.indices = m_MeshSlotIndices[k].data();
-        source.indexCount = uint32_t(m_MeshSlotIndices[k].size());
+        ParticleMeshSource& source = sources[sourceCount];
+        // No vertices or no float position channel: nothing to copy.
+        if (!BuildParticleMeshSource(*mesh, m_MeshSlotIndices[k].data(), uint32_t(m_MeshSlotIndices[k].size()), source))
+            break;
         // A mesh whose vertices do not fit one chunk's 16-bit indices cannot be drawn per particle.
         if (source.vertexCount > kMeshChunkVertexLimit)
             break;
@@ -547,6 +539,9 @@ void ParticleSystemRenderer::DrawParticleMeshes(const ParticleGeometryParams& pa
     }
     if (sourceCount == 0)
         return;
+    // The channels the material reads, as wide as the meshes give them.
+    const ParticleMeshLayout layout = BuildParticleMeshLayout(channels.GetSourceMap(), sources, sourceCount);
+    MeshVertexFormat* format = GetMeshVertexFormatCache().GetMeshVertexFormat(layout.layout);
 
     const size_t count = particles.GetCount();
     auto meshOf = [&](size_t i) {
@@ -559,14 +554,13 @@ void ParticleSystemRenderer::DrawParticleMeshes(const ParticleGeometryParams& pa
     };
     GfxDevice& device = GetGfxDevice();
     DynamicVBO& buffer = device.GetDynamicVBO();
-    static MeshVertexFormat* format = GetMeshVertexFormatCache().GetDefaultMeshVertexFormat(kMeshParticleChannelMask);
     for (size_t start = 0; start < count;)
     {
         uint32_t vertices = 0, indices = 0;
         size_t end = start;
         while (end < count)
         {
-            const MeshSource& source = sources[meshOf(end)];
+            const ParticleMeshSource& source = sources[meshOf(end)];
             if (end > start &&
                 (indices >= kMeshChunkIndexLimit || vertices + source.vertexCount > kMeshChunkVertexLimit))
                 break;
@@ -576,14 +570,14 @@ void ParticleSystemRenderer::DrawParticleMeshes(const ParticleGeometryParams& pa
         }
         void* vertexOut = nullptr;
         uint16_t* indexOut = nullptr;
-        if (!buffer.GetChunk(sizeof(MeshParticleVertex), vertices, indices, kPrimitiveTriangles, &vertexOut, &indexOut))
+        if (!buffer.GetChunk(layout.stride, vertices, indices, kPrimitiveTriangles, &vertexOut, &indexOut))
             return;
-        MeshParticleVertex* v = static_cast<MeshParticleVertex*>(vertexOut);
+        uint8_t* v = static_cast<uint8_t*>(vertexOut);
         uint16_t* idx = indexOut;
         uint32_t written = 0;
         for (size_t i = start; i < end; ++i)
         {
-            const MeshSource& source = sources[meshOf(i)];
+            const ParticleMeshSource& source = sources[meshOf(i)];
             Vector3f axis = particles.hasRotationAxes ? particles.rotationAxis[i] : Vector3f(0.0f, 1.0f, 0.0f);
             const float length = Magnitude(axis);
             axis = length > 0.00001f ? axis / length : Vector3f(0.0f, 1.0f, 0.0f);
@@ -596,19 +590,8 @@ void ParticleSystemRenderer::DrawParticleMeshes(const ParticleGeometryParams& pa
             const float size = data.sizes[i];
             for (int e = 0; e < 12; ++e)
                 scaled[e] *= size;
-            for (uint32_t j = 0; j < source.vertexCount; ++j)
-            {
-                MeshParticleVertex& out = v[written + j];
-                out.position = scaled.MultiplyPoint3(At(source.positions, j));
-                out.normal = source.normals.pointer != nullptr ? rotation.MultiplyVector3(At(source.normals, j))
-                                                               : Vector3f::zero;
-                const ColorRGBA32 meshColor =
-                    source.colors.pointer != nullptr ? At(source.colors, j) : ColorRGBA32(255, 255, 255, 255);
-                out.color = ModulateColor(meshColor, data.colors[i]);
-                const Vector2f uv = source.uvs.pointer != nullptr ? At(source.uvs, j) : Vector2f(0.0f, 0.0f);
-                out.uv[0] = uv.x;
-                out.uv[1] = uv.y;
-            }
+            CopyParticleMeshVertices(source, layout, rotation, scaled, data.colors[i],
+                                     v + size_t(written) * layout.stride);
             for (uint32_t t = 0; t + 2 < source.indexCount; t += 3)
             {
                 for (int c = 0; c < 3; ++c)

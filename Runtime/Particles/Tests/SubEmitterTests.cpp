@@ -171,3 +171,59 @@ TEST_F(SubEmitters, TheLongestLifetimeFollowsTheChainAndEndsAtACycle)
     EXPECT_FLOAT_EQ(3.0f + 4.0f + 2.0f, b.GetMaxSubEmitterLifetime(3.0f, visited));
 }
 } // namespace
+
+namespace
+{
+TEST_F(SubEmitters, EveryNewParticleFiresItsBirthSubEmittersBurstAtTimeZeroOnce)
+{
+    // Parents born by rate at any point of a step: each child burst of 3 at the parent's birth
+    // fires once, in the part of the step the new parent lived (or its first full step).
+    ParticleSystem& child = MakeChild("spark", 3);
+    child.GetCore().emissionModule.rate.SetScalar(0.0f);
+    child.GetCore().settings.looping = false;
+    child.GetCore().settings.lengthInSec = 1.0f;
+    ParticleSystem& parent = MakeSystem("rain", 10.0f, 100.0f);
+    parent.GetCore().settings.moveWithTransform = false;
+    parent.GetCore().shapeModule.enabled = false;
+    parent.GetCore().subModule.enabled = true;
+    parent.GetCore().subModule.subEmitters[0] = PPtr<ParticleSystem>(&child);
+    parent.Play();
+    Frame(50); // 1 s
+    const size_t parents = parent.GetCore().particles.GetCount();
+    ASSERT_GE(parents, 9u);
+    EXPECT_EQ(3 * parents, child.GetCore().particles.GetCount());
+}
+} // namespace
+
+namespace
+{
+TEST_F(SubEmitters, AChildIsDrivenByItsParentFromThenOn)
+{
+    // A child that would emit 50 a second by itself (and a burst of 5 at its start), named as a
+    // death sub-emitter.
+    ParticleSystem& child = MakeSystem("driven", 50.0f, 10.0f);
+    child.GetCore().shapeModule.enabled = false;
+    child.GetCore().emissionModule.m_BurstCount = 1;
+    child.GetCore().emissionModule.burstCounts[0] = 5;
+    child.GetCore().emissionModule.burstTimes[0] = 0.0f;
+    ParticleSystem& parent = MakeParent({Vector3f(0, 0, 0)}, 100.0f);
+    parent.GetCore().subModule.subEmitters[4] = PPtr<ParticleSystem>(&child);
+    Frame(25); // 0.5 s
+    const ParticleSystemCore& core = child.GetCore();
+    EXPECT_TRUE(core.runtime.drivenBySubEmitter);
+    EXPECT_EQ(0u, core.particles.GetCount()) << "no emission of its own";
+    EXPECT_FALSE(child.CanFastForward()) << "its particles come from its parent";
+
+    // Play only flags it playing: its emission stays stopped.
+    child.Play();
+    EXPECT_TRUE(child.IsPlaying());
+    EXPECT_TRUE(core.runtime.emissionStopped);
+    Frame(25);
+    EXPECT_EQ(0u, core.particles.GetCount());
+
+    // What the parent gives it, it still takes: the burst for a dying parent particle.
+    parent.GetCore().particles.lifetime[0] = 0.001f;
+    Frame();
+    EXPECT_EQ(5u, core.particles.GetCount());
+}
+} // namespace

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Meshes/RenderMultipleMeshData.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
+#include "Runtime/Particles/ParticleScheduler.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ScriptParticle.h"
 #include "Runtime/Renderers/ParticleSystemRenderer.h"
@@ -385,5 +386,105 @@ TEST_F(ParticleRendering, StretchedParticlesBoundsReachTheirTails)
         EXPECT_NEAR(c.minX, bounds.m_Min.x, 1e-5f);
         EXPECT_NEAR(0.5f, bounds.m_Max.x, 1e-5f);
     }
+}
+} // namespace
+
+namespace
+{
+TEST_F(ParticleRendering, TheRendererTellsItsSystemItsModeAndVisibility)
+{
+    ParticleSystem& system = MakeSystem("seen");
+    ParticleSystemRenderer& renderer = RendererOf(system);
+    system.CheckConsistency(); // fast-forwardable settings
+    EXPECT_FALSE(Particles::GetRendererState(system).inScene);
+    renderer.GetGeometrySettings().renderMode = Particles::kGeometryStretched;
+    EXPECT_TRUE(Particles::GetRendererState(system).stretched);
+    EXPECT_FALSE(system.CanFastForward()) << "stretched particles need their own bounds";
+    renderer.GetGeometrySettings().renderMode = Particles::kGeometryBillboard;
+    EXPECT_TRUE(Particles::GetRendererState(system).present);
+
+    const bool wasPlaying = Kavri::IsWorldPlaying;
+    Kavri::IsWorldPlaying = true;
+    system.Play();
+    system.GetCore().runtime.scriptModified = false;
+    renderer.NotifySceneHandleChange(0); // as if in the renderer scene
+    renderer.RendererBecameInvisible();
+    EXPECT_TRUE(system.GetCore().runtime.culled) << "culled while no camera sees it";
+    renderer.RendererBecameVisible();
+    EXPECT_FALSE(system.GetCore().runtime.culled);
+    EXPECT_TRUE(system.IsPlaying()) << "resumed";
+    renderer.NotifySceneHandleChange(-1);
+    Kavri::IsWorldPlaying = wasPlaying;
+}
+} // namespace
+
+namespace
+{
+TEST_F(ParticleRendering, MeshParticlesCarryTangentsAndTheWidestTextureCoordinatesTheMaterialReads)
+{
+    ParticleSystem& system = MakeSystem("tangent meshes");
+    system.GetCore().settings.moveWithTransform = false;
+    ParticleSystemRenderer& renderer = RendererOf(system);
+    renderer.GetGeometrySettings().renderMode = kGeometryMesh;
+    // Mesh 0: tangents along +x (w -1) and 3-wide second coordinates; mesh 1: 2-wide ones only.
+    Mesh& wide = MakeTriangleMesh(1);
+    const Vector4f tangents[3] = {Vector4f(1, 0, 0, -1), Vector4f(1, 0, 0, -1), Vector4f(1, 0, 0, -1)};
+    wide.SetTangents(tangents, 3);
+    const float wideUv[9] = {0.5f, 0.25f, 0.75f, 0.5f, 0.25f, 0.75f, 0.5f, 0.25f, 0.75f};
+    wide.SetUv(1, wideUv, 3, 3);
+    Mesh& narrow = MakeTriangleMesh(1);
+    const float narrowUv[6] = {0.1f, 0.2f, 0.1f, 0.2f, 0.1f, 0.2f};
+    narrow.SetUv(1, narrowUv, 2, 3);
+    renderer.SetMeshReference(0, PPtr<Mesh>(&wide));
+    renderer.SetMeshReference(1, PPtr<Mesh>(&narrow));
+    AddParticles(system, 16);
+    const float quarterTurn = 1.5707964f; // about y: x turns to -z
+    for (size_t i = 0; i < 16; ++i)
+        system.GetCore().particles.rotation[i] = quarterTurn;
+
+    ChannelAssigns channels = m_Channels;
+    channels.Bind(kShaderChannelTexCoord1, 2);
+    channels.Bind(kShaderChannelTangent, 3);
+    renderer.Render(0, channels);
+    ASSERT_EQ(1u, m_Device.draws.size());
+    const RecordingGfxDevice::Draw& draw = m_Device.draws[0];
+    // Position 12, normal 12 (a tangent brings it), colour 4, coordinates 0 (2 floats, unread but
+    // below the read channel) and 1 (3 floats, the widest mesh's), tangent 16.
+    ASSERT_EQ(64u, draw.stride);
+    int wideSeen = 0, narrowSeen = 0;
+    for (size_t v = 0; v < draw.range.vertexCount; ++v)
+    {
+        const uint8_t* vertex = draw.vertices.data() + v * draw.stride;
+        float uv1[3], tangent[4];
+        std::memcpy(uv1, vertex + 36, sizeof(uv1));
+        std::memcpy(tangent, vertex + 48, sizeof(tangent));
+        if (uv1[0] == 0.5f)
+        {
+            ++wideSeen;
+            EXPECT_EQ(0.25f, uv1[1]);
+            EXPECT_EQ(0.75f, uv1[2]);
+            EXPECT_NEAR(0.0f, tangent[0], 1e-6f);
+            EXPECT_NEAR(0.0f, tangent[1], 1e-6f);
+            EXPECT_NEAR(-1.0f, tangent[2], 1e-6f) << "turned with the particle";
+            EXPECT_EQ(-1.0f, tangent[3]) << "the handedness is kept";
+        }
+        else
+        {
+            ++narrowSeen;
+            EXPECT_EQ(0.1f, uv1[0]);
+            EXPECT_EQ(0.2f, uv1[1]);
+            EXPECT_EQ(0.0f, uv1[2]) << "padded to the widest";
+            EXPECT_EQ(0.0f, tangent[0] * tangent[0] + tangent[1] * tangent[1] + tangent[2] * tangent[2])
+                << "no tangents: zero";
+        }
+    }
+    EXPECT_GT(wideSeen, 0);
+    EXPECT_GT(narrowSeen, 0);
+
+    // A material reading neither normals nor tangents nor coordinates gets positions and colours.
+    m_Device.draws.clear();
+    renderer.Render(0, m_Channels);
+    ASSERT_EQ(1u, m_Device.draws.size());
+    EXPECT_EQ(16u, m_Device.draws[0].stride);
 }
 } // namespace
