@@ -24,7 +24,8 @@ namespace Island
             if (flag != null && sail != null)
             {
                 sail.GetComponent<Renderer>().material.mainTexture = flag;
-                Log.Line("boat", "the sail flies the flag from '" + bundleFile + "' (" + flag.width + " x " + flag.height + ")");
+                Log.Line("boat", "the sail flies the flag from '" + bundleFile + "' (" + flag.width + " x " +
+                                     flag.height + ")");
             }
             bundle.Unload(false);
         }

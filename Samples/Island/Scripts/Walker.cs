@@ -6,8 +6,8 @@ namespace Island
     // the camera, north), Space jumps, and it turns to face where it walks. It moves through a
     // character controller, so it climbs small steps and stops at trees and rocks, and it pushes
     // the loose rigid bodies it walks into along the ground. Fallen into the sea (below seaLevel)
-    // it throws a splash there and comes back to where it started. Its Animator (the "Island/Walker" controller) plays the
-    // body's idle breath, its stride while it walks and its stretch in the air, from the speed
+    // it throws a splash there and comes back to where it started. Its Animator (the
+    // "Island/Walker" controller) plays the body's idle breath, its stride while it walks and its stretch in the air, from the speed
     // and the grounded flag this script sets.
     public class Walker : MonoBehaviour
     {
