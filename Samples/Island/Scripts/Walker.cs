@@ -7,8 +7,8 @@ namespace Island
     // character controller, so it climbs small steps and stops at trees and rocks, and it pushes
     // the loose rigid bodies it walks into along the ground. Fallen into the sea (below seaLevel)
     // it throws a splash there and comes back to where it started. Its Animator (the
-    // "Island/Walker" controller) plays the body's idle breath, its stride while it walks and its stretch in the air, from the speed
-    // and the grounded flag this script sets.
+    // "Island/Walker" controller) plays the body's idle breath, its stride while it walks and its
+    // stretch in the air, from the speed and the grounded flag this script sets.
     public class Walker : MonoBehaviour
     {
         public float speed = 4.0f;
