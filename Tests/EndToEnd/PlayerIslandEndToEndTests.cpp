@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -132,11 +133,34 @@ TEST_F(PlayerIslandTest, TheKeysWalkToAShellAndTheTidePoolWhosePaddleTheyMoveAnd
     Xdotool("windowfocus --sync " + m_Window);
     ASSERT_TRUE(Saw("scene 'Island' starts with 0 shells")) << m_Player.Output();
     // The label "Shells: 0 of 5" at the top left, in the GUI skin's white.
-    RGBImage before, after;
+    RGBImage before, paused, after;
     ASSERT_NO_FATAL_FAILURE(TakePhoto(1, before));
+    // M opens the pause menu, a box of buttons in the middle of the screen (on a 320 x 240 screen
+    // 180 x 140 pixels from (70, 50)), and stops the island's clock; M closes it.
+    Xdotool("key m");
+    ASSERT_TRUE(Saw("menu: opens: the island holds still")) << m_Player.Output();
+    ASSERT_NO_FATAL_FAILURE(TakePhoto(2, paused));
+    int boxChanged = 0, outsideChanged = 0;
+    const auto differs = [](const uint8_t* a, const uint8_t* b) {
+        return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 24;
+    };
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x)
+        {
+            const bool inBox = x >= 72 && x < 248 && y >= 52 && y < 188;
+            const bool nearBox = x >= 66 && x < 254 && y >= 46 && y < 194;
+            if (inBox)
+                boxChanged += differs(before.At(x, y), paused.At(x, y)) ? 1 : 0;
+            else if (!nearBox && y > 40)
+                outsideChanged += differs(before.At(x, y), paused.At(x, y)) ? 1 : 0;
+        }
+    EXPECT_GT(boxChanged, 176 * 136 / 2) << "no menu box in the middle of the paused island";
+    EXPECT_LT(outsideChanged, 320 * 200 / 20) << "the island changed around the menu while paused";
+    Xdotool("key m");
+    ASSERT_TRUE(Saw("menu: closes: the island goes on")) << m_Player.Output();
     // Up walks north, away from the camera: the first shell lies three metres ahead.
     ASSERT_TRUE(HoldUntil("Up", "'Shell 1' picked up: 1 shells")) << m_Player.Output();
-    ASSERT_NO_FATAL_FAILURE(TakePhoto(2, after));
+    ASSERT_NO_FATAL_FAILURE(TakePhoto(3, after));
     // The label's digit changed: its white pixels differ, while the word before it stays.
     const auto white = [](const uint8_t* rgb) { return rgb[0] > 200 && rgb[1] > 200 && rgb[2] > 200; };
     int changed = 0;
@@ -160,7 +184,7 @@ TEST_F(PlayerIslandTest, TheKeysWalkToAShellAndTheTidePoolWhosePaddleTheyMoveAnd
     // The orthographic camera shows 10 units in 240 pixels: the paddle, 3 x 0.5 units at (0, -4),
     // is 72 x 12 pixels about (160, 216).
     RGBImage start, moved;
-    ASSERT_NO_FATAL_FAILURE(TakePhoto(3, start));
+    ASSERT_NO_FATAL_FAILURE(TakePhoto(4, start));
     const PixelBox paddle = BoxOfPixels(start, 0, 180, 320, 240, IsPaddleBlue);
     ASSERT_TRUE(paddle.Found()) << "no paddle in the tide pool's photo";
     EXPECT_NEAR(160.0, paddle.MiddleX(), 1.5);
@@ -171,7 +195,7 @@ TEST_F(PlayerIslandTest, TheKeysWalkToAShellAndTheTidePoolWhosePaddleTheyMoveAnd
     Xdotool("keydown Left");
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     Xdotool("keyup Left");
-    ASSERT_NO_FATAL_FAILURE(TakePhoto(4, moved));
+    ASSERT_NO_FATAL_FAILURE(TakePhoto(5, moved));
     const PixelBox left = BoxOfPixels(moved, 0, 180, 320, 240, IsPaddleBlue);
     ASSERT_TRUE(left.Found()) << "no paddle in the tide pool's photo";
     EXPECT_LT(left.MiddleX(), 160.0 - 24.0) << "the paddle did not move a unit left";

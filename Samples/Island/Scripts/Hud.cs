@@ -10,7 +10,7 @@ namespace Island
 
         private const string HelpText = "Arrows/WASD walk, Space jumps\nFind the shells; mind the crab\n" +
                                         "The hut's door and the rock pool\nlead to the tide pool\n" +
-                                        "H: help   P: photo   Esc: quit";
+                                        "H: help  M: menu  P: photo  Esc: quit";
 
         private bool help = true;
 

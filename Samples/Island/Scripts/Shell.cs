@@ -11,6 +11,9 @@ namespace Island
         public int index;
 
         private static int taken;
+
+        // Every shell lies on the beach again (a restarted voyage).
+        public static void PutAllBack() { taken = 0; }
         private Transform walker;
         private AudioClip pick;
 

@@ -10,5 +10,15 @@ namespace Island
         public static int pebbles;
         public static int health = FullHealth;
         public static bool visitedTidepool;
+
+        // A new voyage: nothing found, nothing caught, full health, every shell back on the beach.
+        public static void Reset()
+        {
+            shells = 0;
+            pebbles = 0;
+            health = FullHealth;
+            visitedTidepool = false;
+            Shell.PutAllBack();
+        }
     }
 }
