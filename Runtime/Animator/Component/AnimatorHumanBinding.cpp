@@ -5,7 +5,9 @@
 #include "Runtime/Animator/Component/AnimatorEvaluationSet.h"
 #include "Runtime/Animator/Constants/AvatarConstant.h"
 #include "Runtime/Animator/Evaluation/ControllerWorkspace.h"
+#include "Runtime/Animator/Constants/ControllerConstant.h"
 #include "Runtime/Animator/Evaluation/HumanEvaluation.h"
+#include "Runtime/Animator/Evaluation/HumanLayerBlend.h"
 #include "Runtime/Animator/Values/RuntimeRecords.h"
 #include "Runtime/ObjectModel/PPtr.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
@@ -19,7 +21,9 @@ bool BindAnimatorHuman(AnimatorEvaluationSet& set, const Avatar* avatar, Transfo
     const Rig::Skeleton& skeleton = *constant->m_AvatarSkeleton;
     PPtr<Transform>* transforms = nullptr;
     const uint32_t slots = set.m_ControllerWorkspace != nullptr ? set.m_ControllerWorkspace->m_BlendSlotCapacity : 0;
+    const uint32_t layers = set.m_ControllerConstant != nullptr ? set.m_ControllerConstant->m_LayerArray.count : 0;
     if (human == nullptr || !CreateHumanLayerScratch(*human, slots, allocator) ||
+        !CreateHumanBlendingStates(*human, layers, allocator) ||
         !AllocateItems(transforms, skeleton.m_Count, PPtr<Transform>(), allocator))
     {
         DestroyHumanEvaluation(human, allocator);
