@@ -16,6 +16,18 @@ float4 DivideByScalarPart(const float4& q)
     const float w = q.w == 0.0f ? 1e-6f : q.w;
     return {q.x / w, q.y / w, q.z / w, 0.0f};
 }
+
+// tan(a / 2) of a wrapped into [−π, π], the half angle clamped just inside ±π/2.
+inline float HalfTanOf(float f)
+{
+    float a = std::fabs(f) + 3.14159274f;
+    a = a - std::trunc(a / 6.28318548f) * 6.28318548f - 3.14159274f;
+    if (std::signbit(f))
+        a = -a;
+    const float half = std::clamp(0.5f * a, -1.57079542f, 1.57079542f);
+    const float turns = kInverseTwoPi * half;
+    return SineOfTurns(turns) / CosineOfTurns(turns);
+}
 } // namespace
 
 float4 HalfTanInverse(const float4& v)
@@ -24,22 +36,9 @@ float4 HalfTanInverse(const float4& v)
     return float4{inverse(v.x), inverse(v.y), inverse(v.z), inverse(v.w)};
 }
 
-float4 HalfTan(const float4& v)
-{
-    const float in[4] = {v.x, v.y, v.z, v.w};
-    float out[4];
-    for (int i = 0; i < 4; ++i)
-    {
-        float a = std::fabs(in[i]) + 3.14159274f;
-        a = a - std::trunc(a / 6.28318548f) * 6.28318548f - 3.14159274f;
-        if (std::signbit(in[i]))
-            a = -a;
-        const float half = std::clamp(0.5f * a, -1.57079542f, 1.57079542f);
-        const float turns = kInverseTwoPi * half;
-        out[i] = SineOfTurns(turns) / CosineOfTurns(turns);
-    }
-    return {out[0], out[1], out[2], out[3]};
-}
+float4 HalfTan(const float4& v) { return {HalfTanOf(v.x), HalfTanOf(v.y), HalfTanOf(v.z), HalfTanOf(v.w)}; }
+
+float4 HalfTanXYZ(const float4& v) { return {HalfTanOf(v.x), HalfTanOf(v.y), HalfTanOf(v.z), 0.0f}; }
 
 float4 QuaternionLerp(const float4& a, const float4& b, const float4& t)
 {
