@@ -2,6 +2,7 @@
 #include <vector>
 #include "Runtime/Animator/Avatar/Avatar.h"
 #include "Runtime/Animator/Bindings/AnimatorBoundTargets.h"
+#include "Runtime/Animator/Component/AnimatorAvatarRoot.h"
 #include "Runtime/Animator/Component/AnimatorEvaluationSet.h"
 #include "Runtime/Animator/Constants/AvatarConstant.h"
 #include "Runtime/Animator/Evaluation/ControllerWorkspace.h"
@@ -29,9 +30,10 @@ bool BindAnimatorHuman(AnimatorEvaluationSet& set, const Avatar* avatar, Transfo
         DestroyHumanEvaluation(human, allocator);
         return false;
     }
-    // The avatar skeleton's nodes are the transforms below root by path hash (node 0 is root).
+    // The avatar skeleton's nodes are the transforms below the avatar root by path hash (node 0
+    // is the root): the Animator's transform, or the one below it that holds the bones.
     std::vector<TransformPathEntry> entries;
-    CollectTransformPathHashes(root, entries);
+    CollectTransformPathHashes(FindAnimatorAvatarRoot(constant, root, true), entries);
     for (uint32_t node = 1; node < skeleton.m_Count; ++node)
         for (const TransformPathEntry& entry : entries)
             if (entry.m_PathHash == skeleton.m_ID[node])
