@@ -83,8 +83,7 @@ float4 AxesToQuaternion(const float4& v, const Rig::Axes& axes)
     }
     else
     {
-        // The three forms read no w.
-        const float4 tangents = FlipBySign(HalfTanXYZ(LimitUnproject(axes.m_Limit, v)), axes.m_Sgn);
+        const float4 tangents = FlipBySign(HalfTan(LimitUnproject(axes.m_Limit, v)), axes.m_Sgn);
         if (axes.m_Type == Rig::kAxesSwingRoll)
             local = ZYRollToQuaternion(tangents);
         else if (axes.m_Type == Rig::kAxesRollSwing)

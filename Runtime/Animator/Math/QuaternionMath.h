@@ -26,8 +26,6 @@
 // Per component tan(v / 2) of angles wrapped into [−π, π] (the half angle clamped just inside
 // ±π/2, so π gives a large finite value).
 float4 HalfTan(const float4& v);
-// HalfTan of x, y and z, w 0: for conversions that read no w.
-float4 HalfTanXYZ(const float4& v);
 // Per component 2·atan(v), in double precision rounded to float: HalfTan's inverse.
 float4 HalfTanInverse(const float4& v);
 
