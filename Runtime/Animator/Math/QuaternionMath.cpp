@@ -83,7 +83,8 @@ float4 HalfTanOfLanes(float x, float y, float z, float w)
 
 float4 HalfTanInverse(const float4& v)
 {
-    auto inverse = [](float f) { return float(2.0 * std::atan(double(f))); };
+    // atan(±0) is ±0: the zero lanes (a swing-twist form's w) skip the library call.
+    auto inverse = [](float f) { return f == 0.0f ? f : float(2.0 * std::atan(double(f))); };
     return float4{inverse(v.x), inverse(v.y), inverse(v.z), inverse(v.w)};
 }
 
