@@ -93,6 +93,7 @@ void AnimatorHumanEvaluate(Animator& animator)
     const float scale = set.m_AvatarConstant->m_Human->m_Scale;
     if (MotionOutput* motion = set.m_Output.m_MotionOutput)
     {
+        HumanFeetPivot(*motion, *human->m_EvaluatedPose, set.m_Input.m_FeetPivotActive, *set.m_AvatarMemory);
         motion->m_TargetX.t = motion->m_TargetX.t * scale;
         TargetMatchingStep(state.m_Match, BaseLayer(animator), *set.m_AvatarMemory, *motion, *human->m_IKPose,
                            set.m_Input.m_TargetIndex, set.m_Input.m_TargetTime, set.m_Input.m_DeltaTime, scale);

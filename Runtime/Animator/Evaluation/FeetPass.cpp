@@ -2,6 +2,7 @@
 #include <cmath>
 #include "Runtime/Animation/ClipMuscleConstant.h"
 #include "Runtime/Animator/Constants/AvatarConstant.h"
+#include "Runtime/Animator/Evaluation/ControllerMemory.h"
 #include "Runtime/Animator/Evaluation/HumanEvaluation.h"
 #include "Runtime/Animator/Evaluation/RootMotion.h"
 #include "Runtime/Animator/Human/HumanPose.h"
@@ -110,4 +111,30 @@ void AvatarFeetPass(const AvatarConstant& avatar, const FeetPassInput& input, Av
         goal.m_X.t = goal.m_X.t + QuaternionRotate(goal.m_X.q, float4{0.0f, 0.0f, offset, 0.0f});
     }
     evaluation.m_FeetKept = true;
+}
+
+void HumanFeetPivot(MotionOutput& motion, const HumanPose& pose, float feetPivotActive, AvatarMemory& memory)
+{
+    const float dt = motion.m_DeltaTime;
+    const float inverse = dt > 0.0f ? 1.0f / dt : 0.0f;
+    xform displacement = MotionDisplacement(motion);
+    const xform& left = pose.m_GoalArray[0].m_X;
+    const xform& right = pose.m_GoalArray[1].m_X;
+    // How far each foot goal moved since the clips' previous frame, the root's move included.
+    const float leftSpeed = Length3(XformMul(displacement, left).t - motion.m_PrevLeftFootX.t) * inverse;
+    const float rightSpeed = Length3(XformMul(displacement, right).t - motion.m_PrevRightFootX.t) * inverse;
+    const float f = motion.m_PivotXZWeight * feetPivotActive;
+    if (!memory.m_FirstEval && f != 0.0f)
+    {
+        const float4 previousLeft = motion.m_PrevLeftFootX.t;
+        const float4 previousRight = motion.m_PrevRightFootX.t;
+        const float4 drift = memory.m_Pivot - (previousLeft + (previousRight - previousLeft) * memory.m_PivotWeight);
+        displacement.t = XformMulVec(displacement, float4{drift.x * f, 0.0f, drift.z * f, 0.0f});
+        displacement.t.w = 0.0f;
+        motion.m_Velocity = displacement.t * inverse;
+    }
+    const float sum = leftSpeed + rightSpeed;
+    const float share = sum > 0.0f ? std::fmin(std::fmax(leftSpeed / sum, 0.0f), 1.0f) : 0.5f;
+    memory.m_PivotWeight = (share - 0.5f) * motion.m_PivotXZWeight + 0.5f;
+    memory.m_Pivot = left.t + (right.t - left.t) * memory.m_PivotWeight;
 }

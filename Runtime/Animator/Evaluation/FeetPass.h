@@ -16,6 +16,8 @@
 struct AvatarConstant;
 struct AvatarMemory;
 struct HumanEvaluation;
+struct HumanPose;
+struct MotionOutput;
 
 struct FeetPassInput
 {
@@ -41,3 +43,12 @@ void AvatarFeetPass(const AvatarConstant& avatar, const FeetPassInput& input, Av
 // deltaTime do not exceed the limits; the transform reached.
 xform LimitFootMovement(const xform& from, const xform& to, float translationLimit, float rotationLimit,
                         float deltaTime);
+
+// The feet pivot of a humanoid's root motion, after the layers: the frame's displacement
+// corrected so that the point between the feet that stood still last frame stays in place
+// (unless this is the first evaluation; by the blended pivot weight times feetPivotActive), the
+// output's velocity recomputed from it, and the new pivot placed between the pose's foot goals,
+// toward the foot that moved less (its share follows the feet's speeds: left 1 and right 3 put
+// it a quarter of the way from the left foot at full pivot weight; both still, half-way).
+// pose is the layers' pose in muscle space (its goals 0 and 1 the feet).
+void HumanFeetPivot(MotionOutput& motion, const HumanPose& pose, float feetPivotActive, AvatarMemory& memory);

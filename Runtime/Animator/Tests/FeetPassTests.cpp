@@ -1,13 +1,15 @@
 // The feet pass of a humanoid: the IK requests cleared, foot IK holding the feet on their goals,
 // stabilisation keeping a foot where it stood while the body drifts slowly and letting it follow
 // a fast-moving root, the feet spacing spreading the goals without creeping from frame to frame,
-// and the movement limit's arithmetic.
+// the movement limit's arithmetic, and the feet pivot of root motion (its place between the feet
+// by their speeds, the displacement corrected so last frame's pivot stays).
 #include <gtest/gtest.h>
 #include <cmath>
 #include <string>
 #include <vector>
 #include "Runtime/Animation/ClipMuscleConstant.h"
 #include "Runtime/Animator/Constants/AvatarConstant.h"
+#include "Runtime/Animator/Evaluation/ControllerMemory.h"
 #include "Runtime/Animator/Evaluation/FeetPass.h"
 #include "Runtime/Animator/Evaluation/HumanEvaluation.h"
 #include "Runtime/Animator/Evaluation/RootMotion.h"
@@ -174,6 +176,55 @@ TEST(FeetPass, MovementIsShortenedToItsLimits)
         EXPECT_NEAR(reached.q.x * reached.q.x + reached.q.y * reached.q.y + reached.q.z * reached.q.z +
                         reached.q.w * reached.q.w,
                     1.0f, 1e-4f);
+    }
+}
+TEST(FeetPass, ThePivotLeansTowardTheSlowerFootAndHoldsTheBodyOverIt)
+{
+    struct Case
+    {
+        float leftSpeed, rightSpeed, pivotXZWeight;
+        float pivotWeight;
+    };
+    const Case cases[] = {
+        {1.0f, 3.0f, 1.0f, 0.25f},                            // a quarter of the way from the left foot
+        {0.0f, 0.0f, 1.0f, 0.5f},                             // both still: half-way
+        {2.0f, 0.0f, 1.0f, 1.0f},                             // only the left foot moves: on the right foot
+        {1.0f, 3.0f, 0.5f, 0.375f}, {1.0f, 3.0f, 0.0f, 0.5f}, // no pivot weight: half-way
+    };
+    HumanPose pose;
+    pose.m_GoalArray[0].m_X.t = float4{-0.1f, 0.0f, 0.4f, 0.0f};
+    pose.m_GoalArray[1].m_X.t = float4{0.1f, 0.0f, 0.4f, 0.0f};
+    for (const Case& c : cases)
+    {
+        MotionOutput motion;
+        motion.m_DeltaTime = 0.5f;
+        motion.m_PivotXZWeight = c.pivotXZWeight;
+        // Each foot's goal this far (speed times the frame) from where its clip had it before.
+        motion.m_PrevLeftFootX.t = pose.m_GoalArray[0].m_X.t - float4{0, 0, c.leftSpeed * 0.5f, 0};
+        motion.m_PrevRightFootX.t = pose.m_GoalArray[1].m_X.t - float4{0, 0, c.rightSpeed * 0.5f, 0};
+        AvatarMemory memory; // the first evaluation: no correction
+        HumanFeetPivot(motion, pose, 1.0f, memory);
+        EXPECT_NEAR(memory.m_PivotWeight, c.pivotWeight, 1e-6f) << c.leftSpeed << " " << c.rightSpeed;
+        EXPECT_NEAR(memory.m_Pivot.x, -0.1f + 0.2f * c.pivotWeight, 1e-6f);
+        EXPECT_EQ(motion.m_Velocity.x, 0.0f);
+    }
+
+    // Later frames move the root so that last frame's pivot, measured from where the clips had
+    // the feet, stays: by the pivot weight times feetPivotActive.
+    for (const float active : {1.0f, 0.5f, 0.0f})
+    {
+        MotionOutput motion;
+        motion.m_DeltaTime = 0.5f;
+        motion.m_PivotXZWeight = 1.0f;
+        motion.m_Velocity = float4{0.0f, 0.0f, 1.0f, 0.0f};
+        AvatarMemory memory;
+        memory.m_FirstEval = false;
+        memory.m_Pivot = float4{0.3f, 0.7f, 0.2f, 0.0f};
+        memory.m_PivotWeight = 0.5f; // last frame's feet (both at the origin here) put it at 0
+        HumanFeetPivot(motion, pose, active, memory);
+        EXPECT_NEAR(motion.m_Velocity.x, 0.3f * active / 0.5f, 1e-5f) << active;
+        EXPECT_NEAR(motion.m_Velocity.y, 0.0f, 1e-6f) << active;
+        EXPECT_NEAR(motion.m_Velocity.z, 1.0f + 0.2f * active / 0.5f, 1e-5f) << active;
     }
 }
 } // namespace FeetPassTest
