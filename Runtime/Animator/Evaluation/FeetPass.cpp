@@ -13,22 +13,22 @@
 
 namespace
 {
-float Length3(const float4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+float FeetVectorLength(const float4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 // The rotation's vector part with w made non-negative.
-float4 PositiveVectorPart(const float4& q)
+float4 FeetRotationVectorPart(const float4& q)
 {
     return q.w < 0.0f ? float4{-q.x, -q.y, -q.z, 0.0f} : float4{q.x, q.y, q.z, 0.0f};
 }
 
-float StabilizeLimit(float speed, float hold, float free)
+float FeetStabilizeLimit(float speed, float hold, float free)
 {
     if (speed <= hold)
         return 0.0f;
     return speed > free ? speed * 2.0f : speed;
 }
 
-void ClearRequests(HumanPose& pose)
+void ClearIKRequests(HumanPose& pose)
 {
     for (HumanGoal& goal : pose.m_GoalArray)
     {
@@ -45,13 +45,13 @@ xform LimitFootMovement(const xform& from, const xform& to, float translationLim
 {
     xform move = XformInvMulNoScale(to, from);
     const float maxTranslation = translationLimit * deltaTime;
-    const float distance = Length3(move.t);
+    const float distance = FeetVectorLength(move.t);
     if (distance > maxTranslation)
         move.t = distance > 0.0f ? move.t * (maxTranslation / distance) : float4{};
     // A rotation's speed is its vector part's length: keep the axis, shorten that part.
     const float maxTurn = std::fmin(rotationLimit * deltaTime, 1.0f);
-    const float4 v = PositiveVectorPart(move.q);
-    const float turn = Length3(v);
+    const float4 v = FeetRotationVectorPart(move.q);
+    const float turn = FeetVectorLength(v);
     if (turn > maxTurn)
     {
         const float4 axis = v * (1.0f / turn);
@@ -83,14 +83,14 @@ void AvatarFeetPass(const AvatarConstant& avatar, const FeetPassInput& input, Av
     }
     if (input.layerCount == 0)
         return;
-    ClearRequests(ik);
+    ClearIKRequests(ik);
     if (!input.ikOnFeet)
         return;
 
     const float dt = std::isnan(input.deltaTime) || input.deltaTime <= 0.0f ? 0.0f : input.deltaTime;
     const float inverse = dt > 0.0f ? 1.0f / dt : 0.0f;
-    const float rootTranslation = Length3(input.rootDisplacement.t) * inverse;
-    const float rootRotation = Length3(PositiveVectorPart(input.rootDisplacement.q)) * inverse;
+    const float rootTranslation = FeetVectorLength(input.rootDisplacement.t) * inverse;
+    const float rootRotation = FeetVectorLength(FeetRotationVectorPart(input.rootDisplacement.q)) * inverse;
     const float spacing = human.m_FeetSpacing * human.m_Scale;
     for (int side = 0; side < 2; ++side)
     {
@@ -100,10 +100,10 @@ void AvatarFeetPass(const AvatarConstant& avatar, const FeetPassInput& input, Av
         goal.m_WeightR = 1.0f;
         if (input.stabilizeFeet && !memory.m_FirstEval)
         {
-            const float translationLimit = StabilizeLimit(evaluation.m_FootSpeeds[2 * side] + rootTranslation,
-                                                          kFootTranslationHold, kFootTranslationFree);
-            const float rotationLimit = StabilizeLimit(evaluation.m_FootSpeeds[2 * side + 1] + rootRotation,
-                                                       kFootRotationHold, kFootRotationFree);
+            const float translationLimit = FeetStabilizeLimit(evaluation.m_FootSpeeds[2 * side] + rootTranslation,
+                                                              kFootTranslationHold, kFootTranslationFree);
+            const float rotationLimit = FeetStabilizeLimit(evaluation.m_FootSpeeds[2 * side + 1] + rootRotation,
+                                                           kFootRotationHold, kFootRotationFree);
             goal.m_X = LimitFootMovement(kept, goal.m_X, translationLimit, rotationLimit, dt);
         }
         kept = goal.m_X;
@@ -121,8 +121,8 @@ void HumanFeetPivot(MotionOutput& motion, const HumanPose& pose, float feetPivot
     const xform& left = pose.m_GoalArray[0].m_X;
     const xform& right = pose.m_GoalArray[1].m_X;
     // How far each foot goal moved since the clips' previous frame, the root's move included.
-    const float leftSpeed = Length3(XformMul(displacement, left).t - motion.m_PrevLeftFootX.t) * inverse;
-    const float rightSpeed = Length3(XformMul(displacement, right).t - motion.m_PrevRightFootX.t) * inverse;
+    const float leftSpeed = FeetVectorLength(XformMul(displacement, left).t - motion.m_PrevLeftFootX.t) * inverse;
+    const float rightSpeed = FeetVectorLength(XformMul(displacement, right).t - motion.m_PrevRightFootX.t) * inverse;
     const float f = motion.m_PivotXZWeight * feetPivotActive;
     if (!memory.m_FirstEval && f != 0.0f)
     {
