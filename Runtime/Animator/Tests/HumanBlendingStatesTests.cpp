@@ -1,18 +1,21 @@
 // A humanoid layer blending two poses: a transition between two states, an interrupted
-// transition's frozen pose fading out against the new destination, an empty state holding the
-// layer's last pose, and the mass-centre pose that only layers masking the root reach. Each
-// clip holds one muscle, the body's height and turn, and the left foot goal's x constant; the
-// expected poses are blended in the test from those values and the blend weight.
+// transition's frozen pose fading out against the new destination, a 1D blend tree's two
+// leaves, an empty state holding the layer's last pose, and the mass-centre pose that only layers masking the root
+// reach. Each clip holds one muscle, the body's height and turn, and the left foot goal's x constant; the expected
+// poses are blended in the test from those values and the blend weight.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <string>
 #include "Runtime/Animation/ClipMuscleConstant.h"
+#include "Runtime/Animation/Tests/BlobTransferTestSupport.h"
+#include "Runtime/Animator/Constants/BlendTreeConstant.h"
 #include "Runtime/Animator/Constants/ControllerConstant.h"
 #include "Runtime/Animator/Evaluation/ControllerMemory.h"
 #include "Runtime/Animator/Evaluation/ControllerWorkspace.h"
 #include "Runtime/Animator/Evaluation/HumanEvaluation.h"
 #include "Runtime/Animator/Evaluation/HumanLayerBlend.h"
 #include "Runtime/Animator/Evaluation/StateMachineOutput.h"
+#include "Runtime/Animator/Tests/ControllerTestGraph.h"
 #include "Runtime/Animator/Tests/EvaluationRig.h"
 #include "Runtime/Animator/Tests/HumanoidRig.h"
 #include "Runtime/Animator/Values/ValueArray.h"
@@ -25,6 +28,7 @@ enum Parameter : uint32_t
 {
     kStart = 1,
     kInterrupt,
+    kBlendX,
 };
 
 constexpr int kKneeStretch = 21; // "Left Lower Leg Stretch"
@@ -95,7 +99,7 @@ struct HumanBlendRig
     {
         avatar.m_AvatarSkeleton.Set(&humanoid.skeleton);
         avatar.m_Human.Set(&humanoid.human);
-        rig.SetParameters({{kStart, kBoolValueType}, {kInterrupt, kBoolValueType}});
+        rig.SetParameters({{kStart, kBoolValueType}, {kInterrupt, kBoolValueType}, {kBlendX, kFloatValueType}});
         for (const ClipPose& p : {kA, kB, kC})
         {
             const float4 q = Turn(p.turn);
@@ -214,6 +218,47 @@ TEST(HumanBlendingStates, OnlyLayersMaskingTheRootMoveTheMassCenterPose)
         const HumanPose& massCenter = *h.human->m_MassCenterPose;
         EXPECT_NEAR(massCenter.m_DoFArray[kKneeStretch], root ? both.knee : kA.knee, 1e-4f) << label;
         EXPECT_NEAR(massCenter.m_RootX.t.y, root ? both.height : kA.height, 1e-4f) << label;
+    }
+}
+// The state's one tree replaced by a 1D tree on kBlendX (thresholds 0 and 1) over the clips of
+// slots 0 and 1.
+void MakeBlendTreeState(EvaluationRig& rig, StateConstant& state)
+{
+    using BlobTransferTest::Fill;
+    using BlobTransferTest::Point;
+    AnimationMemoryList& memory = rig.m_Constants;
+    auto node = [&](uint32_t clip) {
+        BlendTreeNodeConstant* made = NewRecord<BlendTreeNodeConstant>(memory);
+        made->m_ClipID = clip;
+        made->m_Duration = clip == kNoBlendTreeID ? 0.0f : 1.0f;
+        made->m_Blend1dData.Set(NewRecord<Blend1dDataConstant>(memory));
+        made->m_Blend2dData.Set(NewRecord<Blend2dDataConstant>(memory));
+        made->m_BlendDirectData.Set(NewRecord<BlendDirectDataConstant>(memory));
+        return made;
+    };
+    const uint32_t first = state.m_LeafInfoArray[0].m_IDArray[0]; // slot 0's clip ID
+    BlendTreeNodeConstant* root = node(kNoBlendTreeID);
+    root->m_BlendEventID = kBlendX;
+    Fill(root->m_ChildIndices, {1u, 2u}, memory);
+    Fill(root->m_Blend1dData->m_ChildThresholdArray, {0.0f, 1.0f}, memory);
+    BlendTreeConstant* tree = NewRecord<BlendTreeConstant>(memory);
+    Point(tree->m_NodeArray, {root, node(first), node(first + 1)}, memory);
+    state.m_BlendTreeConstantArray[0].Set(tree);
+    Fill(state.m_LeafInfoArray[0].m_IDArray, {first, first + 1}, memory);
+}
+
+TEST(HumanBlendingStates, ABlendTreeBlendsItsLeavesPoses)
+{
+    HumanBlendRig h;
+    h.rig.AddStateMachine(1);
+    MakeBlendTreeState(h.rig, *h.rig.AddState(0, 10, {0}));
+    h.rig.AddLayer(0, 0);
+    h.Bind();
+    for (const float x : {0.0f, 0.3f, 1.0f})
+    {
+        h.rig.SetFloat(kBlendX, x);
+        h.rig.Step(0.25f);
+        ExpectPose(h.Pose(), Blend(Of(kA), Of(kB), x), "blend " + std::to_string(x));
     }
 }
 } // namespace HumanBlendingStatesTest
