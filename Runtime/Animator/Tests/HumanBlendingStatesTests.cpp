@@ -261,4 +261,19 @@ TEST(HumanBlendingStates, ABlendTreeBlendsItsLeavesPoses)
         ExpectPose(h.Pose(), Blend(Of(kA), Of(kB), x), "blend " + std::to_string(x));
     }
 }
+TEST(HumanBlendingStates, ABaseLayerWithoutClipsClearsThePoses)
+{
+    HumanBlendRig h;
+    h.rig.AddStateMachine(1);
+    h.rig.AddState(0, 10, {kNoSlot});
+    h.rig.AddLayer(0, 0);
+    h.Bind();
+    h.rig.Step(0.25f);
+    for (const HumanPose* pose : {h.human->m_EvaluatedPose, h.human->m_MassCenterPose})
+    {
+        EXPECT_EQ(pose->m_RootX.t.y, 0.0f);
+        EXPECT_EQ(pose->m_RootX.q.w, 1.0f);
+        EXPECT_EQ(pose->m_DoFArray[kKneeStretch], 0.0f);
+    }
+}
 } // namespace HumanBlendingStatesTest
