@@ -148,9 +148,16 @@ bool SampleLeaf(LayerPass& pass, const StateOutput& state, const LeafList& leave
     const ValueArray& unanimated = state.m_WriteDefaultValues ? context.defaults : *pass.last.m_DynamicValuesBlending;
     ValuesFromClip(unanimated, slotClip, setMemory.m_ClipOutput, sampling->m_CurveCount, values, bound, false);
     if (HumanEvaluation* human = context.human; human != nullptr && pass.slots < human->m_SlotCapacity)
-        SampleLeafHumanPose(clip, setMemory.m_ClipOutput, sampling->m_CurveCount,
-                            leaves.m_Mirrors != nullptr && leaves.m_Mirrors[j], pass.additive,
+    {
+        const bool mirror = leaves.m_Mirrors != nullptr && leaves.m_Mirrors[j];
+        SampleLeafHumanPose(clip, setMemory.m_ClipOutput, sampling->m_CurveCount, mirror, pass.additive,
                             human->m_SlotPoses[pass.slots]);
+        // A mirrored clip's left goal is the pose's right one.
+        const bool swap = mirror != clip.m_Mirror;
+        for (int side = 0; side < 2; ++side)
+            if (ClipAnimatesGoal(clip, side))
+                human->m_FootGoalsAnimated[swap ? 1 - side : side] = true;
+    }
     const bool loopBlend = clip.m_LoopTime && clip.m_LoopBlend;
     if (pass.additive || loopBlend)
     {
@@ -292,7 +299,10 @@ void EvaluateControllerLayers(const ControllerEvaluationContext& context, const 
     bool allWritten = false; // whether notWritten is all false
     workspace.m_ClipPlayCount = 0;
     if (context.human != nullptr)
+    {
         std::fill(std::begin(context.human->m_FootSpeeds), std::end(context.human->m_FootSpeeds), 0.0f);
+        context.human->m_FootGoalsAnimated[0] = context.human->m_FootGoalsAnimated[1] = false;
+    }
     MotionOutput* motion = context.rootMotion ? output.m_MotionOutput : nullptr;
     if (motion != nullptr)
         ClearMotionOutput(*motion);

@@ -68,7 +68,7 @@ xform LimitFootMovement(const xform& from, const xform& to, float translationLim
 void AvatarFeetPass(const AvatarConstant& avatar, const FeetPassInput& input, AvatarMemory& memory,
                     HumanEvaluation& evaluation)
 {
-    evaluation.m_FeetKept = false;
+    evaluation.m_FeetKept[0] = evaluation.m_FeetKept[1] = false;
     const Rig::Human& human = *evaluation.m_Human;
     HumanPose& ik = *evaluation.m_IKPose;
     HumanPose* massCenter = evaluation.m_MassCenterPose;
@@ -94,6 +94,8 @@ void AvatarFeetPass(const AvatarConstant& avatar, const FeetPassInput& input, Av
     const float spacing = human.m_FeetSpacing * human.m_Scale;
     for (int side = 0; side < 2; ++side)
     {
+        if (!evaluation.m_FootGoalsAnimated[side])
+            continue;
         HumanGoal& goal = ik.m_GoalArray[side];
         xform& kept = side == 0 ? memory.m_LeftFootX : memory.m_RightFootX;
         goal.m_WeightT = 1.0f;
@@ -109,8 +111,8 @@ void AvatarFeetPass(const AvatarConstant& avatar, const FeetPassInput& input, Av
         kept = goal.m_X;
         const float offset = side == 0 ? -spacing : spacing;
         goal.m_X.t = goal.m_X.t + QuaternionRotate(goal.m_X.q, float4{0.0f, 0.0f, offset, 0.0f});
+        evaluation.m_FeetKept[side] = true;
     }
-    evaluation.m_FeetKept = true;
 }
 
 void HumanFeetPivot(MotionOutput& motion, const HumanPose& pose, float feetPivotActive, AvatarMemory& memory)

@@ -3,10 +3,11 @@
 // the layers' pose retargeted at the avatar's root into the IK pose (the body's mass centre
 // placed by the layers whose body mask has the root, unless every layer may move it), the IK
 // pose's requests cleared for the scripts, and, when an evaluated state asks for IK on the feet,
-// both feet held on position and rotation goals. With stabilisation a foot moves from where it
-// stood last frame only as fast as its clips and the root move it (slow movement counts as none,
-// fast movement may double); then each goal is spread sideways along its own z axis by the
-// human's feet spacing (the left foot toward -z, the right toward +z).
+// the feet whose goals some clip of the frame animates held on position and rotation goals (a
+// goal no clip animates sits at the body's root and would pull the leg there). With stabilisation a foot moves from
+// where it stood last frame only as fast as its clips and the root move it (slow movement counts as none, fast movement
+// may double); then each goal is spread sideways along its own z axis by the human's feet spacing (the left foot toward
+// -z, the right toward +z).
 //
 // The memory keeps each foot where the pass put it before the spacing, so the spacing never
 // accumulates from frame to frame (the IK step leaves those feet alone in that frame).

@@ -171,12 +171,11 @@ void AvatarIKStep(const AvatarConstant& avatar, AvatarMemory& memory, HumanEvalu
     }
     // Feet the feet pass held were kept before their sideways spread: storing the spread goals
     // would add the spread again every frame.
-    if (!evaluation.m_FeetKept)
-    {
+    if (!evaluation.m_FeetKept[0])
         memory.m_LeftFootX = pose.m_GoalArray[0].m_X;
+    if (!evaluation.m_FeetKept[1])
         memory.m_RightFootX = pose.m_GoalArray[1].m_X;
-    }
-    evaluation.m_FeetKept = false;
+    evaluation.m_FeetKept[0] = evaluation.m_FeetKept[1] = false;
     if (evaluation.m_RecomputeHints)
     {
         SkeletonPoseComputeGlobal(skeleton, local, global);

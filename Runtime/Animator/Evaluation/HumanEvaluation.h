@@ -50,7 +50,10 @@ struct HumanEvaluation
     // The feet pass's inputs from the layers: the highest foot speeds of the frame's clips (left
     // translation, left rotation, right translation, right rotation; per second).
     float m_FootSpeeds[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    bool m_FeetKept = false; // the feet pass stored the feet in the avatar memory this frame
+    // Whether a clip of the frame animates the left and the right foot goal: foot IK holds only
+    // those (a goal no clip animates sits at the body's root).
+    bool m_FootGoalsAnimated[2] = {false, false};
+    bool m_FeetKept[2] = {false, false}; // the feet pass stored the foot in the avatar memory this frame
 };
 
 // The records for a human avatar constant (IsHumanAvatarConstant); null for any other constant

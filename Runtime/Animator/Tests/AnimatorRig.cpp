@@ -257,7 +257,6 @@ AnimatorController* AnimatorRigTest::MakeHumanoidController(const std::vector<st
     AnimatorController* made = static_cast<AnimatorController*>(Object::Produce(ClassID(AnimatorController)));
     AnimationMemoryList& memory = made->GetControllerMemory();
     StateConstant* pose = MakeState("Pose", 0, memory);
-    pose->m_IKOnFeet = false; // the clip animates no foot goals to hold the feet on
     StateMachineConstant* machine = NewRecord<StateMachineConstant>(memory);
     PointBlobArray(machine->m_StateConstantArray, std::vector<StateConstant*>{pose}, memory);
     machine->m_MotionSetCount = 2;

@@ -1,4 +1,5 @@
-// The feet pass of a humanoid: the IK requests cleared, foot IK holding the feet on their goals,
+// The feet pass of a humanoid: the IK requests cleared, foot IK holding the feet on their goals
+// (only goals some clip animates),
 // stabilisation keeping a foot where it stood while the body drifts slowly and letting it follow
 // a fast-moving root, the feet spacing spreading the goals without creeping from frame to frame,
 // the movement limit's arithmetic, and the feet pivot of root motion (its place between the feet
@@ -41,6 +42,7 @@ struct FeetAvatar
         FillBlobArray(avatar.m_HumanSkeletonReverseIndexArray, identity, rig.memory);
         FillBlobArray(world.m_X, std::vector<xform>(rig.skeleton.m_Count), rig.memory);
         evaluation = CreateHumanEvaluation(avatar, heap);
+        evaluation->m_FootGoalsAnimated[0] = evaluation->m_FootGoalsAnimated[1] = true;
         // The body a little lower than standing, the feet a little apart below it: every goal
         // in reach of a bent leg.
         HumanPose& pose = *evaluation->m_EvaluatedPose;
@@ -131,7 +133,15 @@ TEST(FeetPass, RequestsAreClearedAndFeetSpacingSpreadsTheGoalsWithoutCreeping)
     EXPECT_EQ(ik.m_GoalArray[0].m_WeightT, 0.0f); // no foot IK asked for
     const float4 unspread = ik.m_GoalArray[0].m_X.t;
 
+    // A foot whose goal no clip animates is left to the animation.
     input.ikOnFeet = true;
+    h.evaluation->m_FootGoalsAnimated[1] = false;
+    AvatarFeetPass(h.avatar, input, memory, *h.evaluation);
+    EXPECT_EQ(ik.m_GoalArray[0].m_WeightT, 1.0f);
+    EXPECT_EQ(ik.m_GoalArray[1].m_WeightT, 0.0f);
+    EXPECT_EQ(ik.m_GoalArray[1].m_WeightR, 0.0f);
+    h.evaluation->m_FootGoalsAnimated[1] = true;
+
     for (int frame = 0; frame < 3; ++frame)
     {
         h.Frame(memory, input);

@@ -153,6 +153,9 @@ TEST(HumanBlendingStates, TransitionsBlendAndInterruptedTransitionsFadeTheirFroz
     h.Bind();
     h.rig.Step(0.25f);
     ExpectPose(h.Pose(), Of(kA), "first state");
+    // The clips animate the left foot's goal, not the right one's.
+    EXPECT_TRUE(h.human->m_FootGoalsAnimated[0]);
+    EXPECT_FALSE(h.human->m_FootGoalsAnimated[1]);
     h.rig.SetBool(kStart, true);
     h.rig.Step(0.25f);
     h.rig.SetBool(kStart, false);
