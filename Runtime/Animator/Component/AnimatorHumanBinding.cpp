@@ -2,10 +2,13 @@
 #include <vector>
 #include "Runtime/Animator/Avatar/Avatar.h"
 #include "Runtime/Animator/Bindings/AnimatorBoundTargets.h"
+#include "Runtime/Animator/Component/AnimatorAvatarRoot.h"
 #include "Runtime/Animator/Component/AnimatorEvaluationSet.h"
 #include "Runtime/Animator/Constants/AvatarConstant.h"
 #include "Runtime/Animator/Evaluation/ControllerWorkspace.h"
+#include "Runtime/Animator/Constants/ControllerConstant.h"
 #include "Runtime/Animator/Evaluation/HumanEvaluation.h"
+#include "Runtime/Animator/Evaluation/HumanLayerBlend.h"
 #include "Runtime/Animator/Values/RuntimeRecords.h"
 #include "Runtime/ObjectModel/PPtr.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
@@ -19,15 +22,18 @@ bool BindAnimatorHuman(AnimatorEvaluationSet& set, const Avatar* avatar, Transfo
     const Rig::Skeleton& skeleton = *constant->m_AvatarSkeleton;
     PPtr<Transform>* transforms = nullptr;
     const uint32_t slots = set.m_ControllerWorkspace != nullptr ? set.m_ControllerWorkspace->m_BlendSlotCapacity : 0;
+    const uint32_t layers = set.m_ControllerConstant != nullptr ? set.m_ControllerConstant->m_LayerArray.count : 0;
     if (human == nullptr || !CreateHumanLayerScratch(*human, slots, allocator) ||
+        !CreateHumanBlendingStates(*human, layers, allocator) ||
         !AllocateItems(transforms, skeleton.m_Count, PPtr<Transform>(), allocator))
     {
         DestroyHumanEvaluation(human, allocator);
         return false;
     }
-    // The avatar skeleton's nodes are the transforms below root by path hash (node 0 is root).
+    // The avatar skeleton's nodes are the transforms below the avatar root by path hash (node 0
+    // is the root): the Animator's transform, or the one below it that holds the bones.
     std::vector<TransformPathEntry> entries;
-    CollectTransformPathHashes(root, entries);
+    CollectTransformPathHashes(FindAnimatorAvatarRoot(constant, root, true), entries);
     for (uint32_t node = 1; node < skeleton.m_Count; ++node)
         for (const TransformPathEntry& entry : entries)
             if (entry.m_PathHash == skeleton.m_ID[node])

@@ -1,7 +1,8 @@
 #pragma once
 // An Animator's humanoid records bound with its evaluation set: for a human avatar, the humanoid
-// evaluation records (Evaluation/HumanEvaluation.h) and the avatar skeleton's transforms below
-// the Animator's root by path hash (node 0 is the root). The evaluation set releases both with
+// evaluation records (Evaluation/HumanEvaluation.h) and the avatar skeleton's transforms by path
+// hash below the avatar root (node 0; Component/AnimatorAvatarRoot.h: root itself, or the
+// transform below it whose subtree holds the bones at their paths). The evaluation set releases both with
 // its own records (DestroyAnimatorEvaluation).
 class Avatar;
 class RuntimeAllocator;

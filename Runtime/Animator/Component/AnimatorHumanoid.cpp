@@ -8,6 +8,8 @@
 #include "Runtime/Animator/Constants/AvatarConstant.h"
 #include "Runtime/Animator/Constants/ControllerConstant.h"
 #include "Runtime/Animator/Evaluation/ControllerMemory.h"
+#include "Runtime/Animator/Evaluation/ControllerWorkspace.h"
+#include "Runtime/Animator/Evaluation/FeetPass.h"
 #include "Runtime/Animator/Evaluation/HumanEvaluation.h"
 #include "Runtime/Animator/Evaluation/RootMotion.h"
 #include "Runtime/Animator/Human/HumanConstant.h"
@@ -91,6 +93,7 @@ void AnimatorHumanEvaluate(Animator& animator)
     const float scale = set.m_AvatarConstant->m_Human->m_Scale;
     if (MotionOutput* motion = set.m_Output.m_MotionOutput)
     {
+        HumanFeetPivot(*motion, *human->m_EvaluatedPose, set.m_Input.m_FeetPivotActive, *set.m_AvatarMemory);
         motion->m_TargetX.t = motion->m_TargetX.t * scale;
         TargetMatchingStep(state.m_Match, BaseLayer(animator), *set.m_AvatarMemory, *motion, *human->m_IKPose,
                            set.m_Input.m_TargetIndex, set.m_Input.m_TargetTime, set.m_Input.m_DeltaTime, scale);
@@ -105,8 +108,21 @@ void AnimatorHumanEvaluate(Animator& animator)
 void AnimatorHumanRetarget(Animator& animator)
 {
     AnimatorEvaluationSet& set = animator.GetEvaluation();
-    if (set.m_Human != nullptr && set.m_AvatarMemory != nullptr)
-        RetargetEvaluatedPose(*set.m_AvatarConstant, *set.m_AvatarMemory, *set.m_Human);
+    if (set.m_Human == nullptr || set.m_AvatarMemory == nullptr)
+        return;
+    FeetPassInput input;
+    if (set.m_ControllerConstant != nullptr && set.m_ControllerWorkspace != nullptr)
+    {
+        input.layerCount = set.m_ControllerConstant->m_LayerArray.count;
+        input.ikOnFeet = set.m_ControllerWorkspace->m_IKOnFeet;
+    }
+    input.layersAffectMassCenter = set.m_Input.m_LayersAffectMassCenter;
+    input.stabilizeFeet = set.m_Input.m_StabilizeFeet;
+    input.deltaTime = set.m_Input.m_DeltaTime;
+    // The root's move this frame, as root motion applied it.
+    if (const MotionOutput* motion = set.m_Output.m_MotionOutput; motion != nullptr && set.m_RootMotion)
+        input.rootDisplacement = MotionDisplacement(*motion);
+    AvatarFeetPass(*set.m_AvatarConstant, input, *set.m_AvatarMemory, *set.m_Human);
 }
 
 bool AnimatorSendIKMessages(Animator& animator)

@@ -54,3 +54,13 @@ void HumanPoseFromReference(const ClipMuscleConstant& clip, HumanPose& pose)
         },
         pose);
 }
+
+bool ClipAnimatesGoal(const ClipMuscleConstant& clip, int goal)
+{
+    if (goal < 0 || goal >= kGoalCount)
+        return false;
+    for (int k = 0; k < 7; ++k)
+        if (clip.m_IndexArray[kFirstGoalCurve + 7 * goal + k] >= 0)
+            return true;
+    return false;
+}

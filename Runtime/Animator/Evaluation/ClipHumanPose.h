@@ -14,3 +14,6 @@ struct HumanPose;
 
 void HumanPoseFromCurves(const ClipMuscleConstant& clip, const float* buffer, uint32_t count, HumanPose& pose);
 void HumanPoseFromReference(const ClipMuscleConstant& clip, HumanPose& pose);
+// Whether the clip has a curve for goal g's translation or rotation (goal 0 the left foot, 1 the
+// right foot, 2 and 3 the hands).
+bool ClipAnimatesGoal(const ClipMuscleConstant& clip, int goal);

@@ -1,6 +1,7 @@
 #include "Runtime/Animator/Evaluation/ControllerEvaluation.h"
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 #include "Runtime/Animation/ClipMuscleConstant.h"
 #include "Runtime/Animator/Constants/ControllerConstant.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Animator/Evaluation/ControllerMemory.h"
 #include "Runtime/Animator/Evaluation/ControllerWorkspace.h"
 #include "Runtime/Animator/Evaluation/HumanEvaluation.h"
+#include "Runtime/Animator/Evaluation/HumanLayerBlend.h"
 #include "Runtime/Animator/Evaluation/LayerBlend.h"
 #include "Runtime/Animator/Evaluation/MotionBlend.h"
 #include "Runtime/Animator/Evaluation/StateMachineOutput.h"
@@ -146,9 +148,16 @@ bool SampleLeaf(LayerPass& pass, const StateOutput& state, const LeafList& leave
     const ValueArray& unanimated = state.m_WriteDefaultValues ? context.defaults : *pass.last.m_DynamicValuesBlending;
     ValuesFromClip(unanimated, slotClip, setMemory.m_ClipOutput, sampling->m_CurveCount, values, bound, false);
     if (HumanEvaluation* human = context.human; human != nullptr && pass.slots < human->m_SlotCapacity)
-        SampleLeafHumanPose(clip, setMemory.m_ClipOutput, sampling->m_CurveCount,
-                            leaves.m_Mirrors != nullptr && leaves.m_Mirrors[j], pass.additive,
+    {
+        const bool mirror = leaves.m_Mirrors != nullptr && leaves.m_Mirrors[j];
+        SampleLeafHumanPose(clip, setMemory.m_ClipOutput, sampling->m_CurveCount, mirror, pass.additive,
                             human->m_SlotPoses[pass.slots]);
+        // A mirrored clip's left goal is the pose's right one.
+        const bool swap = mirror != clip.m_Mirror;
+        for (int side = 0; side < 2; ++side)
+            if (ClipAnimatesGoal(clip, side))
+                human->m_FootGoalsAnimated[swap ? 1 - side : side] = true;
+    }
     const bool loopBlend = clip.m_LoopTime && clip.m_LoopBlend;
     if (pass.additive || loopBlend)
     {
@@ -197,7 +206,10 @@ void EvaluateLayerClips(LayerPass& pass, const StateOutput& state, float stateWe
     if (!state.m_WriteDefaultValues && leaves.m_Count == 0 && stateWeight > 0.0f)
     {
         ClearedWrittenMask(pass);
-        AddInterruptedBlendSlot(pass.last, workspace, pass.slots, stateWeight, pass.layer.m_BodyMask);
+        const uint32_t slot = pass.slots;
+        if (AddInterruptedBlendSlot(pass.last, workspace, pass.slots, stateWeight, pass.layer.m_BodyMask))
+            if (HumanEvaluation* human = pass.context.human)
+                SetHumanSlotPose(*human, slot, HumanBlendingStatePose(*human, pass.index));
     }
 }
 
@@ -211,8 +223,13 @@ const ValueArray& EvaluateLayer(LayerPass& pass, ValueArray* passThrough)
     const StateMachineOutput& output = *workspace.m_StateMachineOutputs[pass.layer.m_StateMachineIndex];
     BlendingState& interrupted = context.memory.m_InteruptedTransitionsBlendingStateArray[pass.index];
     const HumanPoseMask& bodyMask = pass.layer.m_BodyMask;
+    HumanEvaluation* human = context.human;
     if (output.m_Interrupted)
+    {
         FreezeInterruptedBlendingState(pass.last, interrupted, context.rootMotion, bodyMask);
+        if (human != nullptr)
+            FreezeInterruptedHumanPose(*human, pass.index);
+    }
     pass.writtenClearPending = true;
     pass.slots = 0;
     // The base layer samples its first slot straight into the output.
@@ -228,7 +245,9 @@ const ValueArray& EvaluateLayer(LayerPass& pass, ValueArray* passThrough)
     if (pass.machine.m_InInterruptedTransition)
     {
         ClearedWrittenMask(pass);
-        AddInterruptedBlendSlot(interrupted, workspace, pass.slots, 1.0f - blend, bodyMask);
+        const uint32_t slot = pass.slots;
+        if (AddInterruptedBlendSlot(interrupted, workspace, pass.slots, 1.0f - blend, bodyMask) && human != nullptr)
+            SetHumanSlotPose(*human, slot, HumanInterruptedStatePose(*human, pass.index));
     }
     else
     {
@@ -248,14 +267,8 @@ const ValueArray& EvaluateLayer(LayerPass& pass, ValueArray* passThrough)
     if (context.rootMotion)
         BlendLayerMotion(workspace.m_SlotMotions, workspace.m_SlotWeights, pass.slots, *workspace.m_LayerMotion,
                          &pass.last, bodyMask);
-    if (HumanEvaluation* human = context.human; human != nullptr && pass.slots > 0)
-    {
-        const uint32_t n = std::min(pass.slots, human->m_SlotCapacity);
-        if (n == 1 && std::fabs(workspace.m_SlotWeights[0] - 1.0f) <= 1e-6f)
-            HumanPoseCopy(*human->m_LayerPose, human->m_SlotPoses[0], false);
-        else
-            HumanPoseBlend(*human->m_LayerPose, human->m_SlotPosePointers, workspace.m_SlotWeights, n);
-    }
+    if (human != nullptr)
+        BlendLayerHumanPoses(*human, workspace.m_SlotWeights, pass.slots, pass.index);
     pass.last.m_BlendFactor = blend;
     workspace.m_SlotValues[0] = firstSlot;
     return layerValues;
@@ -285,6 +298,11 @@ void EvaluateControllerLayers(const ControllerEvaluationContext& context, const 
     bool notWrittenFillPending = true;
     bool allWritten = false; // whether notWritten is all false
     workspace.m_ClipPlayCount = 0;
+    if (context.human != nullptr)
+    {
+        std::fill(std::begin(context.human->m_FootSpeeds), std::end(context.human->m_FootSpeeds), 0.0f);
+        context.human->m_FootGoalsAnimated[0] = context.human->m_FootGoalsAnimated[1] = false;
+    }
     MotionOutput* motion = context.rootMotion ? output.m_MotionOutput : nullptr;
     if (motion != nullptr)
         ClearMotionOutput(*motion);
@@ -303,8 +321,19 @@ void EvaluateControllerLayers(const ControllerEvaluationContext& context, const 
         const ValueArray& layerValues = EvaluateLayer(pass, i == 0 ? &values : nullptr);
         const bool taken = &layerValues == &values;
         if (HumanEvaluation* human = context.human; human != nullptr && human->m_LayerPose != nullptr)
-            BlendLayerHumanPoseIntoOutput(*human->m_Human, *human->m_LayerPose, layer.m_BodyMask, i, weight,
-                                          pass.additive, *human->m_EvaluatedPose);
+        {
+            // A layer without clip slots has no pose: the base layer clears the output poses,
+            // a later one leaves them as the layers below made them.
+            if (pass.slots > 0)
+                BlendLayerHumanPoseIntoOutput(*human->m_Human, *human->m_LayerPose, layer.m_BodyMask, i, weight,
+                                              pass.additive, *human->m_EvaluatedPose, human->m_MassCenterPose);
+            else if (i == 0)
+            {
+                HumanPoseClear(*human->m_EvaluatedPose);
+                if (human->m_MassCenterPose != nullptr)
+                    HumanPoseClear(*human->m_MassCenterPose);
+            }
+        }
 
         ValueArrayMask& written = *workspace.m_LayerWrittenMask;
         const ValueArrayMask* layerMask =

@@ -52,9 +52,11 @@ HumanEvaluation* CreateHumanEvaluation(const AvatarConstant& avatar, RuntimeAllo
     evaluation->m_AvatarPose = CreatePoseOf(*avatar.m_AvatarSkeleton, allocator);
     evaluation->m_EvaluatedPose = AllocateRecord<HumanPose>(allocator);
     evaluation->m_IKPose = AllocateRecord<HumanPose>(allocator);
-    if (evaluation->m_HumanLocal == nullptr || evaluation->m_HumanSecond == nullptr ||
-        evaluation->m_HumanScratch == nullptr || evaluation->m_AvatarPose == nullptr ||
-        evaluation->m_EvaluatedPose == nullptr || evaluation->m_IKPose == nullptr)
+    evaluation->m_MassCenterPose = AllocateRecord<HumanPose>(allocator);
+    if (evaluation->m_MassCenterPose == nullptr || evaluation->m_HumanLocal == nullptr ||
+        evaluation->m_HumanSecond == nullptr || evaluation->m_HumanScratch == nullptr ||
+        evaluation->m_AvatarPose == nullptr || evaluation->m_EvaluatedPose == nullptr ||
+        evaluation->m_IKPose == nullptr)
     {
         DestroyHumanEvaluation(evaluation, allocator);
         return nullptr;
@@ -68,6 +70,7 @@ HumanEvaluation* CreateHumanEvaluation(const AvatarConstant& avatar, RuntimeAllo
     root = human.m_RootX;
     root.t = human.m_Scale != 0.0f ? human.m_RootX.t * (1.0f / human.m_Scale) : float4{};
     root.s = float4{1, 1, 1, 1};
+    *evaluation->m_MassCenterPose = *evaluation->m_EvaluatedPose;
     return evaluation;
 }
 
@@ -84,6 +87,9 @@ void DestroyHumanEvaluation(HumanEvaluation* evaluation, RuntimeAllocator& alloc
     allocator.Deallocate(evaluation->m_SlotPoses);
     allocator.Deallocate(evaluation->m_SlotPosePointers);
     allocator.Deallocate(evaluation->m_LayerPose);
+    allocator.Deallocate(evaluation->m_MassCenterPose);
+    allocator.Deallocate(evaluation->m_BlendingStatePoses);
+    allocator.Deallocate(evaluation->m_InterruptedStatePoses);
     allocator.Deallocate(evaluation);
 }
 
@@ -110,11 +116,14 @@ bool CreateHumanLayerScratch(HumanEvaluation& evaluation, uint32_t slotCapacity,
 }
 
 void BlendLayerHumanPoseIntoOutput(const Rig::Human& human, const HumanPose& layerPose, const HumanPoseMask& bodyMask,
-                                   uint32_t layerIndex, float weight, bool additive, HumanPose& output)
+                                   uint32_t layerIndex, float weight, bool additive, HumanPose& output,
+                                   HumanPose* massCenter)
 {
     if (layerIndex == 0)
     {
         HumanPoseCopyMasked(output, layerPose, bodyMask);
+        if (massCenter != nullptr)
+            HumanPoseCopyMasked(*massCenter, layerPose, bodyMask);
         return;
     }
     if (!(weight > 0.0f))
@@ -124,10 +133,19 @@ void BlendLayerHumanPoseIntoOutput(const Rig::Human& human, const HumanPose& lay
         mask.word1 &= ~(1u << (57 - 32));
     if (!human.m_HasRightHand)
         mask.word1 &= ~(1u << (58 - 32));
+    const bool root = (mask.word0 & 1u) != 0;
     if (additive)
+    {
         HumanPoseAddMasked(output, layerPose, weight, mask);
+        if (massCenter != nullptr && root)
+            HumanPoseAddMasked(*massCenter, layerPose, weight, mask);
+    }
     else
+    {
         HumanPoseLerpMasked(output, layerPose, weight, mask);
+        if (massCenter != nullptr && root)
+            HumanPoseLerpMasked(*massCenter, layerPose, weight, mask);
+    }
 }
 
 void RetargetEvaluatedPose(const AvatarConstant& avatar, const AvatarMemory& memory, HumanEvaluation& evaluation)
@@ -151,8 +169,13 @@ void AvatarIKStep(const AvatarConstant& avatar, AvatarMemory& memory, HumanEvalu
         SkeletonPoseComputeGlobal(skeleton, local, global);
         HumanIKSolve(human, pose, local, global, *evaluation.m_HumanScratch);
     }
-    memory.m_LeftFootX = pose.m_GoalArray[0].m_X;
-    memory.m_RightFootX = pose.m_GoalArray[1].m_X;
+    // Feet the feet pass held were kept before their sideways spread: storing the spread goals
+    // would add the spread again every frame.
+    if (!evaluation.m_FeetKept[0])
+        memory.m_LeftFootX = pose.m_GoalArray[0].m_X;
+    if (!evaluation.m_FeetKept[1])
+        memory.m_RightFootX = pose.m_GoalArray[1].m_X;
+    evaluation.m_FeetKept[0] = evaluation.m_FeetKept[1] = false;
     if (evaluation.m_RecomputeHints)
     {
         SkeletonPoseComputeGlobal(skeleton, local, global);

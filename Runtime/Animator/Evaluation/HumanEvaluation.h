@@ -39,6 +39,21 @@ struct HumanEvaluation
     const HumanPose** m_SlotPosePointers = nullptr;
     uint32_t m_SlotCapacity = 0;
     HumanPose* m_LayerPose = nullptr;
+    // The layers' output that moves the body's mass centre: only layers whose body mask has the
+    // root bit reach it (Evaluation/FeetPass.h places the body from it).
+    HumanPose* m_MassCenterPose = nullptr;
+    // Per layer the human poses of its blending states (Evaluation/HumanLayerBlend.h): what the
+    // layer showed last, and the frozen blend of its interrupted transition.
+    uint32_t m_BlendingStateCount = 0;
+    HumanPose* m_BlendingStatePoses = nullptr;
+    HumanPose* m_InterruptedStatePoses = nullptr;
+    // The feet pass's inputs from the layers: the highest foot speeds of the frame's clips (left
+    // translation, left rotation, right translation, right rotation; per second).
+    float m_FootSpeeds[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    // Whether a clip of the frame animates the left and the right foot goal: foot IK holds only
+    // those (a goal no clip animates sits at the body's root).
+    bool m_FootGoalsAnimated[2] = {false, false};
+    bool m_FeetKept[2] = {false, false}; // the feet pass stored the foot in the avatar memory this frame
 };
 
 // The records for a human avatar constant (IsHumanAvatarConstant); null for any other constant
@@ -51,17 +66,19 @@ void DestroyHumanEvaluation(HumanEvaluation* evaluation, RuntimeAllocator& alloc
 bool CreateHumanLayerScratch(HumanEvaluation& evaluation, uint32_t slotCapacity, RuntimeAllocator& allocator);
 // One layer's human pose into the evaluated pose: the base layer copied under its body mask,
 // later layers blended (override) or added (additive) by their weight under it, the hands only
-// for hands the human has.
+// for hands the human has. massCenter (when given) receives the same, from later layers only
+// when their mask has the root bit.
 void BlendLayerHumanPoseIntoOutput(const Rig::Human& human, const HumanPose& layerPose, const HumanPoseMask& bodyMask,
-                                   uint32_t layerIndex, float weight, bool additive, HumanPose& output);
+                                   uint32_t layerIndex, float weight, bool additive, HumanPose& output,
+                                   HumanPose* massCenter = nullptr);
 
 // The evaluated pose retargeted onto the human skeleton at the avatar's root (memory's
 // m_AvatarX) into the IK pose and the local human pose; the IK requests already in the IK pose
 // (weights, hints, look-at) are kept.
 void RetargetEvaluatedPose(const AvatarConstant& avatar, const AvatarMemory& memory, HumanEvaluation& evaluation);
 // The IK requests of the IK pose solved on the local human pose (when any is active), the feet
-// goals kept in memory, the hints refreshed when asked, and every request cleared: requests
-// last one step. Does nothing without a controller.
+// goals kept in memory (unless the feet pass kept them this frame), the hints refreshed when asked, and every request
+// cleared: requests last one step. Does nothing without a controller.
 void AvatarIKStep(const AvatarConstant& avatar, AvatarMemory& memory, HumanEvaluation& evaluation, bool hasController);
 // The solved human pose, its twist shared out, into the avatar's local output pose: the avatar's
 // configured pose with node 0 at m_AvatarX and every human node's transform at its avatar node;

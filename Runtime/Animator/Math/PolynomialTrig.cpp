@@ -2,25 +2,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-// sin(2πu) for |u| ≤ 0.25 (1 at 0.25).
-float QuarterTurnSine(float u)
-{
-    const float u2 = u * u;
-    return u * (6.28318548f + u2 * -41.2831841f + u2 * u2 * 76.0354614f);
-}
-} // namespace
-
-// nearbyint rounds with the processor's mode: to nearest, ties to even.
-float SineOfTurns(float turns)
-{
-    const float shifted = turns - 0.25f;
-    return QuarterTurnSine(0.25f - std::fabs(shifted - std::nearbyint(shifted)));
-}
-
-float CosineOfTurns(float turns) { return QuarterTurnSine(0.25f - std::fabs(turns - std::nearbyint(turns))); }
-
 float ArcTangent2Fast(float y, float x)
 {
     const float ax = std::fabs(x);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <emmintrin.h>
 #include <xmmintrin.h>
 #include "Runtime/Animator/Math/Float4Operators.h"
 #include "Runtime/Animator/Math/PolynomialTrig.h"
@@ -16,30 +17,78 @@ float4 DivideByScalarPart(const float4& q)
     const float w = q.w == 0.0f ? 1e-6f : q.w;
     return {q.x / w, q.y / w, q.z / w, 0.0f};
 }
+
+// Per lane the nearest integer, ties to even, like PolynomialTrig's RoundToNearestEven: below 2^23
+// adding 2^23 leaves no fraction bits; larger values, infinities and NaN are their own result.
+__m128 RoundToNearestEven4(__m128 x)
+{
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 noFraction = _mm_set1_ps(8388608.0f);
+    const __m128 magnitude = _mm_andnot_ps(sign, x);
+    const __m128 rounded = _mm_sub_ps(_mm_add_ps(magnitude, noFraction), noFraction);
+    const __m128 small = _mm_cmplt_ps(magnitude, noFraction);
+    const __m128 signed_ = _mm_or_ps(rounded, _mm_and_ps(x, sign));
+    return _mm_or_ps(_mm_and_ps(small, signed_), _mm_andnot_ps(small, x));
+}
+
+// Per lane std::trunc: below 2^23 through the integer conversion (the sign kept, so -0.5 gives
+// -0), larger values, infinities and NaN as they are.
+__m128 Truncate4(__m128 x)
+{
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 small = _mm_cmplt_ps(_mm_andnot_ps(sign, x), _mm_set1_ps(8388608.0f));
+    const __m128 whole = _mm_or_ps(_mm_cvtepi32_ps(_mm_cvttps_epi32(x)), _mm_and_ps(x, sign));
+    return _mm_or_ps(_mm_and_ps(small, whole), _mm_andnot_ps(small, x));
+}
+
+// Per lane sin(2πu) for |u| ≤ 0.25, in PolynomialTrig's order of operations.
+__m128 QuarterTurnSine4(__m128 u)
+{
+    const __m128 u2 = _mm_mul_ps(u, u);
+    const __m128 inner = _mm_add_ps(_mm_set1_ps(6.28318548f), _mm_mul_ps(u2, _mm_set1_ps(-41.2831841f)));
+    return _mm_mul_ps(u, _mm_add_ps(inner, _mm_mul_ps(_mm_mul_ps(u2, u2), _mm_set1_ps(76.0354614f))));
+}
+
+// tan(a / 2) of each lane's angle wrapped into [−π, π], the half angle clamped just inside ±π/2,
+// with SineOfTurns over CosineOfTurns: the scalar formulas lane by lane, the same operations in
+// the same order, so every lane's result is the scalar one.
+__m128 HalfTan4(__m128 f)
+{
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 pi = _mm_set1_ps(3.14159274f);
+    const __m128 twoPi = _mm_set1_ps(6.28318548f);
+    const __m128 quarter = _mm_set1_ps(0.25f);
+    __m128 a = _mm_add_ps(_mm_andnot_ps(sign, f), pi);
+    a = _mm_sub_ps(_mm_sub_ps(a, _mm_mul_ps(Truncate4(_mm_div_ps(a, twoPi)), twoPi)), pi);
+    a = _mm_xor_ps(a, _mm_and_ps(f, sign));
+    // max then min keep a NaN, as std::clamp does.
+    const __m128 half =
+        _mm_min_ps(_mm_set1_ps(1.57079542f), _mm_max_ps(_mm_set1_ps(-1.57079542f), _mm_mul_ps(_mm_set1_ps(0.5f), a)));
+    const __m128 turns = _mm_mul_ps(_mm_set1_ps(kInverseTwoPi), half);
+    const __m128 shifted = _mm_sub_ps(turns, quarter);
+    const __m128 sine =
+        QuarterTurnSine4(_mm_sub_ps(quarter, _mm_andnot_ps(sign, _mm_sub_ps(shifted, RoundToNearestEven4(shifted)))));
+    const __m128 cosine =
+        QuarterTurnSine4(_mm_sub_ps(quarter, _mm_andnot_ps(sign, _mm_sub_ps(turns, RoundToNearestEven4(turns)))));
+    return _mm_div_ps(sine, cosine);
+}
+
+float4 HalfTanOfLanes(float x, float y, float z, float w)
+{
+    alignas(16) float out[4];
+    _mm_store_ps(out, HalfTan4(_mm_setr_ps(x, y, z, w)));
+    return {out[0], out[1], out[2], out[3]};
+}
 } // namespace
 
 float4 HalfTanInverse(const float4& v)
 {
-    auto inverse = [](float f) { return float(2.0 * std::atan(double(f))); };
+    // atan(±0) is ±0: the zero lanes (a swing-twist form's w) skip the library call.
+    auto inverse = [](float f) { return f == 0.0f ? f : float(2.0 * std::atan(double(f))); };
     return float4{inverse(v.x), inverse(v.y), inverse(v.z), inverse(v.w)};
 }
 
-float4 HalfTan(const float4& v)
-{
-    const float in[4] = {v.x, v.y, v.z, v.w};
-    float out[4];
-    for (int i = 0; i < 4; ++i)
-    {
-        float a = std::fabs(in[i]) + 3.14159274f;
-        a = a - std::trunc(a / 6.28318548f) * 6.28318548f - 3.14159274f;
-        if (std::signbit(in[i]))
-            a = -a;
-        const float half = std::clamp(0.5f * a, -1.57079542f, 1.57079542f);
-        const float turns = kInverseTwoPi * half;
-        out[i] = SineOfTurns(turns) / CosineOfTurns(turns);
-    }
-    return {out[0], out[1], out[2], out[3]};
-}
+float4 HalfTan(const float4& v) { return HalfTanOfLanes(v.x, v.y, v.z, v.w); }
 
 float4 QuaternionLerp(const float4& a, const float4& b, const float4& t)
 {

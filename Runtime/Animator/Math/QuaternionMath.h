@@ -14,7 +14,7 @@
 // v scaled to unit length over all four components; the zero vector stays zero: the processor's
 // reciprocal-square-root estimate (about 12 bits) with one refinement step. Inline, with the
 // products and the rotation below: the humanoid passes call them for every bone.
-inline float4 NormalizeFast(const float4& v)
+[[gnu::always_inline]] inline float4 NormalizeFast(const float4& v)
 {
     const float d = Dot4(v, v);
     // The estimate of 1/sqrt(0) is infinite and the refinement would give NaN: zero stays zero.
@@ -30,7 +30,7 @@ float4 HalfTan(const float4& v);
 float4 HalfTanInverse(const float4& v);
 
 // a ⊗ b, not normalised.
-inline float4 QuaternionMul(const float4& a, const float4& b)
+[[gnu::always_inline]] inline float4 QuaternionMul(const float4& a, const float4& b)
 {
     return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
             a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};

@@ -11,12 +11,14 @@
 #include "Runtime/Animator/Avatar/AvatarBuilder.h"
 #include "Runtime/Animator/Avatar/HumanDescription.h"
 #include "Runtime/Animator/Component/Animator.h"
+#include "Runtime/Animator/Component/AnimatorEvaluationSet.h"
 #include "Runtime/Animator/Component/AnimatorHumanoid.h"
 #include "Runtime/Animator/Constants/AvatarConstant.h"
 #include "Runtime/Animator/Evaluation/HumanEvaluation.h"
 #include "Runtime/Animator/Human/HumanTrait.h"
 #include "Runtime/Animator/Math/AxesMath.h"
 #include "Runtime/Animator/Tests/AnimatorRig.h"
+#include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Tests/Support/LogCapture.h"
@@ -202,3 +204,75 @@ TEST_F(AnimatorHumanoidFixture, AHumanoidClipBendsTheBonesThroughTheAvatar)
     animator->SetRuntimeAnimatorController(PPtr<RuntimeAnimatorController>());
     DestroyHumanoidController(humanoid);
 }
+
+namespace AnimatorHumanoidTest
+{
+// The character's bones below a model transform (Character > Model > Armature > Hips ...), the
+// avatar built while the model stood alone, so its paths start below Model and not below the
+// Animator's transform.
+class AnimatorAvatarRootFixture : public AnimatorRigTest
+{
+protected:
+    void SetUp() override
+    {
+        AnimatorRigTest::SetUp();
+        Kavri::GameObject& modelObject = CreateGameObject("Model", "Transform", nullptr);
+        model = static_cast<Transform*>(modelObject.QueryComponentTransform());
+        HumanDescription description;
+        SkeletonBone modelBone;
+        modelBone.m_Name = "Model";
+        description.m_SkeletonBones.push_back(modelBone);
+        for (const Placed& placed : kPosture)
+        {
+            Transform* parent = placed.parent == nullptr ? model : bones.at(placed.parent);
+            Transform& bone = Make(placed.name, *parent);
+            bone.SetLocalPosition(placed.position);
+            bones[placed.name] = &bone;
+            SkeletonBone skeletonBone;
+            skeletonBone.m_Name = placed.name;
+            skeletonBone.m_Position = placed.position;
+            description.m_SkeletonBones.push_back(skeletonBone);
+            if (std::string(placed.name) != "Armature")
+                description.m_HumanBones.push_back(HumanBone{placed.name, placed.name, {}});
+        }
+        avatar = static_cast<Avatar*>(Object::Produce(ClassID(Avatar)));
+        ASSERT_EQ(AvatarBuilder::BuildHumanAvatar(*avatar, model->GetGameObject(), description), "");
+        model->SetParent(root, Transform::kDefaultParentingOptions);
+        animator->SetAvatar(PPtr<Avatar>(avatar->GetInstanceID()));
+        Play();
+        ASSERT_TRUE(animator->EnsureInitialized());
+    }
+    void TearDown() override
+    {
+        AnimatorRigTest::TearDown();
+        DestroySingleObject(avatar);
+    }
+
+    Transform* model = nullptr;
+    std::map<std::string, Transform*> bones;
+    Avatar* avatar = nullptr;
+};
+
+TEST_F(AnimatorAvatarRootFixture, BonesBelowTheAvatarRootFoundByTheirPathsAreDriven)
+{
+    ASSERT_TRUE(AnimatorIsHuman(*animator));
+    const AnimatorEvaluationSet& set = animator->GetEvaluation();
+    const AvatarConstant& constant = *set.m_AvatarConstant;
+    const int32_t humanNode = constant.m_Human->m_HumanBoneIndex[HumanTrait::kLeftFoot];
+    const uint32_t leftFoot = uint32_t(constant.m_HumanSkeletonIndexArray[uint32_t(humanNode)]);
+    ASSERT_LT(leftFoot, set.m_AvatarTransformCount);
+    const Transform* bound = set.m_AvatarTransforms[leftFoot];
+    EXPECT_EQ(bound, bones.at("LeftFoot"));
+
+    // A foot goal set in the IK pass moves the foot's transform onto it.
+    AnimatorHumanRetarget(*animator);
+    Transform& foot = *bones.at("LeftFoot");
+    const Vector3f goal = foot.GetPosition() + Vector3f(0.05f, 0.2f, 0.15f);
+    animator->GetHumanoid().m_EvaluationFlags |= kAnimatorEvaluationInIKPass;
+    SetAnimatorIK(*animator, 0, kIKPosition, float4{goal.x, goal.y, goal.z, 0});
+    SetAnimatorIK(*animator, 0, kIKPositionWeight, float4{1, 0, 0, 0});
+    animator->GetHumanoid().m_EvaluationFlags &= ~kAnimatorEvaluationInIKPass;
+    AnimatorHumanSolveAndWrite(*animator);
+    EXPECT_LT(HumanoidDistance(foot.GetPosition(), goal), 2e-3f);
+}
+} // namespace AnimatorHumanoidTest
