@@ -3,6 +3,7 @@
 #include "Runtime/Animator/Bindings/AnimationSetBindings.h"
 #include "Runtime/Animator/Bindings/AnimationSetMemory.h"
 #include "Runtime/Animator/Bindings/AnimatorBoundTargets.h"
+#include "Runtime/Animator/Component/AnimatorSkeletonPose.h"
 #include "Runtime/Animator/Constants/ControllerConstant.h"
 #include "Runtime/Animator/Evaluation/AnimationSet.h"
 #include "Runtime/Animator/Evaluation/ControllerMemory.h"
@@ -62,6 +63,7 @@ bool CreateAnimatorEvaluation(const ControllerConstant& controller, const Animat
 
 void DestroyAnimatorEvaluation(AnimatorEvaluationSet& set, RuntimeAllocator& allocator)
 {
+    DestroyAnimatorSkeletonPose(set.m_SkeletonPose, allocator);
     DestroyHumanEvaluation(set.m_Human, allocator);
     allocator.Deallocate(set.m_AvatarTransforms);
     DestroyAnimationSetMemory(set.m_AnimationSetMemory, allocator);

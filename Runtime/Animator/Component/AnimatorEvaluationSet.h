@@ -21,6 +21,7 @@ struct HumanEvaluation;
 template<class T> class PPtr;
 struct AnimationSetMemory;
 struct AnimatorBoundTargets;
+struct AnimatorSkeletonPose;
 struct AvatarMemory;
 struct ControllerConstant;
 struct ControllerMemory;
@@ -43,6 +44,8 @@ struct AnimatorEvaluationSet
     HumanEvaluation* m_Human = nullptr;
     PPtr<Transform>* m_AvatarTransforms = nullptr;
     uint32_t m_AvatarTransformCount = 0;
+    // Without a transform hierarchy (Component/AnimatorSkeletonPose.h): the avatar skeleton's pose.
+    AnimatorSkeletonPose* m_SkeletonPose = nullptr;
 };
 
 // Binds the controller (a constant that passed its check, and its merged bindings) to the
