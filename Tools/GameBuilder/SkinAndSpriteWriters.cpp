@@ -1,5 +1,6 @@
 #include "Tools/GameBuilder/SkinAndSpriteWriters.h"
 #include <nlohmann/json.hpp>
+#include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Tools/GameBuilder/RendererWriters.h"
@@ -100,6 +101,24 @@ void ReadMeshSkin(const json& given, const Place& place, MeshDescription& mesh)
             mesh.bindPoses.push_back(values);
         }
     }
+    if (const json* paths = Find(given, "bonePaths"))
+    {
+        if (!paths->is_array() || paths->size() != mesh.bindPoses.size())
+            place.FailField("bonePaths", "must hold one bone path per bind pose (" +
+                                             std::to_string(mesh.bindPoses.size()) + "), each a text like \"Hips/Spine\"");
+        for (const json& path : *paths)
+        {
+            if (!path.is_string() || path.get<std::string>().empty())
+                place.FailField("bonePaths", "must hold bone paths, each a text like \"Hips/Spine\"");
+            mesh.bonePaths.push_back(path.get<std::string>());
+        }
+    }
+    if (Find(given, "rootBonePath") != nullptr)
+    {
+        mesh.rootBonePath = ReadString(given, "rootBonePath", place, false);
+        if (mesh.bonePaths.empty())
+            place.FailField("rootBonePath", "needs 'bonePaths'");
+    }
     if (const json* weights = Find(given, "boneWeights"))
     {
         if (!weights->is_array() || weights->size() != mesh.vertices.size())
@@ -161,6 +180,12 @@ void FillMeshSkin(const MeshDescription& description, Mesh& mesh)
             }
         mesh.SetBoneWeights(influences.data(), influences.size());
     }
+    // Bones by path hash, for skinning from an Animator's skeleton.
+    dynamic_array<uint32_t>& hashes = mesh.GetBoneNameHashes();
+    hashes.clear();
+    for (const std::string& path : description.bonePaths)
+        hashes.push_back(ComputeCRC32(path.c_str()));
+    mesh.SetRootBoneNameHash(description.rootBonePath.empty() ? 0u : ComputeCRC32(description.rootBonePath.c_str()));
 }
 
 void ReadSpriteRendererComponent(const json& component, const Place& place, const GameDescription& game,

@@ -6,18 +6,25 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <vector>
 #include "Runtime/Animation/ClipMuscleConstant.h"
 #include "Runtime/Animator/Avatar/Avatar.h"
 #include "Runtime/Animator/Avatar/AvatarBuilder.h"
 #include "Runtime/Animator/Avatar/HumanDescription.h"
 #include "Runtime/Animator/Component/Animator.h"
+#include "Runtime/Animator/Component/AnimatorControl.h"
 #include "Runtime/Animator/Component/AnimatorHumanoid.h"
+#include "Runtime/Animator/Component/StateMachineBehaviourDispatcher.h"
+#include "Runtime/Animator/Constants/ControllerConstant.h"
+#include "Runtime/Animator/Controller/AnimatorController.h"
 #include "Runtime/Animator/Constants/AvatarConstant.h"
 #include "Runtime/Animator/Evaluation/HumanEvaluation.h"
 #include "Runtime/Animator/Human/HumanTrait.h"
 #include "Runtime/Animator/Math/AxesMath.h"
 #include "Runtime/Animator/Tests/AnimatorRig.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Instantiation/Instantiation.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -201,4 +208,80 @@ TEST_F(AnimatorHumanoidFixture, AHumanoidClipBendsTheBonesThroughTheAvatar)
     EXPECT_NEAR(GetAnimatorBodyPosition(*animator).y, 0.9f * avatar->GetHumanScale(), 1e-3f);
     animator->SetRuntimeAnimatorController(PPtr<RuntimeAnimatorController>());
     DestroyHumanoidController(humanoid);
+}
+
+namespace AnimatorHumanoidTest
+{
+// The scripting host for the IK pass's behaviours: records each call's message, state and layer.
+struct IKBehaviourCall
+{
+    uint32_t message;
+    uint32_t state;
+    int32_t layer;
+    bool operator==(const IKBehaviourCall& other) const
+    {
+        return message == other.message && state == other.state && layer == other.layer;
+    }
+};
+class IKBehaviourHost final : public StateMachineBehaviourScripting
+{
+public:
+    bool HasInstance(Object&) override { return true; }
+    bool IsShared(Object&) override { return false; }
+    StateMachineBehaviourInvokeResult Invoke(Object&, uint32_t message, const StateMachineBehaviourCall& call) override
+    {
+        calls.push_back({message, call.stateInfo != nullptr ? call.stateInfo->m_Name : 0u, call.layerIndex});
+        return kBehaviourMethodRan;
+    }
+    std::vector<IKBehaviourCall> calls;
+};
+} // namespace AnimatorHumanoidTest
+
+// Behaviours of the playing states hear "OnStateIK" inside the IK pass of each layer that asks
+// for one, each with its own layer's index; a generic Animator runs no IK pass and sends none.
+TEST_F(AnimatorHumanoidFixture, StateBehavioursHearOfTheIKPassWithTheirLayer)
+{
+    IKBehaviourHost host;
+    SetStateMachineBehaviourScripting(&host);
+    std::vector<Object*> made;
+    // A behaviour on Idle for each of the two layers.
+    for (int32_t layer : {0, 1})
+    {
+        Object* behaviour = Object::Produce(ClassID(MonoBehaviour));
+        made.push_back(behaviour);
+        controller->GetBehaviours().push_back(PPtr<MonoBehaviour>(behaviour->GetInstanceID()));
+        StateKey key;
+        key.m_StateID = AnimatorStringToHash("Base.Idle");
+        key.m_LayerIndex = layer;
+        StateRange& range = controller->GetBehaviourDescription().m_StateMachineBehaviourRanges[key];
+        range.m_StartIndex = uint32_t(controller->GetBehaviourDescription().m_StateMachineBehaviourIndices.size());
+        range.m_Count = 1;
+        controller->GetBehaviourDescription().m_StateMachineBehaviourIndices.push_back(uint32_t(layer));
+    }
+    // Only the upper layer asks for an IK pass.
+    const ControllerConstant& constant = *controller->GetControllerConstant();
+    const_cast<LayerConstant&>(*constant.m_LayerArray[0]).m_IKPass = false;
+    const_cast<LayerConstant&>(*constant.m_LayerArray[1]).m_IKPass = true;
+    controller->GetUsers().SendMessage(kDidModifyAnimatorController); // bound again with the behaviours
+
+    const uint32_t idle = AnimatorStringToHash("Idle");
+    const auto iKCalls = [&] {
+        host.calls.clear();
+        Frame({animator}, 0.25f);
+        std::vector<IKBehaviourCall> kept;
+        for (const IKBehaviourCall& call : host.calls)
+            if (call.message == kStateMessageIK)
+                kept.push_back(call);
+        return kept;
+    };
+    const std::vector<IKBehaviourCall> once = {{kStateMessageIK, idle, 0}, {kStateMessageIK, idle, 1}};
+    EXPECT_EQ(iKCalls(), once);
+    EXPECT_EQ(iKCalls(), once) << "every frame";
+
+    animator->SetAvatar(PPtr<Avatar>());
+    EXPECT_EQ(iKCalls(), std::vector<IKBehaviourCall>{}) << "without a human avatar";
+
+    SetStateMachineBehaviourScripting(nullptr);
+    for (Object* behaviour : made)
+        DestroyObjectHighLevel(behaviour);
 }
