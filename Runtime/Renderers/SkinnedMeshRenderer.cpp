@@ -1,4 +1,5 @@
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Meshes/SkinnedBonesAccess.h"
 #include <algorithm>
 #include "Runtime/Foundation/Jobs/JobScheduling.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -97,9 +98,29 @@ SkinnedMeshRenderer::~SkinnedMeshRenderer()
     SyncJobGroup(m_SkinMatricesJob);
 }
 
+namespace
+{
+// The renderers' answers to the animator's hierarchy optimisation (SkinnedBonesAccess.h).
+SkinnedMeshRenderer& AsSkinnedRenderer(Kavri::Component& renderer) { return static_cast<SkinnedMeshRenderer&>(renderer); }
+const SkinnedBonesAccess kSkinnedBonesAccess = {
+    [](Kavri::Component& renderer) -> Mesh* { return AsSkinnedRenderer(renderer).GetMesh(); },
+    [](Kavri::Component& renderer) -> Transform* { return AsSkinnedRenderer(renderer).GetRootBone(); },
+    [](Kavri::Component& renderer, Transform* root) { AsSkinnedRenderer(renderer).SetRootBone(root); },
+    [](Kavri::Component& renderer, const std::vector<Transform*>& bones) {
+        dynamic_array<PPtr<Transform>> list(kMemTempAlloc);
+        for (Transform* bone : bones)
+            list.push_back(PPtr<Transform>(bone));
+        AsSkinnedRenderer(renderer).SetBones(list);
+    },
+};
+} // namespace
+
+void SkinnedMeshRenderer::CleanupClass() { SetSkinnedBonesAccess(nullptr); }
+
 void SkinnedMeshRenderer::InitializeClass()
 {
     using Kavri::GameObject;
+    SetSkinnedBonesAccess(&kSkinnedBonesAccess);
     GameObject::RegisterMessageHandler(ClassID(SkinnedMeshRenderer), kBecameVisible, &OnSkinnedMeshBecameVisible,
                                        kNoMessageParameter);
     GameObject::RegisterMessageHandler(ClassID(SkinnedMeshRenderer), kBecameInvisible, &OnSkinnedMeshBecameInvisible,

@@ -47,7 +47,7 @@ public:
 
     // Registers the visibility and mesh-deletion handlers.
     static void InitializeClass();
-    static void CleanupClass() {}
+    static void CleanupClass();
 
     void Reset() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
