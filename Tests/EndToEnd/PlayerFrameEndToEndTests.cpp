@@ -885,6 +885,19 @@ testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
                   3,
                   nullptr,
                   {{160, 151, 230, 128, 26}, {133, 104, 230, 128, 26}, {160, 89, 26, 51, 102}, {20, 20, 26, 51, 102}}},
+        // Games/SkinnedOptimized.json: the arm of Games/Skinned.json without bone transforms: an
+        // Animator one unit below the centre, whose generic avatar holds the bones (the shoulder at
+        // the Animator, the elbow one unit above it) and whose hierarchy is optimised, plays a
+        // clip that turns the elbow 60 degrees about the view axis; the arm's renderer, a child
+        // of the Animator, names its bones by path and skins from the Animator's skeleton pose.
+        // The frame is the Skinned one: the same probes from the same bones (the forearm's
+        // middle, its rest position (0, 0.75) above the elbow turned 60 degrees to
+        // (-0.65, 0.375), at (133, 104); nothing where the unbent forearm would be).
+        FrameCase{"SkinnedOptimized",
+                  "Skinned",
+                  3,
+                  nullptr,
+                  {{160, 151, 230, 128, 26}, {133, 104, 230, 128, 26}, {160, 89, 26, 51, 102}, {20, 20, 26, 51, 102}}},
         // Games/PrePass.json: the scene of Games/Lights.json (the diffuse cube on the left, the
         // specular sphere on the right, the warm directional light from the upper right in front,
         // the blue point light below right of the sphere, flat dark ambient) seen by a camera on
