@@ -247,11 +247,14 @@ void ReadSkinnedMeshRendererComponent(const json& component, const Place& place,
                     renderer.boneNames.push_back(bone.get<std::string>());
                 }
             }
-            const size_t bindPoses = renderer.mesh >= 0 ? game.meshes[size_t(renderer.mesh)].bindPoses.size() : 0;
-            if (renderer.boneNames.size() != bindPoses)
+            const MeshDescription* skin = renderer.mesh >= 0 ? &game.meshes[size_t(renderer.mesh)] : nullptr;
+            const size_t bindPoses = skin != nullptr ? skin->bindPoses.size() : 0;
+            // A mesh that names its bones by path skins from its Animator's skeleton without bones.
+            const bool fromSkeleton = skin != nullptr && !skin->bonePaths.empty() && Find(component, "bones") == nullptr;
+            if (renderer.boneNames.size() != bindPoses && !fromSkeleton)
                 place.FailField("bones", "names " + std::to_string(renderer.boneNames.size()) +
                                              " bones, but the mesh has " + std::to_string(bindPoses) +
-                                             " bind poses (one bone each)");
+                                             " bind poses (one bone each; none when the mesh gives 'bonePaths')");
         }
         else if (key == "quality")
         {
