@@ -2,9 +2,9 @@
 
 namespace
 {
-const SkinnedBonesAccess* s_SkinnedBonesAccess = nullptr;
+SkinnedBonesAccess* s_SkinnedBonesAccess = nullptr;
 } // namespace
 
-void SetSkinnedBonesAccess(const SkinnedBonesAccess* access) { s_SkinnedBonesAccess = access; }
+void SetSkinnedBonesAccess(SkinnedBonesAccess* access) { s_SkinnedBonesAccess = access; }
 
-const SkinnedBonesAccess* GetSkinnedBonesAccess() { return s_SkinnedBonesAccess; }
+SkinnedBonesAccess* GetSkinnedBonesAccess() { return s_SkinnedBonesAccess; }

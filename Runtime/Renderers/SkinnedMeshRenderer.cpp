@@ -101,18 +101,28 @@ SkinnedMeshRenderer::~SkinnedMeshRenderer()
 namespace
 {
 // The renderers' answers to the animator's hierarchy optimisation (SkinnedBonesAccess.h).
-SkinnedMeshRenderer& AsSkinnedRenderer(Kavri::Component& renderer) { return static_cast<SkinnedMeshRenderer&>(renderer); }
-const SkinnedBonesAccess kSkinnedBonesAccess = {
-    [](Kavri::Component& renderer) -> Mesh* { return AsSkinnedRenderer(renderer).GetMesh(); },
-    [](Kavri::Component& renderer) -> Transform* { return AsSkinnedRenderer(renderer).GetRootBone(); },
-    [](Kavri::Component& renderer, Transform* root) { AsSkinnedRenderer(renderer).SetRootBone(root); },
-    [](Kavri::Component& renderer, const std::vector<Transform*>& bones) {
+SkinnedMeshRenderer& AsSkinnedRenderer(Kavri::Component& renderer)
+{
+    return static_cast<SkinnedMeshRenderer&>(renderer);
+}
+class RendererSkinnedBones final : public SkinnedBonesAccess
+{
+public:
+    Mesh* GetMesh(Kavri::Component& renderer) override { return AsSkinnedRenderer(renderer).GetMesh(); }
+    Transform* GetRootBone(Kavri::Component& renderer) override { return AsSkinnedRenderer(renderer).GetRootBone(); }
+    void SetRootBone(Kavri::Component& renderer, Transform* root) override
+    {
+        AsSkinnedRenderer(renderer).SetRootBone(root);
+    }
+    void SetBones(Kavri::Component& renderer, const std::vector<Transform*>& bones) override
+    {
         dynamic_array<PPtr<Transform>> list(kMemTempAlloc);
         for (Transform* bone : bones)
             list.push_back(PPtr<Transform>(bone));
         AsSkinnedRenderer(renderer).SetBones(list);
-    },
+    }
 };
+RendererSkinnedBones s_RendererSkinnedBones;
 } // namespace
 
 void SkinnedMeshRenderer::CleanupClass() { SetSkinnedBonesAccess(nullptr); }
@@ -120,7 +130,7 @@ void SkinnedMeshRenderer::CleanupClass() { SetSkinnedBonesAccess(nullptr); }
 void SkinnedMeshRenderer::InitializeClass()
 {
     using Kavri::GameObject;
-    SetSkinnedBonesAccess(&kSkinnedBonesAccess);
+    SetSkinnedBonesAccess(&s_RendererSkinnedBones);
     GameObject::RegisterMessageHandler(ClassID(SkinnedMeshRenderer), kBecameVisible, &OnSkinnedMeshBecameVisible,
                                        kNoMessageParameter);
     GameObject::RegisterMessageHandler(ClassID(SkinnedMeshRenderer), kBecameInvisible, &OnSkinnedMeshBecameInvisible,

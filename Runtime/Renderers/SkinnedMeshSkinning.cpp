@@ -239,8 +239,7 @@ bool SkinnedMeshRenderer::ScheduleAnimatorSkinMatrices(Matrix4x4f* matrices, int
     if (task == nullptr)
         return false;
     IAnimation* animation = GetIAnimation();
-    JobGroupID* animatorJobs =
-        animation != nullptr ? animation->GetAnimatorJobGroup(*task->animator) : nullptr;
+    JobGroupID* animatorJobs = animation != nullptr ? animation->GetAnimatorJobGroup(*task->animator) : nullptr;
     ScheduleJobDepends(m_SkinMatricesJob, gCalculateAnimatorSkinMatricesFunc, task,
                        animatorJobs != nullptr ? *animatorJobs : JobGroupID());
     if (animatorJobs != nullptr)

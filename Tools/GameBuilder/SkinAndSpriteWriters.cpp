@@ -105,7 +105,8 @@ void ReadMeshSkin(const json& given, const Place& place, MeshDescription& mesh)
     {
         if (!paths->is_array() || paths->size() != mesh.bindPoses.size())
             place.FailField("bonePaths", "must hold one bone path per bind pose (" +
-                                             std::to_string(mesh.bindPoses.size()) + "), each a text like \"Hips/Spine\"");
+                                             std::to_string(mesh.bindPoses.size()) +
+                                             "), each a text like \"Hips/Spine\"");
         for (const json& path : *paths)
         {
             if (!path.is_string() || path.get<std::string>().empty())
@@ -250,7 +251,8 @@ void ReadSkinnedMeshRendererComponent(const json& component, const Place& place,
             const MeshDescription* skin = renderer.mesh >= 0 ? &game.meshes[size_t(renderer.mesh)] : nullptr;
             const size_t bindPoses = skin != nullptr ? skin->bindPoses.size() : 0;
             // A mesh that names its bones by path skins from its Animator's skeleton without bones.
-            const bool fromSkeleton = skin != nullptr && !skin->bonePaths.empty() && Find(component, "bones") == nullptr;
+            const bool fromSkeleton =
+                skin != nullptr && !skin->bonePaths.empty() && Find(component, "bones") == nullptr;
             if (renderer.boneNames.size() != bindPoses && !fromSkeleton)
                 place.FailField("bones", "names " + std::to_string(renderer.boneNames.size()) +
                                              " bones, but the mesh has " + std::to_string(bindPoses) +

@@ -212,8 +212,8 @@ void Animator::BuildBindings()
     const bool human = avatar != nullptr && avatar->IsValid() && avatar->IsHuman();
     // Without bone transforms no transform holds a constant curve's value: every curve is sampled.
     const bool skipConstantCurves = m_AllowConstantClipSamplingOptimization && !human && m_HasTransformHierarchy;
-    if (root == nullptr || !CreateAnimatorEvaluation(*constant, *bindings, *root, skipConstantCurves,
-                                                     m_EvaluationAllocator, m_Evaluation))
+    if (root == nullptr ||
+        !CreateAnimatorEvaluation(*constant, *bindings, *root, skipConstantCurves, m_EvaluationAllocator, m_Evaluation))
         return;
     if (avatar != nullptr)
         avatar->GetUsers().AddUser(m_AvatarUserNode);

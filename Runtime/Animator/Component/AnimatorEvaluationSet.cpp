@@ -61,6 +61,23 @@ bool CreateAnimatorEvaluation(const ControllerConstant& controller, const Animat
     return true;
 }
 
+bool BindAnimatorSkeletonPose(AnimatorEvaluationSet& set, const AvatarConstant* avatar, Transform& root,
+                              RuntimeAllocator& allocator)
+{
+    if (!AvatarHasSkeletonNodes(avatar) || set.m_AnimationSetBindings == nullptr || set.m_BoundTargets == nullptr)
+        return true;
+    set.m_SkeletonPose = CreateAnimatorSkeletonPose(*avatar, *set.m_AnimationSetBindings, root, allocator);
+    if (set.m_SkeletonPose == nullptr)
+        return false;
+    // No transform holds the node values any more: they start as the avatar's default pose.
+    ValueArray& defaults = *set.m_BoundTargets->m_DefaultValues;
+    FillSkeletonPoseDefaults(*set.m_SkeletonPose, defaults);
+    ValueArrayCopy(defaults, *set.m_Output.m_DynamicValues);
+    for (BlendingState& state : set.m_ControllerMemory->m_BlendingStateArray)
+        ValueArrayCopy(defaults, *state.m_DynamicValuesBlending);
+    return true;
+}
+
 void DestroyAnimatorEvaluation(AnimatorEvaluationSet& set, RuntimeAllocator& allocator)
 {
     DestroyAnimatorSkeletonPose(set.m_SkeletonPose, allocator);

@@ -56,5 +56,11 @@ struct AnimatorEvaluationSet
 bool CreateAnimatorEvaluation(const ControllerConstant& controller, const AnimationSetBindings& bindings,
                               Transform& root, bool skipConstantCurves, RuntimeAllocator& allocator,
                               AnimatorEvaluationSet& set);
+// Without a transform hierarchy: the skeleton pose of the avatar (a generic one with skeleton
+// nodes; any other leaves the set without a pose and answers true), its node values starting as
+// the avatar's default pose in the defaults, the output and the blending values. False when an
+// allocation fails (nothing kept).
+bool BindAnimatorSkeletonPose(AnimatorEvaluationSet& set, const AvatarConstant* avatar, Transform& root,
+                              RuntimeAllocator& allocator);
 // Frees every record of a whole or empty set and leaves it empty.
 void DestroyAnimatorEvaluation(AnimatorEvaluationSet& set, RuntimeAllocator& allocator);

@@ -163,7 +163,7 @@ void Animator::FinishPose()
     {
         // The bones live in the skeleton pose; skinning jobs of the last frame may still read it.
         WaitForSkinning();
-        ComputeAnimatorSkeletonPose(m_Evaluation);
+        ComputeAnimatorSkeletonPose(*m_Evaluation.m_SkeletonPose, values, *m_Evaluation.m_AvatarMemory);
     }
     ApplyAnimatorFloatValues(targets, values);
     if (IsInitialized())

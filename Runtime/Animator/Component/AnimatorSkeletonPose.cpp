@@ -3,16 +3,12 @@
 #include <vector>
 #include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Animator/Bindings/AnimationSetBindings.h"
-#include "Runtime/Animator/Bindings/AnimatorBoundTargets.h"
-#include "Runtime/Animator/Component/AnimatorEvaluationSet.h"
-#include "Runtime/Animator/Evaluation/ControllerMemory.h"
 #include "Runtime/Animator/Evaluation/RootMotion.h"
 #include "Runtime/Animator/Math/XformMath.h"
 #include "Runtime/Animator/Skeleton/AvatarRootSearch.h"
 #include "Runtime/Animator/Skeleton/SkeletonOperations.h"
 #include "Runtime/Animator/Values/RuntimeRecords.h"
 #include "Runtime/Animator/Values/ValueArray.h"
-#include "Runtime/Animator/Values/ValueArrayOps.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
@@ -82,8 +78,7 @@ void SetPartOf(xform& x, uint32_t part, const float4& value)
 }
 
 // The node values' defaults: the avatar's default pose (no transform holds them any more).
-void NodeDefaultsFromPose(const Rig::SkeletonPose& pose, const int32_t* indices, uint32_t nodeCount,
-                          ValueArray& values)
+void NodeDefaultsFromPose(const Rig::SkeletonPose& pose, const int32_t* indices, uint32_t nodeCount, ValueArray& values)
 {
     for (uint32_t node = 0; node < nodeCount && node < pose.m_X.count; ++node)
         for (uint32_t part = 0; part < kSkeletonPoseParts; ++part)
@@ -158,23 +153,25 @@ Matrix4x4f MatrixOf(const xform& x)
 }
 } // namespace
 
-bool BindAnimatorSkeletonPose(AnimatorEvaluationSet& set, const AvatarConstant* avatar, Transform& root,
-                              RuntimeAllocator& allocator)
+bool AvatarHasSkeletonNodes(const AvatarConstant* avatar)
 {
-    if (avatar == nullptr || avatar->m_AvatarSkeleton.IsNull() || avatar->m_AvatarSkeleton->m_Count == 0 ||
-        set.m_AnimationSetBindings == nullptr || set.m_BoundTargets == nullptr)
-        return true;
-    const Rig::Skeleton& skeleton = *avatar->m_AvatarSkeleton;
+    return avatar != nullptr && !avatar->m_AvatarSkeleton.IsNull() && avatar->m_AvatarSkeleton->m_Count > 0;
+}
+
+AnimatorSkeletonPose* CreateAnimatorSkeletonPose(const AvatarConstant& avatar, const AnimationSetBindings& bindings,
+                                                 Transform& root, RuntimeAllocator& allocator)
+{
+    const Rig::Skeleton& skeleton = *avatar.m_AvatarSkeleton;
     std::vector<ExposedTransform> exposed;
-    const uint32_t nameCount = avatar->m_SkeletonNameIDArray.count;
-    Transform* avatarRoot = FindAvatarRootTransform(skeleton, nameCount > 0 ? &avatar->m_SkeletonNameIDArray[0] : nullptr,
-                                                    nameCount, root, false);
-    FindExposedTransforms(*avatar, avatarRoot != nullptr ? *avatarRoot : root, exposed);
+    const uint32_t nameCount = avatar.m_SkeletonNameIDArray.count;
+    Transform* avatarRoot = FindAvatarRootTransform(
+        skeleton, nameCount > 0 ? &avatar.m_SkeletonNameIDArray[0] : nullptr, nameCount, root, false);
+    FindExposedTransforms(avatar, avatarRoot != nullptr ? *avatarRoot : root, exposed);
 
     AnimatorSkeletonPose* pose = AllocateRecord<AnimatorSkeletonPose>(allocator);
     if (pose == nullptr)
-        return false;
-    pose->m_Avatar = avatar;
+        return nullptr;
+    pose->m_Avatar = &avatar;
     pose->m_Local = CreateNodePose(skeleton.m_Count, allocator);
     pose->m_Global = CreateNodePose(skeleton.m_Count, allocator);
     const bool whole =
@@ -184,27 +181,19 @@ bool BindAnimatorSkeletonPose(AnimatorEvaluationSet& set, const AvatarConstant* 
     if (!whole)
     {
         DestroyAnimatorSkeletonPose(pose, allocator);
-        return false;
+        return nullptr;
     }
     pose->m_ExposedCount = uint32_t(exposed.size());
     for (uint32_t i = 0; i < pose->m_ExposedCount; ++i)
         pose->m_Exposed[i] = exposed[i];
-    FindNodeValueSlots(skeleton, *set.m_AnimationSetBindings, pose->m_ValueIndices);
-    set.m_SkeletonPose = pose;
+    FindNodeValueSlots(skeleton, bindings, pose->m_ValueIndices);
+    return pose;
+}
 
-    // The node values start as the default pose, in the output and every blending state alike.
-    const Rig::SkeletonPose* defaults = RestPoseOf(*avatar);
-    if (defaults != nullptr && set.m_BoundTargets->m_DefaultValues != nullptr)
-    {
-        ValueArray& values = *set.m_BoundTargets->m_DefaultValues;
-        NodeDefaultsFromPose(*defaults, pose->m_ValueIndices, skeleton.m_Count, values);
-        if (set.m_Output.m_DynamicValues != nullptr)
-            ValueArrayCopy(values, *set.m_Output.m_DynamicValues);
-        if (set.m_ControllerMemory != nullptr)
-            for (BlendingState& state : set.m_ControllerMemory->m_BlendingStateArray)
-                ValueArrayCopy(values, *state.m_DynamicValuesBlending);
-    }
-    return true;
+void FillSkeletonPoseDefaults(const AnimatorSkeletonPose& pose, ValueArray& defaults)
+{
+    if (const Rig::SkeletonPose* rest = RestPoseOf(*pose.m_Avatar))
+        NodeDefaultsFromPose(*rest, pose.m_ValueIndices, pose.m_Avatar->m_AvatarSkeleton->m_Count, defaults);
 }
 
 void DestroyAnimatorSkeletonPose(AnimatorSkeletonPose*& pose, RuntimeAllocator& allocator)
@@ -225,14 +214,10 @@ void DestroyAnimatorSkeletonPose(AnimatorSkeletonPose*& pose, RuntimeAllocator& 
     pose = nullptr;
 }
 
-void ComputeAnimatorSkeletonPose(AnimatorEvaluationSet& set)
+void ComputeAnimatorSkeletonPose(AnimatorSkeletonPose& pose, const ValueArray& values, AvatarMemory& memory)
 {
-    AnimatorSkeletonPose* pose = set.m_SkeletonPose;
-    if (pose == nullptr || set.m_AvatarMemory == nullptr || set.m_Output.m_DynamicValues == nullptr)
-        return;
-    PoseFromValues(*pose, *set.m_Output.m_DynamicValues, set.m_AvatarMemory->m_AvatarX, *pose->m_Local,
-                   *pose->m_Global);
-    set.m_AvatarMemory->m_SkeletonPoseOutputReady = true;
+    PoseFromValues(pose, values, memory.m_AvatarX, *pose.m_Local, *pose.m_Global);
+    memory.m_SkeletonPoseOutputReady = true;
 }
 
 void WriteExposedTransforms(const AnimatorSkeletonPose& pose)
@@ -249,11 +234,11 @@ void WriteExposedTransforms(const AnimatorSkeletonPose& pose)
     }
 }
 
-bool AnimatorSkeletonMatrices(const AnimatorEvaluationSet& set, const int16_t* boneIndices, int boneCount,
-                              int rootIndex, Matrix4x4f* outBones, Matrix4x4f& outRootInverse)
+bool AnimatorSkeletonMatrices(const AnimatorSkeletonPose* pose, const ValueArray* values, const AvatarMemory* memory,
+                              const int16_t* boneIndices, int boneCount, int rootIndex, Matrix4x4f* outBones,
+                              Matrix4x4f& outRootInverse)
 {
-    const AnimatorSkeletonPose* pose = set.m_SkeletonPose;
-    if (pose == nullptr || set.m_AvatarMemory == nullptr || set.m_Output.m_DynamicValues == nullptr)
+    if (pose == nullptr || values == nullptr || memory == nullptr)
         return false;
     const Rig::SkeletonPose* global = pose->m_Global;
     // Not evaluated since binding (or culled): a temporary pose of the current values, so that
@@ -262,7 +247,7 @@ bool AnimatorSkeletonMatrices(const AnimatorEvaluationSet& set, const int16_t* b
     std::vector<xform> world;
     Rig::SkeletonPose localPose;
     Rig::SkeletonPose worldPose;
-    if (!set.m_AvatarMemory->m_SkeletonPoseOutputReady)
+    if (!memory->m_SkeletonPoseOutputReady)
     {
         const uint32_t count = pose->m_Local->m_X.count;
         local.resize(count);
@@ -271,7 +256,7 @@ bool AnimatorSkeletonMatrices(const AnimatorEvaluationSet& set, const int16_t* b
         localPose.m_X.data.Set(local.data());
         worldPose.m_X.count = count;
         worldPose.m_X.data.Set(world.data());
-        PoseFromValues(*pose, *set.m_Output.m_DynamicValues, set.m_AvatarMemory->m_AvatarX, localPose, worldPose);
+        PoseFromValues(*pose, *values, memory->m_AvatarX, localPose, worldPose);
         global = &worldPose;
     }
     const uint32_t nodeCount = global->m_X.count;
@@ -282,8 +267,8 @@ bool AnimatorSkeletonMatrices(const AnimatorEvaluationSet& set, const int16_t* b
     for (int i = 0; i < boneCount; ++i)
     {
         const int16_t node = boneIndices[i];
-        outBones[i] = node >= 0 && uint32_t(node) < nodeCount ? MatrixOf(global->m_X[uint32_t(node)])
-                                                              : Matrix4x4f::identity;
+        outBones[i] =
+            node >= 0 && uint32_t(node) < nodeCount ? MatrixOf(global->m_X[uint32_t(node)]) : Matrix4x4f::identity;
     }
     return true;
 }

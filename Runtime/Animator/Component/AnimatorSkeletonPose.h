@@ -16,11 +16,12 @@
 #include "Runtime/Animator/Constants/AvatarConstant.h"
 #include "Runtime/ObjectModel/PPtr.h"
 
-class Animator;
 class Matrix4x4f;
 class RuntimeAllocator;
 class Transform;
-struct AnimatorEvaluationSet;
+struct AnimationSetBindings;
+struct AvatarMemory;
+struct ValueArray;
 
 struct ExposedTransform
 {
@@ -39,17 +40,19 @@ struct AnimatorSkeletonPose
     uint32_t m_ExposedCount = 0;
 };
 
-// For an Animator without transform hierarchy whose avatar has a skeleton (any other leaves
-// the set without a pose and answers true): the pose records, the nodes' value slots, the
-// exposed transforms below the avatar root, and the node values' defaults from the avatar's
-// default pose (copied into the output and blending values). False when an allocation fails.
-bool BindAnimatorSkeletonPose(AnimatorEvaluationSet& set, const AvatarConstant* avatar, Transform& root,
-                              RuntimeAllocator& allocator);
+// Whether an avatar's skeleton can be posed without transforms: it has nodes.
+bool AvatarHasSkeletonNodes(const AvatarConstant* avatar);
+// The pose records, the nodes' value slots of the bindings and the exposed transforms below the
+// avatar root (found from root); null when an allocation fails. The avatar has skeleton nodes.
+AnimatorSkeletonPose* CreateAnimatorSkeletonPose(const AvatarConstant& avatar, const AnimationSetBindings& bindings,
+                                                 Transform& root, RuntimeAllocator& allocator);
 void DestroyAnimatorSkeletonPose(AnimatorSkeletonPose*& pose, RuntimeAllocator& allocator);
+// The node values' defaults: the avatar's default pose.
+void FillSkeletonPoseDefaults(const AnimatorSkeletonPose& pose, ValueArray& defaults);
 
 // The evaluated values into the local pose (node 0 the accumulated root), then the world pose;
-// marks it ready (m_SkeletonPoseOutputReady). Nothing without a pose.
-void ComputeAnimatorSkeletonPose(AnimatorEvaluationSet& set);
+// marks it ready (the memory's m_SkeletonPoseOutputReady).
+void ComputeAnimatorSkeletonPose(AnimatorSkeletonPose& pose, const ValueArray& values, AvatarMemory& memory);
 // The exposed transforms' world positions and rotations from the world pose.
 void WriteExposedTransforms(const AnimatorSkeletonPose& pose);
 
@@ -57,5 +60,6 @@ void WriteExposedTransforms(const AnimatorSkeletonPose& pose);
 // and the inverse of the root node's translation and rotation (its scale left out). A pose
 // that is not ready (not evaluated since the bindings were made) is computed into a temporary
 // from the current values. False without a pose; indices outside the skeleton give identities.
-bool AnimatorSkeletonMatrices(const AnimatorEvaluationSet& set, const int16_t* boneIndices, int boneCount,
-                              int rootIndex, Matrix4x4f* outBones, Matrix4x4f& outRootInverse);
+bool AnimatorSkeletonMatrices(const AnimatorSkeletonPose* pose, const ValueArray* values, const AvatarMemory* memory,
+                              const int16_t* boneIndices, int boneCount, int rootIndex, Matrix4x4f* outBones,
+                              Matrix4x4f& outRootInverse);

@@ -22,8 +22,9 @@ public:
     bool SkeletonMatrices(Animator& animator, const int16_t* boneIndices, int boneCount, int rootIndex,
                           Matrix4x4f* outBones, Matrix4x4f& outRootInverse) override
     {
-        return AnimatorSkeletonMatrices(animator.GetEvaluation(), boneIndices, boneCount, rootIndex, outBones,
-                                        outRootInverse);
+        const AnimatorEvaluationSet& set = animator.GetEvaluation();
+        return AnimatorSkeletonMatrices(set.m_SkeletonPose, set.m_Output.m_DynamicValues, set.m_AvatarMemory,
+                                        boneIndices, boneCount, rootIndex, outBones, outRootInverse);
     }
 };
 AnimatorAnswers s_AnimatorAnswers;

@@ -170,14 +170,14 @@ void OptimizeTransformHierarchy(Kavri::GameObject& gameObject, const std::vector
         return;
     // The skinned meshes take their bones from the skeleton from now on; each keeps its place at
     // its root bone, whose matrices it was drawn relative to.
-    if (const SkinnedBonesAccess* access = GetSkinnedBonesAccess())
+    if (SkinnedBonesAccess* access = GetSkinnedBonesAccess())
         for (Kavri::Component* renderer : SkinnedRenderersBelow(*target.avatarRoot))
         {
-            if (Transform* rootBone = access->getRootBone(*renderer))
+            if (Transform* rootBone = access->GetRootBone(*renderer))
                 if (Transform* own = static_cast<Transform*>(renderer->GetGameObject().QueryComponentTransform()))
                     own->SetPositionAndRotation(rootBone->GetPosition(), rootBone->GetRotation());
-            access->setRootBone(*renderer, nullptr);
-            access->setBones(*renderer, {});
+            access->SetRootBone(*renderer, nullptr);
+            access->SetBones(*renderer, {});
         }
     std::vector<Transform*> keep;
     CollectUnboundTransforms(*target.constant->m_AvatarSkeleton, *target.avatarRoot, *target.avatarRoot, keep);
@@ -221,20 +221,20 @@ void DeoptimizeTransformHierarchy(Kavri::GameObject& gameObject)
                               Vector3f(x.s.x, x.s.y, x.s.z));
         }
     }
-    if (const SkinnedBonesAccess* access = GetSkinnedBonesAccess())
+    if (SkinnedBonesAccess* access = GetSkinnedBonesAccess())
         for (Kavri::Component* renderer : SkinnedRenderersBelow(*target.avatarRoot))
         {
-            Mesh* mesh = access->getMesh(*renderer);
+            Mesh* mesh = access->GetMesh(*renderer);
             if (mesh == nullptr)
                 continue;
-            Transform* rootBone = mesh->GetRootBoneNameHash() != 0 ? TransformOfNode(target, mesh->GetRootBoneNameHash())
-                                                                   : nullptr;
+            Transform* rootBone =
+                mesh->GetRootBoneNameHash() != 0 ? TransformOfNode(target, mesh->GetRootBoneNameHash()) : nullptr;
             if (rootBone != renderer->GetGameObject().QueryComponentTransform())
-                access->setRootBone(*renderer, rootBone);
+                access->SetRootBone(*renderer, rootBone);
             std::vector<Transform*> bones;
             for (uint32_t hash : mesh->GetBoneNameHashes())
                 bones.push_back(TransformOfNode(target, hash));
-            access->setBones(*renderer, bones);
+            access->SetBones(*renderer, bones);
         }
     target.animator->SetHasTransformHierarchy(true);
 }

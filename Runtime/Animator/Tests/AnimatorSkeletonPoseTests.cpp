@@ -13,7 +13,7 @@
 #include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
-#include "Runtime/GfxDevice/GfxSharedData.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Tests/Support/LogCapture.h"
@@ -73,7 +73,7 @@ protected:
         *task = CalculateSkinMatricesTask{animator, indices, 0, 2, nullptr, out};
         if (bindPoses != nullptr)
         {
-            task->sharedMeshData = KAVRI_NEW(SharedMeshData, kMemVertexData); // the task's only reference
+            task->sharedMeshData = KAVRI_NEW(MeshGeometry, kMemVertexData); // the task's only reference
             task->bindPoses = bindPoses;
         }
         CalculateAnimatorSkinMatrices(task);
@@ -83,8 +83,8 @@ protected:
     void ExpectedWorld(float t, Matrix4x4f& rootMatrix, Matrix4x4f& armWorld, Matrix4x4f& handWorld)
     {
         rootMatrix = TRS(Vector3f(IdleCurves::RootX(t), 0, 0), Quaternionf::identity(), Vector3f(1, 1, 1));
-        armWorld = Product(rootMatrix, TRS(Vector3f(IdleCurves::ArmX(t), 0, 0), Quaternionf::identity(),
-                                           Vector3f(1, 1, 1)));
+        armWorld =
+            Product(rootMatrix, TRS(Vector3f(IdleCurves::ArmX(t), 0, 0), Quaternionf::identity(), Vector3f(1, 1, 1)));
         const float s = IdleCurves::HandScale(t);
         handWorld = Product(armWorld, TRS(Vector3f(0, 1, 0), kHandTurn, Vector3f(s, s, s)));
     }
@@ -115,8 +115,7 @@ TEST_F(AnimatorSkeletonPoseTest, SkinMatricesAreTheRootRelativeBonePosesTimesThe
     // With the mesh's bind poses: relative to the root node, times the bind pose.
     Matrix4x4f bindPoses[2];
     bindPoses[0] = TRS(Vector3f(0, -0.5f, 0), Quaternionf::identity(), Vector3f(1, 1, 1));
-    bindPoses[1] = TRS(Vector3f(0.25f, -1.5f, 0.5f), AxisAngleToQuaternion(Vector3f(1, 0, 0), 0.5f),
-                       Vector3f(1, 1, 1));
+    bindPoses[1] = TRS(Vector3f(0.25f, -1.5f, 0.5f), AxisAngleToQuaternion(Vector3f(1, 0, 0), 0.5f), Vector3f(1, 1, 1));
     Matrix4x4f rootInverse = rootMatrix;
     ASSERT_TRUE(rootInverse.Invert_Full());
     Matrix4x4f skin[2];
@@ -158,7 +157,7 @@ TEST_F(AnimatorSkeletonPoseTest, WithoutAnEvaluatedPose)
     bindPoses[0].SetScale(Vector3f(2, 2, 2));
     bindPoses[1].SetTranslate(Vector3f(0, 3, 0));
     Matrix4x4f skin[2];
-    *task = CalculateSkinMatricesTask{animator, indices, 0, 2, KAVRI_NEW(SharedMeshData, kMemVertexData), skin};
+    *task = CalculateSkinMatricesTask{animator, indices, 0, 2, KAVRI_NEW(MeshGeometry, kMemVertexData), skin};
     task->bindPoses = bindPoses;
     KavriTestSupport::LogCapture log;
     CalculateAnimatorSkinMatrices(task);

@@ -25,12 +25,15 @@ struct RendererRecord
     Transform* rootBone = nullptr;
     std::vector<Transform*> bones = {nullptr};
 };
-RendererRecord* s_Recorded = nullptr;
-const SkinnedBonesAccess kRecordingAccess = {
-    [](Kavri::Component&) -> Mesh* { return nullptr; },
-    [](Kavri::Component&) -> Transform* { return s_Recorded->rootBone; },
-    [](Kavri::Component&, Transform* root) { s_Recorded->rootBone = root; },
-    [](Kavri::Component&, const std::vector<Transform*>& bones) { s_Recorded->bones = bones; },
+// Records what the optimisation asks of the skinned renderers.
+class RecordingSkinnedBones final : public SkinnedBonesAccess
+{
+public:
+    Mesh* GetMesh(Kavri::Component&) override { return nullptr; }
+    Transform* GetRootBone(Kavri::Component&) override { return record.rootBone; }
+    void SetRootBone(Kavri::Component&, Transform* root) override { record.rootBone = root; }
+    void SetBones(Kavri::Component&, const std::vector<Transform*>& bones) override { record.bones = bones; }
+    RendererRecord record;
 };
 
 Transform* ChildNamed(Transform& parent, const char* name)
@@ -54,7 +57,8 @@ protected:
         avatar = static_cast<Avatar*>(Object::Produce(ClassID(Avatar)));
         ASSERT_EQ(AvatarBuilder::BuildGenericAvatar(*avatar, root->GetGameObject(), ""), "");
         animator->SetAvatar(PPtr<Avatar>(avatar->GetInstanceID()));
-        // No bones (children of the character, destroyed with it): a weapon (it carries a component) with a plain blade, and the skinned body.
+        // No bones (children of the character, destroyed with it): a weapon (it carries a component) with a plain
+        // blade, and the skinned body.
         Kavri::GameObject& weaponObject = CreateGameObject("Weapon", "Transform", "Animation", nullptr);
         weapon = static_cast<Transform*>(weaponObject.QueryComponentTransform());
         weapon->SetParent(hand, Transform::kDefaultParentingOptions);
@@ -63,13 +67,11 @@ protected:
         body = static_cast<Transform*>(bodyObject.QueryComponentTransform());
         body->SetParent(root, Transform::kDefaultParentingOptions);
         recorded.rootBone = hand;
-        s_Recorded = &recorded;
-        SetSkinnedBonesAccess(&kRecordingAccess);
+        SetSkinnedBonesAccess(&access);
     }
     void TearDown() override
     {
         SetSkinnedBonesAccess(nullptr);
-        s_Recorded = nullptr;
         AnimatorRigTest::TearDown();
         avatar->MainThreadCleanup();
         DestroySingleObject(avatar);
@@ -86,7 +88,8 @@ protected:
     Transform* weapon = nullptr;
     Transform* body = nullptr;
     Avatar* avatar = nullptr;
-    RendererRecord recorded;
+    RecordingSkinnedBones access;
+    RendererRecord& recorded = access.record;
 };
 } // namespace
 
