@@ -890,14 +890,21 @@ testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
         // the Animator, the elbow one unit above it) and whose hierarchy is optimised, plays a
         // clip that turns the elbow 60 degrees about the view axis; the arm's renderer, a child
         // of the Animator, names its bones by path and skins from the Animator's skeleton pose.
-        // The frame is the Skinned one: the same probes from the same bones (the forearm's
-        // middle, its rest position (0, 0.75) above the elbow turned 60 degrees to
-        // (-0.65, 0.375), at (133, 104); nothing where the unbent forearm would be).
+        // An exposed transform "Elbow" (a child of the Animator named like the bone, stored far
+        // off at (3, 3)) carries a small green cube one unit up its y axis, 0.2 in front. The
+        // reference (third frame) shows the Skinned frame, the arm bent at the centre, with the
+        // green cube at the forearm's end: the elbow's pose places it at (-0.87, 0.5, -0.2). The
+        // probes: those of the Skinned frame, computed from the bones, and the cube at 43.3 pixels
+        // a unit at its depth, (122, 98), its unlit green (51, 230, 77).
         FrameCase{"SkinnedOptimized",
-                  "Skinned",
+                  "SkinnedOptimized",
                   3,
                   nullptr,
-                  {{160, 151, 230, 128, 26}, {133, 104, 230, 128, 26}, {160, 89, 26, 51, 102}, {20, 20, 26, 51, 102}}},
+                  {{160, 151, 230, 128, 26},
+                   {133, 104, 230, 128, 26},
+                   {160, 89, 26, 51, 102},
+                   {20, 20, 26, 51, 102},
+                   {122, 98, 51, 230, 77}}},
         // Games/PrePass.json: the scene of Games/Lights.json (the diffuse cube on the left, the
         // specular sphere on the right, the warm directional light from the upper right in front,
         // the blue point light below right of the sphere, flat dark ambient) seen by a camera on
