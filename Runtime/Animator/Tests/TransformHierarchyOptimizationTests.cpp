@@ -11,6 +11,8 @@
 #include "Runtime/Animator/Component/Animator.h"
 #include "Runtime/Animator/Component/TransformHierarchyOptimization.h"
 #include "Runtime/Animator/Tests/AnimatorRig.h"
+#include "Runtime/Foundation/Hash/CRC32.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/SkinnedBonesAccess.h"
 #include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
@@ -29,11 +31,12 @@ struct RendererRecord
 class RecordingSkinnedBones final : public SkinnedBonesAccess
 {
 public:
-    Mesh* GetMesh(Kavri::Component&) override { return nullptr; }
+    Mesh* GetMesh(Kavri::Component&) override { return mesh; }
     Transform* GetRootBone(Kavri::Component&) override { return record.rootBone; }
     void SetRootBone(Kavri::Component&, Transform* root) override { record.rootBone = root; }
     void SetBones(Kavri::Component&, const std::vector<Transform*>& bones) override { record.bones = bones; }
     RendererRecord record;
+    Mesh* mesh = nullptr; // none: the renderer is left as it is when de-optimising
 };
 
 Transform* ChildNamed(Transform& parent, const char* name)
@@ -131,6 +134,38 @@ TEST_F(TransformHierarchyOptimizationTest, OptimisingKeepsWhatOthersNeedAndDeopt
     EXPECT_NEAR(Magnitude(finger->GetPosition() - fingerWorld), 0.0f, 1e-5f);
     DeoptimizeTransformHierarchy(root->GetGameObject());
     EXPECT_EQ(ChildNames(*root), (std::vector<std::string>{"Body", "Arm"}));
+}
+
+// De-optimising gives the skinned renderers the bones at their meshes' path hashes (none for a
+// hash the skeleton lacks) and the root bone of the mesh's root hash (none without one).
+TEST_F(TransformHierarchyOptimizationTest, DeoptimisedRenderersFindTheirBonesByTheMeshsPathHashes)
+{
+    OptimizeTransformHierarchy(root->GetGameObject(), {});
+    Mesh mesh(kMemDefault, kCreationDefault);
+    access.mesh = &mesh;
+    const struct
+    {
+        uint32_t rootHash;
+        bool rootFound;
+    } cases[] = {{ComputeCRC32("Arm"), true}, {0, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.rootHash);
+        animator->SetHasTransformHierarchy(false);
+        const uint32_t hashes[] = {ComputeCRC32("Arm/Hand"), 12345u, ComputeCRC32("Arm/Hand/Finger")};
+        mesh.GetBoneNameHashes().assign(hashes, hashes + 3);
+        mesh.SetRootBoneNameHash(c.rootHash);
+        recorded.rootBone = hand;
+        DeoptimizeTransformHierarchy(root->GetGameObject());
+        Transform* newArm = ChildNamed(*root, "Arm");
+        ASSERT_NE(newArm, nullptr);
+        EXPECT_EQ(recorded.rootBone, c.rootFound ? newArm : nullptr);
+        ASSERT_EQ(recorded.bones.size(), 3u);
+        EXPECT_EQ(recorded.bones[0], hand);
+        EXPECT_EQ(recorded.bones[1], nullptr);
+        EXPECT_EQ(recorded.bones[2]->GetGameObject().GetName(), std::string("Finger"));
+    }
+    access.mesh = nullptr;
 }
 
 // Without an avatar, or on a game object without an Animator, nothing changes.
