@@ -87,7 +87,9 @@ void SkinnedMeshRenderer::CreateCachedAnimatorBinding()
 
 void SkinnedMeshRenderer::AnimatorModifiedCallback(void* userData, Object*, int eventCode)
 {
-    if (eventCode == kAnimatorBindingsClearedEvent)
+    // The skeleton goes with the Animator's bindings, and with the Animator itself (whose events
+    // are cleared before its own clean-up could announce the bindings going).
+    if (eventCode == kAnimatorBindingsClearedEvent || eventCode == kWillDestroyEvent)
         static_cast<SkinnedMeshRenderer*>(userData)->ClearCachedAnimatorBinding();
 }
 

@@ -161,6 +161,8 @@ void SkinnedMeshRenderer::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void SkinnedMeshRenderer::MainThreadCleanup()
 {
+    // The Animator must not call back into a renderer that is gone.
+    ClearCachedAnimatorBinding();
     m_MeshNode.Clear();
     m_VisibleNode.RemoveFromList();
     m_ClothNode.RemoveFromList();

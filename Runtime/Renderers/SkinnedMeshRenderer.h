@@ -100,7 +100,8 @@ public:
     void CreateCachedAnimatorBinding();
     // Waits for the matrix job, then drops the skeleton indices and the Animator.
     void ClearCachedAnimatorBinding();
-    // The Animator's event list: its bindings cleared (event 3) drop this renderer's binding.
+    // The Animator's event list: its bindings cleared (event 3) or the Animator destroyed (event 2)
+    // drop this renderer's binding.
     static void AnimatorModifiedCallback(void* userData, Object* sender, int eventCode);
     // The job data of the animation module's skin-matrix function for the optimized bones:
     // boneCount matrices into outMatrices, with the mesh's bind poses (and a reference to its data)
