@@ -219,7 +219,7 @@ void Animator::BuildBindings()
         avatar->GetUsers().AddUser(m_AvatarUserNode);
     const AvatarConstant* avatarConstant = avatar != nullptr && avatar->IsValid() ? avatar->GetAsset() : nullptr;
     if (!BindAnimatorHuman(m_Evaluation, avatar, *root, m_EvaluationAllocator) ||
-        (!m_HasTransformHierarchy && !human &&
+        (!m_HasTransformHierarchy &&
          !BindAnimatorSkeletonPose(m_Evaluation, avatarConstant, *root, m_EvaluationAllocator)))
     {
         DestroyAnimatorEvaluation(m_Evaluation, m_EvaluationAllocator);

@@ -69,6 +69,8 @@ bool BindAnimatorSkeletonPose(AnimatorEvaluationSet& set, const AvatarConstant* 
     set.m_SkeletonPose = CreateAnimatorSkeletonPose(*avatar, *set.m_AnimationSetBindings, root, allocator);
     if (set.m_SkeletonPose == nullptr)
         return false;
+    if (set.m_Human != nullptr)
+        set.m_SkeletonPose->m_HumanAvatarPose = set.m_Human->m_AvatarPose;
     // No transform holds the node values any more: they start as the avatar's default pose.
     ValueArray& defaults = *set.m_BoundTargets->m_DefaultValues;
     FillSkeletonPoseDefaults(*set.m_SkeletonPose, defaults);

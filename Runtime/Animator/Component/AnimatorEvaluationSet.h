@@ -56,8 +56,9 @@ struct AnimatorEvaluationSet
 bool CreateAnimatorEvaluation(const ControllerConstant& controller, const AnimationSetBindings& bindings,
                               Transform& root, bool skipConstantCurves, RuntimeAllocator& allocator,
                               AnimatorEvaluationSet& set);
-// Without a transform hierarchy: the skeleton pose of the avatar (a generic one with skeleton
-// nodes; any other leaves the set without a pose and answers true), its node values starting as
+// Without a transform hierarchy: the skeleton pose of the avatar (one with skeleton nodes; any
+// other leaves the set without a pose and answers true; a humanoid's after BindAnimatorHuman,
+// whose solved avatar pose it starts from), its node values starting as
 // the avatar's default pose in the defaults, the output and the blending values. False when an
 // allocation fails (nothing kept).
 bool BindAnimatorSkeletonPose(AnimatorEvaluationSet& set, const AvatarConstant* avatar, Transform& root,

@@ -126,11 +126,14 @@ void PoseFromValues(const AnimatorSkeletonPose& pose, const ValueArray& values, 
 {
     const AvatarConstant& avatar = *pose.m_Avatar;
     const Rig::Skeleton& skeleton = *avatar.m_AvatarSkeleton;
-    const Rig::SkeletonPose* rest = RestPoseOf(avatar);
+    const Rig::SkeletonPose* base = pose.m_HumanAvatarPose != nullptr ? pose.m_HumanAvatarPose : RestPoseOf(avatar);
+    const BlobArray<int32_t>& humanNodes = avatar.m_HumanSkeletonReverseIndexArray;
     for (uint32_t node = 1; node < skeleton.m_Count; ++node)
     {
-        xform x = rest != nullptr && node < rest->m_X.count ? rest->m_X[node] : xform{};
-        for (uint32_t part = 0; part < kSkeletonPoseParts; ++part)
+        xform x = base != nullptr && node < base->m_X.count ? base->m_X[node] : xform{};
+        // A human bone keeps what retargeting and IK made of it.
+        const bool human = pose.m_HumanAvatarPose != nullptr && node < humanNodes.count && humanNodes[node] != -1;
+        for (uint32_t part = 0; part < kSkeletonPoseParts && !human; ++part)
         {
             const int32_t slot = pose.m_ValueIndices[node * kSkeletonPoseParts + part];
             const BlobArray<float4>& slots = SlotsOfPart(const_cast<ValueArray&>(values), part);

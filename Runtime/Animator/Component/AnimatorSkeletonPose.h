@@ -8,7 +8,8 @@
 // Values reach a node through the controller's transform bindings: the k-th binding of a type
 // reads the k-th value of that type, and a binding whose path hash is a node's ID drives that
 // node's part. Parts no binding drives keep the avatar's default pose (the bones as they stood
-// when it was built), and so do the values no layer writes, since no transform holds them.
+// when it was built), and so do the values no layer writes, since no transform holds them. A
+// humanoid's nodes start from its solved avatar pose instead, and its human bones keep it.
 //
 // Main thread, but for the skin-matrix jobs, which only read the world pose; the Animator waits
 // for them (WaitForSkinning) before the pose is rebuilt or freed.
@@ -38,6 +39,9 @@ struct AnimatorSkeletonPose
     int32_t* m_ValueIndices = nullptr;     // three per node: position, rotation and scale slot, or -1
     ExposedTransform* m_Exposed = nullptr;
     uint32_t m_ExposedCount = 0;
+    // A humanoid's avatar pose after retargeting and IK (its humanoid records', freed with them):
+    // the base of every node, and the pose of the human nodes, which no value overrides.
+    const Rig::SkeletonPose* m_HumanAvatarPose = nullptr;
 };
 
 // Whether an avatar's skeleton can be posed without transforms: it has nodes.

@@ -7,13 +7,16 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/ClipMuscleConstant.h"
+#include "Runtime/Animation/IAnimation.h"
 #include "Runtime/Animator/Avatar/Avatar.h"
 #include "Runtime/Animator/Avatar/AvatarBuilder.h"
 #include "Runtime/Animator/Avatar/HumanDescription.h"
 #include "Runtime/Animator/Component/Animator.h"
 #include "Runtime/Animator/Component/AnimatorControl.h"
 #include "Runtime/Animator/Component/AnimatorHumanoid.h"
+#include "Runtime/Animator/Component/AnimatorSkinning.h"
 #include "Runtime/Animator/Component/StateMachineBehaviourDispatcher.h"
 #include "Runtime/Animator/Constants/ControllerConstant.h"
 #include "Runtime/Animator/Controller/AnimatorController.h"
@@ -22,6 +25,9 @@
 #include "Runtime/Animator/Human/HumanTrait.h"
 #include "Runtime/Animator/Math/AxesMath.h"
 #include "Runtime/Animator/Tests/AnimatorRig.h"
+#include "Runtime/Foundation/Hash/CRC32.h"
+#include "Runtime/Foundation/Math/Matrix4x4.h"
+#include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"
@@ -284,4 +290,40 @@ TEST_F(AnimatorHumanoidFixture, StateBehavioursHearOfTheIKPassWithTheirLayer)
     SetStateMachineBehaviourScripting(nullptr);
     for (Object* behaviour : made)
         DestroyObjectHighLevel(behaviour);
+}
+
+// Without its bone transforms a humanoid Animator poses the avatar skeleton in its own records:
+// the skin-matrix job gives every bone the world matrix the bone's transform had when the same
+// clip posed the hierarchy.
+TEST_F(AnimatorHumanoidFixture, WithoutBoneTransformsTheSkeletonPoseIsTheOneTheBonesHad)
+{
+    AnimatorController* humanoid = MakeHumanoidController({{8, 0.9f}, {42 + 21, -0.8f}});
+    animator->SetRuntimeAnimatorController(PPtr<RuntimeAnimatorController>(humanoid->GetInstanceID()));
+    Frame({animator}, 0.1f);
+    const char* const names[] = {"Hips", "LeftLowerLeg", "LeftFoot", "Head", "RightHand"};
+    std::vector<uint32_t> hashes;
+    std::vector<Matrix4x4f> expected;
+    for (const char* name : names)
+    {
+        hashes.push_back(ComputeCRC32(CalculateTransformPath(*bones.at(name), root).c_str()));
+        expected.push_back(bones.at(name)->GetLocalToWorldMatrix());
+    }
+
+    animator->SetHasTransformHierarchy(false);
+    Frame({animator}, 0.1f);
+    const int count = int(hashes.size());
+    std::vector<int16_t> indices(hashes.size());
+    ASSERT_TRUE(AnimatorPathHashesToIndices(*animator, hashes.data(), count, indices.data()));
+    std::vector<Matrix4x4f> poses(hashes.size());
+    CalculateSkinMatricesTask* task = static_cast<CalculateSkinMatricesTask*>(
+        KAVRI_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(CalculateSkinMatricesTask), 16));
+    *task = CalculateSkinMatricesTask{animator, indices.data(), 0, count, nullptr, poses.data()};
+    CalculateAnimatorSkinMatrices(task);
+    for (size_t i = 0; i < poses.size(); ++i)
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 4; ++column)
+                EXPECT_NEAR(poses[i].Get(row, column), expected[i].Get(row, column), 1e-3f)
+                    << names[i] << " row " << row << " column " << column;
+    animator->SetRuntimeAnimatorController(PPtr<RuntimeAnimatorController>());
+    DestroyHumanoidController(humanoid);
 }
