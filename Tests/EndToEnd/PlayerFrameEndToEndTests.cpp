@@ -905,6 +905,21 @@ testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
                    {160, 89, 26, 51, 102},
                    {20, 20, 26, 51, 102},
                    {122, 98, 51, 230, 77}}},
+        // Games/SkinnedOptimizedByScript.json: the scene of Games/SkinnedOptimized.json built with
+        // its bones (the shoulder below the Animator, the elbow below it carrying the green cube)
+        // and the arm skinned from them; a script optimises the hierarchy when the game starts
+        // (AnimatorUtility.OptimizeTransformHierarchy): the shoulder goes, the elbow, above the
+        // cube, stays as a direct child of the Animator placed from the pose, and the arm skins
+        // from the Animator's skeleton. The frame and probes are the SkinnedOptimized ones.
+        FrameCase{"SkinnedOptimizedByScript",
+                  "SkinnedOptimized",
+                  3,
+                  nullptr,
+                  {{160, 151, 230, 128, 26},
+                   {133, 104, 230, 128, 26},
+                   {160, 89, 26, 51, 102},
+                   {20, 20, 26, 51, 102},
+                   {122, 98, 51, 230, 77}}},
         // Games/PrePass.json: the scene of Games/Lights.json (the diffuse cube on the left, the
         // specular sphere on the right, the warm directional light from the upper right in front,
         // the blue point light below right of the sphere, flat dark ambient) seen by a camera on
