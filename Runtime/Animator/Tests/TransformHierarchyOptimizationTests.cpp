@@ -168,6 +168,20 @@ TEST_F(TransformHierarchyOptimizationTest, DeoptimisedRenderersFindTheirBonesByT
     access.mesh = nullptr;
 }
 
+// A bone whose path the avatar does not know has no name to be built by: de-optimising leaves it
+// out rather than making a nameless transform.
+TEST_F(TransformHierarchyOptimizationTest, DeoptimisingSkipsBonesWithoutAKnownPath)
+{
+    OptimizeTransformHierarchy(root->GetGameObject(), {"Finger"});
+    Avatar::PathTable paths = avatar->GetPaths();
+    ASSERT_EQ(paths.erase(ComputeCRC32("Arm/Hand/Finger")), 1u);
+    avatar->SetAsset(*avatar->GetAsset(), paths);
+    DeoptimizeTransformHierarchy(root->GetGameObject());
+    EXPECT_TRUE(animator->GetHasTransformHierarchy());
+    EXPECT_EQ(ChildNames(*root), (std::vector<std::string>{"Body", "Finger", "Arm"}));
+    EXPECT_EQ(hand->GetParent(), ChildNamed(*root, "Arm"));
+}
+
 // Without an avatar, or on a game object without an Animator, nothing changes.
 TEST_F(TransformHierarchyOptimizationTest, WithoutAValidAvatarNothingChanges)
 {
