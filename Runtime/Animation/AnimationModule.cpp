@@ -53,9 +53,20 @@ void CalculateAnimatorSkinMatrices(void* data)
     CalculateSkinMatricesTask* task = static_cast<CalculateSkinMatricesTask*>(data);
     if (task == nullptr)
         return;
-    ErrorString("no animated pose. thread failure.");
-    for (int i = 0; i < task->boneCount; ++i)
-        task->outMatrices[i] = Matrix4x4f::identity;
+    Matrix4x4f rootInverse = Matrix4x4f::identity;
+    const bool posed = s_AnimatorAnswers != nullptr && task->animator != nullptr &&
+                       s_AnimatorAnswers->SkeletonMatrices(*task->animator, task->skeletonIndices, task->boneCount,
+                                                           task->rootSkeletonIndex, task->outMatrices, rootInverse);
+    if (!posed)
+    {
+        ErrorString("no animated pose. thread failure.");
+        for (int i = 0; i < task->boneCount; ++i)
+            task->outMatrices[i] = Matrix4x4f::identity;
+    }
+    // Without a pose the root is the identity: the bind poses alone remain.
+    if (task->sharedMeshData != nullptr && task->bindPoses != nullptr && task->boneCount > 0)
+        MultiplyMatrixArrayWithBase4x4(rootInverse, task->outMatrices, task->bindPoses, task->outMatrices,
+                                       size_t(task->boneCount));
     if (task->sharedMeshData != nullptr && task->sharedMeshData->DropReference())
         KAVRI_DELETE(task->sharedMeshData, kMemVertexData);
     KAVRI_FREE(kMemTempJobAlloc, task);

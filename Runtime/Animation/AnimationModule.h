@@ -7,14 +7,20 @@
 // there.
 #include "Runtime/Animation/IAnimation.h"
 
-// What only the animator library knows of an Animator: its skeleton's indices for path hashes and
-// its skinning job group. Installed by the animator library when its classes register; without
-// it no hash maps onto a skeleton and no Animator has a job group.
+// What only the animator library knows of an Animator: its skeleton's indices for path hashes,
+// its skinning job group and its evaluated skeleton pose. Installed by the animator library when
+// its classes register; without it no hash maps onto a skeleton, no Animator has a job group and
+// no Animator has a pose.
 class AnimatorModuleAnswers
 {
 public:
     virtual bool PathHashesToIndices(Animator& animator, const uint32_t* hashes, int count, int16_t* outIndices) = 0;
     virtual JobGroupID* GetAnimatorJobGroup(Animator& animator) = 0;
+    // Per bone the world matrix of skeleton node boneIndices[i], and the inverse of the root
+    // node's translation and rotation; false when the Animator has no skeleton pose. Called from
+    // skin-matrix jobs, which the Animator waits for before it changes the pose.
+    virtual bool SkeletonMatrices(Animator& animator, const int16_t* boneIndices, int boneCount, int rootIndex,
+                                  Matrix4x4f* outBones, Matrix4x4f& outRootInverse) = 0;
 
 protected:
     ~AnimatorModuleAnswers() = default;
@@ -33,7 +39,8 @@ public:
 void SetupAnimationModule();
 void CleanupAnimationModule();
 
-// The skin-matrix job (a CalculateSkinMatricesTask): without an animated pose every matrix is
-// the identity ("no animated pose. thread failure." is logged); releases the task's mesh data
-// and frees the task.
+// The skin-matrix job (a CalculateSkinMatricesTask): the bones' matrices from the Animator's
+// skeleton pose; with mesh data, relative to the root node and times the bind poses. Without an
+// animated pose every bone's matrix is the identity ("no animated pose. thread failure." is
+// logged) and the bind poses alone remain. Releases the task's mesh data and frees the task.
 void CalculateAnimatorSkinMatrices(void* task);

@@ -30,8 +30,8 @@ public:
     virtual JobGroupID* GetAnimatorJobGroup(Animator& animator) = 0;
 };
 
-// The job data of the Animator's skin-matrix function, six words in order; allocated by its
-// creator under kMemTempJobAlloc and freed, with the mesh data released, by the function.
+// The job data of the Animator's skin-matrix function; allocated by its creator under
+// kMemTempJobAlloc and freed, with the mesh data released, by the function.
 struct CalculateSkinMatricesTask
 {
     Animator* animator;
@@ -40,6 +40,8 @@ struct CalculateSkinMatricesTask
     int boneCount;
     SharedMeshData* sharedMeshData; // a counted reference, or null for the bones' plain poses
     Matrix4x4f* outMatrices;        // boneCount matrices
+    // The mesh data's bind poses (boneCount of them), alive while its reference is held.
+    const Matrix4x4f* bindPoses = nullptr;
 };
 
 typedef void CalculateSkinMatricesFunc(void* task); // task: a CalculateSkinMatricesTask

@@ -1,4 +1,5 @@
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Meshes/SkinnedBonesAccess.h"
 #include <algorithm>
 #include "Runtime/Foundation/Jobs/JobScheduling.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -97,9 +98,39 @@ SkinnedMeshRenderer::~SkinnedMeshRenderer()
     SyncJobGroup(m_SkinMatricesJob);
 }
 
+namespace
+{
+// The renderers' answers to the animator's hierarchy optimisation (SkinnedBonesAccess.h).
+SkinnedMeshRenderer& AsSkinnedRenderer(Kavri::Component& renderer)
+{
+    return static_cast<SkinnedMeshRenderer&>(renderer);
+}
+class RendererSkinnedBones final : public SkinnedBonesAccess
+{
+public:
+    Mesh* GetMesh(Kavri::Component& renderer) override { return AsSkinnedRenderer(renderer).GetMesh(); }
+    Transform* GetRootBone(Kavri::Component& renderer) override { return AsSkinnedRenderer(renderer).GetRootBone(); }
+    void SetRootBone(Kavri::Component& renderer, Transform* root) override
+    {
+        AsSkinnedRenderer(renderer).SetRootBone(root);
+    }
+    void SetBones(Kavri::Component& renderer, const std::vector<Transform*>& bones) override
+    {
+        dynamic_array<PPtr<Transform>> list(kMemTempAlloc);
+        for (Transform* bone : bones)
+            list.push_back(PPtr<Transform>(bone));
+        AsSkinnedRenderer(renderer).SetBones(list);
+    }
+};
+RendererSkinnedBones s_RendererSkinnedBones;
+} // namespace
+
+void SkinnedMeshRenderer::CleanupClass() { SetSkinnedBonesAccess(nullptr); }
+
 void SkinnedMeshRenderer::InitializeClass()
 {
     using Kavri::GameObject;
+    SetSkinnedBonesAccess(&s_RendererSkinnedBones);
     GameObject::RegisterMessageHandler(ClassID(SkinnedMeshRenderer), kBecameVisible, &OnSkinnedMeshBecameVisible,
                                        kNoMessageParameter);
     GameObject::RegisterMessageHandler(ClassID(SkinnedMeshRenderer), kBecameInvisible, &OnSkinnedMeshBecameInvisible,
@@ -130,6 +161,8 @@ void SkinnedMeshRenderer::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void SkinnedMeshRenderer::MainThreadCleanup()
 {
+    // The Animator must not call back into a renderer that is gone.
+    ClearCachedAnimatorBinding();
     m_MeshNode.Clear();
     m_VisibleNode.RemoveFromList();
     m_ClothNode.RemoveFromList();

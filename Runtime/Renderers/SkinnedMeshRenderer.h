@@ -21,6 +21,7 @@ class GfxDevice;
 class GpuSkinningBuffer;
 class VertexBuffer;
 struct SkinMeshDescription;
+struct CalculateSkinMatricesTask;
 
 class SkinnedMeshRenderer : public Renderer
 {
@@ -46,7 +47,7 @@ public:
 
     // Registers the visibility and mesh-deletion handlers.
     static void InitializeClass();
-    static void CleanupClass() {}
+    static void CleanupClass();
 
     void Reset() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
@@ -99,6 +100,16 @@ public:
     void CreateCachedAnimatorBinding();
     // Waits for the matrix job, then drops the skeleton indices and the Animator.
     void ClearCachedAnimatorBinding();
+    // The Animator's event list: its bindings cleared (event 3) or the Animator destroyed (event 2)
+    // drop this renderer's binding.
+    static void AnimatorModifiedCallback(void* userData, Object* sender, int eventCode);
+    // The job data of the animation module's skin-matrix function for the optimized bones:
+    // boneCount matrices into outMatrices, with the mesh's bind poses (and a reference to its data)
+    // when withMeshData. Null without a binding or without the module's function.
+    CalculateSkinMatricesTask* CreateSkinMatricesTask(Matrix4x4f* outMatrices, int boneCount, bool withMeshData);
+    // Schedules the skin-matrix job of the optimized bones; job receives its group. False when no
+    // task could be made.
+    bool ScheduleAnimatorSkinMatrices(Matrix4x4f* matrices, int boneCount, JobGroupID& job);
 
     // --- Settings ---
     int GetQuality() const { return m_Quality; }

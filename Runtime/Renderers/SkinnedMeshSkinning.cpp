@@ -9,6 +9,7 @@
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Modules/IPhysics.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
+#include "Runtime/Animation/IAnimation.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
@@ -111,7 +112,15 @@ SkinMeshDescription* SkinnedMeshRenderer::PrepareSkinCommon(uint32_t flags)
         cpu.influences = mesh->GetSkinInfluence(cpu.bonesPerVertex);
         Transform* root = GetActualRootBoneFromAnyThread();
         const Matrix4x4f rootMatrix = root != nullptr ? root->GetWorldToLocalMatrixNoScale() : Matrix4x4f::identity;
-        if (!CalculateSkinningMatrices(rootMatrix, const_cast<Matrix4x4f*>(cpu.matrices), size_t(boneCount)))
+        if (IsOptimized())
+        {
+            if (!ScheduleAnimatorSkinMatrices(const_cast<Matrix4x4f*>(cpu.matrices), boneCount, description->cpu.job))
+            {
+                FreeSkinMeshDescription(description);
+                return nullptr;
+            }
+        }
+        else if (!CalculateSkinningMatrices(rootMatrix, const_cast<Matrix4x4f*>(cpu.matrices), size_t(boneCount)))
         {
             FreeSkinMeshDescription(description);
             return nullptr;
@@ -220,8 +229,37 @@ bool SkinnedMeshRenderer::SkinMeshImmediate()
     return true;
 }
 
+// The optimized bones' matrices, computed by the animation module from the Animator's skeleton
+// pose in a job after the Animator's own (its evaluation, earlier skinning of its pose); the
+// Animator's job group then stands for this job, so that the Animator waits for it before it
+// changes the pose.
+bool SkinnedMeshRenderer::ScheduleAnimatorSkinMatrices(Matrix4x4f* matrices, int boneCount, JobGroupID& job)
+{
+    CalculateSkinMatricesTask* task = CreateSkinMatricesTask(matrices, boneCount, true);
+    if (task == nullptr)
+        return false;
+    IAnimation* animation = GetIAnimation();
+    JobGroupID* animatorJobs = animation != nullptr ? animation->GetAnimatorJobGroup(*task->animator) : nullptr;
+    ScheduleJobDepends(m_SkinMatricesJob, gCalculateAnimatorSkinMatricesFunc, task,
+                       animatorJobs != nullptr ? *animatorJobs : JobGroupID());
+    if (animatorJobs != nullptr)
+        *animatorJobs = m_SkinMatricesJob;
+    job = m_SkinMatricesJob;
+    return true;
+}
+
 bool SkinnedMeshRenderer::CalculateAnimatedPoses(Matrix4x4f* poses, size_t count)
 {
+    // Optimized bones: the Animator's pose, at once.
+    if (m_Bones.empty() && GetBindposeCount() > 0)
+    {
+        CalculateSkinMatricesTask* task = CreateSkinMatricesTask(poses, int(count), false);
+        if (task == nullptr)
+            return false;
+        SyncJobGroup(m_SkinMatricesJob);
+        gCalculateAnimatorSkinMatricesFunc(task);
+        return true;
+    }
     if (m_Bones.size() < count)
         return false;
     bool anyResolved = false;

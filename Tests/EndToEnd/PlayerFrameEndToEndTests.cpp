@@ -885,6 +885,41 @@ testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
                   3,
                   nullptr,
                   {{160, 151, 230, 128, 26}, {133, 104, 230, 128, 26}, {160, 89, 26, 51, 102}, {20, 20, 26, 51, 102}}},
+        // Games/SkinnedOptimized.json: the arm of Games/Skinned.json without bone transforms: an
+        // Animator one unit below the centre, whose generic avatar holds the bones (the shoulder at
+        // the Animator, the elbow one unit above it) and whose hierarchy is optimised, plays a
+        // clip that turns the elbow 60 degrees about the view axis; the arm's renderer, a child
+        // of the Animator, names its bones by path and skins from the Animator's skeleton pose.
+        // An exposed transform "Elbow" (a child of the Animator named like the bone, stored far
+        // off at (3, 3)) carries a small green cube one unit up its y axis, 0.2 in front. The
+        // reference (third frame) shows the Skinned frame, the arm bent at the centre, with the
+        // green cube at the forearm's end: the elbow's pose places it at (-0.87, 0.5, -0.2). The
+        // probes: those of the Skinned frame, computed from the bones, and the cube at 43.3 pixels
+        // a unit at its depth, (122, 98), its unlit green (51, 230, 77).
+        FrameCase{"SkinnedOptimized",
+                  "SkinnedOptimized",
+                  3,
+                  nullptr,
+                  {{160, 151, 230, 128, 26},
+                   {133, 104, 230, 128, 26},
+                   {160, 89, 26, 51, 102},
+                   {20, 20, 26, 51, 102},
+                   {122, 98, 51, 230, 77}}},
+        // Games/SkinnedOptimizedByScript.json: the scene of Games/SkinnedOptimized.json built with
+        // its bones (the shoulder below the Animator, the elbow below it carrying the green cube)
+        // and the arm skinned from them; a script optimises the hierarchy when the game starts
+        // (AnimatorUtility.OptimizeTransformHierarchy): the shoulder goes, the elbow, above the
+        // cube, stays as a direct child of the Animator placed from the pose, and the arm skins
+        // from the Animator's skeleton. The frame and probes are the SkinnedOptimized ones.
+        FrameCase{"SkinnedOptimizedByScript",
+                  "SkinnedOptimized",
+                  3,
+                  nullptr,
+                  {{160, 151, 230, 128, 26},
+                   {133, 104, 230, 128, 26},
+                   {160, 89, 26, 51, 102},
+                   {20, 20, 26, 51, 102},
+                   {122, 98, 51, 230, 77}}},
         // Games/PrePass.json: the scene of Games/Lights.json (the diffuse cube on the left, the
         // specular sphere on the right, the warm directional light from the upper right in front,
         // the blue point light below right of the sphere, flat dark ambient) seen by a camera on

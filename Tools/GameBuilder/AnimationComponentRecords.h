@@ -26,4 +26,5 @@ struct AnimatorComponentDescription
     bool applyRootMotion = false;
     int32_t updateMode = 0;
     int32_t cullingMode = 0;
+    bool optimizeTransformHierarchy = false; // the bones live only in the avatar's skeleton
 };

@@ -36,6 +36,9 @@ constexpr FieldTable kAnimatorFields(
                     &AnimatorRecord::updateMode, kUpdateModes),
         ChoiceField("cullingMode", "one of \"alwaysAnimate\", \"cullUpdateTransforms\", \"cullCompletely\"",
                     "what it does while invisible", &AnimatorRecord::cullingMode, kCullingModes),
+        MemberField("optimizeTransformHierarchy", "boolean",
+                    "its bones live only in the avatar's skeleton (no bone objects below it)",
+                    &AnimatorRecord::optimizeTransformHierarchy),
     });
 
 int64_t ControllerPathID(const GameDescription& game, const std::string& path)
@@ -77,6 +80,8 @@ void ReadAnimatorComponent(const json& component, const Place& place, const Game
                                           "override controllers" +
                                           DidYouMean(animator.controller, paths));
     });
+    if (animator.optimizeTransformHierarchy && animator.avatar.empty())
+        place.FailField("optimizeTransformHierarchy", "needs 'avatar': the avatar's skeleton holds the bones");
 }
 
 void WriteAnimatorComponent(const GameDescription& game, const AnimatorComponentDescription& animator,
@@ -94,7 +99,7 @@ void WriteAnimatorComponent(const GameDescription& game, const AnimatorComponent
     out.Bool("m_ApplyRootMotion", animator.applyRootMotion, kAnimatorSwitchFlags);
     out.Bool("m_LinearVelocityBlending", false, kAnimatorSwitchFlags);
     out.Align();
-    out.Bool("m_HasTransformHierarchy", true, kAnimatorSwitchFlags);
+    out.Bool("m_HasTransformHierarchy", !animator.optimizeTransformHierarchy, kAnimatorSwitchFlags);
     out.Bool("m_AllowConstantClipSamplingOptimization", true);
     out.Align();
 }

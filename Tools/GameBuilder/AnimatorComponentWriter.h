@@ -8,6 +8,10 @@
 // nothing until a script gives it one); "updateMode" is "normal", "animatePhysics" or
 // "unscaledTime"; "cullingMode" is "alwaysAnimate", "cullUpdateTransforms" or "cullCompletely";
 // "avatar" names one of the game's "avatars" by path (none: the hierarchy is animated without).
+// "optimizeTransformHierarchy": true (it needs "avatar") keeps the bones only in the avatar's
+// skeleton: the scene holds no bone objects below the Animator, but for the exposed transforms
+// (direct children named like a bone, placed from the pose), and skinned meshes below it name
+// their bones by path ("bonePaths" of the mesh) and give no "bones".
 #include <cstdint>
 #include "Tools/GameBuilder/AnimationComponentRecords.h"
 #include "Tools/GameBuilder/DescriptionReading.h"

@@ -262,6 +262,8 @@ constexpr KeyInfo kMeshList[] = {
     {"compression", "one of \"off\", \"low\", \"medium\", \"high\"", "how the vertices are compressed"},
     {"bindPoses", "array", "inverse bind matrices of the bones"},
     {"boneWeights", "array", "per-vertex skin records"},
+    {"bonePaths", "array of strings", "the bones' paths below the avatar root, one per bind pose"},
+    {"rootBonePath", "string", "the root bone's path below the avatar root"},
     {"blendShapes", "array", "blend shapes"},
 };
 constexpr KeyInfo kSubMeshList[] = {

@@ -105,7 +105,7 @@ void ReadMeshDescription(const json& given, const Place& place, MeshDescription&
     if (Find(given, "primitive") != nullptr)
     {
         for (const char* key : {"vertices", "normals", "tangents", "uv", "uv2", "uv3", "uv4", "colors", "triangles",
-                                "subMeshes", "bindPoses", "boneWeights", "blendShapes"})
+                                "subMeshes", "bindPoses", "boneWeights", "bonePaths", "rootBonePath", "blendShapes"})
             if (Find(given, key) != nullptr)
                 place.FailField(key, "cannot be given with 'primitive' (a primitive has its own geometry)");
         mesh.primitive = kBuiltinPrimitiveNames[ReadMeshNamedChoice(given, "primitive", place, kBuiltinPrimitiveNames,

@@ -42,4 +42,9 @@ struct MeshDescription
     // Skinning (SkinAndSpriteWriters.h): one bind pose per bone, row by row; one record per vertex.
     std::vector<std::array<float, 16>> bindPoses;
     std::vector<MeshBoneWeightDescription> boneWeights;
+    // The bones' paths below the avatar root, one per bind pose, and the root bone's ("bonePaths",
+    // "rootBonePath"): how skinned meshes find their bones in an Animator's skeleton when the
+    // bone transforms are not in the scene. Empty: none.
+    std::vector<std::string> bonePaths;
+    std::string rootBonePath;
 };

@@ -1,5 +1,6 @@
 #include "Tools/GameBuilder/SkinAndSpriteWriters.h"
 #include <nlohmann/json.hpp>
+#include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Tools/GameBuilder/RendererWriters.h"
@@ -100,6 +101,25 @@ void ReadMeshSkin(const json& given, const Place& place, MeshDescription& mesh)
             mesh.bindPoses.push_back(values);
         }
     }
+    if (const json* paths = Find(given, "bonePaths"))
+    {
+        if (!paths->is_array() || paths->size() != mesh.bindPoses.size())
+            place.FailField("bonePaths", "must hold one bone path per bind pose (" +
+                                             std::to_string(mesh.bindPoses.size()) +
+                                             "), each a text like \"Hips/Spine\"");
+        for (const json& path : *paths)
+        {
+            if (!path.is_string() || path.get<std::string>().empty())
+                place.FailField("bonePaths", "must hold bone paths, each a text like \"Hips/Spine\"");
+            mesh.bonePaths.push_back(path.get<std::string>());
+        }
+    }
+    if (Find(given, "rootBonePath") != nullptr)
+    {
+        mesh.rootBonePath = ReadString(given, "rootBonePath", place, false);
+        if (mesh.bonePaths.empty())
+            place.FailField("rootBonePath", "needs 'bonePaths'");
+    }
     if (const json* weights = Find(given, "boneWeights"))
     {
         if (!weights->is_array() || weights->size() != mesh.vertices.size())
@@ -161,6 +181,12 @@ void FillMeshSkin(const MeshDescription& description, Mesh& mesh)
             }
         mesh.SetBoneWeights(influences.data(), influences.size());
     }
+    // Bones by path hash, for skinning from an Animator's skeleton.
+    dynamic_array<uint32_t>& hashes = mesh.GetBoneNameHashes();
+    hashes.clear();
+    for (const std::string& path : description.bonePaths)
+        hashes.push_back(ComputeCRC32(path.c_str()));
+    mesh.SetRootBoneNameHash(description.rootBonePath.empty() ? 0u : ComputeCRC32(description.rootBonePath.c_str()));
 }
 
 void ReadSpriteRendererComponent(const json& component, const Place& place, const GameDescription& game,
@@ -222,11 +248,15 @@ void ReadSkinnedMeshRendererComponent(const json& component, const Place& place,
                     renderer.boneNames.push_back(bone.get<std::string>());
                 }
             }
-            const size_t bindPoses = renderer.mesh >= 0 ? game.meshes[size_t(renderer.mesh)].bindPoses.size() : 0;
-            if (renderer.boneNames.size() != bindPoses)
+            const MeshDescription* skin = renderer.mesh >= 0 ? &game.meshes[size_t(renderer.mesh)] : nullptr;
+            const size_t bindPoses = skin != nullptr ? skin->bindPoses.size() : 0;
+            // A mesh that names its bones by path skins from its Animator's skeleton without bones.
+            const bool fromSkeleton =
+                skin != nullptr && !skin->bonePaths.empty() && Find(component, "bones") == nullptr;
+            if (renderer.boneNames.size() != bindPoses && !fromSkeleton)
                 place.FailField("bones", "names " + std::to_string(renderer.boneNames.size()) +
                                              " bones, but the mesh has " + std::to_string(bindPoses) +
-                                             " bind poses (one bone each)");
+                                             " bind poses (one bone each; none when the mesh gives 'bonePaths')");
         }
         else if (key == "quality")
         {

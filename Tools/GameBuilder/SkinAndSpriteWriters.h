@@ -23,7 +23,14 @@
 //   "bindPoses": [[16 numbers, row by row], ...],
 //   "boneWeights": [{"weights": [0.5, 0.5, 0, 0], "bones": [0, 1, 0, 0]}, ...]
 //
-// one weight record per vertex, weights 0 to 1, bone indices below the bind-pose count.
+// one weight record per vertex, weights 0 to 1, bone indices below the bind-pose count. For an
+// Animator whose bones live only in its avatar's skeleton ("optimizeTransformHierarchy"), the
+// mesh names its bones by their paths below the avatar root, one per bind pose, and its root
+// bone by its path (default: the path from the Animator to the renderer):
+//
+//   "bonePaths": ["Shoulder", "Shoulder/Elbow"], "rootBonePath": "Shoulder"
+//
+// a renderer of such a mesh gives no "bones".
 #include <array>
 #include <cstdint>
 #include <string>
@@ -38,7 +45,8 @@ struct GameDescription;
 struct MeshDescription;
 struct SceneDescription;
 
-// The mesh's "bindPoses" and "boneWeights" (with the mesh's other arrays already read).
+// The mesh's "bindPoses", "boneWeights", "bonePaths" and "rootBonePath" (with the mesh's other
+// arrays already read).
 void ReadMeshSkin(const DescriptionReading::json& given, const DescriptionReading::Place& place, MeshDescription& mesh);
 // Hands the skinning data to the engine's mesh.
 void FillMeshSkin(const MeshDescription& description, Mesh& mesh);

@@ -3,6 +3,7 @@
 #include "Runtime/Animator/Component/AnimatorHumanBinding.h"
 #include "Runtime/Animator/Bindings/AnimationSetBindings.h"
 #include "Runtime/Animator/Component/AnimatorLists.h"
+#include "Runtime/Animator/Component/AnimatorSkeletonPose.h"
 #include "Runtime/Animator/Controller/RuntimeAnimatorController.h"
 #include "Runtime/Animator/Evaluation/RootMotion.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -209,13 +210,17 @@ void Animator::BuildBindings()
     Avatar* avatar = m_Avatar;
     // A humanoid's muscle curves bind to no value: its clips sample every curve.
     const bool human = avatar != nullptr && avatar->IsValid() && avatar->IsHuman();
+    // Without bone transforms no transform holds a constant curve's value: every curve is sampled.
+    const bool skipConstantCurves = m_AllowConstantClipSamplingOptimization && !human && m_HasTransformHierarchy;
     if (root == nullptr ||
-        !CreateAnimatorEvaluation(*constant, *bindings, *root, m_AllowConstantClipSamplingOptimization && !human,
-                                  m_EvaluationAllocator, m_Evaluation))
+        !CreateAnimatorEvaluation(*constant, *bindings, *root, skipConstantCurves, m_EvaluationAllocator, m_Evaluation))
         return;
     if (avatar != nullptr)
         avatar->GetUsers().AddUser(m_AvatarUserNode);
-    if (!BindAnimatorHuman(m_Evaluation, avatar, *root, m_EvaluationAllocator))
+    const AvatarConstant* avatarConstant = avatar != nullptr && avatar->IsValid() ? avatar->GetAsset() : nullptr;
+    if (!BindAnimatorHuman(m_Evaluation, avatar, *root, m_EvaluationAllocator) ||
+        (!m_HasTransformHierarchy &&
+         !BindAnimatorSkeletonPose(m_Evaluation, avatarConstant, *root, m_EvaluationAllocator)))
     {
         DestroyAnimatorEvaluation(m_Evaluation, m_EvaluationAllocator);
         return;
@@ -228,6 +233,8 @@ void Animator::ClearBindings()
 {
     WaitForSkinning();
     ++m_BindingGeneration;
+    // Skinned meshes bound to this skeleton drop their indices (they bind again when drawn).
+    InvokeEvent(kAnimatorBindingsClearedEvent);
     DestroyAnimatorEvaluation(m_Evaluation, m_EvaluationAllocator);
     m_ControllerUserNode.Clear();
     m_AvatarUserNode.Clear();

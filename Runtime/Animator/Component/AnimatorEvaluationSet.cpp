@@ -3,6 +3,7 @@
 #include "Runtime/Animator/Bindings/AnimationSetBindings.h"
 #include "Runtime/Animator/Bindings/AnimationSetMemory.h"
 #include "Runtime/Animator/Bindings/AnimatorBoundTargets.h"
+#include "Runtime/Animator/Component/AnimatorSkeletonPose.h"
 #include "Runtime/Animator/Constants/ControllerConstant.h"
 #include "Runtime/Animator/Evaluation/AnimationSet.h"
 #include "Runtime/Animator/Evaluation/ControllerMemory.h"
@@ -60,8 +61,28 @@ bool CreateAnimatorEvaluation(const ControllerConstant& controller, const Animat
     return true;
 }
 
+bool BindAnimatorSkeletonPose(AnimatorEvaluationSet& set, const AvatarConstant* avatar, Transform& root,
+                              RuntimeAllocator& allocator)
+{
+    if (!AvatarHasSkeletonNodes(avatar) || set.m_AnimationSetBindings == nullptr || set.m_BoundTargets == nullptr)
+        return true;
+    set.m_SkeletonPose = CreateAnimatorSkeletonPose(*avatar, *set.m_AnimationSetBindings, root, allocator);
+    if (set.m_SkeletonPose == nullptr)
+        return false;
+    if (set.m_Human != nullptr)
+        set.m_SkeletonPose->m_HumanAvatarPose = set.m_Human->m_AvatarPose;
+    // No transform holds the node values any more: they start as the avatar's default pose.
+    ValueArray& defaults = *set.m_BoundTargets->m_DefaultValues;
+    FillSkeletonPoseDefaults(*set.m_SkeletonPose, defaults);
+    ValueArrayCopy(defaults, *set.m_Output.m_DynamicValues);
+    for (BlendingState& state : set.m_ControllerMemory->m_BlendingStateArray)
+        ValueArrayCopy(defaults, *state.m_DynamicValuesBlending);
+    return true;
+}
+
 void DestroyAnimatorEvaluation(AnimatorEvaluationSet& set, RuntimeAllocator& allocator)
 {
+    DestroyAnimatorSkeletonPose(set.m_SkeletonPose, allocator);
     DestroyHumanEvaluation(set.m_Human, allocator);
     allocator.Deallocate(set.m_AvatarTransforms);
     DestroyAnimationSetMemory(set.m_AnimationSetMemory, allocator);

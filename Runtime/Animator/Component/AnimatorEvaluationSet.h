@@ -21,6 +21,7 @@ struct HumanEvaluation;
 template<class T> class PPtr;
 struct AnimationSetMemory;
 struct AnimatorBoundTargets;
+struct AnimatorSkeletonPose;
 struct AvatarMemory;
 struct ControllerConstant;
 struct ControllerMemory;
@@ -43,6 +44,8 @@ struct AnimatorEvaluationSet
     HumanEvaluation* m_Human = nullptr;
     PPtr<Transform>* m_AvatarTransforms = nullptr;
     uint32_t m_AvatarTransformCount = 0;
+    // Without a transform hierarchy (Component/AnimatorSkeletonPose.h): the avatar skeleton's pose.
+    AnimatorSkeletonPose* m_SkeletonPose = nullptr;
 };
 
 // Binds the controller (a constant that passed its check, and its merged bindings) to the
@@ -53,5 +56,12 @@ struct AnimatorEvaluationSet
 bool CreateAnimatorEvaluation(const ControllerConstant& controller, const AnimationSetBindings& bindings,
                               Transform& root, bool skipConstantCurves, RuntimeAllocator& allocator,
                               AnimatorEvaluationSet& set);
+// Without a transform hierarchy: the skeleton pose of the avatar (one with skeleton nodes; any
+// other leaves the set without a pose and answers true; a humanoid's after BindAnimatorHuman,
+// whose solved avatar pose it starts from), its node values starting as
+// the avatar's default pose in the defaults, the output and the blending values. False when an
+// allocation fails (nothing kept).
+bool BindAnimatorSkeletonPose(AnimatorEvaluationSet& set, const AvatarConstant* avatar, Transform& root,
+                              RuntimeAllocator& allocator);
 // Frees every record of a whole or empty set and leaves it empty.
 void DestroyAnimatorEvaluation(AnimatorEvaluationSet& set, RuntimeAllocator& allocator);

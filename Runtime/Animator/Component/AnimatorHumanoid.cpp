@@ -1,4 +1,5 @@
 #include "Runtime/Animator/Component/AnimatorHumanoid.h"
+#include "Runtime/Animator/Component/StateMachineBehaviourDispatcher.h"
 #include <vector>
 #include "Runtime/Animation/ClipMuscleConstant.h"
 #include "Runtime/Animator/Avatar/Avatar.h"
@@ -129,19 +130,26 @@ bool AnimatorSendIKMessages(Animator& animator)
 {
     const AnimatorEvaluationSet& set = animator.GetEvaluation();
     Kavri::GameObject* gameObject = animator.GetGameObjectPtr();
-    if (set.m_Human == nullptr || gameObject == nullptr || set.m_ControllerConstant == nullptr ||
-        (gameObject->GetSupportedMessagesRecalculate() & kSupportsAnimatorIK) == 0)
+    if (set.m_Human == nullptr || gameObject == nullptr || set.m_ControllerConstant == nullptr)
         return set.m_Human != nullptr;
+    const bool scriptsListen = (gameObject->GetSupportedMessagesRecalculate() & kSupportsAnimatorIK) != 0;
     const uint32_t generation = animator.GetBindingGeneration();
     AnimatorHumanoid& state = animator.GetHumanoid();
-    for (uint32_t layer = 0; layer < set.m_ControllerConstant->m_LayerArray.count; ++layer)
+    const uint32_t layerCount = set.m_ControllerConstant->m_LayerArray.count;
+    for (uint32_t layer = 0; layer < layerCount; ++layer)
     {
-        if (!set.m_ControllerConstant->m_LayerArray[layer]->m_IKPass)
+        if (!animator.GetEvaluation().m_ControllerConstant->m_LayerArray[layer]->m_IKPass)
             continue;
+        // The scripts' "OnAnimatorIK", then the state behaviours' "OnStateIK", both inside the pass.
         state.m_EvaluationFlags |= kAnimatorEvaluationInIKPass;
-        MessageData data;
-        data.SetInt(int(layer));
-        gameObject->SendMessageAny(kAnimatorIK, data);
+        if (scriptsListen)
+        {
+            MessageData data;
+            data.SetInt(int(layer));
+            gameObject->SendMessageAny(kAnimatorIK, data);
+        }
+        if (generation == animator.GetBindingGeneration() && animator.IsInitialized())
+            animator.SendStateMachineBehaviourMessages(kStateMessageIK);
         state.m_EvaluationFlags &= ~kAnimatorEvaluationInIKPass;
         // A script may have unbound or rebound the Animator: its records are gone.
         if (generation != animator.GetBindingGeneration() || animator.GetEvaluation().m_Human == nullptr)

@@ -5,6 +5,7 @@
 #include "Runtime/Animator/Bindings/AnimatorBoundTargets.h"
 #include "Runtime/Animator/Component/Animator.h"
 #include "Runtime/Animator/Component/AnimatorHumanoid.h"
+#include "Runtime/Animator/Component/AnimatorSkeletonPose.h"
 #include "Runtime/Animator/Evaluation/ControllerEvaluation.h"
 #include "Runtime/Animator/Evaluation/ControllerMemory.h"
 #include "Runtime/Animator/Evaluation/RootMotion.h"
@@ -156,8 +157,18 @@ void Animator::FinishPose()
         return;
     const AnimatorBoundTargets& targets = *m_Evaluation.m_BoundTargets;
     const ValueArray& values = *m_Evaluation.m_Output.m_DynamicValues;
-    WriteAnimatorTransforms(targets, values, *root);
+    if (m_HasTransformHierarchy)
+        WriteAnimatorTransforms(targets, values, *root);
+    else if (m_Evaluation.m_SkeletonPose != nullptr)
+    {
+        // The bones live in the skeleton pose; skinning jobs of the last frame may still read it.
+        WaitForSkinning();
+        ComputeAnimatorSkeletonPose(*m_Evaluation.m_SkeletonPose, values, *m_Evaluation.m_AvatarMemory);
+    }
     ApplyAnimatorFloatValues(targets, values);
     if (IsInitialized())
         ApplyAnimatorPPtrValues(*m_Evaluation.m_BoundTargets, *m_Evaluation.m_Output.m_DynamicValues);
+    // A woken component may have unbound the Animator; the pose goes with its records.
+    if (IsInitialized() && m_Evaluation.m_SkeletonPose != nullptr)
+        WriteExposedTransforms(*m_Evaluation.m_SkeletonPose);
 }

@@ -3,6 +3,7 @@
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animator/Avatar/Avatar.h"
 #include "Runtime/Animator/Component/Animator.h"
+#include "Runtime/Animator/Component/AnimatorSkeletonPose.h"
 #include "Runtime/Animator/Constants/AvatarConstant.h"
 #include "Runtime/Animator/Skeleton/SkeletonOperations.h"
 #include "Runtime/Foundation/Jobs/JobQueue.h"
@@ -18,6 +19,13 @@ public:
         return AnimatorPathHashesToIndices(animator, hashes, count, outIndices);
     }
     JobGroupID* GetAnimatorJobGroup(Animator& animator) override { return GetAnimatorSkinningJobGroup(animator); }
+    bool SkeletonMatrices(Animator& animator, const int16_t* boneIndices, int boneCount, int rootIndex,
+                          Matrix4x4f* outBones, Matrix4x4f& outRootInverse) override
+    {
+        const AnimatorEvaluationSet& set = animator.GetEvaluation();
+        return AnimatorSkeletonMatrices(set.m_SkeletonPose, set.m_Output.m_DynamicValues, set.m_AvatarMemory,
+                                        boneIndices, boneCount, rootIndex, outBones, outRootInverse);
+    }
 };
 AnimatorAnswers s_AnimatorAnswers;
 } // namespace

@@ -6,20 +6,33 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <vector>
+#include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/ClipMuscleConstant.h"
+#include "Runtime/Animation/IAnimation.h"
 #include "Runtime/Animator/Avatar/Avatar.h"
 #include "Runtime/Animator/Avatar/AvatarBuilder.h"
 #include "Runtime/Animator/Avatar/HumanDescription.h"
 #include "Runtime/Animator/Component/Animator.h"
 #include "Runtime/Animator/Component/AnimatorEvaluationSet.h"
+#include "Runtime/Animator/Component/AnimatorControl.h"
 #include "Runtime/Animator/Component/AnimatorHumanoid.h"
+#include "Runtime/Animator/Component/AnimatorSkinning.h"
+#include "Runtime/Animator/Component/StateMachineBehaviourDispatcher.h"
+#include "Runtime/Animator/Constants/ControllerConstant.h"
+#include "Runtime/Animator/Controller/AnimatorController.h"
 #include "Runtime/Animator/Constants/AvatarConstant.h"
 #include "Runtime/Animator/Evaluation/HumanEvaluation.h"
 #include "Runtime/Animator/Human/HumanTrait.h"
 #include "Runtime/Animator/Math/AxesMath.h"
 #include "Runtime/Animator/Tests/AnimatorRig.h"
 #include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
+#include "Runtime/Foundation/Hash/CRC32.h"
+#include "Runtime/Foundation/Math/Matrix4x4.h"
+#include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Instantiation/Instantiation.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -276,3 +289,115 @@ TEST_F(AnimatorAvatarRootFixture, BonesBelowTheAvatarRootFoundByTheirPathsAreDri
     EXPECT_LT(HumanoidDistance(foot.GetPosition(), goal), 2e-3f);
 }
 } // namespace AnimatorHumanoidTest
+
+namespace AnimatorHumanoidTest
+{
+// The scripting host for the IK pass's behaviours: records each call's message, state and layer.
+struct IKBehaviourCall
+{
+    uint32_t message;
+    uint32_t state;
+    int32_t layer;
+    bool operator==(const IKBehaviourCall& other) const
+    {
+        return message == other.message && state == other.state && layer == other.layer;
+    }
+};
+class IKBehaviourHost final : public StateMachineBehaviourScripting
+{
+public:
+    bool HasInstance(Object&) override { return true; }
+    bool IsShared(Object&) override { return false; }
+    StateMachineBehaviourInvokeResult Invoke(Object&, uint32_t message, const StateMachineBehaviourCall& call) override
+    {
+        calls.push_back({message, call.stateInfo != nullptr ? call.stateInfo->m_Name : 0u, call.layerIndex});
+        return kBehaviourMethodRan;
+    }
+    std::vector<IKBehaviourCall> calls;
+};
+} // namespace AnimatorHumanoidTest
+
+// Behaviours of the playing states hear "OnStateIK" inside the IK pass of each layer that asks
+// for one, each with its own layer's index; a generic Animator runs no IK pass and sends none.
+TEST_F(AnimatorHumanoidFixture, StateBehavioursHearOfTheIKPassWithTheirLayer)
+{
+    IKBehaviourHost host;
+    SetStateMachineBehaviourScripting(&host);
+    std::vector<Object*> made;
+    // A behaviour on Idle for each of the two layers.
+    for (int32_t layer : {0, 1})
+    {
+        Object* behaviour = Object::Produce(ClassID(MonoBehaviour));
+        made.push_back(behaviour);
+        controller->GetBehaviours().push_back(PPtr<MonoBehaviour>(behaviour->GetInstanceID()));
+        StateKey key;
+        key.m_StateID = AnimatorStringToHash("Base.Idle");
+        key.m_LayerIndex = layer;
+        StateRange& range = controller->GetBehaviourDescription().m_StateMachineBehaviourRanges[key];
+        range.m_StartIndex = uint32_t(controller->GetBehaviourDescription().m_StateMachineBehaviourIndices.size());
+        range.m_Count = 1;
+        controller->GetBehaviourDescription().m_StateMachineBehaviourIndices.push_back(uint32_t(layer));
+    }
+    // Only the upper layer asks for an IK pass.
+    const ControllerConstant& constant = *controller->GetControllerConstant();
+    const_cast<LayerConstant&>(*constant.m_LayerArray[0]).m_IKPass = false;
+    const_cast<LayerConstant&>(*constant.m_LayerArray[1]).m_IKPass = true;
+    controller->GetUsers().SendMessage(kDidModifyAnimatorController); // bound again with the behaviours
+
+    const uint32_t idle = AnimatorStringToHash("Idle");
+    const auto iKCalls = [&] {
+        host.calls.clear();
+        Frame({animator}, 0.25f);
+        std::vector<IKBehaviourCall> kept;
+        for (const IKBehaviourCall& call : host.calls)
+            if (call.message == kStateMessageIK)
+                kept.push_back(call);
+        return kept;
+    };
+    const std::vector<IKBehaviourCall> once = {{kStateMessageIK, idle, 0}, {kStateMessageIK, idle, 1}};
+    EXPECT_EQ(iKCalls(), once);
+    EXPECT_EQ(iKCalls(), once) << "every frame";
+
+    animator->SetAvatar(PPtr<Avatar>());
+    EXPECT_EQ(iKCalls(), std::vector<IKBehaviourCall>{}) << "without a human avatar";
+
+    SetStateMachineBehaviourScripting(nullptr);
+    for (Object* behaviour : made)
+        DestroyObjectHighLevel(behaviour);
+}
+
+// Without its bone transforms a humanoid Animator poses the avatar skeleton in its own records:
+// the skin-matrix job gives every bone the world matrix the bone's transform had when the same
+// clip posed the hierarchy.
+TEST_F(AnimatorHumanoidFixture, WithoutBoneTransformsTheSkeletonPoseIsTheOneTheBonesHad)
+{
+    AnimatorController* humanoid = MakeHumanoidController({{8, 0.9f}, {42 + 21, -0.8f}});
+    animator->SetRuntimeAnimatorController(PPtr<RuntimeAnimatorController>(humanoid->GetInstanceID()));
+    Frame({animator}, 0.1f);
+    const char* const names[] = {"Hips", "LeftLowerLeg", "LeftFoot", "Head", "RightHand"};
+    std::vector<uint32_t> hashes;
+    std::vector<Matrix4x4f> expected;
+    for (const char* name : names)
+    {
+        hashes.push_back(ComputeCRC32(CalculateTransformPath(*bones.at(name), root).c_str()));
+        expected.push_back(bones.at(name)->GetLocalToWorldMatrix());
+    }
+
+    animator->SetHasTransformHierarchy(false);
+    Frame({animator}, 0.1f);
+    const int count = int(hashes.size());
+    std::vector<int16_t> indices(hashes.size());
+    ASSERT_TRUE(AnimatorPathHashesToIndices(*animator, hashes.data(), count, indices.data()));
+    std::vector<Matrix4x4f> poses(hashes.size());
+    CalculateSkinMatricesTask* task = static_cast<CalculateSkinMatricesTask*>(
+        KAVRI_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(CalculateSkinMatricesTask), 16));
+    *task = CalculateSkinMatricesTask{animator, indices.data(), 0, count, nullptr, poses.data()};
+    CalculateAnimatorSkinMatrices(task);
+    for (size_t i = 0; i < poses.size(); ++i)
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 4; ++column)
+                EXPECT_NEAR(poses[i].Get(row, column), expected[i].Get(row, column), 1e-3f)
+                    << names[i] << " row " << row << " column " << column;
+    animator->SetRuntimeAnimatorController(PPtr<RuntimeAnimatorController>());
+    DestroyHumanoidController(humanoid);
+}

@@ -3,6 +3,7 @@
 // what tracing, reduction and simplification keep of each. Outer outlines run counter-clockwise
 // and holes clockwise: the opaque side is on the left of travel and every vertex normal points
 // away from it.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

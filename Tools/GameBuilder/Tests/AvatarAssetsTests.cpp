@@ -11,6 +11,8 @@
 #include "Runtime/Animator/Component/Animator.h"
 #include "Runtime/Animator/Constants/AvatarConstant.h"
 #include "Runtime/Animator/Human/HumanTrait.h"
+#include "Runtime/Foundation/Hash/CRC32.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
 
 namespace
@@ -108,6 +110,27 @@ TEST_F(AvatarAssetsTest, GenericAvatarsCarryTheirRootMotionBone)
     EXPECT_GE(avatar->GetAsset()->m_RootMotionBoneIndex, 0);
 }
 
+// An Animator whose bones live only in its avatar's skeleton, and a mesh naming its bones by path.
+TEST_F(AvatarAssetsTest, OptimisedAnimatorsAndMeshesThatNameTheirBonesByPath)
+{
+    std::string game = HeroGame(std::string(R"([{"path": "Anim/HeroRig", "skeleton": )") + kSkeleton + "}]",
+                                R"("avatar": "Anim/HeroRig", "optimizeTransformHierarchy": true)");
+    game.insert(game.find(R"("avatars")"),
+                R"("meshes": [{"path": "Meshes/Body", "vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]],
+                  "triangles": [0, 1, 2], "bindPoses": [[1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1],
+                  [1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1]], "bonePaths": ["Armature/Hips", "Armature/Hips/Spine"],
+                  "rootBonePath": "Armature"}], )");
+    WriteGame(game.c_str());
+    const Animator* animator = dynamic_cast<Animator*>(LoadComponentOf(ClassID(Animator), "Hero"));
+    ASSERT_NE(animator, nullptr);
+    EXPECT_FALSE(animator->GetHasTransformHierarchy());
+    Mesh* mesh = dynamic_cast<Mesh*>(LoadFirst(ClassID(Mesh), "resources.assets"));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(std::vector<uint32_t>(mesh->GetBoneNameHashes().begin(), mesh->GetBoneNameHashes().end()),
+              (std::vector<uint32_t>{ComputeCRC32("Armature/Hips"), ComputeCRC32("Armature/Hips/Spine")}));
+    EXPECT_EQ(mesh->GetRootBoneNameHash(), ComputeCRC32("Armature"));
+}
+
 TEST(AvatarAssetFaults, EachNamesTheAvatarAndTheField)
 {
     const struct
@@ -144,6 +167,9 @@ TEST(AvatarAssetFaults, EachNamesTheAvatarAndTheField)
          "root motion transform 'Pelvis'"},
         {"a root-motion bone on a humanoid", HeroGame(HeroAvatar(R"(, "rootMotionBone": "Hips")")),
          "game.json: avatar 'Anim/HeroRig': field 'rootMotionBone' is for generic avatars"},
+        {"an optimised hierarchy without avatar", HeroGame(HeroAvatar(), R"("optimizeTransformHierarchy": true)"),
+         "game.json: scene 'Main', object 'Hero', component Animator: field 'optimizeTransformHierarchy' needs "
+         "'avatar'"},
         {"an Animator's unknown avatar", HeroGame(HeroAvatar(), R"("avatar": "Anim/HeroRigg")"),
          "field 'avatar' names 'Anim/HeroRigg', which is not the path of one of the game's avatars (did you mean "
          "'Anim/HeroRig'?)"},

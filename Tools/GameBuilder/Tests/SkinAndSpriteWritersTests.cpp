@@ -216,6 +216,11 @@ TEST_F(SkinAndSpriteWritersTest, MeshSkinningDataIsChecked)
                             {"weights": [1,0,0,0], "bones": [0,0,0,0]}])",
          "mesh #1, bone weight #2: field 'bones' must hold bone indices from 0 to 0"},
         {"short pose", R"("bindPoses": [[1, 0, 0]])", "mesh #1: field 'bindPoses'"},
+        {"a bone path short", R"("bindPoses": [[1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1]], "bonePaths": [])",
+         "mesh #1: field 'bonePaths' must hold one bone path per bind pose (1)"},
+        {"an empty bone path", R"("bindPoses": [[1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1]], "bonePaths": [""])",
+         "mesh #1: field 'bonePaths' must hold bone paths"},
+        {"a root bone path alone", R"("rootBonePath": "Hips")", "mesh #1: field 'rootBonePath' needs 'bonePaths'"},
     };
     for (const auto& c : cases)
     {

@@ -45,3 +45,10 @@ TEST(AnimatorBindings, OverrideControllersRefuseChainsThatLeadBack)
     EXPECT_EQ("System.NullReferenceException",
               RunManaged("KavriBindingTests.AnimatorOverrideControllerTests::Destroyed"));
 }
+
+// The hierarchy optimisation's calls reach the engine: a null game object raises the
+// null-reference exception, and without an Animator's avatar nothing changes.
+TEST(AnimatorBindings, HierarchyOptimisationNeedsAGameObjectAndAnAvatar)
+{
+    EXPECT_EQ("System.NullReferenceException 1 True", RunManaged("KavriBindingTests.AnimatorTests::OptimizeHierarchy"));
+}

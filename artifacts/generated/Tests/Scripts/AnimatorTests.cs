@@ -76,5 +76,32 @@ namespace KavriBindingTests
                 return exception.GetType().FullName;
             }
         }
+
+        // The hierarchy optimisation's calls: a null game object raises the null-reference
+        // exception; a game object without an Animator (null paths among the exposed ones) and an
+        // Animator without avatar keep their hierarchies.
+        public static string OptimizeHierarchy()
+        {
+            string seen = "";
+            try
+            {
+                AnimatorUtility.OptimizeTransformHierarchy(null, new string[0]);
+                seen += "no exception";
+            }
+            catch (Exception exception)
+            {
+                seen += exception.GetType().FullName;
+            }
+            GameObject carrier = Scene.CreateGameObject("Rig");
+            GameObject bone = Scene.CreateGameObject("Bone");
+            bone.transform.parent = carrier.transform;
+            AnimatorUtility.OptimizeTransformHierarchy(carrier, new string[] { null, "Bone" });
+            Animator animator = carrier.AddComponent<Animator>();
+            AnimatorUtility.OptimizeTransformHierarchy(carrier, new string[] { "Bone" });
+            AnimatorUtility.DeoptimizeTransformHierarchy(carrier);
+            seen += " " + carrier.transform.childCount + " " + animator.hasTransformHierarchy;
+            Object.DestroyImmediate(carrier);
+            return seen;
+        }
     }
 }
