@@ -7,6 +7,9 @@
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
 #include "Runtime/GfxDevice/ActiveColorSpace.h"
 #include "Runtime/GI/GILightInputs.h"
+#include "Runtime/GI/GIMetaPass.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GI/GITextures.h"
 #include "Runtime/GI/GIWorkers.h"
 #include "Runtime/Lighting/Light.h"
@@ -26,6 +29,10 @@ EnlightenRuntimeManager* s_RuntimeManager = nullptr;
 // The synchronous mode's bound on kit updates a frame: the kit's update solves every bounce, so
 // one update is final; the bound keeps a frame finite whatever the kit reports.
 constexpr int kMaxSynchronousUpdates = 4;
+
+// The largest system (texels a side) whose materials the meta pass renders: its target is twice
+// as large. Larger systems take their materials' colours.
+constexpr uint32_t kMaxMetaPassSystemSize = 2048;
 
 GIKit::Guid ToKitGuid(const Hash128& hash) { return {hash.hashData.u64[0], hash.hashData.u64[1]}; }
 
@@ -463,6 +470,13 @@ void EnlightenRuntimeManager::LoadSceneData(const KavriStr& scenePath)
 
 bool EnlightenRuntimeManager::RenderSystemMaterials(const Hash128& systemGuid)
 {
+    const GISettings* settings = CurrentGISettings();
+    return RenderSystemMaterials(systemGuid, true, settings != nullptr && !settings->m_EnableBakedLightmaps);
+}
+
+bool EnlightenRuntimeManager::RenderSystemMaterials(const Hash128& systemGuid, bool emissionEnabled,
+                                                    bool bakedLightmapsDisabled)
+{
     const LightmapSettings* settings = GetLightmapSettingsPtr();
     const GIKit::SystemData* data = m_Kit != nullptr ? m_Kit->GetSystemData(ToKitGuid(systemGuid)) : nullptr;
     if (settings == nullptr || data == nullptr || data->atlasWidth == 0 || data->atlasHeight == 0)
@@ -471,18 +485,81 @@ bool EnlightenRuntimeManager::RenderSystemMaterials(const Hash128& systemGuid)
     const int systemIndex = mapping.FindSystemIndex(systemGuid);
     if (systemIndex < 0)
         return false;
-    std::vector<GIKit::Rgb> albedo;
-    for (const GIKit::Patch& patch : data->patches)
-        albedo.push_back(patch.albedo);
+    std::vector<GIMetaRendererEntry> renderers;
     const GIRendererInformation* first = mapping.GetSystemRenderer(systemIndex);
     const int count = mapping.GetSystemRendererCount(systemIndex);
     for (int r = 0; first != nullptr && r < count &&
                     size_t(first - mapping.m_Renderers.data()) + size_t(r) < mapping.m_Renderers.size();
          ++r)
     {
-        const GIRendererInformation& record = first[r];
-        const BaseRenderer* renderer =
-            dynamic_cast<const BaseRenderer*>(Object::IDToPointer(record.renderer.GetInstanceID()));
+        GIMetaRendererEntry entry;
+        entry.instanceID = first[r].renderer.GetInstanceID();
+        entry.lightmapST = first[r].dynamicLightmapSTInSystem;
+        renderers.push_back(entry);
+    }
+    const bool rendered =
+        CanRenderGIMetaPass(*data)
+            ? RenderMaterialsWithMetaPass(systemGuid, *data, renderers, emissionEnabled, bakedLightmapsDisabled)
+            : SetMaterialColors(systemGuid, *data, renderers);
+    if (rendered)
+        ++m_MaterialVersion;
+    return rendered;
+}
+
+bool EnlightenRuntimeManager::CanRenderGIMetaPass(const GIKit::SystemData& data)
+{
+    return IsGfxDevice() && GetGfxDevice().GetRenderer() != kGfxRendererNull &&
+           data.atlasWidth <= kMaxMetaPassSystemSize && data.atlasHeight <= kMaxMetaPassSystemSize;
+}
+
+bool EnlightenRuntimeManager::RenderMaterialsWithMetaPass(const Hash128& systemGuid, const GIKit::SystemData& data,
+                                                          const std::vector<GIMetaRendererEntry>& renderers,
+                                                          bool emissionEnabled, bool bakedLightmapsDisabled)
+{
+    const int width = int(data.atlasWidth), height = int(data.atlasHeight);
+    std::vector<uint8_t> image(size_t(width) * size_t(height) * 4, 0);
+    // Twice the system's size, dilated once and halved: one value a texel, with the edges of
+    // each renderer's layout filled from inside.
+    if (!RenderGIAlbedo(width * 2, height * 2, renderers, image.data(), 1, 1, kGIMetaAlbedo, true, nullptr))
+        return false;
+    // A texel no renderer covers keeps the albedo it had.
+    const auto texelOf = [&](const GIKit::Patch& patch) {
+        return image.data() + (size_t(patch.texelY) * size_t(width) + patch.texelX) * 4;
+    };
+    std::vector<GIKit::Rgb> albedo;
+    for (const GIKit::Patch& patch : data.patches)
+    {
+        const uint8_t* texel = texelOf(patch);
+        albedo.push_back(texel[3] != 0 ? GIKit::Rgb{texel[0] / 255.0f, texel[1] / 255.0f, texel[2] / 255.0f}
+                                       : patch.albedo);
+    }
+    std::vector<GIKit::Rgb> emission(data.patches.size());
+    if (emissionEnabled)
+    {
+        std::fill(image.begin(), image.end(), uint8_t(0));
+        const int flags =
+            bakedLightmapsDisabled ? kGIMetaRealtimeEmissive | kGIMetaBakedEmissive : kGIMetaRealtimeEmissive;
+        if (!RenderGIEmission(width * 2, height * 2, renderers, image.data(), 1, 1, flags, true, nullptr))
+            return false;
+        for (size_t i = 0; i < data.patches.size(); ++i)
+        {
+            const uint8_t* texel = texelOf(data.patches[i]);
+            emission[i] = {texel[0] / 255.0f, texel[1] / 255.0f, texel[2] / 255.0f};
+        }
+    }
+    return m_Kit->SetSystemAlbedo(ToKitGuid(systemGuid), albedo) &&
+           m_Kit->SetSystemEmission(ToKitGuid(systemGuid), emission);
+}
+
+bool EnlightenRuntimeManager::SetMaterialColors(const Hash128& systemGuid, const GIKit::SystemData& data,
+                                                const std::vector<GIMetaRendererEntry>& renderers)
+{
+    std::vector<GIKit::Rgb> albedo;
+    for (const GIKit::Patch& patch : data.patches)
+        albedo.push_back(patch.albedo);
+    for (const GIMetaRendererEntry& entry : renderers)
+    {
+        const BaseRenderer* renderer = dynamic_cast<const BaseRenderer*>(Object::IDToPointer(entry.instanceID));
         if (renderer == nullptr)
             continue;
         GIKit::Rgb color{1, 1, 1};
@@ -496,19 +573,16 @@ bool EnlightenRuntimeManager::RenderSystemMaterials(const Hash128& systemGuid)
                 color = {std::clamp(found->second.r, 0.0f, 1.0f), std::clamp(found->second.g, 0.0f, 1.0f),
                          std::clamp(found->second.b, 0.0f, 1.0f)};
         }
-        const Vector4f& st = record.dynamicLightmapSTInSystem;
-        for (size_t i = 0; i < data->patches.size(); ++i)
+        const Vector4f& st = entry.lightmapST;
+        for (size_t i = 0; i < data.patches.size(); ++i)
         {
-            const float u = (float(data->patches[i].texelX) + 0.5f) / float(data->atlasWidth);
-            const float v = (float(data->patches[i].texelY) + 0.5f) / float(data->atlasHeight);
+            const float u = (float(data.patches[i].texelX) + 0.5f) / float(data.atlasWidth);
+            const float v = (float(data.patches[i].texelY) + 0.5f) / float(data.atlasHeight);
             if (u >= st.z && u < st.z + st.x && v >= st.w && v < st.w + st.y)
                 albedo[i] = color;
         }
     }
-    if (!m_Kit->SetSystemAlbedo(ToKitGuid(systemGuid), albedo))
-        return false;
-    ++m_MaterialVersion;
-    return true;
+    return m_Kit->SetSystemAlbedo(ToKitGuid(systemGuid), albedo);
 }
 
 Hash128 EnlightenRuntimeManager::GetDebugTextureHash(const Hash128& systemGuid, int type) const

@@ -19,6 +19,7 @@
 #include "Runtime/GI/RadiosityDataStore.h"
 
 class Texture2D;
+struct GIMetaRendererEntry;
 struct GISystemInformation;
 struct GISystemAtlasInformation;
 
@@ -76,9 +77,17 @@ public:
     // the lightmap settings.
     void PublishSystemTextures();
     void InvalidateEnvironment() { ZeroEnvironmentHash(); }
-    // Gives each patch of the system the albedo of the renderer whose rectangle of the system
-    // holds its texel: the "_Color" of the renderer's first material, clamped to 0..1 (white
-    // without one); patches of no renderer keep theirs. False when the kit holds no such system.
+    // Gives the system's patches the albedo and emission of the renderers over them. With a
+    // graphics device that renders (not the null device) the renderers are drawn with their
+    // materials' meta pass (GIMetaPass.h) at twice the system's size: each patch takes the albedo
+    // of its texel (a texel no renderer covers keeps its albedo) and, when emission is enabled,
+    // its emission (the realtime emissive materials, and the baked ones too when baked lightmaps
+    // are disabled; black otherwise). Without one each patch inside a renderer's rectangle of the
+    // system takes the "_Color" of the renderer's first material, clamped to 0..1 (white without
+    // one), and keeps its emission. False when the kit holds no such system or rendering fails
+    // (the patches then keep what they had).
+    bool RenderSystemMaterials(const Hash128& systemGuid, bool emissionEnabled, bool bakedLightmapsDisabled);
+    // With emission, and baked lightmaps disabled as the GI settings say.
     bool RenderSystemMaterials(const Hash128& systemGuid);
     // Asks for the renderer's system's materials again in the next update; false when the
     // renderer has no realtime GI system.
@@ -112,6 +121,13 @@ public:
     RadiosityDataStore& GetDataStore() { return m_DataStore; }
 
 private:
+    static bool CanRenderGIMetaPass(const GIKit::SystemData& data);
+    bool RenderMaterialsWithMetaPass(const Hash128& systemGuid, const GIKit::SystemData& data,
+                                     const std::vector<GIMetaRendererEntry>& renderers, bool emissionEnabled,
+                                     bool bakedLightmapsDisabled);
+    bool SetMaterialColors(const Hash128& systemGuid, const GIKit::SystemData& data,
+                           const std::vector<GIMetaRendererEntry>& renderers);
+
     struct SystemTextureRecord
     {
         int textureIDs[3] = {0, 0, 0};
