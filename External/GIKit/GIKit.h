@@ -43,8 +43,10 @@ public:
     // False when the GUID is taken or a position is not finite.
     bool AddProbeSet(const Guid& guid, std::vector<Vec3> positions);
     bool RemoveProbeSet(const Guid& guid);
-    // Adds or replaces the light of that GUID.
-    void SetLight(const Guid& guid, const Light& light);
+    // Adds or replaces the light of that GUID. False, changing nothing, for a light that cannot
+    // shine: a value not finite, a direction (directional and spot lights) not of unit length, or
+    // a spot light's angles outside 0 < inner <= outer < pi.
+    bool SetLight(const Guid& guid, const Light& light);
     bool RemoveLight(const Guid& guid);
     // The environment's irradiance, alike on every patch (negative and non-finite channels count
     // as 0); black until set.

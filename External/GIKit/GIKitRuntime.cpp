@@ -74,7 +74,13 @@ bool Runtime::AddProbeSet(const Guid& guid, std::vector<Vec3> positions)
 
 bool Runtime::RemoveProbeSet(const Guid& guid) { return m_ProbeSets.erase(guid) != 0; }
 
-void Runtime::SetLight(const Guid& guid, const Light& light) { m_Lights[guid] = light; }
+bool Runtime::SetLight(const Guid& guid, const Light& light)
+{
+    if (!CheckLight(light))
+        return false;
+    m_Lights[guid] = light;
+    return true;
+}
 
 bool Runtime::RemoveLight(const Guid& guid) { return m_Lights.erase(guid) != 0; }
 

@@ -4,7 +4,11 @@
 // Direct light at a patch with normal n: a directional light of colour c travelling along d gives
 // c max(0, n . -d); a point light at q gives c max(0, n . l) / max(r^2, 1e-4), l the unit vector
 // from the patch to q at distance r (a light counts as 1 cm across, so no patch takes unbounded
-// light; one exactly at q takes none). Form factor from patch i to patch j (j != i), r the distance between
+// light; one exactly at q takes none). A spot light is a point light times its cone factor:
+// with t the cosine of the angle between its direction and the unit vector from q to the patch,
+// co = cos(spotAngle / 2) and ci = cos(innerSpotAngle / 2), the factor is
+// clamp((t - co) / (ci - co), 0, 1) (1 inside the inner cone, 0 outside the cone; a step at co
+// when both cones are one). Form factor from patch i to patch j (j != i), r the distance between
 // their centres and w the unit vector from i to j:
 //     F(i, j) = min(1, max(0, n_i . w) max(0, -n_j . w) A_j / (pi r^2))
 // The environment adds its irradiance E to every patch's direct light alike (the sky seen whole:

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include "External/GIKit/GIKit.h"
+#include "External/GIKit/GIKitSolve.h"
 #include "External/GIKit/GIKitSystemFile.h"
 
 using namespace GIKit;
@@ -104,6 +105,98 @@ TEST(GIKitSolve, MovingAColouredPointLightChangesTheBounce)
     kit.SetLight(kLamp, lamp);
     kit.Update();
     EXPECT_EQ(0.0f, (*kit.GetSystemOutput(kSystem))[1].g);
+}
+
+TEST(GIKitSolve, ASpotLightLightsItsConeFadingBetweenTheInnerAndOuterAngle)
+{
+    // A spot of 60 degrees (inner 40) 1 unit above the floor's centre, tilted from straight down
+    // by the angle a: the floor's centre lies a off its axis, so t = cos a.
+    const float outer = 60.0f * kPi / 180.0f, inner = 40.0f * kPi / 180.0f;
+    const float co = std::cos(outer / 2), ci = std::cos(inner / 2);
+    const struct
+    {
+        float tiltDegrees;
+        float cone; // worked from the definition
+    } cases[] = {
+        {0, 1},
+        {20, 1}, // on the inner cone's edge
+        {25, (std::cos(25.0f * kPi / 180.0f) - co) / (ci - co)},
+        {29, (std::cos(29.0f * kPi / 180.0f) - co) / (ci - co)},
+        {31, 0}, // outside the cone
+        {120, 0},
+    };
+    const Patch floor = FloorAndCeiling().patches[0];
+    for (const auto& c : cases)
+    {
+        const float a = c.tiltDegrees * kPi / 180.0f;
+        Light spot;
+        spot.type = LightType::kSpot;
+        spot.position = {0, 1, 0};
+        spot.direction = {std::sin(a), -std::cos(a), 0};
+        spot.color = {2, 0, 0};
+        spot.spotAngle = outer;
+        spot.innerSpotAngle = inner;
+        // Straight below the light: cosine 1 at distance 1, so 2 times the cone.
+        EXPECT_NEAR(2 * c.cone, DirectLight(floor, {spot}).r, 1e-5f) << c.tiltDegrees << " degrees";
+    }
+
+    // Through an update: the ceiling takes the floor's bounce of the spot's red as of a point
+    // light where the cone holds the floor, none once it turns away.
+    Runtime kit;
+    ASSERT_TRUE(kit.AddSystem(kSystem, FloorAndCeiling()));
+    kit.SetBounces(1);
+    Light spot;
+    spot.type = LightType::kSpot;
+    spot.position = {0, 1, 0};
+    spot.direction = {0, -1, 0};
+    spot.color = {2, 0, 0};
+    spot.spotAngle = outer;
+    spot.innerSpotAngle = inner;
+    ASSERT_TRUE(kit.SetLight(kLamp, spot));
+    kit.Update();
+    EXPECT_NEAR(0.5f / (4 * kPi) * 0.8f * 2, (*kit.GetSystemOutput(kSystem))[1].r, 1e-6f);
+    spot.direction = {1, 0, 0};
+    ASSERT_TRUE(kit.SetLight(kLamp, spot));
+    kit.Update();
+    EXPECT_EQ(0.0f, (*kit.GetSystemOutput(kSystem))[1].r) << "turned away, the floor is outside the cone";
+}
+
+TEST(GIKitRuntime, ALightThatCannotShineIsRefused)
+{
+    Light spot;
+    spot.type = LightType::kSpot;
+    spot.direction = {0, -1, 0};
+    spot.spotAngle = 1.0f;
+    spot.innerSpotAngle = 0.5f;
+    const struct
+    {
+        const char* what;
+        void (*spoil)(Light&);
+    } cases[] = {
+        {"a spot without an inner cone", [](Light& l) { l.innerSpotAngle = 0; }},
+        {"an inner cone wider than the cone", [](Light& l) { l.innerSpotAngle = 1.5f; }},
+        {"a cone of pi", [](Light& l) { l.spotAngle = l.innerSpotAngle = kPi; }},
+        {"a direction not of unit length",
+         [](Light& l) {
+             l.direction = {0, -2, 0};
+         }},
+        {"a position not finite", [](Light& l) { l.position.x = std::nanf(""); }},
+        {"a colour not finite", [](Light& l) { l.color.g = INFINITY; }},
+        {"a directional light without a direction", [](Light& l) { l = Light(); }},
+        {"a type the kit does not know", [](Light& l) { l.type = LightType(7); }},
+    };
+    Runtime kit;
+    ASSERT_TRUE(kit.SetLight(kLamp, spot));
+    for (const auto& c : cases)
+    {
+        Light spoilt = spot;
+        c.spoil(spoilt);
+        EXPECT_FALSE(kit.SetLight(kOther, spoilt)) << c.what;
+    }
+    EXPECT_FALSE(kit.RemoveLight(kOther)) << "nothing was taken";
+    Light lamp;
+    lamp.type = LightType::kPoint; // needs no direction
+    EXPECT_TRUE(kit.SetLight(kOther, lamp));
 }
 
 TEST(GIKitSolve, ProbesSeeThePatchesTotalLight)

@@ -278,6 +278,95 @@ TEST_F(GIRuntimeManagerTest, ALightsBounceReachesTheAtlasAsTheKitSolvesIt)
     EXPECT_EQ(1u, GetEnlightenRuntimeManager()->GetLightState().Size()) << "the old light state went";
 }
 
+TEST_F(GIRuntimeManagerTest, ASpotLightsBounceReachesTheAtlasWhileItsConeHoldsTheWall)
+{
+    WriteSystemFiles(FacingWalls());
+    LoadScene();
+    // A green spot of 60 degrees between the walls, pointing +X at the red wall's centre.
+    LightingTests::ScopedLamp lamp;
+    lamp.light().SetType(0);
+    lamp.light().SetSpotAngle(60);
+    lamp.light().SetColor(ColorRGBAf(0, 1, 0, 1));
+    Transform& transform = *lamp.gameObject().QueryComponent<Transform>();
+    transform.SetPosition(Vector3f(0.5f, 0, 0));
+    transform.SetRotation(EulerToQuaternion(Vector3f(0, 1.5707964f, 0)));
+    GetGIManagerList()->Update();
+
+    GIKit::Runtime kit;
+    ASSERT_TRUE(kit.AddSystem({1, 2}, FacingWalls()));
+    GIKit::Light light;
+    ASSERT_TRUE(BuildGIKitLight(lamp.light(), light));
+    ASSERT_TRUE(kit.SetLight({3, 4}, light));
+    kit.Update();
+    const GIKit::Rgb expected = (*kit.GetSystemOutput({1, 2}))[0];
+    ASSERT_GT(expected.g, 0.05f) << "the white wall takes the red wall's green";
+    EXPECT_NEAR(expected.g, AtlasTexel(0, 0).g, expected.g / 100.0f + 0.02f);
+
+    // Pointing up, the cone holds neither wall: no light to bounce.
+    transform.SetRotation(EulerToQuaternion(Vector3f(-1.5707964f, 0, 0)));
+    GetGIManagerList()->Update();
+    EXPECT_NEAR(0.0f, AtlasTexel(0, 0).g, 0.01f);
+}
+
+TEST(GILightInputs, EachLightTypeBecomesTheKitsLight)
+{
+    const float pi = 3.1415927f;
+    const struct
+    {
+        const char* what;
+        int type;
+        float spotAngle;
+        bool converted;
+        GIKit::LightType kitType;
+        GIKit::Vec3 position, direction;
+        float angle, inner;
+    } cases[] = {
+        {"a spot light",
+         0,
+         60,
+         true,
+         GIKit::LightType::kSpot,
+         {1, 2, 3},
+         {0, -1, 0},
+         1.0471976f,
+         2 * std::atan(0.71875f * std::tan(0.5235988f))},
+        {"a wide spot light",
+         0,
+         170,
+         true,
+         GIKit::LightType::kSpot,
+         {1, 2, 3},
+         {0, -1, 0},
+         170 * pi / 180,
+         2 * std::atan(0.71875f * std::tan(85 * pi / 180))},
+        {"a directional light", 1, 60, true, GIKit::LightType::kDirectional, {0, 0, 0}, {0, -1, 0}, 0, 0},
+        {"a point light sends no direction", 2, 60, true, GIKit::LightType::kPoint, {1, 2, 3}, {0, 0, 0}, 0, 0},
+        {"an area light is not converted", 3, 60, false, GIKit::LightType::kPoint, {}, {}, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        LightingTests::ScopedLamp lamp;
+        lamp.light().SetType(c.type);
+        lamp.light().SetSpotAngle(c.spotAngle);
+        lamp.light().SetColor(ColorRGBAf(1, 1, 1, 1));
+        Transform& transform = *lamp.gameObject().QueryComponent<Transform>();
+        transform.SetPosition(Vector3f(1, 2, 3));
+        transform.SetRotation(EulerToQuaternion(Vector3f(1.5707964f, 0, 0))); // +Z turned to -Y
+        GIKit::Light light;
+        ASSERT_EQ(c.converted, BuildGIKitLight(lamp.light(), light)) << c.what;
+        if (!c.converted)
+            continue;
+        EXPECT_EQ(c.kitType, light.type) << c.what;
+        EXPECT_NEAR(c.position.y, light.position.y, 1e-5f) << c.what;
+        EXPECT_NEAR(c.position.z, light.position.z, 1e-5f) << c.what;
+        EXPECT_NEAR(c.direction.y, light.direction.y, 1e-5f) << c.what;
+        EXPECT_NEAR(c.direction.z, light.direction.z, 1e-5f) << c.what;
+        EXPECT_FLOAT_EQ(c.angle, light.spotAngle) << c.what;
+        EXPECT_FLOAT_EQ(c.inner, light.innerSpotAngle) << c.what;
+        EXPECT_TRUE(GIKit::Runtime().SetLight({1, 1}, light)) << c.what << ": the kit takes it";
+    }
+}
+
 TEST_F(GIRuntimeManagerTest, NothingRunsWhileRealtimeLightmapsAreOff)
 {
     WriteSystemFiles(FacingWalls());
