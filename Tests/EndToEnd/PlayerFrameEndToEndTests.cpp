@@ -2441,7 +2441,11 @@ TEST(PlayerGUIFrame, AGameWithoutASkinDrawsWithTheBuiltinSkin)
 // the probe's constant term, made gamma by the engine's cubic (0.754545 c^3 - 2.05455 c^2 + 2.3 c).
 // Games/RealtimeGITurned.json is the same scene whose light a script turns in the second frame to
 // travel 60 degrees below +X: the side wall takes half the light, and the bounce in the third
-// frame is the kit's solve for the turned light, half the first.
+// frame is the kit's solve for the turned light, half the first. The albedo the kit bounces with
+// is what the materials' meta pass draws, not the precomputed one: the diffuse shader's texture
+// times colour, kept at most 0.97 and written as a byte (white: 247 / 255). In
+// Games/RealtimeGITinted.json the side wall's material is cyan (0.6, 1, 1): its red albedo, 153 /
+// 255, leaves the bounce 153 / 247 of the white one's.
 TEST(PlayerRealtimeGIFrame, AWhiteWallBesideARedLitWallShowsTheKitsBounce)
 {
     if (!VirtualXServer::Available())
@@ -2450,8 +2454,11 @@ TEST(PlayerRealtimeGIFrame, AWhiteWallBesideARedLitWallShowsTheKitsBounce)
     {
         const char* game;
         GIKit::Vec3 direction; // of the light in the kept frame
-    } games[] = {{"RealtimeGI", {1, 0, 0}}, {"RealtimeGITurned", {0.5f, -0.8660254f, 0}}};
-    int firstReds[2] = {};
+        float sideWallRed;     // the side wall's material's red
+    } games[] = {{"RealtimeGI", {1, 0, 0}, 1.0f},
+                 {"RealtimeGITurned", {0.5f, -0.8660254f, 0}, 1.0f},
+                 {"RealtimeGITinted", {1, 0, 0}, 0.6f}};
+    int firstReds[3] = {};
     for (const auto& g : games)
     {
         SCOPED_TRACE(g.game);
@@ -2474,6 +2481,13 @@ TEST(PlayerRealtimeGIFrame, AWhiteWallBesideARedLitWallShowsTheKitsBounce)
         std::string error;
         ASSERT_TRUE(GIKit::ReadSystemCoreFile(bytes.data(), bytes.size(), guid, system, error)) << error;
         ASSERT_EQ(16u, system.atlasWidth) << "two walls of 8 texels side by side";
+        // The meta pass's albedo: each channel min(colour, 0.97) as the target's byte.
+        const auto metaAlbedo = [](float c) { return std::round(std::min(c, 0.97f) * 255.0f) / 255.0f; };
+        for (GIKit::Patch& patch : system.patches)
+        {
+            const bool sideWall = patch.normal.x < -0.5f; // facing -X
+            patch.albedo = {metaAlbedo(sideWall ? g.sideWallRed : 1.0f), metaAlbedo(1.0f), metaAlbedo(1.0f)};
+        }
         GIKit::Runtime kit;
         ASSERT_TRUE(kit.AddSystem(guid, system));
         ASSERT_TRUE(kit.AddProbeSet({2, 2}, {{-0.3f, -0.8f, 0.2f}}));
@@ -2517,4 +2531,5 @@ TEST(PlayerRealtimeGIFrame, AWhiteWallBesideARedLitWallShowsTheKitsBounce)
             fs::remove_all(folder);
     }
     EXPECT_NEAR(firstReds[0] * 0.5, firstReds[1], 4.0) << "turned, the light gives half the bounce";
+    EXPECT_NEAR(firstReds[0] * 153.0 / 247.0, firstReds[2], 4.0) << "a cyan side wall bounces less red";
 }
