@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <vector>
+#include "External/GIKit/GIKitDataFiles.h"
 #include "External/GIKit/GIKitTypes.h"
 
 namespace GIKit
@@ -38,6 +39,10 @@ public:
     // for an unknown GUID, another count or a bad value.
     bool SetSystemEmission(const Guid& guid, const std::vector<Rgb>& emission);
     const std::vector<Rgb>* GetSystemEmission(const Guid& guid) const;
+    // Scales each form factor F(i, j) of the system by visible[i x n + j] / 255 (GIKitDataFiles.h):
+    // patches that hide each other bounce less. False, changing nothing, for an unknown GUID or
+    // another patch count.
+    bool SetSystemVisibility(const Guid& guid, const Visibility& visibility);
     // The system's patches, or null for an unknown GUID.
     const SystemData* GetSystemData(const Guid& guid) const;
     // False when the GUID is taken or a position is not finite.

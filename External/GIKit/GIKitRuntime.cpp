@@ -49,6 +49,19 @@ bool Runtime::SetSystemEmission(const Guid& guid, const std::vector<Rgb>& emissi
     return true;
 }
 
+bool Runtime::SetSystemVisibility(const Guid& guid, const Visibility& visibility)
+{
+    const auto found = m_Systems.find(guid);
+    const size_t n = found != m_Systems.end() ? found->second.data.patches.size() : 0;
+    if (found == m_Systems.end() || visibility.patchCount != n || visibility.visible.size() != n * n)
+        return false;
+    System& system = found->second;
+    system.formFactors = ComputeFormFactors(system.data);
+    for (size_t k = 0; k < system.formFactors.size(); ++k)
+        system.formFactors[k] *= float(visibility.visible[k]) / 255.0f;
+    return true;
+}
+
 const std::vector<Rgb>* Runtime::GetSystemEmission(const Guid& guid) const
 {
     const auto found = m_Systems.find(guid);

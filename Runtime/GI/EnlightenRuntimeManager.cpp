@@ -1,6 +1,7 @@
 #include "Runtime/GI/EnlightenRuntimeManager.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include "Runtime/Foundation/Hash/SpookyHash.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
@@ -194,12 +195,18 @@ void EnlightenRuntimeManager::RepairProbeSets()
                                added.offset + added.size - 1, int(positions.size())));
             continue;
         }
+        // The set's precomputed core gives its probes where it was read and holds the set's
+        // count; the light probes' positions otherwise.
         std::vector<GIKit::Vec3> points;
-        for (int32_t i = 0; i < added.size; ++i)
-        {
-            const Vector3f& p = positions[size_t(added.offset + i)];
-            points.push_back({p.x, p.y, p.z});
-        }
+        const GIKit::ProbeSetCore* core = m_DataStore.FindProbeSet(added.key);
+        if (core != nullptr && core->positions.size() == size_t(added.size))
+            points = core->positions;
+        else
+            for (int32_t i = 0; i < added.size; ++i)
+            {
+                const Vector3f& p = positions[size_t(added.offset + i)];
+                points.push_back({p.x, p.y, p.z});
+            }
         if (!m_Kit->AddProbeSet(ToKitGuid(added.key), std::move(points)))
         {
             ErrorString("Error adding probe set: Failed to add probe set to manager.");
@@ -420,6 +427,10 @@ bool EnlightenRuntimeManager::ApplySystemDifference(const std::vector<GISystemSt
             result = false;
             continue;
         }
+        if (data->visibility != nullptr && !m_Kit->SetSystemVisibility(data->guid, *data->visibility))
+            WarningString(Format("GI system 0x%s: its visibility data holds %u patches, its core %u; it is not used.",
+                                 Hash128ToString(dataHash).c_str(), data->visibility->patchCount,
+                                 unsigned(data->core.patches.size())));
         m_CurrentSystems.Add({dataHash, guid});
         m_GuidToData[guid] = dataHash;
         RenderSystemMaterials(guid);
@@ -462,6 +473,14 @@ void EnlightenRuntimeManager::LoadSceneData(const KavriStr& scenePath)
         m_DataStore.LoadSystemData(directory, wanted.Entries());
         RepairSystems();
     }
+    if (settings->GetGISettings().m_EnableRealtimeLightmaps)
+        if (const LightProbes* probes = settings->GetLightProbes())
+        {
+            for (const ProbeSetIndex& set : probes->GetData().m_ProbeSets)
+                if (m_DataStore.FindProbeSet(set.m_Hash) == nullptr)
+                    m_DataStore.LoadProbeSetData(directory, set.m_Hash);
+            m_DataStore.MergeNewlyLoadedProbeSets();
+        }
     ZeroEnvironmentHash();
     for (const auto& entry : m_GuidToData)
         RenderSystemMaterials(entry.first);
@@ -522,16 +541,32 @@ bool EnlightenRuntimeManager::RenderMaterialsWithMetaPass(const Hash128& systemG
     // each renderer's layout filled from inside.
     if (!RenderGIAlbedo(width * 2, height * 2, renderers, image.data(), 1, 1, kGIMetaAlbedo, true, nullptr))
         return false;
-    // A texel no renderer covers keeps the albedo it had.
-    const auto texelOf = [&](const GIKit::Patch& patch) {
-        return image.data() + (size_t(patch.texelY) * size_t(width) + patch.texelX) * 4;
+    // Each patch reads the texel its albedo material data names (its own texel without that
+    // data, or with data of another shape).
+    const auto found = m_GuidToData.find(systemGuid);
+    RadiosityData* stored = found != m_GuidToData.end() ? m_DataStore.FindSystem(found->second) : nullptr;
+    const GIKit::AlbedoMaterialData* material = stored != nullptr ? stored->albedoMaterial.get() : nullptr;
+    if (material != nullptr && (material->width != data.atlasWidth || material->height != data.atlasHeight ||
+                                material->texelX.size() != data.patches.size()))
+        material = nullptr;
+    const auto texelOf = [&](size_t patch) {
+        const size_t x = material != nullptr ? material->texelX[patch] : data.patches[patch].texelX;
+        const size_t y = material != nullptr ? material->texelY[patch] : data.patches[patch].texelY;
+        return image.data() + (y * size_t(width) + x) * 4;
     };
+    // The stored material buffers keep the images the kit's input came from.
+    const auto keep = [&](std::vector<uint32_t>* buffer) {
+        if (buffer != nullptr && buffer->size() * 4 == image.size())
+            std::memcpy(buffer->data(), image.data(), image.size());
+    };
+    keep(stored != nullptr ? stored->GetAlbedoBuffer() : nullptr);
+    // A texel no renderer covers keeps the albedo it had.
     std::vector<GIKit::Rgb> albedo;
-    for (const GIKit::Patch& patch : data.patches)
+    for (size_t i = 0; i < data.patches.size(); ++i)
     {
-        const uint8_t* texel = texelOf(patch);
+        const uint8_t* texel = texelOf(i);
         albedo.push_back(texel[3] != 0 ? GIKit::Rgb{texel[0] / 255.0f, texel[1] / 255.0f, texel[2] / 255.0f}
-                                       : patch.albedo);
+                                       : data.patches[i].albedo);
     }
     std::vector<GIKit::Rgb> emission(data.patches.size());
     if (emissionEnabled)
@@ -541,9 +576,10 @@ bool EnlightenRuntimeManager::RenderMaterialsWithMetaPass(const Hash128& systemG
             bakedLightmapsDisabled ? kGIMetaRealtimeEmissive | kGIMetaBakedEmissive : kGIMetaRealtimeEmissive;
         if (!RenderGIEmission(width * 2, height * 2, renderers, image.data(), 1, 1, flags, true, nullptr))
             return false;
+        keep(stored != nullptr ? stored->GetEmissionBuffer() : nullptr);
         for (size_t i = 0; i < data.patches.size(); ++i)
         {
-            const uint8_t* texel = texelOf(data.patches[i]);
+            const uint8_t* texel = texelOf(i);
             emission[i] = {texel[0] / 255.0f, texel[1] / 255.0f, texel[2] / 255.0f};
         }
     }
@@ -694,18 +730,38 @@ bool EnlightenRuntimeManager::SetEmissive(int rendererInstanceID, const ColorRGB
     const ColorRGBAf linear = GammaToLinearSpaceColor(color);
     const auto channel = [](float v) { return std::isfinite(v) && v > 0.0f ? v : 0.0f; };
     const GIKit::Rgb value{channel(linear.r), channel(linear.g), channel(linear.b)};
+    // The renderer's patches: its instance's in the system's input workspace, else those inside
+    // its rectangle of the system.
+    const GIKit::InputInstance* instance = FindInputInstance(guid, record->instanceHash, data->patches.size());
     const Vector4f& st = record->dynamicLightmapSTInSystem;
     for (size_t i = 0; i < data->patches.size(); ++i)
     {
         const float u = (float(data->patches[i].texelX) + 0.5f) / float(data->atlasWidth);
         const float v = (float(data->patches[i].texelY) + 0.5f) / float(data->atlasHeight);
-        if (u >= st.z && u < st.z + st.x && v >= st.w && v < st.w + st.y)
+        const bool mine = instance != nullptr
+                              ? i >= instance->firstPatch && i - instance->firstPatch < instance->patchCount
+                              : u >= st.z && u < st.z + st.x && v >= st.w && v < st.w + st.y;
+        if (mine)
             emission[i] = value;
     }
     if (!m_Kit->SetSystemEmission(ToKitGuid(guid), emission))
         return false;
     ++m_MaterialVersion;
     return true;
+}
+
+const GIKit::InputInstance* EnlightenRuntimeManager::FindInputInstance(const Hash128& systemGuid,
+                                                                       const Hash128& instanceHash, size_t patchCount)
+{
+    const auto found = m_GuidToData.find(systemGuid);
+    const RadiosityData* data = found != m_GuidToData.end() ? m_DataStore.FindSystem(found->second) : nullptr;
+    if (data == nullptr || data->inputWorkspace == nullptr || data->inputWorkspace->systemPatchCount != patchCount)
+        return nullptr;
+    const GIKit::Guid hash = ToKitGuid(instanceHash);
+    for (const GIKit::InputInstance& instance : data->inputWorkspace->instances)
+        if (instance.hash == hash)
+            return &instance;
+    return nullptr;
 }
 
 void EnlightenRuntimeManager::Reset()

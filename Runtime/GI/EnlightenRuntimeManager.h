@@ -51,7 +51,10 @@ public:
     // systems repaired, the kit updated, changed textures uploaded.
     void Update();
     // Loads the precomputed data of the scene at this path when its systems differ from the
-    // loaded ones, resends the environment and publishes the atlas textures.
+    // loaded ones (and the cores of its light probes' sets not loaded yet: their positions are
+    // the kit's probes), resends the environment and publishes the atlas textures. A system's
+    // visibility scales its form factors; its albedo material data places each patch's texel in
+    // the material images.
     void LoadSceneData(const KavriStr& scenePath);
     // Forgets every system, light, texture and the loaded data; keeps the update manager.
     void Reset();
@@ -96,9 +99,9 @@ public:
     // terrain, x, y, width, height) touches, row by row; another terrain as a renderer.
     bool UpdateMaterialsForTerrain(int terrainInstanceID, float x, float y, float width, float height);
     const std::vector<Hash128>& GetMaterialRequests() const { return m_MaterialRequests; }
-    // The renderer's patches (those inside its rectangle of its system) emit the colour (in linear
-    // space, negative channels as 0) from the next update on; false for a renderer of no system
-    // the kit holds.
+    // The renderer's patches (its instance's in the system's input workspace, or without one those
+    // inside its rectangle of its system) emit the colour (in linear space, negative channels as
+    // 0) from the next update on; false for a renderer of no system the kit holds.
     bool SetEmissive(int rendererInstanceID, const ColorRGBAf& color);
 
     // Each frame runs the kit update until the output is final rather than once; bounded.
@@ -121,6 +124,10 @@ public:
     RadiosityDataStore& GetDataStore() { return m_DataStore; }
 
 private:
+    // The instance of that hash in the system's input workspace, when it has one for its
+    // patchCount patches.
+    const GIKit::InputInstance* FindInputInstance(const Hash128& systemGuid, const Hash128& instanceHash,
+                                                  size_t patchCount);
     static bool CanRenderGIMetaPass(const GIKit::SystemData& data);
     bool RenderMaterialsWithMetaPass(const Hash128& systemGuid, const GIKit::SystemData& data,
                                      const std::vector<GIMetaRendererEntry>& renderers, bool emissionEnabled,

@@ -474,3 +474,145 @@ TEST(GIKitRuntime, AnEmittingPatchLightsTheOthersNotItself)
     }
     EXPECT_FALSE(kit.SetSystemEmission(kOther, {})) << "an unknown system";
 }
+
+namespace
+{
+std::vector<uint8_t> LittleEndian(std::initializer_list<uint32_t> words)
+{
+    std::vector<uint8_t> bytes;
+    for (const uint32_t w : words)
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(w >> (8 * i)));
+    return bytes;
+}
+
+std::vector<uint8_t> Marked(const char* mark, std::initializer_list<uint32_t> words)
+{
+    std::vector<uint8_t> bytes(mark, mark + 4);
+    const std::vector<uint8_t> rest = LittleEndian(words);
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    return bytes;
+}
+} // namespace
+
+TEST(GIKitDataFiles, EachFileComesBackAsWritten)
+{
+    const SystemData system = FloorAndCeiling();
+    InputWorkspace workspace;
+    workspace.systemPatchCount = 2;
+    workspace.instances = {{{1, 2}, 0, 1}, {{3, 4}, 1, 1}};
+    std::string error;
+    InputWorkspace readWorkspace;
+    const std::vector<uint8_t> iws = WriteInputWorkspaceFile(workspace);
+    ASSERT_TRUE(ReadInputWorkspaceFile(iws.data(), iws.size(), readWorkspace, error)) << error;
+    ASSERT_EQ(2u, readWorkspace.instances.size());
+    EXPECT_EQ((Guid{3, 4}), readWorkspace.instances[1].hash);
+    EXPECT_EQ(1u, readWorkspace.instances[1].firstPatch);
+
+    const std::vector<uint8_t> vis = WriteVisibilityFile(MakeFullVisibility(system));
+    Visibility visibility;
+    ASSERT_TRUE(ReadVisibilityFile(vis.data(), vis.size(), visibility, error)) << error;
+    EXPECT_EQ(std::vector<uint8_t>(4, 255), visibility.visible);
+
+    const std::vector<uint8_t> taw = WriteAlbedoMaterialFile(MakeAlbedoMaterialData(system));
+    AlbedoMaterialData material;
+    ASSERT_TRUE(ReadAlbedoMaterialFile(taw.data(), taw.size(), material, error)) << error;
+    EXPECT_EQ((std::vector<uint32_t>{0, 1}), material.texelX);
+    EXPECT_EQ(2u, material.width);
+
+    const std::vector<uint8_t> rpc = WriteProbeSetCoreFile({{5, 6}, {{1, 2, 3}, {-1, 0, 0.5f}}});
+    ProbeSetCore probes;
+    ASSERT_TRUE(ReadProbeSetCoreFile(rpc.data(), rpc.size(), probes, error)) << error;
+    EXPECT_EQ((Guid{5, 6}), probes.guid);
+    ASSERT_EQ(2u, probes.positions.size());
+    EXPECT_EQ(0.5f, probes.positions[1].z);
+}
+
+TEST(GIKitDataFiles, CountsAreCheckedForSignLimitAndLengthBeforeAnythingIsRead)
+{
+    const uint32_t minus = 0xFFFFFFFFu, huge = 0x7FFFFFFFu, nan = 0x7FC00000u;
+    enum Kind
+    {
+        kIws,
+        kVis,
+        kTaw,
+        kRpc
+    };
+    std::vector<uint8_t> twoPatchVis = Marked("GIKV", {1, 2});
+    twoPatchVis.resize(twoPatchVis.size() + 3, 255); // one byte short of 2 x 2
+    const struct
+    {
+        const char* what;
+        Kind kind;
+        std::vector<uint8_t> bytes;
+        const char* message;
+    } cases[] = {
+        {"an empty file", kIws, {}, "not such a file"},
+        {"another mark", kVis, Marked("GIKS", {1, 0}), "no \"GIKV\" mark"},
+        {"another version", kTaw, Marked("GIKA", {2, 1, 1, 0}), "version 2 is not 1"},
+        {"a negative patch count", kIws, Marked("GIKI", {1, minus, 0}), "patch count -1 is outside"},
+        {"more instances than patches", kIws, Marked("GIKI", {1, 1, 2}), "instance count 2 is outside 0..1"},
+        {"instances past the file", kIws, Marked("GIKI", {1, 4, 1}),
+         "0 bytes follow the header, but its counts need 24"},
+        {"an instance past the patches", kIws, Marked("GIKI", {1, 2, 1, 0, 0, 0, 0, 1, 2}), "reaches past the 2"},
+        {"a huge visibility", kVis, Marked("GIKV", {1, huge}), "patch count 2147483647 is outside"},
+        {"a short visibility", kVis, twoPatchVis, "3 bytes follow the header, but its counts need 4"},
+        {"an image of no width", kTaw, Marked("GIKA", {1, 0, 1, 0}), "image size 0 x 1"},
+        {"a negative image", kTaw, Marked("GIKA", {1, minus, 1, 0}), "image size -1 x 1"},
+        {"a texel outside the image", kTaw, Marked("GIKA", {1, 2, 1, 1, 2, 0}), "patch 0 has its texel outside"},
+        {"a probe count past the limit", kRpc, Marked("GIKP", {1, 0, 0, 0, 0, 65537}), "probe count 65537"},
+        {"a negative probe count", kRpc, Marked("GIKP", {1, 0, 0, 0, 0, minus}), "probe count -1"},
+        {"a probe not finite", kRpc, Marked("GIKP", {1, 0, 0, 0, 0, 1, 0, nan, 0}), "probe 0 has a position"},
+        {"probes past the file", kRpc, Marked("GIKP", {1, 0, 0, 0, 0, 2, 0, 0, 0}), "12 bytes follow"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string error;
+        bool read = true;
+        switch (c.kind)
+        {
+            case kIws:
+            {
+                InputWorkspace out;
+                read = ReadInputWorkspaceFile(c.bytes.data(), c.bytes.size(), out, error);
+                break;
+            }
+            case kVis:
+            {
+                Visibility out;
+                read = ReadVisibilityFile(c.bytes.data(), c.bytes.size(), out, error);
+                break;
+            }
+            case kTaw:
+            {
+                AlbedoMaterialData out;
+                read = ReadAlbedoMaterialFile(c.bytes.data(), c.bytes.size(), out, error);
+                break;
+            }
+            case kRpc:
+            {
+                ProbeSetCore out;
+                read = ReadProbeSetCoreFile(c.bytes.data(), c.bytes.size(), out, error);
+                break;
+            }
+        }
+        EXPECT_FALSE(read) << c.what;
+        EXPECT_NE(std::string::npos, error.find(c.message)) << c.what << ": " << error;
+    }
+}
+
+TEST(GIKitRuntime, VisibilityScalesTheBounceBetweenPatches)
+{
+    Runtime kit;
+    ASSERT_TRUE(kit.AddSystem(kSystem, FloorAndCeiling()));
+    kit.SetBounces(1);
+    kit.SetLight(kSun, Sun(4));
+    Visibility visibility = MakeFullVisibility(FloorAndCeiling());
+    visibility.visible[1 * 2 + 0] = 51; // the ceiling sees a fifth of the floor
+    ASSERT_TRUE(kit.SetSystemVisibility(kSystem, visibility));
+    kit.Update();
+    EXPECT_NEAR(0.5f / (4 * kPi) * 0.8f * 4 * 0.2f, (*kit.GetSystemOutput(kSystem))[1].r, 1e-6f);
+    visibility.patchCount = 3;
+    EXPECT_FALSE(kit.SetSystemVisibility(kSystem, visibility)) << "another patch count";
+    EXPECT_FALSE(kit.SetSystemVisibility(kOther, MakeFullVisibility(FloorAndCeiling()))) << "an unknown system";
+}

@@ -200,11 +200,20 @@ protected:
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         ASSERT_TRUE(out.good()) << path;
     }
+    // Every file of the system: the kit's (input workspace: one instance a patch, kInstance0 then
+    // kInstance1; full visibility; each patch's own texel as its material texel) and the engine's.
     void WriteSystemFiles(const GIKit::SystemData& system)
     {
         WriteFile("rsc.sse", GIKit::WriteSystemCoreFile({kGuid.hashData.u64[0], kGuid.hashData.u64[1]}, system));
         WriteFile("rnt", WriteDirectionalityTexture({2, 1, {0, 0}}));
         WriteFile("ecm", WriteEcmData({0, 0, {}}));
+        GIKit::InputWorkspace workspace;
+        workspace.systemPatchCount = uint32_t(system.patches.size());
+        for (uint32_t i = 0; i < workspace.systemPatchCount && i < 2; ++i)
+            workspace.instances.push_back({i == 0 ? kInstance0 : kInstance1, i, 1});
+        WriteFile("iws.sse", GIKit::WriteInputWorkspaceFile(workspace));
+        WriteFile("vis", GIKit::WriteVisibilityFile(GIKit::MakeFullVisibility(system)));
+        WriteFile("taw", GIKit::WriteAlbedoMaterialFile(GIKit::MakeAlbedoMaterialData(system)));
     }
     void LoadScene() { GetGIManagerList()->NotifySceneDataLoaded((m_Folder / "level0").string().c_str()); }
 
@@ -221,6 +230,7 @@ protected:
         return DecodeGIRGBM(packed, LightmapSettings::GetDynamicLightmapDecodeValues().y);
     }
 
+    const GIKit::Guid kInstance0{0x10, 0x20}, kInstance1{0x30, 0x40};
     const Hash128 kGuid = Hash128(0x1111, 0x2222),
                   kDataHash = Hash128FromString("0f00000000000000000000000000abcd", 32);
     LightmapSettings* settings = nullptr;
@@ -411,6 +421,156 @@ TEST_F(GIRuntimeManagerTest, DamagedOrMissingFilesLeaveTheSystemOutWithAMessage)
         GetGIManagerList()->Update();
         EXPECT_EQ(nullptr, GetEnlightenRuntimeManager()->GetSystemTexture(kGuid)) << c.what;
     }
+}
+
+TEST_F(GIRuntimeManagerTest, TheKitsFurtherFilesAreReadWithTheirCountsChecked)
+{
+    const GIKit::Visibility fullVisibility = GIKit::MakeFullVisibility(FacingWalls());
+    GIKit::Visibility halfVisibility = fullVisibility;
+    std::fill(halfVisibility.visible.begin(), halfVisibility.visible.end(), uint8_t(51));
+    const struct
+    {
+        const char* what;
+        const char* extension; // the file written damaged (null bytes: left out)
+        std::vector<uint8_t> bytes;
+        const char* message; // null: none
+        bool loaded;         // the system stays in the loaded set
+    } cases[] = {
+        {"all files", "vis", GIKit::WriteVisibilityFile(fullVisibility), nullptr, true},
+        {"no input workspace",
+         "iws.sse",
+         {},
+         "Failed opening GI file: '0f/0f00000000000000000000000000abcd.iws.sse'.",
+         true},
+        {"an input workspace of more instances than patches", "iws.sse",
+         std::vector<uint8_t>{'G', 'I', 'K', 'I', 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0},
+         "instance count 3 is outside 0..2", true},
+        {"a visibility of a huge count", "vis",
+         std::vector<uint8_t>{'G', 'I', 'K', 'V', 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F},
+         "Failed reading from: '0f/0f00000000000000000000000000abcd.vis'.", true},
+        {"no albedo material data",
+         "taw",
+         {},
+         "Failed opening GI file: '0f/0f00000000000000000000000000abcd.taw'.",
+         true},
+        {"no directionality texture", "rnt", {}, "Failed opening GI file", false},
+    };
+    for (const auto& c : cases)
+    {
+        GetGIManagerList()->ResetAll();
+        WriteSystemFiles(FacingWalls());
+        if (c.bytes.empty())
+            std::filesystem::remove(std::filesystem::path(
+                (std::filesystem::temp_directory_path() / ("kavri-gi-" + std::to_string(getpid())) / "Lightmaps" /
+                 GetGIDataFilePath(kDataHash, c.extension).c_str())));
+        else
+            WriteFile(c.extension, c.bytes);
+        LightingTests::LogCapture log;
+        LoadScene();
+        RadiosityDataStore& store = GetEnlightenRuntimeManager()->GetDataStore();
+        EXPECT_EQ(c.loaded ? 1u : 0u, store.GetLoadedSystems().Size()) << c.what;
+        if (c.message == nullptr)
+            EXPECT_EQ(std::string::npos, log.GetText().find("Failed")) << c.what << ": " << log.GetText();
+        else
+        {
+            EXPECT_NE(std::string::npos, log.GetText().find(c.message)) << c.what << ": " << log.GetText();
+            EXPECT_NE(std::string::npos, log.GetText().find("Failed loading system data for hash: 0x0f00")) << c.what;
+        }
+        const RadiosityData* data = store.FindSystem(kDataHash);
+        ASSERT_NE(nullptr, data) << c.what;
+        EXPECT_EQ(std::string(c.extension) != "taw" || !c.bytes.empty(), data->albedoMaterial != nullptr)
+            << c.what << ": read after the system's other files";
+        if (!c.loaded)
+            EXPECT_TRUE(data->inputWorkspace == nullptr && data->visibility == nullptr && !data->hasCore)
+                << c.what << ": the rest went with the directionality texture";
+    }
+
+    // A visibility of a fifth between the walls: the bounce is the kit's with that visibility.
+    GetGIManagerList()->ResetAll();
+    WriteSystemFiles(FacingWalls());
+    WriteFile("vis", GIKit::WriteVisibilityFile(halfVisibility));
+    LoadScene();
+    LightingTests::ScopedLamp lamp; // along +X onto the red wall
+    lamp.light().SetType(1);
+    lamp.gameObject().QueryComponent<Transform>()->SetRotation(EulerToQuaternion(Vector3f(0, 1.5707964f, 0)));
+    GetGIManagerList()->Update();
+    GIKit::Runtime kit;
+    ASSERT_TRUE(kit.AddSystem({1, 2}, FacingWalls()));
+    ASSERT_TRUE(kit.SetSystemVisibility({1, 2}, halfVisibility));
+    GIKit::Light light;
+    ASSERT_TRUE(BuildGIKitLight(lamp.light(), light));
+    kit.SetLight({3, 4}, light);
+    kit.Update();
+    const GIKit::Rgb expected = (*kit.GetSystemOutput({1, 2}))[0];
+    ASSERT_GT(expected.r, 0.01f);
+    EXPECT_NEAR(expected.r, AtlasTexel(0, 0).r, expected.r / 100.0f + 0.02f);
+}
+
+TEST_F(GIRuntimeManagerTest, SetEmissiveLightsTheRenderersInstanceWhereTheSystemNamesIt)
+{
+    // The renderer's rectangle covers the white wall, but its instance is the red wall's patch:
+    // the input workspace decides; without one, the rectangle does.
+    Kavri::GameObject& object = CreateGameObject("Glow", "MeshRenderer", nullptr);
+    Renderer* renderer = object.QueryComponent<Renderer>();
+    GIRendererInformation record;
+    record.renderer = PPtr<Object>(renderer->GetInstanceID());
+    record.dynamicLightmapSTInSystem = Vector4f(0.5f, 1.0f, 0.0f, 0.0f);
+    record.instanceHash = Hash128(kInstance1.a, kInstance1.b);
+    settings->GetSceneMapping().m_Renderers = {record};
+    settings->GetSceneMapping().m_Systems[0].rendererSize = 1;
+    settings->GetSceneMapping().RebuildRendererLookup();
+    const GIKit::Guid guid{kGuid.hashData.u64[0], kGuid.hashData.u64[1]};
+    for (const bool withWorkspace : {true, false})
+    {
+        GetGIManagerList()->ResetAll();
+        WriteSystemFiles(FacingWalls());
+        if (!withWorkspace)
+            WriteFile("iws.sse", GIKit::WriteInputWorkspaceFile({2, {}}));
+        LoadScene();
+        GetGIManagerList()->Update();
+        ASSERT_TRUE(GetEnlightenRuntimeManager()->SetEmissive(renderer->GetInstanceID(), ColorRGBAf(1, 1, 1, 1)));
+        const std::vector<GIKit::Rgb>& emission = *GetEnlightenRuntimeManager()->GetKit()->GetSystemEmission(guid);
+        ASSERT_EQ(2u, emission.size());
+        EXPECT_EQ(withWorkspace ? 0.0f : 1.0f, emission[0].r) << "the white wall, with workspace " << withWorkspace;
+        EXPECT_EQ(withWorkspace ? 1.0f : 0.0f, emission[1].r) << "the red wall, with workspace " << withWorkspace;
+    }
+    DestroyObjectHighLevel(&object);
+}
+
+TEST_F(GIRuntimeManagerTest, AProbeSetsCoreGivesItsProbesPositions)
+{
+    const Hash128 setHash(0x5E7, 1);
+    const fs::path path = fs::temp_directory_path() / ("kavri-gi-" + std::to_string(getpid())) / "Lightmaps" /
+                          GetGIDataFilePath(setHash, GetGIPlatformExtension("rpc")).c_str();
+    fs::create_directories(path.parent_path());
+    {
+        std::ofstream out(path, std::ios::binary);
+        const std::vector<uint8_t> bytes = GIKit::WriteProbeSetCoreFile({{1, 1}, {{0.5f, 0, 0}}});
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    LightingTests::ScopedObject<LightProbes> probes;
+    LightProbeData data;
+    data.m_Positions.push_back(Vector3f(7, 7, 7)); // far from the walls; the core puts the probe between them
+    ProbeSetIndex set;
+    set.m_Hash = setHash;
+    set.m_Size = 1;
+    data.m_ProbeSets.push_back(set);
+    probes->SetData(data);
+    settings->SetLightProbes(&*probes);
+    WriteSystemFiles(FacingWalls());
+    LoadScene();
+    const GIKit::ProbeSetCore* core = GetEnlightenRuntimeManager()->GetDataStore().FindProbeSet(setHash);
+    ASSERT_NE(nullptr, core);
+    EXPECT_EQ(0.5f, core->positions[0].x);
+    EXPECT_EQ(1u, GetEnlightenRuntimeManager()->GetDataStore().GetLoadedProbeSets().Size());
+
+    LightingTests::ScopedLamp lamp; // along +X onto the red wall
+    lamp.light().SetType(1);
+    lamp.gameObject().QueryComponent<Transform>()->SetRotation(EulerToQuaternion(Vector3f(0, 1.5707964f, 0)));
+    GetGIManagerList()->Update();
+    ASSERT_EQ(12u, GetEnlightenRuntimeManager()->GetProbeOutput().size());
+    EXPECT_GT(GetEnlightenRuntimeManager()->GetProbeOutput()[0], 0.01f) << "the probe between the walls is lit";
+    settings->SetLightProbes(nullptr);
 }
 
 TEST_F(GIRuntimeManagerTest, EachRenderersMaterialColoursThePatchesOfItsRectangle)
