@@ -16,6 +16,7 @@
 #include <map>
 #include <vector>
 #include "External/GIKit/GIKitDataFiles.h"
+#include "External/GIKit/GIKitThreads.h"
 #include "External/GIKit/GIKitTypes.h"
 
 namespace GIKit
@@ -66,6 +67,12 @@ public:
     static constexpr int kMaxWorkers = 64;
     void SetWorkerCount(int workers);
     int GetWorkerCount() const { return m_Workers; }
+    // Persistent threads to solve on (the caller's, which must outlive its use here; null for
+    // none): while one is set, each update splits the systems into one run a thread of the group
+    // (at most kMaxWorkers) and waits for them, and starts no threads of its own. The results are
+    // the same.
+    void SetThreadGroup(IThreadGroup* group) { m_ThreadGroup = group; }
+    IThreadGroup* GetThreadGroup() const { return m_ThreadGroup; }
 
     // Solves every system (split into contiguous runs of systems, one a worker, the caller
     // waiting for all of them), then lights every probe on the calling thread; counts the updates.
@@ -104,6 +111,7 @@ private:
     Rgb m_Environment;
     int m_Bounces = 2;
     int m_Workers = 1;
+    IThreadGroup* m_ThreadGroup = nullptr;
     uint64_t m_UpdateCount = 0;
 };
 } // namespace GIKit

@@ -132,19 +132,30 @@ void Runtime::Update()
     for (auto& entry : m_Systems)
         systems.push_back(&entry.second);
     // Each system is solved by one worker alone, so the split changes no result.
-    const size_t workers = std::min(size_t(m_Workers), systems.size());
+    const int groupThreads = m_ThreadGroup != nullptr ? std::clamp(m_ThreadGroup->GetThreadCount(), 1, kMaxWorkers) : 0;
+    const size_t workers = std::min(size_t(m_ThreadGroup != nullptr ? groupThreads : m_Workers), systems.size());
     auto solveRun = [&](size_t worker) {
+        if (worker >= workers)
+            return;
         const size_t begin = systems.size() * worker / workers, end = systems.size() * (worker + 1) / workers;
         for (size_t i = begin; i < end; ++i)
             SolveSystem(*systems[i], lights);
     };
-    std::vector<std::thread> threads;
-    for (size_t worker = 1; worker < workers; ++worker)
-        threads.emplace_back(solveRun, worker);
-    if (workers > 0)
-        solveRun(0);
-    for (std::thread& thread : threads)
-        thread.join();
+    if (m_ThreadGroup != nullptr && workers > 0)
+        m_ThreadGroup->RunOnAllThreads([&](int thread) {
+            if (thread >= 0)
+                solveRun(size_t(thread));
+        });
+    else
+    {
+        std::vector<std::thread> threads;
+        for (size_t worker = 1; worker < workers; ++worker)
+            threads.emplace_back(solveRun, worker);
+        if (workers > 0)
+            solveRun(0);
+        for (std::thread& thread : threads)
+            thread.join();
+    }
     LightProbes();
     ++m_UpdateCount;
 }

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GI/GITextures.h"
+#include "Runtime/GI/GIWorkerThreadGroup.h"
 #include "Runtime/GI/GIWorkers.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightProbes.h"
@@ -62,6 +63,7 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
     if (GIManagerList* list = GetGIManagerList())
         list->Remove(this);
     m_Kit.reset();
+    m_ThreadGroup.reset();
     DetachProbeOutput();
     DestroySystemTextures();
 }
@@ -138,9 +140,11 @@ bool EnlightenRuntimeManager::CreateUpdateManager()
     m_CurrentProbeSets.Clear();
     GIRuntimeManagerBase::ResetState();
     m_WorkerThreadCount = GetGIWorkerThreadCount();
+    m_ThreadGroup.reset();
+    m_ThreadGroup = std::make_unique<GIWorkerThreadGroup>(m_WorkerThreadCount);
     m_Kit = std::make_unique<GIKit::Runtime>();
     m_Kit->SetWorkerCount(m_WorkerThreadCount);
-    printf_console("Setting up %d worker threads for Enlighten.\n", m_WorkerThreadCount);
+    m_Kit->SetThreadGroup(m_ThreadGroup.get());
     return true;
 }
 
@@ -774,6 +778,7 @@ void EnlightenRuntimeManager::Reset()
         // The lights go with the light state, which the next frame sends again.
         m_Kit = std::make_unique<GIKit::Runtime>();
         m_Kit->SetWorkerCount(m_WorkerThreadCount);
+        m_Kit->SetThreadGroup(m_ThreadGroup.get());
     }
     m_DataStore.Clear();
     DestroySystemTextures();

@@ -18,6 +18,7 @@
 #include "Runtime/GI/GIManagerList.h"
 #include "Runtime/GI/RadiosityDataStore.h"
 
+class GIWorkerThreadGroup;
 class Texture2D;
 struct GIMetaRendererEntry;
 struct GISystemInformation;
@@ -58,8 +59,9 @@ public:
     void LoadSceneData(const KavriStr& scenePath);
     // Forgets every system, light, texture and the loaded data; keeps the update manager.
     void Reset();
-    // Makes (or remakes) the update manager with the current worker thread count; the lights and
-    // the environment are sent again.
+    // Makes (or remakes) the update manager with the current worker thread count (its persistent
+    // "EnlightenWorker" threads, GIWorkerThreadGroup.h); the lights and the environment are sent
+    // again.
     bool CreateUpdateManager();
     // Adds and removes kit systems until the kit holds the loaded systems of the scene mapping.
     void RepairSystems();
@@ -156,6 +158,9 @@ private:
     int m_OutputTextureVersion = 0;
     int m_MaterialVersion = 0;
     RadiosityDataStore m_DataStore;
+    // The kit's persistent worker threads, made with the kit and kept until it goes; declared
+    // before it, so the kit that uses them goes first.
+    std::unique_ptr<GIWorkerThreadGroup> m_ThreadGroup;
     std::unique_ptr<GIKit::Runtime> m_Kit;
     std::map<Hash128, Hash128> m_GuidToData;
     std::vector<Hash128> m_MaterialRequests;

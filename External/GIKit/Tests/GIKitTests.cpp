@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include "External/GIKit/GIKit.h"
 #include "External/GIKit/GIKitSolve.h"
 #include "External/GIKit/GIKitSystemFile.h"
@@ -269,6 +270,74 @@ TEST(GIKitRuntime, ResultsDoNotDependOnTheOrderThingsArriveNorOnTheWorkers)
     empty.SetWorkerCount(8);
     empty.Update();
     EXPECT_EQ(1u, empty.GetUpdateCount()) << "no systems: nothing to split";
+}
+
+namespace
+{
+// A thread group that runs each index on a thread of its own, started per run, and records the
+// indices it was asked for and the threads that ran them.
+class RecordingThreadGroup : public IThreadGroup
+{
+public:
+    explicit RecordingThreadGroup(int count) : m_Count(count) {}
+    int GetThreadCount() const override { return m_Count; }
+    void RunOnAllThreads(const std::function<void(int)>& task) override
+    {
+        ++runs;
+        std::vector<std::thread> threads;
+        std::vector<std::thread::id> ran(static_cast<size_t>(m_Count));
+        for (int i = 0; i < m_Count; ++i)
+            threads.emplace_back([&, i] {
+                ran[size_t(i)] = std::this_thread::get_id();
+                task(i);
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (const std::thread::id id : ran)
+            callerRan = callerRan || id == std::this_thread::get_id();
+    }
+    int runs = 0;
+    bool callerRan = false;
+
+private:
+    int m_Count;
+};
+} // namespace
+
+TEST(GIKitRuntime, AThreadGroupSolvesTheSystemsWithTheSameResults)
+{
+    const auto solve = [](IThreadGroup* group, int workers) {
+        Runtime kit;
+        for (int i = 0; i < 5; ++i)
+        {
+            SystemData system = FloorAndCeiling();
+            system.patches[0].albedo.g = 0.1f * float(i);
+            EXPECT_TRUE(kit.AddSystem(Guid{uint64_t(i), 0}, system));
+        }
+        kit.SetLight(kSun, Sun(2));
+        kit.SetWorkerCount(workers);
+        kit.SetThreadGroup(group);
+        kit.Update();
+        std::vector<Rgb> out;
+        for (int i = 0; i < 5; ++i)
+            out.push_back((*kit.GetSystemOutput(Guid{uint64_t(i), 0}))[1]);
+        return out;
+    };
+    const std::vector<Rgb> alone = solve(nullptr, 1);
+    for (const int threads : {1, 3, 8})
+    {
+        RecordingThreadGroup group(threads);
+        const std::vector<Rgb> grouped = solve(&group, 1);
+        EXPECT_EQ(1, group.runs) << threads << " threads: one run an update";
+        EXPECT_FALSE(group.callerRan) << threads;
+        ASSERT_EQ(alone.size(), grouped.size());
+        EXPECT_EQ(0, std::memcmp(alone.data(), grouped.data(), alone.size() * sizeof(Rgb))) << threads << " threads";
+    }
+    RecordingThreadGroup unused(4);
+    Runtime empty;
+    empty.SetThreadGroup(&unused);
+    empty.Update();
+    EXPECT_EQ(0, unused.runs) << "no systems: nothing to run";
 }
 
 TEST(GIKitRuntime, SystemsProbeSetsAndLightsComeAndGoByGuid)

@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <chrono>
+#include <thread>
+#include <pthread.h>
 #include <unistd.h>
 #include "External/GIKit/GIKit.h"
 #include "External/GIKit/GIKitSystemFile.h"
@@ -18,6 +21,7 @@
 #include "Runtime/GI/GILightInputs.h"
 #include "Runtime/GI/GITextures.h"
 #include "Runtime/Foundation/Platform/PlatformServices.h"
+#include "Runtime/GI/GIWorkerThreadGroup.h"
 #include "Runtime/GI/GIWorkers.h"
 #include "Runtime/GI/Tests/GITestSupport.h"
 #include "Runtime/Renderers/Renderer.h"
@@ -29,6 +33,7 @@
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileSystem.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Tests/Support/ConsoleCapture.h"
 
 namespace fs = std::filesystem;
 
@@ -760,6 +765,37 @@ TEST_F(GIRuntimeManagerTest, TheAmbientLightIsTheKitsEnvironmentAndBounces)
     SetManagerPtrInContext(ManagerContext::kRenderSettings, saved);
 }
 
+TEST(GIWorkers, PersistentThreadsRunEachTaskOnANamedWorkerOfTheirOwn)
+{
+    ConsoleCapture console;
+    GIWorkerThreadGroup group(3);
+    ASSERT_EQ(3, group.GetThreadCount());
+    EXPECT_TRUE(console.Contains("Setting up 3 worker threads for Enlighten.\n")) << console.Text();
+    std::vector<std::thread::id> firstRun(3), secondRun(3);
+    std::vector<std::string> names(3);
+    for (std::vector<std::thread::id>* run : {&firstRun, &secondRun})
+        group.RunOnAllThreads([&](int i) {
+            (*run)[size_t(i)] = std::this_thread::get_id();
+            char name[16] = {};
+            pthread_getname_np(pthread_self(), name, sizeof(name));
+            names[size_t(i)] = name;
+        });
+    EXPECT_EQ(6, group.GetFinishedTaskCount()) << "each run waits for all three";
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_NE(std::this_thread::get_id(), firstRun[i]) << i << ": not on the caller";
+        EXPECT_EQ(firstRun[i], secondRun[i]) << i << ": the same thread both times";
+        EXPECT_EQ("EnlightenWorker", names[i]) << i;
+        for (size_t j = i + 1; j < 3; ++j)
+            EXPECT_NE(firstRun[i], firstRun[j]) << i << " and " << j;
+    }
+    // Each thread reports itself once it runs, at below-normal priority (1).
+    for (int tries = 0; tries < 200 && console.Count("priority: 1 \n") < 3; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(3, console.Count("  Thread -> id: ")) << console.Text();
+    EXPECT_EQ(3, console.Count("priority: 1 \n")) << console.Text();
+}
+
 TEST_F(GIRuntimeManagerTest, AChangedCPUUsageRemakesTheKitWithItsThreadCountAndTheLightsComeBack)
 {
     WriteSystemFiles(FacingWalls());
@@ -775,6 +811,9 @@ TEST_F(GIRuntimeManagerTest, AChangedCPUUsageRemakesTheKitWithItsThreadCountAndT
         GetGIManagerList()->Update();
         EXPECT_EQ(ComputeGIWorkerThreadCount(percent, processors), manager.GetWorkerThreadCount()) << percent;
         EXPECT_EQ(manager.GetWorkerThreadCount(), manager.GetKit()->GetWorkerCount()) << percent;
+        ASSERT_NE(nullptr, manager.GetKit()->GetThreadGroup()) << percent;
+        EXPECT_EQ(manager.GetWorkerThreadCount(), manager.GetKit()->GetThreadGroup()->GetThreadCount())
+            << percent << "%: the kit solves on that many persistent threads";
         GetGIManagerList()->Update();
         EXPECT_GT(AtlasTexel(0, 0).r, 0.1f) << percent << "%: the light is sent again to the new kit";
     }
