@@ -14,8 +14,10 @@
 // same bound as a form factor's, so a probe on a patch takes at most its light).
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 #include "External/GIKit/GIKitDataFiles.h"
+#include "External/GIKit/GIKitOutputs.h"
 #include "External/GIKit/GIKitThreads.h"
 #include "External/GIKit/GIKitTypes.h"
 
@@ -73,6 +75,11 @@ public:
     // the same.
     void SetThreadGroup(IThreadGroup* group) { m_ThreadGroup = group; }
     IThreadGroup* GetThreadGroup() const { return m_ThreadGroup; }
+    // The maker of the outputs each system added from now on writes into (GIKitOutputs.h; the
+    // caller's, outliving its use here; null for none), and the RGBM8 encoding of what it writes:
+    // the irradiance times scale, encoded with range and alpha exponent (5, 1 and 1 until set).
+    void SetSystemFactory(SystemFactory* factory) { m_SystemFactory = factory; }
+    void SetOutputEncoding(float range, float alphaExponent, float scale);
 
     // Solves every system (split into contiguous runs of systems, one a worker, the caller
     // waiting for all of them), then lights every probe on the calling thread; counts the updates.
@@ -94,6 +101,9 @@ private:
         std::vector<Rgb> emission;      // one a patch, or empty
         std::vector<Rgb> radiosity;
         std::vector<Rgb> atlas;
+        std::unique_ptr<SystemOutputs> outputs; // the factory's, or null
+        uint8_t* irradianceOutput = nullptr;    // this update's, from outputs
+        int irradiancePitch = 0;
     };
     struct ProbeSet
     {
@@ -106,12 +116,16 @@ private:
     std::map<Guid, Light> m_Lights;
     // The solve of one system into its radiosity and atlas, with the lights in GUID order.
     void SolveSystem(System& system, const std::vector<Light>& lights) const;
+    // The system's atlas as RGBM8 at its prepared output, marked written.
+    void WriteSystemOutput(System& system) const;
     void LightProbes();
 
     Rgb m_Environment;
     int m_Bounces = 2;
     int m_Workers = 1;
     IThreadGroup* m_ThreadGroup = nullptr;
+    SystemFactory* m_SystemFactory = nullptr;
+    float m_OutputRange = 5.0f, m_OutputAlphaExponent = 1.0f, m_OutputScale = 1.0f;
     uint64_t m_UpdateCount = 0;
 };
 } // namespace GIKit

@@ -14,6 +14,8 @@ bool Runtime::AddSystem(const Guid& guid, SystemData system)
     if (m_Systems.count(guid) != 0 || !CheckSystem(system, fault))
         return false;
     System& added = m_Systems[guid];
+    if (m_SystemFactory != nullptr)
+        added.outputs = m_SystemFactory->CreateSystemOutputs(guid);
     added.formFactors = ComputeFormFactors(system);
     added.atlas.assign(size_t(system.atlasWidth) * system.atlasHeight, Rgb());
     added.data = std::move(system);
@@ -107,6 +109,36 @@ void Runtime::SetBounces(int bounces) { m_Bounces = std::clamp(bounces, 0, kMaxB
 
 void Runtime::SetWorkerCount(int workers) { m_Workers = std::clamp(workers, 1, kMaxWorkers); }
 
+void Runtime::SetOutputEncoding(float range, float alphaExponent, float scale)
+{
+    if (range > 0.0f && std::isfinite(range))
+        m_OutputRange = range;
+    if (alphaExponent > 0.0f && std::isfinite(alphaExponent))
+        m_OutputAlphaExponent = alphaExponent;
+    m_OutputScale = std::isfinite(scale) && scale > 0.0f ? scale : 0.0f;
+}
+
+void Runtime::WriteSystemOutput(System& system) const
+{
+    if (system.irradianceOutput == nullptr || system.outputs == nullptr)
+        return;
+    const SystemData& data = system.data;
+    for (uint32_t y = 0; y < data.atlasHeight; ++y)
+    {
+        uint8_t* row = system.irradianceOutput + ptrdiff_t(y) * system.irradiancePitch;
+        for (uint32_t x = 0; x < data.atlasWidth; ++x)
+        {
+            const Rgb& value = system.atlas[size_t(y) * data.atlasWidth + x];
+            const uint32_t texel =
+                EncodeRgbm8({value.r * m_OutputScale, value.g * m_OutputScale, value.b * m_OutputScale}, m_OutputRange,
+                            m_OutputAlphaExponent);
+            for (int c = 0; c < 4; ++c)
+                row[size_t(x) * 4 + size_t(c)] = uint8_t(texel >> (8 * c));
+        }
+    }
+    system.outputs->SetOutputWritten(kOutputIrradiance, true);
+}
+
 void Runtime::SolveSystem(System& system, const std::vector<Light>& lights) const
 {
     std::vector<Rgb> indirect;
@@ -130,7 +162,23 @@ void Runtime::Update()
         lights.push_back(entry.second);
     std::vector<System*> systems;
     for (auto& entry : m_Systems)
-        systems.push_back(&entry.second);
+    {
+        System& system = entry.second;
+        system.irradianceOutput = nullptr;
+        system.irradiancePitch = 0;
+        if (system.outputs != nullptr)
+        {
+            uint8_t* address = system.outputs->PrepareOutput(kOutputIrradiance);
+            const int pitch = system.outputs->GetOutputRowPitch(kOutputIrradiance);
+            // A pitch shorter than a row would write rows over each other: no output then.
+            if (address != nullptr && pitch > 0 && int64_t(pitch) >= int64_t(system.data.atlasWidth) * 4)
+            {
+                system.irradianceOutput = address;
+                system.irradiancePitch = pitch;
+            }
+        }
+        systems.push_back(&system);
+    }
     // Each system is solved by one worker alone, so the split changes no result.
     const int groupThreads = m_ThreadGroup != nullptr ? std::clamp(m_ThreadGroup->GetThreadCount(), 1, kMaxWorkers) : 0;
     const size_t workers = std::min(size_t(m_ThreadGroup != nullptr ? groupThreads : m_Workers), systems.size());
@@ -139,7 +187,10 @@ void Runtime::Update()
             return;
         const size_t begin = systems.size() * worker / workers, end = systems.size() * (worker + 1) / workers;
         for (size_t i = begin; i < end; ++i)
+        {
             SolveSystem(*systems[i], lights);
+            WriteSystemOutput(*systems[i]);
+        }
     };
     if (m_ThreadGroup != nullptr && workers > 0)
         m_ThreadGroup->RunOnAllThreads([&](int thread) {
@@ -156,6 +207,9 @@ void Runtime::Update()
         for (std::thread& thread : threads)
             thread.join();
     }
+    for (System* system : systems)
+        if (system->outputs != nullptr)
+            system->outputs->CommitWrittenOutputs();
     LightProbes();
     ++m_UpdateCount;
 }

@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
 #include "Runtime/GfxDevice/ActiveColorSpace.h"
+#include "Runtime/GI/AtlasedSystem.h"
 #include "Runtime/GI/GILightInputs.h"
 #include "Runtime/GI/GIMetaPass.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -145,6 +146,7 @@ bool EnlightenRuntimeManager::CreateUpdateManager()
     m_Kit = std::make_unique<GIKit::Runtime>();
     m_Kit->SetWorkerCount(m_WorkerThreadCount);
     m_Kit->SetThreadGroup(m_ThreadGroup.get());
+    m_Kit->SetSystemFactory(this);
     return true;
 }
 
@@ -160,11 +162,21 @@ void EnlightenRuntimeManager::Update()
     requests.swap(m_MaterialRequests);
     for (const Hash128& guid : requests)
         RenderSystemMaterials(guid);
+    // The kit writes its output into the atlas textures itself (AtlasedSystem.h), scaled by the
+    // indirect output scale and encoded as the render loops decode it.
+    const LightmapSettings* lightmapSettings = GetLightmapSettingsPtr();
+    m_Kit->SetOutputEncoding(kGIRGBMRange, LightmapSettings::GetDynamicLightmapDecodeValues().y,
+                             lightmapSettings != nullptr ? lightmapSettings->GetGISettings().m_IndirectOutputScale
+                                                         : 1.0f);
     const uint64_t before = m_Kit->GetUpdateCount();
     const int updates = m_SynchronousMode ? kMaxSynchronousUpdates : 1;
     for (int i = 0; i < updates && m_Kit->GetUpdateCount() - before < 1; ++i)
         m_Kit->Update();
-    WriteSystemOutputs();
+    if (m_TexturesCreated)
+    {
+        m_TexturesCreated = false;
+        PublishSystemTextures();
+    }
     UploadChangedTextures();
     WriteProbeOutputs();
 }
@@ -257,57 +269,71 @@ void EnlightenRuntimeManager::DetachProbeOutput()
     m_ProbeOutput.clear();
 }
 
-void EnlightenRuntimeManager::WriteSystemOutputs()
+std::unique_ptr<GIKit::SystemOutputs> EnlightenRuntimeManager::CreateSystemOutputs(const GIKit::Guid& guid)
 {
-    LightmapSettings* lightmapSettings = GetLightmapSettingsPtr();
-    if (lightmapSettings == nullptr || m_Kit == nullptr)
-        return;
-    const GISceneMapping& mapping = lightmapSettings->GetSceneMapping();
-    const float scale = lightmapSettings->GetGISettings().m_IndirectOutputScale;
-    const float alphaExponent = LightmapSettings::GetDynamicLightmapDecodeValues().y;
-    bool created = false;
-    for (const auto& entry : m_GuidToData)
+    return std::make_unique<AtlasedSystem>(*this, FromKitGuid(guid));
+}
+
+bool EnlightenRuntimeManager::FindSystemRectangle(const Hash128& systemGuid, const GISystemInformation*& system,
+                                                  const GISystemAtlasInformation*& atlas) const
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    const GIKit::SystemData* data = m_Kit != nullptr ? m_Kit->GetSystemData(ToKitGuid(systemGuid)) : nullptr;
+    if (settings == nullptr || data == nullptr)
+        return false;
+    const GISceneMapping& mapping = settings->GetSceneMapping();
+    system = mapping.FindSystem(systemGuid);
+    atlas = mapping.GetAtlas(system);
+    // The kit writes the system's whole output from its offset: it must lie inside the atlas.
+    return system != nullptr && atlas != nullptr && atlas->atlasSize > 0 && system->atlasOffsetX >= 0 &&
+           system->atlasOffsetY >= 0 && int64_t(system->atlasOffsetX) + data->atlasWidth <= atlas->atlasSize &&
+           int64_t(system->atlasOffsetY) + data->atlasHeight <= atlas->atlasSize;
+}
+
+int EnlightenRuntimeManager::GetSystemOutputRowPitch(const Hash128& systemGuid) const
+{
+    const GISystemInformation* system = nullptr;
+    const GISystemAtlasInformation* atlas = nullptr;
+    return FindSystemRectangle(systemGuid, system, atlas) ? atlas->atlasSize * 4 : 0;
+}
+
+uint8_t* EnlightenRuntimeManager::GetSystemOutputPointer(const Hash128& systemGuid, int kind)
+{
+    // Only the irradiance (slot 0) is written: the kit has no directional output.
+    const GISystemInformation* system = nullptr;
+    const GISystemAtlasInformation* atlas = nullptr;
+    if (kind == 1 || !FindSystemRectangle(systemGuid, system, atlas))
+        return nullptr;
+    SystemTextureRecord& record = m_SystemTextures[atlas->atlasHash];
+    Texture2D* texture = TextureOfID(record.textureIDs[0]);
+    if (texture == nullptr)
     {
-        const std::vector<GIKit::Rgb>* output = m_Kit->GetSystemOutput(ToKitGuid(entry.first));
-        const RadiosityData* data = m_DataStore.FindSystem(entry.second);
-        const GISystemInformation* system = mapping.FindSystem(entry.first);
-        const GISystemAtlasInformation* atlas = mapping.GetAtlas(system);
-        if (output == nullptr || data == nullptr || atlas == nullptr || atlas->atlasSize <= 0)
-            continue;
-        SystemTextureRecord& record = m_SystemTextures[atlas->atlasHash];
-        Texture2D* texture = TextureOfID(record.textureIDs[0]);
-        if (texture == nullptr)
-        {
-            texture = CreateGITexture2D(atlas->atlasSize, atlas->atlasSize, 4, 2, "Kavri GI SystemTex RGBM");
-            // Each texel is one patch's irradiance in RGBM; blending texels of other multipliers
-            // would give colours neither has, so the atlas is read texel by texel.
-            texture->SetFilterMode(0);
-            texture->SetWrapMode(1);
-            record.textureIDs[0] = texture->GetInstanceID();
-            created = true;
-        }
-        texture->UnshareTextureData();
-        uint8_t* pixels = texture->GetWriteTextureData();
-        if (pixels == nullptr)
-            continue;
-        const int width = int(data->core.atlasWidth), height = int(data->core.atlasHeight);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-            {
-                const int ax = system->atlasOffsetX + x, ay = system->atlasOffsetY + y;
-                if (ax < 0 || ay < 0 || ax >= atlas->atlasSize || ay >= atlas->atlasSize)
-                    continue;
-                GIKit::Rgb value = (*output)[size_t(y) * size_t(width) + size_t(x)];
-                value = {value.r * scale, value.g * scale, value.b * scale};
-                const uint32_t texel = EncodeGIRGBM(value, alphaExponent);
-                uint8_t* at = pixels + (size_t(ay) * size_t(atlas->atlasSize) + size_t(ax)) * 4;
-                for (int c = 0; c < 4; ++c)
-                    at[c] = uint8_t(texel >> (8 * c));
-            }
+        texture = CreateGITexture2D(atlas->atlasSize, atlas->atlasSize, 4, 2, "Kavri GI SystemTex RGBM");
+        // Each texel is one patch's irradiance in RGBM; blending texels of other multipliers
+        // would give colours neither has, so the atlas is read texel by texel.
+        texture->SetFilterMode(0);
+        texture->SetWrapMode(1);
+        record.textureIDs[0] = texture->GetInstanceID();
         record.changed[0] = true;
+        m_TexturesCreated = true;
     }
-    if (created)
-        PublishSystemTextures();
+    texture->UnshareTextureData();
+    uint8_t* pixels = texture->GetWriteTextureData();
+    if (pixels == nullptr)
+        return nullptr;
+    return pixels + size_t(system->atlasOffsetX) * 4 + size_t(atlas->atlasSize) * 4 * size_t(system->atlasOffsetY);
+}
+
+void EnlightenRuntimeManager::FlagSystemTextureChanged(const Hash128& systemGuid, int kind)
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    const GISystemAtlasInformation* atlas =
+        settings != nullptr ? settings->GetSceneMapping().FindAtlas(systemGuid) : nullptr;
+    if (atlas == nullptr)
+        return;
+    const auto found = m_SystemTextures.find(atlas->atlasHash);
+    if (found != m_SystemTextures.end())
+        found->second.changed[kind == 1 ? 1 : 0] = true;
 }
 
 void EnlightenRuntimeManager::UploadChangedTextures()
@@ -779,6 +805,7 @@ void EnlightenRuntimeManager::Reset()
         m_Kit = std::make_unique<GIKit::Runtime>();
         m_Kit->SetWorkerCount(m_WorkerThreadCount);
         m_Kit->SetThreadGroup(m_ThreadGroup.get());
+        m_Kit->SetSystemFactory(this);
     }
     m_DataStore.Clear();
     DestroySystemTextures();

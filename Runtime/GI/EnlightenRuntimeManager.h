@@ -3,7 +3,7 @@
 // the scene's precomputed GI systems (the GI data directory "Lightmaps" beside the scene's data),
 // keeps the GI kit's runtime (its update manager, made on first need and again whenever the
 // worker thread count changes) holding exactly the wanted systems and the scene's GI lights,
-// runs one kit update a frame, and writes the kit's output into each atlas's irradiance texture
+// runs one kit update a frame, in which the kit writes its output into each atlas's irradiance texture
 // (RGBM, GITextures.h), which it hands the lightmap settings for the render loops to bind.
 //
 // It is one of the GI manager list's managers (GIManagerList.h): the list calls it from the
@@ -31,7 +31,7 @@ struct GISystemStateEntry
     Hash128 guid;
 };
 
-class EnlightenRuntimeManager : public GIRuntimeManagerBase
+class EnlightenRuntimeManager : public GIRuntimeManagerBase, public GIKit::SystemFactory
 {
 public:
     EnlightenRuntimeManager();
@@ -110,6 +110,19 @@ public:
     bool GetSynchronousMode() const { return m_SynchronousMode; }
     void SetSynchronousMode(bool synchronous) { m_SynchronousMode = synchronous; }
 
+    // The kit's system outputs: an AtlasedSystem of the system's GUID.
+    std::unique_ptr<GIKit::SystemOutputs> CreateSystemOutputs(const GIKit::Guid& guid) override;
+    // Where the kit writes the system's output of the kind (kind 1, directional irradiance, is not
+    // written: none): the address of the system's rectangle in its atlas's irradiance texture
+    // (made, and published after the update, when missing); null for a system without a scene
+    // mapping entry or atlas, or whose output does not fit inside its atlas at its offset.
+    uint8_t* GetSystemOutputPointer(const Hash128& systemGuid, int kind);
+    // The row pitch of that address (atlas size x 4 bytes), or 0.
+    int GetSystemOutputRowPitch(const Hash128& systemGuid) const;
+    // Marks the system's atlas texture of the kind (slot 1 for kind 1, else slot 0) for upload
+    // after the update.
+    void FlagSystemTextureChanged(const Hash128& systemGuid, int kind);
+
     // The atlas irradiance texture of a system (slot 0), or null.
     Texture2D* GetSystemTexture(const Hash128& systemGuid) const;
     int GetWorkerThreadCount() const { return m_WorkerThreadCount; }
@@ -145,8 +158,8 @@ private:
 
     bool ApplySystemDifference(const std::vector<GISystemStateEntry>& removed, const std::vector<Hash128>& added);
     void RemoveKitSystem(const Hash128& guid);
-    // Writes the kit's output of every system into its atlas texture (made when missing).
-    void WriteSystemOutputs();
+    bool FindSystemRectangle(const Hash128& systemGuid, const GISystemInformation*& system,
+                             const GISystemAtlasInformation*& atlas) const;
     void UploadChangedTextures();
     // Copies the kit's probe output into the records and hands them to the light probes.
     void WriteProbeOutputs();
@@ -154,6 +167,7 @@ private:
     void DestroySystemTextures();
 
     bool m_SynchronousMode = false;
+    bool m_TexturesCreated = false; // an atlas texture was made during the update
     int m_WorkerThreadCount = 1;
     int m_OutputTextureVersion = 0;
     int m_MaterialVersion = 0;

@@ -685,3 +685,88 @@ TEST(GIKitRuntime, VisibilityScalesTheBounceBetweenPatches)
     EXPECT_FALSE(kit.SetSystemVisibility(kSystem, visibility)) << "another patch count";
     EXPECT_FALSE(kit.SetSystemVisibility(kOther, MakeFullVisibility(FloorAndCeiling()))) << "an unknown system";
 }
+
+namespace
+{
+// Outputs into a 6 x 3 image of 4-byte texels, the system's texel (0, 0) at (1, 1); records what
+// the runtime told it.
+class ImageOutputs : public SystemOutputs
+{
+public:
+    explicit ImageOutputs(std::vector<uint8_t>* image) : m_Image(image) {}
+    uint8_t* PrepareOutput(int kind) override
+    {
+        ++prepared;
+        m_Address = kind == kOutputIrradiance && m_Image != nullptr ? m_Image->data() + (1 * 6 + 1) * 4 : nullptr;
+        return m_Address;
+    }
+    uint8_t* GetOutputAddress(int) const override { return m_Address; }
+    int GetOutputRowPitch(int) const override { return 6 * 4; }
+    void SetOutputWritten(int kind, bool written) override { writtenFlag = kind == kOutputIrradiance && written; }
+    void CommitWrittenOutputs() override
+    {
+        committed += writtenFlag ? 1 : 0;
+        writtenFlag = false;
+    }
+    int prepared = 0, committed = 0;
+    bool writtenFlag = false;
+
+private:
+    std::vector<uint8_t>* m_Image;
+    uint8_t* m_Address = nullptr;
+};
+
+class ImageOutputsFactory : public SystemFactory
+{
+public:
+    std::unique_ptr<SystemOutputs> CreateSystemOutputs(const Guid& guid) override
+    {
+        auto outputs = std::make_unique<ImageOutputs>(guid == kSystem ? &image : nullptr);
+        made.push_back(outputs.get());
+        return outputs;
+    }
+    std::vector<uint8_t> image = std::vector<uint8_t>(6 * 3 * 4, 0xCD);
+    std::vector<ImageOutputs*> made;
+};
+} // namespace
+
+TEST(GIKitRuntime, AFactorysOutputsTakeTheAtlasAsRgbmWhereTheyPoint)
+{
+    ImageOutputsFactory factory;
+    Runtime kit;
+    kit.SetSystemFactory(&factory);
+    kit.SetOutputEncoding(5.0f, 0.45454547f, 2.0f);
+    ASSERT_TRUE(kit.AddSystem(kSystem, FloorAndCeiling()));
+    ASSERT_TRUE(kit.AddSystem(kOther, FloorAndCeiling())); // its outputs point nowhere
+    ASSERT_EQ(2u, factory.made.size());
+    kit.SetLight(kSun, Sun(2));
+    kit.SetWorkerCount(2);
+    kit.Update();
+    const std::vector<Rgb>& atlas = *kit.GetSystemOutput(kSystem);
+    for (uint32_t x = 0; x < 2; ++x)
+    {
+        const uint8_t* at = factory.image.data() + ((1 * 6) + 1 + x) * 4;
+        const uint32_t texel = uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+        const Rgb expected{atlas[x].r * 2, atlas[x].g * 2, atlas[x].b * 2};
+        EXPECT_EQ(EncodeRgbm8(expected, 5.0f, 0.45454547f), texel) << "texel " << x << ", twice the irradiance";
+    }
+    EXPECT_GT((*kit.GetSystemOutput(kSystem))[1].r, 0.0f) << "the ceiling is lit, so its texel is not black";
+    size_t untouched = 0;
+    for (const uint8_t byte : factory.image)
+        untouched += byte == 0xCD ? 1 : 0;
+    EXPECT_EQ(factory.image.size() - 8, untouched) << "only the system's two texels are written";
+    EXPECT_EQ(1, factory.made[0]->committed);
+    EXPECT_EQ(0, factory.made[1]->committed) << "nothing written, nothing committed";
+    kit.Update();
+    EXPECT_EQ(2, factory.made[0]->prepared) << "prepared every update";
+    EXPECT_EQ(2, factory.made[0]->committed);
+
+    // The encoding decodes back within a step of its bytes.
+    for (const Rgb c : {Rgb{0.25f, 1.5f, 4.0f}, Rgb{7, 0, 0}, Rgb{0.001f, 0.002f, 0}})
+    {
+        const Rgb back = DecodeRgbm8(EncodeRgbm8(c, 5.0f, 1.0f), 5.0f, 1.0f);
+        EXPECT_NEAR(std::min(c.r, 5.0f), back.r, 5.0f / 255.0f);
+        EXPECT_NEAR(c.g, back.g, 5.0f / 255.0f);
+    }
+    EXPECT_EQ(0u, EncodeRgbm8({-1, NAN, 0}, 5.0f, 1.0f)) << "negative and non-finite channels are black";
+}

@@ -16,6 +16,7 @@
 #include "External/GIKit/GIKitSystemFile.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
+#include "Runtime/GI/AtlasedSystem.h"
 #include "Runtime/GI/EnlightenRuntimeManager.h"
 #include "Runtime/GI/GIDataFiles.h"
 #include "Runtime/GI/GILightInputs.h"
@@ -380,6 +381,33 @@ TEST(GILightInputs, EachLightTypeBecomesTheKitsLight)
         EXPECT_FLOAT_EQ(c.inner, light.innerSpotAngle) << c.what;
         EXPECT_TRUE(GIKit::Runtime().SetLight({1, 1}, light)) << c.what << ": the kit takes it";
     }
+}
+
+TEST_F(GIRuntimeManagerTest, TheKitWritesIntoTheAtlasAtTheSystemsOffsetOnlyWhereItFits)
+{
+    WriteSystemFiles(FacingWalls());
+    LoadScene();
+    GetGIManagerList()->Update();
+    EnlightenRuntimeManager& manager = *GetEnlightenRuntimeManager();
+    Texture2D* texture = manager.GetSystemTexture(kGuid);
+    ASSERT_NE(nullptr, texture);
+    AtlasedSystem system(manager, kGuid);
+    uint8_t* address = system.PrepareOutput(0);
+    ASSERT_NE(nullptr, address);
+    EXPECT_EQ(texture->GetWriteTextureData() + 1 * 4 + 2 * 16, address) << "offset (1, 2) of a 4 x 4 atlas";
+    EXPECT_EQ(16, system.GetOutputRowPitch(0));
+    EXPECT_EQ(nullptr, system.PrepareOutput(1)) << "no directional output";
+    EXPECT_EQ(nullptr, system.PrepareOutput(7)) << "no such kind";
+    const int version = manager.GetOutputTextureVersion();
+    system.CommitWrittenOutputs(); // nothing written
+    EXPECT_EQ(version, manager.GetOutputTextureVersion());
+
+    // The system (2 texels wide) moved to offset 3 of the 4-texel atlas would write past its row.
+    settings->GetSceneMapping().m_Systems[0].atlasOffsetX = 3;
+    EXPECT_EQ(nullptr, system.PrepareOutput(0));
+    EXPECT_EQ(0, manager.GetSystemOutputRowPitch(kGuid));
+    GetGIManagerList()->Update(); // the kit writes nowhere, and nothing breaks
+    settings->GetSceneMapping().m_Systems[0].atlasOffsetX = 1;
 }
 
 TEST_F(GIRuntimeManagerTest, NothingRunsWhileRealtimeLightmapsAreOff)
