@@ -19,6 +19,7 @@
 #include "Runtime/GI/AtlasedSystem.h"
 #include "Runtime/GI/EnlightenRuntimeManager.h"
 #include "Runtime/GI/GIDataFiles.h"
+#include "Runtime/GI/GIDebugVisualisation.h"
 #include "Runtime/GI/GILightInputs.h"
 #include "Runtime/GI/GITextures.h"
 #include "Runtime/Foundation/Platform/PlatformServices.h"
@@ -28,6 +29,8 @@
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Rendering/Settings/RenderSettings.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Rendering/Camera/RenderManager.h"
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
@@ -240,6 +243,7 @@ protected:
     const Hash128 kGuid = Hash128(0x1111, 0x2222),
                   kDataHash = Hash128FromString("0f00000000000000000000000000abcd", 32);
     LightmapSettings* settings = nullptr;
+    RecordingGfxDevice& Device() { return m_Device; }
 
 private:
     RecordingGfxDevice m_Device;
@@ -408,6 +412,63 @@ TEST_F(GIRuntimeManagerTest, TheKitWritesIntoTheAtlasAtTheSystemsOffsetOnlyWhere
     EXPECT_EQ(0, manager.GetSystemOutputRowPitch(kGuid));
     GetGIManagerList()->Update(); // the kit writes nowhere, and nothing breaks
     settings->GetSceneMapping().m_Systems[0].atlasOffsetX = 1;
+}
+
+TEST_F(GIRuntimeManagerTest, TheDebugViewDrawsTheBoxThePanelAndTheCoordinates)
+{
+    // The debug shaders, by the names the view looks for, in the script mapper.
+    LightingTests::ScopedObject<ScriptMapper> mapper;
+    Object* savedMapper = GetManagerPtrFromContext(ManagerContext::kScriptMapper);
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, &*mapper);
+    std::vector<Kavri::Material*> made;
+    for (const char* name : {"Hidden/GIDebug/TextureUV", "Unlit/Color", "Hidden/GIDebug/UV1sAsPositions"})
+    {
+        const std::string text = std::string("Shader \"") + name + "\" { SubShader { Pass { Color (1, 1, 1, 1) } } }";
+        made.push_back(Kavri::Material::CreateMaterial(text.c_str(), 0, false));
+        mapper->AddShader(*made.back()->GetShader());
+    }
+    Device().SetConventions(true, false); // viewports as given, not flipped
+    const Rectf savedWindow = GetRenderManager().GetWindowRect();
+    GetRenderManager().SetWindowRect(Rectf(0, 0, 200, 100));
+    Kavri::GameObject& object = CreateGameObject("Shown", "MeshRenderer", nullptr);
+    Renderer* renderer = object.QueryComponent<Renderer>();
+    Texture2D* texture = CreateGITexture2D(8, 4, 4, 0, "preview"); // aspect 1/2
+
+    GIDebugVisualisation view;
+    Device().TakeCalls();
+    view.DrawInstance(renderer, nullptr, 3);
+    EXPECT_TRUE(Device().CallsOf({"ImmediateBegin"}).empty()) << "no texture: nothing drawn, not even the box";
+    view.DrawInstance(renderer, texture, 3);
+    // The panel: 200 - 10 wide at half that height is 95 rows, more than the 90 the window's
+    // height leaves: 90 rows, 180 columns, 5 pixels in; the frame one pixel around it.
+    const std::vector<std::string> expected = {"ImmediateBegin 3",
+                                               "ImmediateBegin 3",
+                                               "ImmediateBegin 3",
+                                               "ImmediateBegin 3",
+                                               "ImmediateBegin 3",
+                                               "ImmediateBegin 3",
+                                               "SetViewport (4 4 182 92)",
+                                               "ImmediateBegin 2",
+                                               "SetViewport (5 5 180 90)",
+                                               "ImmediateBegin 2",
+                                               "SetWireframe true",
+                                               "SetWireframe false",
+                                               "SetViewport"};
+    const std::vector<std::string> calls = Device().CallsOf({"ImmediateBegin", "SetViewport", "SetWireframe"});
+    ASSERT_EQ(expected.size(), calls.size()) << ::testing::PrintToString(calls);
+    for (size_t i = 0; i < calls.size(); ++i)
+        EXPECT_EQ(0u, calls[i].rfind(expected[i], 0)) << i << ": " << calls[i];
+
+    DestroySingleObject(texture);
+    DestroyObjectHighLevel(&object);
+    GetRenderManager().SetWindowRect(savedWindow);
+    for (Kavri::Material* material : made)
+    {
+        Shader* shader = material->GetShader();
+        DestroySingleObject(material);
+        DestroySingleObject(shader);
+    }
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, savedMapper);
 }
 
 TEST_F(GIRuntimeManagerTest, NothingRunsWhileRealtimeLightmapsAreOff)
