@@ -1,14 +1,11 @@
 #include "Runtime/GI/AtlasedSystem.h"
-#include "Runtime/GI/EnlightenRuntimeManager.h"
 
 namespace
 {
 bool IsOutputKind(int kind) { return kind >= 0 && kind < GIKit::kOutputKindCount; }
 } // namespace
 
-AtlasedSystem::AtlasedSystem(EnlightenRuntimeManager& manager, const Hash128& guid) : m_Manager(manager), m_Guid(guid)
-{
-}
+AtlasedSystem::AtlasedSystem(GISystemOutputTextures& manager, const Hash128& guid) : m_Manager(manager), m_Guid(guid) {}
 
 AtlasedSystem::~AtlasedSystem()
 {

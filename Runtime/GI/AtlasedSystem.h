@@ -10,12 +10,20 @@
 #include "External/GIKit/GIKitOutputs.h"
 #include "Runtime/Foundation/Utility/Hash128.h"
 
-class EnlightenRuntimeManager;
+// What an AtlasedSystem asks of the runtime manager (EnlightenRuntimeManager.h).
+class GISystemOutputTextures
+{
+public:
+    virtual ~GISystemOutputTextures() = default;
+    virtual uint8_t* GetSystemOutputPointer(const Hash128& systemGuid, int kind) = 0;
+    virtual int GetSystemOutputRowPitch(const Hash128& systemGuid) const = 0;
+    virtual void FlagSystemTextureChanged(const Hash128& systemGuid, int kind) = 0;
+};
 
 class AtlasedSystem : public GIKit::SystemOutputs
 {
 public:
-    AtlasedSystem(EnlightenRuntimeManager& manager, const Hash128& guid);
+    AtlasedSystem(GISystemOutputTextures& manager, const Hash128& guid);
     ~AtlasedSystem() override;
 
     uint8_t* PrepareOutput(int kind) override;
@@ -25,7 +33,7 @@ public:
     void CommitWrittenOutputs() override;
 
 private:
-    EnlightenRuntimeManager& m_Manager;
+    GISystemOutputTextures& m_Manager;
     Hash128 m_Guid;
     uint8_t* m_OutputAddress[GIKit::kOutputKindCount] = {};
     int m_OutputRowPitch[GIKit::kOutputKindCount] = {};

@@ -7,7 +7,6 @@
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
 #include "Runtime/GfxDevice/ActiveColorSpace.h"
-#include "Runtime/GI/AtlasedSystem.h"
 #include "Runtime/GI/GILightInputs.h"
 #include "Runtime/GI/GIMetaPass.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

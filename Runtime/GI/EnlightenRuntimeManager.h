@@ -15,6 +15,7 @@
 #include <vector>
 #include "External/GIKit/GIKit.h"
 #include "Runtime/Foundation/Math/Color.h"
+#include "Runtime/GI/AtlasedSystem.h"
 #include "Runtime/GI/GIManagerList.h"
 #include "Runtime/GI/RadiosityDataStore.h"
 
@@ -31,7 +32,7 @@ struct GISystemStateEntry
     Hash128 guid;
 };
 
-class EnlightenRuntimeManager : public GIRuntimeManagerBase, public GIKit::SystemFactory
+class EnlightenRuntimeManager : public GIRuntimeManagerBase, public GIKit::SystemFactory, public GISystemOutputTextures
 {
 public:
     EnlightenRuntimeManager();
@@ -116,12 +117,12 @@ public:
     // written: none): the address of the system's rectangle in its atlas's irradiance texture
     // (made, and published after the update, when missing); null for a system without a scene
     // mapping entry or atlas, or whose output does not fit inside its atlas at its offset.
-    uint8_t* GetSystemOutputPointer(const Hash128& systemGuid, int kind);
+    uint8_t* GetSystemOutputPointer(const Hash128& systemGuid, int kind) override;
     // The row pitch of that address (atlas size x 4 bytes), or 0.
-    int GetSystemOutputRowPitch(const Hash128& systemGuid) const;
+    int GetSystemOutputRowPitch(const Hash128& systemGuid) const override;
     // Marks the system's atlas texture of the kind (slot 1 for kind 1, else slot 0) for upload
     // after the update.
-    void FlagSystemTextureChanged(const Hash128& systemGuid, int kind);
+    void FlagSystemTextureChanged(const Hash128& systemGuid, int kind) override;
 
     // The atlas irradiance texture of a system (slot 0), or null.
     Texture2D* GetSystemTexture(const Hash128& systemGuid) const;
