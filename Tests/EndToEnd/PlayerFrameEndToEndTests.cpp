@@ -2445,7 +2445,10 @@ TEST(PlayerGUIFrame, AGameWithoutASkinDrawsWithTheBuiltinSkin)
 // is what the materials' meta pass draws, not the precomputed one: the diffuse shader's texture
 // times colour, kept at most 0.97 and written as a byte (white: 247 / 255). In
 // Games/RealtimeGITinted.json the side wall's material is cyan (0.6, 1, 1): its red albedo, 153 /
-// 255, leaves the bounce 153 / 247 of the white one's.
+// 255, leaves the bounce 153 / 247 of the white one's. In Games/RealtimeGISpot.json the light is a
+// red spot of 90 degrees at the origin pointing +X: it lights a disc of the side wall (fading
+// from its inner cone, 2 atan(0.71875 tan 45 degrees), to its edge at 45 degrees), and the back
+// wall and the ball lie outside its cone, so they show the bounce alone.
 TEST(PlayerRealtimeGIFrame, AWhiteWallBesideARedLitWallShowsTheKitsBounce)
 {
     if (!VirtualXServer::Available())
@@ -2455,10 +2458,12 @@ TEST(PlayerRealtimeGIFrame, AWhiteWallBesideARedLitWallShowsTheKitsBounce)
         const char* game;
         GIKit::Vec3 direction; // of the light in the kept frame
         float sideWallRed;     // the side wall's material's red
-    } games[] = {{"RealtimeGI", {1, 0, 0}, 1.0f},
-                 {"RealtimeGITurned", {0.5f, -0.8660254f, 0}, 1.0f},
-                 {"RealtimeGITinted", {1, 0, 0}, 0.6f}};
-    int firstReds[3] = {};
+        float spotAngle;       // radians; 0: a directional light
+    } games[] = {{"RealtimeGI", {1, 0, 0}, 1.0f, 0},
+                 {"RealtimeGITurned", {0.5f, -0.8660254f, 0}, 1.0f, 0},
+                 {"RealtimeGITinted", {1, 0, 0}, 0.6f, 0},
+                 {"RealtimeGISpot", {1, 0, 0}, 1.0f, 1.5707964f}};
+    int firstReds[4] = {};
     for (const auto& g : games)
     {
         SCOPED_TRACE(g.game);
@@ -2494,7 +2499,13 @@ TEST(PlayerRealtimeGIFrame, AWhiteWallBesideARedLitWallShowsTheKitsBounce)
         GIKit::Light red;
         red.direction = g.direction;
         red.color = {1, 0, 0};
-        kit.SetLight({1, 1}, red);
+        if (g.spotAngle > 0)
+        {
+            red.type = GIKit::LightType::kSpot; // at the origin
+            red.spotAngle = g.spotAngle;
+            red.innerSpotAngle = 2 * std::atan(0.71875f * std::tan(g.spotAngle / 2));
+        }
+        ASSERT_TRUE(kit.SetLight({1, 1}, red));
         kit.Update();
         const std::vector<GIKit::Rgb>& atlas = *kit.GetSystemOutput(guid);
 
