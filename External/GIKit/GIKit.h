@@ -63,6 +63,10 @@ public:
     // Clamped to 0..kMaxBounces; 2 until set.
     void SetBounces(int bounces);
     int GetBounces() const { return m_Bounces; }
+    // The scale of the light bounced again (GIKitSolve.h); 1 until set. False, changing nothing,
+    // for a negative or non-finite scale.
+    bool SetBounceScale(float scale);
+    float GetBounceScale() const { return m_BounceScale; }
 
     // How many threads solve the systems during Update (the calling thread is one of them),
     // clamped to 1..kMaxWorkers; 1 until set. The results are the same for every count.
@@ -122,6 +126,7 @@ private:
 
     Rgb m_Environment;
     int m_Bounces = 2;
+    float m_BounceScale = 1.0f;
     int m_Workers = 1;
     IThreadGroup* m_ThreadGroup = nullptr;
     SystemFactory* m_SystemFactory = nullptr;

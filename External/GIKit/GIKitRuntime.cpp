@@ -107,6 +107,14 @@ void Runtime::SetEnvironment(const Rgb& irradiance)
 
 void Runtime::SetBounces(int bounces) { m_Bounces = std::clamp(bounces, 0, kMaxBounces); }
 
+bool Runtime::SetBounceScale(float scale)
+{
+    if (!std::isfinite(scale) || scale < 0.0f)
+        return false;
+    m_BounceScale = scale;
+    return true;
+}
+
 void Runtime::SetWorkerCount(int workers) { m_Workers = std::clamp(workers, 1, kMaxWorkers); }
 
 void Runtime::SetOutputEncoding(float range, float alphaExponent, float scale)
@@ -143,7 +151,7 @@ void Runtime::SolveSystem(System& system, const std::vector<Light>& lights) cons
 {
     std::vector<Rgb> indirect;
     SolveRadiosity(system.data, system.formFactors, lights, m_Environment, system.emission, m_Bounces, indirect,
-                   system.radiosity);
+                   system.radiosity, m_BounceScale);
     std::fill(system.atlas.begin(), system.atlas.end(), Rgb());
     for (size_t i = 0; i < indirect.size(); ++i)
     {

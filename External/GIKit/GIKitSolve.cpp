@@ -80,7 +80,7 @@ Rgb DirectLight(const Patch& patch, const std::vector<Light>& lights)
 
 void SolveRadiosity(const SystemData& system, const std::vector<float>& formFactors, const std::vector<Light>& lights,
                     const Rgb& environment, const std::vector<Rgb>& emission, int bounces, std::vector<Rgb>& indirect,
-                    std::vector<Rgb>& radiosity)
+                    std::vector<Rgb>& radiosity, float bounceScale)
 {
     const size_t n = system.patches.size();
     std::vector<Rgb> outgoing(n), gathered(n);
@@ -106,7 +106,8 @@ void SolveRadiosity(const SystemData& system, const std::vector<float>& formFact
         }
         for (size_t i = 0; i < n; ++i)
         {
-            outgoing[i] = Times(system.patches[i].albedo, gathered[i]);
+            const Rgb reflected = Times(system.patches[i].albedo, gathered[i]);
+            outgoing[i] = {reflected.r * bounceScale, reflected.g * bounceScale, reflected.b * bounceScale};
             AddScaled(radiosity[i], outgoing[i], 1.0f);
         }
     }

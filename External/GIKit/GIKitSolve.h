@@ -14,9 +14,10 @@
 // The environment adds its irradiance E to every patch's direct light alike (the sky seen whole:
 // patches hide none of it). Bounce 0 leaves every patch with radiosity B_j = albedo_j x direct_j
 // plus its own emission (a patch's emitted light is not part of its own indirect light). Each bounce gathers
-// G_i = sum_j F(i, j) B_j into the patch's indirect light and sets B_i = albedo_i x G_i for the next
-// one. The output of a patch is its indirect irradiance: the sum of its gathers (the direct
-// light is the renderer's own).
+// G_i = sum_j F(i, j) B_j into the patch's indirect light and sets B_i = s x albedo_i x G_i for the
+// next one, s the bounce scale (1 unless set: it weakens or strengthens the light bounced again,
+// not the first reflection of the direct light). The output of a patch is its indirect irradiance: the sum of its
+// gathers (the direct light is the renderer's own).
 #include <vector>
 #include "External/GIKit/GIKitTypes.h"
 
@@ -30,5 +31,5 @@ Rgb DirectLight(const Patch& patch, const std::vector<Light>& lights);
 // none. bounces >= 0.
 void SolveRadiosity(const SystemData& system, const std::vector<float>& formFactors, const std::vector<Light>& lights,
                     const Rgb& environment, const std::vector<Rgb>& emission, int bounces, std::vector<Rgb>& indirect,
-                    std::vector<Rgb>& radiosity);
+                    std::vector<Rgb>& radiosity, float bounceScale = 1.0f);
 } // namespace GIKit

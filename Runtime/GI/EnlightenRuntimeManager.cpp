@@ -146,6 +146,28 @@ bool EnlightenRuntimeManager::CreateUpdateManager()
     m_Kit->SetWorkerCount(m_WorkerThreadCount);
     m_Kit->SetThreadGroup(m_ThreadGroup.get());
     m_Kit->SetSystemFactory(this);
+    return SetWorkerProperties(true);
+}
+
+bool EnlightenRuntimeManager::SetWorkerProperties(bool force)
+{
+    if (m_Kit == nullptr)
+        return false;
+    const GISettings* settings = CurrentGISettings();
+    const GIWorkerProperties wanted{settings != nullptr ? settings->m_BounceScale : 1.0f,
+                                    settings != nullptr ? settings->m_IndirectOutputScale : 1.0f,
+                                    settings != nullptr ? settings->m_TemporalCoherenceThreshold : 1.0f};
+    if (!force && m_WorkerPropertiesApplied && wanted.bounceScale == m_WorkerProperties.bounceScale &&
+        wanted.indirectOutputScale == m_WorkerProperties.indirectOutputScale &&
+        wanted.temporalCoherenceThreshold == m_WorkerProperties.temporalCoherenceThreshold)
+        return true;
+    // The indirect output scale reaches the kit with each update's output encoding; the kit
+    // solves every update in full, so the coherence threshold has nothing to skip.
+    if (!m_Kit->SetBounceScale(wanted.bounceScale))
+        return false;
+    m_WorkerProperties = wanted;
+    m_WorkerPropertiesApplied = true;
+    ++m_WorkerPropertiesVersion;
     return true;
 }
 
@@ -155,6 +177,8 @@ void EnlightenRuntimeManager::Update()
         return;
     if (GetGIWorkerThreadCount() != m_WorkerThreadCount && !CreateUpdateManager())
         return;
+    if (!SetWorkerProperties(false))
+        ErrorString("EnlightenRuntimeManager: Failed to set worker properties.\n");
     RepairSystems();
     RepairProbeSets();
     std::vector<Hash128> requests;
@@ -805,6 +829,8 @@ void EnlightenRuntimeManager::Reset()
         m_Kit->SetWorkerCount(m_WorkerThreadCount);
         m_Kit->SetThreadGroup(m_ThreadGroup.get());
         m_Kit->SetSystemFactory(this);
+        m_WorkerPropertiesApplied = false;
+        m_WorkerProperties = GIWorkerProperties();
     }
     m_DataStore.Clear();
     DestroySystemTextures();

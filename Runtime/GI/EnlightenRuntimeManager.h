@@ -64,6 +64,14 @@ public:
     // "EnlightenWorker" threads, GIWorkerThreadGroup.h); the lights and the environment are sent
     // again.
     bool CreateUpdateManager();
+    // Hands the kit the GI settings' bounce scale (and keeps their indirect output scale and
+    // temporal coherence threshold with it; 1 each without settings) when they differ from the
+    // values last applied, or always when forced (after the kit is made). False when the kit
+    // refuses them (a negative or non-finite bounce scale): the frame's update then logs
+    // "EnlightenRuntimeManager: Failed to set worker properties." and solves with the old ones.
+    bool SetWorkerProperties(bool force);
+    // How many times worker properties were applied.
+    int GetWorkerPropertiesVersion() const { return m_WorkerPropertiesVersion; }
     // Adds and removes kit systems until the kit holds the loaded systems of the scene mapping.
     void RepairSystems();
     // Adds and removes kit probe sets until the kit holds the probe sets of the scene's light
@@ -167,6 +175,13 @@ private:
     void DetachProbeOutput();
     void DestroySystemTextures();
 
+    struct GIWorkerProperties
+    {
+        float bounceScale = 1.0f, indirectOutputScale = 1.0f, temporalCoherenceThreshold = 1.0f;
+    };
+    GIWorkerProperties m_WorkerProperties;
+    bool m_WorkerPropertiesApplied = false;
+    int m_WorkerPropertiesVersion = 0;
     bool m_SynchronousMode = false;
     bool m_TexturesCreated = false; // an atlas texture was made during the update
     int m_WorkerThreadCount = 1;

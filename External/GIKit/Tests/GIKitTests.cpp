@@ -53,15 +53,18 @@ TEST(GIKitSolve, TheCeilingTakesTheFloorsColourBouncedOnce)
     // to the ceiling 0.25 / (4 pi); a second bounce sends the ceiling's light back down.
     const float toFloor = 0.5f / (4 * kPi), toCeiling = 0.25f / (4 * kPi);
     const float ceilingRed = toFloor * 0.8f * 2, ceilingBlue = toFloor * 0.2f * 2;
+    // A bounce scale weakens the light bounced again, not the floor's first reflection.
     struct Case
     {
         int bounces;
+        float bounceScale;
         float floorRed, ceilingRed, ceilingBlue;
     };
     const Case cases[] = {
-        {0, 0, 0, 0},
-        {1, 0, ceilingRed, ceilingBlue},
-        {2, toCeiling * ceilingRed, ceilingRed, ceilingBlue},
+        {0, 1, 0, 0, 0},
+        {1, 1, 0, ceilingRed, ceilingBlue},
+        {2, 1, toCeiling * ceilingRed, ceilingRed, ceilingBlue},
+        {2, 0.5f, toCeiling * ceilingRed * 0.5f, ceilingRed, ceilingBlue},
     };
     for (const Case& c : cases)
     {
@@ -69,6 +72,7 @@ TEST(GIKitSolve, TheCeilingTakesTheFloorsColourBouncedOnce)
         ASSERT_TRUE(kit.AddSystem(kSystem, FloorAndCeiling()));
         kit.SetLight(kSun, Sun(2));
         kit.SetBounces(c.bounces);
+        ASSERT_TRUE(kit.SetBounceScale(c.bounceScale));
         kit.Update();
         const std::vector<Rgb>& atlas = *kit.GetSystemOutput(kSystem);
         EXPECT_NEAR(c.floorRed, atlas[0].r, 1e-7f) << c.bounces << " bounces";
@@ -375,6 +379,9 @@ TEST(GIKitRuntime, SystemsProbeSetsAndLightsComeAndGoByGuid)
 
     kit.SetBounces(100);
     EXPECT_EQ(Runtime::kMaxBounces, kit.GetBounces());
+    EXPECT_FALSE(kit.SetBounceScale(-0.5f));
+    EXPECT_FALSE(kit.SetBounceScale(NAN));
+    EXPECT_EQ(1.0f, kit.GetBounceScale()) << "refused scales change nothing";
     kit.SetBounces(-1);
     EXPECT_EQ(0, kit.GetBounces());
 }

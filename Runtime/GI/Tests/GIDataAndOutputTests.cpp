@@ -885,6 +885,37 @@ TEST(GIWorkers, PersistentThreadsRunEachTaskOnANamedWorkerOfTheirOwn)
     EXPECT_EQ(3, console.Count("priority: 1 \n")) << console.Text();
 }
 
+TEST_F(GIRuntimeManagerTest, WorkerPropertiesGoToTheKitWhenTheSettingsChangeOrTheKitIsMade)
+{
+    EnlightenRuntimeManager& manager = *GetEnlightenRuntimeManager();
+    GetGIManagerList()->Update();
+    const int applied = manager.GetWorkerPropertiesVersion();
+    ASSERT_GT(applied, 0) << "applied when the kit was made";
+    GetGIManagerList()->Update();
+    EXPECT_EQ(applied, manager.GetWorkerPropertiesVersion()) << "unchanged settings are not sent again";
+    settings->GetGISettings().m_BounceScale = 0.5f;
+    GetGIManagerList()->Update();
+    EXPECT_EQ(applied + 1, manager.GetWorkerPropertiesVersion());
+    EXPECT_EQ(0.5f, manager.GetKit()->GetBounceScale());
+
+    settings->GetGISettings().m_BounceScale = -1.0f;
+    {
+        LightingTests::LogCapture log;
+        GetGIManagerList()->Update();
+        EXPECT_NE(std::string::npos, log.GetText().find("EnlightenRuntimeManager: Failed to set worker properties."))
+            << log.GetText();
+    }
+    EXPECT_EQ(0.5f, manager.GetKit()->GetBounceScale()) << "the kit keeps the last scale it took";
+    settings->GetGISettings().m_BounceScale = 0.5f;
+    GetGIManagerList()->Update();
+    const int beforeRemake = manager.GetWorkerPropertiesVersion();
+    settings->SetRuntimeCPUUsage(settings->GetRuntimeCPUUsage() == 100 ? 0 : 100);
+    GetGIManagerList()->Update();
+    if (GetPlatformServices().GetProcessorCount() > 1) // else both usages give one thread: no new kit
+        EXPECT_EQ(beforeRemake + 1, manager.GetWorkerPropertiesVersion()) << "a new kit takes them, forced";
+    EXPECT_EQ(0.5f, manager.GetKit()->GetBounceScale());
+}
+
 TEST_F(GIRuntimeManagerTest, AChangedCPUUsageRemakesTheKitWithItsThreadCountAndTheLightsComeBack)
 {
     WriteSystemFiles(FacingWalls());
