@@ -14,7 +14,11 @@
 // same bound as a form factor's, so a probe on a patch takes at most its light).
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
+#include "External/GIKit/GIKitDataFiles.h"
+#include "External/GIKit/GIKitOutputs.h"
+#include "External/GIKit/GIKitThreads.h"
 #include "External/GIKit/GIKitTypes.h"
 
 namespace GIKit
@@ -38,13 +42,19 @@ public:
     // for an unknown GUID, another count or a bad value.
     bool SetSystemEmission(const Guid& guid, const std::vector<Rgb>& emission);
     const std::vector<Rgb>* GetSystemEmission(const Guid& guid) const;
+    // Scales each form factor F(i, j) of the system by visible[i x n + j] / 255 (GIKitDataFiles.h):
+    // patches that hide each other bounce less. False, changing nothing, for an unknown GUID or
+    // another patch count.
+    bool SetSystemVisibility(const Guid& guid, const Visibility& visibility);
     // The system's patches, or null for an unknown GUID.
     const SystemData* GetSystemData(const Guid& guid) const;
     // False when the GUID is taken or a position is not finite.
     bool AddProbeSet(const Guid& guid, std::vector<Vec3> positions);
     bool RemoveProbeSet(const Guid& guid);
-    // Adds or replaces the light of that GUID.
-    void SetLight(const Guid& guid, const Light& light);
+    // Adds or replaces the light of that GUID. False, changing nothing, for a light that cannot
+    // shine: a value not finite, a direction (directional and spot lights) not of unit length, or
+    // a spot light's angles outside 0 < inner <= outer < pi.
+    bool SetLight(const Guid& guid, const Light& light);
     bool RemoveLight(const Guid& guid);
     // The environment's irradiance, alike on every patch (negative and non-finite channels count
     // as 0); black until set.
@@ -53,12 +63,27 @@ public:
     // Clamped to 0..kMaxBounces; 2 until set.
     void SetBounces(int bounces);
     int GetBounces() const { return m_Bounces; }
+    // The scale of the light bounced again (GIKitSolve.h); 1 until set. False, changing nothing,
+    // for a negative or non-finite scale.
+    bool SetBounceScale(float scale);
+    float GetBounceScale() const { return m_BounceScale; }
 
     // How many threads solve the systems during Update (the calling thread is one of them),
     // clamped to 1..kMaxWorkers; 1 until set. The results are the same for every count.
     static constexpr int kMaxWorkers = 64;
     void SetWorkerCount(int workers);
     int GetWorkerCount() const { return m_Workers; }
+    // Persistent threads to solve on (the caller's, which must outlive its use here; null for
+    // none): while one is set, each update splits the systems into one run a thread of the group
+    // (at most kMaxWorkers) and waits for them, and starts no threads of its own. The results are
+    // the same.
+    void SetThreadGroup(IThreadGroup* group) { m_ThreadGroup = group; }
+    IThreadGroup* GetThreadGroup() const { return m_ThreadGroup; }
+    // The maker of the outputs each system added from now on writes into (GIKitOutputs.h; the
+    // caller's, outliving its use here; null for none), and the RGBM8 encoding of what it writes:
+    // the irradiance times scale, encoded with range and alpha exponent (5, 1 and 1 until set).
+    void SetSystemFactory(SystemFactory* factory) { m_SystemFactory = factory; }
+    void SetOutputEncoding(float range, float alphaExponent, float scale);
 
     // Solves every system (split into contiguous runs of systems, one a worker, the caller
     // waiting for all of them), then lights every probe on the calling thread; counts the updates.
@@ -80,6 +105,9 @@ private:
         std::vector<Rgb> emission;      // one a patch, or empty
         std::vector<Rgb> radiosity;
         std::vector<Rgb> atlas;
+        std::unique_ptr<SystemOutputs> outputs; // the factory's, or null
+        uint8_t* irradianceOutput = nullptr;    // this update's, from outputs
+        int irradiancePitch = 0;
     };
     struct ProbeSet
     {
@@ -92,11 +120,17 @@ private:
     std::map<Guid, Light> m_Lights;
     // The solve of one system into its radiosity and atlas, with the lights in GUID order.
     void SolveSystem(System& system, const std::vector<Light>& lights) const;
+    // The system's atlas as RGBM8 at its prepared output, marked written.
+    void WriteSystemOutput(System& system) const;
     void LightProbes();
 
     Rgb m_Environment;
     int m_Bounces = 2;
+    float m_BounceScale = 1.0f;
     int m_Workers = 1;
+    IThreadGroup* m_ThreadGroup = nullptr;
+    SystemFactory* m_SystemFactory = nullptr;
+    float m_OutputRange = 5.0f, m_OutputAlphaExponent = 1.0f, m_OutputScale = 1.0f;
     uint64_t m_UpdateCount = 0;
 };
 } // namespace GIKit

@@ -26,6 +26,26 @@ const char* PatchFault(const Patch& p, const SystemData& system)
 
 bool IsFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+bool CheckLight(const Light& light)
+{
+    if (!IsFinite(light.position) || !IsFinite(light.direction) || !std::isfinite(light.color.r) ||
+        !std::isfinite(light.color.g) || !std::isfinite(light.color.b) || !std::isfinite(light.spotAngle) ||
+        !std::isfinite(light.innerSpotAngle))
+        return false;
+    switch (light.type)
+    {
+        case LightType::kPoint: return true;
+        case LightType::kDirectional:
+        case LightType::kSpot: break;
+        default: return false;
+    }
+    const Vec3& d = light.direction;
+    if (std::fabs(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) - 1.0f) > 1e-3f)
+        return false;
+    return light.type != LightType::kSpot ||
+           (light.innerSpotAngle > 0.0f && light.innerSpotAngle <= light.spotAngle && light.spotAngle < kPi);
+}
+
 bool CheckSystem(const SystemData& system, std::string& fault)
 {
     if (system.patches.size() > kMaxPatchesPerSystem)

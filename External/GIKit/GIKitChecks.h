@@ -14,4 +14,7 @@ constexpr size_t kMaxPatchesPerSystem = 4096;
 // False with the first fault ("patch 3 has an area that is not positive").
 bool CheckSystem(const SystemData& system, std::string& fault);
 bool IsFinite(const Vec3& v);
+// Whether a light can shine: finite values, a unit direction (within 1e-3) for directional and
+// spot lights, a spot light's angles 0 < inner <= outer < pi.
+bool CheckLight(const Light& light);
 } // namespace GIKit

@@ -14,6 +14,8 @@ bool Runtime::AddSystem(const Guid& guid, SystemData system)
     if (m_Systems.count(guid) != 0 || !CheckSystem(system, fault))
         return false;
     System& added = m_Systems[guid];
+    if (m_SystemFactory != nullptr)
+        added.outputs = m_SystemFactory->CreateSystemOutputs(guid);
     added.formFactors = ComputeFormFactors(system);
     added.atlas.assign(size_t(system.atlasWidth) * system.atlasHeight, Rgb());
     added.data = std::move(system);
@@ -49,6 +51,19 @@ bool Runtime::SetSystemEmission(const Guid& guid, const std::vector<Rgb>& emissi
     return true;
 }
 
+bool Runtime::SetSystemVisibility(const Guid& guid, const Visibility& visibility)
+{
+    const auto found = m_Systems.find(guid);
+    const size_t n = found != m_Systems.end() ? found->second.data.patches.size() : 0;
+    if (found == m_Systems.end() || visibility.patchCount != n || visibility.visible.size() != n * n)
+        return false;
+    System& system = found->second;
+    system.formFactors = ComputeFormFactors(system.data);
+    for (size_t k = 0; k < system.formFactors.size(); ++k)
+        system.formFactors[k] *= float(visibility.visible[k]) / 255.0f;
+    return true;
+}
+
 const std::vector<Rgb>* Runtime::GetSystemEmission(const Guid& guid) const
 {
     const auto found = m_Systems.find(guid);
@@ -74,7 +89,13 @@ bool Runtime::AddProbeSet(const Guid& guid, std::vector<Vec3> positions)
 
 bool Runtime::RemoveProbeSet(const Guid& guid) { return m_ProbeSets.erase(guid) != 0; }
 
-void Runtime::SetLight(const Guid& guid, const Light& light) { m_Lights[guid] = light; }
+bool Runtime::SetLight(const Guid& guid, const Light& light)
+{
+    if (!CheckLight(light))
+        return false;
+    m_Lights[guid] = light;
+    return true;
+}
 
 bool Runtime::RemoveLight(const Guid& guid) { return m_Lights.erase(guid) != 0; }
 
@@ -86,13 +107,51 @@ void Runtime::SetEnvironment(const Rgb& irradiance)
 
 void Runtime::SetBounces(int bounces) { m_Bounces = std::clamp(bounces, 0, kMaxBounces); }
 
+bool Runtime::SetBounceScale(float scale)
+{
+    if (!std::isfinite(scale) || scale < 0.0f)
+        return false;
+    m_BounceScale = scale;
+    return true;
+}
+
 void Runtime::SetWorkerCount(int workers) { m_Workers = std::clamp(workers, 1, kMaxWorkers); }
+
+void Runtime::SetOutputEncoding(float range, float alphaExponent, float scale)
+{
+    if (range > 0.0f && std::isfinite(range))
+        m_OutputRange = range;
+    if (alphaExponent > 0.0f && std::isfinite(alphaExponent))
+        m_OutputAlphaExponent = alphaExponent;
+    m_OutputScale = std::isfinite(scale) && scale > 0.0f ? scale : 0.0f;
+}
+
+void Runtime::WriteSystemOutput(System& system) const
+{
+    if (system.irradianceOutput == nullptr || system.outputs == nullptr)
+        return;
+    const SystemData& data = system.data;
+    for (uint32_t y = 0; y < data.atlasHeight; ++y)
+    {
+        uint8_t* row = system.irradianceOutput + ptrdiff_t(y) * system.irradiancePitch;
+        for (uint32_t x = 0; x < data.atlasWidth; ++x)
+        {
+            const Rgb& value = system.atlas[size_t(y) * data.atlasWidth + x];
+            const uint32_t texel =
+                EncodeRgbm8({value.r * m_OutputScale, value.g * m_OutputScale, value.b * m_OutputScale}, m_OutputRange,
+                            m_OutputAlphaExponent);
+            for (int c = 0; c < 4; ++c)
+                row[size_t(x) * 4 + size_t(c)] = uint8_t(texel >> (8 * c));
+        }
+    }
+    system.outputs->SetOutputWritten(kOutputIrradiance, true);
+}
 
 void Runtime::SolveSystem(System& system, const std::vector<Light>& lights) const
 {
     std::vector<Rgb> indirect;
     SolveRadiosity(system.data, system.formFactors, lights, m_Environment, system.emission, m_Bounces, indirect,
-                   system.radiosity);
+                   system.radiosity, m_BounceScale);
     std::fill(system.atlas.begin(), system.atlas.end(), Rgb());
     for (size_t i = 0; i < indirect.size(); ++i)
     {
@@ -111,21 +170,54 @@ void Runtime::Update()
         lights.push_back(entry.second);
     std::vector<System*> systems;
     for (auto& entry : m_Systems)
-        systems.push_back(&entry.second);
+    {
+        System& system = entry.second;
+        system.irradianceOutput = nullptr;
+        system.irradiancePitch = 0;
+        if (system.outputs != nullptr)
+        {
+            uint8_t* address = system.outputs->PrepareOutput(kOutputIrradiance);
+            const int pitch = system.outputs->GetOutputRowPitch(kOutputIrradiance);
+            // A pitch shorter than a row would write rows over each other: no output then.
+            if (address != nullptr && pitch > 0 && int64_t(pitch) >= int64_t(system.data.atlasWidth) * 4)
+            {
+                system.irradianceOutput = address;
+                system.irradiancePitch = pitch;
+            }
+        }
+        systems.push_back(&system);
+    }
     // Each system is solved by one worker alone, so the split changes no result.
-    const size_t workers = std::min(size_t(m_Workers), systems.size());
+    const int groupThreads = m_ThreadGroup != nullptr ? std::clamp(m_ThreadGroup->GetThreadCount(), 1, kMaxWorkers) : 0;
+    const size_t workers = std::min(size_t(m_ThreadGroup != nullptr ? groupThreads : m_Workers), systems.size());
     auto solveRun = [&](size_t worker) {
+        if (worker >= workers)
+            return;
         const size_t begin = systems.size() * worker / workers, end = systems.size() * (worker + 1) / workers;
         for (size_t i = begin; i < end; ++i)
+        {
             SolveSystem(*systems[i], lights);
+            WriteSystemOutput(*systems[i]);
+        }
     };
-    std::vector<std::thread> threads;
-    for (size_t worker = 1; worker < workers; ++worker)
-        threads.emplace_back(solveRun, worker);
-    if (workers > 0)
-        solveRun(0);
-    for (std::thread& thread : threads)
-        thread.join();
+    if (m_ThreadGroup != nullptr && workers > 0)
+        m_ThreadGroup->RunOnAllThreads([&](int thread) {
+            if (thread >= 0)
+                solveRun(size_t(thread));
+        });
+    else
+    {
+        std::vector<std::thread> threads;
+        for (size_t worker = 1; worker < workers; ++worker)
+            threads.emplace_back(solveRun, worker);
+        if (workers > 0)
+            solveRun(0);
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    for (System* system : systems)
+        if (system->outputs != nullptr)
+            system->outputs->CommitWrittenOutputs();
     LightProbes();
     ++m_UpdateCount;
 }

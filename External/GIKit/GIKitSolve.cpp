@@ -18,6 +18,17 @@ void AddScaled(Rgb& to, const Rgb& c, float s)
     to.b += c.b * s;
 }
 Rgb Times(const Rgb& a, const Rgb& b) { return {a.r * b.r, a.g * b.g, a.b * b.b}; }
+
+// t: the cosine between the spot light's direction and the way to the patch.
+float SpotConeFactor(const Light& light, float t)
+{
+    const float outer = std::cos(light.spotAngle * 0.5f), inner = std::cos(light.innerSpotAngle * 0.5f);
+    if (t < outer)
+        return 0.0f;
+    if (!(inner > outer))
+        return 1.0f;
+    return std::min(1.0f, (t - outer) / (inner - outer));
+}
 } // namespace
 
 std::vector<float> ComputeFormFactors(const SystemData& system)
@@ -57,15 +68,19 @@ Rgb DirectLight(const Patch& patch, const std::vector<Light>& lights)
         const float r2 = Dot(toLight, toLight);
         if (!(r2 > 0.0f))
             continue;
-        const float cosine = std::max(0.0f, Dot(patch.normal, toLight) / std::sqrt(r2));
-        AddScaled(direct, light.color, cosine / std::max(r2, kMinPointLightDistanceSquared));
+        const float distance = std::sqrt(r2);
+        const float cosine = std::max(0.0f, Dot(patch.normal, toLight) / distance);
+        float cone = 1.0f;
+        if (light.type == LightType::kSpot)
+            cone = SpotConeFactor(light, -Dot(light.direction, toLight) / distance);
+        AddScaled(direct, light.color, cone * cosine / std::max(r2, kMinPointLightDistanceSquared));
     }
     return direct;
 }
 
 void SolveRadiosity(const SystemData& system, const std::vector<float>& formFactors, const std::vector<Light>& lights,
                     const Rgb& environment, const std::vector<Rgb>& emission, int bounces, std::vector<Rgb>& indirect,
-                    std::vector<Rgb>& radiosity)
+                    std::vector<Rgb>& radiosity, float bounceScale)
 {
     const size_t n = system.patches.size();
     std::vector<Rgb> outgoing(n), gathered(n);
@@ -91,7 +106,8 @@ void SolveRadiosity(const SystemData& system, const std::vector<float>& formFact
         }
         for (size_t i = 0; i < n; ++i)
         {
-            outgoing[i] = Times(system.patches[i].albedo, gathered[i]);
+            const Rgb reflected = Times(system.patches[i].albedo, gathered[i]);
+            outgoing[i] = {reflected.r * bounceScale, reflected.g * bounceScale, reflected.b * bounceScale};
             AddScaled(radiosity[i], outgoing[i], 1.0f);
         }
     }

@@ -4,15 +4,20 @@
 // Direct light at a patch with normal n: a directional light of colour c travelling along d gives
 // c max(0, n . -d); a point light at q gives c max(0, n . l) / max(r^2, 1e-4), l the unit vector
 // from the patch to q at distance r (a light counts as 1 cm across, so no patch takes unbounded
-// light; one exactly at q takes none). Form factor from patch i to patch j (j != i), r the distance between
+// light; one exactly at q takes none). A spot light is a point light times its cone factor:
+// with t the cosine of the angle between its direction and the unit vector from q to the patch,
+// co = cos(spotAngle / 2) and ci = cos(innerSpotAngle / 2), the factor is
+// clamp((t - co) / (ci - co), 0, 1) (1 inside the inner cone, 0 outside the cone; a step at co
+// when both cones are one). Form factor from patch i to patch j (j != i), r the distance between
 // their centres and w the unit vector from i to j:
 //     F(i, j) = min(1, max(0, n_i . w) max(0, -n_j . w) A_j / (pi r^2))
 // The environment adds its irradiance E to every patch's direct light alike (the sky seen whole:
 // patches hide none of it). Bounce 0 leaves every patch with radiosity B_j = albedo_j x direct_j
 // plus its own emission (a patch's emitted light is not part of its own indirect light). Each bounce gathers
-// G_i = sum_j F(i, j) B_j into the patch's indirect light and sets B_i = albedo_i x G_i for the next
-// one. The output of a patch is its indirect irradiance: the sum of its gathers (the direct
-// light is the renderer's own).
+// G_i = sum_j F(i, j) B_j into the patch's indirect light and sets B_i = s x albedo_i x G_i for the
+// next one, s the bounce scale (1 unless set: it weakens or strengthens the light bounced again,
+// not the first reflection of the direct light). The output of a patch is its indirect irradiance: the sum of its
+// gathers (the direct light is the renderer's own).
 #include <vector>
 #include "External/GIKit/GIKitTypes.h"
 
@@ -26,5 +31,5 @@ Rgb DirectLight(const Patch& patch, const std::vector<Light>& lights);
 // none. bounces >= 0.
 void SolveRadiosity(const SystemData& system, const std::vector<float>& formFactors, const std::vector<Light>& lights,
                     const Rgb& environment, const std::vector<Rgb>& emission, int bounces, std::vector<Rgb>& indirect,
-                    std::vector<Rgb>& radiosity);
+                    std::vector<Rgb>& radiosity, float bounceScale = 1.0f);
 } // namespace GIKit

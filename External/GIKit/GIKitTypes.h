@@ -48,13 +48,18 @@ enum class LightType : uint32_t
 {
     kDirectional = 0, // lights along direction, everywhere alike
     kPoint = 1,       // from position, falling off with the square of the distance
+    kSpot = 2,        // a point light within a cone about direction
 };
 
 struct Light
 {
     LightType type = LightType::kDirectional;
     Vec3 position;
-    Vec3 direction; // unit length: where a directional light travels
+    Vec3 direction; // unit length: where a directional light travels, where a spot light points
     Rgb color;      // colour times intensity
+    // Spot lights: the cone's full angle and the full angle of the inner cone it lights fully, in
+    // radians (0 < inner <= outer < pi); between the two its light fades (GIKitSolve.h).
+    float spotAngle = 0;
+    float innerSpotAngle = 0;
 };
 } // namespace GIKit

@@ -1,13 +1,18 @@
 #include "Runtime/GI/EnlightenRuntimeManager.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include "Runtime/Foundation/Hash/SpookyHash.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
 #include "Runtime/GfxDevice/ActiveColorSpace.h"
 #include "Runtime/GI/GILightInputs.h"
+#include "Runtime/GI/GIMetaPass.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GI/GITextures.h"
+#include "Runtime/GI/GIWorkerThreadGroup.h"
 #include "Runtime/GI/GIWorkers.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightProbes.h"
@@ -26,6 +31,10 @@ EnlightenRuntimeManager* s_RuntimeManager = nullptr;
 // The synchronous mode's bound on kit updates a frame: the kit's update solves every bounce, so
 // one update is final; the bound keeps a frame finite whatever the kit reports.
 constexpr int kMaxSynchronousUpdates = 4;
+
+// The largest system (texels a side) whose materials the meta pass renders: its target is twice
+// as large. Larger systems take their materials' colours.
+constexpr uint32_t kMaxMetaPassSystemSize = 2048;
 
 GIKit::Guid ToKitGuid(const Hash128& hash) { return {hash.hashData.u64[0], hash.hashData.u64[1]}; }
 
@@ -54,6 +63,7 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
     if (GIManagerList* list = GetGIManagerList())
         list->Remove(this);
     m_Kit.reset();
+    m_ThreadGroup.reset();
     DetachProbeOutput();
     DestroySystemTextures();
 }
@@ -130,9 +140,34 @@ bool EnlightenRuntimeManager::CreateUpdateManager()
     m_CurrentProbeSets.Clear();
     GIRuntimeManagerBase::ResetState();
     m_WorkerThreadCount = GetGIWorkerThreadCount();
+    m_ThreadGroup.reset();
+    m_ThreadGroup = std::make_unique<GIWorkerThreadGroup>(m_WorkerThreadCount);
     m_Kit = std::make_unique<GIKit::Runtime>();
     m_Kit->SetWorkerCount(m_WorkerThreadCount);
-    printf_console("Setting up %d worker threads for Enlighten.\n", m_WorkerThreadCount);
+    m_Kit->SetThreadGroup(m_ThreadGroup.get());
+    m_Kit->SetSystemFactory(this);
+    return SetWorkerProperties(true);
+}
+
+bool EnlightenRuntimeManager::SetWorkerProperties(bool force)
+{
+    if (m_Kit == nullptr)
+        return false;
+    const GISettings* settings = CurrentGISettings();
+    const GIWorkerProperties wanted{settings != nullptr ? settings->m_BounceScale : 1.0f,
+                                    settings != nullptr ? settings->m_IndirectOutputScale : 1.0f,
+                                    settings != nullptr ? settings->m_TemporalCoherenceThreshold : 1.0f};
+    if (!force && m_WorkerPropertiesApplied && wanted.bounceScale == m_WorkerProperties.bounceScale &&
+        wanted.indirectOutputScale == m_WorkerProperties.indirectOutputScale &&
+        wanted.temporalCoherenceThreshold == m_WorkerProperties.temporalCoherenceThreshold)
+        return true;
+    // The indirect output scale reaches the kit with each update's output encoding; the kit
+    // solves every update in full, so the coherence threshold has nothing to skip.
+    if (!m_Kit->SetBounceScale(wanted.bounceScale))
+        return false;
+    m_WorkerProperties = wanted;
+    m_WorkerPropertiesApplied = true;
+    ++m_WorkerPropertiesVersion;
     return true;
 }
 
@@ -142,17 +177,29 @@ void EnlightenRuntimeManager::Update()
         return;
     if (GetGIWorkerThreadCount() != m_WorkerThreadCount && !CreateUpdateManager())
         return;
+    if (!SetWorkerProperties(false))
+        ErrorString("EnlightenRuntimeManager: Failed to set worker properties.\n");
     RepairSystems();
     RepairProbeSets();
     std::vector<Hash128> requests;
     requests.swap(m_MaterialRequests);
     for (const Hash128& guid : requests)
         RenderSystemMaterials(guid);
+    // The kit writes its output into the atlas textures itself (AtlasedSystem.h), scaled by the
+    // indirect output scale and encoded as the render loops decode it.
+    const LightmapSettings* lightmapSettings = GetLightmapSettingsPtr();
+    m_Kit->SetOutputEncoding(kGIRGBMRange, LightmapSettings::GetDynamicLightmapDecodeValues().y,
+                             lightmapSettings != nullptr ? lightmapSettings->GetGISettings().m_IndirectOutputScale
+                                                         : 1.0f);
     const uint64_t before = m_Kit->GetUpdateCount();
     const int updates = m_SynchronousMode ? kMaxSynchronousUpdates : 1;
     for (int i = 0; i < updates && m_Kit->GetUpdateCount() - before < 1; ++i)
         m_Kit->Update();
-    WriteSystemOutputs();
+    if (m_TexturesCreated)
+    {
+        m_TexturesCreated = false;
+        PublishSystemTextures();
+    }
     UploadChangedTextures();
     WriteProbeOutputs();
 }
@@ -187,12 +234,18 @@ void EnlightenRuntimeManager::RepairProbeSets()
                                added.offset + added.size - 1, int(positions.size())));
             continue;
         }
+        // The set's precomputed core gives its probes where it was read and holds the set's
+        // count; the light probes' positions otherwise.
         std::vector<GIKit::Vec3> points;
-        for (int32_t i = 0; i < added.size; ++i)
-        {
-            const Vector3f& p = positions[size_t(added.offset + i)];
-            points.push_back({p.x, p.y, p.z});
-        }
+        const GIKit::ProbeSetCore* core = m_DataStore.FindProbeSet(added.key);
+        if (core != nullptr && core->positions.size() == size_t(added.size))
+            points = core->positions;
+        else
+            for (int32_t i = 0; i < added.size; ++i)
+            {
+                const Vector3f& p = positions[size_t(added.offset + i)];
+                points.push_back({p.x, p.y, p.z});
+            }
         if (!m_Kit->AddProbeSet(ToKitGuid(added.key), std::move(points)))
         {
             ErrorString("Error adding probe set: Failed to add probe set to manager.");
@@ -239,57 +292,71 @@ void EnlightenRuntimeManager::DetachProbeOutput()
     m_ProbeOutput.clear();
 }
 
-void EnlightenRuntimeManager::WriteSystemOutputs()
+std::unique_ptr<GIKit::SystemOutputs> EnlightenRuntimeManager::CreateSystemOutputs(const GIKit::Guid& guid)
 {
-    LightmapSettings* lightmapSettings = GetLightmapSettingsPtr();
-    if (lightmapSettings == nullptr || m_Kit == nullptr)
-        return;
-    const GISceneMapping& mapping = lightmapSettings->GetSceneMapping();
-    const float scale = lightmapSettings->GetGISettings().m_IndirectOutputScale;
-    const float alphaExponent = LightmapSettings::GetDynamicLightmapDecodeValues().y;
-    bool created = false;
-    for (const auto& entry : m_GuidToData)
+    return std::make_unique<AtlasedSystem>(*this, FromKitGuid(guid));
+}
+
+bool EnlightenRuntimeManager::FindSystemRectangle(const Hash128& systemGuid, const GISystemInformation*& system,
+                                                  const GISystemAtlasInformation*& atlas) const
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    const GIKit::SystemData* data = m_Kit != nullptr ? m_Kit->GetSystemData(ToKitGuid(systemGuid)) : nullptr;
+    if (settings == nullptr || data == nullptr)
+        return false;
+    const GISceneMapping& mapping = settings->GetSceneMapping();
+    system = mapping.FindSystem(systemGuid);
+    atlas = mapping.GetAtlas(system);
+    // The kit writes the system's whole output from its offset: it must lie inside the atlas.
+    return system != nullptr && atlas != nullptr && atlas->atlasSize > 0 && system->atlasOffsetX >= 0 &&
+           system->atlasOffsetY >= 0 && int64_t(system->atlasOffsetX) + data->atlasWidth <= atlas->atlasSize &&
+           int64_t(system->atlasOffsetY) + data->atlasHeight <= atlas->atlasSize;
+}
+
+int EnlightenRuntimeManager::GetSystemOutputRowPitch(const Hash128& systemGuid) const
+{
+    const GISystemInformation* system = nullptr;
+    const GISystemAtlasInformation* atlas = nullptr;
+    return FindSystemRectangle(systemGuid, system, atlas) ? atlas->atlasSize * 4 : 0;
+}
+
+uint8_t* EnlightenRuntimeManager::GetSystemOutputPointer(const Hash128& systemGuid, int kind)
+{
+    // Only the irradiance (slot 0) is written: the kit has no directional output.
+    const GISystemInformation* system = nullptr;
+    const GISystemAtlasInformation* atlas = nullptr;
+    if (kind == 1 || !FindSystemRectangle(systemGuid, system, atlas))
+        return nullptr;
+    SystemTextureRecord& record = m_SystemTextures[atlas->atlasHash];
+    Texture2D* texture = TextureOfID(record.textureIDs[0]);
+    if (texture == nullptr)
     {
-        const std::vector<GIKit::Rgb>* output = m_Kit->GetSystemOutput(ToKitGuid(entry.first));
-        const RadiosityData* data = m_DataStore.FindSystem(entry.second);
-        const GISystemInformation* system = mapping.FindSystem(entry.first);
-        const GISystemAtlasInformation* atlas = mapping.GetAtlas(system);
-        if (output == nullptr || data == nullptr || atlas == nullptr || atlas->atlasSize <= 0)
-            continue;
-        SystemTextureRecord& record = m_SystemTextures[atlas->atlasHash];
-        Texture2D* texture = TextureOfID(record.textureIDs[0]);
-        if (texture == nullptr)
-        {
-            texture = CreateGITexture2D(atlas->atlasSize, atlas->atlasSize, 4, 2, "Kavri GI SystemTex RGBM");
-            // Each texel is one patch's irradiance in RGBM; blending texels of other multipliers
-            // would give colours neither has, so the atlas is read texel by texel.
-            texture->SetFilterMode(0);
-            texture->SetWrapMode(1);
-            record.textureIDs[0] = texture->GetInstanceID();
-            created = true;
-        }
-        texture->UnshareTextureData();
-        uint8_t* pixels = texture->GetWriteTextureData();
-        if (pixels == nullptr)
-            continue;
-        const int width = int(data->core.atlasWidth), height = int(data->core.atlasHeight);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-            {
-                const int ax = system->atlasOffsetX + x, ay = system->atlasOffsetY + y;
-                if (ax < 0 || ay < 0 || ax >= atlas->atlasSize || ay >= atlas->atlasSize)
-                    continue;
-                GIKit::Rgb value = (*output)[size_t(y) * size_t(width) + size_t(x)];
-                value = {value.r * scale, value.g * scale, value.b * scale};
-                const uint32_t texel = EncodeGIRGBM(value, alphaExponent);
-                uint8_t* at = pixels + (size_t(ay) * size_t(atlas->atlasSize) + size_t(ax)) * 4;
-                for (int c = 0; c < 4; ++c)
-                    at[c] = uint8_t(texel >> (8 * c));
-            }
+        texture = CreateGITexture2D(atlas->atlasSize, atlas->atlasSize, 4, 2, "Kavri GI SystemTex RGBM");
+        // Each texel is one patch's irradiance in RGBM; blending texels of other multipliers
+        // would give colours neither has, so the atlas is read texel by texel.
+        texture->SetFilterMode(0);
+        texture->SetWrapMode(1);
+        record.textureIDs[0] = texture->GetInstanceID();
         record.changed[0] = true;
+        m_TexturesCreated = true;
     }
-    if (created)
-        PublishSystemTextures();
+    texture->UnshareTextureData();
+    uint8_t* pixels = texture->GetWriteTextureData();
+    if (pixels == nullptr)
+        return nullptr;
+    return pixels + size_t(system->atlasOffsetX) * 4 + size_t(atlas->atlasSize) * 4 * size_t(system->atlasOffsetY);
+}
+
+void EnlightenRuntimeManager::FlagSystemTextureChanged(const Hash128& systemGuid, int kind)
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    const GISystemAtlasInformation* atlas =
+        settings != nullptr ? settings->GetSceneMapping().FindAtlas(systemGuid) : nullptr;
+    if (atlas == nullptr)
+        return;
+    const auto found = m_SystemTextures.find(atlas->atlasHash);
+    if (found != m_SystemTextures.end())
+        found->second.changed[kind == 1 ? 1 : 0] = true;
 }
 
 void EnlightenRuntimeManager::UploadChangedTextures()
@@ -413,6 +480,10 @@ bool EnlightenRuntimeManager::ApplySystemDifference(const std::vector<GISystemSt
             result = false;
             continue;
         }
+        if (data->visibility != nullptr && !m_Kit->SetSystemVisibility(data->guid, *data->visibility))
+            WarningString(Format("GI system 0x%s: its visibility data holds %u patches, its core %u; it is not used.",
+                                 Hash128ToString(dataHash).c_str(), data->visibility->patchCount,
+                                 unsigned(data->core.patches.size())));
         m_CurrentSystems.Add({dataHash, guid});
         m_GuidToData[guid] = dataHash;
         RenderSystemMaterials(guid);
@@ -455,6 +526,14 @@ void EnlightenRuntimeManager::LoadSceneData(const KavriStr& scenePath)
         m_DataStore.LoadSystemData(directory, wanted.Entries());
         RepairSystems();
     }
+    if (settings->GetGISettings().m_EnableRealtimeLightmaps)
+        if (const LightProbes* probes = settings->GetLightProbes())
+        {
+            for (const ProbeSetIndex& set : probes->GetData().m_ProbeSets)
+                if (m_DataStore.FindProbeSet(set.m_Hash) == nullptr)
+                    m_DataStore.LoadProbeSetData(directory, set.m_Hash);
+            m_DataStore.MergeNewlyLoadedProbeSets();
+        }
     ZeroEnvironmentHash();
     for (const auto& entry : m_GuidToData)
         RenderSystemMaterials(entry.first);
@@ -462,6 +541,13 @@ void EnlightenRuntimeManager::LoadSceneData(const KavriStr& scenePath)
 }
 
 bool EnlightenRuntimeManager::RenderSystemMaterials(const Hash128& systemGuid)
+{
+    const GISettings* settings = CurrentGISettings();
+    return RenderSystemMaterials(systemGuid, true, settings != nullptr && !settings->m_EnableBakedLightmaps);
+}
+
+bool EnlightenRuntimeManager::RenderSystemMaterials(const Hash128& systemGuid, bool emissionEnabled,
+                                                    bool bakedLightmapsDisabled)
 {
     const LightmapSettings* settings = GetLightmapSettingsPtr();
     const GIKit::SystemData* data = m_Kit != nullptr ? m_Kit->GetSystemData(ToKitGuid(systemGuid)) : nullptr;
@@ -471,18 +557,98 @@ bool EnlightenRuntimeManager::RenderSystemMaterials(const Hash128& systemGuid)
     const int systemIndex = mapping.FindSystemIndex(systemGuid);
     if (systemIndex < 0)
         return false;
-    std::vector<GIKit::Rgb> albedo;
-    for (const GIKit::Patch& patch : data->patches)
-        albedo.push_back(patch.albedo);
+    std::vector<GIMetaRendererEntry> renderers;
     const GIRendererInformation* first = mapping.GetSystemRenderer(systemIndex);
     const int count = mapping.GetSystemRendererCount(systemIndex);
     for (int r = 0; first != nullptr && r < count &&
                     size_t(first - mapping.m_Renderers.data()) + size_t(r) < mapping.m_Renderers.size();
          ++r)
     {
-        const GIRendererInformation& record = first[r];
-        const BaseRenderer* renderer =
-            dynamic_cast<const BaseRenderer*>(Object::IDToPointer(record.renderer.GetInstanceID()));
+        GIMetaRendererEntry entry;
+        entry.instanceID = first[r].renderer.GetInstanceID();
+        entry.lightmapST = first[r].dynamicLightmapSTInSystem;
+        renderers.push_back(entry);
+    }
+    const bool rendered =
+        CanRenderGIMetaPass(*data)
+            ? RenderMaterialsWithMetaPass(systemGuid, *data, renderers, emissionEnabled, bakedLightmapsDisabled)
+            : SetMaterialColors(systemGuid, *data, renderers);
+    if (rendered)
+        ++m_MaterialVersion;
+    return rendered;
+}
+
+bool EnlightenRuntimeManager::CanRenderGIMetaPass(const GIKit::SystemData& data)
+{
+    return IsGfxDevice() && GetGfxDevice().GetRenderer() != kGfxRendererNull &&
+           data.atlasWidth <= kMaxMetaPassSystemSize && data.atlasHeight <= kMaxMetaPassSystemSize;
+}
+
+bool EnlightenRuntimeManager::RenderMaterialsWithMetaPass(const Hash128& systemGuid, const GIKit::SystemData& data,
+                                                          const std::vector<GIMetaRendererEntry>& renderers,
+                                                          bool emissionEnabled, bool bakedLightmapsDisabled)
+{
+    const int width = int(data.atlasWidth), height = int(data.atlasHeight);
+    std::vector<uint8_t> image(size_t(width) * size_t(height) * 4, 0);
+    // Twice the system's size, dilated once and halved: one value a texel, with the edges of
+    // each renderer's layout filled from inside.
+    if (!RenderGIAlbedo(width * 2, height * 2, renderers, image.data(), 1, 1, kGIMetaAlbedo, true, nullptr))
+        return false;
+    // Each patch reads the texel its albedo material data names (its own texel without that
+    // data, or with data of another shape).
+    const auto found = m_GuidToData.find(systemGuid);
+    RadiosityData* stored = found != m_GuidToData.end() ? m_DataStore.FindSystem(found->second) : nullptr;
+    const GIKit::AlbedoMaterialData* material = stored != nullptr ? stored->albedoMaterial.get() : nullptr;
+    if (material != nullptr && (material->width != data.atlasWidth || material->height != data.atlasHeight ||
+                                material->texelX.size() != data.patches.size()))
+        material = nullptr;
+    const auto texelOf = [&](size_t patch) {
+        const size_t x = material != nullptr ? material->texelX[patch] : data.patches[patch].texelX;
+        const size_t y = material != nullptr ? material->texelY[patch] : data.patches[patch].texelY;
+        return image.data() + (y * size_t(width) + x) * 4;
+    };
+    // The stored material buffers keep the images the kit's input came from.
+    const auto keep = [&](std::vector<uint32_t>* buffer) {
+        if (buffer != nullptr && buffer->size() * 4 == image.size())
+            std::memcpy(buffer->data(), image.data(), image.size());
+    };
+    keep(stored != nullptr ? stored->GetAlbedoBuffer() : nullptr);
+    // A texel no renderer covers keeps the albedo it had.
+    std::vector<GIKit::Rgb> albedo;
+    for (size_t i = 0; i < data.patches.size(); ++i)
+    {
+        const uint8_t* texel = texelOf(i);
+        albedo.push_back(texel[3] != 0 ? GIKit::Rgb{texel[0] / 255.0f, texel[1] / 255.0f, texel[2] / 255.0f}
+                                       : data.patches[i].albedo);
+    }
+    std::vector<GIKit::Rgb> emission(data.patches.size());
+    if (emissionEnabled)
+    {
+        std::fill(image.begin(), image.end(), uint8_t(0));
+        const int flags =
+            bakedLightmapsDisabled ? kGIMetaRealtimeEmissive | kGIMetaBakedEmissive : kGIMetaRealtimeEmissive;
+        if (!RenderGIEmission(width * 2, height * 2, renderers, image.data(), 1, 1, flags, true, nullptr))
+            return false;
+        keep(stored != nullptr ? stored->GetEmissionBuffer() : nullptr);
+        for (size_t i = 0; i < data.patches.size(); ++i)
+        {
+            const uint8_t* texel = texelOf(i);
+            emission[i] = {texel[0] / 255.0f, texel[1] / 255.0f, texel[2] / 255.0f};
+        }
+    }
+    return m_Kit->SetSystemAlbedo(ToKitGuid(systemGuid), albedo) &&
+           m_Kit->SetSystemEmission(ToKitGuid(systemGuid), emission);
+}
+
+bool EnlightenRuntimeManager::SetMaterialColors(const Hash128& systemGuid, const GIKit::SystemData& data,
+                                                const std::vector<GIMetaRendererEntry>& renderers)
+{
+    std::vector<GIKit::Rgb> albedo;
+    for (const GIKit::Patch& patch : data.patches)
+        albedo.push_back(patch.albedo);
+    for (const GIMetaRendererEntry& entry : renderers)
+    {
+        const BaseRenderer* renderer = dynamic_cast<const BaseRenderer*>(Object::IDToPointer(entry.instanceID));
         if (renderer == nullptr)
             continue;
         GIKit::Rgb color{1, 1, 1};
@@ -496,19 +662,16 @@ bool EnlightenRuntimeManager::RenderSystemMaterials(const Hash128& systemGuid)
                 color = {std::clamp(found->second.r, 0.0f, 1.0f), std::clamp(found->second.g, 0.0f, 1.0f),
                          std::clamp(found->second.b, 0.0f, 1.0f)};
         }
-        const Vector4f& st = record.dynamicLightmapSTInSystem;
-        for (size_t i = 0; i < data->patches.size(); ++i)
+        const Vector4f& st = entry.lightmapST;
+        for (size_t i = 0; i < data.patches.size(); ++i)
         {
-            const float u = (float(data->patches[i].texelX) + 0.5f) / float(data->atlasWidth);
-            const float v = (float(data->patches[i].texelY) + 0.5f) / float(data->atlasHeight);
+            const float u = (float(data.patches[i].texelX) + 0.5f) / float(data.atlasWidth);
+            const float v = (float(data.patches[i].texelY) + 0.5f) / float(data.atlasHeight);
             if (u >= st.z && u < st.z + st.x && v >= st.w && v < st.w + st.y)
                 albedo[i] = color;
         }
     }
-    if (!m_Kit->SetSystemAlbedo(ToKitGuid(systemGuid), albedo))
-        return false;
-    ++m_MaterialVersion;
-    return true;
+    return m_Kit->SetSystemAlbedo(ToKitGuid(systemGuid), albedo);
 }
 
 Hash128 EnlightenRuntimeManager::GetDebugTextureHash(const Hash128& systemGuid, int type) const
@@ -620,18 +783,38 @@ bool EnlightenRuntimeManager::SetEmissive(int rendererInstanceID, const ColorRGB
     const ColorRGBAf linear = GammaToLinearSpaceColor(color);
     const auto channel = [](float v) { return std::isfinite(v) && v > 0.0f ? v : 0.0f; };
     const GIKit::Rgb value{channel(linear.r), channel(linear.g), channel(linear.b)};
+    // The renderer's patches: its instance's in the system's input workspace, else those inside
+    // its rectangle of the system.
+    const GIKit::InputInstance* instance = FindInputInstance(guid, record->instanceHash, data->patches.size());
     const Vector4f& st = record->dynamicLightmapSTInSystem;
     for (size_t i = 0; i < data->patches.size(); ++i)
     {
         const float u = (float(data->patches[i].texelX) + 0.5f) / float(data->atlasWidth);
         const float v = (float(data->patches[i].texelY) + 0.5f) / float(data->atlasHeight);
-        if (u >= st.z && u < st.z + st.x && v >= st.w && v < st.w + st.y)
+        const bool mine = instance != nullptr
+                              ? i >= instance->firstPatch && i - instance->firstPatch < instance->patchCount
+                              : u >= st.z && u < st.z + st.x && v >= st.w && v < st.w + st.y;
+        if (mine)
             emission[i] = value;
     }
     if (!m_Kit->SetSystemEmission(ToKitGuid(guid), emission))
         return false;
     ++m_MaterialVersion;
     return true;
+}
+
+const GIKit::InputInstance* EnlightenRuntimeManager::FindInputInstance(const Hash128& systemGuid,
+                                                                       const Hash128& instanceHash, size_t patchCount)
+{
+    const auto found = m_GuidToData.find(systemGuid);
+    const RadiosityData* data = found != m_GuidToData.end() ? m_DataStore.FindSystem(found->second) : nullptr;
+    if (data == nullptr || data->inputWorkspace == nullptr || data->inputWorkspace->systemPatchCount != patchCount)
+        return nullptr;
+    const GIKit::Guid hash = ToKitGuid(instanceHash);
+    for (const GIKit::InputInstance& instance : data->inputWorkspace->instances)
+        if (instance.hash == hash)
+            return &instance;
+    return nullptr;
 }
 
 void EnlightenRuntimeManager::Reset()
@@ -644,6 +827,10 @@ void EnlightenRuntimeManager::Reset()
         // The lights go with the light state, which the next frame sends again.
         m_Kit = std::make_unique<GIKit::Runtime>();
         m_Kit->SetWorkerCount(m_WorkerThreadCount);
+        m_Kit->SetThreadGroup(m_ThreadGroup.get());
+        m_Kit->SetSystemFactory(this);
+        m_WorkerPropertiesApplied = false;
+        m_WorkerProperties = GIWorkerProperties();
     }
     m_DataStore.Clear();
     DestroySystemTextures();

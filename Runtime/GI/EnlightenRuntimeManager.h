@@ -3,7 +3,7 @@
 // the scene's precomputed GI systems (the GI data directory "Lightmaps" beside the scene's data),
 // keeps the GI kit's runtime (its update manager, made on first need and again whenever the
 // worker thread count changes) holding exactly the wanted systems and the scene's GI lights,
-// runs one kit update a frame, and writes the kit's output into each atlas's irradiance texture
+// runs one kit update a frame, in which the kit writes its output into each atlas's irradiance texture
 // (RGBM, GITextures.h), which it hands the lightmap settings for the render loops to bind.
 //
 // It is one of the GI manager list's managers (GIManagerList.h): the list calls it from the
@@ -15,10 +15,13 @@
 #include <vector>
 #include "External/GIKit/GIKit.h"
 #include "Runtime/Foundation/Math/Color.h"
+#include "Runtime/GI/AtlasedSystem.h"
 #include "Runtime/GI/GIManagerList.h"
 #include "Runtime/GI/RadiosityDataStore.h"
 
+class GIWorkerThreadGroup;
 class Texture2D;
+struct GIMetaRendererEntry;
 struct GISystemInformation;
 struct GISystemAtlasInformation;
 
@@ -29,7 +32,7 @@ struct GISystemStateEntry
     Hash128 guid;
 };
 
-class EnlightenRuntimeManager : public GIRuntimeManagerBase
+class EnlightenRuntimeManager : public GIRuntimeManagerBase, public GIKit::SystemFactory, public GISystemOutputTextures
 {
 public:
     EnlightenRuntimeManager();
@@ -50,13 +53,25 @@ public:
     // systems repaired, the kit updated, changed textures uploaded.
     void Update();
     // Loads the precomputed data of the scene at this path when its systems differ from the
-    // loaded ones, resends the environment and publishes the atlas textures.
+    // loaded ones (and the cores of its light probes' sets not loaded yet: their positions are
+    // the kit's probes), resends the environment and publishes the atlas textures. A system's
+    // visibility scales its form factors; its albedo material data places each patch's texel in
+    // the material images.
     void LoadSceneData(const KavriStr& scenePath);
     // Forgets every system, light, texture and the loaded data; keeps the update manager.
     void Reset();
-    // Makes (or remakes) the update manager with the current worker thread count; the lights and
-    // the environment are sent again.
+    // Makes (or remakes) the update manager with the current worker thread count (its persistent
+    // "EnlightenWorker" threads, GIWorkerThreadGroup.h); the lights and the environment are sent
+    // again.
     bool CreateUpdateManager();
+    // Hands the kit the GI settings' bounce scale (and keeps their indirect output scale and
+    // temporal coherence threshold with it; 1 each without settings) when they differ from the
+    // values last applied, or always when forced (after the kit is made). False when the kit
+    // refuses them (a negative or non-finite bounce scale): the frame's update then logs
+    // "EnlightenRuntimeManager: Failed to set worker properties." and solves with the old ones.
+    bool SetWorkerProperties(bool force);
+    // How many times worker properties were applied.
+    int GetWorkerPropertiesVersion() const { return m_WorkerPropertiesVersion; }
     // Adds and removes kit systems until the kit holds the loaded systems of the scene mapping.
     void RepairSystems();
     // Adds and removes kit probe sets until the kit holds the probe sets of the scene's light
@@ -76,9 +91,17 @@ public:
     // the lightmap settings.
     void PublishSystemTextures();
     void InvalidateEnvironment() { ZeroEnvironmentHash(); }
-    // Gives each patch of the system the albedo of the renderer whose rectangle of the system
-    // holds its texel: the "_Color" of the renderer's first material, clamped to 0..1 (white
-    // without one); patches of no renderer keep theirs. False when the kit holds no such system.
+    // Gives the system's patches the albedo and emission of the renderers over them. With a
+    // graphics device that renders (not the null device) the renderers are drawn with their
+    // materials' meta pass (GIMetaPass.h) at twice the system's size: each patch takes the albedo
+    // of its texel (a texel no renderer covers keeps its albedo) and, when emission is enabled,
+    // its emission (the realtime emissive materials, and the baked ones too when baked lightmaps
+    // are disabled; black otherwise). Without one each patch inside a renderer's rectangle of the
+    // system takes the "_Color" of the renderer's first material, clamped to 0..1 (white without
+    // one), and keeps its emission. False when the kit holds no such system or rendering fails
+    // (the patches then keep what they had).
+    bool RenderSystemMaterials(const Hash128& systemGuid, bool emissionEnabled, bool bakedLightmapsDisabled);
+    // With emission, and baked lightmaps disabled as the GI settings say.
     bool RenderSystemMaterials(const Hash128& systemGuid);
     // Asks for the renderer's system's materials again in the next update; false when the
     // renderer has no realtime GI system.
@@ -87,14 +110,27 @@ public:
     // terrain, x, y, width, height) touches, row by row; another terrain as a renderer.
     bool UpdateMaterialsForTerrain(int terrainInstanceID, float x, float y, float width, float height);
     const std::vector<Hash128>& GetMaterialRequests() const { return m_MaterialRequests; }
-    // The renderer's patches (those inside its rectangle of its system) emit the colour (in linear
-    // space, negative channels as 0) from the next update on; false for a renderer of no system
-    // the kit holds.
+    // The renderer's patches (its instance's in the system's input workspace, or without one those
+    // inside its rectangle of its system) emit the colour (in linear space, negative channels as
+    // 0) from the next update on; false for a renderer of no system the kit holds.
     bool SetEmissive(int rendererInstanceID, const ColorRGBAf& color);
 
     // Each frame runs the kit update until the output is final rather than once; bounded.
     bool GetSynchronousMode() const { return m_SynchronousMode; }
     void SetSynchronousMode(bool synchronous) { m_SynchronousMode = synchronous; }
+
+    // The kit's system outputs: an AtlasedSystem of the system's GUID.
+    std::unique_ptr<GIKit::SystemOutputs> CreateSystemOutputs(const GIKit::Guid& guid) override;
+    // Where the kit writes the system's output of the kind (kind 1, directional irradiance, is not
+    // written: none): the address of the system's rectangle in its atlas's irradiance texture
+    // (made, and published after the update, when missing); null for a system without a scene
+    // mapping entry or atlas, or whose output does not fit inside its atlas at its offset.
+    uint8_t* GetSystemOutputPointer(const Hash128& systemGuid, int kind) override;
+    // The row pitch of that address (atlas size x 4 bytes), or 0.
+    int GetSystemOutputRowPitch(const Hash128& systemGuid) const override;
+    // Marks the system's atlas texture of the kind (slot 1 for kind 1, else slot 0) for upload
+    // after the update.
+    void FlagSystemTextureChanged(const Hash128& systemGuid, int kind) override;
 
     // The atlas irradiance texture of a system (slot 0), or null.
     Texture2D* GetSystemTexture(const Hash128& systemGuid) const;
@@ -112,6 +148,17 @@ public:
     RadiosityDataStore& GetDataStore() { return m_DataStore; }
 
 private:
+    // The instance of that hash in the system's input workspace, when it has one for its
+    // patchCount patches.
+    const GIKit::InputInstance* FindInputInstance(const Hash128& systemGuid, const Hash128& instanceHash,
+                                                  size_t patchCount);
+    static bool CanRenderGIMetaPass(const GIKit::SystemData& data);
+    bool RenderMaterialsWithMetaPass(const Hash128& systemGuid, const GIKit::SystemData& data,
+                                     const std::vector<GIMetaRendererEntry>& renderers, bool emissionEnabled,
+                                     bool bakedLightmapsDisabled);
+    bool SetMaterialColors(const Hash128& systemGuid, const GIKit::SystemData& data,
+                           const std::vector<GIMetaRendererEntry>& renderers);
+
     struct SystemTextureRecord
     {
         int textureIDs[3] = {0, 0, 0};
@@ -120,19 +167,30 @@ private:
 
     bool ApplySystemDifference(const std::vector<GISystemStateEntry>& removed, const std::vector<Hash128>& added);
     void RemoveKitSystem(const Hash128& guid);
-    // Writes the kit's output of every system into its atlas texture (made when missing).
-    void WriteSystemOutputs();
+    bool FindSystemRectangle(const Hash128& systemGuid, const GISystemInformation*& system,
+                             const GISystemAtlasInformation*& atlas) const;
     void UploadChangedTextures();
     // Copies the kit's probe output into the records and hands them to the light probes.
     void WriteProbeOutputs();
     void DetachProbeOutput();
     void DestroySystemTextures();
 
+    struct GIWorkerProperties
+    {
+        float bounceScale = 1.0f, indirectOutputScale = 1.0f, temporalCoherenceThreshold = 1.0f;
+    };
+    GIWorkerProperties m_WorkerProperties;
+    bool m_WorkerPropertiesApplied = false;
+    int m_WorkerPropertiesVersion = 0;
     bool m_SynchronousMode = false;
+    bool m_TexturesCreated = false; // an atlas texture was made during the update
     int m_WorkerThreadCount = 1;
     int m_OutputTextureVersion = 0;
     int m_MaterialVersion = 0;
     RadiosityDataStore m_DataStore;
+    // The kit's persistent worker threads, made with the kit and kept until it goes; declared
+    // before it, so the kit that uses them goes first.
+    std::unique_ptr<GIWorkerThreadGroup> m_ThreadGroup;
     std::unique_ptr<GIKit::Runtime> m_Kit;
     std::map<Hash128, Hash128> m_GuidToData;
     std::vector<Hash128> m_MaterialRequests;

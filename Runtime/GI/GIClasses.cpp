@@ -40,6 +40,8 @@ void InitializeGIModule()
         callbacks.beforeAwakeFromLoad.Register(&ResetGIBeforeSceneAwake);
     if (!callbacks.afterAwakeFromLoad.IsRegistered(&NotifyGISceneDataLoaded))
         callbacks.afterAwakeFromLoad.Register(&NotifyGISceneDataLoaded);
+    if (!callbacks.cameraPostRender.IsRegistered(&RenderGIDebugVisualisationAfterCamera))
+        callbacks.cameraPostRender.Register(&RenderGIDebugVisualisationAfterCamera);
 }
 
 void CleanupGIModule()

@@ -47,6 +47,16 @@ public:
     // manager) when their hash changed; null without one.
     Texture2D* UpdatePreviewTexture();
 
+    // After a camera has rendered, while the world plays and realtime GI runs: the timer's step,
+    // then the current renderer drawn with the preview texture (GIDebugDrawing.cpp), point
+    // filtered for the draw.
+    void Render();
+    // A mesh renderer's world bounds as a wire box (grown by 1 % of its extents), the texture in a
+    // panel in the window's top-left corner (5 pixels in, a white frame around it, as large as the
+    // window's width allows at the texture's aspect) and the renderer's realtime lightmap
+    // coordinates as a wireframe over it; nothing without an object or a texture.
+    void DrawInstance(Object* object, Texture2D* texture, int textureType);
+
     int GetCurrentInstance() const { return m_CurrentInstance; }
     int GetCurrentIndex() const { return m_CurrentIndex; }
     const Hash128& GetCurrentSystemHash() const { return m_CurrentSystemHash; }
@@ -57,6 +67,7 @@ private:
     Hash128 m_CurrentSystemHash;
     Hash128 m_PreviewHash;
     int m_PreviewTextureID = 0;
+    int m_PreviewFilterMode = 0; // point
     bool m_CycleMode = false;
     bool m_Paused = false;
     int m_CurrentIndex = 0;
@@ -70,3 +81,5 @@ bool HasGIDebugVisualisation();
 GIDebugVisualisation* GetGIDebugVisualisation();
 void CreateGIDebugVisualisation();
 void DestroyGIDebugVisualisation();
+// The camera post-render callback the GI module registers: the view's Render for an enabled camera.
+void RenderGIDebugVisualisationAfterCamera(Object* camera);

@@ -1,30 +1,49 @@
 #include "Runtime/GI/GILightInputs.h"
+#include <cmath>
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 
+namespace
+{
+constexpr float kGIKitSpotPi = 3.1415927f;
+// The engine's light types.
+constexpr int kSpotLight = 0, kDirectionalLight = 1, kPointLight = 2;
+} // namespace
+
+float GIKitInnerSpotAngle(float spotAngleRadians)
+{
+    return 2.0f * std::atan(0.71875f * std::tan(spotAngleRadians * 0.5f));
+}
+
 bool BuildGIKitLight(const Light& light, GIKit::Light& out)
 {
     const int type = light.GetType();
-    if (type != 1 && type != 2)
+    if (type != kSpotLight && type != kDirectionalLight && type != kPointLight)
         return false;
     const Kavri::GameObject* gameObject = light.GetGameObjectPtr();
     const Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
     if (transform == nullptr)
         return false;
     GIKit::Light built;
-    if (type == 1)
+    if (type == kDirectionalLight || type == kSpotLight)
     {
         const Vector3f forward = Normalize(transform->TransformDirection(Vector3f(0, 0, 1)));
-        built.type = GIKit::LightType::kDirectional;
         built.direction = {forward.x, forward.y, forward.z};
     }
-    else
+    if (type == kPointLight || type == kSpotLight)
     {
         const Vector3f position = transform->GetPosition();
-        built.type = GIKit::LightType::kPoint;
         built.position = {position.x, position.y, position.z};
+    }
+    built.type = type == kDirectionalLight ? GIKit::LightType::kDirectional
+                 : type == kPointLight     ? GIKit::LightType::kPoint
+                                           : GIKit::LightType::kSpot;
+    if (type == kSpotLight)
+    {
+        built.spotAngle = light.GetSpotAngle() / 360.0f * 2.0f * kGIKitSpotPi;
+        built.innerSpotAngle = GIKitInnerSpotAngle(built.spotAngle);
     }
     const ColorRGBAf linear =
         GammaToLinearSpaceColor(light.GetColor() * (light.GetIntensity() * light.GetBounceIntensity()));

@@ -16,9 +16,8 @@ constexpr float kGIRGBMRange = 5.0f;
 Texture2D* CreateGITexture2D(int width, int height, int format, int usageMode, const char* name);
 
 // The RGBA32 texel (R in the low byte) whose decode with (5, alphaExponent) is the colour as
-// nearly as 8 bits allow: alpha carries the multiplier m = max channel / 5 (clamped to 0..1,
-// rounded up so no channel exceeds 255), rgb the colour / (5 m). Negative and non-finite
-// channels count as 0.
+// nearly as 8 bits allow: the kit's RGBM8 (GIKitOutputs.h) of range 5, which the kit writes
+// into the atlases itself.
 uint32_t EncodeGIRGBM(const GIKit::Rgb& color, float alphaExponent);
 // The colour the render loops' decode gives for an encoded texel.
 GIKit::Rgb DecodeGIRGBM(uint32_t texel, float alphaExponent);

@@ -1,5 +1,6 @@
 #include "Runtime/GI/RadiosityDataStore.h"
 #include <string>
+#include "External/GIKit/GIKitDataFiles.h"
 #include "External/GIKit/GIKitSystemFile.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
@@ -54,10 +55,37 @@ std::vector<uint32_t>* RadiosityData::GetEmissionBuffer()
     return EnsureMaterialBuffers() ? &emissionBuffer : nullptr;
 }
 
+namespace
+{
+// A kit file read into a new object of the data kind, or null (with the reader's messages).
+template<class T, class Reader>
+std::unique_ptr<T> ReadKitFile(const KavriStr& directory, const Hash128& hash, const KavriStr& extension, Reader reader)
+{
+    auto read = std::make_unique<T>();
+    const bool ok =
+        ReadStoreFile(directory, hash, extension, [&](const std::vector<uint8_t>& bytes, std::string& error) {
+            return reader(bytes.data(), bytes.size(), *read, error);
+        });
+    return ok ? std::move(read) : nullptr;
+}
+} // namespace
+
 void RadiosityDataStore::LoadSystemData(const KavriStr& directory, const std::vector<Hash128>& hashes)
 {
     for (const Hash128& hash : hashes)
     {
+        // Every file is read even when an earlier one failed, so each names its own fault.
+        bool allRead = true;
+        if (auto workspace = ReadKitFile<GIKit::InputWorkspace>(directory, hash, GetGIPlatformExtension("iws"),
+                                                                GIKit::ReadInputWorkspaceFile))
+            m_Systems[hash].inputWorkspace = std::move(workspace);
+        else
+            allRead = false;
+        if (auto visibility = ReadKitFile<GIKit::Visibility>(directory, hash, "vis", GIKit::ReadVisibilityFile))
+            m_Systems[hash].visibility = std::move(visibility);
+        else
+            allRead = false;
+
         GIKit::Guid guid;
         GIKit::SystemData core;
         bool ok = ReadStoreFile(directory, hash, GetGIPlatformExtension("rsc"),
@@ -92,9 +120,40 @@ void RadiosityDataStore::LoadSystemData(const KavriStr& directory, const std::ve
                 ok = false;
             }
         }
-        if (!ok)
+        allRead = allRead && ok;
+
+        if (auto material =
+                ReadKitFile<GIKit::AlbedoMaterialData>(directory, hash, "taw", GIKit::ReadAlbedoMaterialFile))
+            m_Systems[hash].albedoMaterial = std::move(material);
+        else
+            allRead = false;
+        if (!allRead)
             ErrorString(Format("Failed loading system data for hash: 0x%s", Hash128ToString(hash).c_str()));
     }
+}
+
+bool RadiosityDataStore::LoadProbeSetData(const KavriStr& directory, const Hash128& hash)
+{
+    auto core =
+        ReadKitFile<GIKit::ProbeSetCore>(directory, hash, GetGIPlatformExtension("rpc"), GIKit::ReadProbeSetCoreFile);
+    if (core == nullptr)
+        return false;
+    m_ProbeSets[hash] = std::move(*core);
+    m_NewlyLoadedProbeSets.Add(hash);
+    return true;
+}
+
+const GIKit::ProbeSetCore* RadiosityDataStore::FindProbeSet(const Hash128& hash) const
+{
+    const auto found = m_ProbeSets.find(hash);
+    return found != m_ProbeSets.end() ? &found->second : nullptr;
+}
+
+void RadiosityDataStore::MergeNewlyLoadedProbeSets()
+{
+    for (const Hash128& hash : m_NewlyLoadedProbeSets.Entries())
+        m_LoadedProbeSets.Add(hash);
+    m_NewlyLoadedProbeSets.Clear();
 }
 
 RadiosityData* RadiosityDataStore::FindSystem(const Hash128& hash)
@@ -116,4 +175,7 @@ void RadiosityDataStore::Clear()
 {
     m_Systems.clear();
     m_LoadedSystems.Clear();
+    m_ProbeSets.clear();
+    m_LoadedProbeSets.Clear();
+    m_NewlyLoadedProbeSets.Clear();
 }

@@ -2476,7 +2476,14 @@ TEST(PlayerGUIFrame, AGameWithoutASkinDrawsWithTheBuiltinSkin)
 // the probe's constant term, made gamma by the engine's cubic (0.754545 c^3 - 2.05455 c^2 + 2.3 c).
 // Games/RealtimeGITurned.json is the same scene whose light a script turns in the second frame to
 // travel 60 degrees below +X: the side wall takes half the light, and the bounce in the third
-// frame is the kit's solve for the turned light, half the first.
+// frame is the kit's solve for the turned light, half the first. The albedo the kit bounces with
+// is what the materials' meta pass draws, not the precomputed one: the diffuse shader's texture
+// times colour, kept at most 0.97 and written as a byte (white: 247 / 255). In
+// Games/RealtimeGITinted.json the side wall's material is cyan (0.6, 1, 1): its red albedo, 153 /
+// 255, leaves the bounce 153 / 247 of the white one's. In Games/RealtimeGISpot.json the light is a
+// red spot of 90 degrees at the origin pointing +X: it lights a disc of the side wall (fading
+// from its inner cone, 2 atan(0.71875 tan 45 degrees), to its edge at 45 degrees), and the back
+// wall and the ball lie outside its cone, so they show the bounce alone.
 TEST(PlayerRealtimeGIFrame, AWhiteWallBesideARedLitWallShowsTheKitsBounce)
 {
     if (!VirtualXServer::Available())
@@ -2485,8 +2492,13 @@ TEST(PlayerRealtimeGIFrame, AWhiteWallBesideARedLitWallShowsTheKitsBounce)
     {
         const char* game;
         GIKit::Vec3 direction; // of the light in the kept frame
-    } games[] = {{"RealtimeGI", {1, 0, 0}}, {"RealtimeGITurned", {0.5f, -0.8660254f, 0}}};
-    int firstReds[2] = {};
+        float sideWallRed;     // the side wall's material's red
+        float spotAngle;       // radians; 0: a directional light
+    } games[] = {{"RealtimeGI", {1, 0, 0}, 1.0f, 0},
+                 {"RealtimeGITurned", {0.5f, -0.8660254f, 0}, 1.0f, 0},
+                 {"RealtimeGITinted", {1, 0, 0}, 0.6f, 0},
+                 {"RealtimeGISpot", {1, 0, 0}, 1.0f, 1.5707964f}};
+    int firstReds[4] = {};
     for (const auto& g : games)
     {
         SCOPED_TRACE(g.game);
@@ -2509,13 +2521,26 @@ TEST(PlayerRealtimeGIFrame, AWhiteWallBesideARedLitWallShowsTheKitsBounce)
         std::string error;
         ASSERT_TRUE(GIKit::ReadSystemCoreFile(bytes.data(), bytes.size(), guid, system, error)) << error;
         ASSERT_EQ(16u, system.atlasWidth) << "two walls of 8 texels side by side";
+        // The meta pass's albedo: each channel min(colour, 0.97) as the target's byte.
+        const auto metaAlbedo = [](float c) { return std::round(std::min(c, 0.97f) * 255.0f) / 255.0f; };
+        for (GIKit::Patch& patch : system.patches)
+        {
+            const bool sideWall = patch.normal.x < -0.5f; // facing -X
+            patch.albedo = {metaAlbedo(sideWall ? g.sideWallRed : 1.0f), metaAlbedo(1.0f), metaAlbedo(1.0f)};
+        }
         GIKit::Runtime kit;
         ASSERT_TRUE(kit.AddSystem(guid, system));
         ASSERT_TRUE(kit.AddProbeSet({2, 2}, {{-0.3f, -0.8f, 0.2f}}));
         GIKit::Light red;
         red.direction = g.direction;
         red.color = {1, 0, 0};
-        kit.SetLight({1, 1}, red);
+        if (g.spotAngle > 0)
+        {
+            red.type = GIKit::LightType::kSpot; // at the origin
+            red.spotAngle = g.spotAngle;
+            red.innerSpotAngle = 2 * std::atan(0.71875f * std::tan(g.spotAngle / 2));
+        }
+        ASSERT_TRUE(kit.SetLight({1, 1}, red));
         kit.Update();
         const std::vector<GIKit::Rgb>& atlas = *kit.GetSystemOutput(guid);
 
@@ -2552,4 +2577,5 @@ TEST(PlayerRealtimeGIFrame, AWhiteWallBesideARedLitWallShowsTheKitsBounce)
             fs::remove_all(folder);
     }
     EXPECT_NEAR(firstReds[0] * 0.5, firstReds[1], 4.0) << "turned, the light gives half the bounce";
+    EXPECT_NEAR(firstReds[0] * 153.0 / 247.0, firstReds[2], 4.0) << "a cyan side wall bounces less red";
 }

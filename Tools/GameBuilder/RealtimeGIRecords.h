@@ -23,6 +23,9 @@ struct BakedGISystem
     std::vector<Hash128> instanceHashes;
     std::vector<std::vector<float>> scaleOffsets; // per object: its second UV set within the system
     std::vector<uint8_t> coreFile, directionalityFile, ecmFile;
+    // The kit's further files: input workspace (each object an instance of its run of patches),
+    // visibility and albedo material data.
+    std::vector<uint8_t> inputWorkspaceFile, visibilityFile, albedoMaterialFile;
 };
 
 struct SceneRealtimeGIDescription
@@ -32,4 +35,7 @@ struct SceneRealtimeGIDescription
     float bounceScale = 1.0f;
     int32_t cpuUsage = 25;
     std::vector<BakedGISystem> baked; // one per system, in order: system i has atlas i
+    // The scene's light probes as the kit's probe set core (its "rpc" file), when it has probes.
+    Hash128 probeSetHash;
+    std::vector<uint8_t> probeSetCoreFile;
 };

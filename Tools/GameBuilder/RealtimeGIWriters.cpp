@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include "External/GIKit/GIKitChecks.h"
+#include "External/GIKit/GIKitDataFiles.h"
 #include "External/GIKit/GIKitSystemFile.h"
 #include "Runtime/Foundation/Hash/SpookyHash.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
@@ -234,11 +235,17 @@ void BakeSceneRealtimeGI(const GameDescription& game, SceneDescription& scene, c
         GIKit::SystemData data;
         data.atlasWidth = uint32_t(width);
         data.atlasHeight = uint32_t(texels);
+        GIKit::InputWorkspace workspace;
         for (size_t k = 0; k < system.objects.size(); ++k)
         {
             const GameObjectDescription& object = scene.objects[system.objects[k]];
+            const size_t firstPatch = data.patches.size();
             BakeObjectPatches(*ObjectMesh(game, object), ObjectToWorld(scene, system.objects[k]),
                               RendererAlbedo(game, object), texels, uint32_t(k) * uint32_t(texels), data.patches);
+            const Hash128 instance = HashText(scene.name + "/" + object.name);
+            workspace.instances.push_back({{instance.hashData.u64[0], instance.hashData.u64[1]},
+                                           uint32_t(firstPatch),
+                                           uint32_t(data.patches.size() - firstPatch)});
             // Checked object by object, so a system far too large stops early.
             if (data.patches.size() > GIKit::kMaxPatchesPerSystem)
                 break;
@@ -264,6 +271,10 @@ void BakeSceneRealtimeGI(const GameDescription& game, SceneDescription& scene, c
         directionality.texels.assign(size_t(width) * size_t(texels), 0x80808080u);
         baked.directionalityFile = WriteDirectionalityTexture(directionality);
         baked.ecmFile = WriteEcmData(GIEcmData());
+        workspace.systemPatchCount = uint32_t(data.patches.size());
+        baked.inputWorkspaceFile = GIKit::WriteInputWorkspaceFile(workspace);
+        baked.visibilityFile = GIKit::WriteVisibilityFile(GIKit::MakeFullVisibility(data));
+        baked.albedoMaterialFile = GIKit::WriteAlbedoMaterialFile(GIKit::MakeAlbedoMaterialData(data));
         for (size_t k = 0; k < system.objects.size(); ++k)
         {
             MeshRendererDescription& renderer = scene.objects[system.objects[k]].meshRenderer;
@@ -277,35 +288,53 @@ void BakeSceneRealtimeGI(const GameDescription& game, SceneDescription& scene, c
     }
     // The scene's light probes take realtime GI's bounce as one probe set.
     if (scene.hasLightProbes && !scene.lightProbes.positions.empty())
+    {
         scene.lightProbes.realtimeProbeSet =
             SpookyHash128(scene.lightProbes.positions.data(), scene.lightProbes.positions.size() * sizeof(float) * 3,
                           HashText(scene.name + "/realtime GI probes"));
+        GIKit::ProbeSetCore core;
+        const Hash128& hash = scene.lightProbes.realtimeProbeSet;
+        core.guid = {hash.hashData.u64[0], hash.hashData.u64[1]};
+        for (const auto& p : scene.lightProbes.positions)
+            core.positions.push_back({p[0], p[1], p[2]});
+        gi.probeSetHash = hash;
+        gi.probeSetCoreFile = GIKit::WriteProbeSetCoreFile(core);
+    }
 }
 
 bool WriteRealtimeGIFiles(const SceneRealtimeGIDescription& gi, const std::string& dataFolder, std::string& error)
 {
+    struct GIFile
+    {
+        Hash128 hash;
+        KavriStr extension;
+        const std::vector<uint8_t>& bytes;
+    };
+    std::vector<GIFile> files;
     for (const BakedGISystem& baked : gi.baked)
     {
-        const struct
+        const Hash128& hash = baked.radiositySystemHash;
+        files.push_back({hash, GetGIPlatformExtension("iws"), baked.inputWorkspaceFile});
+        files.push_back({hash, "vis", baked.visibilityFile});
+        files.push_back({hash, GetGIPlatformExtension("rsc"), baked.coreFile});
+        files.push_back({hash, "taw", baked.albedoMaterialFile});
+        files.push_back({hash, "rnt", baked.directionalityFile});
+        files.push_back({hash, "ecm", baked.ecmFile});
+    }
+    if (!gi.probeSetCoreFile.empty())
+        files.push_back({gi.probeSetHash, GetGIPlatformExtension("rpc"), gi.probeSetCoreFile});
+    for (const GIFile& file : files)
+    {
+        const fs::path path = fs::path(dataFolder) / "Lightmaps" / GetGIDataFilePath(file.hash, file.extension).c_str();
+        std::error_code failure;
+        fs::create_directories(path.parent_path(), failure);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(file.bytes.data()), std::streamsize(file.bytes.size()));
+        out.close();
+        if (!out)
         {
-            KavriStr extension;
-            const std::vector<uint8_t>& bytes;
-        } files[] = {
-            {GetGIPlatformExtension("rsc"), baked.coreFile}, {"rnt", baked.directionalityFile}, {"ecm", baked.ecmFile}};
-        for (const auto& file : files)
-        {
-            const fs::path path = fs::path(dataFolder) / "Lightmaps" /
-                                  GetGIDataFilePath(baked.radiositySystemHash, file.extension).c_str();
-            std::error_code failure;
-            fs::create_directories(path.parent_path(), failure);
-            std::ofstream out(path, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(file.bytes.data()), std::streamsize(file.bytes.size()));
-            out.close();
-            if (!out)
-            {
-                error = "cannot write '" + path.string() + "'";
-                return false;
-            }
+            error = "cannot write '" + path.string() + "'";
+            return false;
         }
     }
     return true;

@@ -13,10 +13,13 @@
 // world (the object's transform and its parents'), the world area the texel covers, and the
 // albedo of the renderer's first material ("_Color" of a game material, clamped to 0..1; white
 // otherwise). The GI files go to the data folder's "Lightmaps" folder ("rsc.sse": the kit's
-// system core; "rnt" and "ecm"), named by hash; the lightmap settings get the scene mapping, and
-// each renderer its realtime lightmap index (its system) and scale/offset; the scene's
-// "lightProbes", when it has them, become one probe set of realtime GI (the GI runtime lights
-// them with the bounce at their positions). Faults name the scene, the system and the object.
+// system core; "iws.sse": each object an instance of its patches, under its renderer's instance
+// hash; "vis": full visibility, as the kit's patches hide nothing; "taw": each patch's own texel
+// as its material texel; "rnt" and "ecm"), named by hash; the lightmap settings get the scene
+// mapping, and each renderer its realtime lightmap index (its system) and scale/offset; the
+// scene's "lightProbes", when it has them, become one probe set of realtime GI (the GI runtime
+// lights them with the bounce at their positions), its core ("rpc.sse") their positions. Faults
+// name the scene, the system and the object.
 #include <cstdint>
 #include <string>
 #include <vector>

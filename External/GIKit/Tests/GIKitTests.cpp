@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include "External/GIKit/GIKit.h"
+#include "External/GIKit/GIKitSolve.h"
 #include "External/GIKit/GIKitSystemFile.h"
 
 using namespace GIKit;
@@ -51,15 +53,18 @@ TEST(GIKitSolve, TheCeilingTakesTheFloorsColourBouncedOnce)
     // to the ceiling 0.25 / (4 pi); a second bounce sends the ceiling's light back down.
     const float toFloor = 0.5f / (4 * kPi), toCeiling = 0.25f / (4 * kPi);
     const float ceilingRed = toFloor * 0.8f * 2, ceilingBlue = toFloor * 0.2f * 2;
+    // A bounce scale weakens the light bounced again, not the floor's first reflection.
     struct Case
     {
         int bounces;
+        float bounceScale;
         float floorRed, ceilingRed, ceilingBlue;
     };
     const Case cases[] = {
-        {0, 0, 0, 0},
-        {1, 0, ceilingRed, ceilingBlue},
-        {2, toCeiling * ceilingRed, ceilingRed, ceilingBlue},
+        {0, 1, 0, 0, 0},
+        {1, 1, 0, ceilingRed, ceilingBlue},
+        {2, 1, toCeiling * ceilingRed, ceilingRed, ceilingBlue},
+        {2, 0.5f, toCeiling * ceilingRed * 0.5f, ceilingRed, ceilingBlue},
     };
     for (const Case& c : cases)
     {
@@ -67,6 +72,7 @@ TEST(GIKitSolve, TheCeilingTakesTheFloorsColourBouncedOnce)
         ASSERT_TRUE(kit.AddSystem(kSystem, FloorAndCeiling()));
         kit.SetLight(kSun, Sun(2));
         kit.SetBounces(c.bounces);
+        ASSERT_TRUE(kit.SetBounceScale(c.bounceScale));
         kit.Update();
         const std::vector<Rgb>& atlas = *kit.GetSystemOutput(kSystem);
         EXPECT_NEAR(c.floorRed, atlas[0].r, 1e-7f) << c.bounces << " bounces";
@@ -104,6 +110,98 @@ TEST(GIKitSolve, MovingAColouredPointLightChangesTheBounce)
     kit.SetLight(kLamp, lamp);
     kit.Update();
     EXPECT_EQ(0.0f, (*kit.GetSystemOutput(kSystem))[1].g);
+}
+
+TEST(GIKitSolve, ASpotLightLightsItsConeFadingBetweenTheInnerAndOuterAngle)
+{
+    // A spot of 60 degrees (inner 40) 1 unit above the floor's centre, tilted from straight down
+    // by the angle a: the floor's centre lies a off its axis, so t = cos a.
+    const float outer = 60.0f * kPi / 180.0f, inner = 40.0f * kPi / 180.0f;
+    const float co = std::cos(outer / 2), ci = std::cos(inner / 2);
+    const struct
+    {
+        float tiltDegrees;
+        float cone; // worked from the definition
+    } cases[] = {
+        {0, 1},
+        {20, 1}, // on the inner cone's edge
+        {25, (std::cos(25.0f * kPi / 180.0f) - co) / (ci - co)},
+        {29, (std::cos(29.0f * kPi / 180.0f) - co) / (ci - co)},
+        {31, 0}, // outside the cone
+        {120, 0},
+    };
+    const Patch floor = FloorAndCeiling().patches[0];
+    for (const auto& c : cases)
+    {
+        const float a = c.tiltDegrees * kPi / 180.0f;
+        Light spot;
+        spot.type = LightType::kSpot;
+        spot.position = {0, 1, 0};
+        spot.direction = {std::sin(a), -std::cos(a), 0};
+        spot.color = {2, 0, 0};
+        spot.spotAngle = outer;
+        spot.innerSpotAngle = inner;
+        // Straight below the light: cosine 1 at distance 1, so 2 times the cone.
+        EXPECT_NEAR(2 * c.cone, DirectLight(floor, {spot}).r, 1e-5f) << c.tiltDegrees << " degrees";
+    }
+
+    // Through an update: the ceiling takes the floor's bounce of the spot's red as of a point
+    // light where the cone holds the floor, none once it turns away.
+    Runtime kit;
+    ASSERT_TRUE(kit.AddSystem(kSystem, FloorAndCeiling()));
+    kit.SetBounces(1);
+    Light spot;
+    spot.type = LightType::kSpot;
+    spot.position = {0, 1, 0};
+    spot.direction = {0, -1, 0};
+    spot.color = {2, 0, 0};
+    spot.spotAngle = outer;
+    spot.innerSpotAngle = inner;
+    ASSERT_TRUE(kit.SetLight(kLamp, spot));
+    kit.Update();
+    EXPECT_NEAR(0.5f / (4 * kPi) * 0.8f * 2, (*kit.GetSystemOutput(kSystem))[1].r, 1e-6f);
+    spot.direction = {1, 0, 0};
+    ASSERT_TRUE(kit.SetLight(kLamp, spot));
+    kit.Update();
+    EXPECT_EQ(0.0f, (*kit.GetSystemOutput(kSystem))[1].r) << "turned away, the floor is outside the cone";
+}
+
+TEST(GIKitRuntime, ALightThatCannotShineIsRefused)
+{
+    Light spot;
+    spot.type = LightType::kSpot;
+    spot.direction = {0, -1, 0};
+    spot.spotAngle = 1.0f;
+    spot.innerSpotAngle = 0.5f;
+    const struct
+    {
+        const char* what;
+        void (*spoil)(Light&);
+    } cases[] = {
+        {"a spot without an inner cone", [](Light& l) { l.innerSpotAngle = 0; }},
+        {"an inner cone wider than the cone", [](Light& l) { l.innerSpotAngle = 1.5f; }},
+        {"a cone of pi", [](Light& l) { l.spotAngle = l.innerSpotAngle = kPi; }},
+        {"a direction not of unit length",
+         [](Light& l) {
+             l.direction = {0, -2, 0};
+         }},
+        {"a position not finite", [](Light& l) { l.position.x = std::nanf(""); }},
+        {"a colour not finite", [](Light& l) { l.color.g = INFINITY; }},
+        {"a directional light without a direction", [](Light& l) { l = Light(); }},
+        {"a type the kit does not know", [](Light& l) { l.type = LightType(7); }},
+    };
+    Runtime kit;
+    ASSERT_TRUE(kit.SetLight(kLamp, spot));
+    for (const auto& c : cases)
+    {
+        Light spoilt = spot;
+        c.spoil(spoilt);
+        EXPECT_FALSE(kit.SetLight(kOther, spoilt)) << c.what;
+    }
+    EXPECT_FALSE(kit.RemoveLight(kOther)) << "nothing was taken";
+    Light lamp;
+    lamp.type = LightType::kPoint; // needs no direction
+    EXPECT_TRUE(kit.SetLight(kOther, lamp));
 }
 
 TEST(GIKitSolve, ProbesSeeThePatchesTotalLight)
@@ -178,6 +276,74 @@ TEST(GIKitRuntime, ResultsDoNotDependOnTheOrderThingsArriveNorOnTheWorkers)
     EXPECT_EQ(1u, empty.GetUpdateCount()) << "no systems: nothing to split";
 }
 
+namespace
+{
+// A thread group that runs each index on a thread of its own, started per run, and records the
+// indices it was asked for and the threads that ran them.
+class RecordingThreadGroup : public IThreadGroup
+{
+public:
+    explicit RecordingThreadGroup(int count) : m_Count(count) {}
+    int GetThreadCount() const override { return m_Count; }
+    void RunOnAllThreads(const std::function<void(int)>& task) override
+    {
+        ++runs;
+        std::vector<std::thread> threads;
+        std::vector<std::thread::id> ran(static_cast<size_t>(m_Count));
+        for (int i = 0; i < m_Count; ++i)
+            threads.emplace_back([&, i] {
+                ran[size_t(i)] = std::this_thread::get_id();
+                task(i);
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (const std::thread::id id : ran)
+            callerRan = callerRan || id == std::this_thread::get_id();
+    }
+    int runs = 0;
+    bool callerRan = false;
+
+private:
+    int m_Count;
+};
+} // namespace
+
+TEST(GIKitRuntime, AThreadGroupSolvesTheSystemsWithTheSameResults)
+{
+    const auto solve = [](IThreadGroup* group, int workers) {
+        Runtime kit;
+        for (int i = 0; i < 5; ++i)
+        {
+            SystemData system = FloorAndCeiling();
+            system.patches[0].albedo.g = 0.1f * float(i);
+            EXPECT_TRUE(kit.AddSystem(Guid{uint64_t(i), 0}, system));
+        }
+        kit.SetLight(kSun, Sun(2));
+        kit.SetWorkerCount(workers);
+        kit.SetThreadGroup(group);
+        kit.Update();
+        std::vector<Rgb> out;
+        for (int i = 0; i < 5; ++i)
+            out.push_back((*kit.GetSystemOutput(Guid{uint64_t(i), 0}))[1]);
+        return out;
+    };
+    const std::vector<Rgb> alone = solve(nullptr, 1);
+    for (const int threads : {1, 3, 8})
+    {
+        RecordingThreadGroup group(threads);
+        const std::vector<Rgb> grouped = solve(&group, 1);
+        EXPECT_EQ(1, group.runs) << threads << " threads: one run an update";
+        EXPECT_FALSE(group.callerRan) << threads;
+        ASSERT_EQ(alone.size(), grouped.size());
+        EXPECT_EQ(0, std::memcmp(alone.data(), grouped.data(), alone.size() * sizeof(Rgb))) << threads << " threads";
+    }
+    RecordingThreadGroup unused(4);
+    Runtime empty;
+    empty.SetThreadGroup(&unused);
+    empty.Update();
+    EXPECT_EQ(0, unused.runs) << "no systems: nothing to run";
+}
+
 TEST(GIKitRuntime, SystemsProbeSetsAndLightsComeAndGoByGuid)
 {
     Runtime kit;
@@ -213,6 +379,9 @@ TEST(GIKitRuntime, SystemsProbeSetsAndLightsComeAndGoByGuid)
 
     kit.SetBounces(100);
     EXPECT_EQ(Runtime::kMaxBounces, kit.GetBounces());
+    EXPECT_FALSE(kit.SetBounceScale(-0.5f));
+    EXPECT_FALSE(kit.SetBounceScale(NAN));
+    EXPECT_EQ(1.0f, kit.GetBounceScale()) << "refused scales change nothing";
     kit.SetBounces(-1);
     EXPECT_EQ(0, kit.GetBounces());
 }
@@ -380,4 +549,231 @@ TEST(GIKitRuntime, AnEmittingPatchLightsTheOthersNotItself)
         EXPECT_EQ(0.0f, (*kit.GetSystemOutput(kSystem))[0].r) << c.what << ": the floor takes none of its own";
     }
     EXPECT_FALSE(kit.SetSystemEmission(kOther, {})) << "an unknown system";
+}
+
+namespace
+{
+std::vector<uint8_t> LittleEndian(std::initializer_list<uint32_t> words)
+{
+    std::vector<uint8_t> bytes;
+    for (const uint32_t w : words)
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(w >> (8 * i)));
+    return bytes;
+}
+
+std::vector<uint8_t> Marked(const char* mark, std::initializer_list<uint32_t> words)
+{
+    std::vector<uint8_t> bytes(mark, mark + 4);
+    const std::vector<uint8_t> rest = LittleEndian(words);
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    return bytes;
+}
+} // namespace
+
+TEST(GIKitDataFiles, EachFileComesBackAsWritten)
+{
+    const SystemData system = FloorAndCeiling();
+    InputWorkspace workspace;
+    workspace.systemPatchCount = 2;
+    workspace.instances = {{{1, 2}, 0, 1}, {{3, 4}, 1, 1}};
+    std::string error;
+    InputWorkspace readWorkspace;
+    const std::vector<uint8_t> iws = WriteInputWorkspaceFile(workspace);
+    ASSERT_TRUE(ReadInputWorkspaceFile(iws.data(), iws.size(), readWorkspace, error)) << error;
+    ASSERT_EQ(2u, readWorkspace.instances.size());
+    EXPECT_EQ((Guid{3, 4}), readWorkspace.instances[1].hash);
+    EXPECT_EQ(1u, readWorkspace.instances[1].firstPatch);
+
+    const std::vector<uint8_t> vis = WriteVisibilityFile(MakeFullVisibility(system));
+    Visibility visibility;
+    ASSERT_TRUE(ReadVisibilityFile(vis.data(), vis.size(), visibility, error)) << error;
+    EXPECT_EQ(std::vector<uint8_t>(4, 255), visibility.visible);
+
+    const std::vector<uint8_t> taw = WriteAlbedoMaterialFile(MakeAlbedoMaterialData(system));
+    AlbedoMaterialData material;
+    ASSERT_TRUE(ReadAlbedoMaterialFile(taw.data(), taw.size(), material, error)) << error;
+    EXPECT_EQ((std::vector<uint32_t>{0, 1}), material.texelX);
+    EXPECT_EQ(2u, material.width);
+
+    const std::vector<uint8_t> rpc = WriteProbeSetCoreFile({{5, 6}, {{1, 2, 3}, {-1, 0, 0.5f}}});
+    ProbeSetCore probes;
+    ASSERT_TRUE(ReadProbeSetCoreFile(rpc.data(), rpc.size(), probes, error)) << error;
+    EXPECT_EQ((Guid{5, 6}), probes.guid);
+    ASSERT_EQ(2u, probes.positions.size());
+    EXPECT_EQ(0.5f, probes.positions[1].z);
+}
+
+TEST(GIKitDataFiles, CountsAreCheckedForSignLimitAndLengthBeforeAnythingIsRead)
+{
+    const uint32_t minus = 0xFFFFFFFFu, huge = 0x7FFFFFFFu, nan = 0x7FC00000u;
+    enum Kind
+    {
+        kIws,
+        kVis,
+        kTaw,
+        kRpc
+    };
+    std::vector<uint8_t> twoPatchVis = Marked("GIKV", {1, 2});
+    twoPatchVis.resize(twoPatchVis.size() + 3, 255); // one byte short of 2 x 2
+    const struct
+    {
+        const char* what;
+        Kind kind;
+        std::vector<uint8_t> bytes;
+        const char* message;
+    } cases[] = {
+        {"an empty file", kIws, {}, "not such a file"},
+        {"another mark", kVis, Marked("GIKS", {1, 0}), "no \"GIKV\" mark"},
+        {"another version", kTaw, Marked("GIKA", {2, 1, 1, 0}), "version 2 is not 1"},
+        {"a negative patch count", kIws, Marked("GIKI", {1, minus, 0}), "patch count -1 is outside"},
+        {"more instances than patches", kIws, Marked("GIKI", {1, 1, 2}), "instance count 2 is outside 0..1"},
+        {"instances past the file", kIws, Marked("GIKI", {1, 4, 1}),
+         "0 bytes follow the header, but its counts need 24"},
+        {"an instance past the patches", kIws, Marked("GIKI", {1, 2, 1, 0, 0, 0, 0, 1, 2}), "reaches past the 2"},
+        {"a huge visibility", kVis, Marked("GIKV", {1, huge}), "patch count 2147483647 is outside"},
+        {"a short visibility", kVis, twoPatchVis, "3 bytes follow the header, but its counts need 4"},
+        {"an image of no width", kTaw, Marked("GIKA", {1, 0, 1, 0}), "image size 0 x 1"},
+        {"a negative image", kTaw, Marked("GIKA", {1, minus, 1, 0}), "image size -1 x 1"},
+        {"a texel outside the image", kTaw, Marked("GIKA", {1, 2, 1, 1, 2, 0}), "patch 0 has its texel outside"},
+        {"a probe count past the limit", kRpc, Marked("GIKP", {1, 0, 0, 0, 0, 65537}), "probe count 65537"},
+        {"a negative probe count", kRpc, Marked("GIKP", {1, 0, 0, 0, 0, minus}), "probe count -1"},
+        {"a probe not finite", kRpc, Marked("GIKP", {1, 0, 0, 0, 0, 1, 0, nan, 0}), "probe 0 has a position"},
+        {"probes past the file", kRpc, Marked("GIKP", {1, 0, 0, 0, 0, 2, 0, 0, 0}), "12 bytes follow"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string error;
+        bool read = true;
+        switch (c.kind)
+        {
+            case kIws:
+            {
+                InputWorkspace out;
+                read = ReadInputWorkspaceFile(c.bytes.data(), c.bytes.size(), out, error);
+                break;
+            }
+            case kVis:
+            {
+                Visibility out;
+                read = ReadVisibilityFile(c.bytes.data(), c.bytes.size(), out, error);
+                break;
+            }
+            case kTaw:
+            {
+                AlbedoMaterialData out;
+                read = ReadAlbedoMaterialFile(c.bytes.data(), c.bytes.size(), out, error);
+                break;
+            }
+            case kRpc:
+            {
+                ProbeSetCore out;
+                read = ReadProbeSetCoreFile(c.bytes.data(), c.bytes.size(), out, error);
+                break;
+            }
+        }
+        EXPECT_FALSE(read) << c.what;
+        EXPECT_NE(std::string::npos, error.find(c.message)) << c.what << ": " << error;
+    }
+}
+
+TEST(GIKitRuntime, VisibilityScalesTheBounceBetweenPatches)
+{
+    Runtime kit;
+    ASSERT_TRUE(kit.AddSystem(kSystem, FloorAndCeiling()));
+    kit.SetBounces(1);
+    kit.SetLight(kSun, Sun(4));
+    Visibility visibility = MakeFullVisibility(FloorAndCeiling());
+    visibility.visible[1 * 2 + 0] = 51; // the ceiling sees a fifth of the floor
+    ASSERT_TRUE(kit.SetSystemVisibility(kSystem, visibility));
+    kit.Update();
+    EXPECT_NEAR(0.5f / (4 * kPi) * 0.8f * 4 * 0.2f, (*kit.GetSystemOutput(kSystem))[1].r, 1e-6f);
+    visibility.patchCount = 3;
+    EXPECT_FALSE(kit.SetSystemVisibility(kSystem, visibility)) << "another patch count";
+    EXPECT_FALSE(kit.SetSystemVisibility(kOther, MakeFullVisibility(FloorAndCeiling()))) << "an unknown system";
+}
+
+namespace
+{
+// Outputs into a 6 x 3 image of 4-byte texels, the system's texel (0, 0) at (1, 1); records what
+// the runtime told it.
+class ImageOutputs : public SystemOutputs
+{
+public:
+    explicit ImageOutputs(std::vector<uint8_t>* image) : m_Image(image) {}
+    uint8_t* PrepareOutput(int kind) override
+    {
+        ++prepared;
+        m_Address = kind == kOutputIrradiance && m_Image != nullptr ? m_Image->data() + (1 * 6 + 1) * 4 : nullptr;
+        return m_Address;
+    }
+    uint8_t* GetOutputAddress(int) const override { return m_Address; }
+    int GetOutputRowPitch(int) const override { return 6 * 4; }
+    void SetOutputWritten(int kind, bool written) override { writtenFlag = kind == kOutputIrradiance && written; }
+    void CommitWrittenOutputs() override
+    {
+        committed += writtenFlag ? 1 : 0;
+        writtenFlag = false;
+    }
+    int prepared = 0, committed = 0;
+    bool writtenFlag = false;
+
+private:
+    std::vector<uint8_t>* m_Image;
+    uint8_t* m_Address = nullptr;
+};
+
+class ImageOutputsFactory : public SystemFactory
+{
+public:
+    std::unique_ptr<SystemOutputs> CreateSystemOutputs(const Guid& guid) override
+    {
+        auto outputs = std::make_unique<ImageOutputs>(guid == kSystem ? &image : nullptr);
+        made.push_back(outputs.get());
+        return outputs;
+    }
+    std::vector<uint8_t> image = std::vector<uint8_t>(6 * 3 * 4, 0xCD);
+    std::vector<ImageOutputs*> made;
+};
+} // namespace
+
+TEST(GIKitRuntime, AFactorysOutputsTakeTheAtlasAsRgbmWhereTheyPoint)
+{
+    ImageOutputsFactory factory;
+    Runtime kit;
+    kit.SetSystemFactory(&factory);
+    kit.SetOutputEncoding(5.0f, 0.45454547f, 2.0f);
+    ASSERT_TRUE(kit.AddSystem(kSystem, FloorAndCeiling()));
+    ASSERT_TRUE(kit.AddSystem(kOther, FloorAndCeiling())); // its outputs point nowhere
+    ASSERT_EQ(2u, factory.made.size());
+    kit.SetLight(kSun, Sun(2));
+    kit.SetWorkerCount(2);
+    kit.Update();
+    const std::vector<Rgb>& atlas = *kit.GetSystemOutput(kSystem);
+    for (uint32_t x = 0; x < 2; ++x)
+    {
+        const uint8_t* at = factory.image.data() + ((1 * 6) + 1 + x) * 4;
+        const uint32_t texel = uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+        const Rgb expected{atlas[x].r * 2, atlas[x].g * 2, atlas[x].b * 2};
+        EXPECT_EQ(EncodeRgbm8(expected, 5.0f, 0.45454547f), texel) << "texel " << x << ", twice the irradiance";
+    }
+    EXPECT_GT((*kit.GetSystemOutput(kSystem))[1].r, 0.0f) << "the ceiling is lit, so its texel is not black";
+    size_t untouched = 0;
+    for (const uint8_t byte : factory.image)
+        untouched += byte == 0xCD ? 1 : 0;
+    EXPECT_EQ(factory.image.size() - 8, untouched) << "only the system's two texels are written";
+    EXPECT_EQ(1, factory.made[0]->committed);
+    EXPECT_EQ(0, factory.made[1]->committed) << "nothing written, nothing committed";
+    kit.Update();
+    EXPECT_EQ(2, factory.made[0]->prepared) << "prepared every update";
+    EXPECT_EQ(2, factory.made[0]->committed);
+
+    // The encoding decodes back within a step of its bytes.
+    for (const Rgb c : {Rgb{0.25f, 1.5f, 4.0f}, Rgb{7, 0, 0}, Rgb{0.001f, 0.002f, 0}})
+    {
+        const Rgb back = DecodeRgbm8(EncodeRgbm8(c, 5.0f, 1.0f), 5.0f, 1.0f);
+        EXPECT_NEAR(std::min(c.r, 5.0f), back.r, 5.0f / 255.0f);
+        EXPECT_NEAR(c.g, back.g, 5.0f / 255.0f);
+    }
+    EXPECT_EQ(0u, EncodeRgbm8({-1, NAN, 0}, 5.0f, 1.0f)) << "negative and non-finite channels are black";
 }

@@ -1,3 +1,4 @@
+using System;
 using System.Runtime.CompilerServices;
 
 namespace KavriEngine
@@ -43,6 +44,34 @@ namespace KavriEngine
             UpdateMaterialsForRenderer(renderer);
         }
 
+        /// <summary>
+        /// Sends the materials of the whole terrain to realtime GI again in the next update (a null
+        /// terrain throws while realtime GI runs).
+        /// </summary>
+        public static void UpdateMaterials(Terrain terrain)
+        {
+            Rect whole = new Rect(0, 0, 1, 1);
+            INTERNAL_CALL_UpdateMaterialsForTerrain(terrain, ref whole);
+        }
+
+        /// <summary>
+        /// Sends the materials of a rectangle of the terrain to realtime GI again: x, y, width and
+        /// height in heightmap samples (the terrain's chunk systems the rectangle touches).
+        /// </summary>
+        public static void UpdateMaterials(Terrain terrain, int x, int y, int width, int height)
+        {
+            if (terrain == null || terrain.terrainData == null)
+            {
+                Rect none = new Rect(0, 0, 0, 0);
+                INTERNAL_CALL_UpdateMaterialsForTerrain(terrain, ref none);
+                return;
+            }
+            float across = Math.Max(1, terrain.terrainData.heightmapWidth - 1);
+            float down = Math.Max(1, terrain.terrainData.heightmapHeight - 1);
+            Rect bounds = new Rect(x / across, y / down, width / across, height / down);
+            INTERNAL_CALL_UpdateMaterialsForTerrain(terrain, ref bounds);
+        }
+
         /// <summary>Makes the sky's ambient light again and sends it to realtime GI.</summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void UpdateEnvironment();
@@ -59,5 +88,8 @@ namespace KavriEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_SetEmissive(Renderer renderer, ref Color color);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_UpdateMaterialsForTerrain(Terrain terrain, ref Rect uvBounds);
     }
 }

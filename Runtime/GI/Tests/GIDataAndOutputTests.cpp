@@ -8,27 +8,36 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <chrono>
+#include <thread>
+#include <pthread.h>
 #include <unistd.h>
 #include "External/GIKit/GIKit.h"
 #include "External/GIKit/GIKitSystemFile.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
+#include "Runtime/GI/AtlasedSystem.h"
 #include "Runtime/GI/EnlightenRuntimeManager.h"
 #include "Runtime/GI/GIDataFiles.h"
+#include "Runtime/GI/GIDebugVisualisation.h"
 #include "Runtime/GI/GILightInputs.h"
 #include "Runtime/GI/GITextures.h"
 #include "Runtime/Foundation/Platform/PlatformServices.h"
+#include "Runtime/GI/GIWorkerThreadGroup.h"
 #include "Runtime/GI/GIWorkers.h"
 #include "Runtime/GI/Tests/GITestSupport.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Rendering/Settings/RenderSettings.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Rendering/Camera/RenderManager.h"
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileSystem.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Tests/Support/ConsoleCapture.h"
 
 namespace fs = std::filesystem;
 
@@ -200,11 +209,20 @@ protected:
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         ASSERT_TRUE(out.good()) << path;
     }
+    // Every file of the system: the kit's (input workspace: one instance a patch, kInstance0 then
+    // kInstance1; full visibility; each patch's own texel as its material texel) and the engine's.
     void WriteSystemFiles(const GIKit::SystemData& system)
     {
         WriteFile("rsc.sse", GIKit::WriteSystemCoreFile({kGuid.hashData.u64[0], kGuid.hashData.u64[1]}, system));
         WriteFile("rnt", WriteDirectionalityTexture({2, 1, {0, 0}}));
         WriteFile("ecm", WriteEcmData({0, 0, {}}));
+        GIKit::InputWorkspace workspace;
+        workspace.systemPatchCount = uint32_t(system.patches.size());
+        for (uint32_t i = 0; i < workspace.systemPatchCount && i < 2; ++i)
+            workspace.instances.push_back({i == 0 ? kInstance0 : kInstance1, i, 1});
+        WriteFile("iws.sse", GIKit::WriteInputWorkspaceFile(workspace));
+        WriteFile("vis", GIKit::WriteVisibilityFile(GIKit::MakeFullVisibility(system)));
+        WriteFile("taw", GIKit::WriteAlbedoMaterialFile(GIKit::MakeAlbedoMaterialData(system)));
     }
     void LoadScene() { GetGIManagerList()->NotifySceneDataLoaded((m_Folder / "level0").string().c_str()); }
 
@@ -221,9 +239,11 @@ protected:
         return DecodeGIRGBM(packed, LightmapSettings::GetDynamicLightmapDecodeValues().y);
     }
 
+    const GIKit::Guid kInstance0{0x10, 0x20}, kInstance1{0x30, 0x40};
     const Hash128 kGuid = Hash128(0x1111, 0x2222),
                   kDataHash = Hash128FromString("0f00000000000000000000000000abcd", 32);
     LightmapSettings* settings = nullptr;
+    RecordingGfxDevice& Device() { return m_Device; }
 
 private:
     RecordingGfxDevice m_Device;
@@ -278,6 +298,179 @@ TEST_F(GIRuntimeManagerTest, ALightsBounceReachesTheAtlasAsTheKitSolvesIt)
     EXPECT_EQ(1u, GetEnlightenRuntimeManager()->GetLightState().Size()) << "the old light state went";
 }
 
+TEST_F(GIRuntimeManagerTest, ASpotLightsBounceReachesTheAtlasWhileItsConeHoldsTheWall)
+{
+    WriteSystemFiles(FacingWalls());
+    LoadScene();
+    // A green spot of 60 degrees between the walls, pointing +X at the red wall's centre.
+    LightingTests::ScopedLamp lamp;
+    lamp.light().SetType(0);
+    lamp.light().SetSpotAngle(60);
+    lamp.light().SetColor(ColorRGBAf(0, 1, 0, 1));
+    Transform& transform = *lamp.gameObject().QueryComponent<Transform>();
+    transform.SetPosition(Vector3f(0.5f, 0, 0));
+    transform.SetRotation(EulerToQuaternion(Vector3f(0, 1.5707964f, 0)));
+    GetGIManagerList()->Update();
+
+    GIKit::Runtime kit;
+    ASSERT_TRUE(kit.AddSystem({1, 2}, FacingWalls()));
+    GIKit::Light light;
+    ASSERT_TRUE(BuildGIKitLight(lamp.light(), light));
+    ASSERT_TRUE(kit.SetLight({3, 4}, light));
+    kit.Update();
+    const GIKit::Rgb expected = (*kit.GetSystemOutput({1, 2}))[0];
+    ASSERT_GT(expected.g, 0.05f) << "the white wall takes the red wall's green";
+    EXPECT_NEAR(expected.g, AtlasTexel(0, 0).g, expected.g / 100.0f + 0.02f);
+
+    // Pointing up, the cone holds neither wall: no light to bounce.
+    transform.SetRotation(EulerToQuaternion(Vector3f(-1.5707964f, 0, 0)));
+    GetGIManagerList()->Update();
+    EXPECT_NEAR(0.0f, AtlasTexel(0, 0).g, 0.01f);
+}
+
+TEST(GILightInputs, EachLightTypeBecomesTheKitsLight)
+{
+    const float pi = 3.1415927f;
+    const struct
+    {
+        const char* what;
+        int type;
+        float spotAngle;
+        bool converted;
+        GIKit::LightType kitType;
+        GIKit::Vec3 position, direction;
+        float angle, inner;
+    } cases[] = {
+        {"a spot light",
+         0,
+         60,
+         true,
+         GIKit::LightType::kSpot,
+         {1, 2, 3},
+         {0, -1, 0},
+         1.0471976f,
+         2 * std::atan(0.71875f * std::tan(0.5235988f))},
+        {"a wide spot light",
+         0,
+         170,
+         true,
+         GIKit::LightType::kSpot,
+         {1, 2, 3},
+         {0, -1, 0},
+         170 * pi / 180,
+         2 * std::atan(0.71875f * std::tan(85 * pi / 180))},
+        {"a directional light", 1, 60, true, GIKit::LightType::kDirectional, {0, 0, 0}, {0, -1, 0}, 0, 0},
+        {"a point light sends no direction", 2, 60, true, GIKit::LightType::kPoint, {1, 2, 3}, {0, 0, 0}, 0, 0},
+        {"an area light is not converted", 3, 60, false, GIKit::LightType::kPoint, {}, {}, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        LightingTests::ScopedLamp lamp;
+        lamp.light().SetType(c.type);
+        lamp.light().SetSpotAngle(c.spotAngle);
+        lamp.light().SetColor(ColorRGBAf(1, 1, 1, 1));
+        Transform& transform = *lamp.gameObject().QueryComponent<Transform>();
+        transform.SetPosition(Vector3f(1, 2, 3));
+        transform.SetRotation(EulerToQuaternion(Vector3f(1.5707964f, 0, 0))); // +Z turned to -Y
+        GIKit::Light light;
+        ASSERT_EQ(c.converted, BuildGIKitLight(lamp.light(), light)) << c.what;
+        if (!c.converted)
+            continue;
+        EXPECT_EQ(c.kitType, light.type) << c.what;
+        EXPECT_NEAR(c.position.y, light.position.y, 1e-5f) << c.what;
+        EXPECT_NEAR(c.position.z, light.position.z, 1e-5f) << c.what;
+        EXPECT_NEAR(c.direction.y, light.direction.y, 1e-5f) << c.what;
+        EXPECT_NEAR(c.direction.z, light.direction.z, 1e-5f) << c.what;
+        EXPECT_FLOAT_EQ(c.angle, light.spotAngle) << c.what;
+        EXPECT_FLOAT_EQ(c.inner, light.innerSpotAngle) << c.what;
+        EXPECT_TRUE(GIKit::Runtime().SetLight({1, 1}, light)) << c.what << ": the kit takes it";
+    }
+}
+
+TEST_F(GIRuntimeManagerTest, TheKitWritesIntoTheAtlasAtTheSystemsOffsetOnlyWhereItFits)
+{
+    WriteSystemFiles(FacingWalls());
+    LoadScene();
+    GetGIManagerList()->Update();
+    EnlightenRuntimeManager& manager = *GetEnlightenRuntimeManager();
+    Texture2D* texture = manager.GetSystemTexture(kGuid);
+    ASSERT_NE(nullptr, texture);
+    AtlasedSystem system(manager, kGuid);
+    uint8_t* address = system.PrepareOutput(0);
+    ASSERT_NE(nullptr, address);
+    EXPECT_EQ(texture->GetWriteTextureData() + 1 * 4 + 2 * 16, address) << "offset (1, 2) of a 4 x 4 atlas";
+    EXPECT_EQ(16, system.GetOutputRowPitch(0));
+    EXPECT_EQ(nullptr, system.PrepareOutput(1)) << "no directional output";
+    EXPECT_EQ(nullptr, system.PrepareOutput(7)) << "no such kind";
+    const int version = manager.GetOutputTextureVersion();
+    system.CommitWrittenOutputs(); // nothing written
+    EXPECT_EQ(version, manager.GetOutputTextureVersion());
+
+    // The system (2 texels wide) moved to offset 3 of the 4-texel atlas would write past its row.
+    settings->GetSceneMapping().m_Systems[0].atlasOffsetX = 3;
+    EXPECT_EQ(nullptr, system.PrepareOutput(0));
+    EXPECT_EQ(0, manager.GetSystemOutputRowPitch(kGuid));
+    GetGIManagerList()->Update(); // the kit writes nowhere, and nothing breaks
+    settings->GetSceneMapping().m_Systems[0].atlasOffsetX = 1;
+}
+
+TEST_F(GIRuntimeManagerTest, TheDebugViewDrawsTheBoxThePanelAndTheCoordinates)
+{
+    // The debug shaders, by the names the view looks for, in the script mapper.
+    LightingTests::ScopedObject<ScriptMapper> mapper;
+    Object* savedMapper = GetManagerPtrFromContext(ManagerContext::kScriptMapper);
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, &*mapper);
+    std::vector<Kavri::Material*> made;
+    for (const char* name : {"Hidden/GIDebug/TextureUV", "Unlit/Color", "Hidden/GIDebug/UV1sAsPositions"})
+    {
+        const std::string text = std::string("Shader \"") + name + "\" { SubShader { Pass { Color (1, 1, 1, 1) } } }";
+        made.push_back(Kavri::Material::CreateMaterial(text.c_str(), 0, false));
+        mapper->AddShader(*made.back()->GetShader());
+    }
+    Device().SetConventions(true, false); // viewports as given, not flipped
+    const Rectf savedWindow = GetRenderManager().GetWindowRect();
+    GetRenderManager().SetWindowRect(Rectf(0, 0, 200, 100));
+    Kavri::GameObject& object = CreateGameObject("Shown", "MeshRenderer", nullptr);
+    Renderer* renderer = object.QueryComponent<Renderer>();
+    Texture2D* texture = CreateGITexture2D(8, 4, 4, 0, "preview"); // aspect 1/2
+
+    GIDebugVisualisation view;
+    Device().TakeCalls();
+    view.DrawInstance(renderer, nullptr, 3);
+    EXPECT_TRUE(Device().CallsOf({"ImmediateBegin"}).empty()) << "no texture: nothing drawn, not even the box";
+    view.DrawInstance(renderer, texture, 3);
+    // The panel: 200 - 10 wide at half that height is 95 rows, more than the 90 the window's
+    // height leaves: 90 rows, 180 columns, 5 pixels in; the frame one pixel around it.
+    const std::vector<std::string> expected = {"ImmediateBegin 3",
+                                               "ImmediateBegin 3",
+                                               "ImmediateBegin 3",
+                                               "ImmediateBegin 3",
+                                               "ImmediateBegin 3",
+                                               "ImmediateBegin 3",
+                                               "SetViewport (4 4 182 92)",
+                                               "ImmediateBegin 2",
+                                               "SetViewport (5 5 180 90)",
+                                               "ImmediateBegin 2",
+                                               "SetWireframe true",
+                                               "SetWireframe false",
+                                               "SetViewport"};
+    const std::vector<std::string> calls = Device().CallsOf({"ImmediateBegin", "SetViewport", "SetWireframe"});
+    ASSERT_EQ(expected.size(), calls.size()) << ::testing::PrintToString(calls);
+    for (size_t i = 0; i < calls.size(); ++i)
+        EXPECT_EQ(0u, calls[i].rfind(expected[i], 0)) << i << ": " << calls[i];
+
+    DestroySingleObject(texture);
+    DestroyObjectHighLevel(&object);
+    GetRenderManager().SetWindowRect(savedWindow);
+    for (Kavri::Material* material : made)
+    {
+        Shader* shader = material->GetShader();
+        DestroySingleObject(material);
+        DestroySingleObject(shader);
+    }
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, savedMapper);
+}
+
 TEST_F(GIRuntimeManagerTest, NothingRunsWhileRealtimeLightmapsAreOff)
 {
     WriteSystemFiles(FacingWalls());
@@ -322,6 +515,156 @@ TEST_F(GIRuntimeManagerTest, DamagedOrMissingFilesLeaveTheSystemOutWithAMessage)
         GetGIManagerList()->Update();
         EXPECT_EQ(nullptr, GetEnlightenRuntimeManager()->GetSystemTexture(kGuid)) << c.what;
     }
+}
+
+TEST_F(GIRuntimeManagerTest, TheKitsFurtherFilesAreReadWithTheirCountsChecked)
+{
+    const GIKit::Visibility fullVisibility = GIKit::MakeFullVisibility(FacingWalls());
+    GIKit::Visibility halfVisibility = fullVisibility;
+    std::fill(halfVisibility.visible.begin(), halfVisibility.visible.end(), uint8_t(51));
+    const struct
+    {
+        const char* what;
+        const char* extension; // the file written damaged (null bytes: left out)
+        std::vector<uint8_t> bytes;
+        const char* message; // null: none
+        bool loaded;         // the system stays in the loaded set
+    } cases[] = {
+        {"all files", "vis", GIKit::WriteVisibilityFile(fullVisibility), nullptr, true},
+        {"no input workspace",
+         "iws.sse",
+         {},
+         "Failed opening GI file: '0f/0f00000000000000000000000000abcd.iws.sse'.",
+         true},
+        {"an input workspace of more instances than patches", "iws.sse",
+         std::vector<uint8_t>{'G', 'I', 'K', 'I', 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0},
+         "instance count 3 is outside 0..2", true},
+        {"a visibility of a huge count", "vis",
+         std::vector<uint8_t>{'G', 'I', 'K', 'V', 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F},
+         "Failed reading from: '0f/0f00000000000000000000000000abcd.vis'.", true},
+        {"no albedo material data",
+         "taw",
+         {},
+         "Failed opening GI file: '0f/0f00000000000000000000000000abcd.taw'.",
+         true},
+        {"no directionality texture", "rnt", {}, "Failed opening GI file", false},
+    };
+    for (const auto& c : cases)
+    {
+        GetGIManagerList()->ResetAll();
+        WriteSystemFiles(FacingWalls());
+        if (c.bytes.empty())
+            std::filesystem::remove(std::filesystem::path(
+                (std::filesystem::temp_directory_path() / ("kavri-gi-" + std::to_string(getpid())) / "Lightmaps" /
+                 GetGIDataFilePath(kDataHash, c.extension).c_str())));
+        else
+            WriteFile(c.extension, c.bytes);
+        LightingTests::LogCapture log;
+        LoadScene();
+        RadiosityDataStore& store = GetEnlightenRuntimeManager()->GetDataStore();
+        EXPECT_EQ(c.loaded ? 1u : 0u, store.GetLoadedSystems().Size()) << c.what;
+        if (c.message == nullptr)
+            EXPECT_EQ(std::string::npos, log.GetText().find("Failed")) << c.what << ": " << log.GetText();
+        else
+        {
+            EXPECT_NE(std::string::npos, log.GetText().find(c.message)) << c.what << ": " << log.GetText();
+            EXPECT_NE(std::string::npos, log.GetText().find("Failed loading system data for hash: 0x0f00")) << c.what;
+        }
+        const RadiosityData* data = store.FindSystem(kDataHash);
+        ASSERT_NE(nullptr, data) << c.what;
+        EXPECT_EQ(std::string(c.extension) != "taw" || !c.bytes.empty(), data->albedoMaterial != nullptr)
+            << c.what << ": read after the system's other files";
+        if (!c.loaded)
+            EXPECT_TRUE(data->inputWorkspace == nullptr && data->visibility == nullptr && !data->hasCore)
+                << c.what << ": the rest went with the directionality texture";
+    }
+
+    // A visibility of a fifth between the walls: the bounce is the kit's with that visibility.
+    GetGIManagerList()->ResetAll();
+    WriteSystemFiles(FacingWalls());
+    WriteFile("vis", GIKit::WriteVisibilityFile(halfVisibility));
+    LoadScene();
+    LightingTests::ScopedLamp lamp; // along +X onto the red wall
+    lamp.light().SetType(1);
+    lamp.gameObject().QueryComponent<Transform>()->SetRotation(EulerToQuaternion(Vector3f(0, 1.5707964f, 0)));
+    GetGIManagerList()->Update();
+    GIKit::Runtime kit;
+    ASSERT_TRUE(kit.AddSystem({1, 2}, FacingWalls()));
+    ASSERT_TRUE(kit.SetSystemVisibility({1, 2}, halfVisibility));
+    GIKit::Light light;
+    ASSERT_TRUE(BuildGIKitLight(lamp.light(), light));
+    kit.SetLight({3, 4}, light);
+    kit.Update();
+    const GIKit::Rgb expected = (*kit.GetSystemOutput({1, 2}))[0];
+    ASSERT_GT(expected.r, 0.01f);
+    EXPECT_NEAR(expected.r, AtlasTexel(0, 0).r, expected.r / 100.0f + 0.02f);
+}
+
+TEST_F(GIRuntimeManagerTest, SetEmissiveLightsTheRenderersInstanceWhereTheSystemNamesIt)
+{
+    // The renderer's rectangle covers the white wall, but its instance is the red wall's patch:
+    // the input workspace decides; without one, the rectangle does.
+    Kavri::GameObject& object = CreateGameObject("Glow", "MeshRenderer", nullptr);
+    Renderer* renderer = object.QueryComponent<Renderer>();
+    GIRendererInformation record;
+    record.renderer = PPtr<Object>(renderer->GetInstanceID());
+    record.dynamicLightmapSTInSystem = Vector4f(0.5f, 1.0f, 0.0f, 0.0f);
+    record.instanceHash = Hash128(kInstance1.a, kInstance1.b);
+    settings->GetSceneMapping().m_Renderers = {record};
+    settings->GetSceneMapping().m_Systems[0].rendererSize = 1;
+    settings->GetSceneMapping().RebuildRendererLookup();
+    const GIKit::Guid guid{kGuid.hashData.u64[0], kGuid.hashData.u64[1]};
+    for (const bool withWorkspace : {true, false})
+    {
+        GetGIManagerList()->ResetAll();
+        WriteSystemFiles(FacingWalls());
+        if (!withWorkspace)
+            WriteFile("iws.sse", GIKit::WriteInputWorkspaceFile({2, {}}));
+        LoadScene();
+        GetGIManagerList()->Update();
+        ASSERT_TRUE(GetEnlightenRuntimeManager()->SetEmissive(renderer->GetInstanceID(), ColorRGBAf(1, 1, 1, 1)));
+        const std::vector<GIKit::Rgb>& emission = *GetEnlightenRuntimeManager()->GetKit()->GetSystemEmission(guid);
+        ASSERT_EQ(2u, emission.size());
+        EXPECT_EQ(withWorkspace ? 0.0f : 1.0f, emission[0].r) << "the white wall, with workspace " << withWorkspace;
+        EXPECT_EQ(withWorkspace ? 1.0f : 0.0f, emission[1].r) << "the red wall, with workspace " << withWorkspace;
+    }
+    DestroyObjectHighLevel(&object);
+}
+
+TEST_F(GIRuntimeManagerTest, AProbeSetsCoreGivesItsProbesPositions)
+{
+    const Hash128 setHash(0x5E7, 1);
+    const fs::path path = fs::temp_directory_path() / ("kavri-gi-" + std::to_string(getpid())) / "Lightmaps" /
+                          GetGIDataFilePath(setHash, GetGIPlatformExtension("rpc")).c_str();
+    fs::create_directories(path.parent_path());
+    {
+        std::ofstream out(path, std::ios::binary);
+        const std::vector<uint8_t> bytes = GIKit::WriteProbeSetCoreFile({{1, 1}, {{0.5f, 0, 0}}});
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    LightingTests::ScopedObject<LightProbes> probes;
+    LightProbeData data;
+    data.m_Positions.push_back(Vector3f(7, 7, 7)); // far from the walls; the core puts the probe between them
+    ProbeSetIndex set;
+    set.m_Hash = setHash;
+    set.m_Size = 1;
+    data.m_ProbeSets.push_back(set);
+    probes->SetData(data);
+    settings->SetLightProbes(&*probes);
+    WriteSystemFiles(FacingWalls());
+    LoadScene();
+    const GIKit::ProbeSetCore* core = GetEnlightenRuntimeManager()->GetDataStore().FindProbeSet(setHash);
+    ASSERT_NE(nullptr, core);
+    EXPECT_EQ(0.5f, core->positions[0].x);
+    EXPECT_EQ(1u, GetEnlightenRuntimeManager()->GetDataStore().GetLoadedProbeSets().Size());
+
+    LightingTests::ScopedLamp lamp; // along +X onto the red wall
+    lamp.light().SetType(1);
+    lamp.gameObject().QueryComponent<Transform>()->SetRotation(EulerToQuaternion(Vector3f(0, 1.5707964f, 0)));
+    GetGIManagerList()->Update();
+    ASSERT_EQ(12u, GetEnlightenRuntimeManager()->GetProbeOutput().size());
+    EXPECT_GT(GetEnlightenRuntimeManager()->GetProbeOutput()[0], 0.01f) << "the probe between the walls is lit";
+    settings->SetLightProbes(nullptr);
 }
 
 TEST_F(GIRuntimeManagerTest, EachRenderersMaterialColoursThePatchesOfItsRectangle)
@@ -511,6 +854,68 @@ TEST_F(GIRuntimeManagerTest, TheAmbientLightIsTheKitsEnvironmentAndBounces)
     SetManagerPtrInContext(ManagerContext::kRenderSettings, saved);
 }
 
+TEST(GIWorkers, PersistentThreadsRunEachTaskOnANamedWorkerOfTheirOwn)
+{
+    ConsoleCapture console;
+    GIWorkerThreadGroup group(3);
+    ASSERT_EQ(3, group.GetThreadCount());
+    EXPECT_TRUE(console.Contains("Setting up 3 worker threads for Enlighten.\n")) << console.Text();
+    std::vector<std::thread::id> firstRun(3), secondRun(3);
+    std::vector<std::string> names(3);
+    for (std::vector<std::thread::id>* run : {&firstRun, &secondRun})
+        group.RunOnAllThreads([&](int i) {
+            (*run)[size_t(i)] = std::this_thread::get_id();
+            char name[16] = {};
+            pthread_getname_np(pthread_self(), name, sizeof(name));
+            names[size_t(i)] = name;
+        });
+    EXPECT_EQ(6, group.GetFinishedTaskCount()) << "each run waits for all three";
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_NE(std::this_thread::get_id(), firstRun[i]) << i << ": not on the caller";
+        EXPECT_EQ(firstRun[i], secondRun[i]) << i << ": the same thread both times";
+        EXPECT_EQ("EnlightenWorker", names[i]) << i;
+        for (size_t j = i + 1; j < 3; ++j)
+            EXPECT_NE(firstRun[i], firstRun[j]) << i << " and " << j;
+    }
+    // Each thread reports itself once it runs, at below-normal priority (1).
+    for (int tries = 0; tries < 200 && console.Count("priority: 1 \n") < 3; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(3, console.Count("  Thread -> id: ")) << console.Text();
+    EXPECT_EQ(3, console.Count("priority: 1 \n")) << console.Text();
+}
+
+TEST_F(GIRuntimeManagerTest, WorkerPropertiesGoToTheKitWhenTheSettingsChangeOrTheKitIsMade)
+{
+    EnlightenRuntimeManager& manager = *GetEnlightenRuntimeManager();
+    GetGIManagerList()->Update();
+    const int applied = manager.GetWorkerPropertiesVersion();
+    ASSERT_GT(applied, 0) << "applied when the kit was made";
+    GetGIManagerList()->Update();
+    EXPECT_EQ(applied, manager.GetWorkerPropertiesVersion()) << "unchanged settings are not sent again";
+    settings->GetGISettings().m_BounceScale = 0.5f;
+    GetGIManagerList()->Update();
+    EXPECT_EQ(applied + 1, manager.GetWorkerPropertiesVersion());
+    EXPECT_EQ(0.5f, manager.GetKit()->GetBounceScale());
+
+    settings->GetGISettings().m_BounceScale = -1.0f;
+    {
+        LightingTests::LogCapture log;
+        GetGIManagerList()->Update();
+        EXPECT_NE(std::string::npos, log.GetText().find("EnlightenRuntimeManager: Failed to set worker properties."))
+            << log.GetText();
+    }
+    EXPECT_EQ(0.5f, manager.GetKit()->GetBounceScale()) << "the kit keeps the last scale it took";
+    settings->GetGISettings().m_BounceScale = 0.5f;
+    GetGIManagerList()->Update();
+    const int beforeRemake = manager.GetWorkerPropertiesVersion();
+    settings->SetRuntimeCPUUsage(settings->GetRuntimeCPUUsage() == 100 ? 0 : 100);
+    GetGIManagerList()->Update();
+    if (GetPlatformServices().GetProcessorCount() > 1) // else both usages give one thread: no new kit
+        EXPECT_EQ(beforeRemake + 1, manager.GetWorkerPropertiesVersion()) << "a new kit takes them, forced";
+    EXPECT_EQ(0.5f, manager.GetKit()->GetBounceScale());
+}
+
 TEST_F(GIRuntimeManagerTest, AChangedCPUUsageRemakesTheKitWithItsThreadCountAndTheLightsComeBack)
 {
     WriteSystemFiles(FacingWalls());
@@ -526,6 +931,9 @@ TEST_F(GIRuntimeManagerTest, AChangedCPUUsageRemakesTheKitWithItsThreadCountAndT
         GetGIManagerList()->Update();
         EXPECT_EQ(ComputeGIWorkerThreadCount(percent, processors), manager.GetWorkerThreadCount()) << percent;
         EXPECT_EQ(manager.GetWorkerThreadCount(), manager.GetKit()->GetWorkerCount()) << percent;
+        ASSERT_NE(nullptr, manager.GetKit()->GetThreadGroup()) << percent;
+        EXPECT_EQ(manager.GetWorkerThreadCount(), manager.GetKit()->GetThreadGroup()->GetThreadCount())
+            << percent << "%: the kit solves on that many persistent threads";
         GetGIManagerList()->Update();
         EXPECT_GT(AtlasTexel(0, 0).r, 0.1f) << percent << "%: the light is sent again to the new kit";
     }

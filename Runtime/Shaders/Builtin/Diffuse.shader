@@ -17,7 +17,8 @@
 // and the flat ambient light into the G-buffer (GBufferPass.glslinc). On both paths a lightmapped
 // object ("LIGHTMAP_ON") takes its baked lightmap in place of the ambient colour. Elsewhere the second
 // sub-shader lights per vertex: the lit colour is doubled so that a fully lit white surface shows
-// the texture at full brightness.
+// the texture at full brightness. The meta pass (Meta.glslinc) draws the albedo (texture times
+// colour) in the object's lightmap layout for realtime GI.
 Shader "Kavri/Diffuse" {
     Properties {
         _Color ("Main Color", Color) = (1, 1, 1, 1)
@@ -608,6 +609,25 @@ Shader "Kavri/Diffuse" {
 #define LIGHTMAP_ON
 #include \"GLESPrelude.glslinc\"
 #include \"GBufferPass.glslinc\"
+" }
+            }
+        }
+        Pass {
+            Name "META"
+            Tags { "LightMode" = "Meta" }
+            Cull Off
+            Program "vp" {
+                SubProgram "opengl " { "!!GLSL
+#include \"Meta.glslinc\"
+" }
+                SubProgram "gles " { "!!GLES
+#include \"GLESPrelude.glslinc\"
+#include \"Meta.glslinc\"
+" }
+                SubProgram "gles3 " { "!!GLES3
+#version 300 es
+#include \"GLESPrelude.glslinc\"
+#include \"Meta.glslinc\"
 " }
             }
         }

@@ -8,7 +8,7 @@
 // buffer's alpha) in the specular colour, weighted by the texture's alpha (the same final pass
 // body, PrePassFinal.glslinc, with its highlight); its deferred pass is the diffuse shader's with
 // the specular colour (weighted by the texture's alpha) and the shininess in the G-buffer's
-// second target. Elsewhere the second sub-shader lights per vertex: the specular highlight is
+// second target; its meta pass is the diffuse shader's (Meta.glslinc). Elsewhere the second sub-shader lights per vertex: the specular highlight is
 // added after the texture (SeparateSpecular), so a dark texture still shows it.
 Shader "Kavri/Specular" {
     Properties {
@@ -663,6 +663,25 @@ Shader "Kavri/Specular" {
 #define LIGHTMAP_ON
 #include \"GLESPrelude.glslinc\"
 #include \"GBufferPass.glslinc\"
+" }
+            }
+        }
+        Pass {
+            Name "META"
+            Tags { "LightMode" = "Meta" }
+            Cull Off
+            Program "vp" {
+                SubProgram "opengl " { "!!GLSL
+#include \"Meta.glslinc\"
+" }
+                SubProgram "gles " { "!!GLES
+#include \"GLESPrelude.glslinc\"
+#include \"Meta.glslinc\"
+" }
+                SubProgram "gles3 " { "!!GLES3
+#version 300 es
+#include \"GLESPrelude.glslinc\"
+#include \"Meta.glslinc\"
 " }
             }
         }

@@ -373,14 +373,15 @@ TEST_F(BuiltinShaders, FallbacksShareTheirPasses)
     const RuntimeShader& specular = BuiltinShader("Kavri/Specular");
     const RuntimeShader& diffuse = BuiltinShader("Kavri/Diffuse");
     EXPECT_EQ(specular.subShaders[2].passes[0], diffuse.subShaders[0].passes[0]);
-    ASSERT_EQ(specular.subShaders[0].passes.size(), 6u);
+    ASSERT_EQ(specular.subShaders[0].passes.size(), 7u);
     EXPECT_EQ(specular.subShaders[0].passes[2], diffuse.subShaders[0].passes[2]);
 }
 
 // The per-pixel sub-shaders: base, additive and shadow-caster passes, the base pass with a
 // program variant for unshadowed and for screen-space shadowed main lights (each again for
 // lightmapped objects and for objects with a realtime GI lightmap), then the light pre-pass path's base and final
-// passes and the G-buffer pass (a variant for LDR and one for HDR cameras, each again for lightmapped objects).
+// passes and the G-buffer pass (a variant for LDR and one for HDR cameras, each again for lightmapped objects),
+// and the meta pass realtime GI draws the albedo with.
 TEST_F(BuiltinShaders, PixelLitShadersHaveTheirPassesAndVariants)
 {
     const RuntimeShader& specular = BuiltinShader("Kavri/Specular");
@@ -389,15 +390,16 @@ TEST_F(BuiltinShaders, PixelLitShadersHaveTheirPassesAndVariants)
     for (const RuntimeShader* shader : {&diffuse, &specular})
     {
         const RuntimeSubShader& pixelLit = shader->subShaders[0];
-        ASSERT_EQ(pixelLit.passes.size(), 6u) << shader->name;
-        const char* const modes[] = {"FORWARDBASE", "FORWARDADD",   "SHADOWCASTER",
-                                     "PREPASSBASE", "PREPASSFINAL", "DEFERRED"};
+        ASSERT_EQ(pixelLit.passes.size(), 7u) << shader->name;
+        const char* const modes[] = {"FORWARDBASE",  "FORWARDADD", "SHADOWCASTER", "PREPASSBASE",
+                                     "PREPASSFINAL", "DEFERRED",   "META"};
         for (size_t i = 0; i < std::size(modes); ++i)
         {
             auto found = pixelLit.passes[i]->tags.find(lightMode);
             ASSERT_NE(found, pixelLit.passes[i]->tags.end()) << shader->name << " pass " << i;
             EXPECT_EQ(found->second, GetShaderTagID(modes[i])) << shader->name << " pass " << i;
         }
+        EXPECT_EQ(kLightModeMeta, pixelLit.passes[6]->lightMode) << shader->name;
         const RuntimeProgram* base = pixelLit.passes[0]->programs[kProgramStageVertex].get();
         ASSERT_NE(base, nullptr) << shader->name;
         // Then the same without screen-space collection (OpenGL ES): the main directional light's

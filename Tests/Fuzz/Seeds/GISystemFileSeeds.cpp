@@ -1,8 +1,10 @@
 // GI system files made with the kit's writer: a floor facing a ceiling, a closed box of six
-// coloured walls, and a system without patches.
+// coloured walls, and a system without patches; each with its input workspace, visibility and
+// albedo material data; a probe set core.
 #include "Tests/Fuzz/Seeds/GISystemFileSeeds.h"
 
 #include <vector>
+#include "External/GIKit/GIKitDataFiles.h"
 #include "External/GIKit/GIKitSystemFile.h"
 #include "Runtime/GI/GIDataFiles.h"
 
@@ -60,7 +62,30 @@ void WriteGISystemFileSeeds(GISystemFileSeedEmitter emit)
         const std::vector<uint8_t> coreFile = GIKit::WriteSystemCoreFile({0x1234, 0x5678}, seed.system);
         core.insert(core.end(), coreFile.begin(), coreFile.end());
         emit("GIDataFileFuzzer", std::string("core-") + seed.name, core.data(), core.size());
+        // The kit's further files of the system (kinds 3 to 5), the workspace one instance a patch.
+        GIKit::InputWorkspace workspace;
+        workspace.systemPatchCount = uint32_t(seed.system.patches.size());
+        for (uint32_t i = 0; i < workspace.systemPatchCount; ++i)
+            workspace.instances.push_back({{i, i + 1}, i, 1});
+        const struct
+        {
+            uint8_t kind;
+            const char* name;
+            std::vector<uint8_t> file;
+        } kitFiles[] = {{3, "iws-", GIKit::WriteInputWorkspaceFile(workspace)},
+                        {4, "vis-", GIKit::WriteVisibilityFile(GIKit::MakeFullVisibility(seed.system))},
+                        {5, "taw-", GIKit::WriteAlbedoMaterialFile(GIKit::MakeAlbedoMaterialData(seed.system))}};
+        for (const auto& kitFile : kitFiles)
+        {
+            std::vector<uint8_t> input = {kitFile.kind};
+            input.insert(input.end(), kitFile.file.begin(), kitFile.file.end());
+            emit("GIDataFileFuzzer", kitFile.name + std::string(seed.name), input.data(), input.size());
+        }
     }
+    std::vector<uint8_t> rpc = {6};
+    const std::vector<uint8_t> rpcFile = GIKit::WriteProbeSetCoreFile({{0xAB, 0xCD}, {{0, 1, 0}, {-0.5f, 2, 3}}});
+    rpc.insert(rpc.end(), rpcFile.begin(), rpcFile.end());
+    emit("GIDataFileFuzzer", "rpc-two-probes", rpc.data(), rpc.size());
     GIDirectionalityTexture texture{3, 2, {1, 2, 3, 4, 5, 6}};
     std::vector<uint8_t> rnt = {1};
     const std::vector<uint8_t> rntFile = WriteDirectionalityTexture(texture);

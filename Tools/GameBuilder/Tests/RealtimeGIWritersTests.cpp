@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include "External/GIKit/GIKitDataFiles.h"
 #include "External/GIKit/GIKitSystemFile.h"
 #include "Runtime/GI/GIDataFiles.h"
 #include "Runtime/Lighting/LightmapSettings.h"
@@ -128,7 +129,7 @@ TEST_F(RealtimeGIWritersTest, TheBakeLaysEachWallsTexelsOnItInTheWorld)
 TEST_F(RealtimeGIWritersTest, TheFilesTheMappingAndTheRenderersLeadToEachOther)
 {
     const BakedGISystem& baked = game.scenes[0].realtimeGI.baked[0];
-    for (const char* extension : {"rsc.sse", "rnt", "ecm"})
+    for (const char* extension : {"iws.sse", "vis", "rsc.sse", "taw", "rnt", "ecm"})
     {
         const std::filesystem::path path = std::filesystem::path(m_Folder.Path()) / "Lightmaps" /
                                            GetGIDataFilePath(baked.radiositySystemHash, extension).c_str();
@@ -144,6 +145,26 @@ TEST_F(RealtimeGIWritersTest, TheFilesTheMappingAndTheRenderersLeadToEachOther)
             EXPECT_EQ(4, texture.height);
         }
     }
+    // The kit's further files: each wall an instance of its 16 patches under its renderer's
+    // instance hash, full visibility, each patch's own texel.
+    GIKit::InputWorkspace workspace;
+    GIKit::Visibility visibility;
+    GIKit::AlbedoMaterialData material;
+    std::string error;
+    ASSERT_TRUE(GIKit::ReadInputWorkspaceFile(baked.inputWorkspaceFile.data(), baked.inputWorkspaceFile.size(),
+                                              workspace, error))
+        << error;
+    ASSERT_EQ(2u, workspace.instances.size());
+    EXPECT_EQ(16u, workspace.instances[1].firstPatch);
+    EXPECT_EQ(16u, workspace.instances[1].patchCount);
+    EXPECT_EQ(baked.instanceHashes[1].hashData.u64[0], workspace.instances[1].hash.a);
+    ASSERT_TRUE(GIKit::ReadVisibilityFile(baked.visibilityFile.data(), baked.visibilityFile.size(), visibility, error))
+        << error;
+    EXPECT_EQ(32u * 32u, visibility.visible.size());
+    ASSERT_TRUE(GIKit::ReadAlbedoMaterialFile(baked.albedoMaterialFile.data(), baked.albedoMaterialFile.size(),
+                                              material, error))
+        << error;
+    EXPECT_EQ(5u, material.texelX[16 + 4 * 2 + 1]);
 
     auto* settings = dynamic_pptr_cast<LightmapSettings>(LoadFirst(ClassID(LightmapSettings)));
     ASSERT_NE(nullptr, settings);

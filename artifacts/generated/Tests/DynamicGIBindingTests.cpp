@@ -31,6 +31,8 @@ TEST(DynamicGIBindings, ScriptsSteerRealtimeGIAndNullObjectsFailOnlyWhereTheyMus
         {"UpdateMaterialsOfNull", "System.NullReferenceException: "},
         {"SetEmissiveOfNull", "ok"},
         {"RequestsForARendererWithoutGI", "ok ok ok"},
+        // A null terrain throws, whole or by a rectangle; a terrain without GI asks for nothing.
+        {"TerrainRequests", "System.NullReferenceException:  | System.NullReferenceException:  | ok ok"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, RunDynamicGI(c.method)) << c.method;

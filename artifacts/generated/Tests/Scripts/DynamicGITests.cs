@@ -49,6 +49,15 @@ namespace KavriBindingTests
             return Try(() => DynamicGI.SetEmissive(null, Color.red));
         }
 
+        public static string TerrainRequests()
+        {
+            Terrain terrain = Scene.CreateGameObject("Ground").AddComponent<Terrain>();
+            return Try(() => DynamicGI.UpdateMaterials((Terrain)null)) + " | " +
+                   Try(() => DynamicGI.UpdateMaterials((Terrain)null, 0, 0, 4, 4)) + " | " +
+                   Try(() => DynamicGI.UpdateMaterials(terrain)) + " " +
+                   Try(() => DynamicGI.UpdateMaterials(terrain, 0, 0, 4, 4));
+        }
+
         public static string RequestsForARendererWithoutGI()
         {
             MeshRenderer renderer = Scene.CreateGameObject("Plain").AddComponent<MeshRenderer>();

@@ -1,13 +1,15 @@
 // KavriEngine.DynamicGI: the scene's GI settings (their indirect scale and update threshold), the
-// GI runtime manager's synchronous mode, material and emission requests, and the sky's light made
-// again (the terrain's request waits for a managed Terrain class). Without the scene's lightmap settings the getters
-// answer the settings' defaults and the setters change nothing; without the runtime manager the requests do nothing.
+// GI runtime manager's synchronous mode, material requests of renderers and of terrains (by a
+// rectangle of the terrain), emission requests, and the sky's light made again. Without the
+// scene's lightmap settings the getters answer the settings' defaults and the setters change
+// nothing; without the runtime manager the requests do nothing.
 #include "Runtime/GI/EnlightenRuntimeManager.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/Mono/ScriptingBindingSupport.h"
 #include "Runtime/Rendering/Settings/RenderSettings.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Terrain/Terrain.h"
 
 namespace
 {
@@ -61,6 +63,19 @@ void DynamicGI_CUSTOM_UpdateMaterialsForRenderer(MonoObject* rendererObject)
     if (renderer == nullptr)
         Scripting::RaiseNullExceptionObject(rendererObject);
     manager->UpdateMaterialsForRenderer(renderer->GetInstanceID());
+}
+
+// uvBounds: the rectangle of the terrain, in fractions of it (0 to 1).
+void DynamicGI_CUSTOM_INTERNAL_CALL_UpdateMaterialsForTerrain(MonoObject* terrainObject, const Rectf& uvBounds)
+{
+    EnlightenRuntimeManager* manager = GetEnlightenRuntimeManager();
+    if (manager == nullptr)
+        return;
+    const Terrain* terrain = ScriptingObjectArgument<Terrain>(terrainObject);
+    if (terrain == nullptr)
+        Scripting::RaiseNullExceptionObject(terrainObject);
+    manager->UpdateMaterialsForTerrain(terrain->GetInstanceID(), uvBounds.x, uvBounds.y, uvBounds.width,
+                                       uvBounds.height);
 }
 
 // The sky's ambient probe is made again even without realtime GI.

@@ -1,0 +1,35 @@
+#include "External/GIKit/GIKitOutputs.h"
+#include <algorithm>
+#include <cmath>
+
+namespace GIKit
+{
+namespace
+{
+float UsableChannel(float v) { return std::isfinite(v) && v > 0.0f ? v : 0.0f; }
+} // namespace
+
+uint32_t EncodeRgbm8(const Rgb& color, float range, float alphaExponent)
+{
+    const float r = UsableChannel(color.r), g = UsableChannel(color.g), b = UsableChannel(color.b);
+    const float largest = std::max(r, std::max(g, b));
+    if (largest <= 0.0f || !(range > 0.0f) || !(alphaExponent > 0.0f))
+        return 0;
+    // The multiplier the alpha byte stores, as the decode reads it back.
+    const float wanted = std::min(1.0f, largest / range);
+    int alpha = int(std::ceil(std::pow(wanted, 1.0f / alphaExponent) * 255.0f));
+    alpha = std::clamp(alpha, 1, 255);
+    const float multiplier = range * std::pow(float(alpha) / 255.0f, alphaExponent);
+    auto byte = [multiplier](float v) {
+        return uint32_t(std::clamp(int(std::lround(v / multiplier * 255.0f)), 0, 255));
+    };
+    return byte(r) | byte(g) << 8 | byte(b) << 16 | uint32_t(alpha) << 24;
+}
+
+Rgb DecodeRgbm8(uint32_t texel, float range, float alphaExponent)
+{
+    const float multiplier = range * std::pow(float(texel >> 24) / 255.0f, alphaExponent);
+    return {multiplier * float(texel & 0xFF) / 255.0f, multiplier * float((texel >> 8) & 0xFF) / 255.0f,
+            multiplier * float((texel >> 16) & 0xFF) / 255.0f};
+}
+} // namespace GIKit
