@@ -21,6 +21,7 @@
 
 class NavMeshData;
 class CrowdManager;
+class NavMeshCarving;
 class HeightQuery;
 class NavMeshAgent;
 class NavMeshObstacle;
@@ -89,13 +90,35 @@ public:
     int GetPathfindingIterationsPerFrame() const { return m_PathfindingIterationsPerFrame; }
     void SetPathfindingIterationsPerFrame(int iterations);
 
+    // --- Carving: the scheduler (made with the first navigation mesh and kept afterwards) and
+    // the baked tiles it rebuilds from ---
+    NavMeshCarving* GetCarving() const { return m_Carving; }
+    struct BakedTileInfo
+    {
+        Vector3f boundsMin, boundsMax;
+        int32_t x = 0, y = 0;
+        int32_t surface = 0;
+    };
+    // Every loaded surface's baked tiles, by surface id and then in the data's tile order.
+    std::vector<BakedTileInfo> CollectBakedTiles() const;
+    // The baked blob of a tile; read by carving jobs, so loaded surfaces change only after they
+    // finished.
+    bool FindBakedTile(int32_t surface, int32_t x, int32_t y, const unsigned char*& blob, int& size) const;
+    void RemoveTileAt(int32_t surface, int32_t x, int32_t y);
+    // Puts the baked blob back unless the mesh holds exactly it there already.
+    void RestoreBakedTile(int32_t surface, int32_t x, int32_t y);
+    // Adds a carved blob (from NavAlloc) that the navigation mesh then owns; freed when refused.
+    void AddCarvedTile(unsigned char* blob, int size, int32_t surface);
+
     // --- Frame ---
     // Before the scripts' update: links brought up to date, the crowd moved and the agents'
     // transforms written (nothing moves in a frame of delta time 0).
     void UpdateAgents(float deltaTime);
     void UpdateCrowd(float deltaTime);
-    // After the scripts' update: the obstacles' moving state; an obstacle that does not carve, or
-    // moves, is one the crowd keeps its agents out of.
+    // After the scripts' update: the obstacles' moving state; a carving obstacle standing still
+    // has a carving slot, any other is one the crowd keeps its agents out of; then the carving
+    // jobs for the tiles they changed (applied at once when the world does not play, else at the
+    // start of the next `UpdateAgents`).
     void UpdateObstaclesAndCarving(float deltaTime);
 
 private:
@@ -103,11 +126,15 @@ private:
     {
         const NavMeshData* data = nullptr;
         std::vector<std::pair<int32_t, int32_t>> tiles;
+        std::vector<size_t> tileIndices; // each loaded tile's entry in the data's tile list
         std::vector<PolyRef> autoLinks;
     };
 
     bool InitializeNavMesh(const NavMeshData& data);
     bool CreateCrowd(float maxAgentRadius);
+    bool CreateCarving();
+    // Carving jobs read the loaded surfaces: they finish and their tiles go in first.
+    void FinishCarving();
     void DetachAll();
     void RetryAgentsOutsideCrowd();
     int32_t LoadTiles(NavMeshData& data);
@@ -118,6 +145,7 @@ private:
     NavMeshQuery* m_Query = nullptr;
     HeightQuery* m_HeightQuery = nullptr;
     CrowdManager* m_Crowd = nullptr;
+    NavMeshCarving* m_Carving = nullptr;
     float m_AvoidancePredictionTime = 2.0f;
     int m_PathfindingIterationsPerFrame = 100;
     std::vector<NavMeshAgent*> m_Agents;
