@@ -378,3 +378,37 @@ TEST(PolygonCarvingCuts, RegionsCutSquares)
     EXPECT_FALSE(TryMergePolygons(under, flat, merged)) << "a corner of area at most 0.01 stays split";
     EXPECT_TRUE(IsDegenerateTriangle(Vector3f(0, 0, 0), Vector3f(1, 1, 1), Vector3f(2, 2, 2)));
 }
+
+TEST(PolygonCarvingCuts, CutsPastTheLimitsAreRefused)
+{
+    // A 30-sided prism over a square: 4 vertices + 30 planes would pass the 32-entry clip buffers.
+    CarvePolySet set;
+    set.Init(0.001f);
+    for (const Vector3f& p : {Vector3f(0, 0, 0), Vector3f(0, 0, 4), Vector3f(4, 0, 4), Vector3f(4, 0, 0)})
+        set.AddVertex(p);
+    const uint16_t square[] = {0, 1, 2, 3};
+    set.AddPoly(square, 4, 0);
+    CarveRegion many;
+    std::vector<Vector3f> outline;
+    for (int i = 0; i < 30; ++i)
+    {
+        const float angle = -6.2831853f * float(i) / 30.0f;
+        outline.push_back(Vector3f(2 + std::cos(angle), 0, 2 + std::sin(angle)));
+    }
+    AppendOutlinePlanes(outline, many.planes);
+    many.polys = {0};
+    EXPECT_FALSE(CarvePolys(set, {many}));
+    EXPECT_TRUE(set.Overflowed());
+    EXPECT_EQ(set.polys.size(), 1u) << "the polygon is left whole";
+
+    // Vertex numbers are 16-bit.
+    CarvePolySet full;
+    full.Init(0.001f);
+    for (int i = 0; i < kMaxCarveVertices; ++i)
+        ASSERT_EQ(full.AddVertex(Vector3f(float(i % 256), 0, float(i / 256))), i);
+    EXPECT_FALSE(full.Overflowed());
+    EXPECT_EQ(full.AddVertex(Vector3f(-5, 0, -5)), -1);
+    EXPECT_EQ(full.WeldVertex(Vector3f(-7, 0, -7)), -1);
+    EXPECT_TRUE(full.Overflowed());
+    EXPECT_EQ(full.WeldVertex(Vector3f(3, 0, 2)), 2 * 256 + 3) << "existing vertices are still found";
+}
