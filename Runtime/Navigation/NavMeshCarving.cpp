@@ -4,8 +4,6 @@
 #include "Runtime/Navigation/CarveRegions.h"
 #include "Runtime/Navigation/CarveTile.h"
 #include "Runtime/Navigation/NavMeshAllocator.h"
-#include "Runtime/Navigation/NavMeshManager.h"
-#include "Runtime/Navigation/NavMeshObstacle.h"
 
 namespace
 {
@@ -33,7 +31,7 @@ bool CompareCarveShapes(const CarveShape& a, const CarveShape& b)
     return SqrMagnitude(a.extents) > SqrMagnitude(b.extents);
 }
 
-NavMeshCarving::NavMeshCarving(NavMeshManager& manager) : m_Manager(manager) {}
+NavMeshCarving::NavMeshCarving(CarvingTileStore& store) : m_Manager(store) {}
 
 NavMeshCarving::~NavMeshCarving() { DropCarveResults(); }
 
@@ -85,12 +83,12 @@ void NavMeshCarving::GatherDirtyTiles()
     std::vector<CarveDirtyBounds> moved;
     for (CarvingSlot& slot : m_Slots)
     {
-        if (slot.obstacle == nullptr || slot.version == slot.obstacle->GetCarvingVersion())
+        if (slot.obstacle == nullptr || slot.version == m_Manager.CarvingVersionOf(*slot.obstacle))
             continue;
         if (slot.version != -1)
             m_DirtyBounds.push_back(CarveDirtyBounds{slot.boundsMin, slot.boundsMax});
-        slot.version = slot.obstacle->GetCarvingVersion();
-        slot.obstacle->GetCarveShape(slot.shape);
+        slot.version = m_Manager.CarvingVersionOf(*slot.obstacle);
+        m_Manager.CarveShapeOf(*slot.obstacle, slot.shape);
         slot.boundsMin = slot.shape.boundsMin;
         slot.boundsMax = slot.shape.boundsMax;
         moved.push_back(CarveDirtyBounds{slot.boundsMin, slot.boundsMax});
@@ -100,7 +98,7 @@ void NavMeshCarving::GatherDirtyTiles()
     // Without loaded tiles the boxes wait: nothing can be carved or restored yet.
     const NavMeshParams& params = m_Manager.GetParams();
     const float grow = params.walkableRadius * kTileGrowth;
-    for (const NavMeshManager::BakedTileInfo& tile : m_Manager.CollectBakedTiles())
+    for (const CarvingTileStore::BakedTile& tile : m_Manager.CollectBakedTiles())
     {
         Vector3f lo = tile.boundsMin, hi = tile.boundsMax;
         lo.x -= grow;

@@ -17,10 +17,37 @@
 #include <vector>
 #include "Runtime/Foundation/Jobs/JobTypes.h"
 #include "Runtime/Foundation/Math/Vector3.h"
+#include "Runtime/Navigation/NavMesh.h"
 #include "Runtime/Navigation/ObstacleShape.h"
 
-class NavMeshManager;
 class NavMeshObstacle;
+
+// What carving needs of the navigation manager: the loaded data's parameters, the baked tiles of
+// every loaded surface and three tile operations on the live mesh.
+class CarvingTileStore
+{
+public:
+    struct BakedTile
+    {
+        Vector3f boundsMin, boundsMax;
+        int32_t x = 0, y = 0;
+        int32_t surface = 0;
+    };
+    virtual ~CarvingTileStore() = default;
+    virtual const NavMeshParams& GetParams() const = 0;
+    // By surface id, then in the data's tile order.
+    virtual std::vector<BakedTile> CollectBakedTiles() const = 0;
+    // Read by carving jobs: loaded surfaces change only after the jobs finished.
+    virtual bool FindBakedTile(int32_t surface, int32_t x, int32_t y, const unsigned char*& blob, int& size) const = 0;
+    virtual void RemoveTileAt(int32_t surface, int32_t x, int32_t y) = 0;
+    // Puts the baked blob back unless the mesh holds exactly it there already.
+    virtual void RestoreBakedTile(int32_t surface, int32_t x, int32_t y) = 0;
+    // Adds a carved blob (from NavAlloc) that the navigation mesh then owns; freed when refused.
+    virtual void AddCarvedTile(unsigned char* blob, int size, int32_t surface) = 0;
+    // The obstacle's carving version (raised whenever its shape must be carved again) and shape.
+    virtual int CarvingVersionOf(const NavMeshObstacle& obstacle) const = 0;
+    virtual void CarveShapeOf(const NavMeshObstacle& obstacle, CarveShape& shape) const = 0;
+};
 
 struct CarvingSlot
 {
@@ -55,7 +82,7 @@ bool CompareCarveShapes(const CarveShape& a, const CarveShape& b);
 class NavMeshCarving
 {
 public:
-    explicit NavMeshCarving(NavMeshManager& manager);
+    explicit NavMeshCarving(CarvingTileStore& store);
     ~NavMeshCarving();
     NavMeshCarving(const NavMeshCarving&) = delete;
     NavMeshCarving& operator=(const NavMeshCarving&) = delete;
@@ -89,7 +116,7 @@ private:
     static void CarveTileJobFunc(void* context, unsigned index);
     void ClearJobs();
 
-    NavMeshManager& m_Manager;
+    CarvingTileStore& m_Manager;
     JobGroupID m_JobGroup;
     std::vector<CarvingSlot> m_Slots;
     std::vector<int> m_FreeSlots;

@@ -267,16 +267,16 @@ void NavMeshManager::FinishCarving()
         m_Carving->DropCarveResults();
 }
 
-std::vector<NavMeshManager::BakedTileInfo> NavMeshManager::CollectBakedTiles() const
+std::vector<CarvingTileStore::BakedTile> NavMeshManager::CollectBakedTiles() const
 {
-    std::vector<BakedTileInfo> tiles;
+    std::vector<BakedTile> tiles;
     for (const auto& [id, record] : m_Loaded)
     {
         const std::vector<NavMeshTileData>& data = record.data->GetTiles();
         for (size_t index : record.tileIndices)
         {
             const NavMeshTileHeader* header = reinterpret_cast<const NavMeshTileHeader*>(data[index].m_MeshData.data());
-            BakedTileInfo info;
+            BakedTile info;
             info.boundsMin = Vector3f(header->boundsMin[0], header->boundsMin[1], header->boundsMin[2]);
             info.boundsMax = Vector3f(header->boundsMax[0], header->boundsMax[1], header->boundsMax[2]);
             info.x = header->x;

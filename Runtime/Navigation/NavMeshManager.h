@@ -17,22 +17,22 @@
 #include <vector>
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Navigation/NavMesh.h"
+#include "Runtime/Navigation/NavMeshCarving.h"
 #include "Runtime/Navigation/PolyRef.h"
 
 class NavMeshData;
 class CrowdManager;
-class NavMeshCarving;
 class HeightQuery;
 class NavMeshAgent;
 class NavMeshObstacle;
 class NavMeshQuery;
 class OffMeshLink;
 
-class NavMeshManager
+class NavMeshManager : public CarvingTileStore
 {
 public:
     NavMeshManager();
-    ~NavMeshManager();
+    ~NavMeshManager() override;
     NavMeshManager(const NavMeshManager&) = delete;
     NavMeshManager& operator=(const NavMeshManager&) = delete;
 
@@ -48,7 +48,7 @@ public:
     NavMeshQuery* GetQuery() const { return m_Query; }
     // Refines agents' and query results' heights from the loaded height meshes and terrains.
     const HeightQuery* GetHeightQuery() const { return m_HeightQuery; }
-    const NavMeshParams& GetParams() const { return m_Params; }
+    const NavMeshParams& GetParams() const override { return m_Params; }
     // The half extents within which a point is matched to the nearest polygon.
     const Vector3f& GetQueryExtents() const { return m_QueryExtents; }
     int LoadedSurfaceCount() const { return int(m_Loaded.size()); }
@@ -93,22 +93,13 @@ public:
     // --- Carving: the scheduler (made with the first navigation mesh and kept afterwards) and
     // the baked tiles it rebuilds from ---
     NavMeshCarving* GetCarving() const { return m_Carving; }
-    struct BakedTileInfo
-    {
-        Vector3f boundsMin, boundsMax;
-        int32_t x = 0, y = 0;
-        int32_t surface = 0;
-    };
-    // Every loaded surface's baked tiles, by surface id and then in the data's tile order.
-    std::vector<BakedTileInfo> CollectBakedTiles() const;
-    // The baked blob of a tile; read by carving jobs, so loaded surfaces change only after they
-    // finished.
-    bool FindBakedTile(int32_t surface, int32_t x, int32_t y, const unsigned char*& blob, int& size) const;
-    void RemoveTileAt(int32_t surface, int32_t x, int32_t y);
-    // Puts the baked blob back unless the mesh holds exactly it there already.
-    void RestoreBakedTile(int32_t surface, int32_t x, int32_t y);
-    // Adds a carved blob (from NavAlloc) that the navigation mesh then owns; freed when refused.
-    void AddCarvedTile(unsigned char* blob, int size, int32_t surface);
+    std::vector<BakedTile> CollectBakedTiles() const override;
+    bool FindBakedTile(int32_t surface, int32_t x, int32_t y, const unsigned char*& blob, int& size) const override;
+    void RemoveTileAt(int32_t surface, int32_t x, int32_t y) override;
+    void RestoreBakedTile(int32_t surface, int32_t x, int32_t y) override;
+    void AddCarvedTile(unsigned char* blob, int size, int32_t surface) override;
+    int CarvingVersionOf(const NavMeshObstacle& obstacle) const override;
+    void CarveShapeOf(const NavMeshObstacle& obstacle, CarveShape& shape) const override;
 
     // --- Frame ---
     // Before the scripts' update: links brought up to date, the crowd moved and the agents'

@@ -127,6 +127,13 @@ void NavMeshManager::UnregisterObstacle(int& index)
     index = -1;
 }
 
+int NavMeshManager::CarvingVersionOf(const NavMeshObstacle& obstacle) const { return obstacle.GetCarvingVersion(); }
+
+void NavMeshManager::CarveShapeOf(const NavMeshObstacle& obstacle, CarveShape& shape) const
+{
+    obstacle.GetCarveShape(shape);
+}
+
 void NavMeshManager::RegisterOffMeshLink(OffMeshLink& link, int& index)
 {
     index = int(m_OffMeshLinks.size());
