@@ -5,7 +5,7 @@
 
 namespace
 {
-int PolyWeldCell(float v, float cell) { return int(v / cell); }
+int PolyWeldCell(float v, float cell) { return WeldGridCell(v, cell); }
 
 struct CarveEdge
 {
@@ -271,8 +271,8 @@ void CarvePolySet::BuildPolyAdjacency()
         std::fill(std::begin(poly.neis), std::end(poly.neis), uint16_t(0));
     for (const CarveEdge& edge : edges)
     {
-        if (edge.edgeB == 0xFFFF)
-            continue;
+        if (edge.edgeB == 0xFFFF || edge.polyA == edge.polyB)
+            continue; // no partner, or a polygon folded onto itself: a wall
         polys[edge.polyA].neis[edge.edgeA] = uint16_t(edge.polyB + 1);
         polys[edge.polyB].neis[edge.edgeB] = uint16_t(edge.polyA + 1);
     }

@@ -43,7 +43,11 @@ public:
     void CleanUp();
     void Destroy();
 
-    static int Bucket(int ix, int iy, int iz) { return (ix * 835 + iy * 65 + iz * 799) & (kCarveWeldBuckets - 1); }
+    // The low eleven bits of ix * 835 + iy * 65 + iz * 799 (two's complement, wrapping).
+    static int Bucket(int ix, int iy, int iz)
+    {
+        return int((uint32_t(ix) * 835u + uint32_t(iy) * 65u + uint32_t(iz) * 799u) & (kCarveWeldBuckets - 1u));
+    }
     bool Overflowed() const { return overflow; }
 
     std::vector<CarvePoly> polys;

@@ -6,7 +6,7 @@
 
 namespace
 {
-int WeldCell(float v, float cell) { return int(v / cell); }
+int WeldCell(float v, float cell) { return WeldGridCell(v, cell); }
 
 // Clips each handed triangle by the volume and welds what is left; notes whether any remained.
 class VolumePointCollector : public SurfaceTriangleCollector

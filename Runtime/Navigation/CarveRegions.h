@@ -34,7 +34,11 @@ public:
     // The index of an existing point closer than the tolerance, else the new point's index.
     int Add(const Vector3f& p);
     const std::vector<Vector3f>& Points() const { return *m_Points; }
-    static int Bucket(int ix, int iy, int iz) { return (iz * 31 + ix * 3 + iy) & 63; }
+    // The low six bits of iz * 31 + ix * 3 + iy (two's complement, wrapping).
+    static int Bucket(int ix, int iy, int iz)
+    {
+        return int((uint32_t(iz) * 31u + uint32_t(ix) * 3u + uint32_t(iy)) & 63u);
+    }
 
 private:
     float m_Tolerance;

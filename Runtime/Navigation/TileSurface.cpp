@@ -1,6 +1,8 @@
 #include "Runtime/Navigation/TileSurface.h"
 #include <algorithm>
+#include <cmath>
 #include "Runtime/Navigation/NavGeometry.h"
+#include "Runtime/Navigation/NavMeshTileValidation.h"
 
 namespace
 {
@@ -53,8 +55,22 @@ bool ParseTileBlob(const unsigned char* blob, int64_t size, ParsedTile& parsed)
     const NavMeshTileHeader* header = reinterpret_cast<const NavMeshTileHeader*>(blob);
     if (header->magic != kNavMeshMagic || header->version != kNavMeshVersion || TileBlobSize(*header) != size)
         return false;
+    const NavMeshTileArrays arrays = LocateTileArrays(const_cast<unsigned char*>(blob));
+    // Carving follows every index and computes with every position: both must be sound.
+    if (!TileContentsAreValid(*header, arrays))
+        return false;
+    for (int64_t i = 0; i < 3 * int64_t(header->vertCount); ++i)
+    {
+        if (!std::isfinite(arrays.verts[i]))
+            return false;
+    }
+    for (int64_t i = 0; i < 3 * int64_t(header->detailVertCount); ++i)
+    {
+        if (!std::isfinite(arrays.detailVerts[i]))
+            return false;
+    }
     parsed.header = header;
-    parsed.arrays = LocateTileArrays(const_cast<unsigned char*>(blob));
+    parsed.arrays = arrays;
     return true;
 }
 

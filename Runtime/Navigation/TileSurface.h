@@ -22,7 +22,8 @@ struct ParsedTile
     const NavMeshTileHeader* header = nullptr;
     NavMeshTileArrays arrays{};
 };
-// True for a native blob with the right magic and version whose length matches its header.
+// True for a native blob with the right magic and version whose length matches its header, whose
+// indices stay in range and whose positions are finite.
 bool ParseTileBlob(const unsigned char* blob, int64_t size, ParsedTile& parsed);
 Vector3f ParsedTileVertex(const ParsedTile& tile, int index);
 Vector3f ParsedTileCenter(const ParsedTile& tile);
@@ -62,6 +63,13 @@ public:
     virtual void Process(const TileSurface& surface, const SurfacePoly& poly, const int* triangles, int count) = 0;
 };
 constexpr int kSurfaceTriangleBatch = 32;
+
+// The weld grid cell of a coordinate: truncated toward zero, held within +-2^30 for any input.
+inline int WeldGridCell(float v, float cell)
+{
+    const float q = v / cell;
+    return q > -1073741824.0f ? (q < 1073741824.0f ? int(q) : 1073741824) : -1073741824;
+}
 
 void BuildTileSurface(TileSurface& surface, const ParsedTile& tile, const Vector3f& tileCenter);
 void SurfacePolyBounds(const TileSurface& surface, int poly, Vector3f& boundsMin, Vector3f& boundsMax);
