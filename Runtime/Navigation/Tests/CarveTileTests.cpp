@@ -129,6 +129,10 @@ TEST(CarveTileBlob, UntouchedPolygonsAndBorders)
             const float sx = v.x * 0.3f, sz = v.z * 0.3f;
             square = std::fabs(sx - std::round(sx)) < 1e-3f && std::fabs(sz - std::round(sz)) < 1e-3f;
         }
+        if (!square && poly.vertCount == 4)
+            EXPECT_EQ(detail.vertCount, 0) << "a piece with the baked corner count: a fan";
+        else if (!square)
+            EXPECT_GT(detail.vertCount, 0) << "other pieces: cut from the baked detail triangles";
         if (square)
         {
             ++untouched;
