@@ -63,7 +63,8 @@ TEST(PlayerNavigationTest, AnAgentWalksAroundAWallAndOverALinkToItsDestination)
 // Games/NavMeshCarving.json: two rooms (x 0 to 9 and 11 to 20) joined by a corridor at z 8 to 12
 // that a carving door closes, and a carving pillar at (5, 10) between the agent and the corridor.
 // The door moves out of the corridor and back while the script asks for paths between the rooms;
-// then the agent walks to the other room around the pillar.
+// then it is set down in the other room, in the agent's way, and the agent walks there around the
+// pillar and the door.
 TEST(PlayerNavigationTest, AMovingCarvingObstacleOpensAndClosesACorridor)
 {
     const fs::path folder = fs::path(KAVRI_END_TO_END_WORK_FOLDER) / ("NavMeshCarving-" + std::to_string(getpid()));
@@ -84,15 +85,18 @@ TEST(PlayerNavigationTest, AMovingCarvingObstacleOpensAndClosesACorridor)
 
     for (const char* line :
          {"[Carve] door closed PathPartial", "[Carve] door opened PathComplete",
-          "[Carve] door closed again PathPartial", "[Carve] door opened again PathComplete",
-          "[Carve] destination set True", "[Carve] arrived at (18.0 10.0)", "[Carve] frames inside the pillar 0\n"})
+          "[Carve] door closed again PathPartial", "[Carve] door aside PathComplete", "[Carve] destination set True",
+          "[Carve] arrived at (18.0 10.0)", "[Carve] frames inside the pillar 0 and the door 0\n"})
         EXPECT_NE(std::string::npos, output.find(line)) << line << "\n" << output;
-    // Around the pillar: more than the two end corners, longer than the straight line.
-    const size_t opened = output.find("[Carve] door opened again PathComplete corners ");
-    ASSERT_NE(std::string::npos, opened) << output;
-    const std::string line = output.substr(opened, output.find('\n', opened) - opened);
-    EXPECT_GT(NumberAfter(line, "corners "), 2.0) << line;
-    EXPECT_GT(NumberAfter(line, " length "), 16.0) << line;
+    // Around the pillar and the door: more corners than around the pillar alone, and longer.
+    const auto pathLine = [&output](const std::string& name) {
+        const size_t at = output.find("[Carve] " + name + " PathComplete corners ");
+        return at == std::string::npos ? std::string() : output.substr(at, output.find('\n', at) - at);
+    };
+    const std::string opened = pathLine("door opened"), aside = pathLine("door aside");
+    ASSERT_FALSE(opened.empty() || aside.empty()) << output;
+    EXPECT_GT(NumberAfter(aside, "corners "), NumberAfter(opened, "corners ")) << aside;
+    EXPECT_GT(NumberAfter(aside, " length "), NumberAfter(opened, " length ") + 0.5) << aside;
     if (!HasFailure())
         fs::remove_all(folder);
 }

@@ -4,20 +4,22 @@ namespace NavigationGames
 {
     // Two rooms joined by a corridor that a carving door closes. Every few frames the script asks
     // the navigation mesh for a path between the rooms, then moves the door out of the corridor or
-    // back into it; finally, with the door open, the agent walks to the other room around a
-    // carving pillar that stands in its straight line. The script logs the path states, the
-    // frames the agent spent inside the pillar's grown footprint and its arrival, then quits (or
-    // quits after 1500 frames).
+    // back into it; finally the door is set down in the other room, in the agent's way, and the
+    // agent walks there around a carving pillar and around the door. The script logs the path
+    // states, the frames the agent spent inside the pillar's or the door's footprint grown by its
+    // radius and its arrival, then quits (or quits after 1500 frames).
     public class Carver : MonoBehaviour
     {
         static readonly Vector3 Start = new Vector3(2, 0, 10);
         static readonly Vector3 Target = new Vector3(18, 0, 10);
         static readonly Vector3 DoorClosed = new Vector3(10, 0, 10);
         static readonly Vector3 DoorOpen = new Vector3(10, 0, 40);
+        static readonly Vector3 DoorAside = new Vector3(15, 0, 10);
         NavMeshAgent agent;
         Transform door;
         int frames;
         int insidePillar;
+        int insideDoor;
         bool walking;
 
         void Awake()
@@ -64,11 +66,11 @@ namespace NavigationGames
             else if (frames == 15)
             {
                 LogPath("door closed again");
-                door.position = DoorOpen;
+                door.position = DoorAside;
             }
             else if (frames == 20)
             {
-                LogPath("door opened again");
+                LogPath("door aside");
                 Debug.Log("[Carve] destination set " + agent.SetDestination(Target));
                 walking = true;
             }
@@ -77,12 +79,14 @@ namespace NavigationGames
             Vector3 p = transform.position;
             if (Mathf.Abs(p.x - 5) < 1.45f && Mathf.Abs(p.z - 10) < 1.45f)
                 ++insidePillar;
+            if (Mathf.Abs(p.x - 15) < 1.45f && Mathf.Abs(p.z - 10) < 2.55f)
+                ++insideDoor;
             bool arrived = frames > 22 && !agent.pathPending && !agent.hasPath && agent.remainingDistance < 0.01f;
             if (arrived || frames == 1500)
             {
                 Debug.Log("[Carve] " + (arrived ? "arrived" : "gave up") + " at " + Xz(p) + " after " + frames +
                           " frames");
-                Debug.Log("[Carve] frames inside the pillar " + insidePillar);
+                Debug.Log("[Carve] frames inside the pillar " + insidePillar + " and the door " + insideDoor);
                 Application.Quit();
             }
         }
