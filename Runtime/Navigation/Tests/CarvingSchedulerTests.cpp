@@ -223,3 +223,33 @@ TEST_F(CarvingSchedulerTest, LoadsAndCleanUpsWaitForJobsInFlight)
     EXPECT_EQ(Tile(0), nullptr);
     EXPECT_TRUE(IsBaked(7, 2));
 }
+
+TEST_F(CarvingSchedulerTest, ObstaclesCarveOnlyWhileTheyStandStill)
+{
+    NavMeshObstacle& obstacle = MakeObstacle(Vector3f(5, 0.5f, 5));
+    obstacle.SetCarveOnlyStationary(true);
+    obstacle.SetTimeToStationary(0.25f);
+    Frame();
+    const NavMeshManager::NavMeshObstacleEntry& entry = Manager().Obstacles()[0];
+    EXPECT_FALSE(IsBaked(0));
+    EXPECT_NE(entry.carvingHandle, -1);
+    EXPECT_EQ(entry.crowdHandle, -1);
+
+    obstacle.GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(6, 0.5f, 5));
+    Frame();
+    EXPECT_TRUE(obstacle.IsMoving());
+    EXPECT_EQ(entry.carvingHandle, -1) << "a moving obstacle is one the crowd avoids";
+    EXPECT_NE(entry.crowdHandle, -1);
+    EXPECT_TRUE(IsBaked(0)) << "its hole closes";
+
+    int frames = 0;
+    while (obstacle.IsMoving() && frames++ < 10)
+        Frame();
+    Frame();
+    EXPECT_FALSE(obstacle.IsMoving());
+    EXPECT_FALSE(IsBaked(0)) << "standing still again, it carves where it stands";
+    EXPECT_EQ(entry.crowdHandle, -1);
+    std::vector<CarveShape> shape(1);
+    obstacle.GetCarveShape(shape[0]);
+    CheckCarvedTile(Tile(0)->blob, Tile(0)->blobSize, shape, 2.0f, 0.5f, "after moving");
+}
