@@ -8,7 +8,9 @@
 // from its neighbours), integrates its velocity within its acceleration, pushes overlapping agents
 // apart, keeps it on the polygons it crosses and carries it over off-mesh connections. Agents with
 // avoidance choose their velocity by sampling around the desired one (ObstacleAvoidance.h) among
-// their neighbours and the crowd's obstacles. Main thread only.
+// their neighbours and the crowd's obstacles. Called on the main thread; the per-agent work of an
+// update runs in rounds of jobs of consecutive agents (CrowdJobCount), each job with its own query
+// and writing only its own agents, each round finished before the next.
 //
 // Invariants:
 // - An active agent stands on the first polygon of its corridor; its position lies on that
