@@ -29,17 +29,31 @@ void CrowdManager::ResetToStart(CrowdAgent& agent, PolyRef start)
     agent.targetRef = 0;
     agent.state = kCrowdAgentIdle;
     agent.desiredVelocity = Vector3f::zero;
-    const int handle = int(&agent - m_Agents.data());
-    m_RequestList.erase(std::remove(m_RequestList.begin(), m_RequestList.end(), handle), m_RequestList.end());
-    if (agent.targetState == kCrowdTargetWaitingForQueue)
-    {
-        m_PathQueue.Clear();
-        m_RequestHandle = 0;
-    }
+    // The request list and the path queue are shared: the agent leaves them after the phase.
+    const size_t handle = size_t(&agent - m_Agents.data());
+    if (handle < m_LeavePending.size())
+        m_LeavePending[handle] = agent.targetState == kCrowdTargetWaitingForQueue ? 2 : 1;
     agent.targetState = kCrowdTargetNone;
 }
 
-void CrowdManager::CheckPathValidity(CrowdAgent& agent)
+void CrowdManager::LeavePendingRequestLists(const std::vector<int>& active)
+{
+    for (int handle : active)
+    {
+        const uint8_t pending = m_LeavePending[size_t(handle)];
+        if (pending == 0)
+            continue;
+        m_LeavePending[size_t(handle)] = 0;
+        m_RequestList.erase(std::remove(m_RequestList.begin(), m_RequestList.end(), handle), m_RequestList.end());
+        if (pending == 2)
+        {
+            m_PathQueue.Clear();
+            m_RequestHandle = 0;
+        }
+    }
+}
+
+void CrowdManager::CheckPathValidity(CrowdAgent& agent, NavMeshQuery& query)
 {
     if (agent.state == kCrowdAgentOnOffMesh || agent.corridor.GetPathCount() == 0)
         return;
@@ -49,7 +63,7 @@ void CrowdManager::CheckPathValidity(CrowdAgent& agent)
     {
         PolyRef nearest = 0;
         Vector3f point;
-        m_Query->FindNearestPoly(agent.position, m_Extents, filter, &nearest, &point);
+        query.FindNearestPoly(agent.position, m_Extents, filter, &nearest, &point);
         if (nearest == 0)
         {
             ResetToStart(agent, 0);
@@ -90,7 +104,7 @@ void CrowdManager::CheckPathValidity(CrowdAgent& agent)
             return;
         }
         Vector3f point;
-        m_Query->FindNearestPoly(agent.corridor.GetTarget(), m_Extents, filter, &endRef, &point);
+        query.FindNearestPoly(agent.corridor.GetTarget(), m_Extents, filter, &endRef, &point);
         if (endRef == 0)
         {
             if (from == 0)
@@ -101,21 +115,21 @@ void CrowdManager::CheckPathValidity(CrowdAgent& agent)
         end = count - 1;
     }
     else
-        m_Query->ClosestPointOnPoly(endRef, agent.corridor.GetTarget(), endPos);
+        query.ClosestPointOnPoly(endRef, agent.corridor.GetTarget(), endPos);
     // 4. Search from the last serving polygon before the break to the end of the repair.
     const PolyRef startRef = path[from];
     Vector3f startPos = agent.position;
     if (from > 0)
-        m_Query->ClosestPointOnPoly(startRef, agent.position, startPos);
+        query.ClosestPointOnPoly(startRef, agent.position, startPos);
     PolyRef found[kRepairMaxPolys];
     int foundCount = 0;
-    NavMeshStatus status = m_Query->InitSlicedFindPath(startRef, endRef, startPos, endPos, filter);
+    NavMeshStatus status = query.InitSlicedFindPath(startRef, endRef, startPos, endPos, filter);
     if (!NavStatusFailed(status))
-        status = m_Query->UpdateSlicedFindPath(kRepairIterations, nullptr);
+        status = query.UpdateSlicedFindPath(kRepairIterations, nullptr);
     if (!NavStatusFailed(status))
-        status = m_Query->FinalizeSlicedFindPath(foundCount);
+        status = query.FinalizeSlicedFindPath(foundCount);
     if (!NavStatusFailed(status) && foundCount > 0)
-        status = m_Query->GetSlicedPath(found, foundCount, kRepairMaxPolys);
+        status = query.GetSlicedPath(found, foundCount, kRepairMaxPolys);
     if (NavStatusFailed(status) || foundCount == 0 || NavStatusHasDetail(status, kStatusPartialResult) ||
         found[foundCount - 1] != endRef)
     {
@@ -131,5 +145,5 @@ void CrowdManager::CheckPathValidity(CrowdAgent& agent)
         repaired.back() != oldLast)
         agent.flags |= kCrowdAgentWantsRepath;
     agent.corridor.SetCorridor(agent.corridor.GetTarget(), repaired.data(), int(repaired.size()),
-                               agent.corridor.IsPartial(), *m_Query);
+                               agent.corridor.IsPartial(), query);
 }

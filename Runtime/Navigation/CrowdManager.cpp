@@ -1,5 +1,7 @@
 #include "Runtime/Navigation/CrowdManager.h"
 #include <algorithm>
+#include "Runtime/Foundation/Jobs/JobQueue.h"
+#include "Runtime/Foundation/Jobs/JobScheduling.h"
 #include <cmath>
 #include <limits>
 #include "Runtime/Navigation/HeightQuery.h"
@@ -16,11 +18,19 @@ bool FiniteVector(const Vector3f& v) { return std::isfinite(v.x) && std::isfinit
 
 CrowdManager::CrowdManager() = default;
 
-CrowdManager::~CrowdManager() { DestroyNavMeshQuery(m_Query); }
+CrowdManager::~CrowdManager()
+{
+    DestroyNavMeshQuery(m_Query);
+    for (NavMeshQuery* query : m_JobQueries)
+        DestroyNavMeshQuery(query);
+}
 
 bool CrowdManager::Init(const NavMesh* navMesh, const HeightQuery* heightQuery, float maxAgentRadius, int maxNodes)
 {
     DestroyNavMeshQuery(m_Query);
+    for (NavMeshQuery* query : m_JobQueries)
+        DestroyNavMeshQuery(query);
+    m_JobQueries.clear();
     m_NavMesh = navMesh;
     m_HeightQuery = heightQuery;
     m_Extents = Vector3f(2.0f * maxAgentRadius, 1.5f * maxAgentRadius, 2.0f * maxAgentRadius);
@@ -230,7 +240,8 @@ void CrowdManager::Stop(int handle, bool stopped)
             stopped ? uint8_t(agent->flags | kCrowdAgentStopped) : uint8_t(agent->flags & ~kCrowdAgentStopped);
 }
 
-bool CrowdManager::SetPath(int handle, const Vector3f& target, const PolyRef* path, int count, bool partial)
+bool CrowdManager::SetPath(int handle, const Vector3f& start, const Vector3f& target, const PolyRef* path, int count,
+                           bool partial)
 {
     CrowdAgent* agent = Active(handle);
     if (agent == nullptr || path == nullptr || count <= 0)
@@ -239,20 +250,37 @@ bool CrowdManager::SetPath(int handle, const Vector3f& target, const PolyRef* pa
         FinishOffMesh(*agent, handle);
     LeaveRequestList(handle);
     const QueryFilter& filter = m_Filters[size_t(handle)];
-    const PolyRef* from = std::find(path, path + count, agent->corridor.FirstPoly());
-    const bool passes =
-        std::all_of(from, path + count, [&](PolyRef ref) { return filter.Passes(m_NavMesh->PolyFlags(ref)); });
-    if (from == path + count || !passes)
+    const PolyRef former = agent->corridor.FirstPoly();
+    const PolyRef* from = std::find(path, path + count, former);
+    const bool contains = from != path + count;
+    if (!contains)
+        from = path;
+    bool stays = std::all_of(from, path + count, [&](PolyRef ref) { return filter.Passes(m_NavMesh->PolyFlags(ref)); });
+    if (stays && !contains && FiniteVector(start))
+    {
+        // A path from elsewhere: installed whole from its start, then walked back over the surface
+        // to where the agent stands. It stays when that walk ends on the agent's polygon.
+        const Vector3f standing = agent->position;
+        agent->corridor.Reset(path[0], start);
+        agent->corridor.SetCorridor(target, path, count, partial, *m_Query);
+        agent->corridor.MovePosition(standing, *m_Query, filter);
+        stays = agent->corridor.FirstPoly() == former;
+        if (!stays)
+            agent->corridor.Reset(former, standing);
+    }
+    else if (stays && contains)
+        agent->corridor.SetCorridor(target, from, int(path + count - from), partial, *m_Query);
+    else
+        stays = false;
+    agent->remainingDistance = -1.0f;
+    if (!stays)
     {
         ResetCorridor(*agent);
         agent->state = kCrowdAgentIdle;
-        agent->remainingDistance = -1.0f;
         return false;
     }
-    agent->corridor.SetCorridor(target, from, int(path + count - from), partial, *m_Query);
     agent->state = kCrowdAgentWalking;
-    agent->remainingDistance = -1.0f;
-    UpdateCorners(*agent);
+    UpdateCorners(*agent, *m_Query);
     return true;
 }
 
@@ -401,7 +429,7 @@ float CrowdManager::GetRemainingDistance(int handle)
         return agent->remainingDistance;
     if (agent->state == kCrowdAgentOnOffMesh)
         return std::numeric_limits<float>::infinity();
-    UpdateCorners(*agent);
+    UpdateCorners(*agent, *m_Query);
     return PathLength(agent->position, *agent);
 }
 
@@ -473,7 +501,7 @@ void CrowdManager::ServeRequests(int budget)
                                                     NavStatusHasDetail(status, kStatusPartialResult), *m_Query);
                         agent->corridor.SetStamp(stamp);
                         agent->remainingDistance = -1.0f;
-                        UpdateCorners(*agent);
+                        UpdateCorners(*agent, *m_Query);
                     }
                 }
                 agent->targetState = kCrowdTargetNone;
@@ -489,11 +517,11 @@ void CrowdManager::ServeRequests(int budget)
     }
 }
 
-void CrowdManager::UpdateCorners(CrowdAgent& agent)
+void CrowdManager::UpdateCorners(CrowdAgent& agent, NavMeshQuery& query)
 {
     agent.corridor.SetPosition(agent.position);
     agent.corridor.FindCorners(agent.corners, agent.cornerFlags, agent.cornerRefs, agent.cornerCount, kCrowdMaxCorners,
-                               *m_Query);
+                               query);
 }
 
 void CrowdManager::FinishOffMesh(CrowdAgent& agent, int handle)
@@ -509,7 +537,7 @@ void CrowdManager::FinishOffMesh(CrowdAgent& agent, int handle)
     offMesh = CrowdOffMeshState();
     agent.state = kCrowdAgentWalking;
     agent.remainingDistance = -1.0f;
-    UpdateCorners(agent);
+    UpdateCorners(agent, *m_Query);
 }
 
 void CrowdManager::CompleteOffMeshLink(int handle)
@@ -529,6 +557,41 @@ void CrowdManager::CollectOccupiedConnections()
     }
 }
 
+namespace
+{
+template<class F> struct CrowdPhaseJobs
+{
+    F* perAgent;
+    NavMeshQuery* const* queries;
+    int starts[kMaxCrowdJobs + 1];
+};
+
+template<class F> void RunCrowdPhaseJob(void* userData, unsigned job)
+{
+    CrowdPhaseJobs<F>& jobs = *static_cast<CrowdPhaseJobs<F>*>(userData);
+    for (int k = jobs.starts[job]; k < jobs.starts[job + 1]; ++k)
+        (*jobs.perAgent)(k, *jobs.queries[job]);
+}
+} // namespace
+
+template<class F> void CrowdManager::RunPhase(int agentCount, F& perAgent)
+{
+    const int jobCount =
+        std::min(CrowdJobCount(agentCount, GetJobQueueThreadCount()), std::max(int(m_JobQueries.size()), 1));
+    CrowdPhaseJobs<F> jobs{&perAgent, m_JobQueries.data(), {}};
+    int remaining = agentCount;
+    jobs.starts[0] = 0;
+    for (int k = 0; k < jobCount; ++k)
+    {
+        const int size = remaining / (jobCount - k);
+        jobs.starts[k + 1] = jobs.starts[k] + size;
+        remaining -= size;
+    }
+    JobGroupID group;
+    ScheduleJobForEach(group, &RunCrowdPhaseJob<F>, &jobs, unsigned(jobCount), nullptr);
+    SyncJobGroup(group);
+}
+
 void CrowdManager::Update(float dt)
 {
     CollectOccupiedConnections();
@@ -546,17 +609,27 @@ void CrowdManager::Update(float dt)
         if (m_Obstacles[i].kind != 0)
             obstacles.push_back(int(i));
     }
+    // Each job of a phase has its own query; without them the update cannot run.
+    const size_t jobCount = size_t(CrowdJobCount(int(active.size()), GetJobQueueThreadCount()));
+    while (m_JobQueries.size() < jobCount)
+    {
+        NavMeshQuery* query = CreateNavMeshQuery(m_NavMesh, kCrowdJobQueryNodes);
+        if (query == nullptr)
+            return;
+        m_JobQueries.push_back(query);
+    }
+    m_LeavePending.assign(m_Agents.size(), 0);
+    const int count = int(active.size());
     std::vector<Vector3f> before(active.size());
     for (size_t k = 0; k < active.size(); ++k)
         before[k] = m_Agents[size_t(active[k])].position;
 
-    // Corridors checked and repaired; agents that need a new path ask for one.
-    for (int handle : active)
-    {
-        CrowdAgent& agent = m_Agents[size_t(handle)];
-        CheckPathValidity(agent);
+    // Phase 1: corridors checked and repaired; agents that need a new path ask for one.
+    auto validity = [&](int k, NavMeshQuery& query) {
+        CrowdAgent& agent = m_Agents[size_t(active[size_t(k)])];
+        CheckPathValidity(agent, query);
         if (!(agent.flags & kCrowdAgentHasMoveTarget) || !(agent.params.updateFlags & kCrowdAutoRepath))
-            continue;
+            return;
         if (!agent.corridor.IsValid())
             agent.flags |= kCrowdAgentWantsRepath;
         else if (agent.corridor.IsPartial() && agent.corridor.IsStale() && agent.cornerCount > 0 &&
@@ -567,7 +640,9 @@ void CrowdManager::Update(float dt)
             if (dx * dx + dz * dz < agent.params.radius * agent.params.radius)
                 agent.flags |= kCrowdAgentWantsRepath;
         }
-    }
+    };
+    RunPhase(count, validity);
+    LeavePendingRequestLists(active);
     for (int handle : active)
     {
         CrowdAgent& agent = m_Agents[size_t(handle)];
@@ -579,34 +654,44 @@ void CrowdManager::Update(float dt)
     ServeRequests(m_IterationsPerFrame);
     OptimizeTopology(active, dt);
     RebuildProximityGrid(active, obstacles);
-    for (size_t k = 0; k < active.size(); ++k)
-    {
-        GatherNeighbours(active, obstacles, int(k));
-        RefreshBoundary(m_Agents[size_t(active[k])]);
-    }
-    for (int handle : active)
-    {
-        CrowdAgent& agent = m_Agents[size_t(handle)];
+
+    // Phase 2: neighbours from the grid and the walls around each agent.
+    auto neighbourhood = [&](int k, NavMeshQuery& query) {
+        GatherNeighbours(active, obstacles, k);
+        RefreshBoundary(m_Agents[size_t(active[size_t(k)])], query);
+    };
+    RunPhase(count, neighbourhood);
+
+    // Phase 3: corners, shortcuts and steering; separation reads the others' steered positions
+    // (braking may snap an agent to its end), so it waits for all of them.
+    auto steering = [&](int k, NavMeshQuery& query) {
+        CrowdAgent& agent = m_Agents[size_t(active[size_t(k)])];
         if (agent.state == kCrowdAgentWalking && agent.targetState != kCrowdTargetWaitingForQueue)
         {
-            UpdateCorners(agent);
-            OptimizeVisibility(agent);
+            UpdateCorners(agent, query);
+            OptimizeVisibility(agent, query);
             agent.remainingDistance = PathLength(agent.position, agent);
         }
         Steer(agent, dt);
-    }
-    for (int handle : active)
-        Separate(active, m_Agents[size_t(handle)]);
+    };
+    RunPhase(count, steering);
+    auto separation = [&](int k, NavMeshQuery&) { Separate(active, m_Agents[size_t(active[size_t(k)])]); };
+    RunPhase(count, separation);
+
+    // Phase 4: avoidance, then integration once every agent chose its velocity (avoidance reads
+    // the others' positions and velocities).
     AvoidInJobs(active, obstacles);
-    for (int handle : active)
-    {
-        CrowdAgent& agent = m_Agents[size_t(handle)];
+    auto integration = [&](int k, NavMeshQuery&) {
+        CrowdAgent& agent = m_Agents[size_t(active[size_t(k)])];
         if (agent.state != kCrowdAgentOnOffMesh)
             Integrate(agent, dt);
-    }
+    };
+    RunPhase(count, integration);
     ResolveCollisions(active, obstacles);
-    for (int handle : active)
-        FollowUp(m_Agents[size_t(handle)]);
+
+    // Phase 5: corridors follow the agents; heights from the height query.
+    auto followUp = [&](int k, NavMeshQuery& query) { FollowUp(m_Agents[size_t(active[size_t(k)])], query); };
+    RunPhase(count, followUp);
     StartOffMeshConnections(active, dt);
     for (int handle : active)
     {
@@ -614,11 +699,13 @@ void CrowdManager::Update(float dt)
         if (agent.state == kCrowdAgentOnOffMesh)
             TraverseOffMesh(agent, handle, dt);
     }
-    for (size_t k = 0; k < active.size(); ++k)
-    {
-        CrowdAgent& agent = m_Agents[size_t(active[k])];
-        agent.measuredVelocity = (agent.position - before[k]) / dt;
-    }
+
+    // Phase 6: the velocity the agents really had.
+    auto measure = [&](int k, NavMeshQuery&) {
+        CrowdAgent& agent = m_Agents[size_t(active[size_t(k)])];
+        agent.measuredVelocity = (agent.position - before[size_t(k)]) / dt;
+    };
+    RunPhase(count, measure);
     // Scripts asking after the update see the connections taken in it.
     CollectOccupiedConnections();
 }

@@ -8,7 +8,9 @@
 // from its neighbours), integrates its velocity within its acceleration, pushes overlapping agents
 // apart, keeps it on the polygons it crosses and carries it over off-mesh connections. Agents with
 // avoidance choose their velocity by sampling around the desired one (ObstacleAvoidance.h) among
-// their neighbours and the crowd's obstacles. Main thread only.
+// their neighbours and the crowd's obstacles. Called on the main thread; the per-agent work of an
+// update runs in rounds of jobs of consecutive agents (CrowdJobCount), each job with its own query
+// and writing only its own agents, each round finished before the next.
 //
 // Invariants:
 // - An active agent stands on the first polygon of its corridor; its position lies on that
@@ -154,9 +156,11 @@ public:
     bool RequestMoveTarget(int handle, const Vector3f& target);
     void ResetPath(int handle);
     void Stop(int handle, bool stopped);
-    // Installs a path found elsewhere from the polygon the agent stands on; false when it does not
-    // lead on from there.
-    bool SetPath(int handle, const Vector3f& target, const PolyRef* path, int count, bool partial);
+    // Installs a path found elsewhere, from the polygon the agent stands on; false when it does
+    // not lead on from there. A path from script. One that does not hold the agent's polygon is laid from start and
+    // kept when walking it back to the agent reaches the agent's polygon over the surface.
+    bool SetPath(int handle, const Vector3f& start, const Vector3f& target, const PolyRef* path, int count,
+                 bool partial);
     // Walks the agent along the surface toward position.
     void MoveAgent(int handle, const Vector3f& position);
     // Places the agent at position (its transform moved); an idle agent's corridor follows.
@@ -194,28 +198,34 @@ private:
     // Plans the waiting agents' paths, one search at a time, within the iteration budget.
     void ServeRequests(int budget);
     void LeaveRequestList(int handle);
-    void UpdateCorners(CrowdAgent& agent);
+    void UpdateCorners(CrowdAgent& agent, NavMeshQuery& query);
     // The phases of an update over the active agents (CrowdSteering.cpp).
     void RebuildProximityGrid(const std::vector<int>& active, const std::vector<int>& obstacles);
     void GatherNeighbours(const std::vector<int>& active, const std::vector<int>& obstacles, int k);
-    void RefreshBoundary(CrowdAgent& agent);
+    void RefreshBoundary(CrowdAgent& agent, NavMeshQuery& query);
     void Steer(CrowdAgent& agent, float dt);
     void Separate(const std::vector<int>& active, CrowdAgent& agent);
     // The new velocity that avoids the agent's neighbours and obstacles (ObstacleAvoidance.h).
     void Avoid(const std::vector<int>& active, const std::vector<int>& obstacles, int k, ObstacleAvoidanceQuery& query);
     // Avoidance for every active agent, in jobs of consecutive agents, each with its own query.
     void AvoidInJobs(const std::vector<int>& active, const std::vector<int>& obstacles);
+    // perAgent(k, query) for every active agent k, in the phase's jobs of consecutive agents, each
+    // job with its own query; returns after all of them.
+    template<class F> void RunPhase(int agentCount, F& perAgent);
     void Integrate(CrowdAgent& agent, float dt);
     void ResolveCollisions(const std::vector<int>& active, const std::vector<int>& obstacles);
-    void FollowUp(CrowdAgent& agent);
+    void FollowUp(CrowdAgent& agent, NavMeshQuery& query);
     // Keeps the corridor usable: polygons that no longer pass the agent's filter are searched
     // around, or the agent stops and asks for a new path (CrowdCorridorUpkeep.cpp).
-    void CheckPathValidity(CrowdAgent& agent);
+    void CheckPathValidity(CrowdAgent& agent, NavMeshQuery& query);
     void FilterChanged(CrowdAgent& agent, int handle);
+    // Agent-local; its leaving the request list waits for `LeavePendingRequestLists` (phase 1
+    // runs in jobs).
     void ResetToStart(CrowdAgent& agent, PolyRef start);
+    void LeavePendingRequestLists(const std::vector<int>& active);
     // Shortcuts of the corridor: where the next corners can be seen directly, and a short search
     // for the agent that waited longest (at most one a frame).
-    void OptimizeVisibility(CrowdAgent& agent);
+    void OptimizeVisibility(CrowdAgent& agent, NavMeshQuery& query);
     void OptimizeTopology(const std::vector<int>& active, float dt);
     void StartOffMeshConnections(const std::vector<int>& active, float dt);
     void TraverseOffMesh(CrowdAgent& agent, int handle, float dt);
@@ -228,6 +238,10 @@ private:
     const NavMesh* m_NavMesh = nullptr;
     const HeightQuery* m_HeightQuery = nullptr;
     NavMeshQuery* m_Query = nullptr;
+    // One query per job of a phase (kCrowdJobQueryNodes nodes each).
+    std::vector<NavMeshQuery*> m_JobQueries;
+    // Per agent: 1 to leave the request list after phase 1, 2 to free the path queue as well.
+    std::vector<uint8_t> m_LeavePending;
     Vector3f m_Extents;
     QueryFilter m_DefaultFilter;
     std::vector<CrowdAgent> m_Agents;
@@ -248,6 +262,7 @@ private:
 // The crowd's jobs of one phase: min(16, 4 x (workers + 1), agents / 50), at least 1, and 1
 // without workers. The agents are split like the transforms (earlier jobs never larger).
 constexpr int kMaxCrowdJobs = 16;
+constexpr int kCrowdJobQueryNodes = 500;
 int CrowdJobCount(int activeAgents, int workerThreads);
 
 // The length of the agent's way to its path's end: through the corners when the last one is the

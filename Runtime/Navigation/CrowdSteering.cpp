@@ -189,7 +189,7 @@ void CrowdManager::GatherNeighbours(const std::vector<int>& active, const std::v
     }
 }
 
-void CrowdManager::RefreshBoundary(CrowdAgent& agent)
+void CrowdManager::RefreshBoundary(CrowdAgent& agent, NavMeshQuery& query)
 {
     if (agent.state == kCrowdAgentOnOffMesh || !(agent.params.updateFlags & kCrowdObstacleAvoidance))
         return;
@@ -202,7 +202,7 @@ void CrowdManager::RefreshBoundary(CrowdAgent& agent)
     const float range = Magnitude(agent.velocity) * m_PredictionTime + agent.params.radius;
     if (agent.boundary.IsSet() && Distance2D(agent.boundary.GetCenter(), agent.position) < range * 0.25f)
         return;
-    agent.boundary.Update(agent.corridor.FirstPoly(), agent.position, range, *m_Query,
+    agent.boundary.Update(agent.corridor.FirstPoly(), agent.position, range, query,
                           m_Filters[size_t(&agent - m_Agents.data())]);
 }
 
@@ -502,7 +502,7 @@ void CrowdManager::ResolveCollisions(const std::vector<int>& active, const std::
     }
 }
 
-void CrowdManager::OptimizeVisibility(CrowdAgent& agent)
+void CrowdManager::OptimizeVisibility(CrowdAgent& agent, NavMeshQuery& query)
 {
     const QueryFilter& filter = m_Filters[size_t(&agent - m_Agents.data())];
     const PolyRef first = agent.corridor.FirstPoly();
@@ -510,20 +510,20 @@ void CrowdManager::OptimizeVisibility(CrowdAgent& agent)
     if (agent.cornerCount == 1)
     {
         if (Distance2D(agent.position, agent.corners[0]) >= 0.01f)
-            shortened = agent.corridor.OptimizeVisibility(agent.corners[0], *m_Query, filter);
+            shortened = agent.corridor.OptimizeVisibility(agent.corners[0], query, filter);
     }
     else if (agent.cornerCount >= 2 && Distance2D(agent.position, agent.corners[1]) >= 0.01f)
     {
         // Worth a shortcut when going straight to the second corner costs less than by the first.
         NavMeshRaycastHit direct, toFirst, onward;
-        m_Query->Raycast(first, agent.position, agent.corners[1], filter, direct, nullptr, nullptr, 0);
-        m_Query->Raycast(first, agent.position, agent.corners[0], filter, toFirst, nullptr, nullptr, 0);
-        m_Query->Raycast(agent.cornerRefs[0], agent.corners[0], agent.corners[1], filter, onward, nullptr, nullptr, 0);
+        query.Raycast(first, agent.position, agent.corners[1], filter, direct, nullptr, nullptr, 0);
+        query.Raycast(first, agent.position, agent.corners[0], filter, toFirst, nullptr, nullptr, 0);
+        query.Raycast(agent.cornerRefs[0], agent.corners[0], agent.corners[1], filter, onward, nullptr, nullptr, 0);
         if (direct.pathCost >= 1.0f && direct.pathCost < toFirst.pathCost + onward.pathCost)
-            shortened = agent.corridor.OptimizeVisibility(agent.corners[1], *m_Query, filter);
+            shortened = agent.corridor.OptimizeVisibility(agent.corners[1], query, filter);
     }
     if (shortened)
-        UpdateCorners(agent);
+        UpdateCorners(agent, query);
 }
 
 void CrowdManager::OptimizeTopology(const std::vector<int>& active, float dt)
@@ -546,21 +546,21 @@ void CrowdManager::OptimizeTopology(const std::vector<int>& active, float dt)
     chosen->topologyTime = 0.0f;
 }
 
-void CrowdManager::FollowUp(CrowdAgent& agent)
+void CrowdManager::FollowUp(CrowdAgent& agent, NavMeshQuery& query)
 {
     if (agent.state == kCrowdAgentOnOffMesh)
     {
         agent.remainingDistance = std::numeric_limits<float>::infinity();
         return;
     }
-    agent.corridor.MovePosition(agent.position, *m_Query, m_Filters[size_t(&agent - m_Agents.data())]);
+    agent.corridor.MovePosition(agent.position, query, m_Filters[size_t(&agent - m_Agents.data())]);
     Vector3f position = agent.corridor.GetPosition();
     if (m_HeightQuery != nullptr)
         m_HeightQuery->SampleHeight(position);
     agent.position = position;
     if (agent.state == kCrowdAgentIdle)
         agent.corridor.Reset(agent.corridor.FirstPoly(), agent.corridor.GetPosition());
-    UpdateCorners(agent);
+    UpdateCorners(agent, query);
     agent.remainingDistance = PathLength(agent.position, agent);
 }
 

@@ -404,8 +404,8 @@ bool NavMeshAgent::SetPath(const NavMeshPath& path)
         Crowd()->ResetPath(m_CrowdHandle);
         return false;
     }
-    Crowd()->SetPath(m_CrowdHandle, path.targetPosition, path.polygons.data(), int(path.polygons.size()),
-                     path.status == NavMeshPathStatus::kPartial);
+    Crowd()->SetPath(m_CrowdHandle, path.sourcePosition, path.targetPosition, path.polygons.data(),
+                     int(path.polygons.size()), path.status == NavMeshPathStatus::kPartial);
     const CrowdAgent* agent = Crowd()->GetAgent(m_CrowdHandle);
     return agent->corridor.GetPathCount() > 0 && agent->corridor.LastPoly() == path.polygons.back();
 }

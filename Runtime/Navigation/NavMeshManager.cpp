@@ -7,6 +7,8 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Navigation/CrowdManager.h"
 #include "Runtime/Navigation/HeightQuery.h"
+#include "Runtime/Navigation/NavMeshAllocator.h"
+#include "Runtime/Navigation/NavMeshCarving.h"
 #include "Runtime/Navigation/NavMeshData.h"
 #include "Runtime/Navigation/NavMeshDataUnloading.h"
 #include "Runtime/Navigation/NavMeshQuery.h"
@@ -65,6 +67,7 @@ NavMeshManager::NavMeshManager() = default;
 NavMeshManager::~NavMeshManager()
 {
     CleanupNavMesh();
+    delete m_Carving;
     delete m_Crowd;
 }
 
@@ -90,6 +93,8 @@ bool NavMeshManager::InitializeNavMesh(const NavMeshData& data)
         m_HeightQuery->Init(m_Params.walkableClimb * float(kHeightRaiseFactor), m_Params.cellSize);
         if (!CreateCrowd(m_Params.walkableRadius * 10.0f))
             failure = "Crowd initialization";
+        else if (!CreateCarving())
+            failure = "Carving initialization";
     }
     if (failure)
     {
@@ -102,6 +107,7 @@ bool NavMeshManager::InitializeNavMesh(const NavMeshData& data)
 
 int32_t NavMeshManager::LoadData(NavMeshData& data)
 {
+    FinishCarving();
     if (!m_NavMesh)
     {
         if (!InitializeNavMesh(data))
@@ -113,6 +119,8 @@ int32_t NavMeshManager::LoadData(NavMeshData& data)
         return 0;
     }
     const int32_t id = LoadTiles(data);
+    if (id != 0 && m_Carving != nullptr)
+        m_Carving->AddSurface(id);
     if (id != 0)
         RetryAgentsOutsideCrowd();
     else if (m_Loaded.empty())
@@ -147,6 +155,7 @@ int32_t NavMeshManager::LoadTiles(NavMeshData& data)
         }
         const NavMeshTile* tile = m_NavMesh->TileByRef(ref);
         record.tiles.emplace_back(tile->header->x, tile->header->y);
+        record.tileIndices.push_back(i);
     }
     m_HeightQuery->SetData(id, &data.GetHeightMeshes(), &data.GetHeightmaps());
     for (const AutoOffMeshLinkData& link : data.GetOffMeshLinks())
@@ -172,6 +181,7 @@ void NavMeshManager::UnloadData(int32_t surfaceId)
     const auto found = m_Loaded.find(surfaceId);
     if (found == m_Loaded.end())
         return;
+    FinishCarving();
     m_HeightQuery->Remove(surfaceId);
     for (const auto& [x, y] : found->second.tiles)
         m_NavMesh->RemoveTile(m_NavMesh->TileRefAt(uint32_t(surfaceId), x, y), nullptr, nullptr);
@@ -204,6 +214,9 @@ std::vector<const NavMeshData*> NavMeshManager::LoadedData() const
 
 void NavMeshManager::CleanupNavMesh()
 {
+    // Results of running jobs belong to this mesh; surface ids start again at 1 afterwards.
+    if (m_Carving != nullptr)
+        m_Carving->DropCarveResults();
     DetachAll();
     DestroyNavMeshQuery(m_Query);
     m_Query = nullptr;
@@ -237,6 +250,89 @@ bool NavMeshManager::CreateCrowd(float maxAgentRadius)
     m_Crowd->SetAvoidancePredictionTime(m_AvoidancePredictionTime);
     m_Crowd->SetPathfindingIterationsPerFrame(m_PathfindingIterationsPerFrame);
     return m_Crowd->Init(m_NavMesh, m_HeightQuery, maxAgentRadius, kScriptQueryNodes);
+}
+
+bool NavMeshManager::CreateCarving()
+{
+    if (m_Carving == nullptr)
+        m_Carving = new (std::nothrow) NavMeshCarving(*this);
+    return m_Carving != nullptr;
+}
+
+void NavMeshManager::FinishCarving()
+{
+    if (m_Carving != nullptr && m_NavMesh != nullptr)
+        m_Carving->ApplyCarveResults();
+    else if (m_Carving != nullptr)
+        m_Carving->DropCarveResults();
+}
+
+std::vector<CarvingTileStore::BakedTile> NavMeshManager::CollectBakedTiles() const
+{
+    std::vector<BakedTile> tiles;
+    for (const auto& [id, record] : m_Loaded)
+    {
+        const std::vector<NavMeshTileData>& data = record.data->GetTiles();
+        for (size_t index : record.tileIndices)
+        {
+            const NavMeshTileHeader* header = reinterpret_cast<const NavMeshTileHeader*>(data[index].m_MeshData.data());
+            BakedTile info;
+            info.boundsMin = Vector3f(header->boundsMin[0], header->boundsMin[1], header->boundsMin[2]);
+            info.boundsMax = Vector3f(header->boundsMax[0], header->boundsMax[1], header->boundsMax[2]);
+            info.x = header->x;
+            info.y = header->y;
+            info.surface = id;
+            tiles.push_back(info);
+        }
+    }
+    return tiles;
+}
+
+bool NavMeshManager::FindBakedTile(int32_t surface, int32_t x, int32_t y, const unsigned char*& blob, int& size) const
+{
+    const auto found = m_Loaded.find(surface);
+    if (found == m_Loaded.end())
+        return false;
+    const LoadedNavMeshData& record = found->second;
+    for (size_t i = 0; i < record.tiles.size(); ++i)
+    {
+        if (record.tiles[i] != std::make_pair(x, y))
+            continue;
+        const std::vector<uint8_t>& bytes = record.data->GetTiles()[record.tileIndices[i]].m_MeshData;
+        blob = bytes.data();
+        size = int(bytes.size());
+        return true;
+    }
+    return false;
+}
+
+void NavMeshManager::RemoveTileAt(int32_t surface, int32_t x, int32_t y)
+{
+    if (m_NavMesh == nullptr)
+        return;
+    const PolyRef ref = m_NavMesh->TileRefAt(uint32_t(surface), x, y);
+    if (ref != 0)
+        m_NavMesh->RemoveTile(ref, nullptr, nullptr);
+}
+
+void NavMeshManager::RestoreBakedTile(int32_t surface, int32_t x, int32_t y)
+{
+    const unsigned char* blob = nullptr;
+    int size = 0;
+    if (m_NavMesh == nullptr || !FindBakedTile(surface, x, y, blob, size))
+        return;
+    const NavMeshTile* current = m_NavMesh->TileAt(uint32_t(surface), x, y);
+    if (current != nullptr && current->blob == blob)
+        return;
+    RemoveTileAt(surface, x, y);
+    m_NavMesh->AddTile(const_cast<unsigned char*>(blob), size, 0, uint32_t(surface), nullptr);
+}
+
+void NavMeshManager::AddCarvedTile(unsigned char* blob, int size, int32_t surface)
+{
+    if (m_NavMesh == nullptr ||
+        NavStatusFailed(m_NavMesh->AddTile(blob, size, kTileOwnsBlob, uint32_t(surface), nullptr)))
+        NavFree(blob);
 }
 
 PolyRef NavMeshManager::AddOffMeshLink(const Vector3f& start, const Vector3f& end, int32_t userId, bool biDirectional,

@@ -17,6 +17,7 @@
 #include <vector>
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Navigation/NavMesh.h"
+#include "Runtime/Navigation/NavMeshCarving.h"
 #include "Runtime/Navigation/PolyRef.h"
 
 class NavMeshData;
@@ -27,11 +28,11 @@ class NavMeshObstacle;
 class NavMeshQuery;
 class OffMeshLink;
 
-class NavMeshManager
+class NavMeshManager : public CarvingTileStore
 {
 public:
     NavMeshManager();
-    ~NavMeshManager();
+    ~NavMeshManager() override;
     NavMeshManager(const NavMeshManager&) = delete;
     NavMeshManager& operator=(const NavMeshManager&) = delete;
 
@@ -47,7 +48,7 @@ public:
     NavMeshQuery* GetQuery() const { return m_Query; }
     // Refines agents' and query results' heights from the loaded height meshes and terrains.
     const HeightQuery* GetHeightQuery() const { return m_HeightQuery; }
-    const NavMeshParams& GetParams() const { return m_Params; }
+    const NavMeshParams& GetParams() const override { return m_Params; }
     // The half extents within which a point is matched to the nearest polygon.
     const Vector3f& GetQueryExtents() const { return m_QueryExtents; }
     int LoadedSurfaceCount() const { return int(m_Loaded.size()); }
@@ -89,13 +90,26 @@ public:
     int GetPathfindingIterationsPerFrame() const { return m_PathfindingIterationsPerFrame; }
     void SetPathfindingIterationsPerFrame(int iterations);
 
+    // --- Carving: the scheduler (made with the first navigation mesh and kept afterwards) and
+    // the baked tiles it rebuilds from ---
+    NavMeshCarving* GetCarving() const { return m_Carving; }
+    std::vector<BakedTile> CollectBakedTiles() const override;
+    bool FindBakedTile(int32_t surface, int32_t x, int32_t y, const unsigned char*& blob, int& size) const override;
+    void RemoveTileAt(int32_t surface, int32_t x, int32_t y) override;
+    void RestoreBakedTile(int32_t surface, int32_t x, int32_t y) override;
+    void AddCarvedTile(unsigned char* blob, int size, int32_t surface) override;
+    int CarvingVersionOf(const NavMeshObstacle& obstacle) const override;
+    void CarveShapeOf(const NavMeshObstacle& obstacle, CarveShape& shape) const override;
+
     // --- Frame ---
     // Before the scripts' update: links brought up to date, the crowd moved and the agents'
     // transforms written (nothing moves in a frame of delta time 0).
     void UpdateAgents(float deltaTime);
     void UpdateCrowd(float deltaTime);
-    // After the scripts' update: the obstacles' moving state; an obstacle that does not carve, or
-    // moves, is one the crowd keeps its agents out of.
+    // After the scripts' update: the obstacles' moving state; a carving obstacle standing still
+    // has a carving slot, any other is one the crowd keeps its agents out of; then the carving
+    // jobs for the tiles they changed (applied at once when the world does not play, else at the
+    // start of the next `UpdateAgents`).
     void UpdateObstaclesAndCarving(float deltaTime);
 
 private:
@@ -103,11 +117,15 @@ private:
     {
         const NavMeshData* data = nullptr;
         std::vector<std::pair<int32_t, int32_t>> tiles;
+        std::vector<size_t> tileIndices; // each loaded tile's entry in the data's tile list
         std::vector<PolyRef> autoLinks;
     };
 
     bool InitializeNavMesh(const NavMeshData& data);
     bool CreateCrowd(float maxAgentRadius);
+    bool CreateCarving();
+    // Carving jobs read the loaded surfaces: they finish and their tiles go in first.
+    void FinishCarving();
     void DetachAll();
     void RetryAgentsOutsideCrowd();
     int32_t LoadTiles(NavMeshData& data);
@@ -118,6 +136,7 @@ private:
     NavMeshQuery* m_Query = nullptr;
     HeightQuery* m_HeightQuery = nullptr;
     CrowdManager* m_Crowd = nullptr;
+    NavMeshCarving* m_Carving = nullptr;
     float m_AvoidancePredictionTime = 2.0f;
     int m_PathfindingIterationsPerFrame = 100;
     std::vector<NavMeshAgent*> m_Agents;

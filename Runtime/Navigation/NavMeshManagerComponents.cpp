@@ -5,6 +5,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Navigation/CrowdManager.h"
 #include "Runtime/Navigation/NavMeshAgent.h"
+#include "Runtime/Navigation/NavMeshCarving.h"
 #include "Runtime/Navigation/NavMeshObstacle.h"
 #include "Runtime/Navigation/OffMeshLink.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
@@ -116,12 +117,21 @@ void NavMeshManager::UnregisterObstacle(int& index)
         index = -1;
         return;
     }
+    if (m_Carving != nullptr && m_Obstacles[size_t(index)].carvingHandle != -1)
+        m_Carving->RemoveObstacle(m_Obstacles[size_t(index)].carvingHandle);
     if (m_Crowd != nullptr && m_Obstacles[size_t(index)].crowdHandle != -1)
         m_Crowd->RemoveObstacle(m_Obstacles[size_t(index)].crowdHandle);
     m_Obstacles[size_t(index)] = m_Obstacles.back();
     m_Obstacles[size_t(index)].obstacle->ManagerIndex() = index;
     m_Obstacles.pop_back();
     index = -1;
+}
+
+int NavMeshManager::CarvingVersionOf(const NavMeshObstacle& obstacle) const { return obstacle.GetCarvingVersion(); }
+
+void NavMeshManager::CarveShapeOf(const NavMeshObstacle& obstacle, CarveShape& shape) const
+{
+    obstacle.GetCarveShape(shape);
 }
 
 void NavMeshManager::RegisterOffMeshLink(OffMeshLink& link, int& index)
@@ -136,6 +146,8 @@ void NavMeshManager::UpdateAgents(float deltaTime)
 {
     if (m_Query == nullptr)
         return;
+    if (m_Carving != nullptr)
+        m_Carving->ApplyCarveResults();
     // Agents crossing a link's connection go on with the connection the link remakes.
     std::vector<std::pair<NavMeshAgent*, int32_t>> onLinks;
     for (NavMeshAgent* agent : m_Agents)
@@ -198,10 +210,15 @@ void NavMeshManager::UpdateObstaclesAndCarving(float deltaTime)
     {
         NavMeshObstacle& obstacle = *entry.obstacle;
         obstacle.UpdateMovingState(deltaTime);
+        // An obstacle either cuts the mesh (carving and standing still) or is avoided by the crowd.
+        const bool carves = obstacle.GetCarving() && !obstacle.IsMoving();
+        if (m_Carving != nullptr && carves && entry.carvingHandle == -1)
+            m_Carving->AddObstacle(obstacle, entry.carvingHandle);
+        else if (m_Carving != nullptr && !carves && entry.carvingHandle != -1)
+            m_Carving->RemoveObstacle(entry.carvingHandle);
         if (m_Crowd == nullptr)
             continue;
-        // An obstacle either cuts the mesh (carving and standing still) or is avoided by the crowd.
-        if (!obstacle.GetCarving() || obstacle.IsMoving())
+        if (!carves)
         {
             if (entry.crowdHandle == -1 && !m_Crowd->AddObstacle(entry.crowdHandle))
                 continue;
@@ -213,4 +230,10 @@ void NavMeshManager::UpdateObstaclesAndCarving(float deltaTime)
         else if (entry.crowdHandle != -1)
             m_Crowd->RemoveObstacle(entry.crowdHandle);
     }
+    if (m_Carving == nullptr)
+        return;
+    m_Carving->GatherDirtyTiles();
+    m_Carving->ScheduleCarveJobs();
+    if (!Kavri::IsWorldPlaying)
+        m_Carving->ApplyCarveResults();
 }

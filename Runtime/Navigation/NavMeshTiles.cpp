@@ -152,7 +152,13 @@ void NavMesh::ReleaseTileLinks(NavMeshTile& tile)
         while (index >= 0)
         {
             const NavMeshLink link = m_Links.items[index];
-            RemoveLinkTo(link.target, base | PolyRef(p));
+            // Links inside the tile go with their own lists; removing the way back from a list
+            // being walked (a polygon naming itself as a neighbour) would free a link twice.
+            const bool inside = PolyRefKind(link.target) == PolyKind::kGround &&
+                                PolyRefTile(link.target) == PolyRefTile(base) &&
+                                PolyRefSalt(link.target) == PolyRefSalt(base);
+            if (!inside)
+                RemoveLinkTo(link.target, base | PolyRef(p));
             m_Links.Give(index);
             index = link.next;
         }

@@ -59,3 +59,44 @@ TEST(PlayerNavigationTest, AnAgentWalksAroundAWallAndOverALinkToItsDestination)
     if (!HasFailure())
         fs::remove_all(folder);
 }
+
+// Games/NavMeshCarving.json: two rooms (x 0 to 9 and 11 to 20) joined by a corridor at z 8 to 12
+// that a carving door closes, and a carving pillar at (5, 10) between the agent and the corridor.
+// The door moves out of the corridor and back while the script asks for paths between the rooms;
+// then it is set down in the other room, in the agent's way, and the agent walks there around the
+// pillar and the door.
+TEST(PlayerNavigationTest, AMovingCarvingObstacleOpensAndClosesACorridor)
+{
+    const fs::path folder = fs::path(KAVRI_END_TO_END_WORK_FOLDER) / ("NavMeshCarving-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    const std::string player = InstallPlayerAs(KAVRI_PLAYER_EXECUTABLE, folder.string(), "Carving");
+    ASSERT_FALSE(player.empty());
+    std::string output;
+    ASSERT_TRUE(BuildGameData(KAVRI_GAME_BUILDER_EXECUTABLE,
+                              std::string(KAVRI_END_TO_END_GAMES) + "/NavMeshCarving.json",
+                              (folder / "Carving_Data").string(), output))
+        << output;
+    PlayerProcess process;
+    ASSERT_TRUE(process.Start(player, {"-batchmode", "-nolog"})) << process.Output();
+    EXPECT_EQ(0, process.WaitForExit(kNavigationRunBound)) << process.Output();
+    output = process.Output();
+    for (const char* absent : {"AddressSanitizer", "runtime error", "Exception", "rror"})
+        EXPECT_EQ(std::string::npos, output.find(absent)) << absent << "\n" << output;
+
+    for (const char* line :
+         {"[Carve] door closed PathPartial", "[Carve] door opened PathComplete",
+          "[Carve] door closed again PathPartial", "[Carve] door aside PathComplete", "[Carve] destination set True",
+          "[Carve] arrived at (18.0 10.0)", "[Carve] frames inside the pillar 0 and the door 0\n"})
+        EXPECT_NE(std::string::npos, output.find(line)) << line << "\n" << output;
+    // Around the pillar and the door: more corners than around the pillar alone, and longer.
+    const auto pathLine = [&output](const std::string& name) {
+        const size_t at = output.find("[Carve] " + name + " PathComplete corners ");
+        return at == std::string::npos ? std::string() : output.substr(at, output.find('\n', at) - at);
+    };
+    const std::string opened = pathLine("door opened"), aside = pathLine("door aside");
+    ASSERT_FALSE(opened.empty() || aside.empty()) << output;
+    EXPECT_GT(NumberAfter(aside, "corners "), NumberAfter(opened, "corners ")) << aside;
+    EXPECT_GT(NumberAfter(aside, " length "), NumberAfter(opened, " length ") + 0.5) << aside;
+    if (!HasFailure())
+        fs::remove_all(folder);
+}

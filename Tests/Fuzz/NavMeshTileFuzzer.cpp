@@ -6,14 +6,18 @@
 // or tree escapes do not fit with a failure status and never read outside it; what it accepts is
 // searched as scripts and agents search it: polygons by box, the nearest polygon, raycasts,
 // walls, walking along the surface and a path between its first and last polygons with its
-// corners. Then the tiles go again.
+// corners. The first accepted tile is then carved by a box and a capsule over its middle, as the
+// carving jobs carve it, and a carved blob must be accepted by the mesh in its place. Then the
+// tiles go again.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+#include "Runtime/Navigation/CarveTile.h"
 #include "Runtime/Navigation/NavMesh.h"
 #include "Runtime/Navigation/NavMeshQuery.h"
 #include "Tests/Fuzz/FuzzTargets.h"
+#include "Runtime/Navigation/ObstacleShape.h"
 
 namespace
 {
@@ -114,6 +118,49 @@ void Search(NavMesh& mesh, const NavMeshTile& tile)
     int cornerCount = 0;
     query.FindStraightPath(from, to, path, count, corners, flags, refs, cornerCount, 16);
 }
+
+CarveShape FuzzCarveShape(int kind, const Vector3f& center, const Vector3f& extents)
+{
+    CarveShape shape;
+    shape.shape = kind;
+    shape.center = center;
+    shape.extents = extents;
+    const float c = 0.8f, s = 0.6f; // turned about y
+    shape.axisX = Vector3f(c, 0, -s);
+    shape.axisZ = Vector3f(s, 0, c);
+    const Vector3f half =
+        kind == 1 ? BoxHalfSize(extents, shape.axisX, shape.axisY, shape.axisZ) : CapsuleHalfSize(extents, shape.axisY);
+    shape.boundsMin = center - half;
+    shape.boundsMax = center + half;
+    return shape;
+}
+
+void Carve(NavMesh& mesh, PolyRef tileRef)
+{
+    const NavMeshTile& tile = *mesh.TileByRef(tileRef);
+    const NavMeshTileHeader& header = *tile.header;
+    const Vector3f lo(header.boundsMin[0], header.boundsMin[1], header.boundsMin[2]);
+    const Vector3f hi(header.boundsMax[0], header.boundsMax[1], header.boundsMax[2]);
+    const Vector3f center = (lo + hi) * 0.5f, size = hi - lo;
+    const CarveShape shapes[2] = {
+        FuzzCarveShape(0, center + Vector3f(size.x * 0.2f, 0, 0), Vector3f(0.5f, 1, 0.5f)),
+        FuzzCarveShape(1, center, Vector3f(size.x * 0.15f + 0.1f, 1, size.z * 0.1f + 0.1f)),
+    };
+    unsigned char* carved = nullptr;
+    int carvedSize = 0;
+    const NavMeshParams& params = mesh.Params();
+    const int status = CarveTile(&carved, &carvedSize, tile.blob, tile.blobSize, 2, shapes, params.walkableHeight,
+                                 params.walkableRadius, params.tileSize);
+    if (status != kCarveTileReplace || carved == nullptr)
+        return;
+    const uint32_t surface = tile.surfaceId;
+    mesh.RemoveTile(tileRef, nullptr, nullptr);
+    PolyRef ref = 0;
+    if (NavStatusFailed(mesh.AddTile(carved, carvedSize, kTileOwnsBlob, surface, &ref)))
+        __builtin_trap(); // the carved blob must follow the tile format
+    Search(mesh, *mesh.TileByRef(ref));
+    mesh.RemoveTile(ref, nullptr, nullptr);
+}
 } // namespace
 
 static int TestOneInput(const uint8_t* data, size_t size)
@@ -156,6 +203,8 @@ static int TestOneInput(const uint8_t* data, size_t size)
         link.direction = kOffMeshBidirectional;
         mesh.AddOffMeshConnection(link);
         Search(mesh, tile);
+        Carve(mesh, added.front());
+        added.erase(added.begin());
     }
     for (PolyRef ref : added)
         mesh.RemoveTile(ref, nullptr, nullptr);

@@ -401,7 +401,8 @@ TEST(CrowdManager, AgentsTakeTheShortcutsTheyCanSee)
     const std::vector<PolyRef> detour = {nearest(1, 1), nearest(1, 5), nearest(5, 5), nearest(5, 1)};
     int handle = -1;
     ASSERT_TRUE(walk.crowd.AddAgent(Vector3f(1, 0, 1), CrowdAgentParams(), handle));
-    ASSERT_TRUE(walk.crowd.SetPath(handle, Vector3f(5, 0, 1), detour.data(), int(detour.size()), false));
+    ASSERT_TRUE(
+        walk.crowd.SetPath(handle, Vector3f(1, 0, 1), Vector3f(5, 0, 1), detour.data(), int(detour.size()), false));
     EXPECT_EQ(walk.crowd.GetAgent(handle)->corridor.GetPathCount(), 4);
     walk.crowd.Update(0.1f);
     EXPECT_EQ(walk.crowd.GetAgent(handle)->corridor.GetPathCount(), 2) << "straight along the bottom row";
@@ -517,4 +518,120 @@ TEST(CrowdManager, AStoppedAgentWaitsOnItsConnection)
     walk.crowd.Stop(handle, false);
     walk.crowd.Update(0.05f);
     EXPECT_GT(walk.crowd.GetAgent(handle)->position.x, held.x);
+}
+
+TEST(CrowdManager, EveryPhaseInJobsMatchesOneThread)
+{
+    // 150 agents crossing four tiles, one tile replaced under them halfway (their corridors through
+    // it go stale and are repaired or planned again): three jobs per phase with three workers.
+    struct State
+    {
+        std::vector<Vector3f> positions, velocities, measured;
+        std::vector<int> corners;
+        std::vector<float> remaining;
+        bool operator==(const State& o) const
+        {
+            return positions == o.positions && velocities == o.velocities && measured == o.measured &&
+                   corners == o.corners && remaining == o.remaining;
+        }
+    };
+    const auto run = [](bool withWorkers) {
+        if (withWorkers)
+            CreateJobQueue(3);
+        CrowdWalk walk({GridTile(0, 0, 3), GridTile(1, 0, 3), GridTile(0, 1, 3), GridTile(1, 1, 3)});
+        walk.crowd.SetPathfindingIterationsPerFrame(100000);
+        std::vector<int> handles;
+        for (int i = 0; i < 150; ++i)
+        {
+            const float x = 1.0f + 18.0f * float(i % 10) / 9.0f, z = 1.0f + 18.0f * float(i / 10) / 14.0f;
+            int handle = -1;
+            CrowdAgentParams params;
+            params.radius = 0.3f;
+            params.avoidancePriority = uint8_t(i % 3);
+            if (walk.crowd.AddAgent(Vector3f(x, 0, z), params, handle))
+            {
+                walk.crowd.RequestMoveTarget(handle, Vector3f(20.0f - x, 0, 20.0f - z));
+                handles.push_back(handle);
+            }
+        }
+        for (int frame = 0; frame < 30; ++frame)
+        {
+            if (frame == 12)
+            {
+                walk.mesh.mesh.RemoveTile(walk.mesh.mesh.TileRefAt(1, 1, 1), nullptr, nullptr);
+                walk.mesh.Add(GridTile(1, 1, 3));
+            }
+            walk.crowd.Update(0.05f);
+        }
+        State state;
+        for (int handle : handles)
+        {
+            const CrowdAgent& agent = *walk.crowd.GetAgent(handle);
+            state.positions.push_back(agent.position);
+            state.velocities.push_back(agent.velocity);
+            state.measured.push_back(agent.measuredVelocity);
+            state.corners.push_back(agent.cornerCount);
+            state.remaining.push_back(agent.remainingDistance);
+        }
+        if (withWorkers)
+            DestroyJobQueue();
+        return state;
+    };
+    const State alone = run(false);
+    ASSERT_EQ(alone.positions.size(), 150u);
+    EXPECT_TRUE(run(true) == alone) << "each job works on its own agents from the same inputs";
+    EXPECT_GT(std::count_if(alone.velocities.begin(), alone.velocities.end(),
+                            [](const Vector3f& v) { return SqrMagnitude(v) > 0.01f; }),
+              100)
+        << "the crowd still walks after the tile changed";
+}
+
+TEST(CrowdManager, PathsFromElsewhereAreWalkedBackToTheAgent)
+{
+    // Squares of 3.33 m; an island tile apart from the others.
+    CrowdWalk walk({GridTile(0, 0, 3), GridTile(3, 0, 3)});
+    NavMeshQuery query;
+    ASSERT_EQ(query.Init(&walk.mesh.mesh, 512), kStatusSuccess);
+    const auto nearest = [&](float x, float z) {
+        PolyRef ref = 0;
+        Vector3f point;
+        query.FindNearestPoly(Vector3f(x, 0, z), Vector3f(1, 2, 1), QueryFilter(), &ref, &point);
+        return ref;
+    };
+    struct Case
+    {
+        const char* name;
+        Vector3f start, target;
+        std::vector<PolyRef> path;
+        bool stays;
+        int corridor;
+    };
+    const Case cases[] = {
+        {"starting in the next square", Vector3f(5, 0, 1), Vector3f(9, 0, 1), {nearest(5, 1), nearest(9, 1)}, true, 3},
+        {"holding the agent's square",
+         Vector3f(1, 0, 1),
+         Vector3f(9, 0, 1),
+         {nearest(1, 5), nearest(1, 1), nearest(5, 1), nearest(9, 1)},
+         true,
+         3},
+        {"on the island", Vector3f(35, 0, 5), Vector3f(38, 0, 5), {nearest(35, 5), nearest(38, 5)}, false, 1},
+    };
+    for (const Case& c : cases)
+    {
+        int handle = -1;
+        ASSERT_TRUE(walk.crowd.AddAgent(Vector3f(1, 0, 1), CrowdAgentParams(), handle)) << c.name;
+        EXPECT_EQ(walk.crowd.SetPath(handle, c.start, c.target, c.path.data(), int(c.path.size()), false), c.stays)
+            << c.name;
+        const CrowdAgent& agent = *walk.crowd.GetAgent(handle);
+        EXPECT_EQ(agent.corridor.GetPathCount(), c.corridor) << c.name;
+        EXPECT_EQ(agent.corridor.FirstPoly(), nearest(1, 1)) << c.name;
+        EXPECT_EQ(agent.position, Vector3f(1, 0, 1)) << c.name << ": the agent stays where it stands";
+        EXPECT_EQ(agent.state, c.stays ? kCrowdAgentWalking : kCrowdAgentIdle) << c.name;
+        if (c.stays)
+        {
+            walk.Run(handle);
+            EXPECT_EQ(walk.crowd.GetAgent(handle)->position, c.target) << c.name;
+        }
+        walk.crowd.RemoveAgent(handle);
+    }
 }

@@ -120,6 +120,37 @@ TEST(NavMesh, InternalLinksRunInEdgeOrder)
     EXPECT_EQ(nav.mesh.PolyOutline(base | 4, verts, neighbours, 2), 0);
 }
 
+TEST(NavMesh, APolygonNamingItselfLeavesTheLinkPoolWhole)
+{
+    // Hostile or folded data: polygon 0's north edge (the first link in its list) names itself.
+    TileParts parts = MakeGridTile(GridTile(0, 0, 2));
+    parts.polys[0].neighbours[1] = 1;
+    TestNavMesh nav;
+    const PolyRef first = nav.Add(PackTile(parts));
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(LinksOf(nav.mesh, first | 0).size(), 2u);
+    ASSERT_EQ(nav.mesh.RemoveTile(first, nullptr, nullptr), kStatusSuccess);
+    // Every link went back once: a fresh tile's polygons each get links of their own.
+    const TileParts grid = MakeGridTile(GridTile(0, 0, 4));
+    const PolyRef base = nav.Add(GridTile(0, 0, 4));
+    for (size_t p = 0; p < grid.polys.size(); ++p)
+    {
+        std::vector<PolyRef> expected, found;
+        for (int k = 0; k < grid.polys[p].vertCount; ++k)
+        {
+            const uint16_t n = grid.polys[p].neighbours[k];
+            if (n != 0 && !(n & kBorderEdgeBit))
+                expected.push_back(base | PolyRef(n - 1));
+        }
+        for (const LinkSummary& link : LinksOf(nav.mesh, base | PolyRef(p)))
+            found.push_back(link.target);
+        std::sort(expected.begin(), expected.end());
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, expected) << "polygon " << p;
+    }
+    EXPECT_EQ(nav.mesh.RemoveTile(base, nullptr, nullptr), kStatusSuccess);
+}
+
 TEST(NavMesh, BorderLinksCoverTheSharedPartOfEachEdge)
 {
     TestNavMesh nav;
