@@ -1034,7 +1034,18 @@ testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
                   nullptr,
                   {},
                   kPixelsBeyondTolerance,
-                  &CheckTerrainSpecularBaseMapBands});
+                  &CheckTerrainSpecularBaseMapBands},
+        // Games/TerrainSpecularAddPass.json: the bands of Games/TerrainSpecular.json from five layers,
+        // the sky-blue one the fifth (Art/TerrainBandsAddPass.png's red; layers 1 to 3 weigh 0), so
+        // it is drawn by the specular add pass, its light and highlight added to the first pass's.
+        // The same picture and the same checks: without the add pass the right band is black.
+        FrameCase{"TerrainSpecularAddPass",
+                  "TerrainSpecular",
+                  3,
+                  nullptr,
+                  {},
+                  kPixelsBeyondTolerance,
+                  &CheckTerrainSpecularSplatBands});
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, PlayerFrame, PlayerFrameCases(), FrameCaseName);
