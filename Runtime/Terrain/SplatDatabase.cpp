@@ -6,6 +6,7 @@
 #include "Runtime/ObjectModel/BaseObject/LoadedValueChecks.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/Terrain/Heightmap.h"
+#include "Runtime/Terrain/HeightmapLayout.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Image.h"
 
@@ -316,6 +317,12 @@ bool SplatDatabase::CanBuildBasemapThreaded() const
     if (m_BaseMapID != 0 || m_SpecularMetallicBaseMapID != 0 || !inRange(m_AlphamapResolution) ||
         !inRange(m_BaseMapResolution) || m_Splats.size() > kMaximumLoadedLayers ||
         m_AlphaTextures.size() < GetAlphamapTexturesNeeded())
+        return false;
+    // The terrain size comes from the grid's sample counts: a damaged count is left to the checks.
+    const auto usableSamples = [](int samples) {
+        return samples >= 2 && samples <= TerrainPatches::kMaximumResolutionRequest;
+    };
+    if (m_Heightmap == nullptr || !usableSamples(m_Heightmap->GetWidth()) || !usableSamples(m_Heightmap->GetHeight()))
         return false;
     for (const SplatPrototype& layer : m_Splats)
         if (ResolveTexture2D(layer.texture.GetInstanceID(), true) == nullptr)
