@@ -19,6 +19,20 @@ template<class Height> Vector3f SobelNormal(const Height& H, float stepX, float 
     const float gz = (H(-1, 1) + 2 * H(0, 1) + H(1, 1) - H(-1, -1) - 2 * H(0, -1) - H(1, -1)) / stepZ;
     return Vector3f(-gx, kSobelUpWeight, -gz) / std::sqrt(gx * gx + kSobelUpWeight * kSobelUpWeight + gz * gz);
 }
+// The same kernel at a sample away from the grid's borders, read straight from the stored samples
+// (centre[dx * stride + dz] is H(dx, dz)): the kernel's sums are exact in integers, then scaled
+// to world slopes by scaleX, scaleZ (world height per sample unit over the step) and normalised
+// by one reciprocal. Drawing fills every patch vertex through it.
+inline Vector3f InteriorSobelNormal(const int16_t* centre, int stride, float scaleX, float scaleZ)
+{
+    const int sumX = (centre[stride - 1] + 2 * centre[stride] + centre[stride + 1]) -
+                     (centre[-stride - 1] + 2 * centre[-stride] + centre[-stride + 1]);
+    const int sumZ = (centre[-stride + 1] + 2 * centre[1] + centre[stride + 1]) -
+                     (centre[-stride - 1] + 2 * centre[-1] + centre[stride - 1]);
+    const float gx = static_cast<float>(sumX) * scaleX, gz = static_cast<float>(sumZ) * scaleZ;
+    const float inverseLength = 1.0f / std::sqrt(gx * gx + kSobelUpWeight * kSobelUpWeight + gz * gz);
+    return Vector3f(-gx * inverseLength, kSobelUpWeight * inverseLength, -gz * inverseLength);
+}
 } // namespace
 
 Vector3f Heightmap::GetSampleNormal(int x, int z) const
@@ -31,10 +45,9 @@ Vector3f Heightmap::GetVertexNormal(int x, int z, const Neighbors& neighbors) co
     // Away from the borders the eight samples around are read directly.
     if (x > 0 && z > 0 && x < m_Width - 1 && z < m_Height - 1)
     {
-        const int16_t* centre = &m_Heights[x * m_Height + z];
         const float toWorld = m_Scale.y / TerrainPatches::kHeightSampleMaximum;
-        const int stride = m_Height;
-        return SobelNormal([&](int dx, int dz) { return centre[dx * stride + dz] * toWorld; }, m_Scale.x, m_Scale.z);
+        return InteriorSobelNormal(&m_Heights[static_cast<size_t>(x) * m_Height + z], m_Height, toWorld / m_Scale.x,
+                                   toWorld / m_Scale.z);
     }
     return SobelNormal([&](int dx, int dz) { return GetHeightAcross(x + dx, z + dz, neighbors); }, m_Scale.x,
                        m_Scale.z);
@@ -90,13 +103,20 @@ void Heightmap::FillPatchVertices(int px, int pz, int level, const Neighbors& ne
     const int z0 = kPatchStepsAtFinestLevel * pz * step;
     const float uStep = static_cast<float>(step) / (m_Width - 1), vStep = static_cast<float>(step) / (m_Height - 1);
     const float u0 = static_cast<float>(x0) / (m_Width - 1), v0 = static_cast<float>(z0) / (m_Height - 1);
+    // The interior vertices' normals come straight from the samples, with the scales worked out
+    // once per patch; those on the grid's borders read across to the neighbours.
+    const float toWorld = m_Scale.y / kHeightSampleMaximum;
+    const float slopeX = toWorld / m_Scale.x, slopeZ = toWorld / m_Scale.z;
     for (int i = 0; i < kPatchVertexSide; ++i)
         for (int j = 0; j < kPatchVertexSide; ++j)
         {
             const int x = x0 + i * step, z = z0 + j * step;
             PatchVertex& vertex = vertices[i * kPatchVertexSide + j];
             vertex.position = Vector3f(x * m_Scale.x, GetHeight(x, z), z * m_Scale.z);
-            vertex.normal = GetVertexNormal(x, z, neighbors);
+            const bool interior = x > 0 && z > 0 && x < m_Width - 1 && z < m_Height - 1;
+            vertex.normal = interior ? InteriorSobelNormal(&m_Heights[static_cast<size_t>(x) * m_Height + z], m_Height,
+                                                           slopeX, slopeZ)
+                                     : GetVertexNormal(x, z, neighbors);
             vertex.uv = Vector2f(i * uStep + u0, j * vStep + v0);
         }
 }

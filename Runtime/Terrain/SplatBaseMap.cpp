@@ -12,6 +12,7 @@
 #include "Runtime/Terrain/Heightmap.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 
 namespace
@@ -36,9 +37,20 @@ inline uint32_t WeighColor(uint32_t c, uint32_t weight)
     return (((c & 0x00FF00FFu) * weight >> 8) & 0x00FF00FFu) | ((((c >> 8) & 0x00FF00FFu) * weight) & 0xFF00FF00u);
 }
 
-// Makes the texture (or brings it) to size x size RGBA32 with mip maps; false on failure.
-bool PrepareBaseMapTexture(Texture2D*& texture, int size)
+// Makes the texture (or brings it) to size x size RGBA32 with mip maps; false on failure. On the
+// loading thread (threaded) a new texture gets no instance ID, hide flags or wrap mode: those are
+// given on the main thread when the asset awakes.
+bool PrepareBaseMapTexture(Texture2D*& texture, int size, bool threaded)
 {
+    if (texture == nullptr && threaded)
+    {
+        texture = static_cast<Texture2D*>(
+            ObjectProducer<Texture2D, false>::Produce(kMemBaseObject, kCreationFromLoadingThread));
+        if (texture == nullptr)
+            return false;
+        texture->Reset();
+        return texture->InitTexture(size, size, kTexFormatRGBA32, kTextureInitMipMap, 1, 0);
+    }
     if (texture == nullptr)
     {
         // Run-time only: never stored, hidden, clamped at the terrain's borders.
@@ -59,21 +71,34 @@ bool PrepareBaseMapTexture(Texture2D*& texture, int size)
 uint8_t SpecularByte(float value) { return static_cast<uint8_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f); }
 } // namespace
 
-void SplatDatabase::RecalculateBasemap()
+void SplatDatabase::RecalculateBasemap(bool threaded)
 {
+    // The loading thread builds only from data that needs no repair and textures already loaded;
+    // anything else is left to the main thread's AwakeFromLoad.
+    if (threaded && !CanBuildBasemapThreaded())
+        return;
+    // A build on the main thread replaces any the loading thread left.
+    if (!threaded)
+        DestroyPendingBasemaps();
     const int res = m_BaseMapResolution, depth = GetDepth();
-    Texture2D* baseMap = OwnedTexture(m_BaseMapID);
-    const bool baseMapReady = PrepareBaseMapTexture(baseMap, res);
-    m_BaseMapID = baseMap != nullptr ? baseMap->GetInstanceID() : 0;
+    Texture2D* baseMap = threaded ? m_PendingBaseMap : OwnedTexture(m_BaseMapID);
+    const bool baseMapReady = PrepareBaseMapTexture(baseMap, res, threaded);
+    if (threaded)
+        m_PendingBaseMap = baseMap;
+    else
+        m_BaseMapID = baseMap != nullptr ? baseMap->GetInstanceID() : 0;
     if (!baseMapReady)
     {
         ErrorStringObject("Unable to create base map", OwnerID());
         return;
     }
     const int specularSize = std::min(m_AlphamapResolution, res / 4);
-    Texture2D* specularMap = OwnedTexture(m_SpecularMetallicBaseMapID);
-    const bool specularMapReady = PrepareBaseMapTexture(specularMap, specularSize);
-    m_SpecularMetallicBaseMapID = specularMap != nullptr ? specularMap->GetInstanceID() : 0;
+    Texture2D* specularMap = threaded ? m_PendingSpecularMetallicBaseMap : OwnedTexture(m_SpecularMetallicBaseMapID);
+    const bool specularMapReady = PrepareBaseMapTexture(specularMap, specularSize, threaded);
+    if (threaded)
+        m_PendingSpecularMetallicBaseMap = specularMap;
+    else
+        m_SpecularMetallicBaseMapID = specularMap != nullptr ? specularMap->GetInstanceID() : 0;
     if (!specularMapReady)
     {
         ErrorStringObject("Unable to create base map", OwnerID());
@@ -87,14 +112,14 @@ void SplatDatabase::RecalculateBasemap()
     {
         BaseMapSampler& sampler = samplers[i];
         const SplatPrototype& layer = m_Splats[i];
-        Object* object = layer.texture.GetInstanceID() != 0 ? PPtrToObject(layer.texture.GetInstanceID()) : nullptr;
-        if (object == nullptr || !object->IsDerivedFrom(ClassID(Texture2D)))
+        const Texture2D* resolved = ResolveTexture2D(layer.texture.GetInstanceID(), threaded);
+        if (resolved == nullptr)
         {
             ErrorStringObject(Format("Terrain splat %d is null.", i).c_str(), OwnerID());
             sampler.pixels.assign(1, 0xFFFFFFFFu);
             continue;
         }
-        const Texture2D& texture = *static_cast<Texture2D*>(object);
+        const Texture2D& texture = *resolved;
         sRGB = sRGB || texture.GetStoredColorSpace() != 0;
         const int W = texture.GetDataWidth(), H = texture.GetDataHeight();
         const float tilesX = static_cast<float>(static_cast<double>(size.x) / layer.tileSize.x);
@@ -136,7 +161,7 @@ void SplatDatabase::RecalculateBasemap()
     baseMap->SetStoredColorSpaceNoDirtyNoApply(sRGB ? 1 : 0);
 
     std::vector<uint8_t> weights;
-    ReadAlphamapBytes(weights);
+    ReadAlphamapBytes(weights, threaded);
     const int a = m_AlphamapResolution;
 
     baseMap->UnshareTextureData();
@@ -200,7 +225,13 @@ void SplatDatabase::RecalculateBasemap()
 
     baseMap->RebuildMipMap();
     specularMap->RebuildMipMap();
-    baseMap->AwakeFromLoad(kDefaultAwakeFromLoad);
-    specularMap->AwakeFromLoad(kDefaultAwakeFromLoad);
+    // Uploaded when awoken: on the main thread now, or when AwakeFromLoad takes a thread's build.
+    if (threaded)
+        m_PendingInputs = CurrentBasemapInputs();
+    else
+    {
+        baseMap->AwakeFromLoad(kDefaultAwakeFromLoad);
+        specularMap->AwakeFromLoad(kDefaultAwakeFromLoad);
+    }
     m_BaseMapDirty = false;
 }

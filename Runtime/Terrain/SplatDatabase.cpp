@@ -6,6 +6,7 @@
 #include "Runtime/ObjectModel/BaseObject/LoadedValueChecks.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/Terrain/Heightmap.h"
+#include "Runtime/Terrain/HeightmapLayout.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Image.h"
 
@@ -13,6 +14,9 @@ namespace
 {
 
 uint8_t SplatChannelByte(float value) { return static_cast<uint8_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+// Hidden, never saved: as the base maps built on the main thread (SplatBaseMap.cpp).
+constexpr int kTakenOverBaseMapHideFlags = 61;
 
 int ChannelsOfAlphamap(int depth, int textureIndex)
 {
@@ -187,11 +191,11 @@ void SplatDatabase::SetAlphamaps(int x, int y, int width, int height, const floa
     m_BaseMapDirty = true;
 }
 
-void SplatDatabase::ReadAlphamapBytes(std::vector<uint8_t>& weights)
+void SplatDatabase::ReadAlphamapBytes(std::vector<uint8_t>& weights, bool threaded)
 {
     for (int i = 0; i < GetAlphaTextureCount(); ++i)
     {
-        const Texture2D* texture = GetAlphaTexture(i);
+        const Texture2D* texture = ResolveTexture2D(m_AlphaTextures[i].GetInstanceID(), threaded);
         if (texture == nullptr)
             ErrorStringObject(Format("splatdatabase alphamap %d is null", i).c_str(), OwnerID());
         else if (texture->GetDataWidth() != m_AlphamapResolution && i == 0)
@@ -214,7 +218,7 @@ void SplatDatabase::ReadAlphamapBytes(std::vector<uint8_t>& weights)
     std::vector<ColorRGBA32> colours(texels);
     for (int i = 0; i < GetAlphaTextureCount(); ++i)
     {
-        const Texture2D* texture = GetAlphaTexture(i);
+        const Texture2D* texture = ResolveTexture2D(m_AlphaTextures[i].GetInstanceID(), threaded);
         const bool valid = texture != nullptr && texture->GetDataWidth() == a && texture->GetDataHeight() == a &&
                            texture->GetPixels32(0, colours.data(), static_cast<int>(texels));
         if (!valid)
@@ -234,6 +238,7 @@ void SplatDatabase::ReadAlphamapBytes(std::vector<uint8_t>& weights)
 
 void SplatDatabase::AwakeFromLoad()
 {
+    bool madeAlphamap = false;
     const size_t needed = GetAlphamapTexturesNeeded();
     if (m_AlphaTextures.size() < needed)
         m_AlphaTextures.resize(needed);
@@ -248,8 +253,90 @@ void SplatDatabase::AwakeFromLoad()
         m_AlphaTextures = kept;
         m_AlphaTextures[i] = PPtr<Texture2D>(texture != nullptr ? texture->GetInstanceID() : 0);
         m_BaseMapDirty = true;
+        madeAlphamap = true;
     }
-    RecalculateBasemap();
+    // Base maps the loading thread built are taken over unless a texture made just now or the
+    // asset's checks changed what they were built from.
+    const bool pendingUsable = m_PendingBaseMap != nullptr && m_PendingSpecularMetallicBaseMap != nullptr &&
+                               !madeAlphamap && m_BaseMapID == 0 && m_PendingInputs == CurrentBasemapInputs();
+    if (!pendingUsable)
+    {
+        DestroyPendingBasemaps();
+        RecalculateBasemap();
+        return;
+    }
+    Texture2D* const built[] = {m_PendingBaseMap, m_PendingSpecularMetallicBaseMap};
+    m_PendingBaseMap = m_PendingSpecularMetallicBaseMap = nullptr;
+    for (Texture2D* texture : built)
+    {
+        Object::AllocateAndAssignInstanceID(texture);
+        texture->SetHideFlags(kTakenOverBaseMapHideFlags);
+        texture->SetWrapMode(TextureSettings::kWrapClamp);
+        texture->AwakeFromLoad(kDefaultAwakeFromLoad);
+    }
+    m_BaseMapID = built[0]->GetInstanceID();
+    m_SpecularMetallicBaseMapID = built[1]->GetInstanceID();
+}
+
+void SplatDatabase::AwakeFromLoadThreaded() { RecalculateBasemap(true); }
+
+SplatDatabase::~SplatDatabase() { DestroyPendingBasemaps(); }
+
+void SplatDatabase::DestroyPendingBasemaps()
+{
+    for (Texture2D** texture : {&m_PendingBaseMap, &m_PendingSpecularMetallicBaseMap})
+    {
+        DestroySingleObject(*texture);
+        *texture = nullptr;
+    }
+}
+
+bool SplatDatabase::BasemapInputs::operator==(const BasemapInputs& other) const
+{
+    return depth == other.depth && alphamapResolution == other.alphamapResolution &&
+           baseMapResolution == other.baseMapResolution && size == other.size;
+}
+
+SplatDatabase::BasemapInputs SplatDatabase::CurrentBasemapInputs() const
+{
+    BasemapInputs inputs;
+    inputs.depth = GetDepth();
+    inputs.alphamapResolution = m_AlphamapResolution;
+    inputs.baseMapResolution = m_BaseMapResolution;
+    inputs.size = m_Heightmap != nullptr ? m_Heightmap->GetSize() : Vector3f(1, 1, 1);
+    return inputs;
+}
+
+bool SplatDatabase::CanBuildBasemapThreaded() const
+{
+    // Loaded values are checked (and repaired) only on the main thread, at AwakeFromLoad: here
+    // anything that needs a repair leaves the build to it.
+    const auto inRange = [](int resolution) {
+        return resolution >= kMinimumResolution && resolution <= kMaximumResolution;
+    };
+    if (m_BaseMapID != 0 || m_SpecularMetallicBaseMapID != 0 || !inRange(m_AlphamapResolution) ||
+        !inRange(m_BaseMapResolution) || m_Splats.size() > kMaximumLoadedLayers ||
+        m_AlphaTextures.size() < GetAlphamapTexturesNeeded())
+        return false;
+    // The terrain size comes from the grid's sample counts: a damaged count is left to the checks.
+    const auto usableSamples = [](int samples) {
+        return samples >= 2 && samples <= TerrainPatches::kMaximumResolutionRequest;
+    };
+    if (m_Heightmap == nullptr || !usableSamples(m_Heightmap->GetWidth()) || !usableSamples(m_Heightmap->GetHeight()))
+        return false;
+    for (const SplatPrototype& layer : m_Splats)
+        if (ResolveTexture2D(layer.texture.GetInstanceID(), true) == nullptr)
+            return false;
+    for (const PPtr<Texture2D>& alphamap : m_AlphaTextures)
+        if (ResolveTexture2D(alphamap.GetInstanceID(), true) == nullptr)
+            return false;
+    return true;
+}
+
+Texture2D* SplatDatabase::ResolveTexture2D(int instanceID, bool threaded)
+{
+    Object* object = instanceID != 0 ? InstanceIDToObjectPartiallyLoadedThreadSafe(instanceID, threaded) : nullptr;
+    return object != nullptr && object->IsDerivedFrom(ClassID(Texture2D)) ? static_cast<Texture2D*>(object) : nullptr;
 }
 
 Texture2D* SplatDatabase::OwnedTexture(int instanceID)
@@ -260,6 +347,7 @@ Texture2D* SplatDatabase::OwnedTexture(int instanceID)
 
 void SplatDatabase::Cleanup()
 {
+    DestroyPendingBasemaps();
     for (int* id : {&m_BaseMapID, &m_SpecularMetallicBaseMapID})
     {
         if (Texture2D* texture = OwnedTexture(*id))

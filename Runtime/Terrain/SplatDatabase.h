@@ -11,6 +11,7 @@
 // alphamap texture that is missing, not a Texture2D or not of the alphamap resolution read 0.
 // Messages are attached to the owning asset.
 #include <vector>
+#include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/ObjectModel/PPtr.h"
 #include "Runtime/SerializationTransfer/Transfer/SerializeTraits.h"
 #include "Runtime/Terrain/TerrainStoredTypes.h"
@@ -37,14 +38,21 @@ public:
         : m_Owner(owner), m_Heightmap(heightmap)
     {
     }
-    ~SplatDatabase() = default;
+    // Frees base maps built on the loading thread and never taken over by AwakeFromLoad (they have
+    // no instance ID, so nothing else can reach them); registered ones are the owner's Cleanup's.
+    ~SplatDatabase();
     SplatDatabase(const SplatDatabase&) = delete;
     SplatDatabase& operator=(const SplatDatabase&) = delete;
 
     // Brings loaded values into the invariants, with a warning naming the asset for each repair.
     void CheckLoadedData(const Object& owner);
-    // After a load: makes the alphamap textures the layers need and are missing, then builds the
-    // base maps.
+    // On the loading thread, right after the asset was read: builds both base maps there when every
+    // layer and alphamap texture is already loaded, as textures without instance IDs (nothing on
+    // the main thread sees them yet). Otherwise it does nothing, and AwakeFromLoad builds them.
+    void AwakeFromLoadThreaded();
+    // After a load: makes the alphamap textures the layers need and are missing, then takes over
+    // the base maps the loading thread built (instance IDs, hide flags, clamping, upload) when
+    // they were built from what the asset still holds after its checks; else builds them.
     void AwakeFromLoad();
     // Destroys both base maps (the owner calls it when it goes away).
     void Cleanup();
@@ -78,17 +86,19 @@ public:
     // Writes them (same layout) and marks the base map dirty; it is rebuilt when next needed.
     void SetAlphamaps(int x, int y, int width, int height, const float* in);
 
-    // The base maps, null until built.
+    // The base maps, null until built and registered (one built on the loading thread reads null
+    // until AwakeFromLoad takes it over).
     Texture2D* GetBasemap() const;
     Texture2D* GetSpecularMetallicBasemap() const;
-    void RecalculateBasemap();
+    // threaded: on the loading thread (see AwakeFromLoadThreaded).
+    void RecalculateBasemap(bool threaded = false);
     void RecalculateBasemapIfDirty();
     void SetBasemapDirty(bool dirty) { m_BaseMapDirty = dirty; }
     bool IsBasemapDirty() const { return m_BaseMapDirty; }
 
     // The weights of every alphamap texel as bytes, texel-major (a * a * depth, a the alphamap
     // resolution, which a first alphamap texture of another size corrects first).
-    void ReadAlphamapBytes(std::vector<uint8_t>& weights);
+    void ReadAlphamapBytes(std::vector<uint8_t>& weights, bool threaded = false);
 
 private:
     // A new alphamap texture of the alphamap resolution filled with the colour; null on failure.
@@ -96,6 +106,25 @@ private:
     void FillAlphamapTexture(Texture2D& texture, const ColorRGBAf& fill) const;
     int OwnerID() const;
     static Texture2D* OwnedTexture(int instanceID);
+    // The texture of an ID when it is a Texture2D; on the loading thread through the thread-safe
+    // lookup, which also finds objects of the load in progress.
+    static Texture2D* ResolveTexture2D(int instanceID, bool threaded);
+
+    // What a base map is built from besides the textures: one built on the loading thread is kept
+    // only when the asset's checks at AwakeFromLoad changed none of it.
+    struct BasemapInputs
+    {
+        int depth = -1;
+        int alphamapResolution = 0;
+        int baseMapResolution = 0;
+        Vector3f size;
+        bool operator==(const BasemapInputs& other) const;
+    };
+    BasemapInputs CurrentBasemapInputs() const;
+    // True when the loading thread can build the base maps: sane counts and resolutions, no base
+    // map registered yet, and every texture needed loaded and a Texture2D.
+    bool CanBuildBasemapThreaded() const;
+    void DestroyPendingBasemaps();
 
     std::vector<SplatPrototype> m_Splats;
     std::vector<PPtr<Texture2D>> m_AlphaTextures;
@@ -103,6 +132,11 @@ private:
     // destroyed (a scene's clean-up) reads as missing and is made again, never used after its end.
     int m_BaseMapID = 0;
     int m_SpecularMetallicBaseMapID = 0;
+    // Base maps the loading thread built, owned here until AwakeFromLoad registers or frees them,
+    // with the inputs they were built from.
+    Texture2D* m_PendingBaseMap = nullptr;
+    Texture2D* m_PendingSpecularMetallicBaseMap = nullptr;
+    BasemapInputs m_PendingInputs;
     const Object* m_Owner;        // the owning asset, not owned
     const Heightmap* m_Heightmap; // the owner's, not owned
     int m_AlphamapResolution = kDefaultResolution;

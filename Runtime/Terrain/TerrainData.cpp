@@ -66,6 +66,12 @@ void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
     m_Heightmap.NotifyPhysicsUsers();
 }
 
+void TerrainData::AwakeFromLoadThreaded()
+{
+    Super::AwakeFromLoadThreaded();
+    m_SplatDatabase.AwakeFromLoadThreaded();
+}
+
 void TerrainData::MainThreadCleanup()
 {
     UpdateUsers(kTerrainChangedDestroyed);

@@ -24,6 +24,8 @@ public:
     TerrainData(MemLabelId label, ObjectCreationMode mode);
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // On the loading thread after a read: the splat base maps are built there when they can be.
+    void AwakeFromLoadThreaded() override;
     void CheckConsistency() override;
     void MainThreadCleanup() override;
 

@@ -642,6 +642,55 @@ void CheckTerrainBands(const RGBImage& frame, bool baseMap)
 void CheckTerrainSplatBands(const RGBImage& frame) { CheckTerrainBands(frame, false); }
 void CheckTerrainBaseMapBands(const RGBImage& frame) { CheckTerrainBands(frame, true); }
 
+// Games/TerrainSpecular.json and Games/TerrainSpecularBaseMap.json: the terrain of
+// CheckTerrainBands with the legacy specular material type, on a flat ambient of 0.2 and lit by a
+// white directional light of intensity 0.6 shining from (0.5, 0.866, 0) (turned 30 degrees from
+// straight down towards -x), without shadows. A pixel is the blend (or the base map's texel) times
+// the ambient plus the Lambert term, plus the Blinn-Phong highlight: the builder's legacy specular
+// colour (127 / 255 grey) times the light, times the cosine between the normal (up) and the
+// halfway vector of the light and the view direction to the terrain point under the pixel, to the
+// power 128 x 0.078125 (the builder's shininess) = 10, times the gloss: the layers' alphas (255)
+// weighted like their colours. The highlight's peak falls at x 23 (pixel 280).
+void CheckTerrainSpecularBands(const RGBImage& frame, bool baseMap)
+{
+    const double kPixelsPerUnit = 120.0 / std::tan(M_PI / 6.0) / 40.0;
+    constexpr double kLight[3] = {0.5, 0.8660254, 0.0};
+    constexpr double kIntensity = 0.6, kAmbient = 0.2, kSpecular = 127.0 / 255.0, kExponent = 128.0 * 0.078125;
+    for (const TerrainBandExpectation& band : kTerrainBands)
+        for (int y : {60, 120, 180})
+        {
+            // The terrain point under the pixel's centre, seen from the camera 40 units above (0, 0).
+            const double x = (band.x + 0.5 - 160.0) / kPixelsPerUnit, z = (120.0 - (y + 0.5)) / kPixelsPerUnit;
+            const double toEye[3] = {-x, 40.0, -z};
+            const double eyeLength = std::sqrt(toEye[0] * toEye[0] + toEye[1] * toEye[1] + toEye[2] * toEye[2]);
+            double halfway[3], halfwayLength = 0;
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                halfway[axis] = kLight[axis] + toEye[axis] / eyeLength;
+                halfwayLength += halfway[axis] * halfway[axis];
+            }
+            const double highlight = std::pow(std::max(0.0, halfway[1] / std::sqrt(halfwayLength)), kExponent);
+            double gloss = 0;
+            for (int layer = 0; layer < 2; ++layer)
+                gloss += baseMap ? double((255 * band.weights[layer]) >> 8) / 255.0 : band.weights[layer] / 255.0;
+            for (int channel = 0; channel < 3; ++channel)
+            {
+                double albedo = 0;
+                for (int layer = 0; layer < 2; ++layer)
+                    albedo += baseMap ? double((kTerrainLayerTexels[layer][channel] * band.weights[layer]) >> 8)
+                                      : kTerrainLayerTexels[layer][channel] * band.weights[layer] / 255.0;
+                const double lit =
+                    albedo * (kAmbient + kIntensity * kLight[1]) + 255.0 * kSpecular * kIntensity * highlight * gloss;
+                const double expected = std::min(255.0, lit);
+                const int actual = frame.rgb[(size_t(y) * size_t(frame.width) + size_t(band.x)) * 3 + channel];
+                EXPECT_NEAR(actual, expected, 3.0) << (baseMap ? "base map" : "splat") << " band at x " << band.x
+                                                   << ", y " << y << ", channel " << channel;
+            }
+        }
+}
+void CheckTerrainSpecularSplatBands(const RGBImage& frame) { CheckTerrainSpecularBands(frame, false); }
+void CheckTerrainSpecularBaseMapBands(const RGBImage& frame) { CheckTerrainSpecularBands(frame, true); }
+
 testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
 {
     return testing::Values(
@@ -999,7 +1048,39 @@ testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
         // Games/TerrainBaseMap.json: the same terrain with a base-map distance of 0, every patch
         // drawn with the base map: the same bands, their borders stepped at the base map's texels.
         FrameCase{
-            "TerrainBaseMap", "TerrainBaseMap", 3, nullptr, {}, kPixelsBeyondTolerance, &CheckTerrainBaseMapBands});
+            "TerrainBaseMap", "TerrainBaseMap", 3, nullptr, {}, kPixelsBeyondTolerance, &CheckTerrainBaseMapBands},
+        // Games/TerrainSpecular.json (see CheckTerrainSpecularBands): the bands drawn by the specular
+        // terrain shader's splat pass. The reference (third frame) shows the three bands of the
+        // Terrain frame darker (lit at 0.72) with a soft white highlight growing to the right, brightest
+        // over the sky-blue band near the right edge.
+        FrameCase{"TerrainSpecular",
+                  "TerrainSpecular",
+                  3,
+                  nullptr,
+                  {},
+                  kPixelsBeyondTolerance,
+                  &CheckTerrainSpecularSplatBands},
+        // Games/TerrainSpecularBaseMap.json: the same drawn at distance by the specular base-map
+        // shader (the base map's alpha its gloss): the same picture, the bands' borders stepped at
+        // the base map's texels.
+        FrameCase{"TerrainSpecularBaseMap",
+                  "TerrainSpecularBaseMap",
+                  3,
+                  nullptr,
+                  {},
+                  kPixelsBeyondTolerance,
+                  &CheckTerrainSpecularBaseMapBands},
+        // Games/TerrainSpecularAddPass.json: the bands of Games/TerrainSpecular.json from five layers,
+        // the sky-blue one the fifth (Art/TerrainBandsAddPass.png's red; layers 1 to 3 weigh 0), so
+        // it is drawn by the specular add pass, its light and highlight added to the first pass's.
+        // The same picture and the same checks: without the add pass the right band is black.
+        FrameCase{"TerrainSpecularAddPass",
+                  "TerrainSpecular",
+                  3,
+                  nullptr,
+                  {},
+                  kPixelsBeyondTolerance,
+                  &CheckTerrainSpecularSplatBands});
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, PlayerFrame, PlayerFrameCases(), FrameCaseName);

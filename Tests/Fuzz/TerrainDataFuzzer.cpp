@@ -62,6 +62,8 @@ static int TestOneInput(const uint8_t* data, size_t size)
         KavriFuzz::ReadObjectThroughTree(asset, bytes, (mode & kTerrainFuzzSwapped) != 0);
     else
         KavriFuzz::ReadObjectStreamed(asset, bytes, (mode & kTerrainFuzzSwapped) != 0);
+    // The loading thread's part first, on the data as read (unchecked), as a load runs it.
+    asset.AwakeFromLoadThreaded();
     asset.CheckConsistency();
     asset.AwakeFromLoad(kLoadedFromFileAwakeFromLoad);
 

@@ -2,6 +2,7 @@
 // weights read and written, the base map's colour worked out from the weights and the layers'
 // texels, and the splat materials filled per pass.
 #include <gtest/gtest.h>
+#include <thread>
 #include <vector>
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
@@ -250,4 +251,95 @@ TEST_F(SplatTest, ABaseMapDestroyedElsewhereReadsAsMissingAndIsMadeAgain)
     EXPECT_EQ(BaseMapTexel(splats(), 0, 0).a, 255);
     splats().Cleanup();
     EXPECT_EQ(splats().GetBasemap(), nullptr);
+}
+
+// A loaded asset's base maps: the loading thread builds them when every texture they need is
+// there and nothing is registered yet; the asset's awakening on the main thread takes that build
+// over unless what it was built from changed meanwhile, and builds them itself otherwise. Each
+// case paints layer 0 red, may change the asset before the thread or between the thread and the
+// awakening, and then turns layer 0 green: the base map stays red only when the thread's build
+// was kept (it read the red texels), and is green when the awakening built it.
+TEST_F(SplatTest, BaseMapsAreBuiltOnTheLoadingThreadAndTakenOverWhenTheAssetAwakes)
+{
+    const ColorRGBA32 red(255, 0, 0, 255), green(0, 255, 0, 255), blue(0, 0, 255, 255);
+    const struct
+    {
+        const char* what;
+        bool registeredBaseMaps;               // base maps of the asset exist before the thread runs
+        void (*beforeThread)(SplatDatabase&);  // null: nothing
+        void (*beforeAwakening)(TerrainData&); // null: nothing
+        bool keptThreadBuild;
+        const char* log;
+    } cases[] = {
+        {"a fresh load", false, nullptr, nullptr, true, ""},
+        {"base maps already registered (a reload)", true, nullptr, nullptr, false, ""},
+        {"a missing layer texture", false,
+         [](SplatDatabase& database) { database.GetSplatPrototypes()[1].texture = PPtr<Texture2D>(); }, nullptr, false,
+         "Terrain splat 1 is null.\n\n"},
+        {"a missing alphamap texture", false,
+         [](SplatDatabase& database) { DestroySingleObject(database.GetAlphaTexture(0)); }, nullptr, false, ""},
+        {"no layers (white)", false, [](SplatDatabase& database) { database.SetSplatPrototypes({}); }, nullptr, true,
+         ""},
+        {"a terrain size changed by the checks", false, nullptr,
+         [](TerrainData& data) { data.GetHeightmap().SetSize(Vector3f(32, 10, 32)); }, false, ""},
+    };
+    for (const auto& c : cases)
+    {
+        splats().SetAlphamapResolution(16);
+        splats().SetBaseMapResolution(16);
+        splats().SetSplatPrototypes(Layers({red, blue}));
+        Texture2D& firstLayer = *m_Textures[m_Textures.size() - 2];
+        if (c.beforeThread != nullptr)
+            c.beforeThread(splats());
+        if (!c.registeredBaseMaps)
+            splats().Cleanup();
+        const bool layerZeroRemains = splats().GetDepth() > 0;
+        std::thread loading([this] { m_Data->AwakeFromLoadThreaded(); });
+        loading.join();
+        if (!c.registeredBaseMaps)
+            EXPECT_EQ(splats().GetBasemap(), nullptr) << c.what << ": registered before the awakening";
+        if (c.beforeAwakening != nullptr)
+            c.beforeAwakening(*m_Data);
+        std::vector<ColorRGBA32> pixels(4 * 4, green);
+        firstLayer.SetPixels32(0, pixels.data(), static_cast<int>(pixels.size()));
+        firstLayer.UpdateImageData();
+        LogCapture log;
+        m_Data->AwakeFromLoad(kDefaultAwakeFromLoad);
+        EXPECT_EQ(log.GetText(), c.log) << c.what;
+
+        Texture2D* baseMap = splats().GetBasemap();
+        Texture2D* specularMap = splats().GetSpecularMetallicBasemap();
+        ASSERT_NE(baseMap, nullptr) << c.what;
+        ASSERT_NE(specularMap, nullptr) << c.what;
+        for (Texture2D* map : {baseMap, specularMap})
+        {
+            EXPECT_NE(map->GetInstanceID(), 0) << c.what;
+            EXPECT_EQ(map->GetHideFlags(), 61) << c.what;
+            EXPECT_EQ(map->GetWrapMode(), TextureSettings::kWrapClamp) << c.what;
+        }
+        const ColorRGBA32 texel = BaseMapTexel(splats(), 2, 2);
+        if (!layerZeroRemains)
+            EXPECT_EQ(texel, ColorRGBA32(255, 255, 255, 255)) << c.what;
+        else if (c.keptThreadBuild)
+            EXPECT_EQ(texel, ColorRGBA32(254, 0, 0, 254)) << c.what << ": the thread's build was not kept";
+        else
+            EXPECT_EQ(texel, ColorRGBA32(0, 254, 0, 254)) << c.what << ": the awakening did not build the base map";
+        splats().SetSplatPrototypes({});
+    }
+}
+
+// Base maps the loading thread built for an asset that goes before it awakes (a load given up)
+// are freed with it: nothing else knows them (the leak checker sees any left).
+TEST_F(SplatTest, BaseMapsOfAnAssetThatNeverAwakesGoWithIt)
+{
+    Scoped<TerrainData> data;
+    data->GetHeightmap().SetResolution(33);
+    data->GetSplatDatabase().SetAlphamapResolution(16);
+    data->GetSplatDatabase().SetBaseMapResolution(16);
+    data->GetSplatDatabase().SetSplatPrototypes(Layers({ColorRGBA32(10, 20, 30, 255)}));
+    data->GetSplatDatabase().Cleanup();
+    std::thread loading([&data] { data->AwakeFromLoadThreaded(); });
+    loading.join();
+    EXPECT_EQ(data->GetSplatDatabase().GetBasemap(), nullptr);
+    data->GetSplatDatabase().SetSplatPrototypes({});
 }
