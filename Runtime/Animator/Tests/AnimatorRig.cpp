@@ -251,6 +251,8 @@ AnimatorController* AnimatorRigTest::MakeHumanoidController(const std::vector<st
     constant.m_Clip.Set(BuildClip(clip->GetClipMemory(), sources));
     constant.m_StopTime = 1.0f;
     constant.m_LoopTime = true;
+    // The body's height and heading stay in the pose rather than moving the root.
+    constant.m_LoopBlendPositionY = constant.m_LoopBlendOrientation = true;
     for (size_t i = 0; i < curves.size(); ++i)
         constant.m_IndexArray[curves[i].first] = int32_t(i);
 
