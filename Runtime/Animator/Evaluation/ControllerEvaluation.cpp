@@ -229,7 +229,8 @@ void EvaluateLayerClips(LayerPass& pass, const StateOutput& state, float stateWe
     {
         ClearedWrittenMask(pass);
         const uint32_t slot = pass.slots;
-        if (AddInterruptedBlendSlot(pass.last, workspace, pass.slots, stateWeight, pass.layer.m_BodyMask))
+        if (AddInterruptedBlendSlot(pass.last, workspace, pass.slots, stateWeight, pass.layer.m_BodyMask,
+                                    pass.context.human != nullptr))
             if (HumanEvaluation* human = pass.context.human)
                 SetHumanSlotPose(*human, slot, HumanBlendingStatePose(*human, pass.index));
     }
@@ -248,7 +249,7 @@ const ValueArray& EvaluateLayer(LayerPass& pass, ValueArray* passThrough)
     HumanEvaluation* human = context.human;
     if (output.m_Interrupted)
     {
-        FreezeInterruptedBlendingState(pass.last, interrupted, context.rootMotion, bodyMask);
+        FreezeInterruptedBlendingState(pass.last, interrupted, context.rootMotion, bodyMask, human != nullptr);
         if (human != nullptr)
             FreezeInterruptedHumanPose(*human, pass.index);
     }
@@ -268,7 +269,8 @@ const ValueArray& EvaluateLayer(LayerPass& pass, ValueArray* passThrough)
     {
         ClearedWrittenMask(pass);
         const uint32_t slot = pass.slots;
-        if (AddInterruptedBlendSlot(interrupted, workspace, pass.slots, 1.0f - blend, bodyMask) && human != nullptr)
+        if (AddInterruptedBlendSlot(interrupted, workspace, pass.slots, 1.0f - blend, bodyMask, human != nullptr) &&
+            human != nullptr)
             SetHumanSlotPose(*human, slot, HumanInterruptedStatePose(*human, pass.index));
     }
     else
@@ -288,7 +290,7 @@ const ValueArray& EvaluateLayer(LayerPass& pass, ValueArray* passThrough)
                          pass.slots, *workspace.m_LayerValues, &pass.last, passThrough, pass.additive);
     if (context.rootMotion)
         BlendLayerMotion(workspace.m_SlotMotions, workspace.m_SlotWeights, pass.slots, *workspace.m_LayerMotion,
-                         &pass.last, bodyMask);
+                         &pass.last, bodyMask, human != nullptr);
     if (human != nullptr)
         BlendLayerHumanPoses(*human, workspace.m_SlotWeights, pass.slots, pass.index);
     pass.last.m_BlendFactor = blend;
@@ -391,7 +393,8 @@ void EvaluateControllerLayers(const ControllerEvaluationContext& context, const 
                 ClearMotionOutput(*motion);
         }
         else if (weight > 0.0f && !pass.additive)
-            LerpMotionOutput(*motion, *workspace.m_LayerMotion, weight, true, false, layer.m_BodyMask);
+            LerpMotionOutput(*motion, *workspace.m_LayerMotion, weight, true, context.human != nullptr,
+                             layer.m_BodyMask);
     }
     if (notWrittenFillPending)
     {
