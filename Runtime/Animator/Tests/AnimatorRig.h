@@ -55,6 +55,13 @@ protected:
     // height and heading kept in the pose (loop-blended), not moving the root. The test
     // destroys it (DestroyHumanoidController).
     AnimatorController* MakeHumanoidController(const std::vector<std::pair<int, float>>& curves);
+    // The same with curves going in a straight line from a start to a stop value over the second.
+    struct HumanoidLine
+    {
+        int curve;
+        float start, stop;
+    };
+    AnimatorController* MakeHumanoidLineController(const std::vector<HumanoidLine>& curves);
     void DestroyHumanoidController(AnimatorController* made);
     // Both passes over the given Animators.
     static void Frame(std::vector<Animator*> animators, float deltaTime);

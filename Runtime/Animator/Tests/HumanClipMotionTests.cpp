@@ -192,6 +192,29 @@ TEST(HumanClipMotion, ImportSwitchesKeepTheBodysHeightHeadingOrPlaceInThePose)
     }
 }
 
+TEST(HumanClipMotion, ALoopBlendedClipSpreadsItsStopToStartDifferenceOverTheCycle)
+{
+    // The feet's way back from the stop to the start, added by the normalized time, meets the
+    // start at the stop: here the feet stay where they start.
+    for (float time : {0.3f, 0.99f, 1.25f})
+    {
+        WalkClip walk;
+        walk.clip->m_LoopBlend = true;
+        const float previous = time - 0.1f;
+        const float x = time - std::floor(time), x0 = previous - std::floor(previous);
+        const MotionOutput output = walk.Run(previous, time);
+        const float leftBack = LeftFootZ(0) - LeftFootZ(1), rightBack = RightFootZ(0) - RightFootZ(1);
+        const std::string label = std::to_string(time);
+        EXPECT_NEAR(walk.pose.m_GoalArray[0].m_X.t.z, LeftFootZ(x) + leftBack * x, 1e-4f) << label;
+        EXPECT_NEAR(walk.pose.m_GoalArray[0].m_X.t.z, LeftFootZ(0), 1e-4f) << label;
+        EXPECT_NEAR(walk.pose.m_GoalArray[1].m_X.t.z, RightFootZ(x) + rightBack * x, 1e-4f) << label;
+        EXPECT_NEAR(walk.pose.m_GoalArray[1].m_X.t.z, RightFootZ(0), 1e-4f) << label;
+        EXPECT_NEAR(output.m_PrevLeftFootX.t.z, LeftFootZ(x0) + leftBack * x0, 1e-4f) << label;
+        // The body's motion is the same as without the blend.
+        EXPECT_NEAR(output.m_Velocity.z, 2.0f, 1e-3f) << label;
+    }
+}
+
 TEST(HumanClipMotion, AMirroredClipTurnsTheOtherWayAndExchangesItsFeet)
 {
     WalkClip walk(0.5f);

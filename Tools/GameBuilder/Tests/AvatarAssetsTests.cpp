@@ -177,6 +177,14 @@ TEST_F(AvatarAssetsTest, HumanoidClipsCarryTheirMuscleCurvesByName)
     EXPECT_EQ(constant->m_IndexArray[42 + 21], 1);
     EXPECT_EQ(constant->m_IndexArray[114 + 4], 2);
     EXPECT_EQ(constant->m_IndexArray[42], -1);
+    // Each curve's start and stop values; the body at the start and the way back from the stop.
+    ASSERT_EQ(constant->m_ValueArrayDelta.count, 3u);
+    EXPECT_FLOAT_EQ(constant->m_ValueArrayDelta[0].m_Start, 1.0f);
+    EXPECT_FLOAT_EQ(constant->m_ValueArrayDelta[0].m_Stop, 0.8f);
+    EXPECT_FLOAT_EQ(constant->m_ValueArrayDelta[2].m_Stop, 0.5f);
+    EXPECT_FLOAT_EQ(constant->m_StartX.t.y, 1.0f);
+    EXPECT_NEAR(constant->m_DeltaPose.m_RootX.t.y, 0.2f, 1e-6f);
+    EXPECT_NEAR(constant->m_DeltaPose.m_DoFArray[21], 0.6f, 1e-6f);
     for (const ClipGenericBinding& binding : clip->GetBindingConstant().genericBindings)
         EXPECT_TRUE(IsMuscleBinding(binding));
 
