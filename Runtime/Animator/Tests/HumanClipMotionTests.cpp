@@ -3,7 +3,7 @@
 // are computed here from those curves: the displacement over a frame and across the loop's wrap,
 // the pose kept in place relative to the motion, the previous feet, the foot speeds, the
 // import switches that keep the body's height, heading or place in the pose, mirroring, the
-// target transform, and the feet pivot the layers' output gives.
+// target transform, the feet pivot the layers' output gives, and an additive layer's mirrored clip.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <string>
@@ -252,6 +252,50 @@ TEST(HumanClipMotion, TheTargetIsTheRequestedPartAtTheTargetTimeSeenFromTheCurre
         EXPECT_NEAR(output.m_TargetX.t.y, c.y, 1e-4f) << label;
         EXPECT_NEAR(output.m_TargetX.t.z, c.z, 1e-4f) << label;
     }
+}
+
+TEST(HumanClipMotion, AnAdditiveLayerAddsItsClipsChangeSinceTheStartMirroredAsItsLeafIs)
+{
+    constexpr int kLeftKnee = 21, kRightKnee = 29; // the lower legs' stretch
+    HumanoidRig humanoid;
+    AvatarConstant avatar;
+    avatar.m_AvatarSkeleton.Set(&humanoid.skeleton);
+    avatar.m_Human.Set(&humanoid.human);
+    EvaluationRig rig;
+    rig.SetParameters({});
+    // The base layer holds the left knee at 0.1; the additive one bends it from 0.3 to 0.7 over
+    // the second, played mirrored: its change lands on the right knee.
+    rig.AddClip(RigClip{1.0f, true, {Line(0.1f, 0.1f)}, {}});
+    rig.AddClip(RigClip{1.0f, true, {Line(0.3f, 0.7f)}, {}});
+    rig.m_Clips[0]->m_IndexArray[42 + kLeftKnee] = 0;
+    rig.m_Clips[1]->m_IndexArray[42 + kLeftKnee] = 0;
+    rig.AddStateMachine(1);
+    rig.AddStateMachine(1);
+    rig.AddState(0, 10, {0});
+    rig.AddState(1, 20, {1})->m_Mirror = true;
+    rig.AddLayer(0, 0);
+    LayerConstant* additive = rig.AddLayer(1, 0);
+    additive->m_LayerBlendingMode = 1;
+    additive->m_DefaultWeight = 1.0f;
+    for (LayerConstant* layer : rig.m_Layers)
+        layer->m_BodyMask = HumanPoseMask{0xFFFFFFFFu, 0xFFFFFFFFu};
+    rig.Bind(true);
+    HumanEvaluation* human = CreateHumanEvaluation(avatar, rig.m_Allocator);
+    ASSERT_NE(human, nullptr);
+    ASSERT_TRUE(CreateHumanLayerScratch(*human, rig.m_Workspace->m_BlendSlotCapacity, rig.m_Allocator));
+    rig.m_Human = human;
+    rig.Step(0.25f);
+    const float t = rig.MachineOutput(1).m_Current.m_NormalizedTime;
+    EXPECT_GT(t, 0.0f);
+    // A mirrored state plays its clips half a cycle on (the other foot leads).
+    const float x = t + 0.5f - std::floor(t + 0.5f);
+    const HumanPose& pose = *human->m_EvaluatedPose;
+    EXPECT_NEAR(pose.m_DoFArray[kLeftKnee], 0.1f, 1e-4f);
+    EXPECT_NEAR(pose.m_DoFArray[kRightKnee], 0.4f * x, 1e-4f);
+    // Only the base layer moves the root.
+    EXPECT_NEAR(rig.m_Output.m_MotionOutput->m_Velocity.z, 0.0f, 1e-6f);
+    rig.m_Human = nullptr;
+    DestroyHumanEvaluation(human, rig.m_Allocator);
 }
 
 TEST(HumanClipMotion, TheLayersGiveFootSpeedsPreviousFeetAndAFeetPivotOnThePlantedFoot)
