@@ -106,7 +106,7 @@ void HumanClipMotion(const ClipMuscleConstant& clip, const HumanClipMotionInput&
 
     // The target: by default the clip's stop.
     ClipTime target{clip.m_StopTime, 1.0f, 0.0f};
-    xform targetRoot = stopRoot, targetMotion = stop, targetLeft = leftStop, targetRight = leftStop;
+    xform targetRoot = stopRoot, targetMotion = stop, targetLeft = leftStop, targetRight = rightStop;
     if (input.targetTime != 1.0f)
     {
         target = clipTime(input.targetTime);

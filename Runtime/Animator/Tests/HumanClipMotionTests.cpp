@@ -254,6 +254,19 @@ TEST(HumanClipMotion, TheTargetIsTheRequestedPartAtTheTargetTimeSeenFromTheCurre
     }
 }
 
+TEST(HumanClipMotion, WithHeightFromTheFeetTheStopTargetStandsOnTheHigherFoot)
+{
+    // The right foot half a unit higher at the start, so at the stop; the left on the ground.
+    WalkClip walk;
+    walk.clip->m_HeightFromFeet = true;
+    walk.clip->m_RightFootStartX.t.y = -0.5f;
+    const MotionOutput output = walk.Run(0.2f, 0.3f);
+    // The current motion is on the ground (the lowest foot); the stop at the higher foot.
+    EXPECT_NEAR(output.m_MotionX.t.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(output.m_TargetX.t.y, 0.5f, 1e-5f);
+    EXPECT_NEAR(output.m_TargetX.t.z, BodyZ(1) - BodyZ(0.3f), 1e-5f);
+}
+
 TEST(HumanClipMotion, AnAdditiveLayerAddsItsClipsChangeSinceTheStartMirroredAsItsLeafIs)
 {
     constexpr int kLeftKnee = 21, kRightKnee = 29; // the lower legs' stretch
