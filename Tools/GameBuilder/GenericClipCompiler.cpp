@@ -56,7 +56,7 @@ template<class Record> void AddTransformCurves(const std::vector<Record>& record
 }
 } // namespace
 
-void CompileGenericClip(AnimationClip& clip)
+ClipMuscleConstant& CompileGenericClip(AnimationClip& clip)
 {
     CompiledCurves compiled;
     AddTransformCurves(clip.GetPositionCurves(), kPositionTransformBinding, compiled);
@@ -124,4 +124,5 @@ void CompileGenericClip(AnimationClip& clip)
         HumanPoseSub(constant.m_DeltaPose, start, stop);
     }
     clip.GetBindingConstant().genericBindings = compiled.bindings;
+    return constant;
 }

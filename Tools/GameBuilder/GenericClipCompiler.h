@@ -14,6 +14,8 @@
 // Start and stop time are the clip's range; the clip loops when its wrap mode does. Curves
 // without keys, and object-reference curves, take no binding.
 class AnimationClip;
+struct ClipMuscleConstant;
 
-// Replaces the clip's compiled data and bindings with those of its current curves.
-void CompileGenericClip(AnimationClip& clip);
+// Replaces the clip's compiled data and bindings with those of its current curves; the constant
+// made (the caller sets its root-motion switches).
+ClipMuscleConstant& CompileGenericClip(AnimationClip& clip);
