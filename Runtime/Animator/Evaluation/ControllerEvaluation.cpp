@@ -163,7 +163,12 @@ bool SampleLeaf(LayerPass& pass, const StateOutput& state, const LeafList& leave
     const ClipMotionInput motionInput{state.m_NormalizedTime, state.m_PreviousNormalizedTime, timeScale, cycleOffset};
     HumanEvaluation* human =
         context.human != nullptr && pass.slots < context.human->m_SlotCapacity ? context.human : nullptr;
-    if (motion != nullptr && human == nullptr)
+    // The body's motion is the clip's root motion even where the Animator keeps none.
+    MotionOutput scratch;
+    MotionOutput* humanMotion = human == nullptr ? nullptr : motion != nullptr ? motion : &scratch;
+    if (humanMotion != nullptr)
+        HumanClipPreviousTransforms(clip, motionInput, *humanMotion, *sampling);
+    else if (motion != nullptr)
         GenericClipMotion(clip, motionInput, *motion, *sampling);
     const ClipTime now = LeafClipTime(clip, state.m_NormalizedTime, cycleOffset, timeScale, clip.m_LoopTime);
     SampleClipWithMemory(*clip.m_Clip, *sampling, now.seconds, setMemory.m_ClipOutput);
@@ -171,14 +176,11 @@ bool SampleLeaf(LayerPass& pass, const StateOutput& state, const LeafList& leave
     ValueArrayMask& bound = *workspace.m_SlotMask;
     const ValueArray& unanimated = state.m_WriteDefaultValues ? context.defaults : *pass.last.m_DynamicValuesBlending;
     ValuesFromClip(unanimated, slotClip, setMemory.m_ClipOutput, sampling->m_CurveCount, values, bound, false);
-    if (human != nullptr)
+    if (humanMotion != nullptr)
     {
-        // The body's motion is the clip's root motion even where the Animator keeps none.
-        MotionOutput scratch;
         const HumanClipMotionInput humanInput{motionInput, leaves.m_Mirrors != nullptr && leaves.m_Mirrors[j],
                                               pass.input.m_TargetIndex, pass.input.m_TargetTime};
-        SampleLeafHuman(pass, clip, humanInput, motion != nullptr ? *motion : scratch, human->m_SlotPoses[pass.slots],
-                        *sampling);
+        SampleLeafHuman(pass, clip, humanInput, *humanMotion, human->m_SlotPoses[pass.slots], *sampling);
     }
     const bool loopBlend = clip.m_LoopTime && clip.m_LoopBlend;
     if (pass.additive || loopBlend)

@@ -51,6 +51,19 @@ float LowestOf(float y, const xform& a, const xform& b) { return std::min(y, std
 float HumanMotionLength(const float4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 } // namespace
 
+void HumanClipPreviousTransforms(const ClipMuscleConstant& clip, const ClipMotionInput& input, MotionOutput& output,
+                                 ClipSamplingMemory& memory)
+{
+    const float seconds =
+        ComputeClipTime(input.previousTime, clip.m_StartTime, clip.m_StopTime, input.cycleOffset + clip.m_CycleOffset,
+                        clip.m_LoopTime, input.timeScale < 0.0f)
+            .seconds;
+    output.m_PrevMotionX = ClipCurveTransform(clip, memory, kClipMotionCurves, CurvePlace::Time, seconds);
+    output.m_PrevRootX = ClipCurveTransform(clip, memory, kClipRootCurves, CurvePlace::Time, seconds);
+    output.m_PrevLeftFootX = ClipCurveTransform(clip, memory, GoalCurves(0), CurvePlace::Time, seconds);
+    output.m_PrevRightFootX = ClipCurveTransform(clip, memory, GoalCurves(1), CurvePlace::Time, seconds);
+}
+
 void HumanClipMotion(const ClipMuscleConstant& clip, const HumanClipMotionInput& input, const float* buffer,
                      uint32_t count, MotionOutput& output, HumanPose& pose, ClipSamplingMemory& memory)
 {
@@ -65,12 +78,6 @@ void HumanClipMotion(const ClipMuscleConstant& clip, const HumanClipMotionInput&
         return ClipCurveTransform(clip, memory, first, CurvePlace::Time, seconds);
     };
     const ClipTime before = clipTime(times.previousTime), now = clipTime(times.time);
-
-    // The clip at the previous time.
-    output.m_PrevMotionX = at(kClipMotionCurves, before.seconds);
-    output.m_PrevRootX = at(kClipRootCurves, before.seconds);
-    output.m_PrevLeftFootX = at(GoalCurves(0), before.seconds);
-    output.m_PrevRightFootX = at(GoalCurves(1), before.seconds);
     output.m_MotionStartX = output.m_MotionStopX = kHumanMotionIdentity;
 
     const HumanPose& delta = clip.m_DeltaPose;

@@ -30,8 +30,15 @@ struct HumanClipMotionInput
     float targetTime = 1.0f; // the state's normalized time of the target; exactly 1: the clip's stop
 };
 
-// buffer holds the clip's curves sampled at the current time (count of them); pose receives the
-// clip's human pose there (goal weights, hints and look-at left as they were).
+// The clip at the previous time into the output: the motion and body transforms and the two foot
+// goals. Run before the clip is sampled at the current time, so the clip's key stream is read
+// forwards.
+void HumanClipPreviousTransforms(const ClipMuscleConstant& clip, const ClipMotionInput& input, MotionOutput& output,
+                                 ClipSamplingMemory& memory);
+
+// After HumanClipPreviousTransforms: buffer holds the clip's curves sampled at the current time
+// (count of them); pose receives the clip's human pose there (goal weights, hints and look-at left
+// as they were).
 void HumanClipMotion(const ClipMuscleConstant& clip, const HumanClipMotionInput& input, const float* buffer,
                      uint32_t count, MotionOutput& output, HumanPose& pose, ClipSamplingMemory& memory);
 

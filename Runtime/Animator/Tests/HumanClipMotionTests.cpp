@@ -85,11 +85,12 @@ struct WalkClip
     MotionOutput Run(float previous, float time, float timeScale = 1.0f, bool mirror = false, int targetIndex = 0,
                      float targetTime = 1.0f)
     {
-        float buffer[kCurveCount];
-        SampleClipWithMemory(*clip->m_Clip, *sampling, time - std::floor(time), buffer);
         MotionOutput output;
         const HumanClipMotionInput input{ClipMotionInput{time, previous, timeScale, 0.0f}, mirror, targetIndex,
                                          targetTime};
+        HumanClipPreviousTransforms(*clip, input.times, output, *sampling);
+        float buffer[kCurveCount];
+        SampleClipWithMemory(*clip->m_Clip, *sampling, time - std::floor(time), buffer);
         HumanClipMotion(*clip, input, buffer, kCurveCount, output, pose, *sampling);
         return output;
     }
