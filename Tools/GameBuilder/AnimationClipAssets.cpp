@@ -1,6 +1,7 @@
 #include "Tools/GameBuilder/AnimationClipAssets.h"
 #include "Tools/GameBuilder/EngineClasses.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/ClipMuscleConstant.h"
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
@@ -276,8 +277,43 @@ void FillClip(const AnimationClipAssetDescription& description, const ClipRefere
     clip.SetCompressed(description.compressed);
     clip.SetLegacy(description.legacy);
     if (!description.legacy)
-        CompileGenericClip(clip); // what an Animator samples
+    {
+        ClipMuscleConstant& constant = CompileGenericClip(clip); // what an Animator samples
+        const ClipMotionDescription& motion = description.motion;
+        constant.m_LoopBlend = motion.loopBlend;
+        constant.m_LoopBlendOrientation = motion.loopBlendOrientation;
+        constant.m_LoopBlendPositionY = motion.loopBlendPositionY;
+        constant.m_LoopBlendPositionXZ = motion.loopBlendPositionXZ;
+        constant.m_KeepOriginalOrientation = motion.keepOriginalOrientation;
+        constant.m_KeepOriginalPositionY = motion.keepOriginalPositionY;
+        constant.m_KeepOriginalPositionXZ = motion.keepOriginalPositionXZ;
+        constant.m_HeightFromFeet = motion.heightFromFeet;
+        constant.m_Level = motion.level;
+        constant.m_OrientationOffsetY = motion.orientationOffsetY;
+        constant.m_CycleOffset = motion.cycleOffset;
+        constant.m_Mirror = motion.mirror;
+    }
 }
+ClipMotionDescription ReadClipMotion(const json& given, const Place& place)
+{
+    RequireObject(given, place, "a clip's \"motion\"");
+    CheckKeys(given, place, KeyTables::kClipMotion);
+    ClipMotionDescription motion;
+    motion.loopBlend = ReadBool(given, "loopBlend", place, motion.loopBlend);
+    motion.loopBlendOrientation = ReadBool(given, "loopBlendOrientation", place, motion.loopBlendOrientation);
+    motion.loopBlendPositionY = ReadBool(given, "loopBlendPositionY", place, motion.loopBlendPositionY);
+    motion.loopBlendPositionXZ = ReadBool(given, "loopBlendPositionXZ", place, motion.loopBlendPositionXZ);
+    motion.keepOriginalOrientation = ReadBool(given, "keepOriginalOrientation", place, motion.keepOriginalOrientation);
+    motion.keepOriginalPositionY = ReadBool(given, "keepOriginalPositionY", place, motion.keepOriginalPositionY);
+    motion.keepOriginalPositionXZ = ReadBool(given, "keepOriginalPositionXZ", place, motion.keepOriginalPositionXZ);
+    motion.heightFromFeet = ReadBool(given, "heightFromFeet", place, motion.heightFromFeet);
+    motion.level = ReadFloat(given, "level", place, motion.level, -1e6, 1e6);
+    motion.orientationOffsetY = ReadFloat(given, "orientationOffsetY", place, motion.orientationOffsetY, -360, 360);
+    motion.cycleOffset = ReadFloat(given, "cycleOffset", place, motion.cycleOffset, -1e6, 1e6);
+    motion.mirror = ReadBool(given, "mirror", place, motion.mirror);
+    return motion;
+}
+
 } // namespace
 
 void ReadAnimationClipAssets(const json& given, GameDescription& game)
@@ -315,6 +351,12 @@ void ReadAnimationClipAssets(const json& given, GameDescription& game)
                 place.FailField("events", "must be an array of events");
             for (size_t i = 0; i < events->size(); ++i)
                 clip.events.push_back(ReadClipEvent((*events)[i], place.Inside("event #" + std::to_string(i + 1))));
+        }
+        if (const json* motion = Find(entry, "motion"))
+        {
+            if (clip.legacy)
+                place.FailField("motion", "is for clips with \"legacy\" false (an Animator's clips)");
+            clip.motion = ReadClipMotion(*motion, place.Inside("motion"));
         }
         game.animationClips.push_back(clip);
     }

@@ -21,7 +21,10 @@
 // object-reference curve whose keys name sprites of "sprites" (null: none), in increasing time.
 // A humanoid clip's curves are {"type": "Animator", "property": "Left Lower Leg Stretch"}, one
 // per humanoid value it animates (the body's root and motion, the IK goals, the muscles and the
-// fingers, by their curve names).
+// fingers, by their curve names). A non-legacy clip's "motion" ({"loopBlend": true,
+// "loopBlendPositionY": true, "keepOriginalPositionY": false, "heightFromFeet": true, "level": 0,
+// "orientationOffsetY": 0, "cycleOffset": 0, "mirror": false, ...}) sets how an Animator takes root
+// motion from its body and how its pose loops; a legacy clip's is refused.
 // Faults name the description, the clip, the curve or event and the field.
 #include <cstdint>
 #include "Tools/GameBuilder/DescriptionReading.h"

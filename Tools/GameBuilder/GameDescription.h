@@ -483,6 +483,24 @@ struct AnimationClipEventDescription
     int32_t intValue = 0;
 };
 
+// How a non-legacy clip's root motion is taken from its body and how its pose loops (the clip
+// constant's switches; the defaults are the constant's).
+struct ClipMotionDescription
+{
+    bool loopBlend = false;
+    bool loopBlendOrientation = false;
+    bool loopBlendPositionY = false;
+    bool loopBlendPositionXZ = false;
+    bool keepOriginalOrientation = false;
+    bool keepOriginalPositionY = true;
+    bool keepOriginalPositionXZ = false;
+    bool heightFromFeet = false;
+    float level = 0.0f;
+    float orientationOffsetY = 0.0f; // degrees
+    float cycleOffset = 0.0f;
+    bool mirror = false;
+};
+
 struct AnimationClipAssetDescription
 {
     std::string path;
@@ -496,6 +514,7 @@ struct AnimationClipAssetDescription
     // sampled from "localEulerAngles" curves (which are not written themselves).
     std::vector<AnimationClipCurveDescription> addedCurves;
     std::vector<AnimationClipEventDescription> events;
+    ClipMotionDescription motion;
 };
 
 // An asset bundle written beside the game (AssetBundleWriter.h).

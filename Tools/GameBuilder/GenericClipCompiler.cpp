@@ -1,9 +1,12 @@
 #include "Tools/GameBuilder/GenericClipCompiler.h"
+#include <algorithm>
 #include <vector>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/ClipBuilder.h"
 #include "Runtime/Animation/ClipMuscleConstant.h"
 #include "Runtime/Animation/ClipMuscleCurveTable.h"
+#include "Runtime/Animator/Evaluation/ClipHumanPose.h"
+#include "Runtime/Animator/Human/HumanPose.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 
@@ -53,7 +56,7 @@ template<class Record> void AddTransformCurves(const std::vector<Record>& record
 }
 } // namespace
 
-void CompileGenericClip(AnimationClip& clip)
+ClipMuscleConstant& CompileGenericClip(AnimationClip& clip)
 {
     CompiledCurves compiled;
     AddTransformCurves(clip.GetPositionCurves(), kPositionTransformBinding, compiled);
@@ -89,7 +92,8 @@ void CompileGenericClip(AnimationClip& clip)
     size_t keys = 0;
     for (const AnimationCurve& curve : compiled.curves)
         keys += size_t(curve.GetKeyCount());
-    const uint32_t storedSize = uint32_t(sizeof(ClipMuscleConstant) + sizeof(Clip) + keys * 6 * sizeof(float));
+    const uint32_t storedSize = uint32_t(sizeof(ClipMuscleConstant) + sizeof(Clip) + keys * 6 * sizeof(float) +
+                                         compiled.curves.size() * sizeof(ValueDelta));
     ClipMuscleConstant& constant = clip.CreateCompiledData(storedSize);
     constant.m_Clip.Set(BuildClip(clip.GetClipMemory(), sources));
     constant.m_StartTime = range.first;
@@ -97,5 +101,28 @@ void CompileGenericClip(AnimationClip& clip)
     constant.m_LoopTime = clip.GetWrapMode() == kLoopWrapMode;
     for (int k = 0; k < kClipMuscleCurveCount; ++k)
         constant.m_IndexArray[k] = humanoidCurves[size_t(k)];
+    // Every curve's value at the clip's start and stop: loop blending, additive layers and root
+    // motion across the loop's wrap read them.
+    std::vector<ValueDelta> deltas;
+    std::vector<float> starts, stops;
+    for (const AnimationCurve& curve : compiled.curves)
+    {
+        deltas.push_back(ValueDelta{curve.EvaluateClamp(range.first), curve.EvaluateClamp(range.second)});
+        starts.push_back(deltas.back().m_Start);
+        stops.push_back(deltas.back().m_Stop);
+    }
+    FillBlobArray(constant.m_ValueArrayDelta, deltas, clip.GetClipMemory());
+    // A humanoid clip's body and feet at its start, and the pose from its stop back to its start.
+    if (std::any_of(humanoidCurves.begin(), humanoidCurves.end(), [](int32_t k) { return k >= 0; }))
+    {
+        HumanPose start, stop;
+        HumanPoseFromCurves(constant, starts.data(), uint32_t(starts.size()), start);
+        HumanPoseFromCurves(constant, stops.data(), uint32_t(stops.size()), stop);
+        constant.m_StartX = start.m_RootX;
+        constant.m_LeftFootStartX = start.m_GoalArray[0].m_X;
+        constant.m_RightFootStartX = start.m_GoalArray[1].m_X;
+        HumanPoseSub(constant.m_DeltaPose, start, stop);
+    }
     clip.GetBindingConstant().genericBindings = compiled.bindings;
+    return constant;
 }

@@ -7,10 +7,15 @@
 // Bindings: transforms by the CRC-32 of their path and their field code (1 position, 2 rotation,
 // 3 scale), other properties by the CRC-32 of their dotted path with their class and script. An
 // Animator curve named after a humanoid curve ("Left Lower Leg Stretch", "RootT.y", ...) binds as
-// a humanoid value and takes its place in the constant's muscle index table.
+// a humanoid value and takes its place in the constant's muscle index table. Every curve's values
+// at the start and stop are kept; a humanoid clip also keeps its body and feet at the start and
+// its delta pose (from the stop back to the start: the body and goals as transforms, the muscles
+// as differences), which root motion and loop blending read.
 // Start and stop time are the clip's range; the clip loops when its wrap mode does. Curves
 // without keys, and object-reference curves, take no binding.
 class AnimationClip;
+struct ClipMuscleConstant;
 
-// Replaces the clip's compiled data and bindings with those of its current curves.
-void CompileGenericClip(AnimationClip& clip);
+// Replaces the clip's compiled data and bindings with those of its current curves; the constant
+// made (the caller sets its root-motion switches).
+ClipMuscleConstant& CompileGenericClip(AnimationClip& clip);

@@ -202,6 +202,21 @@ constexpr KeyInfo kAnimationClipList[] = {
     {"wrapMode", "one of \"default\", \"once\", \"loop\", \"pingPong\", \"clampForever\"", "how the clip wraps"},
     {"curves", "array", "the clip's curves"},
     {"events", "array", "functions called at times"},
+    {"motion", "object", "a non-legacy clip's root-motion settings (see clip motion)"},
+};
+constexpr KeyInfo kClipMotionList[] = {
+    {"loopBlend", "boolean", "a looping clip's pose meets its start at its stop"},
+    {"loopBlendOrientation", "boolean", "the body's heading stays in the pose (no turning root motion)"},
+    {"loopBlendPositionY", "boolean", "the body's height stays in the pose (no vertical root motion)"},
+    {"loopBlendPositionXZ", "boolean", "the body's place stays in the pose (no horizontal root motion)"},
+    {"keepOriginalOrientation", "boolean", "the heading is measured from the clip's start"},
+    {"keepOriginalPositionY", "boolean", "the height is measured from the clip's start (default true)"},
+    {"keepOriginalPositionXZ", "boolean", "the place is measured from the clip's start"},
+    {"heightFromFeet", "boolean", "the root's height follows the lower foot"},
+    {"level", "number", "height added to the root"},
+    {"orientationOffsetY", "number", "degrees the root is turned about the vertical"},
+    {"cycleOffset", "number", "part of a cycle the clip starts at"},
+    {"mirror", "boolean", "play the clip mirrored left to right"},
 };
 constexpr KeyInfo kClipCurveList[] = {
     {"path", "string", "path of the animated object below the root"},
@@ -707,6 +722,7 @@ extern const KeyTable kRenderSettings = {"render settings", "a scene's \"renderS
                                          std::size(kRenderSettingsList)};
 extern const KeyTable kAnimationClip = {"animation clip", "an entry of \"animationClips\"", kAnimationClipList,
                                         std::size(kAnimationClipList)};
+extern const KeyTable kClipMotion = {"clip motion", "a clip's \"motion\"", kClipMotionList, std::size(kClipMotionList)};
 extern const KeyTable kClipCurve = {"clip curve", "an entry of a clip's \"curves\"", kClipCurveList,
                                     std::size(kClipCurveList)};
 extern const KeyTable kClipEvent = {"clip event", "an entry of a clip's \"events\"", kClipEventList,
@@ -858,6 +874,7 @@ const KeyTable* const* AllKeyTables(size_t& count)
         &kAnimation,
         &kAnimator,
         &kAnimationClip,
+        &kClipMotion,
         &kClipCurve,
         &kClipEvent,
         &kTexture,

@@ -49,6 +49,7 @@ extern const KeyTable kGUITexture;
 extern const KeyTable kAnimation;
 extern const KeyTable kAnimator;
 extern const KeyTable kAnimationClip;
+extern const KeyTable kClipMotion;
 extern const KeyTable kClipCurve;
 extern const KeyTable kClipEvent;
 extern const KeyTable kTexture;

@@ -352,8 +352,9 @@ AnimationSetBindings* AnimationResolveBindings(const ControllerConstant& control
         AnimationSetClip& entry = AnimationSetClipToFill(set, i);
         made = FillClip(entry, sources[i], nodes, counts, allocator);
         entry.m_ClipIndex = i;
+        // Motion curves, or a humanoid clip's body curves (the seven after them), move the root.
         if (sources[i].constant != nullptr)
-            for (int motion = 0; motion < kMotionCurveCount; ++motion)
+            for (int motion = 0; motion < 2 * kMotionCurveCount; ++motion)
                 set.m_HasRootMotion = set.m_HasRootMotion || sources[i].constant->m_IndexArray[motion] != -1;
     }
     ValueArrayConstant* dynamicValues = made ? BuildValueArrayConstant(*bindings, allocator) : nullptr;

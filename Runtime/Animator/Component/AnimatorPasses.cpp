@@ -6,6 +6,7 @@
 #include "Runtime/Animator/Component/Animator.h"
 #include "Runtime/Animator/Component/AnimatorHumanoid.h"
 #include "Runtime/Animator/Component/AnimatorSkeletonPose.h"
+#include "Runtime/Animator/Constants/AvatarConstant.h"
 #include "Runtime/Animator/Evaluation/ControllerEvaluation.h"
 #include "Runtime/Animator/Evaluation/ControllerMemory.h"
 #include "Runtime/Animator/Evaluation/RootMotion.h"
@@ -65,16 +66,17 @@ void Animator::EvaluateAnimator()
     const MotionOutput* motion = set.m_Output.m_MotionOutput;
     if (!set.m_RootMotion || motion == nullptr)
         return;
-    // Generic root motion: the frame's displacement in the accumulated root's space, scaled by
-    // its scale, turned into world space.
+    // The frame's displacement in the accumulated root's space, scaled by its scale (and a
+    // humanoid's by the human's scale: its clips move a body of unit size), turned into world space.
+    const float humanScale = set.m_Human != nullptr ? set.m_AvatarConstant->m_Human->m_Scale : 1.0f;
     const xform& root = set.m_AvatarMemory->m_AvatarX;
     const float4 q = NormalizeFast(root.q);
-    const float4 displacement = motion->m_Velocity * motion->m_DeltaTime;
-    m_DeltaPosition = ToVector(QuaternionRotate(q, root.s * displacement));
+    const float4 velocity = motion->m_Velocity * humanScale;
+    m_DeltaPosition = ToVector(QuaternionRotate(q, root.s * (velocity * motion->m_DeltaTime)));
     m_DeltaRotation = ToQuaternion(NormalizeFast(RotationFromVector(motion->m_AngularVelocity * motion->m_DeltaTime)));
-    m_WorldVelocity = ToVector(QuaternionRotate(q, motion->m_Velocity * root.s));
+    m_WorldVelocity = ToVector(QuaternionRotate(q, velocity * root.s));
     m_WorldAngularVelocity = ToVector(QuaternionRotate(q, motion->m_AngularVelocity));
-    ApplyRootMotionToAvatarX(*motion, 1.0f, *set.m_AvatarMemory);
+    ApplyRootMotionToAvatarX(*motion, humanScale, *set.m_AvatarMemory);
 }
 
 void Animator::RootMotionStep()

@@ -3,6 +3,7 @@
 #include <cmath>
 #include "Runtime/Animation/ClipMuscleConstant.h"
 #include "Runtime/Animation/ClipSampling.h"
+#include "Runtime/Animator/Evaluation/ClipMotionSteps.h"
 #include "Runtime/Animator/Evaluation/ClipSamplingMemory.h"
 #include "Runtime/Animator/Evaluation/ClipTime.h"
 #include "Runtime/Animator/Evaluation/ControllerMemory.h"
@@ -13,14 +14,12 @@
 
 namespace
 {
-constexpr int kMotionCurves = 0;
-constexpr int kRootCurves = 7;
 constexpr int kTransformCurveCount = 7;
 // Whole cycles composed into one displacement at most; a frame wrapping more often moves as if
 // it wrapped this many times.
 constexpr float kMaxWrappedCycles = 1 << 20;
 
-const xform kIdentity{};
+const xform kClipMotionIdentity{};
 
 bool AnyCurve(const ClipMuscleConstant& clip, int first)
 {
@@ -29,14 +28,6 @@ bool AnyCurve(const ClipMuscleConstant& clip, int first)
             return true;
     return false;
 }
-
-// Where a transform's seven curves are read: at the clip's start, its stop, or a clip time.
-enum class CurvePlace
-{
-    Start,
-    Stop,
-    Time,
-};
 
 float ReadCurve(const ClipMuscleConstant& clip, ClipSamplingMemory& memory, int name, float fallback, CurvePlace place,
                 float time)
@@ -52,9 +43,10 @@ float ReadCurve(const ClipMuscleConstant& clip, ClipSamplingMemory& memory, int 
     const ValueDelta& delta = clip.m_ValueArrayDelta[curve];
     return place == CurvePlace::Start ? delta.m_Start : delta.m_Stop;
 }
+} // namespace
 
-xform TransformFromCurves(const ClipMuscleConstant& clip, ClipSamplingMemory& memory, int first, CurvePlace place,
-                          float time)
+xform ClipCurveTransform(const ClipMuscleConstant& clip, ClipSamplingMemory& memory, int first, CurvePlace place,
+                         float time)
 {
     auto read = [&](int k, float fallback) { return ReadCurve(clip, memory, first + k, fallback, place, time); };
     xform x;
@@ -63,30 +55,27 @@ xform TransformFromCurves(const ClipMuscleConstant& clip, ClipSamplingMemory& me
     return x;
 }
 
-xform Compose(const xform& a, const xform& b)
+xform ComposeUnitScale(const xform& a, const xform& b)
 {
     xform x = XformMul(a, b);
-    x.s = kIdentity.s;
+    x.s = kClipMotionIdentity.s;
     return x;
 }
 
-// b⁻¹ ∘ a.
-xform Relative(const xform& a, const xform& b) { return XformInvMulNoScale(a, b); }
+xform RelativeUnitScale(const xform& a, const xform& b) { return XformInvMulNoScale(a, b); }
 
-// x composed with itself n times (n ≥ 1), by squaring.
-xform Repeat(xform x, uint32_t n)
+xform RepeatUnitScale(xform x, uint32_t n)
 {
-    xform result = kIdentity;
+    xform result = kClipMotionIdentity;
     for (; n != 0; n >>= 1)
     {
         if ((n & 1u) != 0)
-            result = Compose(result, x);
-        x = Compose(x, x);
+            result = ComposeUnitScale(result, x);
+        x = ComposeUnitScale(x, x);
     }
     return result;
 }
 
-// The rotation's turn about the vertical axis alone.
 float4 GroundRotation(const float4& q)
 {
     const float4 up{0.0f, 1.0f, 0.0f, 0.0f};
@@ -95,18 +84,21 @@ float4 GroundRotation(const float4& q)
     return NormalizeFast(float4{0.0f, twist.y, 0.0f, twist.w});
 }
 
-float4 OrientationOffset(float degrees)
+float4 GroundOrientationOffset(float degrees)
 {
     const float a = degrees * 0.01745329238474369f;
     return NormalizeFast(float4{0.0f, HalfTan(float4{0.0f, a, 0.0f, 0.0f}).y, 0.0f, 1.0f});
 }
 
-// Start, stop, previous and current transforms of a root-curve clip laid on the ground.
-void GroundAdjust(const ClipMuscleConstant& clip, xform& start, xform& stop, xform& previous, xform& current)
+void GroundAdjustTransforms(const ClipMuscleConstant& clip, xform& start, xform* const* others, size_t count,
+                            bool project)
 {
-    xform* all[] = {&start, &stop, &previous, &current};
-    for (xform* x : all)
-        x->q = GroundRotation(x->q);
+    if (project)
+    {
+        start.q = GroundRotation(start.q);
+        for (size_t i = 0; i < count; ++i)
+            others[i]->q = GroundRotation(others[i]->q);
+    }
     float4 lift{0.0f, clip.m_Level, 0.0f, 0.0f};
     if (clip.m_KeepOriginalPositionY)
         lift.y = clip.m_Level - start.t.y;
@@ -115,37 +107,39 @@ void GroundAdjust(const ClipMuscleConstant& clip, xform& start, xform& stop, xfo
         lift.x = -start.t.x;
         lift.z = -start.t.z;
     }
-    float4 turn = OrientationOffset(clip.m_OrientationOffsetY);
+    float4 turn = GroundOrientationOffset(clip.m_OrientationOffsetY);
     if (clip.m_KeepOriginalOrientation)
         turn = NormalizeFast(QuaternionMul(turn, QuaternionConjugate(start.q)));
-    for (xform* x : all)
+    auto offset = [&](xform& x) {
+        x.t = x.t + lift;
+        x.q = NormalizeFast(QuaternionMul(turn, x.q));
+    };
+    offset(start);
+    for (size_t i = 0; i < count; ++i)
+        offset(*others[i]);
+    for (size_t i = 0; i < count; ++i)
     {
-        x->t = x->t + lift;
-        x->q = NormalizeFast(QuaternionMul(turn, x->q));
-    }
-    for (xform* x : {&stop, &previous, &current})
-    {
+        xform& x = *others[i];
         if (clip.m_LoopBlendOrientation)
-            x->q = start.q;
+            x.q = start.q;
         if (clip.m_LoopBlendPositionY)
-            x->t.y = start.t.y;
+            x.t.y = start.t.y;
         if (clip.m_LoopBlendPositionXZ)
         {
-            x->t.x = start.t.x;
-            x->t.z = start.t.z;
+            x.t.x = start.t.x;
+            x.t.z = start.t.z;
         }
     }
 }
 
-// The rotation in the form with w ≥ 0.
-float4 PositiveW(const float4& q)
+float4 PositiveWRotation(const float4& q)
 {
     const float w = q.w == 0.0f ? 1e-6f : q.w;
     return NormalizeFast(float4{q.x / w, q.y / w, q.z / w, 1.0f});
 }
 
-xform Displacement(const ClipMuscleConstant& clip, const ClipMotionInput& input, float cycles, float previousCycles,
-                   xform start, xform stop, const xform& previous, const xform& current)
+xform ClipDisplacement(const ClipMuscleConstant& clip, const ClipMotionInput& input, float cycles, float previousCycles,
+                       xform start, xform stop, const xform& previous, const xform& current)
 {
     xform d;
     if (clip.m_LoopTime)
@@ -155,26 +149,40 @@ xform Displacement(const ClipMuscleConstant& clip, const ClipMotionInput& input,
             std::swap(start, stop);
         const uint32_t n = std::isnan(k) ? 0 : uint32_t(std::fabs(k));
         if (n == 0)
-            d = Relative(current, previous);
+            d = RelativeUnitScale(current, previous);
         else
         {
             // To the stop, whole cycles from start to stop, then from the start.
-            xform chain = Relative(current, start);
+            xform chain = RelativeUnitScale(current, start);
             if (n > 1)
-                chain = Compose(Repeat(Relative(stop, start), n - 1), chain);
-            d = Compose(Relative(stop, previous), chain);
+                chain = ComposeUnitScale(RepeatUnitScale(RelativeUnitScale(stop, start), n - 1), chain);
+            d = ComposeUnitScale(RelativeUnitScale(stop, previous), chain);
         }
     }
     else
-        d = input.time == input.previousTime ? kIdentity : Relative(current, previous);
-    d.q = PositiveW(d.q);
+        d = input.time == input.previousTime ? kClipMotionIdentity : RelativeUnitScale(current, previous);
+    d.q = PositiveWRotation(d.q);
     return d;
 }
-} // namespace
 
-bool ClipHasMotionCurves(const ClipMuscleConstant& clip) { return AnyCurve(clip, kMotionCurves); }
+void SetClipMotionVelocities(const ClipMuscleConstant& clip, const ClipMotionInput& input, const xform& displacement,
+                             MotionOutput& output)
+{
+    output.m_Velocity = output.m_AngularVelocity = float4{};
+    const float scale = std::fabs(input.timeScale);
+    const float deltaTime =
+        scale == 0.0f ? 0.0f : (clip.m_StopTime - clip.m_StartTime) * (input.time - input.previousTime) / scale;
+    output.m_DeltaTime = std::isfinite(deltaTime) ? deltaTime : 0.0f;
+    if (output.m_DeltaTime == 0.0f)
+        return;
+    output.m_Velocity = displacement.t * (1.0f / output.m_DeltaTime);
+    output.m_Velocity.w = 0.0f;
+    output.m_AngularVelocity = RotationVector(displacement.q) * (1.0f / output.m_DeltaTime);
+}
 
-bool ClipHasRootCurves(const ClipMuscleConstant& clip) { return AnyCurve(clip, kRootCurves); }
+bool ClipHasMotionCurves(const ClipMuscleConstant& clip) { return AnyCurve(clip, kClipMotionCurves); }
+
+bool ClipHasRootCurves(const ClipMuscleConstant& clip) { return AnyCurve(clip, kClipRootCurves); }
 
 float4 RotationVector(const float4& q)
 {
@@ -190,7 +198,7 @@ void GenericClipMotion(const ClipMuscleConstant& clip, const ClipMotionInput& in
 {
     output.m_DeltaTime = 0.0f;
     output.m_Velocity = output.m_AngularVelocity = float4{};
-    output.m_MotionX = output.m_MotionStartX = output.m_MotionStopX = kIdentity;
+    output.m_MotionX = output.m_MotionStartX = output.m_MotionStopX = kClipMotionIdentity;
     const bool motionCurves = ClipHasMotionCurves(clip), rootCurves = ClipHasRootCurves(clip);
     if ((!motionCurves && !rootCurves) || clip.m_Clip.IsNull())
         return;
@@ -200,18 +208,21 @@ void GenericClipMotion(const ClipMuscleConstant& clip, const ClipMotionInput& in
         ComputeClipTime(input.time, clip.m_StartTime, clip.m_StopTime, cycleOffset, clip.m_LoopTime, reverse);
     const ClipTime before =
         ComputeClipTime(input.previousTime, clip.m_StartTime, clip.m_StopTime, cycleOffset, clip.m_LoopTime, reverse);
-    const int first = motionCurves ? kMotionCurves : kRootCurves;
-    xform start = TransformFromCurves(clip, memory, first, CurvePlace::Start, 0.0f);
-    xform stop = TransformFromCurves(clip, memory, first, CurvePlace::Stop, 0.0f);
-    xform previous = TransformFromCurves(clip, memory, first, CurvePlace::Time, before.seconds);
-    xform current = TransformFromCurves(clip, memory, first, CurvePlace::Time, now.seconds);
+    const int first = motionCurves ? kClipMotionCurves : kClipRootCurves;
+    xform start = ClipCurveTransform(clip, memory, first, CurvePlace::Start, 0.0f);
+    xform stop = ClipCurveTransform(clip, memory, first, CurvePlace::Stop, 0.0f);
+    xform previous = ClipCurveTransform(clip, memory, first, CurvePlace::Time, before.seconds);
+    xform current = ClipCurveTransform(clip, memory, first, CurvePlace::Time, now.seconds);
     if (!motionCurves)
-        GroundAdjust(clip, start, stop, previous, current);
+    {
+        xform* const others[] = {&stop, &previous, &current};
+        GroundAdjustTransforms(clip, start, others, 3, true);
+    }
     output.m_MotionX = current;
     output.m_MotionStartX = start;
     output.m_MotionStopX = stop;
 
-    xform d = Displacement(clip, input, now.cycles, before.cycles, start, stop, previous, current);
+    xform d = ClipDisplacement(clip, input, now.cycles, before.cycles, start, stop, previous, current);
     if (rootCurves)
     {
         d.q = NormalizeFast(float4{0.0f, d.q.y, 0.0f, d.q.w});
@@ -220,15 +231,7 @@ void GenericClipMotion(const ClipMuscleConstant& clip, const ClipMotionInput& in
         if (clip.m_LoopBlendPositionXZ)
             d.t.x = d.t.z = 0.0f;
         if (clip.m_LoopBlendOrientation)
-            d.q = kIdentity.q;
+            d.q = kClipMotionIdentity.q;
     }
-    const float scale = std::fabs(input.timeScale);
-    const float deltaTime =
-        scale == 0.0f ? 0.0f : (clip.m_StopTime - clip.m_StartTime) * (input.time - input.previousTime) / scale;
-    output.m_DeltaTime = std::isfinite(deltaTime) ? deltaTime : 0.0f;
-    if (output.m_DeltaTime == 0.0f)
-        return;
-    output.m_Velocity = d.t * (1.0f / output.m_DeltaTime);
-    output.m_Velocity.w = 0.0f;
-    output.m_AngularVelocity = RotationVector(d.q) * (1.0f / output.m_DeltaTime);
+    SetClipMotionVelocities(clip, input, d, output);
 }

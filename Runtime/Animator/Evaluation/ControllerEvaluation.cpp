@@ -12,6 +12,7 @@
 #include "Runtime/Animator/Evaluation/ClipTime.h"
 #include "Runtime/Animator/Evaluation/ControllerMemory.h"
 #include "Runtime/Animator/Evaluation/ControllerWorkspace.h"
+#include "Runtime/Animator/Evaluation/HumanClipMotion.h"
 #include "Runtime/Animator/Evaluation/HumanEvaluation.h"
 #include "Runtime/Animator/Evaluation/HumanLayerBlend.h"
 #include "Runtime/Animator/Evaluation/LayerBlend.h"
@@ -19,6 +20,7 @@
 #include "Runtime/Animator/Evaluation/StateMachineOutput.h"
 #include "Runtime/Animator/Human/HumanPose.h"
 #include "Runtime/Animator/Math/Float4Operators.h"
+#include "Runtime/Animator/Math/XformMath.h"
 #include "Runtime/Animator/Values/ValueArray.h"
 #include "Runtime/Animator/Values/ValueArrayOps.h"
 
@@ -102,20 +104,43 @@ float SlotGravityWeight(const AnimationSet& set, const AnimationSetClip& clip, c
     return 1.0f;
 }
 
-// A humanoid leaf's pose from the sampled curves: mirrored as the leaf asks, relative to the
-// clip's start on an additive layer.
-void SampleLeafHumanPose(const ClipMuscleConstant& clip, const float* curves, uint32_t count, bool mirror,
-                         bool additive, HumanPose& pose)
+// A humanoid leaf on an additive layer: its pose relative to the clip's pose at its start (mirrored
+// as the leaf's pose is), its goals at the identity, and no root motion of its own.
+void SubtractHumanReference(const ClipMuscleConstant& clip, bool mirrored, MotionOutput& motion, HumanPose& pose)
 {
-    HumanPoseFromCurves(clip, curves, count, pose);
-    if (mirror != clip.m_Mirror)
-        HumanPoseMirror(pose);
-    if (additive)
+    HumanPose reference = pose;
+    HumanPoseFromReference(clip, reference);
+    if (mirrored)
+        HumanPoseMirror(reference);
+    pose.m_RootX = XformMul(motion.m_MotionX, pose.m_RootX);
+    HumanPoseSub(pose, pose, reference);
+    for (HumanGoal& goal : pose.m_GoalArray)
+        goal.m_X = xform{};
+    ClearMotionOutput(motion);
+}
+
+// A humanoid leaf's pose and root motion from the sampled curves, and its foot speeds (when the
+// feet are stabilised) raising the frame's.
+void SampleLeafHuman(const LayerPass& pass, const ClipMuscleConstant& clip, const HumanClipMotionInput& input,
+                     MotionOutput& motion, HumanPose& pose, ClipSamplingMemory& sampling)
+{
+    const AnimationSetMemory& setMemory = pass.context.setMemory;
+    HumanEvaluation& human = *pass.context.human;
+    HumanClipMotion(clip, input, setMemory.m_ClipOutput, sampling.m_CurveCount, motion, pose, sampling);
+    if (pass.additive)
+        SubtractHumanReference(clip, input.mirror != clip.m_Mirror, motion, pose);
+    else if (pass.input.m_StabilizeFeet && motion.m_DeltaTime != 0.0f)
     {
-        HumanPose reference = pose;
-        HumanPoseFromReference(clip, reference);
-        HumanPoseSub(pose, pose, reference);
+        float speeds[4];
+        ClipFootSpeeds(motion, pose, speeds);
+        for (int k = 0; k < 4; ++k)
+            human.m_FootSpeeds[k] = std::max(human.m_FootSpeeds[k], speeds[k]);
     }
+    // A mirrored clip's left goal is the pose's right one.
+    const bool swap = input.mirror != clip.m_Mirror;
+    for (int side = 0; side < 2; ++side)
+        if (ClipAnimatesGoal(clip, side))
+            human.m_FootGoalsAnimated[swap ? 1 - side : side] = true;
 }
 
 // Samples one leaf into the next free slot; false when the leaf has nothing to sample.
@@ -135,28 +160,27 @@ bool SampleLeaf(LayerPass& pass, const StateOutput& state, const LeafList& leave
     const ClipMuscleConstant& clip = *slotClip.m_Constant;
     const float timeScale = leaves.m_TimeScales[j], cycleOffset = leaves.m_CycleOffsets[j];
     MotionOutput* motion = context.rootMotion ? workspace.m_SlotMotions[pass.slots] : nullptr;
-    if (motion != nullptr)
-    {
-        const ClipMotionInput motionInput{state.m_NormalizedTime, state.m_PreviousNormalizedTime, timeScale,
-                                          cycleOffset};
+    const ClipMotionInput motionInput{state.m_NormalizedTime, state.m_PreviousNormalizedTime, timeScale, cycleOffset};
+    HumanEvaluation* human =
+        context.human != nullptr && pass.slots < context.human->m_SlotCapacity ? context.human : nullptr;
+    // The body's motion is the clip's root motion even where the Animator keeps none.
+    MotionOutput scratch;
+    MotionOutput* humanMotion = human == nullptr ? nullptr : motion != nullptr ? motion : &scratch;
+    if (humanMotion != nullptr)
+        HumanClipPreviousTransforms(clip, motionInput, *humanMotion, *sampling);
+    else if (motion != nullptr)
         GenericClipMotion(clip, motionInput, *motion, *sampling);
-    }
     const ClipTime now = LeafClipTime(clip, state.m_NormalizedTime, cycleOffset, timeScale, clip.m_LoopTime);
     SampleClipWithMemory(*clip.m_Clip, *sampling, now.seconds, setMemory.m_ClipOutput);
     ValueArray& values = *workspace.m_SlotValues[pass.slots];
     ValueArrayMask& bound = *workspace.m_SlotMask;
     const ValueArray& unanimated = state.m_WriteDefaultValues ? context.defaults : *pass.last.m_DynamicValuesBlending;
     ValuesFromClip(unanimated, slotClip, setMemory.m_ClipOutput, sampling->m_CurveCount, values, bound, false);
-    if (HumanEvaluation* human = context.human; human != nullptr && pass.slots < human->m_SlotCapacity)
+    if (humanMotion != nullptr)
     {
-        const bool mirror = leaves.m_Mirrors != nullptr && leaves.m_Mirrors[j];
-        SampleLeafHumanPose(clip, setMemory.m_ClipOutput, sampling->m_CurveCount, mirror, pass.additive,
-                            human->m_SlotPoses[pass.slots]);
-        // A mirrored clip's left goal is the pose's right one.
-        const bool swap = mirror != clip.m_Mirror;
-        for (int side = 0; side < 2; ++side)
-            if (ClipAnimatesGoal(clip, side))
-                human->m_FootGoalsAnimated[swap ? 1 - side : side] = true;
+        const HumanClipMotionInput humanInput{motionInput, leaves.m_Mirrors != nullptr && leaves.m_Mirrors[j],
+                                              pass.input.m_TargetIndex, pass.input.m_TargetTime};
+        SampleLeafHuman(pass, clip, humanInput, *humanMotion, human->m_SlotPoses[pass.slots], *sampling);
     }
     const bool loopBlend = clip.m_LoopTime && clip.m_LoopBlend;
     if (pass.additive || loopBlend)
@@ -207,7 +231,8 @@ void EvaluateLayerClips(LayerPass& pass, const StateOutput& state, float stateWe
     {
         ClearedWrittenMask(pass);
         const uint32_t slot = pass.slots;
-        if (AddInterruptedBlendSlot(pass.last, workspace, pass.slots, stateWeight, pass.layer.m_BodyMask))
+        if (AddInterruptedBlendSlot(pass.last, workspace, pass.slots, stateWeight, pass.layer.m_BodyMask,
+                                    pass.context.human != nullptr))
             if (HumanEvaluation* human = pass.context.human)
                 SetHumanSlotPose(*human, slot, HumanBlendingStatePose(*human, pass.index));
     }
@@ -226,7 +251,7 @@ const ValueArray& EvaluateLayer(LayerPass& pass, ValueArray* passThrough)
     HumanEvaluation* human = context.human;
     if (output.m_Interrupted)
     {
-        FreezeInterruptedBlendingState(pass.last, interrupted, context.rootMotion, bodyMask);
+        FreezeInterruptedBlendingState(pass.last, interrupted, context.rootMotion, bodyMask, human != nullptr);
         if (human != nullptr)
             FreezeInterruptedHumanPose(*human, pass.index);
     }
@@ -246,7 +271,8 @@ const ValueArray& EvaluateLayer(LayerPass& pass, ValueArray* passThrough)
     {
         ClearedWrittenMask(pass);
         const uint32_t slot = pass.slots;
-        if (AddInterruptedBlendSlot(interrupted, workspace, pass.slots, 1.0f - blend, bodyMask) && human != nullptr)
+        if (AddInterruptedBlendSlot(interrupted, workspace, pass.slots, 1.0f - blend, bodyMask, human != nullptr) &&
+            human != nullptr)
             SetHumanSlotPose(*human, slot, HumanInterruptedStatePose(*human, pass.index));
     }
     else
@@ -266,7 +292,7 @@ const ValueArray& EvaluateLayer(LayerPass& pass, ValueArray* passThrough)
                          pass.slots, *workspace.m_LayerValues, &pass.last, passThrough, pass.additive);
     if (context.rootMotion)
         BlendLayerMotion(workspace.m_SlotMotions, workspace.m_SlotWeights, pass.slots, *workspace.m_LayerMotion,
-                         &pass.last, bodyMask);
+                         &pass.last, bodyMask, human != nullptr);
     if (human != nullptr)
         BlendLayerHumanPoses(*human, workspace.m_SlotWeights, pass.slots, pass.index);
     pass.last.m_BlendFactor = blend;
@@ -369,7 +395,8 @@ void EvaluateControllerLayers(const ControllerEvaluationContext& context, const 
                 ClearMotionOutput(*motion);
         }
         else if (weight > 0.0f && !pass.additive)
-            LerpMotionOutput(*motion, *workspace.m_LayerMotion, weight, true, false, layer.m_BodyMask);
+            LerpMotionOutput(*motion, *workspace.m_LayerMotion, weight, true, context.human != nullptr,
+                             layer.m_BodyMask);
     }
     if (notWrittenFillPending)
     {

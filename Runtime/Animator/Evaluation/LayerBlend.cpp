@@ -45,29 +45,29 @@ const ValueArray& BlendLayerValues(const ValueArray& defaults, const ValueArrayM
 }
 
 void BlendLayerMotion(MotionOutput* const* slots, const float* weights, uint32_t count, MotionOutput& result,
-                      BlendingState* state, const HumanPoseMask& bodyMask)
+                      BlendingState* state, const HumanPoseMask& bodyMask, bool human)
 {
     if (count == 0)
         return;
     if (count == 1 && IsFullWeight(weights[0]))
-        CopyMotionOutput(result, *slots[0], true, false, bodyMask);
+        CopyMotionOutput(result, *slots[0], true, human, bodyMask);
     else
-        BlendMotionOutputs(result, slots, weights, count, true, false, bodyMask);
+        BlendMotionOutputs(result, slots, weights, count, true, human, bodyMask);
     if (state != nullptr && !state->m_MotionBlending.IsNull())
-        CopyMotionOutput(*state->m_MotionBlending, result, true, false, bodyMask);
+        CopyMotionOutput(*state->m_MotionBlending, result, true, human, bodyMask);
 }
 
 void FreezeInterruptedBlendingState(const BlendingState& last, BlendingState& interrupted, bool motion,
-                                    const HumanPoseMask& bodyMask)
+                                    const HumanPoseMask& bodyMask, bool human)
 {
     ValueArrayCopy(*last.m_DynamicValuesBlending, *interrupted.m_DynamicValuesBlending);
     ValueArrayMaskCopy(*interrupted.m_DynamicValuesBlendingMask, *last.m_DynamicValuesBlendingMask);
     if (motion && !last.m_MotionBlending.IsNull() && !interrupted.m_MotionBlending.IsNull())
-        CopyMotionOutput(*interrupted.m_MotionBlending, *last.m_MotionBlending, true, false, bodyMask);
+        CopyMotionOutput(*interrupted.m_MotionBlending, *last.m_MotionBlending, true, human, bodyMask);
 }
 
 bool AddInterruptedBlendSlot(const BlendingState& state, ControllerWorkspace& workspace, uint32_t& count, float weight,
-                             const HumanPoseMask& bodyMask)
+                             const HumanPoseMask& bodyMask, bool human)
 {
     if (count >= workspace.m_BlendSlotCapacity)
         return false;
@@ -75,7 +75,7 @@ bool AddInterruptedBlendSlot(const BlendingState& state, ControllerWorkspace& wo
     ValueArrayMaskCopy(*workspace.m_SlotMask, *state.m_DynamicValuesBlendingMask);
     ValueArrayMaskOr(*workspace.m_LayerWrittenMask, *workspace.m_SlotMask);
     if (workspace.m_SlotMotions != nullptr && !state.m_MotionBlending.IsNull())
-        CopyMotionOutput(*workspace.m_SlotMotions[count], *state.m_MotionBlending, true, false, bodyMask);
+        CopyMotionOutput(*workspace.m_SlotMotions[count], *state.m_MotionBlending, true, human, bodyMask);
     workspace.m_SlotWeights[count] = weight;
     ++count;
     return true;

@@ -22,13 +22,14 @@ struct ValueArrayMask;
 const ValueArray& BlendLayerValues(const ValueArray& defaults, const ValueArrayMask& written, ValueArray* const* slots,
                                    const float* weights, uint32_t count, ValueArray& result, BlendingState* state,
                                    const ValueArray* passThrough, bool additive);
-// The slots' root motion into result, and into the state's motion when it has one.
+// The slots' root motion into result, and into the state's motion when it has one; with human, the
+// humanoid parts too (previous body and feet, target, feet-pivot weight) under the body mask.
 void BlendLayerMotion(MotionOutput* const* slots, const float* weights, uint32_t count, MotionOutput& result,
-                      BlendingState* state, const HumanPoseMask& bodyMask);
+                      BlendingState* state, const HumanPoseMask& bodyMask, bool human);
 // What the layer showed (its last blending state) frozen into the interrupted blending state.
 void FreezeInterruptedBlendingState(const BlendingState& last, BlendingState& interrupted, bool motion,
-                                    const HumanPoseMask& bodyMask);
+                                    const HumanPoseMask& bodyMask, bool human);
 // A blending state as the next slot (index count, which grows by one) with the weight; its mask
 // joins the layer's written mask. False, adding nothing, when every slot is taken.
 bool AddInterruptedBlendSlot(const BlendingState& state, ControllerWorkspace& workspace, uint32_t& count, float weight,
-                             const HumanPoseMask& bodyMask);
+                             const HumanPoseMask& bodyMask, bool human);

@@ -1,7 +1,7 @@
 // An Animator bound to a human avatar built from its own hierarchy: the humanoid records made
 // with the binding, the body and IK calls (neutral outside the IK pass, errors for bad indices),
-// a foot goal set inside the pass landing the foot's transform on it, and requests lasting one
-// pass.
+// a foot goal set inside the pass landing the foot's transform on it, requests lasting one
+// pass, and a walking clip's root motion moving the character by the human's scale.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <map>
@@ -216,6 +216,30 @@ TEST_F(AnimatorHumanoidFixture, AHumanoidClipBendsTheBonesThroughTheAvatar)
     EXPECT_NEAR(GetAnimatorBodyPosition(*animator).y, 0.9f * avatar->GetHumanScale(), 1e-3f);
     animator->SetRuntimeAnimatorController(PPtr<RuntimeAnimatorController>());
     DestroyHumanoidController(humanoid);
+}
+
+TEST_F(AnimatorHumanoidFixture, AWalkingClipMovesTheCharacterByItsBodyTimesTheHumanScale)
+{
+    // The body walks 2 units a second along +Z, the direction the character faces.
+    constexpr int kRootTZ = 9;
+    AnimatorController* walk = MakeHumanoidLineController({{kRootTZ, 0.0f, 2.0f}});
+    animator->SetRuntimeAnimatorController(PPtr<RuntimeAnimatorController>(walk->GetInstanceID()));
+    animator->SetApplyRootMotion(true);
+    ASSERT_TRUE(animator->EnsureInitialized());
+    Transform& character = *root;
+    Frame({animator}, 0.1f);
+    const Vector3f before = character.GetPosition();
+    const float4 bodyBefore = GetAnimatorBodyPosition(*animator);
+    Frame({animator}, 0.1f);
+    const Vector3f moved = character.GetPosition() - before;
+    const float scale = avatar->GetHumanScale();
+    EXPECT_NEAR(moved.z, 2.0f * 0.1f * scale, 1e-3f);
+    EXPECT_NEAR(moved.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(moved.y, 0.0f, 1e-4f);
+    // The body goes along with the character rather than walking away from it.
+    EXPECT_NEAR(GetAnimatorBodyPosition(*animator).z - bodyBefore.z, moved.z, 1e-3f);
+    animator->SetRuntimeAnimatorController(PPtr<RuntimeAnimatorController>());
+    DestroyHumanoidController(walk);
 }
 
 namespace AnimatorHumanoidTest

@@ -233,17 +233,26 @@ AnimatorController* AnimatorRigTest::MakeController()
 
 AnimatorController* AnimatorRigTest::MakeHumanoidController(const std::vector<std::pair<int, float>>& curves)
 {
+    std::vector<HumanoidLine> flat;
+    for (const std::pair<int, float>& curve : curves)
+        flat.push_back(HumanoidLine{curve.first, curve.second, curve.second});
+    return MakeHumanoidLineController(flat);
+}
+
+AnimatorController* AnimatorRigTest::MakeHumanoidLineController(const std::vector<HumanoidLine>& curves)
+{
     AnimationClip* clip = static_cast<AnimationClip*>(Object::Produce(ClassID(AnimationClip)));
     m_Clips.push_back(clip);
     ClipCurveSources sources;
     std::vector<ClipGenericBinding>& bindings = clip->GetBindingConstant().genericBindings;
-    for (const std::pair<int, float>& curve : curves)
+    for (const HumanoidLine& curve : curves)
     {
-        AnimationCurve& flat = m_Curves[m_CurveCount++];
-        const AnimationCurve::Keyframe keys[] = {{0.0f, curve.second, 0.0f, 0.0f}, {1.0f, curve.second, 0.0f, 0.0f}};
-        flat.Assign(keys, keys + 2);
-        sources.streamed.push_back(&flat);
-        ClipGenericBinding binding = Binding(ClassID(Animator), 0, ComputeCRC32(GetClipMuscleCurveName(curve.first)));
+        AnimationCurve& line = m_Curves[m_CurveCount++];
+        const float slope = curve.stop - curve.start;
+        const AnimationCurve::Keyframe keys[] = {{0.0f, curve.start, slope, slope}, {1.0f, curve.stop, slope, slope}};
+        line.Assign(keys, keys + 2);
+        sources.streamed.push_back(&line);
+        ClipGenericBinding binding = Binding(ClassID(Animator), 0, ComputeCRC32(GetClipMuscleCurveName(curve.curve)));
         binding.customType = 8; // a humanoid value
         bindings.push_back(binding);
     }
@@ -251,8 +260,10 @@ AnimatorController* AnimatorRigTest::MakeHumanoidController(const std::vector<st
     constant.m_Clip.Set(BuildClip(clip->GetClipMemory(), sources));
     constant.m_StopTime = 1.0f;
     constant.m_LoopTime = true;
+    // The body's height and heading stay in the pose rather than moving the root.
+    constant.m_LoopBlendPositionY = constant.m_LoopBlendOrientation = true;
     for (size_t i = 0; i < curves.size(); ++i)
-        constant.m_IndexArray[curves[i].first] = int32_t(i);
+        constant.m_IndexArray[curves[i].curve] = int32_t(i);
 
     AnimatorController* made = static_cast<AnimatorController*>(Object::Produce(ClassID(AnimatorController)));
     AnimationMemoryList& memory = made->GetControllerMemory();

@@ -51,9 +51,17 @@ protected:
     void Play();
     AnimationClip& IdleClip() { return *m_Clips[0]; }
     // A controller of one layer (the whole body in its mask) whose looping state plays a
-    // one-second clip of flat humanoid curves: (humanoid curve index, value) pairs. The test
+    // one-second clip of flat humanoid curves: (humanoid curve index, value) pairs, the body's
+    // height and heading kept in the pose (loop-blended), not moving the root. The test
     // destroys it (DestroyHumanoidController).
     AnimatorController* MakeHumanoidController(const std::vector<std::pair<int, float>>& curves);
+    // The same with curves going in a straight line from a start to a stop value over the second.
+    struct HumanoidLine
+    {
+        int curve;
+        float start, stop;
+    };
+    AnimatorController* MakeHumanoidLineController(const std::vector<HumanoidLine>& curves);
     void DestroyHumanoidController(AnimatorController* made);
     // Both passes over the given Animators.
     static void Frame(std::vector<Animator*> animators, float deltaTime);

@@ -57,7 +57,8 @@ struct Expected
     float4 turn{};
 };
 
-Expected Of(const ClipPose& p) { return Expected{p.knee, p.height, p.footX, Turn(p.turn)}; }
+// The pose's goals stand where the body carries them: the foot's x turned with the body about +Y.
+Expected Of(const ClipPose& p) { return Expected{p.knee, p.height, std::cos(p.turn) * p.footX, Turn(p.turn)}; }
 
 Expected Blend(const Expected& a, const Expected& b, float w)
 {
@@ -113,6 +114,8 @@ struct HumanBlendRig
             clip.m_IndexArray[11] = 2; // root rotation y
             clip.m_IndexArray[13] = 3; // root rotation w
             clip.m_IndexArray[14] = 4; // left foot goal translation x
+            // The body's height and turn stay in the pose rather than moving the root.
+            clip.m_LoopBlendPositionY = clip.m_LoopBlendOrientation = true;
         }
     }
     // After the states, transitions and layers are added.

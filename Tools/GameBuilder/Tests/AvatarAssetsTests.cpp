@@ -189,7 +189,9 @@ TEST_F(AvatarAssetsTest, HumanoidClipsCarryTheirMuscleCurvesByName)
       "animationClips": [{"path": "Anim/Squat", "legacy": false, "curves": [
         {"path": "", "type": "Animator", "property": "RootT.y", "keys": [[0, 1], [1, 0.8]]},
         {"path": "", "type": "Animator", "property": "Left Lower Leg Stretch", "keys": [[0, 0], [1, -0.6]]},
-        {"path": "", "type": "Animator", "property": "RightHand.Index.1 Stretched", "keys": [[0, 0.5]]}]}],
+        {"path": "", "type": "Animator", "property": "RightHand.Index.1 Stretched", "keys": [[0, 0.5]]}],
+        "motion": {"loopBlend": true, "keepOriginalPositionY": false, "heightFromFeet": true, "level": 0.25,
+                   "orientationOffsetY": 90, "mirror": true}}],
       "avatars": )") + HeroAvatar() +
                              R"(, "scenes": [{"name": "Main", "objects": [{"name": "Hero", "components": []}]}]})";
     WriteGame(game.c_str());
@@ -203,6 +205,22 @@ TEST_F(AvatarAssetsTest, HumanoidClipsCarryTheirMuscleCurvesByName)
     EXPECT_EQ(constant->m_IndexArray[42 + 21], 1);
     EXPECT_EQ(constant->m_IndexArray[114 + 4], 2);
     EXPECT_EQ(constant->m_IndexArray[42], -1);
+    // Each curve's start and stop values; the body at the start and the way back from the stop.
+    ASSERT_EQ(constant->m_ValueArrayDelta.count, 3u);
+    EXPECT_FLOAT_EQ(constant->m_ValueArrayDelta[0].m_Start, 1.0f);
+    EXPECT_FLOAT_EQ(constant->m_ValueArrayDelta[0].m_Stop, 0.8f);
+    EXPECT_FLOAT_EQ(constant->m_ValueArrayDelta[2].m_Stop, 0.5f);
+    EXPECT_FLOAT_EQ(constant->m_StartX.t.y, 1.0f);
+    EXPECT_NEAR(constant->m_DeltaPose.m_RootX.t.y, 0.2f, 1e-6f);
+    EXPECT_NEAR(constant->m_DeltaPose.m_DoFArray[21], 0.6f, 1e-6f);
+    // The root-motion switches as the description gives them, the constant's defaults otherwise.
+    EXPECT_TRUE(constant->m_LoopBlend);
+    EXPECT_FALSE(constant->m_KeepOriginalPositionY);
+    EXPECT_TRUE(constant->m_HeightFromFeet);
+    EXPECT_FALSE(constant->m_LoopBlendPositionXZ);
+    EXPECT_EQ(constant->m_Level, 0.25f);
+    EXPECT_EQ(constant->m_OrientationOffsetY, 90.0f);
+    EXPECT_TRUE(constant->m_Mirror);
     for (const ClipGenericBinding& binding : clip->GetBindingConstant().genericBindings)
         EXPECT_TRUE(IsMuscleBinding(binding));
 
@@ -214,4 +232,24 @@ TEST_F(AvatarAssetsTest, HumanoidClipsCarryTheirMuscleCurvesByName)
     std::string error;
     EXPECT_FALSE(ReadGameDescription(misspelt, "game.json", description, error));
     EXPECT_NE(error.find("field 'property' names 'Left Lower Leg Strech'"), std::string::npos) << error;
+
+    // Root-motion settings only for an Animator's clips, with the keys they know.
+    const struct
+    {
+        const char* clip;
+        const char* message;
+    } faults[] = {
+        {R"({"path": "Anim/Squat", "motion": {"loopBlend": true}})",
+         "animation clip #1 ('Anim/Squat'): field 'motion' is for clips with \"legacy\" false"},
+        {R"({"path": "Anim/Squat", "legacy": false, "motion": {"loopBlnd": true}})", "loopBlnd"},
+        {R"({"path": "Anim/Squat", "legacy": false, "motion": {"level": "high"}})", "field 'level'"},
+    };
+    for (const auto& fault : faults)
+    {
+        GameDescription faulty;
+        const std::string text =
+            std::string(R"({"companyName": "S", "productName": "P", "animationClips": [)") + fault.clip + "]}";
+        EXPECT_FALSE(ReadGameDescription(text, "game.json", faulty, error)) << fault.clip;
+        EXPECT_NE(error.find(fault.message), std::string::npos) << error;
+    }
 }
