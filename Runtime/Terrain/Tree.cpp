@@ -204,5 +204,5 @@ template<class TransferFunction> void Tree::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_SpeedTreeWindAsset, "m_SpeedTreeWindAsset");
 }
 
-IMPLEMENT_REGISTER_CLASS(Tree)
+IMPLEMENT_REGISTER_CLASS_HAS_INIT(Tree)
 IMPLEMENT_OBJECT_SERIALIZE(Tree)
