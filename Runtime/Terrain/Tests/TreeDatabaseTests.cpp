@@ -13,7 +13,7 @@
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Terrain/Tests/TerrainTestSupport.h"
+#include "Runtime/Terrain/Tests/TreeTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
 using namespace TerrainTests;
@@ -30,38 +30,11 @@ std::vector<int>& TreeChangesHeard()
 }
 void RecordTreeChange(Object*, int, MessageData& data) { TreeChangesHeard().push_back(data.GetInt()); }
 
-// Shaders of tree materials: one naming an imposter shader, one without.
-void EnsureTreeTestShaders()
-{
-    static bool s_Made = false;
-    if (s_Made)
-        return;
-    s_Made = true;
-    const char* const texts[] = {
-        "Shader \"Tests/Tree Imposter\" { Properties { _Color (\"Colour\", Color) = (1, 1, 1, 1) "
-        "_HalfOverCutoff (\"Half\", Float) = 1 } SubShader { Pass { } } }",
-        "Shader \"Tests/Tree Bark\" { Properties { _Color (\"Colour\", Color) = (1, 1, 1, 1) } "
-        "SubShader { Pass { } } Dependency \"BillboardShader\" = \"Tests/Tree Imposter\" }",
-        "Shader \"Tests/Tree Leaves\" { Properties { _Color (\"Colour\", Color) = (1, 1, 1, 1) "
-        "_Cutoff (\"Cutoff\", Float) = 0.5 } SubShader { Pass { } } "
-        "Dependency \"BillboardShader\" = \"Tests/Tree Imposter\" }",
-        "Shader \"Tests/Plain Tree\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} } SubShader { Pass { } } }",
-    };
-    for (const char* text : texts)
-    {
-        Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader)));
-        shader->Reset();
-        EXPECT_TRUE(shader->SetSourceText(text)) << text;
-    }
-}
-
 class TreeDatabaseTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        EnsureTerrainClassesRegistered();
-        EnsureTreeTestShaders();
         static bool s_Listening = false;
         if (!s_Listening)
         {
@@ -77,49 +50,17 @@ protected:
         m_Data->AddUser(user.GetInstanceID());
         TreeChangesHeard().clear();
     }
-    void TearDown() override
-    {
-        m_Data->GetTreeDatabase().DestroyPrototypeMaterials();
-        for (Object* object : m_Objects)
-            if (object->IsDerivedFrom<GameObject>())
-                DestroyObjectHighLevel(static_cast<GameObject*>(object));
-            else
-                DestroySingleObject(object);
-    }
+    void TearDown() override { m_Data->GetTreeDatabase().DestroyPrototypeMaterials(); }
 
-    template<class T> T& Own(T& object)
-    {
-        m_Objects.push_back(&object);
-        return object;
-    }
-
+    template<class T> T& Own(T& object) { return m_Maker.Own(object); }
     Material& MakeMaterial(const char* shaderName, float cutoff = -1)
     {
-        Material& material = Own(*Material::CreateMaterial(*FindShaderByName(shaderName), 0));
-        if (cutoff >= 0)
-            material.SetFloat(Tintral::FastPropertyName("_Cutoff"), cutoff);
-        return material;
+        return m_Maker.MakeMaterial(shaderName, cutoff);
     }
-
-    Mesh& MakeMesh(const AABB& bounds)
-    {
-        Mesh& mesh = Own(*static_cast<Mesh*>(Object::Produce(ClassID(Mesh))));
-        mesh.Reset();
-        mesh.SetBounds(bounds);
-        return mesh;
-    }
-
-    // A persistent prefab with a mesh filter and a mesh renderer drawing with the materials.
+    Mesh& MakeMesh(const AABB& bounds) { return m_Maker.MakeMesh(bounds); }
     GameObject& MakeMeshTree(const char* name, Mesh* mesh, std::vector<Material*> materials)
     {
-        GameObject& prefab = Own(CreateGameObject(name, "Transform", "MeshFilter", "MeshRenderer", nullptr));
-        prefab.SetIsPersistent(true);
-        prefab.QueryComponent<MeshFilter>()->SetSharedMesh(mesh);
-        MeshRenderer& renderer = *prefab.QueryComponent<MeshRenderer>();
-        renderer.SetMaterialCount(static_cast<int>(materials.size()));
-        for (size_t i = 0; i < materials.size(); ++i)
-            renderer.SetMaterial(materials[i], static_cast<int>(i));
-        return prefab;
+        return m_Maker.MakeMeshTree(name, mesh, materials);
     }
 
     GameObject& MakeDefaultTree(const char* name = "Pine")
@@ -146,8 +87,8 @@ protected:
         return tree;
     }
 
+    TreePrefabMaker m_Maker;
     Scoped<TerrainData> m_Data;
-    std::vector<Object*> m_Objects;
 };
 } // namespace
 
