@@ -266,6 +266,11 @@ bool TreeDatabase::Prototype::Set(const TreePrototype& source, const TerrainData
     return true;
 }
 
+Vector3f TreeDatabase::GetHeightmapSize() const
+{
+    return m_SourceData != nullptr ? m_SourceData->GetHeightmap().GetSize() : Vector3f(0, 0, 0);
+}
+
 void TreeDatabase::SetTreePrototypes(const std::vector<TreePrototype>& prototypes)
 {
     m_TreePrototypes = prototypes;

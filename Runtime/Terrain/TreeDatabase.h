@@ -84,6 +84,8 @@ public:
     const std::vector<TreeInstance>& GetInstances() const { return m_TreeInstances; }
     const std::vector<Prototype>& GetPrototypes() const { return m_Prototypes; }
     int GetTreeInstanceCount() const { return static_cast<int>(m_TreeInstances.size()); }
+    // The owning asset's terrain size (zero without an owner).
+    Vector3f GetHeightmapSize() const;
 
     // Replaces the prototypes, validates the trees against them and rebuilds the records.
     void SetTreePrototypes(const std::vector<TreePrototype>& prototypes);

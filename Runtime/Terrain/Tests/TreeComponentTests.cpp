@@ -82,7 +82,8 @@ protected:
         return block;
     }
 
-    static void Render(Tree& tree) { tree.SendMessage(kOnWillRenderObject); }
+    // What the renderer's "OnWillRenderObject" runs (other tests rebuild the message tables).
+    static void Render(Tree& tree) { tree.OnWillRenderObject(); }
 
     Material* m_Material = nullptr;
     Scoped<SpeedTreeWindAsset> m_Asset;
