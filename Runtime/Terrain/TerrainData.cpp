@@ -6,7 +6,7 @@
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 
 TerrainData::TerrainData(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode), m_SplatDatabase(this, &m_Heightmap), m_TreeDatabase(this),
+    : Super(label, mode), m_SplatDatabase(this, &m_Heightmap), m_TreeDatabase(this, &m_Heightmap, this),
       m_DetailDatabase(&m_TreeDatabase, this), m_Heightmap(this), m_Users(kMemTerrain)
 {
 }

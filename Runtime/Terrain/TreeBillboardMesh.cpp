@@ -7,7 +7,6 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/VertexData.h"
 #include "Runtime/Terrain/TreeDatabase.h"
-#include "Runtime/Terrain/TreePartition.h"
 
 namespace
 {

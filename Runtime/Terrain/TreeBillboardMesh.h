@@ -6,10 +6,10 @@
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Math/AABB.h"
 #include "Runtime/Foundation/Math/Rect.h"
+#include "Runtime/Terrain/TreePlacement.h"
 
 class Mesh;
 class TreeDatabase;
-struct TreePlacement;
 
 // One corner, 32 bytes: position, colour, texture coordinates 0 and 1.
 struct TreeBillboardVertex

@@ -15,7 +15,8 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/Heightmap.h"
+#include "Runtime/Terrain/TerrainChangedFlags.h"
 
 using Kavri::GameObject;
 using Kavri::Material;
@@ -168,7 +169,7 @@ bool TreeDatabase::Prototype::SetMaterial(int index, Material* material)
     return true;
 }
 
-bool TreeDatabase::Prototype::Set(const TreePrototype& source, const TerrainData& owner)
+bool TreeDatabase::Prototype::Set(const TreePrototype& source, const Object& owner)
 {
     kind = kTreeKindNone;
     GameObject* object = source.prefab.IsNull() ? nullptr : static_cast<GameObject*>(source.prefab);
@@ -268,7 +269,7 @@ bool TreeDatabase::Prototype::Set(const TreePrototype& source, const TerrainData
 
 Vector3f TreeDatabase::GetHeightmapSize() const
 {
-    return m_SourceData != nullptr ? m_SourceData->GetHeightmap().GetSize() : Vector3f(0, 0, 0);
+    return m_Heightmap != nullptr ? m_Heightmap->GetSize() : Vector3f(0, 0, 0);
 }
 
 void TreeDatabase::SetTreePrototypes(const std::vector<TreePrototype>& prototypes)
@@ -335,9 +336,9 @@ void TreeDatabase::CheckLoadedData()
 
 void TreeDatabase::RecalculateTreePositions()
 {
-    if (m_SourceData != nullptr)
+    if (m_Heightmap != nullptr)
     {
-        const Heightmap& heightmap = m_SourceData->GetHeightmap();
+        const Heightmap& heightmap = *m_Heightmap;
         const float height = heightmap.GetSize().y;
         for (TreeInstance& tree : m_TreeInstances)
             tree.position.y =
@@ -356,9 +357,9 @@ bool TreeDatabase::AddTree(const TreeInstance& tree)
     }
     m_TreeInstances.push_back(tree);
     TreeInstance& added = m_TreeInstances.back();
-    if (m_SourceData != nullptr)
+    if (m_Heightmap != nullptr)
     {
-        const Heightmap& heightmap = m_SourceData->GetHeightmap();
+        const Heightmap& heightmap = *m_Heightmap;
         const float height = heightmap.GetSize().y;
         added.position.y =
             height != 0 ? heightmap.GetInterpolatedHeight(added.position.x, added.position.z) / height : 0.0f;
@@ -407,6 +408,6 @@ void TreeDatabase::DestroyPrototypeMaterials()
 
 void TreeDatabase::NotifyUsers(int flags)
 {
-    if (m_SourceData != nullptr)
-        m_SourceData->UpdateUsers(static_cast<TerrainChangedFlags>(flags));
+    if (m_Listener != nullptr)
+        m_Listener->UpdateUsers(static_cast<TerrainChangedFlags>(flags));
 }

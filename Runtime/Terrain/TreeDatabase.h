@@ -20,7 +20,8 @@ class BillboardRenderer;
 class LODGroup;
 class Mesh;
 class Object;
-class TerrainData;
+class Heightmap;
+class TerrainChangeListener;
 namespace Kavri
 {
 class GameObject;
@@ -44,7 +45,7 @@ public:
 
         // Fills the record from the stored prototype; false (kind none) with a message when the
         // prefab cannot be drawn as a tree.
-        bool Set(const TreePrototype& source, const TerrainData& owner);
+        bool Set(const TreePrototype& source, const Object& owner);
         // Copies material i into slot i (and its imposter copy); false when the material's shader
         // names no "BillboardShader" dependency. An index out of range changes nothing.
         bool SetMaterial(int index, Kavri::Material* material);
@@ -74,7 +75,11 @@ public:
         float bendFactor = 0;
     };
 
-    explicit TreeDatabase(TerrainData* owner) : m_SourceData(owner) {}
+    // The owning asset: the object messages name, its heightmap and who hears of changes.
+    TreeDatabase(const Object* owner, const Heightmap* heightmap, TerrainChangeListener* listener)
+        : m_SourceData(owner), m_Heightmap(heightmap), m_Listener(listener)
+    {
+    }
     TreeDatabase(const TreeDatabase&) = delete;
     TreeDatabase& operator=(const TreeDatabase&) = delete;
 
@@ -118,7 +123,9 @@ private:
     int RemoveInvalidTrees();
     void NotifyUsers(int flags);
 
-    TerrainData* m_SourceData;
+    const Object* m_SourceData;
+    const Heightmap* m_Heightmap;
+    TerrainChangeListener* m_Listener;
     std::vector<TreePrototype> m_TreePrototypes;
     std::vector<TreeInstance> m_TreeInstances;
     std::vector<Prototype> m_Prototypes;

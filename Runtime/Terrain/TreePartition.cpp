@@ -83,26 +83,6 @@ TreePartitionNode::TreePartitionNode(TreeDatabase& database)
 
 TreePartitionNode::~TreePartitionNode() { DestroyLeafMesh(*this); }
 
-Vector3f TreeFoot(const TreeDatabase& database, int instance, const TreePlacement& placement)
-{
-    const Vector3f& position = database.GetInstances()[size_t(instance)].position;
-    return placement.position + Scale(position, placement.size);
-}
-
-AABB TreeWorldBox(const TreeDatabase& database, int instance, const TreePlacement& placement)
-{
-    const TreeInstance& tree = database.GetInstances()[size_t(instance)];
-    const AABB& bounds = database.GetPrototypes()[size_t(tree.index)].bounds;
-    const Vector3f scale(tree.widthScale, tree.heightScale, tree.widthScale);
-    const Vector3f foot = TreeFoot(database, instance, placement);
-    MinMaxAABB box(foot + Scale(bounds.GetCenter() - bounds.GetExtent(), scale),
-                   foot + Scale(bounds.GetCenter() + bounds.GetExtent(), scale));
-    // A negative scale turns the corners around.
-    MinMaxAABB ordered(box.GetMin(), box.GetMin());
-    ordered.Encapsulate(box.GetMax());
-    return AABB(ordered);
-}
-
 std::unique_ptr<TreePartitionNode> BuildPartition(TreeDatabase& database, const TreePlacement& placement, int leafSize)
 {
     const std::vector<TreeInstance>& instances = database.GetInstances();

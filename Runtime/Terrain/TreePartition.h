@@ -12,22 +12,13 @@
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Math/AABB.h"
 #include "Runtime/Foundation/Math/Plane.h"
-#include "Runtime/Foundation/Math/Rect.h"
+#include "Runtime/Terrain/TreePlacement.h"
 
 class Mesh;
 class TreeDatabase;
 
 // The leaf size every caller uses.
 constexpr int kTreePartitionLeafSize = 500;
-
-// Where the terrain's trees stand: the terrain's world position and size, and the imposter
-// texture's area of each prototype.
-struct TreePlacement
-{
-    Vector3f position;
-    Vector3f size;
-    const dynamic_array<Rectf>* areas = nullptr; // null: billboards point at an empty area
-};
 
 struct TreePartitionNode
 {
@@ -58,10 +49,6 @@ struct TreeCullResult
     dynamic_array<int> nearTrees;
     dynamic_array<int> singleBillboards;
 };
-
-// A tree's foot and world box.
-Vector3f TreeFoot(const TreeDatabase& database, int instance, const TreePlacement& placement);
-AABB TreeWorldBox(const TreeDatabase& database, int instance, const TreePlacement& placement);
 
 // Null when no instance is a mesh tree.
 std::unique_ptr<TreePartitionNode> BuildPartition(TreeDatabase& database, const TreePlacement& placement, int leafSize);
