@@ -184,7 +184,9 @@ void TerrainManager::QueueTrees(Camera& camera)
         }
         const int layer = static_cast<int>(terrain->GetGameObject().GetLayer());
         std::vector<TreeLight> lights;
-        for (const Light* light : GetLightManager().GetLights(kLightDirectional, layer))
+        const LightManager* lightManager = GetLightManagerPtr();
+        for (const Light* light :
+             lightManager != nullptr ? lightManager->GetLights(kLightDirectional, layer) : std::vector<Light*>())
         {
             const Transform* transform = light->GetGameObject().QueryComponent<Transform>();
             const Vector3f forward = transform != nullptr

@@ -251,8 +251,7 @@ void TreeRenderer::Render(Camera& camera, const std::vector<TreeLight>& lights, 
     m_Cull.visibleLeaves.clear();
     m_Cull.nearTrees.clear();
     m_Cull.singleBillboards.clear();
-    CullPartition(*m_RootNode, planes, cameraPosition, billboardStart * billboardStart, treeLimit * treeLimit,
-                  m_Placement, m_Cull);
+    CullPartition(*m_RootNode, planes, cameraPosition, fadeEnd * fadeEnd, treeLimit * treeLimit, m_Placement, m_Cull);
     for (TreePartitionNode* leaf : previous)
         if (leaf->m_MeshState == -1)
         {
