@@ -3,7 +3,7 @@ using System.Runtime.CompilerServices;
 namespace KavriEngine
 {
     /// <summary>A terrain asset placed in the scene and drawn in patches with its splat layers.</summary>
-    public sealed class Terrain : Behaviour
+    public sealed partial class Terrain : Behaviour
     {
         /// <summary>The asset drawn.</summary>
         public extern TerrainData terrainData

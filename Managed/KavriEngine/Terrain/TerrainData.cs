@@ -6,7 +6,7 @@ namespace KavriEngine
     /// A terrain asset: the heightmap (samples 0 to 1 over the size's height range) and the splat
     /// layers' weights. Rectangles outside the heightmap or the alphamap raise ArgumentException.
     /// </summary>
-    public sealed class TerrainData : Object
+    public sealed partial class TerrainData : Object
     {
         /// <summary>A new flat terrain asset.</summary>
         public TerrainData()
