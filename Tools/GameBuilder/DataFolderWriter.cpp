@@ -240,6 +240,7 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
     WriteAnimatorOverrideControllerAssets(game, resources);
     WriteAvatarAssets(game, resources);
     WriteTerrainAssets(game, resources);
+    WriteTreePrefabs(game, scripts, resources);
     if (!WriteAudioClipData(game, (folder / kAudioClipDataFileName).string(), error))
         return false;
     return SaveFile(resources, folder / kResourcesFileName, error);

@@ -65,6 +65,8 @@ extern const KeyTable kBillboard;
 extern const KeyTable kBillboardRenderer;
 extern const KeyTable kTerrain;
 extern const KeyTable kTerrainLayer;
+extern const KeyTable kTreePrototype;
+extern const KeyTable kTreeInstance;
 extern const KeyTable kTerrainComponent;
 extern const KeyTable kTerrainCollider;
 extern const KeyTable kLineRenderer;

@@ -30,12 +30,23 @@
 struct GameDescription;
 class ObjectDataBuilder;
 class SerializedFileWriter;
+struct ScriptAssetTable;
 
 // Reads the "terrains" array (after the textures, whose paths the layers name).
 void ReadTerrainAssets(const DescriptionReading::json& terrains, GameDescription& game);
+// Reads each terrain's "treePrototypes" and "trees" (after "treePrefabs", whose root objects the
+// prototypes name):
+//   "treePrototypes": [{"prefab": "Pine", "bendFactor": 1}],
+//   "trees": [{"position": [0.5, 0, 0.25], "prototype": 0, "widthScale": 1, "heightScale": 1.2,
+//              "rotation": 0, "color": [255, 255, 255, 255], "lightmapColor": [255, 255, 255, 255]}]
+// A fault names the terrain, the prototype or tree by number, and the field.
+void ReadTerrainTrees(const DescriptionReading::json& terrains, GameDescription& game);
 // Reads the heights files and decodes the alphamap images; false with the description, the
 // terrain, the field and the reason.
 bool ReadTerrainAssetFiles(const std::string& descriptionPath, GameDescription& game, std::string& error);
+// The tree prefabs ("treePrefabs"), stored after the terrain assets as the objects of a scene.
+void WriteTreePrefabs(const GameDescription& game, const ScriptAssetTable& scripts, SerializedFileWriter& file);
+int64_t TreePrefabsFirstPathID(const GameDescription& game);
 // The terrain assets and their alphamap textures at their path IDs.
 void WriteTerrainAssets(const GameDescription& game, SerializedFileWriter& file);
 // The path ID of the i-th terrain asset (after the avatars), each followed by its alphamap
