@@ -19,8 +19,6 @@
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/ResourceAssetKinds.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
-#include "Tools/GameBuilder/SceneLayout.h"
-#include "Tools/GameBuilder/SceneWriter.h"
 #include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -403,12 +401,10 @@ int64_t TreePrefabsFirstPathID(const GameDescription& game)
     return TerrainDataAssetPathID(game, game.terrains.size());
 }
 
-void WriteTreePrefabs(const GameDescription& game, const ScriptAssetTable& scripts, SerializedFileWriter& file)
+// The scene writer lays a scene's game objects out first, two path IDs each (LayOutScene).
+int64_t TreePrefabPathID(const GameDescription& game, int objectIndex)
 {
-    if (!game.hasTreePrefabs)
-        return;
-    const int32_t mainDataIndex = file.AddExternal("mainData");
-    WriteSceneObjects(game.treePrefabs, game, scripts, mainDataIndex, TreePrefabsFirstPathID(game), file, 0);
+    return TreePrefabsFirstPathID(game) + 2 * int64_t(objectIndex);
 }
 
 void WriteTerrainAssets(const GameDescription& game, SerializedFileWriter& file)
@@ -471,12 +467,10 @@ void WriteTerrainAssets(const GameDescription& game, SerializedFileWriter& file)
         TreeDatabase& trees = data->GetTreeDatabase();
         if (!terrain.treePrototypes.empty())
         {
-            const SceneLayout prefabs = LayOutScene(game.treePrefabs, TreePrefabsFirstPathID(game));
             for (const TreePrototypeDescription& kind : terrain.treePrototypes)
             {
                 TreePrototype prototype;
-                prototype.prefab =
-                    PPtr<Kavri::GameObject>(references.Add(0, prefabs.gameObjects[size_t(kind.prefabIndex)]));
+                prototype.prefab = PPtr<Kavri::GameObject>(references.Add(0, TreePrefabPathID(game, kind.prefabIndex)));
                 prototype.bendFactor = kind.bendFactor;
                 trees.GetTreePrototypes().push_back(prototype);
             }

@@ -30,7 +30,6 @@
 struct GameDescription;
 class ObjectDataBuilder;
 class SerializedFileWriter;
-struct ScriptAssetTable;
 
 // Reads the "terrains" array (after the textures, whose paths the layers name).
 void ReadTerrainAssets(const DescriptionReading::json& terrains, GameDescription& game);
@@ -44,9 +43,10 @@ void ReadTerrainTrees(const DescriptionReading::json& terrains, GameDescription&
 // Reads the heights files and decodes the alphamap images; false with the description, the
 // terrain, the field and the reason.
 bool ReadTerrainAssetFiles(const std::string& descriptionPath, GameDescription& game, std::string& error);
-// The tree prefabs ("treePrefabs"), stored after the terrain assets as the objects of a scene.
-void WriteTreePrefabs(const GameDescription& game, const ScriptAssetTable& scripts, SerializedFileWriter& file);
+// The tree prefabs ("treePrefabs") are stored after the terrain assets as the objects of a scene
+// (DataFolderWriter): the first path ID, and the path ID of object i's game object.
 int64_t TreePrefabsFirstPathID(const GameDescription& game);
+int64_t TreePrefabPathID(const GameDescription& game, int objectIndex);
 // The terrain assets and their alphamap textures at their path IDs.
 void WriteTerrainAssets(const GameDescription& game, SerializedFileWriter& file);
 // The path ID of the i-th terrain asset (after the avatars), each followed by its alphamap
