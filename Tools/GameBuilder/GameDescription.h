@@ -261,6 +261,7 @@ struct GameObjectDescription
     bool hasCanvasRenderer = false;
     bool hasWindZone = false;
     WindZoneDescription windZone;
+    bool hasTree = false; // a Tree component (a tree prefab's wind)
     std::vector<PrimitiveColliderDescription> boxColliders;
     std::vector<PrimitiveColliderDescription> sphereColliders;
     std::vector<PrimitiveColliderDescription> capsuleColliders;

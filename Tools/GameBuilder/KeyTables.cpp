@@ -947,6 +947,7 @@ const KeyTable* const* AllKeyTables(size_t& count)
         &kCanvasGroup,
         &kCanvasRenderer,
         &kWindZone,
+        &kTreeComponent,
         &kFrictionCurve,
         &kJointSpring,
         &kJointMotor,

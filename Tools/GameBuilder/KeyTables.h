@@ -142,6 +142,7 @@ extern const KeyTable kRectTransform;
 extern const KeyTable kCanvas;
 extern const KeyTable kCanvasGroup;
 extern const KeyTable kWindZone;
+extern const KeyTable kTreeComponent;
 extern const KeyTable kCanvasRenderer;
 extern const KeyTable kCharacterController;
 extern const KeyTable kWheelCollider;

@@ -8,6 +8,7 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/Tree.h"
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
 
 namespace
@@ -18,7 +19,8 @@ std::string ForestGame(const std::string& trees)
       "meshes": [{"path": "Meshes/Trunk", "vertices": [[0, 0, 0], [1, 0, 0], [0, 4, 0]], "triangles": [0, 2, 1]}],
       "treePrefabs": [
         {"name": "Pine", "components": [{"type": "MeshFilter", "mesh": "Meshes/Trunk"},
-                                        {"type": "MeshRenderer", "materials": ["Default-Diffuse"]}]},
+                                        {"type": "MeshRenderer", "materials": ["Default-Diffuse"]},
+                                        {"type": "Tree"}]},
         {"name": "Oak", "components": [{"type": "MeshFilter", "mesh": "Meshes/Trunk"},
                                        {"type": "MeshRenderer", "materials": ["Default-Diffuse"]}]}],
       "terrains": [{"path": "Terrains/Forest", "resolution": 33, "size": [100, 10, 100], )" +
@@ -54,6 +56,10 @@ TEST_F(TerrainTreesTest, PrototypesPointAtThePersistentPrefabsAndTreesComeBackAs
         ASSERT_NE(nullptr, prefab->QueryComponent<MeshFilter>());
         EXPECT_FALSE(prefab->QueryComponent<MeshFilter>()->GetSharedMesh().IsNull());
     }
+    EXPECT_EQ(nullptr, static_cast<Kavri::GameObject*>(trees.GetTreePrototypes()[0].prefab)->QueryComponent<Tree>());
+    const Tree* wind = static_cast<Kavri::GameObject*>(trees.GetTreePrototypes()[1].prefab)->QueryComponent<Tree>();
+    ASSERT_NE(nullptr, wind) << "the pine carries its Tree component";
+    EXPECT_TRUE(wind->GetSpeedTreeWindAsset().IsNull());
     EXPECT_EQ(0.5f, trees.GetTreePrototypes()[0].bendFactor);
     EXPECT_EQ(1.0f, trees.GetTreePrototypes()[1].bendFactor);
     ASSERT_EQ(2, trees.GetTreeInstanceCount());
