@@ -179,6 +179,9 @@ TreeRenderer::~TreeRenderer()
 
 void TreeRenderer::BuildPartition()
 {
+    // The last pass's leaves belong to the partition being replaced.
+    m_Cull = TreeCullResult();
+    m_NearTrees.clear();
     m_Placement.position = m_Position;
     m_Placement.size = m_TerrainSize;
     m_Placement.areas = m_Imposter != nullptr ? &m_Imposter->GetAreas() : nullptr;
@@ -202,8 +205,6 @@ void TreeRenderer::ReloadTrees()
     if (m_Database == nullptr)
         return;
     BuildPartition();
-    m_Cull = TreeCullResult();
-    m_NearTrees.clear();
 }
 
 void TreeRenderer::Render(Camera& camera, const std::vector<TreeLight>& lights, float treeDistance,

@@ -208,3 +208,29 @@ TEST(TreeBendMatrix, StaysUprightWithoutBendAndTurnsAboutTheAxisAcrossTheWind)
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(upright.m_Data[i], Matrix4x4f::identity.m_Data[i], 1e-6f) << i;
 }
+
+TEST_F(TreeRendererTest, KeepsNoLeavesOfAPartitionItRebuilt)
+{
+    // One near tree, and 600 trees 400 to 460 away in leaves wholly beyond the billboard distance.
+    std::vector<float> distances = {10};
+    for (int i = 0; i < 600; ++i)
+        distances.push_back(400 + 0.1f * float(i));
+    PlantAtDistances(distances);
+    Terrain& terrain = MakeTerrain();
+    Camera& camera = EastCamera();
+    manager().CullAllTerrains(camera, 0xFFFFFFFF);
+    TreeRenderer* renderer = RendererOf(terrain, camera);
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->GetVisibleLeaves().size(), 2u);
+    camera.ClearIntermediateRenderers();
+    // Render textures going away rebuild the partition: the last pass's leaves are gone with it.
+    SetRenderTextures(false);
+    manager().CullAllTerrains(camera, 0xFFFFFFFF);
+    EXPECT_TRUE(renderer->GetVisibleLeaves().empty());
+    EXPECT_EQ(renderer->GetNearTrees().size(), 1u);
+    camera.ClearIntermediateRenderers();
+    SetRenderTextures(true);
+    manager().CullAllTerrains(camera, 0xFFFFFFFF);
+    EXPECT_EQ(renderer->GetNearTrees().size(), 1u);
+    camera.ClearIntermediateRenderers();
+}
