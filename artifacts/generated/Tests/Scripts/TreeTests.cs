@@ -55,8 +55,9 @@ namespace KavriBindingTests
             data.treeInstances = new TreeInstance[] { Tree(0.1f, 0.2f, 0), Tree(0.3f, 0.4f, 5), far };
             TreeInstance[] back = data.treeInstances;
             TreeInstance one = data.GetTreeInstance(1);
-            string seen = Marshal.SizeOf(typeof(TreeInstance)) + " " + data.treeInstanceCount + " " + back.Length + " " +
-                          back[0].position.x + " " + one.position.x + " " + one.rotation + " " + one.prototypeIndex;
+            string seen = Marshal.SizeOf(typeof(TreeInstance)) + " " + data.treeInstanceCount + " " +
+                          back.Length + " " + back[0].position.x + " " + one.position.x + " " + one.rotation + " " +
+                          one.prototypeIndex;
             seen += " | " + Raised(() => data.GetTreeInstance(2));
             seen += " | " + Raised(() => data.GetTreeInstance(-1));
             seen += " | " + Raised(() => data.treeInstances = null);
@@ -89,7 +90,8 @@ namespace KavriBindingTests
         {
             TerrainData data = TwoKinds();
             TreePrototype[] back = data.treePrototypes;
-            string seen = back.Length + " " + back[0].bendFactor + " " + back[1].bendFactor + " " + (back[0].prefab == null);
+            string seen = back.Length + " " + back[0].bendFactor + " " + back[1].bendFactor + " " +
+                          (back[0].prefab == null);
             seen += " | " + Raised(() => data.treePrototypes = new TreePrototype[] { new TreePrototype(), null });
             seen += " " + data.treePrototypes.Length;
             data.treePrototypes = null;
