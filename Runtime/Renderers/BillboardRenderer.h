@@ -46,6 +46,8 @@ public:
     float GetHeightScale() const { return m_HeightScale; }
     float GetRotation() const { return m_Rotation; }
     float GetInstanceExtra() const { return m_InstanceExtra; }
+    // The fourth instance value the billboard is drawn with: a tree's wind clock.
+    void SetInstanceExtra(float value) { m_InstanceExtra = value; }
 
     ListNode<BillboardRenderer>& GetRendererListNode() { return m_ListNode; }
 

@@ -51,6 +51,10 @@ public:
     void UpdateCachedMesh();
     // The mesh deleted: drawing and bounds treat the renderer as meshless until the next update.
     void ClearCachedMesh() { m_CachedMesh = nullptr; }
+    // Set by a tree component each time it fills the renderer's block: the block holds active
+    // tree wind this frame.
+    void SetTreeWindActive(bool active) { m_TreeWindActive = active; }
+    bool GetTreeWindActive() const { return m_TreeWindActive; }
 
 protected:
     void UpdateLocalAABB() override;
@@ -61,4 +65,5 @@ private:
     PPtr<Mesh> m_SharedMesh;
     PPtr<Mesh> m_AdditionalVertexStreams;
     bool m_BatchingDisabled = false;
+    bool m_TreeWindActive = false;
 };

@@ -15,6 +15,7 @@
 #include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/TreeRenderer.h"
 
 namespace
 {
@@ -277,7 +278,7 @@ Terrain::CameraRenderers* Terrain::GetCameraRenderers(const Camera& camera)
     if (GetTerrainData() == nullptr)
         return nullptr;
     m_CameraRenderers.push_back(
-        {camera.GetInstanceID(), std::make_shared<TerrainRenderer>(GetTerrainDataID(), GetPosition()), frame});
+        {camera.GetInstanceID(), std::make_shared<TerrainRenderer>(GetTerrainDataID(), GetPosition()), frame, nullptr});
     return &m_CameraRenderers.back();
 }
 
@@ -337,6 +338,8 @@ void Terrain::ApplyDelayedChanges()
             record.terrainRenderer->ReloadAll();
         else if ((m_DirtyFlags & kTerrainChangedHeightsDelayLOD) != 0)
             record.terrainRenderer->ReloadPrecomputedError();
+        if ((m_DirtyFlags & kTerrainChangedTrees) != 0 && record.treeRenderer != nullptr)
+            record.treeRenderer->ReloadTrees();
     }
     m_DirtyFlags = kTerrainChangedNone;
 }

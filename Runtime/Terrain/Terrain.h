@@ -26,6 +26,7 @@ class SplatMaterials;
 class Camera;
 class TerrainData;
 class TerrainRenderer;
+class TreeRenderer;
 
 // The parts of a terrain that are drawn: bits of Terrain's editor render flags.
 enum TerrainRenderFlags
@@ -48,6 +49,7 @@ public:
         int cameraID;
         std::shared_ptr<TerrainRenderer> terrainRenderer; // shared with its queued patches
         int lastUsedFrame;
+        std::shared_ptr<TreeRenderer> treeRenderer; // made at the first pass that draws trees
     };
 
     static constexpr int kUnusedRendererFrames = 100;

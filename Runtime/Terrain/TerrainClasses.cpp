@@ -4,12 +4,14 @@
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainManager.h"
+#include "Runtime/Terrain/Tree.h"
 #include "Runtime/Terrain/WindZone.h"
 
 void RegisterClass_TerrainData();
 void RegisterClass_Terrain();
 void RegisterClass_WindZone();
 void RegisterClass_SpeedTreeWindAsset();
+void RegisterClass_Tree();
 
 void RegisterTerrainClasses()
 {
@@ -18,6 +20,7 @@ void RegisterTerrainClasses()
         {ClassID(Terrain), &RegisterClass_Terrain},
         {ClassID(WindZone), &RegisterClass_WindZone},
         {ClassID(SpeedTreeWindAsset), &RegisterClass_SpeedTreeWindAsset},
+        {ClassID(Tree), &RegisterClass_Tree},
     });
     SetModuleLifetime({PlayerModule::Terrain, &SetupTerrainModule, &CleanupTerrainModule});
 }

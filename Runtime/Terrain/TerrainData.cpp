@@ -6,8 +6,8 @@
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 
 TerrainData::TerrainData(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode), m_SplatDatabase(this, &m_Heightmap), m_DetailDatabase(&m_TreeDatabase, this),
-      m_Heightmap(this), m_Users(kMemTerrain)
+    : Super(label, mode), m_SplatDatabase(this, &m_Heightmap), m_TreeDatabase(this, &m_Heightmap, this),
+      m_DetailDatabase(&m_TreeDatabase, this), m_Heightmap(this), m_Users(kMemTerrain)
 {
 }
 
@@ -47,13 +47,13 @@ void TerrainData::CheckLoadedData()
     m_Heightmap.CheckLoadedData(*this);
     m_SplatDatabase.CheckLoadedData(*this);
     m_DetailDatabase.CheckLoadedData(*this);
-    m_TreeDatabase.ValidateTrees(*this);
+    m_TreeDatabase.CheckLoadedData();
 }
 
 void TerrainData::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_TreeDatabase.ValidateTrees(*this);
+    m_TreeDatabase.ValidateTrees();
 }
 
 void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -62,7 +62,7 @@ void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
     if ((mode & kDidLoadFromDisk) != 0)
         CheckLoadedData();
     m_SplatDatabase.AwakeFromLoad();
-    UpdateUsers(kTerrainChangedFlushAll);
+    m_TreeDatabase.RefreshPrototypes(); // tells the users to flush all
     m_Heightmap.NotifyPhysicsUsers();
 }
 
@@ -75,6 +75,7 @@ void TerrainData::AwakeFromLoadThreaded()
 void TerrainData::MainThreadCleanup()
 {
     UpdateUsers(kTerrainChangedDestroyed);
+    m_TreeDatabase.DestroyPrototypeMaterials();
     m_SplatDatabase.Cleanup();
     Super::MainThreadCleanup();
 }

@@ -1,16 +1,26 @@
 #include "Runtime/Terrain/TerrainManager.h"
 #include <algorithm>
 #include <limits>
+#include "Runtime/Foundation/Math/Quaternion.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightManager.h"
+#include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/Rendering/Camera/Camera.h"
 #include "Runtime/Terrain/SplatMaterials.h"
+#include "Runtime/Terrain/TreeRenderer.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 
 namespace
 {
+bool DrawsTrees(const Terrain& terrain)
+{
+    return (terrain.GetEditorRenderFlags() & kTerrainDrawTrees) != 0 && terrain.GetDrawTreesAndFoliage();
+}
+
 bool DrawsHeightmap(const Terrain& terrain)
 {
     return (terrain.GetEditorRenderFlags() & kTerrainDrawHeightmap) != 0 && terrain.GetDrawHeightmap();
@@ -67,6 +77,7 @@ void TerrainManager::CullAllTerrains(Camera& camera, uint32_t cullingMask)
     LinkNeighbors(camera);
     EnforceNeighborConstraints(camera);
     QueuePatches(camera);
+    QueueTrees(camera);
 }
 
 void TerrainManager::ChooseLevelsOfDetail(Camera& camera, uint32_t cullingMask)
@@ -153,5 +164,37 @@ void TerrainManager::QueuePatches(Camera& camera)
         }
         renderer->RenderPatches(camera, static_cast<int>(terrain->GetGameObject().GetLayer()),
                                 terrain->GetCastShadows(), materials);
+    }
+}
+
+void TerrainManager::QueueTrees(Camera& camera)
+{
+    for (Terrain* terrain : m_CulledTerrains)
+    {
+        TerrainData* data = terrain->GetTerrainData();
+        Terrain::CameraRenderers* record = terrain->GetCameraRenderers(camera);
+        if (data == nullptr || record == nullptr || !DrawsTrees(*terrain) ||
+            data->GetTreeDatabase().GetTreeInstanceCount() == 0)
+            continue;
+        if (record->treeRenderer == nullptr)
+        {
+            const Transform* placement = terrain->GetGameObject().QueryComponent<Transform>();
+            const Vector3f position = placement != nullptr ? placement->GetPosition() : Vector3f(0, 0, 0);
+            record->treeRenderer = std::make_shared<TreeRenderer>(data->GetTreeDatabase(), position);
+        }
+        const int layer = static_cast<int>(terrain->GetGameObject().GetLayer());
+        std::vector<TreeLight> lights;
+        const LightManager* lightManager = GetLightManagerPtr();
+        for (const Light* light :
+             lightManager != nullptr ? lightManager->GetLights(kLightDirectional, layer) : std::vector<Light*>())
+        {
+            const Transform* transform = light->GetGameObject().QueryComponent<Transform>();
+            const Vector3f forward = transform != nullptr
+                                         ? RotateVectorByQuat(transform->GetRotation(), Vector3f(0, 0, 1))
+                                         : Vector3f(0, 0, 1);
+            lights.push_back({forward, light->GetFinalColor()});
+        }
+        record->treeRenderer->Render(camera, lights, terrain->GetTreeDistance(), terrain->GetTreeBillboardDistance(),
+                                     terrain->GetTreeCrossFadeLength(), layer);
     }
 }

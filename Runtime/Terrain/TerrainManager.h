@@ -32,6 +32,8 @@ private:
     // Near patches are queued once per splat pass material, far ones with the base-map
     // material; without materials they are chosen but not queued.
     void QueuePatches(Camera& camera);
+    // Each culled terrain's trees drawn for the camera (its tree renderer made on first need).
+    void QueueTrees(Camera& camera);
 
     std::vector<Terrain*> m_ActiveTerrains;
     std::vector<Terrain*> m_CulledTerrains;

@@ -138,7 +138,9 @@ Vector4f ComputeTotalWindForce(const AABB& bounds)
     Vector4f sum(0, 0, 0, 0);
     if (s_WindZones == nullptr)
         return sum;
-    const float time = static_cast<float>(GetTimeManager().GetTimeSinceLevelLoad());
+    // Without a time manager (tools, tests) the level has just loaded.
+    const TimeManager* timeManager = GetTimeManagerPtr();
+    const float time = timeManager != nullptr ? static_cast<float>(timeManager->GetTimeSinceLevelLoad()) : 0.0f;
     for (ListNode<WindZone>& node : *s_WindZones)
         sum += node->ComputeWindForce(bounds, time);
     return sum;

@@ -1,5 +1,6 @@
 #include "Runtime/TerrainPhysics/TerrainCollider.h"
 #include <vector>
+#include "External/PhysicsKit/KitActor.h"
 #include "External/PhysicsKit/KitHeightField.h"
 #include "External/PhysicsKit/KitPhysics.h"
 #include "External/PhysicsKit/KitTypes.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsMath.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/TerrainPhysics/TerrainTreeColliders.h"
 
 namespace
 {
@@ -82,6 +84,7 @@ void TerrainCollider::LeaveHeightmap()
 
 void TerrainCollider::CleanupShape()
 {
+    ReleaseTerrainTreeColliders(m_TreeActors);
     Super::CleanupShape();
     LeaveHeightmap();
 }
@@ -123,6 +126,9 @@ void TerrainCollider::Create(Rigidbody* excluded)
         return;
     heightmap.AddPhysicsUser(*this);
     m_ListedWithDataID = data->GetInstanceID();
+    if (m_EnableTreeColliders && Kavri::IsWorldPlaying)
+        CreateTerrainTreeColliders(*this, *data, GetGameObject().QueryComponent<Transform>()->GetPosition(),
+                                   m_TreeActors);
 }
 
 Matrix4x4f TerrainCollider::GetShapeMatrix(const Transform& transform) const
@@ -138,6 +144,9 @@ void TerrainCollider::UpdateStaticActorPose()
         return;
     const Transform& transform = *GetGameObject().QueryComponent<Transform>();
     GetShape()->getActor()->setGlobalPose(ToKit(transform.GetPosition(), Quaternionf::identity()), true);
+    for (PhysicsKit::RigidStatic* actor : m_TreeActors)
+        if (actor != nullptr)
+            actor->setGlobalPose(ToKit(transform.GetPosition(), Quaternionf::identity()), true);
 }
 
 template<class TransferFunction> void TerrainCollider::Transfer(TransferFunction& transfer)

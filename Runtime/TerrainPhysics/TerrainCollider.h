@@ -9,12 +9,17 @@
 // Invariants: while it has a shape, the collider is listed as a physics user of its asset's
 // heightmap, which rebuilds it after every change of the heights, resolution, size or thickness;
 // without a shape it is listed nowhere. It is never a trigger.
+#include <vector>
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/ObjectModel/PPtr.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Terrain/Heightmap.h"
 
 class TerrainData;
+namespace PhysicsKit
+{
+class RigidStatic;
+}
 
 class TerrainCollider : public Collider, public HeightmapPhysicsUser
 {
@@ -51,6 +56,9 @@ public:
     const Vector3f& GetInverseTerrainSize() const { return m_InverseTerrainSize; }
 
     void OnTerrainChanged(int flags);
+    // The static actors of the trees' shapes (TerrainTreeColliders.h), one per grid cell with
+    // trees; empty unless tree colliders are enabled and the world is playing.
+    const std::vector<PhysicsKit::RigidStatic*>& GetTreeActors() const { return m_TreeActors; }
 
 private:
     void LeaveHeightmap();
@@ -59,6 +67,7 @@ private:
     bool m_EnableTreeColliders = true;
     int m_ListedWithDataID = 0; // the asset whose heightmap lists the collider, 0 for none
     Vector3f m_InverseTerrainSize = Vector3f(1, 1, 1);
+    std::vector<PhysicsKit::RigidStatic*> m_TreeActors;
 };
 
 void RegisterTerrainPhysicsClasses();

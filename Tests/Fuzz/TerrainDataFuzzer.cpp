@@ -3,7 +3,7 @@
 // reads is used the way a loaded scene uses it: checked and awoken, placed by a terrain that a
 // camera culls (levels of detail, the one-level rule, the patches queued), sampled at points on
 // and off it and through NaN, read and written in rectangles inside and outside its grid, and
-// culled again after the edit.
+// culled again after the edit; then its trees are re-seated, planted, removed and replaced.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -91,6 +91,26 @@ static int TestOneInput(const uint8_t* data, size_t size)
     heightmap.SetHeights(1, 1, 4, 4, rectangle, (mode & 4) != 0);
     CullAndClear(camera);
     terrain.ApplyDelayedHeightmapModification();
+    CullAndClear(camera);
+
+    // Trees: re-seated on the edited ground, planted of a stored kind, of none and past the last,
+    // removed around a point, one replaced with a scale that is not a number, culled again.
+    TreeDatabase& trees = asset.GetTreeDatabase();
+    trees.RecalculateTreePositions();
+    TreeInstance planted;
+    planted.position = Vector3f(0.5f, nan, 0.25f);
+    for (const int index : {0, -1, static_cast<int>(trees.GetTreePrototypes().size())})
+    {
+        planted.index = index;
+        trees.AddTree(planted);
+    }
+    trees.RemoveTrees(0.5f, 0.25f, 0.1f, -1);
+    if (trees.GetTreeInstanceCount() > 0)
+    {
+        TreeInstance changed = trees.GetInstances()[0];
+        changed.widthScale = nan;
+        trees.SetTreeInstance(0, changed);
+    }
     CullAndClear(camera);
     return 0;
 }

@@ -296,6 +296,7 @@ const std::vector<AnimatableClass>& AnimatableClasses()
                     {"m_WindTurbulence", false},
                     {"m_WindPulseMagnitude", false},
                     {"m_WindPulseFrequency", false}}},
+        {"Tree", 193, {}},
         {"AudioSource", 82,
          Properties{{"m_PlayOnAwake", true},
                     {"m_Volume", false},

@@ -35,6 +35,7 @@
 #include "Tools/GameBuilder/TextWriters.h"
 #include "Tools/GameBuilder/ResourceAssetKinds.h"
 #include "Tools/GameBuilder/UIWriters.h"
+#include "Tools/GameBuilder/TreeComponentWriter.h"
 #include "Tools/GameBuilder/WindZoneWriter.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -602,6 +603,14 @@ const std::vector<ComponentWriter> kComponentWriters = {
      },
      [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
          WriteWindZoneComponent(context.Object().windZone, context.gameObject, out);
+     }},
+    {"Tree", kClassIDTree, 1, true, [](const GameObjectDescription& o) { return One(o.hasTree); },
+     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
+         object.hasTree = true;
+         ReadTreeComponent(component, place);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         WriteTreeComponent(context.gameObject, out);
      }},
     {"AudioSource", kClassIDAudioSource, 4, true, [](const GameObjectDescription& o) { return One(o.hasAudioSource); },
      [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {

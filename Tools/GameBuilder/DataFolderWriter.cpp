@@ -240,6 +240,9 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
     WriteAnimatorOverrideControllerAssets(game, resources);
     WriteAvatarAssets(game, resources);
     WriteTerrainAssets(game, resources);
+    if (game.hasTreePrefabs)
+        WriteSceneObjects(game.treePrefabs, game, scripts, resources.AddExternal("mainData"),
+                          TreePrefabsFirstPathID(game), resources, 0);
     if (!WriteAudioClipData(game, (folder / kAudioClipDataFileName).string(), error))
         return false;
     return SaveFile(resources, folder / kResourcesFileName, error);

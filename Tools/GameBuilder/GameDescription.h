@@ -261,6 +261,7 @@ struct GameObjectDescription
     bool hasCanvasRenderer = false;
     bool hasWindZone = false;
     WindZoneDescription windZone;
+    bool hasTree = false; // a Tree component (a tree prefab's wind)
     std::vector<PrimitiveColliderDescription> boxColliders;
     std::vector<PrimitiveColliderDescription> sphereColliders;
     std::vector<PrimitiveColliderDescription> capsuleColliders;
@@ -544,6 +545,10 @@ struct GameDescription
     // orders wake, start and update first.
     std::map<std::string, int32_t> executionOrder;
     std::vector<SceneDescription> scenes; // at least one
+    // The prefabs terrains plant as trees ("treePrefabs"): game objects stored in the resources
+    // after the terrains, each root object with its children one prefab.
+    bool hasTreePrefabs = false;
+    SceneDescription treePrefabs;
     std::vector<TextAssetDescription> textAssets;
     std::vector<TextureAssetDescription> textures;                       // stored after the text assets
     std::vector<MeshDescription> meshes;                                 // after the text assets in the resources file

@@ -902,6 +902,20 @@ void ReadGame(const json& root, GameDescription& game)
     }
     if (const json* bundles = Find(root, "assetBundles"))
         ReadAssetBundleScenes(*bundles, game);
+    if (const json* prefabs = Find(root, "treePrefabs"))
+    {
+        if (!prefabs->is_array() || prefabs->empty())
+            place.FailField("treePrefabs", "must be a non-empty array of game objects");
+        ReadScene(json{{"name", "Tree prefabs"}, {"objects", *prefabs}}, game, game.treePrefabs);
+        game.treePrefabs.prefabs = true;
+        game.hasTreePrefabs = true;
+        for (const GameObjectDescription& object : game.treePrefabs.objects)
+            if (!object.scripts.empty())
+                place.FailField("treePrefabs",
+                                "object '" + object.name + "' has script components, which trees cannot carry");
+    }
+    if (const json* terrains = Find(root, "terrains"))
+        ReadTerrainTrees(*terrains, game);
     CompleteClipTransformCurves(game);
 
     bool anyScript = false;

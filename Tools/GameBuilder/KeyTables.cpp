@@ -40,6 +40,7 @@ constexpr KeyInfo kGameList[] = {
     {"avatars", "array", "avatars: a character's skeleton and, for a humanoid, its human bone map"},
     {"assetBundles", "array", "asset bundles of text assets and textures, written to StreamingAssets"},
     {"terrains", "array", "terrain assets: heightmaps and splat layers"},
+    {"treePrefabs", "array of game objects", "the prefabs terrains plant as trees: each root object is one"},
 };
 constexpr KeyInfo kSettingsList[] = {
     {"defaultScreenWidth", "integer", "window width in pixels"},
@@ -336,6 +337,21 @@ constexpr KeyInfo kTerrainList[] = {
     {"alphamapResolution", "integer", "16-2048: the alphamaps' size"},
     {"alphamaps", "array of files", "PNG weights, one per four layers (red layer 4i .. alpha 4i + 3)"},
     {"baseMapResolution", "integer", "16-2048: the size of the texture drawn at distance"},
+    {"treePrototypes", "array", "kinds of tree, each a root object of \"treePrefabs\""},
+    {"trees", "array", "trees planted on the terrain"},
+};
+constexpr KeyInfo kTreePrototypeList[] = {
+    {"prefab", "string", "the name of a root object of \"treePrefabs\" (a mesh renderer or a LODGroup)"},
+    {"bendFactor", "number", "how strongly the wind zones bend the tree (default 1)"},
+};
+constexpr KeyInfo kTreeInstanceList[] = {
+    {"position", "[x, y, z]", "the foot: x and z from 0 to 1 across the terrain, y over the height range"},
+    {"prototype", "integer", "the index of the tree's kind in \"treePrototypes\""},
+    {"widthScale", "number", "the kind's scale across (default 1)"},
+    {"heightScale", "number", "the kind's scale along y (default 1)"},
+    {"rotation", "number", "radians about the vertical axis (trees with levels of detail)"},
+    {"color", "[r, g, b, a]", "the tint, each 0-255"},
+    {"lightmapColor", "[r, g, b, a]", "the baked light factor, each 0-255"},
 };
 constexpr KeyInfo kTerrainLayerList[] = {
     {"texture", "texture path", "a readable texture of the game"},
@@ -746,6 +762,10 @@ extern const KeyTable kBillboard = {"billboard", "an entry of \"billboards\"", k
 extern const KeyTable kTerrain = {"terrain", "an entry of \"terrains\"", kTerrainList, std::size(kTerrainList)};
 extern const KeyTable kTerrainLayer = {"terrain layer", "an entry of a terrain's \"layers\"", kTerrainLayerList,
                                        std::size(kTerrainLayerList)};
+extern const KeyTable kTreePrototype = {"tree prototype", "an entry of a terrain's \"treePrototypes\"",
+                                        kTreePrototypeList, std::size(kTreePrototypeList)};
+extern const KeyTable kTreeInstance = {"tree", "an entry of a terrain's \"trees\"", kTreeInstanceList,
+                                       std::size(kTreeInstanceList)};
 extern const KeyTable kLOD = {"level of detail", "an entry of \"lods\"", kLODList, std::size(kLODList)};
 extern const KeyTable kFlare = {"flare", "an entry of a scene's \"flares\"", kFlareList, std::size(kFlareList)};
 extern const KeyTable kFlareElement = {"flare element", "an entry of \"elements\"", kFlareElementList,
@@ -946,6 +966,7 @@ const KeyTable* const* AllKeyTables(size_t& count)
         &kCanvasGroup,
         &kCanvasRenderer,
         &kWindZone,
+        &kTreeComponent,
         &kFrictionCurve,
         &kJointSpring,
         &kJointMotor,
@@ -1017,6 +1038,8 @@ const KeyTable* const* AllKeyTables(size_t& count)
         &kRealtimeGISystem,
         &kTerrain,
         &kTerrainLayer,
+        &kTreePrototype,
+        &kTreeInstance,
         &kTerrainComponent,
         &kTerrainCollider,
     };

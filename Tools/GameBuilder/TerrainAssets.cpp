@@ -245,6 +245,75 @@ void ReadTerrainAssets(const json& terrains, GameDescription& game)
     }
 }
 
+void ReadTerrainTrees(const json& terrains, GameDescription& game)
+{
+    for (size_t t = 0; t < game.terrains.size() && t < terrains.size(); ++t)
+    {
+        TerrainAssetDescription& terrain = game.terrains[t];
+        const json& given = terrains[t];
+        const Place place("terrain #" + std::to_string(t + 1) + " ('" + terrain.path + "')");
+        std::vector<std::string> prefabNames;
+        for (const GameObjectDescription& object : game.treePrefabs.objects)
+            if (object.parent < 0)
+                prefabNames.push_back(object.name);
+        if (const json* prototypes = Find(given, "treePrototypes"))
+        {
+            if (!prototypes->is_array())
+                place.FailField("treePrototypes", "must be an array of tree prototypes");
+            for (size_t i = 0; i < prototypes->size(); ++i)
+            {
+                const json& entry = (*prototypes)[i];
+                const Place at = place.Inside("tree prototype #" + std::to_string(i + 1));
+                RequireObject(entry, at, "every entry of 'treePrototypes'");
+                CheckKeys(entry, at, KeyTables::kTreePrototype);
+                TreePrototypeDescription prototype;
+                prototype.prefab = ReadString(entry, "prefab", at, true);
+                for (size_t o = 0; o < game.treePrefabs.objects.size(); ++o)
+                    if (game.treePrefabs.objects[o].parent < 0 && game.treePrefabs.objects[o].name == prototype.prefab)
+                        prototype.prefabIndex = int(o);
+                if (prototype.prefabIndex < 0)
+                    at.FailField("prefab", "names '" + prototype.prefab +
+                                               "', which is not a root object of 'treePrefabs'" +
+                                               DidYouMean(prototype.prefab, prefabNames));
+                prototype.bendFactor = ReadFloat(entry, "bendFactor", at, prototype.bendFactor, 0, 1e6);
+                terrain.treePrototypes.push_back(prototype);
+            }
+        }
+        if (const json* trees = Find(given, "trees"))
+        {
+            if (!trees->is_array())
+                place.FailField("trees", "must be an array of trees");
+            for (size_t i = 0; i < trees->size(); ++i)
+            {
+                const json& entry = (*trees)[i];
+                const Place at = place.Inside("tree #" + std::to_string(i + 1));
+                RequireObject(entry, at, "every entry of 'trees'");
+                CheckKeys(entry, at, KeyTables::kTreeInstance);
+                TreeInstanceDescription tree;
+                const json* position = Find(entry, "position");
+                if (position == nullptr)
+                    at.FailField("position", "is required: [x, y, z], each from 0 to 1");
+                ReadNumbers(*position, "position", at, tree.position, 3);
+                for (float component : tree.position)
+                    if (!(component >= 0 && component <= 1))
+                        at.FailField("position", "must be three numbers from 0 to 1 (normalised over the terrain)");
+                const int64_t kinds = int64_t(terrain.treePrototypes.size());
+                if (kinds == 0)
+                    at.Fail("plants a tree, but the terrain has no 'treePrototypes'");
+                tree.prototype = int(ReadInteger(entry, "prototype", at, 0, 0, kinds - 1));
+                tree.widthScale = ReadFloat(entry, "widthScale", at, tree.widthScale, 0, 1e6);
+                tree.heightScale = ReadFloat(entry, "heightScale", at, tree.heightScale, 0, 1e6);
+                tree.rotation = ReadFloat(entry, "rotation", at, tree.rotation, -1e6, 1e6);
+                if (const json* color = Find(entry, "color"))
+                    ReadBytes(*color, "color", at, tree.color);
+                if (const json* color = Find(entry, "lightmapColor"))
+                    ReadBytes(*color, "lightmapColor", at, tree.lightmapColor);
+                terrain.trees.push_back(tree);
+            }
+        }
+    }
+}
+
 bool ReadTerrainAssetFiles(const std::string& descriptionPath, GameDescription& game, std::string& error)
 {
     namespace fs = std::filesystem;
@@ -327,6 +396,17 @@ int64_t TerrainDataAssetPathID(const GameDescription& game, size_t index)
     return pathID;
 }
 
+int64_t TreePrefabsFirstPathID(const GameDescription& game)
+{
+    return TerrainDataAssetPathID(game, game.terrains.size());
+}
+
+// The scene writer lays a scene's game objects out first, two path IDs each (LayOutScene).
+int64_t TreePrefabPathID(const GameDescription& game, int objectIndex)
+{
+    return TreePrefabsFirstPathID(game) + 2 * int64_t(objectIndex);
+}
+
 void WriteTerrainAssets(const GameDescription& game, SerializedFileWriter& file)
 {
     if (game.terrains.empty())
@@ -384,6 +464,30 @@ void WriteTerrainAssets(const GameDescription& game, SerializedFileWriter& file)
         }
         for (int32_t reference : alphamapReferences)
             splats.GetAlphaTextures().push_back(PPtr<Texture2D>(reference));
+        TreeDatabase& trees = data->GetTreeDatabase();
+        if (!terrain.treePrototypes.empty())
+        {
+            for (const TreePrototypeDescription& kind : terrain.treePrototypes)
+            {
+                TreePrototype prototype;
+                prototype.prefab = PPtr<Kavri::GameObject>(references.Add(0, TreePrefabPathID(game, kind.prefabIndex)));
+                prototype.bendFactor = kind.bendFactor;
+                trees.GetTreePrototypes().push_back(prototype);
+            }
+        }
+        for (const TreeInstanceDescription& planted : terrain.trees)
+        {
+            TreeInstance tree;
+            tree.position = Vector3f(planted.position[0], planted.position[1], planted.position[2]);
+            tree.widthScale = planted.widthScale;
+            tree.heightScale = planted.heightScale;
+            tree.rotation = planted.rotation;
+            tree.color = ColorRGBA32(planted.color[0], planted.color[1], planted.color[2], planted.color[3]);
+            tree.lightmapColor = ColorRGBA32(planted.lightmapColor[0], planted.lightmapColor[1],
+                                             planted.lightmapColor[2], planted.lightmapColor[3]);
+            tree.index = planted.prototype;
+            trees.GetInstances().push_back(tree);
+        }
         splats.SetStoredResolutions(terrain.alphamapResolution, terrain.baseMapResolution);
         WriteEngineObject(*data, dataPathID, references, file);
         DestroySingleObject(data);

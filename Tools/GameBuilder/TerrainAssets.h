@@ -33,9 +33,20 @@ class SerializedFileWriter;
 
 // Reads the "terrains" array (after the textures, whose paths the layers name).
 void ReadTerrainAssets(const DescriptionReading::json& terrains, GameDescription& game);
+// Reads each terrain's "treePrototypes" and "trees" (after "treePrefabs", whose root objects the
+// prototypes name):
+//   "treePrototypes": [{"prefab": "Pine", "bendFactor": 1}],
+//   "trees": [{"position": [0.5, 0, 0.25], "prototype": 0, "widthScale": 1, "heightScale": 1.2,
+//              "rotation": 0, "color": [255, 255, 255, 255], "lightmapColor": [255, 255, 255, 255]}]
+// A fault names the terrain, the prototype or tree by number, and the field.
+void ReadTerrainTrees(const DescriptionReading::json& terrains, GameDescription& game);
 // Reads the heights files and decodes the alphamap images; false with the description, the
 // terrain, the field and the reason.
 bool ReadTerrainAssetFiles(const std::string& descriptionPath, GameDescription& game, std::string& error);
+// The tree prefabs ("treePrefabs") are stored after the terrain assets as the objects of a scene
+// (DataFolderWriter): the first path ID, and the path ID of object i's game object.
+int64_t TreePrefabsFirstPathID(const GameDescription& game);
+int64_t TreePrefabPathID(const GameDescription& game, int objectIndex);
 // The terrain assets and their alphamap textures at their path IDs.
 void WriteTerrainAssets(const GameDescription& game, SerializedFileWriter& file);
 // The path ID of the i-th terrain asset (after the avatars), each followed by its alphamap

@@ -16,6 +16,27 @@ struct TerrainLayerDescription
     float tileOffset[2] = {0, 0};
 };
 
+// A kind of tree: a root object of the game's "treePrefabs", bent by the wind zones this much.
+struct TreePrototypeDescription
+{
+    std::string prefab;
+    int prefabIndex = -1; // the root object's index among the tree prefabs' objects
+    float bendFactor = 1;
+};
+
+// One tree: its foot in terrain-normalised coordinates (x and z 0 to 1; y is re-seated on the
+// ground by the player only when asked, so it is written as given) and its looks.
+struct TreeInstanceDescription
+{
+    float position[3] = {0, 0, 0};
+    float widthScale = 1;
+    float heightScale = 1;
+    float rotation = 0;
+    unsigned char color[4] = {255, 255, 255, 255};
+    unsigned char lightmapColor[4] = {255, 255, 255, 255};
+    int prototype = 0;
+};
+
 struct TerrainAssetDescription
 {
     std::string path;    // the resource path; its last part names the asset
@@ -32,6 +53,8 @@ struct TerrainAssetDescription
     // decoded after the description into ARGB32 texels, bottom row first.
     std::vector<std::string> alphamapFiles;
     std::vector<std::vector<unsigned char>> alphamaps;
+    std::vector<TreePrototypeDescription> treePrototypes; // read after the tree prefabs
+    std::vector<TreeInstanceDescription> trees;
 };
 
 struct TerrainComponentDescription

@@ -1,13 +1,5 @@
 #include "Runtime/ObjectModel/Classes/TerrainClasses.h"
-#include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
-#include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/ObjectModel/Classes/StandInClasses.h"
 
-IMPLEMENT_PLACEHOLDER_CLASS(Tree)
-
-void RegisterTerrainStandIns()
-{
-    SetClassRegistrations({
-        {ClassID(Tree), &RegisterClass_Tree},
-    });
-}
+// Every terrain class now belongs to the terrain library; none needs a stand-in here.
+void RegisterTerrainStandIns() {}

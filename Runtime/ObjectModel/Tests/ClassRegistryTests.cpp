@@ -176,11 +176,13 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     // Asset bundles: the bundle's index and the manifest.
     142,
     290,
-    // Terrain: the terrain asset, the terrain component, the wind zone and the tree wind asset.
+    // Terrain: the terrain asset, the terrain component, the wind zone, the tree wind asset and
+    // the tree component.
     156,
     218,
     182,
     228,
+    193,
     // Navigation: the areas, the scene's settings, the baked data and the components.
     126,
     196,
@@ -395,7 +397,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 150;
+    bool matches = above.size() == 151;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);

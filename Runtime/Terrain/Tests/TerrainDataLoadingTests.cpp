@@ -86,8 +86,11 @@ TEST_F(TerrainDataFileTest, ComesBackFromDataFilesOfBothByteOrders)
     {
         LogCapture log;
         TerrainData& loaded = WriteAndLoad(*source, order.endianess, order.file);
-        // The layers have no textures: the base map shows them white, saying so.
-        EXPECT_EQ(log.GetText(), "Terrain splat 0 is null.\n\nTerrain splat 1 is null.\n\n") << order.file;
+        // The layers have no textures: the base map shows them white, saying so; the tree kind has
+        // no prefab, so it cannot be drawn, saying so.
+        EXPECT_EQ(log.GetText(), "Terrain splat 0 is null.\n\nTerrain splat 1 is null.\n\n"
+                                 "A tree couldn't be loaded because the prefab is missing.\n\n")
+            << order.file;
         EXPECT_STREQ(loaded.GetName(), "Valley");
         const Heightmap& read = loaded.GetHeightmap();
         EXPECT_EQ(read.GetWidth(), 65);

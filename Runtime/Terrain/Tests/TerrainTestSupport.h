@@ -10,6 +10,7 @@
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Rendering/Camera/RenderManager.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
@@ -33,6 +34,7 @@ inline void EnsureTerrainClassesRegistered()
     RegisterShaderClasses();
     RegisterTextureClasses();
     RegisterMeshesCoreClasses();
+    RegisterRenderersCoreClasses(); // tree prefabs: mesh filters, renderers, level-of-detail groups
     EnsurePersistentTestClasses();
     Kavri::GameObject::InitializeMessageIdentifiers();
     Object::CallInitializeClass();

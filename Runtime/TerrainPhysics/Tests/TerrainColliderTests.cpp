@@ -160,3 +160,55 @@ TEST_F(TerrainColliderTest, ATerrainIsNeverATrigger)
         EXPECT_FALSE(collider.GetIsTrigger());
     }
 }
+
+// Trees with colliders in their prefab: one static shape per supported collider at every tree,
+// scaled by the tree, only while playing and enabled; other collider kinds are named in a warning.
+TEST_F(TerrainColliderTest, TreesStandAsTheirPrefabsCollidersWhilePlaying)
+{
+    // The prefab stands far away: only its colliders' poses relative to its root count.
+    Kavri::GameObject& prefab = m_Physics.Make("Pine", Vector3f(500, -500, 500), {"BoxCollider"});
+    BoxCollider& trunk = Get<BoxCollider>(prefab);
+    trunk.SetSize(Vector3f(1, 4, 1));
+    trunk.SetCenter(Vector3f(0, 2, 0));
+    m_Physics.Make("Roots", Vector3f(500, -500, 500), {"MeshCollider"}, &prefab);
+    TreeDatabase& trees = m_Data->GetTreeDatabase();
+    TreePrototype kind;
+    kind.prefab = &prefab;
+    trees.GetTreePrototypes() = {kind};
+    TreeInstance tall, plain;
+    tall.position = Vector3f(0.5f, 0.5f, 0.5f); // world (32, 10, 32) on the plateau
+    tall.heightScale = 2;
+    plain.position = Vector3f(0.75f, 0.5f, 0.25f); // world (48, 10, 16)
+    trees.GetInstances() = {tall, plain};
+
+    const bool wasPlaying = Kavri::IsWorldPlaying;
+    for (const bool playing : {false, true})
+    {
+        Kavri::IsWorldPlaying = playing;
+        KavriTestSupport::LogCapture log;
+        TerrainCollider& collider = MakeTerrain(Vector3f(0, 0, 0));
+        Vector3f contact;
+        ASSERT_TRUE(HitSurface(32, 32, contact));
+        if (!playing)
+        {
+            EXPECT_TRUE(collider.GetTreeActors().empty());
+            EXPECT_NEAR(contact.y, 10, 1e-3f) << "no trees while not playing";
+            collider.SetEnabled(false);
+            continue;
+        }
+        // Two trees, fewer than 64: one cell.
+        EXPECT_EQ(collider.GetTreeActors().size(), 1u);
+        EXPECT_NEAR(contact.y, 10 + 8, 2e-2f) << "the box 4 high, centre 2 up, twice as tall";
+        ASSERT_TRUE(HitSurface(48, 16, contact));
+        EXPECT_NEAR(contact.y, 10 + 4, 2e-2f);
+        EXPECT_TRUE(log.Contains("TerrainCollider: MeshCollider is not supported on terrain at the moment."))
+            << log.GetText();
+        // Switched off, the trees go with the next shape.
+        collider.SetEnableTreeColliders(false);
+        collider.ReCreate();
+        EXPECT_TRUE(collider.GetTreeActors().empty());
+        ASSERT_TRUE(HitSurface(32, 32, contact));
+        EXPECT_NEAR(contact.y, 10, 1e-3f);
+    }
+    Kavri::IsWorldPlaying = wasPlaying;
+}

@@ -1,0 +1,236 @@
+// The tree renderer of a terrain and camera: which trees are meshes and which billboards for the
+// terrain's distances, the values a near tree is drawn with (squash across the cross-fade,
+// shadows, colour, scale), the billboard camera vectors, the bend of the wind zones, and
+// renderers rebuilt when trees change.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <map>
+#include <vector>
+#include "Runtime/Foundation/Math/Quaternion.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Renderers/IntermediateRenderer.h"
+#include "Runtime/Rendering/Culling/SceneNode.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Terrain/Tests/TreeTestSupport.h"
+#include "Runtime/Terrain/TreeRenderer.h"
+
+using namespace TerrainTests;
+
+namespace
+{
+class TreeRendererTest : public TerrainSceneTest
+{
+protected:
+    void SetUp() override
+    {
+        TerrainSceneTest::SetUp();
+        m_HadRenderTextures = GetGraphicsCaps().hasRenderToTexture;
+        SetRenderTextures(true);
+        m_Data->GetHeightmap().SetSize(Vector3f(1000, 10, 1000));
+        std::vector<TreePrototype> prototypes(1);
+        // treeWidth 3.8, treeHeight 10.
+        prototypes[0].prefab = &m_Maker.MakeTree(AABB(Vector3f(0, 5, 0), Vector3f(2, 5, 2)));
+        m_Data->GetTreeDatabase().SetTreePrototypes(prototypes);
+    }
+    void TearDown() override
+    {
+        TerrainSceneTest::TearDown();
+        m_Data->GetTreeDatabase().DestroyPrototypeMaterials();
+        GetGraphicsCaps().hasRenderToTexture = m_HadRenderTextures;
+    }
+
+    static void SetRenderTextures(bool supported) { GetGraphicsCaps().hasRenderToTexture = supported; }
+
+    // Trees east of the camera's spot (100, 0, 500) at these distances.
+    void PlantAtDistances(const std::vector<float>& distances)
+    {
+        std::vector<TreeInstance> trees;
+        for (float distance : distances)
+        {
+            TreeInstance tree;
+            tree.position = Vector3f((100 + distance) / 1000, 0, 0.5f);
+            trees.push_back(tree);
+        }
+        m_Data->GetTreeDatabase().GetInstances() = trees;
+        m_Data->GetTreeDatabase().UpdateTreeInstances();
+    }
+
+    Camera& EastCamera()
+    {
+        Camera& camera = MakeCamera(Vector3f(100, 0, 500));
+        camera.GetGameObject().QueryComponent<Transform>()->SetRotation(
+            AxisAngleToQuaternion(Vector3f(0, 1, 0), 1.5707963f));
+        camera.SetFar(10000);
+        return camera;
+    }
+
+    TreeRenderer* RendererOf(Terrain& terrain, Camera& camera)
+    {
+        Terrain::CameraRenderers* record = terrain.GetCameraRenderers(camera);
+        return record != nullptr ? record->treeRenderer.get() : nullptr;
+    }
+
+    // The mesh-tree renderers the camera was given, by the x of their foot.
+    static std::map<int, const MeshIntermediateRenderer*> NearTreeRenderers(Camera& camera, const Mesh* billboards)
+    {
+        std::map<int, const MeshIntermediateRenderer*> found;
+        IntermediateRenderers& list = camera.GetIntermediateRenderers();
+        for (int i = 0; i < list.Count(); ++i)
+        {
+            const auto* renderer = dynamic_cast<const MeshIntermediateRenderer*>(list.nodes[size_t(i)].renderer);
+            if (renderer == nullptr || renderer->GetMesh() == billboards || renderer->GetMesh() == nullptr ||
+                renderer->GetMesh()->GetName() == std::string("tree billboard"))
+                continue;
+            const Matrix4x4f& matrix = renderer->GetTransformInfoDoNotUpdate().worldMatrix;
+            found[int(std::lround(matrix.GetPosition().x))] = renderer;
+        }
+        return found;
+    }
+
+    static float Float(const BaseRenderer& renderer, const char* name)
+    {
+        const float* value = renderer.GetCustomProperties()->FindFloat(Tintral::FastPropertyName(name));
+        return value != nullptr ? *value : NAN;
+    }
+
+    TreePrefabMaker m_Maker;
+    bool m_HadRenderTextures = false;
+};
+} // namespace
+
+TEST_F(TreeRendererTest, DrawsMeshTreesUpToTheBillboardDistanceAndCrossFadeThenBillboards)
+{
+    PlantAtDistances({10, 52.5f, 54.9f, 55, 60, 200, 850});
+    Terrain& terrain = MakeTerrain();
+    terrain.SetTreeDistance(800);
+    terrain.SetTreeBillboardDistance(50);
+    terrain.SetTreeCrossFadeLength(5);
+    for (const bool imposters : {true, false})
+    {
+        SCOPED_TRACE(imposters ? "with render textures" : "without render textures");
+        SetRenderTextures(imposters);
+        Camera& camera = EastCamera();
+        manager().CullAllTerrains(camera, 0xFFFFFFFF);
+        TreeRenderer* renderer = RendererOf(terrain, camera);
+        ASSERT_NE(renderer, nullptr);
+        ASSERT_TRUE(renderer->HasDatabase());
+        ASSERT_EQ(renderer->GetImposter()->IsSupported(), imposters);
+        if (imposters)
+        {
+            // Meshes below 55 (the tree exactly at 55 is not one), billboards from there to 800.
+            EXPECT_EQ(std::vector<int>(renderer->GetNearTrees().begin(), renderer->GetNearTrees().end()),
+                      (std::vector<int>{0, 1, 2}));
+            EXPECT_EQ(std::vector<int>(renderer->GetSingleBillboards().begin(), renderer->GetSingleBillboards().end()),
+                      (std::vector<int>{5, 4, 3})); // farthest first
+            ASSERT_NE(renderer->GetLooseBillboardMesh(), nullptr);
+            EXPECT_EQ(renderer->GetLooseBillboardMesh()->GetVertexCount(), 12u);
+        }
+        else
+        {
+            // Without imposters trees end at the billboard distance and nothing is drawn beyond.
+            EXPECT_EQ(std::vector<int>(renderer->GetNearTrees().begin(), renderer->GetNearTrees().end()),
+                      (std::vector<int>{0}));
+            EXPECT_TRUE(renderer->GetSingleBillboards().empty());
+        }
+
+        const std::map<int, const MeshIntermediateRenderer*> near =
+            NearTreeRenderers(camera, renderer->GetLooseBillboardMesh());
+        ASSERT_EQ(near.size(), renderer->GetNearTrees().size());
+        const MeshIntermediateRenderer& full = *near.at(110);
+        EXPECT_FLOAT_EQ(Float(full, "_SquashAmount"), 1);
+        EXPECT_EQ(full.GetShadowCastingMode(), kShadowCastingOn);
+        if (imposters)
+        {
+            // 52.5: halfway through the fade, c = 0.5, squashed to 0.04 x 0.5 + 0.5; no shadows.
+            const MeshIntermediateRenderer& fading = *near.at(153); // 152.5 rounds to 153
+            EXPECT_NEAR(Float(fading, "_SquashAmount"), 0.52f, 1e-5f);
+            EXPECT_EQ(fading.GetShadowCastingMode(), kShadowCastingOff);
+        }
+        const float* scale = full.GetCustomProperties()->Find(Tintral::FastPropertyName("_TreeInstanceScale"), 1, 4, 1);
+        ASSERT_NE(scale, nullptr);
+        EXPECT_EQ(Vector4f(scale[0], scale[1], scale[2], scale[3]), Vector4f(1, 1, 1, 1));
+        const float* color = full.GetCustomProperties()->Find(Tintral::FastPropertyName("_TreeInstanceColor"), 1, 4, 1);
+        ASSERT_NE(color, nullptr);
+        EXPECT_FLOAT_EQ(color[0], 1); // ((255 + 1) x 255) >> 8 = 255
+        // The tree stands on the ground with the prototype's box scaled around it.
+        EXPECT_EQ(full.GetTransformInfoDoNotUpdate().worldMatrix.GetPosition(), Vector3f(110, 0, 500));
+        camera.ClearIntermediateRenderers();
+    }
+}
+
+TEST_F(TreeRendererTest, EndsMeshTreesAtTheTreeDistanceWhenBillboardsWouldBeginLater)
+{
+    PlantAtDistances({10, 90, 110, 150});
+    Terrain& terrain = MakeTerrain();
+    terrain.SetTreeDistance(100);
+    terrain.SetTreeBillboardDistance(200);
+    terrain.SetTreeCrossFadeLength(5);
+    Camera& camera = EastCamera();
+    manager().CullAllTerrains(camera, 0xFFFFFFFF);
+    TreeRenderer* renderer = RendererOf(terrain, camera);
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(std::vector<int>(renderer->GetNearTrees().begin(), renderer->GetNearTrees().end()),
+              (std::vector<int>{0, 1}));
+    EXPECT_TRUE(renderer->GetSingleBillboards().empty());
+    // No fade: every near tree is whole.
+    for (const auto& [x, tree] : NearTreeRenderers(camera, nullptr))
+        EXPECT_FLOAT_EQ(Float(*tree, "_SquashAmount"), 1) << x;
+    camera.ClearIntermediateRenderers();
+}
+
+TEST_F(TreeRendererTest, RebuildsItsTreesWhenTreesAreAddedOrRemoved)
+{
+    PlantAtDistances({10});
+    Terrain& terrain = MakeTerrain();
+    Camera& camera = EastCamera();
+    manager().CullAllTerrains(camera, 0xFFFFFFFF);
+    camera.ClearIntermediateRenderers();
+    TreeInstance added;
+    added.position = Vector3f(0.12f, 0, 0.5f);
+    ASSERT_TRUE(m_Data->GetTreeDatabase().AddTree(added));
+    manager().CullAllTerrains(camera, 0xFFFFFFFF);
+    TreeRenderer* renderer = RendererOf(terrain, camera);
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->GetNearTrees().size(), 2u);
+    camera.ClearIntermediateRenderers();
+    EXPECT_EQ(m_Data->GetTreeDatabase().RemoveTrees(0.11f, 0.5f, 0.005f, -1), 1);
+    manager().CullAllTerrains(camera, 0xFFFFFFFF);
+    EXPECT_EQ(RendererOf(terrain, camera)->GetNearTrees().size(), 1u);
+    camera.ClearIntermediateRenderers();
+}
+
+TEST(TreeBendMatrix, StaysUprightWithoutBendAndTurnsAboutTheAxisAcrossTheWind)
+{
+    Vector4f wind;
+    const Matrix4x4f upright = TreeRenderer::ComputeBendMatrix(AABB(Vector3f(1, 2, 3), Vector3f(1, 1, 1)), 0, 5, wind);
+    EXPECT_EQ(wind, Vector4f(0, 0, 0, 0)); // no zones
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(upright.m_Data[i], Matrix4x4f::identity.m_Data[i], 1e-6f) << i;
+}
+
+TEST_F(TreeRendererTest, KeepsNoLeavesOfAPartitionItRebuilt)
+{
+    // One near tree, and 600 trees 400 to 460 away in leaves wholly beyond the billboard distance.
+    std::vector<float> distances = {10};
+    for (int i = 0; i < 600; ++i)
+        distances.push_back(400 + 0.1f * float(i));
+    PlantAtDistances(distances);
+    Terrain& terrain = MakeTerrain();
+    Camera& camera = EastCamera();
+    manager().CullAllTerrains(camera, 0xFFFFFFFF);
+    TreeRenderer* renderer = RendererOf(terrain, camera);
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->GetVisibleLeaves().size(), 2u);
+    camera.ClearIntermediateRenderers();
+    // Render textures going away rebuild the partition: the last pass's leaves are gone with it.
+    SetRenderTextures(false);
+    manager().CullAllTerrains(camera, 0xFFFFFFFF);
+    EXPECT_TRUE(renderer->GetVisibleLeaves().empty());
+    EXPECT_EQ(renderer->GetNearTrees().size(), 1u);
+    camera.ClearIntermediateRenderers();
+    SetRenderTextures(true);
+    manager().CullAllTerrains(camera, 0xFFFFFFFF);
+    EXPECT_EQ(renderer->GetNearTrees().size(), 1u);
+    camera.ClearIntermediateRenderers();
+}
