@@ -62,6 +62,7 @@ void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
     if ((mode & kDidLoadFromDisk) != 0)
         CheckLoadedData();
     m_SplatDatabase.AwakeFromLoad();
+    m_DetailDatabase.SetPrototypesDirty();
     UpdateUsers(kTerrainChangedFlushAll);
     m_Heightmap.NotifyPhysicsUsers();
 }
@@ -70,6 +71,7 @@ void TerrainData::MainThreadCleanup()
 {
     UpdateUsers(kTerrainChangedDestroyed);
     m_SplatDatabase.Cleanup();
+    m_DetailDatabase.Cleanup();
     Super::MainThreadCleanup();
 }
 

@@ -4,6 +4,7 @@
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/Rendering/Camera/Camera.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -67,6 +68,7 @@ void TerrainManager::CullAllTerrains(Camera& camera, uint32_t cullingMask)
     LinkNeighbors(camera);
     EnforceNeighborConstraints(camera);
     QueuePatches(camera);
+    QueueDetails(camera);
 }
 
 void TerrainManager::ChooseLevelsOfDetail(Camera& camera, uint32_t cullingMask)
@@ -153,5 +155,19 @@ void TerrainManager::QueuePatches(Camera& camera)
         }
         renderer->RenderPatches(camera, static_cast<int>(terrain->GetGameObject().GetLayer()),
                                 terrain->GetCastShadows(), materials);
+    }
+}
+
+void TerrainManager::QueueDetails(Camera& camera)
+{
+    for (Terrain* terrain : m_CulledTerrains)
+    {
+        if ((terrain->GetEditorRenderFlags() & kTerrainDrawDetails) == 0 || !terrain->GetDrawTreesAndFoliage() ||
+            !(terrain->GetDetailObjectDistance() > 0.001f))
+            continue;
+        if (DetailRenderer* details = terrain->GetDetailRendererForCamera(camera))
+            details->Render(camera, terrain->GetDetailObjectDistance(),
+                            static_cast<int>(terrain->GetGameObject().GetLayer()), terrain->GetDetailObjectDensity(),
+                            terrain->GetCollectDetailPatches());
     }
 }

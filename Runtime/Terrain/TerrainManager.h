@@ -32,6 +32,9 @@ private:
     // Near patches are queued once per splat pass material, far ones with the base-map
     // material; without materials they are chosen but not queued.
     void QueuePatches(Camera& camera);
+    // Each terrain drawing details (flag, trees and foliage, a detail distance) queues its
+    // visible detail patches.
+    void QueueDetails(Camera& camera);
 
     std::vector<Terrain*> m_ActiveTerrains;
     std::vector<Terrain*> m_CulledTerrains;
