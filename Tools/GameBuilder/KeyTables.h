@@ -65,6 +65,8 @@ extern const KeyTable kBillboard;
 extern const KeyTable kBillboardRenderer;
 extern const KeyTable kTerrain;
 extern const KeyTable kTerrainLayer;
+extern const KeyTable kTerrainDetail;
+extern const KeyTable kTerrainWavingGrass;
 extern const KeyTable kTerrainComponent;
 extern const KeyTable kTerrainCollider;
 extern const KeyTable kLineRenderer;
