@@ -43,7 +43,7 @@ void MakeGrassQuad(DetailPrototype& prototype)
 
 template<class T> T* DetailObject(int instanceID)
 {
-    Object* object = instanceID != 0 ? PPtrToObjectDontLoad(instanceID) : nullptr;
+    Object* object = instanceID != 0 ? PPtrToObject(instanceID) : nullptr;
     return object != nullptr && object->IsDerivedFrom(T::GetClassIDStatic()) ? static_cast<T*>(object) : nullptr;
 }
 

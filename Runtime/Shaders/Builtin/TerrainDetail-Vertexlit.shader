@@ -8,7 +8,7 @@ Shader "Hidden/TerrainEngine/Details/Vertexlit" {
         _Cutoff ("Alpha cutoff", Float) = 0.375
     }
     SubShader {
-        Tags { "Queue" = "Geometry+200" "IgnoreProjector" = "True" "RenderType" = "Grass" }
+        Tags { "Queue" = "AlphaTest" "IgnoreProjector" = "True" "RenderType" = "Grass" }
         Pass {
             Cull Off
             Program "vp" {
