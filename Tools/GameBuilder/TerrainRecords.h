@@ -23,7 +23,7 @@ struct TerrainDetailDescription
     int textureIndex = -1;
     int32_t renderMode = 0; // 0 billboard grass, 1 vertex-lit, 2 waving grass
     float minWidth = 1, maxWidth = 2, minHeight = 1, maxHeight = 2;
-    float noiseSpread = 0.1f;
+    float noiseSpread = 10;
     float healthyColor[4] = {67 / 255.0f, 249 / 255.0f, 42 / 255.0f, 1};
     float dryColor[4] = {205 / 255.0f, 188 / 255.0f, 26 / 255.0f, 1};
     // A PNG of detailResolution pixels a side whose red channel is the count of each sample;

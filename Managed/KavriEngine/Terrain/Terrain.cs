@@ -61,6 +61,13 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
+        /// <summary>Only the detail patches near the camera are kept (true), or all of them.</summary>
+        public extern bool collectDetailPatches
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
         /// <summary>Trees and details are drawn.</summary>
         public extern bool drawTreesAndFoliage
         {

@@ -80,6 +80,14 @@ void Terrain_Set_Custom_PropDetailObjectDensity(MonoObject* self, float value)
 {
     TerrainSelf(self).SetDetailObjectDensity(value);
 }
+bool Terrain_Get_Custom_PropCollectDetailPatches(MonoObject* self)
+{
+    return TerrainSelf(self).GetCollectDetailPatches();
+}
+void Terrain_Set_Custom_PropCollectDetailPatches(MonoObject* self, bool value)
+{
+    TerrainSelf(self).SetCollectDetailPatches(value);
+}
 bool Terrain_Get_Custom_PropDrawTreesAndFoliage(MonoObject* self) { return TerrainSelf(self).GetDrawTreesAndFoliage(); }
 void Terrain_Set_Custom_PropDrawTreesAndFoliage(MonoObject* self, bool value)
 {
