@@ -21,6 +21,7 @@ public:
     Terrain* GetActiveTerrain() const override;
     const std::vector<Terrain*>& GetActiveTerrains() const override { return m_ActiveTerrains; }
     AABB GetTerrainBounds(const Terrain& terrain) const override;
+    Kavri::GameObject* CreateTerrainGameObject(TerrainData* data) override;
 
     // The terrains the last pass took, in the order of the active list.
     const std::vector<Terrain*>& GetCulledTerrains() const { return m_CulledTerrains; }

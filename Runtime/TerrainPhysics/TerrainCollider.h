@@ -61,4 +61,5 @@ private:
     Vector3f m_InverseTerrainSize = Vector3f(1, 1, 1);
 };
 
+// Fills the class-table row of 154 and the terrain-physics module's row (TerrainPhysicsModule.h).
 void RegisterTerrainPhysicsClasses();

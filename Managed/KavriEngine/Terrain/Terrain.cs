@@ -212,5 +212,12 @@ namespace KavriEngine
 
         /// <summary>The enabled terrains, in the order they were enabled.</summary>
         public static extern Terrain[] activeTerrains { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        /// <summary>
+        /// A new game object "Terrain" drawing the asset, with a TerrainCollider on it when the
+        /// game has terrain physics.
+        /// </summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern GameObject CreateTerrainGameObject(TerrainData assignTerrain);
     }
 }

@@ -4,6 +4,7 @@
 // prototypes, waving grass and the detail collection switch.
 #include <gtest/gtest.h>
 #include <string>
+#include "Runtime/ObjectModel/Modules/ModuleTable.h"
 #include "artifacts/generated/Tests/BindingTestSupport.h"
 
 using BindingTests::RunManaged;
@@ -57,4 +58,14 @@ TEST(TerrainBindings, DetailAndSplatPrototypesCrossFieldByField)
     EXPECT_EQ("5 5 2 True True 8 0.5 15", RunTerrainTest("SplatPrototypesRoundTrip"));
     // 16 x 2^L + 1 for the request's patches, unclamped; the largest request saturates.
     EXPECT_EQ("33 65 513 65537 2147483647 True False", RunTerrainTest("AdjustedSizesAndCollection"));
+}
+
+TEST(TerrainBindings, TerrainGameObjectsMadeFromCodeStandOnTheirAsset)
+{
+    // The game's modules: the terrain manager makes the object, the terrain physics its collider.
+    SetupModule(PlayerModule::Terrain);
+    SetupModule(PlayerModule::TerrainPhysics);
+    EXPECT_EQ("Terrain True True", RunTerrainTest("CreatedTerrainGameObject"));
+    CleanupModule(PlayerModule::TerrainPhysics);
+    CleanupModule(PlayerModule::Terrain);
 }

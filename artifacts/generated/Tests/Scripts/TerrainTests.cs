@@ -212,6 +212,20 @@ namespace KavriBindingTests
             return seen;
         }
 
+        // A terrain game object made from code draws the asset and stands on it.
+        public static string CreatedTerrainGameObject()
+        {
+            TerrainData data = new TerrainData();
+            GameObject made = Terrain.CreateTerrainGameObject(data);
+            Terrain terrain = made.GetComponent<Terrain>();
+            TerrainCollider collider = made.GetComponent<TerrainCollider>();
+            string seen = made.name + " " + (terrain.terrainData == data) + " " +
+                          (collider != null && collider.terrainData == data);
+            Object.DestroyImmediate(made);
+            Object.DestroyImmediate(data);
+            return seen;
+        }
+
         // An internal member of the asset, reached as the engine's own code would.
         static object Internal(TerrainData data, string method, params object[] arguments)
         {

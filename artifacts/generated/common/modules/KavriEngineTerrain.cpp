@@ -190,6 +190,16 @@ MonoObject* Terrain_Get_Custom_PropActiveTerrain()
     const ITerrainManager* manager = GetITerrainManager();
     return Scripting::ScriptingWrapperFor(manager != nullptr ? manager->GetActiveTerrain() : nullptr);
 }
+// A game object "Terrain" on the asset (null for none), with its collider when the
+// terrain-physics module is present; null without the terrain module.
+MonoObject* Terrain_CUSTOM_CreateTerrainGameObject(MonoObject* assignTerrain)
+{
+    ITerrainManager* manager = GetITerrainManager();
+    if (manager == nullptr)
+        return nullptr;
+    return Scripting::ScriptingWrapperFor(
+        manager->CreateTerrainGameObject(ScriptingObjectArgument<TerrainData>(assignTerrain)));
+}
 MonoArray* Terrain_Get_Custom_PropActiveTerrains()
 {
     const ITerrainManager* manager = GetITerrainManager();
