@@ -64,13 +64,21 @@ DetailPatchTotals WalkDetailPatch(const DetailDatabase& database, int px, int py
     return totals;
 }
 
-uint8_t ColorByte(float value) { return static_cast<uint8_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f); }
+// Written so that a colour or noise that is not a number gives 0 rather than an undefined cast.
+uint8_t ColorByte(float value)
+{
+    if (!(value > 0))
+        return 0;
+    return static_cast<uint8_t>(std::min(value, 1.0f) * 255.0f + 0.5f);
+}
 } // namespace
 
 int DetailDitherValue(int sx, int sz) { return kDetailDither[sx & 7][sz & 7]; }
 
 int DetailObjectsOfSample(int count, float density, int sx, int sz)
 {
+    // A density outside [0, 1] (or not a number, from loaded data) is clamped first.
+    density = density > 0 ? std::min(density, 1.0f) : 0.0f;
     return static_cast<int>(static_cast<float>(count) * density +
                             (static_cast<float>(DetailDitherValue(sx, sz)) - 0.5f) / 64.0f);
 }

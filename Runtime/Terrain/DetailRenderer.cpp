@@ -187,7 +187,8 @@ DetailRenderer::PatchEntry& DetailRenderer::FindOrBuild(TerrainData& data, int p
 
 void DetailRenderer::Render(Camera& camera, float distance, int layer, float density, bool collect)
 {
-    density = std::clamp(density, 0.0f, 1.0f);
+    // Written so that a loaded density that is not a number becomes 0.
+    density = density > 0 ? std::min(density, 1.0f) : 0.0f;
     TerrainData* data = ResolveTerrainData();
     if (data == nullptr)
         return;
@@ -214,9 +215,13 @@ void DetailRenderer::Render(Camera& camera, float distance, int layer, float den
     const auto window = [P](float cameraAt, float size, float reach, int& low, int& high) {
         const float center = std::floor(static_cast<float>(P) * cameraAt / size + 0.5f);
         const float radius = std::ceil(static_cast<float>(P) * reach / size) + 1.0f;
-        // Clamped as floats first: a camera far away or a huge distance must not overflow an int.
-        low = static_cast<int>(std::clamp(center - radius, 0.0f, static_cast<float>(P - 1)));
-        high = static_cast<int>(std::clamp(center + radius, 0.0f, static_cast<float>(P - 1)));
+        // Clamped as floats first: a camera far away, a huge distance or a position that is not a
+        // number must not reach an int conversion.
+        const auto toPatch = [P](float value) {
+            return !(value > 0) ? 0 : value >= static_cast<float>(P - 1) ? P - 1 : static_cast<int>(value);
+        };
+        low = toPatch(center - radius);
+        high = toPatch(center + radius);
     };
     int x0, x1, z0, z1;
     window(c.x, m_TerrainSize.x, distance, x0, x1);

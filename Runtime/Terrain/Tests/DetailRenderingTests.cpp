@@ -5,6 +5,7 @@
 // when the camera moves away, dirty patches dropped, densities that empty the cache.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <limits>
 #include <vector>
 #include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/Terrain/DetailPatchGeometry.h"
@@ -78,12 +79,20 @@ TEST(DetailDitherTest, DensityThinsTheCountsEvenlyByTheOrderedDither)
         int sx, sz;
         int objects;
     } cases[] = {
-        {5, 1, 0, 0, 5},     {255, 1, 7, 7, 255}, {3, 0, 0, 3, 0}, {255, 0, 7, 0, 0}, {1, 0.5f, 0, 0, 0}, // dither 1
-        {1, 0.5f, 0, 1, 1},                                                                               // dither 49
-        {1, 0.5f, 1, 0, 1},                                                                               // dither 33
-        {1, 0.5f, 1, 1, 0},                                                                               // dither 17
+        {5, 1, 0, 0, 5},
+        {255, 1, 7, 7, 255},
+        {3, 0, 0, 3, 0},
+        {255, 0, 7, 0, 0},
+        {1, 0.5f, 0, 0, 0},  // dither 1
+        {1, 0.5f, 0, 1, 1},  // dither 49
+        {1, 0.5f, 1, 0, 1},  // dither 33
+        {1, 0.5f, 1, 1, 0},  // dither 17
         {1, 0.5f, 9, 8, 1},  // the table repeats every 8 samples
         {4, 0.25f, 2, 2, 1}, // 1 + (5 - 0.5) / 64
+        // Densities from damaged data: clamped, not a number counts as 0.
+        {5, 7, 0, 0, 5},
+        {5, -1, 0, 1, 0},
+        {5, std::numeric_limits<float>::quiet_NaN(), 0, 1, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DetailObjectsOfSample(c.count, c.density, c.sx, c.sz), c.objects)
@@ -328,4 +337,25 @@ TEST_F(DetailRenderingTest, RemovedPrototypesLoseTheirCountsWithOneMessageEach)
     details().RemoveDetailPrototype(0);
     EXPECT_TRUE(editorOnly.Contains("only implemented in editor"));
     EXPECT_EQ(details().GetDetailPrototypes().size(), 3u);
+}
+
+TEST_F(DetailRenderingTest, DamagedSizesColoursAndCameraPositionsBuildAndDrawWithoutFault)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    DetailPrototype& grass = details().GetDetailPrototypes()[0];
+    grass.noiseSpread = inf;
+    grass.healthyColor = ColorRGBAf(nan, 2, -1, 1);
+    grass.maxHeight = nan;
+    Paint(0, 0, 8, 8, 0, 2);
+    DetailPatchGeometry geometry;
+    ASSERT_TRUE(BuildDetailPatch(details(), m_Data->GetHeightmap(), 0, 0, kDetailBillboardGrass, 1, geometry));
+    EXPECT_EQ(geometry.positions.size(), 64u * 2u * 4u);
+    Terrain& terrain = MakeTerrain();
+    terrain.SetDetailObjectDistance(inf);
+    Camera& camera = MakeCamera(Vector3f(nan, 8, 1));
+    manager().CullAllTerrains(camera, 0xFFFFFFFF);
+    camera.GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(-1e30f, 8, 1e30f));
+    manager().CullAllTerrains(camera, 0xFFFFFFFF);
+    EXPECT_NE(terrain.GetDetailRendererForCamera(camera), nullptr);
+    camera.ClearIntermediateRenderers();
 }
