@@ -1,3 +1,5 @@
+using System.Collections.Generic;
+using KavriEngine.Rendering;
 using System.Runtime.CompilerServices;
 
 namespace KavriEngine
@@ -83,6 +85,17 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
+
+        /// <summary>The reflection probes that reach the terrain's bounds, with their weights.</summary>
+        public void GetClosestReflectionProbes(List<ReflectionProbeBlendInfo> result)
+        {
+            if (result == null)
+                throw new System.ArgumentNullException("result");
+            GetClosestReflectionProbesInternal(result);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void GetClosestReflectionProbesInternal(List<ReflectionProbeBlendInfo> result);
 
         /// <summary>The largest height error of a drawn patch, in pixels.</summary>
         public extern float heightmapPixelError

@@ -66,6 +66,7 @@ TEST(TerrainBindings, TerrainGameObjectsMadeFromCodeStandOnTheirAsset)
     SetupModule(PlayerModule::Terrain);
     SetupModule(PlayerModule::TerrainPhysics);
     EXPECT_EQ("Terrain True True", RunTerrainTest("CreatedTerrainGameObject"));
+    EXPECT_EQ("0", RunTerrainTest("ClosestReflectionProbesOfATerrain"));
     CleanupModule(PlayerModule::TerrainPhysics);
     CleanupModule(PlayerModule::Terrain);
 }

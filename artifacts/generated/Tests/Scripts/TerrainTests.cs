@@ -226,6 +226,22 @@ namespace KavriBindingTests
             return seen;
         }
 
+        // A terrain without reflection probes around gets an empty list, whatever it held.
+        public static string ClosestReflectionProbesOfATerrain()
+        {
+            TerrainData data = new TerrainData();
+            GameObject ground = Scene.CreateGameObject("Ground");
+            Terrain terrain = ground.AddComponent<Terrain>();
+            terrain.terrainData = data;
+            var probes = new System.Collections.Generic.List<KavriEngine.Rendering.ReflectionProbeBlendInfo>();
+            probes.Add(new KavriEngine.Rendering.ReflectionProbeBlendInfo());
+            terrain.GetClosestReflectionProbes(probes);
+            string seen = probes.Count.ToString();
+            Object.DestroyImmediate(ground);
+            Object.DestroyImmediate(data);
+            return seen;
+        }
+
         // An internal member of the asset, reached as the engine's own code would.
         static object Internal(TerrainData data, string method, params object[] arguments)
         {
