@@ -1012,6 +1012,9 @@ testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
         // drawn with the base map: the same bands, their borders stepped at the base map's texels.
         FrameCase{
             "TerrainBaseMap", "TerrainBaseMap", 3, nullptr, {}, kPixelsBeyondTolerance, &CheckTerrainBaseMapBands},
+        // Games/TerrainSpecular.json: Games/Terrain.json drawn with the specular terrain shaders;
+        // without a light the highlight adds nothing, so the frame is the diffuse one.
+        FrameCase{"TerrainSpecular", "Terrain", 3, nullptr, {}, kPixelsBeyondTolerance, &CheckTerrainSplatBands},
         // Games/TerrainGrass.json (see CheckTerrainGrass): one billboard grass quad before the
         // horizon of a flat terrain.
         FrameCase{"TerrainGrass", "TerrainGrass", 3, nullptr, {}, kPixelsBeyondTolerance, &CheckTerrainGrass});
