@@ -2,17 +2,6 @@ using System.Runtime.InteropServices;
 
 namespace KavriEngine
 {
-    /// <summary>How a detail layer is drawn.</summary>
-    public enum DetailRenderMode
-    {
-        /// <summary>Grass quads turned to the camera, waving.</summary>
-        GrassBillboard = 0,
-        /// <summary>Meshes that stand still.</summary>
-        VertexLit = 1,
-        /// <summary>Grass and meshes that wave in the wind.</summary>
-        Grass = 2
-    }
-
     /// <summary>
     /// One detail layer of a terrain: grass drawn from a texture, or copies of a prefab's mesh
     /// (usePrototypeMesh), sized and coloured between its ranges by a smooth noise.

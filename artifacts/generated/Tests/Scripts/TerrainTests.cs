@@ -204,7 +204,8 @@ namespace KavriBindingTests
             data.splatPrototypes = new SplatPrototype[] { layer, new SplatPrototype(), new SplatPrototype(),
                                                           new SplatPrototype(), new SplatPrototype() };
             SplatPrototype[] back = data.splatPrototypes;
-            string seen = back.Length + " " + data.alphamapLayers + " " + Internal(data, "get_alphamapTextureCount") + " " +
+            string seen = back.Length + " " + data.alphamapLayers + " " +
+                          Internal(data, "get_alphamapTextureCount") + " " +
                           (back[0].texture == rock) + " " + (back[1].texture == null) + " " + back[0].tileSize.y + " " +
                           back[0].metallic + " " + back[1].tileSize.x;
             Object.DestroyImmediate(data);
@@ -259,7 +260,8 @@ namespace KavriBindingTests
             bool collected = terrain.collectDetailPatches;
             terrain.collectDetailPatches = false;
             string seen = Internal(data, "GetAdjustedSize", 0) + " " + Internal(data, "GetAdjustedSize", 51) + " " +
-                          Internal(data, "GetAdjustedSize", 513) + " " + Internal(data, "GetAdjustedSize", 40000) + " " +
+                          Internal(data, "GetAdjustedSize", 513) + " " +
+                          Internal(data, "GetAdjustedSize", 40000) + " " +
                           Internal(data, "GetAdjustedSize", int.MaxValue) + " " + collected + " " +
                           terrain.collectDetailPatches;
             Object.DestroyImmediate(ground);
