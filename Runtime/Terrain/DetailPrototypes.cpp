@@ -175,7 +175,10 @@ void DetailDatabase::RemoveDetailPrototype(int) { ErrorString("only implemented 
 
 void DetailDatabase::RemoveInvalidLayers(const Object& owner)
 {
-    const size_t block = static_cast<size_t>(m_PatchSamples) * m_PatchSamples;
+    // This runs before loaded sizes are checked: a sample count out of range removes the layer
+    // entries only, and the check that follows drops the counts of a patch left inconsistent.
+    const bool samplesInRange = m_PatchSamples >= kMinimumPatchSamples && m_PatchSamples <= kMaximumPatchSamples;
+    const size_t block = samplesInRange ? static_cast<size_t>(m_PatchSamples) * m_PatchSamples : 0;
     bool invalid[256] = {};
     for (DetailPatch& patch : m_Patches)
         for (size_t entry = patch.layerIndices.size(); entry-- > 0;)
@@ -184,7 +187,7 @@ void DetailDatabase::RemoveInvalidLayers(const Object& owner)
             if (layer < m_DetailPrototypes.size())
                 continue;
             invalid[layer] = true;
-            if (patch.numberOfObjects.size() >= (entry + 1) * block)
+            if (block != 0 && patch.numberOfObjects.size() >= (entry + 1) * block)
                 patch.numberOfObjects.erase(patch.numberOfObjects.begin() + entry * block,
                                             patch.numberOfObjects.begin() + (entry + 1) * block);
             patch.layerIndices.erase(patch.layerIndices.begin() + entry);

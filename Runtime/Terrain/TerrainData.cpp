@@ -53,6 +53,7 @@ void TerrainData::CheckLoadedData()
 void TerrainData::CheckConsistency()
 {
     Super::CheckConsistency();
+    m_DetailDatabase.RemoveInvalidLayers(*this);
     m_TreeDatabase.ValidateTrees(*this);
 }
 

@@ -325,18 +325,31 @@ TEST_F(DetailRenderingTest, RemovedPrototypesLoseTheirCountsWithOneMessageEach)
     Paint(0, 0, 4, 4, 1, 2);
     four.pop_back();
     details().SetDetailPrototypes(four);
-    LogCapture log;
-    details().RemoveInvalidLayers(*m_Data);
-    EXPECT_EQ(log.Count("Detail removed: invalid detail layer 3"), 1);
-    EXPECT_EQ(log.Count("Detail removed"), 1);
+    {
+        LogCapture log;
+        details().RemoveInvalidLayers(*m_Data);
+        EXPECT_EQ(log.Count("Detail removed: invalid detail layer 3"), 1);
+        EXPECT_EQ(log.Count("Detail removed"), 1);
+    }
     for (const DetailPatch& patch : details().GetPatches())
         for (uint8_t layer : patch.layerIndices)
             EXPECT_LT(layer, 3);
     EXPECT_EQ(details().GetSupportedLayers(0, 0, 64, 64), (std::vector<int>{1}));
+    // Checking the asset's consistency (as loading does) runs the same removal.
+    std::vector<DetailPrototype> two(2, four[0]);
+    details().SetDetailPrototypes(two);
+    Paint(0, 0, 4, 4, 1, 2);
+    details().GetDetailPrototypes().resize(1);
+    {
+        LogCapture consistency;
+        m_Data->CheckConsistency();
+        EXPECT_EQ(consistency.Count("Detail removed: invalid detail layer 1"), 1);
+        EXPECT_TRUE(details().GetSupportedLayers(0, 0, 64, 64).empty());
+    }
     LogCapture editorOnly;
     details().RemoveDetailPrototype(0);
     EXPECT_TRUE(editorOnly.Contains("only implemented in editor"));
-    EXPECT_EQ(details().GetDetailPrototypes().size(), 3u);
+    EXPECT_EQ(details().GetDetailPrototypes().size(), 1u);
 }
 
 TEST_F(DetailRenderingTest, DamagedSizesColoursAndCameraPositionsBuildAndDrawWithoutFault)
