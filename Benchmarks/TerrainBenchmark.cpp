@@ -10,7 +10,10 @@
 //   camera position, then every queued patch drawn, filling the vertices of patches that changed
 //   level. With moving = 0 the camera stays at the lap's first position: no patch changes level,
 //   so the pass's own cost shows without the vertex fills.
-// The terrain has no detail layers yet: its detail renderer is still to come.
+// The terrain carries a grass detail layer over its whole area (one to three quads a sample, a
+// 1024-sample detail grid in 64 patches a side), drawn within 80 units of the camera: the plain
+// loop replays the detail patch meshes' draws too, and the moving camera builds the patches it
+// comes near (collecting those it leaves), as a camera does.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -37,6 +40,7 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Texture2D.h"
 
 namespace
 {
@@ -94,12 +98,17 @@ public:
                                  "Dependency \"BaseMapShader\" = \"Base\" }",
                                  "Shader \"Add\" { SubShader { Pass { } } }",
                                  "Shader \"Base\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} } "
-                                 "SubShader { Pass { } } }"})
+                                 "SubShader { Pass { } } }",
+                                 "Shader \"Hidden/TerrainEngine/Details/BillboardWavingDoublePass\" { Properties { "
+                                 "_MainTex (\"Base\", 2D) = \"white\" {} } SubShader { Pass { } } }",
+                                 "Shader \"Hidden/TerrainEngine/Details/Vertexlit\" { SubShader { Pass { } } }",
+                                 "Shader \"Hidden/TerrainEngine/Details/WavingDoublePass\" { SubShader { Pass { } } }"})
         {
             Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader)));
             shader->Reset();
             shader->SetSourceText(text);
         }
+        AddGrass();
         Kavri::GameObject& ground = CreateGameObject("Terrain", "Transform", "Terrain", nullptr);
         terrain = ground.QueryComponent<Terrain>();
         terrain->SetTerrainData(PPtr<TerrainData>(data));
@@ -118,6 +127,24 @@ public:
         device.capture = nullptr;
     }
 
+    // One billboard grass layer over the whole terrain, one to three quads a sample.
+    void AddGrass()
+    {
+        grass = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
+        grass->Reset();
+        grass->InitTexture(8, 8, kTexFormatARGB32, 0, 1);
+        DetailDatabase& details = data->GetDetailDatabase();
+        details.SetDetailResolution(1024, 16);
+        DetailPrototype prototype;
+        prototype.prototypeTexture = PPtr<Texture2D>(grass);
+        prototype.renderMode = 0;
+        details.SetDetailPrototypes({prototype});
+        std::vector<int> counts(size_t(1024) * 1024);
+        for (size_t i = 0; i < counts.size(); ++i)
+            counts[i] = 1 + int(i % 3);
+        details.SetLayer(0, 0, 1024, 1024, 0, counts.data());
+    }
+
     void CullAndDraw(int frame)
     {
         const float angle = float(frame % kFramesPerLap) * (2.0f * 3.1415927f / kFramesPerLap);
@@ -131,6 +158,7 @@ public:
     CapturingDevice device;
     ChannelAssigns channels;
     TerrainData* data = nullptr;
+    Texture2D* grass = nullptr;
     Terrain* terrain = nullptr;
     Camera* camera = nullptr;
     Transform* cameraTransform = nullptr;
@@ -156,7 +184,7 @@ void BM_PlainLoop(benchmark::State& state)
         draws += scene.plainDraws[size_t(frame)].size();
         frame = (frame + 1) % kFramesPerLap;
     }
-    state.counters["patches/frame"] = double(draws) / double(state.iterations());
+    state.counters["draws/frame"] = double(draws) / double(state.iterations());
 }
 BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMicrosecond);
 
@@ -168,7 +196,7 @@ void BM_CullAndDraw(benchmark::State& state)
     int frame = 0;
     for (auto _ : state)
         scene.CullAndDraw(moving ? frame++ : 0);
-    state.counters["patches/frame"] = double(scene.device.draws - before) / double(state.iterations());
+    state.counters["draws/frame"] = double(scene.device.draws - before) / double(state.iterations());
 }
 BENCHMARK(BM_CullAndDraw)->ArgName("moving")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 } // namespace

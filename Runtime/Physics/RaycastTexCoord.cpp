@@ -4,10 +4,21 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Physics/MeshCollider.h"
 
-Vector2f CalculateRaycastTexCoord(const Collider* collider, const Vector2f& barycentric, const Vector3f&, int faceIndex,
-                                  int texCoordSet)
+namespace
+{
+TerrainHitTexCoordHook gTerrainHitTexCoordHook = nullptr;
+} // namespace
+
+void SetTerrainHitTexCoordHook(TerrainHitTexCoordHook hook) { gTerrainHitTexCoordHook = hook; }
+
+Vector2f CalculateRaycastTexCoord(const Collider* collider, const Vector2f& barycentric, const Vector3f& point,
+                                  int faceIndex, int texCoordSet)
 {
     const Vector2f none(0, 0);
+    Vector2f terrainCoordinate;
+    if (collider != nullptr && gTerrainHitTexCoordHook != nullptr &&
+        gTerrainHitTexCoordHook(*collider, point, terrainCoordinate))
+        return terrainCoordinate;
     if (collider == nullptr || faceIndex < 0 || !collider->IsDerivedFrom(ClassID(MeshCollider)))
         return none;
     const Mesh* mesh = static_cast<const MeshCollider*>(collider)->GetSharedMesh();

@@ -10,12 +10,14 @@
 // names an existing prototype, once per patch, with m_PatchSamples^2 counts.
 #include <vector>
 #include "Runtime/Foundation/Math/Color.h"
+#include "Runtime/Foundation/Math/Random.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/SerializationTransfer/Transfer/SerializeTraits.h"
 #include "Runtime/Terrain/TerrainChangedFlags.h"
 #include "Runtime/Terrain/TerrainStoredTypes.h"
 
 class Object;
+class Texture2D;
 class TreeDatabase;
 
 class DetailDatabase
@@ -58,6 +60,45 @@ public:
     // The layers present in the patches the rectangle touches, ascending.
     std::vector<int> GetSupportedLayers(int x, int y, int width, int height) const;
     void ResetDirtyDetails();
+    // A patch without counts; a patch written by the SetLayer under way.
+    bool IsPatchEmpty(int x, int y) const;
+    bool IsPatchDirty(int x, int y) const;
+
+    // The prototypes (DetailPrototypes.cpp). SetDetailPrototypes copies them, prepares them and
+    // makes every user drop its renderers (kTerrainChangedFlushAll).
+    void SetDetailPrototypes(const std::vector<DetailPrototype>& prototypes);
+    // Prepares every prototype's run-time mesh (a grass quad for a texture, the prefab's mesh
+    // otherwise; a prototype that cannot be prepared draws nothing, silently) and packs their
+    // textures into the atlas, whose rectangles the uvs are moved into.
+    void RefreshPrototypes();
+    void RefreshPrototypesIfDirty()
+    {
+        if (m_IsPrototypesDirty)
+            RefreshPrototypes();
+    }
+    void SetPrototypesDirty() { m_IsPrototypesDirty = true; }
+    bool ArePrototypesDirty() const { return m_IsPrototypesDirty; }
+    // Drops count blocks of prototypes that no longer exist, each missing index reported once.
+    void RemoveInvalidLayers(const Object& owner);
+    // Not available in the player: an error, nothing changes.
+    void RemoveDetailPrototype(int index);
+    // The atlas the prototypes' textures were packed into: the database's own run-time texture,
+    // held by instance ID, so one destroyed by others reads as missing and is made again.
+    Texture2D* GetAtlasTexture() const;
+    // Destroys the atlas.
+    void Cleanup();
+
+    // The generator the patch builder re-seeds for every sample.
+    Rand& GetRandom() { return m_Random; }
+
+    const ColorRGBAf& GetWavingGrassTint() const { return m_WavingGrassTint; }
+    void SetWavingGrassTint(const ColorRGBAf& tint) { m_WavingGrassTint = tint; }
+    float GetWavingGrassStrength() const { return m_WavingGrassStrength; }
+    void SetWavingGrassStrength(float value) { m_WavingGrassStrength = value; }
+    float GetWavingGrassAmount() const { return m_WavingGrassAmount; }
+    void SetWavingGrassAmount(float value) { m_WavingGrassAmount = value; }
+    float GetWavingGrassSpeed() const { return m_WavingGrassSpeed; }
+    void SetWavingGrassSpeed(float value) { m_WavingGrassSpeed = value; }
 
 private:
     bool PatchIsConsistent(const DetailPatch& patch) const;
@@ -78,4 +119,7 @@ private:
     float m_WavingGrassAmount = 0.5f;
     float m_WavingGrassSpeed = 0.5f;
     std::vector<PPtr<Texture2D>> m_PreloadTextureAtlasData;
+    bool m_IsPrototypesDirty = true;
+    int m_AtlasTextureID = 0; // run time: the atlas, owned
+    Rand m_Random = Rand(0);
 };

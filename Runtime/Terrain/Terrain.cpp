@@ -14,6 +14,7 @@
 #include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 #include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 #include "Runtime/Terrain/TreeRenderer.h"
 
@@ -84,6 +85,7 @@ void Terrain::Reset()
     m_BakeLightProbesForTrees = true;
     std::fill(std::begin(m_NeighborIDs), std::end(m_NeighborIDs), 0);
     m_EditorRenderFlags = kTerrainDrawAll;
+    m_CollectDetailPatches = true;
 }
 
 TerrainData* Terrain::GetTerrainData() const { return m_TerrainData; }
@@ -196,7 +198,12 @@ void Terrain::SetDefaultSmoothness(float smoothness)
 void Terrain::SetDetailObjectDensity(float density)
 {
     // Written so that not-a-number becomes 0.
-    m_DetailObjectDensity = density >= 0 ? std::min(density, 1.0f) : 0.0f;
+    const float clamped = density >= 0 ? std::min(density, 1.0f) : 0.0f;
+    if (clamped == m_DetailObjectDensity)
+        return;
+    m_DetailObjectDensity = clamped;
+    for (CameraRenderers& record : m_CameraRenderers)
+        record.detailRenderer->ReloadAllDetails();
 }
 
 Kavri::Material* Terrain::GetBaseMapMaterial() const
@@ -212,6 +219,7 @@ void Terrain::SetLightmapIndex(int index, int which)
     else if (index != -1)
         stored = static_cast<uint16_t>(index);
     (which == 0 ? m_LightmapIndex : m_LightmapIndexDynamic) = stored;
+    ForwardLightmapsToDetails();
 }
 
 int Terrain::GetLightmapIndex() const { return m_LightmapIndex == kNoLightmap ? -1 : m_LightmapIndex; }
@@ -232,6 +240,29 @@ void Terrain::ShiftLightmapIndex(int offset)
 void Terrain::SetLightmapTilingOffset(const Vector4f& tilingOffset, int which)
 {
     (which == 0 ? m_LightmapTilingOffset : m_LightmapTilingOffsetDynamic) = tilingOffset;
+    ForwardLightmapsToDetails();
+}
+
+void Terrain::ForwardLightmapsToDetails(DetailRenderer& renderer) const
+{
+    const Vector4f& T = m_LightmapTilingOffsetDynamic;
+    const Vector4f& U = m_DynamicUVST;
+    renderer.SetLightmapIndices(GetLightmapIndex(), GetRealtimeLightmapIndex());
+    renderer.SetLightmapST(m_LightmapTilingOffset, Vector4f(T.x * U.x, T.y * U.y, U.z * T.x + T.z, U.w * T.y + T.w));
+}
+
+void Terrain::ForwardLightmapsToDetails()
+{
+    for (CameraRenderers& record : m_CameraRenderers)
+        ForwardLightmapsToDetails(*record.detailRenderer);
+}
+
+DetailRenderer* Terrain::GetDetailRendererForCamera(const Camera& camera)
+{
+    for (CameraRenderers& record : m_CameraRenderers)
+        if (record.cameraID == camera.GetInstanceID())
+            return record.detailRenderer.get();
+    return nullptr;
 }
 
 void Terrain::SetNeighbors(const Terrain* left, const Terrain* top, const Terrain* right, const Terrain* bottom)
@@ -277,8 +308,10 @@ Terrain::CameraRenderers* Terrain::GetCameraRenderers(const Camera& camera)
         }
     if (GetTerrainData() == nullptr)
         return nullptr;
-    m_CameraRenderers.push_back(
-        {camera.GetInstanceID(), std::make_shared<TerrainRenderer>(GetTerrainDataID(), GetPosition()), frame, nullptr});
+    m_CameraRenderers.push_back({camera.GetInstanceID(),
+                                 std::make_shared<TerrainRenderer>(GetTerrainDataID(), GetPosition()),
+                                 std::make_shared<DetailRenderer>(GetTerrainDataID(), GetPosition()), frame, nullptr});
+    ForwardLightmapsToDetails(*m_CameraRenderers.back().detailRenderer);
     return &m_CameraRenderers.back();
 }
 
@@ -319,6 +352,10 @@ void Terrain::CleanupRenderers()
 
 void Terrain::OnTerrainChanged(TerrainChangedFlags flags)
 {
+    // The written patches are marked dirty only until the write returns: drop them now.
+    if ((flags & kTerrainChangedDropDirtyDetails) != 0)
+        for (CameraRenderers& record : m_CameraRenderers)
+            record.detailRenderer->ReloadDirtyDetails();
     if ((flags & kTerrainChangedFlushAll) != 0)
     {
         CleanupRenderers();
@@ -334,6 +371,8 @@ void Terrain::ApplyDelayedChanges()
     // A rebuild reads the errors too: it comes first and makes the error reload needless.
     for (CameraRenderers& record : m_CameraRenderers)
     {
+        if ((m_DirtyFlags & kTerrainChangedHeights) != 0)
+            record.detailRenderer->ReloadAllDetails();
         if ((m_DirtyFlags & kTerrainChangedHeights) != 0)
             record.terrainRenderer->ReloadAll();
         else if ((m_DirtyFlags & kTerrainChangedHeightsDelayLOD) != 0)
@@ -357,6 +396,7 @@ void Terrain::ApplyDelayedHeightmapModification()
     {
         record.terrainRenderer->ReloadPrecomputedError();
         record.terrainRenderer->ReloadBounds();
+        record.detailRenderer->ReloadAllDetails();
     }
 }
 

@@ -24,6 +24,7 @@
 class SplatMaterials;
 
 class Camera;
+class DetailRenderer;
 class TerrainData;
 class TerrainRenderer;
 class TreeRenderer;
@@ -48,6 +49,7 @@ public:
     {
         int cameraID;
         std::shared_ptr<TerrainRenderer> terrainRenderer; // shared with its queued patches
+        std::shared_ptr<DetailRenderer> detailRenderer;
         int lastUsedFrame;
         std::shared_ptr<TreeRenderer> treeRenderer; // made at the first pass that draws trees
     };
@@ -135,6 +137,11 @@ public:
     float GetDetailObjectDensity() const { return m_DetailObjectDensity; }
     // Clamped to [0, 1].
     void SetDetailObjectDensity(float density);
+    // Handed to the detail renderers: only the detail patches near the camera are kept (run time).
+    bool GetCollectDetailPatches() const { return m_CollectDetailPatches; }
+    void SetCollectDetailPatches(bool collect) { m_CollectDetailPatches = collect; }
+    // The detail renderer of the camera's record; null without one.
+    DetailRenderer* GetDetailRendererForCamera(const Camera& camera);
     bool GetDrawTreesAndFoliage() const { return m_DrawTreesAndFoliage; }
     void SetDrawTreesAndFoliage(bool draw) { m_DrawTreesAndFoliage = draw; }
     int GetReflectionProbeUsage() const { return m_ReflectionProbeUsage; }
@@ -168,6 +175,10 @@ private:
     void ForwardMaterialTemplate();
     float SmoothnessForMaterials() const { return m_UseDefaultSmoothness ? m_DefaultSmoothness : -1.0f; }
     Vector3f GetPosition() const;
+    // The lightmap indices and scale-offsets (the realtime one through m_DynamicUVST) into the
+    // detail renderers.
+    void ForwardLightmapsToDetails(DetailRenderer& renderer) const;
+    void ForwardLightmapsToDetails();
 
     bool m_AddedToManager = false;
     Vector3f m_LastPosition = Vector3f(0, 0, 0);
@@ -200,6 +211,7 @@ private:
     bool m_BakeLightProbesForTrees;
     int m_NeighborIDs[4] = {0, 0, 0, 0};
     int m_EditorRenderFlags;
+    bool m_CollectDetailPatches = true;
     TerrainChangedFlags m_DirtyFlags = kTerrainChangedNone;
     std::vector<CameraRenderers> m_CameraRenderers;
     std::unique_ptr<SplatMaterials> m_SplatMaterials; // made while enabled

@@ -53,6 +53,7 @@ void TerrainData::CheckLoadedData()
 void TerrainData::CheckConsistency()
 {
     Super::CheckConsistency();
+    m_DetailDatabase.RemoveInvalidLayers(*this);
     m_TreeDatabase.ValidateTrees();
 }
 
@@ -62,6 +63,7 @@ void TerrainData::AwakeFromLoad(AwakeFromLoadMode mode)
     if ((mode & kDidLoadFromDisk) != 0)
         CheckLoadedData();
     m_SplatDatabase.AwakeFromLoad();
+    m_DetailDatabase.SetPrototypesDirty();
     m_TreeDatabase.RefreshPrototypes(); // tells the users to flush all
     m_Heightmap.NotifyPhysicsUsers();
 }
@@ -77,6 +79,7 @@ void TerrainData::MainThreadCleanup()
     UpdateUsers(kTerrainChangedDestroyed);
     m_TreeDatabase.DestroyPrototypeMaterials();
     m_SplatDatabase.Cleanup();
+    m_DetailDatabase.Cleanup();
     Super::MainThreadCleanup();
 }
 

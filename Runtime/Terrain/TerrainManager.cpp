@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/Rendering/Camera/Camera.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/TreeRenderer.h"
 #include "Runtime/Terrain/Terrain.h"
@@ -78,6 +79,7 @@ void TerrainManager::CullAllTerrains(Camera& camera, uint32_t cullingMask)
     EnforceNeighborConstraints(camera);
     QueuePatches(camera);
     QueueTrees(camera);
+    QueueDetails(camera);
 }
 
 void TerrainManager::ChooseLevelsOfDetail(Camera& camera, uint32_t cullingMask)
@@ -196,5 +198,19 @@ void TerrainManager::QueueTrees(Camera& camera)
         }
         record->treeRenderer->Render(camera, lights, terrain->GetTreeDistance(), terrain->GetTreeBillboardDistance(),
                                      terrain->GetTreeCrossFadeLength(), layer);
+    }
+}
+
+void TerrainManager::QueueDetails(Camera& camera)
+{
+    for (Terrain* terrain : m_CulledTerrains)
+    {
+        if ((terrain->GetEditorRenderFlags() & kTerrainDrawDetails) == 0 || !terrain->GetDrawTreesAndFoliage() ||
+            !(terrain->GetDetailObjectDistance() > 0.001f))
+            continue;
+        if (DetailRenderer* details = terrain->GetDetailRendererForCamera(camera))
+            details->Render(camera, terrain->GetDetailObjectDistance(),
+                            static_cast<int>(terrain->GetGameObject().GetLayer()), terrain->GetDetailObjectDensity(),
+                            terrain->GetCollectDetailPatches());
     }
 }

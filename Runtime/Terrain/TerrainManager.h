@@ -21,6 +21,7 @@ public:
     Terrain* GetActiveTerrain() const override;
     const std::vector<Terrain*>& GetActiveTerrains() const override { return m_ActiveTerrains; }
     AABB GetTerrainBounds(const Terrain& terrain) const override;
+    Kavri::GameObject* CreateTerrainGameObject(TerrainData* data) override;
 
     // The terrains the last pass took, in the order of the active list.
     const std::vector<Terrain*>& GetCulledTerrains() const { return m_CulledTerrains; }
@@ -34,6 +35,9 @@ private:
     void QueuePatches(Camera& camera);
     // Each culled terrain's trees drawn for the camera (its tree renderer made on first need).
     void QueueTrees(Camera& camera);
+    // Each terrain drawing details (flag, trees and foliage, a detail distance) queues its
+    // visible detail patches.
+    void QueueDetails(Camera& camera);
 
     std::vector<Terrain*> m_ActiveTerrains;
     std::vector<Terrain*> m_CulledTerrains;

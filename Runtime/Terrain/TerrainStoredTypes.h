@@ -4,6 +4,7 @@
 // run-time member that is never stored. Positions within a terrain are normalized: x and z from
 // 0 to 1 across it, y the height over the terrain height.
 #include <cstdint>
+#include <vector>
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Math/AABB.h"
 #include "Runtime/Foundation/Math/Color.h"
@@ -45,6 +46,14 @@ struct DetailPrototype // 92 bytes stored, version 2
     float lightmapFactor = 1;
     int renderMode = 2;
     int usePrototypeMesh = 0;
+
+    // Run time only, made by DetailDatabase::RefreshPrototypes: the mesh one object is drawn
+    // from, its uvs placed in the detail atlas; all empty when the layer cannot be drawn.
+    std::vector<Vector3f> vertices;
+    std::vector<Vector3f> normals;
+    std::vector<Vector2f> uvs;
+    std::vector<ColorRGBA32> colors;
+    std::vector<uint16_t> triangles;
 };
 
 // The detail counts of one square patch of the detail grid.

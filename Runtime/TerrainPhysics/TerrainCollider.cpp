@@ -162,8 +162,3 @@ template<class TransferFunction> void TerrainCollider::Transfer(TransferFunction
 
 IMPLEMENT_REGISTER_CLASS_INIT_ONLY(TerrainCollider)
 IMPLEMENT_OBJECT_SERIALIZE(TerrainCollider)
-
-void RegisterTerrainPhysicsClasses()
-{
-    SetClassRegistrations({{ClassID(TerrainCollider), &RegisterClass_TerrainCollider}});
-}

@@ -70,4 +70,5 @@ private:
     std::vector<PhysicsKit::RigidStatic*> m_TreeActors;
 };
 
+// Fills the class-table row of 154 and the terrain-physics module's row (TerrainPhysicsModule.h).
 void RegisterTerrainPhysicsClasses();

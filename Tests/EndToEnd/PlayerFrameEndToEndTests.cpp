@@ -690,6 +690,52 @@ void CheckTerrainSpecularBands(const RGBImage& frame, bool baseMap)
 }
 void CheckTerrainSpecularSplatBands(const RGBImage& frame) { CheckTerrainSpecularBands(frame, false); }
 void CheckTerrainSpecularBaseMapBands(const RGBImage& frame) { CheckTerrainSpecularBands(frame, true); }
+// Games/TerrainGrass.json: a flat terrain of one splat layer (Art/FlatSky.png (40, 160, 220), lit
+// by a flat white ambient) seen from 1 unit above it, looking along +z, with one billboard grass
+// quad painted on one detail sample (x and z 0 to 0.125 in the world): 2 units wide and high,
+// white-textured, its object colour (1, 0.25, 0.25) giving vertex colours (160, 40, 40) at its
+// foot and (255, 64, 64) at its top. At 10 units (207.85 pixels per unit of depth: 60 degrees
+// over 240 rows) the quad covers columns 139.2-180.8 and rows 99.2-140.8 (worked out for the
+// extremes of the sample's cell; the checks stay 4 pixels inside and outside). The ground's far
+// edge (z 32, 42 units away, 1 below the eye) puts the horizon at row 124.9.
+void CheckTerrainGrass(const RGBImage& frame)
+{
+    constexpr double kFocal = 120.0 / 0.5773503; // rows per unit at unit depth: 120 / tan(30 degrees)
+    const auto pixel = [&](int x, int y, int channel) {
+        return int(frame.rgb[(size_t(y) * size_t(frame.width) + size_t(x)) * 3 + channel]);
+    };
+    const int ground[3] = {40, 160, 220};
+    for (int x : {40, 280})
+    {
+        for (int channel = 0; channel < 3; ++channel)
+        {
+            EXPECT_NEAR(pixel(x, 121, channel), 0, 3) << "above the horizon at column " << x;
+            EXPECT_NEAR(pixel(x, 129, channel), ground[channel], 3) << "ground below the horizon at column " << x;
+        }
+    }
+    for (int y : {103, 110, 120, 130, 137})
+    {
+        // The height of the quad this row shows at 10 units, from its foot (0) to its top (2).
+        const double height = 1.0 + (120.0 - (y + 0.5)) * 10.0 / kFocal;
+        const double t = height / 2.0;
+        const double expected[3] = {160 + 95 * t, 40 + 24 * t, 40 + 24 * t};
+        for (int x : {144, 160, 176})
+            for (int channel = 0; channel < 3; ++channel)
+                EXPECT_NEAR(pixel(x, y, channel), expected[channel], 4.0)
+                    << "grass at column " << x << ", row " << y << ", channel " << channel;
+        // Beside the quad: the background above the horizon, the ground below it.
+        for (int x : {135, 185})
+            for (int channel = 0; channel < 3; ++channel)
+                EXPECT_NEAR(pixel(x, y, channel), y < 124 ? 0 : ground[channel], 3)
+                    << "beside the grass at column " << x << ", row " << y;
+    }
+    // Above and below the quad.
+    for (int channel = 0; channel < 3; ++channel)
+    {
+        EXPECT_NEAR(pixel(160, 95, channel), 0, 3) << "above the grass";
+        EXPECT_NEAR(pixel(160, 145, channel), ground[channel], 3) << "below the grass";
+    }
+}
 
 testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
 {
@@ -1080,7 +1126,10 @@ testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
                   nullptr,
                   {},
                   kPixelsBeyondTolerance,
-                  &CheckTerrainSpecularSplatBands});
+                  &CheckTerrainSpecularSplatBands},
+        // Games/TerrainGrass.json (see CheckTerrainGrass): one billboard grass quad before the
+        // horizon of a flat terrain.
+        FrameCase{"TerrainGrass", "TerrainGrass", 3, nullptr, {}, kPixelsBeyondTolerance, &CheckTerrainGrass});
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, PlayerFrame, PlayerFrameCases(), FrameCaseName);

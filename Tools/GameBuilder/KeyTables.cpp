@@ -332,13 +332,18 @@ constexpr KeyInfo kTerrainList[] = {
     {"resolution", "integer", "heightmap samples a side: 16 x 2^L + 1 (33 to 4097)"},
     {"size", "[x, y, z]", "width, height range and length in world units, each above 0"},
     {"heights", "array of rows", "resolution rows along z of resolution heights from 0 to 1 along x"},
-    {"heightsFile", "file", "16-bit little-endian samples in the order of \"heights\" (0-65535)"},
+    {"heightsFile", "file",
+     "a greyscale PNG (8 or 16 bits; bottom row z = 0) or 16-bit little-endian samples in the order of \"heights\""},
     {"layers", "array", "splat layers, each a readable texture"},
     {"alphamapResolution", "integer", "16-2048: the alphamaps' size"},
     {"alphamaps", "array of files", "PNG weights, one per four layers (red layer 4i .. alpha 4i + 3)"},
     {"baseMapResolution", "integer", "16-2048: the size of the texture drawn at distance"},
     {"treePrototypes", "array", "kinds of tree, each a root object of \"treePrefabs\""},
     {"trees", "array", "trees planted on the terrain"},
+    {"detailResolution", "integer", "0-4096: detail samples a side, a multiple of detailResolutionPerPatch"},
+    {"detailResolutionPerPatch", "integer", "8-128: detail samples a side of one detail patch"},
+    {"details", "array", "detail layers (grass), each a readable texture with a density image"},
+    {"wavingGrass", "object", "strength, amount, speed and tint of the waving grass"},
 };
 constexpr KeyInfo kTreePrototypeList[] = {
     {"prefab", "string", "the name of a root object of \"treePrefabs\" (a mesh renderer or a LODGroup)"},
@@ -352,6 +357,24 @@ constexpr KeyInfo kTreeInstanceList[] = {
     {"rotation", "number", "radians about the vertical axis (trees with levels of detail)"},
     {"color", "[r, g, b, a]", "the tint, each 0-255"},
     {"lightmapColor", "[r, g, b, a]", "the baked light factor, each 0-255"},
+};
+constexpr KeyInfo kTerrainDetailList[] = {
+    {"texture", "texture path", "a readable texture of the game, packed into the detail atlas"},
+    {"renderMode", "string", "\"billboard\" (turned to the camera), \"grass\" (waving) or \"vertexLit\""},
+    {"minWidth", "number", "the narrowest object"},
+    {"maxWidth", "number", "the widest object"},
+    {"minHeight", "number", "the lowest object"},
+    {"maxHeight", "number", "the tallest object"},
+    {"noiseSpread", "number", "the frequency of the noise that picks size and colour"},
+    {"healthyColor", "[r, g, b, a]", "one end of the colour range, each 0-1"},
+    {"dryColor", "[r, g, b, a]", "the other end of the colour range, each 0-1"},
+    {"density", "file", "PNG of detailResolution pixels a side: red is the count per sample"},
+};
+constexpr KeyInfo kTerrainWavingGrassList[] = {
+    {"strength", "number", "how fast the wave moves on"},
+    {"amount", "number", "how far the grass sways"},
+    {"speed", "number", "the wave's speed"},
+    {"tint", "[r, g, b, a]", "the waving grass's tint"},
 };
 constexpr KeyInfo kTerrainLayerList[] = {
     {"texture", "texture path", "a readable texture of the game"},
@@ -763,9 +786,15 @@ extern const KeyTable kTerrain = {"terrain", "an entry of \"terrains\"", kTerrai
 extern const KeyTable kTerrainLayer = {"terrain layer", "an entry of a terrain's \"layers\"", kTerrainLayerList,
                                        std::size(kTerrainLayerList)};
 extern const KeyTable kTreePrototype = {"tree prototype", "an entry of a terrain's \"treePrototypes\"",
-                                        kTreePrototypeList, std::size(kTreePrototypeList)};
+                                        kTreePrototypeList,
+                                        std::size(kTreePrototypeList) extern const KeyTable kTerrainDetail = {
+                                            "terrain detail layer", "an entry of a terrain's \"details\"",
+                                            kTerrainDetailList, std::size(kTerrainDetailList)};
 extern const KeyTable kTreeInstance = {"tree", "an entry of a terrain's \"trees\"", kTreeInstanceList,
                                        std::size(kTreeInstanceList)};
+};
+extern const KeyTable kTerrainWavingGrass = {"waving grass", "a terrain's \"wavingGrass\"", kTerrainWavingGrassList,
+                                             std::size(kTerrainWavingGrassList)};
 extern const KeyTable kLOD = {"level of detail", "an entry of \"lods\"", kLODList, std::size(kLODList)};
 extern const KeyTable kFlare = {"flare", "an entry of a scene's \"flares\"", kFlareList, std::size(kFlareList)};
 extern const KeyTable kFlareElement = {"flare element", "an entry of \"elements\"", kFlareElementList,
@@ -1042,6 +1071,8 @@ const KeyTable* const* AllKeyTables(size_t& count)
         &kTreeInstance,
         &kTerrainComponent,
         &kTerrainCollider,
+        &kTerrainDetail,
+        &kTerrainWavingGrass,
     };
     count = std::size(kAll);
     return kAll;

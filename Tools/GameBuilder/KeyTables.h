@@ -68,6 +68,8 @@ extern const KeyTable kTerrain;
 extern const KeyTable kTerrainLayer;
 extern const KeyTable kTreePrototype;
 extern const KeyTable kTreeInstance;
+extern const KeyTable kTerrainDetail;
+extern const KeyTable kTerrainWavingGrass;
 extern const KeyTable kTerrainComponent;
 extern const KeyTable kTerrainCollider;
 extern const KeyTable kLineRenderer;

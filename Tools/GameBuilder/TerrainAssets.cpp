@@ -19,6 +19,7 @@
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/ResourceAssetKinds.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
+#include "Tools/GameBuilder/TerrainDetailAssets.h"
 #include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -144,6 +145,12 @@ constexpr FieldTable kTerrainComponentFields(
         ChoiceField("materialType", "string", "\"standard\", \"diffuse\" or \"specular\" shaders",
                     &TerrainRecord::materialType, kTerrainMaterialTypes),
         MemberField("castShadows", "boolean", "the patches cast shadows", &TerrainRecord::castShadows),
+        MemberField("detailObjectDistance", "number", "details (grass) are drawn up to this distance",
+                    &TerrainRecord::detailObjectDistance, 0, 1e6),
+        MemberField("detailObjectDensity", "number", "the share of the painted details drawn (0-1)",
+                    &TerrainRecord::detailObjectDensity, 0, 1),
+        MemberField("drawTreesAndFoliage", "boolean", "details (and trees) are drawn",
+                    &TerrainRecord::drawTreesAndFoliage),
     });
 
 using ColliderRecord = TerrainColliderDescription;
@@ -223,6 +230,7 @@ void ReadTerrainAssets(const json& terrains, GameDescription& game)
             place.FailField("heightsFile", "cannot be given together with 'heights'");
         ReadHeights(given, place, terrain);
         ReadLayers(given, place, game, terrain);
+        ReadTerrainDetails(given, place, game, terrain);
         terrain.alphamapResolution = int(ReadInteger(given, "alphamapResolution", place, terrain.alphamapResolution,
                                                      kTerrainMinimumMapResolution, kTerrainMaximumMapResolution));
         terrain.baseMapResolution = int(ReadInteger(given, "baseMapResolution", place, terrain.baseMapResolution,
@@ -334,17 +342,31 @@ bool ReadTerrainAssetFiles(const std::string& descriptionPath, GameDescription& 
                 error = names + "is not a readable file (looked for '" + path.string() + "')";
                 return false;
             }
-            if (bytes.size() != samples * 2)
+            std::string reason;
+            if (IsPNGFile(bytes))
+            {
+                if (!DecodeTerrainHeightsPNG(bytes, terrain.resolution, terrain.heights, reason))
+                {
+                    error = names + reason;
+                    return false;
+                }
+            }
+            else if (bytes.size() != samples * 2)
             {
                 error = names + "holds " + std::to_string(bytes.size()) + " bytes, but " +
                         std::to_string(terrain.resolution) + " x " + std::to_string(terrain.resolution) +
                         " 16-bit samples take " + std::to_string(samples * 2);
                 return false;
             }
-            terrain.heights.resize(samples);
-            for (size_t i = 0; i < samples; ++i)
-                terrain.heights[i] = float(bytes[2 * i] | (bytes[2 * i + 1] << 8)) / 65535.0f;
+            else
+            {
+                terrain.heights.resize(samples);
+                for (size_t i = 0; i < samples; ++i)
+                    terrain.heights[i] = float(bytes[2 * i] | (bytes[2 * i + 1] << 8)) / 65535.0f;
+            }
         }
+        if (!ReadTerrainDetailFiles(folder, place, terrain, error))
+            return false;
         for (size_t i = 0; i < terrain.alphamapFiles.size(); ++i)
         {
             const std::string& file = terrain.alphamapFiles[i];
@@ -489,6 +511,7 @@ void WriteTerrainAssets(const GameDescription& game, SerializedFileWriter& file)
             trees.GetInstances().push_back(tree);
         }
         splats.SetStoredResolutions(terrain.alphamapResolution, terrain.baseMapResolution);
+        WriteTerrainDetails(game, terrain, references, *data);
         WriteEngineObject(*data, dataPathID, references, file);
         DestroySingleObject(data);
     }
@@ -515,14 +538,14 @@ void WriteTerrainComponent(const GameDescription& game, const TerrainComponentDe
     out.Float("m_TreeBillboardDistance", 50);
     out.Float("m_TreeCrossFadeLength", 5);
     out.Int("m_TreeMaximumFullLODCount", 50);
-    out.Float("m_DetailObjectDistance", 80);
-    out.Float("m_DetailObjectDensity", 1);
+    out.Float("m_DetailObjectDistance", terrain.detailObjectDistance);
+    out.Float("m_DetailObjectDensity", terrain.detailObjectDensity);
     out.Float("m_HeightmapPixelError", terrain.pixelError);
     out.Float("m_SplatMapDistance", terrain.basemapDistance);
     out.Int("m_HeightmapMaximumLOD", 0);
     out.Bool("m_CastShadows", terrain.castShadows);
     out.Bool("m_DrawHeightmap", true);
-    out.Bool("m_DrawTreesAndFoliage", true);
+    out.Bool("m_DrawTreesAndFoliage", terrain.drawTreesAndFoliage);
     out.Align();
     out.Int("m_ReflectionProbeUsage", 1);
     out.Int("m_MaterialType", terrain.materialType);

@@ -10,18 +10,21 @@
 //      "alphamapResolution": 16, "alphamaps": ["Art/splat.png"], "baseMapResolution": 64}
 //   ]
 //   {"type": "Terrain", "terrainData": "Terrains/Hill", "pixelError": 5, "basemapDistance": 1000,
-//    "materialType": "standard", "castShadows": true}
+//    "materialType": "standard", "castShadows": true, "detailObjectDistance": 80,
+//    "detailObjectDensity": 1, "drawTreesAndFoliage": true}
 //   {"type": "TerrainCollider", "terrainData": "Terrains/Hill"}
 //
 // A terrain's heightmap has "resolution" samples a side (33, 65, ..., 4097: 16 x 2^L + 1, L >= 1),
 // spread over "size" (x, the height range y, z; each above 0). Its heights come from "heights"
 // ("resolution" rows along z, each of "resolution" numbers from 0 to 1 along x) or from
-// "heightsFile" (16-bit little-endian samples, 0 .. 65535 for 0 .. 1, in the same order); without
+// "heightsFile" (a greyscale PNG of 8 or 16 bits whose bottom row is z = 0, or 16-bit little-endian
+// samples, 0 .. 65535 for 0 .. 1, in the same order); without
 // either the terrain is flat at 0. "layers" are its splat layers, each a readable texture of the
 // game (the base map reads its pixels) tiled every "tileSize" units; "alphamaps" gives their
 // weights: one PNG per four layers, "alphamapResolution" (16 .. 2048) square, red the weight of
 // layer 4i, green 4i + 1, blue 4i + 2, alpha 4i + 3; without it the first layer covers the
-// terrain. "baseMapResolution" (16 .. 2048) is the size of the texture drawn at distance.
+// terrain. "baseMapResolution" (16 .. 2048) is the size of the texture drawn at distance. The
+// detail layers (grass) are described in TerrainDetailAssets.h.
 // A fault names the description, the terrain ("terrain #1 ('Terrains/Hill')") and the field.
 #include <string>
 #include "Tools/GameBuilder/DescriptionReading.h"

@@ -37,6 +37,22 @@ struct TreeInstanceDescription
     int prototype = 0;
 };
 
+// One detail layer: grass drawn from a texture of the game, its counts from a density image.
+struct TerrainDetailDescription
+{
+    std::string texture; // a texture's resource path
+    int textureIndex = -1;
+    int32_t renderMode = 0; // 0 billboard grass, 1 vertex-lit, 2 waving grass
+    float minWidth = 1, maxWidth = 2, minHeight = 1, maxHeight = 2;
+    float noiseSpread = 10;
+    float healthyColor[4] = {67 / 255.0f, 249 / 255.0f, 42 / 255.0f, 1};
+    float dryColor[4] = {205 / 255.0f, 188 / 255.0f, 26 / 255.0f, 1};
+    // A PNG of detailResolution pixels a side whose red channel is the count of each sample;
+    // decoded after the description into counts, row after row along z from the image's bottom.
+    std::string densityFile;
+    std::vector<unsigned char> counts;
+};
+
 struct TerrainAssetDescription
 {
     std::string path;    // the resource path; its last part names the asset
@@ -55,6 +71,12 @@ struct TerrainAssetDescription
     std::vector<std::vector<unsigned char>> alphamaps;
     std::vector<TreePrototypeDescription> treePrototypes; // read after the tree prefabs
     std::vector<TreeInstanceDescription> trees;
+    // The detail grid: detailResolution samples a side in patches of detailResolutionPerPatch.
+    int detailResolution = 0;
+    int detailResolutionPerPatch = 8;
+    std::vector<TerrainDetailDescription> details;
+    float wavingGrassStrength = 0.5f, wavingGrassAmount = 0.5f, wavingGrassSpeed = 0.5f;
+    float wavingGrassTint[4] = {0.7f, 0.6f, 0.5f, 0};
 };
 
 struct TerrainComponentDescription
@@ -65,6 +87,9 @@ struct TerrainComponentDescription
     float basemapDistance = 1000;
     int32_t materialType = 0; // 0 standard, 1 legacy diffuse, 2 legacy specular
     bool castShadows = true;
+    float detailObjectDistance = 80;
+    float detailObjectDensity = 1;
+    bool drawTreesAndFoliage = true;
 };
 
 struct TerrainColliderDescription

@@ -1,3 +1,5 @@
+using System.Collections.Generic;
+using KavriEngine.Rendering;
 using System.Runtime.CompilerServices;
 
 namespace KavriEngine
@@ -61,6 +63,13 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
+        /// <summary>Only the detail patches near the camera are kept (true), or all of them.</summary>
+        public extern bool collectDetailPatches
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
         /// <summary>Trees and details are drawn.</summary>
         public extern bool drawTreesAndFoliage
         {
@@ -76,6 +85,17 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
+
+        /// <summary>The reflection probes that reach the terrain's bounds, with their weights.</summary>
+        public void GetClosestReflectionProbes(List<ReflectionProbeBlendInfo> result)
+        {
+            if (result == null)
+                throw new System.ArgumentNullException("result");
+            GetClosestReflectionProbesInternal(result);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void GetClosestReflectionProbesInternal(List<ReflectionProbeBlendInfo> result);
 
         /// <summary>The largest height error of a drawn patch, in pixels.</summary>
         public extern float heightmapPixelError
@@ -224,5 +244,12 @@ namespace KavriEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_RemoveTrees(Terrain self, float x, float z, float radius, int prototypeIndex);
+
+        /// <summary>
+        /// A new game object "Terrain" drawing the asset, with a TerrainCollider on it when the
+        /// game has terrain physics.
+        /// </summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern GameObject CreateTerrainGameObject(TerrainData assignTerrain);
     }
 }

@@ -128,6 +128,70 @@ namespace KavriEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal extern void ResetDirtyDetails();
 
+        /// <summary>The heightmap resolution a request would give (16 x 2^L + 1 samples).</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern int GetAdjustedSize(int size);
+
+        /// <summary>How fast the grass's wave moves on.</summary>
+        public extern float wavingGrassStrength
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>How far the grass sways.</summary>
+        public extern float wavingGrassAmount
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>The speed of the grass's wave.</summary>
+        public extern float wavingGrassSpeed
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>The tint of waving grass.</summary>
+        public Color wavingGrassTint
+        {
+            get
+            {
+                Color value;
+                INTERNAL_get_wavingGrassTint(out value);
+                return value;
+            }
+            set { INTERNAL_set_wavingGrassTint(ref value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_get_wavingGrassTint(out Color value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_set_wavingGrassTint(ref Color value);
+
+        /// <summary>The detail layers (set: every terrain using the asset draws them afresh).</summary>
+        public extern DetailPrototype[] detailPrototypes
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>Prepares the layers' meshes and the detail atlas again (after their textures changed).</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void RefreshPrototypes();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern void RemoveDetailPrototype(int index);
+
+        /// <summary>The splat layers (set: the alphamaps follow the layer count).</summary>
+        public extern SplatPrototype[] splatPrototypes
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
         /// <summary>The detail layers present in the patches the rectangle touches.</summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern int[] GetSupportedLayers(int xBase, int yBase, int totalWidth, int totalHeight);

@@ -8,9 +8,14 @@
 #include "Runtime/Foundation/Math/AABB.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 
+namespace Kavri
+{
+class GameObject;
+}
 class Camera;
 class Object;
 class Terrain;
+class TerrainData;
 
 class ITerrainManager
 {
@@ -31,4 +36,8 @@ public:
     virtual const std::vector<Terrain*>& GetActiveTerrains() const = 0;
     // The world bounds of a terrain's heightmap; a zero box at its position without data.
     virtual AABB GetTerrainBounds(const Terrain& terrain) const = 0;
+    // A new active game object "Terrain" with a Transform and a Terrain on the asset (null for
+    // none), and its TerrainCollider when the terrain-physics module is present; null from a
+    // manager that makes none.
+    virtual Kavri::GameObject* CreateTerrainGameObject(TerrainData* data) { return nullptr; }
 };

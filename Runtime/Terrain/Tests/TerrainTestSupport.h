@@ -69,6 +69,13 @@ inline void EnsureTerrainTestShaders()
             "SubShader { Tags { \"Queue\" = \"Geometry-99\" \"SplatCount\" = \"4\" } Pass { Blend One One } } }",
         "Shader \"Diffuse\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} "
         "_SpecularMetallicTex (\"SM\", 2D) = \"black\" {} } SubShader { Pass { } } }",
+        // The detail shaders, one per render mode.
+        "Shader \"Hidden/TerrainEngine/Details/BillboardWavingDoublePass\" { Properties { _MainTex (\"Base\", 2D) = "
+        "\"white\" {} _Cutoff (\"Cutoff\", Float) = 0.5 } SubShader { Pass { } } }",
+        "Shader \"Hidden/TerrainEngine/Details/Vertexlit\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} "
+        "_Cutoff (\"Cutoff\", Float) = 0.5 } SubShader { Pass { } } }",
+        "Shader \"Hidden/TerrainEngine/Details/WavingDoublePass\" { Properties { _MainTex (\"Base\", 2D) = "
+        "\"white\" {} _Cutoff (\"Cutoff\", Float) = 0.5 } SubShader { Pass { } } }",
     };
     for (const std::string& text : texts)
     {

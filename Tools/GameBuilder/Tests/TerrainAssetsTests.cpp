@@ -1,9 +1,13 @@
 // Terrain assets and the Terrain and TerrainCollider components written by the game builder: the
 // asset read back by the player's own class from "resources.assets" (heights, size, layers and
-// their alphamap textures), the components pointing at it, and the faults of a description, each
-// naming the file, the terrain or component and the field.
+// their alphamap textures, heights from greyscale images, detail layers with their counts), the
+// components pointing at it, and the faults of a description, each naming the file, the terrain
+// or component and the field.
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
@@ -152,6 +156,199 @@ TEST(TerrainDescriptions, FaultsNameTheFileTheTerrainOrComponentAndTheField)
         GameDescription game;
         std::string error;
         EXPECT_FALSE(ReadGameDescription(text, "game.json", game, error)) << c.what;
+        EXPECT_EQ(0u, error.find(c.message)) << c.what << ": " << error;
+    }
+}
+
+namespace
+{
+// A PNG file of side x side pixels: channels 1 (grey) or 4 (RGBA), depth 8 or 16 bits; pixel
+// (x, row) of the file's rows from the top takes value(x, row) in every colour channel (alpha
+// full).
+template<class Value> void WriteTestPNG(const std::string& path, int side, int channels, int depth, Value value)
+{
+    FILE* file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, side, side, depth, channels == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const int bytes = depth / 8;
+    std::vector<png_byte> row(size_t(side) * channels * bytes);
+    for (int r = 0; r < side; ++r)
+    {
+        for (int x = 0; x < side; ++x)
+            for (int c = 0; c < channels; ++c)
+            {
+                const unsigned v = c == 3 ? (1u << depth) - 1 : unsigned(value(x, r));
+                png_byte* at = &row[(size_t(x) * channels + c) * bytes];
+                if (bytes == 2)
+                {
+                    at[0] = png_byte(v >> 8);
+                    at[1] = png_byte(v & 0xFF);
+                }
+                else
+                    at[0] = png_byte(v);
+            }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    fclose(file);
+}
+
+// The fixture's folder holds the description's files; the game is read from there.
+class TerrainFilesTest : public WrittenResourcesTest
+{
+protected:
+    bool Read(const std::string& text, GameDescription& game, std::string& error)
+    {
+        std::ofstream(m_Folder / "game.json", std::ios::binary) << text;
+        return ReadGameDescriptionFile(m_Folder / "game.json", game, error);
+    }
+    void Write(const std::string& text)
+    {
+        GameDescription game;
+        std::string error;
+        ASSERT_TRUE(Read(text, game, error)) << error;
+        ASSERT_TRUE(WriteGameFiles(game, m_Folder.Path(), error)) << error;
+    }
+    static std::string Game(const std::string& terrain, const std::string& component = "")
+    {
+        return R"({"companyName": "Studio", "productName": "Hills",
+            "textures": [{"file": "grass.png", "path": "Art/Grass", "readable": true}],
+            "terrains": [{"path": "Terrains/Hill", "resolution": 33, "size": [32, 8, 32], )" +
+               terrain + R"(}],
+            "scenes": [{"name": "Main", "objects": [{"name": "Ground", "components": [{"type": "Transform"},
+              {"type": "Terrain", "terrainData": "Terrains/Hill")" +
+               component + "}]}]}]}";
+    }
+    void SetUp() override
+    {
+        WrittenResourcesTest::SetUp();
+        WriteTestPNG(m_Folder / "grass.png", 4, 4, 8, [](int, int) { return 200; });
+    }
+};
+} // namespace
+
+TEST_F(TerrainFilesTest, HeightsComeFromGreyPNGsOfSixteenAndEightBitsBottomRowFirst)
+{
+    const struct
+    {
+        int depth;
+        unsigned largest;
+    } cases[] = {{16, 65535}, {8, 255}};
+    for (const auto& c : cases)
+    {
+        // The value grows with x and with the file's rows from the bottom (z).
+        const auto value = [&](int x, int row) { return (x + (32 - row) * 33) * c.largest / (33 * 33 - 1); };
+        WriteTestPNG(m_Folder / "hill.png", 33, 1, c.depth, value);
+        GameDescription game;
+        std::string error;
+        ASSERT_TRUE(Read(Game(R"("heightsFile": "hill.png")"), game, error)) << error;
+        const std::vector<float>& heights = game.terrains[0].heights;
+        ASSERT_EQ(heights.size(), 33u * 33u);
+        for (int z : {0, 7, 32})
+            for (int x : {0, 19, 32})
+                EXPECT_FLOAT_EQ(heights[size_t(z) * 33 + x], float(value(x, 32 - z)) / float(c.largest))
+                    << c.depth << " bits at " << x << ", " << z;
+    }
+}
+
+TEST_F(TerrainFilesTest, DetailLayersKeepTheirPrototypesCountsAndWavingGrass)
+{
+    // Counts rise along x: the red channel of the density image.
+    WriteTestPNG(m_Folder / "density.png", 16, 4, 8, [](int x, int) { return x; });
+    Write(Game(R"("detailResolution": 16, "detailResolutionPerPatch": 8,
+        "details": [{"texture": "Art/Grass", "renderMode": "grass", "minWidth": 0.5, "maxWidth": 1,
+                     "minHeight": 2, "maxHeight": 3, "noiseSpread": 0.25, "healthyColor": [0, 1, 0, 1],
+                     "dryColor": [1, 1, 0, 1], "density": "density.png"}],
+        "wavingGrass": {"strength": 0.2, "amount": 0.3, "speed": 0.4, "tint": [1, 0.5, 0.25, 1]})",
+               R"(, "detailObjectDistance": 40, "detailObjectDensity": 0.5, "drawTreesAndFoliage": false)"));
+    auto* terrain = dynamic_pptr_cast<Terrain>(LoadComponentOf(ClassID(Terrain), "Ground"));
+    ASSERT_NE(nullptr, terrain);
+    EXPECT_EQ(40, terrain->GetDetailObjectDistance());
+    EXPECT_EQ(0.5f, terrain->GetDetailObjectDensity());
+    EXPECT_FALSE(terrain->GetDrawTreesAndFoliage());
+    TerrainData* data = terrain->GetTerrainData();
+    ASSERT_NE(nullptr, data);
+    DetailDatabase& details = data->GetDetailDatabase();
+    EXPECT_EQ(2, details.GetPatchCount());
+    EXPECT_EQ(8, details.GetPatchSamples());
+    ASSERT_EQ(1u, details.GetDetailPrototypes().size());
+    const DetailPrototype& grass = details.GetDetailPrototypes()[0];
+    EXPECT_EQ(2, grass.renderMode);
+    EXPECT_EQ(0, grass.usePrototypeMesh);
+    EXPECT_EQ(0.5f, grass.minWidth);
+    EXPECT_EQ(3, grass.maxHeight);
+    EXPECT_EQ(0.25f, grass.noiseSpread);
+    EXPECT_EQ(ColorRGBAf(1, 1, 0, 1), grass.dryColor);
+    EXPECT_NE(0, grass.prototypeTexture.GetInstanceID());
+    std::vector<int> counts(16 * 16, -1);
+    details.GetLayer(0, 0, 16, 16, 0, counts.data());
+    for (int z : {0, 15})
+        for (int x : {0, 1, 9, 15})
+            EXPECT_EQ(counts[size_t(z) * 16 + x], x) << x << ", " << z;
+    EXPECT_EQ(0.2f, details.GetWavingGrassStrength());
+    EXPECT_EQ(0.3f, details.GetWavingGrassAmount());
+    EXPECT_EQ(0.4f, details.GetWavingGrassSpeed());
+    EXPECT_EQ(ColorRGBAf(1, 0.5f, 0.25f, 1), details.GetWavingGrassTint());
+}
+
+TEST_F(TerrainFilesTest, FaultsOfDetailsAndImagesNameTheFileTheTerrainTheLayerAndTheField)
+{
+    WriteTestPNG(m_Folder / "rgb.png", 33, 4, 8, [](int, int) { return 1; });
+    WriteTestPNG(m_Folder / "small.png", 17, 1, 16, [](int, int) { return 1; });
+    WriteTestPNG(m_Folder / "density8.png", 8, 4, 8, [](int, int) { return 1; });
+    const std::string file = m_Folder / "game.json";
+    const struct
+    {
+        const char* what;
+        std::string terrain;
+        std::string message; // the start of the message
+    } cases[] = {
+        {"details without a grid", R"("details": [{"texture": "Art/Grass", "density": "d.png"}])",
+         file + ": terrain #1 ('Terrains/Hill'): field 'detailResolution' must be given"},
+        {"a grid of part patches", R"("detailResolution": 20, "detailResolutionPerPatch": 8)",
+         file + ": terrain #1 ('Terrains/Hill'): field 'detailResolution' must be a multiple of "
+                "'detailResolutionPerPatch' (8), not 20"},
+        {"small patches", R"("detailResolutionPerPatch": 4)",
+         file + ": terrain #1 ('Terrains/Hill'): field 'detailResolutionPerPatch' must be an integer from 8"},
+        {"an unknown texture", R"("detailResolution": 8, "details": [{"texture": "Art/Gras", "density": "d.png"}])",
+         file + ": terrain #1 ('Terrains/Hill'), detail layer #1: field 'texture' names 'Art/Gras', which is not "
+                "the path of one of the game's textures (did you mean 'Art/Grass'?)"},
+        {"an unknown mode",
+         R"("detailResolution": 8, "details": [{"texture": "Art/Grass", "renderMode": "mesh", "density": "d.png"}])",
+         file + ": terrain #1 ('Terrains/Hill'), detail layer #1: field 'renderMode' is 'mesh'"},
+        {"widths the wrong way round",
+         R"("detailResolution": 8, "details": [{"texture": "Art/Grass", "minWidth": 2, "maxWidth": 1,
+            "density": "d.png"}])",
+         file + ": terrain #1 ('Terrains/Hill'), detail layer #1: field 'maxWidth' must not be below 'minWidth'"},
+        {"no density", R"("detailResolution": 8, "details": [{"texture": "Art/Grass"}])",
+         file + ": terrain #1 ('Terrains/Hill'), detail layer #1: field 'density' is missing"},
+        {"a misspelt waving key", R"("wavingGrass": {"sped": 1})",
+         file + ": terrain #1 ('Terrains/Hill'), wavingGrass: unknown field 'sped' (did you mean 'speed'?)"},
+        {"a missing density file",
+         R"("detailResolution": 8, "details": [{"texture": "Art/Grass", "density": "nowhere.png"}])",
+         file + ": terrain #1 ('Terrains/Hill'), detail layer #1: field 'density' names 'nowhere.png', which is not "
+                "a readable file"},
+        {"a density of the wrong size",
+         R"("detailResolution": 16, "details": [{"texture": "Art/Grass", "density": "density8.png"}])",
+         file + ": terrain #1 ('Terrains/Hill'), detail layer #1: field 'density' names 'density8.png', which is 8 x "
+                "8 pixels, but the detail grid is 16 samples square"},
+        {"colour heights", R"("heightsFile": "rgb.png")",
+         file + ": terrain #1 ('Terrains/Hill'): field 'heightsFile' names 'rgb.png', which is not a greyscale PNG"},
+        {"heights of the wrong size", R"("heightsFile": "small.png")",
+         file + ": terrain #1 ('Terrains/Hill'): field 'heightsFile' names 'small.png', which is 17 x 17 pixels, but "
+                "the heightmap has 33 samples a side"},
+    };
+    for (const auto& c : cases)
+    {
+        GameDescription game;
+        std::string error;
+        EXPECT_FALSE(Read(Game(c.terrain), game, error)) << c.what;
         EXPECT_EQ(0u, error.find(c.message)) << c.what << ": " << error;
     }
 }

@@ -1,8 +1,10 @@
 // Terrains as scripts build and query them, through the terrain bindings on the real runtime:
 // heights written and read back, sampled and interpolated; rectangles outside the heightmap
-// refused; alphamaps, the collider's asset and the material settings.
+// refused; alphamaps, the collider's asset and the material settings; detail and splat
+// prototypes, waving grass and the detail collection switch.
 #include <gtest/gtest.h>
 #include <string>
+#include "Runtime/ObjectModel/Modules/ModuleTable.h"
 #include "artifacts/generated/Tests/BindingTestSupport.h"
 
 using BindingTests::RunManaged;
@@ -42,4 +44,29 @@ TEST(TerrainBindings, AlphamapsColliderAndMaterialSettings)
     EXPECT_EQ("True True", RunTerrainTest("ColliderAsset"));
     EXPECT_EQ("64 16 2x3 0 0", RunTerrainTest("DetailGrid"));
     EXPECT_EQ("1 1 128 250 -1 400 1", RunTerrainTest("MaterialSettings"));
+}
+
+TEST(TerrainBindings, DetailAndSplatPrototypesCrossFieldByField)
+{
+    // Two detail layers (the first a billboard grass of the script's texture), waving grass, and
+    // counts painted on layer 1 (300 stored as 255).
+    EXPECT_EQ("2 True True 0.5 3 0.25 1 GrassBillboard Grass 0.75 0.25 7 255 1",
+              RunTerrainTest("DetailPrototypesRoundTrip"));
+    EXPECT_EQ("System.NullReferenceException: Element 1 is null 1 0",
+              RunTerrainTest("DetailPrototypesWithANullElement"));
+    // Five layers: two alphamap textures of four layers each.
+    EXPECT_EQ("5 5 2 True True 8 0.5 15", RunTerrainTest("SplatPrototypesRoundTrip"));
+    // 16 x 2^L + 1 for the request's patches, unclamped; the largest request saturates.
+    EXPECT_EQ("33 65 513 65537 2147483647 True False", RunTerrainTest("AdjustedSizesAndCollection"));
+}
+
+TEST(TerrainBindings, TerrainGameObjectsMadeFromCodeStandOnTheirAsset)
+{
+    // The game's modules: the terrain manager makes the object, the terrain physics its collider.
+    SetupModule(PlayerModule::Terrain);
+    SetupModule(PlayerModule::TerrainPhysics);
+    EXPECT_EQ("Terrain True True", RunTerrainTest("CreatedTerrainGameObject"));
+    EXPECT_EQ("0", RunTerrainTest("ClosestReflectionProbesOfATerrain"));
+    CleanupModule(PlayerModule::TerrainPhysics);
+    CleanupModule(PlayerModule::Terrain);
 }

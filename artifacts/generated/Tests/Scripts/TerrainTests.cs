@@ -140,6 +140,135 @@ namespace KavriBindingTests
             return seen;
         }
 
+        // Detail prototypes set from a script come back field by field (the texture as the same
+        // object), the waving grass as set, and the prototypes' layers paint and read back.
+        public static string DetailPrototypesRoundTrip()
+        {
+            TerrainData data = new TerrainData();
+            Texture2D grass = new Texture2D(4, 4);
+            DetailPrototype prototype = new DetailPrototype();
+            prototype.prototypeTexture = grass;
+            prototype.minWidth = 0.5f;
+            prototype.maxHeight = 3;
+            prototype.noiseSpread = 0.25f;
+            prototype.healthyColor = new Color(0, 1, 0, 1);
+            prototype.renderMode = DetailRenderMode.GrassBillboard;
+            data.detailPrototypes = new DetailPrototype[] { prototype, new DetailPrototype() };
+            data.wavingGrassAmount = 0.75f;
+            data.wavingGrassTint = new Color(1, 0.5f, 0.25f, 1);
+            data.SetDetailResolution(32, 8);
+            data.SetDetailLayer(3, 4, 1, new int[,] { { 7, 300 } });
+            DetailPrototype[] back = data.detailPrototypes;
+            int[,] counts = data.GetDetailLayer(3, 4, 2, 1, 1);
+            string seen = back.Length + " " + (back[0].prototypeTexture == grass) + " " + (back[0].prototype == null) +
+                          " " + back[0].minWidth + " " + back[0].maxHeight + " " + back[0].noiseSpread + " " +
+                          back[0].healthyColor.g + " " + back[0].renderMode + " " + back[1].renderMode + " " +
+                          data.wavingGrassAmount + " " + data.wavingGrassTint.b + " " + counts[0, 0] + " " +
+                          counts[0, 1] + " " + data.GetSupportedLayers(0, 0, 32, 32).Length;
+            Object.DestroyImmediate(data);
+            Object.DestroyImmediate(grass);
+            return seen;
+        }
+
+        // A null element raises and leaves the prototypes as they were; a null array empties them.
+        public static string DetailPrototypesWithANullElement()
+        {
+            TerrainData data = new TerrainData();
+            data.detailPrototypes = new DetailPrototype[] { new DetailPrototype() };
+            string seen;
+            try
+            {
+                data.detailPrototypes = new DetailPrototype[] { new DetailPrototype(), null };
+                seen = "no exception";
+            }
+            catch (Exception e)
+            {
+                seen = e.GetType() + ": " + e.Message;
+            }
+            seen += " " + data.detailPrototypes.Length;
+            data.detailPrototypes = null;
+            seen += " " + data.detailPrototypes.Length;
+            Object.DestroyImmediate(data);
+            return seen;
+        }
+
+        // Splat layers set from a script make their alphamaps and come back field by field.
+        public static string SplatPrototypesRoundTrip()
+        {
+            TerrainData data = new TerrainData();
+            Texture2D rock = new Texture2D(4, 4);
+            SplatPrototype layer = new SplatPrototype();
+            layer.texture = rock;
+            layer.tileSize = new Vector2(4, 8);
+            layer.metallic = 0.5f;
+            data.splatPrototypes = new SplatPrototype[] { layer, new SplatPrototype(), new SplatPrototype(),
+                                                          new SplatPrototype(), new SplatPrototype() };
+            SplatPrototype[] back = data.splatPrototypes;
+            string seen = back.Length + " " + data.alphamapLayers + " " +
+                          Internal(data, "get_alphamapTextureCount") + " " +
+                          (back[0].texture == rock) + " " + (back[1].texture == null) + " " + back[0].tileSize.y + " " +
+                          back[0].metallic + " " + back[1].tileSize.x;
+            Object.DestroyImmediate(data);
+            Object.DestroyImmediate(rock);
+            return seen;
+        }
+
+        // A terrain game object made from code draws the asset and stands on it.
+        public static string CreatedTerrainGameObject()
+        {
+            TerrainData data = new TerrainData();
+            GameObject made = Terrain.CreateTerrainGameObject(data);
+            Terrain terrain = made.GetComponent<Terrain>();
+            TerrainCollider collider = made.GetComponent<TerrainCollider>();
+            string seen = made.name + " " + (terrain.terrainData == data) + " " +
+                          (collider != null && collider.terrainData == data);
+            Object.DestroyImmediate(made);
+            Object.DestroyImmediate(data);
+            return seen;
+        }
+
+        // A terrain without reflection probes around gets an empty list, whatever it held.
+        public static string ClosestReflectionProbesOfATerrain()
+        {
+            TerrainData data = new TerrainData();
+            GameObject ground = Scene.CreateGameObject("Ground");
+            Terrain terrain = ground.AddComponent<Terrain>();
+            terrain.terrainData = data;
+            var probes = new System.Collections.Generic.List<KavriEngine.Rendering.ReflectionProbeBlendInfo>();
+            probes.Add(new KavriEngine.Rendering.ReflectionProbeBlendInfo());
+            terrain.GetClosestReflectionProbes(probes);
+            string seen = probes.Count.ToString();
+            Object.DestroyImmediate(ground);
+            Object.DestroyImmediate(data);
+            return seen;
+        }
+
+        // An internal member of the asset, reached as the engine's own code would.
+        static object Internal(TerrainData data, string method, params object[] arguments)
+        {
+            return typeof(TerrainData)
+                .GetMethod(method, System.Reflection.BindingFlags.Instance | System.Reflection.BindingFlags.NonPublic)
+                .Invoke(data, arguments);
+        }
+
+        // The resolutions requests give, and the terrain's detail collection switch.
+        public static string AdjustedSizesAndCollection()
+        {
+            TerrainData data = new TerrainData();
+            GameObject ground = Scene.CreateGameObject("Ground");
+            Terrain terrain = ground.AddComponent<Terrain>();
+            bool collected = terrain.collectDetailPatches;
+            terrain.collectDetailPatches = false;
+            string seen = Internal(data, "GetAdjustedSize", 0) + " " + Internal(data, "GetAdjustedSize", 51) + " " +
+                          Internal(data, "GetAdjustedSize", 513) + " " +
+                          Internal(data, "GetAdjustedSize", 40000) + " " +
+                          Internal(data, "GetAdjustedSize", int.MaxValue) + " " + collected + " " +
+                          terrain.collectDetailPatches;
+            Object.DestroyImmediate(ground);
+            Object.DestroyImmediate(data);
+            return seen;
+        }
+
         public static string HeightsOfADestroyedAsset()
         {
             TerrainData data = new TerrainData();

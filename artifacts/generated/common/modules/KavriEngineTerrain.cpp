@@ -5,11 +5,16 @@
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Foundation/Modules/ITerrainManager.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoFunctions.h"
 #include "Runtime/Mono/ScriptingArrays.h"
 #include "Runtime/Mono/ScriptingBindingSupport.h"
 #include "Runtime/Mono/ScriptingGlue.h"
+#include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
+#include "Runtime/Rendering/ReflectionProbes/ReflectionProbe.h"
+#include "Runtime/Rendering/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -79,6 +84,14 @@ float Terrain_Get_Custom_PropDetailObjectDensity(MonoObject* self)
 void Terrain_Set_Custom_PropDetailObjectDensity(MonoObject* self, float value)
 {
     TerrainSelf(self).SetDetailObjectDensity(value);
+}
+bool Terrain_Get_Custom_PropCollectDetailPatches(MonoObject* self)
+{
+    return TerrainSelf(self).GetCollectDetailPatches();
+}
+void Terrain_Set_Custom_PropCollectDetailPatches(MonoObject* self, bool value)
+{
+    TerrainSelf(self).SetCollectDetailPatches(value);
 }
 bool Terrain_Get_Custom_PropDrawTreesAndFoliage(MonoObject* self) { return TerrainSelf(self).GetDrawTreesAndFoliage(); }
 void Terrain_Set_Custom_PropDrawTreesAndFoliage(MonoObject* self, bool value)
@@ -181,6 +194,73 @@ MonoObject* Terrain_Get_Custom_PropActiveTerrain()
 {
     const ITerrainManager* manager = GetITerrainManager();
     return Scripting::ScriptingWrapperFor(manager != nullptr ? manager->GetActiveTerrain() : nullptr);
+}
+// One element of the managed List<ReflectionProbeBlendInfo>, laid out as the managed value.
+struct TerrainProbeBlendInfo
+{
+    MonoObject* probe;
+    float weight;
+};
+
+// Stores a reference through the collector's write barrier (the list and its array may be in the
+// old generation).
+void StoreTerrainManagedReference(void* slot, MonoObject* value)
+{
+    typedef void (*StoreFunction)(void* slot, MonoObject* value);
+    reinterpret_cast<StoreFunction>(MonoApi::mono_gc_wbarrier_generic_store)(slot, value);
+}
+
+// Refills the managed list with the reflection probes that reach the terrain's world bounds, for
+// its probe usage: the list's array grows when it is too short, its count and version follow.
+void Terrain_CUSTOM_GetClosestReflectionProbesInternal(MonoObject* self, MonoObject* result)
+{
+    const Terrain& terrain = TerrainSelf(self);
+    if (result == nullptr)
+        Scripting::RaiseNullException("result list is null");
+    const CommonScriptingClasses* classes = GetCommonScriptingClassesPtr();
+    MonoClass* elementClass = classes != nullptr ? classes->reflectionProbeBlendInfo : nullptr;
+    MonoClass* listClass = scripting_object_get_class(result);
+    MonoClassField* itemsField = scripting_class_get_field_from_name(listClass, "_items");
+    MonoClassField* sizeField = scripting_class_get_field_from_name(listClass, "_size");
+    MonoClassField* versionField = scripting_class_get_field_from_name(listClass, "_version");
+    if (elementClass == nullptr || itemsField == nullptr || sizeField == nullptr ||
+        scripting_class_array_element_size(elementClass) != int32_t(sizeof(TerrainProbeBlendInfo)))
+        Scripting::RaiseArgumentException("The result is not a list of ReflectionProbeBlendInfo.");
+
+    std::vector<ReflectionProbeBlendInfo> probes;
+    if (const ReflectionProbes* manager = GetReflectionProbesPtr())
+        manager->GetClosestReflectionProbes(terrain.GetWorldBounds(), nullptr, terrain.GetReflectionProbeUsage(),
+                                            probes);
+
+    char* list = reinterpret_cast<char*>(result);
+    MonoArray** items = reinterpret_cast<MonoArray**>(list + scripting_field_get_offset(itemsField));
+    if (mono_array_length_safe_wrapper(*items) < probes.size())
+        StoreTerrainManagedReference(items,
+                                     reinterpret_cast<MonoObject*>(scripting_array_new(elementClass, probes.size())));
+    const uintptr_t capacity = mono_array_length_safe_wrapper(*items);
+    for (uintptr_t i = 0; i < capacity; ++i)
+    {
+        TerrainProbeBlendInfo& element =
+            *static_cast<TerrainProbeBlendInfo*>(scripting_array_element_ptr(*items, i, sizeof(TerrainProbeBlendInfo)));
+        const bool written = i < probes.size();
+        StoreTerrainManagedReference(&element.probe,
+                                     written ? Scripting::ScriptingWrapperFor(probes[i].probe) : nullptr);
+        element.weight = written ? probes[i].weight : 0.0f;
+    }
+    *reinterpret_cast<int32_t*>(list + scripting_field_get_offset(sizeField)) = int32_t(probes.size());
+    if (versionField != nullptr)
+        ++*reinterpret_cast<int32_t*>(list + scripting_field_get_offset(versionField));
+}
+
+// A game object "Terrain" on the asset (null for none), with its collider when the
+// terrain-physics module is present; null without the terrain module.
+MonoObject* Terrain_CUSTOM_CreateTerrainGameObject(MonoObject* assignTerrain)
+{
+    ITerrainManager* manager = GetITerrainManager();
+    if (manager == nullptr)
+        return nullptr;
+    return Scripting::ScriptingWrapperFor(
+        manager->CreateTerrainGameObject(ScriptingObjectArgument<TerrainData>(assignTerrain)));
 }
 MonoArray* Terrain_Get_Custom_PropActiveTerrains()
 {

@@ -1,0 +1,78 @@
+#pragma once
+// DetailRenderer: the detail layers (grass and small meshes) of one terrain for one camera. Each
+// culling pass it finds the detail patches within the detail distance of the camera, builds the
+// missing patch meshes (one per patch and render mode, DetailPatchGeometry.h), keeps them in a
+// cache, culls them against the distance and the view frustum, and queues each visible mesh for
+// the frame with its render mode's material and the per-draw values that wave the grass.
+//
+// Invariants: a cached mesh is rebuilt only after ReloadAllDetails, ReloadDirtyDetails (its
+// patch), the collect step, Cleanup or the renderer's end, and rebuilds identically. The
+// terrain asset is held by instance ID: an asset that went away leaves nothing to draw.
+#include <map>
+#include "Runtime/Foundation/Math/Vector3.h"
+#include "Runtime/Foundation/Math/Vector4.h"
+#include "Runtime/ObjectModel/PPtr.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Terrain/DetailPatchGeometry.h"
+
+class Camera;
+class Mesh;
+class TerrainData;
+
+// The shader of each render mode, in render-mode order.
+extern const char* const kDetailShaderNames[kDetailRenderModeCount];
+
+class DetailRenderer
+{
+public:
+    // A cached patch of one render mode.
+    struct PatchEntry
+    {
+        Mesh* mesh = nullptr; // owned; null when the patch has nothing to draw in the mode
+        bool visible = false;
+        bool noMesh = false;
+        bool built = false;
+        unsigned lastUsed = 0;
+        int x = 0;
+        int y = 0;
+    };
+
+    DetailRenderer(int terrainDataID, const Vector3f& terrainPosition);
+    ~DetailRenderer();
+    DetailRenderer(const DetailRenderer&) = delete;
+    DetailRenderer& operator=(const DetailRenderer&) = delete;
+
+    // Queues the visible patches with the camera: distance the detail distance, density the
+    // terrain's detail density (clamped to [0, 1]); with collect only the patches near the camera
+    // are visited and the others' meshes are dropped.
+    void Render(Camera& camera, float distance, int layer, float density, bool collect);
+    // Empties the caches (density or heights changed).
+    void ReloadAllDetails();
+    // Drops the patches the asset reports dirty (a detail layer was written).
+    void ReloadDirtyDetails();
+    // Destroys the materials and the meshes.
+    void Cleanup();
+
+    void SetLightmapIndices(int baked, int realtime);
+    void SetLightmapST(const Vector4f& baked, const Vector4f& realtime);
+
+    const std::map<int, PatchEntry>& GetPatchCache(int renderMode) const { return m_PatchCache[renderMode]; }
+    Kavri::Material* GetMaterial(int renderMode) const { return m_Materials[renderMode]; }
+    float GetWindTime() const { return m_WindTime; }
+
+private:
+    TerrainData* ResolveTerrainData() const;
+    PatchEntry& FindOrBuild(TerrainData& data, int px, int py, int renderMode, float density);
+    void DestroyEntries(int renderMode);
+
+    Kavri::Material* m_Materials[kDetailRenderModeCount] = {nullptr, nullptr, nullptr};
+    int m_TerrainDataID;
+    Vector3f m_TerrainSize = Vector3f(0, 0, 0);
+    uint16_t m_LightmapIndices[2] = {0xFFFF, 0xFFFF};
+    Vector4f m_LightmapST[2] = {Vector4f(1, 1, 0, 0), Vector4f(1, 1, 0, 0)};
+    std::map<int, PatchEntry> m_PatchCache[kDetailRenderModeCount];
+    Vector3f m_Position;
+    unsigned m_RenderCount = 0;
+    float m_WindTime = 0;
+    int m_CachedPatchCount = 0; // the patch grid the cache's keys belong to
+};
