@@ -786,13 +786,11 @@ extern const KeyTable kTerrain = {"terrain", "an entry of \"terrains\"", kTerrai
 extern const KeyTable kTerrainLayer = {"terrain layer", "an entry of a terrain's \"layers\"", kTerrainLayerList,
                                        std::size(kTerrainLayerList)};
 extern const KeyTable kTreePrototype = {"tree prototype", "an entry of a terrain's \"treePrototypes\"",
-                                        kTreePrototypeList,
-                                        std::size(kTreePrototypeList) extern const KeyTable kTerrainDetail = {
-                                            "terrain detail layer", "an entry of a terrain's \"details\"",
-                                            kTerrainDetailList, std::size(kTerrainDetailList)};
+                                        kTreePrototypeList, std::size(kTreePrototypeList)};
 extern const KeyTable kTreeInstance = {"tree", "an entry of a terrain's \"trees\"", kTreeInstanceList,
                                        std::size(kTreeInstanceList)};
-};
+extern const KeyTable kTerrainDetail = {"terrain detail layer", "an entry of a terrain's \"details\"",
+                                        kTerrainDetailList, std::size(kTerrainDetailList)};
 extern const KeyTable kTerrainWavingGrass = {"waving grass", "a terrain's \"wavingGrass\"", kTerrainWavingGrassList,
                                              std::size(kTerrainWavingGrassList)};
 extern const KeyTable kLOD = {"level of detail", "an entry of \"lods\"", kLODList, std::size(kLODList)};
