@@ -6,7 +6,8 @@ namespace Island
     // patch of beach (leash metres from home), and pinches when it reaches it: one health, then a
     // rest of pinchRest seconds. At no health left the walker is washed back to the beach whole.
     // It walks as a navigation mesh agent: the island's baked mesh takes it round the trees, the
-    // hut and the campfire; its goal is renewed a few times a second.
+    // hut and the campfire, and the driftwood log's obstacle carves a hole in it at run time that
+    // its path bends round; its goal is renewed a few times a second.
     public class Crab : MonoBehaviour
     {
         public float sightRange = 6.0f;
@@ -31,6 +32,17 @@ namespace Island
             home = transform.position;
         }
 
+        // A ray over the navigation mesh from home towards the hut's corner crosses the driftwood
+        // log: the log's obstacle has carved its hole by now, so the ray stops at the hole's edge.
+        void SayWhereTheLogCuts()
+        {
+            NavMeshHit hit;
+            if (NavMesh.Raycast(home, home + new Vector3(-3f, 0f, 0f), out hit, NavMesh.AllAreas))
+                Log.Line("crab", "the driftwood log's carving stops a ray from home after " + hit.distance.ToString("F1") + " m");
+            else
+                Log.Line("crab", "a ray from home crosses the beach uncut");
+        }
+
         void Update()
         {
             Vector3 towards = walker.position - transform.position;
@@ -47,6 +59,7 @@ namespace Island
                 {
                     saidChase = true;
                     Log.Line("crab", "chases the walker over the navigation mesh");
+                    SayWhereTheLogCuts();
                 }
             }
             if (!chasing || towards.magnitude > 0.9f || Time.time < restUntil)
