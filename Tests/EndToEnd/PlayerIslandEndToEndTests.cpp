@@ -62,10 +62,11 @@ TEST(PlayerIslandDemo, TheScriptedDemoPlaysBothScenesAndQuitsByItself)
     EXPECT_EQ(0, process.WaitForExit(kPlayBound)) << process.Output();
     const std::string& log = process.Output();
     // In order: the sail's flag loaded from an asset bundle, the walk (a character controller, its body animated by
-    // an Animator), the shells, the crab's chase over the navigation mesh (carved by an obstacle), the door, the 2D mini-game's catches (2D
+    // an Animator), the shells, the crab's chase over the navigation mesh, the door, the 2D mini-game's catches (2D
     // bodies meeting a kinematic paddle the keys move), the island again with what the voyage carries over the level
     // loads, a rigid body the walker pushes, a fall into the sea and its splash of particles (the burst's 40), and
-    // Escape.
+    // Escape. The driftwood log spans x 5.6 to 6.0 and its obstacle carves a hole reaching out by the crab's radius,
+    // 0.45: a ray over the mesh west from the crab's home at x 7 stops near 0.55 m.
     size_t at = 0;
     for (const char* line : {"scene 'Island' starts with 0 shells, 0 pebbles, health 3",
                              "the sail flies the flag from 'flags.bundle' (24 x 16)",
@@ -73,8 +74,6 @@ TEST(PlayerIslandDemo, TheScriptedDemoPlaysBothScenesAndQuitsByItself)
                              "'Shell 1' picked up: 1 shells",
                              "'Shell 2' picked up: 2 shells",
                              "crab: chases the walker over the navigation mesh",
-                             // The log spans x 5.6 to 6.0; its carved hole reaches out by the agent's
-                             // radius, 0.45, so a ray west from the crab's home at x 7 stops near 0.55 m.
                              "crab: the driftwood log's carving stops a ray from home after 0.5 m",
                              "the door opens to 'Tidepool'",
                              "scene 'Tidepool' starts with 2 shells",

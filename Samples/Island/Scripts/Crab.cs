@@ -38,7 +38,10 @@ namespace Island
         {
             NavMeshHit hit;
             if (NavMesh.Raycast(home, home + new Vector3(-3f, 0f, 0f), out hit, NavMesh.AllAreas))
-                Log.Line("crab", "the driftwood log's carving stops a ray from home after " + hit.distance.ToString("F1") + " m");
+            {
+                string after = hit.distance.ToString("F1");
+                Log.Line("crab", "the driftwood log's carving stops a ray from home after " + after + " m");
+            }
             else
                 Log.Line("crab", "a ray from home crosses the beach uncut");
         }
