@@ -83,7 +83,8 @@ void ParticleAnimator::AnimateParticles(ParticleArray& particles, PrivateParticl
         axis = (transform != nullptr ? transform->InverseTransformDirection(worldRotationAxis) : worldRotationAxis) +
                localRotationAxis;
     const Vector3f q = axis * dt;
-    const float dampFactor = std::pow(damping, dt);
+    // A negative damping (a script may set one) would make the power not a number: it keeps nothing.
+    const float dampFactor = std::pow(damping >= 0.0f ? damping : 0.0f, dt);
     const float growFactor = std::pow(sizeGrow + 1.0f, dt);
     const Vector3f rndDt = rndForce * dt;
     uint32_t keys[5];

@@ -13,6 +13,7 @@
 #include "Runtime/Particles/LegacyShapeEmitters.h"
 #include "Runtime/Particles/LegacyWorldParticleCollider.h"
 #include "Runtime/Particles/Tests/ParticleTestSupport.h"
+#include "Runtime/SerializationTransfer/Tests/TransferTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace
@@ -368,6 +369,8 @@ TEST_F(LegacyParticleTest, TheAnimatorAgesMovesAndGrowsParticles)
         {0.5f, 0.0f, 0.5f, 0.70710677f, 1.0f, 0.1f},
         {1.0f, 1.0f, 1.0f, 1.0f, 2.0f, 0.8f}, // (1 + 1)^3 x 0.1
         {1.0f, -0.5f, 1.0f, 1.0f, 0.5f, 0.1f},
+        {-1.0f, 0.0f, 0.5f, 0.0f, 1.0f, 0.1f}, // a script's negative damping keeps no velocity
+        {2.0f, 0.0f, 1.0f, 2.0f, 1.0f, 0.1f},  // above 1 as given (a load clamps it)
     };
     for (const Case& c : cases)
     {
@@ -442,6 +445,72 @@ TEST_F(LegacyParticleTest, AutodestructWaitsForTheBurstToAgeOut)
     EXPECT_TRUE(animator.WillAutoDestruct(emitter.GetPrivateInfo()));
     Kavri::IsWorldPlaying = false;
     EXPECT_FALSE(animator.WillAutoDestruct(emitter.GetPrivateInfo())) << "never while the world is not playing";
+}
+
+// Emitter data as an older version stored it: only the share of the emitter's motion (40 times the
+// present scale in version 1).
+struct StoredOldEmitter
+{
+    int version = 1;
+    float emitterVelocityScale = 2.0f;
+    float maxSize = 0.5f;
+    static const char* GetTypeString() { return "EllipsoidParticleEmitter"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        transfer.Transfer(maxSize, "maxSize");
+        transfer.Transfer(emitterVelocityScale, "emitterVelocityScale");
+    }
+};
+
+// Animator data with a damping out of range and the autodestruct flag.
+struct StoredAnimator
+{
+    float damping = 3.0f;
+    bool autodestruct = true;
+    static const char* GetTypeString() { return "ParticleAnimator"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(damping, "damping");
+        transfer.Transfer(autodestruct, "autodestruct");
+    }
+};
+
+TEST_F(LegacyParticleTest, OlderAndOutOfRangeDataIsConvertedWhenItLoads)
+{
+    struct Case
+    {
+        int version;
+        float expectedScale;
+    };
+    for (const Case& c : {Case{1, 0.05f}, Case{2, 2.0f}})
+    {
+        EllipsoidParticleEmitter& emitter = MakeEmitter();
+        StoredOldEmitter stored;
+        stored.version = c.version;
+        TransferTest::ReadStoredThroughTypeTree(stored, emitter);
+        EXPECT_FLOAT_EQ(c.expectedScale, emitter.emitterVelocityScale) << "version " << c.version;
+        EXPECT_EQ(0.5f, emitter.maxSize);
+    }
+
+    EllipsoidParticleEmitter& emitter = MakeEmitter("ParticleAnimator");
+    ParticleAnimator& animator = *emitter.QueryComponent<ParticleAnimator>();
+    StoredAnimator stored;
+    TransferTest::ReadStoredThroughTypeTree(stored, animator);
+    EXPECT_EQ(1.0f, animator.damping) << "clamped to [0, 1]";
+    EXPECT_EQ(1, animator.GetAutodestructState());
+    // Particles seen: a load of the same flag keeps the state.
+    emitter.GetParticles().push_back(Moving(Vector3f::zero, Vector3f::zero));
+    emitter.SetEmit(false);
+    emitter.UpdateParticleSystem(0.02f);
+    ASSERT_EQ(2, animator.GetAutodestructState());
+    TransferTest::ReadStoredThroughTypeTree(stored, animator);
+    EXPECT_EQ(2, animator.GetAutodestructState());
+    stored.autodestruct = false;
+    TransferTest::ReadStoredThroughTypeTree(stored, animator);
+    EXPECT_EQ(0, animator.GetAutodestructState());
 }
 
 // A physics world of one floor at y 0 whose collider sits on the game object given.

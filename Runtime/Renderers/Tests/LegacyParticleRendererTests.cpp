@@ -6,6 +6,7 @@
 #include "Runtime/Particles/LegacyShapeEmitters.h"
 #include "Runtime/Renderers/LegacyParticleRenderer.h"
 #include "Runtime/Renderers/Tests/RenderersTestSupport.h"
+#include "Runtime/SerializationTransfer/Tests/TransferTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
 using namespace RenderersTests;
@@ -210,5 +211,35 @@ TEST_F(LegacyParticleRendererTest, BoundsAreTheParticlesWidenedByTheLargestSize)
     renderer.BoundsChanged();
     const AABB& tails = renderer.GetTransformInfo().worldAABB;
     EXPECT_NEAR(-1.0f - 0.70710677f, tails.GetMin().x, 1e-5f);
+}
+
+// Renderer data as the first version stored it: the sheet was one count of tiles across.
+struct StoredOldParticleRenderer
+{
+    int32_t animatedTextureCount = 4;
+    float maxParticleSize = -1.0f;
+    static const char* GetTypeString() { return "ParticleRenderer"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(maxParticleSize, "m_MaxParticleSize");
+        transfer.Transfer(animatedTextureCount, "m_AnimatedTextureCount");
+    }
+};
+
+TEST_F(LegacyParticleRendererTest, OlderDataReadsItsTileCountAcross)
+{
+    Kavri::GameObject& gameObject = MakeObject("sparks", {ClassID(ParticleRenderer)});
+    ParticleRenderer& renderer = *gameObject.QueryComponent<ParticleRenderer>();
+    renderer.SetYTile(3);
+    StoredOldParticleRenderer stored;
+    TransferTest::ReadStoredThroughTypeTree(stored, renderer);
+    EXPECT_EQ(4, renderer.GetXTile());
+    EXPECT_EQ(3, renderer.GetYTile()) << "kept";
+    renderer.CheckConsistency();
+    EXPECT_EQ(0.0f, renderer.maxParticleSize) << "kept at 0 or above";
+    renderer.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(12, renderer.GetUVFrameCount());
 }
 } // namespace
