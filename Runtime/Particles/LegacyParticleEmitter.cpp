@@ -39,6 +39,12 @@ void KillParticle(ParticleArray& particles, size_t index)
 }
 
 Rand& ParticleEmitter::GetRateRandom() { return gRateRandom; }
+
+float ParticleEmitter::FrameDeltaTime()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetDeltaTime() : 0.0f;
+}
 size_t ParticleEmitter::GetActiveEmitterCount() { return gEmitterCount; }
 
 ParticleEmitter::ParticleEmitter(MemLabelId label, ObjectCreationMode mode)

@@ -147,6 +147,8 @@ public:
     float angularVelocity = 0.0f;
     bool oneShot = false;
 
+    // The time manager's delta time of the frame; 0 without a time manager.
+    static float FrameDeltaTime();
     // The emission-rate generator (seed 5), re-seeded after every scene load.
     static Rand& GetRateRandom();
     // The list's members, oldest first (tests).

@@ -7,7 +7,6 @@
 #include "Runtime/Particles/LegacyParticleAnimator.h"
 #include "Runtime/Particles/LegacyParticleEmitter.h"
 #include "Runtime/Particles/LegacyWorldParticleCollider.h"
-#include "Runtime/PlayerManagers/TimeManager.h"
 
 namespace
 {
@@ -65,7 +64,7 @@ void QueueLegacyCollisionMessage(int32_t receiverGameObject, int32_t otherGameOb
 
 void ParticleEmitter::UpdateAllParticleSystems()
 {
-    const float deltaTime = GetTimeManager().GetDeltaTime();
+    const float deltaTime = FrameDeltaTime();
     if (!(deltaTime >= kMinFrameTime))
         return;
     UpdateScope scope;

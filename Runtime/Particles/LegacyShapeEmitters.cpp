@@ -8,7 +8,6 @@
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
-#include "Runtime/PlayerManagers/TimeManager.h"
 #include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 
 namespace
@@ -110,7 +109,7 @@ void EllipsoidParticleEmitter::CleanupClass()
 void EllipsoidParticleEmitter::SetupParticles(ParticleArray& particles, const Vector3f& velocity,
                                               const Matrix3x3f& rotation, size_t first)
 {
-    const float dt = GetTimeManager().GetDeltaTime();
+    const float dt = FrameDeltaTime();
     for (size_t i = first; i < particles.size(); ++i)
     {
         InitParticle(particles[i], velocity, rotation, dt);
@@ -208,7 +207,7 @@ void MeshParticleEmitter::SetupParticles(ParticleArray& particles, const Vector3
     Source source;
     source.R = rotation;
     source.velocity = velocity;
-    source.dt = GetTimeManager().GetDeltaTime();
+    source.dt = FrameDeltaTime();
     Matrix4x4f scaleDelta = Matrix4x4f::identity;
     const Kavri::GameObject* gameObject = GetGameObjectPtr();
     if (gameObject != nullptr)
