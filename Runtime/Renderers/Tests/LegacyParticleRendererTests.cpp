@@ -2,7 +2,11 @@
 // view, the size limit, the sheet frames, the back-to-front order and the bounds.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstring>
 #include "Runtime/Foundation/Math/Quaternion.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Particles/LegacyShapeEmitters.h"
 #include "Runtime/Renderers/LegacyParticleRenderer.h"
 #include "Runtime/Renderers/Tests/RenderersTestSupport.h"
@@ -241,5 +245,62 @@ TEST_F(LegacyParticleRendererTest, OlderDataReadsItsTileCountAcross)
     EXPECT_EQ(0.0f, renderer.maxParticleSize) << "kept at 0 or above";
     renderer.AwakeFromLoad(kDefaultAwakeFromLoad);
     EXPECT_EQ(12, renderer.GetUVFrameCount());
+}
+
+// The legacy renderer on the recording device, its camera 10 units behind the origin.
+class LegacyParticleDrawing : public RenderersFixture
+{
+protected:
+    void SetUp() override
+    {
+        RenderersFixture::SetUp();
+        SetGfxDevice(&m_Device);
+        m_Camera = &MakeCurrentCamera();
+        m_Device.SetViewMatrix(m_Camera->GetWorldToCameraMatrix());
+        m_Channels.Bind(kShaderChannelVertex, 0);
+        m_Channels.Bind(kShaderChannelColor, 1);
+    }
+    void TearDown() override
+    {
+        GetRenderManager().SetCurrentCamera(nullptr);
+        RenderersFixture::TearDown();
+        SetGfxDevice(nullptr);
+    }
+    RecordingGfxDevice m_Device;
+    Camera* m_Camera = nullptr;
+    ChannelAssigns m_Channels;
+};
+
+TEST_F(LegacyParticleDrawing, OneChunkOfQuadsAroundEachParticleSeenFromTheCamera)
+{
+    Kavri::GameObject& gameObject =
+        MakeObject("sparks", {ClassID(EllipsoidParticleEmitter), ClassID(ParticleRenderer)});
+    ParticleEmitter& emitter = *gameObject.QueryComponent<ParticleEmitter>();
+    ParticleRenderer& renderer = *gameObject.QueryComponent<ParticleRenderer>();
+    renderer.Render(0, m_Channels);
+    EXPECT_TRUE(m_Device.draws.empty()) << "no particles, no draw";
+
+    emitter.GetPrivateInfo().useWorldSpace = true;
+    emitter.GetParticles().push_back(At(Vector3f(1, 2, 0), 1.0f));
+    emitter.GetParticles().push_back(At(Vector3f(-1, 0, 3), 0.5f));
+    const Matrix4x4f view = m_Device.GetViewMatrix();
+    renderer.Render(0, m_Channels);
+    ASSERT_EQ(1u, m_Device.draws.size());
+    const RecordingGfxDevice::Draw& draw = m_Device.draws[0];
+    EXPECT_EQ(36u, draw.stride);
+    ASSERT_EQ(8u * 36u, draw.vertices.size());
+    EXPECT_EQ(0, std::memcmp(view.GetPtr(), m_Device.GetViewMatrix().GetPtr(), sizeof(float) * 16))
+        << "the view comes back after the draw";
+    // Corner 0 of each quad is its top left: back in world space, the particle's position moved
+    // left and up by half its size (the camera looks along +z with y up).
+    const Vector3f expected[2] = {Vector3f(0.5f, 2.5f, 0), Vector3f(-1.25f, 0.25f, 3)};
+    for (size_t q = 0; q < 2; ++q)
+    {
+        LegacyParticleVertex vertex;
+        std::memcpy(&vertex, draw.vertices.data() + 4 * q * sizeof(vertex), sizeof(vertex));
+        const Vector3f world = m_Camera->GetCameraToWorldMatrix().MultiplyPoint3(vertex.position);
+        EXPECT_TRUE(CompareApproximately(expected[q], world, 1e-4f))
+            << "quad " << q << ": " << world.x << " " << world.y << " " << world.z;
+    }
 }
 } // namespace
