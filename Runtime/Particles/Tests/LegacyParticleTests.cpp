@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Modules/IRaycast.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Particles/LegacyParticleAnimator.h"
 #include "Runtime/Particles/LegacyShapeEmitters.h"
@@ -186,6 +187,28 @@ TEST_F(LegacyParticleTest, TheFrameHookSkipsTinyFramesAndInactiveEmitters)
     EXPECT_FALSE(emitter.IsInActiveList());
     emitter.UpdateParticleSystem(1.0f);
     EXPECT_EQ(emitted, emitter.GetParticles().size()) << "kept, not updated";
+}
+
+TEST_F(LegacyParticleTest, EveryGeneratorStartsAgainAfterASceneLoad)
+{
+    struct Case
+    {
+        const char* what;
+        Rand& generator;
+        uint32_t seed;
+    };
+    const Case cases[] = {{"animator", ParticleAnimator::GetRandom(), 2},
+                          {"ellipsoid emitter", EllipsoidParticleEmitter::GetRandom(), 3},
+                          {"mesh emitter", MeshParticleEmitter::GetRandom(), 4},
+                          {"emission rate", ParticleEmitter::GetRateRandom(), 5}};
+    for (const Case& c : cases)
+        c.generator.Get();
+    GlobalCallbacks::Get().afterLevelLoaded.Invoke();
+    for (const Case& c : cases)
+    {
+        Rand fresh(c.seed);
+        EXPECT_EQ(fresh.Get(), c.generator.Get()) << c.what;
+    }
 }
 
 TEST_F(LegacyParticleTest, EllipsoidStartPlacesLieInTheirShell)

@@ -303,4 +303,15 @@ TEST_F(LegacyParticleDrawing, OneChunkOfQuadsAroundEachParticleSeenFromTheCamera
             << "quad " << q << ": " << world.x << " " << world.y << " " << world.z;
     }
 }
+
+TEST_F(LegacyParticleRendererTest, AMeshFilterHandsItsMeshToTheMeshEmitterBesideIt)
+{
+    Kavri::GameObject& gameObject = MakeObject("shaped", {ClassID(MeshFilter), ClassID(MeshParticleEmitter)});
+    Mesh* mesh = static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
+    gameObject.QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(mesh));
+    EXPECT_EQ(mesh, static_cast<Mesh*>(gameObject.QueryComponent<MeshParticleEmitter>()->GetMesh()));
+    gameObject.QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>());
+    EXPECT_EQ(nullptr, static_cast<Mesh*>(gameObject.QueryComponent<MeshParticleEmitter>()->GetMesh()));
+    DestroySingleObject(mesh);
+}
 } // namespace
