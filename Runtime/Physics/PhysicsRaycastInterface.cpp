@@ -75,6 +75,11 @@ public:
         return hit.collider->GetGameObjectPtr();
     }
 
+    Kavri::GameObject* GetHitColliderGameObject(const RaycastHit& hit) override
+    {
+        return hit.collider != nullptr ? hit.collider->GetGameObjectPtr() : nullptr;
+    }
+
     size_t BatchIntersect(const BatchedRaycast* rays, size_t rayCount, BatchedRaycastResult* results,
                           uint32_t layerMask, bool staticOnly) override
     {

@@ -108,6 +108,8 @@ void RegisterPlayerCoreClasses()
     // the end of the update.
     gPlayerLoopCallbacks.particleSystemUpdate = &ParticleSystemUpdateHook;
     gPlayerLoopCallbacks.particleSystemEndUpdate = &ParticleSystemEndUpdateHook;
+    // The legacy emitters advance after the late script update, the delayed calls and the audio.
+    gPlayerLoopCallbacks.legacyParticlesUpdate = &LegacyParticlesUpdateHook;
     // The text module starts with the modules; the frame counts its frames and forgets the text
     // layouts nothing drew lately.
     RegisterTextRenderingModule();

@@ -1,4 +1,5 @@
 #include "Runtime/Renderers/MeshFilter.h"
+#include "Runtime/Particles/LegacyShapeEmitters.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
@@ -32,6 +33,9 @@ void MeshFilter::SetSharedMesh(PPtr<Mesh> mesh)
 {
     m_Mesh = mesh;
     PushMeshToRenderer(false);
+    // A legacy mesh emitter beside the filter emits from the filter's mesh.
+    if (MeshParticleEmitter* emitter = QueryComponent<MeshParticleEmitter>())
+        emitter->SetMesh(mesh);
 }
 
 void MeshFilter::SetInstantiatedMesh(Mesh* mesh)

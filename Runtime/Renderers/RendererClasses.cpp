@@ -5,9 +5,9 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/Renderers/BlendShapeAnimationBinding.h"
+#include "Runtime/Renderers/LegacyParticleRenderer.h"
 #include "Runtime/Renderers/RendererAnimationBindings.h"
 #include "Runtime/Renderers/ParticleSystemRenderer.h"
-#include "Runtime/Renderers/RendererStandIns.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Renderers/SpriteAnimationBinding.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
@@ -24,17 +24,11 @@ void RegisterClass_SkinnedMeshRenderer();
 void RegisterClass_SpriteRenderer();
 void RegisterClass_ParticleSystemRenderer();
 
-#define IMPLEMENT_RENDERER_STAND_IN(TYPE) \
-    template<class TransferFunction> void TYPE::Transfer(TransferFunction& transfer) { Super::Transfer(transfer); } \
-    IMPLEMENT_REGISTER_CLASS(TYPE) \
-    IMPLEMENT_OBJECT_SERIALIZE(TYPE)
-
-IMPLEMENT_RENDERER_STAND_IN(ParticleRenderer)
+void RegisterClass_ParticleRenderer();
 
 void RegisterRenderersCoreClasses()
 {
-    // The whole renderer family, so that every object of class 25 or derived is a Renderer (the
-    // legacy particle renderer is the stand-in of RendererStandIns.h).
+    // The whole renderer family, so that every object of class 25 or derived is a Renderer.
     SetClassRegistrations({
         {ClassID(Renderer), &RegisterClass_Renderer},
         {ClassID(MeshRenderer), &RegisterClass_MeshRenderer},

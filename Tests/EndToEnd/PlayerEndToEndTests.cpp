@@ -316,6 +316,31 @@ TEST_F(PlayerEndToEndTest, ParticlesFallingOnAColliderSendOnParticleCollisionWit
     EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
 }
 
+TEST_F(PlayerEndToEndTest, LegacyParticlesBounceOffAColliderAndBothObjectsHearOfIt)
+{
+    BuildGame(KAVRI_END_TO_END_GAMES "/LegacyParticleCollisions.json");
+    PlayerProcess player;
+    ASSERT_TRUE(player.Start(m_Player, {"-batchmode", "-nolog"})) << player.Output();
+    EXPECT_EQ(0, player.WaitForExit(kStartBound)) << player.Output();
+    const std::string output = player.Output();
+    // Games/LegacyParticleCollisions.json: a one-shot ellipsoid emitter of three particles at y 1,
+    // falling at 5 units a second onto the top of a box collider at y 0; its world particle
+    // collider casts each particle's path through the physics scene and bounces it (bounce 0.5:
+    // up at 2.5). After the pass the emitter's object hears of the floor, its particles already
+    // rising, then the floor of the emitter's object; the floor's handler destroys the emitter's
+    // object while the pass's other messages are still queued: they are skipped.
+    const std::string first = "[LegacyParticleCollision] from=Floor rising=True";
+    const std::string second = "[LegacyParticleCollision] floor from=Sparks";
+    const std::string last = "[LegacyParticleCollision] emitter destroyed in a handler";
+    const size_t a = output.find(first), b = output.find(second), c = output.find(last);
+    ASSERT_NE(std::string::npos, a) << output;
+    ASSERT_NE(std::string::npos, b) << output;
+    ASSERT_NE(std::string::npos, c) << output;
+    EXPECT_LT(a, b) << "the particles' own object hears first";
+    EXPECT_LT(b, c);
+    EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
+}
+
 namespace
 {
 // One "[Animator]" line of Games/Scripts/AnimatorProbe.cs.

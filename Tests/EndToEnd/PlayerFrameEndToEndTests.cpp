@@ -608,6 +608,67 @@ void CheckParticleQuads(const RGBImage& frame)
     const int orange[3] = {240, 170, 40};
     expectColour(pixelX(1.5), pixelY(-1.5), orange, "mesh particle");
 }
+// Games/LegacyParticles.json, worked out from the camera as for CheckParticleQuads: every legacy
+// quad's corners sit where its size puts them. The billboard's square of side 1.5; the stretched
+// particle (size 0.5, velocity (0.01, 0, 0), length scale 2) from its head back one unit, half a
+// unit wide; the sheet's particle, at the start of its life, shows frame 0 of its 2 x 2 sheet, the
+// top left tile (red); the upright quad of size 2 a square of side 2 facing the camera; the flat
+// quad of size 2 lies in the XZ plane 1.5 below the eye, a trapezoid from its near edge (depth 9)
+// to its far edge (depth 11).
+void CheckLegacyParticleQuads(const RGBImage& frame)
+{
+    constexpr double kPixelsPerUnitAt10 = 120.0 / (10.0 * 0.57735026918962576);
+    auto pixelX = [&](double x, double depth) { return 160.0 + x * kPixelsPerUnitAt10 * 10.0 / depth; };
+    auto pixelY = [&](double y, double depth) { return 120.0 - y * kPixelsPerUnitAt10 * 10.0 / depth; };
+    auto expectColour = [&](double px, double py, const int rgb[3], const char* what) {
+        const int x = int(std::lround(px)), y = int(std::lround(py));
+        ASSERT_TRUE(x >= 0 && y >= 0 && x < frame.width && y < frame.height) << what;
+        const uint8_t* pixel = &frame.rgb[(size_t(y) * size_t(frame.width) + size_t(x)) * 3];
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(pixel[channel], rgb[channel], kChannelTolerance)
+                << what << ": channel " << channel << " of pixel (" << x << ", " << y << ")";
+    };
+    const int background[3] = {26, 31, 51};
+    struct Square
+    {
+        const char* what;
+        double x, y, half;
+        int rgb[3];
+    };
+    const Square squares[] = {
+        {"billboard (size 1.5)", -3.0, 1.2, 0.75, {230, 60, 40}},
+        {"upright quad (size 2)", -3.0, -1.5, 1.0, {170, 80, 220}},
+        {"sheet frame 0, the top left texel", 3.0, 1.2, 0.75, {230, 40, 40}},
+    };
+    for (const Square& square : squares)
+    {
+        const double cx = pixelX(square.x, 10), cy = pixelY(square.y, 10), h = square.half * kPixelsPerUnitAt10;
+        expectColour(cx, cy, square.rgb, square.what);
+        for (int sx : {-1, 1})
+            for (int sy : {-1, 1})
+            {
+                expectColour(cx + sx * (h - 2.0), cy + sy * (h - 2.0), square.rgb, square.what);
+                expectColour(cx + sx * (h + 2.0), cy + sy * (h + 2.0), background, square.what);
+            }
+    }
+    const int green[3] = {60, 210, 90};
+    const double head = pixelX(0.5, 10), tail = pixelX(-0.5, 10), y = pixelY(1.2, 10);
+    const double halfWidth = 0.25 * kPixelsPerUnitAt10;
+    expectColour(head - 2.0, y, green, "stretched head");
+    expectColour(tail + 2.0, y, green, "stretched tail");
+    expectColour((head + tail) * 0.5, y + halfWidth - 2.0, green, "stretched side");
+    expectColour(head + 2.0, y, background, "beyond the head");
+    expectColour(tail - 2.0, y, background, "beyond the tail");
+    expectColour((head + tail) * 0.5, y + halfWidth + 2.0, background, "beside the strip");
+    // The flat quad: x from 2 to 4, z from -1 (depth 9) to 1 (depth 11), at y -1.5.
+    const int orange[3] = {240, 170, 40};
+    const double nearY = pixelY(-1.5, 9), farY = pixelY(-1.5, 11);
+    expectColour(pixelX(3, 10), (nearY + farY) * 0.5, orange, "flat quad's middle");
+    expectColour(pixelX(3, 10), farY - 2.0, background, "beyond the flat quad's far edge");
+    expectColour(pixelX(3, 10), nearY + 2.0, background, "before the flat quad's near edge");
+    expectColour(pixelX(4, 11) - 2.0, farY + 1.0, orange, "the far edge's right end");
+    expectColour(pixelX(4, 9) + 2.0, nearY - 1.0, background, "right of the near edge's end");
+}
 // Games/Terrain.json and Games/TerrainBaseMap.json: a flat terrain seen straight from above, its
 // two splat layers (Art/FlatOrange.png (200, 100, 50) and Art/FlatSky.png (40, 160, 220)) weighted
 // by Art/TerrainBands.png in three bands along x: the first layer alone (weight byte 255), half
@@ -936,6 +997,17 @@ testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
         // box with two faces in view, all flat coloured; CheckParticleQuads works their corners out from the camera and
         // their sizes.
         FrameCase{"Particles", "Particles", 3, nullptr, {}, kFlatFramePixels, CheckParticleQuads},
+        // Games/LegacyParticles.json: five legacy emitters of one particle each (a one-shot burst of
+        // one, no velocity but the stretched one's 0.01 a second, a point ellipsoid), each coloured
+        // by its animator's five equal keys, drawn by their legacy particle renderers with the sprite
+        // shader before a dark blue background: a red camera-facing billboard up left, a green
+        // particle stretched back along its velocity in the middle, a billboard showing the top left
+        // tile of a 2 x 2 sheet (Art/SheetQuadrants.png: red) up right, a purple upright quad down
+        // left and an orange flat quad down right, seen from just above as a thin trapezoid. The
+        // reference (third frame) shows the red and the red-tiled squares, the green bar, the purple
+        // square and the orange sliver, all flat coloured; CheckLegacyParticleQuads works their
+        // corners out from the camera and their sizes.
+        FrameCase{"LegacyParticles", "LegacyParticles", 3, nullptr, {}, kFlatFramePixels, CheckLegacyParticleQuads},
         FrameCase{"Sprites",
                   "Sprites",
                   3,

@@ -72,6 +72,11 @@ IMPLEMENT_PLACEHOLDER_CLASS(PointEffector2D)
 IMPLEMENT_PLACEHOLDER_CLASS(PlatformEffector2D)
 IMPLEMENT_PLACEHOLDER_CLASS(SurfaceEffector2D)
 IMPLEMENT_PLACEHOLDER_CLASS(ParticleSystem)
+IMPLEMENT_PLACEHOLDER_CLASS(ParticleEmitter)
+IMPLEMENT_PLACEHOLDER_CLASS(EllipsoidParticleEmitter)
+IMPLEMENT_PLACEHOLDER_CLASS(MeshParticleEmitter)
+IMPLEMENT_PLACEHOLDER_CLASS(ParticleAnimator)
+IMPLEMENT_PLACEHOLDER_CLASS(WorldParticleCollider)
 IMPLEMENT_PLACEHOLDER_CLASS(LightProbeGroup)
 IMPLEMENT_PLACEHOLDER_CLASS(ConstantForce)
 IMPLEMENT_PLACEHOLDER_CLASS(MonoBehaviour)
@@ -168,6 +173,11 @@ const ClassRegistration kStandInRegistrations[] = {
     {ClassID(PlatformEffector2D), &RegisterClass_PlatformEffector2D},
     {ClassID(SurfaceEffector2D), &RegisterClass_SurfaceEffector2D},
     {ClassID(ParticleSystem), &RegisterClass_ParticleSystem},
+    {ClassID(ParticleEmitter), &RegisterClass_ParticleEmitter},
+    {ClassID(EllipsoidParticleEmitter), &RegisterClass_EllipsoidParticleEmitter},
+    {ClassID(MeshParticleEmitter), &RegisterClass_MeshParticleEmitter},
+    {ClassID(ParticleAnimator), &RegisterClass_ParticleAnimator},
+    {ClassID(WorldParticleCollider), &RegisterClass_WorldParticleCollider},
     {ClassID(LightProbeGroup), &RegisterClass_LightProbeGroup},
     {ClassID(ConstantForce), &RegisterClass_ConstantForce},
     {ClassID(MonoBehaviour), &RegisterClass_MonoBehaviour},

@@ -101,6 +101,12 @@ DECLARE_PLACEHOLDER_CLASS(SurfaceEffector2D, Effector2D, REGISTER_SEALED_CLASS)
 
 // Particle systems.
 DECLARE_PLACEHOLDER_CLASS(ParticleSystem, Kavri::Component, REGISTER_CLASS)
+// The legacy particle components.
+DECLARE_PLACEHOLDER_CLASS(ParticleEmitter, Kavri::Component, REGISTER_ABSTRACT_CLASS)
+DECLARE_PLACEHOLDER_CLASS(EllipsoidParticleEmitter, ParticleEmitter, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(MeshParticleEmitter, ParticleEmitter, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(ParticleAnimator, Kavri::Component, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(WorldParticleCollider, Kavri::Component, REGISTER_CLASS)
 // Realtime GI: light probe groups.
 DECLARE_PLACEHOLDER_BEHAVIOUR(LightProbeGroup, REGISTER_CLASS)
 

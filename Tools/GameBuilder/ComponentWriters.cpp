@@ -37,6 +37,7 @@
 #include "Tools/GameBuilder/UIWriters.h"
 #include "Tools/GameBuilder/TreeComponentWriter.h"
 #include "Tools/GameBuilder/WindZoneWriter.h"
+#include "Tools/GameBuilder/LegacyParticleWriters.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using DescriptionReading::json;
@@ -570,6 +571,60 @@ const std::vector<ComponentWriter> kComponentWriters = {
          }
          WriteParticleSystemRendererComponent(renderer, MaterialFileIndices(context, renderer.materialTargets),
                                               meshFiles, context.gameObject, out);
+     }},
+    {"EllipsoidParticleEmitter", kClassIDEllipsoidParticleEmitter, 2, true,
+     [](const GameObjectDescription& o) { return One(o.hasEllipsoidParticleEmitter); },
+     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
+         if (object.hasMeshParticleEmitter)
+             place.Fail("a game object has one particle emitter: it has a MeshParticleEmitter already");
+         object.hasEllipsoidParticleEmitter = true;
+         ReadLegacyEmitterComponent(component, place, context.game, true, object.legacyEmitter);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         WriteLegacyEmitterComponent(context.Object().legacyEmitter, true, 0, context.gameObject, out);
+     }},
+    {"MeshParticleEmitter", kClassIDMeshParticleEmitter, 2, true,
+     [](const GameObjectDescription& o) { return One(o.hasMeshParticleEmitter); },
+     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
+         if (object.hasEllipsoidParticleEmitter)
+             place.Fail("a game object has one particle emitter: it has an EllipsoidParticleEmitter already");
+         object.hasMeshParticleEmitter = true;
+         ReadLegacyEmitterComponent(component, place, context.game, false, object.legacyEmitter);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         const StoredMeshReference& mesh = context.Object().legacyEmitter.meshTarget;
+         const int32_t meshFile =
+             mesh.pathID == 0 ? 0 : context.ExternalFileIndex(mesh.builtin ? kBuiltinResourcePath : kResourcesFileName);
+         WriteLegacyEmitterComponent(context.Object().legacyEmitter, false, meshFile, context.gameObject, out);
+     }},
+    {"ParticleAnimator", kClassIDParticleAnimator, 1, true,
+     [](const GameObjectDescription& o) { return One(o.hasParticleAnimator); },
+     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
+         object.hasParticleAnimator = true;
+         ReadParticleAnimatorComponent(component, place, object.particleAnimator);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         WriteParticleAnimatorComponent(context.Object().particleAnimator, context.gameObject, out);
+     }},
+    {"ParticleRenderer", kClassIDParticleRenderer, 2, true,
+     [](const GameObjectDescription& o) { return One(o.hasLegacyParticleRenderer); },
+     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
+         object.hasLegacyParticleRenderer = true;
+         ReadLegacyParticleRendererComponent(component, place, context.game, object.legacyParticleRenderer);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         const LegacyParticleRendererDescription& renderer = context.Object().legacyParticleRenderer;
+         WriteLegacyParticleRendererComponent(renderer, MaterialFileIndices(context, renderer.materialTargets),
+                                              context.gameObject, out);
+     }},
+    {"WorldParticleCollider", kClassIDWorldParticleCollider, 1, true,
+     [](const GameObjectDescription& o) { return One(o.hasWorldParticleCollider); },
+     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
+         object.hasWorldParticleCollider = true;
+         ReadWorldParticleColliderComponent(component, place, object.worldParticleCollider);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         WriteWorldParticleColliderComponent(context.Object().worldParticleCollider, context.gameObject, out);
      }},
     {"Canvas", kClassIDCanvas, 2, true, [](const GameObjectDescription& o) { return One(o.hasCanvas); },
      [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {

@@ -47,6 +47,7 @@
 #include "Tools/GameBuilder/ClothRecords.h"
 #include "Tools/GameBuilder/UIRecords.h"
 #include "Tools/GameBuilder/WindZoneRecords.h"
+#include "Tools/GameBuilder/LegacyParticleRecords.h"
 #include "Runtime/Input/InputAxis.h"
 
 struct ScriptFieldValue;
@@ -254,6 +255,15 @@ struct GameObjectDescription
     StoredMeshReference particleShapeMeshTarget; // the shape's mesh, resolved when read
     bool hasParticleSystemRenderer = false;
     ParticleSystemRendererDescription particleSystemRenderer;
+    bool hasEllipsoidParticleEmitter = false;
+    bool hasMeshParticleEmitter = false;
+    LegacyEmitterDescription legacyEmitter; // the ellipsoid or the mesh emitter
+    bool hasParticleAnimator = false;
+    ParticleAnimatorDescription particleAnimator;
+    bool hasLegacyParticleRenderer = false;
+    LegacyParticleRendererDescription legacyParticleRenderer;
+    bool hasWorldParticleCollider = false;
+    WorldParticleColliderDescription worldParticleCollider;
     bool hasCanvas = false;
     CanvasDescription canvas;
     bool hasCanvasGroup = false;

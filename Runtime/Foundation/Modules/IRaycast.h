@@ -60,6 +60,8 @@ public:
     virtual void RaycastAll(const Ray& ray, float maxDistance, int32_t layerMask, std::vector<RaycastHit>& hits) {}
     // The game object of the hit collider's rigid body, else of the collider; null without one.
     virtual Kavri::GameObject* GetHitGameObject(const RaycastHit& hit) { return nullptr; }
+    // The game object of the hit collider itself (not of its rigid body); null without one.
+    virtual Kavri::GameObject* GetHitColliderGameObject(const RaycastHit& hit) { return nullptr; }
 
     // True when the box enclosing the segment from the ray's origin to origin + direction ×
     // length overlaps or touches any of the boxes.

@@ -36,7 +36,6 @@ void RegisterObjectModelClasses()
     });
     RegisterNavigationStandIns();
     RegisterNetworkingStandIns();
-    RegisterParticleStandIns();
     RegisterPhysicsStandIns();
     RegisterProceduralStandIns();
     RegisterShaderStandIns();

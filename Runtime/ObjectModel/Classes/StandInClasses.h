@@ -5,7 +5,6 @@
 // library comes to define such a class, it fills the row itself and the stand-in goes away.
 void RegisterNavigationStandIns();
 void RegisterNetworkingStandIns();
-void RegisterParticleStandIns();
 void RegisterPhysicsStandIns();
 void RegisterProceduralStandIns();
 void RegisterShaderStandIns();

@@ -201,11 +201,10 @@ TEST_F(LODGroups, AGroupClaimsItsRenderersAndMovesThemWhenAnotherGroupLeaves)
 TEST_F(LODGroups, RecalculatedBoundsHoldEveryLevelsRenderersInTheGroupsSpace)
 {
     auto boxed = [this](const char* name, const Vector3f& position, float scale, float halfSize) {
-        Kavri::GameObject& object = MakeObject(name, {ClassID(ParticleRenderer)});
+        Renderer* renderer = &MakeBoxedRenderer(name, AABB(Vector3f(0, 0, 0), Vector3f(halfSize, halfSize, halfSize)));
+        Kavri::GameObject& object = renderer->GetGameObject();
         TransformOf(object).SetLocalPosition(position);
         TransformOf(object).SetLocalScale(Vector3f(scale, scale, scale));
-        Renderer* renderer = static_cast<Renderer*>(object.QueryComponentImplementation(ClassID(Renderer)));
-        renderer->SetLocalAABB(AABB(Vector3f(0, 0, 0), Vector3f(halfSize, halfSize, halfSize)));
         return renderer;
     };
     Renderer* near = boxed("near", Vector3f(10, 0, 0), 1.0f, 1.0f);

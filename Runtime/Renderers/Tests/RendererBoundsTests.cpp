@@ -17,18 +17,17 @@ void ExpectNear(const Vector3f& expected, const Vector3f& actual)
 }
 
 // A game object at (1, 2, 3) with scale 2 and a renderer whose local box is centred at
-// (1, 0, 0) with half-size (1, 1, 1) (a renderer class whose bounds are given from outside).
+// (1, 0, 0) with half-size (1, 1, 1) (a mesh renderer whose mesh holds only that box).
 class RendererBounds : public RenderersFixture
 {
 protected:
     void SetUp() override
     {
         RenderersFixture::SetUp();
-        gameObject = &MakeObject("rendered", {ClassID(ParticleRenderer)});
+        renderer = &MakeBoxedRenderer("rendered", AABB(Vector3f(1.0f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f)));
+        gameObject = renderer->GetGameObjectPtr();
         TransformOf(*gameObject).SetLocalPosition(Vector3f(1.0f, 2.0f, 3.0f));
         TransformOf(*gameObject).SetLocalScale(Vector3f(2.0f, 2.0f, 2.0f));
-        renderer = static_cast<Renderer*>(gameObject->QueryComponentImplementation(ClassID(Renderer)));
-        renderer->SetLocalAABB(AABB(Vector3f(1.0f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f)));
     }
 
     GameObject* gameObject = nullptr;
@@ -71,7 +70,7 @@ TEST_F(RendererBounds, NoRendererOrNoExtentGivesAZeroBox)
     EXPECT_FALSE(CalculateLocalAABB(plain, box));
     EXPECT_EQ(AABB::zero, box);
 
-    renderer->SetLocalAABB(AABB(Vector3f(5.0f, 5.0f, 5.0f), Vector3f(0.0f, 0.0f, 0.0f)));
+    SetBox(*renderer, AABB(Vector3f(5.0f, 5.0f, 5.0f), Vector3f(0.0f, 0.0f, 0.0f)));
     EXPECT_FALSE(CalculateWorldAABB(*gameObject, box));
     EXPECT_EQ(AABB::zero, box);
     EXPECT_FALSE(CalculateLocalAABB(*gameObject, box));
@@ -79,7 +78,7 @@ TEST_F(RendererBounds, NoRendererOrNoExtentGivesAZeroBox)
 
     // A NaN extent is not "no bounds".
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    renderer->SetLocalAABB(AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(nan, 0.0f, 0.0f)));
+    SetBox(*renderer, AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(nan, 0.0f, 0.0f)));
     EXPECT_TRUE(CalculateWorldAABB(*gameObject, box));
     EXPECT_TRUE(std::isnan(box.GetExtent().x));
 }

@@ -12,7 +12,7 @@
 #include "Runtime/Renderers/LODGroup.h"
 #include "Runtime/Renderers/LineRenderer.h"
 #include "Runtime/Renderers/MeshRenderer.h"
-#include "Runtime/Renderers/RendererStandIns.h"
+#include "Runtime/Renderers/LegacyParticleRenderer.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Renderers/TrailRenderer.h"

@@ -19,6 +19,7 @@
 #include "Runtime/Rendering/Camera/Camera.h"
 #include "Runtime/Rendering/Camera/RenderManager.h"
 #include "Runtime/Rendering/Culling/RendererScene.h"
+#include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Rendering/Tests/RenderingTestSupport.h"
 #include "Runtime/Shaders/Material.h"
@@ -49,7 +50,14 @@ class RenderersFixture : public ::testing::Test
 protected:
     void SetUp() override { EnsureRendererClassesRegistered(); }
 
-    void TearDown() override { RenderingTests::DestroyTestGameObjects(m_Objects); }
+    void TearDown() override
+    {
+        RenderingTests::DestroyTestGameObjects(m_Objects);
+        for (int mesh : m_BoxMeshes)
+            if (Object* object = Object::IDToPointer(mesh))
+                DestroySingleObject(object);
+        m_BoxMeshes.clear();
+    }
 
     // A game object with a transform and a component of each class, in order.
     Kavri::GameObject& MakeObject(const char* name, const std::vector<int>& classes = {})
@@ -81,8 +89,28 @@ protected:
         return camera;
     }
 
+    // A game object with a mesh renderer whose local box is given from outside: its mesh (made
+    // for the test) holds only bounds.
+    Renderer& MakeBoxedRenderer(const char* name, const AABB& box)
+    {
+        Kavri::GameObject& gameObject = MakeObject(name, {ClassID(MeshFilter), ClassID(MeshRenderer)});
+        Mesh* mesh = static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
+        m_BoxMeshes.push_back(mesh->GetInstanceID());
+        mesh->SetBounds(box);
+        gameObject.QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(mesh));
+        return *static_cast<Renderer*>(gameObject.QueryComponentImplementation(ClassID(Renderer)));
+    }
+    // A new local box for a renderer of MakeBoxedRenderer.
+    static void SetBox(Renderer& renderer, const AABB& box)
+    {
+        Mesh* mesh = renderer.QueryComponent<MeshFilter>()->GetSharedMesh();
+        mesh->SetBounds(box);
+        renderer.BoundsChanged();
+    }
+
 private:
     std::vector<int> m_Objects;
+    std::vector<int> m_BoxMeshes;
 };
 
 // A sprite (reset) of three vertices, (0, 0), (1, 0) and (0, 1) with the same texture
