@@ -56,10 +56,17 @@ public:
     // a spot light's angles outside 0 < inner <= outer < pi.
     bool SetLight(const Guid& guid, const Light& light);
     bool RemoveLight(const Guid& guid);
-    // The environment's irradiance, alike on every patch (negative and non-finite channels count
-    // as 0); black until set.
-    void SetEnvironment(const Rgb& irradiance);
-    const Rgb& GetEnvironment() const { return m_Environment; }
+    // The sky's light (GIKitTypes.h, EnvironmentCube): resolution 1 to kMaxEnvironmentResolution
+    // and resolution^2 x 6 values (negative and non-finite channels count as 0). Each patch takes
+    // the irradiance the half of the sky it faces sends it (GIKitSolve.h). False, changing
+    // nothing, for another resolution or count. Black until set.
+    static constexpr int kMaxEnvironmentResolution = 64;
+    bool SetEnvironmentCube(int resolution, std::vector<Rgb> radiance);
+    // A sky of one value: every patch takes it alike.
+    void SetEnvironment(const Rgb& radiance) { SetEnvironmentCube(1, std::vector<Rgb>(6, radiance)); }
+    // No environment: black.
+    void RemoveEnvironment();
+    const EnvironmentCube& GetEnvironment() const { return m_Environment; }
     // Clamped to 0..kMaxBounces; 2 until set.
     void SetBounces(int bounces);
     int GetBounces() const { return m_Bounces; }
@@ -104,6 +111,8 @@ private:
         std::vector<float> formFactors; // computed once, when the system is added
         std::vector<Rgb> emission;      // one a patch, or empty
         std::vector<Rgb> radiosity;
+        std::vector<Rgb> environment;    // each patch's, made for environmentVersion
+        uint64_t environmentVersion = 0; // 0: not made yet
         std::vector<Rgb> atlas;
         std::unique_ptr<SystemOutputs> outputs; // the factory's, or null
         uint8_t* irradianceOutput = nullptr;    // this update's, from outputs
@@ -124,7 +133,8 @@ private:
     void WriteSystemOutput(System& system) const;
     void LightProbes();
 
-    Rgb m_Environment;
+    EnvironmentCube m_Environment;
+    uint64_t m_EnvironmentVersion = 1; // counts the environment's changes; systems catch up
     int m_Bounces = 2;
     float m_BounceScale = 1.0f;
     int m_Workers = 1;

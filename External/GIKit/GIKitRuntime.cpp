@@ -99,10 +99,24 @@ bool Runtime::SetLight(const Guid& guid, const Light& light)
 
 bool Runtime::RemoveLight(const Guid& guid) { return m_Lights.erase(guid) != 0; }
 
-void Runtime::SetEnvironment(const Rgb& irradiance)
+bool Runtime::SetEnvironmentCube(int resolution, std::vector<Rgb> radiance)
 {
+    if (resolution < 1 || resolution > kMaxEnvironmentResolution ||
+        radiance.size() != size_t(resolution) * size_t(resolution) * 6)
+        return false;
     const auto channel = [](float v) { return std::isfinite(v) && v > 0.0f ? v : 0.0f; };
-    m_Environment = {channel(irradiance.r), channel(irradiance.g), channel(irradiance.b)};
+    for (Rgb& texel : radiance)
+        texel = {channel(texel.r), channel(texel.g), channel(texel.b)};
+    m_Environment.resolution = resolution;
+    m_Environment.radiance = std::move(radiance);
+    ++m_EnvironmentVersion;
+    return true;
+}
+
+void Runtime::RemoveEnvironment()
+{
+    m_Environment = EnvironmentCube();
+    ++m_EnvironmentVersion;
 }
 
 void Runtime::SetBounces(int bounces) { m_Bounces = std::clamp(bounces, 0, kMaxBounces); }
@@ -149,8 +163,17 @@ void Runtime::WriteSystemOutput(System& system) const
 
 void Runtime::SolveSystem(System& system, const std::vector<Light>& lights) const
 {
+    // Each patch's share of the sky, worked out again only when the sky changed.
+    if (system.environmentVersion != m_EnvironmentVersion)
+    {
+        system.environment.clear();
+        if (m_Environment.resolution > 0)
+            for (const Patch& patch : system.data.patches)
+                system.environment.push_back(EnvironmentIrradiance(m_Environment, patch.normal));
+        system.environmentVersion = m_EnvironmentVersion;
+    }
     std::vector<Rgb> indirect;
-    SolveRadiosity(system.data, system.formFactors, lights, m_Environment, system.emission, m_Bounces, indirect,
+    SolveRadiosity(system.data, system.formFactors, lights, system.environment, system.emission, m_Bounces, indirect,
                    system.radiosity, m_BounceScale);
     std::fill(system.atlas.begin(), system.atlas.end(), Rgb());
     for (size_t i = 0; i < indirect.size(); ++i)

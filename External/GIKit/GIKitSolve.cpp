@@ -19,6 +19,18 @@ void AddScaled(Rgb& to, const Rgb& c, float s)
 }
 Rgb Times(const Rgb& a, const Rgb& b) { return {a.r * b.r, a.g * b.g, a.b * b.b}; }
 
+// The cube's faces: right axis a, down axis b, and c (the face looks along -c).
+struct CubeFace
+{
+    Vec3 a, b, c;
+};
+constexpr CubeFace kCubeFaces[6] = {
+    {{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}, {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}},  {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+    {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},   {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}, {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}},
+};
+
+float TexelCentre(int resolution, int index) { return float(2 * index + 1) / float(resolution) - 1.0f; }
+
 // t: the cosine between the spot light's direction and the way to the patch.
 float SpotConeFactor(const Light& light, float t)
 {
@@ -30,6 +42,44 @@ float SpotConeFactor(const Light& light, float t)
     return std::min(1.0f, (t - outer) / (inner - outer));
 }
 } // namespace
+
+Vec3 EnvironmentTexelDirection(int resolution, int face, int row, int column)
+{
+    const CubeFace& f = kCubeFaces[face];
+    const float u = TexelCentre(resolution, column), v = TexelCentre(resolution, row);
+    const Vec3 d = {-f.c.x + u * f.a.x + v * f.b.x, -f.c.y + u * f.a.y + v * f.b.y, -f.c.z + u * f.a.z + v * f.b.z};
+    return Scale(d, 1.0f / std::sqrt(Dot(d, d)));
+}
+
+float EnvironmentTexelSolidAngle(int resolution, int row, int column)
+{
+    const float u = TexelCentre(resolution, column), v = TexelCentre(resolution, row);
+    const float q = 1.0f + u * u + v * v;
+    return 4.0f / (float(resolution) * float(resolution) * q * std::sqrt(q));
+}
+
+Rgb EnvironmentIrradiance(const EnvironmentCube& environment, const Vec3& normal)
+{
+    const int n = environment.resolution;
+    if (n <= 0 || environment.radiance.size() != size_t(n) * size_t(n) * 6)
+        return {};
+    Rgb sum;
+    float weights = 0.0f;
+    for (int face = 0; face < 6; ++face)
+        for (int row = 0; row < n; ++row)
+            for (int column = 0; column < n; ++column)
+            {
+                const float cosine = Dot(normal, EnvironmentTexelDirection(n, face, row, column));
+                if (!(cosine > 0.0f))
+                    continue;
+                const float w = cosine * EnvironmentTexelSolidAngle(n, row, column);
+                AddScaled(sum,
+                          environment.radiance[(size_t(face) * size_t(n) + size_t(row)) * size_t(n) + size_t(column)],
+                          w);
+                weights += w;
+            }
+    return weights > 0.0f ? Rgb{sum.r / weights, sum.g / weights, sum.b / weights} : Rgb{};
+}
 
 std::vector<float> ComputeFormFactors(const SystemData& system)
 {
@@ -79,8 +129,8 @@ Rgb DirectLight(const Patch& patch, const std::vector<Light>& lights)
 }
 
 void SolveRadiosity(const SystemData& system, const std::vector<float>& formFactors, const std::vector<Light>& lights,
-                    const Rgb& environment, const std::vector<Rgb>& emission, int bounces, std::vector<Rgb>& indirect,
-                    std::vector<Rgb>& radiosity, float bounceScale)
+                    const std::vector<Rgb>& environment, const std::vector<Rgb>& emission, int bounces,
+                    std::vector<Rgb>& indirect, std::vector<Rgb>& radiosity, float bounceScale)
 {
     const size_t n = system.patches.size();
     std::vector<Rgb> outgoing(n), gathered(n);
@@ -88,7 +138,8 @@ void SolveRadiosity(const SystemData& system, const std::vector<float>& formFact
     for (size_t i = 0; i < n; ++i)
     {
         Rgb direct = DirectLight(system.patches[i], lights);
-        AddScaled(direct, environment, 1.0f);
+        if (i < environment.size())
+            AddScaled(direct, environment[i], 1.0f);
         outgoing[i] = Times(system.patches[i].albedo, direct);
         if (i < emission.size())
             AddScaled(outgoing[i], emission[i], 1.0f);

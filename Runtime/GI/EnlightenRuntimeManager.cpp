@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
 #include "Runtime/GfxDevice/ActiveColorSpace.h"
+#include "Runtime/GI/GIEnvironment.h"
 #include "Runtime/GI/GILightInputs.h"
 #include "Runtime/GI/GIMetaPass.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -114,22 +115,12 @@ void EnlightenRuntimeManager::UpdateEnvironment(const Hash128& hash)
 {
     if (m_Kit == nullptr && !CreateUpdateManager())
         return;
-    m_Kit->SetEnvironment(hash.IsValid() ? ComputeEnvironmentIrradiance() : GIKit::Rgb());
-}
-
-GIKit::Rgb EnlightenRuntimeManager::ComputeEnvironmentIrradiance()
-{
-    const RenderSettings* settings = GetRenderSettingsPtr();
-    if (settings == nullptr)
-        return {};
-    if (settings->GetAmbientMode() == 0 && settings->GetSkyboxMaterial() != nullptr)
-    {
-        // The sky's ambient probe (made from the sky by the render settings): its constant term.
-        const SphericalHarmonicsL2& probe = settings->GetAmbientProbe();
-        return {probe.GetCoefficient(0, 0), probe.GetCoefficient(1, 0), probe.GetCoefficient(2, 0)};
-    }
-    const ColorRGBAf linear = GammaToLinearSpaceColor(settings->GetAmbientSkyColor() * settings->GetAmbientIntensity());
-    return {linear.r, linear.g, linear.b};
+    std::vector<GIKit::Rgb> texels;
+    // A sky that cannot be drawn lights nothing: the kit's environment goes.
+    if (hash.IsValid() && FillGIEnvironment(kGIEnvironmentResolution, texels) &&
+        m_Kit->SetEnvironmentCube(kGIEnvironmentResolution, std::move(texels)))
+        return;
+    m_Kit->RemoveEnvironment();
 }
 
 bool EnlightenRuntimeManager::CreateUpdateManager()

@@ -82,11 +82,10 @@ public:
     // constant, then three zero direction terms: the kit gives each probe one irradiance).
     const std::vector<float>& GetProbeOutput() const { return m_ProbeOutput; }
     void UpdateLights(const GILightChanges& changes);
-    // Hands the kit the environment's irradiance (black for a zero hash): the render settings'
-    // ambient sky colour times its intensity in linear space, or with a sky material in sky mode
-    // the constant term of their ambient probe. Every patch takes it alike, and bounces it.
+    // Hands the kit the environment (GIEnvironment.h): the sky drawn into a cube of 8 x 8 texels
+    // a face in sky mode with a sky material, else the ambient sky colour times its intensity on
+    // every texel, in linear space. A zero hash, or a sky that cannot be drawn, removes it.
     void UpdateEnvironment(const Hash128& hash);
-    static GIKit::Rgb ComputeEnvironmentIrradiance();
     // The atlas textures' IDs, in the scene mapping's atlas order (black without a texture), to
     // the lightmap settings.
     void PublishSystemTextures();

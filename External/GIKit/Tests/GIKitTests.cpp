@@ -2,6 +2,7 @@
 // order things are added in, systems, probe sets and lights by GUID, and the system file's checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -426,7 +427,7 @@ TEST(GIKitRuntime, TheEnvironmentLightsEveryPatchAlike)
     ASSERT_TRUE(kit.AddSystem(kSystem, FloorAndCeiling()));
     kit.SetBounces(1);
     kit.SetEnvironment({1, 0.5f, -3});
-    EXPECT_EQ(0.0f, kit.GetEnvironment().b) << "a negative channel counts as 0";
+    EXPECT_EQ(0.0f, kit.GetEnvironment().radiance[0].b) << "a negative channel counts as 0";
     kit.Update();
     const float formFactor = 0.5f / (4 * kPi);
     EXPECT_NEAR(1 * 0.8f * formFactor, (*kit.GetSystemOutput(kSystem))[1].r, 1e-6f);
@@ -435,6 +436,61 @@ TEST(GIKitRuntime, TheEnvironmentLightsEveryPatchAlike)
     kit.SetEnvironment({std::nanf(""), 0, 0});
     kit.Update();
     EXPECT_EQ(0.0f, (*kit.GetSystemOutput(kSystem))[1].r) << "not a number counts as 0";
+}
+
+TEST(GIKitRuntime, ASkyBrighterOnOneSideLightsThePatchesFacingIt)
+{
+    // Only the sky above (the +Y face) is lit. The floor faces it, the ceiling faces away: after
+    // one bounce the ceiling holds the floor's sky light x its albedo x the form factor
+    // 0.5 / (4 pi), the floor nothing. The floor's share of the sky, worked by hand: at
+    // resolution 1 the +Y texel alone lies above it, so it takes the face's value; at resolution
+    // 2 its four +Y texels (each at cosine 1 / sqrt 1.5, of solid angle 1 / 1.5^1.5) weigh as
+    // much as the eight side texels of the upper rows (cosine 0.5 / sqrt 1.5), so half of it. A
+    // sky of one value gives that value whatever the resolution.
+    const struct
+    {
+        const char* what;
+        int resolution;
+        bool onlyAbove;
+        float floorShare;
+    } cases[] = {
+        {"one texel a face", 1, true, 1.0f},
+        {"two texels a side", 2, true, 0.5f},
+        {"eight texels a side, the sky alike all round", 8, false, 1.0f},
+    };
+    const float formFactor = 0.5f / (4 * kPi);
+    for (const auto& c : cases)
+    {
+        Runtime kit;
+        ASSERT_TRUE(kit.AddSystem(kSystem, FloorAndCeiling()));
+        kit.SetBounces(1);
+        const size_t faceTexels = size_t(c.resolution) * size_t(c.resolution);
+        std::vector<Rgb> sky(faceTexels * 6, c.onlyAbove ? Rgb{} : Rgb{1, 1, 1});
+        std::fill(sky.begin() + std::ptrdiff_t(2 * faceTexels), sky.begin() + std::ptrdiff_t(3 * faceTexels),
+                  Rgb{1, 1, 1});
+        ASSERT_TRUE(kit.SetEnvironmentCube(c.resolution, sky)) << c.what;
+        kit.Update();
+        const std::vector<Rgb>& output = *kit.GetSystemOutput(kSystem);
+        EXPECT_NEAR(c.floorShare * 0.8f * formFactor, output[1].r, 1e-6f) << c.what;
+        const float ceilingShare = c.onlyAbove ? 0.0f : 1.0f;
+        EXPECT_NEAR(ceilingShare * 1.0f * 0.25f / (4 * kPi), output[0].r, 1e-6f) << c.what;
+    }
+
+    Runtime kit;
+    ASSERT_TRUE(kit.AddSystem(kSystem, FloorAndCeiling()));
+    kit.SetBounces(1);
+    EXPECT_FALSE(kit.SetEnvironmentCube(2, std::vector<Rgb>(23))) << "a texel short";
+    EXPECT_FALSE(kit.SetEnvironmentCube(0, {})) << "no resolution";
+    EXPECT_FALSE(kit.SetEnvironmentCube(Runtime::kMaxEnvironmentResolution + 1,
+                                        std::vector<Rgb>(size_t(Runtime::kMaxEnvironmentResolution + 1) *
+                                                         size_t(Runtime::kMaxEnvironmentResolution + 1) * 6)));
+    EXPECT_EQ(0, kit.GetEnvironment().resolution) << "nothing taken";
+    kit.SetEnvironment({1, 1, 1});
+    kit.Update();
+    EXPECT_GT((*kit.GetSystemOutput(kSystem))[1].r, 0.0f);
+    kit.RemoveEnvironment();
+    kit.Update();
+    EXPECT_EQ(0.0f, (*kit.GetSystemOutput(kSystem))[1].r) << "the sky removed, its light goes";
 }
 
 TEST(GIKitSystemFile, ASystemComesBackAsWritten)

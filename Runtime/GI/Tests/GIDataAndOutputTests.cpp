@@ -20,6 +20,7 @@
 #include "Runtime/GI/EnlightenRuntimeManager.h"
 #include "Runtime/GI/GIDataFiles.h"
 #include "Runtime/GI/GIDebugVisualisation.h"
+#include "Runtime/GI/GIEnvironment.h"
 #include "Runtime/GI/GILightInputs.h"
 #include "Runtime/GI/GITextures.h"
 #include "Runtime/Foundation/Platform/PlatformServices.h"
@@ -36,6 +37,7 @@
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileSystem.h"
+#include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Support/ConsoleCapture.h"
 
@@ -834,8 +836,13 @@ TEST_F(GIRuntimeManagerTest, TheAmbientLightIsTheKitsEnvironmentAndBounces)
     LoadScene();
     GetGIManagerList()->Update();
 
+    // Flat ambient light: every texel of the 8 x 8 cube the same linear colour.
     const float linear = GammaToLinearSpace(0.5f);
-    EXPECT_FLOAT_EQ(linear, GetEnlightenRuntimeManager()->GetKit()->GetEnvironment().g);
+    const GIKit::EnvironmentCube& sky = GetEnlightenRuntimeManager()->GetKit()->GetEnvironment();
+    ASSERT_EQ(8, sky.resolution);
+    ASSERT_EQ(384u, sky.radiance.size());
+    for (const GIKit::Rgb& texel : sky.radiance)
+        ASSERT_FLOAT_EQ(linear, texel.g);
     GIKit::Runtime kit;
     ASSERT_TRUE(kit.AddSystem({1, 2}, FacingWalls()));
     kit.SetEnvironment({linear, linear, linear});
@@ -849,9 +856,88 @@ TEST_F(GIRuntimeManagerTest, TheAmbientLightIsTheKitsEnvironmentAndBounces)
     // A black ambient light is no environment.
     renderSettings->SetAmbientSkyColor(ColorRGBAf(0, 0, 0, 1));
     GetGIManagerList()->Update();
-    EXPECT_EQ(0.0f, GetEnlightenRuntimeManager()->GetKit()->GetEnvironment().r);
+    EXPECT_EQ(0, GetEnlightenRuntimeManager()->GetKit()->GetEnvironment().resolution);
     EXPECT_LT(AtlasTexel(0, 0).r, 0.01f);
+
+    // The light from a sky the recording device cannot draw: the environment goes, never a stale
+    // one.
+    renderSettings->SetAmbientSkyColor(ColorRGBAf(0.5f, 0.5f, 0.5f, 1));
+    GetGIManagerList()->Update();
+    ASSERT_EQ(8, GetEnlightenRuntimeManager()->GetKit()->GetEnvironment().resolution);
+    LightingTests::ScopedObject<Kavri::Material> skyMaterial;
+    renderSettings->SetSkyboxMaterial(&*skyMaterial);
+    renderSettings->SetAmbientMode(0);
+    GetGIManagerList()->Update();
+    EXPECT_EQ(0, GetEnlightenRuntimeManager()->GetKit()->GetEnvironment().resolution);
+    renderSettings->SetSkyboxMaterial(nullptr);
     SetManagerPtrInContext(ManagerContext::kRenderSettings, saved);
+}
+
+TEST(GIEnvironment, ASkyFaceBecomesLinearTexelsTimesTheIntensity)
+{
+    // One 2 x 2 face, its texels (as read back) 0.5, 0.2, 1 and 2 in every channel (bytes:
+    // 128, 51, 255 and 255), made linear unless floats read in linear space, times the linear
+    // intensity. GammaToLinearSpace: c / 12.92 up to 0.04045, ((c + 0.055) / 1.055)^2.4 below 1,
+    // c^2.2 from 1 on.
+    const auto toLinear = [](float c) {
+        return c <= 0.04045f ? c / 12.92f : c < 1.0f ? std::pow((c + 0.055f) / 1.055f, 2.4f) : std::pow(c, 2.2f);
+    };
+    const float values[4] = {0.5f, 0.2f, 1.0f, 2.0f};
+    const uint8_t bytes[4] = {128, 51, 255, 255};
+    const struct
+    {
+        const char* what;
+        bool floats, linearColorSpace;
+        float intensity;
+        float expected[4];
+    } cases[] = {
+        {"floats in linear space as read", true, true, 1.0f, {0.5f, 0.2f, 1.0f, 2.0f}},
+        {"floats in linear space, intensity 2",
+         true,
+         true,
+         2.0f,
+         {0.5f * toLinear(2.0f), 0.2f * toLinear(2.0f), toLinear(2.0f), 2.0f * toLinear(2.0f)}},
+        {"floats in gamma space made linear",
+         true,
+         false,
+         1.0f,
+         {toLinear(0.5f), toLinear(0.2f), 1.0f, toLinear(2.0f)}},
+        {"bytes made linear, intensity 0.5",
+         false,
+         true,
+         0.5f,
+         {toLinear(128 / 255.0f) * toLinear(0.5f), toLinear(0.2f) * toLinear(0.5f), toLinear(0.5f), toLinear(0.5f)}},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<float> pixels(16);
+        for (int t = 0; t < 4; ++t)
+            if (c.floats)
+                for (int k = 0; k < 4; ++k)
+                    pixels[size_t(t * 4 + k)] = k < 3 ? values[t] : 1.0f;
+            else
+            {
+                uint8_t* texel = reinterpret_cast<uint8_t*>(pixels.data()) + t * 4;
+                texel[0] = 255, texel[1] = texel[2] = texel[3] = bytes[t];
+            }
+        const ImageReference face(2, 2, c.floats ? 32 : 8, c.floats ? kTexFormatRGBAFloat : kTexFormatARGB32,
+                                  pixels.data());
+        GIKit::Rgb texels[4];
+        ASSERT_TRUE(CopySkyFaceToGIEnvironment(face, 2, c.linearColorSpace, c.intensity, texels)) << c.what;
+        for (int t = 0; t < 4; ++t)
+        {
+            EXPECT_NEAR(c.expected[t], texels[t].r, 1e-5f) << c.what << ", texel " << t;
+            EXPECT_EQ(texels[t].r, texels[t].b) << c.what;
+        }
+    }
+    std::vector<float> pixels(16);
+    GIKit::Rgb texels[4];
+    EXPECT_FALSE(
+        CopySkyFaceToGIEnvironment(ImageReference(2, 2, 8, kTexFormatRGB24, pixels.data()), 2, true, 1, texels))
+        << "another format";
+    EXPECT_FALSE(
+        CopySkyFaceToGIEnvironment(ImageReference(2, 2, 32, kTexFormatRGBAFloat, pixels.data()), 4, true, 1, texels))
+        << "another size";
 }
 
 TEST(GIWorkers, PersistentThreadsRunEachTaskOnANamedWorkerOfTheirOwn)
