@@ -81,6 +81,30 @@ Rgb EnvironmentIrradiance(const EnvironmentCube& environment, const Vec3& normal
     return weights > 0.0f ? Rgb{sum.r / weights, sum.g / weights, sum.b / weights} : Rgb{};
 }
 
+namespace
+{
+float Luminance(const Rgb& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+
+void GatherDirections(const SystemData& system, const std::vector<float>& formFactors, const std::vector<Rgb>& outgoing,
+                      size_t i, DirectionSum& sum)
+{
+    const size_t n = system.patches.size();
+    for (size_t j = 0; j < n; ++j)
+    {
+        const float l = formFactors[i * n + j] * Luminance(outgoing[j]);
+        if (!(l > 0.0f))
+            continue;
+        const Vec3 offset = Sub(system.patches[j].position, system.patches[i].position);
+        const float length = std::sqrt(Dot(offset, offset));
+        if (!(length > 0.0f))
+            continue;
+        sum.vector = {sum.vector.x + offset.x * (l / length), sum.vector.y + offset.y * (l / length),
+                      sum.vector.z + offset.z * (l / length)};
+        sum.weight += l;
+    }
+}
+} // namespace
+
 std::vector<float> ComputeFormFactors(const SystemData& system)
 {
     const size_t n = system.patches.size();
@@ -130,16 +154,23 @@ Rgb DirectLight(const Patch& patch, const std::vector<Light>& lights)
 
 void SolveRadiosity(const SystemData& system, const std::vector<float>& formFactors, const std::vector<Light>& lights,
                     const std::vector<Rgb>& environment, const std::vector<Rgb>& emission, int bounces,
-                    std::vector<Rgb>& indirect, std::vector<Rgb>& radiosity, float bounceScale)
+                    std::vector<Rgb>& indirect, std::vector<Rgb>& radiosity, float bounceScale,
+                    std::vector<Rgb>* inputLighting, std::vector<DirectionSum>* directions)
 {
     const size_t n = system.patches.size();
     std::vector<Rgb> outgoing(n), gathered(n);
     indirect.assign(n, Rgb());
+    if (inputLighting != nullptr)
+        inputLighting->assign(n, Rgb());
+    if (directions != nullptr)
+        directions->assign(n, DirectionSum());
     for (size_t i = 0; i < n; ++i)
     {
         Rgb direct = DirectLight(system.patches[i], lights);
         if (i < environment.size())
             AddScaled(direct, environment[i], 1.0f);
+        if (inputLighting != nullptr)
+            (*inputLighting)[i] = direct;
         outgoing[i] = Times(system.patches[i].albedo, direct);
         if (i < emission.size())
             AddScaled(outgoing[i], emission[i], 1.0f);
@@ -154,6 +185,8 @@ void SolveRadiosity(const SystemData& system, const std::vector<float>& formFact
                 AddScaled(sum, outgoing[j], formFactors[i * n + j]);
             gathered[i] = sum;
             AddScaled(indirect[i], sum, 1.0f);
+            if (directions != nullptr)
+                GatherDirections(system, formFactors, outgoing, i, (*directions)[i]);
         }
         for (size_t i = 0; i < n; ++i)
         {

@@ -751,8 +751,8 @@ TEST(GIKitRuntime, VisibilityScalesTheBounceBetweenPatches)
 
 namespace
 {
-// Outputs into a 6 x 3 image of 4-byte texels, the system's texel (0, 0) at (1, 1); records what
-// the runtime told it.
+// Outputs into a 6 x 3 image of 4-byte texels, the system's texel (0, 0) at (1, 1), the
+// directional output likewise into a second image; records what the runtime told it.
 class ImageOutputs : public SystemOutputs
 {
 public:
@@ -760,19 +760,26 @@ public:
     uint8_t* PrepareOutput(int kind) override
     {
         ++prepared;
-        m_Address = kind == kOutputIrradiance && m_Image != nullptr ? m_Image->data() + (1 * 6 + 1) * 4 : nullptr;
+        std::vector<uint8_t>* image = kind == kOutputIrradiance ? m_Image : kind == 1 ? directions : nullptr;
+        m_Address = image != nullptr ? image->data() + (1 * 6 + 1) * 4 : nullptr;
+        preparedKinds |= 1 << kind;
         return m_Address;
     }
     uint8_t* GetOutputAddress(int) const override { return m_Address; }
     int GetOutputRowPitch(int) const override { return 6 * 4; }
-    void SetOutputWritten(int kind, bool written) override { writtenFlag = kind == kOutputIrradiance && written; }
+    void SetOutputWritten(int kind, bool written) override
+    {
+        (kind == kOutputIrradiance ? writtenFlag : directionsWritten) = written;
+    }
     void CommitWrittenOutputs() override
     {
         committed += writtenFlag ? 1 : 0;
-        writtenFlag = false;
+        committedDirections += directionsWritten ? 1 : 0;
+        writtenFlag = directionsWritten = false;
     }
-    int prepared = 0, committed = 0;
-    bool writtenFlag = false;
+    int prepared = 0, committed = 0, committedDirections = 0, preparedKinds = 0;
+    bool writtenFlag = false, directionsWritten = false;
+    std::vector<uint8_t>* directions = nullptr;
 
 private:
     std::vector<uint8_t>* m_Image;
@@ -832,4 +839,54 @@ TEST(GIKitRuntime, AFactorysOutputsTakeTheAtlasAsRgbmWhereTheyPoint)
         EXPECT_NEAR(c.g, back.g, 5.0f / 255.0f);
     }
     EXPECT_EQ(0u, EncodeRgbm8({-1, NAN, 0}, 5.0f, 1.0f)) << "negative and non-finite channels are black";
+}
+
+TEST(GIKitRuntime, TheDirectionalOutputPointsWhereTheIndirectLightComesFrom)
+{
+    // The sun lights the floor; the ceiling's indirect light all comes from below, the floor's
+    // (the second bounce) from above: mean directions (0, -1, 0) and (0, 1, 0), each of length 1.
+    ImageOutputsFactory factory;
+    std::vector<uint8_t> directions(6 * 3 * 4, 0xCD);
+    Runtime kit;
+    kit.SetSystemFactory(&factory);
+    ASSERT_TRUE(kit.AddSystem(kSystem, FloorAndCeiling()));
+    factory.made[0]->directions = &directions;
+    kit.SetLight(kSun, Sun(2));
+    kit.Update();
+    EXPECT_EQ(1, factory.made[0]->preparedKinds) << "off until set: only the irradiance is asked for";
+    EXPECT_TRUE(kit.GetSystemDirectionalOutput(kSystem)->empty());
+    EXPECT_EQ(0xCD, directions[(1 * 6 + 1) * 4]);
+
+    kit.SetDirectionalOutput(true);
+    kit.Update();
+    EXPECT_EQ(3, factory.made[0]->preparedKinds);
+    EXPECT_EQ(1, factory.made[0]->committedDirections);
+    const std::vector<Vec3>& mean = *kit.GetSystemDirectionalOutput(kSystem);
+    ASSERT_EQ(2u, mean.size());
+    EXPECT_NEAR(1.0f, mean[0].y, 1e-6f) << "the floor's light from the ceiling";
+    EXPECT_NEAR(-1.0f, mean[1].y, 1e-6f) << "the ceiling's light from the floor";
+    // (0.5 + 0.5 d) as bytes, the directionality in alpha: (128, 255, 128, 255) and (128, 0, 128, 255).
+    const uint8_t* floor = directions.data() + (1 * 6 + 1) * 4;
+    EXPECT_EQ((std::vector<uint8_t>{128, 255, 128, 255}), std::vector<uint8_t>(floor, floor + 4));
+    EXPECT_EQ((std::vector<uint8_t>{128, 0, 128, 255}), std::vector<uint8_t>(floor + 4, floor + 8));
+    EXPECT_EQ(0xCD, directions[(1 * 6 + 3) * 4]) << "beside the system's texels nothing is written";
+
+    // Light from two ways: two glowing ceiling patches at (-1, 2, 0) and (1, 2, 0) light the floor
+    // alike, each from (-+1, 2, 0) / sqrt 5: the mean (0, 2 / sqrt 5, 0), of length 0.894.
+    SystemData two = FloorAndCeiling();
+    two.atlasWidth = 3;
+    two.patches[1].position = {-1, 2, 0};
+    two.patches.push_back(two.patches[1]);
+    two.patches[2].position = {1, 2, 0};
+    two.patches[2].texelX = 2;
+    ASSERT_TRUE(kit.RemoveLight(kSun));
+    ASSERT_TRUE(kit.AddSystem(kOther, two));
+    ASSERT_TRUE(kit.SetSystemEmission(kOther, {{0, 0, 0}, {1, 1, 1}, {1, 1, 1}}));
+    kit.Update();
+    const Vec3 floorMean = (*kit.GetSystemDirectionalOutput(kOther))[0];
+    EXPECT_NEAR(0.0f, floorMean.x, 1e-6f);
+    EXPECT_NEAR(2.0f / std::sqrt(5.0f), floorMean.y, 1e-6f);
+    EXPECT_EQ(EncodeDirection8({0, 0.89442719f, 0}), EncodeDirection8(floorMean));
+    EXPECT_EQ(228u, EncodeDirection8(floorMean) >> 24) << "directionality 0.894 as a byte";
+    EXPECT_EQ(0x00808080u, EncodeDirection8({NAN, 0, 0})) << "not a number counts as 0";
 }

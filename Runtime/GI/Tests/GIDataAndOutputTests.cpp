@@ -216,7 +216,7 @@ protected:
     void WriteSystemFiles(const GIKit::SystemData& system)
     {
         WriteFile("rsc.sse", GIKit::WriteSystemCoreFile({kGuid.hashData.u64[0], kGuid.hashData.u64[1]}, system));
-        WriteFile("rnt", WriteDirectionalityTexture({2, 1, {0, 0}}));
+        WriteFile("rnt", WriteDirectionalityTexture({2, 1, {0x11223344u, 0x55667788u}}));
         WriteFile("ecm", WriteEcmData({0, 0, {}}));
         GIKit::InputWorkspace workspace;
         workspace.systemPatchCount = uint32_t(system.patches.size());
@@ -391,6 +391,7 @@ TEST(GILightInputs, EachLightTypeBecomesTheKitsLight)
 
 TEST_F(GIRuntimeManagerTest, TheKitWritesIntoTheAtlasAtTheSystemsOffsetOnlyWhereItFits)
 {
+    settings->SetLightmapsMode(0); // not directional: the kit asks for the irradiance alone
     WriteSystemFiles(FacingWalls());
     LoadScene();
     GetGIManagerList()->Update();
@@ -402,8 +403,29 @@ TEST_F(GIRuntimeManagerTest, TheKitWritesIntoTheAtlasAtTheSystemsOffsetOnlyWhere
     ASSERT_NE(nullptr, address);
     EXPECT_EQ(texture->GetWriteTextureData() + 1 * 4 + 2 * 16, address) << "offset (1, 2) of a 4 x 4 atlas";
     EXPECT_EQ(16, system.GetOutputRowPitch(0));
-    EXPECT_EQ(nullptr, system.PrepareOutput(1)) << "no directional output";
     EXPECT_EQ(nullptr, system.PrepareOutput(7)) << "no such kind";
+
+    // The directional output: a texture of its own (slot 1) at the same offset, and the system's
+    // directionality data ("rnt") copied into the atlas's directionality texture (slot 2), again
+    // each time.
+    EXPECT_EQ(nullptr, manager.GetSystemTexture(kGuid, 1)) << "made only when asked for";
+    uint8_t* directional = system.PrepareOutput(1);
+    Texture2D* directionalTexture = manager.GetSystemTexture(kGuid, 1);
+    ASSERT_NE(nullptr, directionalTexture);
+    EXPECT_NE(texture, directionalTexture);
+    EXPECT_EQ(directionalTexture->GetWriteTextureData() + 1 * 4 + 2 * 16, directional);
+    EXPECT_EQ(16, system.GetOutputRowPitch(1));
+    Texture2D* directionality = manager.GetSystemTexture(kGuid, 2);
+    ASSERT_NE(nullptr, directionality);
+    EXPECT_EQ(std::string("Kavri GI SystemTex Directionality"), directionality->GetName());
+    uint32_t* pixels = reinterpret_cast<uint32_t*>(directionality->GetWriteTextureData());
+    EXPECT_EQ(0x11223344u, pixels[2 * 4 + 1]);
+    EXPECT_EQ(0x55667788u, pixels[2 * 4 + 2]);
+    EXPECT_EQ(0u, pixels[2 * 4 + 3]) << "beside the system's rectangle";
+    pixels[2 * 4 + 1] = 0;
+    system.PrepareOutput(1);
+    EXPECT_EQ(0x11223344u, pixels[2 * 4 + 1]) << "copied again";
+    EXPECT_EQ(nullptr, manager.GetSystemTexture(kGuid, 3)) << "three slots";
     const int version = manager.GetOutputTextureVersion();
     system.CommitWrittenOutputs(); // nothing written
     EXPECT_EQ(version, manager.GetOutputTextureVersion());
@@ -719,6 +741,16 @@ TEST_F(GIRuntimeManagerTest, EachRenderersMaterialColoursThePatchesOfItsRectangl
     EXPECT_FLOAT_EQ(1.0f, emission[1].b);
     GetGIManagerList()->Update();
     EXPECT_GT(AtlasTexel(0, 0).b, 0.01f) << "the glow bounces onto the white wall";
+    // The emission debug texture: each patch's emission as RGBM of range 97.
+    Texture2D* glow = GetEnlightenRuntimeManager()->CreateDebugTexture(kGuid, 2);
+    ASSERT_NE(nullptr, glow);
+    ColorRGBA32 glowTexels[2];
+    ASSERT_TRUE(glow->GetPixels32(0, glowTexels, 2));
+    EXPECT_EQ(0, glowTexels[0].a) << "the white wall emits nothing";
+    const float multiplier = 97.0f * glowTexels[1].a / 255.0f;
+    EXPECT_NEAR(1.0f, multiplier * glowTexels[1].b / 255.0f, 97.0f / 255.0f / 2);
+    EXPECT_NEAR(GammaToLinearSpace(0.5f), multiplier * glowTexels[1].r / 255.0f, 97.0f / 255.0f / 2);
+    DestroySingleObject(glow);
     DestroyObjectHighLevel(&object);
 }
 
@@ -1029,12 +1061,14 @@ TEST_F(GIRuntimeManagerTest, AChangedCPUUsageRemakesTheKitWithItsThreadCountAndT
     EXPECT_EQ(before + 1, manager.GetKit()->GetUpdateCount()) << "one update gives the final result";
 }
 
-TEST_F(GIRuntimeManagerTest, DebugTexturesShowASystemsIrradianceAndAlbedo)
+TEST_F(GIRuntimeManagerTest, DebugTexturesShowASystemsInputsAndOutputs)
 {
+    settings->SetLightmapsMode(0); // not directional until the directional output is looked at
     WriteSystemFiles(FacingWalls());
     LoadScene();
     LightingTests::ScopedLamp lamp;
     lamp.light().SetType(1);
+    lamp.light().SetColor(ColorRGBAf(1, 1, 1, 1));
     lamp.gameObject().QueryComponent<Transform>()->SetRotation(EulerToQuaternion(Vector3f(0, 1.5707964f, 0)));
     GetGIManagerList()->Update();
     EnlightenRuntimeManager& manager = *GetEnlightenRuntimeManager();
@@ -1056,7 +1090,37 @@ TEST_F(GIRuntimeManagerTest, DebugTexturesShowASystemsIrradianceAndAlbedo)
     EXPECT_EQ(255, texels[0].g) << "the white wall";
     EXPECT_EQ(26, texels[1].g) << "the red wall's 0.1";
     DestroySingleObject(albedo);
-    EXPECT_EQ(nullptr, manager.CreateDebugTexture(kGuid, 7)) << "no input lighting in this kit";
+
+    // Input lighting: one texel a patch (2: 1 x 3 texels), the white wall (facing along the light)
+    // unlit, the red wall taking the white light whole; the last texel empty.
+    Texture2D* input = manager.CreateDebugTexture(kGuid, 7);
+    ASSERT_NE(nullptr, input);
+    EXPECT_EQ(std::string("Kavri GI textype:7 (1x3)"), input->GetName());
+    ColorRGBA32 inputTexels[3];
+    ASSERT_TRUE(input->GetPixels32(0, inputTexels, 3));
+    EXPECT_EQ(0, inputTexels[0].r);
+    EXPECT_EQ(255, inputTexels[0].a);
+    EXPECT_EQ(255, inputTexels[1].r);
+    EXPECT_EQ(255, inputTexels[1].b);
+    EXPECT_EQ(0, inputTexels[2].a);
+    DestroySingleObject(input);
+
+    // Directional irradiance, in a directional lightmap mode: each wall's bounce comes from the
+    // other, along +X onto the white wall and -X onto the red one: (0.5 + 0.5 d) as bytes, the
+    // directionality 1 in alpha.
+    EXPECT_EQ(nullptr, manager.CreateDebugTexture(kGuid, 4)) << "no directional output outside those modes";
+    settings->SetLightmapsMode(1);
+    GetGIManagerList()->Update();
+    Texture2D* directions = manager.CreateDebugTexture(kGuid, 4);
+    ASSERT_NE(nullptr, directions);
+    ASSERT_TRUE(directions->GetPixels32(0, texels, 2));
+    EXPECT_EQ(255, texels[0].r);
+    EXPECT_EQ(128, texels[0].g);
+    EXPECT_EQ(255, texels[0].a);
+    EXPECT_EQ(0, texels[1].r);
+    EXPECT_EQ(128, texels[1].b);
+    DestroySingleObject(directions);
+    EXPECT_EQ(nullptr, manager.CreateDebugTexture(kGuid, 5)) << "no such type";
 
     const Hash128 before = manager.GetDebugTextureHash(kGuid, 3);
     GetGIManagerList()->Update();
