@@ -2709,3 +2709,89 @@ TEST(PlayerRealtimeGIFrame, AWhiteWallBesideARedLitWallShowsTheKitsBounce)
     EXPECT_NEAR(firstReds[0] * 0.5, firstReds[1], 4.0) << "turned, the light gives half the bounce";
     EXPECT_NEAR(firstReds[0] * 153.0 / 247.0, firstReds[2], 4.0) << "a cyan side wall bounces less red";
 }
+
+// Games/RealtimeGISky.json: the two white walls of Games/RealtimeGI.json without a light or
+// probes, under a six-sided sky that lights the scene's ambient light and realtime GI's
+// environment: black but for its -X face (_RightTex), the warm 4 x 4 Art/SkyWarm.png
+// (255, 204, 102). The side wall faces -X, into the warm face, and bounces its light onto the
+// back wall. Games/RealtimeGISkyMirrored.json puts the warm face at +X (_LeftTex), behind the side
+// wall. The back wall faces -Z, so the render loops' own ambient light on it (from the sky's
+// ambient probe, even in x) is the same in both frames: the difference of its pixels is the
+// difference of the realtime lightmap alone. The expected texels are the kit's solve of the
+// system the builder wrote, with the meta pass's white albedo (247 / 255) and the sky as the
+// kit's cube of 8 x 8 texels a face: the warm face's bytes made linear (the frame is in gamma
+// space), the rest black.
+TEST(PlayerRealtimeGIFrame, ASkyBrighterOnOneSideLightsTheWallFacingItMore)
+{
+    if (!VirtualXServer::Available())
+        GTEST_SKIP() << "Xvfb, xwininfo or xdotool is not installed (Debian xvfb, x11-utils, xdotool)";
+    const auto toLinear = [](float c) {
+        return c <= 0.04045f ? c / 12.92f : c < 1.0f ? std::pow((c + 0.055f) / 1.055f, 2.4f) : std::pow(c, 2.2f);
+    };
+    const GIKit::Rgb warm = {toLinear(1.0f), toLinear(204 / 255.0f), toLinear(102 / 255.0f)};
+    const struct
+    {
+        const char* game;
+        int warmFace; // of the kit's cube: 0 +X, 1 -X
+    } games[] = {{"RealtimeGISky", 1}, {"RealtimeGISkyMirrored", 0}};
+    const struct
+    {
+        int texelX, texelY, x, y;
+    } probes[] = {{5, 4, 190, 110}, {1, 4, 110, 110}};
+    GIKit::Rgb texels[2][2];
+    int pixels[2][2][3] = {};
+    for (const auto& g : games)
+    {
+        SCOPED_TRACE(g.game);
+        const size_t gameIndex = size_t(&g - games);
+        fs::path folder, frame;
+        RGBImage image;
+        std::string output;
+        ASSERT_NO_FATAL_FAILURE(RunBuiltGameToFrame(g.game, "", 3, folder, frame, image, {}, &output));
+
+        std::vector<fs::path> cores;
+        for (const fs::directory_entry& entry :
+             fs::recursive_directory_iterator(folder / (std::string(g.game) + "_Data") / "Lightmaps"))
+            if (entry.path().string().size() > 8 &&
+                entry.path().string().compare(entry.path().string().size() - 8, 8, ".rsc.sse") == 0)
+                cores.push_back(entry.path());
+        ASSERT_EQ(1u, cores.size()) << "one system's core in the data folder";
+        std::ifstream in(cores[0], std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        GIKit::Guid guid;
+        GIKit::SystemData system;
+        std::string error;
+        ASSERT_TRUE(GIKit::ReadSystemCoreFile(bytes.data(), bytes.size(), guid, system, error)) << error;
+        for (GIKit::Patch& patch : system.patches)
+            patch.albedo = {247 / 255.0f, 247 / 255.0f, 247 / 255.0f};
+        GIKit::Runtime kit;
+        ASSERT_TRUE(kit.AddSystem(guid, system));
+        std::vector<GIKit::Rgb> sky(8 * 8 * 6);
+        std::fill(sky.begin() + g.warmFace * 64, sky.begin() + (g.warmFace + 1) * 64, warm);
+        ASSERT_TRUE(kit.SetEnvironmentCube(8, sky));
+        kit.Update();
+        const std::vector<GIKit::Rgb>& atlas = *kit.GetSystemOutput(guid);
+        for (size_t i = 0; i < std::size(probes); ++i)
+        {
+            const auto& p = probes[i];
+            texels[gameIndex][i] = atlas[size_t(p.texelY) * system.atlasWidth + size_t(p.texelX)];
+            const uint8_t* pixel = &image.rgb[(size_t(p.y) * size_t(image.width) + size_t(p.x)) * 3];
+            for (int c = 0; c < 3; ++c)
+                pixels[gameIndex][i][c] = pixel[c];
+        }
+        if (!testing::Test::HasFailure())
+            fs::remove_all(folder);
+    }
+    for (size_t i = 0; i < std::size(probes); ++i)
+    {
+        const GIKit::Rgb& lit = texels[0][i];
+        const GIKit::Rgb& dark = texels[1][i];
+        ASSERT_GT(lit.r - dark.r, 0.02f) << "the kit: the wall facing the warm sky bounces it onto texel " << i;
+        const float expected[3] = {lit.r - dark.r, lit.g - dark.g, lit.b - dark.b};
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(expected[c] * 255.0f, float(pixels[0][i][c] - pixels[1][i][c]), 6.0f)
+                << "pixel (" << probes[i].x << ", " << probes[i].y << "), channel " << c;
+    }
+    EXPECT_GT(pixels[0][0][0] - pixels[1][0][0], pixels[0][1][0] - pixels[1][1][0] + 2)
+        << "the back wall takes more of the bounce nearer the side wall";
+}
