@@ -37,6 +37,7 @@
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileSystem.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Support/ConsoleCapture.h"
@@ -138,6 +139,38 @@ TEST(GITextures, RGBMTexelsDecodeToTheirColourInEitherColourSpace)
     EXPECT_EQ(0u, EncodeGIRGBM({-1, NAN, 0}, 1.0f)) << "negative and non-finite channels are black";
     const GIKit::Rgb clamped = DecodeGIRGBM(EncodeGIRGBM({50, 0, 0}, 1.0f), 1.0f);
     EXPECT_FLOAT_EQ(kGIRGBMRange, clamped.r) << "beyond the range, the largest value it holds";
+}
+
+TEST(GITextures, AGICubemapHasSixZeroFacesOfEveryLevel)
+{
+    GITests::EnsureGIClassesRegistered();
+    const struct
+    {
+        bool mipmaps;
+        int levels; // of an 8-texel cube
+    } cases[] = {{true, 4}, {false, 1}};
+    for (const auto& c : cases)
+    {
+        Cubemap* cube = CreateGICubemap(8, 4, 2, c.mipmaps);
+        ASSERT_NE(nullptr, cube);
+        EXPECT_EQ(6, cube->GetImageCount());
+        EXPECT_EQ(c.levels, cube->CountDataMipmaps()) << c.mipmaps;
+        EXPECT_EQ(std::string("Kavri GI cubemap"), cube->GetName());
+        EXPECT_EQ(2, cube->GetFilterMode());
+        EXPECT_EQ(2, cube->GetUsageMode());
+        EXPECT_EQ(61, cube->GetHideFlags());
+        for (int face = 0; face < 6; ++face)
+        {
+            ColorRGBA32 texels[64];
+            ASSERT_TRUE(cube->GetPixels(0, 0, 8, 8, 0, texels, face)) << face;
+            for (const ColorRGBA32& t : texels)
+                ASSERT_EQ(0, t.r | t.g | t.b | t.a) << "face " << face;
+            ColorRGBA32 smallest[1];
+            ASSERT_TRUE(cube->GetPixels(0, 0, 1, 1, c.levels - 1, smallest, face));
+            EXPECT_EQ(0, smallest[0].a) << "the last level is cleared too";
+        }
+        DestroySingleObject(cube);
+    }
 }
 
 namespace
