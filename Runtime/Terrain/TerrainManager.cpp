@@ -13,6 +13,9 @@
 #include "Runtime/Terrain/TreeRenderer.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainGI.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 
 namespace
@@ -71,6 +74,95 @@ Terrain* TerrainManager::GetActiveTerrain() const
 }
 
 AABB TerrainManager::GetTerrainBounds(const Terrain& terrain) const { return terrain.GetWorldBounds(); }
+
+namespace
+{
+// Hidden and not saved, as the terrain's other run-time objects.
+constexpr int kTerrainGIHideFlags = 61;
+} // namespace
+
+TerrainManager::~TerrainManager()
+{
+    for (auto& entry : m_GIRecords)
+        DestroyGIRecord(entry.second);
+}
+
+void TerrainManager::DestroyGIRecord(GIRecord& record)
+{
+    for (const int id : {record.materialID, record.meshID})
+        if (Object* object = id != 0 ? Object::IDToPointer(id) : nullptr)
+            DestroySingleObject(object);
+    record = GIRecord();
+}
+
+TerrainManager::GIRecord& TerrainManager::GetGIRecord(const Terrain& terrain)
+{
+    for (auto it = m_GIRecords.begin(); it != m_GIRecords.end();)
+        if (Object::IDToPointer(it->first) == nullptr)
+        {
+            DestroyGIRecord(it->second);
+            it = m_GIRecords.erase(it);
+        }
+        else
+            ++it;
+    return m_GIRecords[terrain.GetInstanceID()];
+}
+
+Kavri::Material* TerrainManager::GetTerrainGIMaterial(const Terrain& terrain)
+{
+    TerrainData* data = terrain.GetTerrainData();
+    if (data == nullptr)
+        return nullptr;
+    GIRecord& record = GetGIRecord(terrain);
+    auto* material =
+        record.materialID != 0 ? dynamic_cast<Kavri::Material*>(Object::IDToPointer(record.materialID)) : nullptr;
+    if (material == nullptr)
+    {
+        // A copy of the default diffuse material: its shader has the meta pass realtime GI draws.
+        Kavri::Material* diffuse = Kavri::Material::GetDefaultDiffuseMaterial();
+        if (diffuse == nullptr)
+            return nullptr;
+        material = Kavri::Material::CreateMaterial(*diffuse, kTerrainGIHideFlags);
+        material->SetName("Terrain GI");
+        record.materialID = material->GetInstanceID();
+    }
+    UpdateTerrainGIMaterial(*data, *material);
+    return material;
+}
+
+Mesh* TerrainManager::GetTerrainGIMesh(const Terrain& terrain)
+{
+    const TerrainData* data = terrain.GetTerrainData();
+    if (data == nullptr)
+        return nullptr;
+    GIRecord& record = GetGIRecord(terrain);
+    Mesh* mesh = record.meshID != 0 ? dynamic_cast<Mesh*>(Object::IDToPointer(record.meshID)) : nullptr;
+    const Heightmap& heightmap = data->GetHeightmap();
+    std::vector<float> heights = TerrainGIMeshHeights(*data);
+    if (mesh != nullptr && heights == record.meshHeights && heightmap.GetWidth() == record.meshWidth &&
+        heightmap.GetHeight() == record.meshHeight && heightmap.GetScale() == record.meshScale)
+        return mesh;
+    if (mesh == nullptr)
+    {
+        mesh = static_cast<Mesh*>(Object::Produce(ClassID(Mesh), 0, kMemBaseObject));
+        mesh->Reset();
+        mesh->AwakeFromLoad(kCreatedFromCodeAwakeFromLoad);
+        mesh->SetHideFlags(kTerrainGIHideFlags);
+        mesh->SetName("Terrain GI");
+        record.meshID = mesh->GetInstanceID();
+    }
+    BuildTerrainGIMesh(*data, *mesh);
+    record.meshHeights = std::move(heights);
+    record.meshWidth = heightmap.GetWidth();
+    record.meshHeight = heightmap.GetHeight();
+    record.meshScale = heightmap.GetScale();
+    return mesh;
+}
+
+Vector4f TerrainManager::GetTerrainRealtimeLightmapST(const Terrain& terrain) const
+{
+    return terrain.GetRealtimeLightmapST();
+}
 
 void TerrainManager::CullAllTerrains(Camera& camera, uint32_t cullingMask)
 {

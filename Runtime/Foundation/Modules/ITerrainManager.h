@@ -7,11 +7,14 @@
 #include <vector>
 #include "Runtime/Foundation/Math/AABB.h"
 #include "Runtime/Foundation/Math/Vector3.h"
+#include "Runtime/Foundation/Math/Vector4.h"
 
 namespace Kavri
 {
 class GameObject;
-}
+class Material;
+} // namespace Kavri
+class Mesh;
 class Camera;
 class Object;
 class Terrain;
@@ -40,4 +43,17 @@ public:
     // none), and its TerrainCollider when the terrain-physics module is present; null from a
     // manager that makes none.
     virtual Kavri::GameObject* CreateTerrainGameObject(TerrainData* data) { return nullptr; }
+
+    // Realtime GI's view of a terrain, each the manager's (kept while the terrain lives and is
+    // brought up to date on each call; null from a manager that makes none, or for a terrain
+    // without an asset): a material whose meta pass draws the terrain's albedo, the name of its
+    // texture property whose scale and offset pick a chunk of the terrain out of it, and a mesh of
+    // the heightmap in the terrain's own space whose first and second texture coordinates both run
+    // 0..1 across the terrain.
+    virtual Kavri::Material* GetTerrainGIMaterial(const Terrain& terrain) { return nullptr; }
+    virtual const char* GetTerrainGITextureProperty() const { return "_MainTex"; }
+    virtual Mesh* GetTerrainGIMesh(const Terrain& terrain) { return nullptr; }
+    // Where the terrain's realtime lightmap coordinates land in its realtime lightmap (scale x,
+    // scale y, offset x, offset y).
+    virtual Vector4f GetTerrainRealtimeLightmapST(const Terrain& terrain) const { return Vector4f(1, 1, 0, 0); }
 };
