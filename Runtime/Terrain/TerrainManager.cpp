@@ -108,9 +108,13 @@ TerrainManager::GIRecord& TerrainManager::GetGIRecord(const Terrain& terrain)
     return m_GIRecords[terrain.GetInstanceID()];
 }
 
-Kavri::Material* TerrainManager::GetTerrainGIMaterial(const Terrain& terrain)
+Kavri::Material* TerrainManager::GetTerrainGIMaterial(const Object& object)
 {
-    TerrainData* data = terrain.GetTerrainData();
+    const auto* terrainPointer = dynamic_cast<const Terrain*>(&object);
+    TerrainData* data = terrainPointer != nullptr ? terrainPointer->GetTerrainData() : nullptr;
+    if (data == nullptr)
+        return nullptr;
+    const Terrain& terrain = *terrainPointer;
     if (data == nullptr)
         return nullptr;
     GIRecord& record = GetGIRecord(terrain);
@@ -130,9 +134,13 @@ Kavri::Material* TerrainManager::GetTerrainGIMaterial(const Terrain& terrain)
     return material;
 }
 
-Mesh* TerrainManager::GetTerrainGIMesh(const Terrain& terrain)
+Mesh* TerrainManager::GetTerrainGIMesh(const Object& object)
 {
-    const TerrainData* data = terrain.GetTerrainData();
+    const auto* terrainPointer = dynamic_cast<const Terrain*>(&object);
+    const TerrainData* data = terrainPointer != nullptr ? terrainPointer->GetTerrainData() : nullptr;
+    if (data == nullptr)
+        return nullptr;
+    const Terrain& terrain = *terrainPointer;
     if (data == nullptr)
         return nullptr;
     GIRecord& record = GetGIRecord(terrain);
@@ -159,9 +167,22 @@ Mesh* TerrainManager::GetTerrainGIMesh(const Terrain& terrain)
     return mesh;
 }
 
-Vector4f TerrainManager::GetTerrainRealtimeLightmapST(const Terrain& terrain) const
+bool TerrainManager::GetTerrainRealtimeLightmapST(const Object& object, Vector4f& scaleOffset) const
 {
-    return terrain.GetRealtimeLightmapST();
+    const auto* terrain = dynamic_cast<const Terrain*>(&object);
+    if (terrain == nullptr)
+        return false;
+    scaleOffset = terrain->GetRealtimeLightmapST();
+    return true;
+}
+
+bool TerrainManager::GetTerrainGIBounds(const Object& object, AABB& bounds) const
+{
+    const auto* terrain = dynamic_cast<const Terrain*>(&object);
+    if (terrain == nullptr)
+        return false;
+    bounds = GetTerrainBounds(*terrain);
+    return true;
 }
 
 void TerrainManager::CullAllTerrains(Camera& camera, uint32_t cullingMask)

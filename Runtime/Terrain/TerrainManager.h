@@ -29,9 +29,10 @@ public:
     // per terrain until it is destroyed (or the module ends); the material takes the current
     // base map and the mesh the current heights on each call. Null for a terrain without an
     // asset.
-    Kavri::Material* GetTerrainGIMaterial(const Terrain& terrain) override;
-    Mesh* GetTerrainGIMesh(const Terrain& terrain) override;
-    Vector4f GetTerrainRealtimeLightmapST(const Terrain& terrain) const override;
+    Kavri::Material* GetTerrainGIMaterial(const Object& terrain) override;
+    Mesh* GetTerrainGIMesh(const Object& terrain) override;
+    bool GetTerrainRealtimeLightmapST(const Object& terrain, Vector4f& scaleOffset) const override;
+    bool GetTerrainGIBounds(const Object& terrain, AABB& bounds) const override;
 
     // The terrains the last pass took, in the order of the active list.
     const std::vector<Terrain*>& GetCulledTerrains() const { return m_CulledTerrains; }

@@ -44,16 +44,17 @@ public:
     // manager that makes none.
     virtual Kavri::GameObject* CreateTerrainGameObject(TerrainData* data) { return nullptr; }
 
-    // Realtime GI's view of a terrain, each the manager's (kept while the terrain lives and is
-    // brought up to date on each call; null from a manager that makes none, or for a terrain
-    // without an asset): a material whose meta pass draws the terrain's albedo, the name of its
+    // Realtime GI's view of a terrain, which it knows only as an object (a Terrain; any other
+    // object, or a terrain without an asset, gives null or false, as does a manager that makes
+    // none). The material and mesh are the manager's, kept while the terrain lives and brought up
+    // to date on each call: a material whose meta pass draws the terrain's albedo, the name of its
     // texture property whose scale and offset pick a chunk of the terrain out of it, and a mesh of
     // the heightmap in the terrain's own space whose first and second texture coordinates both run
-    // 0..1 across the terrain.
-    virtual Kavri::Material* GetTerrainGIMaterial(const Terrain& terrain) { return nullptr; }
+    // 0..1 across the terrain. The scale-offset is where the terrain's realtime lightmap
+    // coordinates land in its realtime lightmap; the bounds are GetTerrainBounds'.
+    virtual Kavri::Material* GetTerrainGIMaterial(const Object& terrain) { return nullptr; }
     virtual const char* GetTerrainGITextureProperty() const { return "_MainTex"; }
-    virtual Mesh* GetTerrainGIMesh(const Terrain& terrain) { return nullptr; }
-    // Where the terrain's realtime lightmap coordinates land in its realtime lightmap (scale x,
-    // scale y, offset x, offset y).
-    virtual Vector4f GetTerrainRealtimeLightmapST(const Terrain& terrain) const { return Vector4f(1, 1, 0, 0); }
+    virtual Mesh* GetTerrainGIMesh(const Object& terrain) { return nullptr; }
+    virtual bool GetTerrainRealtimeLightmapST(const Object& terrain, Vector4f& scaleOffset) const { return false; }
+    virtual bool GetTerrainGIBounds(const Object& terrain, AABB& bounds) const { return false; }
 };

@@ -132,11 +132,20 @@ TEST_F(TerrainGITest, TheMaterialShowsTheBaseMapAndTheObjectsGoWithTheTerrain)
     DestroySingleObject(standard);
 }
 
-TEST_F(TerrainGITest, TheRealtimeLightmapScaleOffsetIsTheTerrains)
+TEST_F(TerrainGITest, TheRealtimeLightmapScaleOffsetAndBoundsAreTheTerrainsOnly)
 {
     Terrain& terrain = MakeTerrain();
     terrain.SetLightmapTilingOffset(Vector4f(0.5f, 0.25f, 0.5f, 0.75f), 1);
     terrain.SetLightmapTilingOffset(Vector4f(2, 2, 0, 0), 0); // the baked one, not used
-    const Vector4f st = manager().GetTerrainRealtimeLightmapST(terrain);
+    Vector4f st;
+    ASSERT_TRUE(manager().GetTerrainRealtimeLightmapST(terrain, st));
     EXPECT_EQ(Vector4f(0.5f, 0.25f, 0.5f, 0.75f), st);
+    AABB bounds;
+    ASSERT_TRUE(manager().GetTerrainGIBounds(terrain, bounds));
+    EXPECT_EQ(terrain.GetWorldBounds().GetCenter(), bounds.GetCenter());
+    // Any other object: nothing.
+    EXPECT_FALSE(manager().GetTerrainGIBounds(*m_Data, bounds));
+    EXPECT_FALSE(manager().GetTerrainRealtimeLightmapST(*m_Data, st));
+    EXPECT_EQ(nullptr, manager().GetTerrainGIMesh(*m_Data));
+    EXPECT_EQ(nullptr, manager().GetTerrainGIMaterial(*m_Data));
 }
