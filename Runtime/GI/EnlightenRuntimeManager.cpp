@@ -600,6 +600,10 @@ bool EnlightenRuntimeManager::RenderSystemMaterials(const Hash128& systemGuid, b
         GIMetaRendererEntry entry;
         entry.instanceID = first[r].renderer.GetInstanceID();
         entry.lightmapST = first[r].dynamicLightmapSTInSystem;
+        // A terrain split into chunk systems draws the chunk's part of its albedo.
+        Vector4f chunk;
+        if (mapping.GetTerrainChunkST(entry.instanceID, systemGuid, chunk))
+            entry.terrainChunkST = chunk;
         renderers.push_back(entry);
     }
     const bool rendered =

@@ -152,7 +152,9 @@ Mesh* TerrainManager::GetTerrainGIMesh(const Object& object)
         return mesh;
     if (mesh == nullptr)
     {
-        mesh = static_cast<Mesh*>(Object::Produce(ClassID(Mesh), 0, kMemBaseObject));
+        mesh = dynamic_cast<Mesh*>(Object::Produce(ClassID(Mesh), 0, kMemBaseObject));
+        if (mesh == nullptr)
+            return nullptr;
         mesh->Reset();
         mesh->AwakeFromLoad(kCreatedFromCodeAwakeFromLoad);
         mesh->SetHideFlags(kTerrainGIHideFlags);
