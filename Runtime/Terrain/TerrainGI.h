@@ -25,7 +25,7 @@ std::vector<int> TerrainGIMeshSamples(int width);
 std::vector<float> TerrainGIMeshHeights(const TerrainData& data);
 // Fills mesh (cleared first) with the grid.
 void BuildTerrainGIMesh(const TerrainData& data, Mesh& mesh);
-// Brings the material realtime GI draws the terrain's albedo with (a copy of the default diffuse
-// material, whose shader has a meta pass) up to date: white, its "_MainTex" the terrain's base
-// map (built first when out of date).
+// Brings the material realtime GI draws the terrain's albedo with (of the built-in diffuse shader,
+// which has a meta pass; without it a copy of the default diffuse material) up to date: white, its "_MainTex" the
+// terrain's base map (built first when out of date).
 void UpdateTerrainGIMaterial(TerrainData& data, Kavri::Material& material);

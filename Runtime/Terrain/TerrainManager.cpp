@@ -16,6 +16,7 @@
 #include "Runtime/Terrain/TerrainGI.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 
 namespace
@@ -79,6 +80,7 @@ namespace
 {
 // Hidden and not saved, as the terrain's other run-time objects.
 constexpr int kTerrainGIHideFlags = 61;
+constexpr const char* kTerrainGIShaderName = "Kavri/Diffuse";
 } // namespace
 
 TerrainManager::~TerrainManager()
@@ -122,11 +124,14 @@ Kavri::Material* TerrainManager::GetTerrainGIMaterial(const Object& object)
         record.materialID != 0 ? dynamic_cast<Kavri::Material*>(Object::IDToPointer(record.materialID)) : nullptr;
     if (material == nullptr)
     {
-        // A copy of the default diffuse material: its shader has the meta pass realtime GI draws.
-        Kavri::Material* diffuse = Kavri::Material::GetDefaultDiffuseMaterial();
-        if (diffuse == nullptr)
+        // The built-in diffuse shader has the meta pass realtime GI draws; without it, a copy of
+        // the default diffuse material.
+        if (Shader* diffuse = FindShaderByName(kTerrainGIShaderName))
+            material = Kavri::Material::CreateMaterial(*diffuse, kTerrainGIHideFlags);
+        else if (Kavri::Material* fallback = Kavri::Material::GetDefaultDiffuseMaterial())
+            material = Kavri::Material::CreateMaterial(*fallback, kTerrainGIHideFlags);
+        else
             return nullptr;
-        material = Kavri::Material::CreateMaterial(*diffuse, kTerrainGIHideFlags);
         material->SetName("Terrain GI");
         record.materialID = material->GetInstanceID();
     }

@@ -65,8 +65,8 @@ public:
 };
 
 // A 33 x 33 terrain of 32 x 4 x 32 at (10, 0, 20), on the recording device, with the terrain
-// module; the default diffuse material (whose copy is the terrain's GI material) made from a
-// stand-in with a meta pass.
+// module; a stand-in with a meta pass of the built-in diffuse shader, which the terrain's GI
+// material takes.
 class GITerrainTest : public ::testing::Test
 {
 protected:
@@ -76,8 +76,7 @@ protected:
         SetupTerrainModule();
         m_PreviousDevice = IsGfxDevice() ? &GetGfxDevice() : nullptr;
         SetGfxDevice(&m_Device);
-        DestroySingleObject(Kavri::Material::GetDefaultDiffuseMaterial());
-        m_Shaders.push_back(MakeShader("Standard", true));
+        m_Shaders.push_back(MakeShader("Kavri/Diffuse", true));
         m_Data = static_cast<TerrainData*>(Object::Produce(ClassID(TerrainData)));
         m_Data->Reset();
         m_Data->GetHeightmap().SetResolution(33);
@@ -92,7 +91,6 @@ protected:
         DestroyObjectHighLevel(m_Object);
         CleanupTerrainModule();
         DestroySingleObject(m_Data);
-        DestroySingleObject(Kavri::Material::GetDefaultDiffuseMaterial());
         for (Shader* shader : m_Shaders)
             DestroySingleObject(shader);
         SetGfxDevice(m_PreviousDevice);

@@ -95,12 +95,11 @@ TEST_F(TerrainGITest, TheMeshCoversTheHeightmapWithTerrainCoordinatesInBothSets)
 
 TEST_F(TerrainGITest, TheMaterialShowsTheBaseMapAndTheObjectsGoWithTheTerrain)
 {
-    // The default diffuse material made again from a stand-in of the built-in shader it takes.
-    DestroySingleObject(Kavri::Material::GetDefaultDiffuseMaterial());
-    Shader* standard = static_cast<Shader*>(Object::Produce(ClassID(Shader)));
-    standard->Reset();
-    ASSERT_TRUE(standard->SetSourceText("Shader \"Standard\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} "
-                                        "_Color (\"Color\", Color) = (1, 1, 1, 1) } SubShader { Pass { } } }"));
+    // A stand-in of the built-in diffuse shader the material takes.
+    Shader* diffuse = static_cast<Shader*>(Object::Produce(ClassID(Shader)));
+    diffuse->Reset();
+    ASSERT_TRUE(diffuse->SetSourceText("Shader \"Kavri/Diffuse\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} "
+                                       "_Color (\"Color\", Color) = (1, 1, 1, 1) } SubShader { Pass { } } }"));
     PaintOneLayer();
     Terrain& terrain = MakeTerrain();
     Kavri::Material* material = manager().GetTerrainGIMaterial(terrain);
@@ -108,7 +107,7 @@ TEST_F(TerrainGITest, TheMaterialShowsTheBaseMapAndTheObjectsGoWithTheTerrain)
     EXPECT_EQ(std::string("_MainTex"), manager().GetTerrainGITextureProperty());
     ASSERT_NE(nullptr, m_Data->GetSplatDatabase().GetBasemap());
     EXPECT_EQ(m_Data->GetSplatDatabase().GetBasemap(), material->GetTexture(Tintral::FastPropertyName("_MainTex")));
-    EXPECT_EQ(Kavri::Material::GetDefaultDiffuseMaterial()->GetShader(), material->GetShader());
+    EXPECT_EQ(diffuse, material->GetShader());
     EXPECT_EQ(61, material->GetHideFlags());
     EXPECT_EQ(material, manager().GetTerrainGIMaterial(terrain)) << "kept";
 
@@ -128,8 +127,7 @@ TEST_F(TerrainGITest, TheMaterialShowsTheBaseMapAndTheObjectsGoWithTheTerrain)
     other.SetTerrainData(PPtr<TerrainData>());
     EXPECT_EQ(nullptr, manager().GetTerrainGIMesh(other));
     EXPECT_EQ(nullptr, manager().GetTerrainGIMaterial(other));
-    DestroySingleObject(Kavri::Material::GetDefaultDiffuseMaterial());
-    DestroySingleObject(standard);
+    DestroySingleObject(diffuse);
 }
 
 TEST_F(TerrainGITest, TheRealtimeLightmapScaleOffsetAndBoundsAreTheTerrainsOnly)
