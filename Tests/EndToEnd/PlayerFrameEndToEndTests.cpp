@@ -2710,6 +2710,62 @@ TEST(PlayerRealtimeGIFrame, AWhiteWallBesideARedLitWallShowsTheKitsBounce)
     EXPECT_NEAR(firstReds[0] * 153.0 / 247.0, firstReds[2], 4.0) << "a cyan side wall bounces less red";
 }
 
+// Games/RealtimeGITerrain.json: a flat terrain of 8 x 8 units at y -3 (centred under the origin),
+// one orange layer (200, 100, 50), in four chunk systems of 4 x 4 texels, lit from straight above
+// by a white directional light; the camera of Games/RealtimeGI.json looks at a ball of the default
+// material on light probe 0 at the origin, whose centre pixel (160, 120) faces the camera, edge-on
+// to the light: it shows the probe's constant term alone, made gamma by the engine's cubic. The
+// probe holds the light the terrain's patches send it: the kit's solve of the four chunks the
+// builder wrote, with the albedo the terrain's GI material draws in the meta pass (its base map,
+// the layer's colour: each channel's byte), lit by that light. With the builder's white albedo
+// (the meta pass not drawing the terrain) the ball would be grey (the probe about 0.89 in every
+// channel rather than 0.70, 0.35 and 0.17).
+TEST(PlayerRealtimeGIFrame, ATerrainsChunksBounceItsBaseMapColourOntoAProbe)
+{
+    if (!VirtualXServer::Available())
+        GTEST_SKIP() << "Xvfb, xwininfo or xdotool is not installed (Debian xvfb, x11-utils, xdotool)";
+    fs::path folder, frame;
+    RGBImage image;
+    std::string output;
+    ASSERT_NO_FATAL_FAILURE(RunBuiltGameToFrame("RealtimeGITerrain", "", 3, folder, frame, image, {}, &output));
+    GIKit::Runtime kit;
+    size_t cores = 0;
+    for (const fs::directory_entry& entry :
+         fs::recursive_directory_iterator(folder / "RealtimeGITerrain_Data" / "Lightmaps"))
+    {
+        const std::string path = entry.path().string();
+        if (path.size() <= 8 || path.compare(path.size() - 8, 8, ".rsc.sse") != 0)
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        GIKit::Guid guid;
+        GIKit::SystemData system;
+        std::string error;
+        ASSERT_TRUE(GIKit::ReadSystemCoreFile(bytes.data(), bytes.size(), guid, system, error)) << error;
+        ASSERT_EQ(16u, system.patches.size()) << "a chunk of 4 x 4 texels";
+        for (GIKit::Patch& patch : system.patches)
+            patch.albedo = {200 / 255.0f, 100 / 255.0f, 50 / 255.0f};
+        ASSERT_TRUE(kit.AddSystem(guid, system));
+        ++cores;
+    }
+    ASSERT_EQ(4u, cores) << "the terrain's four chunks";
+    ASSERT_TRUE(kit.AddProbeSet({2, 2}, {{0, 0, 0}}));
+    GIKit::Light sun;
+    sun.direction = {0, -1, 0};
+    sun.color = {1, 1, 1};
+    ASSERT_TRUE(kit.SetLight({1, 1}, sun));
+    kit.Update();
+    const GIKit::Rgb probe = (*kit.GetProbeOutput({2, 2}))[0];
+    ASSERT_GT(probe.r, 0.05f) << "the lit terrain lights the probe above it";
+    const auto gamma = [](float c) { return std::min(1.0f, 0.754545f * c * c * c - 2.05455f * c * c + 2.3f * c); };
+    const uint8_t* ball = &image.rgb[(size_t(120) * size_t(image.width) + size_t(160)) * 3];
+    EXPECT_NEAR(gamma(probe.r) * 255.0f, float(ball[0]), 4.0f) << "the ball's centre, red\n" << output;
+    EXPECT_NEAR(gamma(probe.g) * 255.0f, float(ball[1]), 4.0f) << "the ball's centre, green";
+    EXPECT_NEAR(gamma(probe.b) * 255.0f, float(ball[2]), 4.0f) << "the ball's centre, blue";
+    if (!testing::Test::HasFailure())
+        fs::remove_all(folder);
+}
+
 // Games/RealtimeGISky.json: the two white walls of Games/RealtimeGI.json without a light or
 // probes, under a six-sided sky that lights the scene's ambient light and realtime GI's
 // environment: black but for its -X face (_RightTex), the warm 4 x 4 Art/SkyWarm.png
