@@ -725,49 +725,24 @@ Hash128 EnlightenRuntimeManager::GetDebugTextureHash(const Hash128& systemGuid, 
     return SpookyHash128(&version, sizeof(version), hash);
 }
 
-Texture2D* EnlightenRuntimeManager::CreateDebugTexture(const Hash128& systemGuid, int type)
+bool EnlightenRuntimeManager::GetDebugTexels(const Hash128& systemGuid, int type, int& width, int& height,
+                                             std::vector<ColorRGBA32>& texels) const
 {
-    const LightmapSettings* settings = GetLightmapSettingsPtr();
     const GIKit::Guid kitGuid = ToKitGuid(systemGuid);
     const GIKit::SystemData* data = m_Kit != nullptr ? m_Kit->GetSystemData(kitGuid) : nullptr;
-    if ((type < 1 || type > 4) && type != 7)
-        return nullptr;
-    if (settings == nullptr || data == nullptr)
-        return nullptr;
-    const GISceneMapping& mapping = settings->GetSceneMapping();
-    const GISystemInformation* system = mapping.FindSystem(systemGuid);
-    if (system == nullptr)
-        return nullptr;
-    int width = int(data->atlasWidth), height = int(data->atlasHeight);
-    std::vector<ColorRGBA32> texels;
+    if (data == nullptr)
+        return false;
+    width = int(data->atlasWidth);
+    height = int(data->atlasHeight);
     const auto byte = [](float c) { return NormalizedFloatToByte(std::clamp(c, 0.0f, 1.0f)); };
-    if (type == 1 || type == 2)
-    {
-        // Each patch's albedo (1) or emission (2: as RGBM of range 97, which the debug view
-        // decodes, so light above 1 shows) at its texel.
-        const std::vector<GIKit::Rgb>* emission = type == 2 ? m_Kit->GetSystemEmission(kitGuid) : nullptr;
-        texels.assign(size_t(width) * size_t(height), ColorRGBA32(0, 0, 0, 0));
-        for (size_t i = 0; i < data->patches.size(); ++i)
-        {
-            const GIKit::Patch& patch = data->patches[i];
-            ColorRGBA32& texel = texels[size_t(patch.texelY) * size_t(width) + patch.texelX];
-            if (type == 1)
-                texel = ColorRGBA32(byte(patch.albedo.r), byte(patch.albedo.g), byte(patch.albedo.b), 255);
-            else if (emission != nullptr && i < emission->size())
-            {
-                const uint32_t rgbm = GIKit::EncodeRgbm8((*emission)[i], kGIEmissionDebugRange, 1.0f);
-                texel = ColorRGBA32(uint8_t(rgbm), uint8_t(rgbm >> 8), uint8_t(rgbm >> 16), uint8_t(rgbm >> 24));
-            }
-        }
-    }
-    else if (type == 7)
+    if (type == 7)
     {
         // The input lighting of each patch (the kit's input samples), one texel a patch, row by
         // row, in a texture about square.
         const std::vector<GIKit::Rgb>* lighting = m_Kit->GetSystemInputLighting(kitGuid);
         const size_t n = lighting != nullptr ? lighting->size() : 0;
         if (n == 0)
-            return nullptr;
+            return false;
         width = std::max(1, int(std::sqrt(double(n))));
         height = int(n) / width + 1;
         texels.assign(size_t(width) * size_t(height), ColorRGBA32(0, 0, 0, 0));
@@ -776,10 +751,51 @@ Texture2D* EnlightenRuntimeManager::CreateDebugTexture(const Hash128& systemGuid
             const GIKit::Rgb& c = (*lighting)[i];
             texels[i] = ColorRGBA32(byte(c.r), byte(c.g), byte(c.b), 255);
         }
+        return true;
     }
-    else
+    // Each patch's albedo (1) or emission (2: as RGBM of range 97, which the debug view decodes,
+    // so light above 1 shows) at its texel.
+    const std::vector<GIKit::Rgb>* emission = type == 2 ? m_Kit->GetSystemEmission(kitGuid) : nullptr;
+    texels.assign(size_t(width) * size_t(height), ColorRGBA32(0, 0, 0, 0));
+    for (size_t i = 0; i < data->patches.size(); ++i)
     {
-        // The system's rectangle of its atlas's irradiance (3) or directional irradiance (4).
+        const GIKit::Patch& patch = data->patches[i];
+        ColorRGBA32& texel = texels[size_t(patch.texelY) * size_t(width) + patch.texelX];
+        if (type == 1)
+            texel = ColorRGBA32(byte(patch.albedo.r), byte(patch.albedo.g), byte(patch.albedo.b), 255);
+        else if (emission != nullptr && i < emission->size())
+        {
+            const uint32_t rgbm = GIKit::EncodeRgbm8((*emission)[i], kGIEmissionDebugRange, 1.0f);
+            texel = ColorRGBA32(uint8_t(rgbm), uint8_t(rgbm >> 8), uint8_t(rgbm >> 16), uint8_t(rgbm >> 24));
+        }
+    }
+    return true;
+}
+
+Texture2D* EnlightenRuntimeManager::CreateDebugTexture(const Hash128& systemGuid, int type)
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    const GIKit::SystemData* data = m_Kit != nullptr ? m_Kit->GetSystemData(ToKitGuid(systemGuid)) : nullptr;
+    if ((type < 1 || type > 4) && type != 7)
+        return nullptr;
+    if (settings == nullptr || data == nullptr)
+        return nullptr;
+    const GISceneMapping& mapping = settings->GetSceneMapping();
+    const GISystemInformation* system = mapping.FindSystem(systemGuid);
+    if (system == nullptr)
+        return nullptr;
+    // A terrain's first chunk system stands for the whole terrain: its chunks side by side.
+    int chunksX = 1, chunksY = 1;
+    if (!mapping.GetTerrainChunkCounts(systemGuid, chunksX, chunksY) || chunksX < 1 || chunksY < 1)
+        chunksX = chunksY = 1;
+    int width = int(data->atlasWidth), height = int(data->atlasHeight);
+    std::vector<ColorRGBA32> texels;
+    if (type == 3 || type == 4)
+    {
+        // The rectangle of the atlas's irradiance (3) or directional irradiance (4) under the
+        // system, or under a terrain's chunks, which lie side by side from its first chunk's offset.
+        width *= chunksX;
+        height *= chunksY;
         const GISystemAtlasInformation* atlas = mapping.GetAtlas(system);
         Texture2D* output = GetSystemTexture(systemGuid, type == 4 ? 1 : 0);
         if (atlas == nullptr || output == nullptr || system->atlasOffsetX < 0 || system->atlasOffsetY < 0 ||
@@ -788,6 +804,41 @@ Texture2D* EnlightenRuntimeManager::CreateDebugTexture(const Hash128& systemGuid
         texels.assign(size_t(width) * size_t(height), ColorRGBA32(0, 0, 0, 0));
         if (!output->GetPixels(system->atlasOffsetX, system->atlasOffsetY, width, height, 0, texels.data()))
             return nullptr;
+    }
+    else if (chunksX * chunksY == 1)
+    {
+        if (!GetDebugTexels(systemGuid, type, width, height, texels))
+            return nullptr;
+    }
+    else
+    {
+        // Chunk (x, y) of the terrain, the system x + y chunksX after its first, at column x and
+        // row y of the grid; every chunk must give texels of one size.
+        const int first = mapping.FindSystemIndex(systemGuid);
+        int chunkWidth = 0, chunkHeight = 0;
+        for (int y = 0; y < chunksY; ++y)
+            for (int x = 0; x < chunksX; ++x)
+            {
+                const size_t index = size_t(first) + size_t(y) * size_t(chunksX) + size_t(x);
+                if (first < 0 || index >= mapping.m_Systems.size())
+                    return nullptr;
+                int w = 0, h = 0;
+                std::vector<ColorRGBA32> chunk;
+                if (!GetDebugTexels(mapping.m_Systems[index].inputSystemHash, type, w, h, chunk) ||
+                    (x + y > 0 && (w != chunkWidth || h != chunkHeight)))
+                    return nullptr;
+                if (x + y == 0)
+                {
+                    chunkWidth = w;
+                    chunkHeight = h;
+                    width = w * chunksX;
+                    height = h * chunksY;
+                    texels.assign(size_t(width) * size_t(height), ColorRGBA32(0, 0, 0, 0));
+                }
+                for (int row = 0; row < h; ++row)
+                    std::copy(chunk.begin() + std::ptrdiff_t(row) * w, chunk.begin() + std::ptrdiff_t(row + 1) * w,
+                              texels.begin() + std::ptrdiff_t(y * h + row) * width + std::ptrdiff_t(x) * w);
+            }
     }
     Texture2D* texture = CreateGITexture2D(width, height, 4, type == 2 || type == 3 ? 2 : 0,
                                            Format("Kavri GI textype:%d (%dx%d)", type, width, height).c_str());

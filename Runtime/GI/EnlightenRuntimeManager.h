@@ -143,12 +143,15 @@ public:
     // A hash that changes whenever the system's debug texture of the type would: the GUID, the
     // type, and the material version (types 1 and 2) or the output version (3, 4 and 7).
     Hash128 GetDebugTextureHash(const Hash128& systemGuid, int type) const;
-    // A new texture (the caller's) of the system's albedo (type 1: each patch's at its texel) or
-    // emission (type 2: likewise, as RGBM of range 97, as the debug view decodes it), irradiance (type 3) or
-    // directional irradiance (type 4: its rectangle of the atlas's texture of that slot), or input lighting (type 7:
-    // each patch's direct and environment light of the last update, one texel a patch row by row in floor(sqrt n) x (n
-    // / floor(sqrt n) + 1) texels, the rest black); null for other types, an unknown system, no atlas texture yet or no
-    // input lighting yet.
+    // A new texture (the caller's) of the system's albedo (type 1: each patch's at its texel),
+    // emission (type 2: likewise, as RGBM of range 97, as the debug view decodes it), irradiance
+    // (type 3) or directional irradiance (type 4: its rectangle of the atlas's texture of that
+    // slot), or input lighting (type 7: each patch's direct and environment light of the last
+    // update, one texel a patch, row by row, in floor(sqrt n) x (n / floor(sqrt n) + 1) texels,
+    // the rest black). The first chunk system of a terrain shows the whole terrain: its chunks'
+    // textures side by side in their grid (types 3 and 4: the atlas's rectangle under all of
+    // them, which lie side by side). Null for other types, an unknown system, no atlas texture
+    // yet or no input lighting yet.
     Texture2D* CreateDebugTexture(const Hash128& systemGuid, int type);
     const GIKit::Runtime* GetKit() const { return m_Kit.get(); }
     RadiosityDataStore& GetDataStore() { return m_DataStore; }
@@ -159,6 +162,10 @@ private:
     const GIKit::InputInstance* FindInputInstance(const Hash128& systemGuid, const Hash128& instanceHash,
                                                   size_t patchCount);
     static bool CanRenderGIMetaPass(const GIKit::SystemData& data);
+    // The texels of one system's debug texture of type 1, 2 or 7 and their size; false without
+    // the system (or, type 7, its input lighting).
+    bool GetDebugTexels(const Hash128& systemGuid, int type, int& width, int& height,
+                        std::vector<ColorRGBA32>& texels) const;
     bool RenderMaterialsWithMetaPass(const Hash128& systemGuid, const GIKit::SystemData& data,
                                      const std::vector<GIMetaRendererEntry>& renderers, bool emissionEnabled,
                                      bool bakedLightmapsDisabled);

@@ -238,7 +238,11 @@ protected:
 
     void WriteFile(const std::string& extension, const std::vector<uint8_t>& bytes)
     {
-        const fs::path path = m_Folder / "Lightmaps" / GetGIDataFilePath(kDataHash, extension.c_str()).c_str();
+        WriteFileOf(kDataHash, extension, bytes);
+    }
+    void WriteFileOf(const Hash128& dataHash, const std::string& extension, const std::vector<uint8_t>& bytes)
+    {
+        const fs::path path = m_Folder / "Lightmaps" / GetGIDataFilePath(dataHash, extension.c_str()).c_str();
         fs::create_directories(path.parent_path());
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -246,18 +250,22 @@ protected:
     }
     // Every file of the system: the kit's (input workspace: one instance a patch, kInstance0 then
     // kInstance1; full visibility; each patch's own texel as its material texel) and the engine's.
-    void WriteSystemFiles(const GIKit::SystemData& system)
+    void WriteSystemFiles(const GIKit::SystemData& system) { WriteSystemFilesOf(system, kGuid, kDataHash); }
+    void WriteSystemFilesOf(const GIKit::SystemData& system, const Hash128& guid, const Hash128& dataHash)
     {
-        WriteFile("rsc.sse", GIKit::WriteSystemCoreFile({kGuid.hashData.u64[0], kGuid.hashData.u64[1]}, system));
-        WriteFile("rnt", WriteDirectionalityTexture({2, 1, {0x11223344u, 0x55667788u}}));
-        WriteFile("ecm", WriteEcmData({0, 0, {}}));
+        const auto write = [&](const std::string& extension, const std::vector<uint8_t>& bytes) {
+            WriteFileOf(dataHash, extension, bytes);
+        };
+        write("rsc.sse", GIKit::WriteSystemCoreFile({guid.hashData.u64[0], guid.hashData.u64[1]}, system));
+        write("rnt", WriteDirectionalityTexture({2, 1, {0x11223344u, 0x55667788u}}));
+        write("ecm", WriteEcmData({0, 0, {}}));
         GIKit::InputWorkspace workspace;
         workspace.systemPatchCount = uint32_t(system.patches.size());
         for (uint32_t i = 0; i < workspace.systemPatchCount && i < 2; ++i)
             workspace.instances.push_back({i == 0 ? kInstance0 : kInstance1, i, 1});
-        WriteFile("iws.sse", GIKit::WriteInputWorkspaceFile(workspace));
-        WriteFile("vis", GIKit::WriteVisibilityFile(GIKit::MakeFullVisibility(system)));
-        WriteFile("taw", GIKit::WriteAlbedoMaterialFile(GIKit::MakeAlbedoMaterialData(system)));
+        write("iws.sse", GIKit::WriteInputWorkspaceFile(workspace));
+        write("vis", GIKit::WriteVisibilityFile(GIKit::MakeFullVisibility(system)));
+        write("taw", GIKit::WriteAlbedoMaterialFile(GIKit::MakeAlbedoMaterialData(system)));
     }
     void LoadScene() { GetGIManagerList()->NotifySceneDataLoaded((m_Folder / "level0").string().c_str()); }
 
@@ -1092,6 +1100,67 @@ TEST_F(GIRuntimeManagerTest, AChangedCPUUsageRemakesTheKitWithItsThreadCountAndT
     const uint64_t before = manager.GetKit()->GetUpdateCount();
     GetGIManagerList()->Update();
     EXPECT_EQ(before + 1, manager.GetKit()->GetUpdateCount()) << "one update gives the final result";
+}
+
+TEST_F(GIRuntimeManagerTest, ATerrainsFirstChunkShowsAllItsChunksSideBySide)
+{
+    // A terrain of 2 x 1 chunk systems of 2 x 1 texels, side by side at the top of the fixture's
+    // 4 x 4 atlas: chunk 0 the fixture's system (white and red walls), chunk 1 a blue pair.
+    GIKit::SystemData blue = FacingWalls();
+    blue.patches[0].albedo = {0, 0, 1};
+    blue.patches[1].albedo = {0, 0, 0.5f};
+    const Hash128 guid1(0x3333, 0x4444), data1(0x5555, 0x6666);
+    WriteSystemFiles(FacingWalls());
+    WriteSystemFilesOf(blue, guid1, data1);
+    GISceneMapping& mapping = settings->GetSceneMapping();
+    mapping.m_Systems[0].atlasOffsetX = 0;
+    mapping.m_Systems[0].atlasOffsetY = 0;
+    GISystemInformation chunk1 = mapping.m_Systems[0];
+    chunk1.inputSystemHash = guid1;
+    chunk1.radiositySystemHash = data1;
+    chunk1.atlasOffsetX = 2;
+    mapping.m_Systems.push_back(chunk1);
+    GITerrainChunksInformation chunks;
+    chunks.firstSystemId = 0;
+    chunks.numChunksInX = 2;
+    chunks.numChunksInY = 1;
+    mapping.m_TerrainChunks = {chunks};
+    LoadScene();
+    LightingTests::ScopedLamp lamp;
+    lamp.light().SetType(1);
+    lamp.light().SetColor(ColorRGBAf(1, 1, 1, 1));
+    lamp.gameObject().QueryComponent<Transform>()->SetRotation(EulerToQuaternion(Vector3f(0, 1.5707964f, 0)));
+    GetGIManagerList()->Update();
+    EnlightenRuntimeManager& manager = *GetEnlightenRuntimeManager();
+
+    Texture2D* albedo = manager.CreateDebugTexture(kGuid, 1);
+    ASSERT_NE(nullptr, albedo);
+    EXPECT_EQ(std::string("Kavri GI textype:1 (4x1)"), albedo->GetName());
+    ColorRGBA32 texels[4];
+    ASSERT_TRUE(albedo->GetPixels32(0, texels, 4));
+    const uint8_t blues[4] = {255, 26, 255, 128}; // white, red (0.1), blue, half blue
+    const uint8_t reds[4] = {255, 230, 0, 0};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(reds[i], texels[i].r) << i;
+        EXPECT_EQ(blues[i], texels[i].b) << i;
+    }
+    DestroySingleObject(albedo);
+    // The irradiance: the atlas's rectangle under both chunks, each chunk's texels where the kit
+    // wrote them.
+    Texture2D* irradiance = manager.CreateDebugTexture(kGuid, 3);
+    ASSERT_NE(nullptr, irradiance);
+    EXPECT_EQ(4, irradiance->GetDataWidth());
+    Texture2D* atlas = manager.GetSystemTexture(kGuid);
+    ASSERT_NE(nullptr, atlas);
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(atlas->GetPixel(0, x, 0).b, irradiance->GetPixel(0, x, 0).b) << x;
+    EXPECT_GT(irradiance->GetPixel(0, 2, 0).b, 0.0f) << "the blue chunk's bounce, beside the first chunk's";
+    DestroySingleObject(irradiance);
+    Texture2D* second = manager.CreateDebugTexture(guid1, 1);
+    ASSERT_NE(nullptr, second) << "a later chunk shows itself alone";
+    EXPECT_EQ(2, second->GetDataWidth());
+    DestroySingleObject(second);
 }
 
 TEST_F(GIRuntimeManagerTest, DebugTexturesShowASystemsInputsAndOutputs)
