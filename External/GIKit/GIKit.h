@@ -119,8 +119,9 @@ private:
     struct System
     {
         SystemData data;
-        std::vector<float> formFactors; // computed once, when the system is added
-        std::vector<Rgb> emission;      // one a patch, or empty
+        std::vector<float> formFactors;      // computed once, when the system is added
+        std::vector<float> directionFactors; // on the first directional solve after they change
+        std::vector<Rgb> emission;           // one a patch, or empty
         std::vector<Rgb> radiosity;
         std::vector<Rgb> environment;    // each patch's, made for environmentVersion
         uint64_t environmentVersion = 0; // 0: not made yet

@@ -61,6 +61,7 @@ bool Runtime::SetSystemVisibility(const Guid& guid, const Visibility& visibility
     system.formFactors = ComputeFormFactors(system.data);
     for (size_t k = 0; k < system.formFactors.size(); ++k)
         system.formFactors[k] *= float(visibility.visible[k]) / 255.0f;
+    system.directionFactors.clear(); // made again from the new form factors
     return true;
 }
 
@@ -204,8 +205,11 @@ void Runtime::SolveSystem(System& system, const std::vector<Light>& lights) cons
     }
     std::vector<Rgb> indirect;
     std::vector<DirectionSum> directions;
+    if (m_DirectionalOutput && system.directionFactors.size() != system.formFactors.size())
+        system.directionFactors = ComputeDirectionFactors(system.data, system.formFactors);
     SolveRadiosity(system.data, system.formFactors, lights, system.environment, system.emission, m_Bounces, indirect,
-                   system.radiosity, m_BounceScale, &system.inputLighting, m_DirectionalOutput ? &directions : nullptr);
+                   system.radiosity, m_BounceScale, &system.inputLighting, m_DirectionalOutput ? &directions : nullptr,
+                   &system.directionFactors);
     std::fill(system.atlas.begin(), system.atlas.end(), Rgb());
     for (size_t i = 0; i < indirect.size(); ++i)
     {

@@ -85,25 +85,49 @@ namespace
 {
 float Luminance(const Rgb& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
 
-void GatherDirections(const SystemData& system, const std::vector<float>& formFactors, const std::vector<Rgb>& outgoing,
-                      size_t i, DirectionSum& sum)
+// Adds patch i's share of one gather: sum_j F(i, j) lum_j w_ij, as sum_j G(i, j) lum_j (p_j - p_i)
+// with G(i, j) = F(i, j) / r_ij, so the inner loop takes no square root (the offsets from p_i keep
+// the sums exact far from the origin).
+void GatherDirections(const SystemData& system, const std::vector<float>& formFactors,
+                      const std::vector<float>& directionFactors, const std::vector<float>& luminance, size_t i,
+                      DirectionSum& sum)
 {
     const size_t n = system.patches.size();
+    const float* f = formFactors.data() + i * n;
+    const float* g = directionFactors.data() + i * n;
+    const Vec3& from = system.patches[i].position;
+    float weight = 0.0f, x = 0.0f, y = 0.0f, z = 0.0f;
     for (size_t j = 0; j < n; ++j)
     {
-        const float l = formFactors[i * n + j] * Luminance(outgoing[j]);
-        if (!(l > 0.0f))
-            continue;
-        const Vec3 offset = Sub(system.patches[j].position, system.patches[i].position);
-        const float length = std::sqrt(Dot(offset, offset));
-        if (!(length > 0.0f))
-            continue;
-        sum.vector = {sum.vector.x + offset.x * (l / length), sum.vector.y + offset.y * (l / length),
-                      sum.vector.z + offset.z * (l / length)};
-        sum.weight += l;
+        const float a = g[j] * luminance[j];
+        const Vec3& p = system.patches[j].position;
+        weight += f[j] * luminance[j];
+        x += a * (p.x - from.x);
+        y += a * (p.y - from.y);
+        z += a * (p.z - from.z);
     }
+    sum.vector = {sum.vector.x + x, sum.vector.y + y, sum.vector.z + z};
+    sum.weight += weight;
 }
 } // namespace
+
+std::vector<float> ComputeDirectionFactors(const SystemData& system, const std::vector<float>& formFactors)
+{
+    const size_t n = system.patches.size();
+    std::vector<float> factors(n * n, 0.0f);
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < n; ++j)
+        {
+            const float f = formFactors[i * n + j];
+            if (!(f > 0.0f))
+                continue;
+            const Vec3 offset = Sub(system.patches[j].position, system.patches[i].position);
+            const float length = std::sqrt(Dot(offset, offset));
+            if (length > 0.0f)
+                factors[i * n + j] = f / length;
+        }
+    return factors;
+}
 
 std::vector<float> ComputeFormFactors(const SystemData& system)
 {
@@ -155,8 +179,15 @@ Rgb DirectLight(const Patch& patch, const std::vector<Light>& lights)
 void SolveRadiosity(const SystemData& system, const std::vector<float>& formFactors, const std::vector<Light>& lights,
                     const std::vector<Rgb>& environment, const std::vector<Rgb>& emission, int bounces,
                     std::vector<Rgb>& indirect, std::vector<Rgb>& radiosity, float bounceScale,
-                    std::vector<Rgb>* inputLighting, std::vector<DirectionSum>* directions)
+                    std::vector<Rgb>* inputLighting, std::vector<DirectionSum>* directions,
+                    const std::vector<float>* directionFactors)
 {
+    std::vector<float> madeDirectionFactors, luminance;
+    if (directions != nullptr && (directionFactors == nullptr || directionFactors->size() != formFactors.size()))
+    {
+        madeDirectionFactors = ComputeDirectionFactors(system, formFactors);
+        directionFactors = &madeDirectionFactors;
+    }
     const size_t n = system.patches.size();
     std::vector<Rgb> outgoing(n), gathered(n);
     indirect.assign(n, Rgb());
@@ -178,6 +209,12 @@ void SolveRadiosity(const SystemData& system, const std::vector<float>& formFact
     radiosity = outgoing;
     for (int bounce = 0; bounce < bounces; ++bounce)
     {
+        if (directions != nullptr)
+        {
+            luminance.resize(n);
+            for (size_t j = 0; j < n; ++j)
+                luminance[j] = Luminance(outgoing[j]);
+        }
         for (size_t i = 0; i < n; ++i)
         {
             Rgb sum;
@@ -186,7 +223,7 @@ void SolveRadiosity(const SystemData& system, const std::vector<float>& formFact
             gathered[i] = sum;
             AddScaled(indirect[i], sum, 1.0f);
             if (directions != nullptr)
-                GatherDirections(system, formFactors, outgoing, i, (*directions)[i]);
+                GatherDirections(system, formFactors, *directionFactors, luminance, i, (*directions)[i]);
         }
         for (size_t i = 0; i < n; ++i)
         {

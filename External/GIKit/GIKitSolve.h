@@ -46,6 +46,9 @@ struct DirectionSum
 };
 // E(n) above; black for a cube without texels.
 Rgb EnvironmentIrradiance(const EnvironmentCube& environment, const Vec3& normal);
+// F(i, j) / r_ij for the directional output (0 where F is): computed once and kept by the
+// runtime, n x n like the form factors.
+std::vector<float> ComputeDirectionFactors(const SystemData& system, const std::vector<float>& formFactors);
 // n x n form factors, row i the patch that receives.
 std::vector<float> ComputeFormFactors(const SystemData& system);
 Rgb DirectLight(const Patch& patch, const std::vector<Light>& lights);
@@ -53,9 +56,10 @@ Rgb DirectLight(const Patch& patch, const std::vector<Light>& lights);
 // albedo x (direct + indirect) + emission, which probes see. environment and emission: one a
 // patch, or empty for none. bounces >= 0. When given, inputLighting receives each patch's direct
 // light with the environment's (the light its albedo reflects first) and directions each
-// patch's DirectionSum.
+// patch's DirectionSum, from directionFactors (ComputeDirectionFactors; made here when null).
 void SolveRadiosity(const SystemData& system, const std::vector<float>& formFactors, const std::vector<Light>& lights,
                     const std::vector<Rgb>& environment, const std::vector<Rgb>& emission, int bounces,
                     std::vector<Rgb>& indirect, std::vector<Rgb>& radiosity, float bounceScale = 1.0f,
-                    std::vector<Rgb>* inputLighting = nullptr, std::vector<DirectionSum>* directions = nullptr);
+                    std::vector<Rgb>* inputLighting = nullptr, std::vector<DirectionSum>* directions = nullptr,
+                    const std::vector<float>* directionFactors = nullptr);
 } // namespace GIKit

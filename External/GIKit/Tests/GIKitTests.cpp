@@ -870,6 +870,12 @@ TEST(GIKitRuntime, TheDirectionalOutputPointsWhereTheIndirectLightComesFrom)
     EXPECT_EQ((std::vector<uint8_t>{128, 255, 128, 255}), std::vector<uint8_t>(floor, floor + 4));
     EXPECT_EQ((std::vector<uint8_t>{128, 0, 128, 255}), std::vector<uint8_t>(floor + 4, floor + 8));
     EXPECT_EQ(0xCD, directions[(1 * 6 + 3) * 4]) << "beside the system's texels nothing is written";
+    // Half hidden, the patches bounce half as much, from the same way: still of length 1.
+    Visibility half = MakeFullVisibility(FloorAndCeiling());
+    std::fill(half.visible.begin(), half.visible.end(), uint8_t(128));
+    ASSERT_TRUE(kit.SetSystemVisibility(kSystem, half));
+    kit.Update();
+    EXPECT_NEAR(-1.0f, (*kit.GetSystemDirectionalOutput(kSystem))[1].y, 1e-5f);
 
     // Light from two ways: two glowing ceiling patches at (-1, 2, 0) and (1, 2, 0) light the floor
     // alike, each from (-+1, 2, 0) / sqrt 5: the mean (0, 2 / sqrt 5, 0), of length 0.894.
