@@ -227,6 +227,9 @@ std::string TerrainGIGame(const std::string& gi)
     }
     heights += "]";
     return R"({"companyName": "Studio", "productName": "Ramp",
+    "meshes": [{"path": "Meshes/Wall", "vertices": [[-1, -1, 0], [1, -1, 0], [-1, 1, 0], [1, 1, 0]],
+                "normals": [[0, 0, -1], [0, 0, -1], [0, 0, -1], [0, 0, -1]],
+                "uv2": [[0, 0], [1, 0], [0, 1], [1, 1]], "triangles": [0, 2, 1, 2, 3, 1]}],
     "terrains": [{"path": "Terrains/Ramp", "resolution": 33, "size": [32, 4, 32], "heights": )" +
            heights + R"(}],
     "scenes": [{"name": "Main", "realtimeGI": )" +
@@ -234,7 +237,7 @@ std::string TerrainGIGame(const std::string& gi)
         "objects": [
           {"name": "Ground", "components": [{"type": "Transform", "position": [10, 0, 20]},
                                             {"type": "Terrain", "terrainData": "Terrains/Ramp"}]},
-          {"name": "Wall", "components": [{"type": "MeshFilter", "mesh": "Quad"}, {"type": "MeshRenderer"}]},
+          {"name": "Wall", "components": [{"type": "MeshFilter", "mesh": "Meshes/Wall"}, {"type": "MeshRenderer"}]},
           {"name": "Bare", "components": [{"type": "Terrain"}]}]}]})";
 }
 
@@ -311,6 +314,30 @@ TEST_F(RealtimeGITerrainTest, ATerrainsChunksLieOnItsSurfaceSideBySideInItsAtlas
     EXPECT_EQ(Vector4f(1, 0.5f, 0, 0), terrain->GetRealtimeLightmapST());
 }
 
+TEST(RealtimeGIDescriptions, ATerrainsAtlasFollowsTheSystemsOfMeshes)
+{
+    GameDescription game;
+    std::string error;
+    ASSERT_TRUE(ReadGameDescription(TerrainGIGame(R"({"systems": [{"objects": ["Wall"], "texels": 2}],
+                                                     "terrains": [{"object": "Ground", "chunks": [1, 2]}]})"),
+                                    "game.json", game, error))
+        << error;
+    const SceneRealtimeGIDescription& gi = game.scenes[0].realtimeGI;
+    ASSERT_EQ(3u, gi.baked.size()) << "the wall's system, then the terrain's two chunks";
+    ASSERT_EQ(2u, gi.atlases.size());
+    EXPECT_EQ(0, gi.baked[0].atlasIndex);
+    EXPECT_EQ(2, gi.atlases[0].size);
+    EXPECT_EQ(1, gi.baked[2].atlasIndex);
+    EXPECT_EQ(8, gi.baked[2].atlasOffsetY) << "the second chunk along z, 8 texels down";
+    EXPECT_EQ(1, gi.atlases[1].firstSystem);
+    EXPECT_EQ(16, gi.atlases[1].size);
+    const GameObjectDescription& ground = game.scenes[0].objects[0];
+    EXPECT_EQ(1, ground.terrain.realtimeLightmapIndex);
+    EXPECT_EQ(0.5f, ground.terrain.realtimeLightmapScaleOffset[0]) << "one chunk of two along x";
+    EXPECT_EQ(1.0f, ground.terrain.realtimeLightmapScaleOffset[1]);
+    EXPECT_EQ(0, game.scenes[0].objects[1].meshRenderer.realtimeLightmapIndex);
+}
+
 TEST(RealtimeGIDescriptions, ATerrainsFaultsNameTheTerrainObjectAndField)
 {
     const struct
@@ -322,6 +349,7 @@ TEST(RealtimeGIDescriptions, ATerrainsFaultsNameTheTerrainObjectAndField)
         {"unknown object", R"({"terrains": [{"object": "Grund"}]})",
          "'realtimeGI', terrain 0, object 'Grund': no object of the scene has this name"},
         {"no terrain", R"({"terrains": [{"object": "Wall"}]})", "object 'Wall': needs a Terrain component"},
+        {"in a system too", R"({"systems": [{"objects": ["Ground"]}]})", "object 'Ground': needs a MeshRenderer"},
         {"no asset", R"({"terrains": [{"object": "Bare"}]})",
          "object 'Bare', component Terrain: field 'terrainData' must name one of the game's terrains"},
         {"chunks", R"({"terrains": [{"object": "Ground", "chunks": [9, 1]}]})",
