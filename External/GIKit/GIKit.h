@@ -56,10 +56,17 @@ public:
     // a spot light's angles outside 0 < inner <= outer < pi.
     bool SetLight(const Guid& guid, const Light& light);
     bool RemoveLight(const Guid& guid);
-    // The environment's irradiance, alike on every patch (negative and non-finite channels count
-    // as 0); black until set.
-    void SetEnvironment(const Rgb& irradiance);
-    const Rgb& GetEnvironment() const { return m_Environment; }
+    // The sky's light (GIKitTypes.h, EnvironmentCube): resolution 1 to kMaxEnvironmentResolution
+    // and resolution^2 x 6 values (negative and non-finite channels count as 0). Each patch takes
+    // the irradiance the half of the sky it faces sends it (GIKitSolve.h). False, changing
+    // nothing, for another resolution or count. Black until set.
+    static constexpr int kMaxEnvironmentResolution = 64;
+    bool SetEnvironmentCube(int resolution, std::vector<Rgb> radiance);
+    // A sky of one value: every patch takes it alike.
+    void SetEnvironment(const Rgb& radiance) { SetEnvironmentCube(1, std::vector<Rgb>(6, radiance)); }
+    // No environment: black.
+    void RemoveEnvironment();
+    const EnvironmentCube& GetEnvironment() const { return m_Environment; }
     // Clamped to 0..kMaxBounces; 2 until set.
     void SetBounces(int bounces);
     int GetBounces() const { return m_Bounces; }
@@ -84,6 +91,11 @@ public:
     // the irradiance times scale, encoded with range and alpha exponent (5, 1 and 1 until set).
     void SetSystemFactory(SystemFactory* factory) { m_SystemFactory = factory; }
     void SetOutputEncoding(float range, float alphaExponent, float scale);
+    // Whether each update also works out where the indirect light comes from (GIKitSolve.h) and
+    // asks each system's outputs for kind 1 (kOutputDirectionalIrradiance) to write it; off until
+    // set.
+    void SetDirectionalOutput(bool directional) { m_DirectionalOutput = directional; }
+    bool GetDirectionalOutput() const { return m_DirectionalOutput; }
 
     // Solves every system (split into contiguous runs of systems, one a worker, the caller
     // waiting for all of them), then lights every probe on the calling thread; counts the updates.
@@ -94,6 +106,12 @@ public:
     size_t GetProbeSetCount() const { return m_ProbeSets.size(); }
     // The system's atlas (width x height, rows from y = 0), or null for an unknown GUID.
     const std::vector<Rgb>* GetSystemOutput(const Guid& guid) const;
+    // The system's mean directions (atlas-sized, each of length 0..1) of the last update with
+    // directional output, or null for an unknown GUID (empty until then).
+    const std::vector<Vec3>* GetSystemDirectionalOutput(const Guid& guid) const;
+    // Each patch's input lighting of the last update: its direct light and the environment's, or
+    // null for an unknown GUID (empty before its first update).
+    const std::vector<Rgb>* GetSystemInputLighting(const Guid& guid) const;
     // One value per probe, in the order given, or null for an unknown GUID.
     const std::vector<Rgb>* GetProbeOutput(const Guid& guid) const;
 
@@ -101,13 +119,20 @@ private:
     struct System
     {
         SystemData data;
-        std::vector<float> formFactors; // computed once, when the system is added
-        std::vector<Rgb> emission;      // one a patch, or empty
+        std::vector<float> formFactors;      // computed once, when the system is added
+        std::vector<float> directionFactors; // on the first directional solve after they change
+        std::vector<Rgb> emission;           // one a patch, or empty
         std::vector<Rgb> radiosity;
+        std::vector<Rgb> environment;    // each patch's, made for environmentVersion
+        uint64_t environmentVersion = 0; // 0: not made yet
         std::vector<Rgb> atlas;
+        std::vector<Vec3> directionAtlas; // with directional output
+        std::vector<Rgb> inputLighting;
         std::unique_ptr<SystemOutputs> outputs; // the factory's, or null
         uint8_t* irradianceOutput = nullptr;    // this update's, from outputs
         int irradiancePitch = 0;
+        uint8_t* directionalOutput = nullptr; // this update's, with directional output
+        int directionalPitch = 0;
     };
     struct ProbeSet
     {
@@ -120,16 +145,20 @@ private:
     std::map<Guid, Light> m_Lights;
     // The solve of one system into its radiosity and atlas, with the lights in GUID order.
     void SolveSystem(System& system, const std::vector<Light>& lights) const;
-    // The system's atlas as RGBM8 at its prepared output, marked written.
+    // Asks the system's outputs where the kind goes this update (null: nowhere).
+    static void PrepareOutput(System& system, int kind, uint8_t*& address, int& pitch);
+    // The system's atlas as RGBM8 at its prepared output, marked written (and its directions).
     void WriteSystemOutput(System& system) const;
     void LightProbes();
 
-    Rgb m_Environment;
+    EnvironmentCube m_Environment;
+    uint64_t m_EnvironmentVersion = 1; // counts the environment's changes; systems catch up
     int m_Bounces = 2;
     float m_BounceScale = 1.0f;
     int m_Workers = 1;
     IThreadGroup* m_ThreadGroup = nullptr;
     SystemFactory* m_SystemFactory = nullptr;
+    bool m_DirectionalOutput = false;
     float m_OutputRange = 5.0f, m_OutputAlphaExponent = 1.0f, m_OutputScale = 1.0f;
     uint64_t m_UpdateCount = 0;
 };

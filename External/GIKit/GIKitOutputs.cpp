@@ -26,6 +26,15 @@ uint32_t EncodeRgbm8(const Rgb& color, float range, float alphaExponent)
     return byte(r) | byte(g) << 8 | byte(b) << 16 | uint32_t(alpha) << 24;
 }
 
+uint32_t EncodeDirection8(const Vec3& direction)
+{
+    const auto usable = [](float v) { return std::isfinite(v) ? v : 0.0f; };
+    const float x = usable(direction.x), y = usable(direction.y), z = usable(direction.z);
+    const auto byte = [](float v) { return uint32_t(std::clamp(int(std::lround(v * 255.0f)), 0, 255)); };
+    return byte(0.5f + 0.5f * x) | byte(0.5f + 0.5f * y) << 8 | byte(0.5f + 0.5f * z) << 16 |
+           byte(std::sqrt(x * x + y * y + z * z)) << 24;
+}
+
 Rgb DecodeRgbm8(uint32_t texel, float range, float alphaExponent)
 {
     const float multiplier = range * std::pow(float(texel >> 24) / 255.0f, alphaExponent);

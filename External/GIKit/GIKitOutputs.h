@@ -5,7 +5,8 @@
 // output kind 0 (the indirect irradiance) goes (PrepareOutput: the address of the system's texel
 // (0, 0) and the row pitch in bytes; null for nowhere); the worker that solves the system writes
 // every texel of the system's atlas there as an RGBM8 texel (EncodeRgbm8, of the irradiance times
-// the output scale) and marks the output written; after all workers are done, the calling thread
+// the output scale) and marks the output written; with directional output on, kind 1 likewise
+// (EncodeDirection8 of each texel's mean direction); after all workers are done, the calling thread
 // commits the written outputs (CommitWrittenOutputs), once per system.
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,8 @@ namespace GIKit
 {
 constexpr int kOutputKindCount = 5;
 constexpr int kOutputIrradiance = 0;
+// The direction the indirect light comes from (Runtime::SetDirectionalOutput; EncodeDirection8).
+constexpr int kOutputDirectionalIrradiance = 1;
 
 // The RGBM8 texel (R in the low byte, alpha the high byte) whose decode with (range,
 // alphaExponent), value = range x alpha^alphaExponent x rgb, is the colour as nearly as 8 bits
@@ -22,6 +25,10 @@ constexpr int kOutputIrradiance = 0;
 // channel exceeds 255), rgb the colour / (range m). Negative and non-finite channels count as 0.
 uint32_t EncodeRgbm8(const Rgb& color, float range, float alphaExponent);
 Rgb DecodeRgbm8(uint32_t texel, float range, float alphaExponent);
+// The texel of a mean direction d (length 0..1, its directionality; GIKitSolve.h): R, G, B the
+// bytes of 0.5 + 0.5 d.x, .y, .z, alpha the byte of |d| (each rounded, clamped to 0..255).
+// Non-finite components count as 0.
+uint32_t EncodeDirection8(const Vec3& direction);
 
 class SystemOutputs
 {

@@ -61,6 +61,7 @@ bool Runtime::SetSystemVisibility(const Guid& guid, const Visibility& visibility
     system.formFactors = ComputeFormFactors(system.data);
     for (size_t k = 0; k < system.formFactors.size(); ++k)
         system.formFactors[k] *= float(visibility.visible[k]) / 255.0f;
+    system.directionFactors.clear(); // made again from the new form factors
     return true;
 }
 
@@ -99,10 +100,24 @@ bool Runtime::SetLight(const Guid& guid, const Light& light)
 
 bool Runtime::RemoveLight(const Guid& guid) { return m_Lights.erase(guid) != 0; }
 
-void Runtime::SetEnvironment(const Rgb& irradiance)
+bool Runtime::SetEnvironmentCube(int resolution, std::vector<Rgb> radiance)
 {
+    if (resolution < 1 || resolution > kMaxEnvironmentResolution ||
+        radiance.size() != size_t(resolution) * size_t(resolution) * 6)
+        return false;
     const auto channel = [](float v) { return std::isfinite(v) && v > 0.0f ? v : 0.0f; };
-    m_Environment = {channel(irradiance.r), channel(irradiance.g), channel(irradiance.b)};
+    for (Rgb& texel : radiance)
+        texel = {channel(texel.r), channel(texel.g), channel(texel.b)};
+    m_Environment.resolution = resolution;
+    m_Environment.radiance = std::move(radiance);
+    ++m_EnvironmentVersion;
+    return true;
+}
+
+void Runtime::RemoveEnvironment()
+{
+    m_Environment = EnvironmentCube();
+    ++m_EnvironmentVersion;
 }
 
 void Runtime::SetBounces(int bounces) { m_Bounces = std::clamp(bounces, 0, kMaxBounces); }
@@ -128,10 +143,10 @@ void Runtime::SetOutputEncoding(float range, float alphaExponent, float scale)
 
 void Runtime::WriteSystemOutput(System& system) const
 {
-    if (system.irradianceOutput == nullptr || system.outputs == nullptr)
+    if (system.outputs == nullptr)
         return;
     const SystemData& data = system.data;
-    for (uint32_t y = 0; y < data.atlasHeight; ++y)
+    for (uint32_t y = 0; system.irradianceOutput != nullptr && y < data.atlasHeight; ++y)
     {
         uint8_t* row = system.irradianceOutput + ptrdiff_t(y) * system.irradiancePitch;
         for (uint32_t x = 0; x < data.atlasWidth; ++x)
@@ -144,14 +159,57 @@ void Runtime::WriteSystemOutput(System& system) const
                 row[size_t(x) * 4 + size_t(c)] = uint8_t(texel >> (8 * c));
         }
     }
-    system.outputs->SetOutputWritten(kOutputIrradiance, true);
+    if (system.irradianceOutput != nullptr)
+        system.outputs->SetOutputWritten(kOutputIrradiance, true);
+    if (system.directionalOutput == nullptr || system.directionAtlas.size() != system.atlas.size())
+        return;
+    for (uint32_t y = 0; y < data.atlasHeight; ++y)
+    {
+        uint8_t* row = system.directionalOutput + ptrdiff_t(y) * system.directionalPitch;
+        for (uint32_t x = 0; x < data.atlasWidth; ++x)
+        {
+            const uint32_t texel = EncodeDirection8(system.directionAtlas[size_t(y) * data.atlasWidth + x]);
+            for (int c = 0; c < 4; ++c)
+                row[size_t(x) * 4 + size_t(c)] = uint8_t(texel >> (8 * c));
+        }
+    }
+    system.outputs->SetOutputWritten(kOutputDirectionalIrradiance, true);
+}
+
+void Runtime::PrepareOutput(System& system, int kind, uint8_t*& address, int& pitch)
+{
+    address = nullptr;
+    pitch = 0;
+    if (system.outputs == nullptr)
+        return;
+    uint8_t* prepared = system.outputs->PrepareOutput(kind);
+    const int preparedPitch = system.outputs->GetOutputRowPitch(kind);
+    // A pitch shorter than a row would write rows over each other: no output then.
+    if (prepared != nullptr && preparedPitch > 0 && int64_t(preparedPitch) >= int64_t(system.data.atlasWidth) * 4)
+    {
+        address = prepared;
+        pitch = preparedPitch;
+    }
 }
 
 void Runtime::SolveSystem(System& system, const std::vector<Light>& lights) const
 {
+    // Each patch's share of the sky, worked out again only when the sky changed.
+    if (system.environmentVersion != m_EnvironmentVersion)
+    {
+        system.environment.clear();
+        if (m_Environment.resolution > 0)
+            for (const Patch& patch : system.data.patches)
+                system.environment.push_back(EnvironmentIrradiance(m_Environment, patch.normal));
+        system.environmentVersion = m_EnvironmentVersion;
+    }
     std::vector<Rgb> indirect;
-    SolveRadiosity(system.data, system.formFactors, lights, m_Environment, system.emission, m_Bounces, indirect,
-                   system.radiosity, m_BounceScale);
+    std::vector<DirectionSum> directions;
+    if (m_DirectionalOutput && system.directionFactors.size() != system.formFactors.size())
+        system.directionFactors = ComputeDirectionFactors(system.data, system.formFactors);
+    SolveRadiosity(system.data, system.formFactors, lights, system.environment, system.emission, m_Bounces, indirect,
+                   system.radiosity, m_BounceScale, &system.inputLighting, m_DirectionalOutput ? &directions : nullptr,
+                   &system.directionFactors);
     std::fill(system.atlas.begin(), system.atlas.end(), Rgb());
     for (size_t i = 0; i < indirect.size(); ++i)
     {
@@ -160,6 +218,24 @@ void Runtime::SolveSystem(System& system, const std::vector<Light>& lights) cons
         texel.r += indirect[i].r;
         texel.g += indirect[i].g;
         texel.b += indirect[i].b;
+    }
+    system.directionAtlas.clear();
+    if (!m_DirectionalOutput)
+        return;
+    std::vector<DirectionSum> texels(system.atlas.size());
+    for (size_t i = 0; i < directions.size(); ++i)
+    {
+        const Patch& patch = system.data.patches[i];
+        DirectionSum& texel = texels[size_t(patch.texelY) * system.data.atlasWidth + patch.texelX];
+        texel.vector = {texel.vector.x + directions[i].vector.x, texel.vector.y + directions[i].vector.y,
+                        texel.vector.z + directions[i].vector.z};
+        texel.weight += directions[i].weight;
+    }
+    system.directionAtlas.reserve(texels.size());
+    for (const DirectionSum& texel : texels)
+    {
+        const float scale = texel.weight > 0.0f ? 1.0f / texel.weight : 0.0f;
+        system.directionAtlas.push_back({texel.vector.x * scale, texel.vector.y * scale, texel.vector.z * scale});
     }
 }
 
@@ -172,19 +248,11 @@ void Runtime::Update()
     for (auto& entry : m_Systems)
     {
         System& system = entry.second;
-        system.irradianceOutput = nullptr;
-        system.irradiancePitch = 0;
-        if (system.outputs != nullptr)
-        {
-            uint8_t* address = system.outputs->PrepareOutput(kOutputIrradiance);
-            const int pitch = system.outputs->GetOutputRowPitch(kOutputIrradiance);
-            // A pitch shorter than a row would write rows over each other: no output then.
-            if (address != nullptr && pitch > 0 && int64_t(pitch) >= int64_t(system.data.atlasWidth) * 4)
-            {
-                system.irradianceOutput = address;
-                system.irradiancePitch = pitch;
-            }
-        }
+        PrepareOutput(system, kOutputIrradiance, system.irradianceOutput, system.irradiancePitch);
+        system.directionalOutput = nullptr;
+        system.directionalPitch = 0;
+        if (m_DirectionalOutput)
+            PrepareOutput(system, kOutputDirectionalIrradiance, system.directionalOutput, system.directionalPitch);
         systems.push_back(&system);
     }
     // Each system is solved by one worker alone, so the split changes no result.
@@ -258,6 +326,18 @@ const std::vector<Rgb>* Runtime::GetSystemOutput(const Guid& guid) const
 {
     const auto found = m_Systems.find(guid);
     return found != m_Systems.end() ? &found->second.atlas : nullptr;
+}
+
+const std::vector<Vec3>* Runtime::GetSystemDirectionalOutput(const Guid& guid) const
+{
+    const auto found = m_Systems.find(guid);
+    return found != m_Systems.end() ? &found->second.directionAtlas : nullptr;
+}
+
+const std::vector<Rgb>* Runtime::GetSystemInputLighting(const Guid& guid) const
+{
+    const auto found = m_Systems.find(guid);
+    return found != m_Systems.end() ? &found->second.inputLighting : nullptr;
 }
 
 const std::vector<Rgb>* Runtime::GetProbeOutput(const Guid& guid) const

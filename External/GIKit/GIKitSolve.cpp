@@ -19,6 +19,18 @@ void AddScaled(Rgb& to, const Rgb& c, float s)
 }
 Rgb Times(const Rgb& a, const Rgb& b) { return {a.r * b.r, a.g * b.g, a.b * b.b}; }
 
+// The cube's faces: right axis a, down axis b, and c (the face looks along -c).
+struct CubeFace
+{
+    Vec3 a, b, c;
+};
+constexpr CubeFace kCubeFaces[6] = {
+    {{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}, {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}},  {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+    {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},   {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}, {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}},
+};
+
+float TexelCentre(int resolution, int index) { return float(2 * index + 1) / float(resolution) - 1.0f; }
+
 // t: the cosine between the spot light's direction and the way to the patch.
 float SpotConeFactor(const Light& light, float t)
 {
@@ -30,6 +42,92 @@ float SpotConeFactor(const Light& light, float t)
     return std::min(1.0f, (t - outer) / (inner - outer));
 }
 } // namespace
+
+Vec3 EnvironmentTexelDirection(int resolution, int face, int row, int column)
+{
+    const CubeFace& f = kCubeFaces[face];
+    const float u = TexelCentre(resolution, column), v = TexelCentre(resolution, row);
+    const Vec3 d = {-f.c.x + u * f.a.x + v * f.b.x, -f.c.y + u * f.a.y + v * f.b.y, -f.c.z + u * f.a.z + v * f.b.z};
+    return Scale(d, 1.0f / std::sqrt(Dot(d, d)));
+}
+
+float EnvironmentTexelSolidAngle(int resolution, int row, int column)
+{
+    const float u = TexelCentre(resolution, column), v = TexelCentre(resolution, row);
+    const float q = 1.0f + u * u + v * v;
+    return 4.0f / (float(resolution) * float(resolution) * q * std::sqrt(q));
+}
+
+Rgb EnvironmentIrradiance(const EnvironmentCube& environment, const Vec3& normal)
+{
+    const int n = environment.resolution;
+    if (n <= 0 || environment.radiance.size() != size_t(n) * size_t(n) * 6)
+        return {};
+    Rgb sum;
+    float weights = 0.0f;
+    for (int face = 0; face < 6; ++face)
+        for (int row = 0; row < n; ++row)
+            for (int column = 0; column < n; ++column)
+            {
+                const float cosine = Dot(normal, EnvironmentTexelDirection(n, face, row, column));
+                if (!(cosine > 0.0f))
+                    continue;
+                const float w = cosine * EnvironmentTexelSolidAngle(n, row, column);
+                AddScaled(sum,
+                          environment.radiance[(size_t(face) * size_t(n) + size_t(row)) * size_t(n) + size_t(column)],
+                          w);
+                weights += w;
+            }
+    return weights > 0.0f ? Rgb{sum.r / weights, sum.g / weights, sum.b / weights} : Rgb{};
+}
+
+namespace
+{
+float Luminance(const Rgb& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+
+// Adds patch i's share of one gather: sum_j F(i, j) lum_j w_ij, as sum_j G(i, j) lum_j (p_j - p_i)
+// with G(i, j) = F(i, j) / r_ij, so the inner loop takes no square root (the offsets from p_i keep
+// the sums exact far from the origin).
+void GatherDirections(const SystemData& system, const std::vector<float>& formFactors,
+                      const std::vector<float>& directionFactors, const std::vector<float>& luminance, size_t i,
+                      DirectionSum& sum)
+{
+    const size_t n = system.patches.size();
+    const float* f = formFactors.data() + i * n;
+    const float* g = directionFactors.data() + i * n;
+    const Vec3& from = system.patches[i].position;
+    float weight = 0.0f, x = 0.0f, y = 0.0f, z = 0.0f;
+    for (size_t j = 0; j < n; ++j)
+    {
+        const float a = g[j] * luminance[j];
+        const Vec3& p = system.patches[j].position;
+        weight += f[j] * luminance[j];
+        x += a * (p.x - from.x);
+        y += a * (p.y - from.y);
+        z += a * (p.z - from.z);
+    }
+    sum.vector = {sum.vector.x + x, sum.vector.y + y, sum.vector.z + z};
+    sum.weight += weight;
+}
+} // namespace
+
+std::vector<float> ComputeDirectionFactors(const SystemData& system, const std::vector<float>& formFactors)
+{
+    const size_t n = system.patches.size();
+    std::vector<float> factors(n * n, 0.0f);
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < n; ++j)
+        {
+            const float f = formFactors[i * n + j];
+            if (!(f > 0.0f))
+                continue;
+            const Vec3 offset = Sub(system.patches[j].position, system.patches[i].position);
+            const float length = std::sqrt(Dot(offset, offset));
+            if (length > 0.0f)
+                factors[i * n + j] = f / length;
+        }
+    return factors;
+}
 
 std::vector<float> ComputeFormFactors(const SystemData& system)
 {
@@ -79,16 +177,31 @@ Rgb DirectLight(const Patch& patch, const std::vector<Light>& lights)
 }
 
 void SolveRadiosity(const SystemData& system, const std::vector<float>& formFactors, const std::vector<Light>& lights,
-                    const Rgb& environment, const std::vector<Rgb>& emission, int bounces, std::vector<Rgb>& indirect,
-                    std::vector<Rgb>& radiosity, float bounceScale)
+                    const std::vector<Rgb>& environment, const std::vector<Rgb>& emission, int bounces,
+                    std::vector<Rgb>& indirect, std::vector<Rgb>& radiosity, float bounceScale,
+                    std::vector<Rgb>* inputLighting, std::vector<DirectionSum>* directions,
+                    const std::vector<float>* directionFactors)
 {
+    std::vector<float> madeDirectionFactors, luminance;
+    if (directions != nullptr && (directionFactors == nullptr || directionFactors->size() != formFactors.size()))
+    {
+        madeDirectionFactors = ComputeDirectionFactors(system, formFactors);
+        directionFactors = &madeDirectionFactors;
+    }
     const size_t n = system.patches.size();
     std::vector<Rgb> outgoing(n), gathered(n);
     indirect.assign(n, Rgb());
+    if (inputLighting != nullptr)
+        inputLighting->assign(n, Rgb());
+    if (directions != nullptr)
+        directions->assign(n, DirectionSum());
     for (size_t i = 0; i < n; ++i)
     {
         Rgb direct = DirectLight(system.patches[i], lights);
-        AddScaled(direct, environment, 1.0f);
+        if (i < environment.size())
+            AddScaled(direct, environment[i], 1.0f);
+        if (inputLighting != nullptr)
+            (*inputLighting)[i] = direct;
         outgoing[i] = Times(system.patches[i].albedo, direct);
         if (i < emission.size())
             AddScaled(outgoing[i], emission[i], 1.0f);
@@ -96,6 +209,12 @@ void SolveRadiosity(const SystemData& system, const std::vector<float>& formFact
     radiosity = outgoing;
     for (int bounce = 0; bounce < bounces; ++bounce)
     {
+        if (directions != nullptr)
+        {
+            luminance.resize(n);
+            for (size_t j = 0; j < n; ++j)
+                luminance[j] = Luminance(outgoing[j]);
+        }
         for (size_t i = 0; i < n; ++i)
         {
             Rgb sum;
@@ -103,6 +222,8 @@ void SolveRadiosity(const SystemData& system, const std::vector<float>& formFact
                 AddScaled(sum, outgoing[j], formFactors[i * n + j]);
             gathered[i] = sum;
             AddScaled(indirect[i], sum, 1.0f);
+            if (directions != nullptr)
+                GatherDirections(system, formFactors, *directionFactors, luminance, i, (*directions)[i]);
         }
         for (size_t i = 0; i < n; ++i)
         {

@@ -11,25 +11,55 @@
 // when both cones are one). Form factor from patch i to patch j (j != i), r the distance between
 // their centres and w the unit vector from i to j:
 //     F(i, j) = min(1, max(0, n_i . w) max(0, -n_j . w) A_j / (pi r^2))
-// The environment adds its irradiance E to every patch's direct light alike (the sky seen whole:
-// patches hide none of it). Bounce 0 leaves every patch with radiosity B_j = albedo_j x direct_j
-// plus its own emission (a patch's emitted light is not part of its own indirect light). Each bounce gathers
-// G_i = sum_j F(i, j) B_j into the patch's indirect light and sets B_i = s x albedo_i x G_i for the
-// next one, s the bounce scale (1 unless set: it weakens or strengthens the light bounced again,
-// not the first reflection of the direct light). The output of a patch is its indirect irradiance: the sum of its
-// gathers (the direct light is the renderer's own).
+// The environment adds its irradiance E(n) to the direct light of a patch of normal n (the sky
+// seen whole: patches hide none of it): the cosine-weighted mean of the cube's radiance over the
+// half of the sky the patch faces, E(n) = sum_t L_t w_t / sum_t w_t with
+// w_t = max(0, n . d_t) x the texel's solid angle 4 / (N^2 q sqrt q), d_t the texel's unit
+// direction and q = 1 + u^2 + v^2 (EnvironmentCube). Normalising by the weights' own sum makes a
+// sky of one value L give exactly L whatever the normal and resolution.
+// Bounce 0 leaves every patch with radiosity B_j = albedo_j x direct_j plus its own emission (a
+// patch's emitted light is not part of its own indirect light). Each bounce gathers
+// G_i = sum_j F(i, j) B_j into the patch's indirect light and sets B_i = s x albedo_i x G_i for
+// the next one, s the bounce scale (1 unless set: it weakens or strengthens the light bounced
+// again, not the first reflection of the direct light). The output of a patch is its indirect
+// irradiance: the sum of its gathers (the direct light is the renderer's own).
+//
+// Directional output: where a patch's indirect light comes from. Each gather adds, for every
+// other patch j, the weight l = F(i, j) x lum(B_j) (lum = 0.2126 r + 0.7152 g + 0.0722 b) to the
+// patch's sum L_i and l x w_ij to its vector D_i, w_ij the unit vector from patch i to patch j.
+// The patch's mean direction D_i / L_i has length 1 when all its indirect light comes from one
+// way and less the more it is spread (0 for none); a texel of several patches takes their
+// summed D / summed L.
 #include <vector>
 #include "External/GIKit/GIKitTypes.h"
 
 namespace GIKit
 {
+// Texel (face, row, column) of a cube of that resolution: its unit direction and its solid angle.
+Vec3 EnvironmentTexelDirection(int resolution, int face, int row, int column);
+float EnvironmentTexelSolidAngle(int resolution, int row, int column);
+// A patch's sums of the directional output (above).
+struct DirectionSum
+{
+    Vec3 vector;
+    float weight = 0;
+};
+// E(n) above; black for a cube without texels.
+Rgb EnvironmentIrradiance(const EnvironmentCube& environment, const Vec3& normal);
+// F(i, j) / r_ij for the directional output (0 where F is): computed once and kept by the
+// runtime, n x n like the form factors.
+std::vector<float> ComputeDirectionFactors(const SystemData& system, const std::vector<float>& formFactors);
 // n x n form factors, row i the patch that receives.
 std::vector<float> ComputeFormFactors(const SystemData& system);
 Rgb DirectLight(const Patch& patch, const std::vector<Light>& lights);
 // indirect: each patch's indirect irradiance; radiosity: each patch's total outgoing light,
-// albedo x (direct + indirect) + emission, which probes see. emission: one a patch, or empty for
-// none. bounces >= 0.
+// albedo x (direct + indirect) + emission, which probes see. environment and emission: one a
+// patch, or empty for none. bounces >= 0. When given, inputLighting receives each patch's direct
+// light with the environment's (the light its albedo reflects first) and directions each
+// patch's DirectionSum, from directionFactors (ComputeDirectionFactors; made here when null).
 void SolveRadiosity(const SystemData& system, const std::vector<float>& formFactors, const std::vector<Light>& lights,
-                    const Rgb& environment, const std::vector<Rgb>& emission, int bounces, std::vector<Rgb>& indirect,
-                    std::vector<Rgb>& radiosity, float bounceScale = 1.0f);
+                    const std::vector<Rgb>& environment, const std::vector<Rgb>& emission, int bounces,
+                    std::vector<Rgb>& indirect, std::vector<Rgb>& radiosity, float bounceScale = 1.0f,
+                    std::vector<Rgb>* inputLighting = nullptr, std::vector<DirectionSum>* directions = nullptr,
+                    const std::vector<float>* directionFactors = nullptr);
 } // namespace GIKit

@@ -44,6 +44,18 @@ struct SystemData
     std::vector<Patch> patches;
 };
 
+// The sky's light as a cube of radiance: resolution x resolution texels on each of six faces, in
+// the order +X, -X, +Y, -Y, +Z, -Z, each face's rows top to bottom. Face f has a right axis a,
+// a down axis b and looks along -c (the table in GIKitSolve.cpp); its texel in row r and column k
+// is the sky seen along normalise(-c + u a + v b), u = (2k + 1) / resolution - 1 and
+// v = (2r + 1) / resolution - 1. A value is what a white surface facing a sky of that value
+// everywhere shows (the units of the lights' colours: no factor pi).
+struct EnvironmentCube
+{
+    int resolution = 0;        // 0: no environment (black)
+    std::vector<Rgb> radiance; // resolution x resolution x 6
+};
+
 enum class LightType : uint32_t
 {
     kDirectional = 0, // lights along direction, everywhere alike

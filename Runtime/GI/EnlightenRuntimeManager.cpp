@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
 #include "Runtime/GfxDevice/ActiveColorSpace.h"
+#include "Runtime/GI/GIEnvironment.h"
 #include "Runtime/GI/GILightInputs.h"
 #include "Runtime/GI/GIMetaPass.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -35,6 +36,9 @@ constexpr int kMaxSynchronousUpdates = 4;
 // The largest system (texels a side) whose materials the meta pass renders: its target is twice
 // as large. Larger systems take their materials' colours.
 constexpr uint32_t kMaxMetaPassSystemSize = 2048;
+
+// The range of the emission debug texture's RGBM, which the debug view decodes it with.
+constexpr float kGIEmissionDebugRange = 97.0f;
 
 GIKit::Guid ToKitGuid(const Hash128& hash) { return {hash.hashData.u64[0], hash.hashData.u64[1]}; }
 
@@ -114,22 +118,12 @@ void EnlightenRuntimeManager::UpdateEnvironment(const Hash128& hash)
 {
     if (m_Kit == nullptr && !CreateUpdateManager())
         return;
-    m_Kit->SetEnvironment(hash.IsValid() ? ComputeEnvironmentIrradiance() : GIKit::Rgb());
-}
-
-GIKit::Rgb EnlightenRuntimeManager::ComputeEnvironmentIrradiance()
-{
-    const RenderSettings* settings = GetRenderSettingsPtr();
-    if (settings == nullptr)
-        return {};
-    if (settings->GetAmbientMode() == 0 && settings->GetSkyboxMaterial() != nullptr)
-    {
-        // The sky's ambient probe (made from the sky by the render settings): its constant term.
-        const SphericalHarmonicsL2& probe = settings->GetAmbientProbe();
-        return {probe.GetCoefficient(0, 0), probe.GetCoefficient(1, 0), probe.GetCoefficient(2, 0)};
-    }
-    const ColorRGBAf linear = GammaToLinearSpaceColor(settings->GetAmbientSkyColor() * settings->GetAmbientIntensity());
-    return {linear.r, linear.g, linear.b};
+    std::vector<GIKit::Rgb> texels;
+    // A sky that cannot be drawn lights nothing: the kit's environment goes.
+    if (hash.IsValid() && FillGIEnvironment(kGIEnvironmentResolution, texels) &&
+        m_Kit->SetEnvironmentCube(kGIEnvironmentResolution, std::move(texels)))
+        return;
+    m_Kit->RemoveEnvironment();
 }
 
 bool EnlightenRuntimeManager::CreateUpdateManager()
@@ -191,6 +185,8 @@ void EnlightenRuntimeManager::Update()
     m_Kit->SetOutputEncoding(kGIRGBMRange, LightmapSettings::GetDynamicLightmapDecodeValues().y,
                              lightmapSettings != nullptr ? lightmapSettings->GetGISettings().m_IndirectOutputScale
                                                          : 1.0f);
+    // The render loops bind the directional irradiance in the directional lightmap modes only.
+    m_Kit->SetDirectionalOutput(lightmapSettings != nullptr && lightmapSettings->GetLightmapsMode() != 0);
     const uint64_t before = m_Kit->GetUpdateCount();
     const int updates = m_SynchronousMode ? kMaxSynchronousUpdates : 1;
     for (int i = 0; i < updates && m_Kit->GetUpdateCount() - before < 1; ++i)
@@ -322,29 +318,65 @@ int EnlightenRuntimeManager::GetSystemOutputRowPitch(const Hash128& systemGuid) 
 
 uint8_t* EnlightenRuntimeManager::GetSystemOutputPointer(const Hash128& systemGuid, int kind)
 {
-    // Only the irradiance (slot 0) is written: the kit has no directional output.
+    // Kind 1, the directional irradiance, goes to slot 1; every other kind to slot 0.
+    const int slot = kind == GIKit::kOutputDirectionalIrradiance ? 1 : 0;
     const GISystemInformation* system = nullptr;
     const GISystemAtlasInformation* atlas = nullptr;
-    if (kind == 1 || !FindSystemRectangle(systemGuid, system, atlas))
+    if (!FindSystemRectangle(systemGuid, system, atlas))
         return nullptr;
     SystemTextureRecord& record = m_SystemTextures[atlas->atlasHash];
-    Texture2D* texture = TextureOfID(record.textureIDs[0]);
+    Texture2D* texture = TextureOfID(record.textureIDs[slot]);
     if (texture == nullptr)
     {
         texture = CreateGITexture2D(atlas->atlasSize, atlas->atlasSize, 4, 2, "Kavri GI SystemTex RGBM");
-        // Each texel is one patch's irradiance in RGBM; blending texels of other multipliers
-        // would give colours neither has, so the atlas is read texel by texel.
+        // Each texel is one patch's irradiance in RGBM (or its direction); blending texels of
+        // other multipliers would give colours neither has, so the atlas is read texel by texel.
         texture->SetFilterMode(0);
         texture->SetWrapMode(1);
-        record.textureIDs[0] = texture->GetInstanceID();
-        record.changed[0] = true;
+        record.textureIDs[slot] = texture->GetInstanceID();
+        record.changed[slot] = true;
         m_TexturesCreated = true;
     }
+    if (slot == 1)
+        CopySystemDirectionality(systemGuid, *system, *atlas, record);
     texture->UnshareTextureData();
     uint8_t* pixels = texture->GetWriteTextureData();
     if (pixels == nullptr)
         return nullptr;
     return pixels + size_t(system->atlasOffsetX) * 4 + size_t(atlas->atlasSize) * 4 * size_t(system->atlasOffsetY);
+}
+
+void EnlightenRuntimeManager::CopySystemDirectionality(const Hash128& systemGuid, const GISystemInformation& system,
+                                                       const GISystemAtlasInformation& atlas,
+                                                       SystemTextureRecord& record)
+{
+    Texture2D* texture = TextureOfID(record.textureIDs[2]);
+    if (texture == nullptr)
+    {
+        texture = CreateGITexture2D(atlas.atlasSize, atlas.atlasSize, 4, 0, "Kavri GI SystemTex Directionality");
+        texture->SetFilterMode(0);
+        texture->SetWrapMode(1);
+        record.textureIDs[2] = texture->GetInstanceID();
+        m_TexturesCreated = true;
+    }
+    const auto found = m_GuidToData.find(systemGuid);
+    const RadiosityData* stored = found != m_GuidToData.end() ? m_DataStore.FindSystem(found->second) : nullptr;
+    const GIDirectionalityTexture* directionality = stored != nullptr ? stored->directionality.get() : nullptr;
+    if (directionality == nullptr || directionality->width <= 0 || directionality->height <= 0 ||
+        directionality->texels.size() != size_t(directionality->width) * size_t(directionality->height))
+        return;
+    // Only what fits inside the atlas at the system's offset is copied.
+    const int width = std::min(directionality->width, atlas.atlasSize - system.atlasOffsetX);
+    const int height = std::min(directionality->height, atlas.atlasSize - system.atlasOffsetY);
+    texture->UnshareTextureData();
+    uint8_t* pixels = texture->GetWriteTextureData();
+    if (pixels == nullptr || width <= 0 || height <= 0)
+        return;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(pixels +
+                        (size_t(system.atlasOffsetY + y) * size_t(atlas.atlasSize) + size_t(system.atlasOffsetX)) * 4,
+                    directionality->texels.data() + size_t(y) * size_t(directionality->width), size_t(width) * 4);
+    record.changed[2] = true;
 }
 
 void EnlightenRuntimeManager::FlagSystemTextureChanged(const Hash128& systemGuid, int kind)
@@ -398,7 +430,7 @@ void EnlightenRuntimeManager::PublishSystemTextures()
     settings->SetRealtimeLightmapTextures(published.data(), published.size());
 }
 
-Texture2D* EnlightenRuntimeManager::GetSystemTexture(const Hash128& systemGuid) const
+Texture2D* EnlightenRuntimeManager::GetSystemTexture(const Hash128& systemGuid, int slot) const
 {
     const LightmapSettings* settings = GetLightmapSettingsPtr();
     if (settings == nullptr)
@@ -408,7 +440,8 @@ Texture2D* EnlightenRuntimeManager::GetSystemTexture(const Hash128& systemGuid) 
     if (atlas == nullptr)
         return nullptr;
     const auto found = m_SystemTextures.find(atlas->atlasHash);
-    return found != m_SystemTextures.end() ? TextureOfID(found->second.textureIDs[0]) : nullptr;
+    return found != m_SystemTextures.end() && slot >= 0 && slot < 3 ? TextureOfID(found->second.textureIDs[slot])
+                                                                    : nullptr;
 }
 
 void EnlightenRuntimeManager::DestroySystemTextures()
@@ -567,6 +600,10 @@ bool EnlightenRuntimeManager::RenderSystemMaterials(const Hash128& systemGuid, b
         GIMetaRendererEntry entry;
         entry.instanceID = first[r].renderer.GetInstanceID();
         entry.lightmapST = first[r].dynamicLightmapSTInSystem;
+        // A terrain split into chunk systems draws the chunk's part of its albedo.
+        Vector4f chunk;
+        if (mapping.GetTerrainChunkST(entry.instanceID, systemGuid, chunk))
+            entry.terrainChunkST = chunk;
         renderers.push_back(entry);
     }
     const bool rendered =
@@ -688,40 +725,126 @@ Hash128 EnlightenRuntimeManager::GetDebugTextureHash(const Hash128& systemGuid, 
     return SpookyHash128(&version, sizeof(version), hash);
 }
 
+bool EnlightenRuntimeManager::GetDebugTexels(const Hash128& systemGuid, int type, int& width, int& height,
+                                             std::vector<ColorRGBA32>& texels) const
+{
+    const GIKit::Guid kitGuid = ToKitGuid(systemGuid);
+    const GIKit::SystemData* data = m_Kit != nullptr ? m_Kit->GetSystemData(kitGuid) : nullptr;
+    if (data == nullptr)
+        return false;
+    width = int(data->atlasWidth);
+    height = int(data->atlasHeight);
+    const auto byte = [](float c) { return NormalizedFloatToByte(std::clamp(c, 0.0f, 1.0f)); };
+    if (type == 7)
+    {
+        // The input lighting of each patch (the kit's input samples), one texel a patch, row by
+        // row, in a texture about square.
+        const std::vector<GIKit::Rgb>* lighting = m_Kit->GetSystemInputLighting(kitGuid);
+        const size_t n = lighting != nullptr ? lighting->size() : 0;
+        if (n == 0)
+            return false;
+        width = std::max(1, int(std::sqrt(double(n))));
+        height = int(n) / width + 1;
+        texels.assign(size_t(width) * size_t(height), ColorRGBA32(0, 0, 0, 0));
+        for (size_t i = 0; i < n; ++i)
+        {
+            const GIKit::Rgb& c = (*lighting)[i];
+            texels[i] = ColorRGBA32(byte(c.r), byte(c.g), byte(c.b), 255);
+        }
+        return true;
+    }
+    // Each patch's albedo (1) or emission (2: as RGBM of range 97, which the debug view decodes,
+    // so light above 1 shows) at its texel.
+    const std::vector<GIKit::Rgb>* emission = type == 2 ? m_Kit->GetSystemEmission(kitGuid) : nullptr;
+    texels.assign(size_t(width) * size_t(height), ColorRGBA32(0, 0, 0, 0));
+    for (size_t i = 0; i < data->patches.size(); ++i)
+    {
+        const GIKit::Patch& patch = data->patches[i];
+        ColorRGBA32& texel = texels[size_t(patch.texelY) * size_t(width) + patch.texelX];
+        if (type == 1)
+            texel = ColorRGBA32(byte(patch.albedo.r), byte(patch.albedo.g), byte(patch.albedo.b), 255);
+        else if (emission != nullptr && i < emission->size())
+        {
+            const uint32_t rgbm = GIKit::EncodeRgbm8((*emission)[i], kGIEmissionDebugRange, 1.0f);
+            texel = ColorRGBA32(uint8_t(rgbm), uint8_t(rgbm >> 8), uint8_t(rgbm >> 16), uint8_t(rgbm >> 24));
+        }
+    }
+    return true;
+}
+
 Texture2D* EnlightenRuntimeManager::CreateDebugTexture(const Hash128& systemGuid, int type)
 {
     const LightmapSettings* settings = GetLightmapSettingsPtr();
     const GIKit::SystemData* data = m_Kit != nullptr ? m_Kit->GetSystemData(ToKitGuid(systemGuid)) : nullptr;
-    if ((type != 1 && type != 3) || settings == nullptr || data == nullptr)
+    if ((type < 1 || type > 4) && type != 7)
+        return nullptr;
+    if (settings == nullptr || data == nullptr)
         return nullptr;
     const GISceneMapping& mapping = settings->GetSceneMapping();
     const GISystemInformation* system = mapping.FindSystem(systemGuid);
     if (system == nullptr)
         return nullptr;
-    const int width = int(data->atlasWidth), height = int(data->atlasHeight);
-    std::vector<ColorRGBA32> texels(size_t(width) * size_t(height), ColorRGBA32(0, 0, 0, 0));
-    if (type == 1)
+    // A terrain's first chunk system stands for the whole terrain: its chunks side by side.
+    int chunksX = 1, chunksY = 1;
+    if (!mapping.GetTerrainChunkCounts(systemGuid, chunksX, chunksY) || chunksX < 1 || chunksY < 1)
+        chunksX = chunksY = 1;
+    int width = int(data->atlasWidth), height = int(data->atlasHeight);
+    std::vector<ColorRGBA32> texels;
+    if (type == 3 || type == 4)
     {
-        for (const GIKit::Patch& patch : data->patches)
-            texels[size_t(patch.texelY) * size_t(width) + patch.texelX] =
-                ColorRGBA32(uint8_t(patch.albedo.r * 255.0f + 0.5f), uint8_t(patch.albedo.g * 255.0f + 0.5f),
-                            uint8_t(patch.albedo.b * 255.0f + 0.5f), 255);
+        // The rectangle of the atlas's irradiance (3) or directional irradiance (4) under the
+        // system, or under a terrain's chunks, which lie side by side from its first chunk's offset.
+        width *= chunksX;
+        height *= chunksY;
+        const GISystemAtlasInformation* atlas = mapping.GetAtlas(system);
+        Texture2D* output = GetSystemTexture(systemGuid, type == 4 ? 1 : 0);
+        if (atlas == nullptr || output == nullptr || system->atlasOffsetX < 0 || system->atlasOffsetY < 0 ||
+            system->atlasOffsetX + width > atlas->atlasSize || system->atlasOffsetY + height > atlas->atlasSize)
+            return nullptr;
+        texels.assign(size_t(width) * size_t(height), ColorRGBA32(0, 0, 0, 0));
+        if (!output->GetPixels(system->atlasOffsetX, system->atlasOffsetY, width, height, 0, texels.data()))
+            return nullptr;
+    }
+    else if (chunksX * chunksY == 1)
+    {
+        if (!GetDebugTexels(systemGuid, type, width, height, texels))
+            return nullptr;
     }
     else
     {
-        const GISystemAtlasInformation* atlas = mapping.GetAtlas(system);
-        Texture2D* irradiance = GetSystemTexture(systemGuid);
-        if (atlas == nullptr || irradiance == nullptr || system->atlasOffsetX < 0 || system->atlasOffsetY < 0 ||
-            system->atlasOffsetX + width > atlas->atlasSize || system->atlasOffsetY + height > atlas->atlasSize)
-            return nullptr;
-        if (!irradiance->GetPixels(system->atlasOffsetX, system->atlasOffsetY, width, height, 0, texels.data()))
-            return nullptr;
+        // Chunk (x, y) of the terrain, the system x + y chunksX after its first, at column x and
+        // row y of the grid; every chunk must give texels of one size.
+        const int first = mapping.FindSystemIndex(systemGuid);
+        int chunkWidth = 0, chunkHeight = 0;
+        for (int y = 0; y < chunksY; ++y)
+            for (int x = 0; x < chunksX; ++x)
+            {
+                const size_t index = size_t(first) + size_t(y) * size_t(chunksX) + size_t(x);
+                if (first < 0 || index >= mapping.m_Systems.size())
+                    return nullptr;
+                int w = 0, h = 0;
+                std::vector<ColorRGBA32> chunk;
+                if (!GetDebugTexels(mapping.m_Systems[index].inputSystemHash, type, w, h, chunk) ||
+                    (x + y > 0 && (w != chunkWidth || h != chunkHeight)))
+                    return nullptr;
+                if (x + y == 0)
+                {
+                    chunkWidth = w;
+                    chunkHeight = h;
+                    width = w * chunksX;
+                    height = h * chunksY;
+                    texels.assign(size_t(width) * size_t(height), ColorRGBA32(0, 0, 0, 0));
+                }
+                for (int row = 0; row < h; ++row)
+                    std::copy(chunk.begin() + std::ptrdiff_t(row) * w, chunk.begin() + std::ptrdiff_t(row + 1) * w,
+                              texels.begin() + std::ptrdiff_t(y * h + row) * width + std::ptrdiff_t(x) * w);
+            }
     }
-    Texture2D* texture = CreateGITexture2D(width, height, 4, type == 3 ? 2 : 0,
+    Texture2D* texture = CreateGITexture2D(width, height, 4, type == 2 || type == 3 ? 2 : 0,
                                            Format("Kavri GI textype:%d (%dx%d)", type, width, height).c_str());
     texture->SetPixels32(0, texels.data(), int(texels.size()));
     texture->Apply(false, false);
-    if (type == 1)
+    if (type == 1 || type == 2 || type == 7)
         texture->SetFilterMode(0);
     return texture;
 }

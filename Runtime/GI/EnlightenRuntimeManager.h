@@ -82,11 +82,10 @@ public:
     // constant, then three zero direction terms: the kit gives each probe one irradiance).
     const std::vector<float>& GetProbeOutput() const { return m_ProbeOutput; }
     void UpdateLights(const GILightChanges& changes);
-    // Hands the kit the environment's irradiance (black for a zero hash): the render settings'
-    // ambient sky colour times its intensity in linear space, or with a sky material in sky mode
-    // the constant term of their ambient probe. Every patch takes it alike, and bounces it.
+    // Hands the kit the environment (GIEnvironment.h): the sky drawn into a cube of 8 x 8 texels
+    // a face in sky mode with a sky material, else the ambient sky colour times its intensity on
+    // every texel, in linear space. A zero hash, or a sky that cannot be drawn, removes it.
     void UpdateEnvironment(const Hash128& hash);
-    static GIKit::Rgb ComputeEnvironmentIrradiance();
     // The atlas textures' IDs, in the scene mapping's atlas order (black without a texture), to
     // the lightmap settings.
     void PublishSystemTextures();
@@ -121,10 +120,13 @@ public:
 
     // The kit's system outputs: an AtlasedSystem of the system's GUID.
     std::unique_ptr<GIKit::SystemOutputs> CreateSystemOutputs(const GIKit::Guid& guid) override;
-    // Where the kit writes the system's output of the kind (kind 1, directional irradiance, is not
-    // written: none): the address of the system's rectangle in its atlas's irradiance texture
-    // (made, and published after the update, when missing); null for a system without a scene
-    // mapping entry or atlas, or whose output does not fit inside its atlas at its offset.
+    // Where the kit writes the system's output of the kind: the address of the system's rectangle
+    // in its atlas's irradiance texture (slot 0), or for kind 1 in its directional irradiance
+    // texture (slot 1; the kit writes it only in the lightmap settings' directional modes, when
+    // it also copies the system's directionality data ("rnt") into its rectangle of the atlas's
+    // directionality texture, slot 2); each texture made, and published after the update, when
+    // missing. Null for a system without a scene mapping entry or atlas, or whose output does not
+    // fit inside its atlas at its offset.
     uint8_t* GetSystemOutputPointer(const Hash128& systemGuid, int kind) override;
     // The row pitch of that address (atlas size x 4 bytes), or 0.
     int GetSystemOutputRowPitch(const Hash128& systemGuid) const override;
@@ -132,17 +134,24 @@ public:
     // after the update.
     void FlagSystemTextureChanged(const Hash128& systemGuid, int kind) override;
 
-    // The atlas irradiance texture of a system (slot 0), or null.
-    Texture2D* GetSystemTexture(const Hash128& systemGuid) const;
+    // The texture of a system's atlas in the slot (0 irradiance, 1 directional irradiance, 2
+    // directionality), or null.
+    Texture2D* GetSystemTexture(const Hash128& systemGuid, int slot = 0) const;
     int GetWorkerThreadCount() const { return m_WorkerThreadCount; }
     int GetOutputTextureVersion() const { return m_OutputTextureVersion; }
     int GetMaterialVersion() const { return m_MaterialVersion; }
     // A hash that changes whenever the system's debug texture of the type would: the GUID, the
     // type, and the material version (types 1 and 2) or the output version (3, 4 and 7).
     Hash128 GetDebugTextureHash(const Hash128& systemGuid, int type) const;
-    // A new texture (the caller's) of the system's albedo (type 1: each patch's at its texel) or
-    // irradiance (type 3: its rectangle of the atlas texture); null for other types, an unknown
-    // system or no atlas texture yet.
+    // A new texture (the caller's) of the system's albedo (type 1: each patch's at its texel),
+    // emission (type 2: likewise, as RGBM of range 97, as the debug view decodes it), irradiance
+    // (type 3) or directional irradiance (type 4: its rectangle of the atlas's texture of that
+    // slot), or input lighting (type 7: each patch's direct and environment light of the last
+    // update, one texel a patch, row by row, in floor(sqrt n) x (n / floor(sqrt n) + 1) texels,
+    // the rest black). The first chunk system of a terrain shows the whole terrain: its chunks'
+    // textures side by side in their grid (types 3 and 4: the atlas's rectangle under all of
+    // them, which lie side by side). Null for other types, an unknown system, no atlas texture
+    // yet or no input lighting yet.
     Texture2D* CreateDebugTexture(const Hash128& systemGuid, int type);
     const GIKit::Runtime* GetKit() const { return m_Kit.get(); }
     RadiosityDataStore& GetDataStore() { return m_DataStore; }
@@ -153,6 +162,10 @@ private:
     const GIKit::InputInstance* FindInputInstance(const Hash128& systemGuid, const Hash128& instanceHash,
                                                   size_t patchCount);
     static bool CanRenderGIMetaPass(const GIKit::SystemData& data);
+    // The texels of one system's debug texture of type 1, 2 or 7 and their size; false without
+    // the system (or, type 7, its input lighting).
+    bool GetDebugTexels(const Hash128& systemGuid, int type, int& width, int& height,
+                        std::vector<ColorRGBA32>& texels) const;
     bool RenderMaterialsWithMetaPass(const Hash128& systemGuid, const GIKit::SystemData& data,
                                      const std::vector<GIMetaRendererEntry>& renderers, bool emissionEnabled,
                                      bool bakedLightmapsDisabled);
@@ -170,6 +183,10 @@ private:
     bool FindSystemRectangle(const Hash128& systemGuid, const GISystemInformation*& system,
                              const GISystemAtlasInformation*& atlas) const;
     void UploadChangedTextures();
+    // Copies the system's directionality data into its rectangle of the atlas's directionality
+    // texture (slot 2, made when missing) and flags it changed.
+    void CopySystemDirectionality(const Hash128& systemGuid, const GISystemInformation& system,
+                                  const GISystemAtlasInformation& atlas, SystemTextureRecord& record);
     // Copies the kit's probe output into the records and hands them to the light probes.
     void WriteProbeOutputs();
     void DetachProbeOutput();

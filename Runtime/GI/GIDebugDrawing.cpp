@@ -3,14 +3,19 @@
 // realtime lightmap coordinates as a wireframe over the panel (GIDebugVisualisation.h).
 #include <cmath>
 #include "Runtime/Foundation/Math/AABB.h"
+#include "Runtime/Foundation/Modules/ITerrainManager.h"
+#include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/Foundation/Threads/TimeSinceStartup.h"
 #include "Runtime/GI/EnlightenRuntimeManager.h"
 #include "Runtime/GI/GIDebugVisualisation.h"
+#include "Runtime/GI/GIMetaPass.h"
 #include "Runtime/GfxDevice/ActiveColorSpace.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Meshes/BaseRenderer.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Renderers/MeshDrawing.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/Rendering/Camera/Camera.h"
@@ -139,6 +144,32 @@ void DrawRendererCoordinates(GfxDevice& device, int instanceID, BaseRenderer& re
     device.SetWireframe(false);
 }
 
+// A terrain's realtime lightmap coordinates over the panel: the terrain manager's GI mesh, placed
+// by the terrain's record in its system (or, without one, by the terrain's own realtime lightmap
+// scale-offset).
+void DrawTerrainCoordinates(GfxDevice& device, Object& terrain)
+{
+    Kavri::Material* material = CoordinatesMaterial();
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    ITerrainManager* terrains = GetITerrainManager();
+    Mesh* mesh = terrains != nullptr ? terrains->GetTerrainGIMesh(terrain) : nullptr;
+    if (material == nullptr || settings == nullptr || mesh == nullptr)
+        return;
+    Vector4f scaleOffset(1, 1, 0, 0);
+    terrains->GetTerrainRealtimeLightmapST(terrain, scaleOffset);
+    if (const GIRendererInformation* record = settings->GetSceneMapping().FindRenderer(terrain.GetInstanceID()))
+        scaleOffset = record->dynamicLightmapSTInSystem;
+    material->SetColor(Tintral::FastPropertyName("_Color"), kGIDebugColor);
+    material->SetFloat(Tintral::FastPropertyName("_StaticUV1"), 0.0f);
+    SetLightmapVectors(device, scaleOffset);
+    const ChannelAssigns* channels = SetPassZero(*material);
+    if (channels == nullptr)
+        return;
+    device.SetWireframe(true);
+    DrawMeshSubMesh(device, *channels, *mesh, 0, nullptr);
+    device.SetWireframe(false);
+}
+
 void DrawPanel(GfxDevice& device, Object& object, Texture2D& texture, int textureType)
 {
     RectInt viewport;
@@ -191,6 +222,8 @@ void DrawPanel(GfxDevice& device, Object& object, Texture2D& texture, int textur
         if (auto* renderer = dynamic_cast<BaseRenderer*>(&object);
             renderer != nullptr && object.IsDerivedFrom(ClassID(MeshRenderer)))
             DrawRendererCoordinates(device, object.GetInstanceID(), *renderer);
+        if (object.GetClassID() == kGITerrainClassID)
+            DrawTerrainCoordinates(device, object);
     }
 
     device.SetSRGBWrite(sRGBWrite);
@@ -206,11 +239,14 @@ void GIDebugVisualisation::DrawInstance(Object* object, Texture2D* texture, int 
     if (object == nullptr || texture == nullptr || !IsGfxDevice())
         return;
     GfxDevice& device = GetGfxDevice();
-    // Terrains draw nothing yet: the terrain library does not hand realtime GI its bounds and mesh.
-    if (object->GetClassID() != ClassID(MeshRenderer) || dynamic_cast<BaseRenderer*>(object) == nullptr)
-        return;
+    // A mesh renderer's world bounds, or the bounds the terrain manager gives a terrain.
     AABB bounds;
-    dynamic_cast<BaseRenderer*>(object)->GetWorldAABB(bounds);
+    ITerrainManager* terrains = GetITerrainManager();
+    if (object->GetClassID() == ClassID(MeshRenderer) && dynamic_cast<BaseRenderer*>(object) != nullptr)
+        dynamic_cast<BaseRenderer*>(object)->GetWorldAABB(bounds);
+    else if (object->GetClassID() != kGITerrainClassID || terrains == nullptr ||
+             !terrains->GetTerrainGIBounds(*object, bounds))
+        return;
     DrawBox(device, bounds);
     DrawPanel(device, *object, *texture, textureType);
 }

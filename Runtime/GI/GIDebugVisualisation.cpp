@@ -2,13 +2,13 @@
 #include <algorithm>
 #include "Runtime/Foundation/Threads/TimeSinceStartup.h"
 #include "Runtime/GI/EnlightenRuntimeManager.h"
+#include "Runtime/GI/GIMetaPass.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/Textures/Texture2D.h"
 
 namespace
 {
-constexpr int kTerrainClassID = 218;
 
 GIDebugVisualisation* s_GIDebugVisualisation = nullptr;
 } // namespace
@@ -26,7 +26,7 @@ std::vector<GIDebugInstance> CollectGIDebugInstances()
         const int id = record.renderer.GetInstanceID();
         Object* object = id != 0 ? Object::IDToPointer(id) : nullptr;
         int first = 0, chunksX = 0, chunksY = 0;
-        if (object != nullptr && object->GetClassID() == kTerrainClassID &&
+        if (object != nullptr && object->GetClassID() == kGITerrainClassID &&
             mapping.FindTerrainChunks(id, first, chunksX, chunksY) && first >= 0 &&
             size_t(first) < mapping.m_Systems.size() && i != mapping.m_Systems[size_t(first)].rendererIndex)
             continue;

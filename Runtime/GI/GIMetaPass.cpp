@@ -1,12 +1,17 @@
 #include "Runtime/GI/GIMetaPass.h"
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Modules/ITerrainManager.h"
+#include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/GfxDevice/ActiveColorSpace.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Meshes/BaseRenderer.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Renderers/MeshDrawing.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/Rendering/Camera/CameraUtil.h"
 #include "Runtime/Rendering/Drawing/BuiltinValues.h"
@@ -209,44 +214,68 @@ void DrawMetaPass(int metaFlags, const std::vector<GIMetaRendererEntry>& rendere
     }
 
     static const BuiltinName kLightmapST("kavri_LightmapST"), kDynamicLightmapST("kavri_DynamicLightmapST");
+    // One (material, submesh) pair of an object drawn with its meta pass (or the fallback's);
+    // false when nothing was drawn.
+    const auto drawPair = [&](Kavri::Material* material, const std::function<void(const ChannelAssigns&)>& draw) {
+        int pass = FindMetaPass(material);
+        if (pass < 0)
+        {
+            material = fallback;
+            pass = fallbackPass;
+        }
+        if (material == nullptr || pass < 0)
+        {
+            printf_console("GI: material does not have Meta pass, and could not find default material. Object "
+                           "will not be affecting GI.\n");
+            return;
+        }
+        if (mode == kGIMetaModeEmission &&
+            !GIMetaEmissionDrawsMaterial(material->GetGlobalIlluminationFlags(), metaFlags))
+            return;
+        const RuntimeShader* shader = GetMaterialRuntimeShader(*material);
+        if (shader == nullptr)
+            return;
+        const ChannelAssigns* channels = SetPassWithShader(*material, pass, *shader, context, shader->activeSubShader);
+        if (channels != nullptr)
+            draw(*channels);
+    };
     for (const GIMetaRendererEntry& entry : renderers)
     {
         Object* object = Object::IDToPointer(entry.instanceID);
-        // Mesh renderers only: a terrain draws through the terrain's own GI material, which the
-        // terrain library does not hand realtime GI yet.
-        if (object == nullptr || object->GetClassID() != ClassID(MeshRenderer))
+        if (object == nullptr)
             continue;
-        auto* renderer = dynamic_cast<BaseRenderer*>(object);
-        if (renderer == nullptr)
+        if (object->GetClassID() == ClassID(MeshRenderer))
+        {
+            auto* renderer = dynamic_cast<BaseRenderer*>(object);
+            if (renderer == nullptr)
+                continue;
+            SetBuiltinVector(device, kLightmapST, entry.lightmapST);
+            SetBuiltinVector(device, kDynamicLightmapST, entry.lightmapST);
+            for (int slot = 0; slot < renderer->GetMaterialCount(); ++slot)
+                drawPair(static_cast<Kavri::Material*>(renderer->GetMaterial(slot)),
+                         [&](const ChannelAssigns& channels) {
+                             renderer->Render(renderer->GetSubsetIndex(slot), channels);
+                         });
             continue;
+        }
+        // A terrain draws its GI mesh with the material the terrain manager gives, the chunk's
+        // part of the terrain picked out of the material's texture.
+        ITerrainManager* terrains = GetITerrainManager();
+        if (object->GetClassID() != kGITerrainClassID || terrains == nullptr)
+            continue;
+        Kavri::Material* material = terrains->GetTerrainGIMaterial(*object);
+        Mesh* mesh = material != nullptr ? terrains->GetTerrainGIMesh(*object) : nullptr;
+        if (mesh == nullptr)
+            continue;
+        const Tintral::FastPropertyName property(terrains->GetTerrainGITextureProperty());
+        material->SetTextureScale(property, Vector2f(entry.terrainChunkST.x, entry.terrainChunkST.y));
+        material->SetTextureOffset(property, Vector2f(entry.terrainChunkST.z, entry.terrainChunkST.w));
         SetBuiltinVector(device, kLightmapST, entry.lightmapST);
         SetBuiltinVector(device, kDynamicLightmapST, entry.lightmapST);
-        for (int slot = 0; slot < renderer->GetMaterialCount(); ++slot)
-        {
-            Kavri::Material* material = static_cast<Kavri::Material*>(renderer->GetMaterial(slot));
-            int pass = FindMetaPass(material);
-            if (pass < 0)
-            {
-                material = fallback;
-                pass = fallbackPass;
-            }
-            if (material == nullptr || pass < 0)
-            {
-                printf_console("GI: material does not have Meta pass, and could not find default material. Object "
-                               "will not be affecting GI.\n");
-                continue;
-            }
-            if (mode == kGIMetaModeEmission &&
-                !GIMetaEmissionDrawsMaterial(material->GetGlobalIlluminationFlags(), metaFlags))
-                continue;
-            const RuntimeShader* shader = GetMaterialRuntimeShader(*material);
-            if (shader == nullptr)
-                continue;
-            const ChannelAssigns* channels =
-                SetPassWithShader(*material, pass, *shader, context, shader->activeSubShader);
-            if (channels != nullptr)
-                renderer->Render(renderer->GetSubsetIndex(slot), *channels);
-        }
+        drawPair(material,
+                 [&](const ChannelAssigns& channels) { DrawMeshSubMesh(device, channels, *mesh, 0, nullptr); });
+        material->SetTextureScale(property, Vector2f(1, 1));
+        material->SetTextureOffset(property, Vector2f(0, 0));
     }
 }
 

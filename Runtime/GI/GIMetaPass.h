@@ -21,6 +21,10 @@ class Material;
 // One renderer of a GI system: a mesh renderer or a terrain, where its realtime lightmap
 // coordinates land in the system image (scale x, y, offset x, y), and for a terrain chunk system
 // the chunk's part of the terrain ((1, 1, 0, 0) otherwise).
+// The class ID of the terrain component, which realtime GI reaches only through the terrain
+// manager's interface.
+constexpr int kGITerrainClassID = 218;
+
 struct GIMetaRendererEntry
 {
     int instanceID = 0;
@@ -81,7 +85,10 @@ int FindMetaPass(Kavri::Material* material);
 bool RenderMetaPassToImage(int mode, const std::vector<GIMetaRendererEntry>& renderers, int metaFlags,
                            ImageReference& image);
 // Sets the global values and draws every renderer's materials with their meta pass (the default
-// diffuse material's where a material has none) under the current target and matrices.
+// diffuse material's where a material has none) under the current target and matrices. A
+// terrain (kGITerrainClassID) draws submesh 0 of the terrain manager's GI mesh with its GI
+// material, whose texture property the manager names takes the entry's terrain chunk
+// scale-offset while it draws (ITerrainManager.h); objects of other classes draw nothing.
 void DrawMetaPass(int metaFlags, const std::vector<GIMetaRendererEntry>& renderers, int mode);
 
 // Rotates each 4-byte pixel in place from A, R, G, B to R, G, B, A.

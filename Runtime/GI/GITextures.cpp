@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/Texture2D.h"
 
 namespace
@@ -23,6 +25,26 @@ Texture2D* CreateGITexture2D(int width, int height, int format, int usageMode, c
         std::memset(data, 0, size_t(width) * size_t(height) * 4);
     texture->UpdateImageDataDontTouchMipmap();
     return texture;
+}
+
+Cubemap* CreateGICubemap(int size, int format, int usageMode, bool mipmaps)
+{
+    Cubemap* cube = NewCubemapObject(kCreatedFromCodeAwakeFromLoad, kMemBaseObject);
+    cube->SetHideFlags(kGIHideFlags);
+    cube->InitTexture(size, size, format, mipmaps ? kTextureInitMipMap : 0, 6);
+    cube->SetFilterMode(2);
+    cube->SetName("Kavri GI cubemap");
+    cube->SetUsageMode(usageMode);
+    cube->UnshareTextureData();
+    for (int face = 0; face < 6; ++face)
+        for (int mip = 0; mip < cube->CountDataMipmaps(); ++mip)
+        {
+            ImageReference image;
+            if (cube->GetWriteImageReference(&image, face, mip))
+                image.ClearImage(ColorRGBA32(0, 0, 0, 0));
+        }
+    cube->UpdateImageDataDontTouchMipmap();
+    return cube;
 }
 
 uint32_t EncodeGIRGBM(const GIKit::Rgb& color, float alphaExponent)

@@ -243,12 +243,17 @@ void Terrain::SetLightmapTilingOffset(const Vector4f& tilingOffset, int which)
     ForwardLightmapsToDetails();
 }
 
-void Terrain::ForwardLightmapsToDetails(DetailRenderer& renderer) const
+Vector4f Terrain::GetRealtimeLightmapST() const
 {
     const Vector4f& T = m_LightmapTilingOffsetDynamic;
     const Vector4f& U = m_DynamicUVST;
+    return Vector4f(T.x * U.x, T.y * U.y, U.z * T.x + T.z, U.w * T.y + T.w);
+}
+
+void Terrain::ForwardLightmapsToDetails(DetailRenderer& renderer) const
+{
     renderer.SetLightmapIndices(GetLightmapIndex(), GetRealtimeLightmapIndex());
-    renderer.SetLightmapST(m_LightmapTilingOffset, Vector4f(T.x * U.x, T.y * U.y, U.z * T.x + T.z, U.w * T.y + T.w));
+    renderer.SetLightmapST(m_LightmapTilingOffset, GetRealtimeLightmapST());
 }
 
 void Terrain::ForwardLightmapsToDetails()

@@ -82,6 +82,9 @@ public:
     void ShiftLightmapIndex(int offset);
     void SetLightmapTilingOffset(const Vector4f& tilingOffset, int which);
     const Vector4f& GetLightmapTilingOffset() const { return m_LightmapTilingOffset; }
+    // Where the terrain's realtime lightmap coordinates (0..1 across it) land in its realtime
+    // lightmap: the realtime tiling and offset applied after the dynamic UV scale-offset.
+    Vector4f GetRealtimeLightmapST() const;
 
     // left (-x), top (+z), right (+x), bottom (-z); null for none.
     void SetNeighbors(const Terrain* left, const Terrain* top, const Terrain* right, const Terrain* bottom);

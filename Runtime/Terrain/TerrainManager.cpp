@@ -13,6 +13,10 @@
 #include "Runtime/Terrain/TreeRenderer.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainGI.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 
 namespace
@@ -71,6 +75,122 @@ Terrain* TerrainManager::GetActiveTerrain() const
 }
 
 AABB TerrainManager::GetTerrainBounds(const Terrain& terrain) const { return terrain.GetWorldBounds(); }
+
+namespace
+{
+// Hidden and not saved, as the terrain's other run-time objects.
+constexpr int kTerrainGIHideFlags = 61;
+constexpr const char* kTerrainGIShaderName = "Kavri/Diffuse";
+} // namespace
+
+TerrainManager::~TerrainManager()
+{
+    for (auto& entry : m_GIRecords)
+        DestroyGIRecord(entry.second);
+}
+
+void TerrainManager::DestroyGIRecord(GIRecord& record)
+{
+    for (const int id : {record.materialID, record.meshID})
+        if (Object* object = id != 0 ? Object::IDToPointer(id) : nullptr)
+            DestroySingleObject(object);
+    record = GIRecord();
+}
+
+TerrainManager::GIRecord& TerrainManager::GetGIRecord(const Terrain& terrain)
+{
+    for (auto it = m_GIRecords.begin(); it != m_GIRecords.end();)
+        if (Object::IDToPointer(it->first) == nullptr)
+        {
+            DestroyGIRecord(it->second);
+            it = m_GIRecords.erase(it);
+        }
+        else
+            ++it;
+    return m_GIRecords[terrain.GetInstanceID()];
+}
+
+Kavri::Material* TerrainManager::GetTerrainGIMaterial(const Object& object)
+{
+    const auto* terrainPointer = dynamic_cast<const Terrain*>(&object);
+    TerrainData* data = terrainPointer != nullptr ? terrainPointer->GetTerrainData() : nullptr;
+    if (data == nullptr)
+        return nullptr;
+    const Terrain& terrain = *terrainPointer;
+    if (data == nullptr)
+        return nullptr;
+    GIRecord& record = GetGIRecord(terrain);
+    auto* material =
+        record.materialID != 0 ? dynamic_cast<Kavri::Material*>(Object::IDToPointer(record.materialID)) : nullptr;
+    if (material == nullptr)
+    {
+        // The built-in diffuse shader has the meta pass realtime GI draws; without it, a copy of
+        // the default diffuse material.
+        if (Shader* diffuse = FindShaderByName(kTerrainGIShaderName))
+            material = Kavri::Material::CreateMaterial(*diffuse, kTerrainGIHideFlags);
+        else if (Kavri::Material* fallback = Kavri::Material::GetDefaultDiffuseMaterial())
+            material = Kavri::Material::CreateMaterial(*fallback, kTerrainGIHideFlags);
+        else
+            return nullptr;
+        material->SetName("Terrain GI");
+        record.materialID = material->GetInstanceID();
+    }
+    UpdateTerrainGIMaterial(*data, *material);
+    return material;
+}
+
+Mesh* TerrainManager::GetTerrainGIMesh(const Object& object)
+{
+    const auto* terrainPointer = dynamic_cast<const Terrain*>(&object);
+    const TerrainData* data = terrainPointer != nullptr ? terrainPointer->GetTerrainData() : nullptr;
+    if (data == nullptr)
+        return nullptr;
+    const Terrain& terrain = *terrainPointer;
+    if (data == nullptr)
+        return nullptr;
+    GIRecord& record = GetGIRecord(terrain);
+    Mesh* mesh = record.meshID != 0 ? dynamic_cast<Mesh*>(Object::IDToPointer(record.meshID)) : nullptr;
+    const Heightmap& heightmap = data->GetHeightmap();
+    std::vector<float> heights = TerrainGIMeshHeights(*data);
+    if (mesh != nullptr && heights == record.meshHeights && heightmap.GetWidth() == record.meshWidth &&
+        heightmap.GetHeight() == record.meshHeight && heightmap.GetScale() == record.meshScale)
+        return mesh;
+    if (mesh == nullptr)
+    {
+        mesh = dynamic_cast<Mesh*>(Object::Produce(ClassID(Mesh), 0, kMemBaseObject));
+        if (mesh == nullptr)
+            return nullptr;
+        mesh->Reset();
+        mesh->AwakeFromLoad(kCreatedFromCodeAwakeFromLoad);
+        mesh->SetHideFlags(kTerrainGIHideFlags);
+        mesh->SetName("Terrain GI");
+        record.meshID = mesh->GetInstanceID();
+    }
+    BuildTerrainGIMesh(*data, *mesh);
+    record.meshHeights = std::move(heights);
+    record.meshWidth = heightmap.GetWidth();
+    record.meshHeight = heightmap.GetHeight();
+    record.meshScale = heightmap.GetScale();
+    return mesh;
+}
+
+bool TerrainManager::GetTerrainRealtimeLightmapST(const Object& object, Vector4f& scaleOffset) const
+{
+    const auto* terrain = dynamic_cast<const Terrain*>(&object);
+    if (terrain == nullptr)
+        return false;
+    scaleOffset = terrain->GetRealtimeLightmapST();
+    return true;
+}
+
+bool TerrainManager::GetTerrainGIBounds(const Object& object, AABB& bounds) const
+{
+    const auto* terrain = dynamic_cast<const Terrain*>(&object);
+    if (terrain == nullptr)
+        return false;
+    bounds = GetTerrainBounds(*terrain);
+    return true;
+}
 
 void TerrainManager::CullAllTerrains(Camera& camera, uint32_t cullingMask)
 {

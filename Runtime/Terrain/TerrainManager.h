@@ -7,12 +7,15 @@
 // enforced, and last every terrain queues its drawn patches with the camera. It does not own the
 // terrains. Published by the module's setup (SetupTerrainModule)
 // and withdrawn by its clean-up; main thread only.
+#include <map>
 #include <vector>
 #include "Runtime/Foundation/Modules/ITerrainManager.h"
 
 class TerrainManager final : public ITerrainManager
 {
 public:
+    ~TerrainManager() override;
+
     bool SampleTerrainHeight(const Object* object, const Vector3f& terrainPosition, const Vector3f& worldPosition,
                              float& height) override;
     void CullAllTerrains(Camera& camera, uint32_t cullingMask) override;
@@ -22,6 +25,14 @@ public:
     const std::vector<Terrain*>& GetActiveTerrains() const override { return m_ActiveTerrains; }
     AABB GetTerrainBounds(const Terrain& terrain) const override;
     Kavri::GameObject* CreateTerrainGameObject(TerrainData* data) override;
+    // Realtime GI's material and mesh of a terrain (TerrainGI.h), made on first need and kept
+    // per terrain until it is destroyed (or the module ends); the material takes the current
+    // base map and the mesh the current heights on each call. Null for a terrain without an
+    // asset.
+    Kavri::Material* GetTerrainGIMaterial(const Object& terrain) override;
+    Mesh* GetTerrainGIMesh(const Object& terrain) override;
+    bool GetTerrainRealtimeLightmapST(const Object& terrain, Vector4f& scaleOffset) const override;
+    bool GetTerrainGIBounds(const Object& terrain, AABB& bounds) const override;
 
     // The terrains the last pass took, in the order of the active list.
     const std::vector<Terrain*>& GetCulledTerrains() const { return m_CulledTerrains; }
@@ -39,6 +50,19 @@ private:
     // visible detail patches.
     void QueueDetails(Camera& camera);
 
+    // A terrain's GI objects, by instance ID, and the heights its mesh was built from.
+    struct GIRecord
+    {
+        int materialID = 0, meshID = 0;
+        std::vector<float> meshHeights;
+        int meshWidth = 0, meshHeight = 0;
+        Vector3f meshScale;
+    };
+    // The terrain's record, after the records of terrains that are gone were dropped.
+    GIRecord& GetGIRecord(const Terrain& terrain);
+    static void DestroyGIRecord(GIRecord& record);
+
+    std::map<int, GIRecord> m_GIRecords;
     std::vector<Terrain*> m_ActiveTerrains;
     std::vector<Terrain*> m_CulledTerrains;
 };

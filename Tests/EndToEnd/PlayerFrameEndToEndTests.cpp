@@ -2781,3 +2781,145 @@ TEST(PlayerRealtimeGIFrame, AWhiteWallBesideARedLitWallShowsTheKitsBounce)
     EXPECT_NEAR(firstReds[0] * 0.5, firstReds[1], 4.0) << "turned, the light gives half the bounce";
     EXPECT_NEAR(firstReds[0] * 153.0 / 247.0, firstReds[2], 4.0) << "a cyan side wall bounces less red";
 }
+
+// Games/RealtimeGITerrain.json: a flat terrain of 8 x 8 units at y -3 (centred under the origin),
+// one orange layer (200, 100, 50), in four chunk systems of 4 x 4 texels, lit from straight above
+// by a white directional light; the camera of Games/RealtimeGI.json looks at a ball of the default
+// material on light probe 0 at the origin, whose centre pixel (160, 120) faces the camera, edge-on
+// to the light: it shows the probe's constant term alone, made gamma by the engine's cubic. The
+// probe holds the light the terrain's patches send it: the kit's solve of the four chunks the
+// builder wrote, with the albedo the terrain's GI material draws in the meta pass (its base map,
+// the layer's colour: each channel's byte), lit by that light. With the builder's white albedo
+// (the meta pass not drawing the terrain) the ball would be grey (the probe about 0.89 in every
+// channel rather than 0.70, 0.35 and 0.17).
+TEST(PlayerRealtimeGIFrame, ATerrainsChunksBounceItsBaseMapColourOntoAProbe)
+{
+    if (!VirtualXServer::Available())
+        GTEST_SKIP() << "Xvfb, xwininfo or xdotool is not installed (Debian xvfb, x11-utils, xdotool)";
+    fs::path folder, frame;
+    RGBImage image;
+    std::string output;
+    ASSERT_NO_FATAL_FAILURE(RunBuiltGameToFrame("RealtimeGITerrain", "", 3, folder, frame, image, {}, &output));
+    GIKit::Runtime kit;
+    size_t cores = 0;
+    for (const fs::directory_entry& entry :
+         fs::recursive_directory_iterator(folder / "RealtimeGITerrain_Data" / "Lightmaps"))
+    {
+        const std::string path = entry.path().string();
+        if (path.size() <= 8 || path.compare(path.size() - 8, 8, ".rsc.sse") != 0)
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        GIKit::Guid guid;
+        GIKit::SystemData system;
+        std::string error;
+        ASSERT_TRUE(GIKit::ReadSystemCoreFile(bytes.data(), bytes.size(), guid, system, error)) << error;
+        ASSERT_EQ(16u, system.patches.size()) << "a chunk of 4 x 4 texels";
+        for (GIKit::Patch& patch : system.patches)
+            patch.albedo = {200 / 255.0f, 100 / 255.0f, 50 / 255.0f};
+        ASSERT_TRUE(kit.AddSystem(guid, system));
+        ++cores;
+    }
+    ASSERT_EQ(4u, cores) << "the terrain's four chunks";
+    ASSERT_TRUE(kit.AddProbeSet({2, 2}, {{0, 0, 0}}));
+    GIKit::Light sun;
+    sun.direction = {0, -1, 0};
+    sun.color = {1, 1, 1};
+    ASSERT_TRUE(kit.SetLight({1, 1}, sun));
+    kit.Update();
+    const GIKit::Rgb probe = (*kit.GetProbeOutput({2, 2}))[0];
+    ASSERT_GT(probe.r, 0.05f) << "the lit terrain lights the probe above it";
+    const auto gamma = [](float c) { return std::min(1.0f, 0.754545f * c * c * c - 2.05455f * c * c + 2.3f * c); };
+    const uint8_t* ball = &image.rgb[(size_t(120) * size_t(image.width) + size_t(160)) * 3];
+    EXPECT_NEAR(gamma(probe.r) * 255.0f, float(ball[0]), 4.0f) << "the ball's centre, red\n" << output;
+    EXPECT_NEAR(gamma(probe.g) * 255.0f, float(ball[1]), 4.0f) << "the ball's centre, green";
+    EXPECT_NEAR(gamma(probe.b) * 255.0f, float(ball[2]), 4.0f) << "the ball's centre, blue";
+    if (!testing::Test::HasFailure())
+        fs::remove_all(folder);
+}
+
+// Games/RealtimeGISky.json: the two white walls of Games/RealtimeGI.json without a light or
+// probes, under a six-sided sky that lights the scene's ambient light and realtime GI's
+// environment: black but for its -X face (_RightTex), the warm 4 x 4 Art/SkyWarm.png
+// (255, 204, 102). The side wall faces -X, into the warm face, and bounces its light onto the
+// back wall. Games/RealtimeGISkyMirrored.json puts the warm face at +X (_LeftTex), behind the side
+// wall. The back wall faces -Z, so the render loops' own ambient light on it (from the sky's
+// ambient probe, even in x) is the same in both frames: the difference of its pixels is the
+// difference of the realtime lightmap alone. The expected texels are the kit's solve of the
+// system the builder wrote, with the meta pass's white albedo (247 / 255) and the sky as the
+// kit's cube of 8 x 8 texels a face: the warm face's bytes made linear (the frame is in gamma
+// space), the rest black.
+TEST(PlayerRealtimeGIFrame, ASkyBrighterOnOneSideLightsTheWallFacingItMore)
+{
+    if (!VirtualXServer::Available())
+        GTEST_SKIP() << "Xvfb, xwininfo or xdotool is not installed (Debian xvfb, x11-utils, xdotool)";
+    const auto toLinear = [](float c) {
+        return c <= 0.04045f ? c / 12.92f : c < 1.0f ? std::pow((c + 0.055f) / 1.055f, 2.4f) : std::pow(c, 2.2f);
+    };
+    const GIKit::Rgb warm = {toLinear(1.0f), toLinear(204 / 255.0f), toLinear(102 / 255.0f)};
+    const struct
+    {
+        const char* game;
+        int warmFace; // of the kit's cube: 0 +X, 1 -X
+    } games[] = {{"RealtimeGISky", 1}, {"RealtimeGISkyMirrored", 0}};
+    const struct
+    {
+        int texelX, texelY, x, y;
+    } probes[] = {{5, 4, 190, 110}, {1, 4, 110, 110}};
+    GIKit::Rgb texels[2][2];
+    int pixels[2][2][3] = {};
+    for (const auto& g : games)
+    {
+        SCOPED_TRACE(g.game);
+        const size_t gameIndex = size_t(&g - games);
+        fs::path folder, frame;
+        RGBImage image;
+        std::string output;
+        ASSERT_NO_FATAL_FAILURE(RunBuiltGameToFrame(g.game, "", 3, folder, frame, image, {}, &output));
+
+        std::vector<fs::path> cores;
+        for (const fs::directory_entry& entry :
+             fs::recursive_directory_iterator(folder / (std::string(g.game) + "_Data") / "Lightmaps"))
+            if (entry.path().string().size() > 8 &&
+                entry.path().string().compare(entry.path().string().size() - 8, 8, ".rsc.sse") == 0)
+                cores.push_back(entry.path());
+        ASSERT_EQ(1u, cores.size()) << "one system's core in the data folder";
+        std::ifstream in(cores[0], std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        GIKit::Guid guid;
+        GIKit::SystemData system;
+        std::string error;
+        ASSERT_TRUE(GIKit::ReadSystemCoreFile(bytes.data(), bytes.size(), guid, system, error)) << error;
+        for (GIKit::Patch& patch : system.patches)
+            patch.albedo = {247 / 255.0f, 247 / 255.0f, 247 / 255.0f};
+        GIKit::Runtime kit;
+        ASSERT_TRUE(kit.AddSystem(guid, system));
+        std::vector<GIKit::Rgb> sky(8 * 8 * 6);
+        std::fill(sky.begin() + g.warmFace * 64, sky.begin() + (g.warmFace + 1) * 64, warm);
+        ASSERT_TRUE(kit.SetEnvironmentCube(8, sky));
+        kit.Update();
+        const std::vector<GIKit::Rgb>& atlas = *kit.GetSystemOutput(guid);
+        for (size_t i = 0; i < std::size(probes); ++i)
+        {
+            const auto& p = probes[i];
+            texels[gameIndex][i] = atlas[size_t(p.texelY) * system.atlasWidth + size_t(p.texelX)];
+            const uint8_t* pixel = &image.rgb[(size_t(p.y) * size_t(image.width) + size_t(p.x)) * 3];
+            for (int c = 0; c < 3; ++c)
+                pixels[gameIndex][i][c] = pixel[c];
+        }
+        if (!testing::Test::HasFailure())
+            fs::remove_all(folder);
+    }
+    for (size_t i = 0; i < std::size(probes); ++i)
+    {
+        const GIKit::Rgb& lit = texels[0][i];
+        const GIKit::Rgb& dark = texels[1][i];
+        ASSERT_GT(lit.r - dark.r, 0.02f) << "the kit: the wall facing the warm sky bounces it onto texel " << i;
+        const float expected[3] = {lit.r - dark.r, lit.g - dark.g, lit.b - dark.b};
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(expected[c] * 255.0f, float(pixels[0][i][c] - pixels[1][i][c]), 6.0f)
+                << "pixel (" << probes[i].x << ", " << probes[i].y << "), channel " << c;
+    }
+    EXPECT_GT(pixels[0][0][0] - pixels[1][0][0], pixels[0][1][0] - pixels[1][1][0] + 2)
+        << "the back wall takes more of the bounce nearer the side wall";
+}

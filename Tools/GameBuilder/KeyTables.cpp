@@ -744,6 +744,7 @@ extern const KeyTable kLightProbes = {"light probes", "a scene's \"lightProbes\"
 extern const KeyTable kLightmaps = {"lightmaps", "a scene's \"lightmaps\"", kLightmapsList, std::size(kLightmapsList)};
 constexpr KeyInfo kRealtimeGIList[] = {
     {"systems", "array", "the GI systems, each a set of objects that bounce light among each other"},
+    {"terrains", "array", "terrains, each split into chunks that are GI systems of their own"},
     {"indirectScale", "number", "0-100: scale of the bounced light"},
     {"bounceScale", "number", "0-100: scale of each bounce"},
     {"cpuUsage", "integer", "0-100: percentage of the processors the GI workers use"},
@@ -752,10 +753,17 @@ constexpr KeyInfo kRealtimeGISystemList[] = {
     {"objects", "array", "names of the scene's objects in the system (each a MeshRenderer of a mesh with \"uv2\")"},
     {"texels", "integer", "1-64: texels along each side of an object's square of the atlas"},
 };
+constexpr KeyInfo kRealtimeGITerrainList[] = {
+    {"object", "string", "name of the scene's object with the Terrain (its asset's \"heights\")"},
+    {"chunks", "array", "two integers 1-8: chunks along x and z, each a GI system (1, 1 by default)"},
+    {"texels", "integer", "1-64: texels along each side of a chunk"},
+};
 extern const KeyTable kRealtimeGI = {"realtime GI", "a scene's \"realtimeGI\"", kRealtimeGIList,
                                      std::size(kRealtimeGIList)};
 extern const KeyTable kRealtimeGISystem = {"realtime GI system", "an entry of \"systems\"", kRealtimeGISystemList,
                                            std::size(kRealtimeGISystemList)};
+extern const KeyTable kRealtimeGITerrain = {"realtime GI terrain", "an entry of \"terrains\"", kRealtimeGITerrainList,
+                                            std::size(kRealtimeGITerrainList)};
 extern const KeyTable kLightmap = {"lightmap", "an entry of \"maps\"", kLightmapList, std::size(kLightmapList)};
 extern const KeyTable kRenderSettings = {"render settings", "a scene's \"renderSettings\"", kRenderSettingsList,
                                          std::size(kRenderSettingsList)};
@@ -1068,6 +1076,7 @@ const KeyTable* const* AllKeyTables(size_t& count)
         &kParticleColorValue,
         &kRealtimeGI,
         &kRealtimeGISystem,
+        &kRealtimeGITerrain,
         &kTerrain,
         &kTerrainLayer,
         &kTreePrototype,

@@ -38,6 +38,7 @@ extern const KeyTable kLightProbeGroup;
 extern const KeyTable kLightmaps;
 extern const KeyTable kRealtimeGI;
 extern const KeyTable kRealtimeGISystem;
+extern const KeyTable kRealtimeGITerrain;
 extern const KeyTable kLightmap;
 extern const KeyTable kRenderSettings;
 extern const KeyTable kProjector;

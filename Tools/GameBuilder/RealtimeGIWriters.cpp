@@ -21,6 +21,7 @@ namespace
 {
 constexpr int32_t kMaxGITexels = 64;
 constexpr int32_t kMaxGIAtlasSide = 4096; // the system file's largest atlas side
+constexpr int32_t kMaxGITerrainChunks = 8;
 
 Hash128 HashText(const std::string& text, const Hash128& seed = Hash128())
 {
@@ -146,6 +147,160 @@ void BakeObjectPatches(const MeshDescription& mesh, const Matrix4x4f& toWorld, c
 }
 
 void PutHash(ObjectDataBuilder& out, const char* name, const Hash128& hash) { out.Hash128Value(name, hash); }
+
+// The terrain's height (0..1 of its height range) at terrain coordinates (u, v), each 0..1,
+// interpolated between the four samples around it; 0 without heights (a flat terrain).
+float TerrainHeight(const TerrainAssetDescription& terrain, float u, float v)
+{
+    const int side = terrain.resolution;
+    if (terrain.heights.size() != size_t(side) * size_t(side))
+        return 0.0f;
+    const float x = std::clamp(u, 0.0f, 1.0f) * float(side - 1), z = std::clamp(v, 0.0f, 1.0f) * float(side - 1);
+    const int x0 = std::min(int(x), side - 2), z0 = std::min(int(z), side - 2);
+    const float fx = x - float(x0), fz = z - float(z0);
+    const auto at = [&](int i, int j) { return terrain.heights[size_t(j) * size_t(side) + size_t(i)]; };
+    return (at(x0, z0) * (1 - fx) + at(x0 + 1, z0) * fx) * (1 - fz) +
+           (at(x0, z0 + 1) * (1 - fx) + at(x0 + 1, z0 + 1) * fx) * fz;
+}
+
+// The patches of chunk (cx, cz) of a terrain at `origin`: one a texel, at the terrain's surface
+// over the texel's centre, its normal the surface's (from the heights' slope across the texel),
+// its area the texel's ground area over the normal's y (the slope's own area), white.
+void BakeTerrainChunkPatches(const TerrainAssetDescription& terrain, const Vector3f& origin,
+                             const RealtimeGITerrainDescription& description, int cx, int cz,
+                             std::vector<GIKit::Patch>& patches)
+{
+    const int texels = description.texels;
+    const float su = 1.0f / float(description.chunks[0] * texels), sv = 1.0f / float(description.chunks[1] * texels);
+    const float sizeX = terrain.size[0], sizeY = terrain.size[1], sizeZ = terrain.size[2];
+    for (int y = 0; y < texels; ++y)
+        for (int x = 0; x < texels; ++x)
+        {
+            const float u = (float(cx * texels + x) + 0.5f) * su, v = (float(cz * texels + y) + 0.5f) * sv;
+            const float h = TerrainHeight(terrain, u, v) * sizeY;
+            const float dx = (TerrainHeight(terrain, u + 0.5f * su, v) - TerrainHeight(terrain, u - 0.5f * su, v)) *
+                             sizeY / (su * sizeX);
+            const float dz = (TerrainHeight(terrain, u, v + 0.5f * sv) - TerrainHeight(terrain, u, v - 0.5f * sv)) *
+                             sizeY / (sv * sizeZ);
+            const Vector3f normal = Normalize(Vector3f(-dx, 1.0f, -dz));
+            GIKit::Patch patch;
+            patch.position = {origin.x + u * sizeX, origin.y + h, origin.z + v * sizeZ};
+            patch.normal = {normal.x, normal.y, normal.z};
+            patch.area = (su * sizeX) * (sv * sizeZ) / normal.y;
+            patch.albedo = {1, 1, 1};
+            patch.texelX = uint32_t(x);
+            patch.texelY = uint32_t(y);
+            patches.push_back(patch);
+        }
+}
+
+// The files of a baked system from its patches (the kit's core under the input system hash,
+// full visibility, each patch its own material texel, a neutral directionality texture); one
+// instance of the system's patches per object.
+void WriteBakedSystemFiles(const GIKit::SystemData& data, GIKit::InputWorkspace& workspace, BakedGISystem& baked)
+{
+    baked.coreFile = GIKit::WriteSystemCoreFile(
+        {baked.inputSystemHash.hashData.u64[0], baked.inputSystemHash.hashData.u64[1]}, data);
+    baked.radiositySystemHash = SpookyHash128(baked.coreFile.data(), baked.coreFile.size(), Hash128());
+    GIDirectionalityTexture directionality;
+    directionality.width = int32_t(data.atlasWidth);
+    directionality.height = int32_t(data.atlasHeight);
+    directionality.texels.assign(size_t(data.atlasWidth) * size_t(data.atlasHeight), 0x80808080u);
+    baked.directionalityFile = WriteDirectionalityTexture(directionality);
+    baked.ecmFile = WriteEcmData(GIEcmData());
+    workspace.systemPatchCount = uint32_t(data.patches.size());
+    baked.inputWorkspaceFile = GIKit::WriteInputWorkspaceFile(workspace);
+    baked.visibilityFile = GIKit::WriteVisibilityFile(GIKit::MakeFullVisibility(data));
+    baked.albedoMaterialFile = GIKit::WriteAlbedoMaterialFile(GIKit::MakeAlbedoMaterialData(data));
+}
+
+// Bakes each terrain of the description into its chunk systems, appended to gi.baked with an
+// atlas of their own; sets the terrain component's realtime lightmap index and scale-offset.
+void BakeSceneTerrains(const GameDescription& game, SceneDescription& scene, const Place& place,
+                       std::vector<bool>& taken)
+{
+    SceneRealtimeGIDescription& gi = scene.realtimeGI;
+    for (size_t t = 0; t < gi.terrains.size(); ++t)
+    {
+        RealtimeGITerrainDescription& description = gi.terrains[t];
+        const Place terrainPlace = place.Inside("terrain " + std::to_string(t));
+        const Place objectPlace = terrainPlace.Inside("object '" + description.objectName + "'");
+        size_t found = scene.objects.size();
+        for (size_t i = 0; i < scene.objects.size(); ++i)
+            if (scene.objects[i].name == description.objectName)
+            {
+                found = i;
+                break;
+            }
+        if (found == scene.objects.size())
+            objectPlace.Fail("no object of the scene has this name");
+        if (taken[found])
+            objectPlace.Fail("the object is in a realtime GI system already");
+        GameObjectDescription& object = scene.objects[found];
+        if (!object.hasTerrain)
+            objectPlace.Fail("needs a Terrain component");
+        const TerrainAssetDescription* asset = nullptr;
+        for (const TerrainAssetDescription& candidate : game.terrains)
+            if (candidate.path == object.terrain.terrainData)
+                asset = &candidate;
+        if (asset == nullptr)
+            objectPlace.Inside("component Terrain").FailField("terrainData", "must name one of the game's terrains");
+        if (!asset->heightsFile.empty())
+            objectPlace.Inside("terrain '" + asset->path + "'")
+                .FailField("heightsFile", "cannot be baked into realtime GI: give the heights as \"heights\"");
+        taken[found] = true;
+        description.object = found;
+
+        const int32_t texels = description.texels;
+        const int32_t chunksX = description.chunks[0], chunksZ = description.chunks[1];
+        BakedGIAtlas atlas;
+        atlas.size = std::max(chunksX, chunksZ) * texels;
+        atlas.firstSystem = int32_t(gi.baked.size());
+        atlas.chunks[0] = chunksX;
+        atlas.chunks[1] = chunksZ;
+        const Hash128 terrainHash = HashText(scene.name + "/realtime GI terrain " + std::to_string(t));
+        atlas.hash = HashText("atlas", terrainHash);
+        const int32_t atlasIndex = int32_t(gi.atlases.size());
+        const Matrix4x4f toWorld = ObjectToWorld(scene, found);
+        const Vector3f origin = toWorld.GetPosition();
+        const Hash128 instance = HashText(scene.name + "/" + object.name);
+        for (int32_t cz = 0; cz < chunksZ; ++cz)
+            for (int32_t cx = 0; cx < chunksX; ++cx)
+            {
+                BakedGISystem baked;
+                baked.terrain = true;
+                baked.objects = {found};
+                baked.instanceHashes = {instance};
+                // Each chunk's image shows the whole terrain's coordinates, the chunk's part picked
+                // by the terrain's GI material at run time.
+                baked.scaleOffsets = {{1.0f, 1.0f, 0.0f, 0.0f}};
+                baked.atlasSize = atlas.size;
+                baked.atlasHash = atlas.hash;
+                baked.atlasIndex = atlasIndex;
+                baked.atlasOffsetX = cx * texels;
+                baked.atlasOffsetY = cz * texels;
+                GIKit::SystemData data;
+                data.atlasWidth = uint32_t(texels);
+                data.atlasHeight = uint32_t(texels);
+                BakeTerrainChunkPatches(*asset, origin, description, cx, cz, data.patches);
+                std::string fault;
+                if (!GIKit::CheckSystem(data, fault))
+                    terrainPlace.Fail("bakes into a system the GI kit refuses: " + fault);
+                GIKit::InputWorkspace workspace;
+                workspace.instances.push_back(
+                    {{instance.hashData.u64[0], instance.hashData.u64[1]}, 0, uint32_t(data.patches.size())});
+                baked.inputSystemHash = HashText("chunk " + std::to_string(cx) + " " + std::to_string(cz), terrainHash);
+                WriteBakedSystemFiles(data, workspace, baked);
+                gi.baked.push_back(std::move(baked));
+            }
+        gi.atlases.push_back(atlas);
+        object.terrain.realtimeLightmapIndex = atlasIndex;
+        const float shareX = float(chunksX * texels) / float(atlas.size);
+        const float shareZ = float(chunksZ * texels) / float(atlas.size);
+        const float scaleOffset[4] = {shareX, shareZ, 0.0f, 0.0f};
+        std::copy(scaleOffset, scaleOffset + 4, object.terrain.realtimeLightmapScaleOffset);
+    }
+}
 } // namespace
 
 void ReadSceneRealtimeGI(const json& given, const Place& scenePlace, SceneRealtimeGIDescription& gi)
@@ -157,9 +312,35 @@ void ReadSceneRealtimeGI(const json& given, const Place& scenePlace, SceneRealti
     gi.bounceScale = ReadFloat(given, "bounceScale", place, 1.0f, 0.0, 100.0);
     gi.cpuUsage = int32_t(ReadInteger(given, "cpuUsage", place, 25, 0, 100));
     const json* systems = Find(given, "systems");
-    if (systems == nullptr || !systems->is_array() || systems->empty())
+    const json* terrains = Find(given, "terrains");
+    if (terrains != nullptr && !terrains->is_array())
+        place.FailField("terrains", "must be an array of terrains");
+    const bool anyTerrain = terrains != nullptr && !terrains->empty();
+    if ((systems == nullptr && !anyTerrain) || (systems != nullptr && (!systems->is_array() || systems->empty())))
         place.FailField("systems", "must be a non-empty array of systems");
-    for (size_t s = 0; s < systems->size(); ++s)
+    for (size_t t = 0; anyTerrain && t < terrains->size(); ++t)
+    {
+        const json& terrain = (*terrains)[t];
+        const Place terrainPlace = place.Inside("terrain " + std::to_string(t));
+        RequireObject(terrain, place, "terrain " + std::to_string(t));
+        CheckKeys(terrain, terrainPlace, KeyTables::kRealtimeGITerrain);
+        RealtimeGITerrainDescription description;
+        description.objectName = ReadString(terrain, "object", terrainPlace, true);
+        description.texels = int32_t(ReadInteger(terrain, "texels", terrainPlace, 8, 1, kMaxGITexels));
+        if (const json* chunks = Find(terrain, "chunks"))
+        {
+            if (!chunks->is_array() || chunks->size() != 2 || !(*chunks)[0].is_number_integer() ||
+                !(*chunks)[1].is_number_integer() || (*chunks)[0].get<int64_t>() < 1 ||
+                (*chunks)[0].get<int64_t>() > kMaxGITerrainChunks || (*chunks)[1].get<int64_t>() < 1 ||
+                (*chunks)[1].get<int64_t>() > kMaxGITerrainChunks)
+                terrainPlace.FailField("chunks", "must be two integers from 1 to " +
+                                                     std::to_string(kMaxGITerrainChunks) + " (along x, along z)");
+            description.chunks[0] = int32_t((*chunks)[0].get<int64_t>());
+            description.chunks[1] = int32_t((*chunks)[1].get<int64_t>());
+        }
+        gi.terrains.push_back(description);
+    }
+    for (size_t s = 0; systems != nullptr && s < systems->size(); ++s)
     {
         const json& system = (*systems)[s];
         const Place systemPlace = place.Inside("system " + std::to_string(s));
@@ -186,6 +367,7 @@ void BakeSceneRealtimeGI(const GameDescription& game, SceneDescription& scene, c
     const Place place = scenePlace.Inside("'realtimeGI'");
     std::vector<bool> taken(scene.objects.size(), false);
     gi.baked.clear();
+    gi.atlases.clear();
     for (size_t s = 0; s < gi.systems.size(); ++s)
     {
         RealtimeGISystemDescription& system = gi.systems[s];
@@ -262,23 +444,17 @@ void BakeSceneRealtimeGI(const GameDescription& game, SceneDescription& scene, c
             systemPlace.Fail("bakes into a system the GI kit refuses: " + fault);
         baked.inputSystemHash = HashText(scene.name + "/realtime GI system " + std::to_string(s));
         baked.atlasHash = HashText("atlas", baked.inputSystemHash);
-        baked.coreFile = GIKit::WriteSystemCoreFile(
-            {baked.inputSystemHash.hashData.u64[0], baked.inputSystemHash.hashData.u64[1]}, data);
-        baked.radiositySystemHash = SpookyHash128(baked.coreFile.data(), baked.coreFile.size(), Hash128());
-        GIDirectionalityTexture directionality;
-        directionality.width = width;
-        directionality.height = texels;
-        directionality.texels.assign(size_t(width) * size_t(texels), 0x80808080u);
-        baked.directionalityFile = WriteDirectionalityTexture(directionality);
-        baked.ecmFile = WriteEcmData(GIEcmData());
-        workspace.systemPatchCount = uint32_t(data.patches.size());
-        baked.inputWorkspaceFile = GIKit::WriteInputWorkspaceFile(workspace);
-        baked.visibilityFile = GIKit::WriteVisibilityFile(GIKit::MakeFullVisibility(data));
-        baked.albedoMaterialFile = GIKit::WriteAlbedoMaterialFile(GIKit::MakeAlbedoMaterialData(data));
+        baked.atlasIndex = int32_t(gi.atlases.size());
+        WriteBakedSystemFiles(data, workspace, baked);
+        BakedGIAtlas atlas;
+        atlas.hash = baked.atlasHash;
+        atlas.size = baked.atlasSize;
+        atlas.firstSystem = int32_t(gi.baked.size());
+        gi.atlases.push_back(atlas);
         for (size_t k = 0; k < system.objects.size(); ++k)
         {
             MeshRendererDescription& renderer = scene.objects[system.objects[k]].meshRenderer;
-            renderer.realtimeLightmapIndex = int32_t(s);
+            renderer.realtimeLightmapIndex = baked.atlasIndex;
             // The atlas is square: the system's row of squares at its top.
             const float share = float(texels) / float(width);
             const float scaleOffset[4] = {share, share, float(k) * share, 0.0f};
@@ -286,6 +462,7 @@ void BakeSceneRealtimeGI(const GameDescription& game, SceneDescription& scene, c
         }
         gi.baked.push_back(std::move(baked));
     }
+    BakeSceneTerrains(game, scene, place, taken);
     // The scene's light probes take realtime GI's bounce as one probe set.
     if (scene.hasLightProbes && !scene.lightProbes.positions.empty())
     {
@@ -385,28 +562,35 @@ void WriteGISceneMapping(const SceneRealtimeGIDescription* gi, const std::vector
         out.Begin("GISystemInformation", "data");
         out.UInt("rendererIndex", describe ? 0 : firstRenderer[i]);
         out.UInt("rendererSize", uint32_t(system.objects.size()));
-        out.Int("atlasIndex", describe ? 0 : int32_t(i));
-        out.Int("atlasOffsetX", 0);
-        out.Int("atlasOffsetY", 0);
+        out.Int("atlasIndex", system.atlasIndex);
+        out.Int("atlasOffsetX", system.atlasOffsetX);
+        out.Int("atlasOffsetY", system.atlasOffsetY);
         PutHash(out, "inputSystemHash", system.inputSystemHash);
         PutHash(out, "radiositySystemHash", system.radiositySystemHash);
         out.End();
     });
-    out.Array("vector", "m_SystemAtlases", systemCount, [&](size_t i) {
-        static const BakedGISystem kDescribed;
-        const bool describe = i == ObjectDataBuilder::kDescribeElement;
-        const BakedGISystem& system = describe ? kDescribed : gi->baked[i];
+    static const std::vector<BakedGIAtlas> kNoAtlases;
+    const std::vector<BakedGIAtlas>& atlases = gi != nullptr ? gi->atlases : kNoAtlases;
+    out.Array("vector", "m_SystemAtlases", atlases.size(), [&](size_t i) {
+        static const BakedGIAtlas kDescribed;
+        const BakedGIAtlas& atlas = i == ObjectDataBuilder::kDescribeElement ? kDescribed : atlases[i];
         out.Begin("GISystemAtlasInformation", "data");
-        out.Int("atlasSize", system.atlasSize);
-        PutHash(out, "atlasHash", system.atlasHash);
-        out.Int("firstSystemId", describe ? 0 : int32_t(i));
+        out.Int("atlasSize", atlas.size);
+        PutHash(out, "atlasHash", atlas.hash);
+        out.Int("firstSystemId", atlas.firstSystem);
         out.End();
     });
-    out.Array("vector", "m_TerrainChunks", 0, [&](size_t) {
+    std::vector<const BakedGIAtlas*> terrains;
+    for (const BakedGIAtlas& atlas : atlases)
+        if (atlas.chunks[0] > 0)
+            terrains.push_back(&atlas);
+    out.Array("vector", "m_TerrainChunks", terrains.size(), [&](size_t i) {
+        static const BakedGIAtlas kDescribed;
+        const BakedGIAtlas& atlas = i == ObjectDataBuilder::kDescribeElement ? kDescribed : *terrains[i];
         out.Begin("GITerrainChunksInformation", "data");
-        out.Int("firstSystemId", 0);
-        out.Int("numChunksInX", 0);
-        out.Int("numChunksInY", 0);
+        out.Int("firstSystemId", atlas.firstSystem);
+        out.Int("numChunksInX", atlas.chunks[0]);
+        out.Int("numChunksInY", atlas.chunks[1]);
         out.End();
     });
     out.End();

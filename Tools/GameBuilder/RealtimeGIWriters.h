@@ -2,6 +2,7 @@
 // A scene's realtime GI in a game description, its bake, and where it is stored:
 //
 //   "realtimeGI": {"systems": [{"objects": ["WhiteWall", "RedWall"], "texels": 8}],
+//                  "terrains": [{"object": "Ground", "chunks": [2, 2], "texels": 8}],
 //                  "indirectScale": 1, "bounceScale": 1, "cpuUsage": 25}
 //
 // Each system is a set of the scene's objects that bounce light among each other; each object
@@ -18,8 +19,16 @@
 // as its material texel; "rnt" and "ecm"), named by hash; the lightmap settings get the scene
 // mapping, and each renderer its realtime lightmap index (its system) and scale/offset; the
 // scene's "lightProbes", when it has them, become one probe set of realtime GI (the GI runtime
-// lights them with the bounce at their positions), its core ("rpc.sse") their positions. Faults
-// name the scene, the system and the object.
+// lights them with the bounce at their positions), its core ("rpc.sse") their positions.
+//
+// A terrain (an object with a Terrain of a game terrain whose heights the description gives) is
+// split into chunks[0] x chunks[1] systems of texels x texels, after the systems of meshes, row by
+// row along z; their atlas is its own (square, the chunks side by side from its corner), which the
+// terrain's realtime lightmap index and scale-offset name. A chunk's patches lie on the terrain's
+// surface over its texels' centres (white: the runtime draws the terrain's albedo with its GI
+// material); its record shows the whole terrain's coordinates (scale-offset 1, 1, 0, 0), the chunk
+// picked out at run time, and the scene mapping lists the terrain's chunks. Faults name the
+// scene, the system or terrain and the object.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -378,7 +378,7 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
         std::vector<int64_t> giRenderers;
         for (const BakedGISystem& system : scene.realtimeGI.baked)
             for (const size_t object : system.objects)
-                giRenderers.push_back(layout.FirstComponent(object, "MeshRenderer"));
+                giRenderers.push_back(layout.FirstComponent(object, system.terrain ? "Terrain" : "MeshRenderer"));
         WriteLightmapSettings(scene.lightmaps, scene.hasLightProbes ? layout.lightProbes : 0, resourcesFileIndex,
                               texturePathIDs, out, scene.hasRealtimeGI ? &scene.realtimeGI : nullptr, giRenderers);
         AddBuiltObject(file, layout.lightmapSettings, kClassIDLightmapSettings, out, kClassIDLightmapSettings);

@@ -557,9 +557,12 @@ void WriteTerrainComponent(const GameDescription& game, const TerrainComponentDe
     out.PPtr("Material", "m_MaterialTemplate", 0, 0);
     constexpr uint32_t kLightmapFieldFlags = 0x800001;
     out.UInt16("m_LightmapIndex", 0xFFFF, kLightmapFieldFlags);
-    out.UInt16("m_LightmapIndexDynamic", 0xFFFF, kLightmapFieldFlags);
+    out.UInt16("m_LightmapIndexDynamic",
+               terrain.realtimeLightmapIndex < 0 ? 0xFFFF : uint16_t(terrain.realtimeLightmapIndex),
+               kLightmapFieldFlags);
     out.Floats("Vector4f", "m_LightmapTilingOffset", kXYZW, tilingOffset, 4, kLightmapFieldFlags);
-    out.Floats("Vector4f", "m_LightmapTilingOffsetDynamic", kXYZW, tilingOffset, 4, kLightmapFieldFlags);
+    out.Floats("Vector4f", "m_LightmapTilingOffsetDynamic", kXYZW, terrain.realtimeLightmapScaleOffset, 4,
+               kLightmapFieldFlags);
     out.Bool("m_BakeLightProbesForTrees", true);
     out.Align();
     out.Floats("Vector4f", "m_DynamicUVST", kXYZW, tilingOffset, 4, kLightmapFieldFlags);

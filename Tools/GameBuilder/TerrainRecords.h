@@ -90,6 +90,9 @@ struct TerrainComponentDescription
     float detailObjectDistance = 80;
     float detailObjectDensity = 1;
     bool drawTreesAndFoliage = true;
+    // Set by the realtime GI bake: the terrain's atlas and where it lies in it.
+    int32_t realtimeLightmapIndex = -1;
+    float realtimeLightmapScaleOffset[4] = {1, 1, 0, 0};
 };
 
 struct TerrainColliderDescription

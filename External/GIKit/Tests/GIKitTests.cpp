@@ -2,6 +2,7 @@
 // order things are added in, systems, probe sets and lights by GUID, and the system file's checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -426,7 +427,7 @@ TEST(GIKitRuntime, TheEnvironmentLightsEveryPatchAlike)
     ASSERT_TRUE(kit.AddSystem(kSystem, FloorAndCeiling()));
     kit.SetBounces(1);
     kit.SetEnvironment({1, 0.5f, -3});
-    EXPECT_EQ(0.0f, kit.GetEnvironment().b) << "a negative channel counts as 0";
+    EXPECT_EQ(0.0f, kit.GetEnvironment().radiance[0].b) << "a negative channel counts as 0";
     kit.Update();
     const float formFactor = 0.5f / (4 * kPi);
     EXPECT_NEAR(1 * 0.8f * formFactor, (*kit.GetSystemOutput(kSystem))[1].r, 1e-6f);
@@ -435,6 +436,61 @@ TEST(GIKitRuntime, TheEnvironmentLightsEveryPatchAlike)
     kit.SetEnvironment({std::nanf(""), 0, 0});
     kit.Update();
     EXPECT_EQ(0.0f, (*kit.GetSystemOutput(kSystem))[1].r) << "not a number counts as 0";
+}
+
+TEST(GIKitRuntime, ASkyBrighterOnOneSideLightsThePatchesFacingIt)
+{
+    // Only the sky above (the +Y face) is lit. The floor faces it, the ceiling faces away: after
+    // one bounce the ceiling holds the floor's sky light x its albedo x the form factor
+    // 0.5 / (4 pi), the floor nothing. The floor's share of the sky, worked by hand: at
+    // resolution 1 the +Y texel alone lies above it, so it takes the face's value; at resolution
+    // 2 its four +Y texels (each at cosine 1 / sqrt 1.5, of solid angle 1 / 1.5^1.5) weigh as
+    // much as the eight side texels of the upper rows (cosine 0.5 / sqrt 1.5), so half of it. A
+    // sky of one value gives that value whatever the resolution.
+    const struct
+    {
+        const char* what;
+        int resolution;
+        bool onlyAbove;
+        float floorShare;
+    } cases[] = {
+        {"one texel a face", 1, true, 1.0f},
+        {"two texels a side", 2, true, 0.5f},
+        {"eight texels a side, the sky alike all round", 8, false, 1.0f},
+    };
+    const float formFactor = 0.5f / (4 * kPi);
+    for (const auto& c : cases)
+    {
+        Runtime kit;
+        ASSERT_TRUE(kit.AddSystem(kSystem, FloorAndCeiling()));
+        kit.SetBounces(1);
+        const size_t faceTexels = size_t(c.resolution) * size_t(c.resolution);
+        std::vector<Rgb> sky(faceTexels * 6, c.onlyAbove ? Rgb{} : Rgb{1, 1, 1});
+        std::fill(sky.begin() + std::ptrdiff_t(2 * faceTexels), sky.begin() + std::ptrdiff_t(3 * faceTexels),
+                  Rgb{1, 1, 1});
+        ASSERT_TRUE(kit.SetEnvironmentCube(c.resolution, sky)) << c.what;
+        kit.Update();
+        const std::vector<Rgb>& output = *kit.GetSystemOutput(kSystem);
+        EXPECT_NEAR(c.floorShare * 0.8f * formFactor, output[1].r, 1e-6f) << c.what;
+        const float ceilingShare = c.onlyAbove ? 0.0f : 1.0f;
+        EXPECT_NEAR(ceilingShare * 1.0f * 0.25f / (4 * kPi), output[0].r, 1e-6f) << c.what;
+    }
+
+    Runtime kit;
+    ASSERT_TRUE(kit.AddSystem(kSystem, FloorAndCeiling()));
+    kit.SetBounces(1);
+    EXPECT_FALSE(kit.SetEnvironmentCube(2, std::vector<Rgb>(23))) << "a texel short";
+    EXPECT_FALSE(kit.SetEnvironmentCube(0, {})) << "no resolution";
+    EXPECT_FALSE(kit.SetEnvironmentCube(Runtime::kMaxEnvironmentResolution + 1,
+                                        std::vector<Rgb>(size_t(Runtime::kMaxEnvironmentResolution + 1) *
+                                                         size_t(Runtime::kMaxEnvironmentResolution + 1) * 6)));
+    EXPECT_EQ(0, kit.GetEnvironment().resolution) << "nothing taken";
+    kit.SetEnvironment({1, 1, 1});
+    kit.Update();
+    EXPECT_GT((*kit.GetSystemOutput(kSystem))[1].r, 0.0f);
+    kit.RemoveEnvironment();
+    kit.Update();
+    EXPECT_EQ(0.0f, (*kit.GetSystemOutput(kSystem))[1].r) << "the sky removed, its light goes";
 }
 
 TEST(GIKitSystemFile, ASystemComesBackAsWritten)
@@ -695,8 +751,8 @@ TEST(GIKitRuntime, VisibilityScalesTheBounceBetweenPatches)
 
 namespace
 {
-// Outputs into a 6 x 3 image of 4-byte texels, the system's texel (0, 0) at (1, 1); records what
-// the runtime told it.
+// Outputs into a 6 x 3 image of 4-byte texels, the system's texel (0, 0) at (1, 1), the
+// directional output likewise into a second image; records what the runtime told it.
 class ImageOutputs : public SystemOutputs
 {
 public:
@@ -704,19 +760,26 @@ public:
     uint8_t* PrepareOutput(int kind) override
     {
         ++prepared;
-        m_Address = kind == kOutputIrradiance && m_Image != nullptr ? m_Image->data() + (1 * 6 + 1) * 4 : nullptr;
+        std::vector<uint8_t>* image = kind == kOutputIrradiance ? m_Image : kind == 1 ? directions : nullptr;
+        m_Address = image != nullptr ? image->data() + (1 * 6 + 1) * 4 : nullptr;
+        preparedKinds |= 1 << kind;
         return m_Address;
     }
     uint8_t* GetOutputAddress(int) const override { return m_Address; }
     int GetOutputRowPitch(int) const override { return 6 * 4; }
-    void SetOutputWritten(int kind, bool written) override { writtenFlag = kind == kOutputIrradiance && written; }
+    void SetOutputWritten(int kind, bool written) override
+    {
+        (kind == kOutputIrradiance ? writtenFlag : directionsWritten) = written;
+    }
     void CommitWrittenOutputs() override
     {
         committed += writtenFlag ? 1 : 0;
-        writtenFlag = false;
+        committedDirections += directionsWritten ? 1 : 0;
+        writtenFlag = directionsWritten = false;
     }
-    int prepared = 0, committed = 0;
-    bool writtenFlag = false;
+    int prepared = 0, committed = 0, committedDirections = 0, preparedKinds = 0;
+    bool writtenFlag = false, directionsWritten = false;
+    std::vector<uint8_t>* directions = nullptr;
 
 private:
     std::vector<uint8_t>* m_Image;
@@ -776,4 +839,60 @@ TEST(GIKitRuntime, AFactorysOutputsTakeTheAtlasAsRgbmWhereTheyPoint)
         EXPECT_NEAR(c.g, back.g, 5.0f / 255.0f);
     }
     EXPECT_EQ(0u, EncodeRgbm8({-1, NAN, 0}, 5.0f, 1.0f)) << "negative and non-finite channels are black";
+}
+
+TEST(GIKitRuntime, TheDirectionalOutputPointsWhereTheIndirectLightComesFrom)
+{
+    // The sun lights the floor; the ceiling's indirect light all comes from below, the floor's
+    // (the second bounce) from above: mean directions (0, -1, 0) and (0, 1, 0), each of length 1.
+    ImageOutputsFactory factory;
+    std::vector<uint8_t> directions(6 * 3 * 4, 0xCD);
+    Runtime kit;
+    kit.SetSystemFactory(&factory);
+    ASSERT_TRUE(kit.AddSystem(kSystem, FloorAndCeiling()));
+    factory.made[0]->directions = &directions;
+    kit.SetLight(kSun, Sun(2));
+    kit.Update();
+    EXPECT_EQ(1, factory.made[0]->preparedKinds) << "off until set: only the irradiance is asked for";
+    EXPECT_TRUE(kit.GetSystemDirectionalOutput(kSystem)->empty());
+    EXPECT_EQ(0xCD, directions[(1 * 6 + 1) * 4]);
+
+    kit.SetDirectionalOutput(true);
+    kit.Update();
+    EXPECT_EQ(3, factory.made[0]->preparedKinds);
+    EXPECT_EQ(1, factory.made[0]->committedDirections);
+    const std::vector<Vec3>& mean = *kit.GetSystemDirectionalOutput(kSystem);
+    ASSERT_EQ(2u, mean.size());
+    EXPECT_NEAR(1.0f, mean[0].y, 1e-6f) << "the floor's light from the ceiling";
+    EXPECT_NEAR(-1.0f, mean[1].y, 1e-6f) << "the ceiling's light from the floor";
+    // (0.5 + 0.5 d) as bytes, the directionality in alpha: (128, 255, 128, 255) and (128, 0, 128, 255).
+    const uint8_t* floor = directions.data() + (1 * 6 + 1) * 4;
+    EXPECT_EQ((std::vector<uint8_t>{128, 255, 128, 255}), std::vector<uint8_t>(floor, floor + 4));
+    EXPECT_EQ((std::vector<uint8_t>{128, 0, 128, 255}), std::vector<uint8_t>(floor + 4, floor + 8));
+    EXPECT_EQ(0xCD, directions[(1 * 6 + 3) * 4]) << "beside the system's texels nothing is written";
+    // Half hidden, the patches bounce half as much, from the same way: still of length 1.
+    Visibility half = MakeFullVisibility(FloorAndCeiling());
+    std::fill(half.visible.begin(), half.visible.end(), uint8_t(128));
+    ASSERT_TRUE(kit.SetSystemVisibility(kSystem, half));
+    kit.Update();
+    EXPECT_NEAR(-1.0f, (*kit.GetSystemDirectionalOutput(kSystem))[1].y, 1e-5f);
+
+    // Light from two ways: two glowing ceiling patches at (-1, 2, 0) and (1, 2, 0) light the floor
+    // alike, each from (-+1, 2, 0) / sqrt 5: the mean (0, 2 / sqrt 5, 0), of length 0.894.
+    SystemData two = FloorAndCeiling();
+    two.atlasWidth = 3;
+    two.patches[1].position = {-1, 2, 0};
+    two.patches.push_back(two.patches[1]);
+    two.patches[2].position = {1, 2, 0};
+    two.patches[2].texelX = 2;
+    ASSERT_TRUE(kit.RemoveLight(kSun));
+    ASSERT_TRUE(kit.AddSystem(kOther, two));
+    ASSERT_TRUE(kit.SetSystemEmission(kOther, {{0, 0, 0}, {1, 1, 1}, {1, 1, 1}}));
+    kit.Update();
+    const Vec3 floorMean = (*kit.GetSystemDirectionalOutput(kOther))[0];
+    EXPECT_NEAR(0.0f, floorMean.x, 1e-6f);
+    EXPECT_NEAR(2.0f / std::sqrt(5.0f), floorMean.y, 1e-6f);
+    EXPECT_EQ(EncodeDirection8({0, 0.89442719f, 0}), EncodeDirection8(floorMean));
+    EXPECT_EQ(228u, EncodeDirection8(floorMean) >> 24) << "directionality 0.894 as a byte";
+    EXPECT_EQ(0x00808080u, EncodeDirection8({NAN, 0, 0})) << "not a number counts as 0";
 }

@@ -7,11 +7,14 @@
 #include <vector>
 #include "Runtime/Foundation/Math/AABB.h"
 #include "Runtime/Foundation/Math/Vector3.h"
+#include "Runtime/Foundation/Math/Vector4.h"
 
 namespace Kavri
 {
 class GameObject;
-}
+class Material;
+} // namespace Kavri
+class Mesh;
 class Camera;
 class Object;
 class Terrain;
@@ -40,4 +43,18 @@ public:
     // none), and its TerrainCollider when the terrain-physics module is present; null from a
     // manager that makes none.
     virtual Kavri::GameObject* CreateTerrainGameObject(TerrainData* data) { return nullptr; }
+
+    // Realtime GI's view of a terrain, which it knows only as an object (a Terrain; any other
+    // object, or a terrain without an asset, gives null or false, as does a manager that makes
+    // none). The material and mesh are the manager's, kept while the terrain lives and brought up
+    // to date on each call: a material whose meta pass draws the terrain's albedo, the name of its
+    // texture property whose scale and offset pick a chunk of the terrain out of it, and a mesh of
+    // the heightmap in the terrain's own space whose first and second texture coordinates both run
+    // 0..1 across the terrain. The scale-offset is where the terrain's realtime lightmap
+    // coordinates land in its realtime lightmap; the bounds are GetTerrainBounds'.
+    virtual Kavri::Material* GetTerrainGIMaterial(const Object& terrain) { return nullptr; }
+    virtual const char* GetTerrainGITextureProperty() const { return "_MainTex"; }
+    virtual Mesh* GetTerrainGIMesh(const Object& terrain) { return nullptr; }
+    virtual bool GetTerrainRealtimeLightmapST(const Object& terrain, Vector4f& scaleOffset) const { return false; }
+    virtual bool GetTerrainGIBounds(const Object& terrain, AABB& bounds) const { return false; }
 };

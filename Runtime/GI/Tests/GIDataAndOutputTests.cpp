@@ -20,6 +20,7 @@
 #include "Runtime/GI/EnlightenRuntimeManager.h"
 #include "Runtime/GI/GIDataFiles.h"
 #include "Runtime/GI/GIDebugVisualisation.h"
+#include "Runtime/GI/GIEnvironment.h"
 #include "Runtime/GI/GILightInputs.h"
 #include "Runtime/GI/GITextures.h"
 #include "Runtime/Foundation/Platform/PlatformServices.h"
@@ -36,6 +37,8 @@
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileSystem.h"
+#include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Support/ConsoleCapture.h"
 
@@ -138,6 +141,38 @@ TEST(GITextures, RGBMTexelsDecodeToTheirColourInEitherColourSpace)
     EXPECT_FLOAT_EQ(kGIRGBMRange, clamped.r) << "beyond the range, the largest value it holds";
 }
 
+TEST(GITextures, AGICubemapHasSixZeroFacesOfEveryLevel)
+{
+    GITests::EnsureGIClassesRegistered();
+    const struct
+    {
+        bool mipmaps;
+        int levels; // of an 8-texel cube
+    } cases[] = {{true, 4}, {false, 1}};
+    for (const auto& c : cases)
+    {
+        Cubemap* cube = CreateGICubemap(8, 4, 2, c.mipmaps);
+        ASSERT_NE(nullptr, cube);
+        EXPECT_EQ(6, cube->GetImageCount());
+        EXPECT_EQ(c.levels, cube->CountDataMipmaps()) << c.mipmaps;
+        EXPECT_EQ(std::string("Kavri GI cubemap"), cube->GetName());
+        EXPECT_EQ(2, cube->GetFilterMode());
+        EXPECT_EQ(2, cube->GetUsageMode());
+        EXPECT_EQ(61, cube->GetHideFlags());
+        for (int face = 0; face < 6; ++face)
+        {
+            ColorRGBA32 texels[64];
+            ASSERT_TRUE(cube->GetPixels(0, 0, 8, 8, 0, texels, face)) << face;
+            for (const ColorRGBA32& t : texels)
+                ASSERT_EQ(0, t.r | t.g | t.b | t.a) << "face " << face;
+            ColorRGBA32 smallest[1];
+            ASSERT_TRUE(cube->GetPixels(0, 0, 1, 1, c.levels - 1, smallest, face));
+            EXPECT_EQ(0, smallest[0].a) << "the last level is cleared too";
+        }
+        DestroySingleObject(cube);
+    }
+}
+
 namespace
 {
 // A white wall facing +X at x = 0 and a red wall facing -X at x = 1, one patch each, side by side
@@ -203,7 +238,11 @@ protected:
 
     void WriteFile(const std::string& extension, const std::vector<uint8_t>& bytes)
     {
-        const fs::path path = m_Folder / "Lightmaps" / GetGIDataFilePath(kDataHash, extension.c_str()).c_str();
+        WriteFileOf(kDataHash, extension, bytes);
+    }
+    void WriteFileOf(const Hash128& dataHash, const std::string& extension, const std::vector<uint8_t>& bytes)
+    {
+        const fs::path path = m_Folder / "Lightmaps" / GetGIDataFilePath(dataHash, extension.c_str()).c_str();
         fs::create_directories(path.parent_path());
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -211,18 +250,22 @@ protected:
     }
     // Every file of the system: the kit's (input workspace: one instance a patch, kInstance0 then
     // kInstance1; full visibility; each patch's own texel as its material texel) and the engine's.
-    void WriteSystemFiles(const GIKit::SystemData& system)
+    void WriteSystemFiles(const GIKit::SystemData& system) { WriteSystemFilesOf(system, kGuid, kDataHash); }
+    void WriteSystemFilesOf(const GIKit::SystemData& system, const Hash128& guid, const Hash128& dataHash)
     {
-        WriteFile("rsc.sse", GIKit::WriteSystemCoreFile({kGuid.hashData.u64[0], kGuid.hashData.u64[1]}, system));
-        WriteFile("rnt", WriteDirectionalityTexture({2, 1, {0, 0}}));
-        WriteFile("ecm", WriteEcmData({0, 0, {}}));
+        const auto write = [&](const std::string& extension, const std::vector<uint8_t>& bytes) {
+            WriteFileOf(dataHash, extension, bytes);
+        };
+        write("rsc.sse", GIKit::WriteSystemCoreFile({guid.hashData.u64[0], guid.hashData.u64[1]}, system));
+        write("rnt", WriteDirectionalityTexture({2, 1, {0x11223344u, 0x55667788u}}));
+        write("ecm", WriteEcmData({0, 0, {}}));
         GIKit::InputWorkspace workspace;
         workspace.systemPatchCount = uint32_t(system.patches.size());
         for (uint32_t i = 0; i < workspace.systemPatchCount && i < 2; ++i)
             workspace.instances.push_back({i == 0 ? kInstance0 : kInstance1, i, 1});
-        WriteFile("iws.sse", GIKit::WriteInputWorkspaceFile(workspace));
-        WriteFile("vis", GIKit::WriteVisibilityFile(GIKit::MakeFullVisibility(system)));
-        WriteFile("taw", GIKit::WriteAlbedoMaterialFile(GIKit::MakeAlbedoMaterialData(system)));
+        write("iws.sse", GIKit::WriteInputWorkspaceFile(workspace));
+        write("vis", GIKit::WriteVisibilityFile(GIKit::MakeFullVisibility(system)));
+        write("taw", GIKit::WriteAlbedoMaterialFile(GIKit::MakeAlbedoMaterialData(system)));
     }
     void LoadScene() { GetGIManagerList()->NotifySceneDataLoaded((m_Folder / "level0").string().c_str()); }
 
@@ -389,6 +432,7 @@ TEST(GILightInputs, EachLightTypeBecomesTheKitsLight)
 
 TEST_F(GIRuntimeManagerTest, TheKitWritesIntoTheAtlasAtTheSystemsOffsetOnlyWhereItFits)
 {
+    settings->SetLightmapsMode(0); // not directional: the kit asks for the irradiance alone
     WriteSystemFiles(FacingWalls());
     LoadScene();
     GetGIManagerList()->Update();
@@ -400,8 +444,29 @@ TEST_F(GIRuntimeManagerTest, TheKitWritesIntoTheAtlasAtTheSystemsOffsetOnlyWhere
     ASSERT_NE(nullptr, address);
     EXPECT_EQ(texture->GetWriteTextureData() + 1 * 4 + 2 * 16, address) << "offset (1, 2) of a 4 x 4 atlas";
     EXPECT_EQ(16, system.GetOutputRowPitch(0));
-    EXPECT_EQ(nullptr, system.PrepareOutput(1)) << "no directional output";
     EXPECT_EQ(nullptr, system.PrepareOutput(7)) << "no such kind";
+
+    // The directional output: a texture of its own (slot 1) at the same offset, and the system's
+    // directionality data ("rnt") copied into the atlas's directionality texture (slot 2), again
+    // each time.
+    EXPECT_EQ(nullptr, manager.GetSystemTexture(kGuid, 1)) << "made only when asked for";
+    uint8_t* directional = system.PrepareOutput(1);
+    Texture2D* directionalTexture = manager.GetSystemTexture(kGuid, 1);
+    ASSERT_NE(nullptr, directionalTexture);
+    EXPECT_NE(texture, directionalTexture);
+    EXPECT_EQ(directionalTexture->GetWriteTextureData() + 1 * 4 + 2 * 16, directional);
+    EXPECT_EQ(16, system.GetOutputRowPitch(1));
+    Texture2D* directionality = manager.GetSystemTexture(kGuid, 2);
+    ASSERT_NE(nullptr, directionality);
+    EXPECT_EQ(std::string("Kavri GI SystemTex Directionality"), directionality->GetName());
+    uint32_t* pixels = reinterpret_cast<uint32_t*>(directionality->GetWriteTextureData());
+    EXPECT_EQ(0x11223344u, pixels[2 * 4 + 1]);
+    EXPECT_EQ(0x55667788u, pixels[2 * 4 + 2]);
+    EXPECT_EQ(0u, pixels[2 * 4 + 3]) << "beside the system's rectangle";
+    pixels[2 * 4 + 1] = 0;
+    system.PrepareOutput(1);
+    EXPECT_EQ(0x11223344u, pixels[2 * 4 + 1]) << "copied again";
+    EXPECT_EQ(nullptr, manager.GetSystemTexture(kGuid, 3)) << "three slots";
     const int version = manager.GetOutputTextureVersion();
     system.CommitWrittenOutputs(); // nothing written
     EXPECT_EQ(version, manager.GetOutputTextureVersion());
@@ -717,6 +782,16 @@ TEST_F(GIRuntimeManagerTest, EachRenderersMaterialColoursThePatchesOfItsRectangl
     EXPECT_FLOAT_EQ(1.0f, emission[1].b);
     GetGIManagerList()->Update();
     EXPECT_GT(AtlasTexel(0, 0).b, 0.01f) << "the glow bounces onto the white wall";
+    // The emission debug texture: each patch's emission as RGBM of range 97.
+    Texture2D* glow = GetEnlightenRuntimeManager()->CreateDebugTexture(kGuid, 2);
+    ASSERT_NE(nullptr, glow);
+    ColorRGBA32 glowTexels[2];
+    ASSERT_TRUE(glow->GetPixels32(0, glowTexels, 2));
+    EXPECT_EQ(0, glowTexels[0].a) << "the white wall emits nothing";
+    const float multiplier = 97.0f * glowTexels[1].a / 255.0f;
+    EXPECT_NEAR(1.0f, multiplier * glowTexels[1].b / 255.0f, 97.0f / 255.0f / 2);
+    EXPECT_NEAR(GammaToLinearSpace(0.5f), multiplier * glowTexels[1].r / 255.0f, 97.0f / 255.0f / 2);
+    DestroySingleObject(glow);
     DestroyObjectHighLevel(&object);
 }
 
@@ -834,8 +909,13 @@ TEST_F(GIRuntimeManagerTest, TheAmbientLightIsTheKitsEnvironmentAndBounces)
     LoadScene();
     GetGIManagerList()->Update();
 
+    // Flat ambient light: every texel of the 8 x 8 cube the same linear colour.
     const float linear = GammaToLinearSpace(0.5f);
-    EXPECT_FLOAT_EQ(linear, GetEnlightenRuntimeManager()->GetKit()->GetEnvironment().g);
+    const GIKit::EnvironmentCube& sky = GetEnlightenRuntimeManager()->GetKit()->GetEnvironment();
+    ASSERT_EQ(8, sky.resolution);
+    ASSERT_EQ(384u, sky.radiance.size());
+    for (const GIKit::Rgb& texel : sky.radiance)
+        ASSERT_FLOAT_EQ(linear, texel.g);
     GIKit::Runtime kit;
     ASSERT_TRUE(kit.AddSystem({1, 2}, FacingWalls()));
     kit.SetEnvironment({linear, linear, linear});
@@ -849,9 +929,88 @@ TEST_F(GIRuntimeManagerTest, TheAmbientLightIsTheKitsEnvironmentAndBounces)
     // A black ambient light is no environment.
     renderSettings->SetAmbientSkyColor(ColorRGBAf(0, 0, 0, 1));
     GetGIManagerList()->Update();
-    EXPECT_EQ(0.0f, GetEnlightenRuntimeManager()->GetKit()->GetEnvironment().r);
+    EXPECT_EQ(0, GetEnlightenRuntimeManager()->GetKit()->GetEnvironment().resolution);
     EXPECT_LT(AtlasTexel(0, 0).r, 0.01f);
+
+    // The light from a sky the recording device cannot draw: the environment goes, never a stale
+    // one.
+    renderSettings->SetAmbientSkyColor(ColorRGBAf(0.5f, 0.5f, 0.5f, 1));
+    GetGIManagerList()->Update();
+    ASSERT_EQ(8, GetEnlightenRuntimeManager()->GetKit()->GetEnvironment().resolution);
+    LightingTests::ScopedObject<Kavri::Material> skyMaterial;
+    renderSettings->SetSkyboxMaterial(&*skyMaterial);
+    renderSettings->SetAmbientMode(0);
+    GetGIManagerList()->Update();
+    EXPECT_EQ(0, GetEnlightenRuntimeManager()->GetKit()->GetEnvironment().resolution);
+    renderSettings->SetSkyboxMaterial(nullptr);
     SetManagerPtrInContext(ManagerContext::kRenderSettings, saved);
+}
+
+TEST(GIEnvironment, ASkyFaceBecomesLinearTexelsTimesTheIntensity)
+{
+    // One 2 x 2 face, its texels (as read back) 0.5, 0.2, 1 and 2 in every channel (bytes:
+    // 128, 51, 255 and 255), made linear unless floats read in linear space, times the linear
+    // intensity. GammaToLinearSpace: c / 12.92 up to 0.04045, ((c + 0.055) / 1.055)^2.4 below 1,
+    // c^2.2 from 1 on.
+    const auto toLinear = [](float c) {
+        return c <= 0.04045f ? c / 12.92f : c < 1.0f ? std::pow((c + 0.055f) / 1.055f, 2.4f) : std::pow(c, 2.2f);
+    };
+    const float values[4] = {0.5f, 0.2f, 1.0f, 2.0f};
+    const uint8_t bytes[4] = {128, 51, 255, 255};
+    const struct
+    {
+        const char* what;
+        bool floats, linearColorSpace;
+        float intensity;
+        float expected[4];
+    } cases[] = {
+        {"floats in linear space as read", true, true, 1.0f, {0.5f, 0.2f, 1.0f, 2.0f}},
+        {"floats in linear space, intensity 2",
+         true,
+         true,
+         2.0f,
+         {0.5f * toLinear(2.0f), 0.2f * toLinear(2.0f), toLinear(2.0f), 2.0f * toLinear(2.0f)}},
+        {"floats in gamma space made linear",
+         true,
+         false,
+         1.0f,
+         {toLinear(0.5f), toLinear(0.2f), 1.0f, toLinear(2.0f)}},
+        {"bytes made linear, intensity 0.5",
+         false,
+         true,
+         0.5f,
+         {toLinear(128 / 255.0f) * toLinear(0.5f), toLinear(0.2f) * toLinear(0.5f), toLinear(0.5f), toLinear(0.5f)}},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<float> pixels(16);
+        for (int t = 0; t < 4; ++t)
+            if (c.floats)
+                for (int k = 0; k < 4; ++k)
+                    pixels[size_t(t * 4 + k)] = k < 3 ? values[t] : 1.0f;
+            else
+            {
+                uint8_t* texel = reinterpret_cast<uint8_t*>(pixels.data()) + t * 4;
+                texel[0] = 255, texel[1] = texel[2] = texel[3] = bytes[t];
+            }
+        const ImageReference face(2, 2, c.floats ? 32 : 8, c.floats ? kTexFormatRGBAFloat : kTexFormatARGB32,
+                                  pixels.data());
+        GIKit::Rgb texels[4];
+        ASSERT_TRUE(CopySkyFaceToGIEnvironment(face, 2, c.linearColorSpace, c.intensity, texels)) << c.what;
+        for (int t = 0; t < 4; ++t)
+        {
+            EXPECT_NEAR(c.expected[t], texels[t].r, 1e-5f) << c.what << ", texel " << t;
+            EXPECT_EQ(texels[t].r, texels[t].b) << c.what;
+        }
+    }
+    std::vector<float> pixels(16);
+    GIKit::Rgb texels[4];
+    EXPECT_FALSE(
+        CopySkyFaceToGIEnvironment(ImageReference(2, 2, 8, kTexFormatRGB24, pixels.data()), 2, true, 1, texels))
+        << "another format";
+    EXPECT_FALSE(
+        CopySkyFaceToGIEnvironment(ImageReference(2, 2, 32, kTexFormatRGBAFloat, pixels.data()), 4, true, 1, texels))
+        << "another size";
 }
 
 TEST(GIWorkers, PersistentThreadsRunEachTaskOnANamedWorkerOfTheirOwn)
@@ -943,12 +1102,75 @@ TEST_F(GIRuntimeManagerTest, AChangedCPUUsageRemakesTheKitWithItsThreadCountAndT
     EXPECT_EQ(before + 1, manager.GetKit()->GetUpdateCount()) << "one update gives the final result";
 }
 
-TEST_F(GIRuntimeManagerTest, DebugTexturesShowASystemsIrradianceAndAlbedo)
+TEST_F(GIRuntimeManagerTest, ATerrainsFirstChunkShowsAllItsChunksSideBySide)
 {
+    // A terrain of 2 x 1 chunk systems of 2 x 1 texels, side by side at the top of the fixture's
+    // 4 x 4 atlas: chunk 0 the fixture's system (white and red walls), chunk 1 a blue pair.
+    GIKit::SystemData blue = FacingWalls();
+    blue.patches[0].albedo = {0, 0, 1};
+    blue.patches[1].albedo = {0, 0, 0.5f};
+    const Hash128 guid1(0x3333, 0x4444), data1(0x5555, 0x6666);
+    WriteSystemFiles(FacingWalls());
+    WriteSystemFilesOf(blue, guid1, data1);
+    GISceneMapping& mapping = settings->GetSceneMapping();
+    mapping.m_Systems[0].atlasOffsetX = 0;
+    mapping.m_Systems[0].atlasOffsetY = 0;
+    GISystemInformation chunk1 = mapping.m_Systems[0];
+    chunk1.inputSystemHash = guid1;
+    chunk1.radiositySystemHash = data1;
+    chunk1.atlasOffsetX = 2;
+    mapping.m_Systems.push_back(chunk1);
+    GITerrainChunksInformation chunks;
+    chunks.firstSystemId = 0;
+    chunks.numChunksInX = 2;
+    chunks.numChunksInY = 1;
+    mapping.m_TerrainChunks = {chunks};
+    LoadScene();
+    LightingTests::ScopedLamp lamp;
+    lamp.light().SetType(1);
+    lamp.light().SetColor(ColorRGBAf(1, 1, 1, 1));
+    lamp.gameObject().QueryComponent<Transform>()->SetRotation(EulerToQuaternion(Vector3f(0, 1.5707964f, 0)));
+    GetGIManagerList()->Update();
+    EnlightenRuntimeManager& manager = *GetEnlightenRuntimeManager();
+
+    Texture2D* albedo = manager.CreateDebugTexture(kGuid, 1);
+    ASSERT_NE(nullptr, albedo);
+    EXPECT_EQ(std::string("Kavri GI textype:1 (4x1)"), albedo->GetName());
+    ColorRGBA32 texels[4];
+    ASSERT_TRUE(albedo->GetPixels32(0, texels, 4));
+    const uint8_t blues[4] = {255, 26, 255, 128}; // white, red (0.1), blue, half blue
+    const uint8_t reds[4] = {255, 230, 0, 0};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(reds[i], texels[i].r) << i;
+        EXPECT_EQ(blues[i], texels[i].b) << i;
+    }
+    DestroySingleObject(albedo);
+    // The irradiance: the atlas's rectangle under both chunks, each chunk's texels where the kit
+    // wrote them.
+    Texture2D* irradiance = manager.CreateDebugTexture(kGuid, 3);
+    ASSERT_NE(nullptr, irradiance);
+    EXPECT_EQ(4, irradiance->GetDataWidth());
+    Texture2D* atlas = manager.GetSystemTexture(kGuid);
+    ASSERT_NE(nullptr, atlas);
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(atlas->GetPixel(0, x, 0).b, irradiance->GetPixel(0, x, 0).b) << x;
+    EXPECT_GT(irradiance->GetPixel(0, 2, 0).b, 0.0f) << "the blue chunk's bounce, beside the first chunk's";
+    DestroySingleObject(irradiance);
+    Texture2D* second = manager.CreateDebugTexture(guid1, 1);
+    ASSERT_NE(nullptr, second) << "a later chunk shows itself alone";
+    EXPECT_EQ(2, second->GetDataWidth());
+    DestroySingleObject(second);
+}
+
+TEST_F(GIRuntimeManagerTest, DebugTexturesShowASystemsInputsAndOutputs)
+{
+    settings->SetLightmapsMode(0); // not directional until the directional output is looked at
     WriteSystemFiles(FacingWalls());
     LoadScene();
     LightingTests::ScopedLamp lamp;
     lamp.light().SetType(1);
+    lamp.light().SetColor(ColorRGBAf(1, 1, 1, 1));
     lamp.gameObject().QueryComponent<Transform>()->SetRotation(EulerToQuaternion(Vector3f(0, 1.5707964f, 0)));
     GetGIManagerList()->Update();
     EnlightenRuntimeManager& manager = *GetEnlightenRuntimeManager();
@@ -970,7 +1192,37 @@ TEST_F(GIRuntimeManagerTest, DebugTexturesShowASystemsIrradianceAndAlbedo)
     EXPECT_EQ(255, texels[0].g) << "the white wall";
     EXPECT_EQ(26, texels[1].g) << "the red wall's 0.1";
     DestroySingleObject(albedo);
-    EXPECT_EQ(nullptr, manager.CreateDebugTexture(kGuid, 7)) << "no input lighting in this kit";
+
+    // Input lighting: one texel a patch (2: 1 x 3 texels), the white wall (facing along the light)
+    // unlit, the red wall taking the white light whole; the last texel empty.
+    Texture2D* input = manager.CreateDebugTexture(kGuid, 7);
+    ASSERT_NE(nullptr, input);
+    EXPECT_EQ(std::string("Kavri GI textype:7 (1x3)"), input->GetName());
+    ColorRGBA32 inputTexels[3];
+    ASSERT_TRUE(input->GetPixels32(0, inputTexels, 3));
+    EXPECT_EQ(0, inputTexels[0].r);
+    EXPECT_EQ(255, inputTexels[0].a);
+    EXPECT_EQ(255, inputTexels[1].r);
+    EXPECT_EQ(255, inputTexels[1].b);
+    EXPECT_EQ(0, inputTexels[2].a);
+    DestroySingleObject(input);
+
+    // Directional irradiance, in a directional lightmap mode: each wall's bounce comes from the
+    // other, along +X onto the white wall and -X onto the red one: (0.5 + 0.5 d) as bytes, the
+    // directionality 1 in alpha.
+    EXPECT_EQ(nullptr, manager.CreateDebugTexture(kGuid, 4)) << "no directional output outside those modes";
+    settings->SetLightmapsMode(1);
+    GetGIManagerList()->Update();
+    Texture2D* directions = manager.CreateDebugTexture(kGuid, 4);
+    ASSERT_NE(nullptr, directions);
+    ASSERT_TRUE(directions->GetPixels32(0, texels, 2));
+    EXPECT_EQ(255, texels[0].r);
+    EXPECT_EQ(128, texels[0].g);
+    EXPECT_EQ(255, texels[0].a);
+    EXPECT_EQ(0, texels[1].r);
+    EXPECT_EQ(128, texels[1].b);
+    DestroySingleObject(directions);
+    EXPECT_EQ(nullptr, manager.CreateDebugTexture(kGuid, 5)) << "no such type";
 
     const Hash128 before = manager.GetDebugTextureHash(kGuid, 3);
     GetGIManagerList()->Update();

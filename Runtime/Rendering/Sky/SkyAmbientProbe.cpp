@@ -142,21 +142,25 @@ void ProjectCubeFace(const ImageReference& image, const SkyCubeFace& face, bool 
     probe.AddWeighted(sums, float(12.566371 / weightSum / 6.0));
 }
 
+ImageReference SkyCubeFaceImages::GetFace(int face) const
+{
+    float* pixels = const_cast<float*>(this->pixels[face].data());
+    return ImageReference(faceSize, faceSize, faceSize * (floats ? 16 : 4),
+                          floats ? kTexFormatRGBAFloat : kTexFormatARGB32, pixels);
+}
+
 namespace
 {
-// The six faces drawn into a target of the render-texture format and projected; false when the
-// target cannot be made or a face cannot be read back (the probes are then partial).
-bool ProjectSkyThroughTarget(GfxDevice& device, Kavri::Material& sky, int faceSize, int targetFormat,
-                             const Vector3f& sunDirection, SphericalHarmonicsL2& linear, SphericalHarmonicsL2& gamma)
+// The six faces drawn into a target of the render-texture format and read back; false when the
+// target cannot be made or a face cannot be read back.
+bool RenderSkyThroughTarget(GfxDevice& device, Kavri::Material& sky, int faceSize, int targetFormat,
+                            const Vector3f& sunDirection, SkyCubeFaceImages& faces)
 {
     RenderTexture* target = MakeFaceTarget(faceSize, targetFormat);
     if (target == nullptr)
         return false;
-    const bool floats = targetFormat == kRenderTextureARGBHalf;
-    std::vector<float> pixels(size_t(faceSize) * size_t(faceSize) * 4);
-    ImageReference image(faceSize, faceSize, faceSize * (floats ? 16 : 4),
-                         floats ? kTexFormatRGBAFloat : kTexFormatARGB32, pixels.data());
-    const bool linearColorSpace = GetActiveColorSpace() == kLinearColorSpace;
+    faces.faceSize = faceSize;
+    faces.floats = targetFormat == kRenderTextureARGBHalf;
     bool read = true;
     {
         SkyFaceRenderState saved(device);
@@ -179,16 +183,14 @@ bool ProjectSkyThroughTarget(GfxDevice& device, Kavri::Material& sky, int faceSi
             device.SetWorldMatrix(Matrix4x4f::identity);
             device.Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
             DrawSkyboxMesh(sky, face.skyPass);
+            std::vector<float>& pixels = faces.pixels[i];
+            pixels.assign(size_t(faceSize) * size_t(faceSize) * 4, 0.0f);
+            ImageReference image = faces.GetFace(i);
             // A read that leaves the first texel as it was failed, whatever the device said (an
             // ES 2.0 context refuses float reads without a word).
             std::fill(pixels.begin(), pixels.begin() + 4, kUnread);
             read = device.ReadbackImage(image, 0, 0, faceSize, faceSize, 0, 0) &&
                    !std::equal(pixels.begin(), pixels.begin() + 4, kUnreadTexel);
-            if (read)
-            {
-                ProjectCubeFace(image, face, true, linearColorSpace, linear);
-                ProjectCubeFace(image, face, false, linearColorSpace, gamma);
-            }
         }
     }
     DestroySingleObject(target);
@@ -196,11 +198,8 @@ bool ProjectSkyThroughTarget(GfxDevice& device, Kavri::Material& sky, int faceSi
 }
 } // namespace
 
-bool RenderSkyboxToSphericalHarmonics(Kavri::Material* sky, int faceSize, const Vector3f& sunDirection,
-                                      SphericalHarmonicsL2& linear, SphericalHarmonicsL2& gamma)
+bool RenderSkyboxCubeFaces(Kavri::Material* sky, int faceSize, const Vector3f& sunDirection, SkyCubeFaceImages& faces)
 {
-    linear.SetZero();
-    gamma.SetZero();
     if (sky == nullptr || !IsGfxDevice() || !RenderTexture::IsEnabled() || faceSize < 2)
         return false;
     GfxDevice& device = GetGfxDevice();
@@ -212,13 +211,25 @@ bool RenderSkyboxToSphericalHarmonics(Kavri::Material* sky, int faceSize, const 
     const GfxDeviceRenderer renderer = device.GetRenderer();
     const bool es = renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES30;
     if (!es && GetGraphicsCaps().supportsRenderTextureFormat[kRenderTextureARGBHalf] &&
-        ProjectSkyThroughTarget(device, *sky, faceSize, kRenderTextureARGBHalf, sunDirection, linear, gamma))
+        RenderSkyThroughTarget(device, *sky, faceSize, kRenderTextureARGBHalf, sunDirection, faces))
         return true;
+    return RenderSkyThroughTarget(device, *sky, faceSize, kRenderTextureARGB32, sunDirection, faces);
+}
+
+bool RenderSkyboxToSphericalHarmonics(Kavri::Material* sky, int faceSize, const Vector3f& sunDirection,
+                                      SphericalHarmonicsL2& linear, SphericalHarmonicsL2& gamma)
+{
     linear.SetZero();
     gamma.SetZero();
-    if (ProjectSkyThroughTarget(device, *sky, faceSize, kRenderTextureARGB32, sunDirection, linear, gamma))
-        return true;
-    linear.SetZero();
-    gamma.SetZero();
-    return false;
+    SkyCubeFaceImages faces;
+    if (!RenderSkyboxCubeFaces(sky, faceSize, sunDirection, faces))
+        return false;
+    const bool linearColorSpace = GetActiveColorSpace() == kLinearColorSpace;
+    for (int i = 0; i < 6; ++i)
+    {
+        const ImageReference image = faces.GetFace(i);
+        ProjectCubeFace(image, kFaces[i], true, linearColorSpace, linear);
+        ProjectCubeFace(image, kFaces[i], false, linearColorSpace, gamma);
+    }
+    return true;
 }

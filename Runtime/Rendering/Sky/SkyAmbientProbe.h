@@ -8,6 +8,7 @@
 // Faces follow the cube order +X, -X, +Y, -Y, +Z, -Z; face i is seen through a 90-degree
 // view whose rows are its right axis a, its down axis b and its axis c (it looks along -c). The
 // projection weighs each texel by its solid angle, 4 / (q sqrt q) with q = 1 + u^2 + v^2.
+#include <vector>
 #include "Runtime/Foundation/Math/SphericalHarmonics.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 
@@ -33,6 +34,22 @@ const SkyCubeFace& GetSkyCubeFace(int face);
 // gamma). Bytes count as value / 255. Other formats add nothing.
 void ProjectCubeFace(const ImageReference& image, const SkyCubeFace& face, bool linearCoefficients,
                      bool linearColorSpace, SphericalHarmonicsL2& probe);
+
+// The six faces of a sky as drawn and read back: faceSize x faceSize texels each, of
+// kTexFormatRGBAFloat (floats: true) or kTexFormatARGB32, rows as ProjectCubeFace reads them.
+struct SkyCubeFaceImages
+{
+    int faceSize = 0;
+    bool floats = false;
+    std::vector<float> pixels[6]; // floats: 4 a texel; bytes: the first faceSize^2 floats' bytes
+    ImageReference GetFace(int face) const;
+};
+
+// Draws the sky into the six faces of a faceSize target (half floats where the device renders
+// and reads them back, bytes on OpenGL ES and elsewhere), with its procedural sun along
+// sunDirection and no sun colour, and reads each face back into faces. False without a
+// material, without render textures or when the device cannot draw or read a face back.
+bool RenderSkyboxCubeFaces(Kavri::Material* sky, int faceSize, const Vector3f& sunDirection, SkyCubeFaceImages& faces);
 
 // Draws the sky into a faceSize target (half floats where the device renders and reads them back,
 // bytes on OpenGL ES and elsewhere),

@@ -17,6 +17,7 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Terrain/Terrain.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
 #include "Tools/GameBuilder/Tests/EngineLayouts.h"
@@ -208,6 +209,165 @@ TEST_F(RealtimeGIWritersTest, TheWrittenLayoutIsTheEnginesOwn)
 {
     LoadFirst(ClassID(LightmapSettings));
     ExpectEngineLayouts("mainData", {ClassID(LightmapSettings), ClassID(MeshRenderer)});
+}
+
+namespace
+{
+// A terrain of 33 x 33 samples over 32 x 4 x 32 at (10, 0, 20) rising along z (each row's height
+// z / 32), in chunks of 4 texels; a wall beside it.
+std::string TerrainGIGame(const std::string& gi)
+{
+    std::string heights = "[";
+    for (int z = 0; z < 33; ++z)
+    {
+        heights += z > 0 ? ", [" : "[";
+        for (int x = 0; x < 33; ++x)
+            heights += (x > 0 ? ", " : "") + std::to_string(z / 32.0);
+        heights += "]";
+    }
+    heights += "]";
+    return R"({"companyName": "Studio", "productName": "Ramp",
+    "meshes": [{"path": "Meshes/Wall", "vertices": [[-1, -1, 0], [1, -1, 0], [-1, 1, 0], [1, 1, 0]],
+                "normals": [[0, 0, -1], [0, 0, -1], [0, 0, -1], [0, 0, -1]],
+                "uv2": [[0, 0], [1, 0], [0, 1], [1, 1]], "triangles": [0, 2, 1, 2, 3, 1]}],
+    "terrains": [{"path": "Terrains/Ramp", "resolution": 33, "size": [32, 4, 32], "heights": )" +
+           heights + R"(}],
+    "scenes": [{"name": "Main", "realtimeGI": )" +
+           gi + R"(,
+        "objects": [
+          {"name": "Ground", "components": [{"type": "Transform", "position": [10, 0, 20]},
+                                            {"type": "Terrain", "terrainData": "Terrains/Ramp"}]},
+          {"name": "Wall", "components": [{"type": "MeshFilter", "mesh": "Meshes/Wall"}, {"type": "MeshRenderer"}]},
+          {"name": "Bare", "components": [{"type": "Terrain"}]}]}]})";
+}
+
+class RealtimeGITerrainTest : public RealtimeGIWritersTest
+{
+protected:
+    void SetUp() override
+    {
+        WrittenResourcesTest::SetUp();
+        std::string error;
+        ASSERT_TRUE(
+            ReadGameDescription(TerrainGIGame(R"({"terrains": [{"object": "Ground", "chunks": [2, 1], "texels": 4}]})"),
+                                "game.json", game, error))
+            << error;
+        ASSERT_TRUE(WriteGameFiles(game, m_Folder.Path(), error)) << error;
+    }
+};
+} // namespace
+
+TEST_F(RealtimeGITerrainTest, ATerrainsChunksLieOnItsSurfaceSideBySideInItsAtlas)
+{
+    const SceneRealtimeGIDescription& gi = game.scenes[0].realtimeGI;
+    ASSERT_EQ(2u, gi.baked.size()) << "two chunks along x";
+    ASSERT_EQ(1u, gi.atlases.size());
+    EXPECT_EQ(8, gi.atlases[0].size) << "two chunks of 4 texels side by side, square";
+    // Chunk (1, 0), texel (0, 0): terrain coordinates ((4 + 0.5) / 8, 0.5 / 4) = (0.5625, 0.125),
+    // height 0.125 x 4; the ramp rises 4 over 32 along z, so its normal is (0, 1, -0.125)
+    // normalised and a texel's 4 x 8 ground stands on 32 sqrt(1 + 0.125^2) of slope.
+    GIKit::Guid guid;
+    GIKit::SystemData system;
+    std::string error;
+    const std::vector<uint8_t>& core = gi.baked[1].coreFile;
+    ASSERT_TRUE(GIKit::ReadSystemCoreFile(core.data(), core.size(), guid, system, error)) << error;
+    EXPECT_EQ(4u, system.atlasWidth);
+    ASSERT_EQ(16u, system.patches.size());
+    const GIKit::Patch& patch = system.patches[0];
+    EXPECT_NEAR(28.0f, patch.position.x, 1e-4f);
+    EXPECT_NEAR(0.5f, patch.position.y, 1e-4f);
+    EXPECT_NEAR(24.0f, patch.position.z, 1e-4f);
+    const float length = std::sqrt(1.0f + 0.125f * 0.125f);
+    EXPECT_NEAR(1.0f / length, patch.normal.y, 1e-4f);
+    EXPECT_NEAR(-0.125f / length, patch.normal.z, 1e-4f);
+    EXPECT_NEAR(32.0f * length, patch.area, 1e-3f);
+    EXPECT_EQ(guid.a, gi.baked[1].inputSystemHash.hashData.u64[0]);
+
+    // The mapping: both chunk systems in the terrain's atlas at their offsets, each with the
+    // terrain's record over the whole terrain; the terrain's chunks listed.
+    auto* settings = dynamic_pptr_cast<LightmapSettings>(LoadFirst(ClassID(LightmapSettings)));
+    ASSERT_NE(nullptr, settings);
+    const GISceneMapping& mapping = settings->GetSceneMapping();
+    ASSERT_EQ(2u, mapping.m_Systems.size());
+    EXPECT_EQ(4, mapping.m_Systems[1].atlasOffsetX);
+    EXPECT_EQ(0, mapping.m_Systems[1].atlasIndex);
+    ASSERT_EQ(1u, mapping.m_SystemAtlases.size());
+    EXPECT_EQ(8, mapping.m_SystemAtlases[0].atlasSize);
+    ASSERT_EQ(1u, mapping.m_TerrainChunks.size());
+    EXPECT_EQ(2, mapping.m_TerrainChunks[0].numChunksInX);
+    EXPECT_EQ(1, mapping.m_TerrainChunks[0].numChunksInY);
+    ASSERT_EQ(2u, mapping.m_Renderers.size());
+    Kavri::GameObject* ground = LoadObject("Ground");
+    ASSERT_NE(nullptr, ground);
+    const Terrain* terrain = ground->QueryComponent<Terrain>();
+    ASSERT_NE(nullptr, terrain);
+    for (const GIRendererInformation& record : mapping.m_Renderers)
+    {
+        EXPECT_EQ(terrain->GetInstanceID(), record.renderer.GetInstanceID());
+        EXPECT_EQ(Vector4f(1, 1, 0, 0), record.dynamicLightmapSTInSystem);
+    }
+    int first = -1, chunksX = 0, chunksY = 0;
+    EXPECT_TRUE(mapping.FindTerrainChunks(terrain->GetInstanceID(), first, chunksX, chunksY));
+    EXPECT_EQ(0, first);
+    // The terrain's realtime lightmap: the atlas's top half (two chunks wide, one high).
+    EXPECT_EQ(0, terrain->GetRealtimeLightmapIndex());
+    EXPECT_EQ(Vector4f(1, 0.5f, 0, 0), terrain->GetRealtimeLightmapST());
+}
+
+TEST(RealtimeGIDescriptions, ATerrainsAtlasFollowsTheSystemsOfMeshes)
+{
+    GameDescription game;
+    std::string error;
+    ASSERT_TRUE(ReadGameDescription(TerrainGIGame(R"({"systems": [{"objects": ["Wall"], "texels": 2}],
+                                                     "terrains": [{"object": "Ground", "chunks": [1, 2]}]})"),
+                                    "game.json", game, error))
+        << error;
+    const SceneRealtimeGIDescription& gi = game.scenes[0].realtimeGI;
+    ASSERT_EQ(3u, gi.baked.size()) << "the wall's system, then the terrain's two chunks";
+    ASSERT_EQ(2u, gi.atlases.size());
+    EXPECT_EQ(0, gi.baked[0].atlasIndex);
+    EXPECT_EQ(2, gi.atlases[0].size);
+    EXPECT_EQ(1, gi.baked[2].atlasIndex);
+    EXPECT_EQ(8, gi.baked[2].atlasOffsetY) << "the second chunk along z, 8 texels down";
+    EXPECT_EQ(1, gi.atlases[1].firstSystem);
+    EXPECT_EQ(16, gi.atlases[1].size);
+    const GameObjectDescription& ground = game.scenes[0].objects[0];
+    EXPECT_EQ(1, ground.terrain.realtimeLightmapIndex);
+    EXPECT_EQ(0.5f, ground.terrain.realtimeLightmapScaleOffset[0]) << "one chunk of two along x";
+    EXPECT_EQ(1.0f, ground.terrain.realtimeLightmapScaleOffset[1]);
+    EXPECT_EQ(0, game.scenes[0].objects[1].meshRenderer.realtimeLightmapIndex);
+}
+
+TEST(RealtimeGIDescriptions, ATerrainsFaultsNameTheTerrainObjectAndField)
+{
+    const struct
+    {
+        const char* what;
+        const char* gi;
+        const char* message;
+    } cases[] = {
+        {"unknown object", R"({"terrains": [{"object": "Grund"}]})",
+         "'realtimeGI', terrain 0, object 'Grund': no object of the scene has this name"},
+        {"no terrain", R"({"terrains": [{"object": "Wall"}]})", "object 'Wall': needs a Terrain component"},
+        {"in a system too", R"({"systems": [{"objects": ["Ground"]}]})", "object 'Ground': needs a MeshRenderer"},
+        {"no asset", R"({"terrains": [{"object": "Bare"}]})",
+         "object 'Bare', component Terrain: field 'terrainData' must name one of the game's terrains"},
+        {"chunks", R"({"terrains": [{"object": "Ground", "chunks": [9, 1]}]})",
+         "terrain 0: field 'chunks' must be two integers from 1 to 8"},
+        {"texels", R"({"terrains": [{"object": "Ground", "texels": 65}]})", "terrain 0: field 'texels'"},
+        {"no object", R"({"terrains": [{}]})", "terrain 0: field 'object'"},
+        {"unknown key", R"({"terrains": [{"object": "Ground", "size": 3}]})", "unknown field 'size'"},
+        {"twice", R"({"terrains": [{"object": "Ground"}, {"object": "Ground"}]})",
+         "terrain 1, object 'Ground': the object is in a realtime GI system already"},
+        {"neither", R"({"terrains": []})", "field 'systems' must be a non-empty array of systems"},
+    };
+    for (const auto& c : cases)
+    {
+        GameDescription game;
+        std::string error;
+        EXPECT_FALSE(ReadGameDescription(TerrainGIGame(c.gi), "game.json", game, error)) << c.what;
+        EXPECT_NE(std::string::npos, error.find(c.message)) << c.what << ": " << error;
+    }
 }
 
 TEST(RealtimeGIDescriptions, FaultsNameTheSceneSystemObjectAndField)
