@@ -6,12 +6,19 @@
 #include "Runtime/Foundation/Math/CullingPlanes.h"
 #include "Runtime/Foundation/Math/PerlinNoise.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
+#include "Runtime/ObjectModel/Instantiation/Instantiation.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/PlayerManagers/TimeManager.h"
 #include "Runtime/Rendering/Camera/Camera.h"
+#include "Runtime/Rendering/Camera/RenderManager.h"
+#include "Runtime/Rendering/Settings/RenderSettings.h"
 #include "Runtime/Renderers/IntermediateRenderer.h"
+#include "Runtime/Renderers/MeshDrawing.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
@@ -27,6 +34,9 @@ using Kavri::Material;
 namespace
 {
 constexpr int kTreeRendererHideFlags = 61;
+// The imposter camera's clear flags: the whole atlas once, then nothing per strip.
+constexpr uint32_t kImposterClearSolidColor = 2;
+constexpr uint32_t kImposterClearNothing = 4;
 constexpr float kDegreesToRadians = 0.01745329238474369f;
 
 struct TreeShaderNames
@@ -95,7 +105,7 @@ float TimeSinceLevelLoad()
 } // namespace
 
 ImposterRenderTexture::ImposterRenderTexture(const TreeDatabase& database)
-    : m_Areas(kMemTerrain), m_AngleX(std::numeric_limits<float>::infinity()),
+    : m_Database(&database), m_Areas(kMemTerrain), m_AngleX(std::numeric_limits<float>::infinity()),
       m_AngleY(std::numeric_limits<float>::infinity()), m_CameraToWorld(Matrix4x4f::identity)
 {
     if (!RenderTexture::IsEnabled())
@@ -117,10 +127,26 @@ ImposterRenderTexture::ImposterRenderTexture(const TreeDatabase& database)
     m_Texture->SetMipMap(true);
     m_Texture->SetSRGBReadWrite(false);
     m_Texture->AwakeFromLoad(kDefaultAwakeFromLoad);
+
+    // The camera sees no scene object and renders only when this object drives it.
+    m_CameraObject =
+        &CreateGameObjectWithHideFlags("Imposter Camera", true, kTreeRendererHideFlags, "Transform", "Camera", nullptr);
+    m_Camera = m_CameraObject->QueryComponent<Camera>();
+    if (m_Camera != nullptr)
+    {
+        m_Camera->SetTargetTexture(m_Texture);
+        m_Camera->SetClearFlags(kImposterClearSolidColor);
+        m_Camera->SetBackgroundColor(ColorRGBAf(0.2f, 0.2f, 0.2f, 0.0f));
+        m_Camera->SetOrthographic(true);
+        m_Camera->SetCullingMask(0);
+        m_Camera->SetEnabled(false);
+    }
 }
 
 ImposterRenderTexture::~ImposterRenderTexture()
 {
+    if (m_CameraObject != nullptr)
+        DestroyObjectHighLevel(m_CameraObject);
     if (m_Texture != nullptr)
         DestroySingleObject(m_Texture);
 }
@@ -140,8 +166,96 @@ bool ImposterRenderTexture::UpdateImposters(const Camera& camera)
     m_AngleX = euler.x;
     m_AngleY = euler.y;
     // The imposter camera looks the way the viewer does, without roll.
-    m_CameraToWorld.SetTRS(Vector3f(0, 0, 0), EulerToQuaternion(Vector3f(euler.x, euler.y, 0)), Vector3f(1, 1, 1));
+    const Quaternionf rotation = EulerToQuaternion(Vector3f(euler.x, euler.y, 0));
+    m_CameraToWorld.SetTRS(Vector3f(0, 0, 0), rotation, Vector3f(1, 1, 1));
+    if (m_Camera != nullptr)
+        if (Transform* cameraTransform = m_CameraObject->QueryComponent<Transform>())
+            cameraTransform->SetRotation(rotation);
+    RenderImposters();
     return true;
+}
+
+void ImposterRenderTexture::RenderImposters()
+{
+    if (m_Camera == nullptr || m_Texture == nullptr || !IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    if (!device.IsInsideFrame())
+        device.BeginFrame();
+    if (!m_Texture->IsCreated() && !m_Texture->Create())
+        return;
+
+    // What the viewing camera's render expects to find again.
+    RenderManager& manager = GetRenderManager();
+    Camera* const previousCamera = manager.GetCurrentCamera();
+    RenderTexture* const previousTarget = RenderTexture::GetActive();
+    RectInt previousViewport;
+    device.GetViewport(previousViewport);
+    const Matrix4x4f previousView = device.GetViewMatrix();
+    const Matrix4x4f previousProjection = device.GetProjectionMatrix();
+    const Matrix4x4f previousWorld = device.GetWorldMatrix();
+
+    m_Camera->SetNormalizedViewportRect(Rectf(0, 0, 1, 1));
+    m_Camera->SetClearFlags(kImposterClearSolidColor);
+    manager.SetCurrentCamera(m_Camera);
+    RenderTexture::SetActive(m_Texture);
+    device.SetViewport(RectInt(0, 0, int(m_Texture->GetWidth()), int(m_Texture->GetHeight())));
+    device.Clear(kGfxClearAll, m_Camera->GetBackgroundColor(), 1.0f, 0);
+    if (const RenderSettings* settings = GetRenderSettingsPtr())
+        settings->SetupAmbient();
+    for (size_t i = 0; i < m_Areas.size() && i < m_Database->GetPrototypes().size(); ++i)
+        RenderPrototype(i);
+
+    RenderTexture::SetActive(previousTarget);
+    device.SetViewport(previousViewport);
+    device.SetProjectionMatrix(previousProjection);
+    device.SetViewMatrix(previousView);
+    device.SetWorldMatrix(previousWorld);
+    manager.SetCurrentCamera(previousCamera);
+}
+
+void ImposterRenderTexture::RenderPrototype(size_t index)
+{
+    const TreeDatabase::Prototype& record = m_Database->GetPrototypes()[index];
+    Mesh* mesh = record.mesh.IsNull() ? nullptr : static_cast<Mesh*>(record.mesh);
+    if (record.imposterMaterials.empty() || mesh == nullptr)
+        return;
+    // The prototype stands at the origin; the camera looks at its middle from the viewing
+    // direction, far enough back to hold all of it.
+    Transform* transform = m_CameraObject->QueryComponent<Transform>();
+    const Vector3f middle(0, record.treeVisibleHeight - record.treeHeight * 0.5f, 0);
+    const Vector3f back = RotateVectorByQuat(transform->GetRotation(), Vector3f(0, 0, -1));
+    transform->SetPosition(middle + back * (2 * (record.treeWidth + record.treeHeight)));
+
+    const Rectf& area = m_Areas[index];
+    const float width = float(m_Texture->GetWidth()), height = float(m_Texture->GetHeight());
+    m_Camera->SetClearFlags(kImposterClearNothing);
+    m_Camera->SetNormalizedViewportRect(area);
+    m_Camera->SetAspect(std::min(record.treeAspectRatio, 1.0f));
+    m_Camera->SetOrthographicSize(std::max(record.treeWidth, record.treeHeight) * 0.5f);
+    m_Camera->SetNear(0.01f);
+    m_Camera->SetFar(4 * (record.treeWidth + record.treeHeight) + 1);
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewport(RectInt(int(std::lround(area.x * width)), int(std::lround(area.y * height)),
+                               int(std::lround(area.width * width)), int(std::lround(area.height * height))));
+    device.SetProjectionMatrix(m_Camera->GetProjectionMatrix());
+    device.SetViewMatrix(m_Camera->GetWorldToCameraMatrix());
+
+    Tintral::ShaderPassContext& context = GetDefaultPassContext();
+    for (size_t i = 0; i < record.imposterMaterials.size(); ++i)
+    {
+        Material* material = record.imposterMaterials[i];
+        Shader* shader = material != nullptr ? material->GetShader() : nullptr;
+        if (shader == nullptr)
+            continue;
+        const int subShader = shader->GetActiveSubShaderIndex();
+        for (int pass = 0; pass < material->GetPassCount(); ++pass)
+            if (const ChannelAssigns* channels = material->SetPass(pass, context, subShader))
+            {
+                device.SetWorldMatrix(Matrix4x4f::identity);
+                DrawMeshSubMesh(device, *channels, *mesh, int(i), nullptr);
+            }
+    }
 }
 
 TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& terrainPosition)

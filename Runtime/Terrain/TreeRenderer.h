@@ -28,6 +28,7 @@ class TreeDatabase;
 class AABB;
 namespace Kavri
 {
+class GameObject;
 class Material;
 }
 
@@ -39,7 +40,9 @@ struct TreeLight
 };
 
 // The imposter texture of a tree renderer: one strip per prototype (TreeImposterLayout.h) in a
-// render texture, and the viewing angles its content was last made for.
+// render texture, drawn by a hidden orthographic camera that looks at each prototype (standing
+// at the origin) the way the viewing camera looks, and the viewing angles its content was last
+// made for. Without render textures it holds no camera and no texture and draws nothing.
 class ImposterRenderTexture
 {
 public:
@@ -52,13 +55,22 @@ public:
     RenderTexture* GetTexture() const { return m_Texture; }
     const dynamic_array<Rectf>& GetAreas() const { return m_Areas; }
     // Takes the viewing camera's pitch and yaw when either moved by 0.1 degrees or more, or the
-    // texture was lost; true when it did (the strips are to be drawn again).
+    // texture was lost, and then draws every prototype's strip again; true when it did.
     bool UpdateImposters(const Camera& camera);
     BillboardTiltParams GetBillboardParams() const { return ComputeBillboardTiltParams(m_AngleX); }
     const Matrix4x4f& GetCameraToWorld() const { return m_CameraToWorld; }
+    Camera* GetCamera() const { return m_Camera; }
 
 private:
+    // Draws every strip on the device into the atlas, putting back the device's target,
+    // viewport and matrices and the render manager's current camera.
+    void RenderImposters();
+    void RenderPrototype(size_t record);
+
+    const TreeDatabase* m_Database;
     dynamic_array<Rectf> m_Areas;
+    Kavri::GameObject* m_CameraObject = nullptr; // owned, "Imposter Camera"
+    Camera* m_Camera = nullptr;
     RenderTexture* m_Texture = nullptr; // owned
     bool m_Supported = false;
     float m_AngleX;
