@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <map>
+#include <string>
+#include <utility>
 #include <vector>
 #include "Runtime/Foundation/Math/Quaternion.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Renderers/IntermediateRenderer.h"
 #include "Runtime/Rendering/Culling/SceneNode.h"
@@ -233,4 +237,127 @@ TEST_F(TreeRendererTest, KeepsNoLeavesOfAPartitionItRebuilt)
     manager().CullAllTerrains(camera, 0xFFFFFFFF);
     EXPECT_EQ(renderer->GetNearTrees().size(), 1u);
     camera.ClearIntermediateRenderers();
+}
+
+namespace
+{
+// The imposter atlas drawn on a recording device: two prototypes, the first a mesh of two
+// sub-meshes (bark and leaves), the second of one, both with imposter shaders.
+class TreeImposterDrawingTest : public TreeRendererTest
+{
+protected:
+    void SetUp() override
+    {
+        TreeRendererTest::SetUp();
+        m_Previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
+        SetGfxDevice(&m_Device);
+        m_HadColorTargets = GetGraphicsCaps().supportsRenderTextureFormat[0];
+        m_HadTargetSize = GetGraphicsCaps().maxRenderTextureSize;
+        GetGraphicsCaps().supportsRenderTextureFormat[0] = true;
+        GetGraphicsCaps().maxRenderTextureSize = 4096;
+        std::vector<TreePrototype> prototypes(2);
+        prototypes[0].prefab = &m_Maker.MakeMeshTree(
+            "Oak", &DrawableMesh(2), {&m_Maker.MakeMaterial("Tests/Tree Bark"), &m_Maker.MakeMaterial("Tests/Tree Leaves")});
+        prototypes[1].prefab =
+            &m_Maker.MakeMeshTree("Fir", &DrawableMesh(1), {&m_Maker.MakeMaterial("Tests/Tree Bark")});
+        m_Data->GetTreeDatabase().SetTreePrototypes(prototypes);
+        PlantAtDistances({10});
+    }
+    void TearDown() override
+    {
+        TreeRendererTest::TearDown();
+        GetGraphicsCaps().supportsRenderTextureFormat[0] = m_HadColorTargets;
+        GetGraphicsCaps().maxRenderTextureSize = m_HadTargetSize;
+        SetGfxDevice(m_Previous);
+    }
+
+    // A mesh 4 wide and 10 high, one triangle per sub-mesh.
+    Mesh& DrawableMesh(size_t subMeshes)
+    {
+        Mesh& mesh = m_Maker.MakeMesh(AABB(Vector3f(0, 5, 0), Vector3f(2, 5, 2)));
+        const Vector3f corners[] = {Vector3f(-2, 0, 0), Vector3f(2, 0, 0), Vector3f(0, 10, 0)};
+        mesh.SetVertices(corners, 3);
+        mesh.SetSubMeshCount(subMeshes, false);
+        const uint16_t triangle[] = {0, 1, 2};
+        for (size_t i = 0; i < subMeshes; ++i)
+            mesh.SetIndices(triangle, 3, i, kPrimitiveTriangles);
+        mesh.SetBounds(AABB(Vector3f(0, 5, 0), Vector3f(2, 5, 2)));
+        return mesh;
+    }
+
+    void Turn(Camera& camera, float yawDegrees)
+    {
+        camera.GetGameObject().QueryComponent<Transform>()->SetRotation(
+            AxisAngleToQuaternion(Vector3f(0, 1, 0), (90.0f + yawDegrees) * 0.01745329f));
+    }
+
+    // The strips drawn since the last call: each viewport set between the atlas's clear and the
+    // next change of target, with the passes set up in it (one depth state each).
+    std::vector<std::pair<std::string, int>> TakeStrips()
+    {
+        std::vector<std::pair<std::string, int>> strips;
+        bool inAtlas = false;
+        for (const std::string& call : m_Device.CallsOf({"SetViewport", "Clear", "SetRenderTargets", "SetDepthState"}))
+            if (call.rfind("Clear", 0) == 0)
+                inAtlas = true;
+            else if (call.rfind("SetRenderTargets", 0) == 0)
+                inAtlas = false;
+            else if (inAtlas && call.rfind("SetViewport", 0) == 0)
+                strips.emplace_back(call, 0);
+            else if (inAtlas && !strips.empty())
+                ++strips.back().second;
+        m_Device.TakeCalls();
+        return strips;
+    }
+
+    RecordingGfxDevice m_Device;
+    GfxDevice* m_Previous = nullptr;
+    bool m_HadColorTargets = false;
+    int m_HadTargetSize = 0;
+};
+} // namespace
+
+TEST_F(TreeImposterDrawingTest, DrawsEachPrototypeIntoItsStripAgainOnlyWhenTheViewTurns)
+{
+    Terrain& terrain = MakeTerrain();
+    Camera& camera = EastCamera();
+    RenderTexture* const before = RenderTexture::GetActive();
+    manager().CullAllTerrains(camera, 0xFFFFFFFF);
+    camera.ClearIntermediateRenderers();
+    TreeRenderer* renderer = RendererOf(terrain, camera);
+    ASSERT_NE(renderer, nullptr);
+    const ImposterRenderTexture& imposter = *renderer->GetImposter();
+    ASSERT_TRUE(imposter.GetTexture()->IsCreated());
+    // Both prototypes are 3.8 / 10 wide: t = 2 x (97.28 + 1) = 196.56, so 256 texels; strip i
+    // starts at i x 97.28 / 196.56 plus a texel and is as wide less two texels: pixels 1 to 125.7
+    // and 127.7 to 252.4. Each imposter material's pass is set up in its prototype's strip.
+    EXPECT_EQ(imposter.GetTexture()->GetWidth(), 256);
+    EXPECT_EQ(TakeStrips(), (std::vector<std::pair<std::string, int>>{{"SetViewport (1 0 125 256)", 2},
+                                                                       {"SetViewport (128 0 125 256)", 1}}));
+    // The viewing camera's render finds its target as it was.
+    EXPECT_EQ(RenderTexture::GetActive(), before);
+    // The imposter camera looks the way the viewer does, from before the prototype's middle.
+    const Camera* imposterCamera = imposter.GetCamera();
+    ASSERT_NE(imposterCamera, nullptr);
+    EXPECT_FALSE(imposterCamera->GetEnabled());
+    EXPECT_TRUE(imposterCamera->GetOrthographic());
+    EXPECT_EQ(imposterCamera->GetCullingMask(), 0u);
+    const Vector3f cameraAt = imposterCamera->GetPosition();
+    EXPECT_NEAR(cameraAt.x, -2 * (3.8f + 10.0f), 1e-3f); // looking east at the middle (0, 5, 0)
+    EXPECT_NEAR(cameraAt.y, 5, 1e-3f);
+    EXPECT_NEAR(cameraAt.z, 0, 1e-3f);
+    EXPECT_NEAR(imposterCamera->GetOrthographicSize(), 5, 1e-6f);
+
+    const struct
+    {
+        float yawDegrees;
+        bool drawn;
+    } turns[] = {{0, false}, {0.05f, false}, {0.2f, true}, {0.2f, false}, {-0.2f, true}};
+    for (const auto& turn : turns)
+    {
+        Turn(camera, turn.yawDegrees);
+        manager().CullAllTerrains(camera, 0xFFFFFFFF);
+        camera.ClearIntermediateRenderers();
+        EXPECT_EQ(TakeStrips().size(), turn.drawn ? 2u : 0u) << "yaw " << turn.yawDegrees;
+    }
 }
