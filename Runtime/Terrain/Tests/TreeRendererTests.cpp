@@ -257,7 +257,8 @@ protected:
         GetGraphicsCaps().maxRenderTextureSize = 4096;
         std::vector<TreePrototype> prototypes(2);
         prototypes[0].prefab = &m_Maker.MakeMeshTree(
-            "Oak", &DrawableMesh(2), {&m_Maker.MakeMaterial("Tests/Tree Bark"), &m_Maker.MakeMaterial("Tests/Tree Leaves")});
+            "Oak", &DrawableMesh(2),
+            {&m_Maker.MakeMaterial("Tests/Tree Bark"), &m_Maker.MakeMaterial("Tests/Tree Leaves")});
         prototypes[1].prefab =
             &m_Maker.MakeMeshTree("Fir", &DrawableMesh(1), {&m_Maker.MakeMaterial("Tests/Tree Bark")});
         m_Data->GetTreeDatabase().SetTreePrototypes(prototypes);
@@ -333,7 +334,7 @@ TEST_F(TreeImposterDrawingTest, DrawsEachPrototypeIntoItsStripAgainOnlyWhenTheVi
     // and 127.7 to 252.4. Each imposter material's pass is set up in its prototype's strip.
     EXPECT_EQ(imposter.GetTexture()->GetWidth(), 256);
     EXPECT_EQ(TakeStrips(), (std::vector<std::pair<std::string, int>>{{"SetViewport (1 0 125 256)", 2},
-                                                                       {"SetViewport (128 0 125 256)", 1}}));
+                                                                      {"SetViewport (128 0 125 256)", 1}}));
     // The viewing camera's render finds its target as it was.
     EXPECT_EQ(RenderTexture::GetActive(), before);
     // The imposter camera looks the way the viewer does, from before the prototype's middle.
