@@ -22,6 +22,7 @@ public:
     const std::vector<Terrain*>& GetActiveTerrains() const override { return m_ActiveTerrains; }
     AABB GetTerrainBounds(const Terrain& terrain) const override;
     Kavri::GameObject* CreateTerrainGameObject(TerrainData* data) override;
+    void CollectTreeSceneNodes(Camera& camera, CullResults& results) override;
 
     // The terrains the last pass took, in the order of the active list.
     const std::vector<Terrain*>& GetCulledTerrains() const { return m_CulledTerrains; }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Math/CullingPlanes.h"
 #include "Runtime/Foundation/Math/PerlinNoise.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
@@ -38,6 +39,9 @@ constexpr int kTreeRendererHideFlags = 61;
 constexpr uint32_t kImposterClearSolidColor = 2;
 constexpr uint32_t kImposterClearNothing = 4;
 constexpr float kDegreesToRadians = 0.01745329238474369f;
+// The per-tree renderers' blocks: many renderers each, released together.
+constexpr size_t kTreeRendererPoolBlock = 8192;
+constexpr size_t kTreeRendererPoolAlignment = 16;
 
 struct TreeShaderNames
 {
@@ -258,8 +262,83 @@ void ImposterRenderTexture::RenderPrototype(size_t index)
     }
 }
 
+TreeMeshRenderer::TreeMeshRenderer(const TreeRenderer& owner, int instance, PPtr<Mesh> mesh,
+                                   const dynamic_array<Material*>& materials, const Vector3f& foot,
+                                   const AABB& localBounds)
+    : m_Owner(&owner), m_Instance(instance), m_Mesh(mesh), m_Materials(&materials)
+{
+    m_TransformInfo.worldMatrix.SetTranslate(foot);
+    m_TransformInfo.transformType = kScaleNone;
+    SetLocalBounds(localBounds);
+    m_CustomProperties = &m_Properties;
+    m_IsVisibleInScene = true;
+}
+
+void TreeMeshRenderer::Render(int subsetIndex, const ChannelAssigns& channels)
+{
+    Mesh* mesh = GetMesh();
+    if (mesh == nullptr)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    if (m_CustomProperties != nullptr)
+        device.SetMaterialProperties(*m_CustomProperties);
+    DrawMeshSubMesh(device, channels, *mesh, subsetIndex, nullptr);
+}
+
+int TreeMeshRenderer::GetLayer() const { return std::max(m_Owner->GetLayer(), 0); }
+
+PPtr<Material> TreeMeshRenderer::GetMaterial(int index) const
+{
+    return size_t(index) < m_Materials->size() ? PPtr<Material>((*m_Materials)[size_t(index)]) : PPtr<Material>();
+}
+
+Mesh* TreeMeshRenderer::GetMesh() const { return m_Mesh.IsNull() ? nullptr : static_cast<Mesh*>(m_Mesh); }
+
+void TreeMeshRenderer::SetLocalBounds(const AABB& localBounds)
+{
+    m_TransformInfo.localAABB = localBounds;
+    m_TransformInfo.worldAABB =
+        AABB(localBounds.GetCenter() + m_TransformInfo.worldMatrix.GetPosition(), localBounds.GetExtent());
+    m_TransformDirty = false;
+    m_BoundsDirty = false;
+}
+
+void TreeMeshRenderer::SetShadows(bool castAndReceive)
+{
+    m_CastShadows = castAndReceive ? kShadowCastingOn : kShadowCastingOff;
+    m_ReceiveShadows = castAndReceive;
+}
+
+void TreeMeshRenderer::SetLightProbe(int mode, int index)
+{
+    m_LightProbeMode = mode;
+    m_LastLightProbeTetIndex = index;
+}
+
+void* TreeRendererPool::Allocate(size_t size, size_t alignment)
+{
+    size_t start = (m_Used + alignment - 1) / alignment * alignment;
+    if (m_Blocks.empty() || start + size > m_Blocks.back().second)
+    {
+        const size_t bytes = std::max<size_t>(kTreeRendererPoolBlock, size);
+        m_Blocks.emplace_back(KAVRI_MALLOC_ALIGNED(kMemTerrain, bytes, kTreeRendererPoolAlignment), bytes);
+        start = 0;
+    }
+    m_Used = start + size;
+    return static_cast<char*>(m_Blocks.back().first) + start;
+}
+
+void TreeRendererPool::Release()
+{
+    for (const auto& [block, bytes] : m_Blocks)
+        KAVRI_FREE(kMemTerrain, block);
+    m_Blocks.clear();
+    m_Used = 0;
+}
+
 TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& terrainPosition)
-    : m_BillboardProperties(kMemTerrain), m_TerrainSize(0, 0, 0), m_Position(terrainPosition), m_NearTrees(kMemTerrain)
+    : m_BillboardProperties(kMemTerrain), m_TerrainSize(0, 0, 0), m_Position(terrainPosition), m_NearTrees(kMemTerrain),
+      m_InstanceToNode(kMemTerrain), m_MeshTreeNodes(kMemTerrain), m_MeshTreeBounds(kMemTerrain)
 {
     if (!HasUsablePrototype(database))
         return;
@@ -280,10 +359,12 @@ TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& terrainPositi
             m_BillboardMaterial->SetTexture(TreeNames().mainTex, m_Imposter->GetTexture());
     }
     BuildPartition();
+    CreateRenderers();
 }
 
 TreeRenderer::~TreeRenderer()
 {
+    CleanupRenderers();
     m_RootNode.reset();
     if (m_LooseBillboardMesh != nullptr)
         DestroySingleObject(m_LooseBillboardMesh);
@@ -302,16 +383,79 @@ void TreeRenderer::BuildPartition()
     m_RootNode = ::BuildPartition(*m_Database, m_Placement, kTreePartitionLeafSize);
 }
 
+void TreeRenderer::CreateRenderers()
+{
+    if (m_Database == nullptr)
+        return;
+    const size_t count = m_Database->GetInstances().size();
+    m_InstanceToNode.resize_uninitialized(count);
+    std::fill(m_InstanceToNode.begin(), m_InstanceToNode.end(), -1);
+    for (size_t i = 0; i < count; ++i)
+        CreateMeshTreeRenderer(int(i));
+}
+
+void TreeRenderer::CleanupRenderers()
+{
+    m_InstanceToNode.clear();
+    for (SceneNode& node : m_MeshTreeNodes)
+        static_cast<TreeMeshRenderer*>(node.renderer)->~TreeMeshRenderer();
+    m_MeshTreeNodes.clear();
+    m_MeshTreeBounds.clear();
+    m_RendererPool.Release();
+}
+
+void TreeRenderer::CreateMeshTreeRenderer(int instance)
+{
+    const TreeInstance& tree = m_Database->GetInstances()[size_t(instance)];
+    const std::vector<TreeDatabase::Prototype>& records = m_Database->GetPrototypes();
+    if (size_t(tree.index) >= records.size())
+        return;
+    const TreeDatabase::Prototype& record = records[size_t(tree.index)];
+    if (record.kind != kTreeKindMesh || record.mesh.IsNull() || static_cast<Mesh*>(record.mesh) == nullptr)
+        return;
+    const Vector3f scale(tree.widthScale, tree.heightScale, tree.widthScale);
+    const AABB localBounds(Scale(record.bounds.GetCenter(), scale), Scale(record.bounds.GetExtent(), scale));
+    void* place = m_RendererPool.Allocate(sizeof(TreeMeshRenderer), alignof(TreeMeshRenderer));
+    TreeMeshRenderer* renderer = new (place) TreeMeshRenderer(
+        *this, instance, record.mesh, record.materials, TreeFoot(*m_Database, instance, m_Placement), localBounds);
+    m_InstanceToNode[size_t(instance)] = int(m_MeshTreeNodes.size());
+    SceneNode node;
+    node.renderer = renderer;
+    node.layer = renderer->GetLayer();
+    node.disabled = tree.widthScale == 0 || tree.heightScale == 0;
+    m_MeshTreeNodes.push_back(node);
+    m_MeshTreeBounds.push_back(renderer->GetTransformInfoDoNotUpdate().worldAABB);
+}
+
 void TreeRenderer::InjectTree()
 {
     if (m_Database == nullptr || m_Database->GetTreeInstanceCount() == 0)
         return;
+    m_InstanceToNode.push_back(-1);
     const TreeInstance& tree = m_Database->GetInstances().back();
     const size_t kind = size_t(tree.index);
     if (kind >= m_Database->GetPrototypes().size() || m_Database->GetPrototypes()[kind].kind != kTreeKindMesh)
         return;
     if (m_RootNode == nullptr || !InsertTree(*m_RootNode, m_Placement, kTreePartitionLeafSize))
         BuildPartition();
+    // Renderers still to be rebuilt are made with the rest.
+    if (!m_NeedsRebuild && m_InstanceToNode.size() == m_Database->GetInstances().size())
+        CreateMeshTreeRenderer(int(m_InstanceToNode.size()) - 1);
+}
+
+void TreeRenderer::UpdateTreeRenderer(int instance)
+{
+    const int index = GetNodeIndex(instance);
+    if (index < 0 || m_NeedsRebuild)
+        return;
+    const TreeInstance& tree = m_Database->GetInstances()[size_t(instance)];
+    const TreeDatabase::Prototype& record = m_Database->GetPrototypes()[size_t(tree.index)];
+    SceneNode& node = m_MeshTreeNodes[size_t(index)];
+    node.disabled = tree.widthScale == 0 || tree.heightScale == 0;
+    const Vector3f scale(tree.widthScale, tree.heightScale, tree.widthScale);
+    TreeMeshRenderer& renderer = *static_cast<TreeMeshRenderer*>(node.renderer);
+    renderer.SetLocalBounds(AABB(Scale(record.bounds.GetCenter(), scale), Scale(record.bounds.GetExtent(), scale)));
+    m_MeshTreeBounds[size_t(index)] = renderer.GetTransformInfoDoNotUpdate().worldAABB;
 }
 
 void TreeRenderer::ReloadTrees()
@@ -319,6 +463,35 @@ void TreeRenderer::ReloadTrees()
     if (m_Database == nullptr)
         return;
     BuildPartition();
+    m_NeedsRebuild = true;
+}
+
+void TreeRenderer::SetLightProbeRange(int offset, int count)
+{
+    if (offset == m_ProbeOffset && count == m_ProbeCount)
+        return;
+    m_ProbeOffset = offset;
+    m_ProbeCount = count;
+    for (SceneNode& node : m_MeshTreeNodes)
+    {
+        TreeMeshRenderer& renderer = *static_cast<TreeMeshRenderer*>(node.renderer);
+        if (renderer.GetLightProbeMode() == kLightProbeModeOff)
+            continue;
+        if (offset < 0 || renderer.GetInstance() >= count)
+            renderer.SetLightProbe(kLightProbeModeBlend, -1);
+        else
+            renderer.SetLightProbe(kLightProbeModeSpecified, offset + renderer.GetInstance());
+    }
+}
+
+void TreeRenderer::CollectTreeSceneNodes(dynamic_array<SceneNode>& nodes, dynamic_array<AABB>& bounds) const
+{
+    for (int instance : m_NearTrees)
+    {
+        const size_t index = size_t(m_InstanceToNode[size_t(instance)]);
+        nodes.push_back(m_MeshTreeNodes[index]);
+        bounds.push_back(m_MeshTreeBounds[index]);
+    }
 }
 
 void TreeRenderer::Render(Camera& camera, const std::vector<TreeLight>& lights, float treeDistance,
@@ -326,6 +499,12 @@ void TreeRenderer::Render(Camera& camera, const std::vector<TreeLight>& lights, 
 {
     if (m_Database == nullptr)
         return;
+    if (m_NeedsRebuild)
+    {
+        CleanupRenderers();
+        CreateRenderers();
+        m_NeedsRebuild = false;
+    }
     m_Layer = layer;
     Plane planes[kPlaneFrustumNum];
     ExtractProjectionPlanes(camera.GetWorldToClipMatrix(), planes);
@@ -436,24 +615,22 @@ void TreeRenderer::Render(Camera& camera, const std::vector<TreeLight>& lights, 
         queueBillboards(m_LooseBillboardMesh);
     }
 
+    // The near trees with a renderer, within the cross-fade's end.
     m_NearTrees.clear();
     const float fadeEndSq = fadeEnd * fadeEnd;
     for (int instance : m_Cull.nearTrees)
-        if (instances[size_t(instance)].cameraDistanceSq < fadeEndSq)
+        if (GetNodeIndex(instance) >= 0 && instances[size_t(instance)].cameraDistanceSq < fadeEndSq)
             m_NearTrees.push_back(instance);
     const float time = TimeSinceLevelLoad();
     for (int instance : m_NearTrees)
-        QueueNearTree(camera, instance, crossFade, fadeEnd, forward, time, layer);
+        RefreshNearTree(instance, crossFade, fadeEnd, forward, time, layer);
 }
 
-void TreeRenderer::QueueNearTree(Camera& camera, int instance, float crossFade, float fadeEnd, const Vector3f& forward,
-                                 float time, int layer)
+void TreeRenderer::RefreshNearTree(int instance, float crossFade, float fadeEnd, const Vector3f& forward, float time,
+                                   int layer)
 {
     const TreeInstance& tree = m_Database->GetInstances()[size_t(instance)];
     const TreeDatabase::Prototype& record = m_Database->GetPrototypes()[size_t(tree.index)];
-    Mesh* mesh = record.mesh.IsNull() ? nullptr : static_cast<Mesh*>(record.mesh);
-    if (mesh == nullptr)
-        return;
     float fade = 1;
     if (std::fabs(crossFade) > 1e-6f)
     {
@@ -475,7 +652,10 @@ void TreeRenderer::QueueNearTree(Camera& camera, int instance, float crossFade, 
     const float tilt = m_Imposter->IsSupported() ? m_Imposter->GetBillboardParams().tilt : 1.0f;
     const float halfWidth = record.treeWidth * tree.widthScale * 0.5f * tilt;
 
-    MaterialPropertyBlock block(kMemTempAlloc);
+    SceneNode& node = m_MeshTreeNodes[size_t(m_InstanceToNode[size_t(instance)])];
+    TreeMeshRenderer& renderer = *static_cast<TreeMeshRenderer*>(node.renderer);
+    MaterialPropertyBlock& block = renderer.GetProperties();
+    block.Clear();
     block.AddPropertyMatrix(TreeNames().bendTree, bend);
     block.AddPropertyVector(TreeNames().instanceColor, color);
     block.AddPropertyVector(TreeNames().instanceScale, Vector4f(tree.widthScale, tree.heightScale, tree.widthScale, 1));
@@ -483,20 +663,8 @@ void TreeRenderer::QueueNearTree(Camera& camera, int instance, float crossFade, 
     block.AddPropertyFloat(TreeNames().squashAmount, squash);
     block.AddPropertyVector(TreeNames().wind, wind);
     block.ComputeHash();
-
-    Matrix4x4f placement;
-    placement.SetTranslate(foot);
-    const AABB localBounds(Scale(record.bounds.GetCenter(), scale), Scale(record.bounds.GetExtent(), scale));
-    const ShadowCastingMode shadows = fullyVisible ? kShadowCastingOn : kShadowCastingOff;
-    for (size_t i = 0; i < record.materials.size(); ++i)
-    {
-        if (record.materials[i] == nullptr)
-            continue;
-        MeshIntermediateRenderer* renderer = AddMeshIntermediateRenderer(
-            placement, mesh, localBounds, record.materials[i], layer, shadows, fullyVisible, int(i), &camera);
-        if (renderer != nullptr)
-            renderer->SetPropertyBlock(block);
-    }
+    renderer.SetShadows(fullyVisible);
+    node.layer = layer;
 }
 
 Matrix4x4f TreeRenderer::ComputeBendMatrix(const AABB& bounds, float bend, float time, Vector4f& wind)

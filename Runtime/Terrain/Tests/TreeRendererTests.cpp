@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Renderers/IntermediateRenderer.h"
+#include "Runtime/Rendering/Culling/SceneCulling.h"
 #include "Runtime/Rendering/Culling/SceneNode.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Terrain/Tests/TreeTestSupport.h"
@@ -75,19 +76,20 @@ protected:
         return record != nullptr ? record->treeRenderer.get() : nullptr;
     }
 
-    // The mesh-tree renderers the camera was given, by the x of their foot.
-    static std::map<int, const MeshIntermediateRenderer*> NearTreeRenderers(Camera& camera, const Mesh* billboards)
+    // The renderers of the trees the last pass drew as meshes (the scene nodes the camera's cull
+    // takes), by the x of their foot; each node's bounds are its renderer's world bounds.
+    static std::map<int, const BaseRenderer*> NearTreeRenderers(const TreeRenderer& renderer)
     {
-        std::map<int, const MeshIntermediateRenderer*> found;
-        IntermediateRenderers& list = camera.GetIntermediateRenderers();
-        for (int i = 0; i < list.Count(); ++i)
+        dynamic_array<SceneNode> nodes(kMemTempAlloc);
+        dynamic_array<AABB> bounds(kMemTempAlloc);
+        renderer.CollectTreeSceneNodes(nodes, bounds);
+        std::map<int, const BaseRenderer*> found;
+        for (size_t i = 0; i < nodes.size(); ++i)
         {
-            const auto* renderer = dynamic_cast<const MeshIntermediateRenderer*>(list.nodes[size_t(i)].renderer);
-            if (renderer == nullptr || renderer->GetMesh() == billboards || renderer->GetMesh() == nullptr ||
-                renderer->GetMesh()->GetName() == std::string("tree billboard"))
-                continue;
-            const Matrix4x4f& matrix = renderer->GetTransformInfoDoNotUpdate().worldMatrix;
-            found[int(std::lround(matrix.GetPosition().x))] = renderer;
+            const BaseRenderer& tree = *nodes[i].renderer;
+            EXPECT_EQ(bounds[i].GetCenter(), tree.GetTransformInfoDoNotUpdate().worldAABB.GetCenter());
+            EXPECT_EQ(bounds[i].GetExtent(), tree.GetTransformInfoDoNotUpdate().worldAABB.GetExtent());
+            found[int(std::lround(tree.GetTransformInfoDoNotUpdate().worldMatrix.GetPosition().x))] = &tree;
         }
         return found;
     }
@@ -138,16 +140,15 @@ TEST_F(TreeRendererTest, DrawsMeshTreesUpToTheBillboardDistanceAndCrossFadeThenB
             EXPECT_TRUE(renderer->GetSingleBillboards().empty());
         }
 
-        const std::map<int, const MeshIntermediateRenderer*> near =
-            NearTreeRenderers(camera, renderer->GetLooseBillboardMesh());
+        const std::map<int, const BaseRenderer*> near = NearTreeRenderers(*renderer);
         ASSERT_EQ(near.size(), renderer->GetNearTrees().size());
-        const MeshIntermediateRenderer& full = *near.at(110);
+        const BaseRenderer& full = *near.at(110);
         EXPECT_FLOAT_EQ(Float(full, "_SquashAmount"), 1);
         EXPECT_EQ(full.GetShadowCastingMode(), kShadowCastingOn);
         if (imposters)
         {
             // 52.5: halfway through the fade, c = 0.5, squashed to 0.04 x 0.5 + 0.5; no shadows.
-            const MeshIntermediateRenderer& fading = *near.at(153); // 152.5 rounds to 153
+            const BaseRenderer& fading = *near.at(153); // 152.5 rounds to 153
             EXPECT_NEAR(Float(fading, "_SquashAmount"), 0.52f, 1e-5f);
             EXPECT_EQ(fading.GetShadowCastingMode(), kShadowCastingOff);
         }
@@ -178,7 +179,7 @@ TEST_F(TreeRendererTest, EndsMeshTreesAtTheTreeDistanceWhenBillboardsWouldBeginL
               (std::vector<int>{0, 1}));
     EXPECT_TRUE(renderer->GetSingleBillboards().empty());
     // No fade: every near tree is whole.
-    for (const auto& [x, tree] : NearTreeRenderers(camera, nullptr))
+    for (const auto& [x, tree] : NearTreeRenderers(*renderer))
         EXPECT_FLOAT_EQ(Float(*tree, "_SquashAmount"), 1) << x;
     camera.ClearIntermediateRenderers();
 }
@@ -201,6 +202,60 @@ TEST_F(TreeRendererTest, RebuildsItsTreesWhenTreesAreAddedOrRemoved)
     EXPECT_EQ(m_Data->GetTreeDatabase().RemoveTrees(0.11f, 0.5f, 0.005f, -1), 1);
     manager().CullAllTerrains(camera, 0xFFFFFFFF);
     EXPECT_EQ(RendererOf(terrain, camera)->GetNearTrees().size(), 1u);
+    camera.ClearIntermediateRenderers();
+}
+
+TEST_F(TreeRendererTest, KeepsOneRendererPerMeshTreeWithItsSceneNodeFromPassToPass)
+{
+    // 1000 trees: the first three near, the second of them of width scale 0, the rest far.
+    std::vector<float> distances = {10, 20, 30};
+    for (int i = 0; i < 997; ++i)
+        distances.push_back(300 + 0.1f * float(i));
+    PlantAtDistances(distances);
+    m_Data->GetTreeDatabase().GetInstances()[1].widthScale = 0;
+    Terrain& terrain = MakeTerrain();
+    Camera& camera = EastCamera();
+    manager().CullAllTerrains(camera, 0xFFFFFFFF);
+    TreeRenderer* renderer = RendererOf(terrain, camera);
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_EQ(renderer->GetMeshTreeNodes().size(), 1000u);
+    ASSERT_EQ(renderer->GetMeshTreeBounds().size(), 1000u);
+    // Made in blocks of 8192 bytes, many renderers each.
+    const size_t perBlock = 8192 / sizeof(TreeMeshRenderer);
+    ASSERT_GT(perBlock, 1u);
+    EXPECT_LE(renderer->GetRendererPool().GetBlockCount(), (1000 + perBlock - 1) / perBlock + 1);
+    EXPECT_FALSE(renderer->GetMeshTreeNodes()[0].disabled);
+    EXPECT_TRUE(renderer->GetMeshTreeNodes()[1].disabled); // kept, but the cull skips it
+
+    // The camera's cull takes the near trees' nodes from the manager, in the pass's order.
+    CullResults results;
+    manager().CollectTreeSceneNodes(camera, results);
+    ASSERT_EQ(results.terrainNodes.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const SceneNode& node = renderer->GetMeshTreeNodes()[size_t(renderer->GetNodeIndex(int(i)))];
+        EXPECT_EQ(results.terrainNodes[i].renderer, node.renderer) << i;
+        EXPECT_EQ(results.terrainBounds[i].GetCenter(), Vector3f(110 + 10 * float(i), 5, 500)) << i;
+    }
+    const BaseRenderer* first = results.terrainNodes[0].renderer;
+    // Probe-using renderers follow the terrain's probe set; the mesh trees' use none.
+    renderer->SetLightProbeRange(40, 10);
+    EXPECT_EQ(first->GetLightProbeMode(), int(kLightProbeModeOff));
+
+    // The next pass keeps the renderers; a new scale moves one tree's bounds in place.
+    m_Data->GetTreeDatabase().GetInstances()[0].heightScale = 2;
+    renderer->UpdateTreeRenderer(0);
+    EXPECT_EQ(renderer->GetMeshTreeBounds()[0].GetCenter(), Vector3f(110, 10, 500));
+    EXPECT_EQ(renderer->GetMeshTreeBounds()[0].GetExtent(), Vector3f(2, 10, 2));
+    manager().CullAllTerrains(camera, 0xFFFFFFFF);
+    EXPECT_EQ(NearTreeRenderers(*renderer).at(110), first);
+
+    // Removing trees makes them again at the next pass, for the trees that are left.
+    EXPECT_EQ(m_Data->GetTreeDatabase().RemoveTrees(0.11f, 0.5f, 0.0005f, -1), 1);
+    manager().CullAllTerrains(camera, 0xFFFFFFFF);
+    EXPECT_EQ(renderer->GetMeshTreeNodes().size(), 999u);
+    EXPECT_EQ(renderer->GetNearTrees().size(), 2u);
+    EXPECT_EQ(renderer->GetNodeIndex(999), -1);
     camera.ClearIntermediateRenderers();
 }
 
