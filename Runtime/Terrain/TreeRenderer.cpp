@@ -186,8 +186,12 @@ void ImposterRenderTexture::RenderImposters()
     GfxDevice& device = GetGfxDevice();
     if (!device.IsInsideFrame())
         device.BeginFrame();
-    if (!m_Texture->IsCreated() && !m_Texture->Create())
+    // An atlas the device refused once (its error logged) is not asked for again every pass.
+    if (!m_Texture->IsCreated() && (m_CreationFailed || !m_Texture->Create()))
+    {
+        m_CreationFailed = true;
         return;
+    }
 
     // What the viewing camera's render expects to find again.
     RenderManager& manager = GetRenderManager();

@@ -79,6 +79,7 @@ private:
     Camera* m_Camera = nullptr;
     RenderTexture* m_Texture = nullptr; // owned
     bool m_Supported = false;
+    bool m_CreationFailed = false;
     float m_AngleX;
     float m_AngleY;
     Matrix4x4f m_CameraToWorld;

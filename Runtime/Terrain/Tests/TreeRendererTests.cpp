@@ -19,8 +19,10 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Terrain/Tests/TreeTestSupport.h"
 #include "Runtime/Terrain/TreeRenderer.h"
+#include "Tests/Support/LogCapture.h"
 
 using namespace TerrainTests;
+using KavriTestSupport::LogCapture;
 
 namespace
 {
@@ -416,4 +418,22 @@ TEST_F(TreeImposterDrawingTest, DrawsEachPrototypeIntoItsStripAgainOnlyWhenTheVi
         camera.ClearIntermediateRenderers();
         EXPECT_EQ(TakeStrips().size(), turn.drawn ? 2u : 0u) << "yaw " << turn.yawDegrees;
     }
+}
+
+TEST_F(TreeImposterDrawingTest, AsksForAnAtlasTheDeviceRefusedOnlyOnce)
+{
+    GetGraphicsCaps().supportsRenderTextureFormat[0] = false;
+    Terrain& terrain = MakeTerrain();
+    Camera& camera = EastCamera();
+    LogCapture log;
+    for (float yaw : {0.0f, 1.0f, 2.0f})
+    {
+        Turn(camera, yaw);
+        manager().CullAllTerrains(camera, 0xFFFFFFFF);
+        camera.ClearIntermediateRenderers();
+    }
+    EXPECT_EQ(log.Count("RenderTexture.Create failed"), 1);
+    EXPECT_TRUE(TakeStrips().empty());
+    ASSERT_NE(RendererOf(terrain, camera), nullptr);
+    EXPECT_FALSE(RendererOf(terrain, camera)->GetImposter()->GetTexture()->IsCreated());
 }
