@@ -133,24 +133,29 @@ ImposterRenderTexture::ImposterRenderTexture(const TreeDatabase& database)
     m_Texture->AwakeFromLoad(kDefaultAwakeFromLoad);
 
     // The camera sees no scene object and renders only when this object drives it.
-    m_CameraObject =
-        &CreateGameObjectWithHideFlags("Imposter Camera", true, kTreeRendererHideFlags, "Transform", "Camera", nullptr);
-    m_Camera = m_CameraObject->QueryComponent<Camera>();
-    if (m_Camera != nullptr)
+    Kavri::GameObject& cameraObject =
+        CreateGameObjectWithHideFlags("Imposter Camera", true, kTreeRendererHideFlags, "Transform", "Camera", nullptr);
+    if (Camera* camera = cameraObject.QueryComponent<Camera>())
     {
-        m_Camera->SetTargetTexture(m_Texture);
-        m_Camera->SetClearFlags(kImposterClearSolidColor);
-        m_Camera->SetBackgroundColor(ColorRGBAf(0.2f, 0.2f, 0.2f, 0.0f));
-        m_Camera->SetOrthographic(true);
-        m_Camera->SetCullingMask(0);
-        m_Camera->SetEnabled(false);
+        m_Camera = camera;
+        camera->SetTargetTexture(m_Texture);
+        camera->SetClearFlags(kImposterClearSolidColor);
+        camera->SetBackgroundColor(ColorRGBAf(0.2f, 0.2f, 0.2f, 0.0f));
+        camera->SetOrthographic(true);
+        camera->SetCullingMask(0);
+        camera->SetEnabled(false);
     }
+}
+
+Camera* ImposterRenderTexture::GetCamera() const
+{
+    return m_Camera.IsNull() ? nullptr : static_cast<Camera*>(m_Camera);
 }
 
 ImposterRenderTexture::~ImposterRenderTexture()
 {
-    if (m_CameraObject != nullptr)
-        DestroyObjectHighLevel(m_CameraObject);
+    if (Camera* camera = GetCamera())
+        DestroyObjectHighLevel(&camera->GetGameObject());
     if (m_Texture != nullptr)
         DestroySingleObject(m_Texture);
 }
@@ -172,8 +177,8 @@ bool ImposterRenderTexture::UpdateImposters(const Camera& camera)
     // The imposter camera looks the way the viewer does, without roll.
     const Quaternionf rotation = EulerToQuaternion(Vector3f(euler.x, euler.y, 0));
     m_CameraToWorld.SetTRS(Vector3f(0, 0, 0), rotation, Vector3f(1, 1, 1));
-    if (m_Camera != nullptr)
-        if (Transform* cameraTransform = m_CameraObject->QueryComponent<Transform>())
+    if (Camera* imposterCamera = GetCamera())
+        if (Transform* cameraTransform = imposterCamera->GetGameObject().QueryComponent<Transform>())
             cameraTransform->SetRotation(rotation);
     RenderImposters();
     return true;
@@ -181,7 +186,8 @@ bool ImposterRenderTexture::UpdateImposters(const Camera& camera)
 
 void ImposterRenderTexture::RenderImposters()
 {
-    if (m_Camera == nullptr || m_Texture == nullptr || !IsGfxDevice())
+    Camera* camera = GetCamera();
+    if (camera == nullptr || m_Texture == nullptr || !IsGfxDevice())
         return;
     GfxDevice& device = GetGfxDevice();
     if (!device.IsInsideFrame())
@@ -203,16 +209,16 @@ void ImposterRenderTexture::RenderImposters()
     const Matrix4x4f previousProjection = device.GetProjectionMatrix();
     const Matrix4x4f previousWorld = device.GetWorldMatrix();
 
-    m_Camera->SetNormalizedViewportRect(Rectf(0, 0, 1, 1));
-    m_Camera->SetClearFlags(kImposterClearSolidColor);
-    manager.SetCurrentCamera(m_Camera);
+    camera->SetNormalizedViewportRect(Rectf(0, 0, 1, 1));
+    camera->SetClearFlags(kImposterClearSolidColor);
+    manager.SetCurrentCamera(camera);
     RenderTexture::SetActive(m_Texture);
     device.SetViewport(RectInt(0, 0, int(m_Texture->GetWidth()), int(m_Texture->GetHeight())));
-    device.Clear(kGfxClearAll, m_Camera->GetBackgroundColor(), 1.0f, 0);
+    device.Clear(kGfxClearAll, camera->GetBackgroundColor(), 1.0f, 0);
     if (const RenderSettings* settings = GetRenderSettingsPtr())
         settings->SetupAmbient();
     for (size_t i = 0; i < m_Areas.size() && i < m_Database->GetPrototypes().size(); ++i)
-        RenderPrototype(i);
+        RenderPrototype(*camera, i);
 
     RenderTexture::SetActive(previousTarget);
     device.SetViewport(previousViewport);
@@ -222,7 +228,7 @@ void ImposterRenderTexture::RenderImposters()
     manager.SetCurrentCamera(previousCamera);
 }
 
-void ImposterRenderTexture::RenderPrototype(size_t index)
+void ImposterRenderTexture::RenderPrototype(Camera& camera, size_t index)
 {
     const TreeDatabase::Prototype& record = m_Database->GetPrototypes()[index];
     Mesh* mesh = record.mesh.IsNull() ? nullptr : static_cast<Mesh*>(record.mesh);
@@ -230,24 +236,26 @@ void ImposterRenderTexture::RenderPrototype(size_t index)
         return;
     // The prototype stands at the origin; the camera looks at its middle from the viewing
     // direction, far enough back to hold all of it.
-    Transform* transform = m_CameraObject->QueryComponent<Transform>();
+    Transform* transform = camera.GetGameObject().QueryComponent<Transform>();
+    if (transform == nullptr)
+        return;
     const Vector3f middle(0, record.treeVisibleHeight - record.treeHeight * 0.5f, 0);
     const Vector3f back = RotateVectorByQuat(transform->GetRotation(), Vector3f(0, 0, -1));
     transform->SetPosition(middle + back * (2 * (record.treeWidth + record.treeHeight)));
 
     const Rectf& area = m_Areas[index];
     const float width = float(m_Texture->GetWidth()), height = float(m_Texture->GetHeight());
-    m_Camera->SetClearFlags(kImposterClearNothing);
-    m_Camera->SetNormalizedViewportRect(area);
-    m_Camera->SetAspect(std::min(record.treeAspectRatio, 1.0f));
-    m_Camera->SetOrthographicSize(std::max(record.treeWidth, record.treeHeight) * 0.5f);
-    m_Camera->SetNear(0.01f);
-    m_Camera->SetFar(4 * (record.treeWidth + record.treeHeight) + 1);
+    camera.SetClearFlags(kImposterClearNothing);
+    camera.SetNormalizedViewportRect(area);
+    camera.SetAspect(std::min(record.treeAspectRatio, 1.0f));
+    camera.SetOrthographicSize(std::max(record.treeWidth, record.treeHeight) * 0.5f);
+    camera.SetNear(0.01f);
+    camera.SetFar(4 * (record.treeWidth + record.treeHeight) + 1);
     GfxDevice& device = GetGfxDevice();
     device.SetViewport(RectInt(int(std::lround(area.x * width)), int(std::lround(area.y * height)),
                                int(std::lround(area.width * width)), int(std::lround(area.height * height))));
-    device.SetProjectionMatrix(m_Camera->GetProjectionMatrix());
-    device.SetViewMatrix(m_Camera->GetWorldToCameraMatrix());
+    device.SetProjectionMatrix(camera.GetProjectionMatrix());
+    device.SetViewMatrix(camera.GetWorldToCameraMatrix());
 
     Tintral::ShaderPassContext& context = GetDefaultPassContext();
     for (size_t i = 0; i < record.imposterMaterials.size(); ++i)

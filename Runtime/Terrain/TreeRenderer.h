@@ -65,18 +65,18 @@ public:
     bool UpdateImposters(const Camera& camera);
     BillboardTiltParams GetBillboardParams() const { return ComputeBillboardTiltParams(m_AngleX); }
     const Matrix4x4f& GetCameraToWorld() const { return m_CameraToWorld; }
-    Camera* GetCamera() const { return m_Camera; }
+    // Null without render textures, or when something else destroyed it.
+    Camera* GetCamera() const;
 
 private:
     // Draws every strip on the device into the atlas, putting back the device's target,
     // viewport and matrices and the render manager's current camera.
     void RenderImposters();
-    void RenderPrototype(size_t record);
+    void RenderPrototype(Camera& camera, size_t record);
 
     const TreeDatabase* m_Database;
     dynamic_array<Rectf> m_Areas;
-    Kavri::GameObject* m_CameraObject = nullptr; // owned, "Imposter Camera"
-    Camera* m_Camera = nullptr;
+    PPtr<Camera> m_Camera;              // owned with its game object, "Imposter Camera"
     RenderTexture* m_Texture = nullptr; // owned
     bool m_Supported = false;
     bool m_CreationFailed = false;

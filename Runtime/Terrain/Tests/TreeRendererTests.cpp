@@ -437,3 +437,21 @@ TEST_F(TreeImposterDrawingTest, AsksForAnAtlasTheDeviceRefusedOnlyOnce)
     ASSERT_NE(RendererOf(terrain, camera), nullptr);
     EXPECT_FALSE(RendererOf(terrain, camera)->GetImposter()->GetTexture()->IsCreated());
 }
+
+TEST_F(TreeImposterDrawingTest, DrawsNothingOnceItsCameraWasDestroyedElsewhere)
+{
+    Terrain& terrain = MakeTerrain();
+    Camera& camera = EastCamera();
+    manager().CullAllTerrains(camera, 0xFFFFFFFF);
+    camera.ClearIntermediateRenderers();
+    TakeStrips();
+    const ImposterRenderTexture& imposter = *RendererOf(terrain, camera)->GetImposter();
+    ASSERT_NE(imposter.GetCamera(), nullptr);
+    DestroyObjectHighLevel(&imposter.GetCamera()->GetGameObject());
+    EXPECT_EQ(imposter.GetCamera(), nullptr);
+    Turn(camera, 1);
+    manager().CullAllTerrains(camera, 0xFFFFFFFF);
+    camera.ClearIntermediateRenderers();
+    EXPECT_TRUE(TakeStrips().empty());
+    // The tree renderer goes with the terrain without destroying the camera again.
+}
