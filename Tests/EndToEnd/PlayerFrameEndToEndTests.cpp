@@ -790,6 +790,55 @@ void CheckTerrainTrees(const RGBImage& frame)
                 << e.what << " at column " << e.x << ", row " << e.y << ", channel " << channel;
 }
 
+// Games/TerrainTreeShadow.json: one tree on a flat white terrain, seen from 30 units straight
+// above by an orthographic camera (20 units from the centre to the top edge: 6 pixels a unit,
+// x to the right, z up the frame). The tree is the block of Games/TerrainTrees.json planted with
+// a height scale of 1.5 (x -2 to 2, 12 high, z -4 to 4) in the bark colour (0.3, 0.9, 0.4). The
+// sun (0.5) shines down at 45 degrees toward +x with hard shadows over a flat ambient of 0.4: the
+// lit ground is 0.4 + 0.5 x sin 45 = 0.754 (192), the ground in the tree's shadow the ambient
+// alone (102), and the block's top face 0.754 times the bark colour (58, 173, 77). A ground point
+// is in shadow when its ray toward the sun meets the block as the tree is drawn, scaled: the
+// shadow reaches x 14, where an unscaled block's would end at x 10.
+void CheckTerrainTreeShadow(const RGBImage& frame)
+{
+    const auto pixel = [&](int x, int y, int channel) {
+        return int(frame.rgb[(size_t(y) * size_t(frame.width) + size_t(x)) * 3 + channel]);
+    };
+    // Whether the ray from the ground point (x, 0, z) toward the sun, (-1, 1, 0) / sqrt 2, meets
+    // the box x -2..2, y 0..12, z -4..4 (slab test; the ray's z stays put).
+    const auto shadowed = [](double x, double z) {
+        if (z < -4 || z > 4)
+            return false;
+        // Along the ray, x falls and y rises by the same amount t.
+        const double enterX = x - 2, leaveX = x + 2; // t where x is 2 and -2
+        const double t0 = std::max(enterX, 0.0), t1 = std::min(leaveX, 12.0);
+        return t0 <= t1;
+    };
+    struct Expectation
+    {
+        const char* what;
+        double x, z; // on the ground, or the block's top
+        int color[3];
+    };
+    const Expectation expectations[] = {
+        {"the block's top", 0, 0, {58, 173, 77}},
+        {"the shadow near the block", 5, 1, {102, 102, 102}},
+        {"the shadow of the scaled block's top", 12.5, -2, {102, 102, 102}},
+        {"the ground past the shadow", 16, 0, {192, 192, 192}},
+        {"the ground beside the shadow", 8, 6, {192, 192, 192}},
+        {"the ground toward the sun", -8, 0, {192, 192, 192}},
+    };
+    for (const Expectation& e : expectations)
+    {
+        if (std::string(e.what) != "the block's top")
+            EXPECT_EQ(shadowed(e.x, e.z), e.color[0] == 102) << e.what; // the table agrees with the geometry
+        const int column = int(std::floor(160 + e.x * 6)), row = int(std::floor(120 - e.z * 6));
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(pixel(column, row, channel), e.color[channel], 4)
+                << e.what << " at column " << column << ", row " << row << ", channel " << channel;
+    }
+}
+
 testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
 {
     return testing::Values(
@@ -1188,7 +1237,13 @@ testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
         // block's front face. The reference (third frame) shows three green blocks near the
         // camera, their sides toward it bright, a billboard on the right and the far grid's
         // billboards in dark green rows along the horizon over the grey ground.
-        FrameCase{"TerrainTrees", "TerrainTrees", 3, nullptr, {}, kPixelsBeyondTolerance, &CheckTerrainTrees});
+        FrameCase{"TerrainTrees", "TerrainTrees", 3, nullptr, {}, kPixelsBeyondTolerance, &CheckTerrainTrees},
+        // Games/TerrainTreeShadow.json (see CheckTerrainTreeShadow): a tree planted with a height
+        // scale casting its shadow on a flat terrain, seen from above. The reference (third frame)
+        // shows the grey ground, the tree's green top in the middle and its dark grey shadow
+        // reaching right, three times as long as the tree is wide.
+        FrameCase{"TerrainTreeShadow", "TerrainTreeShadow", 3, nullptr, {}, kPixelsBeyondTolerance,
+                  &CheckTerrainTreeShadow});
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, PlayerFrame, PlayerFrameCases(), FrameCaseName);
