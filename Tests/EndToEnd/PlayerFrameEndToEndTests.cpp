@@ -1242,8 +1242,8 @@ testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
         // scale casting its shadow on a flat terrain, seen from above. The reference (third frame)
         // shows the grey ground, the tree's green top in the middle and its dark grey shadow
         // reaching right, three times as long as the tree is wide.
-        FrameCase{"TerrainTreeShadow", "TerrainTreeShadow", 3, nullptr, {}, kPixelsBeyondTolerance,
-                  &CheckTerrainTreeShadow});
+        FrameCase{
+            "TerrainTreeShadow", "TerrainTreeShadow", 3, nullptr, {}, kPixelsBeyondTolerance, &CheckTerrainTreeShadow});
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, PlayerFrame, PlayerFrameCases(), FrameCaseName);
