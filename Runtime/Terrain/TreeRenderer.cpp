@@ -9,6 +9,7 @@
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Lighting/RendererLightingSetup.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"
@@ -265,8 +266,11 @@ void ImposterRenderTexture::RenderPrototype(Camera& camera, size_t index)
         if (shader == nullptr)
             continue;
         const int subShader = shader->GetActiveSubShaderIndex();
+        // Passes that ask the quality level for what it does not offer are left out.
         for (int pass = 0; pass < material->GetPassCount(); ++pass)
-            if (const ChannelAssigns* channels = material->SetPass(pass, context, subShader))
+            if (!CheckPassRequireOptions(pass, *material))
+                continue;
+            else if (const ChannelAssigns* channels = material->SetPass(pass, context, subShader))
             {
                 device.SetWorldMatrix(Matrix4x4f::identity);
                 DrawMeshSubMesh(device, *channels, *mesh, int(i), nullptr);

@@ -455,3 +455,31 @@ TEST_F(TreeImposterDrawingTest, DrawsNothingOnceItsCameraWasDestroyedElsewhere)
     EXPECT_TRUE(TakeStrips().empty());
     // The tree renderer goes with the terrain without destroying the camera again.
 }
+
+TEST_F(TreeImposterDrawingTest, LeavesOutImposterPassesTheQualityLevelDoesNotOffer)
+{
+    // An imposter shader of two passes, the second only with soft vegetation (which no quality
+    // level offers here).
+    Shader& imposter = *static_cast<Shader*>(Object::Produce(ClassID(Shader)));
+    imposter.Reset();
+    ASSERT_TRUE(imposter.SetSourceText("Shader \"Tests/Tree Soft Imposter\" { SubShader { Pass { } "
+                                       "Pass { Tags { \"RequireOptions\" = \"SoftVegetation\" } } } }"));
+    Shader& bark = *static_cast<Shader*>(Object::Produce(ClassID(Shader)));
+    bark.Reset();
+    ASSERT_TRUE(bark.SetSourceText("Shader \"Tests/Tree Soft Bark\" { SubShader { Pass { } } "
+                                   "Dependency \"BillboardShader\" = \"Tests/Tree Soft Imposter\" }"));
+    std::vector<TreePrototype> prototypes(1);
+    prototypes[0].prefab =
+        &m_Maker.MakeMeshTree("Birch", &DrawableMesh(1), {&m_Maker.MakeMaterial("Tests/Tree Soft Bark")});
+    m_Data->GetTreeDatabase().SetTreePrototypes(prototypes);
+    MakeTerrain();
+    Camera& camera = EastCamera();
+    manager().CullAllTerrains(camera, 0xFFFFFFFF);
+    camera.ClearIntermediateRenderers();
+    const std::vector<std::pair<std::string, int>> strips = TakeStrips();
+    ASSERT_EQ(strips.size(), 1u);
+    EXPECT_EQ(strips[0].second, 1);
+    m_Data->GetTreeDatabase().DestroyPrototypeMaterials();
+    DestroySingleObject(&bark);
+    DestroySingleObject(&imposter);
+}
