@@ -7,8 +7,10 @@
 //   vertices written into one array, sorted far to near.
 // - BM_CullAndBatch/moving: the tree renderer's Render for the frame's camera (the partition
 //   walked back to front, far leaves drawn from the billboard meshes they keep while in view,
-//   single billboards sorted and written, near trees queued with their values), the camera's
-//   queued renderers then dropped. With moving = 0 the camera stays at the lap's first position.
+//   single billboards sorted and written, the near trees' own renderers refreshed with their
+//   values), the camera's queued billboard renderers then dropped. With moving = 0 the camera
+//   stays at the lap's first position. The null device refuses the imposter atlas (its one error
+//   logged), so the turning view draws no imposters here.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

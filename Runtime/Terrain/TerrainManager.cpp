@@ -10,6 +10,7 @@
 #include "Runtime/Rendering/Camera/Camera.h"
 #include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/SplatMaterials.h"
+#include "Runtime/Rendering/Culling/SceneCulling.h"
 #include "Runtime/Terrain/TreeRenderer.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -316,8 +317,23 @@ void TerrainManager::QueueTrees(Camera& camera)
                                          : Vector3f(0, 0, 1);
             lights.push_back({forward, light->GetFinalColor()});
         }
+        // No baked probe sets for trees are loaded: every probe-using tree renderer blends.
+        record->treeRenderer->SetLightProbeRange(-1, 0);
         record->treeRenderer->Render(camera, lights, terrain->GetTreeDistance(), terrain->GetTreeBillboardDistance(),
                                      terrain->GetTreeCrossFadeLength(), layer);
+    }
+}
+
+void TerrainManager::CollectTreeSceneNodes(Camera& camera, CullResults& results)
+{
+    // The terrains of this camera's pass (a terrain it did not take keeps an older pass's trees).
+    for (Terrain* terrain : m_CulledTerrains)
+    {
+        if (!DrawsTrees(*terrain) || !(terrain->GetTreeDistance() > 0.001f))
+            continue;
+        Terrain::CameraRenderers* record = terrain->GetCameraRenderers(camera);
+        if (record != nullptr && record->treeRenderer != nullptr)
+            record->treeRenderer->CollectTreeSceneNodes(results.terrainNodes, results.terrainBounds);
     }
 }
 

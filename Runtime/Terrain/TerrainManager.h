@@ -33,6 +33,7 @@ public:
     Mesh* GetTerrainGIMesh(const Object& terrain) override;
     bool GetTerrainRealtimeLightmapST(const Object& terrain, Vector4f& scaleOffset) const override;
     bool GetTerrainGIBounds(const Object& terrain, AABB& bounds) const override;
+    void CollectTreeSceneNodes(Camera& camera, CullResults& results) override;
 
     // The terrains the last pass took, in the order of the active list.
     const std::vector<Terrain*>& GetCulledTerrains() const { return m_CulledTerrains; }

@@ -3,15 +3,24 @@
 #include <cmath>
 #include <limits>
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Math/CullingPlanes.h"
 #include "Runtime/Foundation/Math/PerlinNoise.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Lighting/RendererLightingSetup.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
+#include "Runtime/ObjectModel/Instantiation/Instantiation.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/PlayerManagers/TimeManager.h"
 #include "Runtime/Rendering/Camera/Camera.h"
+#include "Runtime/Rendering/Camera/RenderManager.h"
+#include "Runtime/Rendering/Settings/RenderSettings.h"
 #include "Runtime/Renderers/IntermediateRenderer.h"
+#include "Runtime/Renderers/MeshDrawing.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
@@ -27,7 +36,13 @@ using Kavri::Material;
 namespace
 {
 constexpr int kTreeRendererHideFlags = 61;
+// The imposter camera's clear flags: the whole atlas once, then nothing per strip.
+constexpr uint32_t kImposterClearSolidColor = 2;
+constexpr uint32_t kImposterClearNothing = 4;
 constexpr float kDegreesToRadians = 0.01745329238474369f;
+// The per-tree renderers' blocks: many renderers each, released together.
+constexpr size_t kTreeRendererPoolBlock = 8192;
+constexpr size_t kTreeRendererPoolAlignment = 16;
 
 struct TreeShaderNames
 {
@@ -95,7 +110,7 @@ float TimeSinceLevelLoad()
 } // namespace
 
 ImposterRenderTexture::ImposterRenderTexture(const TreeDatabase& database)
-    : m_Areas(kMemTerrain), m_AngleX(std::numeric_limits<float>::infinity()),
+    : m_Database(&database), m_Areas(kMemTerrain), m_AngleX(std::numeric_limits<float>::infinity()),
       m_AngleY(std::numeric_limits<float>::infinity()), m_CameraToWorld(Matrix4x4f::identity)
 {
     if (!RenderTexture::IsEnabled())
@@ -117,10 +132,31 @@ ImposterRenderTexture::ImposterRenderTexture(const TreeDatabase& database)
     m_Texture->SetMipMap(true);
     m_Texture->SetSRGBReadWrite(false);
     m_Texture->AwakeFromLoad(kDefaultAwakeFromLoad);
+
+    // The camera sees no scene object and renders only when this object drives it.
+    Kavri::GameObject& cameraObject =
+        CreateGameObjectWithHideFlags("Imposter Camera", true, kTreeRendererHideFlags, "Transform", "Camera", nullptr);
+    if (Camera* camera = cameraObject.QueryComponent<Camera>())
+    {
+        m_Camera = camera;
+        camera->SetTargetTexture(m_Texture);
+        camera->SetClearFlags(kImposterClearSolidColor);
+        camera->SetBackgroundColor(ColorRGBAf(0.2f, 0.2f, 0.2f, 0.0f));
+        camera->SetOrthographic(true);
+        camera->SetCullingMask(0);
+        camera->SetEnabled(false);
+    }
+}
+
+Camera* ImposterRenderTexture::GetCamera() const
+{
+    return m_Camera.IsNull() ? nullptr : static_cast<Camera*>(m_Camera);
 }
 
 ImposterRenderTexture::~ImposterRenderTexture()
 {
+    if (Camera* camera = GetCamera())
+        DestroyObjectHighLevel(&camera->GetGameObject());
     if (m_Texture != nullptr)
         DestroySingleObject(m_Texture);
 }
@@ -140,12 +176,185 @@ bool ImposterRenderTexture::UpdateImposters(const Camera& camera)
     m_AngleX = euler.x;
     m_AngleY = euler.y;
     // The imposter camera looks the way the viewer does, without roll.
-    m_CameraToWorld.SetTRS(Vector3f(0, 0, 0), EulerToQuaternion(Vector3f(euler.x, euler.y, 0)), Vector3f(1, 1, 1));
+    const Quaternionf rotation = EulerToQuaternion(Vector3f(euler.x, euler.y, 0));
+    m_CameraToWorld.SetTRS(Vector3f(0, 0, 0), rotation, Vector3f(1, 1, 1));
+    if (Camera* imposterCamera = GetCamera())
+        if (Transform* cameraTransform = imposterCamera->GetGameObject().QueryComponent<Transform>())
+            cameraTransform->SetRotation(rotation);
+    RenderImposters();
     return true;
 }
 
+void ImposterRenderTexture::RenderImposters()
+{
+    Camera* camera = GetCamera();
+    if (camera == nullptr || m_Texture == nullptr || !IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    if (!device.IsInsideFrame())
+        device.BeginFrame();
+    // An atlas the device refused once (its error logged) is not asked for again every pass.
+    if (!m_Texture->IsCreated() && (m_CreationFailed || !m_Texture->Create()))
+    {
+        m_CreationFailed = true;
+        return;
+    }
+
+    // What the viewing camera's render expects to find again.
+    RenderManager& manager = GetRenderManager();
+    Camera* const previousCamera = manager.GetCurrentCamera();
+    RenderTexture* const previousTarget = RenderTexture::GetActive();
+    RectInt previousViewport;
+    device.GetViewport(previousViewport);
+    const Matrix4x4f previousView = device.GetViewMatrix();
+    const Matrix4x4f previousProjection = device.GetProjectionMatrix();
+    const Matrix4x4f previousWorld = device.GetWorldMatrix();
+
+    camera->SetNormalizedViewportRect(Rectf(0, 0, 1, 1));
+    camera->SetClearFlags(kImposterClearSolidColor);
+    manager.SetCurrentCamera(camera);
+    RenderTexture::SetActive(m_Texture);
+    device.SetViewport(RectInt(0, 0, int(m_Texture->GetWidth()), int(m_Texture->GetHeight())));
+    device.Clear(kGfxClearAll, camera->GetBackgroundColor(), 1.0f, 0);
+    if (const RenderSettings* settings = GetRenderSettingsPtr())
+        settings->SetupAmbient();
+    for (size_t i = 0; i < m_Areas.size() && i < m_Database->GetPrototypes().size(); ++i)
+        RenderPrototype(*camera, i);
+
+    RenderTexture::SetActive(previousTarget);
+    device.SetViewport(previousViewport);
+    device.SetProjectionMatrix(previousProjection);
+    device.SetViewMatrix(previousView);
+    device.SetWorldMatrix(previousWorld);
+    manager.SetCurrentCamera(previousCamera);
+}
+
+void ImposterRenderTexture::RenderPrototype(Camera& camera, size_t index)
+{
+    const TreeDatabase::Prototype& record = m_Database->GetPrototypes()[index];
+    Mesh* mesh = record.mesh.IsNull() ? nullptr : static_cast<Mesh*>(record.mesh);
+    if (record.imposterMaterials.empty() || mesh == nullptr)
+        return;
+    // The prototype stands at the origin; the camera looks at its middle from the viewing
+    // direction, far enough back to hold all of it.
+    Transform* transform = camera.GetGameObject().QueryComponent<Transform>();
+    if (transform == nullptr)
+        return;
+    const Vector3f middle(0, record.treeVisibleHeight - record.treeHeight * 0.5f, 0);
+    const Vector3f back = RotateVectorByQuat(transform->GetRotation(), Vector3f(0, 0, -1));
+    transform->SetPosition(middle + back * (2 * (record.treeWidth + record.treeHeight)));
+
+    const Rectf& area = m_Areas[index];
+    const float width = float(m_Texture->GetWidth()), height = float(m_Texture->GetHeight());
+    camera.SetClearFlags(kImposterClearNothing);
+    camera.SetNormalizedViewportRect(area);
+    camera.SetAspect(std::min(record.treeAspectRatio, 1.0f));
+    camera.SetOrthographicSize(std::max(record.treeWidth, record.treeHeight) * 0.5f);
+    camera.SetNear(0.01f);
+    camera.SetFar(4 * (record.treeWidth + record.treeHeight) + 1);
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewport(RectInt(int(std::lround(area.x * width)), int(std::lround(area.y * height)),
+                               int(std::lround(area.width * width)), int(std::lround(area.height * height))));
+    device.SetProjectionMatrix(camera.GetProjectionMatrix());
+    device.SetViewMatrix(camera.GetWorldToCameraMatrix());
+
+    Tintral::ShaderPassContext& context = GetDefaultPassContext();
+    for (size_t i = 0; i < record.imposterMaterials.size(); ++i)
+    {
+        Material* material = record.imposterMaterials[i];
+        Shader* shader = material != nullptr ? material->GetShader() : nullptr;
+        if (shader == nullptr)
+            continue;
+        const int subShader = shader->GetActiveSubShaderIndex();
+        // Passes that ask the quality level for what it does not offer are left out.
+        for (int pass = 0; pass < material->GetPassCount(); ++pass)
+            if (!CheckPassRequireOptions(pass, *material))
+                continue;
+            else if (const ChannelAssigns* channels = material->SetPass(pass, context, subShader))
+            {
+                device.SetWorldMatrix(Matrix4x4f::identity);
+                DrawMeshSubMesh(device, *channels, *mesh, int(i), nullptr);
+            }
+    }
+}
+
+TreeMeshRenderer::TreeMeshRenderer(const TreeRenderer& owner, int instance, PPtr<Mesh> mesh,
+                                   const dynamic_array<Material*>& materials, const Vector3f& foot,
+                                   const AABB& localBounds)
+    : m_Owner(&owner), m_Instance(instance), m_Mesh(mesh), m_Materials(&materials)
+{
+    m_TransformInfo.worldMatrix.SetTranslate(foot);
+    m_TransformInfo.transformType = kScaleNone;
+    SetLocalBounds(localBounds);
+    m_CustomProperties = &m_Properties;
+    m_IsVisibleInScene = true;
+}
+
+void TreeMeshRenderer::Render(int subsetIndex, const ChannelAssigns& channels)
+{
+    Mesh* mesh = GetMesh();
+    if (mesh == nullptr)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    if (m_CustomProperties != nullptr)
+        device.SetMaterialProperties(*m_CustomProperties);
+    DrawMeshSubMesh(device, channels, *mesh, subsetIndex, nullptr);
+}
+
+int TreeMeshRenderer::GetLayer() const { return std::max(m_Owner->GetLayer(), 0); }
+
+PPtr<Material> TreeMeshRenderer::GetMaterial(int index) const
+{
+    return size_t(index) < m_Materials->size() ? PPtr<Material>((*m_Materials)[size_t(index)]) : PPtr<Material>();
+}
+
+Mesh* TreeMeshRenderer::GetMesh() const { return m_Mesh.IsNull() ? nullptr : static_cast<Mesh*>(m_Mesh); }
+
+void TreeMeshRenderer::SetLocalBounds(const AABB& localBounds)
+{
+    m_TransformInfo.localAABB = localBounds;
+    m_TransformInfo.worldAABB =
+        AABB(localBounds.GetCenter() + m_TransformInfo.worldMatrix.GetPosition(), localBounds.GetExtent());
+    m_TransformDirty = false;
+    m_BoundsDirty = false;
+}
+
+void TreeMeshRenderer::SetShadows(bool castAndReceive)
+{
+    m_CastShadows = castAndReceive ? kShadowCastingOn : kShadowCastingOff;
+    m_ReceiveShadows = castAndReceive;
+}
+
+void TreeMeshRenderer::SetLightProbe(int mode, int index)
+{
+    m_LightProbeMode = mode;
+    m_LastLightProbeTetIndex = index;
+}
+
+void* TreeRendererPool::Allocate(size_t size, size_t alignment)
+{
+    size_t start = (m_Used + alignment - 1) / alignment * alignment;
+    if (m_Blocks.empty() || start + size > m_Blocks.back().second)
+    {
+        const size_t bytes = std::max<size_t>(kTreeRendererPoolBlock, size);
+        m_Blocks.emplace_back(KAVRI_MALLOC_ALIGNED(kMemTerrain, bytes, kTreeRendererPoolAlignment), bytes);
+        start = 0;
+    }
+    m_Used = start + size;
+    return static_cast<char*>(m_Blocks.back().first) + start;
+}
+
+void TreeRendererPool::Release()
+{
+    for (const auto& [block, bytes] : m_Blocks)
+        KAVRI_FREE(kMemTerrain, block);
+    m_Blocks.clear();
+    m_Used = 0;
+}
+
 TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& terrainPosition)
-    : m_BillboardProperties(kMemTerrain), m_TerrainSize(0, 0, 0), m_Position(terrainPosition), m_NearTrees(kMemTerrain)
+    : m_BillboardProperties(kMemTerrain), m_TerrainSize(0, 0, 0), m_Position(terrainPosition), m_NearTrees(kMemTerrain),
+      m_InstanceToNode(kMemTerrain), m_MeshTreeNodes(kMemTerrain), m_MeshTreeBounds(kMemTerrain)
 {
     if (!HasUsablePrototype(database))
         return;
@@ -166,10 +375,12 @@ TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& terrainPositi
             m_BillboardMaterial->SetTexture(TreeNames().mainTex, m_Imposter->GetTexture());
     }
     BuildPartition();
+    CreateRenderers();
 }
 
 TreeRenderer::~TreeRenderer()
 {
+    CleanupRenderers();
     m_RootNode.reset();
     if (m_LooseBillboardMesh != nullptr)
         DestroySingleObject(m_LooseBillboardMesh);
@@ -188,16 +399,79 @@ void TreeRenderer::BuildPartition()
     m_RootNode = ::BuildPartition(*m_Database, m_Placement, kTreePartitionLeafSize);
 }
 
+void TreeRenderer::CreateRenderers()
+{
+    if (m_Database == nullptr)
+        return;
+    const size_t count = m_Database->GetInstances().size();
+    m_InstanceToNode.resize_uninitialized(count);
+    std::fill(m_InstanceToNode.begin(), m_InstanceToNode.end(), -1);
+    for (size_t i = 0; i < count; ++i)
+        CreateMeshTreeRenderer(int(i));
+}
+
+void TreeRenderer::CleanupRenderers()
+{
+    m_InstanceToNode.clear();
+    for (SceneNode& node : m_MeshTreeNodes)
+        static_cast<TreeMeshRenderer*>(node.renderer)->~TreeMeshRenderer();
+    m_MeshTreeNodes.clear();
+    m_MeshTreeBounds.clear();
+    m_RendererPool.Release();
+}
+
+void TreeRenderer::CreateMeshTreeRenderer(int instance)
+{
+    const TreeInstance& tree = m_Database->GetInstances()[size_t(instance)];
+    const std::vector<TreeDatabase::Prototype>& records = m_Database->GetPrototypes();
+    if (size_t(tree.index) >= records.size())
+        return;
+    const TreeDatabase::Prototype& record = records[size_t(tree.index)];
+    if (record.kind != kTreeKindMesh || record.mesh.IsNull() || static_cast<Mesh*>(record.mesh) == nullptr)
+        return;
+    const Vector3f scale(tree.widthScale, tree.heightScale, tree.widthScale);
+    const AABB localBounds(Scale(record.bounds.GetCenter(), scale), Scale(record.bounds.GetExtent(), scale));
+    void* place = m_RendererPool.Allocate(sizeof(TreeMeshRenderer), alignof(TreeMeshRenderer));
+    TreeMeshRenderer* renderer = new (place) TreeMeshRenderer(
+        *this, instance, record.mesh, record.materials, TreeFoot(*m_Database, instance, m_Placement), localBounds);
+    m_InstanceToNode[size_t(instance)] = int(m_MeshTreeNodes.size());
+    SceneNode node;
+    node.renderer = renderer;
+    node.layer = renderer->GetLayer();
+    node.disabled = tree.widthScale == 0 || tree.heightScale == 0;
+    m_MeshTreeNodes.push_back(node);
+    m_MeshTreeBounds.push_back(renderer->GetTransformInfoDoNotUpdate().worldAABB);
+}
+
 void TreeRenderer::InjectTree()
 {
     if (m_Database == nullptr || m_Database->GetTreeInstanceCount() == 0)
         return;
+    m_InstanceToNode.push_back(-1);
     const TreeInstance& tree = m_Database->GetInstances().back();
     const size_t kind = size_t(tree.index);
     if (kind >= m_Database->GetPrototypes().size() || m_Database->GetPrototypes()[kind].kind != kTreeKindMesh)
         return;
     if (m_RootNode == nullptr || !InsertTree(*m_RootNode, m_Placement, kTreePartitionLeafSize))
         BuildPartition();
+    // Renderers still to be rebuilt are made with the rest.
+    if (!m_NeedsRebuild && m_InstanceToNode.size() == m_Database->GetInstances().size())
+        CreateMeshTreeRenderer(int(m_InstanceToNode.size()) - 1);
+}
+
+void TreeRenderer::UpdateTreeRenderer(int instance)
+{
+    const int index = GetNodeIndex(instance);
+    if (index < 0 || m_NeedsRebuild)
+        return;
+    const TreeInstance& tree = m_Database->GetInstances()[size_t(instance)];
+    const TreeDatabase::Prototype& record = m_Database->GetPrototypes()[size_t(tree.index)];
+    SceneNode& node = m_MeshTreeNodes[size_t(index)];
+    node.disabled = tree.widthScale == 0 || tree.heightScale == 0;
+    const Vector3f scale(tree.widthScale, tree.heightScale, tree.widthScale);
+    TreeMeshRenderer& renderer = *static_cast<TreeMeshRenderer*>(node.renderer);
+    renderer.SetLocalBounds(AABB(Scale(record.bounds.GetCenter(), scale), Scale(record.bounds.GetExtent(), scale)));
+    m_MeshTreeBounds[size_t(index)] = renderer.GetTransformInfoDoNotUpdate().worldAABB;
 }
 
 void TreeRenderer::ReloadTrees()
@@ -205,6 +479,35 @@ void TreeRenderer::ReloadTrees()
     if (m_Database == nullptr)
         return;
     BuildPartition();
+    m_NeedsRebuild = true;
+}
+
+void TreeRenderer::SetLightProbeRange(int offset, int count)
+{
+    if (offset == m_ProbeOffset && count == m_ProbeCount)
+        return;
+    m_ProbeOffset = offset;
+    m_ProbeCount = count;
+    for (SceneNode& node : m_MeshTreeNodes)
+    {
+        TreeMeshRenderer& renderer = *static_cast<TreeMeshRenderer*>(node.renderer);
+        if (renderer.GetLightProbeMode() == kLightProbeModeOff)
+            continue;
+        if (offset < 0 || renderer.GetInstance() >= count)
+            renderer.SetLightProbe(kLightProbeModeBlend, -1);
+        else
+            renderer.SetLightProbe(kLightProbeModeSpecified, offset + renderer.GetInstance());
+    }
+}
+
+void TreeRenderer::CollectTreeSceneNodes(dynamic_array<SceneNode>& nodes, dynamic_array<AABB>& bounds) const
+{
+    for (int instance : m_NearTrees)
+    {
+        const size_t index = size_t(m_InstanceToNode[size_t(instance)]);
+        nodes.push_back(m_MeshTreeNodes[index]);
+        bounds.push_back(m_MeshTreeBounds[index]);
+    }
 }
 
 void TreeRenderer::Render(Camera& camera, const std::vector<TreeLight>& lights, float treeDistance,
@@ -212,6 +515,12 @@ void TreeRenderer::Render(Camera& camera, const std::vector<TreeLight>& lights, 
 {
     if (m_Database == nullptr)
         return;
+    if (m_NeedsRebuild)
+    {
+        CleanupRenderers();
+        CreateRenderers();
+        m_NeedsRebuild = false;
+    }
     m_Layer = layer;
     Plane planes[kPlaneFrustumNum];
     ExtractProjectionPlanes(camera.GetWorldToClipMatrix(), planes);
@@ -322,24 +631,22 @@ void TreeRenderer::Render(Camera& camera, const std::vector<TreeLight>& lights, 
         queueBillboards(m_LooseBillboardMesh);
     }
 
+    // The near trees with a renderer, within the cross-fade's end.
     m_NearTrees.clear();
     const float fadeEndSq = fadeEnd * fadeEnd;
     for (int instance : m_Cull.nearTrees)
-        if (instances[size_t(instance)].cameraDistanceSq < fadeEndSq)
+        if (GetNodeIndex(instance) >= 0 && instances[size_t(instance)].cameraDistanceSq < fadeEndSq)
             m_NearTrees.push_back(instance);
     const float time = TimeSinceLevelLoad();
     for (int instance : m_NearTrees)
-        QueueNearTree(camera, instance, crossFade, fadeEnd, forward, time, layer);
+        RefreshNearTree(instance, crossFade, fadeEnd, forward, time, layer);
 }
 
-void TreeRenderer::QueueNearTree(Camera& camera, int instance, float crossFade, float fadeEnd, const Vector3f& forward,
-                                 float time, int layer)
+void TreeRenderer::RefreshNearTree(int instance, float crossFade, float fadeEnd, const Vector3f& forward, float time,
+                                   int layer)
 {
     const TreeInstance& tree = m_Database->GetInstances()[size_t(instance)];
     const TreeDatabase::Prototype& record = m_Database->GetPrototypes()[size_t(tree.index)];
-    Mesh* mesh = record.mesh.IsNull() ? nullptr : static_cast<Mesh*>(record.mesh);
-    if (mesh == nullptr)
-        return;
     float fade = 1;
     if (std::fabs(crossFade) > 1e-6f)
     {
@@ -361,7 +668,10 @@ void TreeRenderer::QueueNearTree(Camera& camera, int instance, float crossFade, 
     const float tilt = m_Imposter->IsSupported() ? m_Imposter->GetBillboardParams().tilt : 1.0f;
     const float halfWidth = record.treeWidth * tree.widthScale * 0.5f * tilt;
 
-    MaterialPropertyBlock block(kMemTempAlloc);
+    SceneNode& node = m_MeshTreeNodes[size_t(m_InstanceToNode[size_t(instance)])];
+    TreeMeshRenderer& renderer = *static_cast<TreeMeshRenderer*>(node.renderer);
+    MaterialPropertyBlock& block = renderer.GetProperties();
+    block.Clear();
     block.AddPropertyMatrix(TreeNames().bendTree, bend);
     block.AddPropertyVector(TreeNames().instanceColor, color);
     block.AddPropertyVector(TreeNames().instanceScale, Vector4f(tree.widthScale, tree.heightScale, tree.widthScale, 1));
@@ -369,20 +679,8 @@ void TreeRenderer::QueueNearTree(Camera& camera, int instance, float crossFade, 
     block.AddPropertyFloat(TreeNames().squashAmount, squash);
     block.AddPropertyVector(TreeNames().wind, wind);
     block.ComputeHash();
-
-    Matrix4x4f placement;
-    placement.SetTranslate(foot);
-    const AABB localBounds(Scale(record.bounds.GetCenter(), scale), Scale(record.bounds.GetExtent(), scale));
-    const ShadowCastingMode shadows = fullyVisible ? kShadowCastingOn : kShadowCastingOff;
-    for (size_t i = 0; i < record.materials.size(); ++i)
-    {
-        if (record.materials[i] == nullptr)
-            continue;
-        MeshIntermediateRenderer* renderer = AddMeshIntermediateRenderer(
-            placement, mesh, localBounds, record.materials[i], layer, shadows, fullyVisible, int(i), &camera);
-        if (renderer != nullptr)
-            renderer->SetPropertyBlock(block);
-    }
+    renderer.SetShadows(fullyVisible);
+    node.layer = layer;
 }
 
 Matrix4x4f TreeRenderer::ComputeBendMatrix(const AABB& bounds, float bend, float time, Vector4f& wind)

@@ -798,6 +798,108 @@ void CheckTerrainGrass(const RGBImage& frame)
     }
 }
 
+// Games/TerrainTrees.json: 500 mesh trees on a flat terrain, each a block 4 wide (x), 8 high and
+// 8 deep (z) standing on its foot, drawn with the bark shader (colour (0.3, 0.9, 0.4)) under a
+// flat ambient of 0.4 and two directional lights of 0.5 shining along -x and +x: a block's front
+// face (facing the camera, -z) gets the ambient alone, (31, 92, 41), its east and west faces the
+// ambient and one light, (69, 207, 92). The camera at (0, 1.5, 0) looks level along +z (207.85
+// pixels per unit of depth ratio, 60 degrees over 240 rows). With the terrain's default
+// distances (billboards from 50, meshes squashed away by 55) the trees at (-24, 40) and
+// (+-6, 24) are meshes: the camera sees their side faces toward it lit. The tree at (40, 60), 72
+// units away, is a billboard cut from the imposter of the block seen from the front: its quad
+// turned to the camera at the foot, 7.6 wide (1.9 x the block's reach of 4) and 8 high, of which
+// the front face's 4 middle units are opaque, so it shows the front colour between x 38 and 42
+// at depth 60 and nothing where a mesh would show its west face (x 38 from depth 56 to 64).
+// The other 496 trees stand in a grid from 120 units on, all billboards below row 109.
+void CheckTerrainTrees(const RGBImage& frame)
+{
+    constexpr double kFocal = 120.0 / 0.5773503; // pixels per unit at unit depth
+    const auto pixel = [&](int x, int y, int channel) {
+        return int(frame.rgb[(size_t(y) * size_t(frame.width) + size_t(x)) * 3 + channel]);
+    };
+    // The pixel a world point falls on (column, row from the top).
+    const auto column = [&](double x, double z) { return int(std::floor(160.0 + kFocal * x / z)); };
+    const auto row = [&](double y, double z) { return int(std::floor(120.0 - kFocal * (y - 1.5) / z)); };
+    const int front[3] = {31, 92, 41}, side[3] = {69, 207, 92}, black[3] = {0, 0, 0};
+    struct Expectation
+    {
+        const char* what;
+        int x, y;
+        const int* color;
+    };
+    const Expectation expectations[] = {
+        // The mesh tree at (-24, 40): its front face at depth 36, its east face x -22 at depth 40.
+        {"the near tree's front face", column(-24, 36), row(3, 36), front},
+        {"the near tree's east face", column(-22, 40), row(3, 40), side},
+        // The mesh trees at (-6, 24) and (6, 24): their faces toward the corridor between them.
+        {"the left tree's east face", column(-4, 24), row(3, 24), side},
+        {"the right tree's west face", column(4, 24), row(3, 24), side},
+        {"the corridor", 160, row(7.5, 40), black},
+        // The billboard at (40, 60): the front face's picture from x 38 to 42 and from the foot to
+        // 8 up, at the foot's depth.
+        {"the billboard's left part", column(38.6, 60), row(7, 60), front},
+        {"the billboard's right part", column(41.4, 60), row(7, 60), front},
+        {"the billboard's middle", column(40, 60), row(1.5, 60), front},
+        {"above the billboard", column(40, 60), row(8.7, 60), black},
+        {"right of the billboard", column(43, 60), row(7, 60), black},
+        // Where a mesh would show its west face (x 38 at depth 62) and the billboard nothing.
+        {"no west face of the billboard", column(38, 62), row(7, 60), black},
+    };
+    for (const Expectation& e : expectations)
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(pixel(e.x, e.y, channel), e.color[channel], 4)
+                << e.what << " at column " << e.x << ", row " << e.y << ", channel " << channel;
+}
+
+// Games/TerrainTreeShadow.json: one tree on a flat white terrain, seen from 30 units straight
+// above by an orthographic camera (20 units from the centre to the top edge: 6 pixels a unit,
+// x to the right, z up the frame). The tree is the block of Games/TerrainTrees.json planted with
+// a height scale of 1.5 (x -2 to 2, 12 high, z -4 to 4) in the bark colour (0.3, 0.9, 0.4). The
+// sun (0.5) shines down at 45 degrees toward +x with hard shadows over a flat ambient of 0.4: the
+// lit ground is 0.4 + 0.5 x sin 45 = 0.754 (192), the ground in the tree's shadow the ambient
+// alone (102), and the block's top face 0.754 times the bark colour (58, 173, 77). A ground point
+// is in shadow when its ray toward the sun meets the block as the tree is drawn, scaled: the
+// shadow reaches x 14, where an unscaled block's would end at x 10.
+void CheckTerrainTreeShadow(const RGBImage& frame)
+{
+    const auto pixel = [&](int x, int y, int channel) {
+        return int(frame.rgb[(size_t(y) * size_t(frame.width) + size_t(x)) * 3 + channel]);
+    };
+    // Whether the ray from the ground point (x, 0, z) toward the sun, (-1, 1, 0) / sqrt 2, meets
+    // the box x -2..2, y 0..12, z -4..4 (slab test; the ray's z stays put).
+    const auto shadowed = [](double x, double z) {
+        if (z < -4 || z > 4)
+            return false;
+        // Along the ray, x falls and y rises by the same amount t.
+        const double enterX = x - 2, leaveX = x + 2; // t where x is 2 and -2
+        const double t0 = std::max(enterX, 0.0), t1 = std::min(leaveX, 12.0);
+        return t0 <= t1;
+    };
+    struct Expectation
+    {
+        const char* what;
+        double x, z; // on the ground, or the block's top
+        int color[3];
+    };
+    const Expectation expectations[] = {
+        {"the block's top", 0, 0, {58, 173, 77}},
+        {"the shadow near the block", 5, 1, {102, 102, 102}},
+        {"the shadow of the scaled block's top", 12.5, -2, {102, 102, 102}},
+        {"the ground past the shadow", 16, 0, {192, 192, 192}},
+        {"the ground beside the shadow", 8, 6, {192, 192, 192}},
+        {"the ground toward the sun", -8, 0, {192, 192, 192}},
+    };
+    for (const Expectation& e : expectations)
+    {
+        if (std::string(e.what) != "the block's top")
+            EXPECT_EQ(shadowed(e.x, e.z), e.color[0] == 102) << e.what; // the table agrees with the geometry
+        const int column = int(std::floor(160 + e.x * 6)), row = int(std::floor(120 - e.z * 6));
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(pixel(column, row, channel), e.color[channel], 4)
+                << e.what << " at column " << column << ", row " << row << ", channel " << channel;
+    }
+}
+
 testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
 {
     return testing::Values(
@@ -1201,7 +1303,19 @@ testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
                   &CheckTerrainSpecularSplatBands},
         // Games/TerrainGrass.json (see CheckTerrainGrass): one billboard grass quad before the
         // horizon of a flat terrain.
-        FrameCase{"TerrainGrass", "TerrainGrass", 3, nullptr, {}, kPixelsBeyondTolerance, &CheckTerrainGrass});
+        FrameCase{"TerrainGrass", "TerrainGrass", 3, nullptr, {}, kPixelsBeyondTolerance, &CheckTerrainGrass},
+        // Games/TerrainTrees.json (see CheckTerrainTrees): 500 trees on a flat terrain, the near
+        // ones as lit blocks whose side faces the camera sees, the far ones as billboards of the
+        // block's front face. The reference (third frame) shows three green blocks near the
+        // camera, their sides toward it bright, a billboard on the right and the far grid's
+        // billboards in dark green rows along the horizon over the grey ground.
+        FrameCase{"TerrainTrees", "TerrainTrees", 3, nullptr, {}, kPixelsBeyondTolerance, &CheckTerrainTrees},
+        // Games/TerrainTreeShadow.json (see CheckTerrainTreeShadow): a tree planted with a height
+        // scale casting its shadow on a flat terrain, seen from above. The reference (third frame)
+        // shows the grey ground, the tree's green top in the middle and its dark grey shadow
+        // reaching right, three times as long as the tree is wide.
+        FrameCase{
+            "TerrainTreeShadow", "TerrainTreeShadow", 3, nullptr, {}, kPixelsBeyondTolerance, &CheckTerrainTreeShadow});
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, PlayerFrame, PlayerFrameCases(), FrameCaseName);

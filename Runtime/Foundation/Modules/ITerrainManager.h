@@ -17,6 +17,7 @@ class Material;
 class Mesh;
 class Camera;
 class Object;
+class CullResults;
 class Terrain;
 class TerrainData;
 
@@ -32,6 +33,10 @@ public:
                                      const Vector3f& worldPosition, float& height) = 0;
     // The culling pass of the terrains for one camera: the terrains whose layer is in the mask.
     virtual void CullAllTerrains(Camera& camera, uint32_t cullingMask) = 0;
+    // After that pass: appends the scene nodes of the trees the camera's terrains draw as their
+    // own renderers to the results' terrain nodes, with their world bounds at the same index, for
+    // the camera's scene cull.
+    virtual void CollectTreeSceneNodes(Camera& camera, CullResults& results) {}
     // The enabled terrains, each once, in the order they were enabled.
     virtual void AddTerrain(Terrain& terrain) = 0;
     virtual void RemoveTerrain(Terrain& terrain) = 0;

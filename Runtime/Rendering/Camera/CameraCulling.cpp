@@ -95,8 +95,14 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
 
     m_IsCulling = true;
     // Terrains choose their patches for this camera before the scene is culled.
+    // Their trees drawn as renderers of their own join the scene's nodes.
+    results.terrainNodes.clear();
+    results.terrainBounds.clear();
     if (ITerrainManager* terrains = GetITerrainManager(); terrains != nullptr && GetCullingMask() != 0)
+    {
         terrains->CullAllTerrains(*this, GetCullingMask());
+        terrains->CollectTreeSceneNodes(*this, results);
+    }
     if (RendererScene* scene = GetRendererScenePtr())
     {
         // Scene settings that loaded or went away since the last cull: rebuild the static part.
