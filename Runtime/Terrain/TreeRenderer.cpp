@@ -20,6 +20,7 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TreeBillboardMesh.h"
 #include "Runtime/Terrain/TreeDatabase.h"
+#include "Runtime/Terrain/TreeLODRenderers.h"
 #include "Runtime/Terrain/WindZone.h"
 
 using Kavri::Material;
@@ -166,6 +167,8 @@ TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& terrainPositi
             m_BillboardMaterial->SetTexture(TreeNames().mainTex, m_Imposter->GetTexture());
     }
     BuildPartition();
+    m_LODTrees = std::make_unique<TreeLODRenderers>(database, terrainPosition);
+    m_LODTrees->Create();
 }
 
 TreeRenderer::~TreeRenderer()
@@ -192,6 +195,7 @@ void TreeRenderer::InjectTree()
 {
     if (m_Database == nullptr || m_Database->GetTreeInstanceCount() == 0)
         return;
+    m_LODTrees->InjectTree();
     const TreeInstance& tree = m_Database->GetInstances().back();
     const size_t kind = size_t(tree.index);
     if (kind >= m_Database->GetPrototypes().size() || m_Database->GetPrototypes()[kind].kind != kTreeKindMesh)
@@ -205,6 +209,7 @@ void TreeRenderer::ReloadTrees()
     if (m_Database == nullptr)
         return;
     BuildPartition();
+    m_LODTrees->Create();
 }
 
 void TreeRenderer::Render(Camera& camera, const std::vector<TreeLight>& lights, float treeDistance,
@@ -215,6 +220,7 @@ void TreeRenderer::Render(Camera& camera, const std::vector<TreeLight>& lights, 
     m_Layer = layer;
     Plane planes[kPlaneFrustumNum];
     ExtractProjectionPlanes(camera.GetWorldToClipMatrix(), planes);
+    m_LODTrees->Render(camera, planes, layer);
     if (m_RootNode == nullptr)
     {
         m_NearTrees.clear();

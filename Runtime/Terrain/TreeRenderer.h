@@ -25,6 +25,7 @@ class Camera;
 class Mesh;
 class RenderTexture;
 class TreeDatabase;
+class TreeLODRenderers;
 class AABB;
 namespace Kavri
 {
@@ -92,6 +93,8 @@ public:
     const MaterialPropertyBlock& GetBillboardProperties() const { return m_BillboardProperties; }
     const ImposterRenderTexture* GetImposter() const { return m_Imposter.get(); }
     Mesh* GetLooseBillboardMesh() const { return m_LooseBillboardMesh; }
+    // The trees of level-of-detail prototypes (TreeLODRenderers.h); null without a database.
+    const TreeLODRenderers* GetLODTrees() const { return m_LODTrees.get(); }
 
     // The rotation that bends a tree at the bounds by the wind zones' force at time t, and that
     // force; bend 0 leaves the tree upright.
@@ -114,4 +117,5 @@ private:
     TreeCullResult m_Cull;
     std::unique_ptr<ImposterRenderTexture> m_Imposter;
     TreePlacement m_Placement;
+    std::unique_ptr<TreeLODRenderers> m_LODTrees;
 };
