@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "Runtime/Terrain/SpeedTreeWindParams.h"
 
 // One splat layer: a texture of the game tiled over the terrain.
 struct TerrainLayerDescription
@@ -14,6 +15,13 @@ struct TerrainLayerDescription
     int textureIndex = -1;
     float tileSize[2] = {15, 15};
     float tileOffset[2] = {0, 0};
+};
+
+// A tree wind asset: the wind parameter block of a tree model, under a resource path.
+struct TreeWindAssetDescription
+{
+    std::string path; // its last part names the asset
+    SpeedTreeWindParams params;
 };
 
 // A kind of tree: a root object of the game's "treePrefabs", bent by the wind zones this much.
