@@ -360,8 +360,10 @@ constexpr KeyInfo kTreeInstanceList[] = {
     {"lightmapColor", "[r, g, b, a]", "the baked light factor, each 0-255"},
 };
 constexpr KeyInfo kTerrainDetailList[] = {
-    {"texture", "texture path", "a readable texture of the game, packed into the detail atlas"},
-    {"renderMode", "string", "\"billboard\" (turned to the camera), \"grass\" (waving) or \"vertexLit\""},
+    {"texture", "texture path", "grass: a readable texture of the game, packed into the detail atlas"},
+    {"prefab", "string", "or a mesh: a root object of \"treePrefabs\" (mesh filter, renderer of one material)"},
+    {"renderMode", "string",
+     "\"billboard\" (turned to the camera), \"grass\" (waving) or \"vertexLit\" (a mesh's default)"},
     {"minWidth", "number", "the narrowest object"},
     {"maxWidth", "number", "the widest object"},
     {"minHeight", "number", "the lowest object"},

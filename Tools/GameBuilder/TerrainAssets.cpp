@@ -265,6 +265,7 @@ void ReadTerrainTrees(const json& terrains, GameDescription& game)
         for (const GameObjectDescription& object : game.treePrefabs.objects)
             if (object.parent < 0)
                 prefabNames.push_back(object.name);
+        ResolveTerrainDetailPrefabs(game, place, terrain);
         if (const json* prototypes = Find(given, "treePrototypes"))
         {
             if (!prototypes->is_array())

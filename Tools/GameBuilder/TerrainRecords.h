@@ -45,11 +45,14 @@ struct TreeInstanceDescription
     int prototype = 0;
 };
 
-// One detail layer: grass drawn from a texture of the game, its counts from a density image.
+// One detail layer: grass drawn from a texture of the game, or a small mesh taken from a prefab,
+// its counts from a density image.
 struct TerrainDetailDescription
 {
-    std::string texture; // a texture's resource path
+    std::string texture; // a texture's resource path (grass)
     int textureIndex = -1;
+    std::string prefab; // or a root object of the game's "treePrefabs" (a mesh)
+    int prefabIndex = -1;
     int32_t renderMode = 0; // 0 billboard grass, 1 vertex-lit, 2 waving grass
     float minWidth = 1, maxWidth = 2, minHeight = 1, maxHeight = 2;
     float noiseSpread = 10;
