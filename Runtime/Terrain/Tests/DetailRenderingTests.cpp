@@ -8,6 +8,7 @@
 #include <limits>
 #include <thread>
 #include <vector>
+#include "Runtime/Foundation/Allocators/MemoryPool.h"
 #include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/Terrain/DetailPatchGeometry.h"
 #include "Runtime/Terrain/DetailRenderer.h"
@@ -215,6 +216,26 @@ TEST_F(DetailRenderingTest, TheLoadingThreadsAtlasIsTakenOverOnlyForTheTexturesI
     details().SetPreloadTextureAtlasData({});
 }
 
+// Every renderer's patch caches take their map nodes from one pool: blocks a cache gives back
+// serve the next cache without the pool growing.
+TEST(DetailCacheNodePool, PatchCachesShareOnePoolOfNodeBlocks)
+{
+    DetailRenderer::PatchCache first, second;
+    for (int key = 0; key < 2000; ++key)
+        first[key].x = key;
+    ASSERT_TRUE(HasDetailCacheNodePool());
+    const MemoryPool& pool = GetDetailCacheNodePool(0);
+    EXPECT_EQ(pool.GetBubbleSize(), 32768u);
+    EXPECT_GE(pool.GetBlockSize(), sizeof(std::pair<const int, DetailRenderer::PatchEntry>));
+    EXPECT_GE(pool.GetBubbleCount() * pool.GetBlocksPerBubble(), 2000u);
+    const size_t bubbles = pool.GetBubbleCount();
+    first.clear();
+    for (int key = 0; key < 2000; ++key)
+        second[key].y = key;
+    EXPECT_EQ(pool.GetBubbleCount(), bubbles);
+    EXPECT_EQ(second.rbegin()->second.y, 1999);
+}
+
 // An atlas the loading thread packed for an asset that never awakes goes with the asset (the
 // leak checker sees any left).
 TEST(DetailAtlasTest, AnAtlasOfAnAssetThatNeverAwakesGoesWithIt)
@@ -363,7 +384,7 @@ TEST_F(DetailRenderingTest, TheCameraQueuesItsVisiblePatchesAndCollectsThoseItLe
     manager().CullAllTerrains(camera, 0xFFFFFFFF);
     DetailRenderer* renderer = terrain.GetDetailRendererForCamera(camera);
     ASSERT_NE(renderer, nullptr);
-    const std::map<int, DetailRenderer::PatchEntry>& cache = renderer->GetPatchCache(kDetailBillboardGrass);
+    const DetailRenderer::PatchCache& cache = renderer->GetPatchCache(kDetailBillboardGrass);
     // The window reaches ceil(8 * 12 / 64) + 1 = 3 patches around the camera's patch (1, 0).
     EXPECT_EQ(cache.size(), 5u * 4u);
     int visible = 0;
