@@ -6,6 +6,10 @@
 #include <cmath>
 #include <vector>
 #include "Runtime/Foundation/Math/Quaternion.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
+#include "Runtime/Meshes/RenderMultipleMeshData.h"
 #include "Runtime/Meshes/LODGroupManager.h"
 #include "Runtime/Renderers/BillboardAsset.h"
 #include "Runtime/Renderers/BillboardBatchManager.h"
@@ -325,6 +329,60 @@ TEST_F(TreeLODRenderersTest, TreesWithAWindAssetShareOneRecordBetweenTheirRender
         camera.ClearIntermediateRenderers();
         terrain.SetEnabled(false);
     }
+}
+
+// 20,000 billboards of 4 vertices and 6 indices drawn together: a run ends before the billboard
+// that would take it past 32000 indices, so each holds at most 32000 / 6 = 5333 (16-bit indices
+// and one dynamic batch never overflow), and 20,000 need four runs.
+TEST_F(TreeLODRenderersTest, BillboardsOfManyTreesDrawInRunsWithinTheBatchLimits)
+{
+    GetBillboardBatchManager(); // the renderers' start-up makes it in the player
+    Kavri::Material& bark = m_Maker.MakeMaterial("Tests/Tree Bark");
+    GameObject& prefab = MakeGroupTree(true, bark);
+    // Only the billboard level: the group's parts are left out.
+    LODGroup& group = *prefab.QueryComponent<LODGroup>();
+    std::vector<LOD> levels = {group.GetLODs().back()};
+    group.SetLODs(levels);
+    std::vector<TreeInstance> trees;
+    for (int i = 0; i < 20000; ++i)
+        trees.push_back(At(0.4f + 0.2f * float(i % 100) / 100, 0.4f + 0.2f * float(i / 100) / 200));
+    Plant(prefab, trees);
+    Terrain& terrain = MakeTerrain();
+    // Within 4 / (0.01 x 2 tan 30) = 346 units of every tree, so the card level holds.
+    Camera& camera = CameraAt(350);
+    LODTreesOf(terrain, camera);
+    // The batch manager groups the asset at its update; the next pass hands out its material.
+    GetBillboardBatchManager().Update();
+    camera.ClearIntermediateRenderers();
+    const TreeLODRenderers& lodTrees = LODTreesOf(terrain, camera);
+    ASSERT_EQ(lodTrees.GetBillboardAssets().size(), 1u);
+    ASSERT_NE(lodTrees.GetBillboardAssets()[0].material, nullptr);
+
+    std::vector<RenderMultipleMeshItem> items;
+    IntermediateRenderers& list = camera.GetIntermediateRenderers();
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.nodes[size_t(i)].lodMask != 0)
+        {
+            RenderMultipleMeshItem item;
+            item.renderer = list.nodes[size_t(i)].renderer;
+            item.matrix = item.renderer->GetTransformInfoDoNotUpdate().worldMatrix;
+            items.push_back(item);
+        }
+    ASSERT_EQ(items.size(), 20000u);
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    RenderMultipleMeshData data;
+    data.items = items.data();
+    data.count = int(items.size());
+    data.allowDynamicBatching = true;
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, 0);
+    items[0].renderer->RenderMultiple(data, channels);
+    SetGfxDevice(nullptr);
+    ASSERT_EQ(device.draws.size(), 4u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(device.draws[i].range.vertexCount, 4u * 5333u) << i;
+    EXPECT_EQ(device.draws[3].range.vertexCount, 4u * (20000u - 3 * 5333u));
 }
 
 TEST(TreeLODData, ManagersOtherThanTheGlobalOneTakeTheLowestFreeIDAndGiveItBack)
