@@ -121,31 +121,36 @@ public:
 };
 
 // The billboard level of one tree: the asset's card through the billboard batch manager, with
-// the tree's scale, turn and wind clock as its instance values.
+// the tree's scale, turn and wind clock as its instance values. The card mesh and the batch
+// material are looked up when drawn: the manager may rebuild them between the cull that queued
+// the renderer and the drawing (its per-camera update runs in between).
 class TreeLODBillboardRenderer final : public IntermediateRenderer
 {
 public:
     void Render(int, const ChannelAssigns& channels) override { DrawSingle(channels, m_CustomProperties); }
-    bool AllowsBatching() const override { return m_Mesh != nullptr; }
+    bool AllowsBatching() const override { return GetMesh() != nullptr; }
     void RenderMultiple(const RenderMultipleMeshData& data, const ChannelAssigns& channels) override;
-    Mesh* GetMesh() const override { return m_Mesh; }
+    Mesh* GetMesh() const override
+    {
+        const BillboardBatchManager* manager = GetBillboardBatchManagerPtr();
+        return manager != nullptr ? manager->GetRenderMesh(m_Asset) : nullptr;
+    }
     void UseLightProbes() { m_LightProbeMode = kLightProbeModeBlend; }
 
     void DrawSingle(const ChannelAssigns& channels, const MaterialPropertyBlock* custom)
     {
-        if (m_Mesh == nullptr)
+        Mesh* mesh = GetMesh();
+        if (mesh == nullptr)
             return;
         GfxDevice& device = GetGfxDevice();
         const Vector4f instance(m_WidthScale, m_HeightScale, m_Rotation, m_WindValue);
         device.SetMaterialProperties(MakeBillboardDrawProperties(custom, &instance));
-        DrawMeshSubMesh(device, channels, *m_Mesh, 0, nullptr);
+        DrawMeshSubMesh(device, channels, *mesh, 0, nullptr);
     }
 
     static void* operator new(size_t size) { return ::operator new(size); }
     static void operator delete(void* pointer) { ::operator delete(pointer); }
 
-    Mesh* m_Mesh = nullptr;
-    Material* m_BatchMaterial = nullptr;
     int32_t m_Asset = 0;
     float m_WidthScale = 1;
     float m_HeightScale = 1;
@@ -170,7 +175,8 @@ void TreeLODBillboardRenderer::RenderMultiple(const RenderMultipleMeshData& data
         }
         BillboardBatchManager& manager = GetBillboardBatchManager();
         device.SetMaterialProperties(MakeBillboardDrawProperties(custom, nullptr));
-        if (!manager.BeginBatch(leader.m_BatchMaterial, channels))
+        Material* material = leader.GetMaterial(0);
+        if (material == nullptr || !manager.BeginBatch(material, channels))
             return;
         for (int i = first; i < first + count; ++i)
         {
@@ -192,7 +198,7 @@ void TreeLODBillboardRenderer::RenderMultiple(const RenderMultipleMeshData& data
     int indices = 0;
     for (int i = 0; i < data.count; ++i)
     {
-        const Mesh* mesh = static_cast<TreeLODBillboardRenderer*>(data.items[i].renderer)->m_Mesh;
+        const Mesh* mesh = static_cast<TreeLODBillboardRenderer*>(data.items[i].renderer)->GetMesh();
         const int meshVertices = mesh != nullptr ? int(mesh->GetVertexCount()) : 0;
         const int meshIndices =
             mesh != nullptr && mesh->GetSubMeshCount() > 0 ? int(mesh->GetSubMeshFast(0).indexCount) : 0;
@@ -569,8 +575,6 @@ void TreeLODRenderers::Render(Camera& camera, const Plane* frustum, int layer)
             auto* renderer = new TreeLODBillboardRenderer();
             renderer->Initialize(node.worldMatrix, node.localBounds, PPtr<Material>(entry.material), layer,
                                  kShadowCastingOff, false);
-            renderer->m_Mesh = entry.mesh;
-            renderer->m_BatchMaterial = entry.material;
             renderer->m_Asset = entry.asset;
             renderer->m_WidthScale = tree.widthScale;
             renderer->m_HeightScale = tree.heightScale;
