@@ -533,18 +533,25 @@ void TreeLODRenderers::Render(Camera& camera, const Plane* frustum, int layer)
         record.m_Flags = 0;
 
     // The levels this camera's culling will keep: nodes of other levels are not queued at all.
-    const size_t records = size_t(m_LODData->GetLODGroupCount());
+    const size_t lodRecords = size_t(m_LODData->GetLODGroupCount());
     dynamic_array<uint8_t> masks(kMemTempAlloc);
     dynamic_array<float> fades(kMemTempAlloc);
-    masks.resize_uninitialized(records);
-    fades.resize_uninitialized(records);
+    masks.resize_uninitialized(lodRecords);
+    fades.resize_uninitialized(lodRecords);
     m_LODData->CalculateLODMasks(camera.GetOrthographic(), camera.GetOrthographicSize(), camera.GetFov(),
                                  camera.GetPosition(), masks.data(), fades.data());
 
     IntermediateRenderers& list = camera.GetIntermediateRenderers();
+    const std::vector<TreeInstance>& instances = m_Database->GetInstances();
+    const std::vector<TreeDatabase::Prototype>& records = m_Database->GetPrototypes();
     for (const TreeLODNode& node : m_Nodes)
     {
         if (node.disabled || (masks[size_t(node.lodIndex)] & node.lodMask) == 0)
+            continue;
+        // Trees changed since the descriptions were made are rebuilt at the next pass; until then
+        // a description past the trees or their kinds is passed over.
+        if (size_t(node.instance) >= instances.size() ||
+            size_t(instances[size_t(node.instance)].index) >= records.size())
             continue;
         // Wind is worked out only for trees in view; shadow casters beyond it draw without.
         const bool inView = IntersectAABBFrustum(node.worldBounds, frustum);
@@ -571,7 +578,7 @@ void TreeLODRenderers::Render(Camera& camera, const Plane* frustum, int layer)
         else
         {
             const TreeBillboardAssetEntry& entry = m_BillboardAssets[size_t(node.billboardEntry)];
-            const TreeInstance& tree = m_Database->GetInstances()[size_t(node.instance)];
+            const TreeInstance& tree = instances[size_t(node.instance)];
             auto* renderer = new TreeLODBillboardRenderer();
             renderer->Initialize(node.worldMatrix, node.localBounds, PPtr<Material>(entry.material), layer,
                                  kShadowCastingOff, false);
@@ -579,7 +586,7 @@ void TreeLODRenderers::Render(Camera& camera, const Plane* frustum, int layer)
             renderer->m_WidthScale = tree.widthScale;
             renderer->m_HeightScale = tree.heightScale;
             renderer->m_Rotation = tree.rotation;
-            const BillboardRenderer* source = m_Database->GetPrototypes()[size_t(tree.index)].billboardRenderer;
+            const BillboardRenderer* source = records[size_t(tree.index)].billboardRenderer;
             if (source != nullptr && source->GetLightProbeMode() != 0)
                 renderer->UseLightProbes();
             const bool noWind = !UsesTreeWind(entry.material);
