@@ -1,7 +1,6 @@
 #include "Runtime/Terrain/TreeLODRenderers.h"
 #include <algorithm>
 #include <cmath>
-#include "Runtime/Foundation/Math/CullingPlanes.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -17,6 +16,8 @@
 #include "Runtime/Renderers/MeshDrawing.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Rendering/Camera/Camera.h"
+#include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
+#include "Runtime/Rendering/Culling/SceneCulling.h"
 #include "Runtime/Rendering/Culling/SceneNode.h"
 #include "Runtime/Rendering/Drawing/BatchRenderer.h"
 #include "Runtime/Shaders/Material.h"
@@ -91,6 +92,18 @@ MaterialPropertyBlock MakeBillboardDrawProperties(const MaterialPropertyBlock* c
     return block;
 }
 
+// What the wind refresh after the cull needs of a queued tree renderer: its owner (checked
+// against the live owners before use) and its wind record, once per renderer.
+struct TreeLODWindLink
+{
+    TreeLODRenderers* owner = nullptr;
+    int windIndex = -1; // -1: its material draws without tree wind
+    bool handled = false;
+};
+
+// The live owners, and the callback the culling pass runs with its visible lists while any lives.
+std::vector<const TreeLODRenderers*> gLiveLODTrees;
+
 // A mesh level of one tree, drawn with its prefab renderer's materials, one sub-mesh each.
 class TreeLODMeshRenderer final : public MeshIntermediateRenderer
 {
@@ -118,6 +131,7 @@ public:
 
     std::vector<PPtr<Material>> m_Materials;
     bool m_WindActive = false;
+    TreeLODWindLink m_Wind;
 };
 
 // The billboard level of one tree: the asset's card through the billboard batch manager, with
@@ -152,6 +166,7 @@ public:
     static void operator delete(void* pointer) { ::operator delete(pointer); }
 
     int32_t m_Asset = 0;
+    TreeLODWindLink m_Wind;
     float m_WidthScale = 1;
     float m_HeightScale = 1;
     float m_Rotation = 0;
@@ -221,9 +236,60 @@ TreeLODRenderers::TreeLODRenderers(TreeDatabase& database, const Vector3f& terra
     : m_Database(&database), m_Position(terrainPosition), m_TerrainSize(database.GetHeightmapSize()),
       m_LODData(std::make_unique<LODGroupManager>(kMemTerrain))
 {
+    if (gLiveLODTrees.empty())
+        GlobalCallbacks::Get().cullRenderers.Register(&TreeLODRenderers::RefreshVisibleTreeWind);
+    gLiveLODTrees.push_back(this);
 }
 
-TreeLODRenderers::~TreeLODRenderers() { Cleanup(); }
+TreeLODRenderers::~TreeLODRenderers()
+{
+    Cleanup();
+    gLiveLODTrees.erase(std::find(gLiveLODTrees.begin(), gLiveLODTrees.end(), this));
+    if (gLiveLODTrees.empty())
+        GlobalCallbacks::Get().cullRenderers.Unregister(&TreeLODRenderers::RefreshVisibleTreeWind);
+}
+
+void TreeLODRenderers::RefreshVisibleTreeWind(const IndexList* lists, const RendererCullData* renderers)
+{
+    // Terrains queue their trees with the camera's own intermediate renderers.
+    const IndexList& visible = lists[kCameraIntermediateRenderers];
+    const SceneNode* nodes = renderers[kCameraIntermediateRenderers].nodes;
+    if (nodes == nullptr)
+        return;
+    for (int32_t i = 0; i < visible.size; ++i)
+    {
+        const SceneNode& node = nodes[visible.indices[i]];
+        if (node.lodMask == 0 || node.renderer == nullptr)
+            continue;
+        if (auto* mesh = dynamic_cast<TreeLODMeshRenderer*>(node.renderer))
+        {
+            TreeLODWindLink& link = mesh->m_Wind;
+            if (link.handled ||
+                std::find(gLiveLODTrees.begin(), gLiveLODTrees.end(), link.owner) == gLiveLODTrees.end())
+                continue;
+            link.handled = true;
+            bool active = false;
+            float clock = 0;
+            if (const MaterialPropertyBlock* block =
+                    link.owner->GetWindProperties(link.windIndex, false, active, clock))
+                mesh->SetPropertyBlock(*block);
+            mesh->m_WindActive = active;
+        }
+        else if (auto* billboard = dynamic_cast<TreeLODBillboardRenderer*>(node.renderer))
+        {
+            TreeLODWindLink& link = billboard->m_Wind;
+            if (link.handled ||
+                std::find(gLiveLODTrees.begin(), gLiveLODTrees.end(), link.owner) == gLiveLODTrees.end())
+                continue;
+            link.handled = true;
+            bool active = false;
+            float clock = 0;
+            if (const MaterialPropertyBlock* block = link.owner->GetWindProperties(link.windIndex, true, active, clock))
+                billboard->SetPropertyBlock(*block);
+            billboard->m_WindValue = clock;
+        }
+    }
+}
 
 Matrix4x4f TreeLODRenderers::TreeMatrix(const TreeInstance& tree, const Vector3f& terrainPosition,
                                         const Vector3f& terrainSize)
@@ -523,7 +589,7 @@ const MaterialPropertyBlock* TreeLODRenderers::GetWindProperties(int windIndex, 
     return record.m_HasMeshLayout ? &record.m_MeshProperties : nullptr;
 }
 
-void TreeLODRenderers::Render(Camera& camera, const Plane* frustum, int layer)
+void TreeLODRenderers::Render(Camera& camera, int layer)
 {
     if (m_Nodes.empty())
         return;
@@ -553,10 +619,6 @@ void TreeLODRenderers::Render(Camera& camera, const Plane* frustum, int layer)
         if (size_t(node.instance) >= instances.size() ||
             size_t(instances[size_t(node.instance)].index) >= records.size())
             continue;
-        // Wind is worked out only for trees in view; shadow casters beyond it draw without.
-        const bool inView = IntersectAABBFrustum(node.worldBounds, frustum);
-        bool active = false;
-        float clock = 0;
         IntermediateRenderer* queued = nullptr;
         if (node.kind == kTreeLODMesh)
         {
@@ -567,12 +629,8 @@ void TreeLODRenderers::Render(Camera& camera, const Plane* frustum, int layer)
             auto* renderer = new TreeLODMeshRenderer();
             renderer->Setup(node, *source, *mesh, layer);
             const bool noWind = renderer->m_Materials.empty() || !UsesTreeWind(renderer->m_Materials[0]);
-            if (inView && !noWind)
-                if (const MaterialPropertyBlock* block = GetWindProperties(node.windIndex, false, active, clock))
-                {
-                    renderer->SetPropertyBlock(*block);
-                    renderer->m_WindActive = active;
-                }
+            renderer->m_Wind.owner = this;
+            renderer->m_Wind.windIndex = noWind ? -1 : node.windIndex;
             queued = renderer;
         }
         else
@@ -590,14 +648,8 @@ void TreeLODRenderers::Render(Camera& camera, const Plane* frustum, int layer)
             if (source != nullptr && source->GetLightProbeMode() != 0)
                 renderer->UseLightProbes();
             const bool noWind = !UsesTreeWind(entry.material);
-            if (inView)
-            {
-                const MaterialPropertyBlock* block =
-                    GetWindProperties(noWind ? -1 : node.windIndex, true, active, clock);
-                renderer->m_WindValue = clock;
-                if (block != nullptr)
-                    renderer->SetPropertyBlock(*block);
-            }
+            renderer->m_Wind.owner = this;
+            renderer->m_Wind.windIndex = noWind ? -1 : node.windIndex;
             queued = renderer;
         }
         SceneNode sceneNode;

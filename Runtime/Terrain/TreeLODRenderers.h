@@ -9,9 +9,10 @@
 // renderers' scene nodes carry that record and their level mask, so the camera's culling keeps
 // one level per tree as it does for scene LOD groups.
 //
-// Trees whose prototype's Tree component names a wind asset get a wind record each; the record
-// asks the wind manager at most once per frame, when the first of its renderers in view is
-// queued, and fills the property blocks its mesh levels and billboard draw with.
+// Trees whose prototype's Tree component names a wind asset get a wind record each. After the
+// camera's cull (the culling pass's callback, RefreshVisibleTreeWind) each visible renderer of a
+// tree asks its record, which asks the wind manager at most once per pass and fills the property
+// blocks its mesh levels and billboard draw with: wind is worked out only for trees seen.
 //
 // Invariants: one prototype entry per database prototype, at the same index; the descriptions of
 // one tree are contiguous and start at GetFirstNodeOf(tree); a tree of width or height scale 0
@@ -30,9 +31,10 @@
 #include "Runtime/Terrain/SpeedTreeWind.h"
 
 class Camera;
+struct IndexList;
+struct RendererCullData;
 class LODGroupManager;
 class Mesh;
-class Plane;
 class SpeedTreeWindAsset;
 class TreeDatabase;
 struct TreeInstance;
@@ -124,8 +126,11 @@ public:
     void Cleanup();
     // After the database appended a tree.
     void InjectTree();
-    // Queues the enabled trees' renderers with the camera (wind filled for those in view).
-    void Render(Camera& camera, const Plane* frustum, int layer);
+    // Queues the enabled trees' renderers of the levels the camera chooses with the camera.
+    void Render(Camera& camera, int layer);
+    // The culling pass's callback (registered while any of these lives): the visible tree
+    // renderers of the camera's list take their wind, each once.
+    static void RefreshVisibleTreeWind(const IndexList* lists, const RendererCullData* renderers);
 
     bool IsEmpty() const { return m_Nodes.empty(); }
     const std::vector<TreeLODPrototypeData>& GetPrototypes() const { return m_LODPrototypes; }

@@ -220,7 +220,7 @@ void TreeRenderer::Render(Camera& camera, const std::vector<TreeLight>& lights, 
     m_Layer = layer;
     Plane planes[kPlaneFrustumNum];
     ExtractProjectionPlanes(camera.GetWorldToClipMatrix(), planes);
-    m_LODTrees->Render(camera, planes, layer);
+    m_LODTrees->Render(camera, layer);
     if (m_RootNode == nullptr)
     {
         m_NearTrees.clear();

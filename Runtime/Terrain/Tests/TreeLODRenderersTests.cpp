@@ -1,7 +1,8 @@
 // Trees whose prefab has levels of detail: one renderer per listed mesh renderer and tree (with
 // the levels that list it), a billboard for the last level, placed with the tree's turn and
 // scale; one LOD record per tree that the camera's level choice reads; wind records for trees
-// with a wind asset; trees of no width drawn by nobody until they grow again.
+// with a wind asset, filled after the cull for the trees it found visible; trees of no width
+// drawn by nobody until they grow again; billboards of many trees in runs within the limits.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Meshes/RenderMultipleMeshData.h"
+#include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
+#include "Runtime/Rendering/Culling/SceneCulling.h"
 #include "Runtime/Meshes/LODGroupManager.h"
 #include "Runtime/Renderers/BillboardAsset.h"
 #include "Runtime/Renderers/BillboardBatchManager.h"
@@ -282,7 +285,7 @@ TEST_F(TreeLODRenderersTest, ATreeOfNoWidthIsDrawnByNobodyUntilItGrowsAgain)
     EXPECT_EQ(Queued(camera).size(), 2u);
 }
 
-TEST_F(TreeLODRenderersTest, TreesWithAWindAssetShareOneRecordBetweenTheirRenderers)
+TEST_F(TreeLODRenderersTest, VisibleTreesTakeTheirWindAfterTheCullOneRecordPerTree)
 {
     for (const bool withAsset : {false, true})
     {
@@ -305,26 +308,44 @@ TEST_F(TreeLODRenderersTest, TreesWithAWindAssetShareOneRecordBetweenTheirRender
         ASSERT_EQ(trees.GetWindRecords().size(), withAsset ? 2u : 0u);
         for (const TreeLODNode& node : trees.GetNodes())
             EXPECT_EQ(node.windIndex, withAsset ? node.instance : -1);
-        // Both level-0 parts of the first tree draw with one block, asked for once this frame.
+
+        // The cull found the first tree's two level-0 parts visible, the second tree's not.
         IntermediateRenderers& list = camera.GetIntermediateRenderers();
-        std::vector<const BaseRenderer*> first;
+        std::vector<int32_t> visible;
         for (int i = 0; i < list.Count(); ++i)
             if (list.nodes[size_t(i)].lodMask != 0 && list.nodes[size_t(i)].lodGroupIndex == 1)
-                first.push_back(list.nodes[size_t(i)].renderer);
-        ASSERT_EQ(first.size(), 2u);
+                visible.push_back(i);
+        ASSERT_EQ(visible.size(), 2u);
+        for (int32_t index : visible)
+            EXPECT_EQ(list.nodes[size_t(index)].renderer->GetCustomProperties(), nullptr) << "no wind before the cull";
+        IndexList lists[kRendererListCount];
+        lists[kCameraIntermediateRenderers].indices = visible.data();
+        lists[kCameraIntermediateRenderers].size = int32_t(visible.size());
+        RendererCullData data[kRendererListCount];
+        data[kCameraIntermediateRenderers] = {list.bounds.data(), list.nodes.data(), list.Count()};
+        GlobalCallbacks::Get().cullRenderers.Invoke(lists, data);
+
+        const BaseRenderer* first = list.nodes[size_t(visible[0])].renderer;
+        const BaseRenderer* second = list.nodes[size_t(visible[1])].renderer;
         if (withAsset)
         {
+            // One request for the tree, shared by both parts; none for the tree not seen.
             EXPECT_EQ(trees.GetWindRecords()[0].m_Flags & TreeWindRecord::kUpdatedThisFrame,
                       TreeWindRecord::kUpdatedThisFrame);
-            ASSERT_NE(first[0]->GetCustomProperties(), nullptr);
-            ASSERT_NE(first[1]->GetCustomProperties(), nullptr);
-            EXPECT_EQ(first[0]->GetCustomProperties()->GetHash(), first[1]->GetCustomProperties()->GetHash());
+            EXPECT_EQ(trees.GetWindRecords()[1].m_Flags, 0);
+            ASSERT_NE(first->GetCustomProperties(), nullptr);
+            ASSERT_NE(second->GetCustomProperties(), nullptr);
+            EXPECT_EQ(first->GetCustomProperties()->GetHash(), second->GetCustomProperties()->GetHash());
+            EXPECT_NE(first->GetCustomProperties()->FindFloat(Tintral::FastPropertyName("_WindEnabled")), nullptr);
         }
         else
         {
             // Nothing of their own to carry: they may batch.
-            for (const BaseRenderer* renderer : first)
+            for (const BaseRenderer* renderer : {first, second})
+            {
+                EXPECT_EQ(renderer->GetCustomProperties(), nullptr);
                 EXPECT_TRUE(renderer->AllowsBatching());
+            }
         }
         camera.ClearIntermediateRenderers();
         terrain.SetEnabled(false);
