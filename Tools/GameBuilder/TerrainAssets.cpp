@@ -513,7 +513,10 @@ void WriteTerrainAssets(const GameDescription& game, SerializedFileWriter& file)
             trees.GetInstances().push_back(tree);
         }
         splats.SetStoredResolutions(terrain.alphamapResolution, terrain.baseMapResolution);
-        WriteTerrainDetails(game, terrain, references, *data);
+        std::vector<int64_t> detailPrefabPathIDs;
+        for (const TerrainDetailDescription& detail : terrain.details)
+            detailPrefabPathIDs.push_back(detail.prefabIndex >= 0 ? TreePrefabPathID(game, detail.prefabIndex) : 0);
+        WriteTerrainDetails(game, terrain, detailPrefabPathIDs, references, *data);
         WriteEngineObject(*data, dataPathID, references, file);
         DestroySingleObject(data);
     }

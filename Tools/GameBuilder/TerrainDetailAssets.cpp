@@ -11,7 +11,6 @@
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/KeyTables.h"
 #include "Tools/GameBuilder/ResourceAssetKinds.h"
-#include "Tools/GameBuilder/TerrainAssets.h"
 
 using namespace DescriptionReading;
 
@@ -309,7 +308,8 @@ bool ReadTerrainDetailFiles(const std::filesystem::path& folder, const std::stri
 }
 
 void WriteTerrainDetails(const GameDescription& game, const TerrainAssetDescription& terrain,
-                         PlaceholderReferences& references, TerrainData& data)
+                         const std::vector<int64_t>& prefabPathIDs, PlaceholderReferences& references,
+                         TerrainData& data)
 {
     DetailDatabase& details = data.GetDetailDatabase();
     details.SetWavingGrassStrength(terrain.wavingGrassStrength);
@@ -324,13 +324,13 @@ void WriteTerrainDetails(const GameDescription& game, const TerrainAssetDescript
     // layer's texture is its material's, known only once loaded: then the main thread packs.
     std::vector<PPtr<Texture2D>> atlasTextures;
     bool allGrass = true;
-    for (const TerrainDetailDescription& detail : terrain.details)
+    for (size_t layer = 0; layer < terrain.details.size(); ++layer)
     {
+        const TerrainDetailDescription& detail = terrain.details[layer];
         DetailPrototype prototype;
-        if (detail.prefabIndex >= 0)
+        if (detail.prefabIndex >= 0 && layer < prefabPathIDs.size())
         {
-            prototype.prototype =
-                PPtr<Kavri::GameObject>(references.Add(0, TreePrefabPathID(game, detail.prefabIndex)));
+            prototype.prototype = PPtr<Kavri::GameObject>(references.Add(0, prefabPathIDs[layer]));
             prototype.usePrototypeMesh = 1;
             allGrass = false;
         }

@@ -39,9 +39,11 @@ void ResolveTerrainDetailPrefabs(const GameDescription& game, const DescriptionR
 // the field and the reason.
 bool ReadTerrainDetailFiles(const std::filesystem::path& folder, const std::string& place,
                             TerrainAssetDescription& terrain, std::string& error);
-// The detail grid, prototypes, counts and waving-grass values into the asset.
+// The detail grid, prototypes, counts and waving-grass values into the asset; prefabPathIDs holds
+// per layer the path ID of its prefab's game object (mesh layers) in the resources.
 void WriteTerrainDetails(const GameDescription& game, const TerrainAssetDescription& terrain,
-                         PlaceholderReferences& references, TerrainData& data);
+                         const std::vector<int64_t>& prefabPathIDs, PlaceholderReferences& references,
+                         TerrainData& data);
 
 // Heights from a PNG of resolution pixels a side, 8 or 16 bits of grey (0 .. the largest value
 // for 0 .. 1), its bottom row the terrain's z = 0; rows of the result run along z, each along x.
