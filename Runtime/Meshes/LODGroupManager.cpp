@@ -2,13 +2,35 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <vector>
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 
 namespace
 {
-int gManagerIDCount = 0;
+// The live managers by ID: slot 0 is the global manager's; the others take the lowest free slot,
+// so IDs (16-bit in scene nodes) stay few however often terrains make and drop managers.
+std::vector<const LODGroupManager*> gManagersByID;
 LODGroupManager* gLODGroupManager = nullptr;
+
+int TakeManagerID(const LODGroupManager* manager, bool global)
+{
+    if (gManagersByID.empty())
+        gManagersByID.push_back(nullptr);
+    if (global)
+    {
+        gManagersByID[0] = manager;
+        return 0;
+    }
+    for (size_t id = 1; id < gManagersByID.size(); ++id)
+        if (gManagersByID[id] == nullptr)
+        {
+            gManagersByID[id] = manager;
+            return int(id);
+        }
+    gManagersByID.push_back(manager);
+    return int(gManagersByID.size()) - 1;
+}
 
 void CleanupLODGroupManager()
 {
@@ -18,12 +40,19 @@ void CleanupLODGroupManager()
 RegisterRuntimeInitializeAndCleanup sLODGroupManagerCallbacks(nullptr, &CleanupLODGroupManager, 0);
 } // namespace
 
-LODGroupManager::LODGroupManager(MemLabelId label) : m_LODGroups(label), m_ManagerID(gManagerIDCount++)
+LODGroupManager::LODGroupManager(MemLabelId label, bool global)
+    : m_LODGroups(label), m_ManagerID(TakeManagerID(this, global))
 {
     m_LODGroups.push_back(LODGroupData());
 }
 
-LODGroupManager::~LODGroupManager() {}
+LODGroupManager::~LODGroupManager()
+{
+    if (size_t(m_ManagerID) < gManagersByID.size() && gManagersByID[size_t(m_ManagerID)] == this)
+        gManagersByID[size_t(m_ManagerID)] = nullptr;
+    while (gManagersByID.size() > 1 && gManagersByID.back() == nullptr)
+        gManagersByID.pop_back();
+}
 
 int LODGroupManager::AddLODGroup(LODGroupRecordOwner* owner, const Vector3f& worldPoint, float worldSize,
                                  const LODLevelSettings* levels, int levelCount)
@@ -158,13 +187,18 @@ void LODGroupManager::CalculateLODMasks(bool orthographic, float orthographicSiz
 LODGroupManager& GetLODGroupManager()
 {
     if (gLODGroupManager == nullptr)
-        gLODGroupManager = KAVRI_NEW(LODGroupManager, kMemRenderer)(kMemRenderer);
+        gLODGroupManager = KAVRI_NEW(LODGroupManager, kMemRenderer)(kMemRenderer, true);
     return *gLODGroupManager;
 }
 
 LODGroupManager* GetLODGroupManagerPtr() { return gLODGroupManager; }
 
-int GetLODGroupManagerIDCount() { return gManagerIDCount; }
+int GetLODGroupManagerIDCount() { return int(gManagersByID.size()); }
+
+const LODGroupManager* GetLODGroupManagerByID(int id)
+{
+    return id >= 0 && size_t(id) < gManagersByID.size() ? gManagersByID[size_t(id)] : nullptr;
+}
 
 float CalculateLODFade(int groupIndex, uint32_t rendererMask, const uint8_t* masks, const float* fades)
 {

@@ -6,8 +6,9 @@
 // nodes; culling keeps a renderer when its mask meets its group's active mask.
 //
 // There is one global manager for the LOD group components (GetLODGroupManager); terrain makes
-// further ones. A manager's ID indexes the cameras' per-manager arrays (the global one has 0).
-// Record 0 is reserved and never evaluated.
+// further ones. A manager's ID indexes the cameras' per-manager arrays: the global one has 0,
+// the others the lowest ID free when they are made (freed with them). Record 0 is reserved and
+// never evaluated.
 #include <cstdint>
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Math/Vector3.h"
@@ -50,7 +51,8 @@ struct LODGroupData
 class LODGroupManager
 {
 public:
-    explicit LODGroupManager(MemLabelId label);
+    // global: the manager of the LOD group components (ID 0); only GetLODGroupManager makes it.
+    explicit LODGroupManager(MemLabelId label, bool global = false);
     ~LODGroupManager();
     LODGroupManager(const LODGroupManager&) = delete;
     LODGroupManager& operator=(const LODGroupManager&) = delete;
@@ -93,8 +95,10 @@ private:
 // The global manager (made on first use, released at shut-down).
 LODGroupManager& GetLODGroupManager();
 LODGroupManager* GetLODGroupManagerPtr();
-// The number of manager IDs handed out: the cameras size their per-manager arrays by it.
+// One more than the highest manager ID in use: the cameras size their per-manager arrays by it.
 int GetLODGroupManagerIDCount();
+// The manager with that ID, or null (none made, or gone).
+const LODGroupManager* GetLODGroupManagerByID(int id);
 
 // A renderer's fade from its group's active mask and fade: positive for a cross-fade between two
 // active levels, negative for a percentage fade, 0 when there is nothing to fade; never 0.5.

@@ -9,6 +9,7 @@
 // m_PatchSamples within [8, 1000]; there are exactly m_PatchCount^2 patches; every listed layer
 // names an existing prototype, once per patch, with m_PatchSamples^2 counts.
 #include <vector>
+#include "Runtime/Foundation/Math/Rect.h"
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Foundation/Math/Random.h"
 #include "Runtime/Foundation/Math/Vector3.h"
@@ -34,6 +35,9 @@ public:
         : m_TreeDatabase(trees), m_Owner(owner)
     {
     }
+    ~DetailDatabase();
+    DetailDatabase(const DetailDatabase&) = delete;
+    DetailDatabase& operator=(const DetailDatabase&) = delete;
 
     // Brings loaded values into the invariants: sizes out of range are clamped with a warning; a
     // patch list that does not match the patch count is refused with an error (the terrain then
@@ -85,8 +89,23 @@ public:
     // The atlas the prototypes' textures were packed into: the database's own run-time texture,
     // held by instance ID, so one destroyed by others reads as missing and is made again.
     Texture2D* GetAtlasTexture() const;
-    // Destroys the atlas.
+    // Destroys the atlas (and one the loading thread built and nobody took over).
     void Cleanup();
+
+    // On the loading thread, while the asset is read: when every texture of the stored atlas
+    // list (the prototypes' textures in order) is already loaded, packs them into an atlas that
+    // has no instance ID yet. The next RefreshPrototypes takes it over (an ID, hide flags,
+    // clamping, the uvs moved into its rectangles, the upload) when its prototypes collect
+    // exactly those textures, and packs afresh otherwise.
+    void AwakeFromLoadThreaded();
+    // The textures the loading thread packs, in prototype order (written with the asset).
+    const std::vector<PPtr<Texture2D>>& GetPreloadTextureAtlasData() const { return m_PreloadTextureAtlasData; }
+    void SetPreloadTextureAtlasData(const std::vector<PPtr<Texture2D>>& textures)
+    {
+        m_PreloadTextureAtlasData = textures;
+    }
+    // The loading thread's atlas while nobody has taken it over (null otherwise).
+    const Texture2D* GetPendingAtlas() const { return m_PendingAtlas; }
 
     // The generator the patch builder re-seeds for every sample.
     Rand& GetRandom() { return m_Random; }
@@ -101,6 +120,7 @@ public:
     void SetWavingGrassSpeed(float value) { m_WavingGrassSpeed = value; }
 
 private:
+    void DestroyPendingAtlas();
     bool PatchIsConsistent(const DetailPatch& patch) const;
 
     // The patches and local sample ranges a rectangle covers, for each one calls visit(patch,
@@ -121,5 +141,9 @@ private:
     std::vector<PPtr<Texture2D>> m_PreloadTextureAtlasData;
     bool m_IsPrototypesDirty = true;
     int m_AtlasTextureID = 0; // run time: the atlas, owned
+    // Built on the loading thread (no instance ID yet), with the textures it packed and where.
+    Texture2D* m_PendingAtlas = nullptr;
+    std::vector<int> m_PendingAtlasTextures;
+    std::vector<Rectf> m_AtlasRects;
     Rand m_Random = Rand(0);
 };

@@ -126,8 +126,57 @@ void DetailDatabase::SetDetailPrototypes(const std::vector<DetailPrototype>& pro
 
 Texture2D* DetailDatabase::GetAtlasTexture() const { return DetailObject<Texture2D>(m_AtlasTextureID); }
 
+DetailDatabase::~DetailDatabase() { DestroyPendingAtlas(); }
+
+void DetailDatabase::DestroyPendingAtlas()
+{
+    if (m_PendingAtlas != nullptr)
+        DestroySingleObject(m_PendingAtlas);
+    m_PendingAtlas = nullptr;
+    m_PendingAtlasTextures.clear();
+    m_AtlasRects.clear();
+}
+
+void DetailDatabase::AwakeFromLoadThreaded()
+{
+    m_IsPrototypesDirty = true;
+    DestroyPendingAtlas();
+    if (m_PreloadTextureAtlasData.empty() || m_AtlasTextureID != 0)
+        return;
+    std::vector<Texture2D*> textures;
+    for (const PPtr<Texture2D>& reference : m_PreloadTextureAtlasData)
+    {
+        const int id = reference.GetInstanceID();
+        Object* object = id != 0 ? InstanceIDToObjectPartiallyLoadedThreadSafe(id, true) : nullptr;
+        if (object == nullptr || !object->IsDerivedFrom(ClassID(Texture2D)))
+            return; // not loaded yet: the main thread packs
+        textures.push_back(static_cast<Texture2D*>(object));
+    }
+    Texture2D* atlas =
+        static_cast<Texture2D*>(ObjectProducer<Texture2D, false>::Produce(kMemBaseObject, kCreationFromLoadingThread));
+    if (atlas == nullptr)
+        return;
+    atlas->Reset();
+    atlas->InitTexture(2, 2, kTexFormatARGB32, kTextureInitMipMap, 1);
+    const bool srgb = std::any_of(textures.begin(), textures.end(),
+                                  [](const Texture2D* texture) { return texture->GetStoredColorSpace() != 0; });
+    atlas->SetStoredColorSpaceNoDirtyNoApply(srgb ? 1 : 0);
+    std::vector<Rectf> rects(textures.size(), Rectf(0, 0, 0, 0));
+    if (!PackTextureAtlasSimple(atlas, kDetailAtlasMaximumSize, static_cast<int>(textures.size()), textures.data(),
+                                rects.data(), 0, false, false))
+    {
+        DestroySingleObject(atlas);
+        return;
+    }
+    m_PendingAtlas = atlas;
+    m_AtlasRects = std::move(rects);
+    for (const Texture2D* texture : textures)
+        m_PendingAtlasTextures.push_back(texture->GetInstanceID());
+}
+
 void DetailDatabase::Cleanup()
 {
+    DestroyPendingAtlas();
     if (Texture2D* atlas = GetAtlasTexture())
         DestroySingleObject(atlas);
     m_AtlasTextureID = 0;
@@ -147,24 +196,46 @@ void DetailDatabase::RefreshPrototypes()
             textures[i] = nullptr;
         }
     }
-    Texture2D* atlas = GetAtlasTexture();
-    if (atlas == nullptr)
+    // The loading thread's atlas serves when it packed exactly the textures collected now.
+    bool pendingUsable = m_PendingAtlas != nullptr && GetAtlasTexture() == nullptr &&
+                         m_PendingAtlasTextures.size() == textures.size() && m_AtlasRects.size() == textures.size();
+    for (size_t i = 0; pendingUsable && i < textures.size(); ++i)
+        pendingUsable = textures[i] != nullptr && textures[i]->GetInstanceID() == m_PendingAtlasTextures[i];
+    std::vector<Rectf> rects(textures.size(), Rectf(0, 0, 0, 0));
+    if (pendingUsable)
     {
-        atlas = NewTexture2DObject(kCreatedFromCodeAwakeFromLoad, kMemBaseObject);
-        atlas->InitTexture(2, 2, kTexFormatARGB32, kTextureInitMipMap, 1);
+        Texture2D* atlas = m_PendingAtlas;
+        m_PendingAtlas = nullptr;
+        rects = m_AtlasRects;
+        DestroyPendingAtlas();
+        Object::AllocateAndAssignInstanceID(atlas);
         atlas->SetHideFlags(kDetailAtlasHideFlags);
         atlas->SetName("Detail Atlas");
+        atlas->SetWrapMode(TextureSettings::kWrapClamp);
+        ApplyPackedTexture(*atlas, false); // mip maps, then the upload
         m_AtlasTextureID = atlas->GetInstanceID();
     }
-    atlas->SetWrapMode(TextureSettings::kWrapClamp);
-    const bool srgb = std::any_of(textures.begin(), textures.end(), [](const Texture2D* texture) {
-        return texture != nullptr && texture->GetStoredColorSpace() != 0;
-    });
-    atlas->SetStoredColorSpaceNoDirtyNoApply(srgb ? 1 : 0);
-    std::vector<Rectf> rects(textures.size(), Rectf(0, 0, 0, 0));
-    if (!textures.empty())
-        PackTextureAtlasSimple(atlas, kDetailAtlasMaximumSize, static_cast<int>(textures.size()), textures.data(),
-                               rects.data(), 0, true, false);
+    else
+    {
+        DestroyPendingAtlas();
+        Texture2D* atlas = GetAtlasTexture();
+        if (atlas == nullptr)
+        {
+            atlas = NewTexture2DObject(kCreatedFromCodeAwakeFromLoad, kMemBaseObject);
+            atlas->InitTexture(2, 2, kTexFormatARGB32, kTextureInitMipMap, 1);
+            atlas->SetHideFlags(kDetailAtlasHideFlags);
+            atlas->SetName("Detail Atlas");
+            m_AtlasTextureID = atlas->GetInstanceID();
+        }
+        atlas->SetWrapMode(TextureSettings::kWrapClamp);
+        const bool srgb = std::any_of(textures.begin(), textures.end(), [](const Texture2D* texture) {
+            return texture != nullptr && texture->GetStoredColorSpace() != 0;
+        });
+        atlas->SetStoredColorSpaceNoDirtyNoApply(srgb ? 1 : 0);
+        if (!textures.empty())
+            PackTextureAtlasSimple(atlas, kDetailAtlasMaximumSize, static_cast<int>(textures.size()), textures.data(),
+                                   rects.data(), 0, true, false);
+    }
     for (size_t i = 0; i < m_DetailPrototypes.size(); ++i)
         for (Vector2f& uv : m_DetailPrototypes[i].uvs)
             uv = Vector2f(uv.x * rects[i].width + rects[i].x, uv.y * rects[i].height + rects[i].y);

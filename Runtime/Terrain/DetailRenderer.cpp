@@ -1,7 +1,11 @@
 #include "Runtime/Terrain/DetailRenderer.h"
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include "Runtime/Foundation/Allocators/MemoryPool.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/Foundation/Math/CullingPlanes.h"
 #include "Runtime/Foundation/Math/Intersection.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
@@ -75,7 +79,47 @@ void DestroyPatchMesh(DetailRenderer::PatchEntry& entry)
         DestroySingleObject(entry.mesh);
     entry.mesh = nullptr;
 }
+MemoryPool* gDetailCacheNodePool = nullptr;
+
+void DestroyDetailCacheNodePool()
+{
+    KAVRI_DELETE(gDetailCacheNodePool, kMemPoolAlloc);
+    gDetailCacheNodePool = nullptr;
+}
+RegisterRuntimeInitializeAndCleanup sDetailCacheNodePoolCallbacks(nullptr, &DestroyDetailCacheNodePool, 0);
 } // namespace
+
+MemoryPool& GetDetailCacheNodePool(size_t nodeSize)
+{
+    if (gDetailCacheNodePool == nullptr)
+        gDetailCacheNodePool =
+            KAVRI_NEW(MemoryPool, kMemPoolAlloc)(false, "mempoolalloc", int(nodeSize), 32768, kMemPoolAlloc);
+    return *gDetailCacheNodePool;
+}
+
+bool HasDetailCacheNodePool() { return gDetailCacheNodePool != nullptr; }
+
+void* AllocateDetailCacheNode(size_t size)
+{
+    MemoryPool& pool = GetDetailCacheNodePool(size);
+    if (size > pool.GetBlockSize())
+        return nullptr; // larger than the pool's blocks: the caller takes it from the heap
+    void* node = pool.Allocate();
+    if (node == nullptr)
+        throw std::bad_alloc();
+    return node;
+}
+
+void DeallocateDetailCacheNode(void* pointer, size_t size)
+{
+    // Without the pool (freed at the clean-up) its nodes went with it.
+    if (gDetailCacheNodePool == nullptr)
+        return;
+    if (size <= gDetailCacheNodePool->GetBlockSize())
+        gDetailCacheNodePool->Deallocate(pointer);
+    else
+        ::operator delete(pointer); // a node allocate took from the heap
+}
 
 DetailRenderer::DetailRenderer(int terrainDataID, const Vector3f& terrainPosition)
     : m_TerrainDataID(terrainDataID), m_Position(terrainPosition)
@@ -132,7 +176,7 @@ void DetailRenderer::ReloadDirtyDetails()
     if (data == nullptr)
         return;
     const DetailDatabase& database = data->GetDetailDatabase();
-    for (std::map<int, PatchEntry>& cache : m_PatchCache)
+    for (PatchCache& cache : m_PatchCache)
         for (auto at = cache.begin(); at != cache.end();)
         {
             if (!database.IsPatchDirty(at->second.x, at->second.y))
@@ -301,7 +345,7 @@ void DetailRenderer::Render(Camera& camera, float distance, int layer, float den
 
     if (!collect)
         return;
-    for (std::map<int, PatchEntry>& cache : m_PatchCache)
+    for (PatchCache& cache : m_PatchCache)
         for (auto at = cache.begin(); at != cache.end();)
         {
             if (at->second.lastUsed == m_RenderCount)

@@ -8,7 +8,9 @@
 // Invariants: a cached mesh is rebuilt only after ReloadAllDetails, ReloadDirtyDetails (its
 // patch), the collect step, Cleanup or the renderer's end, and rebuilds identically. The
 // terrain asset is held by instance ID: an asset that went away leaves nothing to draw.
+#include <cstddef>
 #include <map>
+#include <memory>
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/ObjectModel/PPtr.h"
@@ -21,6 +23,49 @@ class TerrainData;
 
 // The shader of each render mode, in render-mode order.
 extern const char* const kDetailShaderNames[kDetailRenderModeCount];
+
+class MemoryPool;
+// The pool the patch caches' map nodes come from, shared by every detail renderer: made on first
+// use with blocks of the node size ("mempoolalloc", 32768-byte bubbles, kMemPoolAlloc) and freed
+// at the run-time clean-up. Main thread only.
+MemoryPool& GetDetailCacheNodePool(size_t nodeSize);
+// Whether the pool exists (for tests and the clean-up).
+bool HasDetailCacheNodePool();
+
+// The patch caches' allocator: single map nodes from the shared pool (no heap call per patch once
+// the pool has grown), anything else from the general heap.
+template<class T> class DetailCacheNodeAllocator
+{
+public:
+    using value_type = T;
+    DetailCacheNodeAllocator() = default;
+    template<class U> DetailCacheNodeAllocator(const DetailCacheNodeAllocator<U>&) {}
+
+    T* allocate(size_t count);
+    void deallocate(T* pointer, size_t count);
+    template<class U> bool operator==(const DetailCacheNodeAllocator<U>&) const { return true; }
+    template<class U> bool operator!=(const DetailCacheNodeAllocator<U>&) const { return false; }
+};
+// A block of the pool for a node of that size; null when the pool's blocks are smaller (the
+// caller uses the heap then, and DeallocateDetailCacheNode knows it by the size).
+void* AllocateDetailCacheNode(size_t size);
+void DeallocateDetailCacheNode(void* pointer, size_t size);
+
+template<class T> T* DetailCacheNodeAllocator<T>::allocate(size_t count)
+{
+    if (count == 1)
+        if (void* node = AllocateDetailCacheNode(sizeof(T)))
+            return static_cast<T*>(node);
+    return std::allocator<T>().allocate(count);
+}
+
+template<class T> void DetailCacheNodeAllocator<T>::deallocate(T* pointer, size_t count)
+{
+    if (count == 1)
+        DeallocateDetailCacheNode(pointer, sizeof(T)); // pool or heap, as allocate chose
+    else
+        std::allocator<T>().deallocate(pointer, count);
+}
 
 class DetailRenderer
 {
@@ -36,6 +81,10 @@ public:
         int x = 0;
         int y = 0;
     };
+
+    // One render mode's cached patches by key y * patch count + x.
+    using PatchCache =
+        std::map<int, PatchEntry, std::less<int>, DetailCacheNodeAllocator<std::pair<const int, PatchEntry>>>;
 
     DetailRenderer(int terrainDataID, const Vector3f& terrainPosition);
     ~DetailRenderer();
@@ -56,7 +105,7 @@ public:
     void SetLightmapIndices(int baked, int realtime);
     void SetLightmapST(const Vector4f& baked, const Vector4f& realtime);
 
-    const std::map<int, PatchEntry>& GetPatchCache(int renderMode) const { return m_PatchCache[renderMode]; }
+    const PatchCache& GetPatchCache(int renderMode) const { return m_PatchCache[renderMode]; }
     Kavri::Material* GetMaterial(int renderMode) const { return m_Materials[renderMode]; }
     float GetWindTime() const { return m_WindTime; }
 
@@ -70,7 +119,7 @@ private:
     Vector3f m_TerrainSize = Vector3f(0, 0, 0);
     uint16_t m_LightmapIndices[2] = {0xFFFF, 0xFFFF};
     Vector4f m_LightmapST[2] = {Vector4f(1, 1, 0, 0), Vector4f(1, 1, 0, 0)};
-    std::map<int, PatchEntry> m_PatchCache[kDetailRenderModeCount];
+    PatchCache m_PatchCache[kDetailRenderModeCount];
     Vector3f m_Position;
     unsigned m_RenderCount = 0;
     float m_WindTime = 0;

@@ -29,6 +29,7 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TreeBillboardMesh.h"
 #include "Runtime/Terrain/TreeDatabase.h"
+#include "Runtime/Terrain/TreeLODRenderers.h"
 #include "Runtime/Terrain/WindZone.h"
 
 using Kavri::Material;
@@ -376,6 +377,8 @@ TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& terrainPositi
     }
     BuildPartition();
     CreateRenderers();
+    m_LODTrees = std::make_unique<TreeLODRenderers>(database, terrainPosition);
+    m_LODTrees->Create();
 }
 
 TreeRenderer::~TreeRenderer()
@@ -448,6 +451,7 @@ void TreeRenderer::InjectTree()
     if (m_Database == nullptr || m_Database->GetTreeInstanceCount() == 0)
         return;
     m_InstanceToNode.push_back(-1);
+    m_LODTrees->InjectTree();
     const TreeInstance& tree = m_Database->GetInstances().back();
     const size_t kind = size_t(tree.index);
     if (kind >= m_Database->GetPrototypes().size() || m_Database->GetPrototypes()[kind].kind != kTreeKindMesh)
@@ -480,6 +484,7 @@ void TreeRenderer::ReloadTrees()
         return;
     BuildPartition();
     m_NeedsRebuild = true;
+    m_LODTrees->Create();
 }
 
 void TreeRenderer::SetLightProbeRange(int offset, int count)
@@ -524,6 +529,7 @@ void TreeRenderer::Render(Camera& camera, const std::vector<TreeLight>& lights, 
     m_Layer = layer;
     Plane planes[kPlaneFrustumNum];
     ExtractProjectionPlanes(camera.GetWorldToClipMatrix(), planes);
+    m_LODTrees->Render(camera, layer);
     if (m_RootNode == nullptr)
     {
         m_NearTrees.clear();

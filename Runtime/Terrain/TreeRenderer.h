@@ -31,6 +31,7 @@ class Camera;
 class Mesh;
 class RenderTexture;
 class TreeDatabase;
+class TreeLODRenderers;
 class AABB;
 namespace Kavri
 {
@@ -184,6 +185,8 @@ public:
     const dynamic_array<SceneNode>& GetMeshTreeNodes() const { return m_MeshTreeNodes; }
     const dynamic_array<AABB>& GetMeshTreeBounds() const { return m_MeshTreeBounds; }
     const TreeRendererPool& GetRendererPool() const { return m_RendererPool; }
+    // The trees of level-of-detail prototypes (TreeLODRenderers.h); null without a database.
+    const TreeLODRenderers* GetLODTrees() const { return m_LODTrees.get(); }
 
     // The rotation that bends a tree at the bounds by the wind zones' force at time t, and that
     // force; bend 0 leaves the tree upright.
@@ -216,4 +219,5 @@ private:
     int m_ProbeOffset = -1;
     int m_ProbeCount = 0;
     TreePlacement m_Placement;
+    std::unique_ptr<TreeLODRenderers> m_LODTrees;
 };

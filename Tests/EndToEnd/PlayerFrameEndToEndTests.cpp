@@ -900,6 +900,38 @@ void CheckTerrainTreeShadow(const RGBImage& frame)
     }
 }
 
+// Games/TerrainLODTree.json: the flat terrain of Games/TerrainGrass.json (without grass) with one
+// tree at its centre (the world origin) whose prefab has one level of detail: the built-in quad
+// (1 unit square, facing the camera) scaled by 2 and raised by 1 in the prefab, drawn with the
+// game's amber unlit-colour material (1, 0.75, 0). The tree is 1.5 times as wide as its prefab,
+// so the card spans x -1.5 to 1.5 and y 0 to 2 at 10 units from the camera: columns 128.8-191.2
+// and rows 99.2-140.8 (207.85 pixels per unit of depth; the checks stay 4 pixels inside and
+// outside). Drawn only when the terrain gives the tree its renderer and the camera's cull keeps
+// the tree's level.
+void CheckTerrainLODTree(const RGBImage& frame)
+{
+    const auto pixel = [&](int x, int y, int channel) {
+        return int(frame.rgb[(size_t(y) * size_t(frame.width) + size_t(x)) * 3 + channel]);
+    };
+    const int amber[3] = {255, 191, 0};
+    const int ground[3] = {40, 160, 220};
+    for (int y : {103, 120, 137})
+        for (int x : {133, 160, 187})
+            for (int channel = 0; channel < 3; ++channel)
+                EXPECT_NEAR(pixel(x, y, channel), amber[channel], 3)
+                    << "the tree at column " << x << ", row " << y << ", channel " << channel;
+    for (int y : {110, 135})
+        for (int x : {124, 196})
+            for (int channel = 0; channel < 3; ++channel)
+                EXPECT_NEAR(pixel(x, y, channel), y < 124 ? 0 : ground[channel], 3)
+                    << "beside the tree at column " << x << ", row " << y;
+    for (int channel = 0; channel < 3; ++channel)
+    {
+        EXPECT_NEAR(pixel(160, 95, channel), 0, 3) << "above the tree";
+        EXPECT_NEAR(pixel(160, 145, channel), ground[channel], 3) << "below the tree";
+    }
+}
+
 testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
 {
     return testing::Values(
@@ -1315,7 +1347,10 @@ testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
         // shows the grey ground, the tree's green top in the middle and its dark grey shadow
         // reaching right, three times as long as the tree is wide.
         FrameCase{
-            "TerrainTreeShadow", "TerrainTreeShadow", 3, nullptr, {}, kPixelsBeyondTolerance, &CheckTerrainTreeShadow});
+            "TerrainTreeShadow", "TerrainTreeShadow", 3, nullptr, {}, kPixelsBeyondTolerance, &CheckTerrainTreeShadow},
+        // Games/TerrainLODTree.json (see CheckTerrainLODTree): a tree with levels of detail on a
+        // flat terrain, drawn by its per-tree renderer.
+        FrameCase{"TerrainLODTree", "TerrainLODTree", 3, nullptr, {}, kPixelsBeyondTolerance, &CheckTerrainLODTree});
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, PlayerFrame, PlayerFrameCases(), FrameCaseName);

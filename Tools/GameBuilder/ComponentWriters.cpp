@@ -660,12 +660,13 @@ const std::vector<ComponentWriter> kComponentWriters = {
          WriteWindZoneComponent(context.Object().windZone, context.gameObject, out);
      }},
     {"Tree", kClassIDTree, 1, true, [](const GameObjectDescription& o) { return One(o.hasTree); },
-     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
+     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
          object.hasTree = true;
-         ReadTreeComponent(component, place);
+         object.treeWind = ReadTreeComponent(component, place, context.game);
      },
      [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
-         WriteTreeComponent(context.gameObject, out);
+         WriteTreeComponent(context.game, context.Object().treeWind, context.resourcesFileIndex, context.gameObject,
+                            out);
      }},
     {"AudioSource", kClassIDAudioSource, 4, true, [](const GameObjectDescription& o) { return One(o.hasAudioSource); },
      [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {

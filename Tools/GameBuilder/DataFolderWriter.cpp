@@ -20,6 +20,7 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Tools/GameBuilder/BillboardAssets.h"
 #include "Tools/GameBuilder/TerrainAssets.h"
+#include "Tools/GameBuilder/TreeWindAssets.h"
 #include "Tools/GameBuilder/BuiltinResourceFiles.h"
 #include "Tools/GameBuilder/MaterialAssets.h"
 #include "Tools/GameBuilder/ManagerWriters.h"
@@ -239,6 +240,7 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
     WriteAnimatorControllerAssets(game, scripts, resources);
     WriteAnimatorOverrideControllerAssets(game, resources);
     WriteAvatarAssets(game, resources);
+    WriteTreeWindAssets(game, resources);
     WriteTerrainAssets(game, resources);
     if (game.hasTreePrefabs)
         WriteSceneObjects(game.treePrefabs, game, scripts, resources.AddExternal("mainData"),

@@ -272,6 +272,7 @@ struct GameObjectDescription
     bool hasWindZone = false;
     WindZoneDescription windZone;
     bool hasTree = false; // a Tree component (a tree prefab's wind)
+    int treeWind = -1;    // its wind asset: an index into the game's tree winds, -1 for none
     std::vector<PrimitiveColliderDescription> boxColliders;
     std::vector<PrimitiveColliderDescription> sphereColliders;
     std::vector<PrimitiveColliderDescription> capsuleColliders;
@@ -578,7 +579,8 @@ struct GameDescription
     // After the controllers' behaviours.
     std::vector<AnimatorOverrideControllerAssetDescription> animatorOverrideControllers;
     std::vector<AvatarAssetDescription> avatars;      // after the override controllers
-    std::vector<TerrainAssetDescription> terrains;    // after the avatars
+    std::vector<TreeWindAssetDescription> treeWinds;  // after the avatars
+    std::vector<TerrainAssetDescription> terrains;    // after the tree winds
     std::vector<AssetBundleDescription> assetBundles; // files of their own
     PhysicsSettingsDescription physics;
     Physics2DSettingsDescription physics2D;

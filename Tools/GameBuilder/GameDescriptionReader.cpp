@@ -43,6 +43,7 @@
 #include "Tools/GameBuilder/AudioWriters.h"
 #include "Tools/GameBuilder/BillboardAssets.h"
 #include "Tools/GameBuilder/TerrainAssets.h"
+#include "Tools/GameBuilder/TreeWindAssets.h"
 #include "Tools/GameBuilder/FlareWriters.h"
 #include "Tools/GameBuilder/LightWriters.h"
 #include "Tools/GameBuilder/LightmapWriters.h"
@@ -876,6 +877,8 @@ void ReadGame(const json& root, GameDescription& game)
         ReadAnimatorControllerAssets(*controllers, game);
     if (const json* overrides = Find(root, "animatorOverrideControllers"))
         ReadAnimatorOverrideControllerAssets(*overrides, game);
+    if (const json* winds = Find(root, "treeWinds"))
+        ReadTreeWindAssets(*winds, game);
     if (const json* avatars = Find(root, "avatars"))
         ReadAvatarAssets(*avatars, game);
     if (const json* bundles = Find(root, "assetBundles"))

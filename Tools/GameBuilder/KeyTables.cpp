@@ -39,6 +39,7 @@ constexpr KeyInfo kGameList[] = {
      "controllers that play another controller's state machines with clips replaced"},
     {"avatars", "array", "avatars: a character's skeleton and, for a humanoid, its human bone map"},
     {"assetBundles", "array", "asset bundles of text assets and textures, written to StreamingAssets"},
+    {"treeWinds", "array", "tree wind assets: the wind behaviour of tree models, named by Tree components"},
     {"terrains", "array", "terrain assets: heightmaps and splat layers"},
     {"treePrefabs", "array of game objects", "the prefabs terrains plant as trees: each root object is one"},
 };
@@ -359,8 +360,10 @@ constexpr KeyInfo kTreeInstanceList[] = {
     {"lightmapColor", "[r, g, b, a]", "the baked light factor, each 0-255"},
 };
 constexpr KeyInfo kTerrainDetailList[] = {
-    {"texture", "texture path", "a readable texture of the game, packed into the detail atlas"},
-    {"renderMode", "string", "\"billboard\" (turned to the camera), \"grass\" (waving) or \"vertexLit\""},
+    {"texture", "texture path", "grass: a readable texture of the game, packed into the detail atlas"},
+    {"prefab", "string", "or a mesh: a root object of \"treePrefabs\" (mesh filter, renderer of one material)"},
+    {"renderMode", "string",
+     "\"billboard\" (turned to the camera), \"grass\" (waving) or \"vertexLit\" (a mesh's default)"},
     {"minWidth", "number", "the narrowest object"},
     {"maxWidth", "number", "the widest object"},
     {"minHeight", "number", "the lowest object"},
@@ -375,6 +378,33 @@ constexpr KeyInfo kTerrainWavingGrassList[] = {
     {"amount", "number", "how far the grass sways"},
     {"speed", "number", "the wave's speed"},
     {"tint", "[r, g, b, a]", "the waving grass's tint"},
+};
+constexpr KeyInfo kTreeWindList[] = {
+    {"path", "string", "the resource path (its last part names the asset)"},
+    {"strengthResponse", "number", "how fast the tree follows the wind's strength (default 5)"},
+    {"directionResponse", "number", "how fast the tree follows the wind's direction (default 2.5)"},
+    {"anchorOffset", "number", "the sway's anchor offset (default 0)"},
+    {"anchorDistanceScale", "number", "the sway's anchor distance scale (default 1)"},
+    {"globalHeight", "number", "the height over which the whole tree sways (default 50)"},
+    {"globalHeightExponent", "number", "the sway's growth with height (default 2)"},
+    {"globalDistance", "10 numbers", "the whole tree's sway over the wind strength 0 .. 1"},
+    {"globalDirectionAdherence", "10 numbers", "how closely the sway follows the wind's direction"},
+    {"oscillation", "array of 10-number curves", "the oscillators' speeds over the wind strength, at most 10 rows"},
+    {"branch1", "object",
+     "the first branch level's motion (distance, directionAdherence, whip, turbulence, twitch, "
+     "twitchFreqScale)"},
+    {"branch2", "object", "the second branch level's motion"},
+    {"branchAnchor", "[x, y, z]", "the branch anchor in the tree's space"},
+    {"maxBranchLevel1Length", "number", "the longest first-level branch"},
+    {"options", "array of strings", "the wind switches set, by name (\"GLOBAL_WIND\", \"BRANCH_DIRECTIONAL_1\", ...)"},
+};
+constexpr KeyInfo kTreeWindBranchList[] = {
+    {"distance", "10 numbers", "how far the branches move over the wind strength 0 .. 1"},
+    {"directionAdherence", "10 numbers", "how closely they follow the wind's direction"},
+    {"whip", "10 numbers", "how much they whip"},
+    {"turbulence", "number", "their turbulence (default 0.3)"},
+    {"twitch", "number", "their twitch (default 0.75)"},
+    {"twitchFreqScale", "number", "the twitch's frequency scale (default 0.3)"},
 };
 constexpr KeyInfo kTerrainLayerList[] = {
     {"texture", "texture path", "a readable texture of the game"},
@@ -799,6 +829,9 @@ extern const KeyTable kTreeInstance = {"tree", "an entry of a terrain's \"trees\
                                        std::size(kTreeInstanceList)};
 extern const KeyTable kTerrainDetail = {"terrain detail layer", "an entry of a terrain's \"details\"",
                                         kTerrainDetailList, std::size(kTerrainDetailList)};
+extern const KeyTable kTreeWind = {"tree wind", "an entry of \"treeWinds\"", kTreeWindList, std::size(kTreeWindList)};
+extern const KeyTable kTreeWindBranch = {"tree wind branch level", "a tree wind's \"branch1\" or \"branch2\"",
+                                         kTreeWindBranchList, std::size(kTreeWindBranchList)};
 extern const KeyTable kTerrainWavingGrass = {"waving grass", "a terrain's \"wavingGrass\"", kTerrainWavingGrassList,
                                              std::size(kTerrainWavingGrassList)};
 extern const KeyTable kLOD = {"level of detail", "an entry of \"lods\"", kLODList, std::size(kLODList)};
@@ -1085,6 +1118,8 @@ const KeyTable* const* AllKeyTables(size_t& count)
         &kTerrainCollider,
         &kTerrainDetail,
         &kTerrainWavingGrass,
+        &kTreeWind,
+        &kTreeWindBranch,
     };
     count = std::size(kAll);
     return kAll;

@@ -71,6 +71,8 @@ extern const KeyTable kTreePrototype;
 extern const KeyTable kTreeInstance;
 extern const KeyTable kTerrainDetail;
 extern const KeyTable kTerrainWavingGrass;
+extern const KeyTable kTreeWind;
+extern const KeyTable kTreeWindBranch;
 extern const KeyTable kTerrainComponent;
 extern const KeyTable kTerrainCollider;
 extern const KeyTable kLineRenderer;

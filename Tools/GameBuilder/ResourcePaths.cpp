@@ -48,6 +48,7 @@ void CheckResourcePath(const GameDescription& game, const std::string& path, con
     CheckNotTaken(game.animatorControllers, key, path, takenBy("animator controller"), place);
     CheckNotTaken(game.animatorOverrideControllers, key, path, takenBy("animator override controller"), place);
     CheckNotTaken(game.avatars, key, path, takenBy("avatar"), place);
+    CheckNotTaken(game.treeWinds, key, path, takenBy("tree wind"), place);
     CheckNotTaken(game.terrains, key, path, takenBy("terrain"), place);
 }
 
@@ -58,5 +59,5 @@ bool HasResourceAssets(const GameDescription& game)
            !game.physicMaterials.empty() || !game.animationClips.empty() || !game.audioClips.empty() ||
            !game.fonts.empty() || !game.audioMixers.empty() || !game.movieTextures.empty() ||
            !game.physicsMaterials2D.empty() || !game.animatorControllers.empty() || !game.avatars.empty() ||
-           !game.terrains.empty();
+           !game.treeWinds.empty() || !game.terrains.empty();
 }

@@ -21,6 +21,7 @@
 #include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/GameBuilder/TerrainDetailAssets.h"
 #include "Tools/GameBuilder/TextureAssets.h"
+#include "Tools/GameBuilder/TreeWindAssets.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace DescriptionReading;
@@ -264,6 +265,7 @@ void ReadTerrainTrees(const json& terrains, GameDescription& game)
         for (const GameObjectDescription& object : game.treePrefabs.objects)
             if (object.parent < 0)
                 prefabNames.push_back(object.name);
+        ResolveTerrainDetailPrefabs(game, place, terrain);
         if (const json* prototypes = Find(given, "treePrototypes"))
         {
             if (!prototypes->is_array())
@@ -412,7 +414,7 @@ bool ReadTerrainAssetFiles(const std::string& descriptionPath, GameDescription& 
 
 int64_t TerrainDataAssetPathID(const GameDescription& game, size_t index)
 {
-    int64_t pathID = AvatarAssetPathID(game, game.avatars.size());
+    int64_t pathID = TreeWindAssetPathID(game, game.treeWinds.size());
     for (size_t i = 0; i < index && i < game.terrains.size(); ++i)
         pathID += 1 + int64_t((game.terrains[i].layers.size() + 3) / 4);
     return pathID;
@@ -511,7 +513,10 @@ void WriteTerrainAssets(const GameDescription& game, SerializedFileWriter& file)
             trees.GetInstances().push_back(tree);
         }
         splats.SetStoredResolutions(terrain.alphamapResolution, terrain.baseMapResolution);
-        WriteTerrainDetails(game, terrain, references, *data);
+        std::vector<int64_t> detailPrefabPathIDs;
+        for (const TerrainDetailDescription& detail : terrain.details)
+            detailPrefabPathIDs.push_back(detail.prefabIndex >= 0 ? TreePrefabPathID(game, detail.prefabIndex) : 0);
+        WriteTerrainDetails(game, terrain, detailPrefabPathIDs, references, *data);
         WriteEngineObject(*data, dataPathID, references, file);
         DestroySingleObject(data);
     }

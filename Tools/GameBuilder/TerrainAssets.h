@@ -52,7 +52,7 @@ int64_t TreePrefabsFirstPathID(const GameDescription& game);
 int64_t TreePrefabPathID(const GameDescription& game, int objectIndex);
 // The terrain assets and their alphamap textures at their path IDs.
 void WriteTerrainAssets(const GameDescription& game, SerializedFileWriter& file);
-// The path ID of the i-th terrain asset (after the avatars), each followed by its alphamap
+// The path ID of the i-th terrain asset (after the tree winds), each followed by its alphamap
 // textures, one per four layers.
 int64_t TerrainDataAssetPathID(const GameDescription& game, size_t index);
 

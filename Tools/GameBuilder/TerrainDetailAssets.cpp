@@ -31,10 +31,10 @@ void ReadColor(const json& entry, const char* key, const Place& at, float (&out)
     }
 }
 
-void ReadDetail(const json& entry, const Place& at, const GameDescription& game, TerrainDetailDescription& detail)
+// A grass layer's texture: a readable 2D texture of the game.
+void ReadDetailTexture(const json& entry, const Place& at, const GameDescription& game,
+                       TerrainDetailDescription& detail)
 {
-    RequireObject(entry, at, "every entry of 'details'");
-    CheckKeys(entry, at, KeyTables::kTerrainDetail);
     detail.texture = ReadString(entry, "texture", at, true);
     detail.textureIndex = FindTextureIndex(game, detail.texture);
     if (detail.textureIndex < 0)
@@ -50,7 +50,27 @@ void ReadDetail(const json& entry, const Place& at, const GameDescription& game,
         at.FailField("texture", "names '" + detail.texture +
                                     "', which must be a readable 2D texture (\"readable\": true): the detail atlas "
                                     "is packed from its pixels");
-    detail.renderMode = ReadNamedChoice(entry, "renderMode", at, 0, {{"billboard", 0}, {"vertexLit", 1}, {"grass", 2}});
+}
+
+void ReadDetail(const json& entry, const Place& at, const GameDescription& game, TerrainDetailDescription& detail)
+{
+    RequireObject(entry, at, "every entry of 'details'");
+    CheckKeys(entry, at, KeyTables::kTerrainDetail);
+    const bool fromPrefab = Find(entry, "prefab") != nullptr;
+    if (fromPrefab == (Find(entry, "texture") != nullptr))
+        at.Fail("needs exactly one of 'texture' (grass) and 'prefab' (a mesh)");
+    if (fromPrefab)
+    {
+        // Resolved once the prefabs are read (ResolveTerrainDetailPrefabs).
+        detail.prefab = ReadString(entry, "prefab", at, true);
+        detail.renderMode = 1;
+    }
+    else
+        ReadDetailTexture(entry, at, game, detail);
+    detail.renderMode =
+        ReadNamedChoice(entry, "renderMode", at, detail.renderMode, {{"billboard", 0}, {"vertexLit", 1}, {"grass", 2}});
+    if (fromPrefab && detail.renderMode == 0)
+        at.FailField("renderMode", "must be \"vertexLit\" or \"grass\" for a mesh: a billboard is a grass quad");
     detail.minWidth = ReadFloat(entry, "minWidth", at, detail.minWidth, 0, 1e4);
     detail.maxWidth = ReadFloat(entry, "maxWidth", at, detail.maxWidth, 0, 1e4);
     detail.minHeight = ReadFloat(entry, "minHeight", at, detail.minHeight, 0, 1e4);
@@ -191,6 +211,27 @@ bool DecodeTerrainHeightsPNG(const std::vector<uint8_t>& bytes, int resolution, 
     return true;
 }
 
+void ResolveTerrainDetailPrefabs(const GameDescription& game, const Place& place, TerrainAssetDescription& terrain)
+{
+    std::vector<std::string> names;
+    for (const GameObjectDescription& object : game.treePrefabs.objects)
+        if (object.parent < 0)
+            names.push_back(object.name);
+    for (size_t i = 0; i < terrain.details.size(); ++i)
+    {
+        TerrainDetailDescription& detail = terrain.details[i];
+        if (detail.prefab.empty())
+            continue;
+        for (size_t o = 0; o < game.treePrefabs.objects.size(); ++o)
+            if (game.treePrefabs.objects[o].parent < 0 && game.treePrefabs.objects[o].name == detail.prefab)
+                detail.prefabIndex = int(o);
+        if (detail.prefabIndex < 0)
+            place.Inside("detail layer #" + std::to_string(i + 1))
+                .FailField("prefab", "names '" + detail.prefab + "', which is not a root object of 'treePrefabs'" +
+                                         DidYouMean(detail.prefab, names));
+    }
+}
+
 void ReadTerrainDetails(const json& given, const Place& place, const GameDescription& game,
                         TerrainAssetDescription& terrain)
 {
@@ -267,7 +308,8 @@ bool ReadTerrainDetailFiles(const std::filesystem::path& folder, const std::stri
 }
 
 void WriteTerrainDetails(const GameDescription& game, const TerrainAssetDescription& terrain,
-                         PlaceholderReferences& references, TerrainData& data)
+                         const std::vector<int64_t>& prefabPathIDs, PlaceholderReferences& references,
+                         TerrainData& data)
 {
     DetailDatabase& details = data.GetDetailDatabase();
     details.SetWavingGrassStrength(terrain.wavingGrassStrength);
@@ -278,11 +320,26 @@ void WriteTerrainDetails(const GameDescription& game, const TerrainAssetDescript
     if (terrain.detailResolution == 0)
         return;
     details.SetDetailResolution(terrain.detailResolution, terrain.detailResolutionPerPatch);
-    for (const TerrainDetailDescription& detail : terrain.details)
+    // The textures of an all-grass atlas are listed so the loading thread can pack it; a mesh
+    // layer's texture is its material's, known only once loaded: then the main thread packs.
+    std::vector<PPtr<Texture2D>> atlasTextures;
+    bool allGrass = true;
+    for (size_t layer = 0; layer < terrain.details.size(); ++layer)
     {
+        const TerrainDetailDescription& detail = terrain.details[layer];
         DetailPrototype prototype;
-        prototype.prototypeTexture =
-            PPtr<Texture2D>(references.Add(0, TextureAssetPathID(game, size_t(detail.textureIndex))));
+        if (detail.prefabIndex >= 0 && layer < prefabPathIDs.size())
+        {
+            prototype.prototype = PPtr<Kavri::GameObject>(references.Add(0, prefabPathIDs[layer]));
+            prototype.usePrototypeMesh = 1;
+            allGrass = false;
+        }
+        else
+        {
+            prototype.prototypeTexture =
+                PPtr<Texture2D>(references.Add(0, TextureAssetPathID(game, size_t(detail.textureIndex))));
+            atlasTextures.push_back(prototype.prototypeTexture);
+        }
         prototype.renderMode = detail.renderMode;
         prototype.minWidth = detail.minWidth;
         prototype.maxWidth = detail.maxWidth;
@@ -295,6 +352,8 @@ void WriteTerrainDetails(const GameDescription& game, const TerrainAssetDescript
         prototype.dryColor = ColorRGBAf(dry[0], dry[1], dry[2], dry[3]);
         details.GetDetailPrototypes().push_back(prototype);
     }
+    if (allGrass)
+        details.SetPreloadTextureAtlasData(atlasTextures);
     const int resolution = terrain.detailResolution;
     std::vector<int> counts(size_t(resolution) * size_t(resolution));
     for (size_t layer = 0; layer < terrain.details.size(); ++layer)

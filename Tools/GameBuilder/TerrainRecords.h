@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "Runtime/Terrain/SpeedTreeWindParams.h"
 
 // One splat layer: a texture of the game tiled over the terrain.
 struct TerrainLayerDescription
@@ -14,6 +15,13 @@ struct TerrainLayerDescription
     int textureIndex = -1;
     float tileSize[2] = {15, 15};
     float tileOffset[2] = {0, 0};
+};
+
+// A tree wind asset: the wind parameter block of a tree model, under a resource path.
+struct TreeWindAssetDescription
+{
+    std::string path; // its last part names the asset
+    SpeedTreeWindParams params;
 };
 
 // A kind of tree: a root object of the game's "treePrefabs", bent by the wind zones this much.
@@ -37,11 +45,14 @@ struct TreeInstanceDescription
     int prototype = 0;
 };
 
-// One detail layer: grass drawn from a texture of the game, its counts from a density image.
+// One detail layer: grass drawn from a texture of the game, or a small mesh taken from a prefab,
+// its counts from a density image.
 struct TerrainDetailDescription
 {
-    std::string texture; // a texture's resource path
+    std::string texture; // a texture's resource path (grass)
     int textureIndex = -1;
+    std::string prefab; // or a root object of the game's "treePrefabs" (a mesh)
+    int prefabIndex = -1;
     int32_t renderMode = 0; // 0 billboard grass, 1 vertex-lit, 2 waving grass
     float minWidth = 1, maxWidth = 2, minHeight = 1, maxHeight = 2;
     float noiseSpread = 10;

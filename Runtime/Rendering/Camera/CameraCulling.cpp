@@ -277,28 +277,37 @@ float Camera::CalculateShadowDistance() const
     return std::min(shadowDistance, m_FarClip);
 }
 
-void Camera::PrepareLODCullingData(CullResults& results, bool /*skipTerrainManagers*/)
+void Camera::PrepareLODCullingData(CullResults& results, bool skipTerrainManagers)
 {
     // The LOD group managers hand in their groups' active masks and fades, indexed by manager
-    // ID; the global manager (ID 0) holds the LOD group components' records. Terrain managers
-    // are not made in this player yet.
+    // ID: the global manager (ID 0) holds the LOD group components' records, the others a
+    // terrain's trees with levels of detail. An ID without a manager gets empty data (its nodes,
+    // if any, are not selected against).
     results.lodMaskStorage.clear();
     results.lodFadeStorage.clear();
     results.lodDataArrays.clear();
-    if (const LODGroupManager* manager = GetLODGroupManagerPtr())
+    const SceneCullingParameters& p = results.sceneCullingParameters;
+    const int managers = skipTerrainManagers ? std::min(GetLODGroupManagerIDCount(), 1) : GetLODGroupManagerIDCount();
+    for (int id = 0; id < managers; ++id)
     {
-        const SceneCullingParameters& p = results.sceneCullingParameters;
-        const size_t count = size_t(manager->GetLODGroupCount());
         results.lodMaskStorage.push_back(dynamic_array<uint8_t>(kMemTempAlloc));
         results.lodFadeStorage.push_back(dynamic_array<float>(kMemTempAlloc));
-        results.lodMaskStorage.back().resize_uninitialized(count);
-        results.lodFadeStorage.back().resize_uninitialized(count);
-        manager->CalculateLODMasks(p.isOrthographic, p.orthoSize, p.fieldOfView, p.lodPosition,
-                                   results.lodMaskStorage.back().data(), results.lodFadeStorage.back().data());
+        if (const LODGroupManager* manager = GetLODGroupManagerByID(id))
+        {
+            const size_t count = size_t(manager->GetLODGroupCount());
+            results.lodMaskStorage.back().resize_uninitialized(count);
+            results.lodFadeStorage.back().resize_uninitialized(count);
+            manager->CalculateLODMasks(p.isOrthographic, p.orthoSize, p.fieldOfView, p.lodPosition,
+                                       results.lodMaskStorage.back().data(), results.lodFadeStorage.back().data());
+        }
+    }
+    // The storage has stopped growing: its buffers stay where they are from here on.
+    for (size_t id = 0; id < results.lodMaskStorage.size(); ++id)
+    {
         LODDataArray data;
-        data.masks = results.lodMaskStorage.back().data();
-        data.fades = results.lodFadeStorage.back().data();
-        data.count = int32_t(count);
+        data.masks = results.lodMaskStorage[id].data();
+        data.fades = results.lodFadeStorage[id].data();
+        data.count = int32_t(results.lodMaskStorage[id].size());
         results.lodDataArrays.push_back(data);
     }
     results.sceneCullingParameters.lodDataArrays = results.lodDataArrays.data();

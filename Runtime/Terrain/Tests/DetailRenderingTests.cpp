@@ -1,12 +1,14 @@
 // Detail layers drawn: the ordered dither that thins counts, prototypes prepared as grass quads
-// in the atlas (or not at all), the geometry of billboard grass and of turned meshes checked
-// against the terrain they stand on, one rule for counting and building up to the vertex budget,
-// identical rebuilds, and the per-camera renderer's cache: queued patches, patches collected
-// when the camera moves away, dirty patches dropped, densities that empty the cache.
+// in the atlas (or not at all), the atlas packed on the loading thread and taken over (or not), the geometry of
+// billboard grass and of turned meshes checked against the terrain they stand on, one rule for counting and building up
+// to the vertex budget, identical rebuilds, and the per-camera renderer's cache: queued patches, patches collected when
+// the camera moves away, dirty patches dropped, densities that empty the cache.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
+#include "Runtime/Foundation/Allocators/MemoryPool.h"
 #include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/Terrain/DetailPatchGeometry.h"
 #include "Runtime/Terrain/DetailRenderer.h"
@@ -143,6 +145,111 @@ TEST_F(DetailRenderingTest, AGrassTextureBecomesAQuadInTheAtlasAndAMissingOneDra
         EXPECT_EQ(CountDetailPatch(details(), 0, 0, mode, 1).vertices, 0) << mode;
 }
 
+// The atlas the loading thread packs is taken over when the prototypes collect exactly the
+// textures it packed; otherwise the main thread packs afresh. Either way each quad's uvs land on
+// its own texture's texels.
+TEST_F(DetailRenderingTest, TheLoadingThreadsAtlasIsTakenOverOnlyForTheTexturesItPacked)
+{
+    const ColorRGBA32 red(255, 0, 0, 255), blue(0, 0, 255, 255);
+    Scoped<Texture2D> redTexture, blueTexture, spare;
+    for (auto [texture, colour] :
+         {std::pair{&*redTexture, red}, std::pair{&*blueTexture, blue}, std::pair{&*spare, red}})
+    {
+        texture->InitTexture(8, 4, kTexFormatARGB32, 0, 1);
+        const std::vector<ColorRGBA32> pixels(8 * 4, colour);
+        texture->SetPixels32(0, pixels.data(), int(pixels.size()));
+        texture->UpdateImageData();
+    }
+    const auto grassOf = [](Texture2D* texture) {
+        DetailPrototype grass;
+        grass.prototypeTexture = PPtr<Texture2D>(texture);
+        return grass;
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<PPtr<Texture2D>> preload;
+        bool builtOnThread;
+        bool changePrototypes; // after the thread: the second layer takes another texture
+        bool takenOver;
+    } cases[] = {
+        {"every texture loaded", {&*redTexture, &*blueTexture}, true, false, true},
+        {"a texture missing", {&*redTexture, PPtr<Texture2D>()}, false, false, false},
+        {"nothing listed", {}, false, false, false},
+        {"prototypes changed since", {&*redTexture, &*blueTexture}, true, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        details().SetDetailPrototypes({grassOf(&*redTexture), grassOf(&*blueTexture)});
+        details().SetPreloadTextureAtlasData(c.preload);
+        details().Cleanup(); // as loaded: no atlas yet
+        std::thread loading([this] { m_Data->AwakeFromLoadThreaded(); });
+        loading.join();
+        const Texture2D* pending = details().GetPendingAtlas();
+        EXPECT_EQ(pending != nullptr, c.builtOnThread);
+        EXPECT_EQ(details().GetAtlasTexture(), nullptr) << "registered before the awakening";
+        if (c.changePrototypes)
+            details().SetDetailPrototypes({grassOf(&*redTexture), grassOf(&*spare)});
+        else
+            details().RefreshPrototypes();
+        EXPECT_EQ(details().GetPendingAtlas(), nullptr);
+        Texture2D* atlas = details().GetAtlasTexture();
+        ASSERT_NE(atlas, nullptr);
+        if (c.takenOver)
+            EXPECT_EQ(atlas, pending); // (a repacked one is told by its texels below)
+        EXPECT_NE(atlas->GetInstanceID(), 0);
+        EXPECT_EQ(atlas->GetHideFlags(), 61);
+        EXPECT_EQ(atlas->GetWrapMode(), TextureSettings::kWrapClamp);
+        // The centre of each quad's uvs reads its texture's colour.
+        const ColorRGBA32 expected[] = {red, c.changePrototypes ? red : blue};
+        for (size_t i = 0; i < 2; ++i)
+        {
+            const std::vector<Vector2f>& uvs = details().GetDetailPrototypes()[i].uvs;
+            ASSERT_EQ(uvs.size(), 4u);
+            const Vector2f centre = (uvs[0] + uvs[2]) * 0.5f;
+            const ColorRGBA32 texel(
+                atlas->GetPixel(0, int(centre.x * atlas->GetDataWidth()), int(centre.y * atlas->GetDataHeight())));
+            EXPECT_EQ(texel, expected[i]) << "layer " << i;
+        }
+    }
+    details().SetPreloadTextureAtlasData({});
+}
+
+// Every renderer's patch caches take their map nodes from one pool: blocks a cache gives back
+// serve the next cache without the pool growing.
+TEST(DetailCacheNodePool, PatchCachesShareOnePoolOfNodeBlocks)
+{
+    DetailRenderer::PatchCache first, second;
+    for (int key = 0; key < 2000; ++key)
+        first[key].x = key;
+    ASSERT_TRUE(HasDetailCacheNodePool());
+    const MemoryPool& pool = GetDetailCacheNodePool(0);
+    EXPECT_EQ(pool.GetBubbleSize(), 32768u);
+    EXPECT_GE(pool.GetBlockSize(), sizeof(std::pair<const int, DetailRenderer::PatchEntry>));
+    EXPECT_GE(pool.GetBubbleCount() * pool.GetBlocksPerBubble(), 2000u);
+    const size_t bubbles = pool.GetBubbleCount();
+    first.clear();
+    for (int key = 0; key < 2000; ++key)
+        second[key].y = key;
+    EXPECT_EQ(pool.GetBubbleCount(), bubbles);
+    EXPECT_EQ(second.rbegin()->second.y, 1999);
+}
+
+// An atlas the loading thread packed for an asset that never awakes goes with the asset (the
+// leak checker sees any left).
+TEST(DetailAtlasTest, AnAtlasOfAnAssetThatNeverAwakesGoesWithIt)
+{
+    EnsureTerrainClassesRegistered();
+    Scoped<Texture2D> grass;
+    grass->InitTexture(4, 4, kTexFormatARGB32, 0, 1);
+    Scoped<TerrainData> data;
+    data->GetDetailDatabase().SetPreloadTextureAtlasData({PPtr<Texture2D>(&*grass)});
+    std::thread loading([&data] { data->AwakeFromLoadThreaded(); });
+    loading.join();
+    EXPECT_NE(data->GetDetailDatabase().GetPendingAtlas(), nullptr);
+}
+
 TEST_F(DetailRenderingTest, BillboardGrassStandsInItsSampleCellOnTheGroundSizedAndColouredByOneNoise)
 {
     // Two objects on detail sample (9, 18): patch (1, 2), one world unit per sample.
@@ -277,7 +384,7 @@ TEST_F(DetailRenderingTest, TheCameraQueuesItsVisiblePatchesAndCollectsThoseItLe
     manager().CullAllTerrains(camera, 0xFFFFFFFF);
     DetailRenderer* renderer = terrain.GetDetailRendererForCamera(camera);
     ASSERT_NE(renderer, nullptr);
-    const std::map<int, DetailRenderer::PatchEntry>& cache = renderer->GetPatchCache(kDetailBillboardGrass);
+    const DetailRenderer::PatchCache& cache = renderer->GetPatchCache(kDetailBillboardGrass);
     // The window reaches ceil(8 * 12 / 64) + 1 = 3 patches around the camera's patch (1, 0).
     EXPECT_EQ(cache.size(), 5u * 4u);
     int visible = 0;

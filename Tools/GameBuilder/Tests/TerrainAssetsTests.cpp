@@ -215,6 +215,20 @@ protected:
         ASSERT_TRUE(Read(text, game, error)) << error;
         ASSERT_TRUE(WriteGameFiles(game, m_Folder.Path(), error)) << error;
     }
+    // With a stone prefab for mesh detail layers.
+    static std::string StonyGame(const std::string& terrain)
+    {
+        return R"({"companyName": "Studio", "productName": "Hills",
+            "textures": [{"file": "grass.png", "path": "Art/Grass", "readable": true}],
+            "meshes": [{"path": "Meshes/Stone", "vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]],
+                        "uv": [[0, 0], [1, 0], [0, 1]], "triangles": [0, 2, 1]}],
+            "treePrefabs": [{"name": "Stone", "components": [{"type": "MeshFilter", "mesh": "Meshes/Stone"},
+                                                              {"type": "MeshRenderer", "materials": ["Default-Diffuse"]}]}],
+            "terrains": [{"path": "Terrains/Hill", "resolution": 33, "size": [32, 8, 32], )" +
+               terrain + R"(}],
+            "scenes": [{"name": "Main", "objects": [{"name": "Ground", "components": [{"type": "Transform"},
+              {"type": "Terrain", "terrainData": "Terrains/Hill"}]}]}]})";
+    }
     static std::string Game(const std::string& terrain, const std::string& component = "")
     {
         return R"({"companyName": "Studio", "productName": "Hills",
@@ -286,6 +300,9 @@ TEST_F(TerrainFilesTest, DetailLayersKeepTheirPrototypesCountsAndWavingGrass)
     EXPECT_EQ(0.25f, grass.noiseSpread);
     EXPECT_EQ(ColorRGBAf(1, 1, 0, 1), grass.dryColor);
     EXPECT_NE(0, grass.prototypeTexture.GetInstanceID());
+    // All grass: the loading thread may pack the atlas from the listed textures.
+    ASSERT_EQ(1u, details.GetPreloadTextureAtlasData().size());
+    EXPECT_EQ(grass.prototypeTexture.GetInstanceID(), details.GetPreloadTextureAtlasData()[0].GetInstanceID());
     std::vector<int> counts(16 * 16, -1);
     details.GetLayer(0, 0, 16, 16, 0, counts.data());
     for (int z : {0, 15})
@@ -295,6 +312,41 @@ TEST_F(TerrainFilesTest, DetailLayersKeepTheirPrototypesCountsAndWavingGrass)
     EXPECT_EQ(0.3f, details.GetWavingGrassAmount());
     EXPECT_EQ(0.4f, details.GetWavingGrassSpeed());
     EXPECT_EQ(ColorRGBAf(1, 0.5f, 0.25f, 1), details.GetWavingGrassTint());
+}
+
+TEST_F(TerrainFilesTest, MeshDetailLayersNameAPrefabAndLeaveTheAtlasToTheMainThread)
+{
+    WriteTestPNG(m_Folder / "density.png", 8, 4, 8, [](int, int) { return 1; });
+    Write(StonyGame(R"("detailResolution": 8, "details": [
+        {"texture": "Art/Grass", "density": "density.png"},
+        {"prefab": "Stone", "minWidth": 0.5, "maxWidth": 0.5, "density": "density.png"},
+        {"prefab": "Stone", "renderMode": "grass", "density": "density.png"}])"));
+    auto* terrain = dynamic_pptr_cast<Terrain>(LoadComponentOf(ClassID(Terrain), "Ground"));
+    ASSERT_NE(nullptr, terrain);
+    DetailDatabase& details = terrain->GetTerrainData()->GetDetailDatabase();
+    ASSERT_EQ(3u, details.GetDetailPrototypes().size());
+    const DetailPrototype& grass = details.GetDetailPrototypes()[0];
+    EXPECT_EQ(0, grass.usePrototypeMesh);
+    EXPECT_EQ(0, grass.renderMode);
+    const int expectedModes[] = {1, 2}; // vertex-lit unless asked to wave
+    for (size_t i = 1; i < 3; ++i)
+    {
+        const DetailPrototype& stone = details.GetDetailPrototypes()[i];
+        EXPECT_EQ(1, stone.usePrototypeMesh) << i;
+        EXPECT_EQ(expectedModes[i - 1], stone.renderMode) << i;
+        EXPECT_EQ(0, stone.prototypeTexture.GetInstanceID()) << i;
+        Kavri::GameObject* prefab = stone.prototype;
+        ASSERT_NE(nullptr, prefab) << i;
+        EXPECT_STREQ("Stone", prefab->GetName());
+        EXPECT_TRUE(prefab->IsPersistent());
+    }
+    EXPECT_EQ(0.5f, details.GetDetailPrototypes()[1].maxWidth);
+    EXPECT_TRUE(details.GetPreloadTextureAtlasData().empty());
+    // Prepared on the main thread: the stone's triangle, its uvs inside the atlas.
+    details.RefreshPrototypes();
+    EXPECT_EQ(3u, details.GetDetailPrototypes()[1].vertices.size());
+    EXPECT_EQ((std::vector<uint16_t>{0, 2, 1}), details.GetDetailPrototypes()[1].triangles);
+    details.Cleanup();
 }
 
 TEST_F(TerrainFilesTest, FaultsOfDetailsAndImagesNameTheFileTheTerrainTheLayerAndTheField)
@@ -349,6 +401,34 @@ TEST_F(TerrainFilesTest, FaultsOfDetailsAndImagesNameTheFileTheTerrainTheLayerAn
         GameDescription game;
         std::string error;
         EXPECT_FALSE(Read(Game(c.terrain), game, error)) << c.what;
+        EXPECT_EQ(0u, error.find(c.message)) << c.what << ": " << error;
+    }
+    const struct
+    {
+        const char* what;
+        std::string terrain;
+        std::string message;
+    } meshCases[] = {
+        {"a misspelt prefab", R"("detailResolution": 8, "details": [{"prefab": "Ston", "density": "d.png"}])",
+         file + ": terrain #1 ('Terrains/Hill'), detail layer #1: field 'prefab' names 'Ston', which is not a root "
+                "object of 'treePrefabs' (did you mean 'Stone'?)"},
+        {"a texture and a prefab",
+         R"("detailResolution": 8, "details": [{"texture": "Art/Grass", "prefab": "Stone", "density": "d.png"}])",
+         file + ": terrain #1 ('Terrains/Hill'), detail layer #1: needs exactly one of 'texture' (grass) and "
+                "'prefab' (a mesh)"},
+        {"neither", R"("detailResolution": 8, "details": [{"density": "d.png"}])",
+         file + ": terrain #1 ('Terrains/Hill'), detail layer #1: needs exactly one of"},
+        {"a billboard mesh",
+         R"("detailResolution": 8, "details": [{"prefab": "Stone", "renderMode": "billboard", "density": "d.png"}])",
+         file + ": terrain #1 ('Terrains/Hill'), detail layer #1: field 'renderMode' must be \"vertexLit\" or "
+                "\"grass\" for a mesh"},
+    };
+    WriteTestPNG(m_Folder / "d.png", 8, 4, 8, [](int, int) { return 1; });
+    for (const auto& c : meshCases)
+    {
+        GameDescription game;
+        std::string error;
+        EXPECT_FALSE(Read(StonyGame(c.terrain), game, error)) << c.what;
         EXPECT_EQ(0u, error.find(c.message)) << c.what << ": " << error;
     }
 }

@@ -1,12 +1,16 @@
 // Trees of terrain assets written by the game builder: the tree prefabs stored after the terrains
-// in "resources.assets" as persistent game objects, the prototypes pointing at them and the trees
-// read back by the player's own class, and the faults of a description, each naming the file, the
-// terrain, the prototype or tree and the field.
+// in "resources.assets" as persistent game objects (with levels of detail and a billboard, and a
+// Tree component naming a tree wind asset), the prototypes pointing at them and the trees read
+// back by the player's own class, and the faults of a description, each naming the file, the
+// terrain, the wind asset, the object and component, the prototype or tree and the field.
 #include <gtest/gtest.h>
 
 #include <string>
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
+#include "Runtime/Renderers/BillboardRenderer.h"
+#include "Runtime/Renderers/LODGroup.h"
 #include "Runtime/Renderers/MeshFilter.h"
+#include "Runtime/Terrain/SpeedTreeWindAsset.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/Tree.h"
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
@@ -113,6 +117,124 @@ TEST(TerrainTreeDescriptions, FaultsNameTheFileTheTerrainThePrototypeOrTreeAndTh
         GameDescription game;
         std::string error;
         EXPECT_FALSE(ReadGameDescription(ForestGame(c.trees), "game.json", game, error)) << c.what;
+        EXPECT_EQ(0u, error.find(c.message)) << c.what << ": " << error;
+    }
+}
+
+namespace
+{
+// An oak with two levels of detail (a mesh, then a billboard card) whose mesh level carries a
+// Tree component swaying with a tree wind asset.
+std::string WindyOakGame(const std::string& wind, const std::string& tree)
+{
+    return R"({"companyName": "Studio", "productName": "Forest",
+      "meshes": [{"path": "Meshes/Trunk", "vertices": [[0, 0, 0], [1, 0, 0], [0, 4, 0]], "triangles": [0, 2, 1]}],
+      "billboards": [{"path": "Cards/Oak", "width": 2, "height": 4, "imageTexCoords": [[0, 0, 1, 1]],
+                      "vertices": [[0, 0], [1, 0], [1, 1], [0, 1]], "indices": [0, 1, 2, 0, 2, 3]}],
+      "treeWinds": [)" +
+           wind + R"(],
+      "treePrefabs": [
+        {"name": "Oak", "components": [{"type": "LODGroup", "size": 4, "lods": [
+            {"screenRelativeHeight": 0.5, "renderers": ["Oak High"]},
+            {"screenRelativeHeight": 0.1, "renderers": ["Oak Card"]}]}]},
+        {"name": "Oak High", "parent": "Oak", "components": [{"type": "MeshFilter", "mesh": "Meshes/Trunk"},
+            {"type": "MeshRenderer", "materials": ["Default-Diffuse"]}, )" +
+           tree + R"(]},
+        {"name": "Oak Card", "parent": "Oak", "components": [{"type": "BillboardRenderer", "billboard": "Cards/Oak"}]}],
+      "terrains": [{"path": "Terrains/Forest", "resolution": 33, "size": [100, 10, 100],
+                    "treePrototypes": [{"prefab": "Oak"}], "trees": [{"position": [0.5, 0, 0.5], "rotation": 1.5}]}],
+      "scenes": [{"name": "Main", "objects": [
+        {"name": "Ground", "components": [{"type": "Terrain", "terrainData": "Terrains/Forest"}]}]}]})";
+}
+
+const char* kPineWind = R"({"path": "Trees/PineWind", "strengthResponse": 7, "directionResponse": 1.5,
+    "globalDistance": [0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9],
+    "oscillation": [[1, 1, 1, 1, 1, 1, 1, 1, 1, 2], [3, 3, 3, 3, 3, 3, 3, 3, 3, 4]],
+    "branch2": {"turbulence": 0.9, "whip": [1, 2, 3, 4, 5, 6, 7, 8, 9, 10]},
+    "branchAnchor": [0, 3, 0], "options": ["GLOBAL_WIND", "BRANCH_DIRECTIONAL_2"]})";
+} // namespace
+
+TEST_F(TerrainTreesTest, LevelOfDetailPrefabsAndTheirTreeWindAssetsComeBackAsGiven)
+{
+    WriteGame(WindyOakGame(kPineWind, R"({"type": "Tree", "windAsset": "trees/pinewind"})").c_str());
+    auto* data = dynamic_pptr_cast<TerrainData>(LoadFirst(ClassID(TerrainData), "resources.assets"));
+    ASSERT_NE(nullptr, data);
+    const TreeDatabase& trees = data->GetTreeDatabase();
+    ASSERT_EQ(1u, trees.GetPrototypes().size());
+    EXPECT_EQ(kTreeKindLOD, trees.GetPrototypes()[0].kind) << "a group whose last level is the billboard";
+    EXPECT_FALSE(trees.GetPrototypes()[0].billboardRenderer.IsNull());
+    EXPECT_EQ(1.5f, trees.GetInstances()[0].rotation);
+
+    const LODGroup* group = trees.GetPrototypes()[0].lodGroup;
+    ASSERT_NE(nullptr, group);
+    ASSERT_EQ(2, group->GetLODCount());
+    const Renderer* high = group->GetLODs()[0].renderers[0].renderer;
+    ASSERT_NE(nullptr, high);
+    const Tree* tree = high->GetGameObject().QueryComponent<Tree>();
+    ASSERT_NE(nullptr, tree);
+    SpeedTreeWindAsset* wind = tree->GetSpeedTreeWindAsset();
+    ASSERT_NE(nullptr, wind) << "the Tree names the wind asset by its path, letter case aside";
+    EXPECT_STREQ("PineWind", wind->GetName());
+    const SpeedTreeWindParams& params = wind->GetParams();
+    EXPECT_EQ(7.0f, params.m_sParams.m_fStrengthResponse);
+    EXPECT_EQ(1.5f, params.m_sParams.m_fDirectionResponse);
+    EXPECT_EQ(0.5f, params.m_sParams.m_afGlobalDistance[5]);
+    EXPECT_EQ(2.0f, params.m_sParams.m_afOscillation[0][9]);
+    EXPECT_EQ(4.0f, params.m_sParams.m_afOscillation[1][9]);
+    EXPECT_EQ(0.0f, params.m_sParams.m_afOscillation[2][9]) << "rows not given stay zero";
+    EXPECT_EQ(0.9f, params.m_sParams.m_BranchLevel2.m_fTurbulence);
+    EXPECT_EQ(10.0f, params.m_sParams.m_BranchLevel2.m_afWhip[9]);
+    EXPECT_EQ(0.3f, params.m_sParams.m_BranchLevel1.m_fTurbulence) << "a default kept";
+    EXPECT_EQ(3.0f, params.BranchWindAnchor1);
+    for (int option = 0; option < kWindOptionCount; ++option)
+        EXPECT_EQ(option == kWindOptionGlobalWind || option == kWindOptionBranchDirectional2, params.m_Options[option])
+            << SpeedTreeWindParams::OptionName(option);
+    // The asset's hash is the block's: a default block hashes otherwise.
+    SpeedTreeWindParams defaults;
+    EXPECT_NE(ComputeWindParamsHash(defaults), wind->GetParamsHash());
+    EXPECT_EQ(ComputeWindParamsHash(params), wind->GetParamsHash());
+}
+
+TEST(TreeWindDescriptions, FaultsNameTheFileTheWindAssetOrComponentAndTheField)
+{
+    const std::string wind = "game.json: tree wind #1 ('Trees/PineWind')";
+    const std::string tree = "game.json: scene 'Tree prefabs', object 'Oak High', component Tree";
+    const struct
+    {
+        const char* what;
+        std::string wind;
+        std::string tree;
+        std::string message; // the start of the message
+    } cases[] = {
+        {"a misspelt wind asset", kPineWind, R"({"type": "Tree", "windAsset": "Trees/PineWnd"})",
+         tree + ": field 'windAsset' names 'Trees/PineWnd', which is not the path of one of the game's tree winds "
+                "(did you mean 'Trees/PineWind'?)"},
+        {"a curve of nine", R"({"path": "Trees/PineWind", "globalDistance": [0, 0, 0, 0, 0, 0, 0, 0, 0]})",
+         R"({"type": "Tree"})", wind + ": field 'globalDistance' must be an array of 10 numbers"},
+        {"an unknown switch", R"({"path": "Trees/PineWind", "options": ["GLOBAL_WINDS"]})", R"({"type": "Tree"})",
+         wind + ": field 'options' entry #1 names 'GLOBAL_WINDS', which is not a wind switch (did you mean "
+                "'GLOBAL_WIND'?)"},
+        {"an unknown branch key", R"({"path": "Trees/PineWind", "branch1": {"twist": 1}})", R"({"type": "Tree"})",
+         wind + ", branch1: unknown field 'twist'"},
+        {"too many oscillators",
+         R"({"path": "Trees/PineWind", "oscillation": [)" +
+             [] {
+                 std::string rows;
+                 for (int i = 0; i < 11; ++i)
+                     rows += std::string(i == 0 ? "" : ", ") + "[0, 0, 0, 0, 0, 0, 0, 0, 0, 0]";
+                 return rows;
+             }() +
+             "]}",
+         R"({"type": "Tree"})", wind + ": field 'oscillation' must be an array of at most 10 curves"},
+        {"a path taken", R"({"path": "Cards/Oak"})", R"({"type": "Tree"})", "game.json: tree wind #1: field 'path'"},
+        {"not a number", R"({"path": "Trees/PineWind", "strengthResponse": "fast"})", R"({"type": "Tree"})",
+         wind + ": field 'strengthResponse'"},
+    };
+    for (const auto& c : cases)
+    {
+        GameDescription game;
+        std::string error;
+        EXPECT_FALSE(ReadGameDescription(WindyOakGame(c.wind, c.tree), "game.json", game, error)) << c.what;
         EXPECT_EQ(0u, error.find(c.message)) << c.what << ": " << error;
     }
 }

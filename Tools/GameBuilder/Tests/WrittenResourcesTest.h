@@ -28,6 +28,13 @@ protected:
             for (int32_t id : loaded)
                 DestroySingleObject(Object::IDToPointer(id));
         }
+        // So are the built-in materials a written renderer names: left alive, one would keep an
+        // instance ID the next test's fresh manager may hand to another object.
+        dynamic_array<int> materials(kMemTempAlloc);
+        Object::FindAllDerivedObjects(ClassID(Material), &materials);
+        for (int id : materials)
+            if (Object* material = Object::IDToPointer(id); material != nullptr && material->IsPersistent())
+                DestroySingleObject(material);
         PersistentManagerTest::TearDown();
     }
 

@@ -31,3 +31,9 @@ TEST(TreeBindings, PrototypesPlantingRemovingAndTheTreeComponent)
     EXPECT_EQ("3 25 2 0", RunTreeTest("PlantingAndRemoving"));
     EXPECT_EQ("True False", RunTreeTest("TreeComponent"));
 }
+
+TEST(TreeBindings, RefreshingPrototypesFlushesTheTreeRenderers)
+{
+    // The detail half alone tells nobody; the tree half tells the terrain to flush (8).
+    EXPECT_EQ("8 | 1 2 0.5", RunTreeTest("RefreshingPrototypes"));
+}

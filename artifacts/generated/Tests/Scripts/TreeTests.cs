@@ -5,6 +5,17 @@ using Object = KavriEngine.Object;
 
 namespace KavriBindingTests
 {
+    // Writes down the change flags its terrain hears.
+    public class TerrainChangeRecorder : MonoBehaviour
+    {
+        public string heard = "";
+
+        void OnTerrainChanged(int flags)
+        {
+            heard += (heard.Length == 0 ? "" : " ") + flags;
+        }
+    }
+
     // Trees on terrain assets as scripts plant, read, replace and remove them.
     public static class TreeTests
     {
@@ -122,6 +133,25 @@ namespace KavriBindingTests
             seen += " " + data.treeInstanceCount;
             terrain.RemoveTrees(new Vector2(0.5f, 0.5f), 1, -1);
             seen += " " + data.treeInstanceCount;
+            Object.DestroyImmediate(ground);
+            Object.DestroyImmediate(data);
+            return seen;
+        }
+
+        // Refreshing the prototypes rebuilds the tree records too: the terrain hears a flush of its
+        // renderers (8), and the trees and prototypes stay as they were.
+        public static string RefreshingPrototypes()
+        {
+            TerrainData data = TwoKinds();
+            data.treeInstances = new TreeInstance[] { Tree(0.5f, 0.5f, 1) };
+            GameObject ground = Scene.CreateGameObject("Ground");
+            TerrainChangeRecorder recorder = ground.AddComponent<TerrainChangeRecorder>();
+            Terrain terrain = ground.AddComponent<Terrain>();
+            terrain.terrainData = data;
+            recorder.heard = "";
+            data.RefreshPrototypes();
+            string seen = recorder.heard + " | " + data.treeInstanceCount + " " + data.treePrototypes.Length + " " +
+                          data.treePrototypes[1].bendFactor;
             Object.DestroyImmediate(ground);
             Object.DestroyImmediate(data);
             return seen;

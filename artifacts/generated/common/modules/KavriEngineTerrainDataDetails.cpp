@@ -202,8 +202,11 @@ void TerrainData_Set_Custom_PropDetailPrototypes(MonoObject* self, MonoArray* va
 
 void TerrainData_CUSTOM_RefreshPrototypes(MonoObject* self)
 {
-    DetailsSelf(self).GetDetailDatabase().RefreshPrototypes();
-    // The tree half of this call (the tree database's prototypes) arrives with the tree database.
+    TerrainData& data = DetailsSelf(self);
+    data.GetDetailDatabase().RefreshPrototypes();
+    // The tree records are rebuilt from the prefabs as they are now; the users drop their tree
+    // renderers (flush all), so nothing keeps drawing with the old material copies.
+    data.GetTreeDatabase().RefreshPrototypes();
 }
 void TerrainData_CUSTOM_RemoveDetailPrototype(MonoObject* self, int index)
 {
