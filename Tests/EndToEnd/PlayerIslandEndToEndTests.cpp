@@ -66,9 +66,13 @@ TEST(PlayerIslandDemo, TheScriptedDemoPlaysBothScenesAndQuitsByItself)
     // bodies meeting a kinematic paddle the keys move), the island again with what the voyage carries over the level
     // loads, a rigid body the walker pushes, a fall into the sea and its splash of particles (the burst's 40), and
     // Escape. The driftwood log spans x 5.6 to 6.0 and its obstacle carves a hole reaching out by the crab's radius,
-    // 0.45: a ray over the mesh west from the crab's home at x 7 stops near 0.55 m.
+    // 0.45: a ray over the mesh west from the crab's home at x 7 stops near 0.55 m. The palm at (5, 2) is a terrain
+    // tree at 0.9 times its prefab, on the plateau at height 0.5: the ray dropped on it meets the top of its 3-unit
+    // capsule, in the terrain collider, at 0.5 + 0.9 x 3 = 3.2 (the bare ground would be met at 0.5).
     size_t at = 0;
     for (const char* line : {"scene 'Island' starts with 0 shells, 0 pebbles, health 3",
+                             "palms: 6 palms stand on the island's terrain",
+                             "palms: a ray dropped at (5, 2) meets 'Island' at height 3.2",
                              "the sail flies the flag from 'flags.bundle' (24 x 16)",
                              "the Animator plays the stride",
                              "'Shell 1' picked up: 1 shells",
