@@ -13,14 +13,13 @@
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Rendering/Drawing/BatchRenderer.h"
 #include "Runtime/Renderers/BillboardBatchManager.h"
+#include "Runtime/Renderers/BillboardRuns.h"
 #include "Runtime/Renderers/MeshDrawing.h"
 #include "Runtime/Shaders/Material.h"
 
 namespace
 {
 const float kBillboardYawTurn = 6.28318530717958647692f;
-const int kMaxBatchVertices = 0xFFFF;
-const int kMaxBatchIndices = 32000;
 
 // A cached value no real pointer has, so that the first refresh always writes.
 template<class T> T* UnsetPointer() { return reinterpret_cast<T*>(~uintptr_t(0)); }
@@ -272,26 +271,9 @@ void BillboardRenderer::RenderMultiple(const RenderMultipleMeshData& data, const
             drawRun(i, 1);
         return;
     }
-    int runStart = 0;
-    int vertices = 0;
-    int indices = 0;
-    for (int i = 0; i < data.count; ++i)
-    {
-        const Mesh* mesh = static_cast<BillboardRenderer*>(data.items[i].renderer)->m_BatchMesh;
-        const int meshVertices = mesh != nullptr ? int(mesh->GetVertexCount()) : 0;
-        const int meshIndices =
-            mesh != nullptr && mesh->GetSubMeshCount() > 0 ? int(mesh->GetSubMeshFast(0).indexCount) : 0;
-        if (i > runStart && (vertices + meshVertices > kMaxBatchVertices || indices + meshIndices > kMaxBatchIndices))
-        {
-            drawRun(runStart, i - runStart);
-            runStart = i;
-            vertices = 0;
-            indices = 0;
-        }
-        vertices += meshVertices;
-        indices += meshIndices;
-    }
-    drawRun(runStart, data.count - runStart);
+    ForEachBillboardRun(
+        data.count, [&](int i) { return static_cast<BillboardRenderer*>(data.items[i].renderer)->m_BatchMesh; },
+        drawRun);
 }
 
 template<class TransferFunction> void BillboardRenderer::Transfer(TransferFunction& transfer)

@@ -11,6 +11,7 @@
 #include "Runtime/Renderers/BillboardAsset.h"
 #include "Runtime/Renderers/BillboardBatchManager.h"
 #include "Runtime/Renderers/BillboardRenderer.h"
+#include "Runtime/Renderers/BillboardRuns.h"
 #include "Runtime/Renderers/IntermediateRenderer.h"
 #include "Runtime/Renderers/LODGroup.h"
 #include "Runtime/Renderers/MeshDrawing.h"
@@ -30,9 +31,7 @@ using Kavri::Material;
 
 namespace
 {
-// A run of batched billboards stays addressable by 16-bit indices and within one dynamic batch.
-constexpr int kMaxBillboardRunVertices = 0xFFFF;
-constexpr int kMaxBillboardRunIndices = 32000;
+// Scene nodes hold a level-of-detail record index in 16 bits.
 constexpr int kMaxLODRecordIndex = 0xFFFF;
 
 // True when the material draws with tree wind ("_WindQuality" above 0).
@@ -207,28 +206,9 @@ void TreeLODBillboardRenderer::RenderMultiple(const RenderMultipleMeshData& data
             drawRun(i, 1);
         return;
     }
-    // A run ends before the billboard that would take it past the vertex or index limit.
-    int runStart = 0;
-    int vertices = 0;
-    int indices = 0;
-    for (int i = 0; i < data.count; ++i)
-    {
-        const Mesh* mesh = static_cast<TreeLODBillboardRenderer*>(data.items[i].renderer)->GetMesh();
-        const int meshVertices = mesh != nullptr ? int(mesh->GetVertexCount()) : 0;
-        const int meshIndices =
-            mesh != nullptr && mesh->GetSubMeshCount() > 0 ? int(mesh->GetSubMeshFast(0).indexCount) : 0;
-        if (i > runStart &&
-            (vertices + meshVertices > kMaxBillboardRunVertices || indices + meshIndices > kMaxBillboardRunIndices))
-        {
-            drawRun(runStart, i - runStart);
-            runStart = i;
-            vertices = 0;
-            indices = 0;
-        }
-        vertices += meshVertices;
-        indices += meshIndices;
-    }
-    drawRun(runStart, data.count - runStart);
+    ForEachBillboardRun(
+        data.count, [&](int i) { return static_cast<TreeLODBillboardRenderer*>(data.items[i].renderer)->GetMesh(); },
+        drawRun);
 }
 } // namespace
 
