@@ -142,7 +142,7 @@ TEST_F(PlayerIslandTest, TheKeysWalkToAShellAndTheTidePoolWhosePaddleTheyMoveAnd
     RGBImage before, paused, after;
     ASSERT_NO_FATAL_FAILURE(TakePhoto(1, before));
     // M opens the pause menu, a box of buttons in the middle of the screen (on a 320 x 240 screen
-    // 180 x 140 pixels from (70, 50)), and stops the island's clock; M closes it.
+    // 180 x 140 pixels from (70, 50)), and stops the island's clock; its Resume button closes it.
     Xdotool("key m");
     ASSERT_TRUE(Saw("menu: opens: the island holds still")) << m_Player.Output();
     ASSERT_NO_FATAL_FAILURE(TakePhoto(2, paused));
@@ -162,7 +162,25 @@ TEST_F(PlayerIslandTest, TheKeysWalkToAShellAndTheTidePoolWhosePaddleTheyMoveAnd
         }
     EXPECT_GT(boxChanged, 176 * 136 / 2) << "no menu box in the middle of the paused island";
     EXPECT_LT(outsideChanged, 320 * 200 / 20) << "the island changed around the menu while paused";
-    Xdotool("key m");
+    // The menu is on the heads-up canvas: the panel 180 x 140 about the screen's middle, its
+    // Resume button 140 x 26 centred 27 above the middle, so from (90, 80) to (230, 106), in
+    // (90, 110, 150) with its label's white glyphs in the middle. A click there closes the menu.
+    const auto buttonBlue = [](const uint8_t* rgb) {
+        return std::abs(rgb[0] - 90) < 12 && std::abs(rgb[1] - 110) < 12 && std::abs(rgb[2] - 150) < 12;
+    };
+    const PixelBox button = BoxOfPixels(paused, 80, 70, 240, 110, buttonBlue);
+    ASSERT_TRUE(button.Found()) << "no Resume button on the menu";
+    EXPECT_NEAR(90, button.minX, 1.5);
+    EXPECT_NEAR(229, button.maxX, 1.5);
+    EXPECT_NEAR(80, button.minY, 1.5);
+    EXPECT_NEAR(105, button.maxY, 1.5);
+    int glyphPixels = 0;
+    for (int y = 82; y < 104; ++y)
+        for (int x = 120; x < 200; ++x)
+            glyphPixels += paused.At(x, y)[0] > 200 && paused.At(x, y)[1] > 200 && paused.At(x, y)[2] > 200 ? 1 : 0;
+    EXPECT_GT(glyphPixels, 40) << "no label on the Resume button";
+    Xdotool("mousemove --window " + m_Window + " 160 93 click 1");
+    ASSERT_TRUE(Saw("menu: Resume clicked")) << m_Player.Output();
     ASSERT_TRUE(Saw("menu: closes: the island goes on")) << m_Player.Output();
     // Up walks north, away from the camera: the first shell lies three metres ahead.
     ASSERT_TRUE(HoldUntil("Up", "'Shell 1' picked up: 1 shells")) << m_Player.Output();

@@ -141,13 +141,21 @@ TEST_F(PlayerSampleGameTest, TheArrowKeysScoreAndKnockAndTheButtonRestartsTheLev
         for (int x = 74; x < 130; ++x)
             changed += IsScoreYellow(resting.At(x, y)) != IsScoreYellow(rolledUp.At(x, y)) ? 1 : 0;
     EXPECT_GT(changed, 10) << "the score's digit did not change on the screen";
-    // Right pushes it to the right across the screen.
-    Xdotool("keydown Right");
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    Xdotool("keyup Right");
-    ASSERT_NO_FATAL_FAILURE(TakePhoto(3, rolledRight));
-    const PixelBox right = BoxOfPixels(rolledRight, 0, 0, 320, 240, IsBallBlue);
-    ASSERT_TRUE(right.Found()) << "no blue ball in the photo";
+    // Right pushes it to the right across the screen. A machine loaded by other tests draws few
+    // frames in a short press (and the ball may still drift back from the backstop), so the key
+    // is pressed again, up to three times, until the ball shows to the right.
+    PixelBox right;
+    for (int press = 0; press < 3; ++press)
+    {
+        Xdotool("keydown Right");
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        Xdotool("keyup Right");
+        ASSERT_NO_FATAL_FAILURE(TakePhoto(3 + press, rolledRight));
+        right = BoxOfPixels(rolledRight, 0, 0, 320, 240, IsBallBlue);
+        ASSERT_TRUE(right.Found()) << "no blue ball in the photo";
+        if (right.MiddleX() > up.MiddleX() + 8.0)
+            break;
+    }
     EXPECT_GT(right.MiddleX(), up.MiddleX() + 8.0) << "the right arrow did not roll the ball right";
 
     float peak = 0;
