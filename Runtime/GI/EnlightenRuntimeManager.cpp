@@ -4,6 +4,7 @@
 #include <cstring>
 #include "Runtime/Foundation/Hash/SpookyHash.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
 #include "Runtime/GfxDevice/ActiveColorSpace.h"
@@ -19,6 +20,7 @@
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Meshes/BaseRenderer.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Rendering/Settings/RenderSettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
@@ -926,6 +928,11 @@ bool EnlightenRuntimeManager::SetEmissive(int rendererInstanceID, const ColorRGB
     return true;
 }
 
+bool EnlightenRuntimeManager::SetEmissive(const Renderer& renderer, const ColorRGBAf& color)
+{
+    return SetEmissive(renderer.GetInstanceID(), color);
+}
+
 const GIKit::InputInstance* EnlightenRuntimeManager::FindInputInstance(const Hash128& systemGuid,
                                                                        const Hash128& instanceHash, size_t patchCount)
 {
@@ -969,10 +976,13 @@ void CreateEnlightenRuntimeManager()
     CreateGIManagerList();
     if (s_RuntimeManager == nullptr)
         s_RuntimeManager = new EnlightenRuntimeManager();
+    SetIEnlighten(s_RuntimeManager);
 }
 
 void DestroyEnlightenRuntimeManager()
 {
+    // Withdrawn first, so nobody reaches the manager while it goes.
+    SetIEnlighten(nullptr);
     delete s_RuntimeManager;
     s_RuntimeManager = nullptr;
     DestroyGIManagerList();

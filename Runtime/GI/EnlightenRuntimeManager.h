@@ -15,6 +15,7 @@
 #include <vector>
 #include "External/GIKit/GIKit.h"
 #include "Runtime/Foundation/Math/Color.h"
+#include "Runtime/Foundation/Modules/IEnlighten.h"
 #include "Runtime/GI/AtlasedSystem.h"
 #include "Runtime/GI/GIManagerList.h"
 #include "Runtime/GI/RadiosityDataStore.h"
@@ -32,7 +33,11 @@ struct GISystemStateEntry
     Hash128 guid;
 };
 
-class EnlightenRuntimeManager : public GIRuntimeManagerBase, public GIKit::SystemFactory, public GISystemOutputTextures
+// It is also the GI module's IEnlighten (IEnlighten.h), published while the manager exists.
+class EnlightenRuntimeManager : public GIRuntimeManagerBase,
+                                public GIKit::SystemFactory,
+                                public GISystemOutputTextures,
+                                public IEnlighten
 {
 public:
     EnlightenRuntimeManager();
@@ -104,7 +109,7 @@ public:
     bool RenderSystemMaterials(const Hash128& systemGuid);
     // Asks for the renderer's system's materials again in the next update; false when the
     // renderer has no realtime GI system.
-    bool UpdateMaterialsForRenderer(int rendererInstanceID);
+    bool UpdateMaterialsForRenderer(int rendererInstanceID) override;
     // A terrain split into chunk systems asks again for the chunks the rectangle (fractions of the
     // terrain, x, y, width, height) touches, row by row; another terrain as a renderer.
     bool UpdateMaterialsForTerrain(int terrainInstanceID, float x, float y, float width, float height);
@@ -113,6 +118,7 @@ public:
     // inside its rectangle of its system) emit the colour (in linear space, negative channels as
     // 0) from the next update on; false for a renderer of no system the kit holds.
     bool SetEmissive(int rendererInstanceID, const ColorRGBAf& color);
+    bool SetEmissive(const Renderer& renderer, const ColorRGBAf& color) override;
 
     // Each frame runs the kit update until the output is final rather than once; bounded.
     bool GetSynchronousMode() const { return m_SynchronousMode; }
@@ -225,7 +231,7 @@ private:
 };
 
 // The GI module: makes the GI manager list and the runtime manager (and publishes it as the
-// module interface), and frees them.
+// module interface, SetIEnlighten), and frees them (publishing null first).
 void CreateEnlightenRuntimeManager();
 void DestroyEnlightenRuntimeManager();
 bool HasEnlightenRuntimeManager();

@@ -3,6 +3,7 @@
 #include <cstring>
 #include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/Foundation/Modules/IEnlighten.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Shaders/Material.h"
@@ -143,8 +144,16 @@ void RendererMaterialPropertyBinding::SetFloatValue(const BoundCurve& bound, flo
     else
         block.ReplacePartialFloatColorProperty(name, value, 4, component);
     block.ComputeHash();
-    // The realtime global-illumination module would take "_EmissionColor" changes of renderers
-    // with a dynamic lightmap here; it has no interface in this player yet.
+    // A colour is animated a component at a time, red to alpha; once its blue is written the
+    // emission colour is whole enough for realtime GI of a renderer with a realtime lightmap.
+    // The name is looked up here rather than kept: interned names start over after a clean-up.
+    if (kind == kColorComponent && component == 2 && renderer->GetLightmapIndex(kDynamicLightmap) < 0xFFFE &&
+        name == Tintral::FastPropertyName("_EmissionColor"))
+    {
+        ColorRGBAf color;
+        if (IEnlighten* gi = GetIEnlighten(); gi != nullptr && block.GetColor(name, color))
+            gi->SetEmissive(*renderer, color);
+    }
 }
 
 float RendererMaterialPropertyBinding::GetFloatValue(const BoundCurve& bound) const

@@ -4,7 +4,8 @@
 // float components of material properties (float curves "material.<name>" or
 // "material.<name>.<x|y|z|w|r|g|b|a>", custom binding type 22). Written values land in the
 // renderer's own property block, so shared materials stay untouched; reading falls back to the
-// renderer's materials.
+// renderer's materials. Writing the blue of "_EmissionColor" on a renderer with a realtime
+// lightmap hands the block's colour to realtime GI (IEnlighten::SetEmissive) when it is present.
 //
 // The property binding's attribute: bits 0..27 the 28-bit CRC-32 of the property name (after
 // binding: the interned name's index, 0x0FFFFFFF when no name matches), bits 28..29 the

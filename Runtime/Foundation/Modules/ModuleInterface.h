@@ -41,6 +41,7 @@ void SetIAudio(IAudio* audio);
 IClusterRenderer* GetIClusterRenderer();
 void SetIClusterRenderer(IClusterRenderer* renderer);
 
+// Realtime GI's (IEnlighten.h), published by the GI module's start-up.
 IEnlighten* GetIEnlighten();
 void SetIEnlighten(IEnlighten* enlighten);
 

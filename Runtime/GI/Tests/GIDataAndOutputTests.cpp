@@ -23,6 +23,8 @@
 #include "Runtime/GI/GIEnvironment.h"
 #include "Runtime/GI/GILightInputs.h"
 #include "Runtime/GI/GITextures.h"
+#include "Runtime/Foundation/Modules/IEnlighten.h"
+#include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/Foundation/Platform/PlatformServices.h"
 #include "Runtime/GI/GIWorkerThreadGroup.h"
 #include "Runtime/GI/GIWorkers.h"
@@ -696,6 +698,16 @@ TEST_F(GIRuntimeManagerTest, SetEmissiveLightsTheRenderersInstanceWhereTheSystem
     DestroyObjectHighLevel(&object);
 }
 
+TEST_F(GIRuntimeManagerTest, TheModuleInterfaceIsTheManagerWhileItLivesAndNullWithoutIt)
+{
+    EXPECT_EQ(static_cast<IEnlighten*>(GetEnlightenRuntimeManager()), GetIEnlighten());
+    DestroyEnlightenRuntimeManager();
+    EXPECT_EQ(nullptr, GetIEnlighten()) << "the module gone";
+    CreateEnlightenRuntimeManager();
+    ASSERT_NE(nullptr, GetEnlightenRuntimeManager());
+    EXPECT_EQ(static_cast<IEnlighten*>(GetEnlightenRuntimeManager()), GetIEnlighten()) << "made again";
+}
+
 TEST_F(GIRuntimeManagerTest, AProbeSetsCoreGivesItsProbesPositions)
 {
     const Hash128 setHash(0x5E7, 1);
@@ -761,20 +773,25 @@ TEST_F(GIRuntimeManagerTest, EachRenderersMaterialColoursThePatchesOfItsRectangl
     EXPECT_FLOAT_EQ(0.7f, data->patches[1].albedo.g);
     EXPECT_FLOAT_EQ(1.0f, data->patches[1].albedo.b) << "clamped to 1";
 
+    // Other subsystems ask through the published module interface, which is the manager.
+    IEnlighten* gi = GetIEnlighten();
+    ASSERT_EQ(static_cast<IEnlighten*>(GetEnlightenRuntimeManager()), gi);
+
     // A changed material reaches the kit once the renderer's materials are asked for again.
     material->GetSavedProperties().m_Colors[Tintral::FastPropertyName("_Color")] = ColorRGBAf(0.5f, 0.5f, 0.5f, 1);
     GetGIManagerList()->Update();
     EXPECT_FLOAT_EQ(0.7f, data->patches[1].albedo.g) << "not before it is asked for";
-    EXPECT_TRUE(GetEnlightenRuntimeManager()->UpdateMaterialsForRenderer(renderer->GetInstanceID()));
-    EXPECT_FALSE(GetEnlightenRuntimeManager()->UpdateMaterialsForRenderer(renderer->GetInstanceID() + 2))
-        << "a renderer of no GI system";
+    EXPECT_TRUE(gi->UpdateMaterialsForRenderer(renderer->GetInstanceID()));
+    EXPECT_FALSE(gi->UpdateMaterialsForRenderer(renderer->GetInstanceID() + 2)) << "a renderer of no GI system";
     GetGIManagerList()->Update();
     EXPECT_FLOAT_EQ(0.5f, data->patches[1].albedo.g);
 
     // Emission: the red wall's patch glows, in linear space, and the white wall takes its light.
-    EXPECT_FALSE(GetEnlightenRuntimeManager()->SetEmissive(renderer->GetInstanceID() + 2, ColorRGBAf(1, 1, 1, 1)))
+    Kavri::GameObject& unmapped = CreateGameObject("Dark", "MeshRenderer", nullptr);
+    EXPECT_FALSE(gi->SetEmissive(*unmapped.QueryComponent<Renderer>(), ColorRGBAf(1, 1, 1, 1)))
         << "a renderer of no GI system";
-    ASSERT_TRUE(GetEnlightenRuntimeManager()->SetEmissive(renderer->GetInstanceID(), ColorRGBAf(0.5f, 0, 1, 1)));
+    DestroyObjectHighLevel(&unmapped);
+    ASSERT_TRUE(gi->SetEmissive(*renderer, ColorRGBAf(0.5f, 0, 1, 1)));
     const std::vector<GIKit::Rgb>& emission = *GetEnlightenRuntimeManager()->GetKit()->GetSystemEmission(guid);
     ASSERT_EQ(2u, emission.size());
     EXPECT_EQ(0.0f, emission[0].r) << "the white wall emits nothing";

@@ -1,8 +1,10 @@
 // The renderer's animation bindings: attribute texts turned into bindings, bound names, values
 // written into the renderer's own property block and read back with the materials as fall-back,
-// material slots set and read, and the registration with the animation module.
+// material slots set and read, the registration with the animation module, and an animated
+// emission colour handed to realtime GI.
 #include <utility>
 #include "Runtime/Foundation/Hash/CRC32.h"
+#include "Runtime/Foundation/Modules/IEnlighten.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/RendererAnimationBindings.h"
@@ -31,6 +33,26 @@ public:
     std::vector<std::pair<int, int>> registered;
     std::vector<IAnimationBinding*> bindings;
 };
+
+// Records the emission colours realtime GI is handed, by renderer.
+class RecordingGI : public IEnlighten
+{
+public:
+    bool SetEmissive(const Renderer& renderer, const ColorRGBAf& color) override
+    {
+        emissions.push_back({renderer.GetInstanceID(), color});
+        return true;
+    }
+    bool UpdateMaterialsForRenderer(int) override { return true; }
+    std::vector<std::pair<int, ColorRGBAf>> emissions;
+};
+
+// Only interned names bind; the player interns them as shaders load.
+void InternColourNames()
+{
+    for (const char* name : {"_EmissionColor", "_EmissionColorTint", "_Color"})
+        Tintral::FastPropertyName interned(name);
+}
 
 class RendererAnimationBindingTest : public RenderersFixture
 {
@@ -208,5 +230,74 @@ TEST_F(RendererAnimationBindingTest, ANameNoPropertyHasReadsZeroAndWritesNothing
     EXPECT_EQ(0x8u, bound.boundIndex >> 28);
     Properties().SetFloatValue(bound, 4.0f);
     EXPECT_FLOAT_EQ(0.0f, Properties().GetFloatValue(bound));
+}
+
+TEST_F(RendererAnimationBindingTest, AnAnimatedEmissionColourReachesRealtimeGIOnceAColourAfterItsBlue)
+{
+    InternColourNames();
+    RecordingGI gi;
+    SetIEnlighten(&gi);
+    MeshRenderer& renderer = MakeRenderer(1);
+    renderer.SetLightmapIndexIntNoDirty(0, kDynamicLightmap);
+    const char* const channels[] = {"material._EmissionColor.r", "material._EmissionColor.g",
+                                    "material._EmissionColor.b", "material._EmissionColor.a"};
+    BoundCurve bounds[4];
+    for (int c = 0; c < 4; ++c)
+        bounds[c] = BindProperty(renderer, channels[c]);
+
+    // Two frames of the curves, written red to alpha as the animation does: each hands over the
+    // colour once, when its blue is in; the alpha is still the one of the frame before.
+    const float frames[2][4] = {{0.25f, 0.5f, 0.75f, 1.0f}, {0.125f, 0.375f, 0.625f, 0.5f}};
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        for (int c = 0; c < 4; ++c)
+        {
+            Properties().SetFloatValue(bounds[c], frames[frame][c]);
+            EXPECT_EQ(size_t(frame) + (c >= 2 ? 1 : 0), gi.emissions.size()) << "frame " << frame << " channel " << c;
+        }
+        ASSERT_EQ(size_t(frame) + 1, gi.emissions.size());
+        const auto& [id, color] = gi.emissions.back();
+        EXPECT_EQ(renderer.GetInstanceID(), id);
+        EXPECT_FLOAT_EQ(frames[frame][0], color.r) << "frame " << frame;
+        EXPECT_FLOAT_EQ(frames[frame][1], color.g) << "frame " << frame;
+        EXPECT_FLOAT_EQ(frames[frame][2], color.b) << "frame " << frame;
+        if (frame == 1)
+            EXPECT_FLOAT_EQ(frames[0][3], color.a) << "the alpha written after the frame before's blue";
+    }
+    SetIEnlighten(nullptr);
+}
+
+TEST_F(RendererAnimationBindingTest, OnlyTheEmissionBlueOfARendererWithARealtimeLightmapReachesRealtimeGI)
+{
+    struct Case
+    {
+        const char* path;
+        int dynamicLightmap; // -1: none
+        bool giPresent;
+        bool handedOver;
+    };
+    const Case cases[] = {
+        {"material._EmissionColor.b", 3, true, true},
+        {"material._EmissionColor.b", -1, true, false},    // no realtime lightmap
+        {"material._EmissionColor.b", 3, false, false},    // no GI module: the write alone
+        {"material._EmissionColor.z", 3, true, false},     // a vector component, not the colour's
+        {"material._Color.b", 3, true, false},             // another colour
+        {"material._EmissionColor.g", 3, true, false},     // not the blue
+        {"material._EmissionColorTint.b", 3, true, false}, // a longer name
+    };
+    InternColourNames();
+    for (const Case& c : cases)
+    {
+        RecordingGI gi;
+        SetIEnlighten(c.giPresent ? &gi : nullptr);
+        MeshRenderer& renderer = MakeRenderer(1);
+        renderer.SetLightmapIndexIntNoDirty(c.dynamicLightmap, kDynamicLightmap);
+        const BoundCurve bound = BindProperty(renderer, c.path);
+        Properties().SetFloatValue(bound, 0.5f);
+        EXPECT_FLOAT_EQ(0.5f, Properties().GetFloatValue(bound)) << c.path << " is written in every case";
+        EXPECT_EQ(c.handedOver ? 1u : 0u, gi.emissions.size())
+            << c.path << " lightmap " << c.dynamicLightmap << " GI " << c.giPresent;
+        SetIEnlighten(nullptr);
+    }
 }
 } // namespace

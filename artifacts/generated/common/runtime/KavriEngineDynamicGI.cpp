@@ -3,6 +3,8 @@
 // rectangle of the terrain), emission requests, and the sky's light made again. Without the
 // scene's lightmap settings the getters answer the settings' defaults and the setters change
 // nothing; without the runtime manager the requests do nothing.
+#include "Runtime/Foundation/Modules/IEnlighten.h"
+#include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/GI/EnlightenRuntimeManager.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Meshes/BaseRenderer.h"
@@ -43,26 +45,27 @@ void DynamicGI_Set_Custom_PropUpdateThreshold(float value)
         settings->m_TemporalCoherenceThreshold = value;
 }
 
-// A null or destroyed renderer never throws here.
+// Both renderer requests go to realtime GI's module interface. A null or destroyed renderer
+// never throws here.
 void DynamicGI_CUSTOM_INTERNAL_CALL_SetEmissive(MonoObject* rendererObject, const ColorRGBAf& color)
 {
-    EnlightenRuntimeManager* manager = GetEnlightenRuntimeManager();
-    if (manager == nullptr)
+    IEnlighten* gi = GetIEnlighten();
+    if (gi == nullptr)
         return;
     const Renderer* renderer = ScriptingObjectArgument<Renderer>(rendererObject);
     if (renderer != nullptr)
-        manager->SetEmissive(renderer->GetInstanceID(), color);
+        gi->SetEmissive(*renderer, color);
 }
 
 void DynamicGI_CUSTOM_UpdateMaterialsForRenderer(MonoObject* rendererObject)
 {
-    EnlightenRuntimeManager* manager = GetEnlightenRuntimeManager();
-    if (manager == nullptr)
+    IEnlighten* gi = GetIEnlighten();
+    if (gi == nullptr)
         return;
     const Renderer* renderer = ScriptingObjectArgument<Renderer>(rendererObject);
     if (renderer == nullptr)
         Scripting::RaiseNullExceptionObject(rendererObject);
-    manager->UpdateMaterialsForRenderer(renderer->GetInstanceID());
+    gi->UpdateMaterialsForRenderer(renderer->GetInstanceID());
 }
 
 // uvBounds: the rectangle of the terrain, in fractions of it (0 to 1).
