@@ -7,6 +7,7 @@
 #include "Runtime/Animator/Controller/RuntimeAnimatorController.h"
 #include "Runtime/Animator/Evaluation/RootMotion.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/Animator/Avatar/Avatar.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
@@ -43,6 +44,7 @@ void Animator::InitializeClass()
     GameObject::RegisterMessageHandler(ClassID(Animator), kDidModifyAnimatorController, &HandleBindingsChanged, 0);
     GameObject::RegisterMessageHandler(ClassID(Animator), kDidModifyMotion, &HandleBindingsChanged, 0);
     GameObject::RegisterMessageHandler(ClassID(Animator), kDidModifyAvatar, &HandleBindingsChanged, 0);
+    GameObject::RegisterMessageHandler(ClassID(Animator), kDidAddComponent, &HandleComponentAdded, ClassID(Component));
     CreateAnimatorManager();
 }
 
@@ -56,6 +58,15 @@ void Animator::HandleTransformChanged(Object* receiver, int, MessageData& data)
 void Animator::HandleBindingsChanged(Object* receiver, int, MessageData&)
 {
     static_cast<Animator*>(receiver)->ClearBindings();
+}
+
+// A renderer added to the Animator's own game object joins the renderers that decide its
+// visibility.
+void Animator::HandleComponentAdded(Object* receiver, int, MessageData& data)
+{
+    Animator& animator = *static_cast<Animator*>(receiver);
+    if (dynamic_cast<BaseRenderer*>(data.GetObject()) != nullptr && animator.IsActive())
+        animator.RebuildRendererList();
 }
 
 template<class TransferFunction> void Animator::Transfer(TransferFunction& transfer)

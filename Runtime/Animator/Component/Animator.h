@@ -201,6 +201,7 @@ private:
     void OnTransformChanged(int changeMask);
     static void HandleTransformChanged(Object* receiver, int, MessageData& data);
     static void HandleBindingsChanged(Object* receiver, int, MessageData&);
+    static void HandleComponentAdded(Object* receiver, int, MessageData& data);
     // Culling (AnimatorCulling.cpp).
     void RebuildRendererList();
     void ClearRenderers();
