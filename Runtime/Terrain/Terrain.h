@@ -146,6 +146,9 @@ public:
     // The detail renderer of the camera's record; null without one.
     DetailRenderer* GetDetailRendererForCamera(const Camera& camera);
     bool GetDrawTreesAndFoliage() const { return m_DrawTreesAndFoliage; }
+    // Whether the trees take their probes from the terrain's baked probe set.
+    bool GetBakeLightProbesForTrees() const { return m_BakeLightProbesForTrees; }
+    void SetBakeLightProbesForTrees(bool bake) { m_BakeLightProbesForTrees = bake; }
     void SetDrawTreesAndFoliage(bool draw) { m_DrawTreesAndFoliage = draw; }
     int GetReflectionProbeUsage() const { return m_ReflectionProbeUsage; }
     void SetReflectionProbeUsage(int usage) { m_ReflectionProbeUsage = usage; }

@@ -4,6 +4,8 @@
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
+#include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
@@ -290,6 +292,19 @@ void TerrainManager::QueuePatches(Camera& camera)
     }
 }
 
+std::pair<int, int> TerrainManager::FindTreeProbeRange(const Terrain& terrain)
+{
+    // The baked set of one probe per tree is stored under the terrain's hash in the scene mapping.
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    const LightProbes* probes = settings != nullptr ? settings->GetLightProbes() : nullptr;
+    if (!terrain.GetBakeLightProbesForTrees() || terrain.GetTerrainData() == nullptr || probes == nullptr)
+        return {-1, 0};
+    const GIRendererInformation* entry = settings->GetSceneMapping().FindRenderer(terrain.GetInstanceID());
+    if (entry == nullptr)
+        return {-1, 0};
+    return probes->FindNonTetrahedralizedProbeSet(entry->instanceHash);
+}
+
 void TerrainManager::QueueTrees(Camera& camera)
 {
     for (Terrain* terrain : m_CulledTerrains)
@@ -317,8 +332,8 @@ void TerrainManager::QueueTrees(Camera& camera)
                                          : Vector3f(0, 0, 1);
             lights.push_back({forward, light->GetFinalColor()});
         }
-        // No baked probe sets for trees are loaded: every probe-using tree renderer blends.
-        record->treeRenderer->SetLightProbeRange(-1, 0);
+        const std::pair<int, int> probes = FindTreeProbeRange(*terrain);
+        record->treeRenderer->SetLightProbeRange(probes.first, probes.second);
         record->treeRenderer->Render(camera, lights, terrain->GetTreeDistance(), terrain->GetTreeBillboardDistance(),
                                      terrain->GetTreeCrossFadeLength(), layer);
     }

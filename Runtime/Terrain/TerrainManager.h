@@ -8,6 +8,7 @@
 // terrains. Published by the module's setup (SetupTerrainModule)
 // and withdrawn by its clean-up; main thread only.
 #include <map>
+#include <utility>
 #include <vector>
 #include "Runtime/Foundation/Modules/ITerrainManager.h"
 
@@ -37,6 +38,10 @@ public:
 
     // The terrains the last pass took, in the order of the active list.
     const std::vector<Terrain*>& GetCulledTerrains() const { return m_CulledTerrains; }
+    // The terrain's baked set of tree probes (first probe, count): the set the scene's probes
+    // store under the terrain's entry in the lightmap settings' scene mapping; (-1, 0) without
+    // one, or when the terrain does not bake probes for its trees.
+    static std::pair<int, int> FindTreeProbeRange(const Terrain& terrain);
 
 private:
     void ChooseLevelsOfDetail(Camera& camera, uint32_t cullingMask);

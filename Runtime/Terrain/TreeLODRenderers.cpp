@@ -26,6 +26,7 @@
 #include "Runtime/Terrain/SpeedTreeWindManager.h"
 #include "Runtime/Terrain/Tree.h"
 #include "Runtime/Terrain/TreeDatabase.h"
+#include "Runtime/Terrain/TreeRendererPool.h"
 
 using Kavri::Material;
 
@@ -91,8 +92,9 @@ MaterialPropertyBlock MakeBillboardDrawProperties(const MaterialPropertyBlock* c
     return block;
 }
 
-// What the wind refresh after the cull needs of a queued tree renderer: its owner (checked
-// against the live owners before use) and its wind record, once per renderer.
+// What the wind refresh after the cull needs of a tree renderer: its owner (checked against the
+// live owners before use) and its wind record; handled once a pass (cleared when the nodes are
+// collected for the next cull).
 struct TreeLODWindLink
 {
     TreeLODRenderers* owner = nullptr;
@@ -113,6 +115,7 @@ public:
     void Render(int subsetIndex, const ChannelAssigns& channels) override { RenderSubMesh(subsetIndex, channels); }
     // A tree with active wind carries its own block: it is drawn alone.
     bool AllowsBatching() const override { return m_Mesh != nullptr && !m_WindActive; }
+    int GetLayer() const override { return *m_OwnerLayer; }
 
     void Setup(const TreeLODNode& node, const MeshRenderer& source, Mesh& mesh, int layer)
     {
@@ -124,11 +127,21 @@ public:
         m_ReflectionProbeUsage = source.GetReflectionProbeUsage();
         m_LightProbeMode = source.GetLightProbeMode();
     }
-
-    static void* operator new(size_t size) { return ::operator new(size); }
-    static void operator delete(void* pointer) { ::operator delete(pointer); }
+    void SetLightProbe(int mode, int index)
+    {
+        m_LightProbeMode = mode;
+        m_LastLightProbeTetIndex = index;
+    }
+    void SetWindBlock(const MaterialPropertyBlock* block)
+    {
+        if (block != nullptr)
+            SetPropertyBlock(*block);
+        else
+            SetCustomPropertiesShared(nullptr);
+    }
 
     std::vector<PPtr<Material>> m_Materials;
+    const int* m_OwnerLayer = nullptr;
     bool m_WindActive = false;
     TreeLODWindLink m_Wind;
 };
@@ -148,7 +161,20 @@ public:
         const BillboardBatchManager* manager = GetBillboardBatchManagerPtr();
         return manager != nullptr ? manager->GetRenderMesh(m_Asset) : nullptr;
     }
-    void UseLightProbes() { m_LightProbeMode = kLightProbeModeBlend; }
+    int GetLayer() const override { return *m_OwnerLayer; }
+    void SetLightProbe(int mode, int index)
+    {
+        m_LightProbeMode = mode;
+        m_LastLightProbeTetIndex = index;
+    }
+    void SetBatchMaterial(Material* material) { m_Material = PPtr<Material>(material); }
+    void SetWindBlock(const MaterialPropertyBlock* block)
+    {
+        if (block != nullptr)
+            SetPropertyBlock(*block);
+        else
+            SetCustomPropertiesShared(nullptr);
+    }
 
     void DrawSingle(const ChannelAssigns& channels, const MaterialPropertyBlock* custom)
     {
@@ -161,10 +187,8 @@ public:
         DrawMeshSubMesh(device, channels, *mesh, 0, nullptr);
     }
 
-    static void* operator new(size_t size) { return ::operator new(size); }
-    static void operator delete(void* pointer) { ::operator delete(pointer); }
-
     int32_t m_Asset = 0;
+    const int* m_OwnerLayer = nullptr;
     TreeLODWindLink m_Wind;
     float m_WidthScale = 1;
     float m_HeightScale = 1;
@@ -212,9 +236,10 @@ void TreeLODBillboardRenderer::RenderMultiple(const RenderMultipleMeshData& data
 }
 } // namespace
 
-TreeLODRenderers::TreeLODRenderers(TreeDatabase& database, const Vector3f& terrainPosition)
-    : m_Database(&database), m_Position(terrainPosition), m_TerrainSize(database.GetHeightmapSize()),
-      m_LODData(std::make_unique<LODGroupManager>(kMemTerrain))
+TreeLODRenderers::TreeLODRenderers(TreeDatabase& database, const Vector3f& terrainPosition, TreeRendererPool& pool)
+    : m_Database(&database), m_Pool(&pool), m_Position(terrainPosition), m_TerrainSize(database.GetHeightmapSize()),
+      m_LODData(std::make_unique<LODGroupManager>(kMemTerrain)), m_LODTreeNodes(kMemTerrain),
+      m_LODTreeBounds(kMemTerrain)
 {
     if (gLiveLODTrees.empty())
         GlobalCallbacks::Get().cullRenderers.Register(&TreeLODRenderers::RefreshVisibleTreeWind);
@@ -231,9 +256,9 @@ TreeLODRenderers::~TreeLODRenderers()
 
 void TreeLODRenderers::RefreshVisibleTreeWind(const IndexList* lists, const RendererCullData* renderers)
 {
-    // Terrains queue their trees with the camera's own intermediate renderers.
-    const IndexList& visible = lists[kCameraIntermediateRenderers];
-    const SceneNode* nodes = renderers[kCameraIntermediateRenderers].nodes;
+    // Terrains hand their trees' nodes to the cull's terrain list.
+    const IndexList& visible = lists[kTerrainRenderers];
+    const SceneNode* nodes = renderers[kTerrainRenderers].nodes;
     if (nodes == nullptr)
         return;
     for (int32_t i = 0; i < visible.size; ++i)
@@ -250,9 +275,7 @@ void TreeLODRenderers::RefreshVisibleTreeWind(const IndexList* lists, const Rend
             link.handled = true;
             bool active = false;
             float clock = 0;
-            if (const MaterialPropertyBlock* block =
-                    link.owner->GetWindProperties(link.windIndex, false, active, clock))
-                mesh->SetPropertyBlock(*block);
+            mesh->SetWindBlock(link.owner->GetWindProperties(link.windIndex, false, active, clock));
             mesh->m_WindActive = active;
         }
         else if (auto* billboard = dynamic_cast<TreeLODBillboardRenderer*>(node.renderer))
@@ -264,8 +287,7 @@ void TreeLODRenderers::RefreshVisibleTreeWind(const IndexList* lists, const Rend
             link.handled = true;
             bool active = false;
             float clock = 0;
-            if (const MaterialPropertyBlock* block = link.owner->GetWindProperties(link.windIndex, true, active, clock))
-                billboard->SetPropertyBlock(*block);
+            billboard->SetWindBlock(link.owner->GetWindProperties(link.windIndex, true, active, clock));
             billboard->m_WindValue = clock;
         }
     }
@@ -297,6 +319,16 @@ void TreeLODRenderers::Create()
 void TreeLODRenderers::Cleanup()
 {
     m_LODData->ClearAllLODGroups();
+    // The renderers live in the pool's blocks: destroyed here, their memory freed with the blocks.
+    for (size_t i = 0; i < m_LODTreeNodes.size(); ++i)
+    {
+        if (m_Nodes[i].kind == kTreeLODMesh)
+            static_cast<TreeLODMeshRenderer*>(m_LODTreeNodes[i].renderer)->~TreeLODMeshRenderer();
+        else
+            static_cast<TreeLODBillboardRenderer*>(m_LODTreeNodes[i].renderer)->~TreeLODBillboardRenderer();
+    }
+    m_LODTreeNodes.clear();
+    m_LODTreeBounds.clear();
     m_Nodes.clear();
     m_InstanceToNode.clear();
     if (BillboardBatchManager* manager = GetBillboardBatchManagerPtr())
@@ -439,13 +471,11 @@ void TreeLODRenderers::CreateLODTreeRenderers(int instance)
     const int lodIndex =
         m_LODData->AddLODGroup(nullptr, placement.GetPosition(), group->GetSize() * factor, levels, levelCount);
 
-    const auto addNode = [&](TreeLODNode& node) {
+    const auto describe = [&](TreeLODNode& node) {
         node.instance = instance;
         node.windIndex = wind;
         node.lodIndex = lodIndex;
         node.zeroScale = zero;
-        TransformAABB(node.localBounds, node.worldMatrix, node.worldBounds);
-        m_Nodes.push_back(node);
     };
 
     // One renderer per listed mesh renderer, with every level that lists it: a renderer in two
@@ -455,7 +485,7 @@ void TreeLODRenderers::CreateLODTreeRenderers(int instance)
         for (const LODRenderer& listed : group->GetLODs()[size_t(k)].renderers)
         {
             const MeshRenderer* renderer = AsMeshRenderer(listed.renderer);
-            const Mesh* mesh = renderer != nullptr ? static_cast<Mesh*>(renderer->GetSharedMesh()) : nullptr;
+            Mesh* mesh = renderer != nullptr ? static_cast<Mesh*>(renderer->GetSharedMesh()) : nullptr;
             if (mesh == nullptr)
                 continue;
             const int32_t id = renderer->GetInstanceID();
@@ -472,7 +502,15 @@ void TreeLODRenderers::CreateLODTreeRenderers(int instance)
             node.localBounds = mesh->GetLocalAABB();
             node.lodMask = at->m_LODMask;
             node.disabled = zero;
-            addNode(node);
+            describe(node);
+            void* place = m_Pool->Allocate(sizeof(TreeLODMeshRenderer), alignof(TreeLODMeshRenderer));
+            auto* made = ::new (place) TreeLODMeshRenderer();
+            made->Setup(node, *renderer, *mesh, m_Layer);
+            made->m_OwnerLayer = &m_Layer;
+            made->m_Wind.owner = this;
+            const bool noWind = made->m_Materials.empty() || !UsesTreeWind(made->m_Materials[0]);
+            made->m_Wind.windIndex = noWind ? -1 : wind;
+            AddNode(node, *made);
         }
 
     if (asset != nullptr && levelCount > 0)
@@ -492,8 +530,22 @@ void TreeLODRenderers::CreateLODTreeRenderers(int instance)
                                                                std::fabs(tree.widthScale))));
             node.lodMask = 1u << (levelCount - 1);
             node.disabled = zero || found->material == nullptr || found->mesh == nullptr;
+            describe(node);
             found->nodes.push_back(int(m_Nodes.size()));
-            addNode(node);
+            void* place = m_Pool->Allocate(sizeof(TreeLODBillboardRenderer), alignof(TreeLODBillboardRenderer));
+            auto* made = ::new (place) TreeLODBillboardRenderer();
+            made->Initialize(node.worldMatrix, node.localBounds, PPtr<Material>(found->material), m_Layer,
+                             kShadowCastingOff, false);
+            made->m_Asset = found->asset;
+            made->m_OwnerLayer = &m_Layer;
+            made->m_WidthScale = tree.widthScale;
+            made->m_HeightScale = tree.heightScale;
+            made->m_Rotation = tree.rotation;
+            if (billboard->GetLightProbeMode() != kLightProbeModeOff)
+                made->SetLightProbe(kLightProbeModeBlend, -1);
+            made->m_Wind.owner = this;
+            made->m_Wind.windIndex = UsesTreeWind(found->material) ? wind : -1;
+            AddNode(node, *made);
         }
     }
 }
@@ -522,6 +574,9 @@ void TreeLODRenderers::RefreshLODState(int layer)
         m_LODData->SetLODBias(global->GetLODBias());
         m_LODData->SetMaximumLOD(global->GetMaximumLOD());
     }
+    if (layer != m_Layer)
+        for (SceneNode& node : m_LODTreeNodes)
+            node.layer = layer;
     m_Layer = layer;
     BillboardBatchManager* manager = GetBillboardBatchManagerPtr();
     for (TreeBillboardAssetEntry& entry : m_BillboardAssets)
@@ -536,6 +591,10 @@ void TreeLODRenderers::RefreshLODState(int layer)
         {
             TreeLODNode& node = m_Nodes[size_t(index)];
             node.disabled = node.zeroScale || material == nullptr || mesh == nullptr;
+            m_LODTreeNodes[size_t(index)].disabled = node.disabled;
+            auto& renderer = *static_cast<TreeLODBillboardRenderer*>(m_LODTreeNodes[size_t(index)].renderer);
+            renderer.SetBatchMaterial(material);
+            renderer.m_Wind.windIndex = UsesTreeWind(material) ? node.windIndex : -1;
         }
     }
 }
@@ -569,75 +628,67 @@ const MaterialPropertyBlock* TreeLODRenderers::GetWindProperties(int windIndex, 
     return record.m_HasMeshLayout ? &record.m_MeshProperties : nullptr;
 }
 
-void TreeLODRenderers::Render(Camera& camera, int layer)
+void TreeLODRenderers::RefreshForPass(int layer, bool refreshWindAssets)
 {
-    if (m_Nodes.empty())
-        return;
-    RefreshPrototypeWindAssets();
+    if (refreshWindAssets)
+        RefreshPrototypeWindAssets();
     RefreshLODState(layer);
+}
+
+void TreeLODRenderers::CollectTreeSceneNodes(dynamic_array<SceneNode>& nodes, dynamic_array<AABB>& bounds)
+{
+    nodes.insert(nodes.end(), m_LODTreeNodes.begin(), m_LODTreeNodes.end());
+    bounds.insert(bounds.end(), m_LODTreeBounds.begin(), m_LODTreeBounds.end());
     for (TreeWindRecord& record : m_WindRecords)
         record.m_Flags = 0;
-
-    // The levels this camera's culling will keep: nodes of other levels are not queued at all.
-    const size_t lodRecords = size_t(m_LODData->GetLODGroupCount());
-    dynamic_array<uint8_t> masks(kMemTempAlloc);
-    dynamic_array<float> fades(kMemTempAlloc);
-    masks.resize_uninitialized(lodRecords);
-    fades.resize_uninitialized(lodRecords);
-    m_LODData->CalculateLODMasks(camera.GetOrthographic(), camera.GetOrthographicSize(), camera.GetFov(),
-                                 camera.GetPosition(), masks.data(), fades.data());
-
-    IntermediateRenderers& list = camera.GetIntermediateRenderers();
-    const std::vector<TreeInstance>& instances = m_Database->GetInstances();
-    const std::vector<TreeDatabase::Prototype>& records = m_Database->GetPrototypes();
-    for (const TreeLODNode& node : m_Nodes)
+    for (size_t i = 0; i < m_LODTreeNodes.size(); ++i)
     {
-        if (node.disabled || (masks[size_t(node.lodIndex)] & node.lodMask) == 0)
-            continue;
-        // Trees changed since the descriptions were made are rebuilt at the next pass; until then
-        // a description past the trees or their kinds is passed over.
-        if (size_t(node.instance) >= instances.size() ||
-            size_t(instances[size_t(node.instance)].index) >= records.size())
-            continue;
-        IntermediateRenderer* queued = nullptr;
-        if (node.kind == kTreeLODMesh)
-        {
-            const MeshRenderer* source = AsMeshRenderer(PPtr<Renderer>(node.renderer));
-            Mesh* mesh = source != nullptr ? static_cast<Mesh*>(source->GetSharedMesh()) : nullptr;
-            if (mesh == nullptr)
-                continue;
-            auto* renderer = new TreeLODMeshRenderer();
-            renderer->Setup(node, *source, *mesh, layer);
-            const bool noWind = renderer->m_Materials.empty() || !UsesTreeWind(renderer->m_Materials[0]);
-            renderer->m_Wind.owner = this;
-            renderer->m_Wind.windIndex = noWind ? -1 : node.windIndex;
-            queued = renderer;
-        }
+        if (m_Nodes[i].kind == kTreeLODMesh)
+            static_cast<TreeLODMeshRenderer*>(m_LODTreeNodes[i].renderer)->m_Wind.handled = false;
         else
-        {
-            const TreeBillboardAssetEntry& entry = m_BillboardAssets[size_t(node.billboardEntry)];
-            const TreeInstance& tree = instances[size_t(node.instance)];
-            auto* renderer = new TreeLODBillboardRenderer();
-            renderer->Initialize(node.worldMatrix, node.localBounds, PPtr<Material>(entry.material), layer,
-                                 kShadowCastingOff, false);
-            renderer->m_Asset = entry.asset;
-            renderer->m_WidthScale = tree.widthScale;
-            renderer->m_HeightScale = tree.heightScale;
-            renderer->m_Rotation = tree.rotation;
-            const BillboardRenderer* source = records[size_t(tree.index)].billboardRenderer;
-            if (source != nullptr && source->GetLightProbeMode() != 0)
-                renderer->UseLightProbes();
-            const bool noWind = !UsesTreeWind(entry.material);
-            renderer->m_Wind.owner = this;
-            renderer->m_Wind.windIndex = noWind ? -1 : node.windIndex;
-            queued = renderer;
-        }
-        SceneNode sceneNode;
-        sceneNode.renderer = queued;
-        sceneNode.layer = queued->GetLayer();
-        sceneNode.lodArrayIndex = uint16_t(m_LODData->GetManagerID());
-        sceneNode.lodGroupIndex = uint16_t(node.lodIndex);
-        sceneNode.lodMask = node.lodMask;
-        list.Add(sceneNode, node.worldBounds);
+            static_cast<TreeLODBillboardRenderer*>(m_LODTreeNodes[i].renderer)->m_Wind.handled = false;
     }
+}
+
+void TreeLODRenderers::SetLightProbeRange(int offset, int count)
+{
+    if (offset == m_ProbeOffset && count == m_ProbeCount)
+        return;
+    m_ProbeOffset = offset;
+    m_ProbeCount = count;
+    for (size_t i = 0; i < m_LODTreeNodes.size(); ++i)
+        ApplyProbeRule(i);
+}
+
+void TreeLODRenderers::ApplyProbeRule(size_t index)
+{
+    // Renderers that take no probes are left alone; the others take their tree's probe of the
+    // baked set, or blend the scene's probes beyond it (or without one).
+    BaseRenderer& renderer = *m_LODTreeNodes[index].renderer;
+    if (renderer.GetLightProbeMode() == kLightProbeModeOff)
+        return;
+    const int instance = m_Nodes[index].instance;
+    const bool inSet = m_ProbeOffset >= 0 && instance < m_ProbeCount;
+    const int mode = inSet ? kLightProbeModeSpecified : kLightProbeModeBlend;
+    const int probe = inSet ? m_ProbeOffset + instance : -1;
+    if (m_Nodes[index].kind == kTreeLODMesh)
+        static_cast<TreeLODMeshRenderer&>(renderer).SetLightProbe(mode, probe);
+    else
+        static_cast<TreeLODBillboardRenderer&>(renderer).SetLightProbe(mode, probe);
+}
+
+void TreeLODRenderers::AddNode(TreeLODNode& node, BaseRenderer& renderer)
+{
+    TransformAABB(node.localBounds, node.worldMatrix, node.worldBounds);
+    SceneNode scene;
+    scene.renderer = &renderer;
+    scene.layer = m_Layer;
+    scene.lodArrayIndex = uint16_t(m_LODData->GetManagerID());
+    scene.lodGroupIndex = uint16_t(node.lodIndex);
+    scene.lodMask = node.lodMask;
+    scene.disabled = node.disabled;
+    m_Nodes.push_back(node);
+    m_LODTreeNodes.push_back(scene);
+    m_LODTreeBounds.push_back(node.worldBounds);
+    ApplyProbeRule(m_LODTreeNodes.size() - 1);
 }

@@ -7,7 +7,9 @@
 // billboard drawn through the billboard batch manager. Each tree has one record in this object's
 // own LOD group manager (at the tree's foot, the group's size times the tree's scale); the
 // renderers' scene nodes carry that record and their level mask, so the camera's culling keeps
-// one level per tree as it does for scene LOD groups.
+// one level per tree as it does for scene LOD groups. The renderers are made in the owning tree
+// renderer's blocks (TreeRendererPool) and kept with their scene nodes and world bounds from pass
+// to pass; the camera's cull takes the nodes with the mesh trees' (CollectTreeSceneNodes).
 //
 // Trees whose prototype's Tree component names a wind asset get a wind record each. After the
 // camera's cull (the culling pass's callback, RefreshVisibleTreeWind) each visible renderer of a
@@ -27,16 +29,18 @@
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/ObjectModel/PPtr.h"
+#include "Runtime/Rendering/Culling/SceneNode.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Terrain/SpeedTreeWind.h"
 
-class Camera;
+class BaseRenderer;
 struct IndexList;
 struct RendererCullData;
 class LODGroupManager;
 class Mesh;
 class SpeedTreeWindAsset;
 class TreeDatabase;
+class TreeRendererPool;
 struct TreeInstance;
 namespace Kavri
 {
@@ -85,7 +89,7 @@ struct TreeWindRecord
     bool m_HasBillboardLayout = false;
 };
 
-// One per-tree renderer as it is queued each frame.
+// The description of one per-tree renderer, at the same index as its scene node.
 struct TreeLODNode
 {
     int kind = kTreeLODMesh;
@@ -99,7 +103,7 @@ struct TreeLODNode
     int lodIndex = 0;
     uint32_t lodMask = 0;
     bool zeroScale = false; // the tree's width or height scale is 0
-    bool disabled = false;  // not queued: zero scale, or a billboard without material or mesh
+    bool disabled = false;  // not culled: zero scale, or a billboard without material or mesh
 };
 
 // A billboard asset the trees draw, registered with the batch manager, with the material and
@@ -115,24 +119,35 @@ struct TreeBillboardAssetEntry
 class TreeLODRenderers
 {
 public:
-    TreeLODRenderers(TreeDatabase& database, const Vector3f& terrainPosition);
+    // The renderers are made in the pool, which is released (after Cleanup) by its owner.
+    TreeLODRenderers(TreeDatabase& database, const Vector3f& terrainPosition, TreeRendererPool& pool);
     ~TreeLODRenderers();
     TreeLODRenderers(const TreeLODRenderers&) = delete;
     TreeLODRenderers& operator=(const TreeLODRenderers&) = delete;
 
     // Builds the prototype entries, the billboard entries and every tree's descriptions.
     void Create();
-    // Gives everything back (LOD records, billboard assets, wind records).
+    // Gives everything back (renderers, LOD records, billboard assets, wind records); the pool's
+    // blocks stay with their owner.
     void Cleanup();
     // After the database appended a tree.
     void InjectTree();
-    // Queues the enabled trees' renderers of the levels the camera chooses with the camera.
-    void Render(Camera& camera, int layer);
+    // Once a pass: the global LOD bias and maximum level, the layer, the billboards' material
+    // and mesh from the batch manager and, unless the renderers were just made, the prototypes'
+    // wind assets.
+    void RefreshForPass(int layer, bool refreshWindAssets);
+    // Appends every renderer's scene node and world bounds; the wind records and renderers may
+    // take their wind again in the cull that follows.
+    void CollectTreeSceneNodes(dynamic_array<SceneNode>& nodes, dynamic_array<AABB>& bounds);
+    // The terrain's baked probe set (offset -1: none), applied to probe-using renderers.
+    void SetLightProbeRange(int offset, int count);
     // The culling pass's callback (registered while any of these lives): the visible tree
-    // renderers of the camera's list take their wind, each once.
+    // renderers of the terrain list take their wind, each once a pass.
     static void RefreshVisibleTreeWind(const IndexList* lists, const RendererCullData* renderers);
 
     bool IsEmpty() const { return m_Nodes.empty(); }
+    const dynamic_array<SceneNode>& GetLODTreeNodes() const { return m_LODTreeNodes; }
+    const dynamic_array<AABB>& GetLODTreeBounds() const { return m_LODTreeBounds; }
     const std::vector<TreeLODPrototypeData>& GetPrototypes() const { return m_LODPrototypes; }
     const std::vector<TreeLODNode>& GetNodes() const { return m_Nodes; }
     const std::vector<TreeWindRecord>& GetWindRecords() const { return m_WindRecords; }
@@ -157,8 +172,12 @@ private:
     void CreateLODTreeRenderers(int instance);
     void RefreshPrototypeWindAssets();
     void RefreshLODState(int layer);
+    // Appends the description with its renderer's scene node and world bounds.
+    void AddNode(TreeLODNode& node, BaseRenderer& renderer);
+    void ApplyProbeRule(size_t node);
 
     TreeDatabase* m_Database;
+    TreeRendererPool* m_Pool;
     Vector3f m_Position;
     Vector3f m_TerrainSize;
     int m_Layer = 0;
@@ -166,6 +185,10 @@ private:
     std::vector<TreeLODPrototypeData> m_LODPrototypes;
     std::vector<TreeWindRecord> m_WindRecords;
     std::vector<TreeLODNode> m_Nodes;
+    dynamic_array<SceneNode> m_LODTreeNodes;
+    dynamic_array<AABB> m_LODTreeBounds;
+    int m_ProbeOffset = -1;
+    int m_ProbeCount = 0;
     std::vector<TreeBillboardAssetEntry> m_BillboardAssets;
     std::vector<int> m_InstanceToNode;
 };

@@ -41,9 +41,6 @@ constexpr int kTreeRendererHideFlags = 61;
 constexpr uint32_t kImposterClearSolidColor = 2;
 constexpr uint32_t kImposterClearNothing = 4;
 constexpr float kDegreesToRadians = 0.01745329238474369f;
-// The per-tree renderers' blocks: many renderers each, released together.
-constexpr size_t kTreeRendererPoolBlock = 8192;
-constexpr size_t kTreeRendererPoolAlignment = 16;
 
 struct TreeShaderNames
 {
@@ -332,27 +329,6 @@ void TreeMeshRenderer::SetLightProbe(int mode, int index)
     m_LastLightProbeTetIndex = index;
 }
 
-void* TreeRendererPool::Allocate(size_t size, size_t alignment)
-{
-    size_t start = (m_Used + alignment - 1) / alignment * alignment;
-    if (m_Blocks.empty() || start + size > m_Blocks.back().second)
-    {
-        const size_t bytes = std::max<size_t>(kTreeRendererPoolBlock, size);
-        m_Blocks.emplace_back(KAVRI_MALLOC_ALIGNED(kMemTerrain, bytes, kTreeRendererPoolAlignment), bytes);
-        start = 0;
-    }
-    m_Used = start + size;
-    return static_cast<char*>(m_Blocks.back().first) + start;
-}
-
-void TreeRendererPool::Release()
-{
-    for (const auto& [block, bytes] : m_Blocks)
-        KAVRI_FREE(kMemTerrain, block);
-    m_Blocks.clear();
-    m_Used = 0;
-}
-
 TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& terrainPosition)
     : m_BillboardProperties(kMemTerrain), m_TerrainSize(0, 0, 0), m_Position(terrainPosition), m_NearTrees(kMemTerrain),
       m_InstanceToNode(kMemTerrain), m_MeshTreeNodes(kMemTerrain), m_MeshTreeBounds(kMemTerrain)
@@ -376,9 +352,8 @@ TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& terrainPositi
             m_BillboardMaterial->SetTexture(TreeNames().mainTex, m_Imposter->GetTexture());
     }
     BuildPartition();
+    m_LODTrees = std::make_unique<TreeLODRenderers>(database, terrainPosition, m_RendererPool);
     CreateRenderers();
-    m_LODTrees = std::make_unique<TreeLODRenderers>(database, terrainPosition);
-    m_LODTrees->Create();
 }
 
 TreeRenderer::~TreeRenderer()
@@ -411,6 +386,7 @@ void TreeRenderer::CreateRenderers()
     std::fill(m_InstanceToNode.begin(), m_InstanceToNode.end(), -1);
     for (size_t i = 0; i < count; ++i)
         CreateMeshTreeRenderer(int(i));
+    m_LODTrees->Create();
 }
 
 void TreeRenderer::CleanupRenderers()
@@ -420,6 +396,9 @@ void TreeRenderer::CleanupRenderers()
         static_cast<TreeMeshRenderer*>(node.renderer)->~TreeMeshRenderer();
     m_MeshTreeNodes.clear();
     m_MeshTreeBounds.clear();
+    // The level-of-detail trees' renderers share the blocks.
+    if (m_LODTrees != nullptr)
+        m_LODTrees->Cleanup();
     m_RendererPool.Release();
 }
 
@@ -451,7 +430,8 @@ void TreeRenderer::InjectTree()
     if (m_Database == nullptr || m_Database->GetTreeInstanceCount() == 0)
         return;
     m_InstanceToNode.push_back(-1);
-    m_LODTrees->InjectTree();
+    if (!m_NeedsRebuild)
+        m_LODTrees->InjectTree();
     const TreeInstance& tree = m_Database->GetInstances().back();
     const size_t kind = size_t(tree.index);
     if (kind >= m_Database->GetPrototypes().size() || m_Database->GetPrototypes()[kind].kind != kTreeKindMesh)
@@ -484,7 +464,6 @@ void TreeRenderer::ReloadTrees()
         return;
     BuildPartition();
     m_NeedsRebuild = true;
-    m_LODTrees->Create();
 }
 
 void TreeRenderer::SetLightProbeRange(int offset, int count)
@@ -493,6 +472,8 @@ void TreeRenderer::SetLightProbeRange(int offset, int count)
         return;
     m_ProbeOffset = offset;
     m_ProbeCount = count;
+    if (m_LODTrees != nullptr)
+        m_LODTrees->SetLightProbeRange(offset, count);
     for (SceneNode& node : m_MeshTreeNodes)
     {
         TreeMeshRenderer& renderer = *static_cast<TreeMeshRenderer*>(node.renderer);
@@ -505,7 +486,7 @@ void TreeRenderer::SetLightProbeRange(int offset, int count)
     }
 }
 
-void TreeRenderer::CollectTreeSceneNodes(dynamic_array<SceneNode>& nodes, dynamic_array<AABB>& bounds) const
+void TreeRenderer::CollectTreeSceneNodes(dynamic_array<SceneNode>& nodes, dynamic_array<AABB>& bounds)
 {
     for (int instance : m_NearTrees)
     {
@@ -513,6 +494,9 @@ void TreeRenderer::CollectTreeSceneNodes(dynamic_array<SceneNode>& nodes, dynami
         nodes.push_back(m_MeshTreeNodes[index]);
         bounds.push_back(m_MeshTreeBounds[index]);
     }
+    // Renderers waiting for their rebuild may describe trees that are gone.
+    if (m_LODTrees != nullptr && !m_NeedsRebuild)
+        m_LODTrees->CollectTreeSceneNodes(nodes, bounds);
 }
 
 void TreeRenderer::Render(Camera& camera, const std::vector<TreeLight>& lights, float treeDistance,
@@ -520,16 +504,17 @@ void TreeRenderer::Render(Camera& camera, const std::vector<TreeLight>& lights, 
 {
     if (m_Database == nullptr)
         return;
-    if (m_NeedsRebuild)
+    const bool rebuild = m_NeedsRebuild;
+    if (rebuild)
     {
         CleanupRenderers();
         CreateRenderers();
         m_NeedsRebuild = false;
     }
+    m_LODTrees->RefreshForPass(layer, !rebuild);
     m_Layer = layer;
     Plane planes[kPlaneFrustumNum];
     ExtractProjectionPlanes(camera.GetWorldToClipMatrix(), planes);
-    m_LODTrees->Render(camera, layer);
     if (m_RootNode == nullptr)
     {
         m_NearTrees.clear();

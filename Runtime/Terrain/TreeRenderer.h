@@ -8,7 +8,8 @@
 // one-frame renderers (the billboard meshes of leaves stay from frame to frame while the leaves
 // stay in view); each mesh tree has a renderer of its own (TreeMeshRenderer), kept with its scene
 // node from pass to pass in blocks the tree renderer owns, whose values the pass refreshes for the
-// near trees and whose nodes the camera's cull takes (CollectTreeSceneNodes).
+// near trees and whose nodes the camera's cull takes (CollectTreeSceneNodes). The trees with
+// levels of detail (TreeLODRenderers.h) keep their renderers in the same blocks.
 //
 // Invariants: nothing is drawn without a database that has at least one usable prototype; a
 // renderer built from a database is dropped (by its terrain) when the database's prototypes
@@ -26,6 +27,7 @@
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Terrain/TreeImposterLayout.h"
 #include "Runtime/Terrain/TreePartition.h"
+#include "Runtime/Terrain/TreeRendererPool.h"
 
 class Camera;
 class Mesh;
@@ -121,27 +123,6 @@ private:
     const dynamic_array<Kavri::Material*>* m_Materials; // the prototype record's copies
 };
 
-// Blocks of at least 8192 bytes that the per-tree renderers are made in and released with
-// together.
-class TreeRendererPool
-{
-public:
-    TreeRendererPool() = default;
-    ~TreeRendererPool() { Release(); }
-    TreeRendererPool(const TreeRendererPool&) = delete;
-    TreeRendererPool& operator=(const TreeRendererPool&) = delete;
-
-    // Room for one object of that size and alignment (at most the block's).
-    void* Allocate(size_t size, size_t alignment);
-    // Every block at once; the objects in them are to be destroyed first.
-    void Release();
-    size_t GetBlockCount() const { return m_Blocks.size(); }
-
-private:
-    std::vector<std::pair<void*, size_t>> m_Blocks; // start, size
-    size_t m_Used = 0;                              // in the last block
-};
-
 class TreeRenderer
 {
 public:
@@ -164,8 +145,10 @@ public:
     // The terrain's baked probe set (offset -1: none): probe-using tree renderers take the probe
     // of their tree, or blend probes beyond the set.
     void SetLightProbeRange(int offset, int count);
-    // Appends the nodes and world bounds of the trees the last pass drew as meshes, in its order.
-    void CollectTreeSceneNodes(dynamic_array<SceneNode>& nodes, dynamic_array<AABB>& bounds) const;
+    // Appends the nodes and world bounds of the trees the last pass drew as meshes, in its order,
+    // then those of every renderer of the trees with levels of detail (their levels are chosen
+    // by the cull); those trees' wind may be taken again in the cull that follows.
+    void CollectTreeSceneNodes(dynamic_array<SceneNode>& nodes, dynamic_array<AABB>& bounds);
 
     bool HasDatabase() const { return m_Database != nullptr; }
     const dynamic_array<int>& GetNearTrees() const { return m_NearTrees; }

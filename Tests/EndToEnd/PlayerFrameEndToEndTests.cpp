@@ -900,6 +900,41 @@ void CheckTerrainTreeShadow(const RGBImage& frame)
     }
 }
 
+// Games/TerrainLeavesShadow.json: the scene of Games/TerrainTreeShadow.json whose tree is one
+// upright card of the leaves shader in the plane x = 0 (z -4 to 4, 8 high, scaled to 12), its
+// texture (Art/LeafHalf.png, point-filtered) opaque for u below one half (z below 0) and of alpha
+// 0 beyond, cut at 0.5. Seen from above the card is edge-on and covers no pixel. Its shadow falls
+// toward +x: a ground point (x, z) with 0 < x < 12 is behind the card, and in its shadow only where
+// the card is opaque there, z < 0; behind the cut half the ground stays lit, as it would not if
+// the caster cast the card whole.
+void CheckTerrainLeavesShadow(const RGBImage& frame)
+{
+    const auto pixel = [&](int x, int y, int channel) {
+        return int(frame.rgb[(size_t(y) * size_t(frame.width) + size_t(x)) * 3 + channel]);
+    };
+    // The sun's ray from the ground point meets the plane x = 0 at height x; the card reaches 12.
+    const auto shadowed = [](double x, double z) { return x > 0 && x < 12 && z > -4 && z < 0; };
+    struct Expectation
+    {
+        const char* what;
+        double x, z;
+        int grey;
+    };
+    const Expectation expectations[] = {
+        {"behind the opaque half", 5, -2, 102}, {"behind the opaque half, near its top", 10, -3, 102},
+        {"behind the cut half", 5, 2, 192},     {"behind the cut half, near its top", 10, 3, 192},
+        {"past the card's top", 14, -2, 192},   {"toward the sun", -5, -2, 192},
+    };
+    for (const Expectation& e : expectations)
+    {
+        EXPECT_EQ(shadowed(e.x, e.z), e.grey == 102) << e.what; // the table agrees with the geometry
+        const int column = int(std::floor(160 + e.x * 6)), row = int(std::floor(120 - e.z * 6));
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(pixel(column, row, channel), e.grey, 4)
+                << e.what << " at column " << column << ", row " << row << ", channel " << channel;
+    }
+}
+
 // Games/TerrainLODTree.json: the flat terrain of Games/TerrainGrass.json (without grass) with one
 // tree at its centre (the world origin) whose prefab has one level of detail: the built-in quad
 // (1 unit square, facing the camera) scaled by 2 and raised by 1 in the prefab, drawn with the
@@ -1348,6 +1383,17 @@ testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
         // reaching right, three times as long as the tree is wide.
         FrameCase{
             "TerrainTreeShadow", "TerrainTreeShadow", 3, nullptr, {}, kPixelsBeyondTolerance, &CheckTerrainTreeShadow},
+        // Games/TerrainLeavesShadow.json (see CheckTerrainLeavesShadow): a leaf card whose texture
+        // is cut away on one half casting its shadow on a flat terrain, seen from above. The
+        // reference (third frame) shows the grey ground and the card's dark grey shadow reaching
+        // right from the middle over the lower half of the frame only.
+        FrameCase{"TerrainLeavesShadow",
+                  "TerrainLeavesShadow",
+                  3,
+                  nullptr,
+                  {},
+                  kPixelsBeyondTolerance,
+                  &CheckTerrainLeavesShadow},
         // Games/TerrainLODTree.json (see CheckTerrainLODTree): a tree with levels of detail on a
         // flat terrain, drawn by its per-tree renderer.
         FrameCase{"TerrainLODTree", "TerrainLODTree", 3, nullptr, {}, kPixelsBeyondTolerance, &CheckTerrainLODTree});

@@ -5,6 +5,7 @@
 #include <vector>
 #include <gtest/gtest.h>
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
+#include "Runtime/Lighting/Light.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"
@@ -35,6 +36,7 @@ inline void EnsureTerrainClassesRegistered()
     RegisterTextureClasses();
     RegisterMeshesCoreClasses();
     RegisterRenderersCoreClasses(); // tree prefabs: mesh filters, renderers, level-of-detail groups
+    RegisterLightingCoreClasses();  // the scene's probes and lightmap settings (tree probe sets)
     EnsurePersistentTestClasses();
     Kavri::GameObject::InitializeMessageIdentifiers();
     Object::CallInitializeClass();

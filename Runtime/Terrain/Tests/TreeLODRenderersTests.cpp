@@ -1,10 +1,13 @@
 // Trees whose prefab has levels of detail: one renderer per listed mesh renderer and tree (with
 // the levels that list it), a billboard for the last level, placed with the tree's turn and
-// scale; one LOD record per tree that the camera's level choice reads; wind records for trees
-// with a wind asset, filled after the cull for the trees it found visible; trees of no width
-// drawn by nobody until they grow again; billboards of many trees in runs within the limits.
+// scale, kept with their scene nodes in the tree renderer's blocks from pass to pass; one LOD
+// record per tree that the camera's cull reads to keep one level; wind records for trees with a
+// wind asset, filled after the cull for the trees it found visible, once a pass; trees of no
+// width culled by nobody until they grow again; the terrain's baked probe set; billboards of many
+// trees in runs within the limits.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <functional>
 #include <vector>
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
@@ -14,12 +17,16 @@
 #include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
 #include "Runtime/Rendering/Culling/SceneCulling.h"
 #include "Runtime/Meshes/LODGroupManager.h"
+#include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/Renderers/BillboardAsset.h"
 #include "Runtime/Renderers/BillboardBatchManager.h"
 #include "Runtime/Renderers/BillboardRenderer.h"
 #include "Runtime/Renderers/IntermediateRenderer.h"
 #include "Runtime/Renderers/LODGroup.h"
 #include "Runtime/Rendering/Culling/SceneNode.h"
+#include "Runtime/Rendering/Camera/Camera.h"
 #include "Runtime/Terrain/SpeedTreeWindAsset.h"
 #include "Runtime/Terrain/SpeedTreeWindManager.h"
 #include "Runtime/Terrain/Tests/TreeTestSupport.h"
@@ -147,14 +154,16 @@ protected:
         return *record->treeRenderer->GetLODTrees();
     }
 
-    // The tree renderers the camera was given: (kind, level mask) in queue order.
-    static std::vector<std::pair<int, uint32_t>> Queued(Camera& camera)
+    // The tree renderers the camera's whole cull keeps: (kind, level mask) in node order.
+    static std::vector<std::pair<int, uint32_t>> Culled(Camera& camera)
     {
+        CullResults results;
+        camera.Cull(results);
         std::vector<std::pair<int, uint32_t>> found;
-        IntermediateRenderers& list = camera.GetIntermediateRenderers();
-        for (int i = 0; i < list.Count(); ++i)
+        const IndexList& visible = results.visibleLists[kTerrainRenderers];
+        for (int32_t i = 0; i < visible.size; ++i)
         {
-            const SceneNode& node = list.nodes[size_t(i)];
+            const SceneNode& node = results.terrainNodes[size_t(visible.indices[i])];
             if (node.lodMask == 0)
                 continue;
             found.push_back(
@@ -230,14 +239,49 @@ TEST_F(TreeLODRenderersTest, GivesEachTreeARendererPerListedMeshAndABillboardPla
     EXPECT_EQ(data.GetLODGroupData(2).lodCount, 3);
     EXPECT_NE(data.GetManagerID(), 0);
     EXPECT_EQ(GetLODGroupManagerByID(data.GetManagerID()), &data);
+
+    // Each description has its scene node (renderer, record, levels) and world bounds, the
+    // renderers in the tree renderer's blocks; the camera's cull takes them after the mesh trees'.
+    const dynamic_array<SceneNode>& scene = trees.GetLODTreeNodes();
+    ASSERT_EQ(scene.size(), nodes.size());
+    ASSERT_EQ(trees.GetLODTreeBounds().size(), nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(scene[i].lodArrayIndex, data.GetManagerID());
+        EXPECT_EQ(scene[i].lodGroupIndex, nodes[i].lodIndex);
+        EXPECT_EQ(scene[i].lodMask, nodes[i].lodMask);
+        EXPECT_EQ(scene[i].disabled, nodes[i].disabled);
+        EXPECT_EQ(trees.GetLODTreeBounds()[i].GetCenter(),
+                  scene[i].renderer->GetTransformInfoDoNotUpdate().worldAABB.GetCenter());
+    }
+    // Part A of the second tree (bounds 2 up, 1 across) stands 2 units toward -z of the foot,
+    // three times as high and twice as wide: its world centre is 6 up.
+    EXPECT_EQ(trees.GetLODTreeBounds()[4].GetCenter(), Vector3f(260, 6, 768));
+    TreeRenderer& owner = *terrain.GetCameraRenderers(camera)->treeRenderer;
+    EXPECT_EQ(owner.GetRendererPool().GetBlockCount(), 1u);
+    CullResults results;
+    manager().CollectTreeSceneNodes(camera, results);
+    ASSERT_EQ(results.terrainNodes.size(), nodes.size());
+    EXPECT_EQ(results.terrainNodes[0].renderer, scene[0].renderer);
+
+    // The next pass keeps them; removing a tree makes them again for the tree that is left.
+    const BaseRenderer* kept = scene[0].renderer;
+    manager().CullAllTerrains(camera, 0xFFFFFFFF);
+    EXPECT_EQ(trees.GetLODTreeNodes()[0].renderer, kept);
+    EXPECT_EQ(m_Data->GetTreeDatabase().RemoveTrees(0.5f, 0.6f, 0.001f, -1), 1);
+    manager().CullAllTerrains(camera, 0xFFFFFFFF);
+    const TreeLODRenderers& left = *terrain.GetCameraRenderers(camera)->treeRenderer->GetLODTrees();
+    EXPECT_EQ(left.GetLODTreeNodes().size(), 4u);
+    EXPECT_EQ(left.GetLODData().GetLODGroupCount(), 2);
 }
 
-TEST_F(TreeLODRenderersTest, QueuesOnlyTheLevelTheCameraChoosesWithTheTreesRecord)
+TEST_F(TreeLODRenderersTest, TheCameraCullKeepsOnlyTheLevelItChoosesByTheTreesRecord)
 {
     Kavri::Material& bark = m_Maker.MakeMaterial("Tests/Tree Bark");
     GameObject& prefab = MakeGroupTree(false, bark);
     Plant(prefab, {At(0.5f, 0.6f)});
-    Terrain& terrain = MakeTerrain();
+    MakeTerrain();
     // The tree is 4 units across. At 60 degrees of view, level 0 (half the screen) holds up to
     // 4 / (0.5 x 2 tan 30) = 6.9 units from its foot, level 1 (a fifth) up to 17.3, then nothing;
     // the cameras stand 5 up and 3, 10 and 30 units before it.
@@ -252,15 +296,11 @@ TEST_F(TreeLODRenderersTest, QueuesOnlyTheLevelTheCameraChoosesWithTheTreesRecor
         SCOPED_TRACE(c.z);
         Camera& camera = CameraAt(c.z);
         camera.SetFov(60);
-        const TreeLODRenderers& trees = LODTreesOf(terrain, camera);
-        EXPECT_EQ(Queued(camera), c.queued);
-        IntermediateRenderers& list = camera.GetIntermediateRenderers();
+        EXPECT_EQ(Culled(camera), c.queued);
+        // No tree is queued with the camera itself (only the terrain's patches are).
+        const IntermediateRenderers& list = camera.GetIntermediateRenderers();
         for (int i = 0; i < list.Count(); ++i)
-            if (list.nodes[size_t(i)].lodMask != 0)
-            {
-                EXPECT_EQ(list.nodes[size_t(i)].lodArrayIndex, trees.GetLODData().GetManagerID());
-                EXPECT_EQ(list.nodes[size_t(i)].lodGroupIndex, 1);
-            }
+            EXPECT_EQ(list.nodes[size_t(i)].lodMask, 0u) << i;
     }
 }
 
@@ -275,14 +315,13 @@ TEST_F(TreeLODRenderersTest, ATreeOfNoWidthIsDrawnByNobodyUntilItGrowsAgain)
     ASSERT_EQ(flat.GetNodes().size(), 3u);
     for (const TreeLODNode& node : flat.GetNodes())
         EXPECT_TRUE(node.disabled);
-    EXPECT_TRUE(Queued(camera).empty());
+    EXPECT_TRUE(Culled(camera).empty());
 
-    camera.ClearIntermediateRenderers();
     m_Data->GetTreeDatabase().SetTreeInstance(0, At(0.5f, 0.6f));
     const TreeLODRenderers& grown = LODTreesOf(terrain, camera);
     for (const TreeLODNode& node : grown.GetNodes())
         EXPECT_FALSE(node.disabled);
-    EXPECT_EQ(Queued(camera).size(), 2u);
+    EXPECT_EQ(Culled(camera).size(), 2u);
 }
 
 TEST_F(TreeLODRenderersTest, VisibleTreesTakeTheirWindAfterTheCullOneRecordPerTree)
@@ -310,23 +349,25 @@ TEST_F(TreeLODRenderersTest, VisibleTreesTakeTheirWindAfterTheCullOneRecordPerTr
             EXPECT_EQ(node.windIndex, withAsset ? node.instance : -1);
 
         // The cull found the first tree's two level-0 parts visible, the second tree's not.
-        IntermediateRenderers& list = camera.GetIntermediateRenderers();
+        CullResults results;
+        manager().CollectTreeSceneNodes(camera, results);
+        const dynamic_array<SceneNode>& list = results.terrainNodes;
         std::vector<int32_t> visible;
-        for (int i = 0; i < list.Count(); ++i)
-            if (list.nodes[size_t(i)].lodMask != 0 && list.nodes[size_t(i)].lodGroupIndex == 1)
-                visible.push_back(i);
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].lodMask == 1 && list[i].lodGroupIndex == 1)
+                visible.push_back(int32_t(i));
         ASSERT_EQ(visible.size(), 2u);
         for (int32_t index : visible)
-            EXPECT_EQ(list.nodes[size_t(index)].renderer->GetCustomProperties(), nullptr) << "no wind before the cull";
+            EXPECT_EQ(list[size_t(index)].renderer->GetCustomProperties(), nullptr) << "no wind before the cull";
         IndexList lists[kRendererListCount];
-        lists[kCameraIntermediateRenderers].indices = visible.data();
-        lists[kCameraIntermediateRenderers].size = int32_t(visible.size());
+        lists[kTerrainRenderers].indices = visible.data();
+        lists[kTerrainRenderers].size = int32_t(visible.size());
         RendererCullData data[kRendererListCount];
-        data[kCameraIntermediateRenderers] = {list.bounds.data(), list.nodes.data(), list.Count()};
+        data[kTerrainRenderers] = {results.terrainBounds.data(), list.data(), int(list.size())};
         GlobalCallbacks::Get().cullRenderers.Invoke(lists, data);
 
-        const BaseRenderer* first = list.nodes[size_t(visible[0])].renderer;
-        const BaseRenderer* second = list.nodes[size_t(visible[1])].renderer;
+        const BaseRenderer* first = list[size_t(visible[0])].renderer;
+        const BaseRenderer* second = list[size_t(visible[1])].renderer;
         if (withAsset)
         {
             // One request for the tree, shared by both parts; none for the tree not seen.
@@ -337,6 +378,19 @@ TEST_F(TreeLODRenderersTest, VisibleTreesTakeTheirWindAfterTheCullOneRecordPerTr
             ASSERT_NE(second->GetCustomProperties(), nullptr);
             EXPECT_EQ(first->GetCustomProperties()->GetHash(), second->GetCustomProperties()->GetHash());
             EXPECT_NE(first->GetCustomProperties()->FindFloat(Tintral::FastPropertyName("_WindEnabled")), nullptr);
+            // A shadow caster's cull finding them again asks nothing more; the next pass asks
+            // again (the kept records' flags start over when the nodes are collected).
+            GlobalCallbacks::Get().cullRenderers.Invoke(lists, data);
+            EXPECT_EQ(trees.GetWindRecords()[0].m_Flags & TreeWindRecord::kUpdatedThisFrame,
+                      TreeWindRecord::kUpdatedThisFrame);
+            CullResults next;
+            manager().CollectTreeSceneNodes(camera, next);
+            EXPECT_EQ(trees.GetWindRecords()[0].m_Flags, 0);
+            data[kTerrainRenderers] = {next.terrainBounds.data(), next.terrainNodes.data(),
+                                       int(next.terrainNodes.size())};
+            GlobalCallbacks::Get().cullRenderers.Invoke(lists, data);
+            EXPECT_EQ(trees.GetWindRecords()[0].m_Flags & TreeWindRecord::kUpdatedThisFrame,
+                      TreeWindRecord::kUpdatedThisFrame);
         }
         else
         {
@@ -347,8 +401,117 @@ TEST_F(TreeLODRenderersTest, VisibleTreesTakeTheirWindAfterTheCullOneRecordPerTr
                 EXPECT_TRUE(renderer->AllowsBatching());
             }
         }
-        camera.ClearIntermediateRenderers();
         terrain.SetEnabled(false);
+    }
+}
+
+// Lightmap settings installed as the scene's for the test's length, whose probes hold the
+// terrain's baked set: 3 probes at 10 under the terrain's hash in the scene mapping.
+class ScopedTreeProbeSet
+{
+public:
+    explicit ScopedTreeProbeSet(const Terrain& terrain)
+        : m_Terrain(terrain.GetInstanceID()), m_Saved(GetManagerPtrFromContext(ManagerContext::kLightmapSettings))
+    {
+        LightProbeData data;
+        data.m_Positions.resize(13);
+        ProbeSetIndex set;
+        set.m_Hash = hash;
+        set.m_Offset = 10;
+        set.m_Size = 3;
+        data.m_ProbeSets.push_back(set);
+        data.m_NonTetrahedralizedProbeSetIndexMap[hash] = 0;
+        m_Probes->SetData(data);
+        Install();
+        SetManagerPtrInContext(ManagerContext::kLightmapSettings, m_Settings.Get());
+    }
+    // The terrain's mapping entry and the probes, again.
+    void Install()
+    {
+        GIRendererInformation entry;
+        entry.renderer = PPtr<Object>(m_Terrain);
+        entry.instanceHash = hash;
+        m_Settings->GetSceneMapping().m_Renderers.assign(1, entry);
+        m_Settings->GetSceneMapping().RebuildRendererLookup();
+        m_Settings->SetLightProbes(m_Probes.Get());
+    }
+    ~ScopedTreeProbeSet() { SetManagerPtrInContext(ManagerContext::kLightmapSettings, m_Saved); }
+    ScopedTreeProbeSet(const ScopedTreeProbeSet&) = delete;
+    ScopedTreeProbeSet& operator=(const ScopedTreeProbeSet&) = delete;
+
+    LightmapSettings& settings() { return *m_Settings; }
+
+private:
+    const Hash128 hash = Hash128(0x7EE5, 0x5E7);
+    int32_t m_Terrain;
+    Scoped<LightmapSettings> m_Settings;
+    Scoped<LightProbes> m_Probes;
+    Object* m_Saved;
+};
+
+// The manager finds the terrain's set through the scene mapping; the renderers that use probes
+// (here parts A and C and the billboard; part B uses none) take their tree's probe of the set, trees
+// past the set and terrains without one blend the scene's probes.
+TEST_F(TreeLODRenderersTest, ProbeUsingRenderersTakeTheirTreesProbeOfTheTerrainsBakedSet)
+{
+    Kavri::Material& bark = m_Maker.MakeMaterial("Tests/Tree Bark");
+    GameObject& prefab = MakeGroupTree(true, bark);
+    m_A->SetLightProbeModeInternal(kLightProbeModeBlend);
+    m_B->SetLightProbeModeInternal(kLightProbeModeOff);
+    m_C->SetLightProbeModeInternal(kLightProbeModeBlend);
+    Renderer* far = prefab.QueryComponent<LODGroup>()->GetLODs().back().renderers[0].renderer;
+    far->SetLightProbeModeInternal(kLightProbeModeBlend);
+    std::vector<TreeInstance> trees;
+    for (int i = 0; i < 4; ++i)
+        trees.push_back(At(0.5f + 0.001f * float(i), 0.6f));
+    Plant(prefab, trees);
+    Terrain& terrain = MakeTerrain();
+    Camera& camera = CameraAt(597);
+    ScopedTreeProbeSet set(terrain);
+
+    // (mode, probe) of tree i's parts A, B, C and billboard (nodes 4i .. 4i + 3).
+    const auto probesOf = [&](const TreeLODRenderers& lodTrees, int tree) {
+        std::vector<std::pair<int, int>> found;
+        for (int k = 0; k < 4; ++k)
+        {
+            const BaseRenderer& renderer = *lodTrees.GetLODTreeNodes()[size_t(4 * tree + k)].renderer;
+            found.push_back({renderer.GetLightProbeMode(), renderer.GetSpecifiedLightProbeIndex()});
+        }
+        return found;
+    };
+    const std::pair<int, int> off(kLightProbeModeOff, -1);
+    const std::pair<int, int> blend(kLightProbeModeBlend, -1);
+    const auto probe = [](int index) { return std::make_pair(int(kLightProbeModeSpecified), index); };
+    const TreeLODRenderers& lodTrees = LODTreesOf(terrain, camera);
+    EXPECT_EQ(TerrainManager::FindTreeProbeRange(terrain), std::make_pair(10, 3));
+    EXPECT_EQ(probesOf(lodTrees, 0), (std::vector<std::pair<int, int>>{probe(10), off, probe(10), probe(10)}));
+    EXPECT_EQ(probesOf(lodTrees, 2), (std::vector<std::pair<int, int>>{probe(12), off, probe(12), probe(12)}));
+    EXPECT_EQ(probesOf(lodTrees, 3), (std::vector<std::pair<int, int>>{blend, off, blend, blend}));
+
+    // Without the set (the terrain bakes none, the mapping lacks it, no probes): every tree blends.
+    struct Case
+    {
+        const char* name;
+        std::function<void()> remove;
+    };
+    const Case cases[] = {
+        {"baking off", [&] { terrain.SetBakeLightProbesForTrees(false); }},
+        {"no mapping entry",
+         [&] {
+             set.settings().GetSceneMapping().m_Renderers.clear();
+             set.settings().GetSceneMapping().RebuildRendererLookup();
+         }},
+        {"no probes", [&] { set.settings().SetLightProbes(nullptr); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.remove();
+        const TreeLODRenderers& without = LODTreesOf(terrain, camera);
+        EXPECT_EQ(TerrainManager::FindTreeProbeRange(terrain), std::make_pair(-1, 0));
+        EXPECT_EQ(probesOf(without, 0), (std::vector<std::pair<int, int>>{blend, off, blend, blend}));
+        terrain.SetBakeLightProbesForTrees(true);
+        set.Install();
     }
 }
 
@@ -374,18 +537,16 @@ TEST_F(TreeLODRenderersTest, BillboardsOfManyTreesDrawInRunsWithinTheBatchLimits
     LODTreesOf(terrain, camera);
     // The batch manager groups the asset at its update; the next pass hands out its material.
     GetBillboardBatchManager().Update();
-    camera.ClearIntermediateRenderers();
     const TreeLODRenderers& lodTrees = LODTreesOf(terrain, camera);
     ASSERT_EQ(lodTrees.GetBillboardAssets().size(), 1u);
     ASSERT_NE(lodTrees.GetBillboardAssets()[0].material, nullptr);
 
     std::vector<RenderMultipleMeshItem> items;
-    IntermediateRenderers& list = camera.GetIntermediateRenderers();
-    for (int i = 0; i < list.Count(); ++i)
-        if (list.nodes[size_t(i)].lodMask != 0)
+    for (const SceneNode& node : lodTrees.GetLODTreeNodes())
+        if (!node.disabled)
         {
             RenderMultipleMeshItem item;
-            item.renderer = list.nodes[size_t(i)].renderer;
+            item.renderer = node.renderer;
             item.matrix = item.renderer->GetTransformInfoDoNotUpdate().worldMatrix;
             items.push_back(item);
         }

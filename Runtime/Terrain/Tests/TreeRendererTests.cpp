@@ -80,7 +80,7 @@ protected:
 
     // The renderers of the trees the last pass drew as meshes (the scene nodes the camera's cull
     // takes), by the x of their foot; each node's bounds are its renderer's world bounds.
-    static std::map<int, const BaseRenderer*> NearTreeRenderers(const TreeRenderer& renderer)
+    static std::map<int, const BaseRenderer*> NearTreeRenderers(TreeRenderer& renderer)
     {
         dynamic_array<SceneNode> nodes(kMemTempAlloc);
         dynamic_array<AABB> bounds(kMemTempAlloc);
