@@ -703,6 +703,20 @@ int WriteBillboardBatch(BillboardBatchVertex* vertices, uint16_t* indices, int b
 
 BillboardBatchManager* GetBillboardBatchManagerPtr() { return gBillboardBatchManager; }
 
+MaterialPropertyBlock MakeBillboardDrawProperties(const MaterialPropertyBlock* custom, const Vector4f* instance)
+{
+    MaterialPropertyBlock block(kMemTempAlloc);
+    if (const BillboardBatchManager* manager = GetBillboardBatchManagerPtr())
+        block.Append(manager->GetCameraProperties());
+    if (custom != nullptr && !custom->IsEmpty())
+        block.Append(*custom);
+    static const Tintral::FastPropertyName kInstanceData("_InstanceData");
+    if (instance != nullptr)
+        block.ReplacePropertyVector(kInstanceData, *instance);
+    block.ComputeHash();
+    return block;
+}
+
 BillboardBatchManager& GetBillboardBatchManager()
 {
     InitializeBillboardBatchManager();

@@ -130,6 +130,11 @@ private:
 
 // The manager; null before the renderers' start-up and after their clean-up.
 BillboardBatchManager* GetBillboardBatchManagerPtr();
+
+// The properties a billboard draw sets: the batch manager's camera values, the renderer's own
+// block, and for a single card its "_InstanceData" (a batch takes each card's values from its
+// vertices).
+MaterialPropertyBlock MakeBillboardDrawProperties(const MaterialPropertyBlock* custom, const Vector4f* instance);
 BillboardBatchManager& GetBillboardBatchManager();
 
 // The render mesh of an asset: one vertex per card vertex with position 0, the packed slot word

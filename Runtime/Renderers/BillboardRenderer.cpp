@@ -63,21 +63,6 @@ BillboardRendererLists& RendererLists()
     return *gRendererLists;
 }
 
-// The camera's values, the renderer's own block, and for a single card its "_InstanceData" (a
-// batch takes each card's values from its vertices).
-MaterialPropertyBlock MakeDrawProperties(const MaterialPropertyBlock* custom, const Vector4f* instance)
-{
-    MaterialPropertyBlock block(kMemTempAlloc);
-    if (const BillboardBatchManager* manager = GetBillboardBatchManagerPtr())
-        block.Append(manager->GetCameraProperties());
-    if (custom != nullptr && !custom->IsEmpty())
-        block.Append(*custom);
-    static const Tintral::FastPropertyName kInstanceData("_InstanceData");
-    if (instance != nullptr)
-        block.ReplacePropertyVector(kInstanceData, *instance);
-    block.ComputeHash();
-    return block;
-}
 } // namespace
 
 void RefreshBillboardRendererLists()
@@ -228,7 +213,7 @@ void BillboardRenderer::DrawSingle(const ChannelAssigns& channels, const Materia
         return;
     GfxDevice& device = GetGfxDevice();
     const Vector4f instance(1.0f, 1.0f, m_Rotation, m_InstanceExtra);
-    device.SetMaterialProperties(MakeDrawProperties(custom, &instance));
+    device.SetMaterialProperties(MakeBillboardDrawProperties(custom, &instance));
     DrawMeshSubMesh(device, channels, *m_BatchMesh, 0, nullptr);
 }
 
@@ -253,7 +238,7 @@ void BillboardRenderer::RenderMultiple(const RenderMultipleMeshData& data, const
             return;
         }
         BillboardBatchManager& manager = GetBillboardBatchManager();
-        device.SetMaterialProperties(MakeDrawProperties(custom, nullptr));
+        device.SetMaterialProperties(MakeBillboardDrawProperties(custom, nullptr));
         if (!manager.BeginBatch(leader.m_BatchMaterial, channels))
             return; // renderers of one run share a batch material; without its group nothing draws
         for (int i = first; i < first + count; ++i)

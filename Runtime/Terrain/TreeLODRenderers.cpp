@@ -78,20 +78,6 @@ PPtr<SpeedTreeWindAsset> GetPrototypeWindAsset(const LODGroup& group)
     return PPtr<SpeedTreeWindAsset>();
 }
 
-MaterialPropertyBlock MakeBillboardDrawProperties(const MaterialPropertyBlock* custom, const Vector4f* instance)
-{
-    MaterialPropertyBlock block(kMemTempAlloc);
-    if (const BillboardBatchManager* manager = GetBillboardBatchManagerPtr())
-        block.Append(manager->GetCameraProperties());
-    if (custom != nullptr && !custom->IsEmpty())
-        block.Append(*custom);
-    static const Tintral::FastPropertyName kInstanceData("_InstanceData");
-    if (instance != nullptr)
-        block.ReplacePropertyVector(kInstanceData, *instance);
-    block.ComputeHash();
-    return block;
-}
-
 // What the wind refresh after the cull needs of a tree renderer: its owner (checked against the
 // live owners before use) and its wind record; handled once a pass (cleared when the nodes are
 // collected for the next cull).
