@@ -252,28 +252,29 @@ void TreeLODRenderers::RefreshVisibleTreeWind(const IndexList* lists, const Rend
         const SceneNode& node = nodes[visible.indices[i]];
         if (node.lodMask == 0 || node.renderer == nullptr)
             continue;
-        if (auto* mesh = dynamic_cast<TreeLODMeshRenderer*>(node.renderer))
-        {
-            TreeLODWindLink& link = mesh->m_Wind;
+        // A link not yet refreshed this pass, of a tree renderer still alive, is marked and refreshed.
+        const auto takes = [](TreeLODWindLink& link) {
             if (link.handled ||
                 std::find(gLiveLODTrees.begin(), gLiveLODTrees.end(), link.owner) == gLiveLODTrees.end())
-                continue;
+                return false;
             link.handled = true;
-            bool active = false;
-            float clock = 0;
-            mesh->SetWindBlock(link.owner->GetWindProperties(link.windIndex, false, active, clock));
+            return true;
+        };
+        bool active = false;
+        float clock = 0;
+        if (auto* mesh = dynamic_cast<TreeLODMeshRenderer*>(node.renderer))
+        {
+            if (!takes(mesh->m_Wind))
+                continue;
+            mesh->SetWindBlock(mesh->m_Wind.owner->GetWindProperties(mesh->m_Wind.windIndex, false, active, clock));
             mesh->m_WindActive = active;
         }
         else if (auto* billboard = dynamic_cast<TreeLODBillboardRenderer*>(node.renderer))
         {
-            TreeLODWindLink& link = billboard->m_Wind;
-            if (link.handled ||
-                std::find(gLiveLODTrees.begin(), gLiveLODTrees.end(), link.owner) == gLiveLODTrees.end())
+            if (!takes(billboard->m_Wind))
                 continue;
-            link.handled = true;
-            bool active = false;
-            float clock = 0;
-            billboard->SetWindBlock(link.owner->GetWindProperties(link.windIndex, true, active, clock));
+            billboard->SetWindBlock(
+                billboard->m_Wind.owner->GetWindProperties(billboard->m_Wind.windIndex, true, active, clock));
             billboard->m_WindValue = clock;
         }
     }
