@@ -17,6 +17,11 @@ namespace Island
         void Start()
         {
             startedAt = Time.realtimeSinceStartup;
+            // Batch mode plays the scripted demo: there the game clock advances a fixed 1/50 s a
+            // frame (Time.captureFramerate), so the demo's keys, pressed at game times, land on
+            // the same frames of the walk however loaded the machine is.
+            if (SystemInfo.graphicsDeviceVersion.StartsWith("NULL"))
+                Time.captureFramerate = 50;
             Log.Line("director", "scene '" + Application.loadedLevelName + "' starts with " + Voyage.shells +
                                      " shells, " + Voyage.pebbles + " pebbles, health " + Voyage.health);
         }
