@@ -935,6 +935,50 @@ void CheckTerrainLeavesShadow(const RGBImage& frame)
     }
 }
 
+// Games/TerrainBillboardShadow.json: the tree of Games/TerrainTreeShadow.json (a block x -2 to 2,
+// 12 high, z -4 to 4), its sun and ground, seen by an orthographic camera pitched 45 degrees down
+// along +z from 100 units away (6 pixels a unit; a ground point (x, z) falls on column 160 + 6x
+// and row 120 - 6z sin 45). The camera stands 70.7 units away across the ground, beyond the
+// billboard distance of 50 and its cross-fade of 5, so the tree is a billboard whose imposter
+// shows the block from the front: opaque across the block's 4 units of width and clear beyond, on
+// a quad 7.6 units wide. Its shadow caster turns the quad upright toward the sun, which shines
+// along (1, -1, 0): the quad's level axis runs along z, so it stands in the plane x = 0, opaque
+// for z -2 to 2 up to the tree's 12 units at most. A ground point with 0 < x < 12 and |z| < 2 is
+// behind its opaque part and in shadow (a point at x meets the plane at height x); the ground
+// toward the sun, beyond the tree's height and beside the opaque part stays lit, as it would not
+// beside it (|z| from 2 to 3.8) if the quad were cast whole, nor at all without a caster.
+void CheckTerrainBillboardShadow(const RGBImage& frame)
+{
+    const auto pixel = [&](int x, int y, int channel) {
+        return int(frame.rgb[(size_t(y) * size_t(frame.width) + size_t(x)) * 3 + channel]);
+    };
+    const auto shadowed = [](double x, double z) { return x > 0 && x < 12 && std::abs(z) < 2; };
+    struct Expectation
+    {
+        const char* what;
+        double x, z;
+        int grey;
+    };
+    const Expectation expectations[] = {
+        {"behind the foot", 2.5, 0, 102},
+        {"behind the middle", 6, 1, 102},
+        {"behind the middle, other side", 6, -1, 102},
+        {"behind the top", 10, 0, 102},
+        {"beside the opaque part", 6, 3, 192},
+        {"beside the opaque part, other side", 6, -3, 192},
+        {"past the tree's top", 13, 0, 192},
+        {"toward the sun", -3, 0, 192},
+    };
+    for (const Expectation& e : expectations)
+    {
+        EXPECT_EQ(shadowed(e.x, e.z), e.grey == 102) << e.what; // the table agrees with the geometry
+        const int column = int(std::floor(160 + e.x * 6)), row = int(std::floor(120 - e.z * 6 * std::sqrt(0.5)));
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(pixel(column, row, channel), e.grey, 4)
+                << e.what << " at column " << column << ", row " << row << ", channel " << channel;
+    }
+}
+
 // Games/TerrainLODTree.json: the flat terrain of Games/TerrainGrass.json (without grass) with one
 // tree at its centre (the world origin) whose prefab has one level of detail: the built-in quad
 // (1 unit square, facing the camera) scaled by 2 and raised by 1 in the prefab, drawn with the
@@ -1394,6 +1438,18 @@ testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
                   {},
                   kPixelsBeyondTolerance,
                   &CheckTerrainLeavesShadow},
+        // Games/TerrainBillboardShadow.json (see CheckTerrainBillboardShadow): a far tree drawn as
+        // a billboard casting its shadow on a flat terrain, seen from above at 45 degrees. The
+        // reference (third frame) shows the grey ground, the billboard's picture of the block
+        // (its lit top over its dark front) in the middle and its dark grey shadow, as wide as the
+        // block, reaching right from the billboard's foot.
+        FrameCase{"TerrainBillboardShadow",
+                  "TerrainBillboardShadow",
+                  3,
+                  nullptr,
+                  {},
+                  kPixelsBeyondTolerance,
+                  &CheckTerrainBillboardShadow},
         // Games/TerrainLODTree.json (see CheckTerrainLODTree): a tree with levels of detail on a
         // flat terrain, drawn by its per-tree renderer.
         FrameCase{"TerrainLODTree", "TerrainLODTree", 3, nullptr, {}, kPixelsBeyondTolerance, &CheckTerrainLODTree});
