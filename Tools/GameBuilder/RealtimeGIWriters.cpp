@@ -535,8 +535,10 @@ void WriteGISceneMapping(const SceneRealtimeGIDescription* gi, const std::vector
                 renderers.push_back(record);
             }
         }
+    // Outside every system: the whole of no atlas (the identity scale-offset, as a renderer without
+    // a record shows).
     for (const GISceneMappingExtraEntry& extra : extraEntries)
-        renderers.push_back({extra.pathID, {}, -1, extra.instanceHash});
+        renderers.push_back({extra.pathID, {1, 1, 0, 0}, -1, extra.instanceHash});
     const size_t systemCount = gi != nullptr ? gi->baked.size() : 0;
     out.Begin("GISceneMapping", "m_GISceneMapping");
     out.Array("vector", "m_Renderers", renderers.size(), [&](size_t i) {

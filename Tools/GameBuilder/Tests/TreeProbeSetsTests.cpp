@@ -118,6 +118,7 @@ TEST_F(TreeProbeSetsTest, EveryTreeHasItsProbeInTheSetTheTerrainsMappingEntryNam
     const GIRendererInformation* entry = mapping.FindRenderer(terrain->GetInstanceID());
     ASSERT_NE(nullptr, entry);
     EXPECT_EQ(-1, entry->systemId);
+    EXPECT_EQ(Vector4f(1, 1, 0, 0), entry->dynamicLightmapSTInSystem) << "the identity, as without a record";
     EXPECT_EQ(std::make_pair(0, 3), probes->FindNonTetrahedralizedProbeSet(entry->instanceHash));
 
     const std::filesystem::path core = std::filesystem::path(m_Folder.Path()) / "Lightmaps" /
