@@ -144,7 +144,8 @@ TreeProbeSetDescription BakeTerrainTreeProbes(const SceneDescription& scene, siz
         const LightProbeData data = PlayerProbeData(scene.lightProbes);
         int cell = -1;
         for (const auto& p : set.positions)
-            set.coefficients.push_back(InterpolateSceneProbes(scene.lightProbes, data, Vector3f(p[0], p[1], p[2]), cell));
+            set.coefficients.push_back(
+                InterpolateSceneProbes(scene.lightProbes, data, Vector3f(p[0], p[1], p[2]), cell));
     }
     else
         set.coefficients.assign(set.positions.size(), SceneAmbient(scene));

@@ -92,8 +92,8 @@ protected:
 // written for realtime GI; every layout is the engine's.
 TEST_F(TreeProbeSetsTest, EveryTreeHasItsProbeInTheSetTheTerrainsMappingEntryNames)
 {
-    WriteGame(GroveGame(R"(, "bakeLightProbesForTrees": true, "treeProbeCoefficients": [)" + Record(1, 0, 0, 1) +
-                        ", " + Record(0, 1, 0, 2) + ", " + Record(0, 0, 1, 3) + "]")
+    WriteGame(GroveGame(R"(, "bakeLightProbesForTrees": true, "treeProbeCoefficients": [)" + Record(1, 0, 0, 1) + ", " +
+                        Record(0, 1, 0, 2) + ", " + Record(0, 0, 1, 3) + "]")
                   .c_str());
     Terrain* terrain = LoadTerrain();
     ASSERT_NE(nullptr, terrain);
@@ -209,7 +209,8 @@ TEST(TreeProbeSetDescriptions, TheCoefficientsComeFromTheRecordTheScenesProbesOr
         float expected[3][2]; // per tree: red and green constant terms
         float blue;           // every tree's blue constant term
     } cases[] = {
-        {"one record", GroveGame(on + R"(, "treeProbeCoefficients": )" + Record(0.5f, 2, 3)),
+        {"one record",
+         GroveGame(on + R"(, "treeProbeCoefficients": )" + Record(0.5f, 2, 3)),
          {{0.5f, 2}, {0.5f, 2}, {0.5f, 2}},
          3},
         {"the scene's probes", GroveGame(on, kSceneProbes), {{1.25f, 0.05f}, {1.1f, 0.07f}, {2.5f, 0.15f}}, 0},
@@ -272,7 +273,8 @@ TEST(TreeProbeSetDescriptions, FaultsNameTheFileSceneObjectComponentAndField)
          where + ": field 'treeProbeCoefficients' holds 3.5e+38, beyond the range of a float"},
         {"beyond a double", on + infinite,
          "game.json: field 'scenes[0].objects[1].components[1].treeProbeCoefficients[26]' is 1e400"},
-        {"not an array", on + "{}", where + ": field 'treeProbeCoefficients' must be an array of 27 numbers or an array"},
+        {"not an array", on + "{}",
+         where + ": field 'treeProbeCoefficients' must be an array of 27 numbers or an array"},
         {"empty", on + "[]", where + ": field 'treeProbeCoefficients' must be an array of 27 numbers or an array"},
         {"records without baking", R"(, "treeProbeCoefficients": )" + Record(1, 1, 1),
          where + ": field 'treeProbeCoefficients' gives the trees' probes, but 'bakeLightProbesForTrees' is not on"},
