@@ -174,6 +174,12 @@ void CheckTreeProbeSets(GameDescription& game)
                                 "holds " + std::to_string(given) + " records, but terrain '" + terrain.terrainData +
                                     "' has " + std::to_string(trees) +
                                     " trees (give one record for every tree, or one per tree)");
+            // A bundle's prefabs are no scene: they have no light probes or lightmap settings to
+            // hold the set, and the terrain's place is known only where it is placed.
+            if (terrain.bakeLightProbesForTrees && scene.prefabs)
+                place.FailField("bakeLightProbesForTrees",
+                                "is on, but the terrain is a prefab of an asset bundle, which has no scene to store "
+                                "its trees' probes (bake them in a scene)");
             if (terrain.bakeLightProbesForTrees && trees > 0)
                 scene.hasTreeProbeSets = true;
         }

@@ -19,6 +19,7 @@
 // entries of a realtime GI terrain already do; other terrains get one outside every system).
 // Each set's positions are also written as a probe set core for realtime GI, which lights every
 // probe set of the scene.
+// A terrain among an asset bundle's prefabs cannot bake them (it has no scene to store them in).
 // A fault names the file, the scene, the object, the component and the field.
 #include <string>
 #include <vector>

@@ -287,4 +287,16 @@ TEST(TreeProbeSetDescriptions, FaultsNameTheFileSceneObjectComponentAndField)
         EXPECT_FALSE(ReadGameDescription(GroveGame(c.keys), "game.json", game, error)) << c.what;
         EXPECT_EQ(0u, error.find(c.message)) << c.what << ": " << error;
     }
+    // A bundle's prefab has no scene to hold its trees' probes.
+    std::string bundled = GroveGame("");
+    bundled.replace(bundled.find(R"("scenes")"), 0, R"("assetBundles": [{"name": "b", "file": "b.bundle", "prefabs": [
+        {"name": "Hill", "components": [{"type": "Terrain", "terrainData": "Terrains/Grove",
+                                         "bakeLightProbesForTrees": true}]}]}], )");
+    GameDescription game;
+    std::string error;
+    EXPECT_FALSE(ReadGameDescription(bundled, "game.json", game, error));
+    EXPECT_NE(std::string::npos,
+              error.find("object 'Hill', component Terrain: field 'bakeLightProbesForTrees' is on, but the terrain is "
+                         "a prefab of an asset bundle"))
+        << error;
 }
