@@ -4,6 +4,7 @@
 #include "Runtime/Foundation/Hash/SpookyHash.h"
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Foundation/Math/SphericalHarmonics.h"
+#include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/GI/GIDataFiles.h"
 #include "Runtime/Lighting/LightProbes.h"
 #include "Tools/GameBuilder/GameDescription.h"
@@ -18,8 +19,9 @@ using Coefficients = std::array<float, 27>;
 
 const TerrainAssetDescription* FindTerrainAsset(const GameDescription& game, const std::string& path)
 {
+    // Components name their terrain letter case aside.
     for (const TerrainAssetDescription& asset : game.terrains)
-        if (!path.empty() && asset.path == path)
+        if (!path.empty() && StringToLower(asset.path) == StringToLower(path))
             return &asset;
     return nullptr;
 }

@@ -202,6 +202,9 @@ TEST(TreeProbeSetDescriptions, TheCoefficientsComeFromTheRecordTheScenesProbesOr
 {
     const std::string on = R"(, "bakeLightProbesForTrees": true)";
     const float half = GammaToLinearSpace(0.5f), quarter = GammaToLinearSpace(0.25f);
+    // The component names its terrain letter case aside.
+    std::string lowerCase = GroveGame(on + R"(, "treeProbeCoefficients": )" + Record(0.5f, 2, 3));
+    lowerCase.replace(lowerCase.find(R"("terrainData": "Terrains/Grove")"), 31, R"("terrainData": "terrains/grove")");
     const struct
     {
         const char* what;
@@ -209,10 +212,7 @@ TEST(TreeProbeSetDescriptions, TheCoefficientsComeFromTheRecordTheScenesProbesOr
         float expected[3][2]; // per tree: red and green constant terms
         float blue;           // every tree's blue constant term
     } cases[] = {
-        {"one record",
-         GroveGame(on + R"(, "treeProbeCoefficients": )" + Record(0.5f, 2, 3)),
-         {{0.5f, 2}, {0.5f, 2}, {0.5f, 2}},
-         3},
+        {"one record, the terrain named in lower case", lowerCase, {{0.5f, 2}, {0.5f, 2}, {0.5f, 2}}, 3},
         {"the scene's probes", GroveGame(on, kSceneProbes), {{1.25f, 0.05f}, {1.1f, 0.07f}, {2.5f, 0.15f}}, 0},
         {"flat ambient",
          GroveGame(on, R"("renderSettings": {"ambientMode": "flat", "ambientSkyColor": [0.5, 0.25, 1, 1]}, )"),
