@@ -1011,6 +1011,35 @@ void CheckTerrainLODTree(const RGBImage& frame)
     }
 }
 
+// Games/TerrainTreeProbes.json: the terrain of Games/TerrainLODTree.json with two trees of one
+// level, white cards (the built-in quad scaled by 2, raised by 1) of the lit diffuse shader that
+// use light probes, at x -2 and 2 under a flat white ambient. The terrain bakes a probe per tree:
+// the left tree's red, the right tree's white. Each card takes its own tree's probe, so the left
+// card (x -3 to -1: columns 97.6-139.2) is pure red and the right one (x 1 to 3: columns
+// 180.8-222.4) white, rows 99.2-140.8; with both blending the scene's probes (there are none to
+// blend) both would be white, with the set's offset off by one the left one would be white.
+void CheckTerrainTreeProbes(const RGBImage& frame)
+{
+    const auto pixel = [&](int x, int y, int channel) {
+        return int(frame.rgb[(size_t(y) * size_t(frame.width) + size_t(x)) * 3 + channel]);
+    };
+    const struct
+    {
+        const char* what;
+        int x;
+        int color[3];
+    } cards[] = {{"the left tree, lit by its red probe", 118, {255, 0, 0}},
+                 {"the right tree, lit by its white probe", 202, {255, 255, 255}}};
+    for (const auto& card : cards)
+        for (int y : {104, 120, 136})
+            for (int x : {card.x - 14, card.x, card.x + 14})
+                for (int channel = 0; channel < 3; ++channel)
+                    EXPECT_NEAR(pixel(x, y, channel), card.color[channel], 3)
+                        << card.what << " at column " << x << ", row " << y << ", channel " << channel;
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_NEAR(pixel(160, 110, channel), 0, 3) << "between the trees, above the horizon";
+}
+
 testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
 {
     return testing::Values(
@@ -1452,7 +1481,12 @@ testing::internal::ParamGenerator<FrameCase> PlayerFrameCases()
                   &CheckTerrainBillboardShadow},
         // Games/TerrainLODTree.json (see CheckTerrainLODTree): a tree with levels of detail on a
         // flat terrain, drawn by its per-tree renderer.
-        FrameCase{"TerrainLODTree", "TerrainLODTree", 3, nullptr, {}, kPixelsBeyondTolerance, &CheckTerrainLODTree});
+        FrameCase{"TerrainLODTree", "TerrainLODTree", 3, nullptr, {}, kPixelsBeyondTolerance, &CheckTerrainLODTree},
+        // Games/TerrainTreeProbes.json (see CheckTerrainTreeProbes): two trees with levels of
+        // detail, each lit by its own probe of the terrain's baked set. The reference (third
+        // frame) shows a red card on the left and a white card on the right over the ground.
+        FrameCase{
+            "TerrainTreeProbes", "TerrainTreeProbes", 3, nullptr, {}, kPixelsBeyondTolerance, &CheckTerrainTreeProbes});
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, PlayerFrame, PlayerFrameCases(), FrameCaseName);

@@ -20,6 +20,7 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Tools/GameBuilder/BillboardAssets.h"
 #include "Tools/GameBuilder/TerrainAssets.h"
+#include "Tools/GameBuilder/TreeProbeSets.h"
 #include "Tools/GameBuilder/TreeWindAssets.h"
 #include "Tools/GameBuilder/BuiltinResourceFiles.h"
 #include "Tools/GameBuilder/MaterialAssets.h"
@@ -211,6 +212,8 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
                 return false;
         }
         if (game.scenes[index].hasRealtimeGI && !WriteRealtimeGIFiles(game.scenes[index].realtimeGI, dataFolder, error))
+            return false;
+        if (!WriteTreeProbeSetFiles(game, game.scenes[index], dataFolder, error))
             return false;
         SerializedFileWriter sharedAssets;
         if (!SaveFile(sharedAssets, folder / ("sharedassets" + std::to_string(index) + ".assets"), error))

@@ -331,7 +331,11 @@ struct SceneDescription
     SceneNavMeshDescription navMesh;
     bool hasRealtimeGI = false; // its scene mapping in the lightmap settings, its files in "Lightmaps"
     SceneRealtimeGIDescription realtimeGI;
-    bool HasLightmapSettings() const { return hasLightmaps || hasLightProbes || hasRealtimeGI; }
+    // A terrain of the scene bakes probes for its trees (TreeProbeSets.h): they join the light
+    // probes, and the terrain the scene mapping.
+    bool hasTreeProbeSets = false;
+    bool HasLightProbesAsset() const { return hasLightProbes || hasTreeProbeSets; }
+    bool HasLightmapSettings() const { return hasLightmaps || HasLightProbesAsset() || hasRealtimeGI; }
 };
 
 // The values the player reads from its settings managers.

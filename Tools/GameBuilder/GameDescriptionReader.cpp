@@ -61,6 +61,7 @@
 #include "Tools/GameBuilder/SpriteAssets.h"
 #include "Tools/GameBuilder/GameTagsAndLayers.h"
 #include "Tools/GameBuilder/SkinAndSpriteWriters.h"
+#include "Tools/GameBuilder/TreeProbeSets.h"
 
 using namespace DescriptionReading;
 
@@ -919,6 +920,7 @@ void ReadGame(const json& root, GameDescription& game)
     }
     if (const json* terrains = Find(root, "terrains"))
         ReadTerrainTrees(*terrains, game);
+    CheckTreeProbeSets(game);
     CompleteClipTransformCurves(game);
 
     bool anyScript = false;

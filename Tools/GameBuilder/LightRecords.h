@@ -4,6 +4,7 @@
 // They are part of the game description (GameDescription.h), which includes them; the header
 // includes no reader or writer, so the description never reaches one.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -49,4 +50,16 @@ struct LightProbesDescription
     // Set by the realtime GI bake (RealtimeGIWriters.h): the probes are one probe set of realtime
     // GI under this hash (zero: none).
     Hash128 realtimeProbeSet;
+};
+
+// A terrain's baked probes for its trees (TreeProbeSets.h): one probe a tree, in the terrain's
+// tree order, stored after the scene's own probes outside their tetrahedralisation, found by the
+// player through the hash that the terrain's scene mapping entry carries.
+struct TreeProbeSetDescription
+{
+    size_t object = 0; // the terrain's object in the scene
+    Hash128 hash;
+    bool mappedByRealtimeGI = false; // the terrain's realtime GI entries already carry the hash
+    std::vector<std::array<float, 3>> positions;
+    std::vector<std::array<float, 27>> coefficients;
 };

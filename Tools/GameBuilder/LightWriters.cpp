@@ -32,6 +32,14 @@ Vec ToVec(const std::array<float, 3>& p) { return {p[0], p[1], p[2]}; }
 
 using Face = std::array<int32_t, 3>; // sorted probe indices
 
+// One stored probe set: its hash and its probes' range.
+struct ProbeSetRecord
+{
+    Hash128 hash;
+    int32_t offset = 0;
+    int32_t size = 0;
+};
+
 Face SortedFace(int32_t a, int32_t b, int32_t c)
 {
     Face face = {a, b, c};
@@ -399,10 +407,44 @@ void WriteLightComponent(const LightComponentDescription& light, int64_t gameObj
     out.Float("m_BounceIntensity", 1.0f);
 }
 
-void WriteLightProbes(const LightProbesDescription& probes, const std::string& name, ObjectDataBuilder& out)
+namespace
+{
+// The stored probe sets: the realtime GI set of the scene's own probes (when baked), then each
+// tree set, its probes after those before it.
+std::vector<ProbeSetRecord> StoredProbeSets(const LightProbesDescription& probes,
+                                            const std::vector<TreeProbeSetDescription>& treeSets)
+{
+    std::vector<ProbeSetRecord> sets;
+    if (probes.realtimeProbeSet.IsValid())
+        sets.push_back({probes.realtimeProbeSet, 0, int32_t(probes.positions.size())});
+    int32_t offset = int32_t(probes.positions.size());
+    for (const TreeProbeSetDescription& set : treeSets)
+    {
+        sets.push_back({set.hash, offset, int32_t(set.positions.size())});
+        offset += int32_t(set.positions.size());
+    }
+    return sets;
+}
+} // namespace
+
+void WriteLightProbes(const LightProbesDescription& probes, const std::vector<TreeProbeSetDescription>& treeSets,
+                      const std::string& name, ObjectDataBuilder& out)
 {
     static const char* const kXYZ[3] = {"x", "y", "z"};
     const auto writeVector = [&](const std::array<float, 3>& v) { out.Floats("Vector3f", "data", kXYZ, v.data(), 3); };
+    std::vector<std::array<float, 3>> positions = probes.positions;
+    std::vector<std::array<float, 27>> coefficients = probes.coefficients;
+    for (const TreeProbeSetDescription& set : treeSets)
+    {
+        positions.insert(positions.end(), set.positions.begin(), set.positions.end());
+        coefficients.insert(coefficients.end(), set.coefficients.begin(), set.coefficients.end());
+    }
+    const std::vector<ProbeSetRecord> sets = StoredProbeSets(probes, treeSets);
+    // The tree sets are found by hash; the realtime GI set is not (it is tetrahedralised).
+    std::vector<std::pair<Hash128, int32_t>> untetrahedralized;
+    for (size_t i = probes.realtimeProbeSet.IsValid() ? 1 : 0; i < sets.size(); ++i)
+        untetrahedralized.emplace_back(sets[i].hash, int32_t(i));
+    std::sort(untetrahedralized.begin(), untetrahedralized.end());
     out.String("m_Name", name, kMetaInnerField);
     out.Begin("LightProbeData", "m_Data");
     out.Begin("ProbeSetTetrahedralization", "m_Tetrahedralization");
@@ -425,26 +467,27 @@ void WriteLightProbes(const LightProbesDescription& probes, const std::string& n
         writeVector(i == ObjectDataBuilder::kDescribeElement ? std::array<float, 3>{} : probes.hullRays[i]);
     });
     out.End();
-    const bool realtimeSet = probes.realtimeProbeSet.IsValid();
-    out.Array("vector", "m_ProbeSets", realtimeSet ? 1 : 0, [&](size_t i) {
-        const bool describe = i == ObjectDataBuilder::kDescribeElement;
+    out.Array("vector", "m_ProbeSets", sets.size(), [&](size_t i) {
+        static const ProbeSetRecord kDescribed;
+        const ProbeSetRecord& set = i == ObjectDataBuilder::kDescribeElement ? kDescribed : sets[i];
         out.Begin("ProbeSetIndex", "data");
-        out.Hash128Value("m_Hash", describe ? Hash128() : probes.realtimeProbeSet);
-        out.Int("m_Offset", 0);
-        out.Int("m_Size", describe ? 0 : int32_t(probes.positions.size()));
+        out.Hash128Value("m_Hash", set.hash);
+        out.Int("m_Offset", set.offset);
+        out.Int("m_Size", set.size);
         out.End();
     });
-    out.Array("vector", "m_Positions", probes.positions.size(), [&](size_t i) {
-        writeVector(i == ObjectDataBuilder::kDescribeElement ? std::array<float, 3>{} : probes.positions[i]);
+    out.Array("vector", "m_Positions", positions.size(), [&](size_t i) {
+        writeVector(i == ObjectDataBuilder::kDescribeElement ? std::array<float, 3>{} : positions[i]);
     });
-    out.Array("map", "m_NonTetrahedralizedProbeSetIndexMap", 0, [&](size_t) {
+    out.Array("map", "m_NonTetrahedralizedProbeSetIndexMap", untetrahedralized.size(), [&](size_t i) {
+        const bool describe = i == ObjectDataBuilder::kDescribeElement;
         out.Begin("pair", "data");
-        out.Hash128Zero("first");
-        out.Int("second", 0);
+        out.Hash128Value("first", describe ? Hash128() : untetrahedralized[i].first);
+        out.Int("second", describe ? 0 : untetrahedralized[i].second);
         out.End();
     });
     out.End();
-    out.Array("vector", "m_BakedCoefficients", probes.coefficients.size(), [&](size_t i) {
+    out.Array("vector", "m_BakedCoefficients", coefficients.size(), [&](size_t i) {
         static const std::array<float, 27> kDescribed = {};
         static const std::vector<std::string> kNames = [] {
             std::vector<std::string> names;
@@ -458,8 +501,7 @@ void WriteLightProbes(const LightProbesDescription& probes, const std::string& n
                 pointers.push_back(n.c_str());
             return pointers;
         }();
-        const std::array<float, 27>& record =
-            i == ObjectDataBuilder::kDescribeElement ? kDescribed : probes.coefficients[i];
+        const std::array<float, 27>& record = i == ObjectDataBuilder::kDescribeElement ? kDescribed : coefficients[i];
         out.Floats("SphericalHarmonicsL2", "data", kNamePointers.data(), record.data(), 27);
     });
 }

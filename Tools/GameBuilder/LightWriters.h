@@ -62,4 +62,6 @@ bool CheckLightCookies(const std::string& descriptionPath, const GameDescription
 void WriteLightComponent(const LightComponentDescription& light, int64_t gameObjectPathID, int32_t cookieFile,
                          int64_t cookiePathID, ObjectDataBuilder& out);
 void WriteLightProbeGroupComponent(bool enabled, int64_t gameObjectPathID, ObjectDataBuilder& out);
-void WriteLightProbes(const LightProbesDescription& probes, const std::string& name, ObjectDataBuilder& out);
+// probes: the scene's own (empty when it has none); treeSets: its terrains' tree probe sets.
+void WriteLightProbes(const LightProbesDescription& probes, const std::vector<TreeProbeSetDescription>& treeSets,
+                      const std::string& name, ObjectDataBuilder& out);

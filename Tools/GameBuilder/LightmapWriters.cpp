@@ -48,7 +48,8 @@ void ReadSceneLightmaps(const json& given, const Place& scenePlace, const std::v
 
 void WriteLightmapSettings(const SceneLightmapsDescription& lightmaps, int64_t probesPathID, int32_t textureFile,
                            const std::vector<int64_t>& texturePathIDs, ObjectDataBuilder& out,
-                           const SceneRealtimeGIDescription* gi, const std::vector<int64_t>& giRendererPathIDs)
+                           const SceneRealtimeGIDescription* gi, const std::vector<int64_t>& giRendererPathIDs,
+                           const std::vector<GISceneMappingExtraEntry>& mappedTerrains)
 {
     const auto textureReference = [&](int32_t index, const char* name) {
         if (index < 0 || textureFile == 0)
@@ -57,7 +58,7 @@ void WriteLightmapSettings(const SceneLightmapsDescription& lightmaps, int64_t p
             out.PPtr("Texture2D", name, textureFile, texturePathIDs[size_t(index)]);
     };
     out.Version(5);
-    WriteGISceneMapping(gi, giRendererPathIDs, out);
+    WriteGISceneMapping(gi, giRendererPathIDs, mappedTerrains, out);
     out.PPtr("LightProbes", "m_LightProbes", 0, probesPathID);
     out.Array("vector", "m_Lightmaps", lightmaps.maps.size(), [&](size_t i) {
         static const LightmapMapDescription kDescribed;

@@ -8,7 +8,8 @@
 // "single"); each map names the game's textures by resource path (letter case aside): the
 // lightmap and, optionally, its second (indirect) texture. A renderer picks a map with its
 // "lightmapIndex" and places it with its "lightmapScaleOffset" (MeshRenderer components). The
-// scene's "lightProbes" are the settings' probes: a scene with either gets lightmap settings.
+// scene's "lightProbes" (and its terrains' tree probes) are the settings' probes: a scene with
+// either gets lightmap settings.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,8 +25,11 @@ void ReadSceneLightmaps(const DescriptionReading::json& given, const Description
 
 // The stored layout of the lightmap settings. probesPathID: the scene's light probes in the same
 // file (0: none); textureFile and texturePathIDs: where the game's textures are stored; gi: the
-// scene's realtime GI (null: none) with its renderers' path IDs (RealtimeGIWriters.h).
+// scene's realtime GI (null: none) with its renderers' path IDs (RealtimeGIWriters.h);
+// mappedTerrains: the scene mapping's entries for terrains with tree probe sets outside realtime
+// GI (TreeProbeSets.h).
 void WriteLightmapSettings(const SceneLightmapsDescription& lightmaps, int64_t probesPathID, int32_t textureFile,
                            const std::vector<int64_t>& texturePathIDs, ObjectDataBuilder& out,
                            const SceneRealtimeGIDescription* gi = nullptr,
-                           const std::vector<int64_t>& giRendererPathIDs = {});
+                           const std::vector<int64_t>& giRendererPathIDs = {},
+                           const std::vector<GISceneMappingExtraEntry>& mappedTerrains = {});

@@ -64,3 +64,11 @@ struct SceneRealtimeGIDescription
     Hash128 probeSetHash;
     std::vector<uint8_t> probeSetCoreFile;
 };
+
+// An entry of the scene mapping outside every system: a terrain whose trees' probe set the
+// player finds under the entry's hash.
+struct GISceneMappingExtraEntry
+{
+    int64_t pathID = 0; // the terrain component in the scene's file
+    Hash128 instanceHash;
+};

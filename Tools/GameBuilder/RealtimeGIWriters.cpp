@@ -8,11 +8,11 @@
 #include "External/GIKit/GIKitSystemFile.h"
 #include "Runtime/Foundation/Hash/SpookyHash.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
-#include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/GI/GIDataFiles.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/KeyTables.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
+#include "Tools/GameBuilder/SceneObjectPlacement.h"
 
 using namespace DescriptionReading;
 namespace fs = std::filesystem;
@@ -26,25 +26,6 @@ constexpr int32_t kMaxGITerrainChunks = 8;
 Hash128 HashText(const std::string& text, const Hash128& seed = Hash128())
 {
     return SpookyHash128(text.data(), text.size(), seed);
-}
-
-// The object's local-to-world matrix: its pose, then its parents' up to the root.
-Matrix4x4f ObjectToWorld(const SceneDescription& scene, size_t index)
-{
-    Matrix4x4f world;
-    world.SetIdentity();
-    for (int i = int(index); i >= 0; i = scene.objects[size_t(i)].parent)
-    {
-        const GameObjectDescription& object = scene.objects[size_t(i)];
-        Matrix4x4f local;
-        local.SetTRS(Vector3f(object.position[0], object.position[1], object.position[2]),
-                     Quaternionf(object.rotation[0], object.rotation[1], object.rotation[2], object.rotation[3]),
-                     Vector3f(object.scale[0], object.scale[1], object.scale[2]));
-        Matrix4x4f combined;
-        MultiplyMatrices4x4(local, world, combined);
-        world = combined;
-    }
-    return world;
 }
 
 // The albedo of the renderer's first material: a game material's "_Color", else white.
@@ -261,9 +242,9 @@ void BakeSceneTerrains(const GameDescription& game, SceneDescription& scene, con
         const Hash128 terrainHash = HashText(scene.name + "/realtime GI terrain " + std::to_string(t));
         atlas.hash = HashText("atlas", terrainHash);
         const int32_t atlasIndex = int32_t(gi.atlases.size());
-        const Matrix4x4f toWorld = ObjectToWorld(scene, found);
+        const Matrix4x4f toWorld = SceneObjectToWorld(scene, found);
         const Vector3f origin = toWorld.GetPosition();
-        const Hash128 instance = HashText(scene.name + "/" + object.name);
+        const Hash128 instance = RealtimeGIInstanceHash(scene.name, object.name);
         for (int32_t cz = 0; cz < chunksZ; ++cz)
             for (int32_t cx = 0; cx < chunksX; ++cx)
             {
@@ -422,9 +403,9 @@ void BakeSceneRealtimeGI(const GameDescription& game, SceneDescription& scene, c
         {
             const GameObjectDescription& object = scene.objects[system.objects[k]];
             const size_t firstPatch = data.patches.size();
-            BakeObjectPatches(*ObjectMesh(game, object), ObjectToWorld(scene, system.objects[k]),
+            BakeObjectPatches(*ObjectMesh(game, object), SceneObjectToWorld(scene, system.objects[k]),
                               RendererAlbedo(game, object), texels, uint32_t(k) * uint32_t(texels), data.patches);
-            const Hash128 instance = HashText(scene.name + "/" + object.name);
+            const Hash128 instance = RealtimeGIInstanceHash(scene.name, object.name);
             workspace.instances.push_back({{instance.hashData.u64[0], instance.hashData.u64[1]},
                                            uint32_t(firstPatch),
                                            uint32_t(data.patches.size() - firstPatch)});
@@ -434,7 +415,7 @@ void BakeSceneRealtimeGI(const GameDescription& game, SceneDescription& scene, c
             // Within the system's rectangle (the atlas's top row of squares).
             const float count = float(system.objects.size());
             baked.scaleOffsets.push_back({1.0f / count, 1.0f, float(k) / count, 0.0f});
-            baked.instanceHashes.push_back(HashText(scene.name + "/" + object.name));
+            baked.instanceHashes.push_back(RealtimeGIInstanceHash(scene.name, object.name));
         }
         if (data.patches.size() > GIKit::kMaxPatchesPerSystem)
             systemPlace.Fail("bakes into more than the " + std::to_string(GIKit::kMaxPatchesPerSystem) +
@@ -479,6 +460,28 @@ void BakeSceneRealtimeGI(const GameDescription& game, SceneDescription& scene, c
     }
 }
 
+Hash128 RealtimeGIInstanceHash(const std::string& sceneName, const std::string& objectName)
+{
+    return HashText(sceneName + "/" + objectName);
+}
+
+bool WriteGIDataFile(const Hash128& hash, const KavriStr& extension, const std::vector<uint8_t>& bytes,
+                     const std::string& dataFolder, std::string& error)
+{
+    const fs::path path = fs::path(dataFolder) / "Lightmaps" / GetGIDataFilePath(hash, extension).c_str();
+    std::error_code failure;
+    fs::create_directories(path.parent_path(), failure);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    out.close();
+    if (!out)
+    {
+        error = "cannot write '" + path.string() + "'";
+        return false;
+    }
+    return true;
+}
+
 bool WriteRealtimeGIFiles(const SceneRealtimeGIDescription& gi, const std::string& dataFolder, std::string& error)
 {
     struct GIFile
@@ -501,24 +504,13 @@ bool WriteRealtimeGIFiles(const SceneRealtimeGIDescription& gi, const std::strin
     if (!gi.probeSetCoreFile.empty())
         files.push_back({gi.probeSetHash, GetGIPlatformExtension("rpc"), gi.probeSetCoreFile});
     for (const GIFile& file : files)
-    {
-        const fs::path path = fs::path(dataFolder) / "Lightmaps" / GetGIDataFilePath(file.hash, file.extension).c_str();
-        std::error_code failure;
-        fs::create_directories(path.parent_path(), failure);
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(file.bytes.data()), std::streamsize(file.bytes.size()));
-        out.close();
-        if (!out)
-        {
-            error = "cannot write '" + path.string() + "'";
+        if (!WriteGIDataFile(file.hash, file.extension, file.bytes, dataFolder, error))
             return false;
-        }
-    }
     return true;
 }
 
 void WriteGISceneMapping(const SceneRealtimeGIDescription* gi, const std::vector<int64_t>& rendererPathIDs,
-                         ObjectDataBuilder& out)
+                         const std::vector<GISceneMappingExtraEntry>& extraEntries, ObjectDataBuilder& out)
 {
     static const char* const kXYZW[4] = {"x", "y", "z", "w"};
     struct RendererRecord
@@ -543,6 +535,10 @@ void WriteGISceneMapping(const SceneRealtimeGIDescription* gi, const std::vector
                 renderers.push_back(record);
             }
         }
+    // Outside every system: the whole of no atlas (the identity scale-offset, as a renderer without
+    // a record shows).
+    for (const GISceneMappingExtraEntry& extra : extraEntries)
+        renderers.push_back({extra.pathID, {1, 1, 0, 0}, -1, extra.instanceHash});
     const size_t systemCount = gi != nullptr ? gi->baked.size() : 0;
     out.Begin("GISceneMapping", "m_GISceneMapping");
     out.Array("vector", "m_Renderers", renderers.size(), [&](size_t i) {

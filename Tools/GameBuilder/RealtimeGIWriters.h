@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "Runtime/Foundation/Containers/KavriString.h"
 #include "Tools/GameBuilder/DescriptionReading.h"
 #include "Tools/GameBuilder/RealtimeGIRecords.h"
 
@@ -45,9 +46,16 @@ void ReadSceneRealtimeGI(const DescriptionReading::json& given, const Descriptio
 // Resolves the systems' objects and bakes them (the scene's objects read); sets the renderers'
 // realtime lightmap index and scale/offset.
 void BakeSceneRealtimeGI(const GameDescription& game, SceneDescription& scene, const DescriptionReading::Place& place);
+// The hash under which realtime GI knows an object of the scene (its renderer's instance).
+Hash128 RealtimeGIInstanceHash(const std::string& sceneName, const std::string& objectName);
+// Writes one GI data file (named by hash and extension) below dataFolder/Lightmaps; false with the
+// error.
+bool WriteGIDataFile(const Hash128& hash, const KavriStr& extension, const std::vector<uint8_t>& bytes,
+                     const std::string& dataFolder, std::string& error);
 // Writes every baked system's files below dataFolder/Lightmaps; false with the error.
 bool WriteRealtimeGIFiles(const SceneRealtimeGIDescription& gi, const std::string& dataFolder, std::string& error);
 // The lightmap settings' scene mapping: rendererPathIDs are the baked systems' renderers' path
-// IDs in the scene's file, system after system.
+// IDs in the scene's file, system after system; the extra entries follow the systems' (system
+// -1).
 void WriteGISceneMapping(const SceneRealtimeGIDescription* gi, const std::vector<int64_t>& rendererPathIDs,
-                         ObjectDataBuilder& out);
+                         const std::vector<GISceneMappingExtraEntry>& extraEntries, ObjectDataBuilder& out);

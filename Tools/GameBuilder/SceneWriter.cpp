@@ -19,6 +19,7 @@
 #include "Tools/GameBuilder/UIWriters.h"
 #include "Tools/GameBuilder/GameTagsAndLayers.h"
 #include "Tools/GameBuilder/ResourceAssetKinds.h"
+#include "Tools/GameBuilder/TreeProbeSets.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -54,7 +55,7 @@ SceneLayout LayOutScene(const SceneDescription& scene, int64_t firstPathID)
         for (size_t object = 0; object < scene.objects.size(); ++object)
             for (size_t element = rows[row].count(scene.objects[object]); element > 0; --element)
                 layout.components[object][row].push_back(next++);
-    if (scene.hasLightProbes)
+    if (scene.HasLightProbesAsset())
         layout.lightProbes = next++;
     for (size_t i = 0; i < scene.flares.size(); ++i)
         layout.flares.push_back(next++);
@@ -326,10 +327,12 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
                 AddBuiltObject(file, layout.components[index][row][element], rows[row].classID, out, rows[row].classID);
             }
     }
-    if (scene.hasLightProbes)
+    const std::vector<TreeProbeSetDescription> treeProbeSets = BakeTreeProbeSets(game, scene);
+    if (scene.HasLightProbesAsset())
     {
+        static const LightProbesDescription kNoProbes;
         ObjectDataBuilder out("LightProbes");
-        WriteLightProbes(scene.lightProbes, scene.name, out);
+        WriteLightProbes(scene.hasLightProbes ? scene.lightProbes : kNoProbes, treeProbeSets, scene.name, out);
         AddBuiltObject(file, layout.lightProbes, kClassIDLightProbes, out, kClassIDLightProbes);
     }
     for (size_t f = 0; f < scene.flares.size(); ++f)
@@ -379,8 +382,13 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
         for (const BakedGISystem& system : scene.realtimeGI.baked)
             for (const size_t object : system.objects)
                 giRenderers.push_back(layout.FirstComponent(object, system.terrain ? "Terrain" : "MeshRenderer"));
-        WriteLightmapSettings(scene.lightmaps, scene.hasLightProbes ? layout.lightProbes : 0, resourcesFileIndex,
-                              texturePathIDs, out, scene.hasRealtimeGI ? &scene.realtimeGI : nullptr, giRenderers);
+        // Terrains whose trees have probes outside realtime GI get entries of their own.
+        std::vector<GISceneMappingExtraEntry> mappedTerrains;
+        for (const TreeProbeSetDescription& set : treeProbeSets)
+            if (!set.mappedByRealtimeGI)
+                mappedTerrains.push_back({layout.FirstComponent(set.object, "Terrain"), set.hash});
+        WriteLightmapSettings(scene.lightmaps, layout.lightProbes, resourcesFileIndex, texturePathIDs, out,
+                              scene.hasRealtimeGI ? &scene.realtimeGI : nullptr, giRenderers, mappedTerrains);
         AddBuiltObject(file, layout.lightmapSettings, kClassIDLightmapSettings, out, kClassIDLightmapSettings);
     }
     if (scene.hasNavMesh)

@@ -152,6 +152,14 @@ constexpr FieldTable kTerrainComponentFields(
                     &TerrainRecord::detailObjectDensity, 0, 1),
         MemberField("drawTreesAndFoliage", "boolean", "details (and trees) are drawn",
                     &TerrainRecord::drawTreesAndFoliage),
+        MemberField("bakeLightProbesForTrees", "boolean",
+                    "each tree gets a light probe of its own at its foot, lighting the renderers of its levels of "
+                    "detail that use probes (off by default)",
+                    &TerrainRecord::bakeLightProbesForTrees),
+        OwnField<TerrainRecord>("treeProbeCoefficients", "[27 numbers] or [[27 numbers], ...]",
+                                "the tree probes' coefficients (linear red, green, blue, nine each; the first of each "
+                                "the light from every direction): one record for every tree or one per tree; without "
+                                "it the scene's \"lightProbes\" blended at each tree, else its ambient light"),
     });
 
 using ColliderRecord = TerrainColliderDescription;
@@ -194,6 +202,25 @@ bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& byte
         return false;
     bytes.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
     return !stream.bad();
+}
+// "treeProbeCoefficients": one record of 27 numbers, or an array of such records (one per tree,
+// counted against the trees once they are read: TreeProbeSets.h).
+void ReadTreeProbeCoefficients(const json& component, const Place& place, std::vector<std::array<float, 27>>& records)
+{
+    const json* given = Find(component, "treeProbeCoefficients");
+    if (given == nullptr)
+        return;
+    const char* const key = "treeProbeCoefficients";
+    if (!given->is_array() || given->empty())
+        place.FailField(key, "must be an array of 27 numbers or an array of such records (one per tree)");
+    const bool one = !(*given)[0].is_array();
+    for (size_t i = 0; i < (one ? 1 : given->size()); ++i)
+    {
+        std::array<float, 27> record;
+        ReadNumbers(one ? *given : (*given)[i], key, one ? place : place.Inside("tree probe #" + std::to_string(i + 1)),
+                    record.data(), record.size());
+        records.push_back(record);
+    }
 }
 } // namespace
 
@@ -525,8 +552,12 @@ void WriteTerrainAssets(const GameDescription& game, SerializedFileWriter& file)
 void ReadTerrainComponent(const json& component, const Place& place, const GameDescription& game,
                           TerrainComponentDescription& terrain)
 {
-    ReadFields(component, place, kTerrainComponentFields, terrain,
-               [&](const std::string&) { ReadTerrainDataReference(component, place, game, terrain.terrainData); });
+    ReadFields(component, place, kTerrainComponentFields, terrain, [&](const std::string& key) {
+        if (key == "terrainData")
+            ReadTerrainDataReference(component, place, game, terrain.terrainData);
+        else if (key == "treeProbeCoefficients")
+            ReadTreeProbeCoefficients(component, place, terrain.treeProbeCoefficients);
+    });
 }
 
 void WriteTerrainComponent(const GameDescription& game, const TerrainComponentDescription& terrain,
@@ -568,7 +599,7 @@ void WriteTerrainComponent(const GameDescription& game, const TerrainComponentDe
     out.Floats("Vector4f", "m_LightmapTilingOffset", kXYZW, tilingOffset, 4, kLightmapFieldFlags);
     out.Floats("Vector4f", "m_LightmapTilingOffsetDynamic", kXYZW, terrain.realtimeLightmapScaleOffset, 4,
                kLightmapFieldFlags);
-    out.Bool("m_BakeLightProbesForTrees", true);
+    out.Bool("m_BakeLightProbesForTrees", terrain.bakeLightProbesForTrees);
     out.Align();
     out.Floats("Vector4f", "m_DynamicUVST", kXYZW, tilingOffset, 4, kLightmapFieldFlags);
     out.Floats("Vector4f", "m_ChunkDynamicUVST", kXYZW, tilingOffset, 4, kLightmapFieldFlags);

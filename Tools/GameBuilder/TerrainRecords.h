@@ -3,6 +3,7 @@
 // description's reader fills and the writers read (TerrainAssets.h: the JSON form, the reading
 // and the stored layout). Part of the game description (GameDescription.h); includes no reader or
 // writer.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -101,6 +102,11 @@ struct TerrainComponentDescription
     float detailObjectDistance = 80;
     float detailObjectDensity = 1;
     bool drawTreesAndFoliage = true;
+    // The terrain's trees are lit by a probe set of their own, one probe a tree (TreeProbeSets.h).
+    bool bakeLightProbesForTrees = false;
+    // The probes' coefficients as given: none (taken from the scene), one record for every tree,
+    // or one record per tree in the terrain's order.
+    std::vector<std::array<float, 27>> treeProbeCoefficients;
     // Set by the realtime GI bake: the terrain's atlas and where it lies in it.
     int32_t realtimeLightmapIndex = -1;
     float realtimeLightmapScaleOffset[4] = {1, 1, 0, 0};
