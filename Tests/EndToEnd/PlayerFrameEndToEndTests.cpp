@@ -3095,7 +3095,9 @@ TEST(PlayerRealtimeGIFrame, AWhiteWallBesideARedLitWallShowsTheKitsBounce)
 // it. The back wall faces the camera (-Z) while its bounce comes from the side wall, at +X and -Z
 // of it: each of its texels reads the kit's irradiance c times (1 + n . d) / (1 + |d|), n = (0, 0,
 // -1) and d the texel's mean direction in the kit's solve, less than c. On OpenGL, OpenGL ES 3.0
-// and OpenGL ES 2.0.
+// and OpenGL ES 2.0. In Games/RealtimeGIDirectionalBaked.json the back wall also has a baked
+// lightmap, the green quadrant of Games/Art/LightmapQuadrants.png (40, 200, 40 as the Lightmaps
+// frame shows it) everywhere: it reads both, the baked light and the shaped bounce added.
 TEST(PlayerRealtimeGIFrame, InTheDirectionalModesAWallTurnedFromItsBounceReadsDarker)
 {
     if (!VirtualXServer::Available())
@@ -3104,10 +3106,11 @@ TEST(PlayerRealtimeGIFrame, InTheDirectionalModesAWallTurnedFromItsBounceReadsDa
     {
         const char* game;
         const FrameDevice& device;
-    } runs[] = {{"RealtimeGIDirectional", kOpenGL},
-                {"RealtimeGIDirectional", kGLES30},
-                {"RealtimeGIDirectional", kGLES20},
-                {"RealtimeGIDirectionalSeparate", kOpenGL}};
+        int baked[3]; // the baked lightmap's bytes in the frame
+    } runs[] = {
+        {"RealtimeGIDirectional", kOpenGL, {0, 0, 0}},          {"RealtimeGIDirectional", kGLES30, {0, 0, 0}},
+        {"RealtimeGIDirectional", kGLES20, {0, 0, 0}},          {"RealtimeGIDirectionalSeparate", kOpenGL, {0, 0, 0}},
+        {"RealtimeGIDirectionalBaked", kOpenGL, {40, 200, 40}}, {"RealtimeGIDirectionalBaked", kGLES20, {40, 200, 40}}};
     for (const auto& run : runs)
     {
         SCOPED_TRACE(std::string(run.game) + " on " + run.device.name);
@@ -3155,11 +3158,13 @@ TEST(PlayerRealtimeGIFrame, InTheDirectionalModesAWallTurnedFromItsBounceReadsDa
             const float factor = (1 - d.z) / (1 + length);
             ASSERT_LT(factor, 0.95f) << "the bounce arrives obliquely";
             const uint8_t* pixel = &image.rgb[(size_t(p.y) * size_t(image.width) + size_t(p.x)) * 3];
-            EXPECT_NEAR(atlas[texel].r * factor * 255.0f, float(pixel[0]), 4.0f)
+            EXPECT_NEAR(float(run.baked[0]) + atlas[texel].r * factor * 255.0f, float(pixel[0]), 4.0f)
                 << "pixel (" << p.x << ", " << p.y << ")\n"
                 << output;
-            EXPECT_LT(float(pixel[0]) + 4, atlas[texel].r * 255.0f) << "darker than its irradiance alone";
-            EXPECT_LE(int(pixel[1]), 3) << "pixel (" << p.x << ", " << p.y << "), green";
+            EXPECT_LT(float(pixel[0]) + 4, float(run.baked[0]) + atlas[texel].r * 255.0f)
+                << "darker than its irradiance alone";
+            EXPECT_NEAR(run.baked[1], int(pixel[1]), 3) << "pixel (" << p.x << ", " << p.y << "), green";
+            EXPECT_NEAR(run.baked[2], int(pixel[2]), 3) << "pixel (" << p.x << ", " << p.y << "), blue";
         }
         if (!testing::Test::HasFailure())
             fs::remove_all(folder);

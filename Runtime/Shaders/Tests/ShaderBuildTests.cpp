@@ -313,8 +313,8 @@ TEST_F(BuiltinShaders, TheDeferredLightShadersMatchADirectionalLightReadingItsOw
 }
 
 // The base pass variant the render loops' lightmap keywords pick: a realtime GI lightmap is read
-// with its directions in the directional lightmap modes only, and a baked lightmap in those modes
-// keeps its own variant.
+// with its directions in the directional lightmap modes only, a baked lightmap alone keeps its own
+// variant in those modes, and an object with both reads both.
 TEST_F(BuiltinShaders, TheBasePassReadsTheRealtimeLightmapsDirectionsInTheDirectionalModes)
 {
     const struct
@@ -330,6 +330,10 @@ TEST_F(BuiltinShaders, TheBasePassReadsTheRealtimeLightmapsDirectionsInTheDirect
         {{"LIGHTMAP_OFF", "DIRLIGHTMAP_SEPARATE", "DYNAMICLIGHTMAP_ON", "SHADOWS_SCREEN"},
          "DIRLIGHTMAP_SEPARATE DYNAMICLIGHTMAP_ON SHADOWS_SCREEN"},
         {{"LIGHTMAP_ON", "DIRLIGHTMAP_COMBINED", "DYNAMICLIGHTMAP_OFF", "SHADOWS_OFF"}, "LIGHTMAP_ON SHADOWS_OFF"},
+        {{"LIGHTMAP_ON", "DIRLIGHTMAP_OFF", "DYNAMICLIGHTMAP_ON", "SHADOWS_OFF"},
+         "DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_OFF"},
+        {{"LIGHTMAP_ON", "DIRLIGHTMAP_SEPARATE", "DYNAMICLIGHTMAP_ON", "SHADOWS_SCREEN"},
+         "DIRLIGHTMAP_SEPARATE DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_SCREEN"},
         {{"LIGHTMAP_OFF", "DIRLIGHTMAP_OFF", "DYNAMICLIGHTMAP_OFF", "SHADOWS_SCREEN"}, "SHADOWS_SCREEN"},
     };
     for (const char* name : {"Kavri/Diffuse", "Kavri/Specular"})
@@ -466,6 +470,12 @@ TEST_F(BuiltinShaders, PixelLitShadersHaveTheirPassesAndVariants)
                                              "DIRLIGHTMAP_COMBINED DYNAMICLIGHTMAP_ON SHADOWS_SCREEN",
                                              "DIRLIGHTMAP_SEPARATE DYNAMICLIGHTMAP_ON SHADOWS_OFF",
                                              "DIRLIGHTMAP_SEPARATE DYNAMICLIGHTMAP_ON SHADOWS_SCREEN",
+                                             "DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_OFF",
+                                             "DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_SCREEN",
+                                             "DIRLIGHTMAP_COMBINED DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_OFF",
+                                             "DIRLIGHTMAP_COMBINED DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_SCREEN",
+                                             "DIRLIGHTMAP_SEPARATE DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_OFF",
+                                             "DIRLIGHTMAP_SEPARATE DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_SCREEN",
                                              "SHADOWS_DEPTH",
                                              "SHADOWS_DEPTH SHADOWS_NATIVE",
                                              "LIGHTMAP_ON SHADOWS_DEPTH",
