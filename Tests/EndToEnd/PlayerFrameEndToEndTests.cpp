@@ -3097,7 +3097,9 @@ TEST(PlayerRealtimeGIFrame, AWhiteWallBesideARedLitWallShowsTheKitsBounce)
 // -1) and d the texel's mean direction in the kit's solve, less than c. On OpenGL, OpenGL ES 3.0
 // and OpenGL ES 2.0. In Games/RealtimeGIDirectionalBaked.json the back wall also has a baked
 // lightmap, the green quadrant of Games/Art/LightmapQuadrants.png (40, 200, 40 as the Lightmaps
-// frame shows it) everywhere: it reads both, the baked light and the shaped bounce added.
+// frame shows it) everywhere: it reads both, the baked light and the shaped bounce added. In
+// Games/RealtimeGIDirectionalShadowed.json the light casts shadows, which the ES devices read from
+// the light's own map in the base pass: the back wall, edge-on to the light, reads the same.
 TEST(PlayerRealtimeGIFrame, InTheDirectionalModesAWallTurnedFromItsBounceReadsDarker)
 {
     if (!VirtualXServer::Available())
@@ -3110,7 +3112,9 @@ TEST(PlayerRealtimeGIFrame, InTheDirectionalModesAWallTurnedFromItsBounceReadsDa
     } runs[] = {
         {"RealtimeGIDirectional", kOpenGL, {0, 0, 0}},          {"RealtimeGIDirectional", kGLES30, {0, 0, 0}},
         {"RealtimeGIDirectional", kGLES20, {0, 0, 0}},          {"RealtimeGIDirectionalSeparate", kOpenGL, {0, 0, 0}},
-        {"RealtimeGIDirectionalBaked", kOpenGL, {40, 200, 40}}, {"RealtimeGIDirectionalBaked", kGLES20, {40, 200, 40}}};
+        {"RealtimeGIDirectionalBaked", kOpenGL, {40, 200, 40}}, {"RealtimeGIDirectionalBaked", kGLES20, {40, 200, 40}},
+        {"RealtimeGIDirectionalShadowed", kOpenGL, {0, 0, 0}},  {"RealtimeGIDirectionalShadowed", kGLES30, {0, 0, 0}},
+        {"RealtimeGIDirectionalShadowed", kGLES20, {0, 0, 0}}};
     for (const auto& run : runs)
     {
         SCOPED_TRACE(std::string(run.game) + " on " + run.device.name);

@@ -335,6 +335,12 @@ TEST_F(BuiltinShaders, TheBasePassReadsTheRealtimeLightmapsDirectionsInTheDirect
         {{"LIGHTMAP_ON", "DIRLIGHTMAP_SEPARATE", "DYNAMICLIGHTMAP_ON", "SHADOWS_SCREEN"},
          "DIRLIGHTMAP_SEPARATE DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_SCREEN"},
         {{"LIGHTMAP_OFF", "DIRLIGHTMAP_OFF", "DYNAMICLIGHTMAP_OFF", "SHADOWS_SCREEN"}, "SHADOWS_SCREEN"},
+        // OpenGL ES: the main light's shadow map read in the pass.
+        {{"LIGHTMAP_OFF", "DIRLIGHTMAP_COMBINED", "DYNAMICLIGHTMAP_ON", "SHADOWS_DEPTH"},
+         "DIRLIGHTMAP_COMBINED DYNAMICLIGHTMAP_ON SHADOWS_DEPTH"},
+        {{"LIGHTMAP_ON", "DIRLIGHTMAP_OFF", "DYNAMICLIGHTMAP_ON", "SHADOWS_DEPTH", "SHADOWS_NATIVE"},
+         "DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_DEPTH SHADOWS_NATIVE"},
+        {{"LIGHTMAP_ON", "DIRLIGHTMAP_COMBINED", "DYNAMICLIGHTMAP_OFF", "SHADOWS_DEPTH"}, "LIGHTMAP_ON SHADOWS_DEPTH"},
     };
     for (const char* name : {"Kavri/Diffuse", "Kavri/Specular"})
     {
@@ -433,11 +439,11 @@ TEST_F(BuiltinShaders, FallbacksShareTheirPasses)
 }
 
 // The per-pixel sub-shaders: base, additive and shadow-caster passes, the base pass with a
-// program variant for unshadowed and for screen-space shadowed main lights (each again for
-// lightmapped objects and for objects with a realtime GI lightmap, plain and in each directional
-// lightmap mode), then the light pre-pass path's base and final
-// passes and the G-buffer pass (a variant for LDR and one for HDR cameras, each again for lightmapped objects),
-// and the meta pass realtime GI draws the albedo with.
+// program variant for unshadowed and for screen-space shadowed main lights and for those read
+// from their own map (each again for lightmapped objects and for objects with a realtime GI
+// lightmap, plain and in each directional lightmap mode, alone and with a baked one), then the light pre-pass path's
+// base and final passes and the G-buffer pass (a variant for LDR and one for HDR cameras, each again for lightmapped
+// objects), and the meta pass realtime GI draws the albedo with.
 TEST_F(BuiltinShaders, PixelLitShadersHaveTheirPassesAndVariants)
 {
     const RuntimeShader& specular = BuiltinShader("Kavri/Specular");
@@ -460,26 +466,39 @@ TEST_F(BuiltinShaders, PixelLitShadersHaveTheirPassesAndVariants)
         ASSERT_NE(base, nullptr) << shader->name;
         // Then the same without screen-space collection (OpenGL ES): the main directional light's
         // map read in the pass, compared in the sampler or not.
-        const char* const kBaseVariants[] = {"SHADOWS_OFF",
-                                             "SHADOWS_SCREEN",
-                                             "LIGHTMAP_ON SHADOWS_OFF",
-                                             "LIGHTMAP_ON SHADOWS_SCREEN",
-                                             "DYNAMICLIGHTMAP_ON SHADOWS_OFF",
-                                             "DYNAMICLIGHTMAP_ON SHADOWS_SCREEN",
-                                             "DIRLIGHTMAP_COMBINED DYNAMICLIGHTMAP_ON SHADOWS_OFF",
-                                             "DIRLIGHTMAP_COMBINED DYNAMICLIGHTMAP_ON SHADOWS_SCREEN",
-                                             "DIRLIGHTMAP_SEPARATE DYNAMICLIGHTMAP_ON SHADOWS_OFF",
-                                             "DIRLIGHTMAP_SEPARATE DYNAMICLIGHTMAP_ON SHADOWS_SCREEN",
-                                             "DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_OFF",
-                                             "DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_SCREEN",
-                                             "DIRLIGHTMAP_COMBINED DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_OFF",
-                                             "DIRLIGHTMAP_COMBINED DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_SCREEN",
-                                             "DIRLIGHTMAP_SEPARATE DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_OFF",
-                                             "DIRLIGHTMAP_SEPARATE DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_SCREEN",
-                                             "SHADOWS_DEPTH",
-                                             "SHADOWS_DEPTH SHADOWS_NATIVE",
-                                             "LIGHTMAP_ON SHADOWS_DEPTH",
-                                             "LIGHTMAP_ON SHADOWS_DEPTH SHADOWS_NATIVE"};
+        const char* const kBaseVariants[] = {
+            "SHADOWS_OFF",
+            "SHADOWS_SCREEN",
+            "LIGHTMAP_ON SHADOWS_OFF",
+            "LIGHTMAP_ON SHADOWS_SCREEN",
+            "DYNAMICLIGHTMAP_ON SHADOWS_OFF",
+            "DYNAMICLIGHTMAP_ON SHADOWS_SCREEN",
+            "DIRLIGHTMAP_COMBINED DYNAMICLIGHTMAP_ON SHADOWS_OFF",
+            "DIRLIGHTMAP_COMBINED DYNAMICLIGHTMAP_ON SHADOWS_SCREEN",
+            "DIRLIGHTMAP_SEPARATE DYNAMICLIGHTMAP_ON SHADOWS_OFF",
+            "DIRLIGHTMAP_SEPARATE DYNAMICLIGHTMAP_ON SHADOWS_SCREEN",
+            "DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_OFF",
+            "DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_SCREEN",
+            "DIRLIGHTMAP_COMBINED DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_OFF",
+            "DIRLIGHTMAP_COMBINED DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_SCREEN",
+            "DIRLIGHTMAP_SEPARATE DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_OFF",
+            "DIRLIGHTMAP_SEPARATE DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_SCREEN",
+            "SHADOWS_DEPTH",
+            "SHADOWS_DEPTH SHADOWS_NATIVE",
+            "LIGHTMAP_ON SHADOWS_DEPTH",
+            "LIGHTMAP_ON SHADOWS_DEPTH SHADOWS_NATIVE",
+            "DYNAMICLIGHTMAP_ON SHADOWS_DEPTH",
+            "DYNAMICLIGHTMAP_ON SHADOWS_DEPTH SHADOWS_NATIVE",
+            "DIRLIGHTMAP_COMBINED DYNAMICLIGHTMAP_ON SHADOWS_DEPTH",
+            "DIRLIGHTMAP_COMBINED DYNAMICLIGHTMAP_ON SHADOWS_DEPTH SHADOWS_NATIVE",
+            "DIRLIGHTMAP_SEPARATE DYNAMICLIGHTMAP_ON SHADOWS_DEPTH",
+            "DIRLIGHTMAP_SEPARATE DYNAMICLIGHTMAP_ON SHADOWS_DEPTH SHADOWS_NATIVE",
+            "DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_DEPTH",
+            "DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_DEPTH SHADOWS_NATIVE",
+            "DIRLIGHTMAP_COMBINED DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_DEPTH",
+            "DIRLIGHTMAP_COMBINED DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_DEPTH SHADOWS_NATIVE",
+            "DIRLIGHTMAP_SEPARATE DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_DEPTH",
+            "DIRLIGHTMAP_SEPARATE DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_DEPTH SHADOWS_NATIVE"};
         const std::vector<const ParsedSubProgram*> baseVariants = OpenGLVariants(*base);
         ASSERT_EQ(baseVariants.size(), std::size(kBaseVariants)) << shader->name;
         for (size_t i = 0; i < baseVariants.size(); ++i)
