@@ -8,10 +8,24 @@
 // never on the order it arrived in. Each system bounces light among its own patches only, and no
 // patch hides another (there are no shadows between patches: a system is meant to be small). After
 // Update, a system's atlas holds, at each patch's texel, the patch's indirect irradiance (texels
-// of no patch are black; two patches on one texel add up), and each probe the irradiance that
-// the patches of every system send it: sum_j B_j min(1, A_j max(0, n_j . v) / (pi r^2)), v the
-// unit vector from patch j to the probe at distance r, B_j the patch's total outgoing light (the
-// same bound as a form factor's, so a probe on a patch takes at most its light).
+// of no patch are black; two patches on one texel add up), and each probe the light that the
+// patches of every system send it, as order-1 spherical harmonics (below).
+//
+// Probe lighting. Seen from a probe, patch j is a small light arriving from u_j, the unit vector
+// from the probe to the patch at distance r, of colour c_j = B_j min(1, A_j max(0, -n_j . u_j) /
+// (pi r^2)), B_j the patch's total outgoing light (the same bound as a form factor's, so a probe
+// on a patch takes at most its light): c_j is what a surface at the probe facing the patch
+// takes. A surface of unit normal n at the probe takes l(n) = sum_j c_j max(0, n . u_j). The probe
+// holds l's order-1 spherical harmonics (ProbeSH, GIKitTypes.h), per channel
+//     constant = sum_j c_j / 4,   (x, y, z) = sum_j c_j u_j / 2,
+// the exact projection of the clamped cosine (its constant part is 1/4, its linear part cos / 2),
+// so that constant + (x, y, z) . n approximates l(n): exactly for light spread evenly over the
+// sphere or over a half of it; for one small patch 3/4 c_j facing it, 1/4 c_j edge-on and
+// -1/4 c_j facing away. The values are in the units of the lights' colours (no factor pi). They
+// are the engine's own probe convention: its light probes add the constant and the x, y and z
+// terms as their coefficients 0, 3, 1 and 2 (its nine-term order, normalisation folded in), whose
+// shaders light a surface of normal n with coefficient 0 + 3 n.x + 1 n.y + 2 n.z (and the
+// quadratic terms, 0 here), clamped at 0: the same l(n).
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -112,8 +126,8 @@ public:
     // Each patch's input lighting of the last update: its direct light and the environment's, or
     // null for an unknown GUID (empty before its first update).
     const std::vector<Rgb>* GetSystemInputLighting(const Guid& guid) const;
-    // One value per probe, in the order given, or null for an unknown GUID.
-    const std::vector<Rgb>* GetProbeOutput(const Guid& guid) const;
+    // Each probe's spherical harmonics (above), in the order given, or null for an unknown GUID.
+    const std::vector<ProbeSH>* GetProbeOutput(const Guid& guid) const;
 
 private:
     struct System
@@ -137,7 +151,7 @@ private:
     struct ProbeSet
     {
         std::vector<Vec3> positions;
-        std::vector<Rgb> output;
+        std::vector<ProbeSH> output;
     };
 
     std::map<Guid, System> m_Systems;

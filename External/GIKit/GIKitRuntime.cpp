@@ -83,7 +83,7 @@ bool Runtime::AddProbeSet(const Guid& guid, std::vector<Vec3> positions)
         !std::all_of(positions.begin(), positions.end(), [](const Vec3& p) { return IsFinite(p); }))
         return false;
     ProbeSet& added = m_ProbeSets[guid];
-    added.output.assign(positions.size(), Rgb());
+    added.output.assign(positions.size(), ProbeSH());
     added.positions = std::move(positions);
     return true;
 }
@@ -297,7 +297,7 @@ void Runtime::LightProbes()
         ProbeSet& set = entry.second;
         for (size_t k = 0; k < set.positions.size(); ++k)
         {
-            Rgb sum;
+            ProbeSH sh;
             for (const auto& systemEntry : m_Systems)
             {
                 const System& system = systemEntry.second;
@@ -309,15 +309,17 @@ void Runtime::LightProbes()
                     const float r2 = v.x * v.x + v.y * v.y + v.z * v.z;
                     if (!(r2 > 0.0f))
                         continue;
-                    const float cosine = std::max(
-                        0.0f, (patch.normal.x * v.x + patch.normal.y * v.y + patch.normal.z * v.z) / std::sqrt(r2));
+                    const float r = std::sqrt(r2);
+                    const float cosine =
+                        std::max(0.0f, (patch.normal.x * v.x + patch.normal.y * v.y + patch.normal.z * v.z) / r);
                     const float weight = std::min(1.0f, patch.area * cosine / (kPi * r2));
-                    sum.r += system.radiosity[j].r * weight;
-                    sum.g += system.radiosity[j].g * weight;
-                    sum.b += system.radiosity[j].b * weight;
+                    if (!(weight > 0.0f))
+                        continue;
+                    const Rgb& out = system.radiosity[j];
+                    AddProbeLight(sh, {-v.x / r, -v.y / r, -v.z / r}, {out.r * weight, out.g * weight, out.b * weight});
                 }
             }
-            set.output[k] = sum;
+            set.output[k] = sh;
         }
     }
 }
@@ -340,7 +342,7 @@ const std::vector<Rgb>* Runtime::GetSystemInputLighting(const Guid& guid) const
     return found != m_Systems.end() ? &found->second.inputLighting : nullptr;
 }
 
-const std::vector<Rgb>* Runtime::GetProbeOutput(const Guid& guid) const
+const std::vector<ProbeSH>* Runtime::GetProbeOutput(const Guid& guid) const
 {
     const auto found = m_ProbeSets.find(guid);
     return found != m_ProbeSets.end() ? &found->second.output : nullptr;

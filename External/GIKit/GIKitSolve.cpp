@@ -58,6 +58,30 @@ float EnvironmentTexelSolidAngle(int resolution, int row, int column)
     return 4.0f / (float(resolution) * float(resolution) * q * std::sqrt(q));
 }
 
+void AddProbeLight(ProbeSH& sh, const Vec3& towards, const Rgb& color)
+{
+    const float channels[3] = {color.r, color.g, color.b};
+    for (int c = 0; c < 3; ++c)
+    {
+        float* channel = sh.values + c * 4;
+        channel[0] += 0.25f * channels[c];
+        channel[1] += 0.5f * channels[c] * towards.x;
+        channel[2] += 0.5f * channels[c] * towards.y;
+        channel[3] += 0.5f * channels[c] * towards.z;
+    }
+}
+
+Rgb EvaluateProbeSH(const ProbeSH& sh, const Vec3& normal)
+{
+    float out[3];
+    for (int c = 0; c < 3; ++c)
+    {
+        const float* channel = sh.values + c * 4;
+        out[c] = channel[0] + channel[1] * normal.x + channel[2] * normal.y + channel[3] * normal.z;
+    }
+    return {out[0], out[1], out[2]};
+}
+
 Rgb EnvironmentIrradiance(const EnvironmentCube& environment, const Vec3& normal)
 {
     const int n = environment.resolution;

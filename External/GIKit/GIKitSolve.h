@@ -44,6 +44,14 @@ struct DirectionSum
     Vec3 vector;
     float weight = 0;
 };
+// Adds light arriving at a probe from one way (towards: the unit vector from the probe to where
+// the light comes from; color: the light a surface facing it takes) to the probe's spherical
+// harmonics: the order-1 part of that light's lighting function c max(0, n . towards), which is
+// c / 4 in the constant term and c towards / 2 in the linear ones (GIKit.h).
+void AddProbeLight(ProbeSH& sh, const Vec3& towards, const Rgb& color);
+// What a surface of unit normal n at the probe takes: constant + linear . n, each channel (not
+// clamped: an order-1 harmonic turns negative behind a single bright patch).
+Rgb EvaluateProbeSH(const ProbeSH& sh, const Vec3& normal);
 // E(n) above; black for a cube without texels.
 Rgb EnvironmentIrradiance(const EnvironmentCube& environment, const Vec3& normal);
 // F(i, j) / r_ij for the directional output (0 where F is): computed once and kept by the

@@ -44,6 +44,15 @@ struct SystemData
     std::vector<Patch> patches;
 };
 
+// Order-1 spherical harmonics of the light reaching a probe (GIKit.h has the convention): for each
+// channel, red, green and blue, four floats: the constant term, then the linear terms along x, y
+// and z. A surface of unit normal n at the probe takes constant + (x, y, z) . n of each channel.
+struct ProbeSH
+{
+    static constexpr int kFloatCount = 12;
+    float values[kFloatCount] = {};
+};
+
 // The sky's light as a cube of radiance: resolution x resolution texels on each of six faces, in
 // the order +X, -X, +Y, -Y, +Z, -Z, each face's rows top to bottom. Face f has a right axis a,
 // a down axis b and looks along -c (the table in GIKitSolve.cpp); its texel in row r and column k

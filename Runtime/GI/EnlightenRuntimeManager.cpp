@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include "Runtime/Foundation/Hash/SpookyHash.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
@@ -263,19 +264,16 @@ void EnlightenRuntimeManager::WriteProbeOutputs()
         return;
     }
     const size_t count = size_t(probes->GetProbeCount());
-    m_ProbeOutput.assign(count * 12, 0.0f);
+    m_ProbeOutput.assign(count * GIKit::ProbeSH::kFloatCount, 0.0f);
     for (const ProbeSetState& set : m_CurrentProbeSets.Entries())
     {
-        const std::vector<GIKit::Rgb>* output = m_Kit->GetProbeOutput(ToKitGuid(set.key));
+        const std::vector<GIKit::ProbeSH>* output = m_Kit->GetProbeOutput(ToKitGuid(set.key));
         if (output == nullptr)
             continue;
+        // The kit's records are the light probes' own: per channel the constant, then x, y, z.
         for (size_t i = 0; i < output->size() && size_t(set.offset) + i < count; ++i)
-        {
-            float* record = m_ProbeOutput.data() + (size_t(set.offset) + i) * 12;
-            record[0] = (*output)[i].r;
-            record[4] = (*output)[i].g;
-            record[8] = (*output)[i].b;
-        }
+            std::copy(std::begin((*output)[i].values), std::end((*output)[i].values),
+                      m_ProbeOutput.data() + (size_t(set.offset) + i) * GIKit::ProbeSH::kFloatCount);
     }
     probes->SetRealtimeCoefficients(m_ProbeOutput.data(), count);
     m_AttachedProbesID = probes->GetInstanceID();

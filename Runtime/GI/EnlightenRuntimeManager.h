@@ -84,7 +84,8 @@ public:
     // probes' positions is refused with a message. Without light probes every set goes.
     void RepairProbeSets();
     // The realtime probe records the light probes read (12 floats a probe: per channel the
-    // constant, then three zero direction terms: the kit gives each probe one irradiance).
+    // constant, then the linear terms along x, y and z: the kit's order-1 spherical harmonics of
+    // each probe, GIKit.h).
     const std::vector<float>& GetProbeOutput() const { return m_ProbeOutput; }
     void UpdateLights(const GILightChanges& changes);
     // Hands the kit the environment (GIEnvironment.h): the sky drawn into a cube of 8 x 8 texels

@@ -19,7 +19,9 @@
 #include <unistd.h>
 #include <vector>
 #include "External/GIKit/GIKit.h"
+#include "External/GIKit/GIKitSolve.h"
 #include "External/GIKit/GIKitSystemFile.h"
+#include "Runtime/Foundation/Math/SphericalHarmonics.h"
 #include "Tests/EndToEnd/GameDataCache.h"
 #include "Tests/EndToEnd/PlayerProcess.h"
 #include "Tests/EndToEnd/RGBImage.h"
@@ -2947,6 +2949,39 @@ TEST(PlayerGUIFrame, AGameWithoutASkinDrawsWithTheBuiltinSkin)
         fs::remove_all(folder);
 }
 
+namespace
+{
+// What a white probe-lit surface of the default material shows in the realtime GI frames (gamma
+// space, black ambient): its probe's record (the kit's order-1 harmonics) added as the light
+// probes' coefficients 0, 3, 1 and 2 of each channel, moved into gamma space by the engine's
+// cubic in the harmonics' own space, evaluated for the normal as the built-in shaders do
+// (constant, linear and quadratic terms) and clamped to 0..1.
+GIKit::Rgb ProbeLitColour(const GIKit::ProbeSH& probe, const GIKit::Vec3& n)
+{
+    SphericalHarmonicsL2 sh;
+    sh.SetZero();
+    sh.AddWeightedL1(probe.values, 1.0f);
+    ConvertSHToGammaSpace(sh);
+    float out[3];
+    for (int c = 0; c < 3; ++c)
+    {
+        const float* k = sh.sh + c * 9;
+        const float v = k[0] - k[6] + k[3] * n.x + k[1] * n.y + k[2] * n.z + k[4] * n.x * n.y + k[5] * n.y * n.z +
+                        3 * k[6] * n.z * n.z + k[7] * n.z * n.x + k[8] * (n.x * n.x - n.y * n.y);
+        out[c] = std::clamp(v, 0.0f, 1.0f);
+    }
+    return {out[0], out[1], out[2]};
+}
+
+// The normal of a ball of radius `radius` pixels centred on the pixel corner (cx, cy), seen by an
+// orthographic camera looking along +Z, at the centre of pixel (x, y).
+GIKit::Vec3 BallNormalAtPixel(int x, int y, int cx, int cy, float radius)
+{
+    const float nx = (float(x) + 0.5f - float(cx)) / radius, ny = (float(cy) - float(y) - 0.5f) / radius;
+    return {nx, ny, -std::sqrt(std::max(0.0f, 1 - nx * nx - ny * ny))};
+}
+} // namespace
+
 // Games/RealtimeGI.json: two white walls of the default diffuse material in one realtime GI system
 // (8 x 8 texels each), on a black ambient, seen face on by an orthographic camera of half-height
 // 1.5 (80 pixels a unit: x = 160 + 80 X, y = 120 - 80 Y). The back wall (z 1, facing the camera)
@@ -2958,9 +2993,11 @@ TEST(PlayerGUIFrame, AGameWithoutASkinDrawsWithTheBuiltinSkin)
 // wall) and texel (1, 4) (pixel (110, 110), farther, so less red), each its RGBM texel in the
 // frame's gamma space. A ball of the default material (radius 0.2) sits on light probe 0 at
 // (-0.3, -0.8, 0.2), in front of the back wall, lit by the probes alone: the scene's probes are
-// realtime GI's probe set, so probe 0 holds the bounce the kit sends it from both walls' patches.
-// The ball's centre pixel (136, 184) faces the camera, where the red light grazes it: it shows
-// the probe's constant term, made gamma by the engine's cubic (0.754545 c^3 - 2.05455 c^2 + 2.3 c).
+// realtime GI's probe set, so probe 0 holds the kit's harmonics of the bounce both walls' patches
+// send it. The ball's centre pixel (136, 184) faces the camera, where the red light grazes it, and
+// its pixel 12 to the right faces the lit side wall, which the light misses: both show the
+// probe's harmonics for their normals (ProbeLitColour). Where the spot light misses the ball its
+// pixel 12 to the left, turned from the side wall, shows them too, darker.
 // Games/RealtimeGITurned.json is the same scene whose light a script turns in the second frame to
 // travel 60 degrees below +X: the side wall takes half the light, and the bounce in the third
 // frame is the kit's solve for the turned light, half the first. The albedo the kit bounces with
@@ -3054,12 +3091,31 @@ TEST(PlayerRealtimeGIFrame, AWhiteWallBesideARedLitWallShowsTheKitsBounce)
         EXPECT_GT(reds[0], reds[1] + 5) << "the texel nearer the lit wall is redder";
         firstReds[&g - games] = reds[0];
 
-        const float c = (*kit.GetProbeOutput({2, 2}))[0].r;
-        ASSERT_GT(c, 0.01f) << "the probe takes the walls' bounce";
-        const float gamma = std::min(1.0f, 0.754545f * c * c * c - 2.05455f * c * c + 2.3f * c);
-        const uint8_t* ball = &image.rgb[(size_t(184) * size_t(image.width) + size_t(136)) * 3];
-        EXPECT_NEAR(gamma * 255.0f, float(ball[0]), 4.0f) << "the ball's centre, red";
-        EXPECT_LE(int(ball[1]), 3) << "the ball's centre, green";
+        const GIKit::ProbeSH& probe = (*kit.GetProbeOutput({2, 2}))[0];
+        ASSERT_GT(probe.values[0], 0.01f) << "the probe takes the walls' bounce";
+        ASSERT_GT(probe.values[1], 0.005f) << "most of it from +X, the lit side wall";
+        const struct
+        {
+            const char* what;
+            int x;
+            bool bounceOnly; // the light misses it
+        } ballPixels[] = {{"the ball's centre", 136, true},
+                          {"the ball's side facing the lit wall", 148, true},
+                          {"the ball's side turned from the lit wall", 124, g.spotAngle > 0}};
+        int ballReds[3] = {};
+        for (const auto& b : ballPixels)
+        {
+            const uint8_t* ball = &image.rgb[(size_t(184) * size_t(image.width) + size_t(b.x)) * 3];
+            ballReds[&b - ballPixels] = ball[0];
+            if (!b.bounceOnly)
+                continue;
+            const GIKit::Rgb lit = ProbeLitColour(probe, BallNormalAtPixel(b.x, 184, 136, 184, 16));
+            EXPECT_NEAR(lit.r * 255.0f, float(ball[0]), 4.0f) << b.what << ", red";
+            EXPECT_LE(int(ball[1]), 3) << b.what << ", green";
+        }
+        EXPECT_GT(ballReds[1], ballReds[0] + 5) << "the ball is redder toward the lit wall";
+        if (g.spotAngle > 0)
+            EXPECT_GT(ballReds[0], ballReds[2] + 5) << "and darker turned from it";
         if (!testing::Test::HasFailure())
             fs::remove_all(folder);
     }
@@ -3067,16 +3123,101 @@ TEST(PlayerRealtimeGIFrame, AWhiteWallBesideARedLitWallShowsTheKitsBounce)
     EXPECT_NEAR(firstReds[0] * 153.0 / 247.0, firstReds[2], 4.0) << "a cyan side wall bounces less red";
 }
 
+// Games/RealtimeGIDirectional.json is Games/RealtimeGI.json in the combined directional lightmap
+// mode (Games/RealtimeGIDirectionalSeparate.json: the separate one), in which realtime GI also
+// writes where each texel's bounce comes from and the base pass shapes the realtime lightmap by
+// it. The back wall faces the camera (-Z) while its bounce comes from the side wall, at +X and -Z
+// of it: each of its texels reads the kit's irradiance c times (1 + n . d) / (1 + |d|), n = (0, 0,
+// -1) and d the texel's mean direction in the kit's solve, less than c. On OpenGL, OpenGL ES 3.0
+// and OpenGL ES 2.0. In Games/RealtimeGIDirectionalBaked.json the back wall also has a baked
+// lightmap, the green quadrant of Games/Art/LightmapQuadrants.png (40, 200, 40 as the Lightmaps
+// frame shows it) everywhere: it reads both, the baked light and the shaped bounce added. In
+// Games/RealtimeGIDirectionalShadowed.json the light casts shadows, which the ES devices read from
+// the light's own map in the base pass: the back wall, edge-on to the light, reads the same.
+TEST(PlayerRealtimeGIFrame, InTheDirectionalModesAWallTurnedFromItsBounceReadsDarker)
+{
+    if (!VirtualXServer::Available())
+        GTEST_SKIP() << "Xvfb, xwininfo or xdotool is not installed (Debian xvfb, x11-utils, xdotool)";
+    const struct
+    {
+        const char* game;
+        const FrameDevice& device;
+        int baked[3]; // the baked lightmap's bytes in the frame
+    } runs[] = {
+        {"RealtimeGIDirectional", kOpenGL, {0, 0, 0}},          {"RealtimeGIDirectional", kGLES30, {0, 0, 0}},
+        {"RealtimeGIDirectional", kGLES20, {0, 0, 0}},          {"RealtimeGIDirectionalSeparate", kOpenGL, {0, 0, 0}},
+        {"RealtimeGIDirectionalBaked", kOpenGL, {40, 200, 40}}, {"RealtimeGIDirectionalBaked", kGLES20, {40, 200, 40}},
+        {"RealtimeGIDirectionalShadowed", kOpenGL, {0, 0, 0}},  {"RealtimeGIDirectionalShadowed", kGLES30, {0, 0, 0}},
+        {"RealtimeGIDirectionalShadowed", kGLES20, {0, 0, 0}}};
+    for (const auto& run : runs)
+    {
+        SCOPED_TRACE(std::string(run.game) + " on " + run.device.name);
+        fs::path folder, frame;
+        RGBImage image;
+        std::string output;
+        ASSERT_NO_FATAL_FAILURE(RunBuiltGameToFrame(run.game, "", 3, folder, frame, image, {}, &output, run.device));
+
+        std::vector<fs::path> cores;
+        for (const fs::directory_entry& entry :
+             fs::recursive_directory_iterator(folder / (std::string(run.game) + "_Data") / "Lightmaps"))
+            if (entry.path().string().size() > 8 &&
+                entry.path().string().compare(entry.path().string().size() - 8, 8, ".rsc.sse") == 0)
+                cores.push_back(entry.path());
+        ASSERT_EQ(1u, cores.size()) << "one system's core in the data folder";
+        std::ifstream in(cores[0], std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        GIKit::Guid guid;
+        GIKit::SystemData system;
+        std::string error;
+        ASSERT_TRUE(GIKit::ReadSystemCoreFile(bytes.data(), bytes.size(), guid, system, error)) << error;
+        for (GIKit::Patch& patch : system.patches)
+            patch.albedo = {247 / 255.0f, 247 / 255.0f, 247 / 255.0f}; // the meta pass's white
+        GIKit::Runtime kit;
+        ASSERT_TRUE(kit.AddSystem(guid, system));
+        kit.SetDirectionalOutput(true);
+        GIKit::Light red;
+        red.direction = {1, 0, 0};
+        red.color = {1, 0, 0};
+        ASSERT_TRUE(kit.SetLight({1, 1}, red));
+        kit.Update();
+        const std::vector<GIKit::Rgb>& atlas = *kit.GetSystemOutput(guid);
+        const std::vector<GIKit::Vec3>& directions = *kit.GetSystemDirectionalOutput(guid);
+        const struct
+        {
+            int texelX, texelY, x, y;
+        } probes[] = {{5, 4, 190, 110}, {1, 4, 110, 110}};
+        for (const auto& p : probes)
+        {
+            const size_t texel = size_t(p.texelY) * system.atlasWidth + size_t(p.texelX);
+            const GIKit::Vec3& d = directions[texel];
+            const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+            ASSERT_GT(d.x, 0.1f) << "the bounce comes from the side wall, at +X";
+            ASSERT_LT(d.z, -0.1f) << "in front of the back wall";
+            const float factor = (1 - d.z) / (1 + length);
+            ASSERT_LT(factor, 0.95f) << "the bounce arrives obliquely";
+            const uint8_t* pixel = &image.rgb[(size_t(p.y) * size_t(image.width) + size_t(p.x)) * 3];
+            EXPECT_NEAR(float(run.baked[0]) + atlas[texel].r * factor * 255.0f, float(pixel[0]), 4.0f)
+                << "pixel (" << p.x << ", " << p.y << ")\n"
+                << output;
+            EXPECT_LT(float(pixel[0]) + 4, float(run.baked[0]) + atlas[texel].r * 255.0f)
+                << "darker than its irradiance alone";
+            EXPECT_NEAR(run.baked[1], int(pixel[1]), 3) << "pixel (" << p.x << ", " << p.y << "), green";
+            EXPECT_NEAR(run.baked[2], int(pixel[2]), 3) << "pixel (" << p.x << ", " << p.y << "), blue";
+        }
+        if (!testing::Test::HasFailure())
+            fs::remove_all(folder);
+    }
+}
+
 // Games/RealtimeGITerrain.json: a flat terrain of 8 x 8 units at y -3 (centred under the origin),
 // one orange layer (200, 100, 50), in four chunk systems of 4 x 4 texels, lit from straight above
 // by a white directional light; the camera of Games/RealtimeGI.json looks at a ball of the default
 // material on light probe 0 at the origin, whose centre pixel (160, 120) faces the camera, edge-on
-// to the light: it shows the probe's constant term alone, made gamma by the engine's cubic. The
-// probe holds the light the terrain's patches send it: the kit's solve of the four chunks the
-// builder wrote, with the albedo the terrain's GI material draws in the meta pass (its base map,
-// the layer's colour: each channel's byte), lit by that light. With the builder's white albedo
-// (the meta pass not drawing the terrain) the ball would be grey (the probe about 0.89 in every
-// channel rather than 0.70, 0.35 and 0.17).
+// to the light: it shows the probe's harmonics for its normal (ProbeLitColour). The probe holds
+// the light the terrain's patches send it: the kit's solve of the four chunks the builder wrote,
+// with the albedo the terrain's GI material draws in the meta pass (its base map, the layer's
+// colour: each channel's byte), lit by that light. With the builder's white albedo (the meta pass
+// not drawing the terrain) the ball would be grey, its three channels alike.
 TEST(PlayerRealtimeGIFrame, ATerrainsChunksBounceItsBaseMapColourOntoAProbe)
 {
     if (!VirtualXServer::Available())
@@ -3112,13 +3253,16 @@ TEST(PlayerRealtimeGIFrame, ATerrainsChunksBounceItsBaseMapColourOntoAProbe)
     sun.color = {1, 1, 1};
     ASSERT_TRUE(kit.SetLight({1, 1}, sun));
     kit.Update();
-    const GIKit::Rgb probe = (*kit.GetProbeOutput({2, 2}))[0];
-    ASSERT_GT(probe.r, 0.05f) << "the lit terrain lights the probe above it";
-    const auto gamma = [](float c) { return std::min(1.0f, 0.754545f * c * c * c - 2.05455f * c * c + 2.3f * c); };
+    const GIKit::ProbeSH& probe = (*kit.GetProbeOutput({2, 2}))[0];
+    ASSERT_GT(probe.values[0], 0.02f) << "the lit terrain lights the probe above it";
+    ASSERT_LT(probe.values[2], -0.02f) << "from below";
+    const GIKit::Rgb lit = ProbeLitColour(probe, BallNormalAtPixel(160, 120, 160, 120, 16));
     const uint8_t* ball = &image.rgb[(size_t(120) * size_t(image.width) + size_t(160)) * 3];
-    EXPECT_NEAR(gamma(probe.r) * 255.0f, float(ball[0]), 4.0f) << "the ball's centre, red\n" << output;
-    EXPECT_NEAR(gamma(probe.g) * 255.0f, float(ball[1]), 4.0f) << "the ball's centre, green";
-    EXPECT_NEAR(gamma(probe.b) * 255.0f, float(ball[2]), 4.0f) << "the ball's centre, blue";
+    EXPECT_NEAR(lit.r * 255.0f, float(ball[0]), 4.0f) << "the ball's centre, red\n" << output;
+    EXPECT_NEAR(lit.g * 255.0f, float(ball[1]), 4.0f) << "the ball's centre, green";
+    EXPECT_NEAR(lit.b * 255.0f, float(ball[2]), 4.0f) << "the ball's centre, blue";
+    EXPECT_GT(int(ball[0]), int(ball[1]) + 10) << "orange: more red than green";
+    EXPECT_GT(int(ball[1]), int(ball[2]) + 5) << "orange: more green than blue";
     if (!testing::Test::HasFailure())
         fs::remove_all(folder);
 }

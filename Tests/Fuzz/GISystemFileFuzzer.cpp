@@ -22,6 +22,15 @@ bool AllFinite(const std::vector<GIKit::Rgb>& values)
             return false;
     return true;
 }
+
+bool AllFinite(const std::vector<GIKit::ProbeSH>& values)
+{
+    for (const GIKit::ProbeSH& probe : values)
+        for (float v : probe.values)
+            if (!std::isfinite(v))
+                return false;
+    return true;
+}
 } // namespace
 
 static int TestOneInput(const uint8_t* data, size_t size)

@@ -205,7 +205,7 @@ TEST(GIKitRuntime, ALightThatCannotShineIsRefused)
     EXPECT_TRUE(kit.SetLight(kOther, lamp));
 }
 
-TEST(GIKitSolve, ProbesSeeThePatchesTotalLight)
+TEST(GIKitSolve, ProbesHoldTheHarmonicsOfThePatchesTotalLight)
 {
     Runtime kit;
     ASSERT_TRUE(kit.AddSystem(kSystem, FloorAndCeiling()));
@@ -213,18 +213,115 @@ TEST(GIKitSolve, ProbesSeeThePatchesTotalLight)
     kit.SetLight(kSun, Sun(2));
     kit.SetBounces(1);
     kit.Update();
-    // Halfway up: the floor's 0.8 x 2 over A / (pi r^2) = 0.5 / pi, and the ceiling's bounce
-    // (0.8 x 2 x 0.5 / (4 pi)) over 0.25 / pi. Below the floor the floor faces away; the ceiling,
-    // 3 units up, still reaches it (patches hide nothing).
+    // Halfway up: the floor's 0.8 x 2 over A / (pi r^2) = 0.5 / pi arrives from below, the
+    // ceiling's bounce (0.8 x 2 x 0.5 / (4 pi)) over 0.25 / pi from above. Below the floor the
+    // floor faces away; the ceiling, 3 units up, still reaches it (patches hide nothing).
     const float ceilingOut = 0.8f * 2 * 0.5f / (4 * kPi);
-    const std::vector<Rgb>& probes = *kit.GetProbeOutput(kProbes);
-    EXPECT_NEAR(1.6f * 0.5f / kPi + ceilingOut * 0.25f / kPi, probes[0].r, 1e-6f);
-    EXPECT_NEAR(ceilingOut * 0.25f / (9 * kPi), probes[1].r, 1e-7f);
+    const float fromFloor = 1.6f * 0.5f / kPi, fromCeiling = ceilingOut * 0.25f / kPi;
+    const std::vector<ProbeSH>& probes = *kit.GetProbeOutput(kProbes);
+    const float* red = probes[0].values;
+    EXPECT_NEAR((fromFloor + fromCeiling) / 4, red[0], 1e-6f) << "a quarter of the light, the constant";
+    EXPECT_NEAR((fromCeiling - fromFloor) / 2, red[2], 1e-6f) << "half of it along where it comes from";
+    EXPECT_EQ(0.0f, red[1]);
+    EXPECT_EQ(0.0f, red[3]);
+    EXPECT_NEAR(0.25f * (fromFloor + fromCeiling) / 4, probes[0].values[8], 1e-6f) << "blue: the floor's 0.2 of 0.8";
+    const float below = ceilingOut * 0.25f / (9 * kPi);
+    EXPECT_NEAR(below / 4, probes[1].values[0], 1e-7f);
+    EXPECT_NEAR(below / 2, probes[1].values[2], 1e-7f) << "from above";
 
     // A probe a hair above the floor takes at most the floor's own light (and the ceiling's, 2 up).
     ASSERT_TRUE(kit.AddProbeSet(kOther, {{0, 1e-6f, 0}}));
     kit.Update();
-    EXPECT_NEAR(1.6f + ceilingOut * 0.25f / (4 * kPi), (*kit.GetProbeOutput(kOther))[0].r, 1e-5f);
+    const Rgb facingDown = EvaluateProbeSH((*kit.GetProbeOutput(kOther))[0], {0, -1, 0});
+    EXPECT_NEAR(0.75f * 1.6f - 0.25f * ceilingOut * 0.25f / (4 * kPi), facingDown.r, 1e-5f);
+}
+
+// One patch at (1, 0, 0) emitting (1, 0.5, 0.25), seen from probes at the origin and beyond: the
+// harmonics point at it, their constant is a quarter of the light a surface facing it would take
+// (c = emission x min(1, A cos / (pi r^2))), and a surface facing it takes 3/4 c, one turned
+// away less.
+TEST(GIKitSolve, AProbesHarmonicsPointAtTheLightAndFallOffAwayFromIt)
+{
+    SystemData system;
+    system.atlasWidth = system.atlasHeight = 1;
+    Patch lamp;
+    lamp.position = {1, 0, 0};
+    lamp.normal = {-1, 0, 0};
+    lamp.area = 0.5f;
+    system.patches = {lamp};
+    Runtime kit;
+    ASSERT_TRUE(kit.AddSystem(kSystem, system));
+    ASSERT_TRUE(kit.SetSystemEmission(kSystem, {{1, 0.5f, 0.25f}}));
+    ASSERT_TRUE(kit.AddProbeSet(kProbes, {{0, 0, 0}, {-1, 0, 0}, {2, 0, 0}}));
+    kit.Update();
+    const std::vector<ProbeSH>& probes = *kit.GetProbeOutput(kProbes);
+    const float c = 0.5f / kPi, far = 0.5f / (4 * kPi);
+    const float* red = probes[0].values;
+    EXPECT_NEAR(c / 4, red[0], 1e-7f);
+    EXPECT_NEAR(c / 2, red[1], 1e-7f) << "the x term points at the patch";
+    EXPECT_EQ(0.0f, red[2]);
+    EXPECT_EQ(0.0f, red[3]);
+    EXPECT_NEAR(0.25f * c / 4, probes[0].values[8], 1e-7f) << "blue";
+    const struct
+    {
+        const char* what;
+        size_t probe;
+        Vec3 normal;
+        float red; // times the light c a surface at the probe facing the patch takes
+    } cases[] = {
+        {"facing the patch", 0, {1, 0, 0}, 0.75f * c},   {"edge-on (up)", 0, {0, 1, 0}, 0.25f * c},
+        {"edge-on (along z)", 0, {0, 0, -1}, 0.25f * c}, {"half turned", 0, {0.6f, 0.8f, 0}, (0.25f + 0.3f) * c},
+        {"facing away", 0, {-1, 0, 0}, -0.25f * c},      {"twice as far, facing it", 1, {1, 0, 0}, 0.75f * far},
+        {"behind the patch", 2, {-1, 0, 0}, 0},
+    };
+    for (const auto& k : cases)
+    {
+        const Rgb at = EvaluateProbeSH(probes[k.probe], k.normal);
+        EXPECT_NEAR(k.red, at.r, 1e-7f) << k.what;
+        EXPECT_NEAR(k.red * 0.5f, at.g, 1e-7f) << k.what;
+    }
+}
+
+// A lit wall filling nearly half the sky: a surface at the probe facing it takes about the wall's
+// light (its exitance B: a wall of radiance B / pi over the half sky), one facing away about none.
+// The wall is 20 x 20 at distance 1 in four systems of 20 x 20 patches emitting B; the point
+// values are the solid angle it fills, Omega = 4 asin(a^2 / (1 + a^2)), and its view factor
+// F = (2 / pi) (2 a / sqrt(1 + a^2)) atan(a / sqrt(1 + a^2)), a = 10 its half-width: facing it
+// Omega / (4 pi) + F / 2, away Omega / (4 pi) - F / 2 of B.
+TEST(GIKitSolve, ASurfaceFacingALitWallTakesTheWallsLight)
+{
+    Runtime kit;
+    const int side = 20;
+    const float size = 0.5f, a = 10.0f, b = 0.8f;
+    for (int quarter = 0; quarter < 4; ++quarter)
+    {
+        SystemData system;
+        system.atlasWidth = system.atlasHeight = uint32_t(side);
+        for (int y = 0; y < side; ++y)
+            for (int z = 0; z < side; ++z)
+            {
+                Patch patch;
+                patch.position = {1, (float(y) + 0.5f) * size - (quarter & 1 ? 0 : a),
+                                  (float(z) + 0.5f) * size - (quarter & 2 ? 0 : a)};
+                patch.normal = {-1, 0, 0};
+                patch.area = size * size;
+                patch.texelX = uint32_t(z);
+                patch.texelY = uint32_t(y);
+                system.patches.push_back(patch);
+            }
+        const Guid guid{100, uint64_t(quarter)};
+        ASSERT_TRUE(kit.AddSystem(guid, system));
+        ASSERT_TRUE(kit.SetSystemEmission(guid, std::vector<Rgb>(system.patches.size(), {b, b, b})));
+    }
+    ASSERT_TRUE(kit.AddProbeSet(kProbes, {{0, 0, 0}}));
+    kit.Update();
+    const ProbeSH& probe = (*kit.GetProbeOutput(kProbes))[0];
+    const float q = std::sqrt(1 + a * a);
+    const float omega = 4 * std::asin(a * a / (1 + a * a)), f = 2 / kPi * (2 * a / q) * std::atan(a / q);
+    EXPECT_NEAR(b * (omega / (4 * kPi) + f / 2), EvaluateProbeSH(probe, {1, 0, 0}).r, 0.01f * b) << "facing";
+    EXPECT_NEAR(b * (omega / (4 * kPi) - f / 2), EvaluateProbeSH(probe, {-1, 0, 0}).r, 0.01f * b) << "away";
+    EXPECT_GT(EvaluateProbeSH(probe, {1, 0, 0}).r, 0.9f * b) << "about the wall's light";
+    EXPECT_LT(std::fabs(EvaluateProbeSH(probe, {-1, 0, 0}).r), 0.05f * b) << "away: about nothing";
 }
 
 TEST(GIKitRuntime, ResultsDoNotDependOnTheOrderThingsArriveNorOnTheWorkers)
@@ -264,8 +361,8 @@ TEST(GIKitRuntime, ResultsDoNotDependOnTheOrderThingsArriveNorOnTheWorkers)
         EXPECT_GT(a[1].r, 0.0f) << i;
         EXPECT_EQ(0, std::memcmp(a.data(), b.data(), 2 * sizeof(Rgb))) << "system " << i;
     }
-    EXPECT_EQ(
-        0, std::memcmp(first.GetProbeOutput(kProbes)->data(), second.GetProbeOutput(kProbes)->data(), 2 * sizeof(Rgb)));
+    EXPECT_EQ(0, std::memcmp(first.GetProbeOutput(kProbes)->data(), second.GetProbeOutput(kProbes)->data(),
+                             2 * sizeof(ProbeSH)));
 
     second.SetWorkerCount(0);
     EXPECT_EQ(1, second.GetWorkerCount());

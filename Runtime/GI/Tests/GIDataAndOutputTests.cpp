@@ -883,21 +883,32 @@ TEST_F(GIRuntimeManagerTest, TheScenesLightProbesTakeTheKitsBounceAtTheirPositio
     ASSERT_TRUE(BuildGIKitLight(lamp.light(), light));
     kit.SetLight({3, 4}, light);
     kit.Update();
-    const std::vector<GIKit::Rgb>& expected = *kit.GetProbeOutput({5, 6});
-    ASSERT_GT(expected[0].r, 0.01f);
+    const std::vector<GIKit::ProbeSH>& expected = *kit.GetProbeOutput({5, 6});
     const std::vector<float>& records = GetEnlightenRuntimeManager()->GetProbeOutput();
     ASSERT_EQ(24u, records.size()) << "12 floats a probe";
     for (size_t probe = 0; probe < 2; ++probe)
-    {
-        EXPECT_FLOAT_EQ(expected[probe].r, records[probe * 12 + 0]) << probe;
-        EXPECT_FLOAT_EQ(expected[probe].g, records[probe * 12 + 4]) << probe;
-        EXPECT_FLOAT_EQ(expected[probe].b, records[probe * 12 + 8]) << probe;
-    }
-    EXPECT_GT(expected[0].r, expected[1].r * 2) << "the probe between the walls takes more";
-    // The light probes read them, scaled by the GI settings' indirect scale.
+        for (size_t i = 0; i < 12; ++i)
+            EXPECT_FLOAT_EQ(expected[probe].values[i], records[probe * 12 + i]) << probe << ", float " << i;
+    // Per channel: constant, x, y, z. Between the walls the lit red wall (+X) outshines the white
+    // one (-X); 3 units in front of them their light comes from -Z.
+    EXPECT_GT(records[0], 0.01f);
+    EXPECT_GT(records[1], 0.001f) << "red arrives from +X, the lit wall";
+    EXPECT_EQ(0.0f, records[2]) << "nothing from above or below";
+    EXPECT_LT(records[12 + 3], -0.0001f) << "the far probe's light comes from -Z";
+    EXPECT_GT(records[0], records[12] * 2) << "the probe between the walls takes more";
+    // The light probes read them as coefficients 0, 3, 1, 2 of each channel, scaled by the GI
+    // settings' indirect scale, and evaluate them for a normal as constant + x n.x + y n.y + z n.z.
     SphericalHarmonicsL2 coefficients;
     ASSERT_TRUE(probes->GetProbeCoefficients(0, 0.5f, coefficients));
-    EXPECT_FLOAT_EQ(expected[0].r * 0.5f, coefficients.GetCoefficient(0, 0));
+    for (int c = 0; c < 3; ++c)
+    {
+        EXPECT_FLOAT_EQ(records[size_t(c) * 4 + 0] * 0.5f, coefficients.GetCoefficient(c, 0)) << c;
+        EXPECT_FLOAT_EQ(records[size_t(c) * 4 + 1] * 0.5f, coefficients.GetCoefficient(c, 3)) << c;
+        EXPECT_FLOAT_EQ(records[size_t(c) * 4 + 2] * 0.5f, coefficients.GetCoefficient(c, 1)) << c;
+        EXPECT_FLOAT_EQ(records[size_t(c) * 4 + 3] * 0.5f, coefficients.GetCoefficient(c, 2)) << c;
+    }
+    ASSERT_TRUE(probes->GetProbeCoefficients(1, 1.0f, coefficients));
+    EXPECT_FLOAT_EQ(records[12 + 3], coefficients.GetCoefficient(0, 2)) << "the far probe's z term";
 
     // A set reaching past the probes is refused with a message; the probes are let go.
     data.m_ProbeSets[0].m_Hash = Hash128(0xBAD, 1);

@@ -163,6 +163,26 @@ std::vector<const ParsedSubProgram*> OpenGLVariants(const RuntimeProgram& progra
     return variants;
 }
 
+// The OpenGL variant the device would pick for the keywords (the best score, the first of equals).
+const ParsedSubProgram* BestOpenGLVariant(const RuntimeProgram& program, const std::vector<const char*>& keywords)
+{
+    ShaderKeywordSet requested;
+    for (const char* keyword : keywords)
+        requested.Enable(CreateShaderKeyword(keyword));
+    const ParsedSubProgram* best = nullptr;
+    int32_t bestScore = INT32_MIN;
+    for (const ParsedSubProgram* variant : OpenGLVariants(program))
+    {
+        const int32_t score = Tintral::KeywordMatchScore(requested, variant->keywords, 4);
+        if (score > bestScore)
+        {
+            bestScore = score;
+            best = variant;
+        }
+    }
+    return best;
+}
+
 // The light variants of the deferred paths' light shaders, per light type and shadow kind.
 struct LightVariant
 {
@@ -277,20 +297,7 @@ TEST_F(BuiltinShaders, TheDeferredLightShadersMatchADirectionalLightReadingItsOw
             ASSERT_NE(program, nullptr) << name;
             for (const Request& request : requests)
             {
-                ShaderKeywordSet requested;
-                for (const char* keyword : request.keywords)
-                    requested.Enable(CreateShaderKeyword(keyword));
-                const ParsedSubProgram* best = nullptr;
-                int32_t bestScore = INT32_MIN;
-                for (const ParsedSubProgram* variant : OpenGLVariants(*program))
-                {
-                    const int32_t score = Tintral::KeywordMatchScore(requested, variant->keywords, 4);
-                    if (score > bestScore)
-                    {
-                        bestScore = score;
-                        best = variant;
-                    }
-                }
+                const ParsedSubProgram* best = BestOpenGLVariant(*program, request.keywords);
                 ASSERT_NE(best, nullptr) << name;
                 KavriStr chosen;
                 ShaderKeywordSetToString(best->keywords, chosen);
@@ -301,6 +308,51 @@ TEST_F(BuiltinShaders, TheDeferredLightShadersMatchADirectionalLightReadingItsOw
                 EXPECT_NE(best->source.find("#define LIGHT_DIRECTIONAL\n#define SHADOWS_DEPTH"), std::string::npos)
                     << context;
             }
+        }
+    }
+}
+
+// The base pass variant the render loops' lightmap keywords pick: a realtime GI lightmap is read
+// with its directions in the directional lightmap modes only, a baked lightmap alone keeps its own
+// variant in those modes, and an object with both reads both.
+TEST_F(BuiltinShaders, TheBasePassReadsTheRealtimeLightmapsDirectionsInTheDirectionalModes)
+{
+    const struct
+    {
+        std::vector<const char*> requested;
+        const char* chosen;
+    } cases[] = {
+        {{"LIGHTMAP_OFF", "DIRLIGHTMAP_OFF", "DYNAMICLIGHTMAP_ON", "SHADOWS_OFF"}, "DYNAMICLIGHTMAP_ON SHADOWS_OFF"},
+        {{"LIGHTMAP_OFF", "DIRLIGHTMAP_COMBINED", "DYNAMICLIGHTMAP_ON", "SHADOWS_OFF"},
+         "DIRLIGHTMAP_COMBINED DYNAMICLIGHTMAP_ON SHADOWS_OFF"},
+        {{"LIGHTMAP_OFF", "DIRLIGHTMAP_COMBINED", "DYNAMICLIGHTMAP_ON", "SHADOWS_SCREEN"},
+         "DIRLIGHTMAP_COMBINED DYNAMICLIGHTMAP_ON SHADOWS_SCREEN"},
+        {{"LIGHTMAP_OFF", "DIRLIGHTMAP_SEPARATE", "DYNAMICLIGHTMAP_ON", "SHADOWS_SCREEN"},
+         "DIRLIGHTMAP_SEPARATE DYNAMICLIGHTMAP_ON SHADOWS_SCREEN"},
+        {{"LIGHTMAP_ON", "DIRLIGHTMAP_COMBINED", "DYNAMICLIGHTMAP_OFF", "SHADOWS_OFF"}, "LIGHTMAP_ON SHADOWS_OFF"},
+        {{"LIGHTMAP_ON", "DIRLIGHTMAP_OFF", "DYNAMICLIGHTMAP_ON", "SHADOWS_OFF"},
+         "DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_OFF"},
+        {{"LIGHTMAP_ON", "DIRLIGHTMAP_SEPARATE", "DYNAMICLIGHTMAP_ON", "SHADOWS_SCREEN"},
+         "DIRLIGHTMAP_SEPARATE DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_SCREEN"},
+        {{"LIGHTMAP_OFF", "DIRLIGHTMAP_OFF", "DYNAMICLIGHTMAP_OFF", "SHADOWS_SCREEN"}, "SHADOWS_SCREEN"},
+        // OpenGL ES: the main light's shadow map read in the pass.
+        {{"LIGHTMAP_OFF", "DIRLIGHTMAP_COMBINED", "DYNAMICLIGHTMAP_ON", "SHADOWS_DEPTH"},
+         "DIRLIGHTMAP_COMBINED DYNAMICLIGHTMAP_ON SHADOWS_DEPTH"},
+        {{"LIGHTMAP_ON", "DIRLIGHTMAP_OFF", "DYNAMICLIGHTMAP_ON", "SHADOWS_DEPTH", "SHADOWS_NATIVE"},
+         "DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_DEPTH SHADOWS_NATIVE"},
+        {{"LIGHTMAP_ON", "DIRLIGHTMAP_COMBINED", "DYNAMICLIGHTMAP_OFF", "SHADOWS_DEPTH"}, "LIGHTMAP_ON SHADOWS_DEPTH"},
+    };
+    for (const char* name : {"Kavri/Diffuse", "Kavri/Specular"})
+    {
+        const RuntimeProgram* base = BuiltinShader(name).subShaders[0].passes[0]->programs[kProgramStageVertex].get();
+        ASSERT_NE(base, nullptr) << name;
+        for (const auto& c : cases)
+        {
+            const ParsedSubProgram* best = BestOpenGLVariant(*base, c.requested);
+            ASSERT_NE(best, nullptr) << name;
+            KavriStr chosen;
+            ShaderKeywordSetToString(best->keywords, chosen);
+            EXPECT_EQ(std::string(c.chosen), chosen.c_str()) << name << " asked for " << c.requested[1];
         }
     }
 }
@@ -387,10 +439,11 @@ TEST_F(BuiltinShaders, FallbacksShareTheirPasses)
 }
 
 // The per-pixel sub-shaders: base, additive and shadow-caster passes, the base pass with a
-// program variant for unshadowed and for screen-space shadowed main lights (each again for
-// lightmapped objects and for objects with a realtime GI lightmap), then the light pre-pass path's base and final
-// passes and the G-buffer pass (a variant for LDR and one for HDR cameras, each again for lightmapped objects),
-// and the meta pass realtime GI draws the albedo with.
+// program variant for unshadowed and for screen-space shadowed main lights and for those read
+// from their own map (each again for lightmapped objects and for objects with a realtime GI
+// lightmap, plain and in each directional lightmap mode, alone and with a baked one), then the light pre-pass path's
+// base and final passes and the G-buffer pass (a variant for LDR and one for HDR cameras, each again for lightmapped
+// objects), and the meta pass realtime GI draws the albedo with.
 TEST_F(BuiltinShaders, PixelLitShadersHaveTheirPassesAndVariants)
 {
     const RuntimeShader& specular = BuiltinShader("Kavri/Specular");
@@ -413,16 +466,39 @@ TEST_F(BuiltinShaders, PixelLitShadersHaveTheirPassesAndVariants)
         ASSERT_NE(base, nullptr) << shader->name;
         // Then the same without screen-space collection (OpenGL ES): the main directional light's
         // map read in the pass, compared in the sampler or not.
-        const char* const kBaseVariants[] = {"SHADOWS_OFF",
-                                             "SHADOWS_SCREEN",
-                                             "LIGHTMAP_ON SHADOWS_OFF",
-                                             "LIGHTMAP_ON SHADOWS_SCREEN",
-                                             "DYNAMICLIGHTMAP_ON SHADOWS_OFF",
-                                             "DYNAMICLIGHTMAP_ON SHADOWS_SCREEN",
-                                             "SHADOWS_DEPTH",
-                                             "SHADOWS_DEPTH SHADOWS_NATIVE",
-                                             "LIGHTMAP_ON SHADOWS_DEPTH",
-                                             "LIGHTMAP_ON SHADOWS_DEPTH SHADOWS_NATIVE"};
+        const char* const kBaseVariants[] = {
+            "SHADOWS_OFF",
+            "SHADOWS_SCREEN",
+            "LIGHTMAP_ON SHADOWS_OFF",
+            "LIGHTMAP_ON SHADOWS_SCREEN",
+            "DYNAMICLIGHTMAP_ON SHADOWS_OFF",
+            "DYNAMICLIGHTMAP_ON SHADOWS_SCREEN",
+            "DIRLIGHTMAP_COMBINED DYNAMICLIGHTMAP_ON SHADOWS_OFF",
+            "DIRLIGHTMAP_COMBINED DYNAMICLIGHTMAP_ON SHADOWS_SCREEN",
+            "DIRLIGHTMAP_SEPARATE DYNAMICLIGHTMAP_ON SHADOWS_OFF",
+            "DIRLIGHTMAP_SEPARATE DYNAMICLIGHTMAP_ON SHADOWS_SCREEN",
+            "DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_OFF",
+            "DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_SCREEN",
+            "DIRLIGHTMAP_COMBINED DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_OFF",
+            "DIRLIGHTMAP_COMBINED DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_SCREEN",
+            "DIRLIGHTMAP_SEPARATE DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_OFF",
+            "DIRLIGHTMAP_SEPARATE DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_SCREEN",
+            "SHADOWS_DEPTH",
+            "SHADOWS_DEPTH SHADOWS_NATIVE",
+            "LIGHTMAP_ON SHADOWS_DEPTH",
+            "LIGHTMAP_ON SHADOWS_DEPTH SHADOWS_NATIVE",
+            "DYNAMICLIGHTMAP_ON SHADOWS_DEPTH",
+            "DYNAMICLIGHTMAP_ON SHADOWS_DEPTH SHADOWS_NATIVE",
+            "DIRLIGHTMAP_COMBINED DYNAMICLIGHTMAP_ON SHADOWS_DEPTH",
+            "DIRLIGHTMAP_COMBINED DYNAMICLIGHTMAP_ON SHADOWS_DEPTH SHADOWS_NATIVE",
+            "DIRLIGHTMAP_SEPARATE DYNAMICLIGHTMAP_ON SHADOWS_DEPTH",
+            "DIRLIGHTMAP_SEPARATE DYNAMICLIGHTMAP_ON SHADOWS_DEPTH SHADOWS_NATIVE",
+            "DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_DEPTH",
+            "DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_DEPTH SHADOWS_NATIVE",
+            "DIRLIGHTMAP_COMBINED DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_DEPTH",
+            "DIRLIGHTMAP_COMBINED DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_DEPTH SHADOWS_NATIVE",
+            "DIRLIGHTMAP_SEPARATE DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_DEPTH",
+            "DIRLIGHTMAP_SEPARATE DYNAMICLIGHTMAP_ON LIGHTMAP_ON SHADOWS_DEPTH SHADOWS_NATIVE"};
         const std::vector<const ParsedSubProgram*> baseVariants = OpenGLVariants(*base);
         ASSERT_EQ(baseVariants.size(), std::size(kBaseVariants)) << shader->name;
         for (size_t i = 0; i < baseVariants.size(); ++i)
@@ -430,8 +506,8 @@ TEST_F(BuiltinShaders, PixelLitShadersHaveTheirPassesAndVariants)
             KavriStr keywords;
             ShaderKeywordSetToString(baseVariants[i]->keywords, keywords);
             EXPECT_EQ(std::string(keywords.c_str()), kBaseVariants[i]) << shader->name;
-            for (const char* macro :
-                 {"LIGHTMAP_ON", "DYNAMICLIGHTMAP_ON", "SHADOWS_SCREEN", "SHADOWS_DEPTH", "SHADOWS_NATIVE"})
+            for (const char* macro : {"LIGHTMAP_ON", "DYNAMICLIGHTMAP_ON", "DIRLIGHTMAP_COMBINED",
+                                      "DIRLIGHTMAP_SEPARATE", "SHADOWS_SCREEN", "SHADOWS_DEPTH", "SHADOWS_NATIVE"})
                 EXPECT_EQ(baseVariants[i]->source.find(std::string("\n#define ") + macro) != std::string::npos ||
                               baseVariants[i]->source.find(std::string("#define ") + macro) == 0,
                           (" " + std::string(kBaseVariants[i]) + " ").find(std::string(" ") + macro + " ") !=
