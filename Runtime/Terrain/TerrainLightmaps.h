@@ -13,7 +13,7 @@ class BaseRenderer;
 struct TerrainLightmaps
 {
     static constexpr uint16_t kNone = 0xFFFF;
-    uint16_t indices[2] = {kNone, kNone}; // baked, realtime
+    uint16_t indices[2] = {kNone, kNone};                                    // baked, realtime
     Vector4f scaleOffsets[2] = {Vector4f(1, 1, 0, 0), Vector4f(1, 1, 0, 0)}; // baked, realtime
 };
 
