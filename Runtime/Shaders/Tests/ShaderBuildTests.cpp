@@ -309,9 +309,10 @@ TEST_F(BuiltinShaders, TheDeferredLightShadersMatchADirectionalLightReadingItsOw
 }
 
 // A terrain with a realtime GI lightmap asks its passes for DYNAMICLIGHTMAP_ON beside the main
-// light's shadow keywords: on every device (OpenGL collects shadows in screen space, OpenGL ES
-// reads the map in the pass) each splat, add and base-map pass of the built-in terrain shaders
-// answers with a variant of exactly those keywords that reads the realtime lightmap.
+// light's shadow keywords (and LIGHTMAP_ON when it has a baked lightmap too): on every device
+// (OpenGL collects shadows in screen space, OpenGL ES reads the map in the pass) each splat, add
+// and base-map pass of the built-in terrain shaders answers with a variant of exactly those
+// keywords that reads the realtime lightmap (and the baked one).
 TEST_F(BuiltinShaders, TerrainPassesReadTheRealtimeLightmapUnderEveryMainLightShadow)
 {
     const char* const shaders[] = {"Nature/Terrain/Diffuse",
@@ -321,9 +322,14 @@ TEST_F(BuiltinShaders, TerrainPassesReadTheRealtimeLightmapUnderEveryMainLightSh
                                    "Nature/Terrain/Specular",
                                    "Hidden/TerrainEngine/Splatmap/Specular-AddPass",
                                    "Hidden/TerrainEngine/Splatmap/Specular-Base"};
-    const char* const requests[] = {"DYNAMICLIGHTMAP_ON SHADOWS_OFF", "DYNAMICLIGHTMAP_ON SHADOWS_SCREEN",
+    const char* const requests[] = {"DYNAMICLIGHTMAP_ON SHADOWS_OFF",
+                                    "DYNAMICLIGHTMAP_ON SHADOWS_SCREEN",
                                     "DYNAMICLIGHTMAP_ON SHADOWS_DEPTH",
-                                    "DYNAMICLIGHTMAP_ON SHADOWS_DEPTH SHADOWS_NATIVE"};
+                                    "DYNAMICLIGHTMAP_ON SHADOWS_DEPTH SHADOWS_NATIVE",
+                                    "LIGHTMAP_ON DYNAMICLIGHTMAP_ON SHADOWS_OFF",
+                                    "LIGHTMAP_ON DYNAMICLIGHTMAP_ON SHADOWS_SCREEN",
+                                    "LIGHTMAP_ON DYNAMICLIGHTMAP_ON SHADOWS_DEPTH",
+                                    "LIGHTMAP_ON DYNAMICLIGHTMAP_ON SHADOWS_DEPTH SHADOWS_NATIVE"};
     for (const char* name : shaders)
     {
         const RuntimeProgram* base = BuiltinShader(name).subShaders[0].passes[0]->programs[kProgramStageVertex].get();
@@ -350,6 +356,9 @@ TEST_F(BuiltinShaders, TerrainPassesReadTheRealtimeLightmapUnderEveryMainLightSh
                 ASSERT_NE(best, nullptr) << context;
                 EXPECT_TRUE(best->keywords == requested) << context;
                 EXPECT_NE(best->source.find("#define DYNAMICLIGHTMAP_ON\n"), std::string::npos) << context;
+                EXPECT_EQ(best->source.find("#define LIGHTMAP_ON\n") != std::string::npos,
+                          std::string(request).find("LIGHTMAP_ON DYNAMIC") == 0)
+                    << context;
                 EXPECT_NE(best->source.find("ForwardBase.glslinc"), std::string::npos) << context;
             }
     }
