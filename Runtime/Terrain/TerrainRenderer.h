@@ -56,7 +56,6 @@ public:
     void RenderPatches(Camera& camera, int layer, bool castShadows, const PatchMaterials& materials);
     // The terrain's lightmaps, given to every patch queued from now on.
     void SetLightmaps(const TerrainLightmaps& lightmaps) { m_Lightmaps = lightmaps; }
-    const TerrainLightmaps& GetLightmaps() const { return m_Lightmaps; }
     // Draws one queued patch (its vertices and indices brought up to date first).
     void DrawPatch(int patchIndex, const ChannelAssigns& channels);
     // Gives every buffer back to the device; the next draws make what they need again.
