@@ -19,6 +19,7 @@
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainLightmaps.h"
 
 using Kavri::Material;
 
@@ -189,18 +190,6 @@ void DetailRenderer::ReloadDirtyDetails()
         }
 }
 
-void DetailRenderer::SetLightmapIndices(int baked, int realtime)
-{
-    m_LightmapIndices[0] = static_cast<uint16_t>(baked < 0 ? 0xFFFF : std::min(baked, 0xFFFF));
-    m_LightmapIndices[1] = static_cast<uint16_t>(realtime < 0 ? 0xFFFF : std::min(realtime, 0xFFFF));
-}
-
-void DetailRenderer::SetLightmapST(const Vector4f& baked, const Vector4f& realtime)
-{
-    m_LightmapST[0] = baked;
-    m_LightmapST[1] = realtime;
-}
-
 TerrainData* DetailRenderer::ResolveTerrainData() const
 {
     Object* object = m_TerrainDataID != 0 ? PPtrToObjectDontLoad(m_TerrainDataID) : nullptr;
@@ -334,12 +323,7 @@ void DetailRenderer::Render(Camera& camera, float distance, int layer, float den
             if (renderer == nullptr)
                 continue;
             renderer->SetPropertyBlock(block);
-            renderer->SetLightmapIndexIntNoDirty(m_LightmapIndices[0] == 0xFFFF ? -1 : m_LightmapIndices[0],
-                                                 kStaticLightmap);
-            renderer->SetLightmapIndexIntNoDirty(m_LightmapIndices[1] == 0xFFFF ? -1 : m_LightmapIndices[1],
-                                                 kDynamicLightmap);
-            renderer->SetLightmapSTNoDirty(m_LightmapST[0], kStaticLightmap);
-            renderer->SetLightmapSTNoDirty(m_LightmapST[1], kDynamicLightmap);
+            ApplyTerrainLightmaps(m_Lightmaps, *renderer);
         }
     }
 

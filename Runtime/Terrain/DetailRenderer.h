@@ -12,10 +12,10 @@
 #include <map>
 #include <memory>
 #include "Runtime/Foundation/Math/Vector3.h"
-#include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/ObjectModel/PPtr.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/DetailPatchGeometry.h"
+#include "Runtime/Terrain/TerrainLightmaps.h"
 
 class Camera;
 class Mesh;
@@ -102,8 +102,9 @@ public:
     // Destroys the materials and the meshes.
     void Cleanup();
 
-    void SetLightmapIndices(int baked, int realtime);
-    void SetLightmapST(const Vector4f& baked, const Vector4f& realtime);
+    // The terrain's lightmaps, given to every queued detail mesh.
+    void SetLightmaps(const TerrainLightmaps& lightmaps) { m_Lightmaps = lightmaps; }
+    const TerrainLightmaps& GetLightmaps() const { return m_Lightmaps; }
 
     const PatchCache& GetPatchCache(int renderMode) const { return m_PatchCache[renderMode]; }
     Kavri::Material* GetMaterial(int renderMode) const { return m_Materials[renderMode]; }
@@ -117,8 +118,7 @@ private:
     Kavri::Material* m_Materials[kDetailRenderModeCount] = {nullptr, nullptr, nullptr};
     int m_TerrainDataID;
     Vector3f m_TerrainSize = Vector3f(0, 0, 0);
-    uint16_t m_LightmapIndices[2] = {0xFFFF, 0xFFFF};
-    Vector4f m_LightmapST[2] = {Vector4f(1, 1, 0, 0), Vector4f(1, 1, 0, 0)};
+    TerrainLightmaps m_Lightmaps;
     PatchCache m_PatchCache[kDetailRenderModeCount];
     Vector3f m_Position;
     unsigned m_RenderCount = 0;

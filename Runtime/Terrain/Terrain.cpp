@@ -218,8 +218,11 @@ void Terrain::SetLightmapIndex(int index, int which)
         ErrorStringObject(Format("Lightmap index must be less than %d", kNoLightmap).c_str(), GetInstanceID());
     else if (index != -1)
         stored = static_cast<uint16_t>(index);
-    (which == 0 ? m_LightmapIndex : m_LightmapIndexDynamic) = stored;
-    ForwardLightmapsToDetails();
+    uint16_t& half = which == 0 ? m_LightmapIndex : m_LightmapIndexDynamic;
+    if (half == stored)
+        return;
+    half = stored;
+    ForwardLightmaps();
 }
 
 int Terrain::GetLightmapIndex() const { return m_LightmapIndex == kNoLightmap ? -1 : m_LightmapIndex; }
@@ -239,8 +242,11 @@ void Terrain::ShiftLightmapIndex(int offset)
 
 void Terrain::SetLightmapTilingOffset(const Vector4f& tilingOffset, int which)
 {
-    (which == 0 ? m_LightmapTilingOffset : m_LightmapTilingOffsetDynamic) = tilingOffset;
-    ForwardLightmapsToDetails();
+    Vector4f& stored = which == 0 ? m_LightmapTilingOffset : m_LightmapTilingOffsetDynamic;
+    if (stored == tilingOffset)
+        return;
+    stored = tilingOffset;
+    ForwardLightmaps();
 }
 
 Vector4f Terrain::GetRealtimeLightmapST() const
@@ -250,16 +256,27 @@ Vector4f Terrain::GetRealtimeLightmapST() const
     return Vector4f(T.x * U.x, T.y * U.y, U.z * T.x + T.z, U.w * T.y + T.w);
 }
 
-void Terrain::ForwardLightmapsToDetails(DetailRenderer& renderer) const
+TerrainLightmaps Terrain::GetRendererLightmaps() const
 {
-    renderer.SetLightmapIndices(GetLightmapIndex(), GetRealtimeLightmapIndex());
-    renderer.SetLightmapST(m_LightmapTilingOffset, GetRealtimeLightmapST());
+    TerrainLightmaps lightmaps;
+    lightmaps.indices[0] = m_LightmapIndex;
+    lightmaps.indices[1] = m_LightmapIndexDynamic;
+    lightmaps.scaleOffsets[0] = m_LightmapTilingOffset;
+    lightmaps.scaleOffsets[1] = GetRealtimeLightmapST();
+    return lightmaps;
 }
 
-void Terrain::ForwardLightmapsToDetails()
+void Terrain::ForwardLightmaps(CameraRenderers& record) const
+{
+    const TerrainLightmaps lightmaps = GetRendererLightmaps();
+    record.terrainRenderer->SetLightmaps(lightmaps);
+    record.detailRenderer->SetLightmaps(lightmaps);
+}
+
+void Terrain::ForwardLightmaps()
 {
     for (CameraRenderers& record : m_CameraRenderers)
-        ForwardLightmapsToDetails(*record.detailRenderer);
+        ForwardLightmaps(record);
 }
 
 DetailRenderer* Terrain::GetDetailRendererForCamera(const Camera& camera)
@@ -316,7 +333,7 @@ Terrain::CameraRenderers* Terrain::GetCameraRenderers(const Camera& camera)
     m_CameraRenderers.push_back({camera.GetInstanceID(),
                                  std::make_shared<TerrainRenderer>(GetTerrainDataID(), GetPosition()),
                                  std::make_shared<DetailRenderer>(GetTerrainDataID(), GetPosition()), frame, nullptr});
-    ForwardLightmapsToDetails(*m_CameraRenderers.back().detailRenderer);
+    ForwardLightmaps(m_CameraRenderers.back());
     return &m_CameraRenderers.back();
 }
 

@@ -20,6 +20,7 @@
 #include "Runtime/ObjectModel/PPtr.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/TerrainChangedFlags.h"
+#include "Runtime/Terrain/TerrainLightmaps.h"
 
 class SplatMaterials;
 
@@ -85,6 +86,10 @@ public:
     // Where the terrain's realtime lightmap coordinates (0..1 across it) land in its realtime
     // lightmap: the realtime tiling and offset applied after the dynamic UV scale-offset.
     Vector4f GetRealtimeLightmapST() const;
+    // What its terrain and detail renderers give the renderers they queue: both indices, the
+    // baked tiling-offset and the realtime scale-offset above. A change of an index or a
+    // tiling-offset reaches every renderer record at once.
+    TerrainLightmaps GetRendererLightmaps() const;
 
     // left (-x), top (+z), right (+x), bottom (-z); null for none.
     void SetNeighbors(const Terrain* left, const Terrain* top, const Terrain* right, const Terrain* bottom);
@@ -181,10 +186,10 @@ private:
     void ForwardMaterialTemplate();
     float SmoothnessForMaterials() const { return m_UseDefaultSmoothness ? m_DefaultSmoothness : -1.0f; }
     Vector3f GetPosition() const;
-    // The lightmap indices and scale-offsets (the realtime one through m_DynamicUVST) into the
-    // detail renderers.
-    void ForwardLightmapsToDetails(DetailRenderer& renderer) const;
-    void ForwardLightmapsToDetails();
+    // The lightmaps (GetRendererLightmaps) into the record's terrain and detail renderers, or
+    // every record's.
+    void ForwardLightmaps(CameraRenderers& record) const;
+    void ForwardLightmaps();
 
     bool m_AddedToManager = false;
     Vector3f m_LastPosition = Vector3f(0, 0, 0);

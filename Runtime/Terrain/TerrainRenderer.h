@@ -7,9 +7,11 @@
 // buffers of patches no longer drawn and queues one patch renderer per drawn patch with the
 // camera (PatchRenderer.h), which draws it with the device buffers kept here (PatchBuffers.h);
 // a patch's vertices are filled when it becomes drawn, when its heights changed or when its
-// buffer was lost. The asset is held by instance ID and found again when used: an asset that
-// went away leaves the renderer with nothing to choose or draw. Patch renderers hold it weakly,
-// so a renderer destroyed before its camera draws leaves them drawing nothing.
+// buffer was lost. Every queued patch carries the terrain's lightmaps (TerrainLightmaps.h), so a
+// terrain with a realtime lightmap is drawn with its bounced light. The asset is held by instance
+// ID and found again when used: an asset that went away leaves the renderer with nothing to
+// choose or draw. Patch renderers hold it weakly, so a renderer destroyed before its camera draws
+// leaves them drawing nothing.
 #include <memory>
 #include <vector>
 #include "Runtime/Foundation/Math/Vector3.h"
@@ -17,6 +19,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/PatchBuffers.h"
 #include "Runtime/Terrain/PatchQuadTree.h"
+#include "Runtime/Terrain/TerrainLightmaps.h"
 
 class Camera;
 class ChannelAssigns;
@@ -51,6 +54,8 @@ public:
     // Queues the drawn patches with the camera, drawn with the materials; releases the buffers
     // of patches no longer drawn.
     void RenderPatches(Camera& camera, int layer, bool castShadows, const PatchMaterials& materials);
+    // The terrain's lightmaps, given to every patch queued from now on.
+    void SetLightmaps(const TerrainLightmaps& lightmaps) { m_Lightmaps = lightmaps; }
     // Draws one queued patch (its vertices and indices brought up to date first).
     void DrawPatch(int patchIndex, const ChannelAssigns& channels);
     // Gives every buffer back to the device; the next draws make what they need again.
@@ -92,6 +97,7 @@ private:
     int m_NeighborDataIDs[4] = {0, 0, 0, 0};
     std::vector<PatchDrawState> m_DrawStates; // by patch index, beside the quadtree's nodes
     PatchBuffers m_Buffers;
+    TerrainLightmaps m_Lightmaps;
     // The current render step's camera and drawing settings.
     Camera* m_Camera = nullptr;
     int m_Layer = 0;

@@ -85,6 +85,7 @@ void TerrainRenderer::QueuePatch(int patchIndex)
         PatchRenderer* renderer = new PatchRenderer(weak_from_this(), patchIndex);
         renderer->Initialize(placement, draw.localBounds, material, m_Layer,
                              m_CastShadows && first ? kShadowCastingTwoSided : kShadowCastingOff, true);
+        ApplyTerrainLightmaps(m_Lightmaps, *renderer);
         AddIntermediateRenderer(*renderer, m_Camera);
     };
     if (node.nearCamera)

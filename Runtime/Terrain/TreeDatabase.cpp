@@ -13,6 +13,7 @@
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/RendererBounds.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Terrain/Heightmap.h"

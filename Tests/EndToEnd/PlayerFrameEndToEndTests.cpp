@@ -3267,6 +3267,114 @@ TEST(PlayerRealtimeGIFrame, ATerrainsChunksBounceItsBaseMapColourOntoAProbe)
         fs::remove_all(folder);
 }
 
+// Games/RealtimeGITerrainValleys.json: one white terrain asset of 8 x 4 x 8 units whose heights
+// run in valleys along z: over x 0..4 down to nothing at x 2 and up again, over x 4..8 down to
+// half at x 6 and up again, all scaled by 0.5 + z / 16 (deeper at larger z). Two terrains of it lie
+// side by side, each with an atlas (8 x 8 texels) and a realtime lightmap index of its own: "Near"
+// at (-8, 0, -4) in 2 x 1 chunk systems of 4 x 4 texels (a texel 1 x 2 units, the chunks filling
+// the atlas's lower half: scale-offset (1, 0.5, 0, 0)), drawn with its splat passes, and "Far" at
+// (0, 0, -4) in 1 x 2 chunks (a texel 2 x 1 units, the atlas's left half: (0.5, 1, 0, 0)), drawn
+// with its base map (base-map distance 0). A white directional light travels level along +X: it
+// lights the slopes rising with x and misses those falling with x, which face the lit ones across
+// their valleys and take their bounce alone (the ambient light is black). An orthographic camera
+// looks straight down from y 10 (half-height 6: 20 pixels a unit, x = 160 + 20 X, y = 120 - 20 Z),
+// so each pixel on a falling slope shows the realtime lightmap's texel there. The expected texels
+// are the kit's solve of the systems the builder wrote (their core files in the data folder's
+// "Lightmaps"), with the meta pass's white albedo (247 / 255), under that light; the texel under a
+// point is that of the patch over it (the probes lie over texel centres).
+TEST(PlayerRealtimeGIFrame, ATerrainDrawsTheKitsBounceOnItsOwnSlopes)
+{
+    if (!VirtualXServer::Available())
+        GTEST_SKIP() << "Xvfb, xwininfo or xdotool is not installed (Debian xvfb, x11-utils, xdotool)";
+    struct Solved
+    {
+        GIKit::Guid guid;
+        GIKit::SystemData system;
+    };
+    const struct
+    {
+        float x, z; // world, over the centre of a texel of a falling slope
+        const char* what;
+    } probes[] = {{-6.5f, -3, "Near, chunk 0, its first texel row"},
+                  {-6.5f, 3, "Near, chunk 0, its last texel row"},
+                  {-2.5f, -1, "Near, chunk 1"},
+                  {-3.5f, 1, "Near, chunk 1, the ridge side"},
+                  {1, -1.5f, "Far, chunk 0"},
+                  {5, 2.5f, "Far, chunk 1"}};
+    for (const FrameDevice* device : {&kOpenGL, &kGLES30})
+    {
+        SCOPED_TRACE(device->name);
+        fs::path folder, frame;
+        RGBImage image;
+        std::string output;
+        ASSERT_NO_FATAL_FAILURE(
+            RunBuiltGameToFrame("RealtimeGITerrainValleys", "", 3, folder, frame, image, {}, &output, *device));
+        GIKit::Runtime kit;
+        std::vector<Solved> systems;
+        for (const fs::directory_entry& entry :
+             fs::recursive_directory_iterator(folder / "RealtimeGITerrainValleys_Data" / "Lightmaps"))
+        {
+            const std::string path = entry.path().string();
+            if (path.size() <= 8 || path.compare(path.size() - 8, 8, ".rsc.sse") != 0)
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            Solved solved;
+            std::string error;
+            ASSERT_TRUE(GIKit::ReadSystemCoreFile(bytes.data(), bytes.size(), solved.guid, solved.system, error))
+                << error;
+            for (GIKit::Patch& patch : solved.system.patches)
+                patch.albedo = {247 / 255.0f, 247 / 255.0f, 247 / 255.0f};
+            ASSERT_TRUE(kit.AddSystem(solved.guid, solved.system));
+            systems.push_back(solved);
+        }
+        ASSERT_EQ(4u, systems.size()) << "the two chunks of each terrain";
+        GIKit::Light sun;
+        sun.direction = {1, 0, 0};
+        sun.color = {1, 1, 1};
+        ASSERT_TRUE(kit.SetLight({1, 1}, sun));
+        kit.Update();
+
+        float texels[std::size(probes)] = {};
+        for (size_t i = 0; i < std::size(probes); ++i)
+        {
+            const auto& p = probes[i];
+            SCOPED_TRACE(p.what);
+            const Solved* owner = nullptr;
+            const GIKit::Patch* nearest = nullptr;
+            float best = 0.25f; // patches sit over their texels' centres, a unit or more apart
+            for (const Solved& solved : systems)
+                for (const GIKit::Patch& patch : solved.system.patches)
+                {
+                    const float d = std::hypot(patch.position.x - p.x, patch.position.z - p.z);
+                    if (d < best)
+                    {
+                        best = d;
+                        owner = &solved;
+                        nearest = &patch;
+                    }
+                }
+            ASSERT_NE(nearest, nullptr) << "a patch over (" << p.x << ", " << p.z << ")";
+            const GIKit::Rgb expected = (*kit.GetSystemOutput(
+                owner->guid))[size_t(nearest->texelY) * owner->system.atlasWidth + size_t(nearest->texelX)];
+            ASSERT_GT(expected.r, 0.05f) << "the lit slope across the valley bounces onto it";
+            texels[i] = expected.r;
+            const int x = int(160 + 20 * p.x), y = int(120 - 20 * p.z);
+            const uint8_t* pixel = &image.rgb[(size_t(y) * size_t(image.width) + size_t(x)) * 3];
+            // The texel's RGBM bytes round to a step of its multiplier on top of the frame's own
+            // rounding.
+            EXPECT_NEAR(expected.r * 255.0f, float(pixel[0]), 4.0f) << "pixel (" << x << ", " << y << ")\n" << output;
+            EXPECT_NEAR(expected.g * 255.0f, float(pixel[1]), 4.0f) << "pixel (" << x << ", " << y << ")";
+            EXPECT_NEAR(expected.b * 255.0f, float(pixel[2]), 4.0f) << "pixel (" << x << ", " << y << ")";
+        }
+        // The deeper end of a valley bounces more: a terrain drawn with its rows flipped would
+        // show the other end's texels.
+        EXPECT_GT(texels[1], texels[0] + 8 / 255.0f) << "Near's first valley, deeper at larger z";
+        if (!testing::Test::HasFailure())
+            fs::remove_all(folder);
+    }
+}
+
 // Games/RealtimeGISky.json: the two white walls of Games/RealtimeGI.json without a light or
 // probes, under a six-sided sky that lights the scene's ambient light and realtime GI's
 // environment: black but for its -X face (_RightTex), the warm 4 x 4 Art/SkyWarm.png

@@ -2,6 +2,8 @@
 // the same lighting of the layers' blend, highlight included (its gloss weighted by the same
 // weights, so the passes' highlights sum to the whole one), added (Blend One One) without writing
 // depth, so the sum over the passes is the lit blend of all layers.
+// With a realtime GI lightmap (DYNAMICLIGHTMAP_ON) each pass adds the bounced light under its
+// layers' weights, as the first pass does, so the sum takes it once.
 Shader "Hidden/TerrainEngine/Splatmap/Specular-AddPass" {
     Properties {
         _Control ("Control (RGBA)", 2D) = "red" {}
@@ -124,6 +126,120 @@ Shader "Hidden/TerrainEngine/Splatmap/Specular-AddPass" {
 #define TERRAIN_SPLAT
 #include \"ForwardBase.glslinc\"
 " }
+                SubProgram "opengl " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_OFF" } "!!GLSL
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_OFF
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_OFF" } "!!GLES
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_OFF
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_OFF" } "!!GLES3
+#version 300 es
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_OFF
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLSL
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_SCREEN
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLES
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_SCREEN
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLES3
+#version 300 es
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_SCREEN
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_OFF" } "!!GLSL
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_OFF
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_OFF" } "!!GLES
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_OFF
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_OFF" } "!!GLES3
+#version 300 es
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_OFF
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLSL
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_SCREEN
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLES
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_SCREEN
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLES3
+#version 300 es
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_SCREEN
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "SHADOWS_DEPTH" } "!!GLSL
 #define SHADOWS_DEPTH
 #define SPECULAR_HIGHLIGHT
@@ -224,6 +340,126 @@ Shader "Hidden/TerrainEngine/Splatmap/Specular-AddPass" {
                 SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3
 #version 300 es
 #define LIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" } "!!GLSL
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" } "!!GLES
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" } "!!GLES3
+#version 300 es
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLSL
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3
+#version 300 es
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" } "!!GLSL
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" } "!!GLES
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" } "!!GLES3
+#version 300 es
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLSL
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3
+#version 300 es
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
 #define SHADOWS_DEPTH
 #define SHADOWS_NATIVE
 #include \"GLESPrelude.glslinc\"

@@ -2,6 +2,8 @@
 // their weights into one texture, their alphas too) lit as Specular lights its texture, the base
 // map's alpha the gloss and the terrain's legacy specular colour (_SpecColor) and shininess
 // (_Shininess) the highlight's, so far patches light as the near ones' splat passes do.
+// A terrain with a realtime GI lightmap (DYNAMICLIGHTMAP_ON) adds its bounced light as the near
+// patches' first pass does (ForwardBase.glslinc).
 Shader "Hidden/TerrainEngine/Splatmap/Specular-Base" {
     Properties {
         _MainTex ("BaseMap (RGB) Gloss (A)", 2D) = "white" {}
@@ -106,6 +108,108 @@ Shader "Hidden/TerrainEngine/Splatmap/Specular-Base" {
 #define TERRAIN_SPECULAR
 #include \"ForwardBase.glslinc\"
 " }
+                SubProgram "opengl " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_OFF" } "!!GLSL
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_OFF
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_OFF" } "!!GLES
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_OFF
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_OFF" } "!!GLES3
+#version 300 es
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_OFF
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLSL
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_SCREEN
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLES
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_SCREEN
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLES3
+#version 300 es
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_SCREEN
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_OFF" } "!!GLSL
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_OFF
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_OFF" } "!!GLES
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_OFF
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_OFF" } "!!GLES3
+#version 300 es
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_OFF
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLSL
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_SCREEN
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLES
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_SCREEN
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLES3
+#version 300 es
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_SCREEN
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#include \"ForwardBase.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "SHADOWS_DEPTH" } "!!GLSL
 #define SHADOWS_DEPTH
 #define SPECULAR_HIGHLIGHT
@@ -195,6 +299,114 @@ Shader "Hidden/TerrainEngine/Splatmap/Specular-Base" {
                 SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3
 #version 300 es
 #define LIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" } "!!GLSL
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" } "!!GLES
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" } "!!GLES3
+#version 300 es
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLSL
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3
+#version 300 es
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" } "!!GLSL
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" } "!!GLES
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" } "!!GLES3
+#version 300 es
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLSL
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3
+#version 300 es
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
 #define SHADOWS_DEPTH
 #define SHADOWS_NATIVE
 #include \"GLESPrelude.glslinc\"

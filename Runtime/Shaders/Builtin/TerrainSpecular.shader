@@ -7,6 +7,10 @@
 // (SPECULAR_HIGHLIGHT with TERRAIN_SPECULAR and TERRAIN_SPLAT inside ForwardBase.glslinc and
 // ForwardAdd.glslinc). Further layers are added by its add-pass shader, four at a time; far
 // patches are drawn with its base-map shader, which lights the layers already blended alike.
+// A terrain with a realtime GI lightmap (DYNAMICLIGHTMAP_ON, also beside LIGHTMAP_ON) adds its
+// bounced light to the ambient light as ForwardBase.glslinc does for meshes (RGBM decoded by
+// kavri_DynamicLightmap_HDR), read at the terrain's 0..1 coordinates placed by its realtime
+// lightmap scale-offset (kavri_DynamicLightmapST).
 Shader "Nature/Terrain/Specular" {
     Properties {
         _Control ("Control (RGBA)", 2D) = "red" {}
@@ -127,6 +131,120 @@ Shader "Nature/Terrain/Specular" {
 #define TERRAIN_SPLAT
 #include \"ForwardBase.glslinc\"
 " }
+                SubProgram "opengl " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_OFF" } "!!GLSL
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_OFF
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_OFF" } "!!GLES
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_OFF
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_OFF" } "!!GLES3
+#version 300 es
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_OFF
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLSL
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_SCREEN
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLES
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_SCREEN
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLES3
+#version 300 es
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_SCREEN
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_OFF" } "!!GLSL
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_OFF
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_OFF" } "!!GLES
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_OFF
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_OFF" } "!!GLES3
+#version 300 es
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_OFF
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLSL
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_SCREEN
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLES
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_SCREEN
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLES3
+#version 300 es
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_SCREEN
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "SHADOWS_DEPTH" } "!!GLSL
 #define SHADOWS_DEPTH
 #define SPECULAR_HIGHLIGHT
@@ -227,6 +345,126 @@ Shader "Nature/Terrain/Specular" {
                 SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3
 #version 300 es
 #define LIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" } "!!GLSL
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" } "!!GLES
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" } "!!GLES3
+#version 300 es
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLSL
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3
+#version 300 es
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" } "!!GLSL
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" } "!!GLES
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" } "!!GLES3
+#version 300 es
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLSL
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"GLESPrelude.glslinc\"
+#define SPECULAR_HIGHLIGHT
+#define TERRAIN_SPECULAR
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3
+#version 300 es
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
 #define SHADOWS_DEPTH
 #define SHADOWS_NATIVE
 #include \"GLESPrelude.glslinc\"

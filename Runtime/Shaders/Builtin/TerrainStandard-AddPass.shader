@@ -1,6 +1,8 @@
 // The passes added on top of a terrain's first pass for every further four splat layers: the
 // same lighting of the layers' blend, added (Blend One One) without writing depth, so the sum
 // over the passes is the lit blend of all layers.
+// With a realtime GI lightmap (DYNAMICLIGHTMAP_ON) each pass adds the bounced light under its
+// layers' weights, as the first pass does, so the sum takes it once.
 Shader "Hidden/TerrainEngine/Splatmap/Standard-AddPass" {
     Properties {
         _Control ("Control (RGBA)", 2D) = "red" {}
@@ -97,6 +99,96 @@ Shader "Hidden/TerrainEngine/Splatmap/Standard-AddPass" {
 #define TERRAIN_SPLAT
 #include \"ForwardBase.glslinc\"
 " }
+                SubProgram "opengl " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_OFF" } "!!GLSL
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_OFF
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_OFF" } "!!GLES
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_OFF
+#include \"GLESPrelude.glslinc\"
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_OFF" } "!!GLES3
+#version 300 es
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_OFF
+#include \"GLESPrelude.glslinc\"
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLSL
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_SCREEN
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLES
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_SCREEN
+#include \"GLESPrelude.glslinc\"
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLES3
+#version 300 es
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_SCREEN
+#include \"GLESPrelude.glslinc\"
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_OFF" } "!!GLSL
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_OFF
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_OFF" } "!!GLES
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_OFF
+#include \"GLESPrelude.glslinc\"
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_OFF" } "!!GLES3
+#version 300 es
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_OFF
+#include \"GLESPrelude.glslinc\"
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLSL
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_SCREEN
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLES
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_SCREEN
+#include \"GLESPrelude.glslinc\"
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLES3
+#version 300 es
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_SCREEN
+#include \"GLESPrelude.glslinc\"
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "SHADOWS_DEPTH" } "!!GLSL
 #define SHADOWS_DEPTH
 #define TERRAIN_SPLAT
@@ -175,6 +267,102 @@ Shader "Hidden/TerrainEngine/Splatmap/Standard-AddPass" {
                 SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3
 #version 300 es
 #define LIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"GLESPrelude.glslinc\"
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" } "!!GLSL
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" } "!!GLES
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" } "!!GLES3
+#version 300 es
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLSL
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"GLESPrelude.glslinc\"
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3
+#version 300 es
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"GLESPrelude.glslinc\"
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" } "!!GLSL
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" } "!!GLES
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" } "!!GLES3
+#version 300 es
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLSL
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"GLESPrelude.glslinc\"
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3
+#version 300 es
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
 #define SHADOWS_DEPTH
 #define SHADOWS_NATIVE
 #include \"GLESPrelude.glslinc\"

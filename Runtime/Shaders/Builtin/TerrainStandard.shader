@@ -4,6 +4,10 @@
 // Diffuse lights its texture (TerrainSplat.glslinc inside ForwardBase.glslinc and
 // ForwardAdd.glslinc). Further layers are added by the add-pass shader, four at a time; far
 // patches are drawn with the base-map shader, which shows the layers already blended.
+// A terrain with a realtime GI lightmap (DYNAMICLIGHTMAP_ON, also beside LIGHTMAP_ON) adds its
+// bounced light to the ambient light as ForwardBase.glslinc does for meshes (RGBM decoded by
+// kavri_DynamicLightmap_HDR), read at the terrain's 0..1 coordinates placed by its realtime
+// lightmap scale-offset (kavri_DynamicLightmapST).
 Shader "Nature/Terrain/Standard" {
     Properties {
         _Control ("Control (RGBA)", 2D) = "red" {}
@@ -98,6 +102,96 @@ Shader "Nature/Terrain/Standard" {
 #define TERRAIN_SPLAT
 #include \"ForwardBase.glslinc\"
 " }
+                SubProgram "opengl " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_OFF" } "!!GLSL
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_OFF
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_OFF" } "!!GLES
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_OFF
+#include \"GLESPrelude.glslinc\"
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_OFF" } "!!GLES3
+#version 300 es
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_OFF
+#include \"GLESPrelude.glslinc\"
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLSL
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_SCREEN
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLES
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_SCREEN
+#include \"GLESPrelude.glslinc\"
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLES3
+#version 300 es
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_SCREEN
+#include \"GLESPrelude.glslinc\"
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_OFF" } "!!GLSL
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_OFF
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_OFF" } "!!GLES
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_OFF
+#include \"GLESPrelude.glslinc\"
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_OFF" } "!!GLES3
+#version 300 es
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_OFF
+#include \"GLESPrelude.glslinc\"
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLSL
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_SCREEN
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLES
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_SCREEN
+#include \"GLESPrelude.glslinc\"
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLES3
+#version 300 es
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_SCREEN
+#include \"GLESPrelude.glslinc\"
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "SHADOWS_DEPTH" } "!!GLSL
 #define SHADOWS_DEPTH
 #define TERRAIN_SPLAT
@@ -176,6 +270,102 @@ Shader "Nature/Terrain/Standard" {
                 SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3
 #version 300 es
 #define LIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"GLESPrelude.glslinc\"
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" } "!!GLSL
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" } "!!GLES
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" } "!!GLES3
+#version 300 es
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLSL
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"GLESPrelude.glslinc\"
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3
+#version 300 es
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"GLESPrelude.glslinc\"
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" } "!!GLSL
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" } "!!GLES
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" } "!!GLES3
+#version 300 es
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#include \"GLESPrelude.glslinc\"
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLSL
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"GLESPrelude.glslinc\"
+#define TERRAIN_SPLAT
+#include \"ForwardBase.glslinc\"
+" }
+                SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "DYNAMICLIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3
+#version 300 es
+#define LIGHTMAP_ON
+#define DYNAMICLIGHTMAP_ON
 #define SHADOWS_DEPTH
 #define SHADOWS_NATIVE
 #include \"GLESPrelude.glslinc\"

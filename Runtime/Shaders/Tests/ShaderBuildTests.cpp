@@ -82,6 +82,9 @@ const BuiltinShaderRow kBuiltinShaderRows[] = {
     {"Diffuse.shader", "Kavri/Diffuse", 4, -1},
     {"Specular.shader", "Kavri/Specular", 6, -1},
     {"TerrainDiffuse.shader", "Nature/Terrain/Diffuse", 5, 2000},
+    {"TerrainDiffuse-AddPass.shader", "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass", 1, 2000},
+    {"TerrainStandard.shader", "Nature/Terrain/Standard", 5, 2000},
+    {"TerrainStandard-AddPass.shader", "Hidden/TerrainEngine/Splatmap/Standard-AddPass", 1, 2000},
     {"TerrainSpecular.shader", "Nature/Terrain/Specular", 6, 2000},
     {"TerrainSpecular-AddPass.shader", "Hidden/TerrainEngine/Splatmap/Specular-AddPass", 1, 2000},
     {"TerrainSpecular-Base.shader", "Hidden/TerrainEngine/Splatmap/Specular-Base", 7, 2000},
@@ -354,6 +357,62 @@ TEST_F(BuiltinShaders, TheBasePassReadsTheRealtimeLightmapsDirectionsInTheDirect
             ShaderKeywordSetToString(best->keywords, chosen);
             EXPECT_EQ(std::string(c.chosen), chosen.c_str()) << name << " asked for " << c.requested[1];
         }
+    }
+}
+
+// A terrain with a realtime GI lightmap asks its passes for DYNAMICLIGHTMAP_ON beside the main
+// light's shadow keywords (and LIGHTMAP_ON when it has a baked lightmap too): on every device
+// (OpenGL collects shadows in screen space, OpenGL ES reads the map in the pass) each splat, add
+// and base-map pass of the built-in terrain shaders answers with a variant of exactly those
+// keywords that reads the realtime lightmap (and the baked one).
+TEST_F(BuiltinShaders, TerrainPassesReadTheRealtimeLightmapUnderEveryMainLightShadow)
+{
+    const char* const shaders[] = {"Nature/Terrain/Diffuse",
+                                   "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass",
+                                   "Nature/Terrain/Standard",
+                                   "Hidden/TerrainEngine/Splatmap/Standard-AddPass",
+                                   "Nature/Terrain/Specular",
+                                   "Hidden/TerrainEngine/Splatmap/Specular-AddPass",
+                                   "Hidden/TerrainEngine/Splatmap/Specular-Base"};
+    const char* const requests[] = {"DYNAMICLIGHTMAP_ON SHADOWS_OFF",
+                                    "DYNAMICLIGHTMAP_ON SHADOWS_SCREEN",
+                                    "DYNAMICLIGHTMAP_ON SHADOWS_DEPTH",
+                                    "DYNAMICLIGHTMAP_ON SHADOWS_DEPTH SHADOWS_NATIVE",
+                                    "LIGHTMAP_ON DYNAMICLIGHTMAP_ON SHADOWS_OFF",
+                                    "LIGHTMAP_ON DYNAMICLIGHTMAP_ON SHADOWS_SCREEN",
+                                    "LIGHTMAP_ON DYNAMICLIGHTMAP_ON SHADOWS_DEPTH",
+                                    "LIGHTMAP_ON DYNAMICLIGHTMAP_ON SHADOWS_DEPTH SHADOWS_NATIVE"};
+    for (const char* name : shaders)
+    {
+        const RuntimeProgram* base = BuiltinShader(name).subShaders[0].passes[0]->programs[kProgramStageVertex].get();
+        ASSERT_NE(base, nullptr) << name;
+        for (const char* platform : {"opengl", "gles", "gles3"})
+            for (const char* request : requests)
+            {
+                ShaderKeywordSet requested;
+                ShaderKeywordSetFromString(request, requested);
+                const ParsedSubProgram* best = nullptr;
+                int32_t bestScore = INT32_MIN;
+                for (const RuntimeProgramVariant& variant : base->variants)
+                {
+                    const int32_t score = Tintral::KeywordMatchScore(requested, variant.parsed.keywords, 4);
+                    // The sub-programs name their platform with a trailing space ("gles ").
+                    const std::string& named = variant.parsed.platform;
+                    if (named.substr(0, named.find_last_not_of(' ') + 1) == platform && score > bestScore)
+                    {
+                        bestScore = score;
+                        best = &variant.parsed;
+                    }
+                }
+                const std::string context = std::string(name) + " on " + platform + " for " + request;
+                ASSERT_NE(best, nullptr) << context;
+                EXPECT_TRUE(best->keywords == requested) << context;
+                EXPECT_NE(best->source.find("#define DYNAMICLIGHTMAP_ON\n"), std::string::npos) << context;
+                EXPECT_EQ(best->source.find("#define LIGHTMAP_ON\n") != std::string::npos,
+                          std::string(request).find("LIGHTMAP_ON DYNAMIC") == 0)
+                    << context;
+                EXPECT_NE(best->source.find("ForwardBase.glslinc"), std::string::npos) << context;
+            }
     }
 }
 

@@ -1,6 +1,7 @@
 // Drawing the chosen patches on a recording device: one draw per drawn patch with the index
 // layout of its edge mask, vertices that lie on the heightmap, buffers recycled as patches change
-// level, and queued patches that outlive their renderer.
+// level, queued patches that outlive their renderer, and the terrain's lightmaps on every queued
+// patch and in its detail renderer.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
@@ -9,6 +10,9 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Meshes/BaseRenderer.h"
+#include "Runtime/SerializationTransfer/Tests/TransferTestSupport.h"
+#include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/PatchIndexLayouts.h"
 #include "Runtime/Terrain/PatchVertex.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
@@ -69,6 +73,18 @@ protected:
 
 private:
     GfxDevice* m_Previous = nullptr;
+};
+
+// The dynamic UV scale-offset of a stored terrain (only a terrain read from its file has one).
+struct StoredDynamicUVST
+{
+    Vector4f dynamicUVST;
+    static const char* GetTypeString() { return "Terrain"; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(3);
+        transfer.Transfer(dynamicUVST, "m_DynamicUVST");
+    }
 };
 
 int DrawnPatchCount(TerrainRenderer& renderer)
@@ -159,4 +175,104 @@ TEST_F(TerrainDrawingTest, QueuedPatchesDrawNothingOnceTheirRendererWent)
     terrain.OnTerrainChanged(kTerrainChangedFlushAll);
     DrawQueued(camera);
     EXPECT_TRUE(m_Device.draws.empty());
+}
+
+// Each queued patch gets both lightmap indices and both scale-offsets: the baked tiling-offset as
+// the terrain holds it, the realtime one after the stored dynamic UV scale-offset U, so a
+// coordinate c lands at T.xy (U.xy c + U.zw) + T.zw of the realtime lightmap. Indices and
+// tiling-offsets set before the camera's first cull reach the renderers it makes; set after it,
+// they reach the renderers already made, whose next patches carry them. The detail renderer holds
+// the same.
+TEST_F(TerrainDrawingTest, QueuedPatchesCarryTheTerrainsLightmapsWithTheDynamicUVScaleOffset)
+{
+    const Vector4f identity(1, 1, 0, 0);
+    const struct
+    {
+        const char* what;
+        int baked, realtime;          // the terrain's indices, -1 for none
+        Vector4f bakedST, realtimeST; // the terrain's tiling-offsets
+        Vector4f dynamicUVST;         // stored with the terrain
+        bool setAfterFirstCull;
+        uint16_t expectedIndices[2]; // baked, realtime
+        Vector4f expectedRealtimeST;
+    } cases[] = {
+        {"no lightmap", -1, -1, identity, identity, identity, false, {0xFFFF, 0xFFFF}, identity},
+        {"a realtime lightmap, plain coordinates",
+         -1,
+         2,
+         identity,
+         Vector4f(0.5f, 0.25f, 0.5f, 0.75f),
+         identity,
+         false,
+         {0xFFFF, 2},
+         Vector4f(0.5f, 0.25f, 0.5f, 0.75f)},
+        {"the dynamic UV scale-offset doubles and shifts first",
+         -1,
+         7,
+         identity,
+         Vector4f(0.5f, 0.25f, 0.125f, 0.5f),
+         Vector4f(2, 4, 0.25f, -0.5f),
+         false,
+         {0xFFFF, 7},
+         Vector4f(1, 1, 0.25f, 0.375f)},
+        {"a halved dynamic UV scale-offset, set after the first cull",
+         3,
+         0,
+         Vector4f(0.5f, 0.5f, 0.25f, 0),
+         Vector4f(0.25f, 0.5f, 0.5f, 0),
+         Vector4f(0.5f, 0.5f, 1, 1),
+         true,
+         {3, 0},
+         Vector4f(0.125f, 0.25f, 0.75f, 0.5f)},
+        {"a baked lightmap alone, set after the first cull",
+         1,
+         -1,
+         Vector4f(0.5f, 0.5f, 0.5f, 0.5f),
+         identity,
+         Vector4f(0.5f, 0.5f, 1, 1),
+         true,
+         {1, 0xFFFF},
+         Vector4f(0.5f, 0.5f, 1, 1)},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const int layer = 8 + static_cast<int>(i); // each case's terrain alone on its layer
+        Terrain& terrain = MakeTerrain(Vector3f(100, 0, 0), layer);
+        StoredDynamicUVST stored{c.dynamicUVST};
+        TransferTest::ReadStoredThroughTypeTree(stored, terrain);
+        Camera& camera = MakeDrawingCamera(Vector3f(101, 12, 1));
+        const auto setLightmaps = [&] {
+            terrain.SetLightmapIndex(c.baked, 0);
+            terrain.SetLightmapIndex(c.realtime, 1);
+            terrain.SetLightmapTilingOffset(c.bakedST, 0);
+            terrain.SetLightmapTilingOffset(c.realtimeST, 1);
+        };
+        if (c.setAfterFirstCull)
+        {
+            manager().CullAllTerrains(camera, 1u << layer);
+            camera.ClearIntermediateRenderers();
+            setLightmaps();
+        }
+        else
+            setLightmaps();
+        manager().CullAllTerrains(camera, 1u << layer);
+        const IntermediateRenderers& queued = camera.GetIntermediateRenderers();
+        ASSERT_GT(queued.Count(), 0);
+        for (const SceneNode& node : queued.nodes)
+        {
+            const BaseRenderer& patch = *node.renderer;
+            EXPECT_EQ(patch.GetLightmapIndex(kStaticLightmap), c.expectedIndices[0]);
+            EXPECT_EQ(patch.GetLightmapIndex(kDynamicLightmap), c.expectedIndices[1]);
+            EXPECT_EQ(patch.GetLightmapST(kStaticLightmap), c.bakedST);
+            EXPECT_EQ(patch.GetLightmapST(kDynamicLightmap), c.expectedRealtimeST);
+        }
+        const TerrainLightmaps& details = terrain.GetDetailRendererForCamera(camera)->GetLightmaps();
+        EXPECT_EQ(details.indices[0], c.expectedIndices[0]);
+        EXPECT_EQ(details.indices[1], c.expectedIndices[1]);
+        EXPECT_EQ(details.scaleOffsets[0], c.bakedST);
+        EXPECT_EQ(details.scaleOffsets[1], c.expectedRealtimeST);
+        camera.ClearIntermediateRenderers();
+    }
 }
