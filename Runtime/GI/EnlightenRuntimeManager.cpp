@@ -32,7 +32,8 @@ namespace
 EnlightenRuntimeManager* s_RuntimeManager = nullptr;
 
 // The synchronous mode's bound on kit updates a frame: the kit's update solves every bounce, so
-// one update is final; the bound keeps a frame finite whatever the kit reports.
+// one update brings every counter of 1 to 0; the bound keeps a frame finite whatever the kit
+// reports.
 constexpr int kMaxSynchronousUpdates = 4;
 
 // The largest system (texels a side) whose materials the meta pass renders: its target is twice
@@ -58,7 +59,7 @@ const GISettings* CurrentGISettings()
 }
 } // namespace
 
-EnlightenRuntimeManager::EnlightenRuntimeManager()
+EnlightenRuntimeManager::EnlightenRuntimeManager() : m_EnvironmentGuid(0, uint64_t(kGIEnvironmentResolution))
 {
     if (GIManagerList* list = GetGIManagerList())
         list->Add(this);
@@ -128,9 +129,22 @@ void EnlightenRuntimeManager::UpdateEnvironment(const Hash128& hash)
     m_Kit->RemoveEnvironment();
 }
 
+void EnlightenRuntimeManager::MakeKit()
+{
+    m_Kit = std::make_unique<GIKit::Runtime>(GIKit::RuntimeThreading::kWorkerThread);
+    m_Kit->SetWorkerCount(m_WorkerThreadCount);
+    m_Kit->SetThreadGroup(m_ThreadGroup.get());
+    m_Kit->SetSystemFactory(this);
+}
+
 bool EnlightenRuntimeManager::CreateUpdateManager()
 {
-    m_Kit.reset();
+    if (m_Kit != nullptr)
+    {
+        // Its worker runs what is queued and stops before the threads it solves on go.
+        m_Kit->Flush();
+        m_Kit.reset();
+    }
     m_GuidToData.clear();
     m_CurrentSystems.Clear();
     m_CurrentProbeSets.Clear();
@@ -138,11 +152,27 @@ bool EnlightenRuntimeManager::CreateUpdateManager()
     m_WorkerThreadCount = GetGIWorkerThreadCount();
     m_ThreadGroup.reset();
     m_ThreadGroup = std::make_unique<GIWorkerThreadGroup>(m_WorkerThreadCount);
-    m_Kit = std::make_unique<GIKit::Runtime>();
-    m_Kit->SetWorkerCount(m_WorkerThreadCount);
-    m_Kit->SetThreadGroup(m_ThreadGroup.get());
-    m_Kit->SetSystemFactory(this);
+    MakeKit();
     return SetWorkerProperties(true);
+}
+
+void EnlightenRuntimeManager::RunOnSystem(const Hash128& guid, GISystemOperation operation, const Hash128& parameter)
+{
+    if (m_Kit == nullptr || operation == nullptr)
+        return;
+    const GIKit::Guid value = ToKitGuid(parameter);
+    m_Kit->EnqueueSystemCommand(ToKitGuid(guid),
+                                [operation, value](GIKit::BaseSystem& system) { (system.*operation)(value); });
+}
+
+void EnlightenRuntimeManager::RunOnProbeSet(const Hash128& guid, GIProbeSetOperation operation,
+                                            const Hash128& parameter)
+{
+    if (m_Kit == nullptr || operation == nullptr)
+        return;
+    const GIKit::Guid value = ToKitGuid(parameter);
+    m_Kit->EnqueueProbeSetCommand(ToKitGuid(guid),
+                                  [operation, value](GIKit::BaseProbeSet& set) { (set.*operation)(value); });
 }
 
 bool EnlightenRuntimeManager::SetWorkerProperties(bool force)
@@ -157,10 +187,11 @@ bool EnlightenRuntimeManager::SetWorkerProperties(bool force)
         wanted.indirectOutputScale == m_WorkerProperties.indirectOutputScale &&
         wanted.temporalCoherenceThreshold == m_WorkerProperties.temporalCoherenceThreshold)
         return true;
-    // The indirect output scale reaches the kit with each update's output encoding; the kit
-    // solves every update in full, so the coherence threshold has nothing to skip.
+    // The indirect output scale reaches the kit with each update's output encoding; the kit's
+    // solve is final in one update, so the coherence threshold has nothing to skip.
     if (!m_Kit->SetBounceScale(wanted.bounceScale))
         return false;
+    m_Kit->SetUpdateCounters(-1);
     m_WorkerProperties = wanted;
     m_WorkerPropertiesApplied = true;
     ++m_WorkerPropertiesVersion;
@@ -189,9 +220,13 @@ void EnlightenRuntimeManager::Update()
                                                          : 1.0f);
     // The render loops bind the directional irradiance in the directional lightmap modes only.
     m_Kit->SetDirectionalOutput(lightmapSettings != nullptr && lightmapSettings->GetLightmapsMode() != 0);
-    const uint64_t before = m_Kit->GetUpdateCount();
-    const int updates = m_SynchronousMode ? kMaxSynchronousUpdates : 1;
-    for (int i = 0; i < updates && m_Kit->GetUpdateCount() - before < 1; ++i)
+    if (m_SynchronousMode)
+    {
+        m_Kit->SetUpdateCounters(1);
+        for (int i = 0; i < kMaxSynchronousUpdates && m_Kit->CountSystemsDue() > 0; ++i)
+            m_Kit->Update();
+    }
+    else
         m_Kit->Update();
     if (m_TexturesCreated)
     {
@@ -221,6 +256,7 @@ void EnlightenRuntimeManager::RepairProbeSets()
     for (const ProbeSetState& removed : difference.removed)
     {
         m_Kit->RemoveProbeSet(ToKitGuid(removed.key));
+        m_Kit->Flush();
         m_CurrentProbeSets.Erase(removed.key);
     }
     for (const ProbeSetState& added : difference.added)
@@ -249,8 +285,22 @@ void EnlightenRuntimeManager::RepairProbeSets()
             ErrorString("Error adding probe set: Failed to add probe set to manager.");
             continue;
         }
+        RunOnProbeSet(added.key, &GIKit::BaseProbeSet::SetEnvironmentGuid, m_EnvironmentGuid);
         m_CurrentProbeSets.Add(added);
     }
+    if (difference.Count() > 0)
+        m_Kit->SetUpdateCounters(-1);
+}
+
+void EnlightenRuntimeManager::RemoveAllProbeSets()
+{
+    if (m_Kit == nullptr)
+        return;
+    for (const ProbeSetState& set : m_CurrentProbeSets.Entries())
+        m_Kit->RemoveProbeSet(ToKitGuid(set.key));
+    // Forgotten as well: a set still listed as current would never be added again.
+    m_CurrentProbeSets.Clear();
+    m_Kit->Flush();
 }
 
 void EnlightenRuntimeManager::WriteProbeOutputs()
@@ -469,12 +519,18 @@ void EnlightenRuntimeManager::RepairSystems()
         m_CurrentSystems, wanted, [](const Hash128& h) -> const Hash128& { return h; });
     if (difference.Count() > 0 && !ApplySystemDifference(difference.removed, difference.added))
         ErrorString("EnlightenRuntimeManager::RepairSystemState - Failed to update GI systems.");
+    if (difference.Count() > 0)
+        m_Kit->SetUpdateCounters(-1);
 }
 
 void EnlightenRuntimeManager::RemoveKitSystem(const Hash128& guid)
 {
     if (m_Kit != nullptr)
+    {
         m_Kit->RemoveSystem(ToKitGuid(guid));
+        // The worker is done with the system before its data may go.
+        m_Kit->Flush();
+    }
     m_GuidToData.erase(guid);
 }
 
@@ -507,7 +563,7 @@ bool EnlightenRuntimeManager::ApplySystemDifference(const std::vector<GISystemSt
             m_CurrentSystems.Add({dataHash, guid});
             continue;
         }
-        if (m_GuidToData.count(guid) != 0)
+        if (m_Kit->HoldsSystem(data->guid))
             RemoveKitSystem(guid);
         if (!m_Kit->AddSystem(data->guid, data->core))
         {
@@ -519,6 +575,7 @@ bool EnlightenRuntimeManager::ApplySystemDifference(const std::vector<GISystemSt
             WarningString(Format("GI system 0x%s: its visibility data holds %u patches, its core %u; it is not used.",
                                  Hash128ToString(dataHash).c_str(), data->visibility->patchCount,
                                  unsigned(data->core.patches.size())));
+        RunOnSystem(guid, &GIKit::BaseSystem::SetEnvironmentGuid, m_EnvironmentGuid);
         m_CurrentSystems.Add({dataHash, guid});
         m_GuidToData[guid] = dataHash;
         RenderSystemMaterials(guid);
@@ -954,14 +1011,13 @@ void EnlightenRuntimeManager::Reset()
     {
         for (const GISystemStateEntry& entry : m_CurrentSystems.Entries())
             m_Kit->RemoveSystem(ToKitGuid(entry.guid));
+        RemoveAllProbeSets(); // and flushes: the kit holds nothing of the data released below
         // The lights go with the light state, which the next frame sends again.
-        m_Kit = std::make_unique<GIKit::Runtime>();
-        m_Kit->SetWorkerCount(m_WorkerThreadCount);
-        m_Kit->SetThreadGroup(m_ThreadGroup.get());
-        m_Kit->SetSystemFactory(this);
+        MakeKit();
         m_WorkerPropertiesApplied = false;
         m_WorkerProperties = GIWorkerProperties();
     }
+    m_EnvironmentGuid = Hash128(~uint64_t(0), ~uint64_t(0));
     m_DataStore.Clear();
     DestroySystemTextures();
     m_GuidToData.clear();
