@@ -25,8 +25,7 @@ public:
 };
 
 // A command that calls f (moved in; it may own what it needs, e.g. a unique_ptr).
-template <class F>
-std::unique_ptr<Command> MakeCommand(F f)
+template<class F> std::unique_ptr<Command> MakeCommand(F f)
 {
     class FunctionCommand final : public Command
     {

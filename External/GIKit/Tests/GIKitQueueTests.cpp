@@ -59,7 +59,8 @@ Light SunFromAbove()
     return sun;
 }
 
-const Guid kNearRoom{1, 0}, kFarRoom{2, 0}, kProbeSet{3, 0}, kMoreProbeSet{4, 0}, kSunLight{5, 0}, kSpotLight{6, 0}, kNowhere{99, 0};
+const Guid kNearRoom{1, 0}, kFarRoom{2, 0}, kProbeSet{3, 0}, kMoreProbeSet{4, 0}, kSunLight{5, 0}, kSpotLight{6, 0},
+    kNowhere{99, 0};
 
 // Two rooms 100 units apart, a probe set between them, the sun over both and a spot light over the
 // near room only.
@@ -118,17 +119,15 @@ TEST(GIKitQueue, CommandsRunInQueueOrderOnTheWorkerAndTheOwnersViewIsRightAtOnce
             record("probe set " + std::to_string(set.GetPositions().size()) + " probes");
         });
         kit.EnqueueProbeSetCommand(kNearRoom, [&](BaseProbeSet&) { record("a system's GUID among probe sets"); });
-        kit.EnqueueWorkerCommand([&](Worker& worker) {
-            record("worker holding " + std::to_string(worker.GetSystemCount()) + " system");
-        });
+        kit.EnqueueWorkerCommand(
+            [&](Worker& worker) { record("worker holding " + std::to_string(worker.GetSystemCount()) + " system"); });
         ASSERT_TRUE(kit.RemoveSystem(kNearRoom));
         EXPECT_FALSE(kit.HoldsSystem(kNearRoom)) << threaded << ": gone as soon as the removal is queued";
         EXPECT_TRUE(kit.HoldsProbeSet(kProbeSet));
         EXPECT_EQ(nullptr, kit.GetSystemData(kNearRoom));
         kit.EnqueueSystemCommand(kNearRoom, [&](BaseSystem&) { record("removed system"); });
         kit.Flush();
-        const std::vector<std::string> expected = {"system 2 patches", "probe set 1 probes",
-                                                   "worker holding 1 system"};
+        const std::vector<std::string> expected = {"system 2 patches", "probe set 1 probes", "worker holding 1 system"};
         EXPECT_EQ(expected, ran) << threaded;
         EXPECT_EQ(threaded, ranOn != std::this_thread::get_id()) << threaded << ": where the commands ran";
     }
@@ -171,7 +170,8 @@ TEST(GIKitUpdateCounters, AnUpdateSolvesWhatAChangeReachedAndGivesWhatAFullSolve
         size_t systemsSolved, probeSetsLit;
     } cases[] = {
         {"nothing", [](Runtime&) {}, 0, 0},
-        {"the spot light moved within the near room", [](Runtime& k) { k.SetLight(kSpotLight, DownLight(0.1f)); }, 1, 1},
+        {"the spot light moved within the near room", [](Runtime& k) { k.SetLight(kSpotLight, DownLight(0.1f)); }, 1,
+         1},
         {"the spot light moved to the far room", [](Runtime& k) { k.SetLight(kSpotLight, DownLight(100)); }, 2, 1},
         {"the spot light removed", [](Runtime& k) { k.RemoveLight(kSpotLight); }, 1, 1},
         {"a spot light above the ceilings pointing up, reaching nothing",
@@ -183,11 +183,26 @@ TEST(GIKitUpdateCounters, AnUpdateSolvesWhatAChangeReachedAndGivesWhatAFullSolve
          },
          0, 0},
         {"the sun removed, which lit both", [](Runtime& k) { k.RemoveLight(kSunLight); }, 2, 1},
-        {"the far room's albedo", [](Runtime& k) { k.SetSystemAlbedo(kFarRoom, {{1, 1, 1}, {1, 1, 1}}); }, 1, 1},
-        {"the near room's emission", [](Runtime& k) { k.SetSystemEmission(kNearRoom, {{0, 0, 0}, {2, 2, 2}}); }, 1, 1},
+        {"the far room's albedo",
+         [](Runtime& k) {
+             k.SetSystemAlbedo(kFarRoom, {{1, 1, 1}, {1, 1, 1}});
+         },
+         1, 1},
+        {"the near room's emission",
+         [](Runtime& k) {
+             k.SetSystemEmission(kNearRoom, {{0, 0, 0}, {2, 2, 2}});
+         },
+         1, 1},
         {"the near room's visibility",
-         [](Runtime& k) { k.SetSystemVisibility(kNearRoom, {2, {255, 100, 100, 255}}); }, 1, 1},
-        {"the environment", [](Runtime& k) { k.SetEnvironment({0.2f, 0.3f, 0.4f}); }, 2, 1},
+         [](Runtime& k) {
+             k.SetSystemVisibility(kNearRoom, {2, {255, 100, 100, 255}});
+         },
+         1, 1},
+        {"the environment",
+         [](Runtime& k) {
+             k.SetEnvironment({0.2f, 0.3f, 0.4f});
+         },
+         2, 1},
         {"the bounce scale", [](Runtime& k) { k.SetBounceScale(0.5f); }, 2, 1},
         {"the same bounce scale again", [](Runtime& k) { k.SetBounceScale(1.0f); }, 0, 0},
         {"the bounces", [](Runtime& k) { k.SetBounces(1); }, 2, 1},
@@ -195,15 +210,23 @@ TEST(GIKitUpdateCounters, AnUpdateSolvesWhatAChangeReachedAndGivesWhatAFullSolve
         {"the output encoding as it was", [](Runtime& k) { k.SetOutputEncoding(5, 1, 1); }, 0, 0},
         {"the worker count", [](Runtime& k) { k.SetWorkerCount(3); }, 0, 0},
         {"the far room removed", [](Runtime& k) { k.RemoveSystem(kFarRoom); }, 0, 1},
-        {"a probe set added", [](Runtime& k) { k.AddProbeSet(kMoreProbeSet, {{0, 0.5f, 0}}); }, 0, 1},
+        {"a probe set added",
+         [](Runtime& k) {
+             k.AddProbeSet(kMoreProbeSet, {{0, 0.5f, 0}});
+         },
+         0, 1},
         {"every counter -1", [](Runtime& k) { k.SetUpdateCounters(-1); }, 2, 1},
         {"a new environment GUID on the near room",
-         [](Runtime& k) { k.EnqueueSystemCommand(kNearRoom, [](BaseSystem& s) { s.SetEnvironmentGuid({7, 7}); }); }, 1,
+         [](Runtime& k) { k.EnqueueSystemCommand(kNearRoom, [](BaseSystem& s) {
+                              s.SetEnvironmentGuid({7, 7});
+                          }); }, 1,
          1},
         {"the same environment GUID on the near room",
          [](Runtime& k) { k.EnqueueSystemCommand(kNearRoom, [](BaseSystem& s) { s.SetEnvironmentGuid({}); }); }, 0, 0},
         {"a new environment GUID on the probe set",
-         [](Runtime& k) { k.EnqueueProbeSetCommand(kProbeSet, [](BaseProbeSet& s) { s.SetEnvironmentGuid({7, 7}); }); },
+         [](Runtime& k) { k.EnqueueProbeSetCommand(kProbeSet, [](BaseProbeSet& s) {
+                              s.SetEnvironmentGuid({7, 7});
+                          }); },
          0, 1},
     };
     for (const auto& c : cases)
@@ -363,7 +386,8 @@ TEST(GIKitUpdateCounters, ResultsAreTheSameThreadedOrNotOnAnyNumberOfWorkers)
             const uint8_t* from = reinterpret_cast<const uint8_t*>(probes.data());
             bytes.insert(bytes.end(), from, from + probes.size() * sizeof(Rgb));
         }
-        EXPECT_EQ((std::vector<size_t>{5, 1, 2}), solved) << "all, the one below the light, the two it left and reached";
+        EXPECT_EQ((std::vector<size_t>{5, 1, 2}), solved)
+            << "all, the one below the light, the two it left and reached";
         return bytes;
     };
     const std::vector<uint8_t> reference = run(RuntimeThreading::kCallingThread, 1, nullptr);
