@@ -253,6 +253,8 @@ void EnlightenRuntimeManager::RepairProbeSets()
         return;
     const auto difference = ComputeSetDifference<ProbeSetState>(
         m_CurrentProbeSets, wanted, [](const ProbeSetState& state) -> const Hash128& { return state.key; });
+    const Hash128 before = m_CurrentProbeSets.ContentHash();
+    bool applied = true;
     for (const ProbeSetState& removed : difference.removed)
     {
         m_Kit->RemoveProbeSet(ToKitGuid(removed.key));
@@ -266,6 +268,7 @@ void EnlightenRuntimeManager::RepairProbeSets()
         {
             ErrorString(Format("Error adding probe set: probes %d to %d lie outside the %d light probes.", added.offset,
                                added.offset + added.size - 1, int(positions.size())));
+            applied = false;
             continue;
         }
         // The set's precomputed core gives its probes where it was read and holds the set's
@@ -283,12 +286,22 @@ void EnlightenRuntimeManager::RepairProbeSets()
         if (!m_Kit->AddProbeSet(ToKitGuid(added.key), std::move(points)))
         {
             ErrorString("Error adding probe set: Failed to add probe set to manager.");
+            applied = false;
             continue;
         }
         RunOnProbeSet(added.key, &GIKit::BaseProbeSet::SetEnvironmentGuid, m_EnvironmentGuid);
         m_CurrentProbeSets.Add(added);
     }
-    if (difference.Count() > 0)
+    if (!applied)
+        ErrorString("EnlightenRuntimeManager::RepairProbeSetState - Failed to update light probes.");
+    SolveAllWhenChanged(before, m_CurrentProbeSets.ContentHash());
+}
+
+void EnlightenRuntimeManager::SolveAllWhenChanged(const Hash128& before, const Hash128& after)
+{
+    // Only a change the kit took solves everything again: an object refused (and retried) every
+    // frame does not make every frame a full solve.
+    if (before != after)
         m_Kit->SetUpdateCounters(-1);
 }
 
@@ -517,10 +530,10 @@ void EnlightenRuntimeManager::RepairSystems()
         return;
     const auto difference = ComputeSetDifference<GISystemStateEntry>(
         m_CurrentSystems, wanted, [](const Hash128& h) -> const Hash128& { return h; });
+    const Hash128 before = m_CurrentSystems.ContentHash();
     if (difference.Count() > 0 && !ApplySystemDifference(difference.removed, difference.added))
         ErrorString("EnlightenRuntimeManager::RepairSystemState - Failed to update GI systems.");
-    if (difference.Count() > 0)
-        m_Kit->SetUpdateCounters(-1);
+    SolveAllWhenChanged(before, m_CurrentSystems.ContentHash());
 }
 
 void EnlightenRuntimeManager::RemoveKitSystem(const Hash128& guid)

@@ -92,13 +92,14 @@ public:
     // How many times worker properties were applied.
     int GetWorkerPropertiesVersion() const { return m_WorkerPropertiesVersion; }
     // Adds and removes kit systems until the kit holds the loaded systems of the scene mapping
-    // (each removal flushed before the next step); when anything changed, sets the kit's update
-    // counters to -1.
+    // (each removal flushed before the next step); when the kit's systems changed, sets its
+    // update counters to -1 (a system refused again changes nothing).
     void RepairSystems();
     // Adds and removes kit probe sets until the kit holds the probe sets of the scene's light
     // probes (each its hash as GUID, its probes' positions); a set whose probes lie outside the
-    // probes' positions is refused with a message. Without light probes every set goes. When
-    // anything changed, sets the kit's update counters to -1.
+    // probes' positions is refused with a message, and then "EnlightenRuntimeManager::
+    // RepairProbeSetState - Failed to update light probes.". Without light probes every set
+    // goes. When the kit's probe sets changed, sets its update counters to -1.
     void RepairProbeSets();
     // Removes every probe set from the kit and forgets it (so a repair adds it again), then
     // flushes the kit's queue.
@@ -222,6 +223,9 @@ private:
     void DestroySystemTextures();
     // A kit of its own worker thread, solving on the manager's threads, writing into its textures.
     void MakeKit();
+    // Sets the kit's update counters to -1 when a repair changed what it holds (the content
+    // hashes of the current set before and after).
+    void SolveAllWhenChanged(const Hash128& before, const Hash128& after);
 
     struct GIWorkerProperties
     {

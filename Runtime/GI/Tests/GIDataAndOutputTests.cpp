@@ -1147,6 +1147,12 @@ TEST_F(GIRuntimeManagerTest, AFrameSolvesOnlyWhatChangedAndTheRepairsAndProperti
     ASSERT_EQ(1u, solved());
     const Hash128 unknown(0xDEAD, 0xBEEF), otherData = Hash128FromString("0e00000000000000000000000000abcd", 32);
     WriteSystemFilesOf(FacingWalls(), Hash128(0x5555, 0x6666), otherData);
+    LightProbeData more = data;
+    ProbeSetIndex second;
+    second.m_Hash = Hash128(0xB0B, 2);
+    second.m_Offset = 1;
+    second.m_Size = 1;
+    more.m_ProbeSets.push_back(second);
     const struct
     {
         const char* what;
@@ -1159,17 +1165,7 @@ TEST_F(GIRuntimeManagerTest, AFrameSolvesOnlyWhatChangedAndTheRepairsAndProperti
         {"worker properties as they were", [&] { EXPECT_TRUE(manager.SetWorkerProperties(false)); }, 0},
         {"a loaded system the scene mapping does not name (the set changed)",
          [&] { manager.GetDataStore().LoadSystemData(LightmapsDirectory(), {otherData}); }, 1},
-        {"a probe set more (the probe sets changed)",
-         [&] {
-             LightProbeData more = data;
-             ProbeSetIndex second;
-             second.m_Hash = Hash128(0xB0B, 2);
-             second.m_Offset = 1;
-             second.m_Size = 1;
-             more.m_ProbeSets.push_back(second);
-             probes->SetData(more);
-         },
-         1},
+        {"a probe set more (the probe sets changed)", [&] { probes->SetData(more); }, 1},
         {"a new environment GUID run on the system",
          [&] { manager.RunOnSystem(kGuid, &GIKit::BaseSystem::SetEnvironmentGuid, Hash128(1, 2)); }, 1},
         {"the same GUID again",
@@ -1177,7 +1173,15 @@ TEST_F(GIRuntimeManagerTest, AFrameSolvesOnlyWhatChangedAndTheRepairsAndProperti
         {"a GUID run on an unknown system",
          [&] { manager.RunOnSystem(unknown, &GIKit::BaseSystem::SetEnvironmentGuid, Hash128(3, 4)); }, 0},
         {"synchronous mode", [&] { manager.SetSynchronousMode(true); }, 1},
+        {"a probe set reaching past the probes, refused again every frame",
+         [&] {
+             LightProbeData bad = more;
+             bad.m_ProbeSets.push_back({Hash128(0xBAD, 3), 1, 5});
+             probes->SetData(bad);
+         },
+         0},
     };
+    LightingTests::LogCapture log;
     for (const auto& row : rows)
     {
         row.change();
@@ -1188,6 +1192,9 @@ TEST_F(GIRuntimeManagerTest, AFrameSolvesOnlyWhatChangedAndTheRepairsAndProperti
         EXPECT_EQ(0u, solved()) << row.what << ", then nothing";
     }
     EXPECT_EQ(2u, manager.GetKit()->GetProbeSetCount());
+    EXPECT_NE(std::string::npos,
+              log.GetText().find("EnlightenRuntimeManager::RepairProbeSetState - Failed to update light probes."))
+        << log.GetText();
     manager.Reset();
     EXPECT_EQ(Hash128(~uint64_t(0), ~uint64_t(0)), manager.GetEnvironmentGuid()) << "all bits after a reset";
     EXPECT_EQ(0u, manager.GetKit()->GetSystemCount());
