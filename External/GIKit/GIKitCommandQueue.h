@@ -7,6 +7,7 @@
 // Flush returns once every command enqueued before it has been executed: after it, and until the
 // next enqueue, the consumer touches nothing, so the producer may read what the commands wrote.
 // Destroying the queue executes what is still queued, then stops its thread.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -61,6 +62,8 @@ private:
     std::condition_variable m_Drained; // the last queued command was executed
     std::deque<std::unique_ptr<Command>> m_Pending;
     uint64_t m_Enqueued = 0, m_Executed = 0;
+    // The two counts again, for a thread about to sleep to watch a short while first (below).
+    std::atomic<uint64_t> m_EnqueuedSeen{0}, m_ExecutedSeen{0};
     bool m_Quit = false;
     std::thread m_Thread;
 };
