@@ -6,7 +6,10 @@
 //
 // Flush returns once every command enqueued before it has been executed: after it, and until the
 // next enqueue, the consumer touches nothing, so the producer may read what the commands wrote.
-// Destroying the queue executes what is still queued, then stops its thread.
+// Destroying the queue executes what is still queued, then stops its thread. A thread about to
+// sleep on the queue (the consumer with nothing queued, the producer in Flush) first watches for
+// up to 50 us, yielding: the owner enqueues the update's solve right after a flush and waits for
+// it, and a sleeping thread can take a scheduler tick to wake on a busy machine.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
