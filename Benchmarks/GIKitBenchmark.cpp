@@ -1,11 +1,15 @@
 // The GI kit's update of a scene of 64 systems after its light moves, against the same solve in a
-// plain loop.
+// plain loop, and the update of the same scene when nothing changed.
 //
 //  - GIKit/BM_KitUpdate_OneWorker and GIKit/BM_KitUpdate_AllWorkers: 64 systems, each a room of
 //    192 patches (an 8 x 8 floor facing up, an 8 x 8 ceiling 3 units above facing down and an
 //    8 x 8 wall facing into the room, half-metre patches, coloured albedo) side by side 10 units
 //    apart, under a point light that moves along the rooms every update, 2 bounces; the kit's
-//    Update on one worker (the calling thread) and on every hardware thread.
+//    Update, as the engine runs it (commands on the kit's worker thread), on one solving thread
+//    and on every hardware thread. The light reaches every room from wherever it is (each has a
+//    floor facing up and a wall facing +x), so every update solves all 64 (checked).
+//  - GIKit/BM_KitUpdate_NothingChanged: the same kit on every hardware thread, updated again with
+//    no change: the queue's round trip and the walk over the update counters, no solve (checked).
 //  - GIKit/BM_PlainLoop_OneThread, the anchor: the same form factors (made before timing), the
 //    same direct light and the same two gathers over flat arrays, one system after another. The
 //    goal is the kit's update within 1.5x of it on one worker, and faster on all.
@@ -60,26 +64,51 @@ GIKit::Light MovingLamp(int64_t step)
     return lamp;
 }
 
-void RunKit(benchmark::State& state, int workers)
+int AllWorkers() { return int(std::max(1u, std::thread::hardware_concurrency())); }
+
+void MakeRooms(GIKit::Runtime& kit, int workers)
 {
-    GIKit::Runtime kit;
     for (int i = 0; i < kSystems; ++i)
         kit.AddSystem(GIKit::Guid{uint64_t(i), 1}, Room(i));
     kit.SetWorkerCount(workers);
+}
+
+void RunKit(benchmark::State& state, int workers)
+{
+    GIKit::Runtime kit(GIKit::RuntimeThreading::kWorkerThread);
+    MakeRooms(kit, workers);
     int64_t step = 0;
+    size_t solved = 0;
     for (auto _ : state)
     {
         kit.SetLight(GIKit::Guid{1, 1}, MovingLamp(step++));
         kit.Update();
+        solved += kit.GetLastUpdateStatistics().systemsSolved;
         benchmark::DoNotOptimize(kit.GetSystemOutput(GIKit::Guid{0, 1})->data());
     }
+    if (solved != size_t(state.iterations()) * kSystems)
+        state.SkipWithError("a moving light must solve every room");
     state.counters["workers"] = double(kit.GetWorkerCount());
 }
 
 void BM_KitUpdate_OneWorker(benchmark::State& state) { RunKit(state, 1); }
-void BM_KitUpdate_AllWorkers(benchmark::State& state)
+void BM_KitUpdate_AllWorkers(benchmark::State& state) { RunKit(state, AllWorkers()); }
+
+void BM_KitUpdate_NothingChanged(benchmark::State& state)
 {
-    RunKit(state, int(std::max(1u, std::thread::hardware_concurrency())));
+    GIKit::Runtime kit(GIKit::RuntimeThreading::kWorkerThread);
+    MakeRooms(kit, AllWorkers());
+    kit.SetLight(GIKit::Guid{1, 1}, MovingLamp(0));
+    kit.Update();
+    size_t solved = 0;
+    for (auto _ : state)
+    {
+        kit.Update();
+        solved += kit.GetLastUpdateStatistics().systemsSolved;
+    }
+    if (solved != 0)
+        state.SkipWithError("nothing changed: nothing is solved");
+    state.counters["workers"] = double(kit.GetWorkerCount());
 }
 
 void BM_PlainLoop_OneThread(benchmark::State& state)
@@ -152,6 +181,7 @@ void BM_PlainLoop_OneThread(benchmark::State& state)
 
 BENCHMARK(BM_KitUpdate_OneWorker)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_KitUpdate_AllWorkers)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_KitUpdate_NothingChanged)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_PlainLoop_OneThread)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv)

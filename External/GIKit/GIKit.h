@@ -1,15 +1,16 @@
 #pragma once
 // The GI kit's runtime: systems (patches with an output atlas) and probe sets added and removed
-// by GUID, lights set and removed by GUID, and an update that solves every system and lights
-// every probe.
+// by GUID, lights set and removed by GUID, and an update that solves the systems whose update
+// counters are due and lights the probe sets that need it.
 //
 // Invariants: a GUID names at most one system, one probe set and one light; systems, probe sets
 // and lights are visited in GUID order, so an update's results depend only on what was added,
-// never on the order it arrived in. Each system bounces light among its own patches only, and no
-// patch hides another (there are no shadows between patches: a system is meant to be small). After
-// Update, a system's atlas holds, at each patch's texel, the patch's indirect irradiance (texels
-// of no patch are black; two patches on one texel add up), and each probe the light that the
-// patches of every system send it, as order-1 spherical harmonics (below).
+// never on the order it arrived in, on the threads or on the worker count. Each system bounces
+// light among its own patches only, and no patch hides another (there are no shadows between
+// patches: a system is meant to be small). After an update that solves it, a system's atlas
+// holds, at each patch's texel, the patch's indirect irradiance (texels of no patch are black;
+// two patches on one texel add up), and each probe the light that the patches of every system
+// send it, as order-1 spherical harmonics (below).
 //
 // Probe lighting. Seen from a probe, patch j is a small light arriving from u_j, the unit vector
 // from the probe to the patch at distance r, of colour c_j = B_j min(1, A_j max(0, -n_j . u_j) /
@@ -26,27 +27,71 @@
 // terms as their coefficients 0, 3, 1 and 2 (its nine-term order, normalisation folded in), whose
 // shaders light a surface of normal n with coefficient 0 + 3 n.x + 1 n.y + 2 n.z (and the
 // quadratic terms, 0 here), clamped at 0: the same l(n).
+//
+// Threads and ownership. One thread owns the runtime (the engine's main thread) and calls every
+// function here. Every change is a command on the runtime's queue (GIKitCommandQueue.h): threaded
+// (RuntimeThreading::kWorkerThread) a worker thread of the runtime's own executes the commands in
+// queue order; otherwise each runs at once on the owning thread. Two sides, never shared:
+//  - the owner's registry: which GUIDs are held, each system's patches and emission as last
+//    given, the environment and the settings as last set. Checks, the counts, HoldsSystem,
+//    GetSystemData and the settings' getters read it, so they are right as soon as a call
+//    returns, with nothing waited for;
+//  - the worker's tables (GIKitWorker.h): the objects with their form factors, update counters
+//    and outputs, which only commands change. Reading them (the outputs, the counters, the last
+//    update's statistics) first flushes the queue, so a read sees every change made before it;
+//    the values it returns hold until the next call that enqueues a command.
+// Update is itself a command, between two flushes: it returns with the queue drained, every due
+// system solved (on the thread group's threads or the worker count's) and its outputs written.
+// The outputs' PrepareOutput and CommitWrittenOutputs run on the owning thread (GIKitOutputs.h).
+// Engine commands (EnqueueSystemCommand, EnqueueProbeSetCommand, EnqueueWorkerCommand) run on the
+// worker in queue order with the kit's own; a system or probe set command whose GUID the worker
+// does not hold when it runs does nothing.
+//
+// Update counters (GIKitObjects.h): a new object, and every object an input change reaches, is
+// solved at the next update; an object whose counter is 0 keeps its outputs and costs nothing, so
+// a scene where nothing changes costs no solve. SetUpdateCounters(-1) solves everything again.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
+#include "External/GIKit/GIKitCommandQueue.h"
 #include "External/GIKit/GIKitDataFiles.h"
 #include "External/GIKit/GIKitOutputs.h"
 #include "External/GIKit/GIKitThreads.h"
 #include "External/GIKit/GIKitTypes.h"
+#include "External/GIKit/GIKitWorker.h"
 
 namespace GIKit
 {
+enum class RuntimeThreading
+{
+    kCallingThread, // every command runs at once on the owning thread
+    kWorkerThread,  // a worker thread of the runtime's own runs them
+};
+
 class Runtime
 {
 public:
     static constexpr int kMaxBounces = 8;
+
+    explicit Runtime(RuntimeThreading threading = RuntimeThreading::kCallingThread);
+    // Executes what is still queued, then stops the worker.
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+    // Whether a worker thread executes the commands (false also when it could not be started).
+    bool IsThreaded() const { return m_Queue.IsThreaded(); }
+    // Returns once the worker has executed every command enqueued before.
+    void Flush() const { m_Queue.Flush(); }
 
     // False when the GUID is taken or the system does not hold (GIKitChecks.h: too many patches, a
     // normal not of unit length, an area not positive, an albedo outside 0..1, a texel outside its
     // atlas, a value not finite).
     bool AddSystem(const Guid& guid, SystemData system);
     bool RemoveSystem(const Guid& guid);
+    bool HoldsSystem(const Guid& guid) const { return m_Systems.count(guid) != 0; }
     // Replaces the albedo of every patch of the system (one value a patch, in patch order, each
     // channel 0..1); its form factors stay. False, changing nothing, for an unknown GUID, another
     // count or a value outside 0..1.
@@ -60,11 +105,12 @@ public:
     // patches that hide each other bounce less. False, changing nothing, for an unknown GUID or
     // another patch count.
     bool SetSystemVisibility(const Guid& guid, const Visibility& visibility);
-    // The system's patches, or null for an unknown GUID.
+    // The system's patches (with the albedo last given), or null for an unknown GUID.
     const SystemData* GetSystemData(const Guid& guid) const;
     // False when the GUID is taken or a position is not finite.
     bool AddProbeSet(const Guid& guid, std::vector<Vec3> positions);
     bool RemoveProbeSet(const Guid& guid);
+    bool HoldsProbeSet(const Guid& guid) const { return m_ProbeSets.count(guid) != 0; }
     // Adds or replaces the light of that GUID. False, changing nothing, for a light that cannot
     // shine: a value not finite, a direction (directional and spot lights) not of unit length, or
     // a spot light's angles outside 0 < inner <= outer < pi.
@@ -83,41 +129,59 @@ public:
     const EnvironmentCube& GetEnvironment() const { return m_Environment; }
     // Clamped to 0..kMaxBounces; 2 until set.
     void SetBounces(int bounces);
-    int GetBounces() const { return m_Bounces; }
+    int GetBounces() const { return m_Settings.bounces; }
     // The scale of the light bounced again (GIKitSolve.h); 1 until set. False, changing nothing,
     // for a negative or non-finite scale.
     bool SetBounceScale(float scale);
-    float GetBounceScale() const { return m_BounceScale; }
+    float GetBounceScale() const { return m_Settings.bounceScale; }
 
-    // How many threads solve the systems during Update (the calling thread is one of them),
-    // clamped to 1..kMaxWorkers; 1 until set. The results are the same for every count.
-    static constexpr int kMaxWorkers = 64;
+    // How many threads solve the systems during Update (the thread that runs the update is one of
+    // them), clamped to 1..kMaxWorkers; 1 until set. The results are the same for every count.
+    static constexpr int kMaxWorkers = kMaxSolveThreads;
     void SetWorkerCount(int workers);
-    int GetWorkerCount() const { return m_Workers; }
+    int GetWorkerCount() const { return m_Settings.workers; }
     // Persistent threads to solve on (the caller's, which must outlive its use here; null for
-    // none): while one is set, each update splits the systems into one run a thread of the group
-    // (at most kMaxWorkers) and waits for them, and starts no threads of its own. The results are
-    // the same.
-    void SetThreadGroup(IThreadGroup* group) { m_ThreadGroup = group; }
-    IThreadGroup* GetThreadGroup() const { return m_ThreadGroup; }
+    // none): while one is set, each update splits the systems it solves into one run a thread of
+    // the group (at most kMaxWorkers), runs them from the worker and waits for them, and starts no
+    // threads of its own. The results are the same.
+    void SetThreadGroup(IThreadGroup* group);
+    IThreadGroup* GetThreadGroup() const { return m_Settings.threadGroup; }
     // The maker of the outputs each system added from now on writes into (GIKitOutputs.h; the
-    // caller's, outliving its use here; null for none), and the RGBM8 encoding of what it writes:
-    // the irradiance times scale, encoded with range and alpha exponent (5, 1 and 1 until set).
+    // caller's, outliving its use here; null for none; called on the owning thread by AddSystem),
+    // and the RGBM8 encoding of what it writes: the irradiance times scale, encoded with range
+    // and alpha exponent (5, 1 and 1 until set). A new encoding solves every system again.
     void SetSystemFactory(SystemFactory* factory) { m_SystemFactory = factory; }
     void SetOutputEncoding(float range, float alphaExponent, float scale);
     // Whether each update also works out where the indirect light comes from (GIKitSolve.h) and
     // asks each system's outputs for kind 1 (kOutputDirectionalIrradiance) to write it; off until
     // set.
-    void SetDirectionalOutput(bool directional) { m_DirectionalOutput = directional; }
-    bool GetDirectionalOutput() const { return m_DirectionalOutput; }
+    void SetDirectionalOutput(bool directional);
+    bool GetDirectionalOutput() const { return m_Settings.directionalOutput; }
 
-    // Solves every system (split into contiguous runs of systems, one a worker, the caller
-    // waiting for all of them), then lights every probe on the calling thread; counts the updates.
+    // Every system's and probe set's update counter (GIKitObjects.h): -1 solves each at the next
+    // update, 1 at exactly one, 0 at none until an input change reaches it.
+    void SetUpdateCounters(int counter);
+    // The counter of the system of that GUID (0 for an unknown one); flushes first.
+    int GetSystemUpdateCounter(const Guid& guid) const;
+    // How many systems the next update solves; flushes first.
+    size_t CountSystemsDue() const;
+    // Solves the systems whose counters are due (split into contiguous runs of systems, one a
+    // thread, the owning thread waiting for all of them), then lights the probe sets that need it
+    // (every one when a system was solved or removed); counts the updates.
     void Update();
     uint64_t GetUpdateCount() const { return m_UpdateCount; }
+    // What the last update solved; flushes first.
+    UpdateStatistics GetLastUpdateStatistics() const;
+
+    // Commands run on the worker in queue order with the kit's own. The system or probe set of
+    // that GUID as the worker then holds it (nothing when it holds none), or the worker itself.
+    void EnqueueSystemCommand(const Guid& guid, std::function<void(BaseSystem&)> command);
+    void EnqueueProbeSetCommand(const Guid& guid, std::function<void(BaseProbeSet&)> command);
+    void EnqueueWorkerCommand(std::function<void(Worker&)> command);
 
     size_t GetSystemCount() const { return m_Systems.size(); }
     size_t GetProbeSetCount() const { return m_ProbeSets.size(); }
+    // The outputs below flush first and hold until the next call that enqueues a command.
     // The system's atlas (width x height, rows from y = 0), or null for an unknown GUID.
     const std::vector<Rgb>* GetSystemOutput(const Guid& guid) const;
     // The system's mean directions (atlas-sized, each of length 0..1) of the last update with
@@ -130,50 +194,27 @@ public:
     const std::vector<ProbeSH>* GetProbeOutput(const Guid& guid) const;
 
 private:
-    struct System
+    // The owner's registry entry of a system: its patches and emission as last given.
+    struct SystemEntry
     {
         SystemData data;
-        std::vector<float> formFactors;      // computed once, when the system is added
-        std::vector<float> directionFactors; // on the first directional solve after they change
-        std::vector<Rgb> emission;           // one a patch, or empty
-        std::vector<Rgb> radiosity;
-        std::vector<Rgb> environment;    // each patch's, made for environmentVersion
-        uint64_t environmentVersion = 0; // 0: not made yet
-        std::vector<Rgb> atlas;
-        std::vector<Vec3> directionAtlas; // with directional output
-        std::vector<Rgb> inputLighting;
-        std::unique_ptr<SystemOutputs> outputs; // the factory's, or null
-        uint8_t* irradianceOutput = nullptr;    // this update's, from outputs
-        int irradiancePitch = 0;
-        uint8_t* directionalOutput = nullptr; // this update's, with directional output
-        int directionalPitch = 0;
+        std::vector<Rgb> emission;
     };
-    struct ProbeSet
-    {
-        std::vector<Vec3> positions;
-        std::vector<ProbeSH> output;
-    };
+    template<class F> void Enqueue(F command) { m_Queue.Enqueue(MakeCommand(std::move(command))); }
+    void SendSettings(const SolveSettings& settings);
+    // The worker's tables with the queue drained.
+    const Worker& Drained() const;
 
-    std::map<Guid, System> m_Systems;
-    std::map<Guid, ProbeSet> m_ProbeSets;
-    std::map<Guid, Light> m_Lights;
-    // The solve of one system into its radiosity and atlas, with the lights in GUID order.
-    void SolveSystem(System& system, const std::vector<Light>& lights) const;
-    // Asks the system's outputs where the kind goes this update (null: nowhere).
-    static void PrepareOutput(System& system, int kind, uint8_t*& address, int& pitch);
-    // The system's atlas as RGBM8 at its prepared output, marked written (and its directions).
-    void WriteSystemOutput(System& system) const;
-    void LightProbes();
-
+    // The worker's side first, so the queue, which runs into it, goes before it.
+    Worker m_Worker;
+    mutable CommandQueue m_Queue;
+    // The owner's side.
+    std::map<Guid, SystemEntry> m_Systems;
+    std::map<Guid, size_t> m_ProbeSets; // probe counts
+    std::set<Guid> m_Lights;
     EnvironmentCube m_Environment;
-    uint64_t m_EnvironmentVersion = 1; // counts the environment's changes; systems catch up
-    int m_Bounces = 2;
-    float m_BounceScale = 1.0f;
-    int m_Workers = 1;
-    IThreadGroup* m_ThreadGroup = nullptr;
+    SolveSettings m_Settings;
     SystemFactory* m_SystemFactory = nullptr;
-    bool m_DirectionalOutput = false;
-    float m_OutputRange = 5.0f, m_OutputAlphaExponent = 1.0f, m_OutputScale = 1.0f;
     uint64_t m_UpdateCount = 0;
 };
 } // namespace GIKit

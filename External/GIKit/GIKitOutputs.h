@@ -1,13 +1,15 @@
 #pragma once
 // A system's outputs written straight into the caller's memory (an atlas texture): when the
 // runtime has a system factory (Runtime::SetSystemFactory), each system added gets the factory's
-// SystemOutputs. Each update the runtime asks it, on the calling thread before solving, where
-// output kind 0 (the indirect irradiance) goes (PrepareOutput: the address of the system's texel
+// SystemOutputs. Each update that solves the system (its update counter is due, GIKitObjects.h)
+// the runtime asks it, on the owning thread before solving, where output kind 0 (the indirect
+// irradiance) goes (PrepareOutput: the address of the system's texel
 // (0, 0) and the row pitch in bytes; null for nowhere); the worker that solves the system writes
 // every texel of the system's atlas there as an RGBM8 texel (EncodeRgbm8, of the irradiance times
 // the output scale) and marks the output written; with directional output on, kind 1 likewise
-// (EncodeDirection8 of each texel's mean direction); after all workers are done, the calling thread
-// commits the written outputs (CommitWrittenOutputs), once per system.
+// (EncodeDirection8 of each texel's mean direction); after all workers are done, the owning thread
+// commits the written outputs (CommitWrittenOutputs), once per system solved. A system not solved
+// keeps what was written before.
 #include <cstdint>
 #include <memory>
 #include "External/GIKit/GIKitTypes.h"

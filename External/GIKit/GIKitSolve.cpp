@@ -176,28 +176,46 @@ std::vector<float> ComputeFormFactors(const SystemData& system)
     return factors;
 }
 
+namespace
+{
+void AddDirectLight(const Patch& patch, const Light& light, Rgb& direct)
+{
+    if (light.type == LightType::kDirectional)
+    {
+        AddScaled(direct, light.color, std::max(0.0f, -Dot(patch.normal, light.direction)));
+        return;
+    }
+    const Vec3 toLight = Sub(light.position, patch.position);
+    const float r2 = Dot(toLight, toLight);
+    if (!(r2 > 0.0f))
+        return;
+    const float distance = std::sqrt(r2);
+    const float cosine = std::max(0.0f, Dot(patch.normal, toLight) / distance);
+    float cone = 1.0f;
+    if (light.type == LightType::kSpot)
+        cone = SpotConeFactor(light, -Dot(light.direction, toLight) / distance);
+    AddScaled(direct, light.color, cone * cosine / std::max(r2, kMinPointLightDistanceSquared));
+}
+} // namespace
+
 Rgb DirectLight(const Patch& patch, const std::vector<Light>& lights)
 {
     Rgb direct;
     for (const Light& light : lights)
-    {
-        if (light.type == LightType::kDirectional)
-        {
-            AddScaled(direct, light.color, std::max(0.0f, -Dot(patch.normal, light.direction)));
-            continue;
-        }
-        const Vec3 toLight = Sub(light.position, patch.position);
-        const float r2 = Dot(toLight, toLight);
-        if (!(r2 > 0.0f))
-            continue;
-        const float distance = std::sqrt(r2);
-        const float cosine = std::max(0.0f, Dot(patch.normal, toLight) / distance);
-        float cone = 1.0f;
-        if (light.type == LightType::kSpot)
-            cone = SpotConeFactor(light, -Dot(light.direction, toLight) / distance);
-        AddScaled(direct, light.color, cone * cosine / std::max(r2, kMinPointLightDistanceSquared));
-    }
+        AddDirectLight(patch, light, direct);
     return direct;
+}
+
+bool LightReaches(const Light& light, const SystemData& system)
+{
+    for (const Patch& patch : system.patches)
+    {
+        Rgb direct;
+        AddDirectLight(patch, light, direct);
+        if (direct.r != 0.0f || direct.g != 0.0f || direct.b != 0.0f)
+            return true;
+    }
+    return false;
 }
 
 void SolveRadiosity(const SystemData& system, const std::vector<float>& formFactors, const std::vector<Light>& lights,

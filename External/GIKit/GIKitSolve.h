@@ -60,6 +60,9 @@ std::vector<float> ComputeDirectionFactors(const SystemData& system, const std::
 // n x n form factors, row i the patch that receives.
 std::vector<float> ComputeFormFactors(const SystemData& system);
 Rgb DirectLight(const Patch& patch, const std::vector<Light>& lights);
+// Whether the light gives any patch of the system direct light (a channel not 0): a light that
+// reaches none of its patches changes nothing of the system's solve.
+bool LightReaches(const Light& light, const SystemData& system);
 // indirect: each patch's indirect irradiance; radiosity: each patch's total outgoing light,
 // albedo x (direct + indirect) + emission, which probes see. environment and emission: one a
 // patch, or empty for none. bounces >= 0. When given, inputLighting receives each patch's direct

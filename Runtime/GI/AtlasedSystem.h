@@ -6,7 +6,8 @@
 // manager uploads after the update. The runtime manager makes one for each system the kit adds.
 //
 // PrepareOutput and CommitWrittenOutputs run on the main thread; SetOutputWritten on the kit's
-// worker that wrote the output, which only sets this system's flag.
+// worker that wrote the output, which only sets this system's flag. The kit's worker thread
+// destroys it when the system is removed, so its destructor touches nothing but itself.
 #include "External/GIKit/GIKitOutputs.h"
 #include "Runtime/Foundation/Utility/Hash128.h"
 

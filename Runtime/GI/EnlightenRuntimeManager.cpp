@@ -33,7 +33,8 @@ namespace
 EnlightenRuntimeManager* s_RuntimeManager = nullptr;
 
 // The synchronous mode's bound on kit updates a frame: the kit's update solves every bounce, so
-// one update is final; the bound keeps a frame finite whatever the kit reports.
+// one update brings every counter of 1 to 0; the bound keeps a frame finite whatever the kit
+// reports.
 constexpr int kMaxSynchronousUpdates = 4;
 
 // The largest system (texels a side) whose materials the meta pass renders: its target is twice
@@ -59,7 +60,7 @@ const GISettings* CurrentGISettings()
 }
 } // namespace
 
-EnlightenRuntimeManager::EnlightenRuntimeManager()
+EnlightenRuntimeManager::EnlightenRuntimeManager() : m_EnvironmentGuid(0, uint64_t(kGIEnvironmentResolution))
 {
     if (GIManagerList* list = GetGIManagerList())
         list->Add(this);
@@ -129,9 +130,22 @@ void EnlightenRuntimeManager::UpdateEnvironment(const Hash128& hash)
     m_Kit->RemoveEnvironment();
 }
 
+void EnlightenRuntimeManager::MakeKit()
+{
+    m_Kit = std::make_unique<GIKit::Runtime>(GIKit::RuntimeThreading::kWorkerThread);
+    m_Kit->SetWorkerCount(m_WorkerThreadCount);
+    m_Kit->SetThreadGroup(m_ThreadGroup.get());
+    m_Kit->SetSystemFactory(this);
+}
+
 bool EnlightenRuntimeManager::CreateUpdateManager()
 {
-    m_Kit.reset();
+    if (m_Kit != nullptr)
+    {
+        // Its worker runs what is queued and stops before the threads it solves on go.
+        m_Kit->Flush();
+        m_Kit.reset();
+    }
     m_GuidToData.clear();
     m_CurrentSystems.Clear();
     m_CurrentProbeSets.Clear();
@@ -139,11 +153,27 @@ bool EnlightenRuntimeManager::CreateUpdateManager()
     m_WorkerThreadCount = GetGIWorkerThreadCount();
     m_ThreadGroup.reset();
     m_ThreadGroup = std::make_unique<GIWorkerThreadGroup>(m_WorkerThreadCount);
-    m_Kit = std::make_unique<GIKit::Runtime>();
-    m_Kit->SetWorkerCount(m_WorkerThreadCount);
-    m_Kit->SetThreadGroup(m_ThreadGroup.get());
-    m_Kit->SetSystemFactory(this);
+    MakeKit();
     return SetWorkerProperties(true);
+}
+
+void EnlightenRuntimeManager::RunOnSystem(const Hash128& guid, GISystemOperation operation, const Hash128& parameter)
+{
+    if (m_Kit == nullptr || operation == nullptr)
+        return;
+    const GIKit::Guid value = ToKitGuid(parameter);
+    m_Kit->EnqueueSystemCommand(ToKitGuid(guid),
+                                [operation, value](GIKit::BaseSystem& system) { (system.*operation)(value); });
+}
+
+void EnlightenRuntimeManager::RunOnProbeSet(const Hash128& guid, GIProbeSetOperation operation,
+                                            const Hash128& parameter)
+{
+    if (m_Kit == nullptr || operation == nullptr)
+        return;
+    const GIKit::Guid value = ToKitGuid(parameter);
+    m_Kit->EnqueueProbeSetCommand(ToKitGuid(guid),
+                                  [operation, value](GIKit::BaseProbeSet& set) { (set.*operation)(value); });
 }
 
 bool EnlightenRuntimeManager::SetWorkerProperties(bool force)
@@ -158,10 +188,11 @@ bool EnlightenRuntimeManager::SetWorkerProperties(bool force)
         wanted.indirectOutputScale == m_WorkerProperties.indirectOutputScale &&
         wanted.temporalCoherenceThreshold == m_WorkerProperties.temporalCoherenceThreshold)
         return true;
-    // The indirect output scale reaches the kit with each update's output encoding; the kit
-    // solves every update in full, so the coherence threshold has nothing to skip.
+    // The indirect output scale reaches the kit with each update's output encoding; the kit's
+    // solve is final in one update, so the coherence threshold has nothing to skip.
     if (!m_Kit->SetBounceScale(wanted.bounceScale))
         return false;
+    m_Kit->SetUpdateCounters(-1);
     m_WorkerProperties = wanted;
     m_WorkerPropertiesApplied = true;
     ++m_WorkerPropertiesVersion;
@@ -190,9 +221,13 @@ void EnlightenRuntimeManager::Update()
                                                          : 1.0f);
     // The render loops bind the directional irradiance in the directional lightmap modes only.
     m_Kit->SetDirectionalOutput(lightmapSettings != nullptr && lightmapSettings->GetLightmapsMode() != 0);
-    const uint64_t before = m_Kit->GetUpdateCount();
-    const int updates = m_SynchronousMode ? kMaxSynchronousUpdates : 1;
-    for (int i = 0; i < updates && m_Kit->GetUpdateCount() - before < 1; ++i)
+    if (m_SynchronousMode)
+    {
+        m_Kit->SetUpdateCounters(1);
+        for (int i = 0; i < kMaxSynchronousUpdates && m_Kit->CountSystemsDue() > 0; ++i)
+            m_Kit->Update();
+    }
+    else
         m_Kit->Update();
     if (m_TexturesCreated)
     {
@@ -219,9 +254,12 @@ void EnlightenRuntimeManager::RepairProbeSets()
         return;
     const auto difference = ComputeSetDifference<ProbeSetState>(
         m_CurrentProbeSets, wanted, [](const ProbeSetState& state) -> const Hash128& { return state.key; });
+    const Hash128 before = m_CurrentProbeSets.ContentHash();
+    bool applied = true;
     for (const ProbeSetState& removed : difference.removed)
     {
         m_Kit->RemoveProbeSet(ToKitGuid(removed.key));
+        m_Kit->Flush();
         m_CurrentProbeSets.Erase(removed.key);
     }
     for (const ProbeSetState& added : difference.added)
@@ -231,6 +269,7 @@ void EnlightenRuntimeManager::RepairProbeSets()
         {
             ErrorString(Format("Error adding probe set: probes %d to %d lie outside the %d light probes.", added.offset,
                                added.offset + added.size - 1, int(positions.size())));
+            applied = false;
             continue;
         }
         // The set's precomputed core gives its probes where it was read and holds the set's
@@ -248,10 +287,34 @@ void EnlightenRuntimeManager::RepairProbeSets()
         if (!m_Kit->AddProbeSet(ToKitGuid(added.key), std::move(points)))
         {
             ErrorString("Error adding probe set: Failed to add probe set to manager.");
+            applied = false;
             continue;
         }
+        RunOnProbeSet(added.key, &GIKit::BaseProbeSet::SetEnvironmentGuid, m_EnvironmentGuid);
         m_CurrentProbeSets.Add(added);
     }
+    if (!applied)
+        ErrorString("EnlightenRuntimeManager::RepairProbeSetState - Failed to update light probes.");
+    SolveAllWhenChanged(before, m_CurrentProbeSets.ContentHash());
+}
+
+void EnlightenRuntimeManager::SolveAllWhenChanged(const Hash128& before, const Hash128& after)
+{
+    // Only a change the kit took solves everything again: an object refused (and retried) every
+    // frame does not make every frame a full solve.
+    if (before != after)
+        m_Kit->SetUpdateCounters(-1);
+}
+
+void EnlightenRuntimeManager::RemoveAllProbeSets()
+{
+    if (m_Kit == nullptr)
+        return;
+    for (const ProbeSetState& set : m_CurrentProbeSets.Entries())
+        m_Kit->RemoveProbeSet(ToKitGuid(set.key));
+    // Forgotten as well: a set still listed as current would never be added again.
+    m_CurrentProbeSets.Clear();
+    m_Kit->Flush();
 }
 
 void EnlightenRuntimeManager::WriteProbeOutputs()
@@ -465,14 +528,20 @@ void EnlightenRuntimeManager::RepairSystems()
         return;
     const auto difference = ComputeSetDifference<GISystemStateEntry>(
         m_CurrentSystems, wanted, [](const Hash128& h) -> const Hash128& { return h; });
+    const Hash128 before = m_CurrentSystems.ContentHash();
     if (difference.Count() > 0 && !ApplySystemDifference(difference.removed, difference.added))
         ErrorString("EnlightenRuntimeManager::RepairSystemState - Failed to update GI systems.");
+    SolveAllWhenChanged(before, m_CurrentSystems.ContentHash());
 }
 
 void EnlightenRuntimeManager::RemoveKitSystem(const Hash128& guid)
 {
     if (m_Kit != nullptr)
+    {
         m_Kit->RemoveSystem(ToKitGuid(guid));
+        // The worker is done with the system before its data may go.
+        m_Kit->Flush();
+    }
     m_GuidToData.erase(guid);
 }
 
@@ -505,7 +574,7 @@ bool EnlightenRuntimeManager::ApplySystemDifference(const std::vector<GISystemSt
             m_CurrentSystems.Add({dataHash, guid});
             continue;
         }
-        if (m_GuidToData.count(guid) != 0)
+        if (m_Kit->HoldsSystem(data->guid))
             RemoveKitSystem(guid);
         if (!m_Kit->AddSystem(data->guid, data->core))
         {
@@ -517,6 +586,7 @@ bool EnlightenRuntimeManager::ApplySystemDifference(const std::vector<GISystemSt
             WarningString(Format("GI system 0x%s: its visibility data holds %u patches, its core %u; it is not used.",
                                  Hash128ToString(dataHash).c_str(), data->visibility->patchCount,
                                  unsigned(data->core.patches.size())));
+        RunOnSystem(guid, &GIKit::BaseSystem::SetEnvironmentGuid, m_EnvironmentGuid);
         m_CurrentSystems.Add({dataHash, guid});
         m_GuidToData[guid] = dataHash;
         RenderSystemMaterials(guid);
@@ -952,14 +1022,13 @@ void EnlightenRuntimeManager::Reset()
     {
         for (const GISystemStateEntry& entry : m_CurrentSystems.Entries())
             m_Kit->RemoveSystem(ToKitGuid(entry.guid));
+        RemoveAllProbeSets(); // and flushes: the kit holds nothing of the data released below
         // The lights go with the light state, which the next frame sends again.
-        m_Kit = std::make_unique<GIKit::Runtime>();
-        m_Kit->SetWorkerCount(m_WorkerThreadCount);
-        m_Kit->SetThreadGroup(m_ThreadGroup.get());
-        m_Kit->SetSystemFactory(this);
+        MakeKit();
         m_WorkerPropertiesApplied = false;
         m_WorkerProperties = GIWorkerProperties();
     }
+    m_EnvironmentGuid = Hash128(~uint64_t(0), ~uint64_t(0));
     m_DataStore.Clear();
     DestroySystemTextures();
     m_GuidToData.clear();

@@ -9,7 +9,9 @@
 // It is one of the GI manager list's managers (GIManagerList.h): the list calls it from the
 // frame's GI step (lights, environment, then Update), before scene loads (Reset) and after them
 // (LoadSceneData). Nothing runs while the GI settings' realtime lightmaps are off. Main thread
-// only; the kit solves its systems on its own worker threads during Update, which waits for them.
+// only: everything handed to the kit is a command on its queue, which its worker thread runs in
+// order; Update waits for it and for the solve on the manager's worker threads, and only objects
+// whose inputs changed are solved again (the kit's update counters).
 #include <map>
 #include <memory>
 #include <vector>
@@ -63,30 +65,51 @@ public:
     // visibility scales its form factors; its albedo material data places each patch's texel in
     // the material images.
     void LoadSceneData(const KavriStr& scenePath);
-    // Forgets every system, light, texture and the loaded data; keeps the update manager.
+    // Forgets every system, probe set, light, texture and the loaded data (the kit's queue
+    // flushed, so it holds nothing of them); keeps the worker threads.
     void Reset();
     // Makes (or remakes) the update manager with the current worker thread count (its persistent
-    // "EnlightenWorker" threads, GIWorkerThreadGroup.h); the lights and the environment are sent
-    // again.
+    // "EnlightenWorker" threads, GIWorkerThreadGroup.h; the old one's queue flushed and its worker
+    // stopped first); the lights and the environment are sent again.
     bool CreateUpdateManager();
     // Hands the kit the GI settings' bounce scale (and keeps their indirect output scale and
     // temporal coherence threshold with it; 1 each without settings) when they differ from the
-    // values last applied, or always when forced (after the kit is made). False when the kit
-    // refuses them (a negative or non-finite bounce scale): the frame's update then logs
-    // "EnlightenRuntimeManager: Failed to set worker properties." and solves with the old ones.
+    // values last applied, or always when forced (after the kit is made), and then sets the kit's
+    // update counters to -1. False when the kit refuses them (a negative or non-finite bounce
+    // scale): the frame's update then logs "EnlightenRuntimeManager: Failed to set worker
+    // properties." and solves with the old ones.
     bool SetWorkerProperties(bool force);
+    // Runs operation(parameter) on the kit's worker, in queue order with the kit's own commands,
+    // on the system (or probe set) of that GUID as the worker then holds it; nothing when it holds
+    // none. Used to give each object the manager's environment GUID (GetEnvironmentGuid).
+    using GISystemOperation = void (GIKit::BaseSystem::*)(const GIKit::Guid&);
+    using GIProbeSetOperation = void (GIKit::BaseProbeSet::*)(const GIKit::Guid&);
+    void RunOnSystem(const Hash128& guid, GISystemOperation operation, const Hash128& parameter);
+    void RunOnProbeSet(const Hash128& guid, GIProbeSetOperation operation, const Hash128& parameter);
+    // The environment's GUID the objects are given: (0, the environment resolution) when made, all
+    // bits set after a reset.
+    const Hash128& GetEnvironmentGuid() const { return m_EnvironmentGuid; }
     // How many times worker properties were applied.
     int GetWorkerPropertiesVersion() const { return m_WorkerPropertiesVersion; }
-    // Adds and removes kit systems until the kit holds the loaded systems of the scene mapping.
+    // Adds and removes kit systems until the kit holds the loaded systems of the scene mapping
+    // (each removal flushed before the next step); when the kit's systems changed, sets its
+    // update counters to -1 (a system refused again changes nothing).
     void RepairSystems();
     // Adds and removes kit probe sets until the kit holds the probe sets of the scene's light
     // probes (each its hash as GUID, its probes' positions); a set whose probes lie outside the
-    // probes' positions is refused with a message. Without light probes every set goes.
+    // probes' positions is refused with a message, and then "EnlightenRuntimeManager::
+    // RepairProbeSetState - Failed to update light probes.". Without light probes every set
+    // goes. When the kit's probe sets changed, sets its update counters to -1.
     void RepairProbeSets();
+    // Removes every probe set from the kit and forgets it (so a repair adds it again), then
+    // flushes the kit's queue.
+    void RemoveAllProbeSets();
     // The realtime probe records the light probes read (12 floats a probe: per channel the
     // constant, then the linear terms along x, y and z: the kit's order-1 spherical harmonics of
     // each probe, GIKit.h).
     const std::vector<float>& GetProbeOutput() const { return m_ProbeOutput; }
+    // Removes and sets the changed lights in the kit. The kit itself asks every system a light
+    // reaches, before or after, to be solved again, so a moved light costs only what it lights.
     void UpdateLights(const GILightChanges& changes);
     // Hands the kit the environment (GIEnvironment.h): the sky drawn into a cube of 8 x 8 texels
     // a face in sky mode with a sky material, else the ambient sky colour times its intensity on
@@ -121,7 +144,8 @@ public:
     bool SetEmissive(int rendererInstanceID, const ColorRGBAf& color);
     bool SetEmissive(const Renderer& renderer, const ColorRGBAf& color) override;
 
-    // Each frame runs the kit update until the output is final rather than once; bounded.
+    // Each frame sets every kit object's update counter to 1 and runs the kit update until no
+    // system has one above 0 rather than once; bounded.
     bool GetSynchronousMode() const { return m_SynchronousMode; }
     void SetSynchronousMode(bool synchronous) { m_SynchronousMode = synchronous; }
 
@@ -198,6 +222,11 @@ private:
     void WriteProbeOutputs();
     void DetachProbeOutput();
     void DestroySystemTextures();
+    // A kit of its own worker thread, solving on the manager's threads, writing into its textures.
+    void MakeKit();
+    // Sets the kit's update counters to -1 when a repair changed what it holds (the content
+    // hashes of the current set before and after).
+    void SolveAllWhenChanged(const Hash128& before, const Hash128& after);
 
     struct GIWorkerProperties
     {
@@ -216,6 +245,7 @@ private:
     // before it, so the kit that uses them goes first.
     std::unique_ptr<GIWorkerThreadGroup> m_ThreadGroup;
     std::unique_ptr<GIKit::Runtime> m_Kit;
+    Hash128 m_EnvironmentGuid;
     std::map<Hash128, Hash128> m_GuidToData;
     std::vector<Hash128> m_MaterialRequests;
     std::map<Hash128, SystemTextureRecord> m_SystemTextures; // by atlas hash

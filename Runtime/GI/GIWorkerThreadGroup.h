@@ -5,7 +5,8 @@
 // its start semaphore, runs the task it was given at below-normal priority, and releases its done
 // semaphore; a run returns once every thread has released its own.
 //
-// RunOnAllThreads is called from one thread at a time (the main thread, inside the kit's update).
+// RunOnAllThreads is called from one thread at a time: the kit's worker thread, running the kit's
+// update while the main thread waits for it.
 #include <functional>
 #include <memory>
 #include <vector>

@@ -925,7 +925,11 @@ TEST(GIKitRuntime, AFactorysOutputsTakeTheAtlasAsRgbmWhereTheyPoint)
     EXPECT_EQ(1, factory.made[0]->committed);
     EXPECT_EQ(0, factory.made[1]->committed) << "nothing written, nothing committed";
     kit.Update();
-    EXPECT_EQ(2, factory.made[0]->prepared) << "prepared every update";
+    EXPECT_EQ(1, factory.made[0]->prepared) << "nothing changed: not solved, not asked again";
+    EXPECT_EQ(1, factory.made[0]->committed);
+    kit.SetUpdateCounters(-1);
+    kit.Update();
+    EXPECT_EQ(2, factory.made[0]->prepared) << "prepared for each update that solves it";
     EXPECT_EQ(2, factory.made[0]->committed);
 
     // The encoding decodes back within a step of its bytes.

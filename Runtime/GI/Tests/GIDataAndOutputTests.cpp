@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <chrono>
@@ -270,6 +271,7 @@ protected:
         write("taw", GIKit::WriteAlbedoMaterialFile(GIKit::MakeAlbedoMaterialData(system)));
     }
     void LoadScene() { GetGIManagerList()->NotifySceneDataLoaded((m_Folder / "level0").string().c_str()); }
+    KavriStr LightmapsDirectory() const { return (m_Folder / "Lightmaps").string().c_str(); }
 
     // The decoded atlas texel of the system's texel (x, y).
     GIKit::Rgb AtlasTexel(int x, int y)
@@ -1128,6 +1130,87 @@ TEST_F(GIRuntimeManagerTest, AChangedCPUUsageRemakesTheKitWithItsThreadCountAndT
     const uint64_t before = manager.GetKit()->GetUpdateCount();
     GetGIManagerList()->Update();
     EXPECT_EQ(before + 1, manager.GetKit()->GetUpdateCount()) << "one update gives the final result";
+    manager.SetSynchronousMode(false); // the manager outlives the test
+}
+
+TEST_F(GIRuntimeManagerTest, AFrameSolvesOnlyWhatChangedAndTheRepairsAndPropertiesSolveEverythingAgain)
+{
+    // One system and one probe set under a lamp. After each change, the next frame solves what the
+    // row says (the kit's count of the last update), and the frame after it nothing again.
+    LightingTests::ScopedObject<LightProbes> probes;
+    LightProbeData data;
+    data.m_Positions = {Vector3f(0.5f, 0, 0), Vector3f(0.5f, 0, 3)};
+    ProbeSetIndex set;
+    set.m_Hash = Hash128(0xB0B, 1);
+    set.m_Size = 1;
+    data.m_ProbeSets.push_back(set);
+    probes->SetData(data);
+    settings->SetLightProbes(&*probes);
+    WriteSystemFiles(FacingWalls());
+    LoadScene();
+    LightingTests::ScopedLamp lamp;
+    lamp.light().SetType(1);
+    Transform& transform = *lamp.gameObject().QueryComponent<Transform>();
+    transform.SetRotation(EulerToQuaternion(Vector3f(0, 1.5707964f, 0)));
+    EnlightenRuntimeManager& manager = *GetEnlightenRuntimeManager();
+    GetGIManagerList()->Update();
+    const auto solved = [&manager] { return manager.GetKit()->GetLastUpdateStatistics().systemsSolved; };
+    ASSERT_EQ(1u, solved());
+    const Hash128 unknown(0xDEAD, 0xBEEF), otherData = Hash128FromString("0e00000000000000000000000000abcd", 32);
+    WriteSystemFilesOf(FacingWalls(), Hash128(0x5555, 0x6666), otherData);
+    LightProbeData more = data;
+    ProbeSetIndex second;
+    second.m_Hash = Hash128(0xB0B, 2);
+    second.m_Offset = 1;
+    second.m_Size = 1;
+    more.m_ProbeSets.push_back(second);
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        size_t systemsSolved;
+    } rows[] = {
+        {"nothing", [] {}, 0},
+        {"the lamp turned", [&] { transform.SetRotation(EulerToQuaternion(Vector3f(0, -1.5707964f, 0))); }, 1},
+        {"worker properties, forced", [&] { EXPECT_TRUE(manager.SetWorkerProperties(true)); }, 1},
+        {"worker properties as they were", [&] { EXPECT_TRUE(manager.SetWorkerProperties(false)); }, 0},
+        {"a loaded system the scene mapping does not name (the set changed)",
+         [&] { manager.GetDataStore().LoadSystemData(LightmapsDirectory(), {otherData}); }, 1},
+        {"a probe set more (the probe sets changed)", [&] { probes->SetData(more); }, 1},
+        {"a new environment GUID run on the system",
+         [&] { manager.RunOnSystem(kGuid, &GIKit::BaseSystem::SetEnvironmentGuid, Hash128(1, 2)); }, 1},
+        {"the same GUID again",
+         [&] { manager.RunOnSystem(kGuid, &GIKit::BaseSystem::SetEnvironmentGuid, Hash128(1, 2)); }, 0},
+        {"a GUID run on an unknown system",
+         [&] { manager.RunOnSystem(unknown, &GIKit::BaseSystem::SetEnvironmentGuid, Hash128(3, 4)); }, 0},
+        {"synchronous mode", [&] { manager.SetSynchronousMode(true); }, 1},
+        {"a probe set reaching past the probes, refused again every frame",
+         [&] {
+             LightProbeData bad = more;
+             bad.m_ProbeSets.push_back({Hash128(0xBAD, 3), 1, 5});
+             probes->SetData(bad);
+         },
+         0},
+    };
+    LightingTests::LogCapture log;
+    for (const auto& row : rows)
+    {
+        row.change();
+        GetGIManagerList()->Update();
+        EXPECT_EQ(row.systemsSolved, solved()) << row.what;
+        manager.SetSynchronousMode(false);
+        GetGIManagerList()->Update();
+        EXPECT_EQ(0u, solved()) << row.what << ", then nothing";
+    }
+    EXPECT_EQ(2u, manager.GetKit()->GetProbeSetCount());
+    EXPECT_NE(std::string::npos,
+              log.GetText().find("EnlightenRuntimeManager::RepairProbeSetState - Failed to update light probes."))
+        << log.GetText();
+    manager.Reset();
+    EXPECT_EQ(Hash128(~uint64_t(0), ~uint64_t(0)), manager.GetEnvironmentGuid()) << "all bits after a reset";
+    EXPECT_EQ(0u, manager.GetKit()->GetSystemCount());
+    EXPECT_EQ(0u, manager.GetKit()->GetProbeSetCount());
+    settings->SetLightProbes(nullptr);
 }
 
 TEST_F(GIRuntimeManagerTest, ATerrainsFirstChunkShowsAllItsChunksSideBySide)
@@ -1253,6 +1336,10 @@ TEST_F(GIRuntimeManagerTest, DebugTexturesShowASystemsInputsAndOutputs)
     EXPECT_EQ(nullptr, manager.CreateDebugTexture(kGuid, 5)) << "no such type";
 
     const Hash128 before = manager.GetDebugTextureHash(kGuid, 3);
+    GetGIManagerList()->Update();
+    EXPECT_EQ(before, manager.GetDebugTextureHash(kGuid, 3)) << "nothing changed: nothing solved or uploaded";
+    // The settings as they were, applied again: everything is solved and uploaded.
+    EXPECT_TRUE(manager.SetWorkerProperties(true));
     GetGIManagerList()->Update();
     EXPECT_NE(before, manager.GetDebugTextureHash(kGuid, 3)) << "each upload is a new output version";
 }
