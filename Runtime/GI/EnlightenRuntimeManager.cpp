@@ -149,6 +149,7 @@ bool EnlightenRuntimeManager::CreateUpdateManager()
     m_GuidToData.clear();
     m_CurrentSystems.Clear();
     m_CurrentProbeSets.Clear();
+    m_ProbeSetGuidToData.clear();
     GIRuntimeManagerBase::ResetState();
     m_WorkerThreadCount = GetGIWorkerThreadCount();
     m_ThreadGroup.reset();
@@ -249,7 +250,7 @@ void EnlightenRuntimeManager::RepairProbeSets()
     SortedHashEntrySet<ProbeSetState> wanted;
     if (probes != nullptr)
         for (const ProbeSetIndex& set : probes->GetData().m_ProbeSets)
-            wanted.Add({set.m_Hash, set.m_Offset, set.m_Size});
+            wanted.Add({set.m_Hash, set.m_Hash, set.m_Offset, set.m_Size});
     if (m_CurrentProbeSets.ContentHash() == wanted.ContentHash())
         return;
     const auto difference = ComputeSetDifference<ProbeSetState>(
@@ -258,8 +259,13 @@ void EnlightenRuntimeManager::RepairProbeSets()
     bool applied = true;
     for (const ProbeSetState& removed : difference.removed)
     {
-        m_Kit->RemoveProbeSet(ToKitGuid(removed.key));
-        m_Kit->Flush();
+        const auto owner = m_ProbeSetGuidToData.find(removed.guid);
+        if (owner != m_ProbeSetGuidToData.end() && owner->second == removed.key)
+        {
+            m_Kit->RemoveProbeSet(ToKitGuid(removed.guid));
+            m_Kit->Flush();
+            m_ProbeSetGuidToData.erase(owner);
+        }
         m_CurrentProbeSets.Erase(removed.key);
     }
     for (const ProbeSetState& added : difference.added)
@@ -272,10 +278,13 @@ void EnlightenRuntimeManager::RepairProbeSets()
             applied = false;
             continue;
         }
-        // The set's precomputed core gives its probes where it was read and holds the set's
-        // count; the light probes' positions otherwise.
+        // The set's precomputed core gives its kit GUID, and its probes where it was read and
+        // holds the set's count; the light probes' positions otherwise.
         std::vector<GIKit::Vec3> points;
+        ProbeSetState entry = added;
         const GIKit::ProbeSetCore* core = m_DataStore.FindProbeSet(added.key);
+        if (core != nullptr)
+            entry.guid = FromKitGuid(core->guid);
         if (core != nullptr && core->positions.size() == size_t(added.size))
             points = core->positions;
         else
@@ -284,14 +293,22 @@ void EnlightenRuntimeManager::RepairProbeSets()
                 const Vector3f& p = positions[size_t(added.offset + i)];
                 points.push_back({p.x, p.y, p.z});
             }
-        if (!m_Kit->AddProbeSet(ToKitGuid(added.key), std::move(points)))
+        // A set of another hash under the same GUID (its data replaced) goes first.
+        if (m_Kit->HoldsProbeSet(ToKitGuid(entry.guid)))
+        {
+            m_Kit->RemoveProbeSet(ToKitGuid(entry.guid));
+            m_Kit->Flush();
+            m_ProbeSetGuidToData.erase(entry.guid);
+        }
+        if (!m_Kit->AddProbeSet(ToKitGuid(entry.guid), std::move(points)))
         {
             ErrorString("Error adding probe set: Failed to add probe set to manager.");
             applied = false;
             continue;
         }
-        RunOnProbeSet(added.key, &GIKit::BaseProbeSet::SetEnvironmentGuid, m_EnvironmentGuid);
-        m_CurrentProbeSets.Add(added);
+        RunOnProbeSet(entry.guid, &GIKit::BaseProbeSet::SetEnvironmentGuid, m_EnvironmentGuid);
+        m_ProbeSetGuidToData[entry.guid] = entry.key;
+        m_CurrentProbeSets.Add(entry);
     }
     if (!applied)
         ErrorString("EnlightenRuntimeManager::RepairProbeSetState - Failed to update light probes.");
@@ -310,8 +327,9 @@ void EnlightenRuntimeManager::RemoveAllProbeSets()
 {
     if (m_Kit == nullptr)
         return;
-    for (const ProbeSetState& set : m_CurrentProbeSets.Entries())
-        m_Kit->RemoveProbeSet(ToKitGuid(set.key));
+    for (const auto& held : m_ProbeSetGuidToData)
+        m_Kit->RemoveProbeSet(ToKitGuid(held.first));
+    m_ProbeSetGuidToData.clear();
     // Forgotten as well: a set still listed as current would never be added again.
     m_CurrentProbeSets.Clear();
     m_Kit->Flush();
@@ -330,7 +348,10 @@ void EnlightenRuntimeManager::WriteProbeOutputs()
     m_ProbeOutput.assign(count * GIKit::ProbeSH::kFloatCount, 0.0f);
     for (const ProbeSetState& set : m_CurrentProbeSets.Entries())
     {
-        const std::vector<GIKit::ProbeSH>* output = m_Kit->GetProbeOutput(ToKitGuid(set.key));
+        const auto owner = m_ProbeSetGuidToData.find(set.guid);
+        const std::vector<GIKit::ProbeSH>* output = owner != m_ProbeSetGuidToData.end() && owner->second == set.key
+                                                        ? m_Kit->GetProbeOutput(ToKitGuid(set.guid))
+                                                        : nullptr;
         if (output == nullptr)
             continue;
         // The kit's records are the light probes' own: per channel the constant, then x, y, z.
@@ -1035,6 +1056,7 @@ void EnlightenRuntimeManager::Reset()
     m_MaterialRequests.clear();
     m_CurrentSystems.Clear();
     m_CurrentProbeSets.Clear();
+    m_ProbeSetGuidToData.clear();
     DetachProbeOutput();
 }
 

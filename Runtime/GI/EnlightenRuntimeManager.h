@@ -250,13 +250,18 @@ private:
     std::vector<Hash128> m_MaterialRequests;
     std::map<Hash128, SystemTextureRecord> m_SystemTextures; // by atlas hash
     SortedHashEntrySet<GISystemStateEntry> m_CurrentSystems;
-    // The probe sets the kit holds: hash (key and GUID), first probe and probe count.
+    // The probe sets the kit holds: data hash (the key), the kit GUID (its precomputed core's,
+    // or the hash for a set without one), first probe and probe count.
     struct ProbeSetState
     {
         Hash128 key;
+        Hash128 guid;
         int32_t offset = 0, size = 0;
     };
     SortedHashEntrySet<ProbeSetState> m_CurrentProbeSets;
+    // The data hash each probe set the kit holds came from, by kit GUID: a set whose GUID a later
+    // set took over is no longer the kit's, and removing it leaves the other in place.
+    std::map<Hash128, Hash128> m_ProbeSetGuidToData;
     std::vector<float> m_ProbeOutput;
     int m_AttachedProbesID = 0;
 };

@@ -743,6 +743,58 @@ TEST_F(GIRuntimeManagerTest, AProbeSetsCoreGivesItsProbesPositions)
     GetGIManagerList()->Update();
     ASSERT_EQ(12u, GetEnlightenRuntimeManager()->GetProbeOutput().size());
     EXPECT_GT(GetEnlightenRuntimeManager()->GetProbeOutput()[0], 0.01f) << "the probe between the walls is lit";
+    // The kit knows the set by its core's GUID, not by the hash the engine stores it under.
+    EXPECT_TRUE(GetEnlightenRuntimeManager()->GetKit()->HoldsProbeSet({1, 1}));
+    EXPECT_FALSE(
+        GetEnlightenRuntimeManager()->GetKit()->HoldsProbeSet({setHash.hashData.u64[0], setHash.hashData.u64[1]}));
+    settings->SetLightProbes(nullptr);
+}
+
+// Two probe sets whose cores carry one GUID (a set's data replaced under a new hash): the kit holds
+// one of them, the one added last, which alone writes records; letting the other go leaves it
+// in the kit.
+TEST_F(GIRuntimeManagerTest, ASetTakingAnotherSetsGUIDReplacesItAndOutlivesItsRemoval)
+{
+    const Hash128 older(0x5E7, 1), newer(0x5E8, 1);
+    const fs::path folder = fs::temp_directory_path() / ("kavri-gi-" + std::to_string(getpid())) / "Lightmaps";
+    for (const Hash128& hash : {older, newer})
+    {
+        const fs::path path = folder / GetGIDataFilePath(hash, GetGIPlatformExtension("rpc")).c_str();
+        fs::create_directories(path.parent_path());
+        std::ofstream out(path, std::ios::binary);
+        const std::vector<uint8_t> bytes = GIKit::WriteProbeSetCoreFile({{9, 9}, {{0.5f, 0, 0}}});
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    LightingTests::ScopedObject<LightProbes> probes;
+    LightProbeData data;
+    data.m_Positions = {Vector3f(0.5f, 0, 0), Vector3f(0.5f, 0, 0)};
+    ProbeSetIndex first, second;
+    first.m_Hash = older;
+    first.m_Size = 1;
+    second.m_Hash = newer;
+    second.m_Offset = 1;
+    second.m_Size = 1;
+    data.m_ProbeSets = {first, second};
+    probes->SetData(data);
+    settings->SetLightProbes(&*probes);
+    WriteSystemFiles(FacingWalls());
+    LoadScene();
+    LightingTests::ScopedLamp lamp;
+    lamp.light().SetType(1);
+    lamp.gameObject().QueryComponent<Transform>()->SetRotation(EulerToQuaternion(Vector3f(0, 1.5707964f, 0)));
+    GetGIManagerList()->Update();
+    EnlightenRuntimeManager& manager = *GetEnlightenRuntimeManager();
+    EXPECT_EQ(1u, manager.GetKit()->GetProbeSetCount());
+    ASSERT_EQ(24u, manager.GetProbeOutput().size());
+    EXPECT_EQ(0.0f, manager.GetProbeOutput()[0]) << "the older set's probe: its GUID went to the newer";
+    EXPECT_GT(manager.GetProbeOutput()[12], 0.01f) << "the newer set's probe";
+
+    data.m_ProbeSets = {second};
+    probes->SetData(data);
+    GetGIManagerList()->Update();
+    EXPECT_TRUE(manager.GetKit()->HoldsProbeSet({9, 9})) << "letting the older set go keeps the newer";
+    ASSERT_EQ(24u, manager.GetProbeOutput().size());
+    EXPECT_GT(manager.GetProbeOutput()[12], 0.01f);
     settings->SetLightProbes(nullptr);
 }
 
