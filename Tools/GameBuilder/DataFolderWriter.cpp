@@ -172,6 +172,16 @@ int64_t WriteGlobalManagers(const GameDescription& game, const ScriptAssetTable&
     }
     return pathID;
 }
+
+// The files a scene's precomputed lighting reads from the data folder's "Lightmaps": its realtime
+// GI systems and its terrains' tree probe sets.
+bool WriteSceneLightingFiles(const GameDescription& game, const SceneDescription& scene, const std::string& dataFolder,
+                             std::string& error)
+{
+    if (scene.hasRealtimeGI && !WriteRealtimeGIFiles(scene.realtimeGI, dataFolder, error))
+        return false;
+    return WriteTreeProbeSetFiles(game, scene, dataFolder, error);
+}
 } // namespace
 
 std::string SceneFileName(size_t sceneIndex)
@@ -211,9 +221,7 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
             if (!SaveFile(level, folder / SceneFileName(index), error))
                 return false;
         }
-        if (game.scenes[index].hasRealtimeGI && !WriteRealtimeGIFiles(game.scenes[index].realtimeGI, dataFolder, error))
-            return false;
-        if (!WriteTreeProbeSetFiles(game, game.scenes[index], dataFolder, error))
+        if (!WriteSceneLightingFiles(game, game.scenes[index], dataFolder, error))
             return false;
         SerializedFileWriter sharedAssets;
         if (!SaveFile(sharedAssets, folder / ("sharedassets" + std::to_string(index) + ".assets"), error))
@@ -221,6 +229,11 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
     }
     if (!WriteAssetBundles(game, scripts, folder, error))
         return false;
+    // A bundle's scene finds its precomputed lighting by hash in the game's "Lightmaps", like the
+    // build's scenes: the bundle carries only the scene's lightmap settings that name it.
+    for (const SceneDescription& scene : game.scenes)
+        if (!scene.bundle.empty() && !WriteSceneLightingFiles(game, scene, dataFolder, error))
+            return false;
     if (!HasResourceAssets(game))
         return true;
     SerializedFileWriter resources;

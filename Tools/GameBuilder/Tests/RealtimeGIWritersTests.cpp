@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <nlohmann/json.hpp>
 #include "External/GIKit/GIKitDataFiles.h"
 #include "External/GIKit/GIKitSystemFile.h"
 #include "Runtime/GI/GIDataFiles.h"
@@ -18,6 +19,7 @@
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Terrain/Terrain.h"
+#include "Tests/Support/TemporaryFolder.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
 #include "Tools/GameBuilder/Tests/EngineLayouts.h"
@@ -209,6 +211,29 @@ TEST_F(RealtimeGIWritersTest, TheWrittenLayoutIsTheEnginesOwn)
 {
     LoadFirst(ClassID(LightmapSettings));
     ExpectEngineLayouts("mainData", {ClassID(LightmapSettings), ClassID(MeshRenderer)});
+}
+
+TEST_F(RealtimeGIWritersTest, AnAssetBundlesSceneFindsItsSystemsFilesInTheGamesLightmaps)
+{
+    // The walls' scene moved into an asset bundle, beside an empty scene of the build.
+    nlohmann::ordered_json root = nlohmann::ordered_json::parse(RealtimeGIGame(kTwoWalls));
+    nlohmann::ordered_json scene = root["scenes"][0];
+    scene["name"] = "Bounce";
+    root["scenes"] = nlohmann::ordered_json::array({{{"name", "Main"}, {"objects", nlohmann::ordered_json::array()}}});
+    root["assetBundles"] =
+        nlohmann::ordered_json::array({{{"name", "walls"}, {"file", "walls.bundle"}, {"scene", scene}}});
+    GameDescription bundled;
+    std::string error;
+    ASSERT_TRUE(ReadGameDescription(root.dump(), "game.json", bundled, error)) << error;
+    ASSERT_EQ(2u, bundled.scenes.size());
+    ASSERT_EQ(1u, bundled.scenes[1].realtimeGI.baked.size());
+    TemporaryFolder folder;
+    ASSERT_TRUE(WriteGameFiles(bundled, folder.Path(), error)) << error;
+    const BakedGISystem& baked = bundled.scenes[1].realtimeGI.baked[0];
+    for (const char* extension : {"iws.sse", "vis", "rsc.sse", "taw", "rnt", "ecm"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(folder.Path()) / "Lightmaps" /
+                                                     GetGIDataFilePath(baked.radiositySystemHash, extension).c_str()))
+            << extension;
 }
 
 namespace
