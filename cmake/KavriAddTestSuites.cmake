@@ -4,8 +4,14 @@
 # tests, so one process per suite rather than per case; gtest still names each failing case.
 #
 # Variables: TEST_PROGRAM (path), TEST_NAME (the program's name), OUTPUT (the CTest file to
-# write), WORKING_DIRECTORY. The entries take their environment and cost from the variables
-# kavri_test_environment and kavri_test_cost, which the including file sets.
+# write), WORKING_DIRECTORY, CASES_PER_ENTRY (0 for whole suites). The entries take their
+# environment and cost from the variables kavri_test_environment and kavri_test_cost, which the
+# including file sets.
+#
+# With CASES_PER_ENTRY, a suite of more cases than that is cut into entries of at most that many,
+# "<program>.<suite>-1", "-2", ...: for programs whose every case starts a player and takes
+# seconds, so that a suite that grows never outlasts CTest's per-entry timeout on a busy machine,
+# and its parts run side by side on a free one.
 cmake_minimum_required(VERSION 3.25)
 
 execute_process(
@@ -25,8 +31,10 @@ endif()
 string(REPLACE ";" "\\;" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
 set(suites)
+set(listed "")
 foreach(line IN LISTS lines)
   if(line MATCHES "^DISABLED_")
+    set(listed "")
     continue()
   endif()
   if(line MATCHES "^([A-Za-z_][A-Za-z0-9_/]*)\\.( +#.*)?$")
@@ -36,17 +44,46 @@ foreach(line IN LISTS lines)
     if(NOT suite IN_LIST suites)
       list(APPEND suites ${suite})
       set(filter_${suite})
+      set(cases_${suite})
     endif()
     list(APPEND filter_${suite} "${listed}.*")
+  elseif(listed AND line MATCHES "^  ([A-Za-z_][A-Za-z0-9_/]*)( +#.*)?$")
+    set(case ${CMAKE_MATCH_1})
+    if(NOT case MATCHES "^DISABLED_")
+      list(APPEND cases_${suite} "${listed}.${case}")
+    endif()
   endif()
 endforeach()
 
 set(script "")
-foreach(suite IN LISTS suites)
-  list(JOIN filter_${suite} ":" filter)
-  set(name "${TEST_NAME}.${suite}")
+# add_entry(<name> <filter>): one CTest entry running the cases the gtest filter names.
+macro(add_entry name filter)
   string(APPEND script "add_test([==[${name}]==] [==[${TEST_PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n")
   string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]"
          " ENVIRONMENT \"\${kavri_test_environment}\" COST \"\${kavri_test_cost}\")\n")
+endmacro()
+if(NOT CASES_PER_ENTRY)
+  set(CASES_PER_ENTRY 0)
+endif()
+foreach(suite IN LISTS suites)
+  list(LENGTH cases_${suite} count)
+  if(CASES_PER_ENTRY GREATER 0 AND count GREATER CASES_PER_ENTRY)
+    set(part 0)
+    set(first 0)
+    while(first LESS count)
+      math(EXPR part "${part} + 1")
+      math(EXPR length "${count} - ${first}")
+      if(length GREATER CASES_PER_ENTRY)
+        set(length ${CASES_PER_ENTRY})
+      endif()
+      list(SUBLIST cases_${suite} ${first} ${length} chunk)
+      list(JOIN chunk ":" filter)
+      add_entry("${TEST_NAME}.${suite}-${part}" "${filter}")
+      math(EXPR first "${first} + ${length}")
+    endwhile()
+  else()
+    list(JOIN filter_${suite} ":" filter)
+    add_entry("${TEST_NAME}.${suite}" "${filter}")
+  endif()
 endforeach()
 file(WRITE "${OUTPUT}" "${script}")
