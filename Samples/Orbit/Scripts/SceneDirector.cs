@@ -4,7 +4,10 @@ namespace Orbit
 {
     // Lets the scene run for switchAfterSeconds of real time (the wall clock, so a title shows
     // for as long on a slow machine as on a fast one), then loads nextScene, or, when there is
-    // none, removes itself and quits the game; with no time (0) the scene stays. Where the scene
+    // none, removes itself and quits the game; with no time (0) the scene stays. A frame that
+    // takes longer than longestFrameSeconds counts as that long, so a machine too busy to draw
+    // the opening frames at speed (or a window held still while it is dragged) still shows the
+    // title for some thirty frames before it goes. Where the scene
     // is skippable, Return or Space (the "Submit" button) switches at once. The Escape key quits
     // the game in any scene. When the scene has a pulse, it reports how many beats it counted.
     // The game runs the director before the other scripts of each frame (its execution order is
@@ -22,14 +25,17 @@ namespace Orbit
         public int steadyFrames = 0;
         public bool skippable = false;
 
+        private const float longestFrameSeconds = 0.1f;
+
         private bool done;
-        private float startedAt;
+        private float lastRealtime;
+        private float shownSeconds;
 
         // In Start, not Awake: the clocks of the first scene start again after its objects wake.
         protected override void Start()
         {
             base.Start();
-            startedAt = Time.realtimeSinceStartup;
+            lastRealtime = Time.realtimeSinceStartup;
             Time.captureFramerate = steadyFrames > 0 ? 50 : 0;
         }
 
@@ -50,10 +56,13 @@ namespace Orbit
                 Application.Quit();
                 return;
             }
+            float now = Time.realtimeSinceStartup;
+            shownSeconds += System.Math.Min(now - lastRealtime, longestFrameSeconds);
+            lastRealtime = now;
             if (done || switchAfterSeconds <= 0)
                 return;
             bool skipped = skippable && Input.GetButtonDown("Submit");
-            if (!skipped && Time.realtimeSinceStartup - startedAt < switchAfterSeconds)
+            if (!skipped && shownSeconds < switchAfterSeconds)
                 return;
             done = true;
             string when = (skipped ? "skipped " : "") + "after " + updateCount + " updates in scene '" +
